@@ -1,0 +1,90 @@
+# Helpers shared by every area of the tree.
+
+set(CORVANE_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+if(CORVANE_WERROR)
+  list(APPEND CORVANE_WARNINGS -Werror)
+endif()
+
+# Adds every folder below ROOT (ROOT included) that holds a CMakeLists.txt, shallowest first.
+function(corvane_add_areas root)
+  set(dirs "")
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${root}/CMakeLists.txt)
+    list(APPEND dirs ${CMAKE_SOURCE_DIR}/${root})
+  endif()
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${root}/*/CMakeLists.txt)
+  foreach(list ${lists})
+    get_filename_component(dir ${list} DIRECTORY)
+    list(APPEND dirs ${dir})
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  list(SORT dirs)
+  foreach(dir ${dirs})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
+    add_subdirectory(${dir} ${CMAKE_BINARY_DIR}/${rel})
+  endforeach()
+endfunction()
+
+# Every file matching the patterns below ROOT, leaving out subtrees that are areas of their own
+# (a subfolder with its own CMakeLists.txt).
+function(corvane_glob out root)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE ${root} ${root}/*.cpp ${root}/*.h ${root}/*.qrc)
+  file(GLOB_RECURSE nested CONFIGURE_DEPENDS RELATIVE ${root} ${root}/*/CMakeLists.txt)
+  set(result "")
+  foreach(f ${found})
+    set(keep TRUE)
+    foreach(n ${nested})
+      get_filename_component(ndir ${n} DIRECTORY)
+      string(FIND "${f}" "${ndir}/" pos)
+      if(pos EQUAL 0)
+        set(keep FALSE)
+        break()
+      endif()
+    endforeach()
+    if(keep)
+      list(APPEND result ${root}/${f})
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# corvane_library(<name> [DEPS target...] [PRIVATE_DEPS target...] [SHARED])
+# A library made of every source below the current folder; subfolders with their own
+# CMakeLists.txt are separate areas and are left out.
+function(corvane_library name)
+  cmake_parse_arguments(ARG "SHARED" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  corvane_glob(sources ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARG_SHARED)
+    add_library(${name} SHARED ${sources})
+  else()
+    add_library(${name} STATIC ${sources})
+  endif()
+  target_compile_options(${name} PRIVATE ${CORVANE_WARNINGS})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/body ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# corvane_test(<name> DEPS target...): one GoogleTest binary made of every .cpp below the current
+# folder, registered with CTest. Each test runs offscreen with its own temporary home.
+function(corvane_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS" ${ARGN})
+  corvane_glob(sources ${CMAKE_CURRENT_SOURCE_DIR})
+  add_executable(${name} ${sources})
+  target_compile_options(${name} PRIVATE ${CORVANE_WARNINGS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} corvane_testkit GTest::gtest GTest::gmock)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai")
+endfunction()
+
+# corvane_bench(<name> DEPS target...): one Google Benchmark binary of the .cpp files here.
+function(corvane_bench name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+endfunction()

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with tests, starts the loopback servers the tests need,
+# and runs every test through CTest. Exits non-zero on any failure.
+#   scripts/test.sh             the full run (as CI runs it)
+#   scripts/test.sh --sanitize  core tests under AddressSanitizer and UndefinedBehaviorSanitizer
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+"$root/scripts/install_deps.sh"
+
+sanitize=0
+[ "${1:-}" = "--sanitize" ] && sanitize=1
+
+echo "== format check"
+"$root/scripts/format.sh" --check
+
+if [ $sanitize -eq 1 ]; then
+  dir="$root/build/sanitize"
+  BUILD_TYPE=Debug BUILD_DIR="$dir" "$root/scripts/build.sh" -DCORVANE_SANITIZE=ON
+else
+  dir="$root/build/test"
+  BUILD_TYPE=RelWithDebInfo BUILD_DIR="$dir" "$root/scripts/build.sh"
+fi
+
+# Loopback servers the tests talk to; each is stopped when the script ends.
+source "$root/scripts/test_servers.sh"
+trap stop_test_servers EXIT
+start_test_servers "$dir"
+
+echo "== tests"
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 600
