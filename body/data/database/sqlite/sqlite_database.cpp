@@ -1,0 +1,213 @@
+#include "data/database/sqlite/sqlite_database.h"
+
+#include "data/database/sqlite/sqlite_exception.h"
+#include "data/database/sqlite/sqlite_transaction.h"
+
+#include <sqlite3.h>
+#include <utility>
+
+namespace {
+
+QString quoteIdentifier(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+SqliteDatabase::SqliteDatabase(const QString &path, const SqliteOpenOptions &options)
+{
+    open(path, options);
+}
+
+SqliteDatabase::~SqliteDatabase()
+{
+    close();
+}
+
+SqliteDatabase::SqliteDatabase(SqliteDatabase &&other) noexcept
+    : _db(std::exchange(other._db, nullptr))
+    , _path(std::move(other._path))
+{ }
+
+SqliteDatabase &SqliteDatabase::operator=(SqliteDatabase &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        _db = std::exchange(other._db, nullptr);
+        _path = std::move(other._path);
+    }
+    return *this;
+}
+
+void SqliteDatabase::open(const QString &path, const SqliteOpenOptions &options)
+{
+    close();
+    int flags = options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (options.create && !options.readOnly)
+        flags |= SQLITE_OPEN_CREATE;
+    flags |= SQLITE_OPEN_NOMUTEX;
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message
+            = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const int extended = db ? sqlite3_extended_errcode(db) : rc;
+        sqlite3_close_v2(db);
+        throw SqliteException(rc & 0xff, extended, message, path);
+    }
+    _db = db;
+    _path = path;
+    try {
+        sqlite3_extended_result_codes(_db, 1);
+        setBusyTimeout(options.busyTimeoutMs);
+        if (options.foreignKeys)
+            exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        if (options.wal && !options.readOnly)
+            enableWal();
+        settleVersion(options);
+        if (options.onOpen)
+            options.onOpen(*this);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void SqliteDatabase::settleVersion(const SqliteOpenOptions &options)
+{
+    if (options.version <= 0)
+        return;
+    SqliteTransaction transaction(*this);
+    const int current = userVersion();
+    if (current == options.version)
+        return;
+    if (current == 0) {
+        if (options.onCreate)
+            options.onCreate(*this);
+    } else if (current < options.version) {
+        if (options.onUpgrade)
+            options.onUpgrade(*this, current, options.version);
+    } else if (options.onDowngrade) {
+        options.onDowngrade(*this, current, options.version);
+    } else {
+        throw SqliteException(SQLITE_ERROR, SQLITE_ERROR,
+            QStringLiteral("schema version %1 is newer than %2").arg(current).arg(options.version), _path);
+    }
+    setUserVersion(options.version);
+    transaction.commit();
+}
+
+void SqliteDatabase::close()
+{
+    if (_db) {
+        sqlite3_close_v2(_db);
+        _db = nullptr;
+    }
+}
+
+void SqliteDatabase::exec(const QString &sql)
+{
+    char *error = nullptr;
+    const int rc = sqlite3_exec(_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(error);
+        throw SqliteException(rc & 0xff, sqlite3_extended_errcode(_db), message, sql);
+    }
+}
+
+SqliteStatement SqliteDatabase::prepare(const QString &sql)
+{
+    return SqliteStatement(_db, sql);
+}
+
+int SqliteDatabase::userVersion()
+{
+    SqliteStatement statement = prepare(QStringLiteral("PRAGMA user_version"));
+    return statement.step() ? statement.columnInt(0) : 0;
+}
+
+void SqliteDatabase::setUserVersion(int version)
+{
+    exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+void SqliteDatabase::setBusyTimeout(int milliseconds)
+{
+    sqlite3_busy_timeout(_db, milliseconds);
+}
+
+QString SqliteDatabase::enableWal()
+{
+    SqliteStatement statement = prepare(QStringLiteral("PRAGMA journal_mode = WAL"));
+    return statement.step() ? statement.columnText(0) : QString();
+}
+
+QString SqliteDatabase::journalMode()
+{
+    SqliteStatement statement = prepare(QStringLiteral("PRAGMA journal_mode"));
+    return statement.step() ? statement.columnText(0) : QString();
+}
+
+std::int64_t SqliteDatabase::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(_db);
+}
+
+int SqliteDatabase::changes() const
+{
+    return sqlite3_changes(_db);
+}
+
+bool SqliteDatabase::inTransaction() const
+{
+    return _db && sqlite3_get_autocommit(_db) == 0;
+}
+
+bool SqliteDatabase::tableExists(const QString &table)
+{
+    SqliteStatement statement
+        = prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1"));
+    statement.bind(1, table);
+    return statement.step();
+}
+
+bool SqliteDatabase::indexExists(const QString &index)
+{
+    SqliteStatement statement
+        = prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1"));
+    statement.bind(1, index);
+    return statement.step();
+}
+
+QStringList SqliteDatabase::columnNames(const QString &table)
+{
+    QStringList names;
+    SqliteStatement statement = prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
+    while (statement.step())
+        names << statement.columnText(1);
+    return names;
+}
+
+QStringList SqliteDatabase::tableNames()
+{
+    QStringList names;
+    SqliteStatement statement = prepare(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+    while (statement.step())
+        names << statement.columnText(0);
+    return names;
+}
+
+QStringList SqliteDatabase::indexNames()
+{
+    QStringList names;
+    SqliteStatement statement = prepare(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+    while (statement.step())
+        names << statement.columnText(0);
+    return names;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "data/database/sqlite/sqlite_statement.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+struct sqlite3;
+
+// How a database file is opened and brought to the schema version its owner expects.
+struct SqliteOpenOptions
+{
+    bool readOnly = false;
+    bool create = true;
+    bool wal = true;
+    int busyTimeoutMs = 5000;
+    bool foreignKeys = false;
+    // The schema version the owner expects; 0 leaves `user_version` alone.
+    int version = 0;
+    // Runs inside one transaction on a file whose `user_version` is 0.
+    std::function<void(class SqliteDatabase &db)> onCreate;
+    // Runs inside one transaction to lift the file from `from` to `to`.
+    std::function<void(class SqliteDatabase &db, int from, int to)> onUpgrade;
+    // A file newer than `version`: without a handler opening fails.
+    std::function<void(class SqliteDatabase &db, int from, int to)> onDowngrade;
+    // Runs after the version is settled and the transaction is committed.
+    std::function<void(class SqliteDatabase &db)> onOpen;
+};
+
+// One connection to an SQLite file. Moves, never copies; closes when destroyed.
+class SqliteDatabase
+{
+public:
+    SqliteDatabase() = default;
+    explicit SqliteDatabase(const QString &path, const SqliteOpenOptions &options = {});
+    ~SqliteDatabase();
+    SqliteDatabase(SqliteDatabase &&other) noexcept;
+    SqliteDatabase &operator=(SqliteDatabase &&other) noexcept;
+    SqliteDatabase(const SqliteDatabase &) = delete;
+    SqliteDatabase &operator=(const SqliteDatabase &) = delete;
+
+    void open(const QString &path, const SqliteOpenOptions &options = {});
+    void close();
+    bool isOpen() const { return _db != nullptr; }
+    const QString &path() const { return _path; }
+    sqlite3 *handle() const { return _db; }
+
+    // Runs one or more statements that take no parameters.
+    void exec(const QString &sql);
+    SqliteStatement prepare(const QString &sql);
+
+    int userVersion();
+    void setUserVersion(int version);
+    void setBusyTimeout(int milliseconds);
+    // Switches to write-ahead logging; returns the journal mode in force afterwards.
+    QString enableWal();
+    QString journalMode();
+
+    std::int64_t lastInsertRowId() const;
+    int changes() const;
+    bool inTransaction() const;
+
+    bool tableExists(const QString &table);
+    bool indexExists(const QString &index);
+    QStringList columnNames(const QString &table);
+    QStringList tableNames();
+    QStringList indexNames();
+
+private:
+    void settleVersion(const SqliteOpenOptions &options);
+
+    sqlite3 *_db = nullptr;
+    QString _path;
+};

@@ -1,0 +1,173 @@
+#include "data/database/sqlite/sqlite_database.h"
+#include "data/database/sqlite/sqlite_exception.h"
+#include "data/database/sqlite/sqlite_transaction.h"
+#include "testkit/temp_home.h"
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+class SqliteDatabaseTest : public TempHomeTest
+{
+};
+
+TEST_F(SqliteDatabaseTest, OpensInWalWithBusyTimeoutAndRoundTripsEveryType)
+{
+    SqliteDatabase db(path(QStringLiteral("a.db")));
+    EXPECT_EQ(db.journalMode(), QStringLiteral("wal"));
+    db.exec(QStringLiteral("CREATE TABLE t (i INTEGER, d REAL, s TEXT, b BLOB, n TEXT)"));
+    auto insert = db.prepare(QStringLiteral("INSERT INTO t VALUES (:i, :d, :s, :b, :n)"));
+    const QByteArray blob("\x00\x01\xff", 3);
+    insert.bind(QStringLiteral(":i"), std::int64_t(1) << 40)
+        .bind(QStringLiteral(":d"), 2.5)
+        .bind(QStringLiteral(":s"), QStringLiteral("第一章 😀"))
+        .bind(QStringLiteral(":b"), blob)
+        .bindNull(QStringLiteral(":n"));
+    insert.exec();
+    EXPECT_EQ(db.changes(), 1);
+
+    auto select = db.prepare(QStringLiteral("SELECT i, d, s, b, n FROM t"));
+    ASSERT_TRUE(select.step());
+    EXPECT_EQ(select.columnInt64(0), std::int64_t(1) << 40);
+    EXPECT_DOUBLE_EQ(select.columnDouble(1), 2.5);
+    EXPECT_EQ(select.columnText(2), QStringLiteral("第一章 😀"));
+    EXPECT_EQ(select.columnBlob(3), blob);
+    EXPECT_TRUE(select.isNull(4));
+    EXPECT_EQ(select.columnOptionalText(4), std::nullopt);
+    EXPECT_EQ(select.columnIndex(QStringLiteral("s")), 2);
+    EXPECT_FALSE(select.step());
+}
+
+TEST_F(SqliteDatabaseTest, BindsVariantsAndOptionalsByIndex)
+{
+    SqliteDatabase db(path(QStringLiteral("a.db")));
+    db.exec(QStringLiteral("CREATE TABLE t (a, b, c, d)"));
+    auto insert = db.prepare(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?)"));
+    insert.bind(1, QVariant(true))
+        .bind(2, QVariant())
+        .bind(3, std::optional<QString>())
+        .bind(4, std::optional<int>(7));
+    insert.exec();
+    auto select = db.prepare(QStringLiteral("SELECT a, b, c, d, typeof(a) FROM t"));
+    ASSERT_TRUE(select.step());
+    EXPECT_EQ(select.columnInt(0), 1);
+    EXPECT_TRUE(select.isNull(1));
+    EXPECT_TRUE(select.isNull(2));
+    EXPECT_EQ(select.columnInt(3), 7);
+    EXPECT_EQ(select.columnText(4), QStringLiteral("integer"));
+    EXPECT_THROW(insert.bind(1, QVariant(QDateTime::currentDateTime())), SqliteException);
+}
+
+TEST_F(SqliteDatabaseTest, ErrorsCarrySqliteMessageAndCode)
+{
+    SqliteDatabase db(path(QStringLiteral("a.db")));
+    db.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT NOT NULL)"));
+    try {
+        db.prepare(QStringLiteral("SELECT nope FROM t"));
+        FAIL() << "prepare of an unknown column succeeded";
+    } catch (const SqliteException &e) {
+        EXPECT_EQ(e.code(), SQLITE_ERROR);
+        EXPECT_TRUE(e.sqliteMessage().contains(QStringLiteral("no such column")));
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("数据库操作失败：")));
+    }
+    auto insert = db.prepare(QStringLiteral("INSERT INTO t (v) VALUES (?)"));
+    insert.bindNull(1);
+    try {
+        insert.exec();
+        FAIL() << "NOT NULL was not enforced";
+    } catch (const SqliteException &e) {
+        EXPECT_TRUE(e.isConstraint());
+        EXPECT_EQ(e.extendedCode(), SQLITE_CONSTRAINT_NOTNULL);
+    }
+    EXPECT_THROW(insert.bind(QStringLiteral(":missing"), 1), SqliteException);
+}
+
+TEST_F(SqliteDatabaseTest, TransactionRollsBackUnlessCommittedAndNests)
+{
+    SqliteDatabase db(path(QStringLiteral("a.db")));
+    db.exec(QStringLiteral("CREATE TABLE t (v INTEGER)"));
+    auto count = [&db] {
+        auto s = db.prepare(QStringLiteral("SELECT count(*) FROM t"));
+        s.step();
+        return s.columnInt(0);
+    };
+    {
+        SqliteTransaction outer(db);
+        db.exec(QStringLiteral("INSERT INTO t VALUES (1)"));
+        {
+            SqliteTransaction inner(db);
+            EXPECT_TRUE(inner.isNested());
+            db.exec(QStringLiteral("INSERT INTO t VALUES (2)"));
+        }
+        EXPECT_EQ(count(), 1);
+        {
+            SqliteTransaction inner(db);
+            db.exec(QStringLiteral("INSERT INTO t VALUES (3)"));
+            inner.commit();
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(count(), 2);
+    {
+        SqliteTransaction dropped(db);
+        db.exec(QStringLiteral("DELETE FROM t"));
+    }
+    EXPECT_EQ(count(), 2);
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(SqliteDatabaseTest, OpenHookCreatesUpgradesAndRefusesNewerFiles)
+{
+    const QString file = path(QStringLiteral("v.db"));
+    QList<QPair<int, int>> upgrades;
+    int creates = 0;
+    auto options = [&](int version) {
+        SqliteOpenOptions o;
+        o.version = version;
+        o.onCreate = [&](SqliteDatabase &db) {
+            ++creates;
+            db.exec(QStringLiteral("CREATE TABLE t (a)"));
+        };
+        o.onUpgrade = [&](SqliteDatabase &db, int from, int to) {
+            upgrades.append({from, to});
+            db.exec(QStringLiteral("ALTER TABLE t ADD COLUMN b"));
+        };
+        return o;
+    };
+    {
+        SqliteDatabase db(file, options(1));
+        EXPECT_EQ(db.userVersion(), 1);
+    }
+    {
+        SqliteDatabase db(file, options(1));
+    }
+    EXPECT_EQ(creates, 1);
+    EXPECT_TRUE(upgrades.isEmpty());
+    {
+        SqliteDatabase db(file, options(3));
+        EXPECT_EQ(db.userVersion(), 3);
+        EXPECT_EQ(
+            db.columnNames(QStringLiteral("t")), (QStringList {QStringLiteral("a"), QStringLiteral("b")}));
+    }
+    EXPECT_EQ(upgrades, (QList<QPair<int, int>> {{1, 3}}));
+    EXPECT_THROW(SqliteDatabase(file, options(2)), SqliteException);
+
+    // A failing upgrade leaves the file exactly as it was.
+    SqliteOpenOptions failing = options(4);
+    failing.onUpgrade = [](SqliteDatabase &db, int, int) {
+        db.exec(QStringLiteral("ALTER TABLE t ADD COLUMN c"));
+        db.exec(QStringLiteral("broken sql"));
+    };
+    EXPECT_THROW(SqliteDatabase(file, failing), SqliteException);
+    SqliteDatabase db(file);
+    EXPECT_EQ(db.userVersion(), 3);
+    EXPECT_EQ(db.columnNames(QStringLiteral("t")).size(), 2);
+}
+
+TEST_F(SqliteDatabaseTest, OpeningAMissingFileWithoutCreateFails)
+{
+    SqliteOpenOptions options;
+    options.create = false;
+    EXPECT_THROW(SqliteDatabase(path(QStringLiteral("missing.db")), options), SqliteException);
+    EXPECT_THROW(SqliteDatabase(path(QStringLiteral("no/such/dir/a.db"))), SqliteException);
+}
