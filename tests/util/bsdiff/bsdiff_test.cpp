@@ -1,0 +1,384 @@
+#include "util/bsdiff/bsdiff.h"
+#include "util/bsdiff/bsdiff_exception.h"
+#include "util/bsdiff/gzip_block.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Triple
+{
+    qint64 x;
+    qint64 y;
+    qint64 z;
+    bool operator==(const Triple &) const = default;
+};
+
+void PrintTo(const Triple &t, std::ostream *os)
+{
+    *os << "(" << t.x << ", " << t.y << ", " << t.z << ")";
+}
+
+qint64 readBe64(const QByteArray &data, qsizetype at)
+{
+    quint64 v = 0;
+    for (int i = 0; i < 8; ++i) {
+        v = (v << 8) | quint8(data[at + i]);
+    }
+    return qint64(v);
+}
+
+QByteArray be64(qint64 value)
+{
+    QByteArray out(8, '\0');
+    for (int i = 0; i < 8; ++i) {
+        out[i] = char(quint64(value) >> (56 - 8 * i));
+    }
+    return out;
+}
+
+struct Unpacked
+{
+    qint64 newSize = 0;
+    std::vector<Triple> triples;
+    QByteArray diff;
+    QByteArray extra;
+};
+
+Unpacked unpack(const QByteArray &patch)
+{
+    Unpacked u;
+    const qint64 c = readBe64(patch, 8);
+    const qint64 d = readBe64(patch, 16);
+    u.newSize = readBe64(patch, 24);
+    const char *blocks = patch.constData() + 32;
+    const QByteArray control = GzipBlock::decompress(blocks, c, 1 << 30);
+    for (qsizetype i = 0; i + 24 <= control.size(); i += 24) {
+        u.triples.push_back({readBe64(control, i), readBe64(control, i + 8), readBe64(control, i + 16)});
+    }
+    u.diff = GzipBlock::decompress(blocks + c, d, 1 << 30);
+    u.extra = GzipBlock::decompress(blocks + c + d, patch.size() - 32 - c - d, 1 << 30);
+    return u;
+}
+
+QByteArray pack(
+    const std::vector<Triple> &triples, const QByteArray &diff, const QByteArray &extra, qint64 newSize)
+{
+    QByteArray control;
+    for (const Triple &t : triples) {
+        control += be64(t.x) + be64(t.y) + be64(t.z);
+    }
+    const QByteArray cz = GzipBlock::compress(control.constData(), control.size());
+    const QByteArray dz = GzipBlock::compress(diff.constData(), diff.size());
+    const QByteArray ez = GzipBlock::compress(extra.constData(), extra.size());
+    return QByteArray("BZDIFF40") + be64(cz.size()) + be64(dz.size()) + be64(newSize) + cz + dz + ez;
+}
+
+QByteArray randomBytes(std::mt19937 &rng, qsizetype size, int alphabet = 256)
+{
+    QByteArray out(size, '\0');
+    std::uniform_int_distribution<int> byte(0, alphabet - 1);
+    for (auto &c : out) {
+        c = char(byte(rng));
+    }
+    return out;
+}
+
+// An edited copy: a few insertions, deletions and replacements, the way an author revises a text.
+QByteArray edited(std::mt19937 &rng, QByteArray text, int edits)
+{
+    for (int e = 0; e < edits && !text.isEmpty(); ++e) {
+        std::uniform_int_distribution<qsizetype> at(0, text.size() - 1);
+        std::uniform_int_distribution<int> kind(0, 2);
+        std::uniform_int_distribution<qsizetype> len(1, 40);
+        const qsizetype where = at(rng);
+        switch (kind(rng)) {
+        case 0:
+            text.insert(where, randomBytes(rng, len(rng)));
+            break;
+        case 1:
+            text.remove(where, len(rng));
+            break;
+        default:
+            text.replace(where, std::min(len(rng), text.size() - where), randomBytes(rng, len(rng)));
+        }
+    }
+    return text;
+}
+
+QByteArray chineseText(std::mt19937 &rng, int characters)
+{
+    static const QString pool
+        = QStringLiteral("天地玄黄宇宙洪荒日月盈昃辰宿列张寒来暑往秋收冬藏，。！？“”他她说道");
+    QString text;
+    std::uniform_int_distribution<int> pick(0, int(pool.size()) - 1);
+    for (int i = 0; i < characters; ++i) {
+        text += pool[pick(rng)];
+    }
+    return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+}
+
+TEST(BsdiffTest, IdenticalDataIsOneCopyTriple)
+{
+    std::mt19937 rng(1);
+    const QByteArray data = randomBytes(rng, 5000);
+    const Unpacked u = unpack(bsdiff(data, data));
+    const qint64 n = data.size();
+    EXPECT_EQ(u.newSize, n);
+    EXPECT_EQ(u.triples, (std::vector<Triple> {{n, 0, -n}}));
+    EXPECT_EQ(u.diff, QByteArray(n, '\0'));
+    EXPECT_TRUE(u.extra.isEmpty());
+}
+
+TEST(BsdiffTest, EmptyOldIsAllExtra)
+{
+    const Unpacked u = unpack(bsdiff(QByteArray(), QByteArray("abc")));
+    EXPECT_EQ(u.newSize, 3);
+    EXPECT_EQ(u.triples, (std::vector<Triple> {{0, 3, 0}}));
+    EXPECT_TRUE(u.diff.isEmpty());
+    EXPECT_EQ(u.extra, QByteArray("abc"));
+}
+
+TEST(BsdiffTest, EmptyNewHasNoTriples)
+{
+    const QByteArray patch = bsdiff(QByteArray("something old"), QByteArray());
+    const Unpacked u = unpack(patch);
+    EXPECT_EQ(u.newSize, 0);
+    EXPECT_TRUE(u.triples.empty());
+    EXPECT_EQ(bspatch(QByteArray("something old"), patch), QByteArray());
+    // Applying reads no triple at all, so even a patch whose blocks are garbage gives empty data.
+    EXPECT_EQ(bspatch(QByteArray("x"), QByteArray("BZDIFF40") + be64(0) + be64(0) + be64(0) + "junk"),
+        QByteArray());
+}
+
+TEST(BsdiffTest, HeaderAndBlocksAreGzipStreams)
+{
+    const QByteArray patch = bsdiff(QByteArray("hello old world"), QByteArray("hello new world!"));
+    ASSERT_GE(patch.size(), 32);
+    EXPECT_EQ(patch.left(8), QByteArray("BZDIFF40"));
+    const qint64 c = readBe64(patch, 8);
+    const qint64 d = readBe64(patch, 16);
+    EXPECT_EQ(readBe64(patch, 24), 16);
+    for (qint64 offset : {qint64(32), 32 + c, 32 + c + d}) {
+        ASSERT_LT(offset + 10, patch.size());
+        EXPECT_EQ(quint8(patch[offset]), 0x1f) << offset;
+        EXPECT_EQ(quint8(patch[offset + 1]), 0x8b) << offset;
+        EXPECT_EQ(quint8(patch[offset + 2]), 8) << "deflate method";
+        EXPECT_EQ(quint8(patch[offset + 8]), 0) << "level 6 sets no extra flag";
+    }
+}
+
+struct RoundTripCase
+{
+    const char *name;
+    QByteArray oldData;
+    QByteArray newData;
+};
+
+std::vector<RoundTripCase> roundTripCases()
+{
+    std::mt19937 rng(20261214);
+    std::vector<RoundTripCase> cases;
+    cases.push_back({"both_empty", {}, {}});
+    cases.push_back({"single_bytes", QByteArray("a"), QByteArray("b")});
+    cases.push_back({"zeros_to_ones", QByteArray(5000, '\0'), QByteArray(5000, '\1')});
+    cases.push_back({"random_unrelated", randomBytes(rng, 3000), randomBytes(rng, 2500)});
+    cases.push_back({"small_alphabet", randomBytes(rng, 20000, 3), randomBytes(rng, 20000, 3)});
+    const QByteArray base = randomBytes(rng, 40000, 64);
+    cases.push_back({"random_edited", base, edited(rng, base, 30)});
+    cases.push_back({"truncated", base, base.left(12345)});
+    cases.push_back({"grown", base.left(1000), base});
+    cases.push_back({"moved_halves", base, base.mid(20000) + base.left(20000)});
+    const QByteArray repetitive = QByteArray("abcabcabd").repeated(3000);
+    cases.push_back({"repetitive", repetitive, edited(rng, repetitive, 10)});
+    const QByteArray chapter = chineseText(rng, 30000);
+    cases.push_back({"chinese_chapter", chapter, edited(rng, chapter, 50)});
+    cases.push_back({"chinese_appended", chapter, chapter + chineseText(rng, 500)});
+    return cases;
+}
+
+class BsdiffRoundTrip : public ::testing::TestWithParam<RoundTripCase>
+{
+};
+
+TEST_P(BsdiffRoundTrip, PatchRebuildsNewData)
+{
+    const RoundTripCase &c = GetParam();
+    const QByteArray patch = bsdiff(c.oldData, c.newData);
+    EXPECT_EQ(bspatch(c.oldData, patch), c.newData);
+    // Every triple accounts for its bytes exactly.
+    const Unpacked u = unpack(patch);
+    qint64 x = 0;
+    qint64 y = 0;
+    for (const Triple &t : u.triples) {
+        x += t.x;
+        y += t.y;
+    }
+    EXPECT_EQ(x, u.diff.size());
+    EXPECT_EQ(y, u.extra.size());
+    EXPECT_EQ(x + y, c.newData.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BsdiffRoundTrip, ::testing::ValuesIn(roundTripCases()),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(BsdiffTest, SmallEditGivesSmallPatch)
+{
+    std::mt19937 rng(7);
+    const QByteArray chapter = chineseText(rng, 100000);
+    QByteArray revised = chapter;
+    revised.insert(100000, chineseText(rng, 20));
+    EXPECT_LT(bsdiff(chapter, revised).size(), 2000);
+}
+
+struct BadPatch
+{
+    const char *name;
+    QByteArray patch;
+    const char *message; // nullptr: any BsdiffException
+};
+
+std::vector<BadPatch> badPatches()
+{
+    const QByteArray good = pack({{2, 1, 0}}, QByteArray(2, '\0'), "z", 3);
+    std::vector<BadPatch> cases;
+    cases.push_back({"empty", {}, "Invalid magic"});
+    cases.push_back({"published_magic", QByteArray("BSDIFF40") + good.mid(8), "Invalid magic"});
+    cases.push_back({"short_header", good.left(20), nullptr});
+    cases.push_back({"diff_runs_past_new", pack({{4, 0, 0}}, QByteArray(3, '\0'), {}, 3), "Invalid ctrl[0]"});
+    cases.push_back(
+        {"extra_runs_past_new", pack({{1, 5, 0}}, QByteArray(1, '\0'), "ab", 3), "Invalid ctrl[1]"});
+    cases.push_back({"negative_x", pack({{-1, 0, 0}}, {}, {}, 3), nullptr});
+    cases.push_back({"negative_header_length", QByteArray("BZDIFF40") + be64(-5) + good.mid(16), nullptr});
+    cases.push_back({"control_beyond_patch", QByteArray("BZDIFF40") + be64(1 << 20) + good.mid(16), nullptr});
+    cases.push_back({"huge_new_size",
+        QByteArray("BZDIFF40") + good.mid(8, 16) + be64(qint64(1) << 50) + good.mid(32), nullptr});
+    cases.push_back({"control_ends_inside_triple", pack({{1, 0, 0}}, QByteArray(1, '\0'), {}, 3), nullptr});
+    cases.push_back({"diff_block_short", pack({{3, 0, 0}}, QByteArray(1, '\0'), {}, 3), nullptr});
+    cases.push_back({"extra_block_short", pack({{0, 3, 0}}, {}, "a", 3), nullptr});
+    cases.push_back({"diff_block_too_long", pack({{3, 0, 0}}, QByteArray(10, '\0'), {}, 3), nullptr});
+    QByteArray notGzip = good;
+    notGzip[32] = 'X';
+    cases.push_back({"control_not_gzip", notGzip, nullptr});
+    cases.push_back({"extra_truncated", good.left(good.size() - 3), nullptr});
+    return cases;
+}
+
+class BspatchRejects : public ::testing::TestWithParam<BadPatch>
+{
+};
+
+TEST_P(BspatchRejects, WithBsdiffException)
+{
+    const BadPatch &c = GetParam();
+    try {
+        bspatch(QByteArray("old"), c.patch);
+        FAIL() << "patch was accepted";
+    } catch (const BsdiffException &e) {
+        if (c.message) {
+            EXPECT_EQ(e.message(), QString::fromLatin1(c.message));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BspatchRejects, ::testing::ValuesIn(badPatches()),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(BspatchTest, OldPositionOutsideOldDataAddsNothing)
+{
+    // z moves the old position before the start; the diff bytes are then taken as they are.
+    const QByteArray patch = pack({{0, 0, -2}, {3, 0, 0}}, QByteArray("\x01\x01\x01", 3), {}, 3);
+    EXPECT_EQ(bspatch(QByteArray("ab"), patch), QByteArray("\x01\x01\x62", 3));
+}
+
+TEST(BspatchTest, AcceptsZlibBlocks)
+{
+    auto zlib = [](const QByteArray &data) { return qCompress(data).mid(4); };
+    const QByteArray control = be64(2) + be64(1) + be64(0);
+    const QByteArray cz = zlib(control);
+    const QByteArray dz = zlib(QByteArray(2, '\0'));
+    const QByteArray patch
+        = QByteArray("BZDIFF40") + be64(cz.size()) + be64(dz.size()) + be64(3) + cz + dz + zlib("!");
+    EXPECT_EQ(bspatch(QByteArray("hi"), patch), QByteArray("hi!"));
+}
+
+TEST(BspatchTest, DamagedPatchesFailCleanly)
+{
+    std::mt19937 rng(99);
+    const QByteArray oldData = randomBytes(rng, 4000, 16);
+    const QByteArray patch = bsdiff(oldData, edited(rng, oldData, 20));
+    int rejected = 0;
+    for (int round = 0; round < 300; ++round) {
+        QByteArray damaged = patch;
+        std::uniform_int_distribution<qsizetype> at(0, damaged.size() - 1);
+        damaged[at(rng)] = char(rng());
+        try {
+            bspatch(oldData, damaged);
+        } catch (const BsdiffException &) {
+            ++rejected;
+        }
+    }
+    EXPECT_GT(rejected, 0);
+}
+
+// The triples must be those of the classic algorithm: compare with Debian's bsdiff tool, whose
+// control block holds the same triples in its own integer form under bzip2.
+TEST(BsdiffTest, TriplesMatchTheClassicTool)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("bsdiff"));
+    const QString bzip2 = QStandardPaths::findExecutable(QStringLiteral("bzip2"));
+    if (tool.isEmpty() || bzip2.isEmpty()) {
+        GTEST_SKIP() << "bsdiff or bzip2 not installed";
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::mt19937 rng(5);
+    const QByteArray oldData = chineseText(rng, 20000);
+    const QByteArray newData = edited(rng, oldData, 40);
+    auto write = [&](const QString &name, const QByteArray &data) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    };
+    write("old", oldData);
+    write("new", newData);
+    ASSERT_EQ(QProcess::execute(tool, {dir.filePath("old"), dir.filePath("new"), dir.filePath("patch")}), 0);
+    QFile patchFile(dir.filePath("patch"));
+    ASSERT_TRUE(patchFile.open(QIODevice::ReadOnly));
+    const QByteArray theirs = patchFile.readAll();
+    ASSERT_EQ(theirs.left(8), QByteArray("BSDIFF40"));
+    auto le = [&](qsizetype at) {
+        quint64 v = 0;
+        for (int i = 7; i >= 0; --i) {
+            v = (v << 8) | quint8(theirs[at + i]);
+        }
+        return v & (quint64(1) << 63) ? -qint64(v & ~(quint64(1) << 63)) : qint64(v);
+    };
+    write("ctrl.bz2", theirs.mid(32, le(8)));
+    QProcess unzip;
+    unzip.start(bzip2, {QStringLiteral("-dc"), dir.filePath("ctrl.bz2")});
+    ASSERT_TRUE(unzip.waitForFinished());
+    const QByteArray control = unzip.readAllStandardOutput();
+    std::vector<Triple> expected;
+    for (qsizetype i = 0; i + 24 <= control.size(); i += 24) {
+        auto value = [&](qsizetype at) {
+            quint64 v = 0;
+            for (int k = 7; k >= 0; --k) {
+                v = (v << 8) | quint8(control[at + k]);
+            }
+            return v & (quint64(1) << 63) ? -qint64(v & ~(quint64(1) << 63)) : qint64(v);
+        };
+        expected.push_back({value(i), value(i + 8), value(i + 16)});
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(unpack(bsdiff(oldData, newData)).triples, expected);
+}
+
+} // namespace
