@@ -1,0 +1,15 @@
+#include "entity/dto/valid_code_dto.h"
+
+using namespace JsonFields;
+
+SendValidCodeDto SendValidCodeDto::fromJson(const Json &json)
+{
+    requireObject(json, "data");
+    return {requiredText(json, "receiver"), requiredInt(json, "countdown"), optInt(json, "flag")};
+}
+
+CheckValidCodeDto CheckValidCodeDto::fromJson(const Json &json)
+{
+    requireObject(json, "data");
+    return {requiredText(json, "ticket"), optInt(json, "flag")};
+}

@@ -1,0 +1,25 @@
+#include "entity/dto/verify_code_dto.h"
+
+using namespace JsonFields;
+
+SendVerifyCodeDto SendVerifyCodeDto::fromJson(const Json &json)
+{
+    requireObject(json, "data");
+    return {requiredText(json, "unique"), requiredText(json, "receiver"), requiredInt(json, "countdown")};
+}
+
+Json SendVerifyCodeDto::toJson() const
+{
+    return {{"unique", toStd(unique)}, {"receiver", toStd(receiver)}, {"countdown", countdown}};
+}
+
+CheckVerifyCodeDto CheckVerifyCodeDto::fromJson(const Json &json)
+{
+    requireObject(json, "data");
+    return {requiredText(json, "ticket")};
+}
+
+Json CheckVerifyCodeDto::toJson() const
+{
+    return {{"ticket", toStd(ticket)}};
+}
