@@ -99,8 +99,6 @@ SqliteStatement &SqliteStatement::bind(int index, double value)
 
 SqliteStatement &SqliteStatement::bind(int index, const QString &value)
 {
-    if (value.isNull())
-        return bindNull(index);
     const QByteArray utf8 = value.toUtf8();
     check(sqlite3_bind_text64(
               _stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8),
@@ -110,16 +108,16 @@ SqliteStatement &SqliteStatement::bind(int index, const QString &value)
 
 SqliteStatement &SqliteStatement::bind(int index, const QByteArray &blob)
 {
-    if (blob.isNull())
-        return bindNull(index);
-    check(sqlite3_bind_blob64(_stmt, index, blob.constData(), sqlite3_uint64(blob.size()), SQLITE_TRANSIENT),
+    // A null data pointer would bind NULL: an empty array is an empty blob.
+    check(sqlite3_bind_blob64(_stmt, index, blob.isEmpty() ? "" : blob.constData(),
+              sqlite3_uint64(blob.size()), SQLITE_TRANSIENT),
         "bind");
     return *this;
 }
 
 SqliteStatement &SqliteStatement::bind(int index, const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
+    if (!value.isValid() || value.typeId() == QMetaType::Nullptr)
         return bindNull(index);
     switch (value.typeId()) {
     case QMetaType::Bool:

@@ -37,7 +37,8 @@ public:
     SqliteStatement &bind(int index, const QString &value);
     SqliteStatement &bind(int index, const char *utf8) { return bind(index, QString::fromUtf8(utf8)); }
     SqliteStatement &bind(int index, const QByteArray &blob);
-    // Null, bool, integer, floating, string and byte-array variants; anything else is an error.
+    // Invalid (null), bool, integer, floating, string and byte-array variants; anything else is an
+    // error. A null QString binds the empty text: only an invalid variant or bindNull() binds NULL.
     SqliteStatement &bind(int index, const QVariant &value);
     template<typename T> SqliteStatement &bind(int index, const std::optional<T> &value)
     {

@@ -171,3 +171,18 @@ TEST_F(SqliteDatabaseTest, OpeningAMissingFileWithoutCreateFails)
     EXPECT_THROW(SqliteDatabase(path(QStringLiteral("missing.db")), options), SqliteException);
     EXPECT_THROW(SqliteDatabase(path(QStringLiteral("no/such/dir/a.db"))), SqliteException);
 }
+
+// Empty texts and blobs must reach NOT NULL columns as values, not as NULL.
+TEST_F(SqliteDatabaseTest, EmptyTextAndBlobAreNotNull)
+{
+    SqliteDatabase db(path(QStringLiteral("a.db")));
+    db.exec(QStringLiteral("CREATE TABLE t (s TEXT NOT NULL, b BLOB NOT NULL)"));
+    auto insert = db.prepare(QStringLiteral("INSERT INTO t VALUES (?, ?)"));
+    insert.bind(1, QString()).bind(2, QByteArray());
+    insert.exec();
+    insert.bind(1, QVariant(QString())).bind(2, QVariant(QByteArray()));
+    insert.exec();
+    auto select = db.prepare(QStringLiteral("SELECT count(*) FROM t WHERE s = '' AND length(b) = 0"));
+    ASSERT_TRUE(select.step());
+    EXPECT_EQ(select.columnInt(0), 2);
+}

@@ -1,0 +1,31 @@
+#include "module/sync/document/document_attr.h"
+
+#include "module/sync/document/file_value.h"
+
+DocumentAttr::DocumentAttr(std::shared_ptr<const AttrMark> mark, QVariant value)
+    : _mark(std::move(mark))
+    , _value(std::move(value))
+{ }
+
+bool DocumentAttr::intoMap(ColumnMap &map) const
+{
+    map.insert(_mark->key(), _value);
+    return false;
+}
+
+void DocumentAttr::afterIntoMap(const DocumentSpecialClient &, ColumnMap &) const { }
+
+QString DocumentAttr::toString() const
+{
+    QString text;
+    if (!_value.isValid() || _value.isNull())
+        text = QStringLiteral("null");
+    else if (_value.metaType() == QMetaType::fromType<FileValue>())
+        text = _value.value<FileValue>().path;
+    else if (_value.typeId() == QMetaType::QString)
+        text = _value.toString().left(100);
+    else
+        text = _value.toString();
+    return QStringLiteral("DocumentAttr{mark: ") + _mark->key() + QStringLiteral(", value: ") + text
+        + QLatin1Char('}');
+}
