@@ -1,0 +1,71 @@
+#include "data/database/random_name/random_name_database.h"
+
+#include "data/database/random_name/random_name_dao.h"
+#include "util/app_exception.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+std::unique_ptr<RandomNameDatabase> &current()
+{
+    static std::unique_ptr<RandomNameDatabase> db;
+    return db;
+}
+
+} // namespace
+
+RandomNameDatabase::RandomNameDatabase(const QString &path)
+{
+    SqliteOpenOptions options;
+    options.foreignKeys = true;
+    options.version = version;
+    options.onCreate = [](SqliteDatabase &db) {
+        db.exec(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS `random_name` (`id` INTEGER PRIMARY KEY AUTOINCREMENT, "
+            "`type` INTEGER NOT NULL, `location` INTEGER NOT NULL, `category` INTEGER NOT NULL, "
+            "`condition` INTEGER NOT NULL, `content` TEXT NOT NULL, `length` INTEGER NOT NULL)"));
+    };
+    options.onDowngrade = [](SqliteDatabase &, int, int) {};
+    _db.open(path, options);
+}
+
+RandomNameDatabase::~RandomNameDatabase() = default;
+
+RandomNameDatabase &RandomNameDatabase::init(const QString &dataDir)
+{
+    const QString folder = QDir(dataDir).filePath(QStringLiteral("db"));
+    const QString path = QDir(folder).filePath(QLatin1String(fileName));
+    auto &db = current();
+    if (db && QFileInfo(db->dbPath()) == QFileInfo(path))
+        return *db;
+    QDir().mkpath(folder);
+    db.reset();
+    db.reset(new RandomNameDatabase(path));
+    return *db;
+}
+
+RandomNameDatabase &RandomNameDatabase::instance()
+{
+    if (!current())
+        throw AppException(QStringLiteral("随机取名数据库未打开"));
+    return *current();
+}
+
+bool RandomNameDatabase::isOpen()
+{
+    return current() != nullptr;
+}
+
+void RandomNameDatabase::closeDb()
+{
+    current().reset();
+}
+
+RandomNameDao &RandomNameDatabase::randomNameDao()
+{
+    if (!_dao)
+        _dao = std::make_unique<RandomNameDao>(_db);
+    return *_dao;
+}
