@@ -1,0 +1,603 @@
+#include "editor_editable_text_state.h"
+
+#include <QDebug>
+
+#include <cmath>
+
+namespace {
+
+const QChar kIdeoSpace = QChar(0x3000);
+const QString kIndent = QStringLiteral("　　");
+
+TextEditingValue collapsedValue(QString text, int caret)
+{
+    return TextEditingValue(std::move(text), TextSelection::collapsed(caret));
+}
+
+} // namespace
+
+EditorEditableTextState::EditorEditableTextState(QObject *parent)
+    : QObject(parent)
+    , _clock(EditorClock::system())
+{ }
+
+void EditorEditableTextState::setMaxLength(int maxLength)
+{
+    _maxLength = maxLength;
+}
+
+void EditorEditableTextState::setFocusing(int focusing)
+{
+    if (_focusing == focusing)
+        return;
+    _focusing = focusing;
+    emit displayInvalidated();
+}
+
+void EditorEditableTextState::setReadOnly(bool readOnly)
+{
+    if (_readOnly == readOnly)
+        return;
+    _readOnly = readOnly;
+    emit displayInvalidated();
+}
+
+void EditorEditableTextState::setFocused(bool focused)
+{
+    if (_focused == focused)
+        return;
+    _focused = focused;
+    if (!focused)
+        _pairRange.reset();
+    emit displayInvalidated();
+}
+
+void EditorEditableTextState::setValue(const TextEditingValue &value)
+{
+    _previousValue = _value;
+    _value = value;
+    ++_valueVersion;
+    refreshMagicFocus();
+    emit valueChanged();
+}
+
+void EditorEditableTextState::setValueDirect(const TextEditingValue &value)
+{
+    setValue(value);
+}
+
+void EditorEditableTextState::formatAndSet(TextEditingValue value, SelectionCause cause, FormatFlags flags)
+{
+    TextEditingValue oldValue = _value;
+    const bool selectionChanged = oldValue.selection != value.selection;
+    bool textChanged = oldValue.text != value.text;
+    const bool textCommitted = oldValue.hasComposing() && value.composing.isCollapsed();
+
+    if (_pairRange) {
+        const int d = int(value.text.size() - oldValue.text.size());
+        TextRange &pair = *_pairRange;
+        if (d < 0) {
+            if (pair.start < value.selection.start() && value.selection.end() < pair.end - 1)
+                pair.end += d;
+            else
+                _pairRange.reset();
+        } else if (d > 0) {
+            const int from = oldValue.selection.start();
+            const int to = value.selection.end();
+            if (from >= 0 && to >= from && to <= value.text.size()
+                && QStringView(value.text).mid(from, to - from) == u"\n") {
+                value = collapsedValue(oldValue.text, pair.end);
+                _pairRange.reset();
+                textChanged = false;
+            } else {
+                pair.end += d;
+            }
+        } else if (selectionChanged) {
+            if (value.selection.start() <= pair.start || value.selection.end() >= pair.end)
+                _pairRange.reset();
+        }
+    }
+
+    if (textChanged) {
+        if (flags.adjustSpan) {
+            const bool single = oldValue.text.size() == value.text.size() + 1
+                && oldValue.selection.end() - oldValue.selection.start() <= 1;
+            if (single)
+                repairSingleDeletion(oldValue, value);
+            else
+                repairOtherChange(oldValue, value);
+        }
+        if (!_magics.isEmpty())
+            shiftMagics(oldValue, value);
+    } else if (value.selection != oldValue.selection) {
+        value = applyCaretRules(oldValue, value, cause);
+    }
+
+    if (textChanged || textCommitted) {
+        if (flags.textEditing)
+            value = handleTextEditing(value, flags.userEditing);
+        const TextEditingValue beforeFormatters = value;
+        try {
+            for (const InputFormatter &formatter : _formatters)
+                value = formatter(oldValue, value);
+            if (_maxLength >= 0 && value.text.size() > _maxLength) {
+                if (oldValue.text.size() == _maxLength && oldValue.selection.isCollapsed()) {
+                    value = oldValue;
+                } else {
+                    value.text.truncate(_maxLength);
+                    auto clamp = [&](int o) { return std::min(o, _maxLength); };
+                    value.selection = {
+                        clamp(value.selection.base), clamp(value.selection.extent), value.selection.upstream};
+                    value.composing = TextRange::empty();
+                }
+            }
+        } catch (const std::exception &e) {
+            qWarning() << "while applying input formatters:" << e.what();
+            value = beforeFormatters;
+        }
+    }
+
+    setValue(value);
+    if (selectionChanged
+        || (flags.userInteraction
+            && (cause == SelectionCause::longPress || cause == SelectionCause::keyboard)))
+        emit selectionRevealRequested();
+}
+
+void EditorEditableTextState::updateEditingValue(const TextEditingValue &value)
+{
+    if (_readOnly || value == _value)
+        return;
+    if (value.text == _value.text && value.composing == _value.composing) {
+        formatAndSet(value, SelectionCause::keyboard, {.adjustSpan = false, .textEditing = true});
+        return;
+    }
+    formatAndSet(value, SelectionCause::keyboard, {.userEditing = true});
+}
+
+void EditorEditableTextState::userUpdateTextEditingValue(
+    const TextEditingValue &value, SelectionCause cause, bool userEditing)
+{
+    if (value == _value)
+        return;
+    formatAndSet(value, cause, {.userEditing = userEditing, .userInteraction = true});
+}
+
+void EditorEditableTextState::setTextEditingValue(
+    const TextEditingValue &value, std::optional<TextSelection> overrideOldSelection)
+{
+    if (overrideOldSelection
+        && (overrideOldSelection->start() != _value.selection.start()
+            || overrideOldSelection->end() != _value.selection.end()))
+        setValue(_value.withSelection(*overrideOldSelection));
+    if (value.selection.isValid() && _value.selection.isValid()) {
+        formatAndSet(value, SelectionCause::keyboard, {.adjustSpan = false});
+    } else {
+        const TextEditingValue oldValue = _value;
+        const TextEditingValue v = handleTextEditing(value, false);
+        if (!_magics.isEmpty() && oldValue.text != v.text)
+            shiftMagics(oldValue, v);
+        setValue(v);
+    }
+}
+
+void EditorEditableTextState::replaceTextEditingValue(const TextEditingValue &value)
+{
+    _pairRange.reset();
+    setValue(value);
+}
+
+void EditorEditableTextState::setTextSelection(const TextSelection &selection)
+{
+    const int length = int(_value.text.size());
+    if (selection.start() < 0 || selection.end() > length)
+        return;
+    formatAndSet(TextEditingValue(_value.text, selection), SelectionCause::toolbar,
+        {.adjustSpan = false, .userInteraction = true});
+}
+
+bool EditorEditableTextState::isCompositionWrapper(const SpanItem &item, const TextRange &composing) const
+{
+    if (item.kind != SpanItem::Range || !composing.isValid() || composing.end < composing.start)
+        return false;
+    const int cs = composing.start;
+    const int ce = composing.end;
+    return (cs >= item.start && item.end >= ce) || (cs >= item.start && item.end >= cs)
+        || (ce >= item.start && item.end >= ce);
+}
+
+bool EditorEditableTextState::repairSingleDeletion(TextEditingValue &oldValue, TextEditingValue &newValue)
+{
+    const int k = newValue.selection.start();
+    if (k < 0)
+        return false;
+    for (const SpanItem &item : spans()) {
+        if (isCompositionWrapper(item, oldValue.composing) || item.start > k)
+            break;
+        if (item.end <= k)
+            continue;
+        if (!item.isRun())
+            return false;
+        const int s = item.start;
+        const int e = item.end;
+        const int n = item.ruleLength();
+        QString t = newValue.text;
+        if (k == e - 1) {
+            t.remove(s, n + 2);
+            newValue = collapsedValue(t, e - 1 - (n + 2));
+        } else if (k == s || k == s + n + 1) {
+            t.remove(e - 2, 1);
+            t.remove(s, n + 1);
+            newValue = collapsedValue(t, s);
+        } else if (k == s + n + 2 && e == k + 2) {
+            t.remove(k, 1);
+            t.remove(s, n + 2);
+            newValue = collapsedValue(t, s);
+            QString o = oldValue.text;
+            o.remove(e - 1, 1);
+            o.remove(s, n + 2);
+            oldValue = collapsedValue(o, s + 1);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool EditorEditableTextState::repairOtherChange(const TextEditingValue &oldValue, TextEditingValue &newValue)
+{
+    const int S = oldValue.selection.start();
+    const int E = oldValue.selection.end();
+    if (S < 0 || newValue.selection.start() < 0)
+        return false;
+    // What the change put in place of the old selection.
+    const int inserted = int(newValue.text.size() - oldValue.text.size()) + (E - S);
+    int first = newValue.selection.start();
+    int shift = 0;
+    bool changed = false;
+    QString t = newValue.text;
+    for (const SpanItem &item : spans()) {
+        if (isCompositionWrapper(item, oldValue.composing))
+            break;
+        if (!item.isRun())
+            continue;
+        const int s = item.start;
+        const int e = item.end;
+        const int n = item.ruleLength();
+        const int m = S + shift;
+        if (S <= s && s + n + 1 <= E && E < e) {
+            if (E == e - 1) {
+                // Only the end mark is left; it follows whatever was typed.
+                t.remove(m + inserted, 1);
+                shift -= 1;
+            } else if (E == s + n + 1) {
+                // The closing "»" survived: give it back its opening.
+                t.insert(m + inserted, EditorMarkup::kOpen + item.rule);
+                shift += n + 1;
+            } else {
+                t.insert(m, EditorMarkup::kOpen + item.rule + EditorMarkup::kClose);
+                shift += n + 2;
+                first += n + 2;
+            }
+            changed = true;
+        } else if (E >= e && S < e && S >= s + 3) {
+            if (S == s + n + 2) {
+                t.remove(s + shift, n + 2);
+                shift -= n + 2;
+                first -= n + 2;
+            } else {
+                t.insert(m, EditorMarkup::kEnd);
+                shift += 1;
+                first += 1;
+            }
+            changed = true;
+        }
+    }
+    if (!changed)
+        return false;
+    newValue = collapsedValue(t, std::clamp(first, 0, int(t.size())));
+    return true;
+}
+
+void EditorEditableTextState::shiftMagics(const TextEditingValue &oldValue, const TextEditingValue &newValue)
+{
+    // The shift is the change of length, which is what the selection moved by in every ordinary edit and
+    // stays right for a replaced backward selection.
+    const int delta = int(newValue.text.size() - oldValue.text.size());
+    const int lo = std::min(oldValue.selection.start(), newValue.selection.start());
+    const int hi = oldValue.selection.end();
+    if (lo < 0 || hi < 0) {
+        if (_focusedMagic)
+            magicFocus(nullptr);
+        _magics.clear();
+        return;
+    }
+    QList<MagicPtr> kept;
+    kept.reserve(_magics.size());
+    for (const MagicPtr &m : std::as_const(_magics)) {
+        if (m->start < hi && lo < m->end) {
+            if (m == _focusedMagic)
+                magicFocus(nullptr);
+            continue;
+        }
+        if (m->start >= hi) {
+            m->start += delta;
+            m->end += delta;
+            if (m->relocatedStart) {
+                *m->relocatedStart += delta;
+                *m->relocatedEnd += delta;
+            }
+        }
+        kept.append(m);
+    }
+    _magics = kept;
+}
+
+TextEditingValue EditorEditableTextState::applyCaretRules(
+    const TextEditingValue &oldValue, TextEditingValue value, SelectionCause cause) const
+{
+    const TextSelection sel = value.selection;
+    if (!sel.isValid())
+        return value;
+    const bool keyboard = cause == SelectionCause::keyboard;
+    if (sel.isCollapsed()) {
+        const int p = sel.base;
+        const int oldCaret = oldValue.selection.extent;
+        for (const SpanItem &item : spans()) {
+            if (isCompositionWrapper(item, value.composing) || item.start >= p)
+                break;
+            if (item.end <= p)
+                continue;
+            if (item.kind == SpanItem::Action) {
+                if (keyboard && oldCaret >= p)
+                    value.selection = TextSelection::collapsed(item.start, true);
+                else
+                    value.selection = TextSelection::collapsed(item.end, false);
+            } else if (item.kind == SpanItem::Block) {
+                const int n = item.ruleLength();
+                if (p <= item.start + n + 1) {
+                    if (!keyboard || oldCaret < p)
+                        value.selection = TextSelection::collapsed(item.start + n + 2, false);
+                    else
+                        value.selection = TextSelection::collapsed(item.start, true);
+                }
+            }
+            break;
+        }
+        return value;
+    }
+    int a = sel.start();
+    int b = sel.end();
+    for (const SpanItem &item : spans()) {
+        if (isCompositionWrapper(item, value.composing) || item.start >= b)
+            break;
+        const bool holdsA = item.start < a && a < item.end;
+        if (!(holdsA || b < item.end) || !item.isRun())
+            continue;
+        if (item.kind == SpanItem::Action) {
+            a = std::min(a, item.start);
+            b = std::max(b, item.end);
+        } else {
+            const int prefixEnd = item.start + item.ruleLength() + 2;
+            if (item.start < a && a < prefixEnd)
+                a = item.start;
+            if (b < prefixEnd)
+                b = prefixEnd;
+        }
+    }
+    if (sel.base <= sel.extent)
+        value.selection = {a, b, sel.upstream};
+    else
+        value.selection = {b, a, sel.upstream};
+    return value;
+}
+
+TextEditingValue EditorEditableTextState::handleTextEditing(TextEditingValue value, bool userEditing)
+{
+    const TextEditingValue cur = _value;
+    const bool curComposing = cur.hasComposing();
+    const bool valueComposing = value.hasComposing();
+    if (!curComposing && valueComposing) {
+        _composingStartValue = cur;
+        _composingStartTime = _clock->nowMs();
+        return value;
+    }
+    if (!curComposing && !valueComposing) {
+        if (userEditing) {
+            value = composingTextValue(cur, value);
+            handleWriteWords(cur, value, 0);
+        }
+        handleTextChange(cur, value);
+        return value;
+    }
+    if (curComposing && !valueComposing && _composingStartValue) {
+        const TextEditingValue start = *_composingStartValue;
+        if (userEditing) {
+            value = composingTextValue(start, value);
+            handleWriteWords(start, value, _clock->nowMs() - _composingStartTime);
+        }
+        handleTextChange(start, value);
+        _composingStartValue.reset();
+        _composingStartTime = 0;
+    }
+    return value;
+}
+
+TextEditingValue EditorEditableTextState::composingTextValue(
+    const TextEditingValue &oldValue, const TextEditingValue &newValue)
+{
+    if (!_formatterConfig)
+        return newValue;
+    const int o = oldValue.selection.start();
+    const int c = newValue.selection.start();
+    const int end = newValue.selection.end();
+    const QString &t = newValue.text;
+    if (o < 0 || c < 0 || end > t.size() || o > oldValue.text.size())
+        return newValue;
+    const bool indent = _formatterConfig->isIndent();
+
+    if (c > o) {
+        if (o > end)
+            return newValue;
+        QString typed = t.mid(o, end - o);
+        QString text = t;
+        int caret = end;
+        int typedAt = o;
+        bool rewritten = false;
+        if (o == 0) {
+            if (indent) {
+                if (typed == u"\n") {
+                    text = QStringLiteral("\n") + kIndent + t.mid(1);
+                    caret = 3;
+                } else {
+                    text = kIndent + t;
+                    caret = end + 2;
+                    typedAt = 2;
+                }
+                rewritten = true;
+            }
+        } else if (typed.size() == 1) {
+            if (typed == u"\n") {
+                const int keep = _formatterConfig->getKeepLine();
+                QString add(keep < 1 ? 0 : keep, QLatin1Char('\n'));
+                if (indent)
+                    add += kIndent;
+                text = t.left(end) + add + t.mid(end);
+                caret = end + int(add.size());
+                rewritten = true;
+            } else if (typed == u" " && _formatterConfig->isSingleSpace() && o >= 1
+                && oldValue.text[o - 1] == QLatin1Char(' ')) {
+                return oldValue;
+            }
+        }
+        if (_increaseText && typed != u"\n") {
+            const int typedEnd = typedAt + int(typed.size());
+            const std::optional<QChar> next
+                = typedEnd < text.size() ? std::optional<QChar>(text[typedEnd]) : std::nullopt;
+            if (const std::optional<IncreaseText> inc = _increaseText(typed, next)) {
+                text = text.left(typedAt) + inc->text + text.mid(typedEnd);
+                caret = typedAt + inc->caretOffset;
+                if (inc->pairLength)
+                    _pairRange = TextRange {typedAt, typedAt + *inc->pairLength};
+                rewritten = true;
+            }
+        }
+        return rewritten ? collapsedValue(text, caret) : newValue;
+    }
+    if (c < o) {
+        if (c >= oldValue.text.size())
+            return newValue;
+        const QChar ch = oldValue.text[c];
+        if (ch == kIdeoSpace && c >= 1 && c - 1 < t.size() && t[c - 1] == kIdeoSpace) {
+            if (c >= 2 && t[c - 2] == EditorMarkup::kClose)
+                return newValue;
+            QString text = t;
+            text.remove(c - 1, 1);
+            return collapsedValue(text, c - 1);
+        }
+        if (ch == QLatin1Char('\n') && c >= 2 && c <= t.size() && QStringView(t).mid(c - 2, 2) == kIndent) {
+            QString text = t;
+            text.remove(c - 2, 2);
+            return collapsedValue(text, c - 2);
+        }
+    }
+    return newValue;
+}
+
+void EditorEditableTextState::handleWriteWords(
+    const TextEditingValue &oldValue, const TextEditingValue &newValue, qint64 compositionMs)
+{
+    const int delta = EditorMarkup::wordCount(newValue.text) - EditorMarkup::wordCount(oldValue.text);
+    if (delta > 0) {
+        const qint64 now = _clock->nowMs();
+        const qint64 interval = now - _lastInputTime;
+        _lastInputTime = now;
+        if (interval > 10) {
+            if (interval <= 30 * qint64(_inputBurst)) {
+                if (_cheatMonitor)
+                    _cheatMonitor->onInputFrequency(interval);
+                return;
+            }
+            if (interval <= 500)
+                ++_inputBurst;
+            else
+                _inputBurst = 0;
+        }
+        if (delta > 5 && delta > qint64(std::ceil(double(interval) / 200.0))) {
+            if (_cheatMonitor)
+                _cheatMonitor->onWriteFaster(delta, interval);
+            return;
+        }
+        if (compositionMs < 1 && delta > 30) {
+            if (_cheatMonitor)
+                _cheatMonitor->onInputTooMany(delta);
+            return;
+        }
+    } else if (delta < -5 || delta == 0) {
+        return;
+    }
+    if (_onWriteWords)
+        _onWriteWords(delta, compositionMs);
+}
+
+void EditorEditableTextState::handleTextChange(
+    const TextEditingValue &oldValue, const TextEditingValue &newValue)
+{
+    if (oldValue.text != newValue.text && _onContentChanged)
+        _onContentChanged(oldValue, newValue);
+}
+
+const QList<SpanItem> &EditorEditableTextState::spans() const
+{
+    if (_spansVersion != _valueVersion) {
+        _spans = EditorMarkup::parseSpans(_value.text);
+        _spansVersion = _valueVersion;
+    }
+    return _spans;
+}
+
+std::optional<SpanRule> EditorEditableTextState::currentSpan() const
+{
+    const TextSelection sel = _value.selection;
+    if (!sel.isValid() || sel.isCollapsed())
+        return std::nullopt;
+    for (const SpanItem &item : spans()) {
+        if (isCompositionWrapper(item, _value.composing))
+            return std::nullopt;
+        if (item.start <= sel.start() && sel.end() <= item.end)
+            return item.isRun() ? std::optional<SpanRule>(SpanRule::fromRule(item.rule)) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void EditorEditableTextState::setSelectionSpan(const SpanRule &rule)
+{
+    const std::optional<TextEditingValue> result
+        = EditorMarkup::applySelectionSpan(_value.text, spans(), _value.selection, rule);
+    if (!result)
+        return;
+    formatAndSet(*result, SelectionCause::toolbar, {.adjustSpan = false, .userInteraction = true});
+}
+
+bool EditorEditableTextState::isFocusBlock() const
+{
+    for (const SpanItem &item : spans())
+        if (item.kind == SpanItem::Block
+            && EditorMarkup::isRunActive(item, _value.selection, _focused, !_readOnly))
+            return true;
+    return false;
+}
+
+QString EditorEditableTextState::selectedCleanText() const
+{
+    const TextSelection sel = _value.selection;
+    if (!sel.isValid() || sel.isCollapsed())
+        return {};
+    return EditorMarkup::cleanContent(QStringView(_value.text).mid(sel.start(), sel.end() - sel.start()));
+}
+
+QString EditorEditableTextState::displayText() const
+{
+    return EditorMarkup::displayText(_value.text, spans(), _value.selection, _focused, !_readOnly);
+}

@@ -1,0 +1,365 @@
+// Highlight ranges, focus mode and the display runs of EditorEditableTextState.
+#include "editor_editable_text_state.h"
+#include "util/app_exception.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+bool EditorEditableTextState::magicDrawn(const MagicText &magic) const
+{
+    if (!magic.mustSameWord)
+        return true;
+    const int s = magic.start;
+    const int e = magic.end;
+    if (s < 0 || e < s || e > _value.text.size())
+        return false;
+    return QStringView(_value.text).mid(s, e - s) == magic.word;
+}
+
+QList<MagicPtr> EditorEditableTextState::drawnMagics() const
+{
+    QList<MagicPtr> out;
+    out.reserve(_magics.size());
+    for (const MagicPtr &m : _magics)
+        if (magicDrawn(*m))
+            out.append(m);
+    return out;
+}
+
+void EditorEditableTextState::refreshMagicFocus()
+{
+    if (_magics.isEmpty())
+        return;
+    const TextSelection sel = _value.selection;
+    if (!sel.isValid())
+        return;
+    // Only ranges that end at or after the selection start can hold it.
+    auto it = std::lower_bound(_magics.cbegin(), _magics.cend(), sel.start(),
+        [](const MagicPtr &m, int offset) { return m->end < offset; });
+    for (; it != _magics.cend() && (*it)->start <= sel.start(); ++it) {
+        const MagicText &m = **it;
+        if (!magicDrawn(m))
+            continue;
+        if (!(m.start <= sel.start() && sel.end() <= m.end))
+            continue;
+        if (_focusedMagic && _focusedMagic != *it && _focusedMagic->end == m.start
+            && !(m.start < sel.start()))
+            continue;
+        magicFocus(*it);
+    }
+}
+
+void EditorEditableTextState::setMagics(
+    QList<MagicPtr> magics, bool adjustSpecial, std::function<void()> callback)
+{
+    for (const MagicPtr &m : magics)
+        if (m->word.isEmpty())
+            throw AppException(QStringLiteral("关键字不能为空"));
+    QList<MagicPtr> kept;
+    kept.reserve(magics.size());
+    for (const MagicPtr &m : magics) {
+        if (!kept.isEmpty() && m->start < kept.last()->end)
+            continue;
+        kept.append(m);
+    }
+    if (adjustSpecial) {
+        for (const SpanItem &run : spans()) {
+            if (!run.isRun())
+                continue;
+            const int B = run.start;
+            const int F = run.end;
+            const int e = run.ruleLength() + 2;
+            QList<MagicPtr> next;
+            next.reserve(kept.size());
+            for (const MagicPtr &m : kept) {
+                if (m->start == B && m->end + e == F - 1) {
+                    m->start += e;
+                    m->end += e;
+                    m->relocation(B, F);
+                } else if (m->start >= B) {
+                    m->start += e;
+                    m->end += e;
+                    if (m->start >= F - 1) {
+                        m->start += 1;
+                        m->end += 1;
+                    } else if (m->end > F - 1 || run.kind == SpanItem::Action) {
+                        continue;
+                    }
+                } else if (m->end > B) {
+                    continue;
+                }
+                next.append(m);
+            }
+            kept = next;
+        }
+    }
+    const MagicPtr previous = _focusedMagic;
+    _magics = kept;
+    if (previous) {
+        MagicPtr match;
+        for (const MagicPtr &m : std::as_const(_magics)) {
+            if (m == previous
+                || (m->start == previous->start && m->end == previous->end && m->word == previous->word)) {
+                match = m;
+                break;
+            }
+        }
+        magicFocus(match);
+    }
+    refreshMagicFocus();
+    emit displayInvalidated();
+    if (callback)
+        callback();
+}
+
+void EditorEditableTextState::clearMagic()
+{
+    _magics.clear();
+    _focusedMagic.reset();
+    emit displayInvalidated();
+}
+
+void EditorEditableTextState::delMagic(const MagicPtr &magic)
+{
+    if (magic == _focusedMagic)
+        magicFocus(nullptr);
+    _magics.removeOne(magic);
+    emit displayInvalidated();
+}
+
+void EditorEditableTextState::magicFocus(const MagicPtr &magic)
+{
+    if (magic == _focusedMagic)
+        return;
+    _focusedMagic = magic;
+    emit displayInvalidated();
+    if (_magicFocusListener) {
+        QTimer::singleShot(0, this, [this, magic] {
+            if (_magicFocusListener)
+                _magicFocusListener(magic);
+        });
+    }
+}
+
+void EditorEditableTextState::setOnMagicFocus(MagicFocusListener listener)
+{
+    _magicFocusListener = std::move(listener);
+    if (_magicFocusListener)
+        _magicFocusListener(_focusedMagic);
+    emit displayInvalidated();
+}
+
+std::optional<int> EditorEditableTextState::getFocusMagicIndex() const
+{
+    if (!_focusedMagic)
+        return std::nullopt;
+    return int(_magics.indexOf(_focusedMagic));
+}
+
+void EditorEditableTextState::moveCaretTo(int offset, SelectionCause cause)
+{
+    formatAndSet(TextEditingValue(_value.text, TextSelection::collapsed(offset)), cause,
+        {.adjustSpan = false, .userInteraction = true});
+    emit selectionRevealRequested();
+}
+
+void EditorEditableTextState::visitMagic(std::optional<int> position)
+{
+    const int pos = position.value_or(_value.selection.extent);
+    const QList<MagicPtr> pieces = drawnMagics();
+    MagicPtr result;
+    for (auto it = pieces.crbegin(); it != pieces.crend(); ++it) {
+        const MagicText &m = **it;
+        if (m.effectiveStart() < pos) {
+            if (m.effectiveEnd() >= pos)
+                result = *it;
+            break;
+        }
+        result = *it;
+    }
+    if (result) {
+        moveCaretTo(result->effectiveEnd(), SelectionCause::keyboard);
+        return;
+    }
+    if (!pieces.isEmpty())
+        visitNextMagic(-1, SelectionCause::keyboard);
+}
+
+void EditorEditableTextState::visitNextMagic(
+    std::optional<int> position, std::optional<SelectionCause> cause, bool loop)
+{
+    const int pos = position.value_or(_value.selection.extent);
+    const QList<MagicPtr> pieces = drawnMagics();
+    MagicPtr result;
+    for (auto it = pieces.crbegin(); it != pieces.crend(); ++it) {
+        if ((*it)->effectiveStart() < pos)
+            break;
+        result = *it;
+    }
+    if (result) {
+        moveCaretTo(result->effectiveEnd(), cause.value_or(SelectionCause::toolbar));
+        return;
+    }
+    if (loop && !pieces.isEmpty())
+        visitNextMagic(-1, std::nullopt, false);
+}
+
+void EditorEditableTextState::visitPreviousMagic(
+    std::optional<int> position, std::optional<SelectionCause> cause, bool loop)
+{
+    const int pos = position.value_or(_value.selection.extent);
+    const QList<MagicPtr> pieces = drawnMagics();
+    MagicPtr result;
+    for (const MagicPtr &m : pieces) {
+        if (m->effectiveEnd() >= pos)
+            break;
+        result = m;
+    }
+    if (result) {
+        moveCaretTo(result->effectiveEnd(), cause.value_or(SelectionCause::toolbar));
+        return;
+    }
+    if (loop && !pieces.isEmpty())
+        visitPreviousMagic(int(_value.text.size()) + 1, std::nullopt, false);
+}
+
+QList<MagicPtr> EditorEditableTextState::focusingMagics()
+{
+    const int length = int(_value.text.size());
+    HighlightStyle dim;
+    dim.textOpacity = 0.3;
+    auto dimRange = [&](int s, int e) {
+        auto m = std::make_shared<MagicText>();
+        m->start = s;
+        m->end = e;
+        m->style = dim;
+        m->focusStyle = dim;
+        return m;
+    };
+    const TextSelection sel = _value.selection;
+    if (!_focused || !_previousValue || length == 0 || !sel.isValid() || sel.end() > length) {
+        _focusingStart = 0;
+        _focusingEnd = 0;
+        return {dimRange(0, length)};
+    }
+    int start;
+    int end;
+    if (_focusing == 2 && _lineAt) {
+        start = _lineAt(sel.start()).first;
+        end = _lineAt(sel.end()).second;
+    } else {
+        start = sel.start() == 0 ? 0 : int(_value.text.lastIndexOf(QLatin1Char('\n'), sel.start() - 1)) + 1;
+        const qsizetype nl = _value.text.indexOf(QLatin1Char('\n'), sel.end());
+        end = nl < 0 ? length : int(nl);
+    }
+    if (_value.hasComposing())
+        end = std::max(end, std::min(_value.composing.end, length));
+    _focusingStart = start;
+    _focusingEnd = end;
+    QList<MagicPtr> out;
+    if (start > 0)
+        out.append(dimRange(0, start));
+    for (const MagicPtr &m : std::as_const(_magics))
+        if (m->start >= start && m->end <= end)
+            out.append(m);
+    if (end < length)
+        out.append(dimRange(end, length));
+    return out;
+}
+
+namespace {
+
+void mergeHighlight(DisplayFormat &format, const HighlightStyle &style)
+{
+    format.hasHighlight = true;
+    if (style.background.isValid())
+        format.highlight.background = style.background;
+    format.highlight.textOpacity = style.textOpacity;
+}
+
+} // namespace
+
+QList<DisplayRun> EditorEditableTextState::buildDisplayRuns()
+{
+    const bool focusMode = !_magicFocusListener && _focusing > 0;
+    const QList<MagicPtr> ranges = focusMode ? focusingMagics() : drawnMagics();
+    QList<DisplayRun> runs;
+    auto styleFor = [&](const MagicPtr &m) { return m == _focusedMagic ? m->focusStyle : m->style; };
+    auto pieces = [&](int from, int to, const DisplayFormat &base) {
+        int cursor = from;
+        auto it = std::lower_bound(ranges.cbegin(), ranges.cend(), from,
+            [](const MagicPtr &m, int offset) { return m->end <= offset; });
+        for (; it != ranges.cend(); ++it) {
+            const MagicText &m = **it;
+            if (m.start >= to)
+                break;
+            if (m.end <= cursor)
+                continue;
+            if (cursor < m.start)
+                runs.append({cursor, m.start, base});
+            DisplayFormat f = base;
+            mergeHighlight(f, styleFor(*it));
+            const int s = std::max(m.start, cursor);
+            const int e = std::min(m.end, to);
+            runs.append({s, e, f});
+            cursor = e;
+        }
+        if (cursor < to)
+            runs.append({cursor, to, base});
+    };
+    for (const SpanItem &item : spans()) {
+        if (item.kind == SpanItem::Range) {
+            pieces(item.start, item.end, {});
+            continue;
+        }
+        if (item.kind == SpanItem::Action) {
+            DisplayFormat f;
+            f.color = 1;
+            f.link = true;
+            for (const MagicPtr &m : ranges) {
+                if (m->effectiveStart() >= item.end - 1)
+                    break;
+                if (m->effectiveEnd() <= item.start + 3)
+                    continue;
+                mergeHighlight(f, styleFor(m));
+                f.link = false;
+            }
+            runs.append({item.start, item.end, f});
+            continue;
+        }
+        const RunStyle style = RunStyle::fromRule(item.rule);
+        DisplayFormat block;
+        block.bold = style.bold;
+        block.italic = style.italic;
+        block.underline = style.underline;
+        block.strike = style.strike;
+        block.color = style.color;
+        DisplayFormat hidden;
+        hidden.hidden = true;
+        hidden.color = style.color;
+        runs.append({item.start, item.contentStart(), hidden});
+        pieces(item.contentStart(), item.markPos(), block);
+        runs.append({item.markPos(), item.end, hidden});
+    }
+    const TextRange comp = _value.composing;
+    if (comp.isValid() && comp.end > comp.start) {
+        QList<DisplayRun> split;
+        split.reserve(runs.size() + 2);
+        for (const DisplayRun &r : std::as_const(runs)) {
+            if (r.end <= comp.start || r.start >= comp.end) {
+                split.append(r);
+                continue;
+            }
+            if (r.start < comp.start)
+                split.append({r.start, comp.start, r.format});
+            DisplayRun mid {std::max(r.start, comp.start), std::min(r.end, comp.end), r.format};
+            mid.format.composing = true;
+            split.append(mid);
+            if (r.end > comp.end)
+                split.append({comp.end, r.end, r.format});
+        }
+        runs = split;
+    }
+    return runs;
+}

@@ -1,0 +1,200 @@
+#include "input_area_core.h"
+
+#include <stdexcept>
+
+InputAreaCore::InputAreaCore(bool outline, Callbacks callbacks, QObject *parent)
+    : QObject(parent)
+    , _outline(outline)
+    , _callbacks(std::move(callbacks))
+    , _history(_callbacks.historyListener)
+    , _articleUpdate(
+          kSaveThrottleMs, [this](int sequence, bool force) { return updateStep(sequence, force); })
+{
+    _content.setMaxLength(kContentLimit);
+    _content.setOnContentChanged(
+        [this](const TextEditingValue &o, const TextEditingValue &n) { onContentChanged(o, n); });
+}
+
+void InputAreaCore::updateTitle(const QString &title, bool mockUserInput)
+{
+    _title = title.left(titleLimit());
+    if (mockUserInput) {
+        onTitleChanged(_title);
+        return;
+    }
+    if (_callbacks.titleChanging)
+        _callbacks.titleChanging(_title, false);
+}
+
+void InputAreaCore::onTitleChanged(const QString &title)
+{
+    _title = title;
+    if (_callbacks.titleChanging)
+        _callbacks.titleChanging(title, true);
+    _titleChanged = true;
+    _articleUpdate.input();
+}
+
+QString InputAreaCore::getContent(int start, std::optional<int> end, bool source) const
+{
+    const QString &text = _content.value().text;
+    const int length = int(text.size());
+    const int s = std::max(start, 0);
+    const int e = end ? std::min(*end, length) : length;
+    if (s > e)
+        throw std::out_of_range("getContent: start is after end");
+    const QString piece = text.mid(s, e - s);
+    return source ? piece : editorCleanContent(piece);
+}
+
+void InputAreaCore::updateContent(const QString &input, std::optional<int> cursor, bool mockUserInput)
+{
+    QString text = input;
+    text.remove(QLatin1Char('\r'));
+    const int length = int(text.size());
+    int caret;
+    if (!cursor) {
+        caret = length;
+    } else if (*cursor < 0) {
+        const int currentStart = _content.value().selection.start();
+        caret = currentStart < 0 ? -1 : std::min(length, currentStart);
+    } else {
+        caret = std::min(*cursor, length);
+    }
+    const TextEditingValue oldValue = _content.value();
+    const TextEditingValue newValue(text, TextSelection::collapsed(caret));
+    _content.setValueDirect(newValue);
+    if (mockUserInput) {
+        onContentChanged(oldValue, newValue);
+        emit caretRevealRequested();
+    } else if (oldValue.text != newValue.text) {
+        notify(oldValue, newValue, ContentChangeCause::systemUpdate);
+    }
+}
+
+void InputAreaCore::insertContent(const QString &input, std::optional<int> start, std::optional<int> end)
+{
+    QString text = input;
+    text.remove(QLatin1Char('\r'));
+    const QString &current = _content.value().text;
+    const int length = int(current.size());
+    int s;
+    if (start) {
+        s = std::min(*start, length);
+    } else {
+        s = _content.value().selection.base;
+        if (s == -1)
+            return;
+    }
+    const int e = end ? std::min(*end, length) : s;
+    if (s < 0 || e < s)
+        throw std::out_of_range("insertContent: invalid range");
+    QString next = current;
+    next.replace(s, e - s, text);
+    _content.setTextEditingValue(TextEditingValue(next, TextSelection::collapsed(s + int(text.size()))));
+}
+
+QList<int> InputAreaCore::getSelection() const
+{
+    const TextSelection sel = _content.value().selection;
+    return {sel.base, sel.extent};
+}
+
+void InputAreaCore::setSelection(int base, int extent)
+{
+    _content.setTextSelection({base, extent});
+}
+
+int InputAreaCore::getInputCursor() const
+{
+    const TextSelection sel = _content.value().selection;
+    return sel.isCollapsed() ? sel.base : -1;
+}
+
+void InputAreaCore::replaceTextEditingValue(const TextEditingValue &value)
+{
+    const TextEditingValue oldValue = _content.value();
+    _content.replaceTextEditingValue(value);
+    _history.append(oldValue, value);
+}
+
+void InputAreaCore::setupContent(
+    const QString &title, const QString &content, int cursor, bool focus, bool jumpToBottom)
+{
+    _history.clear();
+    updateTitle(title, false);
+    updateContent(content, cursor, false);
+    if (!_content.readOnly())
+        emit setupFocusRequested(focus, jumpToBottom);
+}
+
+void InputAreaCore::onContentChanged(const TextEditingValue &oldValue, const TextEditingValue &newValue)
+{
+    const bool replaying = _history.replaying();
+    if (!replaying)
+        _history.append(oldValue, newValue);
+    _contentChanged = true;
+    _articleUpdate.input();
+    notify(oldValue, newValue, replaying ? ContentChangeCause::history : ContentChangeCause::user);
+}
+
+void InputAreaCore::notify(
+    const TextEditingValue &oldValue, const TextEditingValue &newValue, ContentChangeCause cause)
+{
+    _contentWords = EditorMarkup::wordCount(newValue.text);
+    if (_callbacks.contentChange)
+        _callbacks.contentChange(oldValue, newValue, _contentWords, cause);
+}
+
+QCoro::Task<void> InputAreaCore::updateStep(int sequence, bool force)
+{
+    QString title = _title.trimmed();
+    if (title.isEmpty())
+        title = _outline ? QStringLiteral("未命名大纲") : QStringLiteral("未命名章节");
+    const QString content = _content.value().text;
+    ArticleUpdate update;
+    update.force = force;
+    if (_titleChanged) {
+        update.title = title;
+        _titleChanged = false;
+    }
+    if (_contentChanged) {
+        update.content = content;
+        update.cursor = _content.value().selection.start();
+        update.words = _contentWords;
+        _contentChanged = false;
+    }
+    if (_callbacks.articleChange)
+        _callbacks.articleChange(title, content);
+    if (_callbacks.articleUpdate)
+        co_await _callbacks.articleUpdate(update);
+}
+
+bool InputAreaCore::locate(const TextSelection &selection)
+{
+    if (selection.start() < 0 || selection.end() < 0)
+        return true;
+    const TextSelection current = _content.value().selection;
+    if (selection.base == current.base && selection.extent == current.extent)
+        return true;
+    _content.setValueDirect(TextEditingValue(_content.value().text, selection));
+    return false;
+}
+
+bool InputAreaCore::historyUndo()
+{
+    const bool acted = _history.undo([this](const TextSelection &s) { return locate(s); },
+        [this](const TextEditingValue &v) { _content.setTextEditingValue(v); });
+    if (acted)
+        emit caretRevealRequested();
+    return acted;
+}
+
+bool InputAreaCore::historyRedo()
+{
+    const bool acted = _history.redo([this](const TextSelection &s) { return locate(s); },
+        [this](const TextEditingValue &v) { _content.setTextEditingValue(v); });
+    if (acted)
+        emit caretRevealRequested();
+    return acted;
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "content_change_cause.h"
+#include "editor_editable_text_state.h"
+#include "editor_history.h"
+#include "save_throttle.h"
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+// What one save reports to the session: each field is none when it did not change.
+struct ArticleUpdate
+{
+    std::optional<QString> title;
+    std::optional<QString> content;
+    std::optional<int> words;
+    std::optional<int> cursor;
+    bool force = false;
+};
+
+// The editing surface of one session without its widgets: the title, the content field state, the undo
+// history, the save throttle and the text operations the editor controller forwards.
+class InputAreaCore : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kSaveThrottleMs = 600;
+    static constexpr int kContentLimit = 100000;
+
+    struct Callbacks
+    {
+        std::function<void(const QString &title, bool byUser)> titleChanging;
+        std::function<void(const TextEditingValue &, const TextEditingValue &, int words, ContentChangeCause)>
+            contentChange;
+        std::function<void(const QString &title, const QString &content)> articleChange;
+        std::function<QCoro::Task<void>(ArticleUpdate)> articleUpdate;
+        EditorHistory::Listener historyListener;
+    };
+
+    InputAreaCore(bool outline, Callbacks callbacks, QObject *parent = nullptr);
+
+    EditorEditableTextState *content() { return &_content; }
+    const EditorEditableTextState *content() const { return &_content; }
+    EditorHistory &history() { return _history; }
+    bool isOutline() const { return _outline; }
+
+    QString getTitle() const { return _title; }
+    int getTitleLength() const { return int(_title.size()); }
+    void setTitle(const QString &title) { updateTitle(title, true); }
+    void updateTitle(const QString &title, bool mockUserInput = false);
+    // The title field's own edits.
+    void onTitleChanged(const QString &title);
+    int titleLimit() const { return _outline ? 20 : 40; }
+
+    QString getSourceContent() const { return _content.value().text; }
+    int getContentLength() const { return int(_content.value().text.size()); }
+    QString getContent(int start = 0, std::optional<int> end = {}, bool source = false) const;
+    void setContent(const QString &text, std::optional<int> cursor = {})
+    {
+        updateContent(text, cursor, true);
+    }
+    void updateContent(const QString &text, std::optional<int> cursor = {}, bool mockUserInput = false);
+    void insertContent(const QString &text, std::optional<int> start = {}, std::optional<int> end = {});
+    void deleteContent(int start, int end) { insertContent(QString(), start, end); }
+    QList<int> getSelection() const;
+    void setSelection(int base, int extent);
+    int getInputCursor() const;
+    int contentWords() const { return _contentWords; }
+    // The sessions' rewrite of the content: recorded in the history, not saved or announced.
+    void replaceTextEditingValue(const TextEditingValue &value);
+
+    void setupContent(
+        const QString &title, const QString &content, int cursor, bool focus, bool jumpToBottom);
+    QCoro::Task<void> saveContent() { return _articleUpdate.flush(); }
+    QCoro::Task<void> dispose() { return _articleUpdate.destroy(); }
+    bool historyUndo();
+    bool historyRedo();
+
+    // Tab at the caret: two ideographic spaces.
+    void insertIndent() { insertContent(QStringLiteral("　　")); }
+
+signals:
+    void caretRevealRequested();
+    // After loading: whether to focus the content, else whether to jump to the end.
+    void setupFocusRequested(bool focus, bool jumpToBottom);
+
+private:
+    void onContentChanged(const TextEditingValue &oldValue, const TextEditingValue &newValue);
+    void notify(const TextEditingValue &oldValue, const TextEditingValue &newValue, ContentChangeCause cause);
+    QCoro::Task<void> updateStep(int sequence, bool force);
+    bool locate(const TextSelection &selection);
+
+    bool _outline;
+    Callbacks _callbacks;
+    QString _title;
+    EditorEditableTextState _content;
+    EditorHistory _history;
+    SaveThrottle _articleUpdate;
+    bool _titleChanged = false;
+    bool _contentChanged = false;
+    int _contentWords = 0;
+};

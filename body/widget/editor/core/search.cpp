@@ -1,0 +1,169 @@
+#include "search.h"
+
+#include "util/app_exception.h"
+
+Search::Search(QColor warnColor)
+    : ContentChangeListener(QStringLiteral("search"))
+{
+    QColor c = warnColor;
+    c.setAlphaF(0.3f);
+    _style.background = c;
+    c.setAlphaF(0.7f);
+    _focusStyle.background = c;
+}
+
+void Search::requireFocus() const
+{
+    if (!focused())
+        throw AppException(QStringLiteral("未激活搜索功能"));
+}
+
+void Search::search(const QString &keyword)
+{
+    requireFocus();
+    runSearch(editorContent(), keyword, true);
+}
+
+void Search::searchMoveNext()
+{
+    requireFocus();
+    magicController()->visitNextMagic();
+}
+
+void Search::searchMoveLast()
+{
+    requireFocus();
+    magicController()->visitPreviousMagic();
+}
+
+void Search::replace(const QString &text, bool replaceAll)
+{
+    requireFocus();
+    EditorEditableTextState *field = magicController();
+    QString source = field->value().text;
+    if (replaceAll) {
+        const QList<MagicPtr> magics = field->magics();
+        if (magics.isEmpty())
+            return;
+        for (auto it = magics.crbegin(); it != magics.crend(); ++it) {
+            const MagicText &m = **it;
+            const int s = m.effectiveStart();
+            const int e = m.effectiveEnd();
+            source.replace(s, e - s, text);
+        }
+        _visit = true;
+        field->setTextEditingValue(TextEditingValue(source));
+        return;
+    }
+    const MagicPtr focusedMagic = field->focusedMagic();
+    if (!focusedMagic)
+        return;
+    const int s = focusedMagic->effectiveStart();
+    const int e = focusedMagic->effectiveEnd();
+    source.replace(s, e - s, text);
+    _visit = true;
+    field->setTextEditingValue(TextEditingValue(source, TextSelection::collapsed(s + int(text.size()))),
+        TextSelection::collapsed(e));
+}
+
+void Search::onAttach()
+{
+    if (focused())
+        registerFocus();
+}
+
+void Search::onFocusChange()
+{
+    if (focused()) {
+        registerFocus();
+    } else {
+        _keyword.reset();
+        unregisterFocus();
+    }
+}
+
+void Search::onDetach(bool removed)
+{
+    _keyword.reset();
+    _view = nullptr;
+    if (removed)
+        unregisterFocus();
+}
+
+void Search::onContentChanged(const QString &content, ContentChangeCause cause)
+{
+    if (!_keyword) {
+        magicController()->clearMagic();
+        return;
+    }
+    runSearch(content, *_keyword, _visit);
+    _visit = false;
+}
+
+void Search::runSearch(const QString &text, const QString &keyword, bool visit)
+{
+    EditorEditableTextState *field = magicController();
+    if (keyword.isEmpty()) {
+        _keyword.reset();
+        field->clearMagic();
+        report();
+        return;
+    }
+    _keyword = keyword;
+    QList<MagicPtr> ranges;
+    qsizetype from = 0;
+    while ((from = text.indexOf(keyword, from)) >= 0) {
+        auto m = std::make_shared<MagicText>();
+        m->start = int(from);
+        m->end = int(from + keyword.size());
+        m->word = keyword;
+        m->style = _style;
+        m->focusStyle = _focusStyle;
+        m->mustSameWord = true;
+        ranges.append(m);
+        from += keyword.size();
+    }
+    if (ranges.isEmpty()) {
+        field->clearMagic();
+    } else {
+        field->setMagics(ranges, true, [field, visit] {
+            if (visit)
+                field->visitMagic();
+        });
+    }
+    report();
+}
+
+void Search::registerFocus()
+{
+    try {
+        magicController()->setOnMagicFocus([this](const MagicPtr &) { report(); });
+    } catch (const AppException &) { }
+}
+
+void Search::unregisterFocus()
+{
+    try {
+        magicController()->setOnMagicFocus({});
+    } catch (const AppException &) { }
+}
+
+void Search::report()
+{
+    if (!_view)
+        return;
+    EditorEditableTextState *field = magicController();
+    const int count = int(field->magics().size());
+    const int index = field->getFocusMagicIndex().value_or(-1);
+    if (count == 0) {
+        _view->onSearchInfo(false, false, 0, 0);
+    } else if (count == 1) {
+        _view->onSearchInfo(false, false, index + 1, 1);
+    } else if (index == 0) {
+        _view->onSearchInfo(false, true, 1, count);
+    } else if (index == count - 1) {
+        _view->onSearchInfo(true, false, index + 1, count);
+    } else {
+        _view->onSearchInfo(true, true, index + 1, count);
+    }
+}
