@@ -1,0 +1,54 @@
+#include "data/database/index/writer_database_work.h"
+
+#include "util/app_exception.h"
+
+#include <QDir>
+
+namespace {
+
+struct WorkState
+{
+    QString dataDir;
+    std::unique_ptr<IndexStore> indexes;
+};
+
+WorkState &state()
+{
+    static WorkState s;
+    return s;
+}
+
+} // namespace
+
+void WriterDatabaseWork::connect(const QString &dataDir, qint64 uid)
+{
+    WorkState &s = state();
+    s.dataDir = dataDir;
+    s.indexes = IndexStore::open(QDir(dataDir).filePath(QStringLiteral("indexes")), uid);
+}
+
+void WriterDatabaseWork::masterSwitch(qint64 uid, bool)
+{
+    WorkState &s = state();
+    if (!s.indexes)
+        throw AppException(QStringLiteral("索引尚未打开"));
+    s.indexes->close();
+    connect(s.dataDir, uid);
+}
+
+IndexStore &WriterDatabaseWork::indexes()
+{
+    if (!state().indexes || !state().indexes->isOpen())
+        throw AppException(QStringLiteral("索引尚未打开"));
+    return *state().indexes;
+}
+
+bool WriterDatabaseWork::hasIndexes()
+{
+    return state().indexes && state().indexes->isOpen();
+}
+
+void WriterDatabaseWork::close()
+{
+    state().indexes.reset();
+}
