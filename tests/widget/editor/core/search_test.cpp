@@ -1,0 +1,254 @@
+#include "printers.h"
+#include "util/app_exception.h"
+#include "widget/editor/core/editor_content_changer.h"
+#include "widget/editor/core/input_area_core.h"
+#include "widget/editor/core/replace_text_state.h"
+#include "widget/editor/core/search.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+struct RecordingView : SearchView
+{
+    void onSearchInfo(bool p, bool n, int position, int count) override
+    {
+        infos << QList<int> {p, n, position, count};
+    }
+    QList<QList<int>> infos;
+};
+
+// One active field behind a changer, as the editor controller wires it.
+struct Host : ContentHost
+{
+    Host()
+        : area(false, callbacks())
+    {
+        changer.onBind(this);
+    }
+
+    InputAreaCore::Callbacks callbacks()
+    {
+        InputAreaCore::Callbacks cb;
+        cb.contentChange
+            = [this](const TextEditingValue &o, const TextEditingValue &n, int, ContentChangeCause c) {
+                  QTimer::singleShot(0, &changer, [this, o, n, c] { changer.onContentChange(o, n, c); });
+              };
+        return cb;
+    }
+    EditorEditableTextState *magicController() override { return area.content(); }
+
+    InputAreaCore area;
+    EditorContentChanger changer;
+};
+
+TEST(SearchListener, FindsInCleanTextAndMarksStoredOffsets)
+{
+    Host host;
+    host.area.setupContent(QStringLiteral("t"), QStringLiteral("«粗»的的‼x的"), 0, true, false);
+    auto search = std::make_shared<Search>();
+    RecordingView view;
+    host.changer.addListener(search);
+    settle();
+    search->setSearchView(&view);
+    search->search(QStringLiteral("的"));
+    settle();
+    QList<QPair<int, int>> ranges;
+    for (const MagicPtr &m : host.area.content()->magics())
+        ranges << qMakePair(m->start, m->end);
+    EXPECT_EQ(ranges, (QList<QPair<int, int>> {{3, 4}, {4, 5}, {7, 8}}));
+    EXPECT_EQ(host.area.getInputCursor(), 4) << "the first match is visited";
+    EXPECT_EQ(view.infos.last(), (QList<int> {0, 1, 1, 3}));
+
+    search->searchMoveNext();
+    search->searchMoveNext();
+    settle();
+    EXPECT_EQ(view.infos.last(), (QList<int> {1, 0, 3, 3}));
+    search->searchMoveNext(); // wraps to the first
+    settle();
+    EXPECT_EQ(view.infos.last(), (QList<int> {0, 1, 1, 3}));
+}
+
+TEST(SearchListener, ReplaceOneThenAllEachUndoneInOneStep)
+{
+    Host host;
+    host.area.setupContent(QStringLiteral("t"), QStringLiteral("«粗»的的‼x的"), 0, true, false);
+    auto search = std::make_shared<Search>();
+    host.changer.addListener(search);
+    settle();
+    search->search(QStringLiteral("的"));
+    settle();
+    search->replace(QStringLiteral("得"));
+    settle();
+    EXPECT_EQ(host.area.getSourceContent(), QStringLiteral("«粗»得的‼x的"));
+    EXPECT_EQ(host.area.getInputCursor(), 5) << "the next match is visited after the replacement";
+    EXPECT_EQ(host.area.content()->magics().size(), 2);
+
+    search->replace(QStringLiteral("地"), true);
+    settle();
+    EXPECT_EQ(host.area.getSourceContent(), QStringLiteral("«粗»得地‼x地"));
+    EXPECT_TRUE(host.area.content()->magics().isEmpty());
+    EXPECT_TRUE(host.area.historyUndo());
+    EXPECT_EQ(host.area.getSourceContent(), QStringLiteral("«粗»得的‼x的"));
+}
+
+TEST(SearchListener, RaisesWhenNotTheFocusedListenerAndClearsOnRemoval)
+{
+    Host host;
+    host.area.setupContent(QStringLiteral("t"), QStringLiteral("abcabc"), 0, true, false);
+    auto search = std::make_shared<Search>();
+    EXPECT_THROW(search->search(QStringLiteral("a")), AppException);
+    host.changer.addListener(search);
+    settle();
+    search->search(QStringLiteral("b"));
+    settle();
+    EXPECT_EQ(host.area.content()->magics().size(), 2);
+    auto other = std::make_shared<Search>();
+    host.changer.addListener(other); // equal listener: not added again
+    settle();
+    EXPECT_EQ(host.changer.exclusive().size(), 1);
+    host.changer.delListener(search);
+    settle();
+    EXPECT_TRUE(host.area.content()->magics().isEmpty());
+}
+
+struct RecordingHost : ReplaceTextHost
+{
+    void onSearchInfo(bool hasPrev, bool hasNext, int index, int count, bool canUndo, bool canReplace,
+        bool canReplaceAll) override
+    {
+        infos << QList<int> {hasPrev, hasNext, index, count, canUndo, canReplace, canReplaceAll};
+    }
+    void onContentChange(const QString &content) override { contents << content; }
+    QList<QList<int>> infos;
+    QStringList contents;
+};
+
+QList<QPair<int, int>> blockRanges(const QList<TextBlockPtr> &blocks)
+{
+    QList<QPair<int, int>> out;
+    for (const TextBlockPtr &b : blocks)
+        out << qMakePair(b->start, b->end);
+    return out;
+}
+
+struct FindCase
+{
+    const char *content;
+    const char *text;
+    QList<QPair<int, int>> expected;
+};
+
+class ReplacePanelFind : public ::testing::TestWithParam<FindCase>
+{
+};
+
+TEST_P(ReplacePanelFind, LiteralCaseSensitiveNonOverlapping)
+{
+    const FindCase &c = GetParam();
+    ReplaceTextState panel(QString::fromUtf8(c.content), nullptr);
+    EXPECT_EQ(blockRanges(panel.find(QString::fromUtf8(c.text), QString::fromUtf8(c.content))), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReplacePanelFind,
+    ::testing::Values(FindCase {"的的的", "的", {{0, 1}, {1, 2}, {2, 3}}},
+        FindCase {"aaaa", "aa", {{0, 2}, {2, 4}}}, FindCase {"ab Ab", "Ab", {{3, 5}}},
+        FindCase {"a.b(c", "(", {{3, 4}}}, FindCase {"x.y", ".", {{1, 2}}},
+        FindCase {"«粗»粗体‼", "粗", {{1, 2}, {3, 4}}}, FindCase {"abc", "", {}}));
+
+TEST(ReplacePanel, ReplaceOneMovesLaterMatchesAndFocusesTheNext)
+{
+    RecordingHost host;
+    ReplaceTextState panel(QStringLiteral("ab-ab-ab"), &host);
+    panel.attach();
+    panel.search(QStringLiteral("ab"));
+    settle();
+    EXPECT_EQ(host.infos.last(), (QList<int> {0, 1, 1, 3, 0, 1, 1}));
+    panel.next();
+    settle();
+    EXPECT_EQ(host.infos.last()[2], 2);
+    panel.replace(QStringLiteral("12345"));
+    settle();
+    EXPECT_EQ(host.contents.last(), QStringLiteral("ab-12345-ab"));
+    EXPECT_EQ(blockRanges(panel.searchBlocks()), (QList<QPair<int, int>> {{0, 2}, {9, 11}}));
+    EXPECT_EQ(host.infos.last(), (QList<int> {1, 0, 3, 3, 1, 1, 1})) << "third match focused, undo possible";
+
+    panel.repeal(); // the focused highlight is an occurrence: the latest replacement is undone
+    settle();
+    EXPECT_EQ(host.contents.last(), QStringLiteral("ab-ab-ab"));
+    EXPECT_EQ(blockRanges(panel.searchBlocks()), (QList<QPair<int, int>> {{0, 2}, {3, 5}, {6, 8}}));
+    EXPECT_EQ(host.infos.last(), (QList<int> {1, 1, 2, 3, 0, 1, 1})) << "restored occurrence focused";
+}
+
+TEST(ReplacePanel, ReplaceAllWithStyledRunsAndUndoInTextOrder)
+{
+    RecordingHost host;
+    ReplaceTextState panel(QStringLiteral("«粗»他说‼，他笑"), &host);
+    panel.attach();
+    panel.search(QStringLiteral("他"));
+    settle();
+    panel.replaceAll(QStringLiteral("她们"));
+    settle();
+    EXPECT_EQ(host.contents.last(), QStringLiteral("«粗»她们说‼，她们笑"));
+    EXPECT_EQ(EditorMarkup::parseSpans(host.contents.last()).first().kind, SpanItem::Block)
+        << "the run stays intact";
+    EXPECT_EQ(blockRanges(panel.replaceBlocks()), (QList<QPair<int, int>> {{3, 5}, {8, 10}}));
+    EXPECT_EQ(host.infos.last(), (QList<int> {0, 1, 1, 2, 1, 0, 0}));
+    panel.prev(); // wraps to the last replaced text
+    settle();
+    panel.repeal(); // the focused replaced text is undone
+    settle();
+    EXPECT_EQ(host.contents.last(), QStringLiteral("«粗»她们说‼，他笑"));
+    panel.repeal();
+    settle();
+    EXPECT_EQ(host.contents.last(), QStringLiteral("«粗»他说‼，他笑"));
+    EXPECT_EQ(blockRanges(panel.searchBlocks()), (QList<QPair<int, int>> {{3, 4}, {7, 8}}));
+    EXPECT_EQ(host.infos.last()[4], 0) << "nothing left to undo";
+}
+
+TEST(ReplacePanel, ReplaceAllByEmptyKeepsInvisibleUndoableBlocks)
+{
+    RecordingHost host;
+    ReplaceTextState panel(QStringLiteral("a的b的c的"), &host);
+    panel.attach();
+    panel.search(QStringLiteral("的"));
+    settle();
+    panel.replaceAll(QString());
+    settle();
+    EXPECT_EQ(host.contents.last(), QStringLiteral("abc"));
+    EXPECT_EQ(panel.replaceBlocks().size(), 3);
+    EXPECT_EQ(host.infos.last(), (QList<int> {0, 0, 0, 0, 1, 0, 0}));
+    panel.repeal();
+    settle();
+    EXPECT_EQ(host.contents.last(), QStringLiteral("a的bc"));
+    panel.search(QStringLiteral("b"));
+    settle();
+    EXPECT_TRUE(panel.replaceBlocks().isEmpty()) << "a new search forgets replacements";
+}
+
+TEST(ReplacePanel, SearchThatFindsNothingReportsZero)
+{
+    RecordingHost host;
+    ReplaceTextState panel(QStringLiteral("abc abc"), &host);
+    panel.attach();
+    panel.search(QStringLiteral("abc"));
+    settle();
+    panel.search(QStringLiteral("zz"));
+    settle();
+    EXPECT_EQ(host.infos.last(), (QList<int> {0, 0, 0, 0, 0, 0, 0}));
+    panel.replace(QStringLiteral("x"));
+    panel.replaceAll(QStringLiteral("x"));
+    panel.repeal();
+    EXPECT_TRUE(host.contents.isEmpty());
+}
+
+} // namespace
