@@ -1,0 +1,129 @@
+#include "module/sync/trash/diff_base_file.h"
+
+#include "module/sync/codec/string_codec.h"
+#include "module/sync/error/doc_sync_exception.h"
+#include "module/sync/error/sync_error_code.h"
+#include "module/sync/trash/document_path.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+const QString stageName = QStringLiteral("stage");
+
+[[noreturn]] void fileError(const QString &what, const QString &path, const QString &reason)
+{
+    throw DocSyncException(SyncErrorCode::operateError, QStringLiteral("%1 %2: %3").arg(what, path, reason));
+}
+
+bool isSeparator(QChar c)
+{
+    return c == u'/' || c == u'\\';
+}
+
+std::filesystem::path fsPath(const QString &path)
+{
+    return std::filesystem::path(path.toStdU16String());
+}
+
+} // namespace
+
+QString DiffBaseFile::basePath(const QString &diffDir, const QString &cid, std::int64_t mask)
+{
+    DocumentPath::checkCid(cid);
+    return DocumentPath::join({diffDir, cid, QString::number(mask)});
+}
+
+QString DiffBaseFile::stagePath(const QString &diffDir, const QString &cid, std::int64_t mask)
+{
+    DocumentPath::checkCid(cid);
+    return DocumentPath::join({diffDir, stageName, cid, QString::number(mask)});
+}
+
+std::optional<QByteArray> DiffBaseFile::readBase(
+    const QString &diffDir, const QString &cid, std::int64_t mask)
+{
+    QFile file(basePath(diffDir, cid, mask));
+    if (!file.exists()) {
+        return std::nullopt;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        fileError(QStringLiteral("无法读取差量副本"), file.fileName(), file.errorString());
+    }
+    return readExactly(file, file.size());
+}
+
+QString DiffBaseFile::stage(
+    const QString &diffDir, const QString &cid, std::int64_t mask, const QByteArray &bytes)
+{
+    const QString path = stagePath(diffDir, cid, mask);
+    if (!QDir().mkpath(QFileInfo(path).path())) {
+        fileError(QStringLiteral("无法创建目录"), QFileInfo(path).path(), QString());
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        fileError(QStringLiteral("无法写入差量副本"), path, file.errorString());
+    }
+    writeFully(file, bytes);
+    if (!file.commit()) {
+        fileError(QStringLiteral("无法写入差量副本"), path, file.errorString());
+    }
+    return path;
+}
+
+void DiffBaseFile::removeBase(const QString &diffDir, const QString &cid)
+{
+    DocumentPath::checkCid(cid);
+    QDir dir(DocumentPath::join({diffDir, cid}));
+    if (dir.exists() && !dir.removeRecursively()) {
+        fileError(QStringLiteral("无法删除差量副本"), dir.path(), QString());
+    }
+}
+
+void DiffBaseFile::commitStagedDiffFile(const QString &diffDir, const QStringList &stagedFiles)
+{
+    const QString stageDir = DocumentPath::join({diffDir, stageName});
+    if (!QFileInfo::exists(stageDir)) {
+        return;
+    }
+    for (const QString &staged : stagedFiles) {
+        if (!staged.startsWith(stageDir)) {
+            continue;
+        }
+        const QString rest = staged.mid(stageDir.size());
+        // The rest is a separator, the cid, a separator and the mask.
+        if (rest.size() <= 33) {
+            continue;
+        }
+        const QString cid = rest.mid(1, 32);
+        const QString mask = rest.mid(34);
+        if (!isSeparator(rest[0]) || !isSeparator(rest[33]) || !DocumentPath::isCid(cid)
+            || !DocumentPath::isPlainName(mask)) {
+            continue;
+        }
+        const QString target = DocumentPath::join({diffDir, cid, mask});
+        if (!QDir().mkpath(QFileInfo(target).path())) {
+            fileError(QStringLiteral("无法创建目录"), QFileInfo(target).path(), QString());
+        }
+        std::error_code error;
+        std::filesystem::rename(fsPath(staged), fsPath(target), error);
+        if (error) {
+            fileError(QStringLiteral("无法提交差量副本"), staged, QString::fromStdString(error.message()));
+        }
+    }
+    cleanStagedDiffFile(diffDir);
+}
+
+void DiffBaseFile::cleanStagedDiffFile(const QString &diffDir)
+{
+    QDir stage(DocumentPath::join({diffDir, stageName}));
+    if (stage.exists() && !stage.removeRecursively()) {
+        fileError(QStringLiteral("无法删除暂存目录"), stage.path(), QString());
+    }
+}

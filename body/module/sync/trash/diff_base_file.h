@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+// The last synced bytes of every attribute that travels as a patch: `<diff>/<cid>/<mask>`. New
+// copies are staged under `<diff>/stage/<cid>/<mask>` and replace the base copies only once their
+// package is committed or applied.
+class DiffBaseFile
+{
+public:
+    static QString basePath(const QString &diffDir, const QString &cid, std::int64_t mask);
+    static QString stagePath(const QString &diffDir, const QString &cid, std::int64_t mask);
+
+    // The base copy, or nothing when there is none.
+    static std::optional<QByteArray> readBase(const QString &diffDir, const QString &cid, std::int64_t mask);
+
+    // Writes a staged copy (folders created, an earlier copy replaced) and returns its path.
+    static QString stage(
+        const QString &diffDir, const QString &cid, std::int64_t mask, const QByteArray &bytes);
+
+    // Removes `<diff>/<cid>` with all its base copies, when it exists.
+    static void removeBase(const QString &diffDir, const QString &cid);
+
+    // Moves every staged file onto its base copy, then removes the stage folder. Does nothing when
+    // there is no stage folder. Files outside the stage folder are left alone.
+    static void commitStagedDiffFile(const QString &diffDir, const QStringList &stagedFiles);
+
+    // Removes the stage folder with everything in it.
+    static void cleanStagedDiffFile(const QString &diffDir);
+};

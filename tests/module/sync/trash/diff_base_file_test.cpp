@@ -1,0 +1,130 @@
+#include "module/sync/error/doc_sync_exception.h"
+#include "module/sync/trash/diff_base_file.h"
+#include "module/sync/trash/document_path.h"
+#include "testkit/temp_home.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString cid = QStringLiteral("abcdefghijklmnopqrstuvwxyz012345");
+const QString otherCid = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ_-6789");
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList filesBelow(const QString &dir)
+{
+    QStringList files;
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        files << QDir(dir).relativeFilePath(it.next());
+    }
+    files.sort();
+    return files;
+}
+
+class DiffBaseFileTest : public TempHomeTest
+{
+protected:
+    QString diff() const { return path("document/7/diff"); }
+};
+
+TEST_F(DiffBaseFileTest, CommitMovesStagedCopiesOntoBases)
+{
+    QDir().mkpath(diff());
+    // One attribute has a base already, the other gets its first.
+    const QString existing = DiffBaseFile::stage(diff(), cid, 2, "old");
+    DiffBaseFile::commitStagedDiffFile(diff(), {existing});
+    ASSERT_EQ(DiffBaseFile::readBase(diff(), cid, 2), QByteArray("old"));
+
+    const QStringList staged {DiffBaseFile::stage(diff(), cid, 2, "new text"),
+        DiffBaseFile::stage(diff(), otherCid, 16, "first copy")};
+    DiffBaseFile::stage(diff(), otherCid, 32, "staged but not listed");
+    DiffBaseFile::commitStagedDiffFile(diff(), staged);
+
+    EXPECT_EQ(DiffBaseFile::readBase(diff(), cid, 2), QByteArray("new text"));
+    EXPECT_EQ(DiffBaseFile::readBase(diff(), otherCid, 16), QByteArray("first copy"));
+    EXPECT_EQ(DiffBaseFile::readBase(diff(), otherCid, 32), std::nullopt);
+    EXPECT_EQ(filesBelow(diff()), (QStringList {otherCid + "/16", cid + "/2"}));
+}
+
+TEST_F(DiffBaseFileTest, CommitWithoutStageFolderDoesNothing)
+{
+    QDir().mkpath(diff());
+    const QString ghost = DiffBaseFile::stagePath(diff(), cid, 4);
+    DiffBaseFile::commitStagedDiffFile(diff(), {ghost});
+    EXPECT_TRUE(filesBelow(diff()).isEmpty());
+}
+
+TEST_F(DiffBaseFileTest, CommitLeavesFilesOutsideTheStageFolder)
+{
+    QDir().mkpath(diff());
+    const QString outside = path("precious");
+    QFile f(outside);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("keep");
+    f.close();
+    DiffBaseFile::stage(diff(), cid, 1, "x");
+    const QString sneaky = DocumentPath::join({diff(), QStringLiteral("stage"), QStringLiteral(".."),
+        QStringLiteral(".."), QStringLiteral(".."), QStringLiteral(".."), QStringLiteral("precious")});
+    DiffBaseFile::commitStagedDiffFile(diff(), {sneaky, outside});
+    EXPECT_EQ(readAll(outside), QByteArray("keep"));
+    EXPECT_FALSE(QFileInfo::exists(diff() + "/stage"));
+}
+
+TEST_F(DiffBaseFileTest, CleanAndRemoveTouchOnlyTheirFolders)
+{
+    DiffBaseFile::stage(diff(), cid, 1, "a");
+    DiffBaseFile::commitStagedDiffFile(diff(), {DiffBaseFile::stagePath(diff(), cid, 1)});
+    DiffBaseFile::stage(diff(), otherCid, 1, "b");
+    DiffBaseFile::commitStagedDiffFile(diff(), {DiffBaseFile::stagePath(diff(), otherCid, 1)});
+    DiffBaseFile::stage(diff(), cid, 8, "staged");
+
+    DiffBaseFile::cleanStagedDiffFile(diff());
+    EXPECT_EQ(filesBelow(diff()), (QStringList {otherCid + "/1", cid + "/1"}));
+    DiffBaseFile::removeBase(diff(), cid);
+    EXPECT_EQ(filesBelow(diff()), (QStringList {otherCid + "/1"}));
+}
+
+TEST_F(DiffBaseFileTest, HostileCidsNeverBecomePaths)
+{
+    for (const QString &bad : {QStringLiteral("../../../../../../../../../../.."), QStringLiteral(""),
+             QStringLiteral("abcdefghijklmnopqrstuvwxyz01234/"),
+             QStringLiteral("abcdefghijklmnopqrstuvwxyz01234.")}) {
+        EXPECT_THROW(DiffBaseFile::removeBase(diff(), bad), DocSyncException) << bad.toStdString();
+        EXPECT_THROW(DiffBaseFile::stage(diff(), bad, 1, "x"), DocSyncException) << bad.toStdString();
+        EXPECT_THROW(DiffBaseFile::readBase(diff(), bad, 1), DocSyncException) << bad.toStdString();
+    }
+    EXPECT_TRUE(filesBelow(home()).isEmpty());
+}
+
+TEST(DocumentPathTest, ChecksCidsAndNames)
+{
+    EXPECT_TRUE(DocumentPath::isCid(cid));
+    EXPECT_TRUE(DocumentPath::isCid(QStringLiteral("________________________________")));
+    EXPECT_FALSE(DocumentPath::isCid(cid.left(31)));
+    EXPECT_FALSE(DocumentPath::isCid(cid + "a"));
+    EXPECT_FALSE(DocumentPath::isCid(QStringLiteral("abcdefghijklmnopqrstuvwxyz01234中")));
+
+    for (const char *good : {"cover.png", "第一章.txt", "..a", "a..b"}) {
+        EXPECT_TRUE(DocumentPath::isPlainName(QString::fromUtf8(good))) << good;
+    }
+    for (const QString &bad :
+        {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("a/b"), QStringLiteral("a\\b"),
+            QStringLiteral("/abs"), QString(QStringLiteral("nul%1x")).arg(QChar(0))}) {
+        EXPECT_FALSE(DocumentPath::isPlainName(bad)) << bad.toStdString();
+    }
+    EXPECT_EQ(DocumentPath::fileName(u"C:\\dir/sub\\cover.png"), QStringLiteral("cover.png"));
+    EXPECT_EQ(DocumentPath::fileName(u"a/b/"), QString());
+    EXPECT_EQ(DocumentPath::fileName(u"plain"), QStringLiteral("plain"));
+}
+
+} // namespace
