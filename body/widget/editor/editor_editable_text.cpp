@@ -1,0 +1,908 @@
+#include "editor_editable_text.h"
+
+#include "caretmend.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <cmath>
+
+std::optional<qreal> EditorEditableText::caretRatio(qreal h)
+{
+    static const QList<QPair<qreal, qreal>> table {{1.0, 0.0}, {1.25, 0.15}, {1.5, 0.5}, {1.75, 0.6},
+        {2.0, 0.65}, {2.25, 0.65}, {2.5, 0.7}, {2.75, 0.7}, {3.0, 0.7}, {3.25, 0.7}, {3.5, 0.73},
+        {3.75, 0.73}, {4.0, 0.75}};
+    for (const auto &[key, ratio] : table)
+        if (key == h)
+            return ratio;
+    return std::nullopt;
+}
+
+EditorEditableText::EditorEditableText(EditorEditableTextState *state, QWidget *parent)
+    : QWidget(parent)
+{
+    if (!state) {
+        _ownedState = std::make_unique<EditorEditableTextState>();
+        state = _ownedState.get();
+    }
+    _state = state;
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::IBeamCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    _font.setPixelSize(16);
+    connect(_state, &EditorEditableTextState::valueChanged, this, &EditorEditableText::onValueChanged);
+    connect(_state, &EditorEditableTextState::displayInvalidated, this, &EditorEditableText::invalidate);
+    connect(_state, &EditorEditableTextState::selectionRevealRequested, this,
+        &EditorEditableText::revealSelection);
+    _state->setLineAt([this](int offset) -> std::pair<int, int> {
+        ensureLayout();
+        const int i = paragraphAt(offset);
+        if (i < 0)
+            return {0, 0};
+        const Paragraph &p = _paras[size_t(i)];
+        const QTextLine line = p.layout->lineForTextPosition(std::clamp(offset - p.start, 0, p.length));
+        if (!line.isValid())
+            return {p.start, p.start + p.length};
+        return {p.start + line.textStart(), p.start + line.textStart() + line.textLength()};
+    });
+}
+
+EditorEditableText::~EditorEditableText()
+{
+    if (_state)
+        _state->setLineAt({});
+}
+
+void EditorEditableText::setTextFont(const QFont &font)
+{
+    _font = font;
+    if (_font.pixelSize() <= 0)
+        _font.setPixelSize(16);
+    _relayoutAll = true;
+    invalidate();
+}
+
+void EditorEditableText::setLineHeightFactor(qreal factor)
+{
+    _lineHeightFactor = factor;
+    _relayoutAll = true;
+    invalidate();
+}
+
+void EditorEditableText::setLetterSpacing(qreal spacing)
+{
+    _letterSpacing = spacing;
+    _font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    _relayoutAll = true;
+    invalidate();
+}
+
+void EditorEditableText::setJustify(bool justify)
+{
+    _justify = justify;
+    _relayoutAll = true;
+    invalidate();
+}
+
+void EditorEditableText::setColors(const EditorColors &colors)
+{
+    _colors = colors;
+    _relayoutAll = true;
+    invalidate();
+}
+
+void EditorEditableText::setPadding(const QMargins &padding)
+{
+    _padding = padding;
+    _relayoutAll = true;
+    invalidate();
+}
+
+void EditorEditableText::setGridLine(std::optional<GridLine> style, QColor color)
+{
+    _gridLine = style;
+    _gridLineColor = color.isValid() ? color : QColor(Qt::black);
+    update();
+}
+
+void EditorEditableText::setReadOnly(bool readOnly)
+{
+    _state->setReadOnly(readOnly);
+    setAttribute(Qt::WA_InputMethodEnabled, !readOnly);
+}
+
+qreal EditorEditableText::lineHeight() const
+{
+    return std::round(_font.pixelSize() * _lineHeightFactor);
+}
+
+qreal EditorEditableText::contentWidth() const
+{
+    return std::max(1, width() - _padding.left() - _padding.right());
+}
+
+void EditorEditableText::invalidate()
+{
+    _dirty = true;
+    updateGeometry();
+    update();
+}
+
+void EditorEditableText::onValueChanged()
+{
+    _verticalX.reset();
+    invalidate();
+    reportSelectionWords();
+}
+
+void EditorEditableText::onSelectionChanged()
+{
+    reportSelectionWords();
+}
+
+void EditorEditableText::reportSelectionWords()
+{
+    const TextSelection sel = _state->value().selection;
+    if (sel.isValid() && !sel.isCollapsed()) {
+        _selectionCounted = true;
+        emit selectionWordsChanged(EditorMarkup::wordCount(
+            QStringView(_state->value().text).mid(sel.start(), sel.end() - sel.start())));
+    } else if (_selectionCounted) {
+        _selectionCounted = false;
+        emit selectionWordsChanged(0);
+    }
+}
+
+QTextCharFormat EditorEditableText::charFormat(const DisplayFormat &f) const
+{
+    QTextCharFormat cf;
+    QColor color = f.color >= 0 && f.color < _colors.markup.size() ? _colors.markup[f.color] : _colors.text;
+    if (f.hidden) {
+        cf.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+        cf.setFontLetterSpacing(0);
+        if (f.color >= 0)
+            cf.setForeground(color);
+        return cf;
+    }
+    if (f.bold)
+        cf.setFontWeight(QFont::Bold);
+    if (f.italic)
+        cf.setFontItalic(true);
+    if (f.underline || f.composing)
+        cf.setFontUnderline(true);
+    if (f.strike)
+        cf.setFontStrikeOut(true);
+    if (f.hasHighlight) {
+        if (f.highlight.background.isValid())
+            cf.setBackground(f.highlight.background);
+        if (f.highlight.textOpacity < 1.0)
+            color.setAlphaF(float(color.alphaF() * f.highlight.textOpacity));
+    }
+    if (f.color >= 0 || (f.hasHighlight && f.highlight.textOpacity < 1.0))
+        cf.setForeground(color);
+    return cf;
+}
+
+void EditorEditableText::layoutParagraph(Paragraph &p)
+{
+    ++_layoutCount;
+    if (!p.layout)
+        p.layout = std::make_unique<QTextLayout>();
+    QString shown = p.display;
+    // Fonts rarely draw the private-use edge and link marks: show them as plain marks of the same length.
+    for (QChar &c : shown) {
+        if (c == EditorMarkup::kEdgeOpen)
+            c = QChar(0x2039);
+        else if (c == EditorMarkup::kEdgeClose)
+            c = QChar(0x203A);
+        else if (c == EditorMarkup::kLinkIcon)
+            c = QChar(0x2022);
+    }
+    p.layout->setText(shown);
+    p.layout->setFont(_font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(_justify ? Qt::AlignJustify : Qt::AlignLeft);
+    p.layout->setTextOption(option);
+    QList<QTextLayout::FormatRange> formats;
+    formats.reserve(p.runs.size());
+    for (const DisplayRun &r : std::as_const(p.runs))
+        formats.append({r.start, r.end - r.start, charFormat(r.format)});
+    p.layout->setFormats(formats);
+    p.layout->setCacheEnabled(true);
+    const qreal L = lineHeight();
+    const qreal w = contentWidth();
+    qreal y = 0;
+    p.layout->beginLayout();
+    for (QTextLine line = p.layout->createLine(); line.isValid(); line = p.layout->createLine()) {
+        line.setLineWidth(w);
+        line.setPosition(QPointF(0, y + (L - line.height()) / 2));
+        y += L;
+    }
+    p.layout->endLayout();
+    p.height = std::max(y, L);
+}
+
+void EditorEditableText::rebuild()
+{
+    const QString display = _state->displayText();
+    const QList<DisplayRun> runs = _state->buildDisplayRuns();
+    std::vector<Paragraph> next;
+    next.reserve(_paras.size() + 1);
+    qsizetype runIndex = 0;
+    qsizetype s = 0;
+    const qsizetype n = display.size();
+    const DisplayFormat plain;
+    while (true) {
+        const qsizetype nl = display.indexOf(QLatin1Char('\n'), s);
+        const qsizetype e = nl < 0 ? n : nl;
+        Paragraph p;
+        p.start = int(s);
+        p.length = int(e - s);
+        while (runIndex < runs.size() && runs[runIndex].end <= s)
+            ++runIndex;
+        for (qsizetype k = runIndex; k < runs.size() && runs[k].start < e; ++k) {
+            const DisplayRun &r = runs[k];
+            if (r.format == plain)
+                continue;
+            const int rs = int(std::max<qsizetype>(r.start, s) - s);
+            const int re = int(std::min<qsizetype>(r.end, e) - s);
+            if (re > rs)
+                p.runs.append({rs, re, r.format});
+        }
+        next.push_back(std::move(p));
+        if (nl < 0)
+            break;
+        s = nl + 1;
+    }
+    auto same = [&](const Paragraph &old, const Paragraph &fresh) {
+        return old.layout && old.length == fresh.length && old.runs == fresh.runs
+            && QStringView(old.display) == QStringView(display).mid(fresh.start, fresh.length);
+    };
+    size_t prefix = 0;
+    if (!_relayoutAll) {
+        while (prefix < _paras.size() && prefix < next.size() && same(_paras[prefix], next[prefix])) {
+            next[prefix].display = std::move(_paras[prefix].display);
+            next[prefix].layout = std::move(_paras[prefix].layout);
+            next[prefix].height = _paras[prefix].height;
+            ++prefix;
+        }
+        size_t oi = _paras.size();
+        size_t ni = next.size();
+        while (oi > prefix && ni > prefix && same(_paras[oi - 1], next[ni - 1])) {
+            --oi;
+            --ni;
+            next[ni].display = std::move(_paras[oi].display);
+            next[ni].layout = std::move(_paras[oi].layout);
+            next[ni].height = _paras[oi].height;
+        }
+    }
+    for (Paragraph &p : next) {
+        if (p.layout)
+            continue;
+        p.display = display.mid(p.start, p.length);
+        layoutParagraph(p);
+    }
+    _paras = std::move(next);
+    _relayoutAll = false;
+    placeParagraphs();
+}
+
+void EditorEditableText::placeParagraphs()
+{
+    qreal y = _padding.top();
+    for (Paragraph &p : _paras) {
+        p.y = y;
+        y += p.height;
+    }
+    _contentHeight = y + _padding.bottom();
+}
+
+void EditorEditableText::ensureLayout()
+{
+    if (_layoutWidth != width()) {
+        _layoutWidth = width();
+        _relayoutAll = true;
+        _dirty = true;
+    }
+    if (!_dirty)
+        return;
+    _dirty = false;
+    const qreal before = _contentHeight;
+    rebuild();
+    if (!qFuzzyCompare(before + 1, _contentHeight + 1))
+        updateGeometry();
+}
+
+int EditorEditableText::paragraphAt(int position) const
+{
+    if (_paras.empty())
+        return -1;
+    auto it = std::upper_bound(
+        _paras.begin(), _paras.end(), position, [](int pos, const Paragraph &p) { return pos < p.start; });
+    if (it == _paras.begin())
+        return 0;
+    return int(std::distance(_paras.begin(), it) - 1);
+}
+
+int EditorEditableText::paragraphAtY(qreal y) const
+{
+    if (_paras.empty())
+        return -1;
+    auto it = std::upper_bound(
+        _paras.begin(), _paras.end(), y, [](qreal v, const Paragraph &p) { return v < p.y; });
+    if (it == _paras.begin())
+        return 0;
+    return int(std::distance(_paras.begin(), it) - 1);
+}
+
+QRectF EditorEditableText::caretRect(int position) const
+{
+    const_cast<EditorEditableText *>(this)->ensureLayout();
+    const qreal L = lineHeight();
+    const int i = paragraphAt(position);
+    qreal x = 0;
+    qreal T = _padding.top();
+    if (i >= 0) {
+        const Paragraph &p = _paras[size_t(i)];
+        const int local = std::clamp(position - p.start, 0, p.length);
+        const QTextLine line = p.layout->lineForTextPosition(local);
+        if (line.isValid()) {
+            x = line.cursorToX(local);
+            T = p.y + line.lineNumber() * L;
+        } else {
+            T = p.y;
+        }
+    }
+    const qreal margin = 1 + _cursorWidth;
+    const qreal scrollable = std::max(contentWidth() + margin, contentWidth());
+    x = std::clamp(x, 0.0, std::max(scrollable - margin, 0.0)) + _padding.left();
+    const qreal fs = _font.pixelSize() > 0 ? _font.pixelSize() : 16;
+    if (const std::optional<qreal> r = caretRatio(_lineHeightFactor))
+        return QRectF(x, T + 2 + (L - (fs + 4)) * *r, _cursorWidth, fs + 4);
+    return QRectF(x, T, _cursorWidth, L);
+}
+
+int EditorEditableText::positionAt(const QPointF &point) const
+{
+    const_cast<EditorEditableText *>(this)->ensureLayout();
+    const int i = paragraphAtY(point.y());
+    if (i < 0)
+        return 0;
+    const Paragraph &p = _paras[size_t(i)];
+    const qreal L = lineHeight();
+    const int lineNo = std::clamp(int((point.y() - p.y) / L), 0, std::max(0, p.layout->lineCount() - 1));
+    const QTextLine line = p.layout->lineAt(lineNo);
+    if (!line.isValid())
+        return p.start;
+    return p.start + line.xToCursor(point.x() - _padding.left());
+}
+
+int EditorEditableText::heightForWidth(int w) const
+{
+    if (w != width())
+        return std::max(
+            int(std::ceil(_contentHeight)), int(lineHeight()) + _padding.top() + _padding.bottom());
+    const_cast<EditorEditableText *>(this)->ensureLayout();
+    return int(std::ceil(_contentHeight));
+}
+
+QSize EditorEditableText::sizeHint() const
+{
+    return QSize(
+        400, std::max(heightForWidth(width()), int(lineHeight()) + _padding.top() + _padding.bottom()));
+}
+
+QSize EditorEditableText::minimumSizeHint() const
+{
+    return QSize(50, int(lineHeight()) + _padding.top() + _padding.bottom());
+}
+
+void EditorEditableText::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    invalidate();
+}
+
+void EditorEditableText::paintEvent(QPaintEvent *event)
+{
+    ensureLayout();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect clip = event->rect();
+    if (_colors.background.alpha() > 0)
+        painter.fillRect(clip, _colors.background);
+    const TextEditingValue &value = _state->value();
+    const qreal L = lineHeight();
+
+    if (_gridLine) {
+        QPen pen(_gridLineColor, 1.0);
+        pen.setCapStyle(Qt::RoundCap);
+        if (*_gridLine == GridLine::dash)
+            pen.setDashPattern({4, 4});
+        painter.setPen(pen);
+        const int count = int((height() - _padding.top()) / L);
+        for (int k = 1; k <= count; ++k) {
+            const qreal y = _padding.top() + k * L;
+            if (y < clip.top() - 1 || y > clip.bottom() + 1)
+                continue;
+            painter.drawLine(QPointF(_padding.left(), y), QPointF(width() - _padding.right(), y));
+        }
+    }
+
+    if (value.text.isEmpty() && !_hint.isEmpty()) {
+        painter.setPen(_colors.hint);
+        QFont hintFont = _font;
+        hintFont.setBold(true);
+        painter.setFont(hintFont);
+        painter.drawText(QRectF(_padding.left(), _padding.top(), contentWidth(), L), Qt::AlignVCenter, _hint);
+    }
+
+    const bool focused = _state->focused();
+    const TextSelection sel = value.selection;
+    const std::optional<TextRange> pair = _state->pairRange();
+    painter.setPen(_colors.text);
+    int i = std::max(0, paragraphAtY(clip.top()));
+    for (; i < int(_paras.size()); ++i) {
+        const Paragraph &p = _paras[size_t(i)];
+        if (p.y > clip.bottom())
+            break;
+        const QPointF origin(_padding.left(), p.y);
+        if (focused && pair && pair->end > pair->start) {
+            const int a = std::max(pair->start, p.start) - p.start;
+            const int b = std::min(pair->end, p.start + p.length) - p.start;
+            for (int ln = 0; a < b && ln < p.layout->lineCount(); ++ln) {
+                const QTextLine line = p.layout->lineAt(ln);
+                const int ls = std::max(a, line.textStart());
+                const int le = std::min(b, line.textStart() + line.textLength());
+                if (ls >= le)
+                    continue;
+                const qreal x1 = line.cursorToX(ls);
+                const qreal x2 = line.cursorToX(le);
+                const QRectF box(
+                    origin.x() + x1, p.y + ln * L + (L - line.height()) / 2, x2 - x1, line.height());
+                QPainterPath path;
+                path.addRoundedRect(box, 4, 4);
+                painter.fillPath(path, _colors.selection);
+                QColor outline = _colors.selection;
+                outline.setAlphaF(outline.alphaF() * 0.8f);
+                painter.strokePath(path, QPen(outline, 1.5));
+            }
+        }
+        QList<QTextLayout::FormatRange> selections;
+        if (focused && sel.isValid() && !sel.isCollapsed()) {
+            const int a = std::max(sel.start(), p.start) - p.start;
+            const int b = std::min(sel.end(), p.start + p.length + 1) - p.start;
+            if (b > a) {
+                QTextCharFormat f;
+                f.setBackground(_colors.selection);
+                selections.append({a, b - a, f});
+            }
+        }
+        p.layout->draw(&painter, origin, selections);
+    }
+
+    if (focused && !_state->readOnly() && sel.isValid()) {
+        painter.fillRect(caretRect(sel.extent), _colors.cursor);
+    }
+    updateCompositionWindow();
+}
+
+void EditorEditableText::updateCompositionWindow()
+{
+    if (!hasFocus() || _state->readOnly())
+        return;
+    const TextEditingValue &v = _state->value();
+    const int at = v.composing.isValid() ? v.composing.start : v.selection.base;
+    if (at < 0)
+        return;
+    const QRectF rect = caretRect(at);
+    if (_lastCompositionRect && *_lastCompositionRect == rect)
+        return;
+    _lastCompositionRect = rect;
+    if (QInputMethod *im = QGuiApplication::inputMethod())
+        im->update(Qt::ImCursorRectangle);
+    if (_caretmend) {
+        QWidget *root = window();
+        const QPointF topLeft
+            = mapTo(root, rect.topLeft().toPoint()) + (rect.topLeft() - rect.topLeft().toPoint());
+        _caretmend->send(QRectF(topLeft, rect.size()), devicePixelRatioF());
+    }
+}
+
+QVariant EditorEditableText::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const TextEditingValue &v = _state->value();
+    const int i = paragraphAt(std::max(0, v.selection.extent));
+    const int pStart = i >= 0 && size_t(i) < _paras.size() ? _paras[size_t(i)].start : 0;
+    switch (query) {
+    case Qt::ImEnabled:
+        return !_state->readOnly();
+    case Qt::ImCursorRectangle: {
+        const int at = v.composing.isValid() ? v.composing.start : v.selection.base;
+        return caretRect(std::max(at, 0));
+    }
+    case Qt::ImFont:
+        return _font;
+    case Qt::ImCursorPosition:
+        return std::max(0, v.selection.extent - pStart);
+    case Qt::ImAnchorPosition:
+        return std::max(0, v.selection.base - pStart);
+    case Qt::ImSurroundingText: {
+        const qsizetype nl = v.text.indexOf(QLatin1Char('\n'), pStart);
+        return v.text.mid(pStart, nl < 0 ? -1 : nl - pStart);
+    }
+    case Qt::ImCurrentSelection:
+        return _state->selectedCleanText();
+    case Qt::ImHints:
+        return int(Qt::ImhMultiLine);
+    default:
+        return QWidget::inputMethodQuery(query);
+    }
+}
+
+void EditorEditableText::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (_state->readOnly()) {
+        event->ignore();
+        return;
+    }
+    const TextEditingValue v = _state->value();
+    int from;
+    int to;
+    if (v.hasComposing()) {
+        from = v.composing.start;
+        to = v.composing.end;
+    } else {
+        from = std::max(0, v.selection.start());
+        to = std::max(from, v.selection.end());
+        if (event->replacementLength() > 0) {
+            from = std::clamp(from + event->replacementStart(), 0, int(v.text.size()));
+            to = std::clamp(from + event->replacementLength(), from, int(v.text.size()));
+        }
+    }
+    const QString commit = event->commitString();
+    const QString preedit = event->preeditString();
+    QString text = v.text;
+    text.replace(from, to - from, commit + preedit);
+    TextEditingValue next;
+    if (!preedit.isEmpty()) {
+        const int cs = from + int(commit.size());
+        int cursor = int(preedit.size());
+        for (const QInputMethodEvent::Attribute &a : event->attributes())
+            if (a.type == QInputMethodEvent::Cursor)
+                cursor = std::clamp(a.start, 0, int(preedit.size()));
+        next = TextEditingValue(text, TextSelection::collapsed(cs + cursor), {cs, cs + int(preedit.size())});
+    } else {
+        next = TextEditingValue(text, TextSelection::collapsed(from + int(commit.size())));
+    }
+    _state->updateEditingValue(next);
+    revealSelection();
+    event->accept();
+}
+
+int EditorEditableText::nextCursorPosition(int position, bool word) const
+{
+    const int i = paragraphAt(position);
+    if (i < 0)
+        return position;
+    const Paragraph &p = _paras[size_t(i)];
+    const int local = position - p.start;
+    if (local >= p.length)
+        return std::min(position + 1, int(_state->value().text.size()));
+    return p.start
+        + p.layout->nextCursorPosition(local, word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+}
+
+int EditorEditableText::previousCursorPosition(int position, bool word) const
+{
+    const int i = paragraphAt(position);
+    if (i < 0)
+        return position;
+    const Paragraph &p = _paras[size_t(i)];
+    const int local = position - p.start;
+    if (local <= 0)
+        return std::max(position - 1, 0);
+    return p.start
+        + p.layout->previousCursorPosition(
+            local, word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+}
+
+int EditorEditableText::verticalMove(int position, int lines) const
+{
+    const QRectF caret = caretRect(position);
+    const qreal x = _verticalX.value_or(caret.left());
+    const qreal y = caret.center().y() + lines * lineHeight();
+    if (y < _padding.top())
+        return 0;
+    if (y > _contentHeight - _padding.bottom())
+        return int(_state->value().text.size());
+    return positionAt(QPointF(x, y));
+}
+
+void EditorEditableText::moveTo(int position, bool extend, SelectionCause cause)
+{
+    const TextEditingValue v = _state->value();
+    const int length = int(v.text.size());
+    position = std::clamp(position, 0, length);
+    TextSelection sel = extend && v.selection.isValid() ? TextSelection {v.selection.base, position}
+                                                        : TextSelection::collapsed(position);
+    _state->userUpdateTextEditingValue(TextEditingValue(v.text, sel, v.composing), cause);
+    revealSelection();
+}
+
+void EditorEditableText::replaceSelection(const QString &input, bool typed)
+{
+    if (_state->readOnly())
+        return;
+    const TextEditingValue v = _state->value();
+    const int from = std::max(0, v.selection.start());
+    const int to = std::max(from, v.selection.end());
+    QString text = v.text;
+    text.replace(from, to - from, input);
+    const TextEditingValue next(text, TextSelection::collapsed(from + int(input.size())));
+    if (typed)
+        _state->updateEditingValue(next);
+    else
+        _state->userUpdateTextEditingValue(next, SelectionCause::toolbar, false);
+    revealSelection();
+}
+
+void EditorEditableText::keyPressEvent(QKeyEvent *event)
+{
+    const TextEditingValue v = _state->value();
+    const int extent = std::max(0, v.selection.extent);
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    if (event->matches(QKeySequence::Undo)) {
+        emit undoRequested();
+        return;
+    }
+    if (event->matches(QKeySequence::Redo) || (ctrl && event->key() == Qt::Key_Y)) {
+        emit redoRequested();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+        return;
+    }
+    if (event->matches(QKeySequence::Cut)) {
+        cut();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        paste();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+        if (!shift && !v.selection.isCollapsed())
+            moveTo(v.selection.start(), false);
+        else
+            moveTo(previousCursorPosition(extent, ctrl), shift);
+        return;
+    case Qt::Key_Right:
+        if (!shift && !v.selection.isCollapsed())
+            moveTo(v.selection.end(), false);
+        else
+            moveTo(nextCursorPosition(extent, ctrl), shift);
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const qreal x = _verticalX.value_or(caretRect(extent).left());
+        moveTo(verticalMove(extent, event->key() == Qt::Key_Up ? -1 : 1), shift);
+        _verticalX = x;
+        return;
+    }
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        const bool home = event->key() == Qt::Key_Home;
+        if (ctrl) {
+            moveTo(home ? 0 : int(v.text.size()), shift);
+            return;
+        }
+        const std::pair<int, int> line = [&] {
+            ensureLayout();
+            const Paragraph &p = _paras[size_t(std::max(0, paragraphAt(extent)))];
+            const QTextLine l = p.layout->lineForTextPosition(std::clamp(extent - p.start, 0, p.length));
+            if (!l.isValid())
+                return std::make_pair(p.start, p.start + p.length);
+            const int end = l.textStart() + l.textLength();
+            const bool last = end >= p.length;
+            return std::make_pair(
+                p.start + l.textStart(), p.start + (last ? p.length : std::max(l.textStart(), end - 1)));
+        }();
+        moveTo(home ? line.first : line.second, shift);
+        return;
+    }
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete: {
+        if (_state->readOnly())
+            return;
+        QString text = v.text;
+        int at = v.selection.start();
+        if (at < 0)
+            return;
+        if (!v.selection.isCollapsed()) {
+            text.remove(at, v.selection.end() - at);
+        } else if (event->key() == Qt::Key_Backspace) {
+            if (at == 0)
+                return;
+            const int prev = previousCursorPosition(at, ctrl);
+            text.remove(prev, at - prev);
+            at = prev;
+        } else {
+            if (at >= text.size())
+                return;
+            text.remove(at, nextCursorPosition(at, ctrl) - at);
+        }
+        _state->userUpdateTextEditingValue(
+            TextEditingValue(text, TextSelection::collapsed(at)), SelectionCause::keyboard, true);
+        revealSelection();
+        return;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        replaceSelection(QStringLiteral("\n"), true);
+        return;
+    case Qt::Key_Tab:
+        emit tabPressed();
+        return;
+    case Qt::Key_Backtab:
+        return;
+    default:
+        break;
+    }
+    const QString text = event->text();
+    if (!text.isEmpty() && !ctrl && text.at(0).isPrint()) {
+        replaceSelection(text, true);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool EditorEditableText::event(QEvent *event)
+{
+    // Tab belongs to the field, not to focus navigation.
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void EditorEditableText::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    const int pos = positionAt(event->position());
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    moveTo(pos, shift, SelectionCause::tap);
+    _dragging = true;
+}
+
+void EditorEditableText::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!_dragging)
+        return;
+    moveTo(positionAt(event->position()), true, SelectionCause::drag);
+}
+
+void EditorEditableText::mouseReleaseEvent(QMouseEvent *event)
+{
+    _dragging = false;
+    QWidget::mouseReleaseEvent(event);
+}
+
+void EditorEditableText::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const int pos = positionAt(event->position());
+    const QString &text = _state->value().text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
+    finder.setPosition(pos);
+    int start = finder.isAtBoundary() && (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem)
+        ? pos
+        : int(finder.toPreviousBoundary());
+    finder.setPosition(pos);
+    int end = int(finder.toNextBoundary());
+    if (start < 0)
+        start = 0;
+    if (end < 0)
+        end = int(text.size());
+    _state->userUpdateTextEditingValue(TextEditingValue(text, {start, end}), SelectionCause::doubleTap);
+    _dragging = false;
+}
+
+void EditorEditableText::focusInEvent(QFocusEvent *event)
+{
+    _state->setFocused(true);
+    _lastCompositionRect.reset();
+    QWidget::focusInEvent(event);
+    revealSelection();
+}
+
+void EditorEditableText::focusOutEvent(QFocusEvent *event)
+{
+    _state->setFocused(false);
+    if (_selectionCounted) {
+        _selectionCounted = false;
+        emit selectionWordsChanged(0);
+    }
+    QWidget::focusOutEvent(event);
+}
+
+void EditorEditableText::contextMenuEvent(QContextMenuEvent *event)
+{
+    emit contextMenuRequested(event->globalPos());
+}
+
+void EditorEditableText::revealSelection()
+{
+    const TextSelection sel = _state->value().selection;
+    if (!sel.isValid() || !hasFocus())
+        return;
+    emit revealRequested(caretRect(sel.extent));
+}
+
+void EditorEditableText::copy()
+{
+    const QString text = _state->selectedCleanText();
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}
+
+void EditorEditableText::cut()
+{
+    if (_state->readOnly() || _state->value().selection.isCollapsed())
+        return;
+    copy();
+    deleteSelection();
+}
+
+void EditorEditableText::deleteSelection()
+{
+    const TextEditingValue v = _state->value();
+    if (_state->readOnly() || !v.selection.isValid() || v.selection.isCollapsed())
+        return;
+    QString text = v.text;
+    text.remove(v.selection.start(), v.selection.end() - v.selection.start());
+    _state->userUpdateTextEditingValue(
+        TextEditingValue(text, TextSelection::collapsed(v.selection.start())), SelectionCause::toolbar, true);
+    revealSelection();
+}
+
+void EditorEditableText::paste()
+{
+    if (_state->readOnly())
+        return;
+    QString text = QGuiApplication::clipboard()->text();
+    text.remove(QLatin1Char('\r'));
+    if (text.isEmpty())
+        return;
+    replaceSelection(text, false);
+}
+
+void EditorEditableText::selectAll()
+{
+    const TextEditingValue v = _state->value();
+    _state->userUpdateTextEditingValue(
+        TextEditingValue(v.text, {0, int(v.text.size())}), SelectionCause::toolbar);
+}

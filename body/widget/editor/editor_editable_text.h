@@ -1,0 +1,158 @@
+#pragma once
+
+#include "editor_colors.h"
+#include "widget/editor/core/editor_editable_text_state.h"
+
+#include <QPointer>
+#include <QTextLayout>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Caretmend;
+
+enum class GridLine { solid, dash };
+
+// The rich-text field: lays out the display text of its state one paragraph at a time (each paragraph
+// laid out again only when its text or formats change), paints highlights, selection, text and caret,
+// and turns keys, mouse and input-method events into editing values for the state's pipeline.
+class EditorEditableText : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The vertical place of the caret inside a tall line, by line-height factor.
+    static std::optional<qreal> caretRatio(qreal lineHeightFactor);
+
+    explicit EditorEditableText(EditorEditableTextState *state = nullptr, QWidget *parent = nullptr);
+    ~EditorEditableText() override;
+
+    EditorEditableTextState *state() const { return _state; }
+
+    void setTextFont(const QFont &font);
+    QFont textFont() const { return _font; }
+    void setLineHeightFactor(qreal factor);
+    void setLetterSpacing(qreal spacing);
+    void setJustify(bool justify);
+    void setColors(const EditorColors &colors);
+    const EditorColors &colors() const { return _colors; }
+    void setPadding(const QMargins &padding);
+    void setHint(const QString &hint)
+    {
+        _hint = hint;
+        update();
+    }
+    void setGridLine(std::optional<GridLine> style, QColor color = {});
+    void setReadOnly(bool readOnly);
+    void setCaretmend(Caretmend *caretmend) { _caretmend = caretmend; }
+    void setCursorWidth(int width) { _cursorWidth = width; }
+
+    // The caret rectangle at a text position, in widget coordinates.
+    QRectF caretRect(int position) const;
+    // The text position under a widget point.
+    int positionAt(const QPointF &point) const;
+    // The preferred line height.
+    qreal lineHeight() const;
+    int paragraphCount() const { return int(_paras.size()); }
+    // Paragraphs laid out since construction (a measure of relayout work).
+    int layoutCount() const { return _layoutCount; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+    // Editing actions.
+    void copy();
+    void cut();
+    void paste();
+    void selectAll();
+    void deleteSelection();
+
+    // Lays out what changed now instead of at the next paint.
+    void ensureLayout();
+
+signals:
+    void undoRequested();
+    void redoRequested();
+    void tabPressed();
+    // The caret (or selection end) rectangle to keep in view, in widget coordinates.
+    void revealRequested(const QRectF &rect);
+    // The word count of a new non-empty selection, and one 0 when it collapses or the focus leaves.
+    void selectionWordsChanged(int words);
+    void contextMenuRequested(const QPoint &globalPos);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    struct Paragraph
+    {
+        int start = 0;
+        int length = 0;
+        QString display;
+        QList<DisplayRun> runs; // relative to start
+        std::unique_ptr<QTextLayout> layout;
+        qreal y = 0;
+        qreal height = 0;
+    };
+
+    void onValueChanged();
+    void onSelectionChanged();
+    void invalidate();
+    void rebuild();
+    void layoutParagraph(Paragraph &p);
+    void placeParagraphs();
+    int paragraphAt(int position) const;
+    int paragraphAtY(qreal y) const;
+    QTextCharFormat charFormat(const DisplayFormat &format) const;
+    qreal contentWidth() const;
+    void moveTo(int position, bool extend, SelectionCause cause = SelectionCause::keyboard);
+    int nextCursorPosition(int position, bool word) const;
+    int previousCursorPosition(int position, bool word) const;
+    int verticalMove(int position, int lines) const;
+    void replaceSelection(const QString &text, bool typed);
+    void reportSelectionWords();
+    void updateCompositionWindow();
+    void revealSelection();
+
+    QPointer<EditorEditableTextState> _state;
+    std::unique_ptr<EditorEditableTextState> _ownedState;
+    QPointer<Caretmend> _caretmend;
+    QFont _font;
+    qreal _lineHeightFactor = 1.5;
+    qreal _letterSpacing = 0;
+    bool _justify = false;
+    EditorColors _colors;
+    QMargins _padding;
+    QString _hint;
+    std::optional<GridLine> _gridLine;
+    QColor _gridLineColor;
+    int _cursorWidth = 2;
+
+    std::vector<Paragraph> _paras;
+    bool _dirty = true;
+    bool _relayoutAll = true;
+    int _layoutWidth = -1;
+    int _layoutCount = 0;
+    qreal _contentHeight = 0;
+
+    bool _selectionCounted = false;
+    bool _dragging = false;
+    std::optional<qreal> _verticalX;
+    std::optional<QRectF> _lastCompositionRect;
+};

@@ -1,0 +1,224 @@
+#include "widget/editor/caretmend.h"
+#include "widget/editor/core/input_area_core.h"
+#include "widget/editor/core/printers.h"
+#include "widget/editor/editor_editable_text.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Fixture
+{
+    Fixture()
+        : area(false, callbacks())
+        , field(area.content())
+    {
+        field.resize(400, 300);
+        field.show();
+        QApplication::setActiveWindow(&field);
+        field.setFocus();
+        QApplication::processEvents();
+        QObject::connect(&field, &EditorEditableText::undoRequested, &area, [this] { area.historyUndo(); });
+        QObject::connect(&field, &EditorEditableText::redoRequested, &area, [this] { area.historyRedo(); });
+    }
+
+    InputAreaCore::Callbacks callbacks()
+    {
+        InputAreaCore::Callbacks cb;
+        cb.contentChange
+            = [this](const TextEditingValue &o, const TextEditingValue &n, int, ContentChangeCause c) {
+                  if (c == ContentChangeCause::user)
+                      userChanges << qMakePair(o.text, n.text);
+              };
+        return cb;
+    }
+    void load(const QString &text, int caret)
+    {
+        area.setupContent(QStringLiteral("t"), text, caret, true, false);
+        field.state()->setFocused(field.hasFocus());
+    }
+    QString text() const { return area.getSourceContent(); }
+    int caret() const { return area.content()->value().selection.extent; }
+
+    void ime(const QString &preedit, const QString &commit = {})
+    {
+        QInputMethodEvent e(
+            preedit, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(preedit.size()), 1)});
+        e.setCommitString(commit);
+        QApplication::sendEvent(&field, &e);
+    }
+
+    QList<QPair<QString, QString>> userChanges;
+    InputAreaCore area;
+    EditorEditableText field;
+};
+
+TEST(EditableText, TypingThroughAPreeditAndCommitIsOneChange)
+{
+    Fixture f;
+    f.load(QStringLiteral("甲"), 1);
+    f.ime(QStringLiteral("n"));
+    f.ime(QStringLiteral("ni"));
+    EXPECT_EQ(f.text(), QStringLiteral("甲ni"));
+    EXPECT_EQ(f.area.content()->value().composing, (TextRange {1, 3}));
+    EXPECT_TRUE(f.userChanges.isEmpty());
+    f.ime(QString(), QStringLiteral("你"));
+    EXPECT_EQ(f.text(), QStringLiteral("甲你"));
+    EXPECT_FALSE(f.area.content()->value().hasComposing());
+    EXPECT_EQ(f.caret(), 2);
+    ASSERT_EQ(f.userChanges.size(), 1);
+    EXPECT_EQ(f.userChanges[0], qMakePair(QStringLiteral("甲"), QStringLiteral("甲你")));
+    // The input method asks for the caret; the answer follows the caret rule.
+    const QRectF r = f.field.inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+    EXPECT_EQ(r, f.field.caretRect(2));
+}
+
+TEST(EditableText, KeysTypeAndUndoRedo)
+{
+    Fixture f;
+    f.load(QStringLiteral("ab"), 2);
+    QTest::keyClicks(&f.field, QStringLiteral("cd"));
+    EXPECT_EQ(f.text(), QStringLiteral("abcd"));
+    QTest::keyClick(&f.field, Qt::Key_Backspace);
+    EXPECT_EQ(f.text(), QStringLiteral("abc"));
+    QTest::keyClick(&f.field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.text(), QStringLiteral("abcd"));
+    QTest::keyClick(&f.field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.text(), QStringLiteral("abc"));
+    QTest::keyClick(&f.field, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(f.text(), QStringLiteral("abcd"));
+    QTest::keyClick(&f.field, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(f.text(), QStringLiteral("abc"));
+    QTest::keyClick(&f.field, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(f.text(), QStringLiteral("abc")) << "nothing left to redo";
+}
+
+TEST(EditableText, CaretSkipsHiddenMarkupAndTheRunShowsItsEdges)
+{
+    Fixture f;
+    f.load(QStringLiteral("a«粗»bc‼d"), 0);
+    struct Step
+    {
+        Qt::Key key;
+        int caret;
+        bool active;
+    };
+    const QList<Step> steps {{Qt::Key_Right, 1, true}, {Qt::Key_Right, 4, true}, {Qt::Key_Right, 5, true},
+        {Qt::Key_Left, 4, true}, {Qt::Key_Left, 1, true}, {Qt::Key_Left, 0, false}};
+    for (const Step &s : steps) {
+        QTest::keyClick(&f.field, s.key);
+        EXPECT_EQ(f.caret(), s.caret);
+        EXPECT_EQ(f.area.content()->isFocusBlock(), s.active) << "caret " << s.caret;
+    }
+    // Walking to the end passes the end mark: from 6 to 7, then 8.
+    QTest::keyClick(&f.field, Qt::Key_End);
+    EXPECT_EQ(f.caret(), 8);
+}
+
+TEST(EditableText, MouseDragSelects)
+{
+    Fixture f;
+    f.load(QStringLiteral("abcdefghij"), 0);
+    const QPoint from = f.field.caretRect(2).center().toPoint() + QPoint(1, 0);
+    const QPoint to = f.field.caretRect(7).center().toPoint() + QPoint(1, 0);
+    QTest::mousePress(&f.field, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, f.field.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(&f.field, &move);
+    QTest::mouseRelease(&f.field, Qt::LeftButton, {}, to);
+    EXPECT_EQ(f.area.content()->value().selection, (TextSelection {2, 7}));
+}
+
+TEST(EditableText, SelectionWordCountReportsZeroOnce)
+{
+    Fixture f;
+    f.load(QStringLiteral("«粗»一 二‼三"), 0);
+    QList<int> reports;
+    QObject::connect(&f.field, &EditorEditableText::selectionWordsChanged, [&](int n) { reports << n; });
+    f.area.setSelection(0, 8);
+    f.area.setSelection(3, 3);
+    f.area.setSelection(4, 4);
+    EXPECT_EQ(reports, (QList<int> {3, 0}));
+}
+
+TEST(EditableText, CaretHeightFollowsTheLineHeightFactor)
+{
+    struct Case
+    {
+        qreal factor;
+        qreal top; // from the line top
+        qreal height;
+    };
+    const QList<Case> cases {{1.5, 2 + (24 - 20) * 0.5, 20}, {1.0, 2, 20}, {1.1, 0, 18}};
+    for (const Case &c : cases) {
+        Fixture f;
+        QFont font;
+        font.setPixelSize(16);
+        f.field.setTextFont(font);
+        f.field.setLineHeightFactor(c.factor);
+        f.load(QStringLiteral("甲"), 0);
+        const QRectF r = f.field.caretRect(0);
+        EXPECT_DOUBLE_EQ(r.top(), c.top) << c.factor;
+        EXPECT_DOUBLE_EQ(r.height(), c.height) << c.factor;
+    }
+    EXPECT_EQ(EditorEditableText::caretRatio(4.0), 0.75);
+    EXPECT_FALSE(EditorEditableText::caretRatio(1.1).has_value());
+}
+
+TEST(EditableText, OnlyTheChangedParagraphIsLaidOutAgain)
+{
+    Fixture f;
+    QString text;
+    for (int i = 0; i < 50; ++i)
+        text += QStringLiteral("　　第%1段，天色已晚。\n").arg(i);
+    f.load(text, 20);
+    f.field.ensureLayout();
+    const int before = f.field.layoutCount();
+    QTest::keyClick(&f.field, Qt::Key_A);
+    f.field.ensureLayout();
+    EXPECT_EQ(f.field.layoutCount() - before, 1);
+}
+
+class RecordingChannel : public MethodChannel
+{
+public:
+    QString name() const override { return QStringLiteral("caretmend"); }
+    QCoro::Task<QVariant> invokeMethod(QString method, QVariant arguments) override
+    {
+        calls << qMakePair(method, arguments.toMap());
+        co_return true;
+    }
+    QList<QPair<QString, QVariantMap>> calls;
+};
+
+TEST(Caretmend, PhysicalRectangleIsTruncatedTowardZero)
+{
+    EXPECT_EQ(Caretmend::toPhysical(QRectF(QPointF(10.2, 20.7), QPointF(12.2, 44.7)), 1.5),
+        QRect(QPoint(15, 31), QPoint(17, 66)));
+    const QRect negative = Caretmend::toPhysical(QRectF(QPointF(-1.0, 0), QPointF(1, 1)), 1.5);
+    EXPECT_EQ(negative.left(), -1);
+}
+
+TEST(Caretmend, SendsOnlyWhenTheRectangleChanges)
+{
+    Fixture f;
+    RecordingChannel channel;
+    Caretmend bridge(&channel);
+    f.field.setCaretmend(&bridge);
+    f.load(QStringLiteral("abc"), 0);
+    f.field.repaint();
+    f.field.repaint();
+    ASSERT_EQ(channel.calls.size(), 1);
+    EXPECT_EQ(channel.calls[0].first, QStringLiteral("setCompositionWindow"));
+    EXPECT_EQ(channel.calls[0].second.keys(),
+        (QStringList {QStringLiteral("bottom"), QStringLiteral("left"), QStringLiteral("right"),
+            QStringLiteral("top")}));
+    QTest::keyClick(&f.field, Qt::Key_Right);
+    f.field.repaint();
+    EXPECT_EQ(channel.calls.size(), 2);
+}
+
+} // namespace
