@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <filesystem>
 #include <system_error>
@@ -66,12 +65,13 @@ QString DiffBaseFile::stage(
     if (!QDir().mkpath(QFileInfo(path).path())) {
         fileError(QStringLiteral("无法创建目录"), QFileInfo(path).path(), QString());
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // A staged copy is scratch until its package is committed, so it is written without syncing.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         fileError(QStringLiteral("无法写入差量副本"), path, file.errorString());
     }
     writeFully(file, bytes);
-    if (!file.commit()) {
+    if (!file.flush()) {
         fileError(QStringLiteral("无法写入差量副本"), path, file.errorString());
     }
     return path;
