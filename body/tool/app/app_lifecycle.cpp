@@ -1,0 +1,269 @@
+#include "tool/app/app_lifecycle.h"
+
+#include "tool/app/app_services.h"
+#include "tool/log/common_log.h"
+#include "tool/route/route_link.h"
+#include "tool/storage/local_file_storage.h"
+#include "tool/storage/local_value_storage.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+AppLifecycle *&lifecycleSlot()
+{
+    static AppLifecycle *lifecycle = nullptr;
+    return lifecycle;
+}
+
+bool &debugFlag()
+{
+    static bool debug = false;
+    return debug;
+}
+
+AppLifecycleState fromQt(Qt::ApplicationState state)
+{
+    switch (state) {
+    case Qt::ApplicationActive:
+        return AppLifecycleState::Resumed;
+    case Qt::ApplicationInactive:
+        return AppLifecycleState::Inactive;
+    case Qt::ApplicationHidden:
+        return AppLifecycleState::Hidden;
+    case Qt::ApplicationSuspended:
+        return AppLifecycleState::Paused;
+    }
+    return AppLifecycleState::Inactive;
+}
+
+} // namespace
+
+AppLifecycle *appLifecycle()
+{
+    return lifecycleSlot();
+}
+
+void setAppLifecycle(AppLifecycle *lifecycle)
+{
+    if (lifecycleSlot())
+        throw AppException(QStringLiteral("appLifecycle 只能设置一次"));
+    lifecycleSlot() = lifecycle;
+}
+
+void clearAppLifecycle(AppLifecycle *lifecycle)
+{
+    if (lifecycleSlot() == lifecycle)
+        lifecycleSlot() = nullptr;
+}
+
+bool appDebug()
+{
+    return debugFlag();
+}
+
+AppLifecycle::AppLifecycle(QObject *parent)
+    : QObject(parent)
+    , _routeLink(new RouteLink(this))
+{ }
+
+AppLifecycle::~AppLifecycle()
+{
+    clearAppLifecycle(this);
+}
+
+void AppLifecycle::construct()
+{
+    injectImplementation();
+    QTimer::singleShot(0, this, [this] {
+        if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+            connect(app, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) { didChangeAppLifecycleState(fromQt(state)); });
+        }
+    });
+}
+
+QCoro::Task<> AppLifecycle::preInit()
+{
+    auto settings = kv().preInit();
+    auto files = storage().preInit();
+    co_await settings;
+    co_await files;
+    debugFlag() = kv().optBool(QStringLiteral("Debug"), false);
+}
+
+QCoro::Task<> AppLifecycle::init()
+{
+    auto &services = AppServices::instance();
+    {
+        auto time = runStep(services.timeInit);
+        auto devices = runStep(services.devicesInit);
+        co_await time;
+        co_await devices;
+    }
+    {
+        auto dataset = runStep(services.datasetInit);
+        auto users = runStep(services.userDatabaseInit);
+        auto writer = runStep(services.writerDatabaseInit);
+        auto process = runStep(services.buildProcessUi);
+        co_await dataset;
+        co_await users;
+        co_await writer;
+        co_await process;
+    }
+    {
+        auto master = runStep(services.masterInit);
+        auto processor = runStep(services.processorInit);
+        co_await master;
+        co_await processor;
+    }
+    registerLinkHandler(_routeLink);
+}
+
+QCoro::Task<> AppLifecycle::launch()
+{
+    co_await runStep(AppServices::instance().processorLaunch);
+    onStartup();
+    onLaunch();
+}
+
+QCoro::Task<> AppLifecycle::onStartup()
+{
+    runStep(AppServices::instance().networkListen);
+    if (!kv().containsKey(QStringLiteral("FirstStartup"))) {
+        kv().setBool(QStringLiteral("FirstStartup"), true);
+        co_await onFirstStartup();
+    }
+}
+
+QCoro::Task<> AppLifecycle::onFirstStartup()
+{
+    co_return;
+}
+
+void AppLifecycle::onLaunch() { }
+
+void AppLifecycle::onStartupFinish()
+{
+    auto &services = AppServices::instance();
+    [](AppLifecycle *self) -> QCoro::Task<> {
+        QPointer<AppLifecycle> guard(self);
+        try {
+            co_await self->registerProtocol();
+        } catch (const std::exception &error) {
+            CommonLog::logError(QStringLiteral("registerProtocol:") + QString::fromUtf8(error.what()));
+        }
+        if (!guard)
+            co_return;
+        try {
+            self->_routeLink->open(self->initialLink());
+        } catch (const std::exception &error) {
+            CommonLog::logError(QStringLiteral("initialLink:") + QString::fromUtf8(error.what()));
+        }
+    }(this);
+
+    const int uid = services.masterUid ? services.masterUid() : 0;
+    if (uid > 0)
+        onMasterStartup(services.masterIsUserLogged && services.masterIsUserLogged());
+    runStep(services.writeRecordCheck);
+    QTimer::singleShot(6000, this, [] { runStep(AppServices::instance().startupSnapshotTrigger); });
+}
+
+void AppLifecycle::onMasterStartup(bool logged)
+{
+    auto &services = AppServices::instance();
+    runStep(services.initCloudSyncFloat);
+    if (logged) {
+        runStep(services.messagerOnline);
+        runStep(services.refreshUserInfoProfileMember);
+        runStep(services.noticeMasterStartup);
+    } else {
+        runStep(services.syncConnectivityOff);
+    }
+}
+
+void AppLifecycle::onMasterStatus(bool logged)
+{
+    auto &services = AppServices::instance();
+    if (logged) {
+        runStep(services.initCloudSyncFloat);
+        runStep(services.messagerOnline);
+        runStep(services.noticeLogin);
+    } else {
+        runStep(services.disposeCloudSyncFloat);
+        runStep(services.noticeClear);
+        runStep(services.masterShutdownService);
+    }
+}
+
+void AppLifecycle::didChangeAppLifecycleState(AppLifecycleState state)
+{
+    emit stateChanged(state);
+    switch (state) {
+    case AppLifecycleState::Detached:
+        onShutdown();
+        break;
+    case AppLifecycleState::Resumed:
+        if (!_foreground) {
+            _foreground = true;
+            onForeground();
+        }
+        break;
+    case AppLifecycleState::Paused:
+        if (_foreground) {
+            _foreground = false;
+            onBackground();
+        }
+        break;
+    case AppLifecycleState::Inactive:
+    case AppLifecycleState::Hidden:
+        break;
+    }
+}
+
+void AppLifecycle::onForeground()
+{
+    auto &services = AppServices::instance();
+    runStep(services.networkRefresh);
+    runStep(services.messagerOnForeground);
+    if (services.inRooming && services.inRooming())
+        runStep(services.writeRoomOnForeground);
+}
+
+void AppLifecycle::onBackground()
+{
+    auto &services = AppServices::instance();
+    if (services.inRooming && services.inRooming())
+        runStep(services.writeRoomOnBackground);
+}
+
+void AppLifecycle::onShutdown() { }
+
+void AppLifecycle::injectImplementation() { }
+
+void AppLifecycle::registerLinkHandler(RouteLink *) { }
+
+QCoro::Task<bool> AppLifecycle::showConfirmSafe(
+    QString title, QString content, bool barrierDismissible, QString btnCancel, QString btnConfirm)
+{
+    const auto result = co_await showConfirm(title, content, btnCancel, btnConfirm, barrierDismissible);
+    co_return result.value_or(false);
+}
+
+QCoro::Task<bool> AppLifecycle::showPromptSafe(QString title, QString content, bool barrierDismissible)
+{
+    const auto result = co_await showPrompt(title, content, QStringLiteral("立即前往"), barrierDismissible);
+    co_return result.value_or(false);
+}
+
+QCoro::Task<> AppLifecycle::registerProtocol()
+{
+    co_return;
+}
+
+QString AppLifecycle::initialLink()
+{
+    return {};
+}

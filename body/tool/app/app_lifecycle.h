@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class RouteLink;
+
+// Application states as the window and the toolkit report them.
+enum class AppLifecycleState { Detached, Resumed, Inactive, Hidden, Paused };
+
+// The order in which the program starts, signs accounts in and out, goes to the background and shuts
+// down. The desktop front end subclasses it for dialogs, link handlers, hotkeys and desktop checks.
+class AppLifecycle : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit AppLifecycle(QObject *parent = nullptr);
+    ~AppLifecycle() override;
+
+    // Runs injectImplementation, then, on the next turn of the event loop, starts observing the
+    // application state. Call once after construction.
+    void construct();
+
+    RouteLink *routeLink() const { return _routeLink; }
+    bool isForeground() const { return _foreground; }
+
+    virtual QCoro::Task<> preInit();
+    virtual QCoro::Task<> init();
+    virtual QCoro::Task<> launch();
+
+    virtual QCoro::Task<> onStartup();
+    virtual QCoro::Task<> onFirstStartup();
+    virtual void onLaunch();
+    virtual void onStartupFinish();
+    virtual void onMasterStartup(bool logged);
+    virtual void onMasterStatus(bool logged);
+
+    void didChangeAppLifecycleState(AppLifecycleState state);
+    virtual void onForeground();
+    virtual void onBackground();
+    virtual void onShutdown();
+
+    virtual void injectImplementation();
+    virtual void registerLinkHandler(RouteLink *routeLink);
+
+    // Complete with true, false, or none when dismissed by clicking outside.
+    virtual QCoro::Task<std::optional<bool>> showConfirm(QString title, QString content,
+        QString btnCancel = {}, QString btnConfirm = {}, bool barrierDismissible = true)
+        = 0;
+    virtual QCoro::Task<std::optional<bool>> showPrompt(
+        QString title, QString content, QString btn = {}, bool barrierDismissible = true)
+        = 0;
+
+    // As above, with false in place of none. The prompt's button always reads "立即前往".
+    QCoro::Task<bool> showConfirmSafe(QString title, QString content, bool barrierDismissible = true,
+        QString btnCancel = {}, QString btnConfirm = {});
+    QCoro::Task<bool> showPromptSafe(QString title, QString content, bool barrierDismissible = true);
+
+signals:
+    void stateChanged(AppLifecycleState state);
+
+protected:
+    // Registration of the URL scheme and the link the program was started with; the desktop
+    // provides both. The base registers nothing and has no link.
+    virtual QCoro::Task<> registerProtocol();
+    virtual QString initialLink();
+
+private:
+    RouteLink *_routeLink;
+    bool _foreground = true;
+};
+
+// The process-wide life cycle; set once (a second assignment throws).
+AppLifecycle *appLifecycle();
+void setAppLifecycle(AppLifecycle *lifecycle);
+// Forgets the life cycle that is being destroyed.
+void clearAppLifecycle(AppLifecycle *lifecycle);
+
+// The Debug setting, read once in preInit.
+bool appDebug();

@@ -1,0 +1,7 @@
+#include "tool/app/app_services.h"
+
+AppServices &AppServices::instance()
+{
+    static AppServices services;
+    return services;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QCoroTask>
+
+#include <functional>
+
+// Start-up and account steps that belong to services of other parts of the program (the worker
+// bridge, the stores, the push link, the rooms). Each service fills its entry when it is built; an
+// empty entry is a step that does nothing yet. The life cycle calls them in its fixed order.
+struct AppServices
+{
+    using AsyncStep = std::function<QCoro::Task<>()>;
+    using Step = std::function<void()>;
+
+    // init, stage 1
+    AsyncStep timeInit;
+    AsyncStep devicesInit;
+    // init, stage 2
+    AsyncStep datasetInit;
+    AsyncStep userDatabaseInit;
+    AsyncStep writerDatabaseInit;
+    AsyncStep buildProcessUi;
+    // init, stage 3
+    AsyncStep masterInit;
+    AsyncStep processorInit;
+    // launch
+    AsyncStep processorLaunch;
+    Step networkListen;
+    Step networkRefresh;
+
+    // account
+    std::function<int()> masterUid;
+    std::function<bool()> masterIsUserLogged;
+    Step initCloudSyncFloat;
+    Step disposeCloudSyncFloat;
+    Step messagerOnline;
+    Step messagerOnForeground;
+    Step refreshUserInfoProfileMember;
+    Step noticeMasterStartup;
+    Step noticeLogin;
+    Step noticeClear;
+    Step syncConnectivityOff;
+    Step masterShutdownService;
+    Step writeRecordCheck;
+    Step startupSnapshotTrigger;
+
+    // rooms
+    std::function<bool()> inRooming;
+    Step writeRoomOnForeground;
+    Step writeRoomOnBackground;
+
+    static AppServices &instance();
+};
+
+// Runs an optional asynchronous step.
+inline QCoro::Task<> runStep(const AppServices::AsyncStep &step)
+{
+    if (step)
+        co_await step();
+}
+
+inline void runStep(const AppServices::Step &step)
+{
+    if (step)
+        step();
+}

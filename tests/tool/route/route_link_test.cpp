@@ -1,0 +1,99 @@
+#include "testkit/wait.h"
+#include "tool/route/route_link.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ParseCase
+{
+    const char *link;
+    const char *page;
+    const char *path;
+    QMap<QString, QString> query;
+};
+
+class RouteLinkParseTest : public ::testing::TestWithParam<ParseCase>
+{
+};
+
+TEST_P(RouteLinkParseTest, SplitsPagePathAndDecodedQuery)
+{
+    const auto &c = GetParam();
+    const auto parsed = RouteLink::parse(QString::fromUtf8(c.link));
+    EXPECT_EQ(parsed.page, QString::fromUtf8(c.page));
+    EXPECT_EQ(parsed.path, QString::fromUtf8(c.path));
+    EXPECT_EQ(parsed.query, c.query);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, RouteLinkParseTest,
+    ::testing::Values(
+        ParseCase {"zerapond://spelling/invite?roomNo=1024", "spelling", "invite", {{"roomNo", "1024"}}},
+        ParseCase {"zerapond://hint?type=toast&info=%E4%BD%A0%E5%A5%BD", "hint", "",
+            {{"type", "toast"}, {"info", "你好"}}},
+        ParseCase {"zerapond://BOOKSHELF/home", "bookshelf", "home", {}},
+        ParseCase {"zerapond://web/a/b?url=https%3A%2F%2Fx.cn%2Fp%3Fid%3D%7Buid%7D", "web", "a/b",
+            {{"url", "https://x.cn/p?id={uid}"}}},
+        ParseCase {"zerapond://hint?type=toast&info=a+b", "hint", "", {{"type", "toast"}, {"info", "a b"}}},
+        ParseCase {"zerapond://data_backup", "data_backup", "", {}}));
+
+TEST(RouteLinkTest, TextThatIsNotAUriFails)
+{
+    EXPECT_THROW(RouteLink::parse(QStringLiteral("zerapond://[bad")), LinkFormatException);
+    RouteLink link;
+    EXPECT_THROW(link.open(QStringLiteral("http://[::1")), LinkFormatException);
+}
+
+// Records what it is asked and fails on demand.
+class RecordingHandler : public LinkHandler
+{
+public:
+    RecordingHandler(QString page, bool fail = false)
+        : _page(std::move(page))
+        , _fail(fail)
+    { }
+    QString page() const override { return _page; }
+    QCoro::Task<> handler(QString path, QMap<QString, QString> query) override
+    {
+        calls << path + QLatin1Char('|') + query.value(QStringLiteral("roomNo"));
+        if (_fail)
+            throw AppException(QStringLiteral("房间号无效"));
+        co_return;
+    }
+    QStringList calls;
+
+private:
+    QString _page;
+    bool _fail;
+};
+
+TEST(RouteLinkTest, DispatchesByPageAndLaterHandlerReplacesEarlier)
+{
+    RouteLink link;
+    auto first = std::make_shared<RecordingHandler>(QStringLiteral("spelling"));
+    auto second = std::make_shared<RecordingHandler>(QStringLiteral("spelling"));
+    auto other = std::make_shared<RecordingHandler>(QStringLiteral("hint"));
+    link.addHandler(first);
+    link.addHandler(other);
+    link.addHandler(second);
+    EXPECT_EQ(link.pages(), (QStringList {"spelling", "hint"}));
+
+    link.open(QStringLiteral("zerapond://Spelling/invite?roomNo=7"));
+    link.open(QStringLiteral("zerapond://nothing/x"));
+    link.open(QString());
+    EXPECT_TRUE(first->calls.isEmpty());
+    EXPECT_EQ(second->calls, (QStringList {"invite|7"}));
+    EXPECT_TRUE(other->calls.isEmpty());
+}
+
+TEST(RouteLinkTest, HandlerFailureStaysInsideTheRouter)
+{
+    RouteLink link;
+    auto failing = std::make_shared<RecordingHandler>(QStringLiteral("spelling"), true);
+    link.addHandler(failing);
+    EXPECT_NO_THROW(link.open(QStringLiteral("zerapond://spelling/invite?roomNo=abc")));
+    EXPECT_NO_THROW(waitFor(link.handle(QStringLiteral("spelling"), QStringLiteral("invite"), {})));
+    EXPECT_EQ(failing->calls.size(), 2);
+}
+
+} // namespace
