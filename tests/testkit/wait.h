@@ -1,11 +1,58 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QEventLoop>
 
+#include <exception>
+#include <optional>
+#include <type_traits>
 #include <utility>
 
-// Runs a coroutine to its end on the test's event loop and returns its value (or rethrows).
-template<typename T> decltype(auto) waitFor(QCoro::Task<T> &&task)
+namespace testkit_detail {
+
+template<typename T> struct WaitState
 {
-    return QCoro::waitFor(std::move(task));
+    QEventLoop loop;
+    bool done = false;
+    std::exception_ptr error;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+};
+
+template<typename T> QCoro::Task<void> drive(QCoro::Task<T> task, WaitState<T> &state)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            state.value = true;
+        } else {
+            state.value.emplace(co_await std::move(task));
+        }
+    } catch (...) {
+        state.error = std::current_exception();
+    }
+    state.done = true;
+    state.loop.quit();
 }
+
+// An object rather than a function, so that an unqualified waitFor(task) never also finds
+// QCoro::waitFor by argument-dependent lookup.
+struct WaitFor
+{
+    template<typename T> T operator()(QCoro::Task<T> &&task) const
+    {
+        WaitState<T> state;
+        QCoro::Task<void> driver = drive<T>(std::move(task), state);
+        if (!state.done)
+            state.loop.exec();
+        if (state.error)
+            std::rethrow_exception(state.error);
+        if constexpr (!std::is_void_v<T>)
+            return std::move(*state.value);
+    }
+};
+
+} // namespace testkit_detail
+
+// Runs a coroutine to its end on the test's event loop and returns its value, or rethrows its
+// failure (QCoro's own waitFor would wait forever on a failing task).
+inline constexpr testkit_detail::WaitFor waitFor {};

@@ -1,0 +1,201 @@
+#include "tool/storage/local_file_storage.h"
+
+#include "tool/log/common_log.h"
+#include "tool/storage/file_utils.h"
+#include "tool/tasks/background.h"
+#include "tool/toast/toasts.h"
+#include "util/app_exception.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace {
+
+QString snapshotFolderName()
+{
+    return QStringLiteral("快照");
+}
+
+bool copyRecursively(const QString &source, const QString &target)
+{
+    const QFileInfo info(source);
+    if (info.isDir()) {
+        if (!QDir().mkpath(target))
+            return false;
+        const auto entries
+            = QDir(source).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        for (const QFileInfo &entry : entries) {
+            if (!copyRecursively(entry.filePath(), QDir(target).filePath(entry.fileName())))
+                return false;
+        }
+        return true;
+    }
+    if (QFileInfo::exists(target) && !QFile::remove(target))
+        return false;
+    return QFile::copy(source, target);
+}
+
+void moveOldBackup(const QString &backup, const QString &target)
+{
+    QDir dir(backup);
+    if (!dir.exists())
+        return;
+    if (!QDir().mkpath(target))
+        return;
+    const auto entries
+        = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        if (!copyRecursively(entry.filePath(), QDir(target).filePath(entry.fileName()))) {
+            logWarn(QStringLiteral("transformOldBackup: copy failed: ") + entry.filePath());
+            return;
+        }
+        if (entry.isDir())
+            QDir(entry.filePath()).removeRecursively();
+        else
+            QFile::remove(entry.filePath());
+    }
+    dir.removeRecursively();
+}
+
+} // namespace
+
+LocalFileStorage &storage()
+{
+    static LocalFileStorage instance;
+    return instance;
+}
+
+QCoro::Task<void> LocalFileStorage::preInit()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString cacheRoot = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (data.isEmpty() || cacheRoot.isEmpty())
+        throw AppException(QStringLiteral("无法确定程序的数据文件夹"));
+    std::optional<QString> documentDir;
+    if (!documents.isEmpty())
+        documentDir = documents;
+    setFolders(data, QDir(cacheRoot).filePath(QStringLiteral("Zerapond")), documentDir);
+    detach(transformOldBackup());
+    co_return;
+}
+
+void LocalFileStorage::setFolders(
+    const QString &dataDir, const QString &cacheDir, const std::optional<QString> &documentDir)
+{
+    _dataDir = dataDir;
+    _cacheDir = cacheDir;
+    _documentDir = documentDir;
+    _ready = true;
+    if (!QDir(cacheDir).exists()) {
+        QDir().mkpath(cacheDir);
+        // Cached answers are nobody else's business.
+        QFile::setPermissions(
+            cacheDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+}
+
+void LocalFileStorage::requireReady() const
+{
+    if (!_ready)
+        throw AppException(QStringLiteral("文件夹尚未初始化"));
+}
+
+const QString &LocalFileStorage::dataDir() const
+{
+    requireReady();
+    return _dataDir;
+}
+
+const QString &LocalFileStorage::cacheDir() const
+{
+    requireReady();
+    return _cacheDir;
+}
+
+const std::optional<QString> &LocalFileStorage::documentDir() const
+{
+    requireReady();
+    return _documentDir;
+}
+
+QString LocalFileStorage::installPath()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+QString LocalFileStorage::getCacheFile(const QString &name) const
+{
+    return QDir(cacheDir()).filePath(name);
+}
+
+QString LocalFileStorage::getLogFolder() const
+{
+    return QDir(dataDir()).filePath(QStringLiteral("log"));
+}
+
+QString LocalFileStorage::getLogFile(const QString &name) const
+{
+    return QDir(getLogFolder()).filePath(name);
+}
+
+QString LocalFileStorage::getFeaturePath(Feature feature) const
+{
+    return QDir(dataDir()).filePath(featureRelativePath(feature));
+}
+
+QCoro::Task<QString> LocalFileStorage::getFeatureDirectory(Feature feature) const
+{
+    const QString path = getFeaturePath(feature);
+    auto job = [path] { return QDir().mkpath(path); };
+    const bool made = co_await runInBackground(std::move(job));
+    if (!made)
+        throw AppException(QStringLiteral("无法创建文件夹：") + path);
+    co_return path;
+}
+
+QCoro::Task<qint64> LocalFileStorage::calCacheSize() const
+{
+    qint64 total = 0;
+    try {
+        const QString cache = cacheDir();
+        const QString log = getLogFolder();
+        total += co_await FileUtils::calDirSize(cache);
+        total += co_await FileUtils::calDirSize(log);
+    } catch (const AppException &error) {
+        Toasts::showFail(error.message());
+    } catch (const std::exception &error) {
+        Toasts::showFail(QString::fromUtf8(error.what()));
+    }
+    co_return total;
+}
+
+QCoro::Task<QString> LocalFileStorage::getCacheSizeInfo() const
+{
+    co_return FileUtils::parseFileSize(co_await calCacheSize());
+}
+
+QCoro::Task<void> LocalFileStorage::clearCache() const
+{
+    const QString cache = cacheDir();
+    const QString log = getLogFolder();
+    auto job = [cache, log] {
+        for (const QString &folder : {cache, log}) {
+            if (QDir(folder).exists())
+                FileUtils::deleteDirectoryChildNow(folder);
+        }
+    };
+    co_await runInBackground(std::move(job));
+}
+
+QCoro::Task<void> LocalFileStorage::transformOldBackup() const
+{
+    if (!_documentDir)
+        co_return; // no target: the old folder stays where it is
+    const QString backup = QDir(dataDir()).filePath(QStringLiteral("write/backup"));
+    const QString target = QDir(*_documentDir).filePath(snapshotFolderName());
+    auto job = [backup, target] { moveOldBackup(backup, target); };
+    co_await runInBackground(std::move(job));
+}

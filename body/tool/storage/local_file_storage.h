@@ -1,0 +1,66 @@
+#pragma once
+
+#include "tool/storage/feature.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+// The program's three folders: the data folder (everything that must survive), the cache folder
+// (what may be deleted at any time) and the user's documents folder (snapshots, the manuscript
+// store). Reached through storage(). Using a folder before it is known throws.
+class LocalFileStorage
+{
+public:
+    // Finds the folders from the platform: the per-user application data folder, "Zerapond" under
+    // the per-user cache folder (created with mode 0700) and the documents folder (none when the
+    // platform has none). Starts the move of old snapshots without waiting for it.
+    QCoro::Task<void> preInit();
+
+    // Assigns the folders directly: the worker does so with the folders the UI thread answered, and
+    // tests point them at a temporary folder. The cache folder is created when missing.
+    void setFolders(
+        const QString &dataDir, const QString &cacheDir, const std::optional<QString> &documentDir);
+
+    bool isReady() const { return _ready; }
+    const QString &dataDir() const;
+    const QString &cacheDir() const;
+    const std::optional<QString> &documentDir() const;
+
+    QString dataPath() const { return dataDir(); }
+    // The folder of the running program's executable.
+    static QString installPath();
+
+    // Paths only; nothing is created.
+    QString getCacheFile(const QString &name) const;
+    QString getLogFolder() const;
+    QString getLogFile(const QString &name) const;
+    QString getFeaturePath(Feature feature) const;
+
+    // The feature's folder, created with its parents when missing.
+    QCoro::Task<QString> getFeatureDirectory(Feature feature) const;
+
+    // Bytes in the cache folder plus bytes in the log folder. A failure is shown as a failure toast
+    // and the sum reached so far is answered.
+    QCoro::Task<qint64> calCacheSize() const;
+    QCoro::Task<QString> getCacheSizeInfo() const;
+    // Deletes the contents of the cache folder and of the log folder; the folders remain.
+    QCoro::Task<void> clearCache() const;
+
+    // Moves the snapshots that older versions kept in data/write/backup to documents/快照. A failure
+    // ends the move and leaves the rest in place; without a documents folder nothing moves.
+    QCoro::Task<void> transformOldBackup() const;
+
+private:
+    void requireReady() const;
+
+    bool _ready = false;
+    QString _dataDir;
+    QString _cacheDir;
+    std::optional<QString> _documentDir;
+};
+
+// The process-wide instance. Its folders are assigned on the UI thread before the worker starts and
+// are only read afterwards, so every thread may read them.
+LocalFileStorage &storage();

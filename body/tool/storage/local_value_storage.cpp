@@ -1,0 +1,398 @@
+#include "tool/storage/local_value_storage.h"
+
+#include "tool/log/common_log.h"
+#include "tool/storage/local_file_storage.h"
+#include "tool/tasks/background.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const char *const typeNames[] = {"int", "bool", "double", "string", "stringList"};
+
+// Settings that older versions wrote under other names, moved once when "master_uid" is present.
+const char *const renamedKeys[][2] = {
+    {"master_uid", "MasterUid"},
+    {"editor_background", "EditorBackground"},
+    {"auto_backup_value", "AutoSnapshot"},
+    {"auto_backup_duration", "AutoSnapshotDuration"},
+    {"web_dav_config", "WebDavConfig"},
+    {"web_dav_only_wifi", "WebDavOnlyWifi"},
+    {"keyKeepRecent", "KeepRecent"},
+};
+
+Json toJson(const LocalValueStorage::Value &value)
+{
+    Json entry = Json::object();
+    const std::string type = typeNames[value.index()];
+    std::visit(
+        [&](const auto &v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, QString>) {
+                entry[type] = v.toStdString();
+            } else if constexpr (std::is_same_v<T, QStringList>) {
+                Json list = Json::array();
+                for (const QString &item : v)
+                    list.push_back(item.toStdString());
+                entry[type] = std::move(list);
+            } else {
+                entry[type] = v;
+            }
+        },
+        value);
+    return entry;
+}
+
+std::optional<LocalValueStorage::Value> fromJson(const Json &entry)
+{
+    if (!entry.is_object() || entry.size() != 1)
+        return std::nullopt;
+    const std::string &type = entry.begin().key();
+    const Json &v = entry.begin().value();
+    if (type == "int" && v.is_number_integer())
+        return LocalValueStorage::Value(std::in_place_index<0>, v.get<qint64>());
+    if (type == "bool" && v.is_boolean())
+        return LocalValueStorage::Value(std::in_place_index<1>, v.get<bool>());
+    if (type == "double" && v.is_number())
+        return LocalValueStorage::Value(std::in_place_index<2>, v.get<double>());
+    if (type == "string" && v.is_string())
+        return LocalValueStorage::Value(std::in_place_index<3>, QString::fromStdString(v.get<std::string>()));
+    if (type == "stringList" && v.is_array()) {
+        QStringList list;
+        for (const Json &item : v) {
+            if (!item.is_string())
+                return std::nullopt;
+            list.append(QString::fromStdString(item.get<std::string>()));
+        }
+        return LocalValueStorage::Value(std::in_place_index<4>, list);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+LocalValueStorage &kv()
+{
+    static LocalValueStorage instance;
+    return instance;
+}
+
+LocalValueStorage::LocalValueStorage()
+    : _writer(std::make_unique<QThreadPool>())
+{
+    _writer->setMaxThreadCount(1);
+}
+
+LocalValueStorage::~LocalValueStorage()
+{
+    _writer->waitForDone();
+}
+
+QString LocalValueStorage::filePath() const
+{
+    return QDir(_folder).filePath(fileName);
+}
+
+QCoro::Task<void> LocalValueStorage::preInit(std::optional<QString> folder)
+{
+    const QString dir = folder ? *folder : storage().dataDir();
+    const QString path = QDir(dir).filePath(fileName);
+    _writer->waitForDone(); // a store reopened elsewhere must not receive the old folder's writes
+    auto job = [path]() -> std::optional<QByteArray> {
+        QFile file(path);
+        if (!file.exists())
+            return std::nullopt;
+        if (!file.open(QIODevice::ReadOnly))
+            return QByteArray(); // unreadable: treated as damaged
+        return file.readAll();
+    };
+    const std::optional<QByteArray> bytes = co_await runInBackground(std::move(job));
+    _folder = dir;
+    _values.clear();
+    _nextOrder = 0;
+    if (bytes) {
+        QString failure;
+        try {
+            load(*bytes);
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what());
+            _values.clear();
+            _nextOrder = 0;
+        }
+        if (!failure.isNull()) {
+            const QString aside = path + QStringLiteral(".corrupt");
+            auto job = [path, aside] {
+                QFile::remove(aside);
+                QFile::rename(path, aside);
+            };
+            co_await runInBackground(std::move(job));
+            CommonLog::logWarn(QStringLiteral("LocalValueStorage: settings file could not be read (")
+                + failure + QStringLiteral("), kept as ") + aside
+                + QStringLiteral("; starting from defaults"));
+        }
+    }
+    _open = true;
+    migrate();
+}
+
+void LocalValueStorage::load(const QByteArray &bytes)
+{
+    const Json root = Json::parse(bytes.constBegin(), bytes.constEnd());
+    if (!root.is_object() || !root.contains("values") || !root["values"].is_object())
+        throw std::runtime_error("no values");
+    for (const auto &[key, entry] : root["values"].items()) {
+        std::optional<Value> value = fromJson(entry);
+        if (!value) {
+            CommonLog::logWarn(QStringLiteral("LocalValueStorage: dropped unreadable value of ")
+                + QString::fromStdString(key));
+            continue;
+        }
+        _values.insert(QString::fromStdString(key), Entry {std::move(*value), _nextOrder++});
+    }
+}
+
+QByteArray LocalValueStorage::serialize() const
+{
+    Json values = Json::object();
+    for (const QString &key : keys())
+        values[key.toStdString()] = toJson(_values.value(key).value);
+    Json root = Json::object();
+    root["version"] = 1;
+    root["values"] = std::move(values);
+    return QByteArray::fromStdString(root.dump(1, '\t', false, Json::error_handler_t::replace));
+}
+
+void LocalValueStorage::migrate()
+{
+    const std::optional<qint64> oldUid = [&]() -> std::optional<qint64> {
+        const Value *value = find(QStringLiteral("master_uid"));
+        if (value && value->index() == 0)
+            return std::get<0>(*value);
+        return std::nullopt;
+    }();
+    if (!oldUid)
+        return;
+    // Capture the old values before "master_uid" goes.
+    QList<std::pair<QString, Value>> moves;
+    for (const auto &row : renamedKeys) {
+        if (const Value *value = find(QString::fromLatin1(row[0])))
+            moves.append({QString::fromLatin1(row[1]), *value});
+    }
+    detach(remove(QStringLiteral("master_uid")));
+    for (const auto &[key, value] : moves)
+        detach(put(key, value)); // visible at once; persisted in the background
+}
+
+void LocalValueStorage::requireOpen() const
+{
+    if (!_open)
+        throw AppException(QStringLiteral("设置存储尚未初始化"));
+}
+
+const LocalValueStorage::Value *LocalValueStorage::find(const QString &key) const
+{
+    requireOpen();
+    const auto it = _values.constFind(key);
+    return it == _values.cend() ? nullptr : &it->value;
+}
+
+template<typename T> std::optional<T> LocalValueStorage::typed(const QString &key, const char *typeName) const
+{
+    const Value *value = find(key);
+    if (!value)
+        return std::nullopt;
+    if (!std::holds_alternative<T>(*value))
+        throw ValueTypeError(
+            QStringLiteral("设置项“%1”不是%2类型，而是%3类型")
+                .arg(key, QLatin1String(typeName), QLatin1String(typeNames[value->index()])));
+    return std::get<T>(*value);
+}
+
+std::optional<qint64> LocalValueStorage::getInt(const QString &key) const
+{
+    return typed<qint64>(key, "int");
+}
+
+std::optional<bool> LocalValueStorage::getBool(const QString &key) const
+{
+    return typed<bool>(key, "bool");
+}
+
+std::optional<double> LocalValueStorage::getDouble(const QString &key) const
+{
+    return typed<double>(key, "double");
+}
+
+std::optional<QString> LocalValueStorage::getString(const QString &key) const
+{
+    return typed<QString>(key, "string");
+}
+
+std::optional<QStringList> LocalValueStorage::getStringList(const QString &key) const
+{
+    return typed<QStringList>(key, "stringList");
+}
+
+QCoro::Task<bool> LocalValueStorage::setInt(const QString &key, qint64 value)
+{
+    return put(key, Value(std::in_place_index<0>, value));
+}
+
+QCoro::Task<bool> LocalValueStorage::setBool(const QString &key, bool value)
+{
+    return put(key, Value(std::in_place_index<1>, value));
+}
+
+QCoro::Task<bool> LocalValueStorage::setDouble(const QString &key, double value)
+{
+    return put(key, Value(std::in_place_index<2>, value));
+}
+
+QCoro::Task<bool> LocalValueStorage::setString(const QString &key, const QString &value)
+{
+    return put(key, Value(std::in_place_index<3>, value));
+}
+
+QCoro::Task<bool> LocalValueStorage::setStringList(const QString &key, const QStringList &value)
+{
+    return put(key, Value(std::in_place_index<4>, value));
+}
+
+qint64 LocalValueStorage::optInt(const QString &key, std::optional<qint64> defaultValue, bool save)
+{
+    if (auto value = getInt(key))
+        return *value;
+    const qint64 fallback = defaultValue.value_or(0);
+    if (save)
+        detach(setInt(key, fallback));
+    return fallback;
+}
+
+bool LocalValueStorage::optBool(const QString &key, std::optional<bool> defaultValue, bool save)
+{
+    if (auto value = getBool(key))
+        return *value;
+    const bool fallback = defaultValue.value_or(false);
+    if (save)
+        detach(setBool(key, fallback));
+    return fallback;
+}
+
+double LocalValueStorage::optDouble(const QString &key, double defaultValue, bool save)
+{
+    if (auto value = getDouble(key))
+        return *value;
+    if (save)
+        detach(setDouble(key, defaultValue));
+    return defaultValue;
+}
+
+QString LocalValueStorage::optString(const QString &key, std::optional<QString> defaultValue, bool save)
+{
+    if (auto value = getString(key))
+        return *value;
+    const QString fallback = defaultValue.value_or(QString());
+    if (save)
+        detach(setString(key, fallback));
+    return fallback;
+}
+
+QStringList LocalValueStorage::optStringList(
+    const QString &key, std::optional<QStringList> defaultValue, bool save)
+{
+    if (auto value = getStringList(key))
+        return *value;
+    const QStringList fallback = defaultValue.value_or(QStringList());
+    if (save)
+        detach(setStringList(key, fallback));
+    return fallback;
+}
+
+bool LocalValueStorage::containsKey(const QString &key) const
+{
+    return find(key) != nullptr;
+}
+
+QStringList LocalValueStorage::keys() const
+{
+    requireOpen();
+    QList<std::pair<quint64, QString>> ordered;
+    ordered.reserve(_values.size());
+    for (auto it = _values.cbegin(); it != _values.cend(); ++it)
+        ordered.append({it->order, it.key()});
+    std::sort(ordered.begin(), ordered.end());
+    QStringList result;
+    result.reserve(ordered.size());
+    for (const auto &pair : ordered)
+        result.append(pair.second);
+    return result;
+}
+
+QCoro::Task<bool> LocalValueStorage::put(const QString &key, Value value)
+{
+    requireOpen();
+    auto it = _values.find(key);
+    if (it == _values.end())
+        _values.insert(key, Entry {std::move(value), _nextOrder++});
+    else
+        it->value = std::move(value); // another type replaces the old value
+    co_return co_await persist();
+}
+
+QCoro::Task<bool> LocalValueStorage::remove(const QString &key)
+{
+    requireOpen();
+    _values.remove(key);
+    co_return co_await persist();
+}
+
+QCoro::Task<bool> LocalValueStorage::clearAll()
+{
+    requireOpen();
+    _values.clear();
+    co_return co_await persist();
+}
+
+QCoro::Task<void> LocalValueStorage::clearCache()
+{
+    const QStringList present = keys();
+    for (const QString &key : present) {
+        if (key.startsWith(QLatin1String("cache")))
+            co_await remove(key);
+    }
+}
+
+QCoro::Task<bool> LocalValueStorage::persist()
+{
+    const QByteArray bytes = serialize();
+    const QString folder = _folder;
+    const QString path = filePath();
+    try {
+        auto job = [bytes, folder, path] {
+            if (!QDir().mkpath(folder))
+                return false;
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly))
+                return false;
+            if (file.write(bytes) != bytes.size()) {
+                file.cancelWriting();
+                return false;
+            }
+            return file.commit();
+        };
+        const bool saved = co_await runInBackground(std::move(job), _writer.get());
+        if (!saved)
+            CommonLog::logError(QStringLiteral("LocalValueStorage: cannot write ") + path);
+        co_return saved;
+    } catch (const std::exception &error) {
+        CommonLog::logError(QStringLiteral("LocalValueStorage: ") + QString::fromUtf8(error.what()));
+        co_return false;
+    }
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "util/app_exception.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <memory>
+#include <optional>
+#include <variant>
+
+// Raised when a key is read with another type than it holds.
+class ValueTypeError : public AppException
+{
+public:
+    using AppException::AppException;
+};
+
+// The program's settings: a typed key-value store (integer, bool, real, text, text list) kept in
+// memory and persisted as one JSON file, "settings.json" in the data folder. Reads never wait; a
+// written value is visible at once and the set operation completes when the file is replaced
+// (atomically) on disk. A file that cannot be parsed at start is kept aside as "settings.json.corrupt"
+// and the store starts empty. UI thread only; the worker goes through the "kv" handler.
+class LocalValueStorage
+{
+public:
+    using Value = std::variant<qint64, bool, double, QString, QStringList>;
+
+    LocalValueStorage();
+    ~LocalValueStorage();
+
+    // Opens the store in `folder` (the data folder of storage() when none) and moves settings that
+    // older versions wrote under older key names. May be run again to open another folder.
+    QCoro::Task<void> preInit(std::optional<QString> folder = std::nullopt);
+    bool isOpen() const { return _open; }
+    QString filePath() const;
+
+    std::optional<qint64> getInt(const QString &key) const;
+    std::optional<bool> getBool(const QString &key) const;
+    std::optional<double> getDouble(const QString &key) const;
+    std::optional<QString> getString(const QString &key) const;
+    std::optional<QStringList> getStringList(const QString &key) const;
+
+    QCoro::Task<bool> setInt(const QString &key, qint64 value);
+    QCoro::Task<bool> setBool(const QString &key, bool value);
+    QCoro::Task<bool> setDouble(const QString &key, double value);
+    QCoro::Task<bool> setString(const QString &key, const QString &value);
+    QCoro::Task<bool> setStringList(const QString &key, const QStringList &value);
+
+    // The stored value; for an absent key the default (0, false, "", empty list), which is also
+    // written (not awaited) when `save` is true.
+    qint64 optInt(const QString &key, std::optional<qint64> defaultValue = std::nullopt, bool save = false);
+    bool optBool(const QString &key, std::optional<bool> defaultValue = std::nullopt, bool save = false);
+    double optDouble(const QString &key, double defaultValue, bool save = false);
+    QString optString(
+        const QString &key, std::optional<QString> defaultValue = std::nullopt, bool save = false);
+    QStringList optStringList(
+        const QString &key, std::optional<QStringList> defaultValue = std::nullopt, bool save = false);
+
+    bool containsKey(const QString &key) const;
+    // The keys in the store's order (the order of their first writing).
+    QStringList keys() const;
+
+    QCoro::Task<bool> remove(const QString &key);
+    QCoro::Task<bool> clearAll();
+    // Removes every key whose name begins with "cache", one after another.
+    QCoro::Task<void> clearCache();
+
+    static inline const QString fileName = QStringLiteral("settings.json");
+
+private:
+    struct Entry
+    {
+        Value value;
+        quint64 order = 0;
+    };
+
+    void requireOpen() const;
+    const Value *find(const QString &key) const;
+    template<typename T> std::optional<T> typed(const QString &key, const char *typeName) const;
+    QCoro::Task<bool> put(const QString &key, Value value);
+    QCoro::Task<bool> persist();
+    QByteArray serialize() const;
+    void load(const QByteArray &bytes);
+    void migrate();
+
+    bool _open = false;
+    QString _folder;
+    QHash<QString, Entry> _values;
+    quint64 _nextOrder = 0;
+    std::unique_ptr<QThreadPool> _writer; // one thread: writes land in the order they were made
+};
+
+// The process-wide store.
+LocalValueStorage &kv();

@@ -1,0 +1,103 @@
+#include "testkit/temp_home.h"
+#include "testkit/wait.h"
+#include "tool/storage/local_file_storage.h"
+#include "util/app_exception.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeText(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+QByteArray readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+class LocalFileStorageTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        files.setFolders(path("data"), path("cache/Zerapond"), path("docs"));
+    }
+
+    LocalFileStorage files;
+};
+
+} // namespace
+
+TEST_F(LocalFileStorageTest, PathsOfTheFramesFiles)
+{
+    EXPECT_EQ(files.getCacheFile("a.json"), path("cache/Zerapond/a.json"));
+    EXPECT_EQ(files.getLogFile("x.txt"), path("data/log/x.txt"));
+    EXPECT_EQ(files.getFeaturePath(Feature::appFont), path("data/app/font"));
+    EXPECT_EQ(files.getFeaturePath(Feature::writeBackground), path("data/write/background"));
+    EXPECT_EQ(featureName(Feature::writeBackground), QStringLiteral("Feature.writeBackground"));
+    EXPECT_FALSE(QDir(path("data/app/font")).exists());
+    EXPECT_EQ(waitFor(files.getFeatureDirectory(Feature::appFont)), path("data/app/font"));
+    EXPECT_TRUE(QDir(path("data/app/font")).exists());
+}
+
+TEST_F(LocalFileStorageTest, CacheFolderIsPrivateToTheUser)
+{
+    EXPECT_TRUE(QDir(path("cache/Zerapond")).exists());
+    const auto permissions = QFile::permissions(path("cache/Zerapond"));
+    EXPECT_FALSE(permissions & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ReadGroup));
+}
+
+TEST_F(LocalFileStorageTest, CacheSizeAndClearing)
+{
+    writeText(path("cache/Zerapond/lifecycle/a"), QByteArray(1000, 'a'));
+    writeText(path("cache/Zerapond/b"), QByteArray(536, 'b'));
+    writeText(path("data/log/zerapond_x.txt"), QByteArray(512, 'c'));
+    writeText(path("data/keep.db"), QByteArray(4096, 'd'));
+    EXPECT_EQ(waitFor(files.calCacheSize()), 2048);
+    EXPECT_EQ(waitFor(files.getCacheSizeInfo()), QStringLiteral("2 K"));
+    waitFor(files.clearCache());
+    EXPECT_EQ(waitFor(files.calCacheSize()), 0);
+    EXPECT_TRUE(QDir(path("cache/Zerapond")).exists());
+    EXPECT_TRUE(QDir(path("data/log")).exists());
+    EXPECT_EQ(readText(path("data/keep.db")).size(), 4096);
+}
+
+TEST_F(LocalFileStorageTest, OldSnapshotsMoveToTheDocumentsFolder)
+{
+    writeText(path("data/write/backup/1.zip"), "one");
+    writeText(path("data/write/backup/2.zip"), "two");
+    writeText(path("docs/快照/2.zip"), "stale");
+    waitFor(files.transformOldBackup());
+    EXPECT_EQ(readText(path("docs/快照/1.zip")), "one");
+    EXPECT_EQ(readText(path("docs/快照/2.zip")), "two");
+    EXPECT_FALSE(QDir(path("data/write/backup")).exists());
+    waitFor(files.transformOldBackup()); // nothing left to do
+    EXPECT_EQ(readText(path("docs/快照/1.zip")), "one");
+}
+
+TEST_F(LocalFileStorageTest, WithoutDocumentsFolderOldSnapshotsStay)
+{
+    LocalFileStorage noDocuments;
+    noDocuments.setFolders(path("data"), path("cache/Zerapond"), std::nullopt);
+    writeText(path("data/write/backup/1.zip"), "one");
+    waitFor(noDocuments.transformOldBackup());
+    EXPECT_EQ(readText(path("data/write/backup/1.zip")), "one");
+}
+
+TEST(LocalFileStorageUnsetTest, FoldersBeforeStartFail)
+{
+    LocalFileStorage unset;
+    EXPECT_FALSE(unset.isReady());
+    EXPECT_THROW(unset.dataDir(), AppException);
+    EXPECT_THROW(unset.getCacheFile("a"), AppException);
+}

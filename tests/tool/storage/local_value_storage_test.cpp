@@ -1,0 +1,185 @@
+#include "testkit/temp_home.h"
+#include "testkit/wait.h"
+#include "tool/storage/local_value_storage.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LocalValueStorageTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        waitFor(store.preInit(home()));
+    }
+
+    // A second store opened on the same folder sees only what reached the disk.
+    std::unique_ptr<LocalValueStorage> reopen()
+    {
+        auto other = std::make_unique<LocalValueStorage>();
+        waitFor(other->preInit(home()));
+        return other;
+    }
+
+    void writeFile(const QByteArray &bytes)
+    {
+        QFile file(path(LocalValueStorage::fileName));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    LocalValueStorage store;
+};
+
+} // namespace
+
+TEST_F(LocalValueStorageTest, EveryTypeSurvivesAReopen)
+{
+    EXPECT_TRUE(waitFor(store.setInt(QStringLiteral("i"), 1LL << 40)));
+    EXPECT_TRUE(waitFor(store.setBool(QStringLiteral("b"), true)));
+    EXPECT_TRUE(waitFor(store.setDouble(QStringLiteral("d"), 2.0)));
+    EXPECT_TRUE(waitFor(store.setString(QStringLiteral("s"), QStringLiteral("第一章"))));
+    EXPECT_TRUE(waitFor(store.setStringList(QStringLiteral("l"), {QStringLiteral("a"), QString()})));
+    EXPECT_TRUE(waitFor(store.setStringList(QStringLiteral("empty"), {})));
+
+    auto other = reopen();
+    EXPECT_EQ(other->getInt(QStringLiteral("i")), 1LL << 40);
+    EXPECT_EQ(other->getBool(QStringLiteral("b")), true);
+    EXPECT_EQ(other->getDouble(QStringLiteral("d")), 2.0); // stays a real, not an integer
+    EXPECT_EQ(other->getString(QStringLiteral("s")), QStringLiteral("第一章"));
+    EXPECT_EQ(other->getStringList(QStringLiteral("l")), QStringList({QStringLiteral("a"), QString()}));
+    EXPECT_EQ(other->getStringList(QStringLiteral("empty")), QStringList());
+    EXPECT_EQ(other->keys(), QStringList({"i", "b", "d", "s", "l", "empty"}));
+}
+
+TEST_F(LocalValueStorageTest, WrittenValueIsVisibleBeforeTheWriteCompletes)
+{
+    auto pending = store.setString(QStringLiteral("k"), QStringLiteral("v"));
+    EXPECT_EQ(store.getString(QStringLiteral("k")), QStringLiteral("v"));
+    EXPECT_TRUE(waitFor(std::move(pending)));
+}
+
+TEST_F(LocalValueStorageTest, ReadingWithAnotherTypeFails)
+{
+    waitFor(store.setInt(QStringLiteral("n"), 3));
+    EXPECT_THROW(store.getString(QStringLiteral("n")), ValueTypeError);
+    EXPECT_THROW(store.getBool(QStringLiteral("n")), ValueTypeError);
+    EXPECT_THROW(store.getDouble(QStringLiteral("n")), ValueTypeError);
+    EXPECT_THROW(store.optStringList(QStringLiteral("n")), ValueTypeError);
+    // Writing another type replaces the value.
+    waitFor(store.setString(QStringLiteral("n"), QStringLiteral("x")));
+    EXPECT_EQ(store.getString(QStringLiteral("n")), QStringLiteral("x"));
+    EXPECT_THROW(store.getInt(QStringLiteral("n")), ValueTypeError);
+}
+
+TEST_F(LocalValueStorageTest, OptionalReadsUseDefaultsAndSaveOnlyWhenAsked)
+{
+    EXPECT_EQ(store.optInt(QStringLiteral("a")), 0);
+    EXPECT_FALSE(store.containsKey(QStringLiteral("a")));
+    EXPECT_EQ(store.optInt(QStringLiteral("a"), 5, true), 5);
+    EXPECT_TRUE(store.containsKey(QStringLiteral("a")));
+    EXPECT_EQ(store.optInt(QStringLiteral("a"), 9), 5);
+
+    EXPECT_EQ(store.optBool(QStringLiteral("b")), false);
+    EXPECT_EQ(store.optString(QStringLiteral("s")), QString());
+    EXPECT_EQ(store.optStringList(QStringLiteral("l")), QStringList());
+    EXPECT_EQ(store.optDouble(QStringLiteral("d"), 1.5), 1.5);
+    EXPECT_FALSE(store.containsKey(QStringLiteral("d")));
+    EXPECT_EQ(store.optString(QStringLiteral("s"), QStringLiteral("x"), true), QStringLiteral("x"));
+    EXPECT_EQ(store.getString(QStringLiteral("s")), QStringLiteral("x"));
+}
+
+TEST_F(LocalValueStorageTest, OldKeyNamesAreMovedOnce)
+{
+    writeFile(R"({"version":1,"values":{
+        "master_uid":{"int":12},
+        "keyKeepRecent":{"bool":true},
+        "web_dav_config":{"string":"{}"},
+        "auto_backup_duration":{"int":30}}})");
+    auto migrated = reopen();
+    EXPECT_EQ(migrated->getInt(QStringLiteral("MasterUid")), 12);
+    EXPECT_EQ(migrated->getBool(QStringLiteral("KeepRecent")), true);
+    EXPECT_EQ(migrated->getString(QStringLiteral("WebDavConfig")), QStringLiteral("{}"));
+    EXPECT_EQ(migrated->getInt(QStringLiteral("AutoSnapshotDuration")), 30);
+    EXPECT_FALSE(migrated->containsKey(QStringLiteral("master_uid")));
+    EXPECT_TRUE(migrated->containsKey(QStringLiteral("keyKeepRecent")));
+    EXPECT_FALSE(migrated->containsKey(QStringLiteral("EditorBackground")));
+
+    // A later change of the new key is not undone by a second start.
+    waitFor(migrated->setBool(QStringLiteral("KeepRecent"), false));
+    auto again = reopen();
+    EXPECT_EQ(again->getBool(QStringLiteral("KeepRecent")), false);
+    EXPECT_FALSE(again->containsKey(QStringLiteral("master_uid")));
+}
+
+TEST_F(LocalValueStorageTest, WithoutTheOldUidNothingMoves)
+{
+    writeFile(R"({"version":1,"values":{"keyKeepRecent":{"bool":true}}})");
+    auto other = reopen();
+    EXPECT_FALSE(other->containsKey(QStringLiteral("KeepRecent")));
+}
+
+TEST_F(LocalValueStorageTest, ClearCacheRemovesOnlyLowerCaseCacheKeys)
+{
+    waitFor(store.setString(QStringLiteral("cacheDefaultName"), QStringLiteral("房间")));
+    waitFor(store.setString(QStringLiteral("cacheDefaultIntro"), QStringLiteral("介绍")));
+    waitFor(store.setInt(QStringLiteral("MasterUid"), 3));
+    waitFor(store.setBool(QStringLiteral("Cache"), true));
+    waitFor(store.clearCache());
+    EXPECT_EQ(store.keys(), QStringList({"MasterUid", "Cache"}));
+    EXPECT_EQ(reopen()->keys(), QStringList({"MasterUid", "Cache"}));
+}
+
+TEST_F(LocalValueStorageTest, RemoveAndClearAllReachTheDisk)
+{
+    waitFor(store.setInt(QStringLiteral("a"), 1));
+    waitFor(store.setInt(QStringLiteral("b"), 2));
+    EXPECT_TRUE(waitFor(store.remove(QStringLiteral("a"))));
+    EXPECT_EQ(reopen()->keys(), QStringList({"b"}));
+    EXPECT_TRUE(waitFor(store.clearAll()));
+    EXPECT_TRUE(reopen()->keys().isEmpty());
+}
+
+TEST_F(LocalValueStorageTest, DamagedFileIsKeptAsideAndTheStoreStartsEmpty)
+{
+    const QByteArray damaged[] = {
+        "{\"version\":1,\"values\":{\"a\":{\"int\":1}", // cut short by a crash of an older writer
+        "[1,2,3]",
+        "",
+    };
+    for (const QByteArray &bytes : damaged) {
+        QFile::remove(path(LocalValueStorage::fileName + QStringLiteral(".corrupt")));
+        writeFile(bytes);
+        auto other = reopen();
+        EXPECT_TRUE(other->keys().isEmpty()) << bytes.constData();
+        QFile aside(path(LocalValueStorage::fileName + QStringLiteral(".corrupt")));
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), bytes);
+        EXPECT_TRUE(waitFor(other->setInt(QStringLiteral("x"), 1)));
+        EXPECT_EQ(reopen()->getInt(QStringLiteral("x")), 1);
+    }
+}
+
+TEST_F(LocalValueStorageTest, WriteFailureIsReportedButTheValueStaysInMemory)
+{
+    LocalValueStorage blocked;
+    // The store's folder is a file, so nothing can be written below it.
+    QFile blocker(path(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    waitFor(blocked.preInit(path(QStringLiteral("blocker"))));
+    EXPECT_FALSE(waitFor(blocked.setInt(QStringLiteral("k"), 7)));
+    EXPECT_EQ(blocked.getInt(QStringLiteral("k")), 7);
+}
+
+TEST(LocalValueStorageClosedTest, UseBeforeOpeningFails)
+{
+    LocalValueStorage closed;
+    EXPECT_THROW(closed.getInt(QStringLiteral("k")), AppException);
+    EXPECT_THROW(closed.containsKey(QStringLiteral("k")), AppException);
+}
