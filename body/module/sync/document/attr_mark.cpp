@@ -1,8 +1,8 @@
 #include "module/sync/document/attr_mark.h"
 
+#include "entity/po/file_value.h"
 #include "module/sync/codec/string_codec.h"
 #include "module/sync/document/document_attr.h"
-#include "module/sync/document/file_value.h"
 #include "module/sync/error/validate_exception.h"
 #include "util/app_exception.h"
 

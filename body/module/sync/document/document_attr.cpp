@@ -1,6 +1,6 @@
 #include "module/sync/document/document_attr.h"
 
-#include "module/sync/document/file_value.h"
+#include "entity/po/file_value.h"
 
 DocumentAttr::DocumentAttr(std::shared_ptr<const AttrMark> mark, QVariant value)
     : _mark(std::move(mark))

@@ -1,10 +1,10 @@
+#include "entity/po/file_value.h"
 #include "module/sync/codec/string_codec.h"
 #include "module/sync/document/attr_mark_creator.h"
 #include "module/sync/document/doc_sync.h"
 #include "module/sync/document/document_attr.h"
 #include "module/sync/document/document_special_client.h"
 #include "module/sync/document/emergency_level.h"
-#include "module/sync/document/file_value.h"
 #include "module/sync/error/doc_sync_exception.h"
 #include "module/sync/error/validate_exception.h"
 

@@ -1,0 +1,86 @@
+#include "data/database/writer/writer_database_ui.h"
+
+#include "data/database/sqlite/sqlite_exception.h"
+#include "data/database/writer/database_helper.h"
+#include "data/database/writer/writer_document_basic_dao.h"
+#include "data/database/writer/writer_document_type_dao.h"
+#include "data/database/writer/writer_schema.h"
+#include "tool/log/common_log.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString WriterDatabaseUi::fileName(std::int64_t uid)
+{
+    return QStringLiteral("writer_database_%1.db").arg(uid);
+}
+
+QString WriterDatabaseUi::pathFor(const QString &dataDir, std::int64_t uid)
+{
+    return DatabaseHelper::appDatabasePath(dataDir, fileName(uid));
+}
+
+WriterDatabaseUi::WriterDatabaseUi(const QString &dataDir, std::int64_t uid, WriterMigrationEffects *effects)
+    : WriterDatabaseUi(pathFor(dataDir, uid), uid, WriterMigrations::steps(), effects)
+{ }
+
+WriterDatabaseUi::WriterDatabaseUi(const QString &path, std::int64_t uid,
+    const QList<WriterMigrationStep> &steps, WriterMigrationEffects *effects)
+    : _uid(uid)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    _db.open(path, openOptions(steps, effects));
+}
+
+WriterDatabaseUi::~WriterDatabaseUi() = default;
+
+SqliteOpenOptions WriterDatabaseUi::openOptions(
+    const QList<WriterMigrationStep> &steps, WriterMigrationEffects *effects)
+{
+    SqliteOpenOptions options;
+    options.version = version;
+    options.foreignKeys = true;
+    options.onCreate = [](SqliteDatabase &db) {
+        for (const QString &statement : WriterSchema::createStatements())
+            db.exec(statement);
+    };
+    options.onUpgrade = [steps, effects](SqliteDatabase &db, int from, int to) {
+        WriterMigrations::upgrade(db, from, to, steps, effects);
+    };
+    options.onDowngrade = [](SqliteDatabase &, int, int) {};
+    options.onOpen = [](SqliteDatabase &db) { ensureUniqueCidIndex(db); };
+    return options;
+}
+
+void WriterDatabaseUi::ensureUniqueCidIndex(SqliteDatabase &db)
+{
+    if (db.indexExists(WriterSchema::uniqueCidIndex) || !db.tableExists(QStringLiteral("document")))
+        return;
+    try {
+        db.exec(WriterSchema::uniqueCidIndexStatement);
+    } catch (const SqliteException &e) {
+        CommonLog::logWarn(QStringLiteral("创作数据库缺少文档cid唯一索引且无法补建：") + e.sqliteMessage()
+            + QStringLiteral(" ") + db.path());
+    }
+}
+
+WriterDocumentBasicDao &WriterDatabaseUi::writerBasicDao()
+{
+    if (!_basicDao)
+        _basicDao = std::make_unique<WriterDocumentBasicDao>(_db);
+    return *_basicDao;
+}
+
+WriterDocumentTypeDao &WriterDatabaseUi::writerTypeDao()
+{
+    if (!_typeDao)
+        _typeDao = std::make_unique<WriterDocumentTypeDao>(_db);
+    return *_typeDao;
+}
+
+void WriterDatabaseUi::close()
+{
+    _basicDao.reset();
+    _typeDao.reset();
+    _db.close();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class SqliteDatabase;
+
+// The tables, columns and indexes of the writer database at its current version.
+class WriterSchema
+{
+public:
+    static constexpr int version = 11;
+
+    // The fifteen statements that make a fresh file, in order.
+    static const QStringList &createStatements();
+    static const QStringList &tables();
+    static const QStringList &indexes();
+    // The columns of a table in their fresh-file order; empty for an unknown table.
+    static QStringList columnsOf(const QString &table);
+    // Fails with a clear message unless the table is known and every column belongs to it.
+    static void checkColumns(const QString &table, const QStringList &columns);
+    static void checkTable(const QString &table);
+    // The identifier between double quotes, for names that are SQL keywords ("group").
+    static QString quote(const QString &identifier);
+
+    static const QString uniqueCidIndex;
+    static const QString uniqueCidIndexStatement;
+};

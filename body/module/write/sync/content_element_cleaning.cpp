@@ -1,0 +1,36 @@
+#include "module/write/sync/content_element_cleaning.h"
+
+#include "module/sync/document/attr_mark.h"
+#include "module/write/sync/element_link_cleaner.h"
+
+bool ChapterContentElementCleaning::intoMap(ColumnMap &map) const
+{
+    map.insert(QStringLiteral("content"), value());
+    return !value().toString().isEmpty();
+}
+
+void ChapterContentElementCleaning::afterIntoMap(const DocumentSpecialClient &, ColumnMap &map) const
+{
+    const QString key = QStringLiteral("inputCursor");
+    const QVariant caret = map.value(key);
+    const bool hasCaret = isIntegerValue(caret);
+    const auto result
+        = ElementLinkCleaner::cleanWithCursor(value().toString(), hasCaret ? caret.toInt() : -1);
+    if (!result)
+        return;
+    map.insert(QStringLiteral("content"), result->text);
+    if (hasCaret)
+        map.insert(key, QVariant::fromValue<qint64>(result->cursor));
+}
+
+bool OutlineContentElementCleaning::intoMap(ColumnMap &map) const
+{
+    map.insert(QStringLiteral("content"), value());
+    return !value().toString().isEmpty();
+}
+
+void OutlineContentElementCleaning::afterIntoMap(const DocumentSpecialClient &, ColumnMap &map) const
+{
+    if (const auto cleaned = ElementLinkCleaner::clean(value().toString()))
+        map.insert(QStringLiteral("content"), *cleaned);
+}

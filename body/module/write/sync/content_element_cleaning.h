@@ -1,0 +1,24 @@
+#pragma once
+
+#include "module/sync/document/document_attr.h"
+
+// A chapter content from the editor: the row keeps the text without element links, and the caret
+// written in the same change is moved with it.
+class ChapterContentElementCleaning : public StringDocumentAttr
+{
+public:
+    using StringDocumentAttr::StringDocumentAttr;
+
+    bool intoMap(ColumnMap &map) const override;
+    void afterIntoMap(const DocumentSpecialClient &record, ColumnMap &map) const override;
+};
+
+// An outline content from the editor: the row keeps the text without element links.
+class OutlineContentElementCleaning : public StringDocumentAttr
+{
+public:
+    using StringDocumentAttr::StringDocumentAttr;
+
+    bool intoMap(ColumnMap &map) const override;
+    void afterIntoMap(const DocumentSpecialClient &record, ColumnMap &map) const override;
+};

@@ -1,0 +1,237 @@
+#include "data/database/sqlite/sqlite_exception.h"
+#include "data/database/writer/writer_database_ui.h"
+#include "data/database/writer/writer_document_basic_dao.h"
+#include "data/database/writer/writer_migrations.h"
+#include "data/database/writer/writer_schema.h"
+#include "testkit/temp_home.h"
+#include "util/app_exception.h"
+#include "writer_fixture.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingEffects : public WriterMigrationEffects
+{
+public:
+    void scheduleSizeRecount(int delayMs) override { recount.append(delayMs); }
+    void scheduleWordsRepair(int delayMs) override { repair.append(delayMs); }
+    QList<int> recount;
+    QList<int> repair;
+};
+
+QVariant scalar(SqliteDatabase &db, const QString &sql)
+{
+    auto statement = db.prepare(sql);
+    return statement.step() ? statement.columnValue(0) : QVariant();
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+} // namespace
+
+class WriterDatabaseTest : public TempHomeTest
+{
+protected:
+    QString file(int uid = 7) { return WriterDatabaseUi::pathFor(home(), uid); }
+    void makeFixture(int version, bool withRows = true)
+    {
+        QDir().mkpath(QFileInfo(file()).absolutePath());
+        writer_fixture::build(file(), version, withRows);
+    }
+};
+
+TEST_F(WriterDatabaseTest, FreshFileHasTheWholeSchemaAtVersion11)
+{
+    WriterDatabaseUi db(home(), 7);
+    EXPECT_EQ(db.dbPath(), QDir(home()).filePath("db/writer_database_7.db"));
+    EXPECT_EQ(db.database().userVersion(), 11);
+    EXPECT_EQ(db.database().tableNames(), sorted(WriterSchema::tables()));
+    EXPECT_EQ(db.database().indexNames(), sorted(WriterSchema::indexes()));
+    for (const QString &table : WriterSchema::tables())
+        EXPECT_EQ(db.database().columnNames(table), WriterSchema::columnsOf(table)) << table.toStdString();
+    EXPECT_EQ(scalar(db.database(), "PRAGMA foreign_keys").toInt(), 1);
+    EXPECT_EQ(db.database().journalMode(), "wal");
+}
+
+TEST_F(WriterDatabaseTest, ReopeningRunsNoStepAndDuplicateCidIsRefused)
+{
+    {
+        WriterDatabaseUi db(home(), 7);
+        db.database().exec(
+            "INSERT INTO `document` (`cid`, `type`, `change`, `chain`, `size`, `conflict`, `level`, "
+            "`changed`, `status`) VALUES ('a', 11, -1, '', 0, 0, 1, 0, 0)");
+        EXPECT_THROW(
+            db.database().exec("INSERT INTO `document` (`cid`, `type`, `change`, `chain`, `size`, "
+                               "`conflict`, `level`, `changed`, `status`) VALUES ('a', 12, -1, '', 0, 0, "
+                               "1, 0, 0)"),
+            SqliteException);
+    }
+    QList<WriterMigrationStep> failing {
+        {10, 11, [](SqliteDatabase &, WriterMigrationEffects *) { throw AppException("step ran"); }}};
+    WriterDatabaseUi again(file(), 7, failing, nullptr);
+    EXPECT_EQ(again.writerBasicDao().count(), 1);
+}
+
+TEST_F(WriterDatabaseTest, NewerFileIsSetBackTo11WithoutSteps)
+{
+    {
+        WriterDatabaseUi db(home(), 7);
+        db.database().setUserVersion(12);
+    }
+    WriterDatabaseUi db(home(), 7);
+    EXPECT_EQ(db.database().userVersion(), 11);
+}
+
+// Every old version upgrades to the same tables, columns and indexes as a fresh file, with the
+// values each step gives to the rows it touches.
+TEST_F(WriterDatabaseTest, EveryOldVersionUpgradesToTheCurrentSchema)
+{
+    for (int version = 1; version <= 10; ++version) {
+        SCOPED_TRACE(version);
+        QFile::remove(file());
+        makeFixture(version);
+        RecordingEffects effects;
+        WriterDatabaseUi db(home(), 7, &effects);
+        auto &sql = db.database();
+        EXPECT_EQ(sql.userVersion(), 11);
+        EXPECT_EQ(sql.tableNames(), sorted(WriterSchema::tables()));
+        EXPECT_EQ(sql.indexNames(), sorted(WriterSchema::indexes()));
+        for (const QString &table : WriterSchema::tables())
+            EXPECT_EQ(sorted(sql.columnNames(table)), sorted(WriterSchema::columnsOf(table)))
+                << table.toStdString();
+
+        EXPECT_EQ(scalar(sql, "SELECT `quickInput` FROM `book` WHERE `id` = 10").toString(),
+            version >= 2 ? "a;b" : "");
+        EXPECT_EQ(scalar(sql, "SELECT `createdAt` FROM `book` WHERE `id` = 10").toLongLong(),
+            version >= 8 ? 555 : 1);
+        EXPECT_EQ(
+            scalar(sql, "SELECT `inputCursor` FROM `book_chapter`").toLongLong(), version >= 2 ? 3 : -1);
+        EXPECT_EQ(
+            scalar(sql, "SELECT `history` FROM `book_chapter`").toString(), version >= 4 ? "h.bin" : "");
+        EXPECT_EQ(scalar(sql, "SELECT `chain` FROM `document` WHERE `id` = 1").toString(),
+            version >= 3 ? "1:-1" : "");
+        EXPECT_EQ(
+            scalar(sql, "SELECT `size` FROM `document` WHERE `id` = 1").toLongLong(), version >= 9 ? 77 : 0);
+        EXPECT_EQ(scalar(sql, "SELECT count(*) FROM `document` WHERE `pid` IS NOT NULL").toInt(), 0);
+        EXPECT_EQ(scalar(sql, "SELECT `level` FROM `document` WHERE `id` = 2").toInt(), 5);
+        EXPECT_EQ(scalar(sql, "SELECT `level` FROM `document` WHERE `id` = 1").toInt(), 4);
+        if (version >= 6) {
+            EXPECT_EQ(scalar(sql,
+                          "SELECT `bindId` || ',' || `sort` || ',' || `wordCount` || ',' || `createdAt` || "
+                          "',' || `updatedAt` FROM `book_outline`")
+                          .toString(),
+                "0,0,0,1,0");
+        }
+        EXPECT_EQ(effects.recount, version <= 8 ? QList<int> {5000} : QList<int> {});
+        EXPECT_EQ(effects.repair, version <= 9 ? QList<int> {2000} : QList<int> {});
+    }
+}
+
+TEST_F(WriterDatabaseTest, DeletedDocumentsLoseTheirConflictFromVersion5)
+{
+    makeFixture(5);
+    WriterDatabaseUi db(home(), 7);
+    EXPECT_EQ(scalar(db.database(), "SELECT `conflict` FROM `document` WHERE `id` = 3").toInt(), 0);
+    EXPECT_EQ(scalar(db.database(), "SELECT `conflict` FROM `document` WHERE `id` = 1").toInt(), 2);
+}
+
+TEST_F(WriterDatabaseTest, FailingUnguardedStepLeavesTheFileUntouched)
+{
+    makeFixture(2);
+    {
+        SqliteDatabase raw(file());
+        raw.exec("DROP INDEX `document_unique_sid`");
+    }
+    EXPECT_THROW(WriterDatabaseUi(home(), 7), SqliteException);
+    SqliteDatabase raw(file());
+    EXPECT_EQ(raw.userVersion(), 2);
+    EXPECT_FALSE(raw.columnNames("document").contains("chain"));
+    EXPECT_TRUE(raw.columnNames("book").contains("quickInput"));
+}
+
+TEST_F(WriterDatabaseTest, ExistingElementTableSkipsTheWholeGuardOfStep10)
+{
+    makeFixture(10);
+    {
+        SqliteDatabase raw(file());
+        raw.exec(
+            "CREATE TABLE `book_element` (`id` INTEGER NOT NULL, `bookId` INTEGER NOT NULL, `type` INTEGER "
+            "NOT "
+            "NULL, `sort` INTEGER NOT NULL, `icon` TEXT NOT NULL, `name` TEXT NOT NULL, `intro` TEXT NOT "
+            "NULL, "
+            "`group` TEXT NOT NULL, `label` TEXT NOT NULL, `relate` TEXT NOT NULL, `page` TEXT NOT NULL, "
+            "`data` TEXT NOT NULL, `createdAt` INTEGER NOT NULL, `updatedAt` INTEGER NOT NULL, PRIMARY KEY "
+            "(`id`))");
+    }
+    WriterDatabaseUi db(home(), 7);
+    EXPECT_EQ(db.database().userVersion(), 11);
+    EXPECT_FALSE(db.database().columnNames("document").contains("pid"));
+    EXPECT_EQ(scalar(db.database(), "SELECT `level` FROM `document` WHERE `id` = 2").toInt(), 4);
+}
+
+// The companion is found by the file name's suffix only; a ".db" in a folder name is not touched.
+TEST_F(WriterDatabaseTest, Step6DeletesOnlyTheFtsCompanionBesideTheFile)
+{
+    const QString folder = path("books.db");
+    QDir().mkpath(folder);
+    QDir().mkpath(path("books_fts.db"));
+    const QString dbFile = folder + "/writer_database_3.db";
+    const QString companion = folder + "/writer_database_3_fts.db";
+    const QString decoy = path("books_fts.db/writer_database_3.db");
+    writer_fixture::build(dbFile, 6);
+    QFile(companion).open(QIODevice::WriteOnly);
+    QFile(decoy).open(QIODevice::WriteOnly);
+    WriterDatabaseUi db(dbFile, 3, WriterMigrations::steps(), nullptr);
+    EXPECT_FALSE(QFile::exists(companion));
+    EXPECT_TRUE(QFile::exists(decoy));
+    EXPECT_TRUE(QFile::exists(dbFile));
+    EXPECT_EQ(WriterMigrations::ftsCompanionPath("/a.db/b.db"), "/a.db/b_fts.db");
+    EXPECT_EQ(WriterMigrations::ftsCompanionPath("/a.db/b"), "");
+}
+
+// Old files never got the unique cid index from a step; it is added after the upgrade, and a file
+// whose cids repeat keeps every row and opens without it.
+TEST_F(WriterDatabaseTest, UniqueCidIndexIsAddedAfterUpgradeUnlessCidsRepeat)
+{
+    makeFixture(4);
+    {
+        WriterDatabaseUi db(home(), 7);
+        EXPECT_TRUE(db.database().indexExists(WriterSchema::uniqueCidIndex));
+    }
+    QFile::remove(file());
+    makeFixture(4);
+    {
+        SqliteDatabase raw(file());
+        raw.exec(
+            "INSERT INTO `document` (`id`, `cid`, `type`, `change`, `level`, `changed`, `status`, `chain`, "
+            "`conflict`) VALUES (9, 'c1', 14, 0, 4, 0, 0, '', 0)");
+    }
+    WriterDatabaseUi db(home(), 7);
+    EXPECT_EQ(db.database().userVersion(), 11);
+    EXPECT_FALSE(db.database().indexExists(WriterSchema::uniqueCidIndex));
+    EXPECT_EQ(db.writerBasicDao().count(), 4);
+}
+
+TEST_F(WriterDatabaseTest, StepsThatDoNotReachTheTargetFailTheOpen)
+{
+    makeFixture(9);
+    QList<WriterMigrationStep> partial {{9, 10, [](SqliteDatabase &, WriterMigrationEffects *) {}}};
+    try {
+        WriterDatabaseUi db(file(), 7, partial, nullptr);
+        FAIL();
+    } catch (const SqliteException &e) {
+        EXPECT_EQ(e.sqliteMessage(),
+            "There is no migration supplied to update the database to the current version. "
+            "Aborting the migration.");
+    }
+    SqliteDatabase raw(file());
+    EXPECT_EQ(raw.userVersion(), 9);
+}

@@ -1,0 +1,202 @@
+#include "data/database/sqlite/sqlite_exception.h"
+#include "data/database/writer/sql_kit.h"
+#include "data/database/writer/writer_database_ui.h"
+#include "data/database/writer/writer_document_type_dao.h"
+#include "testkit/temp_home.h"
+#include "util/app_exception.h"
+
+#include <QDate>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ColumnMap chapter(qint64 id, qint64 bookId, qint64 volumeId = 0)
+{
+    return ColumnMap {{"id", id}, {"bookId", bookId}, {"volumeId", volumeId}, {"title", "第一章"},
+        {"content", "正文"}, {"wordCount", 2}, {"inputCursor", -1}, {"history", "h/1.bin"}, {"sort", 100},
+        {"trashedAt", 0}, {"createdAt", 5}, {"updatedAt", 6}};
+}
+
+ColumnMap record(qint64 id, qint64 day, int archive = 0)
+{
+    return ColumnMap {
+        {"id", id}, {"day", day}, {"deviceId", QString(32, 'd')}, {"words", "w.txt"}, {"archive", archive}};
+}
+
+} // namespace
+
+class WriterDocumentTypeDaoTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        _db = std::make_unique<WriterDatabaseUi>(home(), 1);
+    }
+    WriterDocumentTypeDao &dao() { return _db->writerTypeDao(); }
+    int scalar(const QString &sql)
+    {
+        auto s = _db->database().prepare(sql);
+        return s.step() ? s.columnInt(0) : -1;
+    }
+    std::unique_ptr<WriterDatabaseUi> _db;
+};
+
+TEST_F(WriterDocumentTypeDaoTest, AddRollsBackWholeOnAnExistingId)
+{
+    dao().addBookGroupList({ColumnMap {{"id", 1}, {"name", "a"}, {"sort", 100}}});
+    EXPECT_THROW(dao().addBookGroupList({ColumnMap {{"id", 2}, {"name", "b"}, {"sort", 200}},
+                     ColumnMap {{"id", 1}, {"name", "c"}, {"sort", 300}}}),
+        SqliteException);
+    EXPECT_EQ(scalar("SELECT count(*) FROM `book_group`"), 1);
+    EXPECT_THROW(dao().addBookGroupList({ColumnMap {{"id", 3}, {"name", "b"}}}), SqliteException);
+    EXPECT_EQ(scalar("SELECT count(*) FROM `book_group`"), 1);
+}
+
+TEST_F(WriterDocumentTypeDaoTest, SetChangesOnlyTheGivenColumns)
+{
+    dao().addChapterList({chapter(1, 10)});
+    dao().setChapterList({ColumnMap {{"id", 1}, {"sort", 700}}, ColumnMap {{"id", 99}, {"sort", 1}}});
+    const auto rows = dao().listByChapterIdList({1});
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].sort, 700);
+    EXPECT_EQ(rows[0].title, "第一章");
+    EXPECT_EQ(rows[0].history.path, "h/1.bin");
+    EXPECT_EQ(rows[0].inputCursor, -1);
+}
+
+TEST_F(WriterDocumentTypeDaoTest, UnknownTableOrColumnIsRefusedBeforeSql)
+{
+    EXPECT_THROW(dao().addList("book; DROP TABLE `document`", {ColumnMap {{"id", 1}}}), AppException);
+    EXPECT_THROW(dao().setVolumeList({ColumnMap {{"id", 1}, {"sort = 1, `name`", 2}}}), AppException);
+    EXPECT_THROW(dao().deleteByIds("document", {1}), AppException);
+    EXPECT_TRUE(_db->database().tableExists("document"));
+}
+
+TEST_F(WriterDocumentTypeDaoTest, ListsReturnFoundRowsAndReadEveryTable)
+{
+    dao().addChapterList({chapter(1, 10), chapter(2, 10, 5)});
+    EXPECT_EQ(dao().listByChapterIdList({1, 3, 2}).size(), 2);
+
+    dao().addElementList({ColumnMap {{"id", 4}, {"bookId", 10}, {"type", 1}, {"sort", 0}, {"icon", ""},
+        {"name", "张三，小张"}, {"intro", ""}, {"group", "主角"}, {"label", ""}, {"relate", ""}, {"page", ""},
+        {"data", ""}, {"createdAt", 1}, {"updatedAt", 0}}});
+    dao().setElementList({ColumnMap {{"id", 4}, {"group", "配角"}}});
+    EXPECT_EQ(dao().listByElementIdList({4}).value(0).group, "配角");
+
+    dao().addOutlineList({ColumnMap {{"id", 6}, {"bookId", 10}, {"bindId", 0}, {"type", 1}, {"sort", 0},
+        {"title", "纲"}, {"content", ""}, {"wordCount", 3}, {"createdAt", 1}, {"updatedAt", 0}}});
+    EXPECT_EQ(dao().listByOutlineIdList({6}).value(0).wordCount, 3);
+
+    dao().addVolumeList({ColumnMap {
+        {"id", 5}, {"bookId", 10}, {"name", "卷"}, {"intro", ""}, {"sort", 1}, {"trashedAt", 0}}});
+    EXPECT_EQ(dao().listByVolumeIdList({5}).value(0).name, "卷");
+
+    dao().addWriteRecordList({record(8, 86400)}, true);
+    const auto records = dao().listByWriteRecordIdList({8});
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].words.path, "w.txt");
+    EXPECT_EQ(records[0].deviceId.size(), 32);
+}
+
+// An outline's empty word count reads as 0; any other empty column fails the read.
+TEST_F(WriterDocumentTypeDaoTest, EmptyColumnsFailTheReadExceptOutlineWordCount)
+{
+    _db->database().exec("CREATE TABLE `tmp` AS SELECT * FROM `book_outline`");
+    _db->database().exec("DROP TABLE `book_outline`");
+    _db->database().exec(
+        "CREATE TABLE `book_outline` (`id` INTEGER NOT NULL, `bookId` INTEGER, `bindId` INTEGER, "
+        "`type` INTEGER, `sort` INTEGER, `title` TEXT, `content` TEXT, `wordCount` INTEGER, "
+        "`createdAt` INTEGER, `updatedAt` INTEGER, PRIMARY KEY (`id`))");
+    _db->database().exec("INSERT INTO `book_outline` VALUES (1, 10, 0, 1, 0, 't', '', NULL, 1, 0)");
+    EXPECT_EQ(dao().listByOutlineIdList({1}).value(0).wordCount, 0);
+    _db->database().exec("UPDATE `book_outline` SET `title` = NULL");
+    EXPECT_THROW(dao().listByOutlineIdList({1}), AppException);
+}
+
+TEST_F(WriterDocumentTypeDaoTest, DeletingABookLeavesItsChildren)
+{
+    dao().addBookList(
+        {ColumnMap {{"id", 10}, {"groupId", 0}, {"writeChapterId", 0}, {"name", "书"}, {"cover", ""},
+            {"intro", ""}, {"quickInput", ""}, {"fee", 0}, {"sort", 0}, {"trashedAt", 0}, {"createdAt", 1}}});
+    dao().addChapterList({chapter(1, 10)});
+    dao().delByBookIdList({10});
+    EXPECT_TRUE(dao().listByBookIdList({10}).isEmpty());
+    EXPECT_EQ(dao().listByChapterIdList({1}).size(), 1);
+}
+
+TEST_F(WriterDocumentTypeDaoTest, ListAndDeleteOverMoreThan999Ids)
+{
+    QList<ColumnMap> maps;
+    QList<std::int64_t> ids;
+    for (int i = 1; i <= 2100; ++i) {
+        maps.append(ColumnMap {{"id", i}, {"name", "g"}, {"sort", i}});
+        ids.append(i);
+    }
+    dao().addBookGroupList(maps);
+    EXPECT_EQ(dao().listByBookGroupIdList(ids).size(), 2100);
+    dao().delByBookGroupIdList(ids.mid(0, 2000));
+    EXPECT_EQ(scalar("SELECT count(*) FROM `book_group`"), 100);
+}
+
+TEST_F(WriterDocumentTypeDaoTest, ArchiveResetTouchesOnlyPastDaysOfLocalChanges)
+{
+    const qint64 today = WriterDocumentTypeDao::dayKey(QDate::currentDate());
+    const qint64 yesterday = today - 86400;
+    dao().addWriteRecordList(
+        {record(1, yesterday, 1), record(2, today, 1), record(3, yesterday - 86400, 1)}, true);
+    EXPECT_EQ(scalar("SELECT count(*) FROM `write_record` WHERE `archive` = 1"), 3);
+
+    dao().setWriteRecordList({ColumnMap {{"id", 1}, {"words", "x"}}}, false); // no day: nothing reset
+    EXPECT_EQ(scalar("SELECT count(*) FROM `write_record` WHERE `archive` = 1"), 3);
+
+    dao().addWriteRecordList({record(4, yesterday), record(5, today)}, true);
+    EXPECT_EQ(scalar("SELECT count(*) FROM `write_record` WHERE `archive` = 1"), 3);
+
+    dao().addWriteRecordList({record(6, yesterday), record(7, today)}, false);
+    EXPECT_EQ(scalar("SELECT `archive` FROM `write_record` WHERE `id` = 1"), 0);
+    EXPECT_EQ(scalar("SELECT `archive` FROM `write_record` WHERE `id` = 2"), 1);
+    EXPECT_EQ(scalar("SELECT `archive` FROM `write_record` WHERE `id` = 3"), 1);
+}
+
+TEST(DayKeyTest, LocalDateReadAsUtcMidnight)
+{
+    EXPECT_EQ(WriterDocumentTypeDao::dayKey(QDate(1970, 1, 2)), 86400);
+    EXPECT_EQ(WriterDocumentTypeDao::dayKey(QDate(2024, 3, 3)), 1709424000);
+}
+
+TEST(SqlKitTest, SplitsIdListsAt999)
+{
+    const std::pair<int, QList<qsizetype>> cases[]
+        = {{0, {0}}, {1, {1}}, {999, {999}}, {1000, {999, 1}}, {1999, {999, 999, 1}}, {2000, {999, 999, 2}}};
+    for (const auto &[count, sizes] : cases) {
+        QList<int> ids;
+        for (int i = 0; i < count; ++i)
+            ids.append(i);
+        QList<qsizetype> seen;
+        const auto joined = sql_kit::sqlInSplit<int, int>(ids, [&seen](const QList<int> &part) {
+            seen.append(part.size());
+            return part;
+        });
+        EXPECT_EQ(seen, sizes) << count;
+        EXPECT_EQ(joined, ids);
+    }
+    EXPECT_EQ(sql_kit::inPlaceholders(3), "?1,?2,?3");
+}
+
+TEST(SqlKitTest, FailingSublistKeepsEarlierEffects)
+{
+    QList<int> ids;
+    for (int i = 0; i < 2000; ++i)
+        ids.append(i);
+    int done = 0;
+    EXPECT_THROW(sql_kit::sqlInSplitNoReturn<int>(ids,
+                     [&done](const QList<int> &part) {
+                         if (done == 2)
+                             throw AppException("第三段失败");
+                         done += 1;
+                     }),
+        AppException);
+    EXPECT_EQ(done, 2);
+}
