@@ -1,0 +1,454 @@
+#include "module/sync/codec/short_read_exception.h"
+#include "module/sync/error/doc_sync_exception.h"
+#include "module/sync/file/dat_encoder.h"
+#include "module/sync/trash/diff_base_file.h"
+#include "module/sync/trash/trash_file.h"
+#include "sync_file_fixture.h"
+#include "util/bsdiff/bsdiff.h"
+
+#include <QCryptographicHash>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DatDecoderTest : public SyncFileTest
+{
+protected:
+    QByteArray header(int version, quint32 sequence, bool intact = false)
+    {
+        QByteArray out(1, char(version));
+        if (version > 1) {
+            out += deviceId.toLatin1();
+        }
+        return out + u32(sequence) + u32(intact ? 1 : 0);
+    }
+
+    static QByteArray record(
+        const QString &cid, int type, const QString &chain, quint32 mask, const QByteArray &values)
+    {
+        return cid.toLatin1() + QByteArray(1, char(type)) + u32(chain.size()) + chain.toLatin1() + u32(mask)
+            + values;
+    }
+
+    static QByteArray text(const QByteArray &bytes) { return QByteArray(1, 4) + u32(bytes.size()) + bytes; }
+    static QByteArray int32(quint32 v) { return QByteArray(1, 2) + u32(v); }
+
+    void commitBase(const QString &cid, qint64 mask, const QByteArray &bytes)
+    {
+        DiffBaseFile::commitStagedDiffFile(diffDir(), {DiffBaseFile::stage(diffDir(), cid, mask, bytes)});
+    }
+};
+
+TEST_F(DatDecoderTest, WriterToReaderRoundTrip)
+{
+    const QString coverPath = path("pictures/cover.png");
+    writeAll(coverPath, QByteArray(300000, 'c'));
+    const QString draftPath = path("pictures/draft.bin");
+    writeAll(draftPath, "draft bytes");
+    DocumentClient created = document(cidA, chapterType, -1, QStringLiteral("7:-1"));
+    DocumentClient modified = document(cidB, chapterType, 8 | 1, QStringLiteral("3:-1,7:9"));
+    DocumentClient book = document(cidVolume, bookType, -2, QStringLiteral("2:-1,7:-2"));
+    const QList<DocumentAttrPtr> createdValues {attr(1, QStringLiteral("第一章 开端")),
+        attr(2, QStringLiteral("正文内容。\n第二段。")), attr(4, cidVolume), attr(8, 9999999999LL),
+        attr(16, 1700000000000LL), attr(32, -5), attr(64, QVariant::fromValue(FileValue {coverPath})),
+        attr(128, QVariant::fromValue(FileValue {draftPath}))};
+    DatEncoder encoder(deviceId, datFile(), 7);
+    encoder.encodeUpdateRegion(diffDir(), {&created, &modified, &book},
+        {createdValues, {attr(1, QStringLiteral("新标题")), attr(8, -2147483649LL)}, {}});
+    encoder.finishEncode();
+
+    DatDecoder decoder(datFile(), 5);
+    EXPECT_EQ(decoder.version(), 6);
+    EXPECT_EQ(decoder.deviceId(), deviceId);
+    EXPECT_EQ(decoder.sequence(), 7);
+    EXPECT_FALSE(decoder.isIntact());
+    const Decoded out = decode(decoder);
+    ASSERT_EQ(out.records.size(), 3u);
+    const DocumentSpecialClient &a = out.records[0];
+    EXPECT_EQ(a.cid, cidA);
+    EXPECT_EQ(a.change, -1);
+    EXPECT_EQ(a.chain, QStringLiteral("7:-1"));
+    EXPECT_EQ(a.level, 4);
+    EXPECT_EQ(a.size, created.size);
+    EXPECT_EQ(a.status, 0);
+    ASSERT_EQ(a.attrs.size(), createdValues.size());
+    for (qsizetype i = 0; i < 6; ++i) {
+        EXPECT_EQ(a.attrs[i]->value(), createdValues[i]->value()) << a.attrs[i]->mark()->key().toStdString();
+    }
+    const QString decodedCover = valueOf(a, "cover").value<FileValue>().path;
+    EXPECT_EQ(decodedCover, path("document/cache/datDecode/" + cidA + "/64/cover.png"));
+    EXPECT_EQ(readAll(decodedCover), QByteArray(300000, 'c'));
+    EXPECT_EQ(readAll(valueOf(a, "draft").value<FileValue>().path), "draft bytes");
+
+    const DocumentSpecialClient &b = out.records[1];
+    EXPECT_EQ(b.change, 9);
+    EXPECT_EQ(valueOf(b, "title"), QVariant(QStringLiteral("新标题")));
+    EXPECT_EQ(valueOf(b, "words").toLongLong(), -2147483649LL);
+    EXPECT_EQ(out.records[2].change, -2);
+    EXPECT_TRUE(out.records[2].attrs.isEmpty());
+    // The diff-transfer values are staged for the commit that follows the apply.
+    EXPECT_EQ(decoder.stagedFiles(),
+        (QStringList {
+            DiffBaseFile::stagePath(diffDir(), cidA, 2), DiffBaseFile::stagePath(diffDir(), cidA, 128)}));
+    EXPECT_EQ(decoder.updateRegionLength(), readAll(datFile()).size());
+}
+
+TEST_F(DatDecoderTest, PatchAgainstTheSameBaseRebuildsTheText)
+{
+    const QString before = QStringLiteral("天地玄黄，宇宙洪荒。").repeated(200);
+    const QString after = before + QStringLiteral("日月盈昃，辰宿列张。");
+    commitBase(cidA, 2, utf16(before));
+    DocumentClient doc = document(cidA, chapterType, 2, QStringLiteral("3:-1,7:2"));
+    DatEncoder encoder(deviceId, datFile(), 7);
+    encoder.encodeUpdateRegion(diffDir(), {&doc}, {{attr(2, after)}});
+    encoder.finishEncode();
+    DiffBaseFile::cleanStagedDiffFile(diffDir());
+    EXPECT_LT(readAll(datFile()).size(), utf16(after).size() / 4);
+
+    const Decoded out = decodeFile(datFile(), 3);
+    ASSERT_EQ(out.records.size(), 1u);
+    EXPECT_EQ(valueOf(out.records[0], "content"), QVariant(after));
+    EXPECT_EQ(out.records[0].status, 0);
+    EXPECT_TRUE(out.errors.isEmpty());
+    EXPECT_EQ(readAll(DiffBaseFile::stagePath(diffDir(), cidA, 2)), utf16(after));
+}
+
+TEST_F(DatDecoderTest, DigestMismatchKeepsTheBaseAndFlags)
+{
+    commitBase(cidA, 2, utf16(QStringLiteral("local base")));
+    const QByteArray patch = bsdiff(utf16(QStringLiteral("other base")), utf16(QStringLiteral("other text")));
+    const QByteArray digest
+        = QCryptographicHash::hash(utf16(QStringLiteral("other base")), QCryptographicHash::Md5).toHex();
+    writeAll(datFile(),
+        header(6, 7) + record(cidA, chapterType, QStringLiteral("3:-1,7:2"), 2, text(patch) + digest));
+
+    for (bool fromSelf : {false, true}) {
+        const Decoded out = decodeFile(datFile(), 3, fromSelf);
+        ASSERT_EQ(out.records.size(), 1u);
+        EXPECT_EQ(valueOf(out.records[0], "content"), QVariant(QStringLiteral("local base")));
+        EXPECT_EQ(out.records[0].status, fromSelf ? 0 : 1);
+        ASSERT_EQ(out.errors.size(), fromSelf ? 0 : 1);
+        if (!fromSelf) {
+            EXPECT_TRUE(out.errors[0].startsWith(QStringLiteral("DatMD5不匹配 1 3 7 type:14 cid:") + cidA));
+        }
+    }
+}
+
+TEST_F(DatDecoderTest, BrokenPatchKeepsTheBaseAndFlags)
+{
+    const QByteArray base = utf16(QStringLiteral("local base"));
+    commitBase(cidA, 2, base);
+    const QByteArray digest = QCryptographicHash::hash(base, QCryptographicHash::Md5).toHex();
+    writeAll(datFile(),
+        header(6, 7)
+            + record(cidA, chapterType, QStringLiteral("3:-1,7:2"), 2, text("BZDIFF40garbage") + digest));
+    const Decoded out = decodeFile(datFile(), 3);
+    ASSERT_EQ(out.records.size(), 1u);
+    EXPECT_EQ(valueOf(out.records[0], "content"), QVariant(QStringLiteral("local base")));
+    EXPECT_EQ(out.records[0].status, 1);
+    ASSERT_EQ(out.errors.size(), 1);
+    EXPECT_TRUE(out.errors[0].startsWith(QStringLiteral("DatMD5校验 1 3 7 type:14 cid:")));
+}
+
+TEST_F(DatDecoderTest, PatchWithoutBaseIsNeverTakenAsText)
+{
+    const QByteArray patch = bsdiff(utf16(QStringLiteral("their base")), utf16(QStringLiteral("their text")));
+    const QByteArray values = text(utf16(QStringLiteral("title"))) + text(patch) + QByteArray(32, 'f');
+    writeAll(datFile(), header(6, 7) + record(cidA, chapterType, QStringLiteral("3:-1,7:3"), 3, values));
+    const Decoded out = decodeFile(datFile(), 3);
+    ASSERT_EQ(out.records.size(), 1u);
+    EXPECT_EQ(valueOf(out.records[0], "title"), QVariant(QStringLiteral("title")));
+    EXPECT_FALSE(valueOf(out.records[0], "content").isValid());
+    EXPECT_EQ(out.records[0].status, 1);
+    EXPECT_EQ(out.errors.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(DiffBaseFile::stagePath(diffDir(), cidA, 2)));
+}
+
+TEST_F(DatDecoderTest, IntactPackageReadsDiffTextWholeAndStagesIt)
+{
+    writeAll(datFile(),
+        header(6, 7, true) + record(cidA, chapterType, QStringLiteral("7:2"), 2, text(utf16("whole"))));
+    DatDecoder decoder(datFile(), 3);
+    EXPECT_TRUE(decoder.isIntact());
+    const Decoded out = decode(decoder);
+    ASSERT_EQ(out.records.size(), 1u);
+    EXPECT_EQ(valueOf(out.records[0], "content"), QVariant(QStringLiteral("whole")));
+    EXPECT_EQ(decoder.stagedFiles(), QStringList {DiffBaseFile::stagePath(diffDir(), cidA, 2)});
+}
+
+TEST_F(DatDecoderTest, OnlyNewerStepsAreApplied)
+{
+    const QByteArray values = int32(100) + int32(200);
+    const QByteArray first = record(cidA, chapterType, QStringLiteral("5:8,8:16"), 8 | 16, values);
+    const QByteArray second = record(cidB, chapterType, QStringLiteral("9:8"), 8, int32(300));
+    writeAll(datFile(), header(6, 9) + first + second);
+
+    Decoded out = decodeFile(datFile(), 6);
+    ASSERT_EQ(out.records.size(), 2u);
+    EXPECT_EQ(out.records[0].change, 16);
+    ASSERT_EQ(out.records[0].attrs.size(), 1);
+    EXPECT_EQ(out.records[0].attrs[0]->mark()->key(), QStringLiteral("createdAt"));
+    EXPECT_EQ(out.records[0].attrs[0]->value().toLongLong(), 200);
+    EXPECT_EQ(out.records[0].size, first.size());
+
+    out = decodeFile(datFile(), 8);
+    ASSERT_EQ(out.records.size(), 1u);
+    EXPECT_EQ(out.records[0].cid, cidB);
+    EXPECT_EQ(out.records[0].attrs[0]->value().toLongLong(), 300);
+}
+
+TEST_F(DatDecoderTest, CreatedDocumentGetsDefaultsOrFails)
+{
+    writeAll(
+        datFile(), header(6, 9) + record(cidB, bookType, QStringLiteral("9:-1"), 1, text(utf16("书名"))));
+    Decoded out = decodeFile(datFile(), 8);
+    ASSERT_EQ(out.records.size(), 1u);
+    ASSERT_EQ(out.records[0].attrs.size(), 2);
+    EXPECT_EQ(out.records[0].attrs[1]->mark()->key(), QStringLiteral("createdAt"));
+    EXPECT_EQ(out.records[0].attrs[1]->value().toLongLong(), 1);
+    EXPECT_EQ(out.records[0].level, 2);
+
+    writeAll(datFile(), header(6, 9) + record(cidB, bookType, QStringLiteral("9:-1"), 2, int32(5)));
+    try {
+        decodeFile(datFile(), 8);
+        FAIL();
+    } catch (const DocSyncException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("缺少文档属性name"));
+    }
+}
+
+struct VersionCase
+{
+    int version;
+    const char *deviceId;
+    bool utf8Texts;
+    bool trailer;
+};
+
+class DatDecoderVersions
+    : public DatDecoderTest
+    , public ::testing::WithParamInterface<VersionCase>
+{
+};
+
+TEST_P(DatDecoderVersions, ReadsEveryOlderLayout)
+{
+    const VersionCase &c = GetParam();
+    const QString title = QStringLiteral("标题");
+    const QByteArray titleBytes = c.utf8Texts ? title.toUtf8() : utf16(title);
+    const QByteArray content = c.utf8Texts ? QByteArray("body") : utf16("body");
+    const QByteArray values = text(titleBytes) + text(content)
+        + (c.trailer ? QByteArray("intact--------------------------") : QByteArray());
+    writeAll(datFile(),
+        header(c.version, 0x0a0b0c0d) + record(cidA, chapterType, QStringLiteral("2:-1,3:3"), 3, values));
+    DatDecoder decoder(datFile(), 2);
+    EXPECT_EQ(decoder.sequence(), 0x0a0b0c0d);
+    EXPECT_EQ(decoder.deviceId(), QString::fromLatin1(c.deviceId));
+    const Decoded out = decode(decoder);
+    ASSERT_EQ(out.records.size(), 1u);
+    EXPECT_EQ(valueOf(out.records[0], "title"), QVariant(title));
+    EXPECT_EQ(valueOf(out.records[0], "content"), QVariant(QStringLiteral("body")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, DatDecoderVersions,
+    ::testing::Values(VersionCase {1, "version:1", true, false},
+        VersionCase {2, "DEVICE0123456789abcdefghijklmnop", true, false},
+        VersionCase {4, "DEVICE0123456789abcdefghijklmnop", true, true},
+        VersionCase {6, "DEVICE0123456789abcdefghijklmnop", false, true}),
+    [](const auto &info) { return "v" + std::to_string(info.param.version); });
+
+TEST_F(DatDecoderTest, NewerVersionIsRefused)
+{
+    for (int version : {7, 200}) {
+        writeAll(datFile(), header(version, 1));
+        try {
+            DatDecoder decoder(datFile(), 0);
+            FAIL() << version;
+        } catch (const DocSyncException &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("APP版本过低，请升级到最新版本"));
+        }
+    }
+}
+
+TEST_F(DatDecoderTest, CompactionPackageReportsNewerDeletionsAndTakesTheLog)
+{
+    const QString tmpLog = path("other/trash");
+    QDir().mkpath(path("other"));
+    TrashFile::appendTrashFile(tmpLog, 2, {document(cidVolume, chapterType, -2, {})});
+    TrashFile::appendTrashFile(tmpLog, 4, {document(cidB, bookType, -2, {})});
+    TrashFile::appendTrashFile(tmpLog, 6, {document(cidA, chapterType, -2, {})});
+    writeAll(path("document/attr/" + cidB + "/1/file"), "attr");
+    DocumentClient doc
+        = document(QStringLiteral("live____________________________"), chapterType, 8, QStringLiteral("7:8"));
+    DatEncoder encoder(deviceId, datFile(), 7, true);
+    encoder.encodeUpdateRegion(diffDir(), {&doc}, {{attr(8, 1)}});
+    encoder.encodeDeleteRegion(tmpLog);
+    encoder.finishEncode();
+
+    // A device with nothing yet learns of no deletions, only of the live document.
+    Decoded none = decodeFile(datFile(), 0);
+    ASSERT_EQ(none.records.size(), 1u);
+    EXPECT_EQ(none.records[0].cid, doc.cid);
+    EXPECT_EQ(readAll(trashFile()), readAll(tmpLog));
+
+    QFile::remove(trashFile());
+    DatDecoder decoder(datFile(), 3);
+    const Decoded out = decode(decoder);
+    EXPECT_EQ(decoder.updateRegionLength(), encoder.lengthBeforeDelete());
+    ASSERT_EQ(out.records.size(), 3u);
+    EXPECT_EQ(out.records[0].cid, doc.cid);
+    EXPECT_EQ(out.records[1].cid, cidA);
+    EXPECT_EQ(out.records[1].change, -2);
+    EXPECT_EQ(out.records[1].type, 0);
+    EXPECT_EQ(out.records[2].cid, cidB);
+    EXPECT_EQ(out.records[2].type, bookType);
+    EXPECT_FALSE(QFileInfo::exists(path("document/attr/" + cidB)));
+    EXPECT_EQ(readAll(trashFile()), readAll(tmpLog));
+}
+
+struct HostileCase
+{
+    const char *name;
+    std::function<QByteArray(const QByteArray &header)> package;
+    const char *message;
+};
+
+class DatDecoderHostile
+    : public DatDecoderTest
+    , public ::testing::WithParamInterface<HostileCase>
+{
+};
+
+TEST_P(DatDecoderHostile, FailsWithoutWritingOutsideTheFolder)
+{
+    writeAll(trashFile(), "old log");
+    writeAll(datFile(), GetParam().package(header(6, 7)));
+    const QStringList before = allFiles();
+    std::vector<DocumentSpecialClient> reported;
+    try {
+        DatDecoder decoder(datFile(), 3);
+        reported = decode(decoder).records;
+        ADD_FAILURE() << "package accepted";
+    } catch (const AppException &e) {
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8(GetParam().message))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(reported.empty());
+    for (const QString &file : allFiles()) {
+        EXPECT_TRUE(before.contains(file) || file.startsWith("document/diff/stage/")
+            || file.startsWith("document/cache/"))
+            << file.toStdString();
+    }
+    EXPECT_EQ(readAll(trashFile()), "old log");
+}
+
+const QString goodCid = QStringLiteral("abcdefghijklmnopqrstuvwxyz012345");
+
+QByteArray rec(const QString &cid, const QString &chain, quint32 mask, const QByteArray &values)
+{
+    auto be = [](quint32 v) {
+        QByteArray out(4, '\0');
+        for (int i = 0; i < 4; ++i) {
+            out[i] = char(v >> (24 - 8 * i));
+        }
+        return out;
+    };
+    return cid.toLatin1() + QByteArray(1, 14) + be(chain.size()) + chain.toLatin1() + be(mask) + values;
+}
+
+QByteArray file(const QByteArray &name, const QByteArray &content)
+{
+    auto be = [](quint32 v) {
+        QByteArray out(4, '\0');
+        for (int i = 0; i < 4; ++i) {
+            out[i] = char(v >> (24 - 8 * i));
+        }
+        return out;
+    };
+    return QByteArray(1, 5) + be(name.size()) + name + be(content.size()) + content;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DatDecoderHostile,
+    ::testing::Values(HostileCase {"cid_climbing_out",
+                          [](const QByteArray &h) {
+                              return h + QByteArray("../../../../../../../../../../../") + QByteArray(1, 14)
+                                  + QByteArray(4, '\0');
+                          },
+                          "无效的文档cid"},
+        HostileCase {"deleted_cid_climbing_out",
+            [](const QByteArray &h) {
+                return h + QByteArray("..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\") + QByteArray(1, 14)
+                    + QByteArray::fromHex("00000004") + "9:-2";
+            },
+            "无效的文档cid"},
+        HostileCase {"file_name_dot_dot",
+            [](const QByteArray &h) { return h + rec(goodCid, "7:64", 64, file("..", "x")); },
+            "无效的文件名"},
+        HostileCase {"file_name_ending_in_dot_dot",
+            [](const QByteArray &h) { return h + rec(goodCid, "7:64", 64, file("sub/..", "x")); },
+            "无效的文件名"},
+        HostileCase {"file_name_with_nul",
+            [](const QByteArray &h) {
+                return h + rec(goodCid, "7:64", 64, file(QByteArray("a\0b", 3), "x"));
+            },
+            "无效的文件名"},
+        HostileCase {"truncated_record",
+            [](const QByteArray &h) { return h + rec(goodCid, "7:8", 8, QByteArray::fromHex("020000")); },
+            "文件数据不完整"},
+        HostileCase {"truncated_text",
+            [](const QByteArray &h) {
+                return h + rec(goodCid, "7:1", 1, QByteArray::fromHex("04000000ff") + "abc");
+            },
+            "文件数据不完整"},
+        HostileCase {"truncated_file_content",
+            [](const QByteArray &h) {
+                return h + rec(goodCid, "7:64", 64, file("a.png", "x").chopped(1) + "").left(h.size() + 60);
+            },
+            "文件数据不完整"},
+        HostileCase {"huge_chain_length",
+            [](const QByteArray &h) {
+                return h + goodCid.toLatin1() + QByteArray(1, 14) + QByteArray::fromHex("ffffffff");
+            },
+            "文件数据不完整"},
+        HostileCase {"unknown_tag",
+            [](const QByteArray &h) { return h + rec(goodCid, "7:8", 8, QByteArray::fromHex("0900000001")); },
+            "未识别的类型:9"},
+        HostileCase {"unknown_attribute",
+            [](const QByteArray &h) {
+                return h + rec(goodCid, "7:4096", 4096, QByteArray::fromHex("0200000001"));
+            },
+            "APP版本过低"},
+        HostileCase {"unknown_type",
+            [](const QByteArray &h) {
+                QByteArray r = rec(goodCid, "7:8", 8, QByteArray::fromHex("0200000001"));
+                r[32] = 99;
+                return h + r;
+            },
+            "不存在的文档类型 type:99"},
+        HostileCase {"delete_region_with_bad_cid",
+            [](const QByteArray &h) {
+                return h + "delete--------------------------" + "../../../../../../../../../../.."
+                    + QByteArray::fromHex("0000002000000009");
+            },
+            "无效的文档cid"},
+        HostileCase {"delete_region_truncated",
+            [](const QByteArray &h) {
+                return h + "delete--------------------------" + goodCid.toLatin1()
+                    + QByteArray::fromHex("0000004000000009");
+            },
+            "回收记录已损坏"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DatDecoderTest, FileNameIsItsLastComponent)
+{
+    writeAll(datFile(), header(6, 7) + rec(goodCid, "7:64", 64, file("..\\..\\..\\evil.png", "bytes")));
+    const Decoded out = decodeFile(datFile(), 3);
+    ASSERT_EQ(out.records.size(), 1u);
+    const QString decoded = valueOf(out.records[0], "cover").value<FileValue>().path;
+    EXPECT_EQ(decoded, path("document/cache/datDecode/" + goodCid + "/64/evil.png"));
+    EXPECT_EQ(readAll(decoded), "bytes");
+    EXPECT_FALSE(QFileInfo::exists(path("evil.png")));
+    EXPECT_FALSE(QFileInfo::exists(path("document/evil.png")));
+}
+
+} // namespace
