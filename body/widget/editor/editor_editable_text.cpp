@@ -47,6 +47,7 @@ EditorEditableText::EditorEditableText(EditorEditableTextState *state, QWidget *
         const int i = paragraphAt(offset);
         if (i < 0)
             return {0, 0};
+        ensureParagraph(i);
         const Paragraph &p = _paras[size_t(i)];
         const QTextLine line = p.layout->lineForTextPosition(std::clamp(offset - p.start, 0, p.length));
         if (!line.isValid())
@@ -229,6 +230,48 @@ void EditorEditableText::layoutParagraph(Paragraph &p)
     }
     p.layout->endLayout();
     p.height = std::max(y, L);
+    p.laidOut = true;
+}
+
+qreal EditorEditableText::estimateHeight(const Paragraph &p) const
+{
+    const qreal px = _font.pixelSize() > 0 ? _font.pixelSize() : 16;
+    qreal width = 0;
+    for (const QChar c : QStringView(p.display))
+        width += (c.unicode() >= 0x2E80 ? px : px * 0.55) + _letterSpacing;
+    const int lines = std::max(1, int(std::ceil(width / contentWidth())));
+    return lines * lineHeight();
+}
+
+bool EditorEditableText::ensureParagraph(int index)
+{
+    if (index < 0 || size_t(index) >= _paras.size())
+        return false;
+    Paragraph &p = _paras[size_t(index)];
+    if (p.laidOut)
+        return false;
+    const qreal before = p.height;
+    layoutParagraph(p);
+    if (qFuzzyCompare(before + 1, p.height + 1))
+        return false;
+    placeParagraphs();
+    updateGeometry();
+    return true;
+}
+
+void EditorEditableText::ensureVisible(qreal top, qreal bottom)
+{
+    // Laying out may change heights and so what is visible: repeat until stable.
+    for (int round = 0; round < 8; ++round) {
+        bool moved = false;
+        for (int i = std::max(0, paragraphAtY(top)); i < int(_paras.size()); ++i) {
+            if (_paras[size_t(i)].y > bottom)
+                break;
+            moved = ensureParagraph(i) || moved;
+        }
+        if (!moved)
+            return;
+    }
 }
 
 void EditorEditableText::rebuild()
@@ -263,33 +306,37 @@ void EditorEditableText::rebuild()
             break;
         s = nl + 1;
     }
-    auto same = [&](const Paragraph &old, const Paragraph &fresh) {
-        return old.layout && old.length == fresh.length && old.runs == fresh.runs
+    auto sameText = [&](const Paragraph &old, const Paragraph &fresh) {
+        return old.layout && old.length == fresh.length
             && QStringView(old.display) == QStringView(display).mid(fresh.start, fresh.length);
+    };
+    auto adopt = [&](Paragraph &old, Paragraph &fresh) {
+        fresh.display = std::move(old.display);
+        fresh.layout = std::move(old.layout);
+        fresh.height = old.height;
+        // Same text with other formats (highlights, an active run) is laid out again when needed.
+        fresh.laidOut = old.laidOut && old.runs == fresh.runs;
     };
     size_t prefix = 0;
     if (!_relayoutAll) {
-        while (prefix < _paras.size() && prefix < next.size() && same(_paras[prefix], next[prefix])) {
-            next[prefix].display = std::move(_paras[prefix].display);
-            next[prefix].layout = std::move(_paras[prefix].layout);
-            next[prefix].height = _paras[prefix].height;
+        while (prefix < _paras.size() && prefix < next.size() && sameText(_paras[prefix], next[prefix])) {
+            adopt(_paras[prefix], next[prefix]);
             ++prefix;
         }
         size_t oi = _paras.size();
         size_t ni = next.size();
-        while (oi > prefix && ni > prefix && same(_paras[oi - 1], next[ni - 1])) {
+        while (oi > prefix && ni > prefix && sameText(_paras[oi - 1], next[ni - 1])) {
             --oi;
             --ni;
-            next[ni].display = std::move(_paras[oi].display);
-            next[ni].layout = std::move(_paras[oi].layout);
-            next[ni].height = _paras[oi].height;
+            adopt(_paras[oi], next[ni]);
         }
     }
     for (Paragraph &p : next) {
         if (p.layout)
             continue;
         p.display = display.mid(p.start, p.length);
-        layoutParagraph(p);
+        p.layout = std::make_unique<QTextLayout>();
+        p.height = estimateHeight(p);
     }
     _paras = std::move(next);
     _relayoutAll = false;
@@ -349,6 +396,7 @@ QRectF EditorEditableText::caretRect(int position) const
     const_cast<EditorEditableText *>(this)->ensureLayout();
     const qreal L = lineHeight();
     const int i = paragraphAt(position);
+    const_cast<EditorEditableText *>(this)->ensureParagraph(i);
     qreal x = 0;
     qreal T = _padding.top();
     if (i >= 0) {
@@ -374,9 +422,12 @@ QRectF EditorEditableText::caretRect(int position) const
 int EditorEditableText::positionAt(const QPointF &point) const
 {
     const_cast<EditorEditableText *>(this)->ensureLayout();
-    const int i = paragraphAtY(point.y());
+    int i = paragraphAtY(point.y());
     if (i < 0)
         return 0;
+    if (const_cast<EditorEditableText *>(this)->ensureParagraph(i))
+        i = paragraphAtY(point.y());
+    const_cast<EditorEditableText *>(this)->ensureParagraph(i);
     const Paragraph &p = _paras[size_t(i)];
     const qreal L = lineHeight();
     const int lineNo = std::clamp(int((point.y() - p.y) / L), 0, std::max(0, p.layout->lineCount() - 1));
@@ -415,9 +466,10 @@ void EditorEditableText::resizeEvent(QResizeEvent *event)
 void EditorEditableText::paintEvent(QPaintEvent *event)
 {
     ensureLayout();
+    const QRect clip = event->rect();
+    ensureVisible(clip.top(), clip.bottom());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRect clip = event->rect();
     if (_colors.background.alpha() > 0)
         painter.fillRect(clip, _colors.background);
     const TextEditingValue &value = _state->value();
@@ -455,6 +507,8 @@ void EditorEditableText::paintEvent(QPaintEvent *event)
         const Paragraph &p = _paras[size_t(i)];
         if (p.y > clip.bottom())
             break;
+        if (!p.laidOut)
+            continue;
         const QPointF origin(_padding.left(), p.y);
         if (focused && pair && pair->end > pair->start) {
             const int a = std::max(pair->start, p.start) - p.start;
@@ -592,6 +646,7 @@ void EditorEditableText::inputMethodEvent(QInputMethodEvent *event)
 int EditorEditableText::nextCursorPosition(int position, bool word) const
 {
     const int i = paragraphAt(position);
+    const_cast<EditorEditableText *>(this)->ensureParagraph(i);
     if (i < 0)
         return position;
     const Paragraph &p = _paras[size_t(i)];
@@ -605,6 +660,7 @@ int EditorEditableText::nextCursorPosition(int position, bool word) const
 int EditorEditableText::previousCursorPosition(int position, bool word) const
 {
     const int i = paragraphAt(position);
+    const_cast<EditorEditableText *>(this)->ensureParagraph(i);
     if (i < 0)
         return position;
     const Paragraph &p = _paras[size_t(i)];
@@ -715,6 +771,7 @@ void EditorEditableText::keyPressEvent(QKeyEvent *event)
         }
         const std::pair<int, int> line = [&] {
             ensureLayout();
+            ensureParagraph(std::max(0, paragraphAt(extent)));
             const Paragraph &p = _paras[size_t(std::max(0, paragraphAt(extent)))];
             const QTextLine l = p.layout->lineForTextPosition(std::clamp(extent - p.start, 0, p.length));
             if (!l.isValid())

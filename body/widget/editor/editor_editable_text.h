@@ -1,5 +1,6 @@
 #pragma once
 
+#include "caretmend.h"
 #include "editor_colors.h"
 #include "widget/editor/core/editor_editable_text_state.h"
 
@@ -10,8 +11,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-class Caretmend;
 
 enum class GridLine { solid, dash };
 
@@ -107,6 +106,7 @@ private:
         QString display;
         QList<DisplayRun> runs; // relative to start
         std::unique_ptr<QTextLayout> layout;
+        bool laidOut = false;
         qreal y = 0;
         qreal height = 0;
     };
@@ -116,6 +116,10 @@ private:
     void invalidate();
     void rebuild();
     void layoutParagraph(Paragraph &p);
+    qreal estimateHeight(const Paragraph &p) const;
+    // Lays out one paragraph if it is not; answers whether heights below it moved.
+    bool ensureParagraph(int index);
+    void ensureVisible(qreal top, qreal bottom);
     void placeParagraphs();
     int paragraphAt(int position) const;
     int paragraphAtY(qreal y) const;

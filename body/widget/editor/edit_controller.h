@@ -1,0 +1,149 @@
+#pragma once
+
+#include "core/edit_session.h"
+#include "core/editor_content_changer.h"
+#include "core/formatter_config.h"
+#include "core/search.h"
+#include "core/write_clock.h"
+#include "editor_editable_text.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Editor;
+class InputArea;
+
+// The text interface of the editor for the writing page, the sessions and the feature engine: the
+// sessions shown, the text operations on the active one, the content listeners and the writing clock.
+class EditController
+    : public QObject
+    , public FormatterConfig
+    , public ContentHost
+{
+    Q_OBJECT
+
+public:
+    using IndexCallback = std::function<void(int)>;
+    // One-key layout: (text, cursor, indent, single space, keep line) to the new text and cursor.
+    using Composer = std::function<std::pair<QString, int>(const QString &, int, bool, bool, int)>;
+
+    EditController(
+        IndexCallback activeIndexCallback = {}, IndexCallback countCallback = {}, QObject *parent = nullptr);
+    ~EditController() override;
+
+    // Sessions.
+    QCoro::Task<void> bindSession(EditSession *session);
+    void unbindSession(EditSession *session);
+    void showSession(EditSession *session, bool animateTo = true);
+    void reorderSession(int oldIndex, int newIndex);
+    EditSession *getSessionById(int editId) const;
+    QList<EditSession *> sessions() const;
+    int activeIndex() const { return _activeIndex; }
+    const QList<EditSession *> &tabs() const { return _tabs; }
+    const QList<EditSession *> &floating() const { return _floating; }
+    void afterContentChange(
+        const TextEditingValue &oldValue, const TextEditingValue &newValue, ContentChangeCause cause);
+
+    // The active input area; raises "无编辑会话" without a session and "无编辑区域" without an area.
+    InputArea *input() const;
+    InputArea *inputOpt() const;
+    InputAreaCore *editorController() const;
+    EditorEditableTextState *magicController() override;
+
+    QString getContent(int start = 0, std::optional<int> end = {}, bool source = false) const;
+    QString getSourceContent() const;
+    int getContentLength() const;
+    int getTitleLength() const;
+    int getWords() const;
+    QString getTitle() const;
+    void setTitle(const QString &title);
+    void setContent(const QString &text, std::optional<int> cursor = {});
+    void insertContent(const QString &text, std::optional<int> start = {}, std::optional<int> end = {});
+    void deleteContent(int start, int end);
+    QList<int> getSelection() const;
+    void setSelection(int base, int extent);
+    QCoro::Task<void> saveContent();
+    void undo();
+    void redo();
+    void scrollToTop();
+    void scrollToBottom();
+    void scrollToPercent(double fraction);
+    void visibleCaretOnScreen();
+    void hideInteractionToolbar() { }
+    bool hasFocus() const;
+    void showKeyboard();
+    void hideKeyboard();
+    void format(std::optional<QString> text = {});
+    void editable(bool editable);
+    bool isEditable() const { return _editable; }
+
+    void setComposer(Composer composer) { _composer = std::move(composer); }
+
+    // Settings, read at every call.
+    QColor fontColor() const;
+    std::optional<GridLine> gridLine() const;
+    QColor gridLineColor() const;
+    bool textJustify() const;
+    qreal letterSpace() const;
+    int editFontSize() const;
+    bool isIndent() const override;
+    int getKeepLine() const override;
+    bool isSingleSpace() const override;
+
+    // Content listeners.
+    std::shared_ptr<Search> createSearch();
+    void destroySearch();
+    EditorContentChanger *contentChanger() { return &_changer; }
+
+    // Listener slots, each set once.
+    void setSelectChangeListener(std::function<void(int)> listener);
+    void setWriteWordsListener(std::function<void(bool)> listener);
+    void setHistoryListener(std::function<void(bool, bool)> listener);
+    const std::function<void(int)> &selectChangeListener() const { return _selectChangeListener; }
+    const std::function<void(bool, bool)> &historyListener() const { return _historyListener; }
+    const std::function<void(bool)> &writeWordsListener() const;
+
+    // The writing clock, owned by the editor control.
+    void setWriteClock(WriteClock *clock) { _clock = clock; }
+    int writeWord() const { return _clock ? _clock->writeWord() : 0; }
+    int writeWork() const { return _clock ? _clock->writeWork() : 0; }
+    int writeFree() const { return _clock ? _clock->writeFree() : -1; }
+    int writeLazy() const { return _clock ? _clock->writeLazy() : 0; }
+    int writeSpeed() const { return _clock ? _clock->writeSpeed() : 0; }
+    QString writeSpeedUnit() const;
+    void resetWriteSpeed();
+    std::optional<QCoro::Task<void>> flushWriteWords();
+
+    void attachEditor(Editor *editor) { _editor = editor; }
+    Editor *editor() const { return _editor; }
+
+signals:
+    void formatDone(const QString &message);
+    void editableChanged(bool editable);
+
+private:
+    void rebuild();
+    EditSession *activeSession() const;
+
+    IndexCallback _activeIndexCallback;
+    IndexCallback _countCallback;
+    QPointer<Editor> _editor;
+    QList<EditSession *> _tabs;
+    QList<EditSession *> _floating;
+    int _activeIndex = -1;
+    int _nextKey = 1;
+    bool _editable = true;
+    EditorContentChanger _changer;
+    std::shared_ptr<Search> _search;
+    Composer _composer;
+    QPointer<WriteClock> _clock;
+    std::function<void(int)> _selectChangeListener;
+    std::function<void(bool)> _writeWordsListener;
+    std::function<void(bool, bool)> _historyListener;
+};

@@ -1,0 +1,198 @@
+#include "editor.h"
+
+#include "caretmend.h"
+#include "editor_settings.h"
+#include "input_area.h"
+#include "tool/log/common_log.h"
+
+#include <QTimer>
+
+Editor::Editor(EditController *controller, WriteClock::SinkFactory sinkFactory, QWidget *parent)
+    : QWidget(parent)
+    , _controller(controller)
+    , _clock(std::move(sinkFactory), EditorSettings::optBool(QStringLiteral("WriteSpeedHour"), false))
+    , _cheatMonitor([](const QString &line) { CommonLog::logWarn(line); })
+{
+    _stack = new QStackedLayout(this);
+    _placeholder = new QLabel(QStringLiteral("编辑器未打开章节或大纲"), this);
+    _placeholder->setAlignment(Qt::AlignCenter);
+    _stack->addWidget(_placeholder);
+    _controller->attachEditor(this);
+    _controller->setWriteClock(&_clock);
+    _clock.setListener([this](bool counted) {
+        if (_controller)
+            _controller->writeWordsListener()(counted);
+    });
+    _clock.start();
+}
+
+Editor::~Editor()
+{
+    _clock.stop();
+    if (_controller) {
+        for (EditSession *s : _controller->tabs())
+            s->onUnBind();
+        _controller->attachEditor(nullptr);
+        _controller->setWriteClock(nullptr);
+    }
+    _clock.finish();
+}
+
+InputArea *Editor::inputFor(const EditSession *session) const
+{
+    return _areas.value(session, nullptr);
+}
+
+void Editor::setColors(const EditorColors &colors)
+{
+    _colors = colors;
+    for (InputArea *area : std::as_const(_areas))
+        styleArea(area);
+}
+
+void Editor::setFontFamily(const QString &family)
+{
+    _fontFamily = family;
+    for (InputArea *area : std::as_const(_areas))
+        styleArea(area);
+}
+
+void Editor::setEditable(bool editable)
+{
+    for (InputArea *area : std::as_const(_areas))
+        area->setEditable(editable);
+}
+
+void Editor::styleArea(InputArea *area)
+{
+    const int size = _controller->editFontSize();
+    const qreal lineSpace = EditorSettings::optDouble(QStringLiteral("EditorLineSpace"), 1.5);
+    const qreal horizontal = EditorSettings::optDouble(QStringLiteral("EditorHorizontalSpace"), 12);
+    const qreal bottom = EditorSettings::optDouble(QStringLiteral("EditorBottomSpace"), 5);
+    EditorColors colors = _colors;
+    colors.text = _controller->fontColor();
+    QFont font(_fontFamily.isEmpty() ? area->font().family() : _fontFamily);
+    font.setPixelSize(size);
+    font.setBold(EditorSettings::optBool(QStringLiteral("EditorFontBold"), false));
+    EditorEditableText *field = area->contentField();
+    field->setTextFont(font);
+    field->setColors(colors);
+    field->setLineHeightFactor(lineSpace);
+    field->setLetterSpacing(_controller->letterSpace());
+    field->setJustify(_controller->textJustify());
+    field->setGridLine(_controller->gridLine(), _controller->gridLineColor());
+    field->setCaretmend(_caretmend);
+    const int h = int(width() * horizontal / 100 / 2);
+    field->setPadding(QMargins(h, 0, h, int(height() * bottom / 100)));
+    area->core()->content()->setBoldFont(font.bold());
+    area->core()->content()->setFocusing(int(EditorSettings::optInt(QStringLiteral("WriteFocusing"), 0)));
+    QFont titleFont = font;
+    titleFont.setPixelSize(size + 8);
+    titleFont.setBold(false);
+    area->titleField()->setFont(titleFont);
+    area->titleField()->setTextMargins(h, 24, h, 16);
+}
+
+InputArea *Editor::createArea(EditSession *session)
+{
+    InputAreaCore::Callbacks cb;
+    QPointer<EditSession> s(session);
+    cb.titleChanging = [s](const QString &title, bool byUser) {
+        if (s)
+            s->onTitleChanging(title, byUser);
+    };
+    cb.contentChange = [this, s](const TextEditingValue &o, const TextEditingValue &n, int words,
+                           ContentChangeCause cause) {
+        if (!s)
+            return;
+        if (isEditCause(cause))
+            s->chapterChanging();
+        s->onEditWordsChange(words);
+        QTimer::singleShot(0, this, [this, o, n, cause] {
+            if (_controller)
+                _controller->afterContentChange(o, n, cause);
+        });
+    };
+    cb.articleChange = [s](const QString &title, const QString &content) {
+        if (s)
+            s->onArticleChange(title, content);
+    };
+    cb.articleUpdate = [this, s](ArticleUpdate update) -> QCoro::Task<void> {
+        QPointer<Editor> self(this);
+        if (s)
+            co_await s->onArticleUpdate(update);
+        if (self)
+            self->_clock.commit(0);
+    };
+    cb.historyListener = [this](bool canUndo, bool canRedo) {
+        if (_controller && _controller->historyListener())
+            _controller->historyListener()(canUndo, canRedo);
+    };
+    auto *area = new InputArea(session, cb, this);
+    InputAreaCore *core = area->core();
+    core->content()->setFormatterConfig(_controller);
+    core->content()->setCheatMonitor(&_cheatMonitor);
+    core->content()->setOnWriteWords([this](int delta, qint64) { _clock.onWords(delta); });
+    core->content()->setPairingCallback([](const QString &typed, std::optional<QChar> next) {
+        return punctuationCompletion(typed, next,
+            EditorSettings::optBool(QStringLiteral("SmartInput"), false),
+            EditorSettings::optBool(QStringLiteral("PunctuationCompletion"), true));
+    });
+    connect(area->contentField(), &EditorEditableText::selectionWordsChanged, this, [this](int words) {
+        if (_controller && _controller->selectChangeListener())
+            _controller->selectChangeListener()(words);
+    });
+    styleArea(area);
+    area->setEditable(_controller->isEditable());
+    _stack->addWidget(area);
+    _areas.insert(session, area);
+    area->setup();
+    return area;
+}
+
+void Editor::updateState()
+{
+    if (!_controller)
+        return;
+    const QList<EditSession *> sessions = _controller->sessions();
+    for (auto it = _areas.begin(); it != _areas.end();) {
+        if (sessions.contains(const_cast<EditSession *>(it.key()))) {
+            ++it;
+            continue;
+        }
+        InputArea *area = it.value();
+        it = _areas.erase(it);
+        _stack->removeWidget(area);
+        area->hide();
+        // The last change is saved before the area goes.
+        [](QPointer<InputArea> a) -> QCoro::Task<void> {
+            if (a)
+                co_await a->core()->dispose();
+            if (a)
+                a->deleteLater();
+        }(area);
+    }
+    EditSession *previous = nullptr;
+    if (auto *current = qobject_cast<InputArea *>(_stack->currentWidget()))
+        previous = current->session();
+    const int index = _controller->activeIndex();
+    if (index < 0) {
+        _stack->setCurrentWidget(_placeholder);
+        return;
+    }
+    EditSession *active = _controller->tabs().at(index);
+    InputArea *area = inputFor(active);
+    if (!area)
+        area = createArea(active);
+    if (previous == active && _stack->currentWidget() == area)
+        return;
+    _stack->setCurrentWidget(area);
+    active->onShowInputArea();
+    if (previous && previous != active)
+        previous->onHideInputArea();
+    const TextEditingValue value = area->core()->content()->value();
+    QTimer::singleShot(0, this, [this, value] {
+        if (_controller)
+            _controller->afterContentChange(value, value, ContentChangeCause::tabChange);
+    });
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/write_clock.h"
+#include "edit_controller.h"
+#include "editor_colors.h"
+
+#include <QHash>
+#include <QLabel>
+#include <QPointer>
+#include <QStackedLayout>
+#include <QWidget>
+
+class Caretmend;
+class InputArea;
+
+// The editor control of the writing page: the input area of the active session (or a hint when no
+// session is open) and the writing clock.
+class Editor : public QWidget
+{
+    Q_OBJECT
+
+public:
+    Editor(EditController *controller, WriteClock::SinkFactory sinkFactory = {}, QWidget *parent = nullptr);
+    ~Editor() override;
+
+    EditController *controller() const { return _controller; }
+    WriteClock *writeClock() { return &_clock; }
+    InputArea *inputFor(const EditSession *session) const;
+    void setColors(const EditorColors &colors);
+    void setFontFamily(const QString &family);
+    void setCaretmend(Caretmend *caretmend) { _caretmend = caretmend; }
+    // Rebuilds from the controller's sessions.
+    void updateState();
+    void setEditable(bool editable);
+    QString placeholderText() const { return _placeholder->text(); }
+
+private:
+    InputArea *createArea(EditSession *session);
+    void styleArea(InputArea *area);
+
+    QPointer<EditController> _controller;
+    WriteClock _clock;
+    QStackedLayout *_stack;
+    QLabel *_placeholder;
+    QHash<const EditSession *, InputArea *> _areas;
+    EditorColors _colors;
+    QString _fontFamily;
+    QPointer<Caretmend> _caretmend;
+    ArticleCheatMonitor _cheatMonitor;
+};

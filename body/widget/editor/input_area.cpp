@@ -1,0 +1,103 @@
+#include "input_area.h"
+
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+InputArea::InputArea(EditSession *session, InputAreaCore::Callbacks callbacks, QWidget *parent)
+    : QWidget(parent)
+    , _session(session)
+    , _core(session && session->isOutline(), std::move(callbacks))
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    _scroll = new QScrollArea(this);
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(_scroll);
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    _title = new QLineEdit(column);
+    _title->setPlaceholderText(QStringLiteral("请输入标题"));
+    _title->setMaxLength(_core.titleLimit());
+    _title->setFrame(false);
+    _content = new EditorEditableText(_core.content(), column);
+    _content->setHint(QStringLiteral("请输入正文内容"));
+    layout->addWidget(_title);
+    layout->addWidget(_content, 1);
+    _scroll->setWidget(column);
+
+    connect(_title, &QLineEdit::textEdited, this, [this](const QString &t) { _core.onTitleChanged(t); });
+    connect(_title, &QLineEdit::returnPressed, this, [this] { _content->setFocus(Qt::TabFocusReason); });
+    connect(_content, &EditorEditableText::undoRequested, this, [this] { _core.historyUndo(); });
+    connect(_content, &EditorEditableText::redoRequested, this, [this] { _core.historyRedo(); });
+    connect(_content, &EditorEditableText::tabPressed, this, [this] { _core.insertIndent(); });
+    connect(_content, &EditorEditableText::revealRequested, this, &InputArea::reveal);
+    connect(&_core, &InputAreaCore::caretRevealRequested, this, &InputArea::visibleCaretOnScreen);
+    connect(&_core, &InputAreaCore::setupFocusRequested, this, [this](bool focus, bool jumpToBottom) {
+        QTimer::singleShot(0, this, [this, focus, jumpToBottom] {
+            if (focus) {
+                if (!_title->hasFocus())
+                    _content->setFocus(Qt::OtherFocusReason);
+            } else {
+                hideKeyboard();
+                if (jumpToBottom)
+                    _scroll->verticalScrollBar()->setValue(_scroll->verticalScrollBar()->maximum());
+            }
+        });
+    });
+}
+
+void InputArea::setup()
+{
+    if (!_session)
+        return;
+    const InitData &d = _session->initData;
+    _core.setupContent(d.title, d.content, d.cursor, d.focus, d.jumpToBottom);
+    _title->setText(_core.getTitle());
+}
+
+void InputArea::setEditable(bool editable)
+{
+    _title->setReadOnly(!editable);
+    _content->setReadOnly(!editable);
+}
+
+void InputArea::hideKeyboard()
+{
+    if (QWidget *w = focusWidget())
+        w->clearFocus();
+}
+
+void InputArea::scrollToTop()
+{
+    _scroll->verticalScrollBar()->setValue(0);
+}
+
+void InputArea::scrollToBottom()
+{
+    _scroll->verticalScrollBar()->setValue(_scroll->verticalScrollBar()->maximum());
+}
+
+void InputArea::scrollToPercent(double fraction)
+{
+    QScrollBar *bar = _scroll->verticalScrollBar();
+    bar->setValue(int(bar->maximum() * fraction));
+}
+
+void InputArea::visibleCaretOnScreen()
+{
+    if (!_content->hasFocus())
+        return;
+    const TextSelection sel = _core.content()->value().selection;
+    if (sel.isValid())
+        reveal(_content->caretRect(sel.extent));
+}
+
+void InputArea::reveal(const QRectF &rect)
+{
+    const QPoint inColumn = _content->mapTo(_scroll->widget(), rect.center().toPoint());
+    _scroll->ensureVisible(inColumn.x(), inColumn.y(), 20, int(rect.height() / 2) + 20);
+}

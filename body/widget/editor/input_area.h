@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/edit_session.h"
+#include "core/input_area_core.h"
+#include "editor_editable_text.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QWidget>
+
+// The editing surface of one session: the title field above the content field in one scroll view.
+class InputArea : public QWidget
+{
+    Q_OBJECT
+
+public:
+    InputArea(EditSession *session, InputAreaCore::Callbacks callbacks, QWidget *parent = nullptr);
+
+    EditSession *session() const { return _session; }
+    InputAreaCore *core() { return &_core; }
+    EditorEditableText *contentField() { return _content; }
+    QLineEdit *titleField() { return _title; }
+    QScrollArea *scrollArea() { return _scroll; }
+
+    void setEditable(bool editable);
+    bool hasFocus() const { return _content->hasFocus(); }
+    void showKeyboard() { _content->setFocus(Qt::OtherFocusReason); }
+    void hideKeyboard();
+    void scrollToTop();
+    void scrollToBottom();
+    void scrollToPercent(double fraction);
+    void visibleCaretOnScreen();
+    // Loads the session's initial data (after the first frame).
+    void setup();
+
+private:
+    void reveal(const QRectF &rect);
+
+    QPointer<EditSession> _session;
+    InputAreaCore _core;
+    QScrollArea *_scroll;
+    QLineEdit *_title;
+    EditorEditableText *_content;
+};
