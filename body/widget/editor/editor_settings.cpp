@@ -28,12 +28,12 @@ QColor fontColor()
 {
     const QString hex = optString(QStringLiteral("EditorFontColor"), QString());
     if (hex.isEmpty())
-        return QColor(0xFF242A39);
+        return QColor::fromRgba(0xFF242A39);
     bool ok = false;
     const QString digits = hex.startsWith(QLatin1Char('#')) ? hex.mid(1) : hex;
     quint32 argb = digits.toUInt(&ok, 16);
     if (!ok)
-        return QColor(0xFF242A39);
+        return QColor::fromRgba(0xFF242A39);
     if (digits.size() <= 6)
         argb |= 0xFF000000u;
     return QColor::fromRgba(argb);
@@ -56,7 +56,7 @@ std::optional<GridLine> gridLine()
 QColor gridLineColor()
 {
     const qint64 v = optInt(QStringLiteral("EditorGridLine"), 0);
-    return (v % 2 != 0) ? QColor(0xFF242A39) : QColor(0x30242A39);
+    return (v % 2 != 0) ? QColor::fromRgba(0xFF242A39) : QColor::fromRgba(0x30242A39);
 }
 
 bool textJustify()

@@ -1,0 +1,171 @@
+#include "testkit/temp_home.h"
+#include "testkit/wait.h"
+#include "tool/storage/local_value_storage.h"
+#include "util/app_exception.h"
+#include "widget/editor/core/printers.h"
+#include "widget/editor/edit_controller.h"
+#include "widget/editor/editor.h"
+#include "widget/editor/input_area.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FakeSession : public EditSession
+{
+public:
+    FakeSession(int id, QString content)
+        : _id(id)
+        , _content(std::move(content))
+    { }
+    int editId() const override { return _id; }
+    InitData makeInitData() override
+    {
+        return InitData {QStringLiteral("第一章"), _content, 0, 0, true, false};
+    }
+    void onUnBind() override { ++unbinds; }
+    QCoro::Task<void> onArticleUpdate(ArticleUpdate update) override
+    {
+        updates << update;
+        co_return;
+    }
+    int unbinds = 0;
+    QList<ArticleUpdate> updates;
+
+private:
+    int _id;
+    QString _content;
+};
+
+struct Page
+{
+    Page()
+        : controller([this](int i) { indexes << i; }, [this](int n) { counts << n; })
+    {
+        controller.setWriteWordsListener([](bool) {});
+        controller.setHistoryListener([](bool, bool) {});
+        controller.setSelectChangeListener([](int) {});
+        editor = std::make_unique<Editor>(&controller);
+        editor->resize(600, 400);
+        editor->show();
+    }
+    QList<int> indexes;
+    QList<int> counts;
+    EditController controller;
+    std::unique_ptr<Editor> editor;
+};
+
+std::string errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const AppException &e) {
+        return e.message().toStdString();
+    }
+    return {};
+}
+
+TEST(EditController, WithoutSessionTextOperationsRaiseAndViewOperationsDoNothing)
+{
+    Page page;
+    EXPECT_EQ(page.editor->placeholderText(), QStringLiteral("编辑器未打开章节或大纲"));
+    EXPECT_EQ(errorOf([&] { page.controller.getTitle(); }), "无编辑会话");
+    page.controller.undo();
+    page.controller.scrollToTop();
+    page.controller.hideInteractionToolbar();
+    page.controller.showKeyboard();
+    page.controller.hideKeyboard();
+    EXPECT_FALSE(page.controller.hasFocus());
+}
+
+TEST(EditController, BindingReplacesTheShownSessionAndRefusesDuplicates)
+{
+    Page page;
+    FakeSession a(1, QStringLiteral("甲文"));
+    FakeSession b(2, QStringLiteral("乙文"));
+    waitFor(page.controller.bindSession(&a));
+    EXPECT_EQ(page.controller.getSourceContent(), QStringLiteral("甲文"));
+    waitFor(page.controller.bindSession(&b));
+    EXPECT_EQ(a.unbinds, 1);
+    EXPECT_EQ(page.controller.tabs(), QList<EditSession *> {&b});
+    EXPECT_EQ(page.indexes.last(), 0);
+    EXPECT_EQ(page.counts.last(), 1);
+    EXPECT_EQ(page.controller.getSourceContent(), QStringLiteral("乙文"));
+    FakeSession again(2, QString());
+    EXPECT_EQ(errorOf([&] { waitFor(page.controller.bindSession(&again)); }), "重复绑定 editId:2");
+    EXPECT_EQ(page.controller.getSessionById(2), &b);
+    EXPECT_EQ(page.controller.getSessionById(9), nullptr);
+
+    FakeSession stranger(7, QString());
+    const qsizetype calls = page.indexes.size();
+    page.controller.unbindSession(&stranger);
+    EXPECT_EQ(page.indexes.size(), calls);
+    page.controller.unbindSession(&b);
+    EXPECT_EQ(page.indexes.last(), -1);
+    EXPECT_EQ(page.counts.last(), 0);
+    EXPECT_EQ(errorOf([&] { page.controller.getTitle(); }), "无编辑会话");
+}
+
+TEST(EditController, ClosingTheEditorSavesTheLastChangeWithForce)
+{
+    auto page = std::make_unique<Page>();
+    FakeSession a(1, QStringLiteral("abc"));
+    waitFor(page->controller.bindSession(&a));
+    page->controller.insertContent(QStringLiteral("d"), 3);
+    QApplication::processEvents();
+    page->controller.insertContent(QStringLiteral("e"), 4);
+    page->controller.unbindSession(&a);
+    for (int i = 0; i < 20 && (a.updates.isEmpty() || !a.updates.last().force); ++i)
+        QApplication::processEvents();
+    ASSERT_FALSE(a.updates.isEmpty());
+    EXPECT_EQ(a.updates.last().content, QStringLiteral("abcde"));
+    EXPECT_TRUE(a.updates.last().force);
+}
+
+TEST(EditController, TabInsertsTheIndentAtTheCaret)
+{
+    Page page;
+    FakeSession a(1, QStringLiteral("甲乙"));
+    waitFor(page.controller.bindSession(&a));
+    InputArea *area = page.controller.input();
+    area->contentField()->setFocus();
+    page.controller.setSelection(1, 1);
+    QTest::keyClick(area->contentField(), Qt::Key_Tab);
+    EXPECT_EQ(page.controller.getSourceContent(), QStringLiteral("甲　　乙"));
+    QTest::keyClick(area->contentField(), Qt::Key_Backtab);
+    EXPECT_EQ(page.controller.getSourceContent(), QStringLiteral("甲　　乙"));
+}
+
+class EditorSettingsTest : public TempHomeTest
+{
+};
+
+TEST_F(EditorSettingsTest, GridLineAndFontSettingsAreReadAtEveryCall)
+{
+    waitFor(kv().preInit(home()));
+    EditController controller;
+    struct Case
+    {
+        qint64 value;
+        std::optional<GridLine> style;
+        QRgb color;
+    };
+    for (const Case &c : {Case {2, GridLine::solid, 0x30242A39}, Case {3, GridLine::dash, 0xFF242A39},
+             Case {5, std::nullopt, 0xFF242A39}, Case {-1, std::nullopt, 0xFF242A39},
+             Case {0, std::nullopt, 0x30242A39}}) {
+        waitFor(kv().setInt(QStringLiteral("EditorGridLine"), c.value));
+        EXPECT_EQ(controller.gridLine(), c.style) << c.value;
+        EXPECT_EQ(controller.gridLineColor().rgba(), c.color) << c.value;
+    }
+    EXPECT_EQ(controller.fontColor().rgba(), 0xFF242A39u);
+    EXPECT_EQ(controller.editFontSize(), 16);
+    waitFor(kv().setInt(QStringLiteral("EditorEditFontSize"), 3));
+    EXPECT_EQ(controller.editFontSize(), 12);
+    EXPECT_TRUE(controller.isIndent());
+    EXPECT_EQ(controller.getKeepLine(), -1);
+}
+
+} // namespace
