@@ -12,6 +12,7 @@
 #include "module/write/sync/doc_book_volume.h"
 #include "module/write/sync/doc_write_record.h"
 #include "module/write/sync/element_link_cleaner.h"
+#include "module/write/sync/sync_logger.h"
 #include "module/write/sync/writer_document_types.h"
 #include "module/write/sync/writer_element_hooks.h"
 
@@ -244,4 +245,11 @@ TEST(WriterDocumentTypesTest, ElementNamesAndDeletionsReachTheHooks)
         EXPECT_NO_THROW(record.save());
         WriterElementHooks::clear();
     });
+}
+
+TEST(SyncLoggerTest, PrefixesEachLevel)
+{
+    EXPECT_EQ(SyncLogger::format(1, "a"), QStringLiteral("云同步错误：a"));
+    EXPECT_EQ(SyncLogger::format(2, "b"), QStringLiteral("云同步警告：b"));
+    EXPECT_EQ(SyncLogger::format(3, "c"), QStringLiteral("云同步日志：c"));
 }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "module/sync/log/document_logger.h"
+
+// The engine's one printer: writes each line into the program log, marked as coming from the
+// worker thread, with a prefix per level.
+class SyncLogger : public LogPrinter
+{
+public:
+    void log(int level, const QString &message) override;
+
+    // The line as it reaches the log: "云同步错误：", "云同步警告：" or "云同步日志：" + message.
+    static QString format(int level, const QString &message);
+};
