@@ -1,0 +1,209 @@
+#include "tool/storage/key_value_handler.h"
+
+#include "tool/storage/local_value_storage.h"
+#include "tool/tasks/task_sender.h"
+#include "util/app_exception.h"
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+[[noreturn]] void wrongParameter(const QString &function, qsizetype index)
+{
+    throw AppException(QStringLiteral("kv.%1 的第%2个参数类型错误").arg(function).arg(index + 1));
+}
+
+const Json &param(const Json &params, const QString &function, qsizetype index)
+{
+    if (!params.is_array() || qsizetype(params.size()) <= index)
+        throw AppException(QStringLiteral("kv.%1 缺少第%2个参数").arg(function).arg(index + 1));
+    return params[size_t(index)];
+}
+
+bool hasParam(const Json &params, qsizetype index)
+{
+    return params.is_array() && qsizetype(params.size()) > index && !params[size_t(index)].is_null();
+}
+
+QString text(const Json &params, const QString &function, qsizetype index)
+{
+    const Json &value = param(params, function, index);
+    if (!value.is_string())
+        wrongParameter(function, index);
+    return QString::fromStdString(value.get<std::string>());
+}
+
+qint64 integer(const Json &params, const QString &function, qsizetype index)
+{
+    const Json &value = param(params, function, index);
+    if (!value.is_number_integer())
+        wrongParameter(function, index);
+    return value.get<qint64>();
+}
+
+bool boolean(const Json &params, const QString &function, qsizetype index)
+{
+    const Json &value = param(params, function, index);
+    if (!value.is_boolean())
+        wrongParameter(function, index);
+    return value.get<bool>();
+}
+
+QStringList textList(const Json &params, const QString &function, qsizetype index)
+{
+    const Json &value = param(params, function, index);
+    if (!value.is_array())
+        wrongParameter(function, index);
+    QStringList list;
+    for (const Json &item : value) {
+        if (!item.is_string())
+            wrongParameter(function, index);
+        list.append(QString::fromStdString(item.get<std::string>()));
+    }
+    return list;
+}
+
+Json toJson(const QStringList &list)
+{
+    Json array = Json::array();
+    for (const QString &item : list)
+        array.push_back(item.toStdString());
+    return array;
+}
+
+template<typename T> Json optionalJson(const std::optional<T> &value)
+{
+    if (!value)
+        return nullptr;
+    if constexpr (std::is_same_v<T, QString>)
+        return value->toStdString();
+    else if constexpr (std::is_same_v<T, QStringList>)
+        return toJson(*value);
+    else
+        return *value;
+}
+
+TaskSender &sender()
+{
+    TaskSender *current = workTaskSender();
+    if (!current)
+        throw AppException(QStringLiteral("工作线程未连接"));
+    return *current;
+}
+
+QCoro::Task<Json> send(QString function, Json params)
+{
+    TaskSender &bridge = sender();
+    co_return co_await bridge.executeTask(
+        KeyValueHandler::handlerName, std::move(function), std::move(params));
+}
+
+bool answerBool(const Json &answer)
+{
+    if (!answer.is_boolean())
+        throw AppException(QStringLiteral("kv 的结果类型错误"));
+    return answer.get<bool>();
+}
+
+} // namespace
+
+KeyValueHandler::KeyValueHandler(LocalValueStorage &store)
+    : _store(store)
+{ }
+
+QCoro::Task<Json> KeyValueHandler::execute(QString function, Json params)
+{
+    const QString &f = function;
+    if (f == QLatin1String("setString"))
+        co_return co_await _store.setString(text(params, f, 0), text(params, f, 1));
+    if (f == QLatin1String("setInt"))
+        co_return co_await _store.setInt(text(params, f, 0), integer(params, f, 1));
+    if (f == QLatin1String("setBool"))
+        co_return co_await _store.setBool(text(params, f, 0), boolean(params, f, 1));
+    if (f == QLatin1String("setStringList"))
+        co_return co_await _store.setStringList(text(params, f, 0), textList(params, f, 1));
+    if (f == QLatin1String("getString"))
+        co_return optionalJson(_store.getString(text(params, f, 0)));
+    if (f == QLatin1String("getInt"))
+        co_return optionalJson(_store.getInt(text(params, f, 0)));
+    if (f == QLatin1String("getBool"))
+        co_return optionalJson(_store.getBool(text(params, f, 0)));
+    if (f == QLatin1String("getStringList"))
+        co_return optionalJson(_store.getStringList(text(params, f, 0)));
+
+    const bool save = hasParam(params, 2) && boolean(params, f, 2);
+    if (f == QLatin1String("optString")) {
+        auto fallback = hasParam(params, 1) ? std::optional(text(params, f, 1)) : std::nullopt;
+        co_return _store.optString(text(params, f, 0), fallback, save).toStdString();
+    }
+    if (f == QLatin1String("optInt")) {
+        auto fallback = hasParam(params, 1) ? std::optional(integer(params, f, 1)) : std::nullopt;
+        co_return _store.optInt(text(params, f, 0), fallback, save);
+    }
+    if (f == QLatin1String("optBool")) {
+        auto fallback = hasParam(params, 1) ? std::optional(boolean(params, f, 1)) : std::nullopt;
+        co_return _store.optBool(text(params, f, 0), fallback, save);
+    }
+    if (f == QLatin1String("optStringList")) {
+        auto fallback = hasParam(params, 1) ? std::optional(textList(params, f, 1)) : std::nullopt;
+        co_return toJson(_store.optStringList(text(params, f, 0), fallback, save));
+    }
+    if (f == QLatin1String("containsKey"))
+        co_return _store.containsKey(text(params, f, 0));
+    if (f == QLatin1String("remove"))
+        co_return co_await _store.remove(text(params, f, 0));
+    if (f == QLatin1String("clearAll"))
+        co_return co_await _store.clearAll();
+    throw AppException(handlerName + QStringLiteral("处理器未找到") + function + QStringLiteral("方法"));
+}
+
+QCoro::Task<bool> KeyValueHandler::optBool(QString key)
+{
+    auto pending = send(QStringLiteral("optBool"), Json::array({key.toStdString(), false, false}));
+    const Json answer = co_await std::move(pending);
+    co_return answerBool(answer);
+}
+
+QCoro::Task<qint64> KeyValueHandler::optInt(QString key)
+{
+    auto pending = send(QStringLiteral("optInt"), Json::array({key.toStdString(), 0, false}));
+    const Json answer = co_await std::move(pending);
+    if (!answer.is_number_integer())
+        throw AppException(QStringLiteral("kv 的结果类型错误"));
+    co_return answer.get<qint64>();
+}
+
+QCoro::Task<bool> KeyValueHandler::setInt(QString key, qint64 value)
+{
+    auto pending = send(QStringLiteral("setInt"), Json::array({key.toStdString(), value}));
+    co_return answerBool(co_await std::move(pending));
+}
+
+QCoro::Task<bool> KeyValueHandler::setBool(QString key, bool value)
+{
+    auto pending = send(QStringLiteral("setBool"), Json::array({key.toStdString(), value}));
+    co_return answerBool(co_await std::move(pending));
+}
+
+QCoro::Task<bool> KeyValueHandler::setString(QString key, QString value)
+{
+    auto pending = send(QStringLiteral("setString"), Json::array({key.toStdString(), value.toStdString()}));
+    co_return answerBool(co_await std::move(pending));
+}
+
+QCoro::Task<std::optional<QString>> KeyValueHandler::getString(QString key)
+{
+    auto pending = send(QStringLiteral("getString"), Json::array({key.toStdString()}));
+    const Json answer = co_await std::move(pending);
+    if (answer.is_null())
+        co_return std::nullopt;
+    if (!answer.is_string())
+        throw AppException(QStringLiteral("kv 的结果类型错误"));
+    co_return QString::fromStdString(answer.get<std::string>());
+}
+
+QCoro::Task<bool> KeyValueHandler::remove(QString key)
+{
+    auto pending = send(QStringLiteral("remove"), Json::array({key.toStdString()}));
+    co_return answerBool(co_await std::move(pending));
+}
