@@ -1,0 +1,192 @@
+#include "printers.h"
+#include "util/app_exception.h"
+#include "widget/editor/core/editor_editable_text_state.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+MagicPtr range(int s, int e, const QString &word, bool mustSameWord = false)
+{
+    auto m = std::make_shared<MagicText>();
+    m->start = s;
+    m->end = e;
+    m->word = word;
+    m->mustSameWord = mustSameWord;
+    m->style.background = Qt::yellow;
+    m->focusStyle.background = Qt::red;
+    return m;
+}
+
+QList<QPair<int, int>> offsets(const QList<MagicPtr> &magics)
+{
+    QList<QPair<int, int>> out;
+    for (const MagicPtr &m : magics)
+        out << qMakePair(m->start, m->end);
+    return out;
+}
+
+struct AdjustCase
+{
+    const char *name;
+    const char *text;
+    int start; // clean-text offsets
+    int end;
+    std::optional<QPair<int, int>> stored; // none: dropped
+    std::optional<QPair<int, int>> relocated;
+};
+
+class CleanToStored : public ::testing::TestWithParam<AdjustCase>
+{
+};
+
+TEST_P(CleanToStored, ConvertsOrDrops)
+{
+    const AdjustCase &c = GetParam();
+    EditorEditableTextState state;
+    const QString text = QString::fromUtf8(c.text);
+    state.setValueDirect(TextEditingValue(text, TextSelection::collapsed(0)));
+    const QString clean = editorCleanContent(text);
+    state.setMagics({range(c.start, c.end, clean.mid(c.start, c.end - c.start))});
+    if (!c.stored) {
+        EXPECT_TRUE(state.magics().isEmpty()) << c.name;
+        return;
+    }
+    ASSERT_EQ(state.magics().size(), 1) << c.name;
+    const MagicText &m = *state.magics()[0];
+    EXPECT_EQ(qMakePair(m.start, m.end), *c.stored) << c.name;
+    EXPECT_EQ(text.mid(m.start, m.end - m.start), m.word) << c.name;
+    if (c.relocated) {
+        ASSERT_TRUE(m.relocatedStart.has_value()) << c.name;
+        EXPECT_EQ(qMakePair(*m.relocatedStart, *m.relocatedEnd), *c.relocated) << c.name;
+    } else {
+        EXPECT_FALSE(m.relocatedStart.has_value()) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CleanToStored,
+    ::testing::Values(AdjustCase {"plain before any run", "ab«粗»cd‼ef", 0, 2, QPair<int, int> {0, 2}, {}},
+        AdjustCase {"inside a run", "ab«粗»cde‼f", 3, 4, QPair<int, int> {6, 7}, {}},
+        AdjustCase {"after a run", "ab«粗»cd‼ef", 4, 6, QPair<int, int> {8, 10}, {}},
+        AdjustCase {
+            "exactly a run's content", "ab«粗»cd‼ef", 2, 4, QPair<int, int> {5, 7}, QPair<int, int> {2, 8}},
+        AdjustCase {"a whole link name", "x«角»张三‼", 1, 3, QPair<int, int> {4, 6}, QPair<int, int> {1, 7}},
+        AdjustCase {"part of a link name", "x«角»张三‼", 1, 2, std::nullopt, {}},
+        AdjustCase {"across a run's start", "ab«粗»cd‼ef", 1, 3, std::nullopt, {}},
+        AdjustCase {"across a run's end", "ab«粗»cd‼ef", 3, 5, std::nullopt, {}},
+        AdjustCase {"after two runs", "«粗»a‼«斜»b‼c", 2, 3, QPair<int, int> {10, 11}, {}}));
+
+TEST(Highlights, EmptyWordFailsAndOverlapsAreDropped)
+{
+    EditorEditableTextState state;
+    state.setValueDirect(TextEditingValue(QStringLiteral("abcdefgh"), TextSelection::collapsed(0)));
+    state.setMagics({range(0, 2, QStringLiteral("ab"))}, false);
+    try {
+        state.setMagics({range(0, 1, QString())}, false);
+        FAIL() << "an empty word must fail";
+    } catch (const AppException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("关键字不能为空"));
+    }
+    EXPECT_EQ(state.magics().size(), 1) << "the ranges stay as they were";
+    state.setMagics({range(0, 3, QStringLiteral("abc")), range(2, 4, QStringLiteral("cd")),
+                        range(5, 6, QStringLiteral("f"))},
+        false);
+    EXPECT_EQ(offsets(state.magics()), (QList<QPair<int, int>> {{0, 3}, {5, 6}}));
+}
+
+TEST(Highlights, AdjacentRangesTheEarlierKeepsTheFocus)
+{
+    EditorEditableTextState state;
+    state.setValueDirect(TextEditingValue(QStringLiteral("0123456789"), TextSelection::collapsed(5)));
+    const MagicPtr first = range(0, 5, QStringLiteral("01234"));
+    const MagicPtr second = range(5, 10, QStringLiteral("56789"));
+    state.setMagics({first, second}, false);
+    EXPECT_EQ(state.focusedMagic(), first);
+    state.setTextSelection(TextSelection::collapsed(6));
+    EXPECT_EQ(state.focusedMagic(), second);
+    state.setTextSelection(TextSelection::collapsed(5));
+    EXPECT_EQ(state.focusedMagic(), first) << "at a shared boundary the earlier range wins";
+    EXPECT_EQ(state.getFocusMagicIndex(), 0);
+    state.setTextSelection(TextSelection::collapsed(8));
+    state.clearMagic();
+    EXPECT_EQ(state.getFocusMagicIndex(), std::nullopt);
+}
+
+TEST(Highlights, VisitingWrapsAroundAndSkipsStaleRanges)
+{
+    EditorEditableTextState state;
+    state.setValueDirect(TextEditingValue(QStringLiteral("ab ab ab"), TextSelection::collapsed(0)));
+    state.setMagics({range(0, 2, QStringLiteral("ab"), true), range(3, 5, QStringLiteral("ab"), true),
+                        range(6, 8, QStringLiteral("xx"), true)},
+        false);
+    state.visitNextMagic();
+    EXPECT_EQ(state.value().selection.extent, 2);
+    state.visitNextMagic();
+    EXPECT_EQ(state.value().selection.extent, 5);
+    state.visitNextMagic(); // the third no longer reads its word: wrap to the first
+    EXPECT_EQ(state.value().selection.extent, 2);
+    state.visitPreviousMagic(); // from the end of the first: wrap to the last drawn
+    EXPECT_EQ(state.value().selection.extent, 5);
+    state.visitMagic(4); // inside the second
+    EXPECT_EQ(state.value().selection.extent, 5);
+}
+
+TEST(Highlights, FocusListenerIsCalledOnALaterTurn)
+{
+    EditorEditableTextState state;
+    state.setValueDirect(TextEditingValue(QStringLiteral("ab ab"), TextSelection::collapsed(0)));
+    QList<MagicPtr> heard;
+    state.setOnMagicFocus([&](const MagicPtr &m) { heard << m; });
+    EXPECT_EQ(heard.size(), 1) << "called at once with the current focus";
+    state.setMagics({range(0, 2, QStringLiteral("ab")), range(3, 5, QStringLiteral("ab"))}, false);
+    EXPECT_EQ(heard.size(), 1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(heard.size(), 2);
+    EXPECT_EQ(heard[1], state.magics()[0]);
+}
+
+TEST(FocusMode, ParagraphModeLightsTheCaretsParagraph)
+{
+    EditorEditableTextState state;
+    state.setFocusing(1);
+    state.setFocused(true);
+    state.setValueDirect(
+        TextEditingValue(QStringLiteral("第一段\n第二段\n第三段"), TextSelection::collapsed(0)));
+    state.setValueDirect(state.value().withSelection(TextSelection::collapsed(5)));
+    auto dimmed = [&] {
+        QList<QPair<int, int>> out;
+        for (const DisplayRun &r : state.buildDisplayRuns())
+            if (r.format.hasHighlight && r.format.highlight.textOpacity < 1.0)
+                out << qMakePair(r.start, r.end);
+        return out;
+    };
+    EXPECT_EQ(dimmed(), (QList<QPair<int, int>> {{0, 4}, {7, 11}}));
+    state.setValueDirect(state.value().withSelection(TextSelection::collapsed(9)));
+    EXPECT_EQ(dimmed(), (QList<QPair<int, int>> {{0, 8}}));
+    state.setFocused(false);
+    EXPECT_EQ(dimmed(), (QList<QPair<int, int>> {{0, 11}})) << "without focus everything is dimmed";
+    state.setFocused(true);
+    state.setOnMagicFocus([](const MagicPtr &) {});
+    EXPECT_TRUE(dimmed().isEmpty()) << "a focus listener suspends focus mode";
+}
+
+TEST(DisplayRuns, CompositionIsUnderlinedInsideRuns)
+{
+    EditorEditableTextState state;
+    state.setValueDirect(TextEditingValue(QStringLiteral("a«粗»bcd‼"), TextSelection::collapsed(6), {5, 6}));
+    bool sawComposingBold = false;
+    for (const DisplayRun &r : state.buildDisplayRuns()) {
+        if (r.format.composing) {
+            EXPECT_EQ(qMakePair(r.start, r.end), qMakePair(5, 6));
+            sawComposingBold = r.format.bold;
+        }
+        if (r.start == 1) {
+            EXPECT_TRUE(r.format.hidden);
+        }
+    }
+    EXPECT_TRUE(sawComposingBold);
+}
+
+} // namespace
