@@ -80,7 +80,7 @@ void SqliteDatabase::settleVersion(const SqliteOpenOptions &options)
 {
     if (options.version <= 0)
         return;
-    SqliteTransaction transaction(*this);
+    SqliteTransaction transaction(*this, SqliteTransaction::Mode::Exclusive);
     const int current = userVersion();
     if (current == options.version)
         return;

@@ -82,6 +82,11 @@ private:
 
 using AttrMarkPtr = std::shared_ptr<AttrMark>;
 
+inline size_t qHash(const AttrMark &mark, size_t seed = 0) noexcept
+{
+    return ::qHash(mark.mask(), seed);
+}
+
 // True for the integer variants that attribute values use (bool is not an integer here).
 bool isIntegerValue(const QVariant &value);
 // No value at all; a null QString is the empty text, not an empty value.

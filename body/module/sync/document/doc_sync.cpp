@@ -38,6 +38,11 @@ const QList<AttrMarkPtr> &DocSync::getAllDocumentAttrMarks(int type) const
     return getRegister(type)->marks();
 }
 
+QMap<qint64, AttrMarkPtr> DocSync::getDocumentAttrMarkMap(int type) const
+{
+    return getRegister(type)->attrMarkMap();
+}
+
 AttrMarkPtr DocSync::getDocumentAttrMark(int type, qint64 mask) const
 {
     return getRegister(type)->markForMask(mask);

@@ -22,6 +22,7 @@ public:
     const DocumentRegisterPtr &getRegister(int type) const;
     int getDocumentLevel(int type) const;
     const QList<AttrMarkPtr> &getAllDocumentAttrMarks(int type) const;
+    QMap<qint64, AttrMarkPtr> getDocumentAttrMarkMap(int type) const;
     AttrMarkPtr getDocumentAttrMark(int type, qint64 mask) const;
 
     OperateContext obtainOperateContext(std::int64_t userId, const QString &deviceId) const

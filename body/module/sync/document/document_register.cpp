@@ -37,3 +37,11 @@ AttrMarkPtr DocumentRegister::markForKey(const QString &key) const
     }
     return nullptr;
 }
+
+QMap<qint64, AttrMarkPtr> DocumentRegister::attrMarkMap() const
+{
+    QMap<qint64, AttrMarkPtr> map;
+    for (const auto &mark : _marks)
+        map.insert(mark->mask(), mark);
+    return map;
+}

@@ -3,6 +3,7 @@
 #include "module/sync/document/attr_mark.h"
 
 #include <QList>
+#include <QMap>
 
 class DocumentClient;
 
@@ -17,6 +18,8 @@ public:
     int type() const { return _type; }
     int level() const { return _level; }
     const QList<AttrMarkPtr> &marks() const { return _marks; }
+    // Mask to mark; positions 0 to 62 give positive masks, so the map keeps the marks' order.
+    QMap<qint64, AttrMarkPtr> attrMarkMap() const;
     // The mark with exactly this bit, or none.
     AttrMarkPtr markForMask(qint64 mask) const;
     AttrMarkPtr markForKey(const QString &key) const;

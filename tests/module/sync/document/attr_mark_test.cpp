@@ -209,6 +209,8 @@ TEST(DocSyncRegistryTest, RegistrationRefusals)
     EXPECT_EQ(sync.getDocumentLevel(14), 4);
     EXPECT_EQ(sync.getAllDocumentAttrMarks(14).size(), 8);
     EXPECT_EQ(sync.getDocumentAttrMark(14, 2)->key(), QStringLiteral("title"));
+    EXPECT_EQ(sync.getDocumentAttrMarkMap(14).keys(), (QList<qint64> {1, 2, 4, 8, 16, 32, 64, 128}));
+    EXPECT_EQ(qHash(*sync.getDocumentAttrMark(14, 4)), qHash(*sampleMarks(15)[2]));
     try {
         sync.getDocumentLevel(99);
         FAIL();
