@@ -135,6 +135,9 @@ QByteArray readExactly(QIODevice &file, qint64 length)
 {
     if (length < 0)
         throw ShortReadException(length, 0);
+    // A length read from a damaged file must not allocate more than the file can still give.
+    if (!file.isSequential() && length > file.size() - file.pos())
+        throw ShortReadException(length, file.size() - file.pos());
     QByteArray bytes(length, Qt::Uninitialized);
     qint64 got = 0;
     while (got < length) {

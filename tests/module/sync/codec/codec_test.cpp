@@ -138,4 +138,6 @@ TEST(StringCodecTest, ReadExactlyRefusesShortInput)
     EXPECT_EQ(readExactly(buffer, 2), bytes({1, 2}));
     EXPECT_THROW(readExactly(buffer, 2), ShortReadException);
     EXPECT_EQ(readExactly(buffer, 0), QByteArray());
+    EXPECT_THROW(readExactly(buffer, qint64(1) << 40), ShortReadException);
+    EXPECT_THROW(readExactly(buffer, -1), ShortReadException);
 }
