@@ -66,6 +66,10 @@ DatEncoder::~DatEncoder() = default;
 void DatEncoder::encodeUpdateRegion(const QString &diffPath, const QList<DocumentClient *> &documents,
     const QList<QList<DocumentAttrPtr>> &attrs, std::optional<qint64> sizeLimit)
 {
+    if (attrs.size() != documents.size()) {
+        throw DocSyncException(
+            SyncErrorCode::queryCountMismatch, SyncErrorCode::translate(SyncErrorCode::queryCountMismatch));
+    }
     for (qsizetype i = 0; i < documents.size(); ++i) {
         DocumentClient &doc = *documents[i];
         DocumentPath::checkCid(doc.cid);
@@ -76,10 +80,19 @@ void DatEncoder::encodeUpdateRegion(const QString &diffPath, const QList<Documen
         if (doc.change == -2) {
             DiffBaseFile::removeBase(diffPath, doc.cid);
         } else {
-            const QList<DocumentAttrPtr> values = i < attrs.size() ? attrs[i] : QList<DocumentAttrPtr>();
+            // The reader takes the values in ascending bit order, one per bit.
+            QList<DocumentAttrPtr> values = attrs[i];
+            std::stable_sort(
+                values.begin(), values.end(), [](const DocumentAttrPtr &a, const DocumentAttrPtr &b) {
+                    return quint64(a->mark()->mask()) < quint64(b->mark()->mask());
+                });
             std::int64_t mask = 0;
             for (const DocumentAttrPtr &attr : values) {
-                mask |= attr->mark()->mask();
+                const std::int64_t bit = attr->mark()->mask();
+                if (bit <= 0 || bit > 0xffffffffLL || (mask & bit)) {
+                    fail(QStringLiteral("文档属性无法写入同步包:") + attr->mark()->key());
+                }
+                mask |= bit;
             }
             uint32().writeIntoSync(_file, mask);
             for (const DocumentAttrPtr &attr : values) {

@@ -217,6 +217,16 @@ TEST_F(DatEncoderTest, DeleteRegionCopiesTheTrashLog)
     EXPECT_EQ(readAll(datFile()).mid(before), "delete--------------------------" + readAll(trashFile()));
 }
 
+TEST_F(DatEncoderTest, ValuesGoInBitOrderWhateverTheListOrder)
+{
+    DocumentClient doc = document(cidA, chapterType, 9, QStringLiteral("7:9"));
+    const QByteArray bytes = encodeOne(doc, {attr(8, 2), attr(1, QStringLiteral("t"))});
+    EXPECT_EQ(bytes.mid(41).toHex(),
+        (recordHead(cidA, chapterType, "7:9") + u32(9) + QByteArray(1, 4) + u32(2) + utf16("t")
+            + QByteArray::fromHex("0200000002"))
+            .toHex());
+}
+
 TEST_F(DatEncoderTest, RefusesWhatItCannotWrite)
 {
     DocumentClient doc = document(cidA, chapterType, 8, QStringLiteral("7:8"));
@@ -227,6 +237,8 @@ TEST_F(DatEncoderTest, RefusesWhatItCannotWrite)
     } catch (const AppException &e) {
         EXPECT_EQ(e.message(), QStringLiteral("未支持的类型"));
     }
+    EXPECT_THROW(encoder.encodeUpdateRegion(diffDir(), {&doc}, {{attr(8, 1), attr(8, 2)}}), DocSyncException);
+    EXPECT_THROW(encoder.encodeUpdateRegion(diffDir(), {&doc}, {}), DocSyncException);
     DocumentClient hostile
         = document(QStringLiteral("../../../../../../../../../../../"), chapterType, -2, {});
     EXPECT_THROW(encoder.encodeUpdateRegion(diffDir(), {&hostile}, {{}}), DocSyncException);
