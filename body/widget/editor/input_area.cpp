@@ -1,5 +1,7 @@
 #include "input_area.h"
 
+#include "editor_adaptive_text_selection_toolbar.h"
+
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -36,6 +38,20 @@ InputArea::InputArea(EditSession *session, InputAreaCore::Callbacks callbacks, Q
     connect(_content, &EditorEditableText::tabPressed, this, [this] { _core.insertIndent(); });
     connect(_content, &EditorEditableText::revealRequested, this, &InputArea::reveal);
     connect(&_core, &InputAreaCore::caretRevealRequested, this, &InputArea::visibleCaretOnScreen);
+    connect(_content, &EditorEditableText::contextMenuRequested, this, [this](const QPoint &globalPos) {
+        const TextSelection sel = _core.content()->value().selection;
+        QPoint above = globalPos;
+        QPoint below = globalPos;
+        if (sel.isValid()) {
+            above = _content->mapToGlobal(_content->caretRect(sel.start()).topLeft().toPoint());
+            below = _content->mapToGlobal(_content->caretRect(sel.end()).bottomLeft().toPoint());
+        }
+        auto *toolbar = new EditorAdaptiveTextSelectionToolbar(_content, above, below, this);
+        if (toolbar->shownContent().commands.isEmpty())
+            toolbar->deleteLater();
+        else
+            toolbar->show();
+    });
     connect(&_core, &InputAreaCore::setupFocusRequested, this, [this](bool focus, bool jumpToBottom) {
         QTimer::singleShot(0, this, [this, focus, jumpToBottom] {
             if (focus) {

@@ -1,0 +1,84 @@
+#include "widget/editor/core/printers.h"
+#include "widget/editor/editor_adaptive_text_selection_toolbar.h"
+
+#include <QApplication>
+#include <QClipboard>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList labels(const EditorAdaptiveTextSelectionToolbar::Content &c)
+{
+    QStringList out;
+    for (const ToolbarItem &item : c.commands)
+        out << item.label;
+    return out;
+}
+
+struct Field
+{
+    Field(const QString &text, TextSelection sel)
+    {
+        field.state()->setValueDirect(TextEditingValue(text, sel));
+        QApplication::clipboard()->clear();
+    }
+    EditorAdaptiveTextSelectionToolbar::Content content()
+    {
+        return EditorAdaptiveTextSelectionToolbar::content(
+            &field, EditorAdaptiveTextSelectionToolbar::fieldItems(&field));
+    }
+    EditorEditableText field;
+};
+
+TEST(SelectionToolbar, CollapsedCaretOffersNoStyles)
+{
+    Field f(QStringLiteral("abc"), TextSelection::collapsed(1));
+    const auto c = f.content();
+    EXPECT_EQ(labels(c), QStringList {QStringLiteral("全选")});
+    EXPECT_FALSE(c.colorRow);
+}
+
+TEST(SelectionToolbar, WholeTextSelectedPutsDeleteFirst)
+{
+    Field f(QStringLiteral("abc"), {0, 3});
+    const auto c = f.content();
+    EXPECT_EQ(labels(c),
+        (QStringList {QStringLiteral("删除"), QStringLiteral("复制"), QStringLiteral("剪切"),
+            QStringLiteral("加粗"), QStringLiteral("倾斜"), QStringLiteral("下划线"),
+            QStringLiteral("删除线")}));
+    EXPECT_TRUE(c.colorRow);
+    f.field.state()->setBoldFont(true);
+    EXPECT_FALSE(labels(f.content()).contains(QStringLiteral("加粗")));
+}
+
+TEST(SelectionToolbar, TogglesActOnTheRunsRule)
+{
+    Field f(QStringLiteral("«粗 绿»abc‼"), {6, 7});
+    auto c = f.content();
+    EXPECT_EQ(c.tickColor, QStringLiteral("绿"));
+    for (const ToolbarItem &item : c.commands)
+        if (item.label == QStringLiteral("加粗"))
+            item.action();
+    EXPECT_EQ(f.field.state()->value().text, QStringLiteral("«粗 绿»a‼«绿»b‼«粗 绿»c‼"));
+
+    Field mixed(QStringLiteral("x«粗»ab‼"), {0, 5});
+    for (const ToolbarItem &item : mixed.content().commands)
+        if (item.label == QStringLiteral("倾斜"))
+            item.action();
+    EXPECT_EQ(mixed.field.state()->value().text, QStringLiteral("«斜»xa‼«粗»b‼"));
+}
+
+TEST(SelectionToolbar, DeleteRemovesTheSelection)
+{
+    Field f(QStringLiteral("abcd"), {1, 3});
+    QApplication::clipboard()->setText(QStringLiteral("x"));
+    const auto c = EditorAdaptiveTextSelectionToolbar::content(
+        &f.field, EditorAdaptiveTextSelectionToolbar::fieldItems(&f.field));
+    EXPECT_TRUE(labels(c).contains(QStringLiteral("粘贴")));
+    EXPECT_FALSE(labels(c).contains(QStringLiteral("删除"))) << "select all is still offered";
+    f.field.deleteSelection();
+    EXPECT_EQ(f.field.state()->value().text, QStringLiteral("ad"));
+}
+
+} // namespace
