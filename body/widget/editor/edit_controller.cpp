@@ -369,6 +369,48 @@ void EditController::destroySearch()
     }
 }
 
+void EditController::createSensitive()
+{
+    if (_sensitive)
+        return;
+    if (!_sensitiveListener)
+        throw std::logic_error("_sensitiveListener is not initialised");
+    _sensitive
+        = std::make_shared<Sensitive>(_detectorFactory ? _detectorFactory() : nullptr, _sensitiveListener);
+    _changer.addListener(_sensitive, true, true);
+}
+
+void EditController::setSensitiveListener(std::function<void(int)> listener)
+{
+    if (_sensitiveListener)
+        throw std::logic_error("_sensitiveListener is already initialised");
+    _sensitiveListener = std::move(listener);
+    if (EditorSettings::optBool(QStringLiteral("AutoDetectSensitive"), false))
+        createSensitive();
+}
+
+void EditController::detectSensitive(std::shared_ptr<SensitiveDetector> detector)
+{
+    createSensitive();
+    std::shared_ptr<Sensitive> sensitive = _sensitive;
+    // The listener joins on a later turn; detect once it has.
+    QTimer::singleShot(0, this, [sensitive, detector] { sensitive->detectSensitive(detector); });
+}
+
+void EditController::changeDetectSensitive(bool autoChanged, bool refresh)
+{
+    if (autoChanged) {
+        if (EditorSettings::optBool(QStringLiteral("AutoDetectSensitive"), false)) {
+            detectSensitive();
+        } else if (_sensitive) {
+            _changer.delListener(_sensitive);
+            _sensitive.reset();
+        }
+    } else if (refresh && _sensitive) {
+        _sensitive->detectSensitive();
+    }
+}
+
 namespace {
 
 template<typename T> void setOnce(T &slot, T value, const char *name)

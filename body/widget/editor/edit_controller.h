@@ -4,6 +4,7 @@
 #include "core/editor_content_changer.h"
 #include "core/formatter_config.h"
 #include "core/search.h"
+#include "core/sensitive.h"
 #include "core/write_clock.h"
 #include "editor_editable_text.h"
 
@@ -99,6 +100,12 @@ public:
     // Content listeners.
     std::shared_ptr<Search> createSearch();
     void destroySearch();
+    using DetectorFactory = std::function<std::shared_ptr<SensitiveDetector>()>;
+    void setSensitiveDetectorFactory(DetectorFactory factory) { _detectorFactory = std::move(factory); }
+    void setSensitiveListener(std::function<void(int)> listener);
+    void detectSensitive(std::shared_ptr<SensitiveDetector> detector = {});
+    void changeDetectSensitive(bool autoChanged = false, bool refresh = false);
+    std::shared_ptr<Sensitive> sensitive() const { return _sensitive; }
     EditorContentChanger *contentChanger() { return &_changer; }
 
     // Listener slots, each set once.
@@ -141,6 +148,10 @@ private:
     bool _editable = true;
     EditorContentChanger _changer;
     std::shared_ptr<Search> _search;
+    std::shared_ptr<Sensitive> _sensitive;
+    DetectorFactory _detectorFactory;
+    std::function<void(int)> _sensitiveListener;
+    void createSensitive();
     Composer _composer;
     QPointer<WriteClock> _clock;
     std::function<void(int)> _selectChangeListener;
