@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class ApiAccount;
+
+// Everything the REST client is built from. standard() takes the deployment settings, the device,
+// the cache folder, the debug flag and the account state of the running program.
+struct ApiSetup
+{
+    QString appHost; // e.g. "https://host"
+    QString syncHost; // the sync service's own host
+    QString device; // the Device header: "<platform>:<versionCode>:<deviceId>"
+    QString cacheDir; // the program's cache folder; answers are kept under "lifecycle" in it
+    bool debug = false;
+    ApiAccount *account = nullptr;
+    std::function<QString()> deviceName;
+
+    qint64 signWindow = 60000;
+    QString signRc; // write-room finish and rescue
+    QString signSr; // statistics report
+    QString signCc; // proof-reading commit
+
+    int connectTimeoutMs = 15000;
+    int sendTimeoutMs = 30000;
+
+    std::function<qint64()> nowMs; // the clock; the system clock when empty
+    std::function<void(const QString &)> logInfo; // CommonLog when empty
+    std::function<void(const QString &)> logError; // CommonLog when empty
+
+    qint64 now() const;
+    void info(const QString &message) const;
+    void error(const QString &message) const;
+};

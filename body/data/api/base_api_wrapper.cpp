@@ -1,0 +1,114 @@
+#include "data/api/base_api_wrapper.h"
+
+BaseApiWrapper::BaseApiWrapper(ApiSetup setup, QObject *parent)
+    : QObject(parent)
+    , _setup(std::move(setup))
+{
+    ApiHttpClient::Options options;
+    options.headers.insert("Device", _setup.device.toUtf8());
+    options.connectTimeoutMs = _setup.connectTimeoutMs;
+    options.sendTimeoutMs = _setup.sendTimeoutMs;
+    _httpClient = new ApiHttpClient(options, this);
+}
+
+BaseApiWrapper::~BaseApiWrapper() = default;
+
+bool BaseApiWrapper::responseCodeInterceptor(IResponse &response) const
+{
+    ApiAccount *account = _setup.account;
+    switch (response.code()) {
+    case 401:
+        if (account)
+            account->invalidToken(ApiAccount::InvalidReason::expired);
+        response.rewriteDesc(QStringLiteral("认证失效，请重新登录"));
+        break;
+    case 402:
+        if (account)
+            account->invalidToken(ApiAccount::InvalidReason::userLoginLimit);
+        response.rewriteDesc(QStringLiteral("当前设备被挤下线"));
+        break;
+    case 403:
+        if (account)
+            account->invalidSToken();
+        response.rewriteDesc(QStringLiteral("认证失效，请稍后重试"));
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+ApiError BaseApiWrapper::handError(const ApiHttpError &error) const
+{
+    using Type = ApiHttpError::Type;
+    switch (error.type()) {
+    case Type::connectTimeout:
+        return ApiError(0, QStringLiteral("连接超时，请检查您的网络设置"));
+    case Type::sendTimeout:
+        return ApiError(0, QStringLiteral("请求超时，请检查您的网络设置"));
+    case Type::receiveTimeout:
+        return ApiError(0, QStringLiteral("响应超时，请检查您的网络设置"));
+    case Type::cancel:
+        return ApiError(0, error.message().isEmpty() ? QStringLiteral("请求被取消") : error.message());
+    case Type::response: {
+        const ApiAnswer &answer = *error.answer;
+        if (answer.dataIsJson && answer.data.is_object()) {
+            try {
+                auto response = ApiResponse::fromJson(answer.data);
+                return ApiError(response->code(), response->desc(), response);
+            } catch (const DtoParseError &) {
+                // not an envelope: reported by its status below
+            }
+        }
+        const int status = answer.statusCode.value_or(0);
+        return ApiError(
+            -status, answer.statusMessage.isEmpty() ? QStringLiteral("请求错误") : answer.statusMessage);
+    }
+    case Type::other:
+        break;
+    }
+    if (error.networkError) {
+        switch (*error.networkError) {
+        case QNetworkReply::ConnectionRefusedError:
+            return ApiError(0, QStringLiteral("服务暂时不可用"));
+        case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::TimeoutError:
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::UnknownNetworkError:
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyConnectionClosedError:
+        case QNetworkReply::ProxyNotFoundError:
+        case QNetworkReply::ProxyTimeoutError:
+            return ApiError(0, QStringLiteral("当前网络不可用，请检查您的网络设置"));
+        default:
+            break;
+        }
+    }
+    return ApiError(0, error.message().isEmpty() ? QStringLiteral("null") : error.message());
+}
+
+const Json &BaseApiWrapper::nonNullData(const std::shared_ptr<IResponse> &response) const
+{
+    if (response->data().is_null())
+        throw ApiError(0, QStringLiteral("响应数据不能为空"), response);
+    return response->data();
+}
+
+void BaseApiWrapper::fail(const std::shared_ptr<IResponse> &response) const
+{
+    responseCodeInterceptor(*response);
+    throw ApiError(response->code(), response->desc(), response);
+}
+
+void BaseApiWrapper::logFailure(const std::exception &error) const
+{
+    _setup.error(QStringLiteral("handleResult:") + QString::fromUtf8(error.what()) + QLatin1Char('\n'));
+}
+
+void BaseApiWrapper::transformVoid(const std::shared_ptr<IResponse> &response) const
+{
+    if (!response->isSuccess())
+        fail(response);
+}

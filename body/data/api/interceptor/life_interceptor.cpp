@@ -1,0 +1,85 @@
+#include "data/api/interceptor/life_interceptor.h"
+
+#include "data/api/api_account.h"
+#include "util/cryptos.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+
+LifeInterceptor::LifeInterceptor(ApiSetup setup)
+    : _setup(std::move(setup))
+{ }
+
+QString LifeInterceptor::cacheFile(const ApiRequest &request) const
+{
+    const qint64 uid = _setup.account ? _setup.account->uid() : 0;
+    const QString body = request.body ? QString::fromStdString(request.body->dump()) : QStringLiteral("null");
+    const QString key = Cryptos::md5Text(
+        QString::number(uid) + QLatin1Char('@') + request.url.toString() + QLatin1Char('-') + body);
+    return QDir(_setup.cacheDir).filePath(QStringLiteral("lifecycle/") + key);
+}
+
+QCoro::Task<ApiNext> LifeInterceptor::onRequest(ApiRequest &request)
+{
+    if (!request.hasExtra("lifecycle") || _setup.cacheDir.isEmpty())
+        co_return ApiNext::pass();
+    const QString path = cacheFile(request);
+    request.extras["file"] = path.toStdString();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        co_return ApiNext::pass();
+    const QByteArray head = file.read(4);
+    if (head.size() < 4)
+        co_return ApiNext::pass();
+    const quint32 expiry = qFromBigEndian<quint32>(head.constData());
+    if (qint64(expiry) < _setup.now() / 1000) {
+        file.close();
+        file.remove();
+        co_return ApiNext::pass();
+    }
+    ApiAnswer answer;
+    answer.request.path = request.path;
+    answer.request.url = request.url;
+    answer.request.rawBytes = request.rawBytes;
+    answer.bytes = file.readAll();
+    if (!request.rawBytes) {
+        answer.data = Json::parse(answer.bytes.begin(), answer.bytes.end(), nullptr, false);
+        if (answer.data.is_discarded())
+            co_return ApiNext::pass();
+        answer.dataIsJson = true;
+    }
+    co_return ApiNext::resolve(std::move(answer));
+}
+
+QCoro::Task<ApiNext> LifeInterceptor::onResponse(ApiAnswer &answer)
+{
+    const QByteArray header = answer.header("lifecycle");
+    auto file = answer.request.extras.find("file");
+    if (header.isEmpty() || file == answer.request.extras.end() || !file->is_string())
+        co_return ApiNext::pass();
+    bool ok = false;
+    const qint64 expiry = header.trimmed().toLongLong(&ok);
+    if (!ok || expiry < 0 || expiry > qint64(std::numeric_limits<quint32>::max()))
+        co_return ApiNext::pass();
+    QByteArray content;
+    if (answer.request.rawBytes)
+        content = answer.bytes;
+    else if (answer.dataIsJson)
+        content = QByteArray::fromStdString(answer.data.dump());
+    if (content.isEmpty())
+        co_return ApiNext::pass();
+    const QString path = QString::fromStdString(file->get<std::string>());
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly)) {
+        char head[4];
+        qToBigEndian<quint32>(quint32(expiry), head);
+        out.write(head, 4);
+        out.write(content);
+        out.commit();
+    }
+    co_return ApiNext::pass();
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "data/api/api_wrapper.h"
+#include "data/api/app_api.h"
+#include "data/api/spelling_api.h"
+#include "data/api/writer_api.h"
+#include "loopback_server.h"
+#include "memory_account.h"
+#include "testkit/temp_home.h"
+#include "testkit/wait.h"
+
+#include <QStringList>
+
+#include <memory>
+
+// A client against a loopback server, with an in-memory account, a settable clock and the log
+// lines it wrote.
+class ApiFixture : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        account.sTokenValue = QStringLiteral("short-1");
+    }
+
+    ApiSetup makeSetup()
+    {
+        ApiSetup setup;
+        setup.appHost = server.base();
+        setup.syncHost = server.base();
+        setup.device = QStringLiteral("3:120:device-1");
+        setup.cacheDir = path(QStringLiteral("cache"));
+        setup.debug = debug;
+        setup.account = &account;
+        setup.deviceName = [] { return QStringLiteral("书房电脑"); };
+        setup.signWindow = 60000;
+        setup.signRc = QStringLiteral("RC");
+        setup.signSr = QStringLiteral("SR");
+        setup.signCc = QStringLiteral("CC");
+        setup.nowMs = [this] { return nowMs; };
+        setup.logInfo = [this](const QString &line) { infoLines << line; };
+        setup.logError = [this](const QString &line) { errorLines << line; };
+        return setup;
+    }
+
+    ApiWrapper &client()
+    {
+        if (!_client)
+            _client = std::make_unique<ApiWrapper>(makeSetup());
+        return *_client;
+    }
+
+    // Runs the call and returns the ApiError it failed with (code -1000 when it did not fail).
+    template<typename T> ApiError errorOf(QCoro::Task<T> &&task)
+    {
+        try {
+            waitFor(std::move(task));
+        } catch (const ApiError &error) {
+            return error;
+        }
+        return ApiError(-1000, QStringLiteral("no failure"));
+    }
+
+    static Json bodyOf(const LoopbackServer::Received &request)
+    {
+        return request.body.empty() ? Json() : Json::parse(request.body);
+    }
+
+    LoopbackServer server;
+    MemoryAccount account;
+    qint64 nowMs = 1'700'000'000'000;
+    bool debug = false;
+    QStringList infoLines;
+    QStringList errorLines;
+
+private:
+    std::unique_ptr<ApiWrapper> _client;
+};

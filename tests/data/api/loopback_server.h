@@ -1,0 +1,148 @@
+#pragma once
+
+#include <QString>
+
+#include <condition_variable>
+#include <functional>
+#include <httplib.h>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A scripted HTTP server on 127.0.0.1 (a free port) that records every request it receives.
+class LoopbackServer
+{
+public:
+    struct Received
+    {
+        std::string path;
+        std::map<std::string, std::string> headers;
+        std::string body;
+
+        std::string header(const std::string &name) const
+        {
+            auto it = headers.find(name);
+            return it == headers.end() ? std::string() : it->second;
+        }
+        bool hasHeader(const std::string &name) const { return headers.count(name) > 0; }
+    };
+
+    struct Script
+    {
+        int status = 200;
+        std::string body = R"({"code":200,"desc":"成功","data":null})";
+        std::string contentType = "application/json";
+        std::map<std::string, std::string> headers;
+        // Answers by the request; when set, status/body above are ignored.
+        std::function<Script(const Received &)> dynamic;
+        // Held until release() when true.
+        bool hold = false;
+    };
+
+    LoopbackServer()
+    {
+        _server.Post(".*", [this](const httplib::Request &request, httplib::Response &response) {
+            handle(request, response);
+        });
+        _port = _server.bind_to_any_port("127.0.0.1");
+        _thread = std::thread([this] { _server.listen_after_bind(); });
+        while (!_server.is_running())
+            std::this_thread::yield();
+    }
+
+    ~LoopbackServer()
+    {
+        release();
+        _server.stop();
+        _thread.join();
+    }
+
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(_port); }
+    int port() const { return _port; }
+
+    void answer(const std::string &path, Script script)
+    {
+        std::lock_guard lock(_mutex);
+        _scripts[path] = std::move(script);
+    }
+    void answerJson(const std::string &path, const std::string &body, int status = 200,
+        std::map<std::string, std::string> headers = {})
+    {
+        Script script;
+        script.status = status;
+        script.body = body;
+        script.headers = std::move(headers);
+        answer(path, std::move(script));
+    }
+
+    std::vector<Received> received() const
+    {
+        std::lock_guard lock(_mutex);
+        return _received;
+    }
+    std::vector<Received> receivedAt(const std::string &path) const
+    {
+        std::vector<Received> result;
+        for (const auto &item : received())
+            if (item.path == path)
+                result.push_back(item);
+        return result;
+    }
+    size_t count(const std::string &path) const { return receivedAt(path).size(); }
+
+    // Blocks until a held request has arrived.
+    bool waitForHeld()
+    {
+        std::unique_lock lock(_mutex);
+        return _condition.wait_for(lock, std::chrono::seconds(20), [this] { return _heldCount > 0; });
+    }
+    void release()
+    {
+        std::lock_guard lock(_mutex);
+        _released = true;
+        _condition.notify_all();
+    }
+
+private:
+    void handle(const httplib::Request &request, httplib::Response &response)
+    {
+        Received item {request.path, {}, request.body};
+        for (const auto &[name, value] : request.headers)
+            item.headers[name] = value;
+        Script script;
+        {
+            std::unique_lock lock(_mutex);
+            _received.push_back(item);
+            auto it = _scripts.find(request.path);
+            if (it == _scripts.end()) {
+                response.status = 404;
+                response.set_content("not found", "text/plain");
+                return;
+            }
+            script = it->second;
+            if (script.hold) {
+                ++_heldCount;
+                _condition.notify_all();
+                _condition.wait_for(lock, std::chrono::seconds(20), [this] { return _released; });
+            }
+        }
+        if (script.dynamic)
+            script = script.dynamic(item);
+        response.status = script.status;
+        for (const auto &[name, value] : script.headers)
+            response.set_header(name, value);
+        response.set_content(script.body, script.contentType);
+    }
+
+    httplib::Server _server;
+    int _port = 0;
+    std::thread _thread;
+    mutable std::mutex _mutex;
+    std::condition_variable _condition;
+    std::map<std::string, Script> _scripts;
+    std::vector<Received> _received;
+    int _heldCount = 0;
+    bool _released = false;
+};
