@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+
+class FrameClock;
+
+// A button that ignores further presses for 500 ms after an accepted one (time-based: it does not
+// wait for an asynchronous action). Without an action it is disabled: no hover, no press.
+class StableBtn : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int guardMs = 500;
+
+    explicit StableBtn(QWidget *parent = nullptr);
+
+    void setOnPressed(std::function<void()> onPressed);
+    bool hasAction() const { return static_cast<bool>(_onPressed); }
+    bool isReady() const { return _ready; }
+    void setClock(FrameClock *clock) { _clock = clock; }
+    void setFeedbackRadius(qreal radius) { _radius = radius; }
+    void setFillColor(QColor color)
+    {
+        _fill = color;
+        update();
+    }
+
+    // The press as a click delivers it.
+    void press();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    // The button's own look, drawn over the fill and under the hover overlay.
+    virtual void paintContent(QPainter &painter) { }
+    virtual QPainterPath shape() const;
+
+    bool hovered() const { return _hovered; }
+    QColor fillColor() const { return _fill; }
+
+private:
+    std::function<void()> _onPressed;
+    FrameClock *_clock;
+    bool _ready = true;
+    bool _hovered = false;
+    bool _down = false;
+    qreal _radius = 5;
+    QColor _fill;
+};
+
+// Outlined text button (dialog cancel).
+class OutlineBtn : public StableBtn
+{
+    Q_OBJECT
+
+public:
+    OutlineBtn(QString text, bool enabled, std::function<void()> onPressed, QWidget *parent = nullptr);
+
+    void setButtonEnabled(bool enabled);
+    bool buttonEnabled() const { return _enabled; }
+    void setFontSize(qreal size) { _fontSize = size; }
+    QString text() const { return _text; }
+
+protected:
+    void paintContent(QPainter &painter) override;
+
+private:
+    QString _text;
+    bool _enabled;
+    std::function<void()> _action;
+    qreal _fontSize = 13;
+};
+
+// Filled text button (dialog confirm).
+class ModalBtn : public StableBtn
+{
+    Q_OBJECT
+
+public:
+    ModalBtn(QString text, bool enabled, std::function<void()> onPressed, QWidget *parent = nullptr);
+
+    void setButtonEnabled(bool enabled);
+    bool buttonEnabled() const { return _enabled; }
+    void setActiveColor(QColor color)
+    {
+        _activeColor = color;
+        update();
+    }
+    QColor currentFill() const;
+    QString text() const { return _text; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintContent(QPainter &painter) override;
+
+private:
+    QString _text;
+    bool _enabled;
+    std::function<void()> _action;
+    QColor _activeColor;
+};
+
+// The close cross of dialogs (36 x 36); without an action it asks the root navigator to go back.
+class CloseBtn : public StableBtn
+{
+    Q_OBJECT
+
+public:
+    explicit CloseBtn(std::function<void()> onPressed = {}, QWidget *parent = nullptr);
+
+protected:
+    void paintContent(QPainter &painter) override;
+    QPainterPath shape() const override;
+};
+
+// A check box with a text; a click reports the opposite of the current value.
+class AppCheckboxText : public StableBtn
+{
+    Q_OBJECT
+
+public:
+    AppCheckboxText(QString text, bool value, std::function<void(bool)> onChanged, QWidget *parent = nullptr);
+
+    bool value() const { return _value; }
+    void setValue(bool value);
+    QSize sizeHint() const override;
+
+protected:
+    void paintContent(QPainter &painter) override;
+
+private:
+    QString _text;
+    bool _value;
+};

@@ -1,0 +1,125 @@
+#include "widget/dialog/confirm_dialog.h"
+
+#include "tool/theme/themes.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+void styleLabel(QLabel *label, const TextStyle &style)
+{
+    label->setFont(style.font());
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, style.color);
+    label->setPalette(palette);
+}
+
+// The simple markup's marks are not drawn: the message is shown as its plain text.
+QString stripMarkup(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < text.size()) {
+            out += text.at(++i);
+            continue;
+        }
+        if (QStringLiteral("*~/_-#").contains(c))
+            continue;
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+ConfirmDialog::ConfirmDialog(Content content, StandardDialogOptions standard, QWidget *parent)
+    : StandardDialog(std::move(standard), DialogOptions {.maxWidth = content.maxWidth}, parent)
+    , _content(std::move(content))
+{ }
+
+ConfirmDialog *ConfirmDialog::danger(const QString &title, const QString &content, const QString &btnConfirm)
+{
+    StandardDialogOptions standard;
+    standard.btnConfirm = btnConfirm;
+    standard.confirmColor = themes::colorError();
+    return new ConfirmDialog({title, content}, standard);
+}
+
+QCoro::Task<bool> ConfirmDialog::showSafe()
+{
+    const QVariant result = co_await show();
+    co_return result.isValid() && result.toBool();
+}
+
+QWidget *ConfirmDialog::createBody()
+{
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(36, 20, 36, 24);
+    column->setSpacing(0);
+    _titleLabel = new QLabel(_content.title, body);
+    _titleLabel->setObjectName(QStringLiteral("dialogTitle"));
+    column->addWidget(_titleLabel);
+    column->addSpacing(12);
+
+    auto *message = new QWidget;
+    auto *messageColumn = new QVBoxLayout(message);
+    messageColumn->setContentsMargins(0, 0, 0, 0);
+    messageColumn->setSpacing(0);
+    _contentLabel = new QLabel(_content.richText ? stripMarkup(_content.content) : _content.content, message);
+    _contentLabel->setObjectName(QStringLiteral("dialogContent"));
+    _contentLabel->setWordWrap(true);
+    _contentLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _contentLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    messageColumn->addWidget(_contentLabel);
+    if (!_content.imagePath.isEmpty()) {
+        messageColumn->addSpacing(24);
+        auto *picture = new QLabel(message);
+        QPixmap pixmap(QStringLiteral(":/") + _content.imagePath);
+        if (!pixmap.isNull())
+            picture->setPixmap(pixmap.scaled(200, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        picture->setFixedSize(200, 200);
+        picture->setAlignment(Qt::AlignCenter);
+        messageColumn->addWidget(picture, 0, Qt::AlignHCenter);
+    }
+    messageColumn->addStretch();
+
+    auto *scroll = new QScrollArea(body);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(message);
+    scroll->viewport()->setAutoFillBackground(false);
+    message->setAutoFillBackground(false);
+    const int contentWidth = _content.maxWidth - 72;
+    const int wanted = message->heightForWidth(contentWidth) > 0 ? message->heightForWidth(contentWidth)
+                                                                 : message->sizeHint().height();
+    scroll->setFixedHeight(qBound(70, wanted, 400));
+    column->addWidget(scroll);
+    applyTheme();
+    return body;
+}
+
+void ConfirmDialog::applyTheme()
+{
+    if (_titleLabel)
+        styleLabel(_titleLabel, themes::headline2());
+    if (_contentLabel) {
+        styleLabel(_contentLabel, themes::subtitle2().copyWith(13));
+    }
+    update();
+}
+
+PromptDialog::PromptDialog(
+    Content content, QString btnConfirm, std::optional<bool> barrierDismissible, QWidget *parent)
+    : ConfirmDialog(std::move(content),
+        StandardDialogOptions {.btnCancel = QString(),
+            .btnConfirm = std::move(btnConfirm),
+            .barrierDismissible = barrierDismissible},
+        parent)
+{ }

@@ -1,0 +1,166 @@
+#include "widget/icon/icon_font.h"
+
+#include <QFile>
+#include <QHash>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSvgRenderer>
+
+namespace {
+
+QByteArray readAsset(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+const QByteArray &iconSource(IconNames icon)
+{
+    static QHash<int, QByteArray> cache;
+    const int key = static_cast<int>(icon);
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(
+            key, readAsset(QStringLiteral(":/assets/icons/") + iconName(icon) + QStringLiteral(".svg")));
+    return *it;
+}
+
+QString colorText(const QColor &color)
+{
+    return color.name(QColor::HexRgb).toUpper();
+}
+
+} // namespace
+
+IconFont::IconFont(IconArg icon, qreal size, std::optional<QStringList> colors, QWidget *parent)
+    : QWidget(parent)
+    , _name(getIconNames(icon))
+    , _size(size)
+    , _colors(std::move(colors))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedSize(qCeil(size), qCeil(size));
+    _svg = svgText(_name, _colors);
+}
+
+IconFont::IconArg IconFont::getIconNames(const IconArg &icon)
+{
+    if (const auto *text = std::get_if<QString>(&icon)) {
+        if (auto found = iconByName(*text))
+            return *found;
+    }
+    return icon;
+}
+
+QString IconFont::getColor(int slot, const std::optional<QStringList> &colors, const QString &defaultColor)
+{
+    if (colors && !colors->isEmpty() && colors->size() > slot)
+        return colors->at(slot);
+    return defaultColor;
+}
+
+QByteArray IconFont::svgText(const IconArg &icon, const std::optional<QStringList> &colors)
+{
+    const auto resolved = getIconNames(icon);
+    const auto *name = std::get_if<IconNames>(&resolved);
+    if (!name)
+        return {};
+    const auto &definition = iconDefinition(*name);
+    QString text = QString::fromUtf8(iconSource(*name));
+    static const QRegularExpression slotFill(QStringLiteral("data-slot=\"(\\d+)\" fill=\"#[0-9A-Fa-f]{6}\""));
+    QString out;
+    qsizetype last = 0;
+    auto it = slotFill.globalMatch(text);
+    while (it.hasNext()) {
+        const auto match = it.next();
+        const int slot = match.captured(1).toInt();
+        const QString fallback = definition.defaults.value(slot, QStringLiteral("#000000"));
+        out += QStringView(text).mid(last, match.capturedStart() - last);
+        out += QStringLiteral("data-slot=\"%1\" fill=\"%2\"").arg(slot).arg(getColor(slot, colors, fallback));
+        last = match.capturedEnd();
+    }
+    out += QStringView(text).mid(last);
+    return out.toUtf8();
+}
+
+void IconFont::setColors(std::optional<QStringList> colors)
+{
+    _colors = std::move(colors);
+    _svg = svgText(_name, _colors);
+    update();
+}
+
+QSize IconFont::sizeHint() const
+{
+    return QSize(qCeil(_size), qCeil(_size));
+}
+
+void IconFont::paintEvent(QPaintEvent *)
+{
+    if (_svg.isEmpty())
+        return;
+    QSvgRenderer renderer(_svg);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Contain fit, centred: the view box is square, so the square of the smaller side.
+    const qreal side = qMin(width(), height());
+    renderer.render(&painter, QRectF((width() - side) / 2, (height() - side) / 2, side, side));
+}
+
+GlyphIcon::GlyphIcon(uint codePoint, qreal size, QColor color, QWidget *parent)
+    : QWidget(parent)
+    , _codePoint(codePoint)
+    , _size(size)
+    , _color(std::move(color))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedSize(qCeil(size), qCeil(size));
+}
+
+void GlyphIcon::setGlyph(uint codePoint)
+{
+    _codePoint = codePoint;
+    update();
+}
+
+void GlyphIcon::setColor(QColor color)
+{
+    _color = std::move(color);
+    update();
+}
+
+QSize GlyphIcon::sizeHint() const
+{
+    return QSize(qCeil(_size), qCeil(_size));
+}
+
+bool GlyphIcon::paintGlyph(QPainter &painter, const QRectF &rect, uint codePoint, const QColor &color)
+{
+    static QHash<uint, QByteArray> cache;
+    auto it = cache.find(codePoint);
+    if (it == cache.end()) {
+        const QString path = QStringLiteral(":/assets/icons/glyph/%1.svg").arg(codePoint, 0, 16);
+        it = cache.insert(codePoint, readAsset(path));
+    }
+    if (it->isEmpty())
+        return false;
+    QByteArray svg = *it;
+    svg.replace("currentColor", colorText(color).toLatin1());
+    if (color.alpha() < 255)
+        svg.replace("<path ", QStringLiteral("<path fill-opacity=\"%1\" ").arg(color.alphaF()).toLatin1());
+    QSvgRenderer renderer(svg);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, rect);
+    painter.restore();
+    return true;
+}
+
+void GlyphIcon::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const qreal side = qMin(width(), height());
+    paintGlyph(painter, QRectF((width() - side) / 2, (height() - side) / 2, side, side), _codePoint, _color);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "widget/icon/icon_names.h"
+
+#include <QColor>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+#include <variant>
+
+// Draws one of the built-in multi-colour icons, `size` x `size`, with each colour slot taken from
+// `colors` ("#RRGGBB", in slot order) or, where the list has no entry, from the slot's default.
+class IconFont : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using IconArg = std::variant<IconNames, QString>;
+
+    IconFont(IconArg icon, qreal size, std::optional<QStringList> colors = std::nullopt,
+        QWidget *parent = nullptr);
+
+    // A text equal to one of the names becomes that icon; anything else is returned unchanged.
+    static IconArg getIconNames(const IconArg &icon);
+    static QString getColor(int slot, const std::optional<QStringList> &colors, const QString &defaultColor);
+    // The icon's SVG text with every slot's fill resolved; empty for an unknown name.
+    static QByteArray svgText(const IconArg &icon, const std::optional<QStringList> &colors);
+
+    const IconArg &name() const { return _name; }
+    void setColors(std::optional<QStringList> colors);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    IconArg _name;
+    qreal _size;
+    std::optional<QStringList> _colors;
+    QByteArray _svg;
+};
+
+// A single-colour glyph of the program's icon font, drawn from its vector shape (code point).
+class GlyphIcon : public QWidget
+{
+    Q_OBJECT
+
+public:
+    GlyphIcon(uint codePoint, qreal size, QColor color, QWidget *parent = nullptr);
+
+    void setGlyph(uint codePoint);
+    void setColor(QColor color);
+    uint codePoint() const { return _codePoint; }
+    QColor color() const { return _color; }
+    QSize sizeHint() const override;
+
+    // Paints the glyph into `rect`; false when the program has no shape for the code point.
+    static bool paintGlyph(QPainter &painter, const QRectF &rect, uint codePoint, const QColor &color);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    uint _codePoint;
+    qreal _size;
+    QColor _color;
+};

@@ -1,0 +1,163 @@
+#include "widget/route/navigator_view.h"
+
+#include "tool/route/route.h"
+#include "tool/route/route_navigator.h"
+#include "tool/theme/themes.h"
+#include "widget/page/base_state.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+UnknownRoutePage::UnknownRoutePage(const QString &name, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *label = new QLabel(QStringLiteral("未注册的路由 route:") + name, this);
+    label->setObjectName(QStringLiteral("unknownRouteText"));
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, themes::colorBackground());
+    palette.setColor(QPalette::WindowText, themes::colorText());
+    setPalette(palette);
+}
+
+QString UnknownRoutePage::text() const
+{
+    return findChild<QLabel *>()->text();
+}
+
+NavigatorView::NavigatorView(
+    RouteNavigator *navigator, PageTable table, std::optional<int> routeId, QWidget *parent)
+    : QWidget(parent)
+    , _navigator(navigator)
+    , _table(std::move(table))
+    , _routeId(routeId)
+{
+    connect(navigator, &RouteNavigator::routePushed, this, &NavigatorView::onPushed);
+    connect(navigator, &RouteNavigator::routeRemoved, this, &NavigatorView::onRemoved);
+    syncExisting();
+}
+
+NavigatorView::~NavigatorView()
+{
+    if (_navigator)
+        disconnect(_navigator, nullptr, this, nullptr);
+}
+
+void NavigatorView::syncExisting()
+{
+    if (!_navigator)
+        return;
+    for (auto *route : _navigator->routes()) {
+        if (!_widgets.contains(route))
+            onPushed(route);
+    }
+}
+
+QWidget *NavigatorView::topWidget() const
+{
+    return _navigator && _navigator->top() ? _widgets.value(_navigator->top()) : nullptr;
+}
+
+QWidget *NavigatorView::buildPage(Route *route, bool &covers, PageTransition &transition, int &durationMs)
+{
+    if (auto *view = qobject_cast<QWidget *>(route->view())) {
+        covers = false;
+        return view;
+    }
+    const PageDefinition *definition = _table.find(route->name());
+    if (!definition) {
+        covers = true;
+        return new UnknownRoutePage(route->name());
+    }
+    covers = definition->covers;
+    transition = definition->transition;
+    durationMs = definition->durationMs;
+    BaseState *page = definition->builder();
+    page->attachRoute(route, _routeId);
+    return page;
+}
+
+void NavigatorView::onPushed(Route *route)
+{
+    bool covers = true;
+    PageTransition transition = PageTransition::None;
+    int durationMs = 0;
+    QWidget *widget = buildPage(route, covers, transition, durationMs);
+    widget->setParent(this);
+    widget->setGeometry(rect());
+    _widgets.insert(route, widget);
+    _covers.insert(route, covers);
+    if (auto *state = qobject_cast<BaseState *>(widget))
+        state->start();
+    relayout();
+
+    if (transition == PageTransition::Fade && durationMs > 0) {
+        auto *effect = new QGraphicsOpacityEffect(widget);
+        widget->setGraphicsEffect(effect);
+        auto *animation = new QPropertyAnimation(effect, "opacity", widget);
+        animation->setDuration(durationMs);
+        animation->setStartValue(0.0);
+        animation->setEndValue(1.0);
+        connect(animation, &QPropertyAnimation::finished, widget,
+            [widget] { widget->setGraphicsEffect(nullptr); });
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    } else if (transition == PageTransition::SlideUp && durationMs > 0) {
+        auto *animation = new QPropertyAnimation(widget, "pos", widget);
+        animation->setDuration(durationMs);
+        animation->setStartValue(QPoint(0, height()));
+        animation->setEndValue(QPoint(0, 0));
+        animation->setEasingCurve(QEasingCurve::OutCubic);
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+}
+
+void NavigatorView::onRemoved(Route *route)
+{
+    QWidget *widget = _widgets.take(route);
+    _covers.remove(route);
+    if (widget) {
+        if (auto *state = qobject_cast<BaseState *>(widget))
+            state->disposeState();
+        widget->hide();
+        widget->deleteLater();
+    }
+    relayout();
+}
+
+void NavigatorView::relayout()
+{
+    if (!_navigator)
+        return;
+    const auto &routes = _navigator->routes();
+    bool covered = false;
+    for (auto it = routes.crbegin(); it != routes.crend(); ++it) {
+        QWidget *widget = _widgets.value(*it);
+        if (!widget)
+            continue;
+        widget->setVisible(!covered);
+        if (!covered)
+            widget->raise();
+        if (_covers.value(*it))
+            covered = true;
+    }
+    // Raise visible widgets bottom-up so the top route is drawn last.
+    for (auto *route : routes) {
+        if (auto *widget = _widgets.value(route); widget && widget->isVisible())
+            widget->raise();
+    }
+    if (auto *top = topWidget())
+        top->setFocus();
+}
+
+void NavigatorView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    for (auto *widget : std::as_const(_widgets))
+        widget->setGeometry(rect());
+}

@@ -1,0 +1,44 @@
+#include "widget/scaffold/app_drag_to_move_area.h"
+
+#include "widget/scaffold/window_chrome.h"
+
+#include <QMouseEvent>
+#include <QWindow>
+
+AppDragToMoveArea::AppDragToMoveArea(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void AppDragToMoveArea::toggleMaximize(QWidget *widget)
+{
+    if (WindowChrome::inRooming())
+        return;
+    QWidget *window = widget->window();
+    if (window->isMaximized())
+        window->showNormal();
+    else
+        window->showMaximized();
+}
+
+void AppDragToMoveArea::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || WindowChrome::inRooming()) {
+        event->ignore();
+        return;
+    }
+    if (auto *handle = window()->windowHandle())
+        handle->startSystemMove();
+    event->accept();
+}
+
+void AppDragToMoveArea::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    toggleMaximize(this);
+    event->accept();
+}

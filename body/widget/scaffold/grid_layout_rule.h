@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+
+// The regular tile layout of the book and card grids.
+struct GridTileLayout
+{
+    int crossAxisCount = 1;
+    double tileWidth = 0;
+    double tileHeight = 0;
+    double mainAxisStride = 0;
+    double crossAxisStride = 0;
+};
+
+// Columns as wide as possible but never narrower than the minimum once the grid is that wide; a grid
+// narrower than one tile gets one column of its own width.
+struct SliverGridDelegateWithMinCrossAxisExtent
+{
+    int minCrossAxisExtent = 1;
+    double mainAxisSpacing = 0;
+    double crossAxisSpacing = 20;
+    double childAspectRatio = 1;
+    std::optional<double> mainAxisExtent;
+
+    GridTileLayout getLayout(double crossAxisExtent) const;
+};

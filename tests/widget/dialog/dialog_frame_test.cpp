@@ -1,0 +1,245 @@
+#include "testkit/wait.h"
+#include "tool/theme/themes.h"
+#include "widget/button/stable_btn.h"
+#include "widget/dialog/confirm_dialog.h"
+#include "widget/dialog/text_input_dialog.h"
+#include "widget/scaffold/window_chrome.h"
+#include "window_fixture.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DialogFrameTest : public WindowFixture
+{
+protected:
+    // Opens the dialog, runs `act` on it, and answers what show() completed with.
+    QVariant run(BaseDialog *dialog, const std::function<void(BaseDialog *)> &act)
+    {
+        auto completion = dialog->open();
+        EXPECT_FALSE(completion.isCompleted());
+        act(dialog);
+        return completion.isCompleted() ? *completion.peek() : QVariant(QStringLiteral("still open"));
+    }
+    void clickBarrier(BaseDialog *dialog) { click(dialog->layer(), QPoint(5, _window->height() - 5)); }
+};
+
+ConfirmDialog *confirm(std::optional<bool> dismissible = {})
+{
+    StandardDialogOptions options;
+    options.barrierDismissible = dismissible;
+    return new ConfirmDialog({QStringLiteral("删除章节"), QStringLiteral("确定删除？")}, options);
+}
+
+TEST_F(DialogFrameTest, ConfirmAnswersByTheWayItClosed)
+{
+    EXPECT_EQ(
+        run(confirm(), [](BaseDialog *d) { static_cast<ConfirmDialog *>(d)->confirmButton()->press(); }),
+        QVariant(true));
+    EXPECT_EQ(run(confirm(), [](BaseDialog *d) { static_cast<ConfirmDialog *>(d)->cancelButton()->press(); }),
+        QVariant(false));
+    EXPECT_FALSE(run(confirm(), [this](BaseDialog *d) { clickBarrier(d); }).isValid());
+    EXPECT_FALSE(run(confirm(), [](BaseDialog *d) { key(d, Qt::Key_Escape); }).isValid());
+    EXPECT_FALSE(run(confirm(), [](BaseDialog *d) {
+        static_cast<ConfirmDialog *>(d)->closeButton()->press();
+    }).isValid());
+    EXPECT_EQ(_navigator->routes().size(), 1);
+}
+
+TEST_F(DialogFrameTest, ShowSafeTurnsNoneIntoFalse)
+{
+    auto *dialog = confirm();
+    auto task = dialog->showSafe();
+    clickBarrier(dialog);
+    EXPECT_FALSE(waitFor(std::move(task)));
+}
+
+TEST_F(DialogFrameTest, NotDismissibleIgnoresBarrierAndEscapeButClosesByItsButton)
+{
+    auto *dialog = confirm(false);
+    auto completion = dialog->open();
+    EXPECT_EQ(dialog->closeButton(), nullptr);
+    clickBarrier(dialog);
+    key(dialog, Qt::Key_Escape);
+    Routes::routeBack(); // a back request is refused
+    EXPECT_FALSE(completion.isCompleted());
+    dialog->confirmButton()->press();
+    ASSERT_TRUE(completion.isCompleted());
+    EXPECT_EQ(*completion.peek(), QVariant(true));
+}
+
+struct KeyCase
+{
+    QString btnCancel;
+    QString btnConfirm;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QVariant expected; // "still open" when the key does nothing
+};
+
+class DialogKeyTest
+    : public DialogFrameTest
+    , public ::testing::WithParamInterface<KeyCase>
+{
+};
+
+TEST_P(DialogKeyTest, SpaceAndEnterConfirmOnlyWithoutCancelButton)
+{
+    const auto &c = GetParam();
+    StandardDialogOptions options;
+    options.btnCancel = c.btnCancel;
+    options.btnConfirm = c.btnConfirm;
+    auto *dialog = new ConfirmDialog({QStringLiteral("提示"), QStringLiteral("内容")}, options);
+    EXPECT_EQ(run(dialog, [&](BaseDialog *d) { key(d, c.key, c.modifiers); }), c.expected);
+    EXPECT_EQ(dialog->cancelButton() != nullptr, !c.btnCancel.isEmpty());
+}
+
+const QVariant kOpen(QStringLiteral("still open"));
+
+INSTANTIATE_TEST_SUITE_P(Keys, DialogKeyTest,
+    ::testing::Values(
+        KeyCase {QString(), QStringLiteral("知道了"), Qt::Key_Space, Qt::NoModifier, QVariant(true)},
+        KeyCase {QString(), QStringLiteral("知道了"), Qt::Key_Return, Qt::NoModifier, QVariant(true)},
+        KeyCase {QString(), QStringLiteral("知道了"), Qt::Key_Enter, Qt::KeypadModifier, QVariant(true)},
+        KeyCase {QString(), QStringLiteral("知道了"), Qt::Key_Return, Qt::ControlModifier, kOpen},
+        KeyCase {QStringLiteral("取消"), QStringLiteral("确定"), Qt::Key_Space, Qt::NoModifier, kOpen},
+        KeyCase {QStringLiteral("取消"), QStringLiteral("确定"), Qt::Key_Return, Qt::NoModifier, kOpen}));
+
+TEST_F(DialogFrameTest, NoButtonsStillClosesWithoutResultOnSpace)
+{
+    StandardDialogOptions options;
+    options.btnCancel = QString();
+    options.btnConfirm = QString();
+    auto *dialog = new StandardDialog(options);
+    auto completion = dialog->open();
+    EXPECT_EQ(dialog->confirmButton(), nullptr);
+    key(dialog, Qt::Key_Space);
+    ASSERT_TRUE(completion.isCompleted());
+    EXPECT_FALSE(completion.peek()->isValid());
+}
+
+TEST_F(DialogFrameTest, PromptConfirmsWithTrue)
+{
+    auto *prompt = new PromptDialog({QStringLiteral("重复启动"), QStringLiteral("请勿重复启动墨岚创作！")},
+        QStringLiteral("知道了"), false);
+    auto completion = prompt->open();
+    EXPECT_EQ(prompt->closeButton(), nullptr);
+    EXPECT_EQ(prompt->confirmButton()->text(), QStringLiteral("知道了"));
+    prompt->confirmButton()->press();
+    EXPECT_EQ(*completion.peek(), QVariant(true));
+}
+
+TEST_F(DialogFrameTest, DragStripFollowsTheWindowChromeFlag)
+{
+    auto *with = confirm();
+    with->open();
+    EXPECT_NE(with->layer()->dragStrip(), nullptr);
+    with->dismiss();
+    WindowChrome::setEnabled(false);
+    auto *without = confirm();
+    without->open();
+    EXPECT_EQ(without->layer()->dragStrip(), nullptr);
+    without->dismiss();
+    WindowChrome::setEnabled(true);
+}
+
+TEST_F(DialogFrameTest, OverlayModeLivesAboveTheRoutes)
+{
+    DialogOptions options;
+    options.useOverlay = true;
+    auto *dialog = new StandardDialog({}, options);
+    auto completion = dialog->open();
+    EXPECT_EQ(_navigator->routes().size(), 1);
+    EXPECT_EQ(_overlay->layers().size(), 1);
+    EXPECT_EQ(dialog->layer()->dragStrip(), nullptr);
+    bool after = false;
+    dialog->dismiss(QStringLiteral("ok"), [&] { after = true; });
+    EXPECT_TRUE(after);
+    EXPECT_EQ(*completion.peek(), QVariant(QStringLiteral("ok")));
+}
+
+TEST_F(DialogFrameTest, PanelWidthLimitsAndPlacement)
+{
+    DialogOptions options;
+    options.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    options.maxWidth = 487;
+    options.minWidth = 487;
+    options.borderRadius = 0;
+    auto *panel = new BaseDialog(options);
+    panel->open();
+    panel->layer()->placePanel();
+    EXPECT_EQ(panel->geometry(), QRect(1036 - 487, 0, 487, 729));
+
+    auto *centred = confirm();
+    centred->open();
+    centred->layer()->placePanel();
+    EXPECT_EQ(centred->width(), 360);
+    EXPECT_EQ(centred->geometry().center().x(), 1036 / 2 - 1 + (360 % 2));
+}
+
+TEST_F(DialogFrameTest, DangerUsesTheErrorColour)
+{
+    auto *dialog = ConfirmDialog::danger(QStringLiteral("删除"), QStringLiteral("删除后不可恢复"));
+    dialog->open();
+    EXPECT_EQ(dialog->confirmButton()->currentFill(), themes::colorError());
+    dialog->dismiss();
+}
+
+TEST_F(DialogFrameTest, TextInputEnablesConfirmOnlyAfterAnEditThatLeavesText)
+{
+    QStringList submitted;
+    bool accept = false;
+    auto *dialog = new TextInputDialog({QStringLiteral("编辑快捷输入"), QStringLiteral("旧的"),
+        QStringLiteral("点此输入快捷输入内容"), 10, [&](QString text) -> QCoro::Task<bool> {
+            submitted << text;
+            co_return accept;
+        }});
+    auto completion = dialog->open();
+    EXPECT_EQ(dialog->field()->text(), QStringLiteral("旧的"));
+    EXPECT_FALSE(dialog->confirmEnabled());
+    dialog->field()->setFocus();
+    key(dialog->field(), Qt::Key_Backspace);
+    key(dialog->field(), Qt::Key_Backspace);
+    EXPECT_FALSE(dialog->confirmEnabled());
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("新"));
+    QApplication::sendEvent(dialog->field(), &typed);
+    EXPECT_TRUE(dialog->confirmEnabled());
+    key(dialog->field(), Qt::Key_Return);
+    EXPECT_TRUE(submitted.isEmpty());
+
+    dialog->confirmButton()->press();
+    EXPECT_EQ(submitted, (QStringList {"新"}));
+    EXPECT_FALSE(completion.isCompleted());
+    accept = true;
+    dialog->onConfirm();
+    EXPECT_EQ(*completion.peek(), QVariant(true));
+}
+
+TEST_F(DialogFrameTest, TextInputCutsToItsLimit)
+{
+    auto *dialog = new TextInputDialog({QStringLiteral("标题"), QString(), QStringLiteral("点此输入章节标题"),
+        10, [](QString) -> QCoro::Task<bool> { co_return true; }});
+    dialog->open();
+    QKeyEvent typed(
+        QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("一二三四五六七八九十十一十二"));
+    QApplication::sendEvent(dialog->field(), &typed);
+    EXPECT_EQ(dialog->field()->text().size(), 10);
+    dialog->dismiss();
+}
+
+TEST_F(DialogFrameTest, ListDialogAnswersTheTappedRow)
+{
+    StandardDialogOptions none;
+    none.btnCancel = QString();
+    none.btnConfirm = QString();
+    auto *dialog = new ListDialog(
+        QStringLiteral("调试"), {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}, -1, none);
+    auto completion = dialog->open();
+    ASSERT_EQ(dialog->rows().size(), 3);
+    static_cast<StableBtn *>(dialog->rows().at(2))->press();
+    EXPECT_EQ(*completion.peek(), QVariant(QStringLiteral("丙")));
+}
+
+} // namespace

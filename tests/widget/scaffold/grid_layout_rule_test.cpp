@@ -1,0 +1,45 @@
+#include "widget/scaffold/grid_layout_rule.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct GridCase
+{
+    double width;
+    int minimum;
+    int count;
+    double tileWidth;
+};
+
+class GridRuleTest : public ::testing::TestWithParam<GridCase>
+{
+};
+
+TEST_P(GridRuleTest, ColumnsShareTheLeftoverWidth)
+{
+    const auto &c = GetParam();
+    SliverGridDelegateWithMinCrossAxisExtent grid {c.minimum, 20, 20, 364.0 / 216.0, std::nullopt};
+    const auto layout = grid.getLayout(c.width);
+    EXPECT_EQ(layout.crossAxisCount, c.count);
+    EXPECT_DOUBLE_EQ(layout.tileWidth, c.tileWidth);
+    EXPECT_DOUBLE_EQ(layout.crossAxisStride, c.tileWidth + 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, GridRuleTest,
+    ::testing::Values(GridCase {1000, 364, 2, 490}, GridCase {740, 364, 1, 740}, GridCase {748, 364, 2, 364},
+        GridCase {364, 364, 1, 364}, GridCase {200, 364, 1, 200}, GridCase {0, 364, 1, 0},
+        GridCase {1200, 292, 3, (1200 - 40) / 3.0}, GridCase {1300, 292, 4, 310}));
+
+TEST(GridRuleTest, FixedMainAxisExtentWins)
+{
+    SliverGridDelegateWithMinCrossAxisExtent grid {292, 16, 20, 1.0, 105};
+    const auto layout = grid.getLayout(1000);
+    EXPECT_EQ(layout.crossAxisCount, 3);
+    EXPECT_DOUBLE_EQ(layout.tileHeight, 105);
+    EXPECT_DOUBLE_EQ(layout.mainAxisStride, 121);
+    SliverGridDelegateWithMinCrossAxisExtent ratio {364, 20, 20, 364.0 / 216.0, std::nullopt};
+    EXPECT_DOUBLE_EQ(ratio.getLayout(1000).tileHeight, 490 / (364.0 / 216.0));
+}
+
+} // namespace
