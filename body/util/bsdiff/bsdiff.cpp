@@ -289,16 +289,22 @@ QByteArray bspatch(const QByteArray &oldData, const QByteArray &patch)
     if (controlLength > patchSize - headerSize || diffLength > patchSize - headerSize - controlLength) {
         throw BsdiffException(QStringLiteral("patch block outside the patch"));
     }
-    QByteArray out(qsizetype(newSize), '\0');
     if (newSize == 0) {
-        return out;
+        return QByteArray();
     }
     const char *blocks = patch.constData() + headerSize;
     // Every honest patch has at most one triple per new byte plus the last one.
-    const QByteArray control = GzipBlock::decompress(blocks, controlLength, tripleSize * (newSize + 1));
+    const QByteArray control
+        = GzipBlock::decompress(blocks, controlLength, std::min(tripleSize * (newSize + 1), bsdiffMaxSize));
     const QByteArray diff = GzipBlock::decompress(blocks + controlLength, diffLength, newSize);
     const QByteArray extra = GzipBlock::decompress(
         blocks + controlLength + diffLength, patchSize - headerSize - controlLength - diffLength, newSize);
+    // Every new byte comes from the diff or the extra block: a header that claims more is damaged,
+    // and is refused before the new data is allocated.
+    if (newSize > diff.size() + extra.size()) {
+        throw BsdiffException(QStringLiteral("patch blocks shorter than the new data"));
+    }
+    QByteArray out(qsizetype(newSize), '\0');
 
     auto *target = reinterpret_cast<Byte *>(out.data());
     const auto *old = reinterpret_cast<const Byte *>(oldData.constData());

@@ -8,6 +8,8 @@
 
 #include <QCryptographicHash>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -449,6 +451,59 @@ TEST_F(DatDecoderTest, FileNameIsItsLastComponent)
     EXPECT_EQ(readAll(decoded), "bytes");
     EXPECT_FALSE(QFileInfo::exists(path("evil.png")));
     EXPECT_FALSE(QFileInfo::exists(path("document/evil.png")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DatDecoderTest, DamagedPackagesFailCleanly)
+{
+    // A package with every kind of value, a patch against a base copy and a delete region.
+    const QByteArray base = utf16(QStringLiteral("天地玄黄，宇宙洪荒。").repeated(20));
+    commitBase(cidA, 2, base);
+    writeAll(path("pictures/cover.png"), QByteArray(200, 'p'));
+    DocumentClient doc = document(cidA, chapterType, -1, QStringLiteral("7:-1"));
+    DocumentClient gone = document(cidB, bookType, -2, QStringLiteral("5:-1,7:-2"));
+    TrashFile::appendTrashFile(path("log"), 6, {document(cidVolume, bookType, -2, {})});
+    {
+        DatEncoder encoder(deviceId, datFile(), 7);
+        encoder.encodeUpdateRegion(diffDir(), {&doc, &gone},
+            {{attr(1, QStringLiteral("标题")), attr(2, QStringLiteral("天地玄黄，宇宙洪荒。").repeated(21)),
+                 attr(4, cidVolume), attr(8, -7), attr(16, 5),
+                 attr(64, QVariant::fromValue(FileValue {path("pictures/cover.png")})),
+                 attr(128, QVariant::fromValue(FileValue {}))},
+                {}});
+        encoder.encodeDeleteRegion(path("log"));
+        encoder.finishEncode();
+    }
+    const QByteArray good = readAll(datFile());
+    DiffBaseFile::cleanStagedDiffFile(diffDir());
+    ASSERT_EQ(decodeFile(datFile(), 3).records.size(), 3u);
+
+    std::mt19937 rng(11);
+    int rejected = 0;
+    for (int round = 0; round < 200; ++round) {
+        QByteArray damaged = good;
+        std::uniform_int_distribution<qsizetype> at(41, damaged.size() - 1);
+        for (int flips = 1 + round % 3; flips > 0; --flips) {
+            damaged[at(rng)] = char(rng());
+        }
+        if (round % 5 == 0) {
+            damaged.truncate(at(rng));
+        }
+        writeAll(datFile(), damaged);
+        try {
+            decodeFile(datFile(), 3);
+        } catch (const AppException &) {
+            ++rejected;
+        }
+        const QStringList top
+            = QDir(home()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        ASSERT_EQ(top, (QStringList {"document", "log", "pictures"})) << round;
+        commitBase(cidA, 2, base);
+    }
+    EXPECT_GT(rejected, 50);
 }
 
 } // namespace
