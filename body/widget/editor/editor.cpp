@@ -5,6 +5,7 @@
 #include "input_area.h"
 #include "tool/log/common_log.h"
 
+#include <QGuiApplication>
 #include <QTimer>
 
 Editor::Editor(EditController *controller, WriteClock::SinkFactory sinkFactory, QWidget *parent)
@@ -36,6 +37,16 @@ Editor::~Editor()
         _controller->setWriteClock(nullptr);
     }
     _clock.finish();
+}
+
+void Editor::setPageVisible(bool visible)
+{
+    _pageVisible = visible;
+    const QDateTime at = QDateTime::currentDateTime();
+    QTimer::singleShot(500, this, [this, at] {
+        const bool front = QGuiApplication::applicationState() == Qt::ApplicationActive;
+        _clock.onPageVisible(_pageVisible, front, at);
+    });
 }
 
 InputArea *Editor::inputFor(const EditSession *session) const

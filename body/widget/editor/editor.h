@@ -33,6 +33,8 @@ public:
     void updateState();
     void setEditable(bool editable);
     QString placeholderText() const { return _placeholder->text(); }
+    // The writing page became visible or hidden; recorded for the writing statistics half a second later.
+    void setPageVisible(bool visible);
 
 private:
     InputArea *createArea(EditSession *session);
@@ -47,4 +49,5 @@ private:
     QString _fontFamily;
     QPointer<Caretmend> _caretmend;
     ArticleCheatMonitor _cheatMonitor;
+    bool _pageVisible = true;
 };

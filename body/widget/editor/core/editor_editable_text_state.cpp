@@ -114,27 +114,12 @@ void EditorEditableTextState::formatAndSet(TextEditingValue value, SelectionCaus
     }
 
     if (textChanged || textCommitted) {
+        // The formatters run inside handleTextEditing, before the change is reported, so that history,
+        // saving and word counts never see a text the limits refuse.
         if (flags.textEditing)
             value = handleTextEditing(value, flags.userEditing);
-        const TextEditingValue beforeFormatters = value;
-        try {
-            for (const InputFormatter &formatter : _formatters)
-                value = formatter(oldValue, value);
-            if (_maxLength >= 0 && value.text.size() > _maxLength) {
-                if (oldValue.text.size() == _maxLength && oldValue.selection.isCollapsed()) {
-                    value = oldValue;
-                } else {
-                    value.text.truncate(_maxLength);
-                    auto clamp = [&](int o) { return std::min(o, _maxLength); };
-                    value.selection = {
-                        clamp(value.selection.base), clamp(value.selection.extent), value.selection.upstream};
-                    value.composing = TextRange::empty();
-                }
-            }
-        } catch (const std::exception &e) {
-            qWarning() << "while applying input formatters:" << e.what();
-            value = beforeFormatters;
-        }
+        else
+            value = applyFormatters(oldValue, value);
     }
 
     setValue(value);
@@ -393,6 +378,33 @@ TextEditingValue EditorEditableTextState::applyCaretRules(
     return value;
 }
 
+TextEditingValue EditorEditableTextState::applyFormatters(
+    const TextEditingValue &oldValue, TextEditingValue value)
+{
+    if (value.hasComposing())
+        return value;
+    const TextEditingValue before = value;
+    try {
+        for (const InputFormatter &formatter : _formatters)
+            value = formatter(oldValue, value);
+        if (_maxLength >= 0 && value.text.size() > _maxLength) {
+            if (oldValue.text.size() >= _maxLength && oldValue.selection.isCollapsed()) {
+                value = oldValue;
+            } else {
+                value.text.truncate(_maxLength);
+                auto clamp = [&](int o) { return std::min(o, _maxLength); };
+                value.selection
+                    = {clamp(value.selection.base), clamp(value.selection.extent), value.selection.upstream};
+                value.composing = TextRange::empty();
+            }
+        }
+    } catch (const std::exception &e) {
+        qWarning() << "while applying input formatters:" << e.what();
+        return before;
+    }
+    return value;
+}
+
 TextEditingValue EditorEditableTextState::handleTextEditing(TextEditingValue value, bool userEditing)
 {
     const TextEditingValue cur = _value;
@@ -404,24 +416,27 @@ TextEditingValue EditorEditableTextState::handleTextEditing(TextEditingValue val
         return value;
     }
     if (!curComposing && !valueComposing) {
-        if (userEditing) {
+        if (userEditing)
             value = composingTextValue(cur, value);
+        value = applyFormatters(cur, value);
+        if (userEditing)
             handleWriteWords(cur, value, 0);
-        }
         handleTextChange(cur, value);
         return value;
     }
     if (curComposing && !valueComposing && _composingStartValue) {
         const TextEditingValue start = *_composingStartValue;
-        if (userEditing) {
+        if (userEditing)
             value = composingTextValue(start, value);
+        value = applyFormatters(start, value);
+        if (userEditing)
             handleWriteWords(start, value, _clock->nowMs() - _composingStartTime);
-        }
         handleTextChange(start, value);
         _composingStartValue.reset();
         _composingStartTime = 0;
+        return value;
     }
-    return value;
+    return applyFormatters(cur, value);
 }
 
 TextEditingValue EditorEditableTextState::composingTextValue(

@@ -103,6 +103,7 @@ public:
     void setValueDirect(const TextEditingValue &value);
 
     TextEditingValue handleTextEditing(TextEditingValue value, bool userEditing);
+    TextEditingValue applyFormatters(const TextEditingValue &oldValue, TextEditingValue value);
     TextEditingValue composingTextValue(const TextEditingValue &oldValue, const TextEditingValue &newValue);
     void handleWriteWords(
         const TextEditingValue &oldValue, const TextEditingValue &newValue, qint64 compositionMs);

@@ -1,0 +1,45 @@
+#include "widget/editor/core/printers.h"
+#include "widget/editor/simple_editor.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SimpleEditor, KeepsTheFirstTenThousandCharactersAndReportsChanges)
+{
+    EditorEditableTextState state;
+    QList<QString> changes;
+    SimpleEditor editor(
+        &state, [&](const TextEditingValue &, const TextEditingValue &n) { changes << n.text; });
+    editor.resize(400, 300);
+    editor.show();
+    editor.field()->setFocus();
+    state.setValueDirect(TextEditingValue(QString(9998, QLatin1Char('a')), TextSelection::collapsed(9998)));
+    QApplication::clipboard()->setText(QStringLiteral("12345"));
+    editor.field()->paste();
+    EXPECT_EQ(state.value().text.size(), 10000);
+    EXPECT_TRUE(state.value().text.endsWith(QStringLiteral("12")));
+    QTest::keyClick(editor.field(), Qt::Key_X);
+    EXPECT_EQ(state.value().text.size(), 10000) << "typing at the limit is refused";
+    EXPECT_EQ(changes.size(), 1);
+}
+
+TEST(DisplayEditor, CannotBeEditedOrFocused)
+{
+    DisplayEditor display;
+    display.resize(300, 200);
+    display.show();
+    display.setText(QStringLiteral("只读的内容"));
+    EXPECT_EQ(display.field()->focusPolicy(), Qt::NoFocus);
+    QTest::keyClick(display.field(), Qt::Key_A);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("字"));
+    QApplication::sendEvent(display.field(), &commit);
+    EXPECT_EQ(display.field()->state()->value().text, QStringLiteral("只读的内容"));
+}
+
+} // namespace
