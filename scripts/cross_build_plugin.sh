@@ -3,7 +3,7 @@
 # that the DLL exports its registration function. Output: build/mingw/caretmend_plugin.dll
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-out="${BUILD_DIR:-$root/build/mingw}"
+out="${MINGW_BUILD_DIR:-$root/build/mingw}"
 cxx="${MINGW_CXX:-x86_64-w64-mingw32-g++}"
 objdump="${MINGW_OBJDUMP:-x86_64-w64-mingw32-objdump}"
 
