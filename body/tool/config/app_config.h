@@ -20,6 +20,8 @@ public:
     static QString userGroupUrl(); // CORVANE_USER_GROUP_URL
     static QString userGroupNumber(); // CORVANE_USER_GROUP_NUMBER
     static QString soundPackPassword(); // CORVANE_SOUND_PACK_PASSWORD
+    static QString versionName(); // CORVANE_VERSION_NAME (the project version)
+    static QString buildNumber(); // CORVANE_BUILD_NUMBER
 
     // The value of a setting by its variable name: the environment first, then the build value.
     static QString value(const char *name);

@@ -369,6 +369,12 @@ QCoro::Task<void> LocalValueStorage::clearCache()
     }
 }
 
+QCoro::Task<void> LocalValueStorage::waitForWrites()
+{
+    auto job = [] {};
+    co_await runInBackground(std::move(job), _writer.get());
+}
+
 QCoro::Task<bool> LocalValueStorage::persist()
 {
     const QByteArray bytes = serialize();

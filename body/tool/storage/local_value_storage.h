@@ -69,6 +69,9 @@ public:
     // Removes every key whose name begins with "cache", one after another.
     QCoro::Task<void> clearCache();
 
+    // Completes when every write started so far has reached the disk (or failed).
+    QCoro::Task<void> waitForWrites();
+
     static inline const QString fileName = QStringLiteral("settings.json");
 
 private:
