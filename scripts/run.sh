@@ -5,4 +5,4 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install_deps.sh"
 BUILD_TYPE=Release BUILD_DIR="$root/build/release" "$root/scripts/build.sh" -DCORVANE_TESTS=OFF
-exec "$root/build/release/desktop/corvane_app" "$@"
+exec "$root/build/release/desktop/main/corvane_app" "$@"
