@@ -1,0 +1,110 @@
+#include "api_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *helpAnswer = R"({"code":200,"data":[{"question":"怎么写","answer":"多写"}]})";
+
+class LifeCacheTest : public ApiFixture
+{
+protected:
+    qint64 nowSeconds() const { return nowMs / 1000; }
+
+    QStringList cacheFiles() const
+    {
+        return QDir(path(QStringLiteral("cache/lifecycle"))).entryList(QDir::Files);
+    }
+
+    void answerHelp(qint64 expiry)
+    {
+        server.answerJson("/issue", helpAnswer, 200, {{"lifecycle", std::to_string(expiry)}});
+    }
+
+    std::vector<AnswerQuestion> help() { return waitFor(client().app().helpIssues(HelpIssue::write)); }
+};
+
+TEST_F(LifeCacheTest, MarkedAnswerIsServedFromTheFileWhileFresh)
+{
+    answerHelp(nowSeconds() + 100);
+    EXPECT_EQ(help().at(0).question, QStringLiteral("Q：怎么写"));
+    ASSERT_EQ(cacheFiles().size(), 1);
+
+    auto second = help();
+    EXPECT_EQ(second.at(0).answer, QStringLiteral("A：多写"));
+    EXPECT_EQ(server.count("/issue"), 1u);
+}
+
+TEST_F(LifeCacheTest, ExpiryEqualToTheCurrentSecondIsStillFresh)
+{
+    answerHelp(nowSeconds());
+    help();
+    help();
+    EXPECT_EQ(server.count("/issue"), 1u);
+
+    nowMs += 1000;
+    answerHelp(0); // an answer without a useful expiry leaves no new file
+    server.answerJson("/issue", helpAnswer);
+    help();
+    EXPECT_EQ(server.count("/issue"), 2u);
+    EXPECT_TRUE(cacheFiles().isEmpty());
+}
+
+TEST_F(LifeCacheTest, FileHoldsBigEndianExpiryThenTheJson)
+{
+    answerHelp(0x01020304);
+    nowMs = 1000;
+    help();
+    ASSERT_EQ(cacheFiles().size(), 1);
+    QFile file(path(QStringLiteral("cache/lifecycle/")) + cacheFiles()[0]);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(bytes.left(4), QByteArray::fromHex("01020304"));
+    EXPECT_EQ(Json::parse(bytes.mid(4).toStdString()), Json::parse(helpAnswer));
+}
+
+TEST_F(LifeCacheTest, ShortFileSendsTheRequest)
+{
+    answerHelp(nowSeconds() + 100);
+    help();
+    const QString file = path(QStringLiteral("cache/lifecycle/")) + cacheFiles()[0];
+    QFile short_(file);
+    ASSERT_TRUE(short_.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    short_.write("abc");
+    short_.close();
+    help();
+    EXPECT_EQ(server.count("/issue"), 2u);
+}
+
+TEST_F(LifeCacheTest, GuestIsServedWithoutTokenButNotAnotherAccountsAnswers)
+{
+    account = MemoryAccount::guest();
+    answerHelp(nowSeconds() + 100);
+    help();
+    help();
+    EXPECT_EQ(server.count("/issue"), 1u);
+    EXPECT_FALSE(server.received()[0].hasHeader("Token"));
+
+    account.uidValue = 99; // another account on the same machine
+    help();
+    EXPECT_EQ(server.count("/issue"), 2u);
+}
+
+TEST_F(LifeCacheTest, CachedUpdateCheckSendsNothing)
+{
+    server.answerJson("/version/check",
+        R"({"data":{"code":9,"name":"1.9","fileUrl":"f","linkUrl":"l","size":1,"title":"t","intro":"i",)"
+        R"("content":"c","force":false,"stage":1}})",
+        200, {{"lifecycle", std::to_string(nowSeconds() + 60)}});
+    EXPECT_EQ(waitFor(client().app().checkUpdate(true)).code, 9);
+    EXPECT_EQ(waitFor(client().app().checkUpdate(true)).name, QStringLiteral("1.9"));
+    EXPECT_EQ(server.count("/version/check"), 1u);
+    waitFor(client().app().checkUpdate(false));
+    EXPECT_EQ(server.count("/version/check"), 2u);
+}
+
+} // namespace
