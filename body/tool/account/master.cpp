@@ -1,0 +1,463 @@
+#include "tool/account/master.h"
+
+#include "data/database/user/account_dao.h"
+#include "data/database/user/user_database.h"
+#include "entity/dto/user_info_dto.h"
+#include "tool/account/master_env.h"
+#include "util/app_exception.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+struct MasterState
+{
+    MasterEnv *env = nullptr;
+    AccountPo account;
+    bool promptRequested = false;
+    // Bumped whenever another record becomes current, so late work for an old one is dropped.
+    quint64 generation = 0;
+    QPointer<QObject> timers;
+};
+
+MasterState &state()
+{
+    static MasterState s;
+    return s;
+}
+
+constexpr qsizetype signedInLength = 50;
+
+AccountDao &dao()
+{
+    return UserDatabase::instance().accountDao();
+}
+
+void makeCurrent(const AccountPo &account)
+{
+    state().account = account;
+    ++state().generation;
+}
+
+QObject *timerContext()
+{
+    if (!state().timers)
+        state().timers = new QObject();
+    return state().timers;
+}
+
+// Starts a task that nobody waits for; its failure is dropped.
+void detach(QCoro::Task<void> &&task)
+{
+    [](QCoro::Task<void> t) -> QCoro::Task<void> {
+        try {
+            co_await std::move(t);
+        } catch (...) { }
+    }(std::move(task));
+}
+
+} // namespace
+
+void Master::setEnv(MasterEnv *env)
+{
+    state().env = env;
+}
+
+MasterEnv &Master::env()
+{
+    if (!state().env)
+        throw AppException(QStringLiteral("账号服务尚未初始化"));
+    return *state().env;
+}
+
+void Master::save()
+{
+    dao().updateAccount(state().account);
+}
+
+QCoro::Task<void> Master::saveAccount(AccountPo account)
+{
+    makeCurrent(account);
+    dao().createOrUpdate(account);
+    co_await env().setMasterUid(account.uid);
+}
+
+QCoro::Task<void> Master::init()
+{
+    MasterEnv &e = env();
+    const std::optional<qint64> stored = e.masterUid();
+    if (!stored) {
+        AccountPo guest;
+        guest.guest();
+        detach(saveAccount(guest));
+        co_return;
+    }
+    std::optional<AccountPo> account = dao().getByUid(*stored);
+    if (!account) {
+        AccountPo guest;
+        guest.guest();
+        account = guest;
+    }
+    makeCurrent(*account);
+    if (account->registerTime != 0)
+        co_return;
+    const quint64 generation = state().generation;
+    QTimer::singleShot(3000, timerContext(), [generation] {
+        if (state().generation != generation)
+            return;
+        try {
+            const std::optional<qint64> earliest = env().earliestChapterCreatedAt();
+            state().account.registerTime = earliest.value_or(QDateTime::currentMSecsSinceEpoch());
+            save();
+        } catch (const std::exception &) {
+            // Tried again at the next start.
+        }
+    });
+}
+
+QCoro::Task<void> Master::login(AccountPo account)
+{
+    MasterEnv &e = env();
+    const qint64 oldUid = uid();
+    co_await saveAccount(account);
+    const bool kept = co_await e.switchWriterDatabase(account.uid, oldUid);
+    e.clearCreationAssistant();
+    co_await e.workerAccountLogin(account.uid, kept);
+    e.onMasterStatus(true);
+    e.sendMasterStatus(kept);
+    e.sendMasterInfo(-1);
+}
+
+QCoro::Task<void> Master::logout()
+{
+    MasterEnv &e = env();
+    if (e.isWriteRoomActive())
+        throw AppException(QStringLiteral("您在小黑屋中，无法退出登录"));
+    if (co_await e.isSyncRunning())
+        throw AppException(QStringLiteral("正在云同步，请稍后再操作"));
+    const qint64 oldUid = uid();
+    const QString oldToken = isUserLogged() ? token() : QString();
+
+    co_await e.setMasterUid(0);
+    co_await init();
+    co_await e.switchWriterDatabase(0, oldUid);
+    e.clearCreationAssistant();
+    co_await e.workerAccountLogout();
+
+    e.removeSetting(QStringLiteral("gesture_lock"));
+    e.removeSetting(QStringLiteral("auth_lock"));
+    e.releaseAmbientSound();
+
+    e.onMasterStatus(false);
+    e.sendMasterStatus(false);
+    e.sendMasterInfo(-1);
+    if (!oldToken.isEmpty())
+        detach(e.serverLogout(oldToken));
+}
+
+QCoro::Task<void> Master::invalidToken(InvalidType reason)
+{
+    MasterEnv &e = env();
+    if (isUserLogged()) {
+        AccountPo &a = state().account;
+        a.token = reason.name();
+        a.sToken.clear();
+        a.sRefreshAt = 0;
+        a.vipType = 1;
+        save();
+        co_await e.workerTokenInvalid();
+        e.sendMasterInfo(-1);
+        co_await shutdownService();
+    }
+    if (state().promptRequested)
+        co_return;
+    state().promptRequested = true;
+    detach([](MasterEnv &env) -> QCoro::Task<void> {
+        try {
+            co_await env.showTokenInvalid();
+        } catch (...) { }
+        state().promptRequested = false;
+    }(e));
+}
+
+void Master::invalidSToken()
+{
+    AccountPo &a = state().account;
+    if (a.sToken.isEmpty())
+        return;
+    a.sToken.clear();
+    a.sRefreshAt = 0;
+    save();
+}
+
+void Master::saveSToken(const QString &sToken)
+{
+    AccountPo &a = state().account;
+    a.sToken = sToken;
+    a.sRefreshAt = QDateTime::currentMSecsSinceEpoch();
+    save();
+}
+
+QCoro::Task<void> Master::refreshSToken()
+{
+    co_await env().refreshSToken(sToken());
+}
+
+QCoro::Task<void> Master::refreshUserInfo(int sections)
+{
+    MasterEnv &e = env();
+    const quint64 generation = state().generation;
+    const UserInfoDto info = co_await e.fetchUserInfo(sections);
+    if (state().generation != generation)
+        co_return; // the account changed while the answer was on its way
+    if (state().account.fillUserInfo(info, e)) {
+        save();
+        e.sendMasterInfo(sections);
+    }
+}
+
+QCoro::Task<void> Master::modifyProfile(Profile profile)
+{
+    const AccountPo &a = state().account;
+    QStringList targets;
+    QStringList values;
+    if (profile.name != a.name) {
+        targets << QStringLiteral("name");
+        values << profile.name;
+    }
+    if (profile.avatar != a.avatar) {
+        targets << QStringLiteral("avatar");
+        values << profile.avatar;
+    }
+    if (profile.gender != a.gender) {
+        targets << QStringLiteral("gender");
+        values << QString::number(profile.gender);
+    }
+    if (profile.birthday != a.birthday) {
+        targets << QStringLiteral("birthday");
+        values << profile.birthday;
+    }
+    if (targets.isEmpty())
+        co_return;
+    const quint64 generation = state().generation;
+    co_await env().modifyProfile(targets, values);
+    if (state().generation == generation)
+        onFillProfile(profile);
+}
+
+void Master::onFillProfile(const Profile &profile)
+{
+    if (state().account.fillProfile(profile)) {
+        save();
+        env().sendMasterInfo(2);
+    }
+}
+
+void Master::onFillMember(const Member &member)
+{
+    if (state().account.fillMember(member, env())) {
+        save();
+        env().sendMasterInfo(8);
+    }
+}
+
+void Master::onFillWallet(const Wallet &wallet)
+{
+    if (state().account.fillWallet(wallet)) {
+        save();
+        env().sendMasterInfo(16);
+    }
+}
+
+void Master::updateLing(qint64 value)
+{
+    state().account.updateLing(value, env());
+    save();
+}
+
+QCoro::Task<void> Master::shutdownService()
+{
+    MasterEnv &e = env();
+    e.closePushLink();
+    try {
+        co_await e.endWordRaceGame();
+    } catch (...) { }
+    try {
+        co_await e.giveUpWriteRoom();
+    } catch (...) { }
+}
+
+AccountPo Master::account()
+{
+    return state().account;
+}
+
+bool Master::isAloneMode()
+{
+    return state().account.uid == 0;
+}
+
+bool Master::isUserMode()
+{
+    return state().account.uid > 0;
+}
+
+bool Master::isUserLogged()
+{
+    return state().account.token.size() > signedInLength;
+}
+
+bool Master::isUserUnLogged()
+{
+    return !isUserLogged();
+}
+
+qint64 Master::uid()
+{
+    return state().account.uid;
+}
+
+qint64 Master::loggedUid()
+{
+    return env().masterUid().value_or(0);
+}
+
+QString Master::token()
+{
+    return state().account.token;
+}
+
+QString Master::sToken()
+{
+    return state().account.sToken;
+}
+
+qint64 Master::sRefreshAt()
+{
+    return state().account.sRefreshAt;
+}
+
+QString Master::name()
+{
+    return state().account.name;
+}
+
+QString Master::phone()
+{
+    return state().account.phone;
+}
+
+QString Master::birthday()
+{
+    return state().account.birthday;
+}
+
+QString Master::qq()
+{
+    return state().account.qq;
+}
+
+QString Master::wx()
+{
+    return state().account.wx;
+}
+
+QString Master::wb()
+{
+    return state().account.wb;
+}
+
+QString Master::channel()
+{
+    return state().account.channel;
+}
+
+VipType Master::vipType()
+{
+    return VipType::fromLevel(state().account.vipType);
+}
+
+qint64 Master::vipTypeValue()
+{
+    return state().account.vipType;
+}
+
+qint64 Master::vipExpiredAt()
+{
+    return state().account.expiredAt;
+}
+
+qint64 Master::ling()
+{
+    return state().account.ling;
+}
+
+QString Master::author()
+{
+    const QString &n = state().account.name;
+    return n.isEmpty() ? QStringLiteral("佚名") : n;
+}
+
+Profile Master::profile()
+{
+    const AccountPo &a = state().account;
+    Profile p;
+    p.registerTime = a.registerTime;
+    p.name = a.name;
+    p.avatar = a.avatar;
+    p.gender = a.gender;
+    p.birthday = a.birthday;
+    return p;
+}
+
+Member Master::member()
+{
+    const AccountPo &a = state().account;
+    Member m;
+    m.vipType = a.vipType;
+    m.expiredAt = a.expiredAt;
+    m.cloudSize = a.cloudSize;
+    m.deviceCount = a.deviceCount;
+    m.historyCount = a.historyCount;
+    m.ambientSoundType = a.ambientSoundType;
+    m.voiceReadingType = a.voiceReadingType;
+    return m;
+}
+
+Wallet Master::wallet()
+{
+    Wallet w;
+    w.ling = state().account.ling;
+    return w;
+}
+
+qint64 Master::cloudSize()
+{
+    return (vipType().cloudBaseMb() + 100 * state().account.cloudSize) * 1048576;
+}
+
+qint64 Master::sulCloudSize()
+{
+    return state().account.cloudSize;
+}
+
+qint64 Master::historyCount()
+{
+    return vipType().historyBase() + state().account.historyCount;
+}
+
+bool Master::hasVoiceReading()
+{
+    return vipType().level() >= 2 || state().account.voiceReadingType >= 1;
+}
+
+QString Master::modeName()
+{
+    if (isAloneMode())
+        return QStringLiteral("单机模式");
+    if (isUserUnLogged())
+        return QStringLiteral("离线模式");
+    return {};
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "entity/po/account_po.h"
+#include "tool/account/invalid_type.h"
+#include "tool/account/vip_type.h"
+
+#include <QCoroTask>
+#include <QString>
+
+struct Profile;
+struct Member;
+struct Wallet;
+class MasterEnv;
+
+// The current account of the program: the offline guest (uid 0, "单机模式"), an offline user
+// (uid above 0, token of 50 characters or fewer, "离线模式") or a signed-in account (token longer
+// than 50 characters). UI thread only; the worker reads it through the "Master" handler.
+class Master
+{
+public:
+    // Installs the program's services; must run before init.
+    static void setEnv(MasterEnv *env);
+    static MasterEnv &env();
+
+    // Loads the current account (or creates the guest on first start).
+    static QCoro::Task<void> init();
+    // Makes a signed-in account current and switches the per-account stores.
+    static QCoro::Task<void> login(AccountPo account);
+    // Returns to the guest; fails with a message while the write room or a sync runs.
+    static QCoro::Task<void> logout();
+    // The login became invalid: the account turns into an offline user and one dialog tells why.
+    static QCoro::Task<void> invalidToken(InvalidType reason);
+    // Forgets the short token (the REST client asks for a new one on the next call).
+    static void invalidSToken();
+    // Stores a short token the REST client has just fetched.
+    static void saveSToken(const QString &sToken);
+    static QCoro::Task<void> refreshSToken();
+    // Fetches the given user-information sections and merges what changed.
+    static QCoro::Task<void> refreshUserInfo(int sections);
+    static QCoro::Task<void> modifyProfile(Profile profile);
+    static void onFillProfile(const Profile &profile);
+    static void onFillMember(const Member &member);
+    static void onFillWallet(const Wallet &wallet);
+    static void updateLing(qint64 value);
+    static QCoro::Task<void> shutdownService();
+
+    // A copy of the current record.
+    static AccountPo account();
+    static bool isAloneMode();
+    static bool isUserMode();
+    static bool isUserLogged();
+    static bool isUserUnLogged();
+    static qint64 uid();
+    static qint64 loggedUid();
+    static QString token();
+    static QString sToken();
+    static qint64 sRefreshAt();
+    static QString name();
+    static QString phone();
+    static QString birthday();
+    static QString qq();
+    static QString wx();
+    static QString wb();
+    static QString channel();
+    static VipType vipType();
+    static qint64 vipTypeValue();
+    static qint64 vipExpiredAt();
+    static qint64 ling();
+    // The name, or "佚名" when it is empty.
+    static QString author();
+    static Profile profile();
+    static Member member();
+    static Wallet wallet();
+    // The cloud quota in bytes: the level's space plus 100 MiB per extra unit.
+    static qint64 cloudSize();
+    static qint64 sulCloudSize();
+    static qint64 historyCount();
+    static bool hasVoiceReading();
+
+    // The mode's name in messages: "单机模式", "离线模式" or "" when signed in.
+    static QString modeName();
+
+private:
+    static QCoro::Task<void> saveAccount(AccountPo account);
+    static void save();
+};
