@@ -2,13 +2,14 @@
 
 #include <stdexcept>
 
-InputAreaCore::InputAreaCore(bool outline, Callbacks callbacks, QObject *parent)
+InputAreaCore::InputAreaCore(bool outline, Callbacks callbacks, Scheduler &scheduler, QObject *parent)
     : QObject(parent)
     , _outline(outline)
     , _callbacks(std::move(callbacks))
     , _history(_callbacks.historyListener)
     , _articleUpdate(
-          kSaveThrottleMs, [this](int sequence, bool force) { return updateStep(sequence, force); })
+          std::chrono::milliseconds(kSaveThrottleMs),
+          [this](qint64 sequence, bool force) { return updateStep(sequence, force); }, true, scheduler)
 {
     _content.setMaxLength(kContentLimit);
     _content.setOnContentChanged(
@@ -146,7 +147,7 @@ void InputAreaCore::notify(
         _callbacks.contentChange(oldValue, newValue, _contentWords, cause);
 }
 
-QCoro::Task<void> InputAreaCore::updateStep(int sequence, bool force)
+QCoro::Task<void> InputAreaCore::updateStep(qint64 sequence, bool force)
 {
     QString title = _title.trimmed();
     if (title.isEmpty())

@@ -3,7 +3,7 @@
 #include "content_change_cause.h"
 #include "editor_editable_text_state.h"
 #include "editor_history.h"
-#include "save_throttle.h"
+#include "tool/event/throttle.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -41,7 +41,8 @@ public:
         EditorHistory::Listener historyListener;
     };
 
-    InputAreaCore(bool outline, Callbacks callbacks, QObject *parent = nullptr);
+    InputAreaCore(bool outline, Callbacks callbacks, Scheduler &scheduler = Scheduler::system(),
+        QObject *parent = nullptr);
 
     EditorEditableTextState *content() { return &_content; }
     const EditorEditableTextState *content() const { return &_content; }
@@ -77,6 +78,7 @@ public:
         const QString &title, const QString &content, int cursor, bool focus, bool jumpToBottom);
     QCoro::Task<void> saveContent() { return _articleUpdate.flush(); }
     QCoro::Task<void> dispose() { return _articleUpdate.destroy(); }
+    bool savePending() const { return _articleUpdate.hasPendingInput(); }
     bool historyUndo();
     bool historyRedo();
 
@@ -91,7 +93,7 @@ signals:
 private:
     void onContentChanged(const TextEditingValue &oldValue, const TextEditingValue &newValue);
     void notify(const TextEditingValue &oldValue, const TextEditingValue &newValue, ContentChangeCause cause);
-    QCoro::Task<void> updateStep(int sequence, bool force);
+    QCoro::Task<void> updateStep(qint64 sequence, bool force);
     bool locate(const TextSelection &selection);
 
     bool _outline;
@@ -99,7 +101,8 @@ private:
     QString _title;
     EditorEditableTextState _content;
     EditorHistory _history;
-    SaveThrottle _articleUpdate;
+    // Trailing: the last change of a burst is saved when the window ends, not only on a flush.
+    Throttle<qint64> _articleUpdate;
     bool _titleChanged = false;
     bool _contentChanged = false;
     int _contentWords = 0;

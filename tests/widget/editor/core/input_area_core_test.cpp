@@ -1,9 +1,9 @@
 #include "printers.h"
 #include "testkit/wait.h"
+#include "tool/event/manual_scheduler.h"
 #include "widget/editor/core/input_area_core.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 struct Area
 {
     explicit Area(bool outline = false)
-        : core(outline, callbacks())
+        : core(outline, callbacks(), scheduler)
     { }
 
     InputAreaCore::Callbacks callbacks()
@@ -47,6 +47,7 @@ struct Area
     QStringList articleTitles;
     QList<ArticleUpdate> updates;
     QList<QPair<bool, bool>> history;
+    ManualScheduler scheduler;
     InputAreaCore core;
 };
 
@@ -223,41 +224,38 @@ TEST(InputArea, TitleOfSpacesIsReportedAsUnnamed)
     }
 }
 
-bool waitUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 10'000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
-}
-
 TEST(InputArea, SaveThrottleDeliversFirstAndLatestAndFlushesWithForce)
 {
     Area a;
     a.load(QString(), 0);
     a.typeAt(0, QStringLiteral("a"));
-    ASSERT_TRUE(waitUntil([&] { return a.updates.size() >= 1; }));
+    EXPECT_TRUE(a.updates.isEmpty()) << "never inside the change itself";
+    a.scheduler.advance(0);
+    ASSERT_EQ(a.updates.size(), 1);
     EXPECT_FALSE(a.updates[0].force);
     EXPECT_EQ(a.updates[0].content, QStringLiteral("a"));
     a.typeAt(1, QStringLiteral("b"));
+    a.scheduler.advance(300);
     a.typeAt(2, QStringLiteral("c"));
-    QCoreApplication::processEvents();
+    a.scheduler.advance(299);
     EXPECT_EQ(a.updates.size(), 1) << "changes within the window wait";
     // The last keystrokes of the burst are saved when the window ends, without a flush.
-    ASSERT_TRUE(waitUntil([&] { return a.updates.size() >= 2; }));
+    a.scheduler.advance(1);
+    ASSERT_EQ(a.updates.size(), 2);
     EXPECT_EQ(a.updates.last().content, QStringLiteral("abc"));
     EXPECT_EQ(a.updates.last().cursor, 3);
+    EXPECT_EQ(a.updates.last().words, 3);
 
     a.typeAt(3, QStringLiteral("d"));
-    waitFor(a.core.dispose());
-    ASSERT_GE(a.updates.size(), 3);
+    waitFor(a.core.saveContent());
     EXPECT_EQ(a.updates.last().content, QStringLiteral("abcd"));
+    a.typeAt(4, QStringLiteral("e"));
+    waitFor(a.core.dispose());
+    EXPECT_EQ(a.updates.last().content, QStringLiteral("abcde"));
     EXPECT_TRUE(a.updates.last().force);
     const qsizetype count = a.updates.size();
-    a.typeAt(4, QStringLiteral("e"));
-    waitFor(a.core.saveContent());
-    QCoreApplication::processEvents();
+    a.typeAt(5, QStringLiteral("f"));
+    a.scheduler.advance(5000);
     EXPECT_EQ(a.updates.size(), count) << "nothing is delivered after disposal";
 }
 
