@@ -7,8 +7,8 @@ TEST(ValuesTest, TextHelpers)
 {
     EXPECT_EQ(Values::retrenchString(QStringLiteral("012345678")), QStringLiteral("012345678"));
     EXPECT_EQ(Values::retrenchString(QStringLiteral("0123456789")), QStringLiteral("0123...6789"));
-    EXPECT_EQ(Values::retrenchString(QStringLiteral("第一章第...章第四章")),
-        QStringLiteral("第一章第...三章第四章"));
+    EXPECT_EQ(Values::retrenchString(QStringLiteral("第一章第二章第三章第四章")),
+        QStringLiteral("第一章第...章第四章"));
     EXPECT_EQ(Values::subString(QStringLiteral("abcdef"), 3), QStringLiteral("abc"));
     EXPECT_EQ(Values::subString(QStringLiteral("abc"), 3), QStringLiteral("abc"));
 
