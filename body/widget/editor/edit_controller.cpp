@@ -369,6 +369,12 @@ void EditController::destroySearch()
     }
 }
 
+void EditController::setPageVisibleNotifier(PageVisibleNotifier *notifier)
+{
+    _pageVisible = notifier;
+    emit pageVisibleNotifierChanged();
+}
+
 void EditController::createSensitive()
 {
     if (_sensitive)

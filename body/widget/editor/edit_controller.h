@@ -7,6 +7,7 @@
 #include "core/sensitive.h"
 #include "core/write_clock.h"
 #include "editor_editable_text.h"
+#include "tool/event/page_visible_notifier.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -127,12 +128,17 @@ public:
     void resetWriteSpeed();
     std::optional<QCoro::Task<void>> flushWriteWords();
 
+    // Set by the writing model; the editor's clock follows it.
+    void setPageVisibleNotifier(PageVisibleNotifier *notifier);
+    PageVisibleNotifier *pageVisibleNotifier() const { return _pageVisible; }
+
     void attachEditor(Editor *editor) { _editor = editor; }
     Editor *editor() const { return _editor; }
 
 signals:
     void formatDone(const QString &message);
     void editableChanged(bool editable);
+    void pageVisibleNotifierChanged();
 
 private:
     void rebuild();
@@ -154,6 +160,7 @@ private:
     void createSensitive();
     Composer _composer;
     QPointer<WriteClock> _clock;
+    QPointer<PageVisibleNotifier> _pageVisible;
     std::function<void(int)> _selectChangeListener;
     std::function<void(bool)> _writeWordsListener;
     std::function<void(bool, bool)> _historyListener;

@@ -25,16 +25,29 @@ Editor::Editor(EditController *controller, WriteClock::SinkFactory sinkFactory, 
             _controller->writeWordsListener()(counted);
     });
     _clock.start();
+    connect(_controller, &EditController::pageVisibleNotifierChanged, this, &Editor::listenPageVisible);
+    listenPageVisible();
+}
+
+void Editor::listenPageVisible()
+{
+    disconnect(_pageVisibleConnection);
+    if (PageVisibleNotifier *notifier = _controller ? _controller->pageVisibleNotifier() : nullptr) {
+        _pageVisibleConnection = connect(notifier, &PageVisibleNotifier::visibleChanged, this,
+            [this](bool visible) { setPageVisible(visible); });
+    }
 }
 
 Editor::~Editor()
 {
     _clock.stop();
+    disconnect(_pageVisibleConnection);
     if (_controller) {
         for (EditSession *s : _controller->tabs())
             s->onUnBind();
         _controller->attachEditor(nullptr);
         _controller->setWriteClock(nullptr);
+        _controller->setPageVisibleNotifier(nullptr);
     }
     _clock.finish();
 }
@@ -44,6 +57,9 @@ void Editor::setPageVisible(bool visible)
     _pageVisible = visible;
     const QDateTime at = QDateTime::currentDateTime();
     QTimer::singleShot(500, this, [this, at] {
+        // The kind of unit is read when the delayed step runs.
+        if (PageVisibleNotifier *notifier = _controller ? _controller->pageVisibleNotifier() : nullptr)
+            _pageVisible = notifier->value();
         const bool front = QGuiApplication::applicationState() == Qt::ApplicationActive;
         _clock.onPageVisible(_pageVisible, front, at);
     });

@@ -38,6 +38,7 @@ public:
 
 private:
     InputArea *createArea(EditSession *session);
+    void listenPageVisible();
     void styleArea(InputArea *area);
 
     QPointer<EditController> _controller;
@@ -50,4 +51,5 @@ private:
     QPointer<Caretmend> _caretmend;
     ArticleCheatMonitor _cheatMonitor;
     bool _pageVisible = true;
+    QMetaObject::Connection _pageVisibleConnection;
 };

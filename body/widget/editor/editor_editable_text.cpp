@@ -865,6 +865,12 @@ void EditorEditableText::mouseMoveEvent(QMouseEvent *event)
 
 void EditorEditableText::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (_dragging && event->button() == Qt::LeftButton && _state->value().selection.isCollapsed()) {
+        const int pos = positionAt(event->position());
+        if (const std::optional<SpanItem> run = _state->findActionText(pos);
+            run && _state->isActionTappable(*run))
+            _state->showInteractionToolbar(*run);
+    }
     _dragging = false;
     QWidget::mouseReleaseEvent(event);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QScrollArea>
-#include <QWidget>
-
 #include "core/replace_text_state.h"
 #include "editor_editable_text.h"
+
+#include <QScrollArea>
+#include <QWidget>
 
 // The panel of the whole-text search page: one chapter's content, read-only, with every occurrence of
 // the search text highlighted; replace one, replace all and undo replacements one at a time.
@@ -14,7 +14,7 @@ class ReplaceText : public QWidget
 
 public:
     ReplaceText(const QString &chapterContent, const QString &searchText, ReplaceTextHost *host,
-                QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
 
     ReplaceTextState *state() { return &_state; }
     EditorEditableText *field() { return _field; }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QWidget>
-
 #include "editor_editable_text.h"
+
+#include <QWidget>
 
 // The plain multi-line editor of an outline's content: no title, session, save throttle or clock; the
 // host page owns the text, the history and the saving.
@@ -14,7 +14,7 @@ public:
     static constexpr int kLimit = 10000;
 
     SimpleEditor(EditorEditableTextState *state, EditorEditableTextState::ChangeCallback onChange,
-                 QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
 
     EditorEditableText *field() { return _field; }
 

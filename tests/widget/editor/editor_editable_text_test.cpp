@@ -222,3 +222,35 @@ TEST(Caretmend, SendsOnlyWhenTheRectangleChanges)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EditableText, TappingALinkRunTogglesItsToolbar)
+{
+    Fixture f;
+    f.load(QStringLiteral("甲«角»张三‼乙«角»李四‼"), 0);
+    auto tapAt = [&](int offset) {
+        const QPoint p = f.field.caretRect(offset).center().toPoint() + QPoint(1, 0);
+        QTest::mouseClick(&f.field, Qt::LeftButton, {}, p);
+    };
+    tapAt(5);
+    ASSERT_TRUE(f.area.content()->interactionRun().has_value());
+    EXPECT_EQ(f.area.content()->interactionRun()->start, 1);
+    EXPECT_EQ(f.caret(), 7) << "the caret goes after the run";
+    tapAt(5);
+    EXPECT_FALSE(f.area.content()->interactionRun().has_value()) << "a second tap closes it";
+    tapAt(12);
+    ASSERT_TRUE(f.area.content()->interactionRun().has_value());
+    EXPECT_EQ(f.area.content()->interactionRun()->start, 8);
+    // Covered by a highlight range the run cannot be tapped.
+    auto m = std::make_shared<MagicText>();
+    m->start = 4;
+    m->end = 6;
+    m->word = QStringLiteral("张三");
+    f.area.content()->hideInteractionToolbar();
+    f.area.content()->setMagics({m}, false);
+    tapAt(5);
+    EXPECT_FALSE(f.area.content()->interactionRun().has_value());
+}
+
+} // namespace

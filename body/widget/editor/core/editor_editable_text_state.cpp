@@ -47,8 +47,10 @@ void EditorEditableTextState::setFocused(bool focused)
     if (_focused == focused)
         return;
     _focused = focused;
-    if (!focused)
+    if (!focused) {
         _pairRange.reset();
+        _interactionRun.reset();
+    }
     emit displayInvalidated();
 }
 

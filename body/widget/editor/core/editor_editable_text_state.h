@@ -125,6 +125,14 @@ public:
     QString displayText() const;
     QList<DisplayRun> buildDisplayRuns();
 
+    // Element-link runs: a tap puts the caret after the run and opens (or, on the same run, closes) its
+    // interaction toolbar.
+    std::optional<SpanItem> findActionText(int offset) const;
+    bool isActionTappable(const SpanItem &run);
+    void showInteractionToolbar(const SpanItem &run);
+    void hideInteractionToolbar();
+    const std::optional<SpanItem> &interactionRun() const { return _interactionRun; }
+
     // Highlight ranges.
     void setMagics(QList<MagicPtr> magics, bool adjustSpecial = true, std::function<void()> callback = {});
     void clearMagic();
@@ -180,6 +188,7 @@ private:
     LineAt _lineAt;
 
     std::optional<TextRange> _pairRange;
+    std::optional<SpanItem> _interactionRun;
     std::optional<TextEditingValue> _composingStartValue;
     qint64 _composingStartTime = 0;
     qint64 _lastInputTime = 0;

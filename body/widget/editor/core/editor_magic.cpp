@@ -224,6 +224,46 @@ void EditorEditableTextState::visitPreviousMagic(
         visitPreviousMagic(int(_value.text.size()) + 1, std::nullopt, false);
 }
 
+std::optional<SpanItem> EditorEditableTextState::findActionText(int offset) const
+{
+    for (const SpanItem &item : spans())
+        if (item.kind == SpanItem::Action && item.start <= offset && offset <= item.end)
+            return item;
+    return std::nullopt;
+}
+
+bool EditorEditableTextState::isActionTappable(const SpanItem &run)
+{
+    if (!_focused)
+        return false;
+    if (!_magicFocusListener && _focusing > 0) {
+        const QList<MagicPtr> dim = focusingMagics();
+        for (const MagicPtr &m : dim)
+            if (m->word.isEmpty() && m->start < run.end && run.start < m->end)
+                return false;
+        return true;
+    }
+    for (const MagicPtr &m : drawnMagics())
+        if (m->effectiveStart() < run.end - 1 && m->effectiveEnd() > run.start + 3)
+            return false;
+    return true;
+}
+
+void EditorEditableTextState::showInteractionToolbar(const SpanItem &run)
+{
+    userUpdateTextEditingValue(
+        TextEditingValue(_value.text, TextSelection::collapsed(run.end)), SelectionCause::keyboard);
+    if (_interactionRun && *_interactionRun == run)
+        _interactionRun.reset();
+    else
+        _interactionRun = run;
+}
+
+void EditorEditableTextState::hideInteractionToolbar()
+{
+    _interactionRun.reset();
+}
+
 QList<MagicPtr> EditorEditableTextState::focusingMagics()
 {
     const int length = int(_value.text.size());
