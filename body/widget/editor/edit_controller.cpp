@@ -18,6 +18,16 @@ EditController::EditController(
 
 EditController::~EditController() = default;
 
+void EditController::attachEditor(Editor *editor)
+{
+    _editor = editor;
+}
+
+Editor *EditController::editor() const
+{
+    return _editor;
+}
+
 QCoro::Task<void> EditController::bindSession(EditSession *session)
 {
     for (const QList<EditSession *> *list : {&_tabs, &_floating})

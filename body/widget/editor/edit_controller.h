@@ -132,8 +132,8 @@ public:
     void setPageVisibleNotifier(PageVisibleNotifier *notifier);
     PageVisibleNotifier *pageVisibleNotifier() const { return _pageVisible; }
 
-    void attachEditor(Editor *editor) { _editor = editor; }
-    Editor *editor() const { return _editor; }
+    void attachEditor(Editor *editor);
+    Editor *editor() const;
 
 signals:
     void formatDone(const QString &message);

@@ -2,11 +2,14 @@
 
 #include "caretmend.h"
 #include "editor_settings.h"
+#include "float_area.h"
 #include "input_area.h"
 #include "tool/log/common_log.h"
 
 #include <QGuiApplication>
+#include <QTabBar>
 #include <QTimer>
+#include <QVBoxLayout>
 
 Editor::Editor(EditController *controller, WriteClock::SinkFactory sinkFactory, QWidget *parent)
     : QWidget(parent)
@@ -14,8 +17,27 @@ Editor::Editor(EditController *controller, WriteClock::SinkFactory sinkFactory, 
     , _clock(std::move(sinkFactory), EditorSettings::optBool(QStringLiteral("WriteSpeedHour"), false))
     , _cheatMonitor([](const QString &line) { CommonLog::logWarn(line); })
 {
-    _stack = new QStackedLayout(this);
-    _placeholder = new QLabel(QStringLiteral("编辑器未打开章节或大纲"), this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // The tab strip shows only with two or more tab sessions.
+    _tabs = new QTabBar(this);
+    _tabs->setMovable(true);
+    _tabs->setContentsMargins(0, 8, 0, 4);
+    _tabs->hide();
+    connect(_tabs, &QTabBar::tabMoved, this, [this](int from, int to) {
+        if (_controller)
+            _controller->reorderSession(from, from < to ? to + 1 : to);
+    });
+    connect(_tabs, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (_controller && index >= 0 && index < _controller->tabs().size())
+            _controller->showSession(_controller->tabs().at(index));
+    });
+    column->addWidget(_tabs);
+    _body = new QWidget(this);
+    column->addWidget(_body, 1);
+    _stack = new QStackedLayout(_body);
+    _placeholder = new QLabel(QStringLiteral("编辑器未打开章节或大纲"), _body);
     _placeholder->setAlignment(Qt::AlignCenter);
     _stack->addWidget(_placeholder);
     _controller->attachEditor(this);
@@ -44,6 +66,10 @@ Editor::~Editor()
     disconnect(_pageVisibleConnection);
     if (_controller) {
         for (EditSession *s : _controller->tabs())
+            s->onUnBind();
+        if (!_controller->tabs().isEmpty())
+            _controller->contentChanger()->onUnbind();
+        for (EditSession *s : _controller->floating())
             s->onUnBind();
         _controller->attachEditor(nullptr);
         _controller->setWriteClock(nullptr);
@@ -155,7 +181,7 @@ InputArea *Editor::createArea(EditSession *session)
         if (_controller && _controller->historyListener())
             _controller->historyListener()(canUndo, canRedo);
     };
-    auto *area = new InputArea(session, cb, this);
+    auto *area = new InputArea(session, cb, _body);
     InputAreaCore *core = area->core();
     core->content()->setFormatterConfig(_controller);
     core->content()->setCheatMonitor(&_cheatMonitor);
@@ -177,10 +203,56 @@ InputArea *Editor::createArea(EditSession *session)
     return area;
 }
 
+void Editor::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    for (FloatArea *card : std::as_const(_cards))
+        card->onAvailableSizeChanged(_body->size());
+}
+
+void Editor::updateTabs()
+{
+    const QList<EditSession *> &tabs = _controller->tabs();
+    QSignalBlocker block(_tabs);
+    while (_tabs->count() > tabs.size())
+        _tabs->removeTab(_tabs->count() - 1);
+    while (_tabs->count() < tabs.size())
+        _tabs->addTab(QString());
+    for (int i = 0; i < tabs.size(); ++i)
+        _tabs->setTabText(i, tabs[i]->initData.title);
+    _tabs->setCurrentIndex(_controller->activeIndex());
+    _tabs->setVisible(tabs.size() >= 2);
+}
+
+void Editor::updateCards()
+{
+    const QList<EditSession *> &floating = _controller->floating();
+    for (auto it = _cards.begin(); it != _cards.end();) {
+        if (floating.contains(const_cast<EditSession *>(it.key()))) {
+            ++it;
+            continue;
+        }
+        it.value()->deleteLater();
+        it = _cards.erase(it);
+    }
+    for (int i = 0; i < floating.size(); ++i) {
+        FloatArea *card = _cards.value(floating[i], nullptr);
+        if (!card) {
+            card = new FloatArea(floating[i], _controller, i, _body);
+            _cards.insert(floating[i], card);
+            card->show();
+        }
+        card->setTop(floating.size() < 2 ? std::nullopt : std::optional<bool>(i == floating.size() - 1));
+        card->raise();
+    }
+}
+
 void Editor::updateState()
 {
     if (!_controller)
         return;
+    updateTabs();
+    updateCards();
     const QList<EditSession *> sessions = _controller->sessions();
     for (auto it = _areas.begin(); it != _areas.end();) {
         if (sessions.contains(const_cast<EditSession *>(it.key()))) {

@@ -11,7 +11,9 @@
 #include <QWidget>
 
 class Caretmend;
+class FloatArea;
 class InputArea;
+class QTabBar;
 
 // The editor control of the writing page: the input area of the active session (or a hint when no
 // session is open) and the writing clock.
@@ -36,9 +38,14 @@ public:
     // The writing page became visible or hidden; recorded for the writing statistics half a second later.
     void setPageVisible(bool visible);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     InputArea *createArea(EditSession *session);
     void listenPageVisible();
+    void updateTabs();
+    void updateCards();
     void styleArea(InputArea *area);
 
     QPointer<EditController> _controller;
@@ -46,6 +53,9 @@ private:
     QStackedLayout *_stack;
     QLabel *_placeholder;
     QHash<const EditSession *, InputArea *> _areas;
+    QHash<const EditSession *, FloatArea *> _cards;
+    QTabBar *_tabs;
+    QWidget *_body;
     EditorColors _colors;
     QString _fontFamily;
     QPointer<Caretmend> _caretmend;

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 // What a session hands the editor to load.
 struct InitData
 {
@@ -15,6 +17,16 @@ struct InitData
     int cursor = 0;
     bool focus = false;
     bool jumpToBottom = false;
+};
+
+// Where a session's floating card was: kept by the session while it has no card.
+struct FloatData
+{
+    double width = 184;
+    double height = 252;
+    double x = 4;
+    double y = 52;
+    double fontSizeOffset = 0;
 };
 
 // One article being edited (a chapter or an outline), as the editor drives it. The writing sessions
@@ -49,4 +61,5 @@ public:
     int tabKey = 0;
     int inputKey = 0;
     int floatKey = 0;
+    std::optional<FloatData> floatData;
 };
