@@ -100,7 +100,7 @@ QCoro::Task<NetworkStatus> AppNetwork::networkStatus()
         co_return NetworkStatus();
     if (!_current)
         co_return co_await qCoro(this, &AppNetwork::statusChanged);
-    co_return *_current;
+    co_return NetworkStatus(*_current); // a copy: QCoro 0.8 moves from a returned lvalue
 }
 
 QCoro::Task<bool> AppNetwork::isConnected()

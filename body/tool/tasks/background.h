@@ -17,7 +17,9 @@
 // rethrows its failure. A pool of one thread runs its jobs in the order they were started.
 //
 // Name the job before awaiting: `auto job = [path] {...}; co_await runInBackground(std::move(job));`.
-// GCC 12 destroys the captures of a lambda written inside a co_await expression twice.
+// GCC 12 destroys the captures of a lambda written inside a co_await expression twice, and rejects
+// a braced list inside one. (Also: QCoro 0.8 moves from a non-const lvalue given to co_return, so
+// return a copy of a member: `co_return QString(_name);`.)
 template<typename F>
 auto runInBackground(F job, QThreadPool *pool = nullptr) -> QCoro::Task<std::invoke_result_t<F>>
 {

@@ -15,7 +15,7 @@ public:
     QCoro::Task<ConnectivityResult> checkConnectivity() override
     {
         ++checks;
-        co_return kind;
+        co_return ConnectivityResult(kind);
     }
     void change(ConnectivityResult next)
     {
