@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
 
 #include <functional>
@@ -16,7 +17,7 @@ struct ApiSetup
     QString cacheDir; // the program's cache folder; answers are kept under "lifecycle" in it
     bool debug = false;
     ApiAccount *account = nullptr;
-    std::function<QString()> deviceName;
+    std::function<QCoro::Task<QString>()> deviceName; // the computer's name, sent at sign-in
 
     qint64 signWindow = 60000;
     QString signRc; // write-room finish and rescue
@@ -29,6 +30,10 @@ struct ApiSetup
     std::function<qint64()> nowMs; // the clock; the system clock when empty
     std::function<void(const QString &)> logInfo; // CommonLog when empty
     std::function<void(const QString &)> logError; // CommonLog when empty
+
+    // The running program's setup: deployment settings, Devices, the cache folder of storage() and
+    // the Debug setting, for the given account.
+    static ApiSetup standard(ApiAccount *account);
 
     qint64 now() const;
     void info(const QString &message) const;

@@ -16,10 +16,11 @@ QCoro::Task<> AppApi::callVoid(
     _root.transformVoid(response);
 }
 
-QCoro::Task<LoginDto> AppApi::loginEasy(const LoginRo &ro, ApiCancelToken *cancel)
+QCoro::Task<LoginDto> AppApi::loginEasy(LoginRo ro, ApiCancelToken *cancel)
 {
     const auto &deviceName = _root.setup().deviceName;
-    Json body = ro.toJson(deviceName ? deviceName() : QString());
+    const QString device = deviceName ? co_await deviceName() : QString();
+    Json body = ro.toJson(device);
     co_return co_await callObject<LoginDto>(AppEndpoints::loginEasy(), std::move(body), cancel);
 }
 

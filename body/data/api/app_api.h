@@ -36,7 +36,7 @@ public:
     AppApi(BaseApiWrapper &root, ApiService &service);
 
     // Account
-    QCoro::Task<LoginDto> loginEasy(const LoginRo &ro, ApiCancelToken *cancel = nullptr);
+    QCoro::Task<LoginDto> loginEasy(LoginRo ro, ApiCancelToken *cancel = nullptr);
     QCoro::Task<LoginDto> login(
         qint64 type, QString identity, QString device, ApiCancelToken *cancel = nullptr);
     QCoro::Task<LoginDto> registerAccount(qint64 type, QString identity, std::optional<QString> credential,

@@ -33,7 +33,7 @@ protected:
         setup.cacheDir = path(QStringLiteral("cache"));
         setup.debug = debug;
         setup.account = &account;
-        setup.deviceName = [] { return QStringLiteral("书房电脑"); };
+        setup.deviceName = []() -> QCoro::Task<QString> { co_return QStringLiteral("书房电脑"); };
         setup.signWindow = 60000;
         setup.signRc = QStringLiteral("RC");
         setup.signSr = QStringLiteral("SR");
