@@ -1,14 +1,87 @@
-#include <QApplication>
-#include <QLabel>
+#include "lifecycle/desktop_app_lifecycle.h"
+#include "page/base_view_model.h"
+#include "pages/startup_failure_screen.h"
+#include "platform/single_instance.h"
+#include "tool/log/common_log.h"
+#include "tool/toast/toasts.h"
+#include "widget/dialog/confirm_dialog.h"
+#include "window/window_container.h"
+#include "window/window_size.h"
 
-// Program entry. Until the window shell lands this shows a plain window in stand-alone mode.
+#include <QApplication>
+#include <QCoroTask>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+// The web-view window service starts the program again to draw a title bar; such a process is
+// marked by this first argument followed by the window id.
+const QString kWebviewTitleBar = QStringLiteral("--webview-titlebar");
+
+void showFailure(const QString &error, const QString &where)
+{
+    auto *screen = new StartupFailureScreen(error, where);
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    screen->resize(WindowSizes::defaultSize.toSize());
+    screen->show();
+}
+
+QCoro::Task<> start(QStringList arguments, SingleInstance *single)
+{
+    DesktopAppLifecycle *lifecycle = nullptr;
+    std::exception_ptr failure;
+    QString stage;
+    try {
+        stage = QStringLiteral("DesktopAppLifecycle");
+        lifecycle = new DesktopAppLifecycle(arguments, qApp);
+        lifecycle->construct();
+        stage = QStringLiteral("preInit");
+        co_await lifecycle->preInit();
+        stage = QStringLiteral("WindowContainer");
+        auto *window = new WindowContainer(lifecycle);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(single, &SingleInstance::duplicateStart, window, [window](const QStringList &args) {
+            const QString text = SingleInstance::duplicateText(args);
+            Toasts::showFail(text);
+            window->bringToFront();
+            auto *prompt
+                = new PromptDialog({QStringLiteral("重复启动"), text}, QStringLiteral("知道了"), false);
+            prompt->show();
+        });
+        window->showRestored();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        showFailure(BaseViewModel::errorText(failure), QStringLiteral("at ") + stage);
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+
+    if (!arguments.isEmpty() && arguments.first() == kWebviewTitleBar) {
+        QApplication app(argc, argv);
+        QWidget box;
+        box.show();
+        return QApplication::exec();
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corvane"));
-    QLabel window(QStringLiteral("墨岚创作 — 单机模式"));
-    window.setAlignment(Qt::AlignCenter);
-    window.resize(1036, 729);
-    window.show();
+    QApplication::setApplicationDisplayName(QStringLiteral("墨岚创作"));
+
+    SingleInstance single;
+    if (single.handOver(arguments))
+        return 0;
+    if (!single.listen())
+        CommonLog::logWarn(QStringLiteral("single instance channel could not be opened"));
+
+    QTimer::singleShot(0, &app, [&] { start(arguments, &single); });
     return QApplication::exec();
 }

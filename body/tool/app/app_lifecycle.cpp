@@ -87,10 +87,9 @@ void AppLifecycle::construct()
 
 QCoro::Task<> AppLifecycle::preInit()
 {
-    auto settings = kv().preInit();
-    auto files = storage().preInit();
-    co_await settings;
-    co_await files;
+    // The settings store lives in the data folder, so the folders come first.
+    co_await storage().preInit();
+    co_await kv().preInit();
     debugFlag() = kv().optBool(QStringLiteral("Debug"), false);
 }
 

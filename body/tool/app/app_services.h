@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QString>
 
 #include <functional>
 
@@ -44,10 +45,33 @@ struct AppServices
     Step writeRecordCheck;
     Step startupSnapshotTrigger;
 
+    std::function<QString()> masterName;
+    // The reason stored in the token field after a login became invalid ("deviceDeleted", ...).
+    std::function<QString()> masterInvalidReason;
+
+    // sync manager (no manager: everything counts as synced)
+    std::function<QCoro::Task<bool>()> syncHasSynced;
+    std::function<QCoro::Task<bool>()> syncHasConflicted;
+    Step syncShowingErrors;
+    Step showSyncCloudDialog;
+
+    // first start and desktop services
+    Step loadRandomNames;
+    std::function<void(QString)> enableManuscriptStore;
+    Step hotkeysStart;
+    Step hotkeysStop;
+    Step gotoLogin;
+
+    // pages of other areas that links open
+    std::function<void(QString link, QString imageBody, QString imageJoin)> showActivityPanel;
+    Step showDataBackupPanel;
+
     // rooms
     std::function<bool()> inRooming;
     Step writeRoomOnForeground;
     Step writeRoomOnBackground;
+    std::function<bool()> inSpellingRoom;
+    std::function<void(qint64 roomNo)> spellingAutoEntryInvite;
 
     static AppServices &instance();
 };

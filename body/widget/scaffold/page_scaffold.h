@@ -1,12 +1,12 @@
 #pragma once
 
+#include "widget/scaffold/window_caption.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
-
-class WindowCaption;
 
 // A page with an optional title bar and, over the top of its body, the window caption (while the
 // window-chrome flag is on).

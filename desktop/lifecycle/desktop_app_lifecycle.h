@@ -1,0 +1,60 @@
+#pragma once
+
+#include "tool/app/app_lifecycle.h"
+
+#include <QString>
+#include <QStringList>
+
+// The update information the update check hands over.
+struct CheckUpdateInfoDto
+{
+    QString name;
+    QString linkUrl;
+    QString content;
+    bool force = false;
+    QString extra;
+};
+
+// The desktop life cycle: dialogs, link handlers, hotkeys, the URL scheme and the desktop prompts.
+class DesktopAppLifecycle : public AppLifecycle
+{
+    Q_OBJECT
+
+public:
+    // `arguments`: the command line without the program; a link among them is opened after start-up.
+    explicit DesktopAppLifecycle(QStringList arguments = {}, QObject *parent = nullptr);
+
+    QCoro::Task<std::optional<bool>> showConfirm(QString title, QString content, QString btnCancel = {},
+        QString btnConfirm = {}, bool barrierDismissible = true) override;
+    QCoro::Task<std::optional<bool>> showPrompt(
+        QString title, QString content, QString btn = {}, bool barrierDismissible = true) override;
+
+    void registerLinkHandler(RouteLink *routeLink) override;
+    QCoro::Task<> onStartup() override;
+    QCoro::Task<> onFirstStartup() override;
+    void onLaunch() override;
+    void onMasterStartup(bool logged) override;
+    void onForeground() override;
+    void onShutdown() override;
+
+    QCoro::Task<> showTokenInvalid();
+    QCoro::Task<> findNewVersion(CheckUpdateInfoDto info);
+    // Shows the net-disk password of `extra` ({"pwd": ...}) after copying it to the clipboard.
+    QCoro::Task<> checkPanPasswordDialog(QString extra);
+
+    bool tokenInvalidShowing() const { return _tokenInvalidShowing; }
+    bool newVersionShowing() const { return _newVersionShowing; }
+
+    // The first zerapond:// link among the arguments.
+    static QString linkIn(const QStringList &arguments);
+
+protected:
+    QCoro::Task<> registerProtocol() override;
+    QString initialLink() override { return linkIn(_arguments); }
+
+private:
+    QStringList _arguments;
+    bool _tokenInvalidShowing = false;
+    bool _newVersionShowing = false;
+    qreal _devicePixelRatio = 0;
+};

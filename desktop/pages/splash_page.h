@@ -1,0 +1,20 @@
+#pragma once
+
+#include "widget/page/base_state.h"
+
+// The first route: an empty area in the background colour while start-up runs. A failure is shown
+// as a failure toast and the program stays here.
+class SplashPage : public BaseState
+{
+    Q_OBJECT
+
+public:
+    explicit SplashPage(QWidget *parent = nullptr);
+
+protected:
+    void ready() override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QCoro::Task<> init();
+};

@@ -1,0 +1,28 @@
+#include "pages/startup_failure_screen.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QVBoxLayout>
+
+StartupFailureScreen::StartupFailureScreen(const QString &error, const QString &trace, QWidget *parent)
+    : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("墨岚创作"));
+    setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    auto *layout = new QVBoxLayout(this);
+    auto *label = new QLabel(text(error, trace), this);
+    label->setObjectName(QStringLiteral("failureText"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont font = label->font();
+    font.setPixelSize(17);
+    label->setFont(font);
+    layout->addWidget(label);
+}
+
+QString StartupFailureScreen::text(const QString &error, const QString &trace)
+{
+    return QStringLiteral("非常抱歉，墨岚创作启动失败，请将以下信息反馈给开发者\n\n") + error
+        + QStringLiteral("\n\n") + trace;
+}

@@ -1,0 +1,85 @@
+#include "platform/url_scheme.h"
+
+#include "util/app_exception.h"
+
+#include <QCoreApplication>
+#include <QCoroProcess>
+#include <QDir>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#ifdef Q_OS_WIN
+#include <QSettings>
+#endif
+
+QString UrlScheme::quoteExec(const QString &path)
+{
+    // Inside double quotes, ", `, $ and \ are escaped with a backslash; a literal % is doubled.
+    QString quoted;
+    for (const QChar c : path) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        if (c == QLatin1Char('%'))
+            quoted += QLatin1Char('%');
+        quoted += c;
+    }
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString UrlScheme::desktopEntry(const QString &scheme, const QString &program)
+{
+    QString escaped = quoteExec(program);
+    // The entry is read as an escaped string before the Exec rules apply: double every backslash.
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=墨岚创作\n"
+                          "Exec=%1 %u\n"
+                          "Terminal=false\n"
+                          "NoDisplay=true\n"
+                          "MimeType=x-scheme-handler/%2;\n")
+        .arg(escaped, scheme);
+}
+
+QString UrlScheme::desktopFilePath(const QString &scheme)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    return QDir(folder).filePath(scheme + QStringLiteral(".desktop"));
+}
+
+QCoro::Task<> UrlScheme::registerScheme(QString scheme)
+{
+    const QString program = QCoreApplication::applicationFilePath();
+#ifdef Q_OS_WIN
+    QSettings key(QStringLiteral("HKEY_CURRENT_USER\\Software\\Classes\\") + scheme, QSettings::NativeFormat);
+    key.setValue(QStringLiteral("URL Protocol"), QString());
+    key.setValue(QStringLiteral("shell/open/command/."),
+        QDir::toNativeSeparators(program) + QStringLiteral(" \"%1\""));
+    key.sync();
+    if (key.status() != QSettings::NoError)
+        throw AppException(QStringLiteral("注册链接协议失败"));
+    co_return;
+#else
+    const QString path = desktopFilePath(scheme);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw AppException(QStringLiteral("注册链接协议失败：") + file.errorString());
+    file.write(desktopEntry(scheme, program).toUtf8());
+    if (!file.commit())
+        throw AppException(QStringLiteral("注册链接协议失败：") + file.errorString());
+
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        co_return;
+    const QStringList arguments {
+        QStringLiteral("default"), QFileInfo(path).fileName(), QStringLiteral("x-scheme-handler/") + scheme};
+    QProcess process;
+    co_await qCoro(process).start(xdgMime, arguments);
+    co_await qCoro(process).waitForFinished();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        throw AppException(
+            QStringLiteral("注册链接协议失败：xdg-mime 退出码 ") + QString::number(process.exitCode()));
+#endif
+}

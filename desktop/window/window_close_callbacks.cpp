@@ -1,0 +1,51 @@
+#include "window/window_close_callbacks.h"
+
+namespace {
+
+struct Entry
+{
+    int id;
+    QPointer<QObject> owner;
+    WindowCloseCallbacks::Callback callback;
+};
+
+QList<Entry> &entries()
+{
+    static QList<Entry> list;
+    return list;
+}
+
+int &nextId()
+{
+    static int id = 0;
+    return id;
+}
+
+} // namespace
+
+int WindowCloseCallbacks::add(QObject *owner, Callback callback)
+{
+    const int id = ++nextId();
+    entries().append({id, owner, std::move(callback)});
+    return id;
+}
+
+void WindowCloseCallbacks::remove(int id)
+{
+    entries().removeIf([id](const Entry &entry) { return entry.id == id; });
+}
+
+qsizetype WindowCloseCallbacks::count()
+{
+    entries().removeIf([](const Entry &entry) { return entry.owner.isNull(); });
+    return entries().size();
+}
+
+QCoro::Task<> WindowCloseCallbacks::runAll()
+{
+    const auto list = entries();
+    for (const auto &entry : list) {
+        if (entry.owner)
+            co_await entry.callback();
+    }
+}

@@ -1,0 +1,236 @@
+#include "window/window_container.h"
+
+#include "launcher/desktop_launcher.h"
+#include "lifecycle/desktop_app_lifecycle.h"
+#include "tool/app/app_services.h"
+#include "tool/storage/local_value_storage.h"
+#include "widget/dialog/confirm_dialog.h"
+#include "widget/scaffold/window_chrome.h"
+#include "window/exit_confirm_dialog.h"
+#include "window/window_close_callbacks.h"
+#include "window/window_size.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+const QString kWindowMaximize = QStringLiteral("WindowMaximize");
+constexpr int kResizeBorder = 6;
+
+} // namespace
+
+WindowContainer::WindowContainer(DesktopAppLifecycle *lifecycle, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , _lifecycle(lifecycle)
+{
+    setWindowTitle(QStringLiteral("墨岚创作"));
+    setObjectName(QStringLiteral("mainWindow"));
+    _launcher = new DesktopLauncher(lifecycle, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_launcher);
+    qApp->installEventFilter(this);
+}
+
+WindowContainer::~WindowContainer()
+{
+    qApp->removeEventFilter(this);
+}
+
+void WindowContainer::showRestored()
+{
+    const QSizeF minimum = WindowSizes::getMinimumSize();
+    setMinimumSize(minimum.toSize());
+    const QSize size = WindowSizes::loadWindowSize().toSize().expandedTo(minimumSize());
+    resize(size);
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        move(available.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+    if (kv().optBool(kWindowMaximize, false))
+        showMaximized();
+    else
+        show();
+    activateWindow();
+    raise();
+}
+
+void WindowContainer::bringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void WindowContainer::closeEvent(QCloseEvent *event)
+{
+    if (_allowClose) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (!_closing)
+        onWindowClose();
+}
+
+QCoro::Task<bool> WindowContainer::onWindowClose()
+{
+    if (WindowChrome::inRooming())
+        co_return false;
+    _closing = true;
+    QPointer<WindowContainer> self(this);
+    co_await WindowCloseCallbacks::runAll();
+    if (!self)
+        co_return false;
+
+    const auto &services = AppServices::instance();
+    const bool synced = services.syncHasSynced ? co_await services.syncHasSynced() : true;
+    if (!self)
+        co_return false;
+    if (synced) {
+        if (ExitConfirmDialog::exitConfirm()) {
+            const QVariant result = co_await (new ExitConfirmDialog)->show();
+            if (!self)
+                co_return false;
+            if (!(result.isValid() && result.toBool())) {
+                _closing = false;
+                co_return false;
+            }
+        }
+    } else {
+        const bool conflicted = services.syncHasConflicted ? co_await services.syncHasConflicted() : false;
+        StandardDialogOptions options;
+        options.btnCancel = QStringLiteral("直接退出");
+        options.btnConfirm = conflicted ? QStringLiteral("解决冲突") : QStringLiteral("立即同步");
+        auto *dialog = new ConfirmDialog(
+            {QStringLiteral("数据未上传到云端"),
+                conflicted ? QStringLiteral("本地改动的数据未同步上传到云端，请解决章节多端冲突！")
+                           : QStringLiteral("本地改动的数据未同步上传到云端，是否执行云同步？")},
+            options);
+        const QVariant result = co_await dialog->show();
+        if (!self)
+            co_return false;
+        if (!result.isValid() || result.toBool()) {
+            if (result.isValid())
+                runStep(conflicted ? services.showSyncCloudDialog : services.syncShowingErrors);
+            _closing = false;
+            co_return false;
+        }
+    }
+
+    if (isMaximized())
+        kv().setBool(kWindowMaximize, true);
+    else
+        kv().remove(kWindowMaximize);
+    _allowClose = true;
+    close();
+    if (_lifecycle)
+        _lifecycle->didChangeAppLifecycleState(AppLifecycleState::Detached);
+    co_return true;
+}
+
+void WindowContainer::onWindowFocus()
+{
+    update();
+    QTimer::singleShot(1000, this, [this] {
+        if (_lifecycle)
+            _lifecycle->didChangeAppLifecycleState(AppLifecycleState::Resumed);
+    });
+}
+
+void WindowContainer::onWindowBlur()
+{
+    if (_minimized) {
+        _minimized = false;
+        onWindowFocus();
+        return;
+    }
+    if (_lifecycle)
+        _lifecycle->didChangeAppLifecycleState(AppLifecycleState::Paused);
+}
+
+void WindowContainer::onWindowMinimize()
+{
+    const int generation = ++_minimizeGeneration;
+    QTimer::singleShot(50, this, [this, generation] {
+        if (generation == _minimizeGeneration)
+            _minimized = true;
+    });
+}
+
+void WindowContainer::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow())
+            onWindowFocus();
+        else
+            onWindowBlur();
+    } else if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+        onWindowMinimize();
+    }
+    QWidget::changeEvent(event);
+}
+
+void WindowContainer::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (isVisible() && !isMinimized())
+        WindowSizes::saveWindowSize(QSizeF(size()));
+}
+
+Qt::Edges WindowContainer::edgesAt(const QPoint &globalPos) const
+{
+    if (isMaximized() || WindowChrome::inRooming())
+        return {};
+    const QRect frame = frameGeometry();
+    if (!frame.contains(globalPos))
+        return {};
+    Qt::Edges edges;
+    if (globalPos.x() < frame.left() + kResizeBorder)
+        edges |= Qt::LeftEdge;
+    if (globalPos.x() > frame.right() - kResizeBorder)
+        edges |= Qt::RightEdge;
+    if (globalPos.y() < frame.top() + kResizeBorder)
+        edges |= Qt::TopEdge;
+    if (globalPos.y() > frame.bottom() - kResizeBorder)
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
+bool WindowContainer::eventFilter(QObject *watched, QEvent *event)
+{
+    // The frameless window is resized by its edges.
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->window() != this)
+        return false;
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const Qt::Edges edges = edgesAt(mouse->globalPosition().toPoint());
+        if (mouse->button() == Qt::LeftButton && edges && windowHandle()) {
+            windowHandle()->startSystemResize(edges);
+            return true;
+        }
+    } else if (event->type() == QEvent::MouseMove) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const Qt::Edges edges = edgesAt(mouse->globalPosition().toPoint());
+        if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))
+            setCursor(Qt::SizeFDiagCursor);
+        else if (edges == (Qt::RightEdge | Qt::TopEdge) || edges == (Qt::LeftEdge | Qt::BottomEdge))
+            setCursor(Qt::SizeBDiagCursor);
+        else if (edges & (Qt::LeftEdge | Qt::RightEdge))
+            setCursor(Qt::SizeHorCursor);
+        else if (edges & (Qt::TopEdge | Qt::BottomEdge))
+            setCursor(Qt::SizeVerCursor);
+        else
+            unsetCursor();
+    }
+    return false;
+}

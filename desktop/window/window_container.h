@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class DesktopAppLifecycle;
+class DesktopLauncher;
+
+// The main window: frameless, restored to its saved size, with the root view inside. Every close
+// request runs the close sequence; focus, blur, minimise and resize are reported to the life cycle
+// and the settings.
+class WindowContainer : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit WindowContainer(DesktopAppLifecycle *lifecycle, QWidget *parent = nullptr);
+    ~WindowContainer() override;
+
+    DesktopLauncher *launcher() const { return _launcher; }
+
+    // Applies the saved size, the minimum and the maximised state, then shows the window.
+    void showRestored();
+    // The close sequence; answers whether the window was closed.
+    QCoro::Task<bool> onWindowClose();
+    void onWindowFocus();
+    void onWindowBlur();
+    void onWindowMinimize();
+    bool minimizeFlag() const { return _minimized; }
+
+    // Brings the window to the front (a second start).
+    void bringToFront();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Qt::Edges edgesAt(const QPoint &globalPos) const;
+
+    QPointer<DesktopAppLifecycle> _lifecycle;
+    DesktopLauncher *_launcher;
+    bool _minimized = false;
+    bool _closing = false;
+    bool _allowClose = false;
+    int _minimizeGeneration = 0;
+};

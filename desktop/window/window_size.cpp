@@ -1,0 +1,89 @@
+#include "window/window_size.h"
+
+#include "tool/storage/local_value_storage.h"
+
+#include <QWidget>
+
+#include <charconv>
+
+namespace {
+
+const QString kWindowSize = QStringLiteral("WindowSize");
+const QString kWindowMinimum = QStringLiteral("WindowMinimum");
+
+QString shortest(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    QString text = QString::fromLatin1(buffer, result.ptr - buffer);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))
+        && !text.contains(QLatin1Char('n')) && !text.contains(QLatin1Char('i')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+} // namespace
+
+QString WindowSizes::format(QSizeF size)
+{
+    return shortest(size.width()) + QLatin1Char('x') + shortest(size.height());
+}
+
+std::optional<QSizeF> WindowSizes::parse(const QString &text)
+{
+    const QStringList pieces = text.split(QLatin1Char('x'));
+    if (pieces.size() < 2)
+        return std::nullopt;
+    bool okWidth = false;
+    bool okHeight = false;
+    const double width = pieces.at(0).trimmed().toDouble(&okWidth);
+    const double height = pieces.at(1).trimmed().toDouble(&okHeight);
+    if (!okWidth || !okHeight || !qIsFinite(width) || !qIsFinite(height))
+        return std::nullopt;
+    return QSizeF(width, height);
+}
+
+QSizeF WindowSizes::loadWindowSize()
+{
+    const auto stored = kv().getString(kWindowSize);
+    if (!stored)
+        return defaultSize;
+    return parse(*stored).value_or(defaultSize);
+}
+
+QSizeF WindowSizes::getMinimumSize()
+{
+    return isLimitMinimumSize() ? defaultSize : QSizeF(200, 200);
+}
+
+bool WindowSizes::isLimitMinimumSize()
+{
+    return kv().optBool(kWindowMinimum, true);
+}
+
+void WindowSizes::saveWindowSize(QSizeF size)
+{
+    const QSizeF minimum = getMinimumSize();
+    kv().setString(kWindowSize,
+        format(QSizeF(qMax(size.width(), minimum.width()), qMax(size.height(), minimum.height()))));
+}
+
+QCoro::Task<> WindowSizes::limitMinimumSize(QWidget *window, bool on)
+{
+    if (!on) {
+        co_await kv().setBool(kWindowMinimum, false);
+        window->setMinimumSize(0, 0);
+        co_return;
+    }
+    co_await kv().remove(kWindowMinimum);
+    const QSize current = window->size();
+    window->setMinimumSize(defaultSize.toSize());
+    if (current.width() < defaultSize.width() || current.height() < defaultSize.height())
+        co_await restoreDefaultWindowSize(window);
+}
+
+QCoro::Task<> WindowSizes::restoreDefaultWindowSize(QWidget *window)
+{
+    window->resize(defaultSize.toSize());
+    co_return;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+// The saved size of the main window and its minimum (settings `WindowSize`, `WindowMinimum`).
+class WindowSizes
+{
+public:
+    static constexpr QSizeF defaultSize {1036, 729};
+
+    // "<w>x<h>", each the shortest decimal form that reads back to the number, ".0" on whole numbers.
+    static QString format(QSizeF size);
+    static std::optional<QSizeF> parse(const QString &text);
+
+    static QSizeF loadWindowSize();
+    static QSizeF getMinimumSize();
+    static bool isLimitMinimumSize();
+    // Stores the size, raised to the minimum.
+    static void saveWindowSize(QSizeF size);
+    static QCoro::Task<> limitMinimumSize(QWidget *window, bool on);
+    static QCoro::Task<> restoreDefaultWindowSize(QWidget *window);
+};

@@ -1,0 +1,65 @@
+#include "platform/single_instance.h"
+#include "testkit/wait.h"
+
+#include <QCoroTimer>
+#include <QLocalSocket>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SingleInstanceTest, MessageIsOneJsonArrayOfTexts)
+{
+    EXPECT_EQ(SingleInstance::encode({QStringLiteral("a"), QStringLiteral("链接")}),
+        QByteArray("[\"a\",\"链接\"]"));
+    EXPECT_EQ(SingleInstance::encode({}), QByteArray("[]"));
+    EXPECT_EQ(SingleInstance::decode("[\"a\",1,true]"), (QStringList {"a", "1", "true"}));
+    EXPECT_TRUE(SingleInstance::decode("not json").isEmpty());
+}
+
+struct TextCase
+{
+    QStringList arguments;
+    const char *text;
+};
+
+class DuplicateTextTest : public ::testing::TestWithParam<TextCase>
+{
+};
+
+TEST_P(DuplicateTextTest, ListsTheArgumentsInBrackets)
+{
+    EXPECT_EQ(SingleInstance::duplicateText(GetParam().arguments), QString::fromUtf8(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, DuplicateTextTest,
+    ::testing::Values(TextCase {{}, "请勿重复启动墨岚创作！"},
+        TextCase {{"zerapond://hint?type=toast"}, "请勿重复启动墨岚创作！([zerapond://hint?type=toast])"},
+        TextCase {{"a", "b"}, "请勿重复启动墨岚创作！([a, b])"}));
+
+TEST(SingleInstanceTest, SecondStartHandsItsArgumentsToTheFirst)
+{
+    const QString name = QStringLiteral("zerapond-test-%1").arg(QCoreApplication::applicationPid());
+    SingleInstance second(name);
+    EXPECT_FALSE(second.handOver({QStringLiteral("x")})); // nobody serves yet
+
+    SingleInstance first(name);
+    ASSERT_TRUE(first.listen());
+    QList<QStringList> received;
+    QObject::connect(
+        &first, &SingleInstance::duplicateStart, [&](const QStringList &args) { received << args; });
+
+    // The hand-over blocks briefly on the client side, so the server answers from the loop.
+    QLocalSocket client;
+    client.connectToServer(name);
+    ASSERT_TRUE(client.waitForConnected(1000));
+    client.write(SingleInstance::encode({QStringLiteral("zerapond://spelling/invite?roomNo=1")}));
+    client.flush();
+    client.disconnectFromServer();
+    for (int i = 0; i < 50 && received.isEmpty(); ++i)
+        waitFor(QCoro::sleepFor(std::chrono::milliseconds(10)));
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.first(), (QStringList {"zerapond://spelling/invite?roomNo=1"}));
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+#include "launcher/desktop_launcher.h"
+#include "lifecycle/desktop_app_lifecycle.h"
+#include "testkit/temp_home.h"
+#include "testkit/wait.h"
+#include "tool/app/app_services.h"
+#include "tool/route/route_link.h"
+#include "tool/route/route_navigator.h"
+#include "tool/route/routes.h"
+#include "tool/storage/local_file_storage.h"
+#include "tool/storage/local_value_storage.h"
+#include "widget/button/stable_btn.h"
+#include "widget/dialog/confirm_dialog.h"
+#include "widget/overlay/overlay_host.h"
+#include "widget/route/navigator_view.h"
+#include "window/exit_confirm_dialog.h"
+#include "window/window_close_callbacks.h"
+#include "window/window_container.h"
+
+#include <QApplication>
+#include <QCoroTimer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void spin(int ms)
+{
+    waitFor(QCoro::sleepFor(std::chrono::milliseconds(ms)));
+}
+
+// The whole window in a temporary home: settings, folders, life cycle and the root view. Only one
+// root may exist per process, so the window is made once for all tests of this suite.
+class WindowTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        _home = new QTemporaryDir;
+        storage().setFolders(_home->filePath(QStringLiteral("data")),
+            _home->filePath(QStringLiteral("cache")), _home->filePath(QStringLiteral("docs")));
+        waitFor(kv().preInit(_home->filePath(QStringLiteral("data"))));
+        _lifecycle = new DesktopAppLifecycle(QStringList());
+        _window = new WindowContainer(_lifecycle);
+        _window->showRestored();
+        for (int i = 0; i < 100 && Routes::root()->currentName() != QLatin1String("/home"); ++i)
+            spin(20);
+    }
+    static void TearDownTestSuite()
+    {
+        delete _window;
+        delete _lifecycle;
+        delete _home;
+    }
+    void TearDown() override
+    {
+        AppServices::instance() = AppServices();
+        // Close whatever a test left open above the home page.
+        Routes::routeBackPage();
+        auto *overlay = OverlayHost::instance();
+        for (const auto &layer : overlay->layers()) {
+            if (auto *dialog = layer ? layer->findChild<BaseDialog *>() : nullptr)
+                dialog->dismiss();
+        }
+        spin(10);
+    }
+
+    static BaseDialog *openDialog()
+    {
+        for (const auto &layer : OverlayHost::instance()->layers()) {
+            if (auto *dialog = layer ? layer->findChild<BaseDialog *>() : nullptr; dialog && dialog->isOpen())
+                return dialog;
+        }
+        auto *top = Routes::root()->top();
+        return top && top->view() ? qobject_cast<QWidget *>(top->view())->findChild<BaseDialog *>() : nullptr;
+    }
+
+    static inline QTemporaryDir *_home = nullptr;
+    static inline DesktopAppLifecycle *_lifecycle = nullptr;
+    static inline WindowContainer *_window = nullptr;
+};
+
+TEST_F(WindowTest, StartsOnTheHomeRouteAtTheDefaultSize)
+{
+    EXPECT_EQ(Routes::root()->currentName(), QStringLiteral("/home"));
+    EXPECT_EQ(_window->size(), QSize(1036, 729));
+    EXPECT_EQ(_window->minimumSize(), QSize(1036, 729));
+    EXPECT_TRUE(_window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(kv().getBool(QStringLiteral("FirstStartup")), std::optional<bool>(true));
+    EXPECT_EQ(kv().getString(QStringLiteral("theme_id")), std::optional<QString>(QStringLiteral("day")));
+    EXPECT_EQ(appLifecycle(), _lifecycle);
+    EXPECT_EQ(_lifecycle->routeLink()->pages(),
+        (QStringList {"hint", "web", "member", "activity", "spelling", "bookshelf", "data_backup"}));
+}
+
+TEST_F(WindowTest, HomeStaysVisibleUnderADialog)
+{
+    auto *prompt = new PromptDialog({QStringLiteral("重复启动"), QStringLiteral("请勿重复启动墨岚创作！")},
+        QStringLiteral("知道了"), false);
+    prompt->open();
+    spin(50);
+    auto *view = _window->launcher()->view();
+    QWidget *home = view->widgetOf(Routes::root()->routes().first());
+    ASSERT_NE(home, nullptr);
+    EXPECT_TRUE(home->isVisible());
+    EXPECT_TRUE(prompt->layer()->isVisible());
+    // The dialog's layer is drawn above the page.
+    const auto children = view->children();
+    EXPECT_GT(children.indexOf(prompt->layer()), children.indexOf(home));
+    EXPECT_EQ(prompt->layer()->geometry(), QRect(0, 0, 1036, 729));
+    EXPECT_EQ(prompt->width(), 360);
+    prompt->dismiss();
+}
+
+TEST_F(WindowTest, ExitConfirmationRefusedKeepsTheWindowAndTheCheckboxChoice)
+{
+    auto closing = _window->onWindowClose();
+    spin(20);
+    auto *dialog = qobject_cast<ExitConfirmDialog *>(openDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->options().useOverlay);
+    dialog->checkbox()->press();
+    EXPECT_EQ(kv().getBool(QStringLiteral("ExitConfirm")), std::optional<bool>(false));
+    dialog->onCancel();
+    EXPECT_FALSE(waitFor(std::move(closing)));
+    EXPECT_TRUE(_window->isVisible());
+    EXPECT_EQ(kv().getBool(QStringLiteral("ExitConfirm")), std::optional<bool>(false));
+    waitFor(kv().remove(QStringLiteral("ExitConfirm")));
+}
+
+TEST_F(WindowTest, UnsyncedChangesAskAndConfirmStartsASyncWithoutClosing)
+{
+    int syncs = 0;
+    int callbacks = 0;
+    QObject owner;
+    const int id = WindowCloseCallbacks::add(&owner, [&]() -> QCoro::Task<> {
+        ++callbacks;
+        co_return;
+    });
+    auto &services = AppServices::instance();
+    services.syncHasSynced = []() -> QCoro::Task<bool> { co_return false; };
+    services.syncShowingErrors = [&] { ++syncs; };
+    auto closing = _window->onWindowClose();
+    spin(20);
+    auto *dialog = qobject_cast<ConfirmDialog *>(openDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->confirmButton()->text(), QStringLiteral("立即同步"));
+    EXPECT_EQ(dialog->cancelButton()->text(), QStringLiteral("直接退出"));
+    dialog->onConfirm();
+    EXPECT_FALSE(waitFor(std::move(closing)));
+    EXPECT_EQ(syncs, 1);
+    EXPECT_EQ(callbacks, 1);
+    delWindowCloseCallback(id);
+    EXPECT_EQ(WindowCloseCallbacks::count(), 0);
+}
+
+TEST_F(WindowTest, ConflictOffersTheSyncSpace)
+{
+    int opened = 0;
+    auto &services = AppServices::instance();
+    services.syncHasSynced = []() -> QCoro::Task<bool> { co_return false; };
+    services.syncHasConflicted = []() -> QCoro::Task<bool> { co_return true; };
+    services.showSyncCloudDialog = [&] { ++opened; };
+    auto closing = _window->onWindowClose();
+    spin(20);
+    auto *dialog = qobject_cast<ConfirmDialog *>(openDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->confirmButton()->text(), QStringLiteral("解决冲突"));
+    dialog->onConfirm();
+    EXPECT_FALSE(waitFor(std::move(closing)));
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(WindowTest, LockedInTheWriteRoomTheCloseRequestIsIgnored)
+{
+    AppServices::instance().inRooming = [] { return true; };
+    EXPECT_FALSE(waitFor(_window->onWindowClose()));
+    EXPECT_EQ(openDialog(), nullptr);
+}
+
+TEST_F(WindowTest, BlurJustAfterMinimiseCountsAsFocus)
+{
+    QList<AppLifecycleState> states;
+    QObject context;
+    QObject::connect(
+        _lifecycle, &AppLifecycle::stateChanged, &context, [&](AppLifecycleState state) { states << state; });
+    _window->onWindowMinimize();
+    _window->onWindowBlur(); // within 50 ms: paused
+    EXPECT_EQ(states, (QList<AppLifecycleState> {AppLifecycleState::Paused}));
+    spin(80);
+    EXPECT_TRUE(_window->minimizeFlag());
+    _window->onWindowBlur(); // after: a focus, resumed 1 s later
+    EXPECT_FALSE(_window->minimizeFlag());
+    spin(1100);
+    EXPECT_EQ(states.last(), AppLifecycleState::Resumed);
+}
+
+} // namespace

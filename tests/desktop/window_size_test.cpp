@@ -1,0 +1,107 @@
+#include "testkit/temp_home.h"
+#include "testkit/wait.h"
+#include "tool/storage/local_value_storage.h"
+#include "window/window_size.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class WindowSizeTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        waitFor(kv().preInit(home()));
+    }
+};
+
+struct ParseCase
+{
+    const char *stored; // nullptr: absent
+    QSizeF expected;
+};
+
+class LoadSizeTest
+    : public WindowSizeTest
+    , public ::testing::WithParamInterface<ParseCase>
+{
+};
+
+TEST_P(LoadSizeTest, UnreadableFallsBackToTheDefault)
+{
+    if (GetParam().stored)
+        waitFor(kv().setString(QStringLiteral("WindowSize"), QString::fromUtf8(GetParam().stored)));
+    EXPECT_EQ(WindowSizes::loadWindowSize(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LoadSizeTest,
+    ::testing::Values(ParseCase {nullptr, {1036, 729}}, ParseCase {"1200.0x800.0", {1200, 800}},
+        ParseCase {"1200.5x800.25x9", {1200.5, 800.25}}, ParseCase {"1200", {1036, 729}},
+        ParseCase {"abcxdef", {1036, 729}}, ParseCase {"", {1036, 729}}, ParseCase {"x", {1036, 729}}));
+
+struct FormatCase
+{
+    QSizeF size;
+    const char *text;
+};
+
+class FormatSizeTest : public ::testing::TestWithParam<FormatCase>
+{
+};
+
+TEST_P(FormatSizeTest, ShortestFormWithPointZero)
+{
+    EXPECT_EQ(WindowSizes::format(GetParam().size), QString::fromLatin1(GetParam().text));
+    EXPECT_EQ(WindowSizes::parse(QString::fromLatin1(GetParam().text)), GetParam().size);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FormatSizeTest,
+    ::testing::Values(FormatCase {{1036, 729}, "1036.0x729.0"},
+        FormatCase {{1036.5, 729.25}, "1036.5x729.25"}, FormatCase {{0.1, 1e-7}, "0.1x1e-07"}));
+
+TEST_F(WindowSizeTest, SavingRaisesToTheMinimum)
+{
+    WindowSizes::saveWindowSize({900, 800});
+    EXPECT_EQ(
+        kv().getString(QStringLiteral("WindowSize")), std::optional<QString>(QStringLiteral("1036.0x800.0")));
+    waitFor(kv().setBool(QStringLiteral("WindowMinimum"), false));
+    EXPECT_EQ(WindowSizes::getMinimumSize(), QSizeF(200, 200));
+    WindowSizes::saveWindowSize({150, 400});
+    EXPECT_EQ(
+        kv().getString(QStringLiteral("WindowSize")), std::optional<QString>(QStringLiteral("200.0x400.0")));
+}
+
+struct LimitCase
+{
+    QSize current;
+    QSize after;
+};
+
+class LimitTest
+    : public WindowSizeTest
+    , public ::testing::WithParamInterface<LimitCase>
+{
+};
+
+TEST_P(LimitTest, SwitchingTheLimitOnRestoresSmallWindows)
+{
+    QWidget window;
+    waitFor(WindowSizes::limitMinimumSize(&window, false));
+    EXPECT_EQ(window.minimumSize(), QSize(0, 0));
+    EXPECT_EQ(kv().getBool(QStringLiteral("WindowMinimum")), std::optional<bool>(false));
+    window.resize(GetParam().current);
+    waitFor(WindowSizes::limitMinimumSize(&window, true));
+    EXPECT_FALSE(kv().containsKey(QStringLiteral("WindowMinimum")));
+    EXPECT_EQ(window.minimumSize(), QSize(1036, 729));
+    EXPECT_EQ(window.size(), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LimitTest,
+    ::testing::Values(LimitCase {{900, 800}, {1036, 729}}, LimitCase {{1200, 800}, {1200, 800}},
+        LimitCase {{1200, 700}, {1036, 729}}));
+
+} // namespace

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Runs corvane_app in a fresh home under the X server that xvfb-run started.
+#   window_smoke.sh <corvane_app> <window_shot> <output folder>
+set -euo pipefail
+app="$1"
+shot="$2"
+out="$3"
+home="$(mktemp -d)"
+trap 'kill "${pid:-0}" 2>/dev/null || true; rm -rf "$home"' EXIT
+export HOME="$home" XDG_RUNTIME_DIR="$home/run" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+
+fail() { echo "window_smoke: $*" >&2; exit 1; }
+
+wait_for() { # wait_for <seconds> <command...>
+  local limit=$1; shift
+  for _ in $(seq 1 $((limit * 10))); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+"$app" >"$out/window_smoke_app.log" 2>&1 &
+pid=$!
+settings="$XDG_DATA_HOME/corvane/settings.json"
+wait_for 20 grep -q '"FirstStartup"' "$settings" 2>/dev/null || fail "start-up never reached $settings"
+grep -q '"theme_id"' "$settings" || fail "theme_id was not written: $(cat "$settings")"
+wait_for 20 test -f "$XDG_DATA_HOME/applications/zerapond.desktop" || fail "the URL scheme was not registered"
+grep -q 'x-scheme-handler/zerapond' "$XDG_DATA_HOME/applications/zerapond.desktop" || fail "desktop entry lacks the scheme"
+
+box="$("$shot" "$out/window_first.png")"
+read -r _ _ _ width height <<<"$box"
+[ "$width" = 1036 ] && [ "$height" = 729 ] || fail "window is ${width}x${height}, expected 1036x729"
+
+# A second start hands its arguments over and exits without a window of its own.
+timeout 10 "$app" zerapond://hint?type=toast || fail "the second start did not exit by itself"
+kill -0 "$pid" || fail "the first instance is gone"
+sleep 1.5
+box="$("$shot" "$out/window_smoke.png")"
+read -r _ _ _ width height <<<"$box"
+[ "$width" = 1036 ] && [ "$height" = 729 ] || fail "after the second start the screen shows ${width}x${height}"
+echo "window_smoke: 1 passed, 0 failed"
