@@ -41,11 +41,23 @@ QCoro::Task<void> EditController::bindSession(EditSession *session)
     if (!guard)
         co_return;
     session->initData = session->makeInitData();
+    // A session that goes away while bound leaves the lists without any call on it.
+    connect(session, &QObject::destroyed, this, [this, session] {
+        const qsizetype i = _tabs.indexOf(session);
+        if (i >= 0) {
+            _tabs.removeAt(i);
+            if (i < _activeIndex || _activeIndex >= _tabs.size())
+                _activeIndex = std::max(-1, _activeIndex - 1);
+            rebuild();
+        }
+        _floating.removeAll(session);
+    });
     if (_activeIndex == -1) {
         _tabs.append(session);
         _activeIndex = 0;
     } else {
         EditSession *old = _tabs[_activeIndex];
+        disconnect(old, &QObject::destroyed, this, nullptr);
         old->onUnBind();
         _tabs[_activeIndex] = session;
     }
@@ -61,6 +73,7 @@ QCoro::Task<void> EditController::bindSession(EditSession *session)
 void EditController::unbindSession(EditSession *session)
 {
     if (const qsizetype i = _tabs.indexOf(session); i >= 0) {
+        disconnect(session, &QObject::destroyed, this, nullptr);
         session->onUnBind();
         _tabs.removeAt(i);
         if (i < _activeIndex)
@@ -123,6 +136,19 @@ EditSession *EditController::getSessionById(int editId) const
 QList<EditSession *> EditController::sessions() const
 {
     return _tabs + _floating;
+}
+
+void EditController::clearSessions()
+{
+    const QList<EditSession *> tabs = std::exchange(_tabs, {});
+    for (EditSession *s : tabs)
+        s->onUnBind();
+    _activeIndex = -1;
+    if (!tabs.isEmpty())
+        _changer.onUnbind();
+    const QList<EditSession *> floating = std::exchange(_floating, {});
+    for (EditSession *s : floating)
+        s->onUnBind();
 }
 
 void EditController::afterContentChange(

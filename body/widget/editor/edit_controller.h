@@ -49,6 +49,8 @@ public:
     int activeIndex() const { return _activeIndex; }
     const QList<EditSession *> &tabs() const { return _tabs; }
     const QList<EditSession *> &floating() const { return _floating; }
+    // The editor ends: every session hears onUnBind and the lists empty, with no callbacks.
+    void clearSessions();
     void afterContentChange(
         const TextEditingValue &oldValue, const TextEditingValue &newValue, ContentChangeCause cause);
 

@@ -65,12 +65,7 @@ Editor::~Editor()
     _clock.stop();
     disconnect(_pageVisibleConnection);
     if (_controller) {
-        for (EditSession *s : _controller->tabs())
-            s->onUnBind();
-        if (!_controller->tabs().isEmpty())
-            _controller->contentChanger()->onUnbind();
-        for (EditSession *s : _controller->floating())
-            s->onUnBind();
+        _controller->clearSessions();
         _controller->attachEditor(nullptr);
         _controller->setWriteClock(nullptr);
         _controller->setPageVisibleNotifier(nullptr);
