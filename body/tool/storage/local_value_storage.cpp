@@ -158,11 +158,11 @@ void LocalValueStorage::load(const QByteArray &bytes)
     }
 }
 
-QByteArray LocalValueStorage::serialize() const
+QByteArray LocalValueStorage::serialize(const Entries &entries)
 {
     Json values = Json::object();
-    for (const QString &key : keys())
-        values[key.toStdString()] = toJson(_values.value(key).value);
+    for (const QString &key : orderedKeys(entries))
+        values[key.toStdString()] = toJson(entries.value(key).value);
     Json root = Json::object();
     root["version"] = 1;
     root["values"] = std::move(values);
@@ -323,9 +323,14 @@ bool LocalValueStorage::containsKey(const QString &key) const
 QStringList LocalValueStorage::keys() const
 {
     requireOpen();
+    return orderedKeys(_values);
+}
+
+QStringList LocalValueStorage::orderedKeys(const Entries &values)
+{
     QList<std::pair<quint64, QString>> ordered;
-    ordered.reserve(_values.size());
-    for (auto it = _values.cbegin(); it != _values.cend(); ++it)
+    ordered.reserve(values.size());
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
         ordered.append({it->order, it.key()});
     std::sort(ordered.begin(), ordered.end());
     QStringList result;
@@ -377,11 +382,12 @@ QCoro::Task<void> LocalValueStorage::waitForWrites()
 
 QCoro::Task<bool> LocalValueStorage::persist()
 {
-    const QByteArray bytes = serialize();
+    const Entries snapshot = _values; // shared, not copied: the next change here detaches
     const QString folder = _folder;
     const QString path = filePath();
     try {
-        auto job = [bytes, folder, path] {
+        auto job = [snapshot, folder, path] {
+            const QByteArray bytes = serialize(snapshot);
             if (!QDir().mkpath(folder))
                 return false;
             QSaveFile file(path);

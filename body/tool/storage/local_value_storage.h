@@ -86,13 +86,16 @@ private:
     template<typename T> std::optional<T> typed(const QString &key, const char *typeName) const;
     QCoro::Task<bool> put(const QString &key, Value value);
     QCoro::Task<bool> persist();
-    QByteArray serialize() const;
+    using Entries = QHash<QString, Entry>;
+    // Runs on the writer thread over a shallow copy of the values.
+    static QByteArray serialize(const Entries &values);
+    static QStringList orderedKeys(const Entries &values);
     void load(const QByteArray &bytes);
     void migrate();
 
     bool _open = false;
     QString _folder;
-    QHash<QString, Entry> _values;
+    Entries _values;
     quint64 _nextOrder = 0;
     std::unique_ptr<QThreadPool> _writer; // one thread: writes land in the order they were made
 };
