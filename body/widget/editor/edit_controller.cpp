@@ -297,6 +297,12 @@ void EditController::visibleCaretOnScreen()
         area->visibleCaretOnScreen();
 }
 
+void EditController::hideInteractionToolbar()
+{
+    if (InputArea *area = inputOpt())
+        area->core()->content()->hideInteractionToolbar();
+}
+
 bool EditController::hasFocus() const
 {
     InputArea *area = inputOpt();
@@ -311,6 +317,7 @@ void EditController::showKeyboard()
 
 void EditController::hideKeyboard()
 {
+    hideInteractionToolbar();
     if (InputArea *area = inputOpt())
         area->hideKeyboard();
 }

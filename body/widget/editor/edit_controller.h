@@ -79,7 +79,7 @@ public:
     void scrollToBottom();
     void scrollToPercent(double fraction);
     void visibleCaretOnScreen();
-    void hideInteractionToolbar() { }
+    void hideInteractionToolbar();
     bool hasFocus() const;
     void showKeyboard();
     void hideKeyboard();

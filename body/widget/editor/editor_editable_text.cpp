@@ -142,6 +142,10 @@ void EditorEditableText::onValueChanged()
     _verticalX.reset();
     invalidate();
     reportSelectionWords();
+    if (hasFocus()) {
+        if (QInputMethod *im = QGuiApplication::inputMethod())
+            im->update(Qt::ImQueryInput);
+    }
 }
 
 void EditorEditableText::onSelectionChanged()

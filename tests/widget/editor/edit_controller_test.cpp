@@ -169,3 +169,54 @@ TEST_F(EditorSettingsTest, GridLineAndFontSettingsAreReadAtEveryCall)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EditController, OneKeyLayoutReplacesTheTextAsAUserChange)
+{
+    FakeSession a(1, QStringLiteral("甲\n乙"));
+    Page page;
+    waitFor(page.controller.bindSession(&a));
+    QStringList toasts;
+    QObject::connect(&page.controller, &EditController::formatDone, [&](const QString &m) { toasts << m; });
+    page.controller.format();
+    EXPECT_EQ(toasts, QStringList {QStringLiteral("排版完成")}) << "shown even without a change";
+    EXPECT_FALSE(page.controller.input()->core()->history().canUndo());
+
+    page.controller.setComposer([](const QString &text, int cursor, bool indent, bool, int) {
+        QString out;
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            out += (indent ? QStringLiteral("　　") : QString()) + line + QLatin1Char('\n');
+        return std::make_pair(out, cursor + 2);
+    });
+    page.controller.format();
+    EXPECT_EQ(page.controller.getSourceContent(), QStringLiteral("　　甲\n　　乙\n"));
+    EXPECT_EQ(toasts.size(), 2);
+    page.controller.undo();
+    page.controller.undo();
+    EXPECT_EQ(page.controller.getSourceContent(), QStringLiteral("甲\n乙"));
+}
+
+TEST(EditController, SearchIsCreatedOnceAndFollowsTheText)
+{
+    FakeSession a(1, QStringLiteral("风起了，风停了"));
+    Page page;
+    waitFor(page.controller.bindSession(&a));
+    const auto search = page.controller.createSearch();
+    EXPECT_EQ(page.controller.createSearch(), search);
+    QApplication::processEvents();
+    EXPECT_EQ(page.controller.contentChanger()->exclusive().size(), 1);
+    search->search(QStringLiteral("风"));
+    QApplication::processEvents();
+    EXPECT_EQ(page.controller.magicController()->magics().size(), 2);
+    page.controller.insertContent(QStringLiteral("风"), 0);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(page.controller.magicController()->magics().size(), 3)
+        << "the search runs again after a change";
+    page.controller.destroySearch();
+    QApplication::processEvents();
+    EXPECT_TRUE(page.controller.magicController()->magics().isEmpty());
+}
+
+} // namespace
