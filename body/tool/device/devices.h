@@ -25,6 +25,8 @@ class Devices
 {
 public:
     static constexpr int platformCode = 3;
+    // This front end is a desktop program.
+    static constexpr bool isMobile = false;
     static inline const QString deviceIdKey = QStringLiteral("deviceId");
     static inline const QString idAlphabet
         = QStringLiteral("_-0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");

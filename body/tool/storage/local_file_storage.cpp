@@ -89,12 +89,10 @@ void LocalFileStorage::setFolders(
     _cacheDir = cacheDir;
     _documentDir = documentDir;
     _ready = true;
-    if (!QDir(cacheDir).exists()) {
+    if (!QDir(cacheDir).exists())
         QDir().mkpath(cacheDir);
-        // Cached answers are nobody else's business.
-        QFile::setPermissions(
-            cacheDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    // Cached answers are nobody else's business: no other user may plant or read them.
+    QFile::setPermissions(cacheDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 void LocalFileStorage::requireReady() const

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,25 @@ TEST_F(LocalFileStorageTest, WithoutDocumentsFolderOldSnapshotsStay)
     writeText(path("data/write/backup/1.zip"), "one");
     waitFor(noDocuments.transformOldBackup());
     EXPECT_EQ(readText(path("data/write/backup/1.zip")), "one");
+}
+
+TEST(LocalFileStoragePlatformTest, PreInitFindsPerUserFolders)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const QString cacheRoot = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString zerapond = QDir(cacheRoot).filePath("Zerapond");
+    QDir().mkpath(zerapond);
+    QFile::setPermissions(
+        zerapond, QFile::permissions(zerapond) | QFileDevice::ReadOther | QFileDevice::WriteOther);
+    LocalFileStorage files;
+    waitFor(files.preInit());
+    QStandardPaths::setTestModeEnabled(false);
+    EXPECT_FALSE(files.dataDir().isEmpty());
+    EXPECT_EQ(files.cacheDir(), zerapond);
+    EXPECT_FALSE(files.cacheDir().startsWith(QDir::tempPath())) << "not in the machine-wide temporary folder";
+    EXPECT_EQ(QFile::permissions(zerapond)
+            & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ReadGroup),
+        QFileDevice::Permissions());
 }
 
 TEST(LocalFileStorageUnsetTest, FoldersBeforeStartFail)
