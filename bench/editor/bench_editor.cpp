@@ -134,8 +134,7 @@ struct Host : ContentHost
 {
     explicit Host(InputAreaCore *area)
         : area(area)
-    {
-    }
+    { }
     EditorEditableTextState *magicController() override { return area->content(); }
     InputAreaCore *area;
 };
@@ -153,7 +152,7 @@ void BM_SearchAndHighlightOurs(benchmark::State &state)
     QImage image(kView, QImage::Format_ARGB32_Premultiplied);
     bool flip = false;
     for (auto _ : state) {
-        search->search(flip ? QStringLiteral("灯火") : QStringLiteral("山风"));
+        search->search(flip ? QStringLiteral("重要") : QStringLiteral("山风"));
         flip = !flip;
         ours.field.ensureLayout();
         ours.paint(image, 0);
