@@ -3,6 +3,8 @@
 #include "data/api/api_service.h"
 #include "entity/dto/answer_question.h"
 #include "entity/dto/check_update_info_dto.h"
+#include "entity/dto/check_valid_code_dto.h"
+#include "entity/dto/check_verify_code_dto.h"
 #include "entity/dto/device_info_dto.h"
 #include "entity/dto/goods_dto.h"
 #include "entity/dto/goods_info_dto.h"
@@ -11,10 +13,10 @@
 #include "entity/dto/login_dto.h"
 #include "entity/dto/notice_board_dto.h"
 #include "entity/dto/notice_list_dto.h"
+#include "entity/dto/send_valid_code_dto.h"
+#include "entity/dto/send_verify_code_dto.h"
 #include "entity/dto/task_dto.h"
 #include "entity/dto/upload_token_dto.h"
-#include "entity/dto/valid_code_dto.h"
-#include "entity/dto/verify_code_dto.h"
 #include "entity/ro/login_ro.h"
 
 #include <QObject>

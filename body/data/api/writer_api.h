@@ -1,7 +1,9 @@
 #pragma once
 
 #include "data/api/api_service.h"
-#include "entity/dto/correct_dto.h"
+#include "entity/dto/correct_acquire_dto.h"
+#include "entity/dto/correct_commit_dto.h"
+#include "entity/dto/correct_config_dto.h"
 #include "entity/dto/lock_mode.h"
 #include "entity/dto/write_room_config_dto.h"
 #include "entity/dto/write_room_info_dto.h"

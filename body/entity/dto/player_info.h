@@ -1,7 +1,7 @@
 #pragma once
 
 #include "entity/dto/json_fields.h"
-#include "entity/dto/vip_type.h"
+#include "tool/account/vip_type.h"
 
 // The public record of a word-race player.
 struct PlayerInfo
@@ -10,7 +10,7 @@ struct PlayerInfo
     QString name;
     QString avatar;
     qint64 gender = 0;
-    VipType vipType = VipType::free;
+    VipType vipType; // 3 profession, 2 advance, any other level free
 
     static PlayerInfo fromJson(const Json &json);
     Json toJson() const;

@@ -1,4 +1,6 @@
-#include "entity/dto/correct_dto.h"
+#include "entity/dto/correct_acquire_dto.h"
+#include "entity/dto/correct_commit_dto.h"
+#include "entity/dto/correct_config_dto.h"
 #include "entity/dto/lock_mode.h"
 #include "entity/dto/player_info.h"
 #include "entity/dto/spelling_record_dto.h"

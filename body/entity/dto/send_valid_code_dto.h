@@ -11,12 +11,3 @@ struct SendValidCodeDto
 
     static SendValidCodeDto fromJson(const Json &json);
 };
-
-// Answer of checking a valid code: the ticket that proves the check.
-struct CheckValidCodeDto
-{
-    QString ticket;
-    std::optional<qint64> flag;
-
-    static CheckValidCodeDto fromJson(const Json &json);
-};

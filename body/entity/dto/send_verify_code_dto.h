@@ -12,12 +12,3 @@ struct SendVerifyCodeDto
     static SendVerifyCodeDto fromJson(const Json &json);
     Json toJson() const;
 };
-
-// Answer of checking a verify code.
-struct CheckVerifyCodeDto
-{
-    QString ticket;
-
-    static CheckVerifyCodeDto fromJson(const Json &json);
-    Json toJson() const;
-};

@@ -1,4 +1,4 @@
-#include "entity/dto/verify_code_dto.h"
+#include "entity/dto/send_verify_code_dto.h"
 
 using namespace JsonFields;
 
@@ -11,15 +11,4 @@ SendVerifyCodeDto SendVerifyCodeDto::fromJson(const Json &json)
 Json SendVerifyCodeDto::toJson() const
 {
     return {{"unique", toStd(unique)}, {"receiver", toStd(receiver)}, {"countdown", countdown}};
-}
-
-CheckVerifyCodeDto CheckVerifyCodeDto::fromJson(const Json &json)
-{
-    requireObject(json, "data");
-    return {requiredText(json, "ticket")};
-}
-
-Json CheckVerifyCodeDto::toJson() const
-{
-    return {{"ticket", toStd(ticket)}};
 }

@@ -1,4 +1,4 @@
-#include "entity/dto/valid_code_dto.h"
+#include "entity/dto/send_valid_code_dto.h"
 
 using namespace JsonFields;
 
@@ -6,10 +6,4 @@ SendValidCodeDto SendValidCodeDto::fromJson(const Json &json)
 {
     requireObject(json, "data");
     return {requiredText(json, "receiver"), requiredInt(json, "countdown"), optInt(json, "flag")};
-}
-
-CheckValidCodeDto CheckValidCodeDto::fromJson(const Json &json)
-{
-    requireObject(json, "data");
-    return {requiredText(json, "ticket"), optInt(json, "flag")};
 }
