@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleHints>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -137,8 +138,30 @@ void EditorEditableText::invalidate()
     update();
 }
 
+void EditorEditableText::restartBlink()
+{
+    _caretShown = true;
+    if (hasFocus() && !_state->readOnly())
+        _blink.start(QGuiApplication::styleHints()->cursorFlashTime() / 2, this);
+    else
+        _blink.stop();
+}
+
+void EditorEditableText::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != _blink.timerId()) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    _caretShown = !_caretShown;
+    const TextSelection sel = _state->value().selection;
+    if (sel.isValid())
+        update(caretRect(sel.extent).toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
 void EditorEditableText::onValueChanged()
 {
+    restartBlink();
     _verticalX.reset();
     invalidate();
     reportSelectionWords();
@@ -548,7 +571,7 @@ void EditorEditableText::paintEvent(QPaintEvent *event)
         p.layout->draw(&painter, origin, selections);
     }
 
-    if (focused && !_state->readOnly() && sel.isValid()) {
+    if (focused && _caretShown && !_state->readOnly() && sel.isValid()) {
         painter.fillRect(caretRect(sel.extent), _colors.cursor);
     }
     updateCompositionWindow();
@@ -766,6 +789,13 @@ void EditorEditableText::keyPressEvent(QKeyEvent *event)
         _verticalX = x;
         return;
     }
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        const QWidget *view = parentWidget() ? parentWidget() : this;
+        const int lines = std::max(1, int(view->height() / lineHeight()) - 1);
+        moveTo(verticalMove(extent, event->key() == Qt::Key_PageUp ? -lines : lines), shift);
+        return;
+    }
     case Qt::Key_Home:
     case Qt::Key_End: {
         const bool home = event->key() == Qt::Key_Home;
@@ -901,6 +931,7 @@ void EditorEditableText::mouseDoubleClickEvent(QMouseEvent *event)
 void EditorEditableText::focusInEvent(QFocusEvent *event)
 {
     _state->setFocused(true);
+    restartBlink();
     _lastCompositionRect.reset();
     QWidget::focusInEvent(event);
     revealSelection();
@@ -909,6 +940,7 @@ void EditorEditableText::focusInEvent(QFocusEvent *event)
 void EditorEditableText::focusOutEvent(QFocusEvent *event)
 {
     _state->setFocused(false);
+    _blink.stop();
     if (_selectionCounted) {
         _selectionCounted = false;
         emit selectionWordsChanged(0);

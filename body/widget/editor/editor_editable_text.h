@@ -4,6 +4,7 @@
 #include "editor_colors.h"
 #include "widget/editor/core/editor_editable_text_state.h"
 
+#include <QBasicTimer>
 #include <QPointer>
 #include <QTextLayout>
 #include <QWidget>
@@ -97,6 +98,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool event(QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
     struct Paragraph
@@ -159,4 +161,7 @@ private:
     bool _dragging = false;
     std::optional<qreal> _verticalX;
     std::optional<QRectF> _lastCompositionRect;
+    QBasicTimer _blink;
+    bool _caretShown = true;
+    void restartBlink();
 };
