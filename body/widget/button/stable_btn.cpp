@@ -30,12 +30,14 @@ void StableBtn::press()
 {
     if (!_onPressed || !_ready)
         return;
-    _ready = false;
-    QPointer<StableBtn> guard(this);
-    _clock->schedule(guardMs, [guard] {
-        if (guard)
-            guard->_ready = true;
-    });
+    if (_guarded) {
+        _ready = false;
+        QPointer<StableBtn> guard(this);
+        _clock->schedule(guardMs, [guard] {
+            if (guard)
+                guard->_ready = true;
+        });
+    }
     // Run a copy: the action may replace or delete this button.
     auto action = _onPressed;
     action();

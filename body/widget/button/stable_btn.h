@@ -28,6 +28,8 @@ public:
         _fill = color;
         update();
     }
+    // Plain tappable boxes (toggles, rows) react to every press.
+    void setGuarded(bool guarded) { _guarded = guarded; }
 
     // The press as a click delivers it.
     void press();
@@ -49,6 +51,7 @@ private:
     std::function<void()> _onPressed;
     FrameClock *_clock;
     bool _ready = true;
+    bool _guarded = true;
     bool _hovered = false;
     bool _down = false;
     qreal _radius = 5;
