@@ -81,7 +81,8 @@ QCoro::Task<void> Master::saveAccount(AccountPo account)
 {
     makeCurrent(account);
     dao().createOrUpdate(account);
-    co_await env().setMasterUid(account.uid);
+    const qint64 newUid = account.uid;
+    co_await env().setMasterUid(newUid);
 }
 
 QCoro::Task<void> Master::init()
@@ -202,7 +203,9 @@ void Master::saveSToken(const QString &sToken)
 
 QCoro::Task<void> Master::refreshSToken()
 {
-    co_await env().refreshSToken(sToken());
+    // Named values only in awaited calls: this compiler mishandles temporaries there.
+    const QString current = sToken();
+    co_await env().refreshSToken(current);
 }
 
 QCoro::Task<void> Master::refreshUserInfo(int sections)
