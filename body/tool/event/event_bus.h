@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -25,7 +26,9 @@ public:
     static EventBus &instance();
 
     void send(std::shared_ptr<const EventData> event);
-    template<typename T> void send(T event)
+    template<typename T>
+    requires std::derived_from<T, EventData>
+    void send(T event)
     {
         send(std::shared_ptr<const EventData>(std::make_shared<const T>(std::move(event))));
     }
