@@ -112,3 +112,17 @@ void BaseApiWrapper::transformVoid(const std::shared_ptr<IResponse> &response) c
     if (!response->isSuccess())
         fail(response);
 }
+
+void BaseApiWrapper::failBytes(const QByteArray &bytes, std::exception_ptr failure) const
+{
+    std::shared_ptr<ApiResponse> response;
+    try {
+        response = ApiResponse::fromJson(Json::parse(bytes.begin(), bytes.end()));
+    } catch (const std::exception &error) {
+        _setup.error(QStringLiteral("handleResult:") + QString::fromUtf8(error.what()) + QLatin1Char('\n')
+            + QString::number(bytes.size()) + QStringLiteral(" bytes"));
+        std::rethrow_exception(failure);
+    }
+    responseCodeInterceptor(*response);
+    throw ApiError(response->code(), response->desc(), response);
+}

@@ -61,7 +61,19 @@ public:
             response, [&](const Json &array) { return JsonFields::objectList<T>(array, parse); });
     }
 
+    // A raw-bytes answer read by parse; bytes that parse refuses are read as an envelope and fail as
+    // its ApiError, and bytes that are no envelope either fail with the parse failure.
+    template<typename T, typename Parse> T transformBytes(const QByteArray &bytes, Parse parse) const
+    {
+        try {
+            return parse(bytes);
+        } catch (const std::exception &) {
+            failBytes(bytes, std::current_exception());
+        }
+    }
+
 private:
+    [[noreturn]] void failBytes(const QByteArray &bytes, std::exception_ptr failure) const;
     const Json &nonNullData(const std::shared_ptr<IResponse> &response) const;
     void fail(const std::shared_ptr<IResponse> &response) const;
     void logFailure(const std::exception &error) const;
