@@ -9,9 +9,11 @@
 #include "widget/scaffold/window_chrome.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPropertyAnimation>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -231,4 +233,54 @@ void DialogLayer::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void DialogLayer::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (_entered)
+        return;
+    _entered = true;
+    animateIn();
+}
+
+void DialogLayer::animateIn()
+{
+    if (!_dialog)
+        return;
+    placePanel();
+    const int duration = _dialog->options().transitionDurationMs;
+    const Qt::Alignment align = _dialog->options().alignment;
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.4, 0.0), QPointF(0.2, 1.0), QPointF(1.0, 1.0));
+    if (align == Qt::AlignCenter) {
+        auto *effect = new QGraphicsOpacityEffect(this);
+        effect->setOpacity(0);
+        setGraphicsEffect(effect);
+        auto *fade = new QPropertyAnimation(effect, "opacity", this);
+        fade->setDuration(duration);
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        fade->setEasingCurve(curve);
+        connect(fade, &QPropertyAnimation::finished, this, [this] { setGraphicsEffect(nullptr); });
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+        return;
+    }
+    const QPoint end = _dialog->pos();
+    QPoint start = end;
+    const bool vertical = align & (Qt::AlignTop | Qt::AlignBottom);
+    if (vertical)
+        start.ry() += (align & Qt::AlignBottom) ? _dialog->height() : -_dialog->height();
+    else if (align & Qt::AlignLeft)
+        start.rx() -= _dialog->width();
+    else if (align & Qt::AlignRight)
+        start.rx() += _dialog->width();
+    else
+        return;
+    auto *slide = new QPropertyAnimation(_dialog.data(), "pos", this);
+    slide->setDuration(duration);
+    slide->setStartValue(start);
+    slide->setEndValue(end);
+    slide->setEasingCurve(curve);
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -93,8 +93,13 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // Centre fades in; the sides and edges slide in from outside by one panel size.
+    void animateIn();
+
     QPointer<BaseDialog> _dialog;
     QWidget *_dragStrip = nullptr;
+    bool _entered = false;
 };

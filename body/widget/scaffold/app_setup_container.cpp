@@ -1,0 +1,90 @@
+#include "widget/scaffold/app_setup_container.h"
+
+#include "tool/theme/themes.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *styled(const QString &text, const TextStyle &style, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(style.font());
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, style.color);
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+AppSetupContainer::AppSetupContainer(QString name, QWidget *child, Options options, QWidget *parent)
+    : QWidget(parent)
+{
+    _label = new QWidget(this);
+    _label->setFixedSize(options.narrow ? 161 : 164, options.hint ? 80 : 60);
+    auto *column = new QVBoxLayout(_label);
+    column->setContentsMargins(24, 0, 0, 0);
+    column->setSpacing(0);
+    auto *title = styled(name, themes::overline(), _label);
+    if (!options.hint) {
+        column->addWidget(
+            title, 0, options.centerName ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignTop);
+    } else {
+        if (options.centerName)
+            column->addStretch();
+        else
+            column->addSpacing(5);
+        column->addWidget(title);
+        column->addSpacing(4);
+        TextStyle hintStyle = themes::subtitle1().copyWith(11, std::nullopt, 400);
+        column->addWidget(styled(*options.hint, hintStyle, _label));
+        column->addStretch();
+    }
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(_label, 0, Qt::AlignTop | Qt::AlignLeft);
+    row->addWidget(child, 1, options.centerRow ? Qt::AlignVCenter : Qt::AlignTop);
+}
+
+AppSetupLayout::AppSetupLayout(QString name, QWidget *child, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *label = new QWidget(this);
+    label->setFixedWidth(161);
+    auto *labelColumn = new QVBoxLayout(label);
+    labelColumn->setContentsMargins(24, 21, 0, 0);
+    labelColumn->addWidget(styled(name, themes::overline(), label));
+    labelColumn->addStretch();
+    auto *childColumn = new QVBoxLayout;
+    childColumn->setContentsMargins(0, 16, 0, 0);
+    childColumn->addWidget(child);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(label, 0, Qt::AlignTop);
+    row->addLayout(childColumn, 1);
+}
+
+QWidget *alignRadioOrCheckbox(QWidget *child)
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(5, 0, 0, 0);
+    row->addWidget(child);
+    return box;
+}
+
+QWidget *textAround(QWidget *leading, QWidget *text, int gap)
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(gap);
+    row->addWidget(leading);
+    row->addWidget(text);
+    return box;
+}

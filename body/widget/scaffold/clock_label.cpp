@@ -1,0 +1,81 @@
+#include "widget/scaffold/clock_label.h"
+
+#include "tool/theme/themes.h"
+
+#include <QDateTime>
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+
+Clock::Clock(const TextStyle &style, QWidget *parent)
+    : QLabel(parent)
+{
+    setFont(style.font());
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, style.color);
+    setPalette(palette);
+    refresh();
+    _timer = startTimer(1000);
+}
+
+QString Clock::format(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss"));
+}
+
+void Clock::timerEvent(QTimerEvent *)
+{
+    refresh();
+}
+
+void Clock::refresh()
+{
+    setText(format(QDateTime::currentDateTime()));
+}
+
+OpacityTansWidget::OpacityTansWidget(QWidget *child, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(child);
+}
+
+void OpacityTansWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (_played)
+        return;
+    _played = true;
+    auto *effect = new QGraphicsOpacityEffect(this);
+    effect->setOpacity(0.1);
+    setGraphicsEffect(effect);
+    auto *animation = new QPropertyAnimation(effect, "opacity", this);
+    animation->setDuration(300);
+    animation->setStartValue(0.1);
+    animation->setEndValue(1.0);
+    connect(animation, &QPropertyAnimation::finished, this, [this] { setGraphicsEffect(nullptr); });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+PlaceholderEmpty::PlaceholderEmpty(QWidget *parent)
+    : QWidget(parent)
+{
+    setMinimumSize(240, 160);
+}
+
+QString PlaceholderEmpty::imagePath() const
+{
+    return themes::image(QStringLiteral("pic_404"));
+}
+
+void PlaceholderEmpty::paintEvent(QPaintEvent *)
+{
+    QImage picture(QStringLiteral(":/") + imagePath());
+    if (picture.isNull())
+        return;
+    const QImage scaled = picture.scaledToWidth(240, Qt::SmoothTransformation);
+    QPainter painter(this);
+    painter.drawImage(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "tool/theme/text_style.h"
+
+#include <QLabel>
+
+// The current local time, "yyyy.MM.dd HH:mm:ss", refreshed every second while shown.
+class Clock : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit Clock(const TextStyle &style, QWidget *parent = nullptr);
+    static QString format(const QDateTime &time);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void refresh();
+    int _timer = 0;
+};
+
+// Fades its child in (opacity 0.1 to 1.0, linear, 300 ms) when first shown.
+class OpacityTansWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit OpacityTansWidget(QWidget *child, QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool _played = false;
+};
+
+// The empty-content picture (theme-dependent "pic_404"), 240 wide and centred.
+class PlaceholderEmpty : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PlaceholderEmpty(QWidget *parent = nullptr);
+    QString imagePath() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
