@@ -1,9 +1,12 @@
 #include "lifecycle/desktop_app_lifecycle.h"
 
 #include "lifecycle/link_handlers.h"
+#include "page/base_view_model.h"
 #include "platform/url_scheme.h"
 #include "tool/app/app_services.h"
 #include "tool/config/app_config.h"
+#include "tool/device/app_network.h"
+#include "tool/device/devices.h"
 #include "tool/log/common_log.h"
 #include "tool/route/route_link.h"
 #include "tool/route/routes.h"
@@ -51,6 +54,24 @@ QCoro::Task<std::optional<bool>> DesktopAppLifecycle::showPrompt(
         {title, content}, btn.isEmpty() ? QStringLiteral("确定") : btn, barrierDismissible);
     const QVariant result = co_await dialog->show();
     co_return result.isValid() ? std::optional<bool>(result.toBool()) : std::nullopt;
+}
+
+void DesktopAppLifecycle::injectImplementation()
+{
+    // The frame's own services; the other areas fill their entries where the program is assembled.
+    auto &services = AppServices::instance();
+    if (!services.devicesInit)
+        services.devicesInit = []() -> QCoro::Task<> { co_await Devices::get().init(kv()); };
+    if (!services.networkListen)
+        services.networkListen = [] { AppNetwork::network().listen(); };
+    if (!services.networkRefresh)
+        services.networkRefresh = [] { AppNetwork::network().refreshListen(); };
+    BaseViewModel::setNetworkSubscriber([](QObject *context, std::function<void()> onConnected) {
+        AppNetwork::network().addListener(context, [onConnected](const NetworkStatus &status) {
+            if (status.isConnected)
+                onConnected();
+        });
+    });
 }
 
 void DesktopAppLifecycle::registerLinkHandler(RouteLink *routeLink)

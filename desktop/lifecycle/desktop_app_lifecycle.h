@@ -29,6 +29,7 @@ public:
     QCoro::Task<std::optional<bool>> showPrompt(
         QString title, QString content, QString btn = {}, bool barrierDismissible = true) override;
 
+    void injectImplementation() override;
     void registerLinkHandler(RouteLink *routeLink) override;
     QCoro::Task<> onStartup() override;
     QCoro::Task<> onFirstStartup() override;
