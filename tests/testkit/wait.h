@@ -49,6 +49,8 @@ struct WaitFor
         if constexpr (!std::is_void_v<T>)
             return std::move(*state.value);
     }
+
+    template<typename T> T operator()(QCoro::Task<T> &task) const { return (*this)(std::move(task)); }
 };
 
 } // namespace testkit_detail
