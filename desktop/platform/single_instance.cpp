@@ -1,9 +1,11 @@
 #include "platform/single_instance.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 
 SingleInstance::SingleInstance(QString name, QObject *parent)
     : QObject(parent)

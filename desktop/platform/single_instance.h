@@ -21,6 +21,11 @@ public:
     // Serves the channel; false when it could not be opened.
     bool listen();
 
+    // Where the channel lives: the name itself on Windows (the pipe \\.\pipe\<name>), a socket in the
+    // user's runtime folder elsewhere.
+    static QString serverName(const QString &name);
+    QString fullServerName() const { return _name; }
+
     static QByteArray encode(const QStringList &arguments);
     // The texts of a message; items that are not texts are written as their JSON text.
     static QStringList decode(const QByteArray &message);

@@ -51,7 +51,7 @@ TEST(SingleInstanceTest, SecondStartHandsItsArgumentsToTheFirst)
 
     // The hand-over blocks briefly on the client side, so the server answers from the loop.
     QLocalSocket client;
-    client.connectToServer(name);
+    client.connectToServer(first.fullServerName());
     ASSERT_TRUE(client.waitForConnected(1000));
     client.write(SingleInstance::encode({QStringLiteral("zerapond://spelling/invite?roomNo=1")}));
     client.flush();
