@@ -1,0 +1,84 @@
+#include "tool/account/app_write_record_env.h"
+
+#include "data/api/api_wrapper.h"
+#include "data/api/writer_api.h"
+#include "tool/account/master.h"
+#include "tool/device/app_network.h"
+#include "util/app_exception.h"
+
+namespace {
+
+[[noreturn]] void missing()
+{
+    throw AppException(QStringLiteral("同步服务尚未就绪"));
+}
+
+} // namespace
+
+AppWriteRecordEnv::AppWriteRecordEnv(Hooks hooks)
+    : _hooks(std::move(hooks))
+{ }
+
+qint64 AppWriteRecordEnv::uid() const
+{
+    return Master::uid();
+}
+
+bool AppWriteRecordEnv::isUserMode() const
+{
+    return Master::isUserMode();
+}
+
+bool AppWriteRecordEnv::isUserLogged() const
+{
+    return Master::isUserLogged();
+}
+
+QCoro::Task<bool> AppWriteRecordEnv::isNetworkConnected()
+{
+    co_return co_await AppNetwork::network().isConnected();
+}
+
+void AppWriteRecordEnv::listenNetwork(QObject *context, std::function<void(bool connected)> listener)
+{
+    AppNetwork::network().addListener(
+        context, [listener](const NetworkStatus &status) { listener(status.isConnected); }, true);
+}
+
+QCoro::Task<WriteRecordPo> AppWriteRecordEnv::createDocument(
+    qint64 day, const QString &deviceId, const FileValue &words)
+{
+    if (!_hooks.createDocument)
+        missing();
+    const QString device = deviceId;
+    const FileValue file = words;
+    co_return co_await _hooks.createDocument(day, device, file);
+}
+
+QCoro::Task<bool> AppWriteRecordEnv::hasDocument(qint64 id)
+{
+    if (!_hooks.hasDocument)
+        missing();
+    co_return co_await _hooks.hasDocument(id);
+}
+
+QCoro::Task<void> AppWriteRecordEnv::modifyDocument(qint64 id, qint64 day, const FileValue &words)
+{
+    if (!_hooks.modifyDocument)
+        missing();
+    const FileValue file = words;
+    co_await _hooks.modifyDocument(id, day, file);
+}
+
+WriteStatDay AppWriteRecordEnv::analyse(const FileValue &words)
+{
+    if (!_hooks.analyse)
+        missing();
+    return _hooks.analyse(words);
+}
+
+QCoro::Task<void> AppWriteRecordEnv::statReport(const nlohmann::ordered_json &body)
+{
+    nlohmann::ordered_json stat = body;
+    co_await api().writer().statReport(std::move(stat));
+}
