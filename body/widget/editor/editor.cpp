@@ -5,6 +5,7 @@
 #include "float_area.h"
 #include "input_area.h"
 #include "tool/log/common_log.h"
+#include "tool/tasks/background.h"
 
 #include <QGuiApplication>
 #include <QTabBar>
@@ -63,6 +64,10 @@ void Editor::listenPageVisible()
 Editor::~Editor()
 {
     _clock.stop();
+    // Each area saves its pending change before the sessions are let go; the areas themselves go with
+    // this widget.
+    for (InputArea *area : std::as_const(_areas))
+        detach(area->core()->dispose());
     disconnect(_pageVisibleConnection);
     if (_controller) {
         _controller->clearSessions();

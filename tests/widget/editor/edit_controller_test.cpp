@@ -111,18 +111,25 @@ TEST(EditController, BindingReplacesTheShownSessionAndRefusesDuplicates)
 
 TEST(EditController, ClosingTheEditorSavesTheLastChangeWithForce)
 {
-    auto page = std::make_unique<Page>();
-    FakeSession a(1, QStringLiteral("abc"));
-    waitFor(page->controller.bindSession(&a));
-    page->controller.insertContent(QStringLiteral("d"), 3);
-    QApplication::processEvents();
-    page->controller.insertContent(QStringLiteral("e"), 4);
-    page->controller.unbindSession(&a);
-    for (int i = 0; i < 20 && (a.updates.isEmpty() || !a.updates.last().force); ++i)
+    // Unbinding the session and destroying the whole editor both save the change of the last 600 ms.
+    for (const bool destroyEditor : {false, true}) {
+        SCOPED_TRACE(destroyEditor ? "editor destroyed" : "session unbound");
+        auto page = std::make_unique<Page>();
+        FakeSession a(1, QStringLiteral("abc"));
+        waitFor(page->controller.bindSession(&a));
+        page->controller.insertContent(QStringLiteral("d"), 3);
         QApplication::processEvents();
-    ASSERT_FALSE(a.updates.isEmpty());
-    EXPECT_EQ(a.updates.last().content, QStringLiteral("abcde"));
-    EXPECT_TRUE(a.updates.last().force);
+        page->controller.insertContent(QStringLiteral("e"), 4);
+        if (destroyEditor)
+            page->editor.reset();
+        else
+            page->controller.unbindSession(&a);
+        for (int i = 0; i < 20 && (a.updates.isEmpty() || !a.updates.last().force); ++i)
+            QApplication::processEvents();
+        ASSERT_FALSE(a.updates.isEmpty());
+        EXPECT_EQ(a.updates.last().content, QStringLiteral("abcde"));
+        EXPECT_TRUE(a.updates.last().force);
+    }
 }
 
 TEST(EditController, TabInsertsTheIndentAtTheCaret)
