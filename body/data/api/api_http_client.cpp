@@ -119,9 +119,15 @@ QCoro::Task<ApiAnswer> ApiHttpClient::send(ApiRequest request)
     };
     connect(reply.get(), &QNetworkReply::requestSent, &sendTimer, requestSent);
     connect(reply.get(), &QNetworkReply::metaDataChanged, &sendTimer, requestSent);
+    // The token may outlive this call: its connection ends with this frame.
+    struct Disconnect
+    {
+        QMetaObject::Connection connection;
+        ~Disconnect() { QObject::disconnect(connection); }
+    } cancelConnection;
     if (request.cancelToken)
-        connect(request.cancelToken.data(), &ApiCancelToken::cancelled, reply.get(),
-            [&] { abortFor(Stop::cancel); });
+        cancelConnection.connection = connect(request.cancelToken.data(), &ApiCancelToken::cancelled,
+            reply.get(), [&] { abortFor(Stop::cancel); });
     if (_options.connectTimeoutMs > 0)
         connectTimer.start(_options.connectTimeoutMs);
     if (_options.sendTimeoutMs > 0)

@@ -139,6 +139,17 @@ TEST_F(ResultCodeTest, CancelAbortsARunningCall)
     EXPECT_EQ(error.message(), QStringLiteral("请求被取消"));
 }
 
+TEST_F(ResultCodeTest, CancellingAfterTheCallEndedTouchesNothing)
+{
+    server.answerJson("/primary/device/delete", R"({"code":200})");
+    ApiCancelToken token;
+    waitFor(client().app().deleteDevice(QStringLiteral("d1"), &token));
+    token.cancel();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(token.isCancelled());
+    EXPECT_EQ(server.count("/primary/device/delete"), 1u);
+}
+
 TEST_F(ResultCodeTest, CancelledTokenCarriesItsMessageAndSendsNothing)
 {
     ApiCancelToken token;
