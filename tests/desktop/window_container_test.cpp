@@ -17,8 +17,12 @@
 #include "window/window_container.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoroTimer>
+#include <QDesktopServices>
 #include <QImage>
+#include <QLabel>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +182,85 @@ TEST_F(WindowTest, LockedInTheWriteRoomTheCloseRequestIsIgnored)
     EXPECT_EQ(openDialog(), nullptr);
 }
 
+TEST_F(WindowTest, TwoTokenInvalidEventsShowOneDialog)
+{
+    int logins = 0;
+    auto &services = AppServices::instance();
+    services.masterInvalidReason = [] { return QStringLiteral("userLoginLimit"); };
+    services.gotoLogin = [&] { ++logins; };
+    auto first = _lifecycle->showTokenInvalid();
+    auto second = _lifecycle->showTokenInvalid();
+    waitFor(std::move(second));
+    spin(20);
+    EXPECT_TRUE(_lifecycle->tokenInvalidShowing());
+    auto *dialog = qobject_cast<ConfirmDialog *>(openDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->closeButton(), nullptr); // not dismissible
+    EXPECT_EQ(dialog->cancelButton()->text(), QStringLiteral("离线使用"));
+    EXPECT_EQ(dialog->confirmButton()->text(), QStringLiteral("重新上线"));
+    dialog->onConfirm();
+    waitFor(std::move(first));
+    EXPECT_FALSE(_lifecycle->tokenInvalidShowing());
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(Routes::root()->routes().size(), 1);
+}
+
+// Receives the links the program asks the system to open.
+class LinkSink : public QObject
+{
+    Q_OBJECT
+public:
+    explicit LinkSink(const QString &scheme)
+        : _scheme(scheme)
+    {
+        QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~LinkSink() override { QDesktopServices::unsetUrlHandler(_scheme); }
+    QStringList opened;
+public slots:
+    void open(const QUrl &url) { opened << url.toString(); }
+
+private:
+    QString _scheme;
+};
+
+TEST_F(WindowTest, ForcedUpdateCannotBeDismissedAndOpensItsLink)
+{
+    LinkSink sink(QStringLiteral("mailto"));
+    auto update = _lifecycle->findNewVersion({QStringLiteral("2.0"), QStringLiteral("mailto:x@y.cn"),
+        QStringLiteral("修复问题"), true, QStringLiteral("{\"a\":1}")});
+    spin(20);
+    auto *dialog = qobject_cast<ConfirmDialog *>(openDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->confirmButton()->text(), QStringLiteral("立即升级 2.0"));
+    EXPECT_EQ(dialog->closeButton(), nullptr);
+    dialog->requestDismissFromBarrier();
+    EXPECT_TRUE(dialog->isOpen());
+    // A second request while the prompt shows is dropped.
+    waitFor(_lifecycle->findNewVersion({QStringLiteral("3.0"), {}, {}, false, {}}));
+    EXPECT_EQ(openDialog(), dialog);
+    dialog->onConfirm();
+    waitFor(std::move(update)); // no password prompt: extra has no pwd
+    EXPECT_EQ(sink.opened, (QStringList {"mailto:x@y.cn"}));
+    EXPECT_FALSE(_lifecycle->newVersionShowing());
+    EXPECT_EQ(openDialog(), nullptr);
+}
+
+TEST_F(WindowTest, PanPasswordIsCopiedAndShown)
+{
+    auto step = _lifecycle->checkPanPasswordDialog(QStringLiteral("{\"pwd\":\"ab12\"}"));
+    spin(20);
+    auto *dialog = qobject_cast<ConfirmDialog *>(openDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->contentLabel()->text().startsWith(QStringLiteral("网盘密码：ab12\n已复制到剪贴板")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("ab12"));
+    dialog->onConfirm();
+    waitFor(std::move(step));
+    // Not JSON: nothing shown.
+    waitFor(_lifecycle->checkPanPasswordDialog(QStringLiteral("pwd=1")));
+    EXPECT_EQ(openDialog(), nullptr);
+}
+
 TEST_F(WindowTest, BlurJustAfterMinimiseCountsAsFocus)
 {
     QList<AppLifecycleState> states;
@@ -196,3 +279,5 @@ TEST_F(WindowTest, BlurJustAfterMinimiseCountsAsFocus)
 }
 
 } // namespace
+
+#include "window_container_test.moc"

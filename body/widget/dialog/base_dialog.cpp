@@ -140,6 +140,15 @@ void BaseDialog::finish(const QVariant &result)
     }
 }
 
+void BaseDialog::back(const QVariant &result, std::optional<bool> closePage, bool finishPage)
+{
+    if (!closePage) {
+        dismiss(result);
+        return;
+    }
+    Routes::routeBack(result, std::nullopt, true, true);
+}
+
 void BaseDialog::requestDismissFromBarrier()
 {
     if (_open && _options.barrierDismissible)

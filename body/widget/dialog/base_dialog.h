@@ -51,6 +51,11 @@ public:
     bool isOpen() const { return _open; }
     DialogLayer *layer() const { return _layer; }
 
+    // Without closePage: dismiss with the result. With it: every route above the current page and
+    // the page itself close.
+    void back(const QVariant &result) override { dismiss(result); }
+    void back(const QVariant &result, std::optional<bool> closePage, bool finishPage);
+
     // Barrier click or Escape: closes without a result when dismissible.
     void requestDismissFromBarrier();
 
