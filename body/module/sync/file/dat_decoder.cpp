@@ -47,6 +47,13 @@ void removeDocumentFolder(const QString &root, const QString &cid)
     }
 }
 
+// A deleted document's record has no mask; its chain always ends with the deleting step.
+bool endsWithDeletion(const QString &chain)
+{
+    const qsizetype colon = chain.lastIndexOf(u':');
+    return colon >= 0 && chain.mid(colon + 1).trimmed() == QStringLiteral("-2");
+}
+
 void writeWhole(const QString &path, const QByteArray &bytes)
 {
     QSaveFile out(path);
@@ -165,6 +172,8 @@ void DatDecoder::decodeRecord(const QString &cid, Context &context)
     if (change == -2) {
         removeDocumentFolder(context.folders.attrPath, cid);
         DiffBaseFile::removeBase(context.folders.diffPath, cid);
+    } else if (endsWithDeletion(chain)) {
+        // This device holds the deletion already: nothing to apply, and no mask follows.
     } else {
         const QList<AttrMarkPtr> &marks = context.marksOf(context.type);
         const std::int64_t mask = uint32().readIntoSync(_file);

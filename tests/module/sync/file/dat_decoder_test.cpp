@@ -200,6 +200,24 @@ TEST_F(DatDecoderTest, OnlyNewerStepsAreApplied)
     EXPECT_EQ(out.records[0].attrs[0]->value().toLongLong(), 300);
 }
 
+TEST_F(DatDecoderTest, DeletionTheDeviceHoldsIsSkippedWithoutAMask)
+{
+    // A deleted document's record ends after its chain, whatever steps the reader already holds.
+    const QByteArray chain = "3:-1,4:-2";
+    const QByteArray deleted = cidA.toLatin1() + QByteArray(1, char(chapterType)) + u32(chain.size()) + chain;
+    const QByteArray next = record(cidB, chapterType, QStringLiteral("5:8"), 8, int32(300));
+    writeAll(datFile(), header(6, 5) + deleted + next);
+
+    for (const std::int64_t clientSequence : {4, 5}) {
+        const Decoded out = decodeFile(datFile(), clientSequence);
+        ASSERT_EQ(out.records.size(), clientSequence == 4 ? 1u : 0u) << clientSequence;
+        if (clientSequence == 4) {
+            EXPECT_EQ(out.records[0].cid, cidB);
+            EXPECT_EQ(out.records[0].attrs[0]->value().toLongLong(), 300);
+        }
+    }
+}
+
 TEST_F(DatDecoderTest, CreatedDocumentGetsDefaultsOrFails)
 {
     writeAll(
