@@ -268,6 +268,14 @@ bool EditorEditableTextState::repairOtherChange(const TextEditingValue &oldValue
                 first += n + 2;
             }
             changed = true;
+        } else if (S == s + n + 2 && E == e - 1 && inserted == 0) {
+            // The whole visible text went and nothing took its place: the bare "«rule»‼" left behind
+            // would show as plain characters, so the run goes with its text.
+            t.remove(m, 1);
+            t.remove(s + shift, n + 2);
+            shift -= n + 3;
+            first -= n + 2;
+            changed = true;
         } else if (E >= e && S < e && S >= s + 3) {
             if (S == s + n + 2) {
                 t.remove(s + shift, n + 2);

@@ -201,6 +201,8 @@ INSTANTIATE_TEST_SUITE_P(Table, MarkupRepair,
         RepairCase {"typing over a head keeps the typed text", "x«粗»abc‼", 0, 5, "z", "«粗»zbc‼", 4},
         RepairCase {"typing over a tail", "«粗»abc‼x", 4, 8, "z", "«粗»a‼z", 6},
         RepairCase {"cut up to the closing »", "x«粗»ab‼", 0, 3, "\b", "«粗»ab‼", 0},
+        RepairCase {"whole visible text deleted drops the run", "a«粗»xy‼b", 4, 6, "\b", "ab", 1},
+        RepairCase {"whole visible text retyped keeps the run", "a«粗»xy‼b", 4, 6, "z", "a«粗»z‼b", 5},
         RepairCase {"typing at a caret changes nothing", "«粗»ab‼", 4, 4, "z", "«粗»azb‼", 5}));
 
 struct CaretCase
