@@ -1,5 +1,6 @@
 #include "widget/route/navigator_view.h"
 
+#include "tool/log/common_log.h"
 #include "tool/route/route.h"
 #include "tool/route/route_navigator.h"
 #include "tool/theme/themes.h"
@@ -24,6 +25,24 @@ UnknownRoutePage::UnknownRoutePage(const QString &name, QWidget *parent)
     palette.setColor(QPalette::Window, themes::colorBackground());
     palette.setColor(QPalette::WindowText, themes::colorText());
     setPalette(palette);
+}
+
+ErrorBox::ErrorBox(const QString &text, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *label = new QLabel(text, this);
+    label->setObjectName(QStringLiteral("errorText"));
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(label);
+    setAutoFillBackground(true);
+}
+
+QString ErrorBox::text() const
+{
+    return findChild<QLabel *>()->text();
 }
 
 QString UnknownRoutePage::text() const
@@ -78,9 +97,19 @@ QWidget *NavigatorView::buildPage(Route *route, bool &covers, PageTransition &tr
     covers = definition->covers;
     transition = definition->transition;
     durationMs = definition->durationMs;
-    BaseState *page = definition->builder();
-    page->attachRoute(route, _routeId);
-    return page;
+    BaseState *page = nullptr;
+    try {
+        page = definition->builder();
+        page->attachRoute(route, _routeId);
+        page->start();
+        return page;
+    } catch (const std::exception &error) {
+        delete page;
+        // A page that fails to build shows the error in its place; the rest keeps working.
+        const QString text = QString::fromUtf8(error.what());
+        CommonLog::logError(QStringLiteral("ErrorWidget: ") + text);
+        return new ErrorBox(text);
+    }
 }
 
 void NavigatorView::onPushed(Route *route)
@@ -93,8 +122,6 @@ void NavigatorView::onPushed(Route *route)
     widget->setGeometry(rect());
     _widgets.insert(route, widget);
     _covers.insert(route, covers);
-    if (auto *state = qobject_cast<BaseState *>(widget))
-        state->start();
     relayout();
 
     if (transition == PageTransition::Fade && durationMs > 0) {

@@ -53,3 +53,13 @@ public:
     explicit UnknownRoutePage(const QString &name, QWidget *parent = nullptr);
     QString text() const;
 };
+
+// Shown in place of a page that failed to build: the error text.
+class ErrorBox : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ErrorBox(const QString &text, QWidget *parent = nullptr);
+    QString text() const;
+};

@@ -102,3 +102,31 @@ TEST(PageScaffoldTest, CaptionFollowsTheWindowChromeFlag)
 }
 
 } // namespace
+
+namespace {
+
+class BrokenPage : public BaseState
+{
+public:
+    BrokenPage() { markAsPage(); }
+
+protected:
+    void initState() override { throw AppException(QStringLiteral("页面数据缺失")); }
+};
+
+TEST(NavigatorViewTest, PageThatFailsToBuildShowsTheErrorInItsPlace)
+{
+    RouteNavigator navigator;
+    navigator.push(QStringLiteral("/home"));
+    PageTable pages = table();
+    pages.add({QStringLiteral("/broken"), [] { return new BrokenPage; }, PageTransition::None, 0, true});
+    NavigatorView view(&navigator, pages);
+    navigator.push(QStringLiteral("/broken"));
+    auto *box = qobject_cast<ErrorBox *>(view.topWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("页面数据缺失"));
+    navigator.pop();
+    EXPECT_NE(dynamic_cast<DataPage *>(view.topWidget()), nullptr);
+}
+
+} // namespace
