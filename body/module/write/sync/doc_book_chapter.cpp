@@ -3,32 +3,16 @@
 #include "data/database/writer/app_file_attr_mark.h"
 #include "module/sync/codec/string_codec.h"
 #include "module/sync/document/attr_mark_creator.h"
-#include "util/app_exception.h"
-
-#include <memory>
+#include "module/write/sync/type_marks.h"
 
 namespace {
 
-struct Handles
-{
-    QList<AttrMarkPtr> marks;
-};
-
-thread_local std::unique_ptr<Handles> handles;
-
-const Handles &current()
-{
-    if (!handles)
-        throw AppException(QStringLiteral("文档类型DocBookChapter尚未初始化"));
-    return *handles;
-}
+using Marks = TypeMarks<DocBookChapter>;
 
 } // namespace
 
 QList<AttrMarkPtr> DocBookChapter::init()
 {
-    if (handles)
-        throw AppException(QStringLiteral("文档类型DocBookChapter已初始化"));
     auto creator = AttrMarkCreator::newCreator(documentType);
     creator.addDocumentIdAttr(QStringLiteral("bookId"));
     creator.addDocumentIdAttr(QStringLiteral("volumeId"));
@@ -47,73 +31,72 @@ QList<AttrMarkPtr> DocBookChapter::init()
         {.defaultValue = QVariant::fromValue(FileValue {}),
             .diffTransfer = true,
             .userResolveConflict = true});
-    handles = std::make_unique<Handles>(Handles {creator.marks()});
-    return handles->marks;
+    return Marks::install(creator.marks());
 }
 
 bool DocBookChapter::isInitialized()
 {
-    return handles != nullptr;
+    return Marks::isInstalled();
 }
 
 const QList<AttrMarkPtr> &DocBookChapter::marks()
 {
-    return current().marks;
+    return Marks::marks();
 }
 
 const AttrMarkPtr &DocBookChapter::markBookId()
 {
-    return current().marks.at(0);
+    return Marks::marks().at(0);
 }
 
 const AttrMarkPtr &DocBookChapter::markVolumeId()
 {
-    return current().marks.at(1);
+    return Marks::marks().at(1);
 }
 
 const AttrMarkPtr &DocBookChapter::markTitle()
 {
-    return current().marks.at(2);
+    return Marks::marks().at(2);
 }
 
 const AttrMarkPtr &DocBookChapter::markContent()
 {
-    return current().marks.at(3);
+    return Marks::marks().at(3);
 }
 
 const AttrMarkPtr &DocBookChapter::markWordCount()
 {
-    return current().marks.at(4);
+    return Marks::marks().at(4);
 }
 
 const AttrMarkPtr &DocBookChapter::markSort()
 {
-    return current().marks.at(5);
+    return Marks::marks().at(5);
 }
 
 const AttrMarkPtr &DocBookChapter::markTrashedAt()
 {
-    return current().marks.at(6);
+    return Marks::marks().at(6);
 }
 
 const AttrMarkPtr &DocBookChapter::markCreatedAt()
 {
-    return current().marks.at(7);
+    return Marks::marks().at(7);
 }
 
 const AttrMarkPtr &DocBookChapter::markUpdatedAt()
 {
-    return current().marks.at(8);
+    return Marks::marks().at(8);
 }
 
 const AttrMarkPtr &DocBookChapter::markInputCursor()
 {
-    return current().marks.at(9);
+    return Marks::marks().at(9);
 }
 
 const AttrMarkPtr &DocBookChapter::markHistory()
 {
-    return current().marks.at(10);
+    return Marks::marks().at(10);
 }
 
 DocBookChapter::DocBookChapter()
