@@ -29,6 +29,11 @@ struct ReadCase
     const char *written; // nullptr: the reading must fail
 };
 
+void PrintTo(const ReadCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class DtoReadTest : public ::testing::TestWithParam<ReadCase>
 {
 };
@@ -117,6 +122,11 @@ struct FailCase
     const char *input;
     bool parses;
 };
+
+void PrintTo(const FailCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class DtoRequiredTest : public ::testing::TestWithParam<FailCase>
 {

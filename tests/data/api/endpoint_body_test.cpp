@@ -16,6 +16,11 @@ struct BodyCase
     bool token; // carries a Token header
 };
 
+void PrintTo(const BodyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 template<typename T> QCoro::Task<> discard(QCoro::Task<T> task)
 {
     co_await std::move(task);

@@ -14,6 +14,11 @@ struct EnvelopeCase
     const char *desc;
 };
 
+void PrintTo(const EnvelopeCase &c, std::ostream *os)
+{
+    *os << c.json;
+}
+
 class EnvelopeTest : public ::testing::TestWithParam<EnvelopeCase>
 {
 };

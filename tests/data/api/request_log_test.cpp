@@ -13,6 +13,11 @@ struct MaskCase
     const char *masked;
 };
 
+void PrintTo(const MaskCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class LogMaskTest : public ::testing::TestWithParam<MaskCase>
 {
 };

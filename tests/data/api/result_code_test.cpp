@@ -18,6 +18,11 @@ struct CodeCase
     bool withResponse;
 };
 
+void PrintTo(const CodeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ResultCodeTest
     : public ApiFixture
     , public ::testing::WithParamInterface<CodeCase>

@@ -14,6 +14,11 @@ struct SignCase
     const char *digest; // the text under the digest, before constant and window
 };
 
+void PrintTo(const SignCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class SignBodyTest : public ::testing::TestWithParam<SignCase>
 {
 };

@@ -72,6 +72,11 @@ struct ShortTokenFailure
     int invalidations;
 };
 
+void PrintTo(const ShortTokenFailure &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ShortTokenFailureTest
     : public ApiFixture
     , public ::testing::WithParamInterface<ShortTokenFailure>

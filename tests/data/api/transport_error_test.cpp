@@ -13,6 +13,11 @@ struct TransportCase
     const char *message;
 };
 
+void PrintTo(const TransportCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class TransportErrorTest
     : public ApiFixture
     , public ::testing::WithParamInterface<TransportCase>

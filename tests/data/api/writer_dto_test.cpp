@@ -21,6 +21,11 @@ struct PriceCase
     qint64 deposit;
 };
 
+void PrintTo(const PriceCase &c, std::ostream *os)
+{
+    *os << "target " << c.target;
+}
+
 class PriceLookupTest : public ::testing::TestWithParam<PriceCase>
 {
 };
