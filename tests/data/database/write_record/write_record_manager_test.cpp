@@ -264,4 +264,18 @@ TEST_F(WriteRecordTest, FailedReportKeepsItsKeyAndAGoneRecordDropsIt)
     EXPECT_EQ(env.reports.size(), 1);
 }
 
+TEST_F(WriteRecordTest, StartUpAppliesTheParkedChangeThenReportsWhenConnected)
+{
+    waitFor(manager.change(1, 100, FileValue {QStringLiteral("w/1")}, false));
+    manager.enableCheckWriteRecordModify();
+    ASSERT_TRUE(waitUntil([&] { return env.reports.size() == 1 && !manager.isReporting(); }));
+    EXPECT_EQ(env.modified, QStringList {QStringLiteral("1|100|w/1")});
+    EXPECT_FALSE(parked().has_value());
+
+    // A report left over from an earlier run goes out once the network listener is on.
+    waitFor(kv().setInt(WriteRecordManager::reportKey(5), 2));
+    ASSERT_TRUE(waitUntil([&] { return env.reports.size() == 2 && !manager.isReporting(); }));
+    EXPECT_FALSE(pendingReport().has_value());
+}
+
 #include "write_record_manager_test.moc"
