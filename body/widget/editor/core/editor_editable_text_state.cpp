@@ -14,6 +14,37 @@ TextEditingValue collapsedValue(QString text, int caret)
     return TextEditingValue(std::move(text), TextSelection::collapsed(caret));
 }
 
+// A change that would take the text past the limit keeps only as much of what it inserted as fits;
+// the text around the insertion is never cut, and a text already past the limit may only shrink. When
+// nothing of the insertion fits, the change is refused.
+TextEditingValue limitInsertion(const TextEditingValue &oldValue, const TextEditingValue &value, int limit)
+{
+    const QString &before = oldValue.text;
+    const QString &after = value.text;
+    qsizetype prefix = 0;
+    const qsizetype shorter = std::min(before.size(), after.size());
+    while (prefix < shorter && before[prefix] == after[prefix])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (
+        suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
+    // Neither end of the inserted text may split a surrogate pair.
+    if (prefix > 0 && after[prefix - 1].isHighSurrogate())
+        --prefix;
+    if (suffix > 0 && after[after.size() - suffix].isLowSurrogate())
+        --suffix;
+    // The inserted text is after[prefix, after.size() - suffix); keep its head.
+    const qsizetype excess = after.size() - limit;
+    qsizetype keepEnd = after.size() - suffix - excess;
+    if (keepEnd > prefix && after[keepEnd - 1].isHighSurrogate())
+        --keepEnd;
+    if (keepEnd <= prefix)
+        return oldValue; // nothing of it fits: the change is refused
+    QString text = after.left(keepEnd) + after.mid(after.size() - suffix);
+    return collapsedValue(std::move(text), int(keepEnd));
+}
+
 } // namespace
 
 EditorEditableTextState::EditorEditableTextState(QObject *parent)
@@ -397,17 +428,8 @@ TextEditingValue EditorEditableTextState::applyFormatters(
     try {
         for (const InputFormatter &formatter : _formatters)
             value = formatter(oldValue, value);
-        if (_maxLength >= 0 && value.text.size() > _maxLength) {
-            if (oldValue.text.size() >= _maxLength && oldValue.selection.isCollapsed()) {
-                value = oldValue;
-            } else {
-                value.text.truncate(_maxLength);
-                auto clamp = [&](int o) { return std::min(o, _maxLength); };
-                value.selection
-                    = {clamp(value.selection.base), clamp(value.selection.extent), value.selection.upstream};
-                value.composing = TextRange::empty();
-            }
-        }
+        if (_maxLength >= 0 && value.text.size() > _maxLength && value.text.size() > oldValue.text.size())
+            value = limitInsertion(oldValue, value, _maxLength);
     } catch (const std::exception &e) {
         qWarning() << "while applying input formatters:" << e.what();
         return before;

@@ -275,6 +275,48 @@ TEST(EditPipeline, PasteRunsNoRulesAndCountsNoWords)
     EXPECT_EQ(f.changes.size(), 1);
 }
 
+struct LimitCase
+{
+    const char *name;
+    const char *text;
+    int base;
+    int extent;
+    const char *replacement; // what the edit puts in place of the selection
+    const char *expected;
+    int expectedCaret;
+};
+
+class LengthLimit : public ::testing::TestWithParam<LimitCase>
+{
+};
+
+// The limit keeps a chapter from growing past it; it never cuts text the author already has.
+TEST_P(LengthLimit, RefusesOnlyGrowthAndKeepsTheTail)
+{
+    const LimitCase &c = GetParam();
+    Field f(false);
+    f.state.setMaxLength(10);
+    f.state.setValueDirect(TextEditingValue(QString::fromUtf8(c.text), {c.base, c.extent}));
+    const TextEditingValue v = f.state.value();
+    QString t = v.text;
+    const QString replacement = QString::fromUtf8(c.replacement);
+    t.replace(v.selection.start(), v.selection.end() - v.selection.start(), replacement);
+    f.state.userUpdateTextEditingValue(
+        TextEditingValue(t, TextSelection::collapsed(v.selection.start() + int(replacement.size()))),
+        SelectionCause::toolbar);
+    EXPECT_EQ(f.state.value().text, QString::fromUtf8(c.expected)) << c.name;
+    EXPECT_EQ(f.state.value().selection, TextSelection::collapsed(c.expectedCaret)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LengthLimit,
+    ::testing::Values(LimitCase {"full text refuses a character", "abcdefghij", 5, 5, "x", "abcdefghij", 5},
+        LimitCase {"paste is shortened, not the tail", "abcdefgh", 4, 4, "XYZW", "abcdXYefgh", 6},
+        LimitCase {"replacing a selection", "abcdefghij", 2, 4, "XYZ", "abXYefghij", 4},
+        LimitCase {"a pair that does not fit is left out", "abcdefghi", 4, 4, "😀", "abcdefghi", 4},
+        LimitCase {"over-long text may shrink", "abcdefghijkl", 12, 11, "", "abcdefghijk", 11},
+        LimitCase {"over-long text loses only the selection", "abcdefghijkl", 2, 4, "", "abefghijkl", 2},
+        LimitCase {"over-long text refuses growth", "abcdefghijkl", 2, 2, "XYZ", "abcdefghijkl", 2}));
+
 TEST(Plausibility, ManyCharactersOutsideACompositionAreNotCounted)
 {
     Field f(false);
