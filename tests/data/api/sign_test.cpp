@@ -87,6 +87,29 @@ TEST_F(SignTest, DigestFollowsTheTimeWindow)
     EXPECT_NE(bodyOf(requests[1])["rc"], bodyOf(requests[2])["rc"]);
 }
 
+QCoro::Task<> commitOn(ApiWrapper &client, qint64 window)
+{
+    ApiEndpoint endpoint;
+    endpoint.path = QStringLiteral("/commit");
+    endpoint.extras["sign1"] = "sc";
+    endpoint.extras["sign2"] = "S";
+    endpoint.extras["sign3"] = window;
+    Json body = {{"sequence", 5}};
+    auto response = co_await client.syncService().post(std::move(endpoint), std::move(body));
+    client.transformVoid(response);
+}
+
+TEST_F(SignTest, EndpointWindowReplacesTheDefault)
+{
+    server.answerJson("/commit", R"({"code":200})");
+    nowMs = 123456789;
+    waitFor(commitOn(client(), 1000));
+    const Json body = bodyOf(server.receivedAt("/commit").at(0));
+    EXPECT_EQ(body["sc"], Cryptos::md5Text(QStringLiteral("5S123456")).toStdString());
+    EXPECT_FALSE(body.contains("sign1"));
+    EXPECT_EQ(body.size(), 2u);
+}
+
 TEST_F(SignTest, ABodyThatIsNoMapIsRefusedBeforeSending)
 {
     ApiError error = errorOf(client().writer().statReport(Json::array({1, 2})));
