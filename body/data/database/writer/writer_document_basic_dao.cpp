@@ -12,6 +12,8 @@ namespace {
 const QString columns = QStringLiteral(
     "`id`, `cid`, `type`, `change`, `chain`, `size`, `conflict`, `level`, `changed`, `status`, `pid`");
 
+const QString idColumns = QStringLiteral("SELECT `id`, `cid`");
+
 QString selectAll(const QString &tail)
 {
     return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM `document` ") + tail;
@@ -73,60 +75,46 @@ std::int64_t WriterDocumentBasicDao::countDocument(int type)
     return result;
 }
 
-QList<DocumentClient> WriterDocumentBasicDao::queryById(const QList<std::int64_t> &ids)
+DocumentId WriterDocumentBasicDao::readDocumentId(const SqliteStatement &statement)
 {
-    return sql_kit::sqlInSplit<DocumentClient, std::int64_t>(ids, [this](const QList<std::int64_t> &part) {
-        auto &statement = _cache.get(
-            selectAll(QStringLiteral("WHERE `id` IN (%1)").arg(sql_kit::inPlaceholders(part.size()))));
+    const RowReader row(statement);
+    return DocumentId {row.integer(0, "id"), row.text(1, "cid")};
+}
+
+template<typename Row, typename Id>
+QList<Row> WriterDocumentBasicDao::selectIn(
+    const QString &select, const QString &column, const QList<Id> &ids, Row (*read)(const SqliteStatement &))
+{
+    return sql_kit::sqlInSplit<Row, Id>(ids, [&](const QList<Id> &part) {
+        auto &statement = _cache.get(select
+            + QStringLiteral(" FROM `document` WHERE %1 IN (%2)")
+                  .arg(column, sql_kit::inPlaceholders(part.size())));
         bindList(statement, part);
-        QList<DocumentClient> rows;
+        QList<Row> rows;
         while (statement.step())
-            rows.append(readDocument(statement));
+            rows.append(read(statement));
         return rows;
     });
+}
+
+QList<DocumentClient> WriterDocumentBasicDao::queryById(const QList<std::int64_t> &ids)
+{
+    return selectIn(QStringLiteral("SELECT ") + columns, QStringLiteral("`id`"), ids, &readDocument);
 }
 
 QList<DocumentId> WriterDocumentBasicDao::queryIdById(const QList<std::int64_t> &ids)
 {
-    return sql_kit::sqlInSplit<DocumentId, std::int64_t>(ids, [this](const QList<std::int64_t> &part) {
-        auto &statement = _cache.get(QStringLiteral("SELECT `id`, `cid` FROM `document` WHERE `id` IN (%1)")
-                                         .arg(sql_kit::inPlaceholders(part.size())));
-        bindList(statement, part);
-        QList<DocumentId> rows;
-        while (statement.step()) {
-            const RowReader row(statement);
-            rows.append(DocumentId {row.integer(0, "id"), row.text(1, "cid")});
-        }
-        return rows;
-    });
+    return selectIn(idColumns, QStringLiteral("`id`"), ids, &readDocumentId);
 }
 
 QList<DocumentClient> WriterDocumentBasicDao::queryByCid(const QStringList &cids)
 {
-    return sql_kit::sqlInSplit<DocumentClient, QString>(cids, [this](const QList<QString> &part) {
-        auto &statement = _cache.get(
-            selectAll(QStringLiteral("WHERE `cid` IN (%1)").arg(sql_kit::inPlaceholders(part.size()))));
-        bindList(statement, part);
-        QList<DocumentClient> rows;
-        while (statement.step())
-            rows.append(readDocument(statement));
-        return rows;
-    });
+    return selectIn(QStringLiteral("SELECT ") + columns, QStringLiteral("`cid`"), cids, &readDocument);
 }
 
 QList<DocumentId> WriterDocumentBasicDao::queryIdByCid(const QStringList &cids)
 {
-    return sql_kit::sqlInSplit<DocumentId, QString>(cids, [this](const QList<QString> &part) {
-        auto &statement = _cache.get(QStringLiteral("SELECT `id`, `cid` FROM `document` WHERE `cid` IN (%1)")
-                                         .arg(sql_kit::inPlaceholders(part.size())));
-        bindList(statement, part);
-        QList<DocumentId> rows;
-        while (statement.step()) {
-            const RowReader row(statement);
-            rows.append(DocumentId {row.integer(0, "id"), row.text(1, "cid")});
-        }
-        return rows;
-    });
+    return selectIn(idColumns, QStringLiteral("`cid`"), cids, &readDocumentId);
 }
 
 QList<DocumentClient> WriterDocumentBasicDao::queryDocuments(const QString &sql, int page, int size)

@@ -48,6 +48,11 @@ public:
     static DocumentClient readDocument(const SqliteStatement &statement);
 
 private:
+    static DocumentId readDocumentId(const SqliteStatement &statement);
+    // `select` with the rows whose `column` is in `ids`, in IN lists of at most 999.
+    template<typename Row, typename Id>
+    QList<Row> selectIn(const QString &select, const QString &column, const QList<Id> &ids,
+        Row (*read)(const SqliteStatement &));
     QList<DocumentClient> queryDocuments(const QString &sql, int page, int size);
     QList<DocumentClient> queryDocuments(const QString &sql);
     bool exists(const QString &sql);
