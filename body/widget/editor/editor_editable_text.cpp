@@ -637,6 +637,13 @@ void EditorEditableText::inputMethodEvent(QInputMethodEvent *event)
         return;
     }
     const TextEditingValue v = _state->value();
+    const QString commit = event->commitString();
+    const QString preedit = event->preeditString();
+    if (!v.hasComposing() && commit.isEmpty() && preedit.isEmpty() && event->replacementLength() <= 0) {
+        // Nothing is input (an event carrying only attributes): the selected text stays.
+        event->accept();
+        return;
+    }
     int from;
     int to;
     if (v.hasComposing()) {
@@ -650,8 +657,6 @@ void EditorEditableText::inputMethodEvent(QInputMethodEvent *event)
             to = std::clamp(from + event->replacementLength(), from, int(v.text.size()));
         }
     }
-    const QString commit = event->commitString();
-    const QString preedit = event->preeditString();
     QString text = v.text;
     text.replace(from, to - from, commit + preedit);
     TextEditingValue next;
@@ -857,7 +862,7 @@ void EditorEditableText::keyPressEvent(QKeyEvent *event)
         break;
     }
     const QString text = event->text();
-    if (!text.isEmpty() && !ctrl && text.at(0).isPrint()) {
+    if (!text.isEmpty() && !ctrl && QChar::isPrint(text.toUcs4().value(0))) {
         replaceSelection(text, true);
         return;
     }

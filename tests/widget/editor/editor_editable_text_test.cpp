@@ -77,6 +77,46 @@ TEST(EditableText, TypingThroughAPreeditAndCommitIsOneChange)
     EXPECT_EQ(r, f.field.caretRect(2));
 }
 
+TEST(EditableText, InputMethodEventsChangeOnlyWhatTheyCarry)
+{
+    struct Case
+    {
+        const char *name;
+        const char *preedit;
+        const char *commit;
+        int replacementStart;
+        int replacementLength;
+        const char *expected;
+    };
+    // "abcdef" with "bcd" selected.
+    const QList<Case> cases {
+        {"an empty event keeps the selected text", "", "", 0, 0, "abcdef"},
+        {"a preedit replaces the selection", "n", "", 0, 0, "anef"},
+        {"a commit replaces the selection", "", "你", 0, 0, "a你ef"},
+    };
+    for (const Case &c : cases) {
+        Fixture f;
+        f.load(QStringLiteral("abcdef"), 1);
+        f.area.setSelection(1, 4);
+        QInputMethodEvent e(QString::fromUtf8(c.preedit), {});
+        e.setCommitString(QString::fromUtf8(c.commit), c.replacementStart, c.replacementLength);
+        QApplication::sendEvent(&f.field, &e);
+        EXPECT_EQ(f.text(), QString::fromUtf8(c.expected)) << c.name;
+    }
+}
+
+TEST(EditableText, KeysTypeCharactersBeyondTheBasicPlane)
+{
+    Fixture f;
+    f.load(QStringLiteral("ab"), 2);
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("😀"));
+    QApplication::sendEvent(&f.field, &key);
+    EXPECT_EQ(f.text(), QStringLiteral("ab😀"));
+    EXPECT_EQ(f.caret(), 4);
+    QTest::keyClick(&f.field, Qt::Key_Backspace);
+    EXPECT_EQ(f.text(), QStringLiteral("ab"));
+}
+
 TEST(EditableText, KeysTypeAndUndoRedo)
 {
     Fixture f;
