@@ -34,17 +34,18 @@ void EditorEditableTextState::refreshMagicFocus()
     const TextSelection sel = _value.selection;
     if (!sel.isValid())
         return;
-    // Only ranges that end at or after the selection start can hold it.
+    // Only ranges that end at or after the selection start can hold it. A range over a whole link
+    // holds the selection over the whole link.
     auto it = std::lower_bound(_magics.cbegin(), _magics.cend(), sel.start(),
-        [](const MagicPtr &m, int offset) { return m->end < offset; });
-    for (; it != _magics.cend() && (*it)->start <= sel.start(); ++it) {
+        [](const MagicPtr &m, int offset) { return m->effectiveEnd() < offset; });
+    for (; it != _magics.cend() && (*it)->effectiveStart() <= sel.start(); ++it) {
         const MagicText &m = **it;
         if (!magicDrawn(m))
             continue;
-        if (!(m.start <= sel.start() && sel.end() <= m.end))
+        if (!(m.effectiveStart() <= sel.start() && sel.end() <= m.effectiveEnd()))
             continue;
-        if (_focusedMagic && _focusedMagic != *it && _focusedMagic->end == m.start
-            && !(m.start < sel.start()))
+        if (_focusedMagic && _focusedMagic != *it && _focusedMagic->effectiveEnd() == m.effectiveStart()
+            && !(m.effectiveStart() < sel.start()))
             continue;
         magicFocus(*it);
     }
@@ -73,7 +74,9 @@ void EditorEditableTextState::setMagics(
             QList<MagicPtr> next;
             next.reserve(kept.size());
             for (const MagicPtr &m : kept) {
-                if (m->start == B && m->end + e == F - 1) {
+                // A range over a link's whole name stands for the whole link; over a styled run's whole
+                // text it stays inside the run, so that replacing it keeps the style.
+                if (m->start == B && m->end + e == F - 1 && run.kind == SpanItem::Action) {
                     m->start += e;
                     m->end += e;
                     m->relocation(B, F);

@@ -101,6 +101,35 @@ TEST(SearchListener, ReplaceOneThenAllEachUndoneInOneStep)
     EXPECT_EQ(host.area.getSourceContent(), QStringLiteral("«粗»得的‼x的"));
 }
 
+TEST(SearchListener, ReplacingKeepsTheStyleOfRunsAndTurnsWholeLinksIntoText)
+{
+    struct Case
+    {
+        const char *name;
+        const char *content;
+        const char *keyword;
+        bool all;
+        const char *expected;
+    };
+    const QList<Case> cases {
+        {"one match that is a run's whole text", "a«粗»的‼b", "的", false, "a«粗»得‼b"},
+        {"all matches, one a run's whole text", "的«粗»的‼b的", "的", true, "得«粗»得‼b得"},
+        {"a link's whole name", "a«角»的‼b", "的", false, "a得b"},
+    };
+    for (const Case &c : cases) {
+        Host host;
+        host.area.setupContent(QStringLiteral("t"), QString::fromUtf8(c.content), 0, true, false);
+        auto search = std::make_shared<Search>();
+        host.changer.addListener(search);
+        settle();
+        search->search(QString::fromUtf8(c.keyword));
+        settle();
+        search->replace(QStringLiteral("得"), c.all);
+        settle();
+        EXPECT_EQ(host.area.getSourceContent(), QString::fromUtf8(c.expected)) << c.name;
+    }
+}
+
 TEST(SearchListener, RaisesWhenNotTheFocusedListenerAndClearsOnRemoval)
 {
     Host host;
