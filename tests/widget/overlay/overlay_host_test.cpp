@@ -1,0 +1,39 @@
+#include "page/waiting_dialog_humanize.h"
+#include "tool/toast/toasts.h"
+#include "widget/overlay/overlay_host.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(OverlayHostTest, NewestToastReplacesTheOneOnScreen)
+{
+    QWidget window;
+    window.resize(1036, 729);
+    OverlayHost overlay(&window);
+    window.show();
+    Toasts::showInfo(QStringLiteral("已保存"));
+    EXPECT_TRUE(overlay.toastVisible());
+    Toasts::showFail(QStringLiteral("网络不可用"));
+    EXPECT_EQ(overlay.toastText(), QStringLiteral("网络不可用"));
+    Toasts::showInfo(QVariant());
+    EXPECT_EQ(overlay.toastText(), QStringLiteral("null"));
+}
+
+TEST(OverlayHostTest, LoadingIndicatorShowsTheWaitingMessage)
+{
+    QWidget window;
+    window.resize(1036, 729);
+    OverlayHost overlay(&window);
+    window.show();
+    WaitingDialogHumanize::update(QStringLiteral("正在导入"));
+    overlay.showLoading();
+    EXPECT_TRUE(overlay.loadingVisible());
+    EXPECT_EQ(overlay.waitingWidget()->message(), std::optional<QString>(QStringLiteral("正在导入")));
+    EXPECT_GE(overlay.waitingWidget()->width(), 80);
+    overlay.dismissLoading();
+    EXPECT_FALSE(overlay.loadingVisible());
+    WaitingDialogHumanize::update(std::nullopt);
+}
+
+} // namespace
