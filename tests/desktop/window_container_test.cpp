@@ -8,6 +8,7 @@
 #include "tool/route/routes.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/storage/local_value_storage.h"
+#include "tool/theme/page_config.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/overlay/overlay_host.h"
@@ -113,6 +114,9 @@ TEST_F(WindowTest, HomeStaysVisibleUnderADialog)
     EXPECT_GT(children.indexOf(prompt->layer()), children.indexOf(home));
     EXPECT_EQ(prompt->layer()->geometry(), QRect(0, 0, 1036, 729));
     EXPECT_EQ(prompt->width(), 360);
+    // A dialog does not change the page configuration's current route.
+    EXPECT_EQ(
+        _window->launcher()->pageConfig()->lastRoute(), std::optional<QString>(QStringLiteral("/home")));
     prompt->dismiss();
 }
 
