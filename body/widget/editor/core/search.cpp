@@ -36,6 +36,38 @@ void Search::searchMoveLast()
     magicController()->visitPreviousMagic();
 }
 
+namespace {
+
+// The stored ranges to rewrite for the highlight ranges. Removing every character of a run's text
+// removes the run with it, so that no bare "«rule»‼" is left on screen.
+QList<std::pair<int, int>> replaceTargets(
+    const QList<MagicPtr> &magics, bool removing, const QList<SpanItem> &spans)
+{
+    QList<std::pair<int, int>> targets;
+    for (const MagicPtr &m : magics)
+        targets.append({m->effectiveStart(), m->effectiveEnd()});
+    if (!removing)
+        return targets;
+    for (const SpanItem &run : spans) {
+        if (!run.isRun())
+            continue;
+        const int from = run.contentStart();
+        const int to = run.markPos();
+        int covered = 0;
+        for (const auto &[s, e] : std::as_const(targets))
+            if (s >= from && e <= to)
+                covered += e - s;
+        if (to <= from || covered != to - from)
+            continue;
+        targets.removeIf([&](const std::pair<int, int> &t) { return t.first >= from && t.second <= to; });
+        targets.append({run.start, run.end});
+    }
+    std::sort(targets.begin(), targets.end());
+    return targets;
+}
+
+} // namespace
+
 void Search::replace(const QString &text, bool replaceAll)
 {
     requireFocus();
@@ -45,12 +77,9 @@ void Search::replace(const QString &text, bool replaceAll)
         const QList<MagicPtr> magics = field->magics();
         if (magics.isEmpty())
             return;
-        for (auto it = magics.crbegin(); it != magics.crend(); ++it) {
-            const MagicText &m = **it;
-            const int s = m.effectiveStart();
-            const int e = m.effectiveEnd();
-            source.replace(s, e - s, text);
-        }
+        const QList<std::pair<int, int>> targets = replaceTargets(magics, text.isEmpty(), field->spans());
+        for (auto it = targets.crbegin(); it != targets.crend(); ++it)
+            source.replace(it->first, it->second - it->first, text);
         _visit = true;
         field->setTextEditingValue(TextEditingValue(source));
         return;
@@ -58,8 +87,7 @@ void Search::replace(const QString &text, bool replaceAll)
     const MagicPtr focusedMagic = field->focusedMagic();
     if (!focusedMagic)
         return;
-    const int s = focusedMagic->effectiveStart();
-    const int e = focusedMagic->effectiveEnd();
+    const auto [s, e] = replaceTargets({focusedMagic}, text.isEmpty(), field->spans()).first();
     source.replace(s, e - s, text);
     _visit = true;
     field->setTextEditingValue(TextEditingValue(source, TextSelection::collapsed(s + int(text.size()))),

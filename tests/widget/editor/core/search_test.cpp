@@ -101,20 +101,23 @@ TEST(SearchListener, ReplaceOneThenAllEachUndoneInOneStep)
     EXPECT_EQ(host.area.getSourceContent(), QStringLiteral("«粗»得的‼x的"));
 }
 
-TEST(SearchListener, ReplacingKeepsTheStyleOfRunsAndTurnsWholeLinksIntoText)
+TEST(SearchListener, ReplacingKeepsRunsWhole)
 {
     struct Case
     {
         const char *name;
         const char *content;
         const char *keyword;
+        const char *replacement;
         bool all;
         const char *expected;
     };
     const QList<Case> cases {
-        {"one match that is a run's whole text", "a«粗»的‼b", "的", false, "a«粗»得‼b"},
-        {"all matches, one a run's whole text", "的«粗»的‼b的", "的", true, "得«粗»得‼b得"},
-        {"a link's whole name", "a«角»的‼b", "的", false, "a得b"},
+        {"one match that is a run's whole text", "a«粗»的‼b", "的", "得", false, "a«粗»得‼b"},
+        {"all matches, one a run's whole text", "的«粗»的‼b的", "的", "得", true, "得«粗»得‼b得"},
+        {"a link's whole name", "a«角»的‼b", "的", "得", false, "a得b"},
+        {"a run's whole text removed", "a«粗»的‼b", "的", "", false, "ab"},
+        {"all removed", "的«粗»的‼«斜»的的‼b", "的", "", true, "b"},
     };
     for (const Case &c : cases) {
         Host host;
@@ -124,7 +127,7 @@ TEST(SearchListener, ReplacingKeepsTheStyleOfRunsAndTurnsWholeLinksIntoText)
         settle();
         search->search(QString::fromUtf8(c.keyword));
         settle();
-        search->replace(QStringLiteral("得"), c.all);
+        search->replace(QString::fromUtf8(c.replacement), c.all);
         settle();
         EXPECT_EQ(host.area.getSourceContent(), QString::fromUtf8(c.expected)) << c.name;
     }
