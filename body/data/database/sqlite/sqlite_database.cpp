@@ -96,6 +96,11 @@ void SqliteDatabase::settleVersion(const SqliteOpenOptions &options)
         throw SqliteException(SQLITE_ERROR, SQLITE_ERROR,
             QStringLiteral("schema version %1 is newer than %2").arg(current).arg(options.version), _path);
     }
+    // A hook that swallowed an error after which SQLite rolled the transaction back must not leave
+    // the new version stored on its own.
+    if (!inTransaction())
+        throw SqliteException(SQLITE_ABORT, SQLITE_ABORT,
+            QStringLiteral("schema change to version %1 was rolled back").arg(options.version), _path);
     setUserVersion(options.version);
     transaction.commit();
 }

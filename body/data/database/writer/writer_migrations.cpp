@@ -165,10 +165,14 @@ void WriterMigrations::upgrade(SqliteDatabase &db, int from, int to, const QList
 
 void WriterMigrations::runGuarded(SqliteDatabase &db, const QStringList &statements)
 {
+    const bool inTransaction = db.inTransaction();
     try {
         runAll(db, statements);
     } catch (const SqliteException &) {
-        // A guarded group ends at its first failing statement; the step still succeeds.
+        // A guarded group ends at its first failing statement and the step still succeeds, unless
+        // the failure (a full disk, an I/O error) made SQLite roll back the whole upgrade.
+        if (inTransaction && !db.inTransaction())
+            throw;
     }
 }
 

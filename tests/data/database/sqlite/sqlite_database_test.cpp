@@ -159,6 +159,10 @@ TEST_F(SqliteDatabaseTest, OpenHookCreatesUpgradesAndRefusesNewerFiles)
         db.exec(QStringLiteral("broken sql"));
     };
     EXPECT_THROW(SqliteDatabase(file, failing), SqliteException);
+    // So does a hook that swallowed an error after which SQLite had rolled the upgrade back.
+    SqliteOpenOptions swallowing = options(4);
+    swallowing.onUpgrade = [](SqliteDatabase &db, int, int) { db.exec(QStringLiteral("ROLLBACK")); };
+    EXPECT_THROW(SqliteDatabase(file, swallowing), SqliteException);
     SqliteDatabase db(file);
     EXPECT_EQ(db.userVersion(), 3);
     EXPECT_EQ(db.columnNames(QStringLiteral("t")).size(), 2);

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -155,6 +157,31 @@ TEST_F(WriterDatabaseTest, FailingUnguardedStepLeavesTheFileUntouched)
     EXPECT_EQ(raw.userVersion(), 2);
     EXPECT_FALSE(raw.columnNames("document").contains("chain"));
     EXPECT_TRUE(raw.columnNames("book").contains("quickInput"));
+}
+
+// Some errors (a full disk, an I/O error, an interrupt) make SQLite roll back the whole upgrade; a
+// guard must not go on in autocommit and leave the file at the new version with only the later
+// steps applied. The interrupt stands in for them here.
+TEST_F(WriterDatabaseTest, RolledBackUpgradeInsideAGuardFailsTheOpen)
+{
+    makeFixture(9);
+    QList<WriterMigrationStep> steps {
+        {9, 10,
+            [](SqliteDatabase &db, WriterMigrationEffects *) {
+                sqlite3_progress_handler(
+                    db.handle(), 1, [](void *) { return 1; }, nullptr);
+                WriterMigrations::runGuarded(db, {"UPDATE `book` SET `name` = `name` || '!'"});
+                sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
+            }},
+        {10, 11,
+            [](SqliteDatabase &db, WriterMigrationEffects *) {
+                WriterMigrations::runAll(db, {"ALTER TABLE `book` ADD COLUMN `late` TEXT"});
+            }},
+    };
+    EXPECT_THROW(WriterDatabaseUi(file(), 7, steps, nullptr), SqliteException);
+    SqliteDatabase raw(file());
+    EXPECT_EQ(raw.userVersion(), 9);
+    EXPECT_FALSE(raw.columnNames("book").contains("late"));
 }
 
 TEST_F(WriterDatabaseTest, ExistingElementTableSkipsTheWholeGuardOfStep10)
