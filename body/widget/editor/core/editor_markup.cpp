@@ -185,6 +185,16 @@ std::optional<TextEditingValue> applySelectionSpan(const QString &text, const QL
     int endShift = 0;
     auto finish = [&](int caret) { return TextEditingValue(w, TextSelection::collapsed(caret)); };
 
+    // A selection of hidden marks alone has nothing to style.
+    bool holdsText = false;
+    for (const SpanItem &item : spans) {
+        const int from = item.isRun() ? item.contentStart() : item.start;
+        const int to = item.isRun() ? item.markPos() : item.end;
+        holdsText = holdsText || (std::max(from, S) < std::min(to, E));
+    }
+    if (!holdsText)
+        return finish(E);
+
     for (const SpanItem &run : spans) {
         if (!run.isRun())
             continue;
@@ -229,10 +239,11 @@ std::optional<TextEditingValue> applySelectionSpan(const QString &text, const QL
         if (F <= S || E <= B)
             continue;
         const int b = B + endShift;
-        if (S < B && E == F) {
+        if (S < B && (E == F || E == M)) {
+            // The run's end mark closes the new run, also when the selection stops just before it.
             w.remove(b, q + 2);
             w.insert(S + startShift, openR);
-            return finish(E - 1 + r - q + endShift);
+            return finish(M + r - q + endShift);
         }
         if (S < B && B < E && E < F) {
             w.insert(E + endShift, kEnd + openQ);

@@ -133,7 +133,13 @@ INSTANTIATE_TEST_SUITE_P(Rules, MarkupApplyStyle,
         // from the start of a run's content past its end: no empty run is left behind
         StyleCase {"«粗»abc‼xy", 3, 9, SpanRule(false, true), "«斜»abcxy‼", 8},
         // an element link whose name is selected becomes an ordinary run
-        StyleCase {"«角»张三‼", 3, 5, SpanRule(true), "«粗»张三‼", 5}));
+        StyleCase {"«角»张三‼", 3, 5, SpanRule(true), "«粗»张三‼", 5},
+        // from plain text to the end of a run's content: the run's end mark closes the new run
+        StyleCase {"x«粗»ab‼", 0, 6, SpanRule(false, false, true), "«线»xab‼", 6},
+        // from inside one run to the end of the next one's content: no empty run is left behind
+        StyleCase {"«粗»xy‼«粗»xy‼", 4, 11, SpanRule(false, true), "«粗»x‼«斜»yxy‼", 11},
+        // a selection of hidden marks only changes nothing
+        StyleCase {"«粗»ab‼«斜»c‼", 5, 9, SpanRule(true), "«粗»ab‼«斜»c‼", 9}));
 
 TEST(MarkupCurrentSpan, OnlyARunHoldingTheWholeSelection)
 {
