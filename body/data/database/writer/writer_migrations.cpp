@@ -86,12 +86,12 @@ void step7To8(SqliteDatabase &db, WriterMigrationEffects *)
 
 void step8To9(SqliteDatabase &db, WriterMigrationEffects *effects)
 {
-    try {
+    WriterMigrations::guarded(db, [&] {
         db.exec(QStringLiteral("ALTER TABLE `document` ADD COLUMN `size` INTEGER"));
         db.exec(QStringLiteral("UPDATE `document` SET `size` = 0"));
         if (effects)
             effects->scheduleSizeRecount(5000);
-    } catch (const SqliteException &) { }
+    });
 }
 
 void step9To10(SqliteDatabase &, WriterMigrationEffects *effects)
@@ -163,17 +163,22 @@ void WriterMigrations::upgrade(SqliteDatabase &db, int from, int to, const QList
         step.action(db, effects);
 }
 
-void WriterMigrations::runGuarded(SqliteDatabase &db, const QStringList &statements)
+void WriterMigrations::guarded(SqliteDatabase &db, const std::function<void()> &work)
 {
     const bool inTransaction = db.inTransaction();
     try {
-        runAll(db, statements);
+        work();
     } catch (const SqliteException &) {
         // A guarded group ends at its first failing statement and the step still succeeds, unless
         // the failure (a full disk, an I/O error) made SQLite roll back the whole upgrade.
         if (inTransaction && !db.inTransaction())
             throw;
     }
+}
+
+void WriterMigrations::runGuarded(SqliteDatabase &db, const QStringList &statements)
+{
+    guarded(db, [&] { runAll(db, statements); });
 }
 
 void WriterMigrations::runAll(SqliteDatabase &db, const QStringList &statements)

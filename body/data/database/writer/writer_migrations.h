@@ -38,6 +38,9 @@ public:
     static void upgrade(SqliteDatabase &db, int from, int to, const QList<WriterMigrationStep> &steps,
         WriterMigrationEffects *effects);
 
+    // Runs the work; an SQLite error ends it silently unless SQLite rolled back the open's
+    // transaction with it.
+    static void guarded(SqliteDatabase &db, const std::function<void()> &work);
     // Runs the statements in order; the first failing one ends the group silently.
     static void runGuarded(SqliteDatabase &db, const QStringList &statements);
     static void runAll(SqliteDatabase &db, const QStringList &statements);

@@ -179,8 +179,27 @@ TEST_F(WriterDatabaseTest, RolledBackUpgradeInsideAGuardFailsTheOpen)
             }},
     };
     EXPECT_THROW(WriterDatabaseUi(file(), 7, steps, nullptr), SqliteException);
+    {
+        SqliteDatabase raw(file());
+        EXPECT_EQ(raw.userVersion(), 9);
+        EXPECT_FALSE(raw.columnNames("book").contains("late"));
+    }
+
+    // The same through the guard of the real step 8→9.
+    QFile::remove(file());
+    makeFixture(8);
+    steps[0] = {8, 9, [](SqliteDatabase &db, WriterMigrationEffects *effects) {
+                    sqlite3_progress_handler(
+                        db.handle(), 1, [](void *) { return 1; }, nullptr);
+                    WriterMigrations::steps()[7].action(db, effects);
+                    sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
+                }};
+    steps[1].startVersion = 9;
+    steps.append({10, 11, [](SqliteDatabase &, WriterMigrationEffects *) {}});
+    steps[1].endVersion = 10;
+    EXPECT_THROW(WriterDatabaseUi(file(), 7, steps, nullptr), SqliteException);
     SqliteDatabase raw(file());
-    EXPECT_EQ(raw.userVersion(), 9);
+    EXPECT_EQ(raw.userVersion(), 8);
     EXPECT_FALSE(raw.columnNames("book").contains("late"));
 }
 
