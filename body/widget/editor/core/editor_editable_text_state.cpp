@@ -322,6 +322,16 @@ bool EditorEditableTextState::repairOtherChange(const TextEditingValue &oldValue
     }
     if (!changed)
         return false;
+    if (newValue.hasComposing()) {
+        // An input-method composition that began over the selection goes on where its text now stands;
+        // dropping its range would leave its first letters behind as typed text.
+        const int moved = first - newValue.selection.start();
+        const TextSelection sel = newValue.selection;
+        const TextRange composing = newValue.composing;
+        newValue = TextEditingValue(t, {sel.base + moved, sel.extent + moved, sel.upstream},
+            {composing.start + moved, composing.end + moved});
+        return true;
+    }
     newValue = collapsedValue(t, std::clamp(first, 0, int(t.size())));
     return true;
 }

@@ -264,6 +264,41 @@ TEST(EditPipeline, CompositionReachesTheChangeCallbackOnceAtCommit)
     EXPECT_EQ(f.counted, QList<int> {1});
 }
 
+TEST(EditPipeline, CompositionOverARunBoundaryCommitsOnlyTheCommittedText)
+{
+    struct Case
+    {
+        const char *text;
+        int base;
+        int extent;
+        const char *expected;
+    };
+    const QList<Case> cases {
+        {"wx«粗»abc‼y", 1, 8, "w你y"}, {"x«粗»abc‼", 0, 5, "«粗»你bc‼"}, {"«粗»abc‼x", 4, 8, "«粗»a‼你"}};
+    for (const Case &c : cases) {
+        Field f(false);
+        f.state.setValueDirect(TextEditingValue(QString::fromUtf8(c.text), {c.base, c.extent}));
+        // The input method replaces the selection with its first letter, then grows it and commits.
+        for (const QString &preedit : {QStringLiteral("n"), QStringLiteral("ni")}) {
+            const TextEditingValue v = f.state.value();
+            const int from = v.hasComposing() ? v.composing.start : v.selection.start();
+            const int to = v.hasComposing() ? v.composing.end : v.selection.end();
+            QString t = v.text;
+            t.replace(from, to - from, preedit);
+            const int end = from + int(preedit.size());
+            f.state.updateEditingValue(TextEditingValue(t, TextSelection::collapsed(end), {from, end}));
+        }
+        const TextEditingValue v = f.state.value();
+        ASSERT_TRUE(v.hasComposing()) << c.text;
+        QString t = v.text;
+        t.replace(v.composing.start, v.composing.length(), QStringLiteral("你"));
+        f.state.updateEditingValue(TextEditingValue(t, TextSelection::collapsed(v.composing.start + 1)));
+        EXPECT_EQ(f.state.value().text, QString::fromUtf8(c.expected)) << c.text;
+        ASSERT_EQ(f.changes.size(), 1) << c.text;
+        EXPECT_EQ(f.changes[0].first.text, QString::fromUtf8(c.text)) << "one change from the text before";
+    }
+}
+
 TEST(EditPipeline, PasteRunsNoRulesAndCountsNoWords)
 {
     Field f(true);
