@@ -396,26 +396,32 @@ void EditorEditableText::ensureLayout()
         updateGeometry();
 }
 
+namespace {
+
+// The index of the last paragraph whose key (start offset or top) is not after the value; -1 with no
+// paragraphs.
+template<typename Paragraphs, typename V, typename Key>
+int lastParagraphNotAfter(const Paragraphs &paras, V value, Key key)
+{
+    if (paras.empty())
+        return -1;
+    auto it
+        = std::upper_bound(paras.begin(), paras.end(), value, [&](V v, const auto &p) { return v < key(p); });
+    if (it == paras.begin())
+        return 0;
+    return int(std::distance(paras.begin(), it) - 1);
+}
+
+} // namespace
+
 int EditorEditableText::paragraphAt(int position) const
 {
-    if (_paras.empty())
-        return -1;
-    auto it = std::upper_bound(
-        _paras.begin(), _paras.end(), position, [](int pos, const Paragraph &p) { return pos < p.start; });
-    if (it == _paras.begin())
-        return 0;
-    return int(std::distance(_paras.begin(), it) - 1);
+    return lastParagraphNotAfter(_paras, position, [](const Paragraph &p) { return p.start; });
 }
 
 int EditorEditableText::paragraphAtY(qreal y) const
 {
-    if (_paras.empty())
-        return -1;
-    auto it = std::upper_bound(
-        _paras.begin(), _paras.end(), y, [](qreal v, const Paragraph &p) { return v < p.y; });
-    if (it == _paras.begin())
-        return 0;
-    return int(std::distance(_paras.begin(), it) - 1);
+    return lastParagraphNotAfter(_paras, y, [](const Paragraph &p) { return p.y; });
 }
 
 QRectF EditorEditableText::caretRect(int position) const

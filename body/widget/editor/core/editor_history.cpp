@@ -48,31 +48,28 @@ bool EditorHistory::append(const TextEditingValue &oldValue, const TextEditingVa
 
 bool EditorHistory::undo(const Locate &locate, const Apply &apply)
 {
-    const TextSnapshot *top = _undoStack.top();
-    if (!top)
-        return false;
-    if (!locate(top->newValue.selection))
-        return true;
-    TextSnapshot entry = *_undoStack.pop();
-    _redoStack.push(entry);
-    _replaying = true;
-    apply(entry.oldValue);
-    _replaying = false;
-    report();
-    return true;
+    return step(_undoStack, _redoStack, false, locate, apply);
 }
 
 bool EditorHistory::redo(const Locate &locate, const Apply &apply)
 {
-    const TextSnapshot *top = _redoStack.top();
+    return step(_redoStack, _undoStack, true, locate, apply);
+}
+
+// One undo (from the undo stack, back to the old value) or redo (from the redo stack, on to the new
+// value): the first call may only bring the caret to where the change happened.
+bool EditorHistory::step(
+    HistoryStack &from, HistoryStack &to, bool forward, const Locate &locate, const Apply &apply)
+{
+    const TextSnapshot *top = from.top();
     if (!top)
         return false;
-    if (!locate(top->oldValue.selection))
+    if (!locate(forward ? top->oldValue.selection : top->newValue.selection))
         return true;
-    TextSnapshot entry = *_redoStack.pop();
-    _undoStack.push(entry);
+    TextSnapshot entry = *from.pop();
+    to.push(entry);
     _replaying = true;
-    apply(entry.newValue);
+    apply(forward ? entry.newValue : entry.oldValue);
     _replaying = false;
     report();
     return true;

@@ -58,6 +58,7 @@ public:
     int undoSize() const { return _undoStack.size(); }
 
 private:
+    bool step(HistoryStack &from, HistoryStack &to, bool forward, const Locate &locate, const Apply &apply);
     void report();
 
     HistoryStack _undoStack;

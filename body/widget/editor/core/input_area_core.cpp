@@ -184,16 +184,18 @@ bool InputAreaCore::locate(const TextSelection &selection)
 
 bool InputAreaCore::historyUndo()
 {
-    const bool acted = _history.undo([this](const TextSelection &s) { return locate(s); },
-        [this](const TextEditingValue &v) { _content.setTextEditingValue(v); });
-    if (acted)
-        emit caretRevealRequested();
-    return acted;
+    return historyStep(&EditorHistory::undo);
 }
 
 bool InputAreaCore::historyRedo()
 {
-    const bool acted = _history.redo([this](const TextSelection &s) { return locate(s); },
+    return historyStep(&EditorHistory::redo);
+}
+
+bool InputAreaCore::historyStep(
+    bool (EditorHistory::*step)(const EditorHistory::Locate &, const EditorHistory::Apply &))
+{
+    const bool acted = (_history.*step)([this](const TextSelection &s) { return locate(s); },
         [this](const TextEditingValue &v) { _content.setTextEditingValue(v); });
     if (acted)
         emit caretRevealRequested();

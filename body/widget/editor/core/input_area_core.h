@@ -95,6 +95,8 @@ private:
     void notify(const TextEditingValue &oldValue, const TextEditingValue &newValue, ContentChangeCause cause);
     QCoro::Task<void> updateStep(qint64 sequence, bool force);
     bool locate(const TextSelection &selection);
+    bool historyStep(
+        bool (EditorHistory::*step)(const EditorHistory::Locate &, const EditorHistory::Apply &));
 
     bool _outline;
     Callbacks _callbacks;
