@@ -823,8 +823,9 @@ void EditorEditableText::keyPressEvent(QKeyEvent *event)
                 return std::make_pair(p.start, p.start + p.length);
             const int end = l.textStart() + l.textLength();
             const bool last = end >= p.length;
-            return std::make_pair(
-                p.start + l.textStart(), p.start + (last ? p.length : std::max(l.textStart(), end - 1)));
+            // A wrapped line ends before its last character (a whole character, never half a pair).
+            return std::make_pair(p.start + l.textStart(),
+                p.start + (last ? p.length : std::max(l.textStart(), p.layout->previousCursorPosition(end))));
         }();
         moveTo(home ? line.first : line.second, shift);
         return;

@@ -117,6 +117,21 @@ TEST(EditableText, KeysTypeCharactersBeyondTheBasicPlane)
     EXPECT_EQ(f.text(), QStringLiteral("ab"));
 }
 
+TEST(EditableText, EndOfAWrappedLineNeverSplitsACharacter)
+{
+    Fixture f;
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("𠮷");
+    f.load(text, 0);
+    QTest::keyClick(&f.field, Qt::Key_End);
+    const int caret = f.caret();
+    ASSERT_LT(caret, text.size()) << "the first line wraps";
+    EXPECT_FALSE(text[caret].isLowSurrogate()) << caret;
+    QTest::keyClick(&f.field, Qt::Key_A);
+    EXPECT_EQ(f.text().count(QStringLiteral("𠮷")), 200);
+}
+
 TEST(EditableText, KeysTypeAndUndoRedo)
 {
     Fixture f;
