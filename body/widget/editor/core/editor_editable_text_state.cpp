@@ -14,35 +14,31 @@ TextEditingValue collapsedValue(QString text, int caret)
     return TextEditingValue(std::move(text), TextSelection::collapsed(caret));
 }
 
-// A change that would take the text past the limit keeps only as much of what it inserted as fits;
-// the text around the insertion is never cut, and a text already past the limit may only shrink. When
-// nothing of the insertion fits, the change is refused.
+// A change that would take the text past the limit keeps only as much of what it inserted before the
+// caret as fits; the text around the insertion is never cut, and a text already past the limit may only
+// shrink. A change that is not one insertion ending at the caret (a replace-all), or of which nothing
+// fits, is refused.
 TextEditingValue limitInsertion(const TextEditingValue &oldValue, const TextEditingValue &value, int limit)
 {
     const QString &before = oldValue.text;
     const QString &after = value.text;
+    if (!value.selection.isValid() || !value.selection.isCollapsed() || value.selection.base > after.size())
+        return oldValue;
+    const qsizetype caret = value.selection.base;
+    const qsizetype tail = after.size() - caret;
+    if (tail > before.size() || QStringView(after).mid(caret) != QStringView(before).right(tail))
+        return oldValue;
     qsizetype prefix = 0;
-    const qsizetype shorter = std::min(before.size(), after.size());
-    while (prefix < shorter && before[prefix] == after[prefix])
+    const qsizetype prefixLimit = std::min(caret, before.size() - tail);
+    while (prefix < prefixLimit && before[prefix] == after[prefix])
         ++prefix;
-    qsizetype suffix = 0;
-    while (
-        suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
-        ++suffix;
-    // Neither end of the inserted text may split a surrogate pair.
-    if (prefix > 0 && after[prefix - 1].isHighSurrogate())
-        --prefix;
-    if (suffix > 0 && after[after.size() - suffix].isLowSurrogate())
-        --suffix;
-    // The inserted text is after[prefix, after.size() - suffix); keep its head.
-    const qsizetype excess = after.size() - limit;
-    qsizetype keepEnd = after.size() - suffix - excess;
+    // The inserted text is after[prefix, caret); keep its head.
+    qsizetype keepEnd = caret - (after.size() - limit);
     if (keepEnd > prefix && after[keepEnd - 1].isHighSurrogate())
         --keepEnd;
     if (keepEnd <= prefix)
-        return oldValue; // nothing of it fits: the change is refused
-    QString text = after.left(keepEnd) + after.mid(after.size() - suffix);
-    return collapsedValue(std::move(text), int(keepEnd));
+        return oldValue;
+    return collapsedValue(after.left(keepEnd) + after.mid(caret), int(keepEnd));
 }
 
 } // namespace

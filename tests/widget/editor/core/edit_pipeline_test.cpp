@@ -352,6 +352,17 @@ INSTANTIATE_TEST_SUITE_P(Table, LengthLimit,
         LimitCase {"over-long text loses only the selection", "abcdefghijkl", 2, 4, "", "abefghijkl", 2},
         LimitCase {"over-long text refuses growth", "abcdefghijkl", 2, 2, "XYZ", "abcdefghijkl", 2}));
 
+TEST(LengthLimit, AChangeAtManyPlacesThatDoesNotFitIsRefused)
+{
+    // As a replace-all sets it: no caret, replacements spread over the text.
+    Field f(false);
+    f.state.setMaxLength(10);
+    f.load(QStringLiteral("a-b-a-b-a"), 0);
+    f.state.setTextEditingValue(TextEditingValue(QStringLiteral("aa-b-aa-b-aa")));
+    EXPECT_EQ(f.state.value().text, QStringLiteral("a-b-a-b-a"));
+    EXPECT_TRUE(f.changes.isEmpty());
+}
+
 TEST(Plausibility, ManyCharactersOutsideACompositionAreNotCounted)
 {
     Field f(false);
