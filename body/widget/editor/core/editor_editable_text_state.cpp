@@ -41,6 +41,22 @@ TextEditingValue limitInsertion(const TextEditingValue &oldValue, const TextEdit
     return collapsedValue(after.left(keepEnd) + after.mid(caret), int(keepEnd));
 }
 
+// Several units deleted at a collapsed caret (Backspace over a pair or a word) are repaired as if they
+// had been selected and deleted.
+TextEditingValue withDeletedRange(const TextEditingValue &oldValue, const TextEditingValue &newValue)
+{
+    const TextSelection sel = oldValue.selection;
+    const qsizetype removed = oldValue.text.size() - newValue.text.size();
+    if (!sel.isValid() || !sel.isCollapsed() || removed < 2 || !newValue.selection.isCollapsed())
+        return oldValue;
+    const int k = newValue.selection.base;
+    if (k < 0 || k + removed > oldValue.text.size()
+        || QStringView(newValue.text).left(k) != QStringView(oldValue.text).left(k)
+        || QStringView(newValue.text).mid(k) != QStringView(oldValue.text).mid(k + removed))
+        return oldValue;
+    return oldValue.withSelection({k, int(k + removed)});
+}
+
 } // namespace
 
 EditorEditableTextState::EditorEditableTextState(QObject *parent)
@@ -134,7 +150,7 @@ void EditorEditableTextState::formatAndSet(TextEditingValue value, SelectionCaus
             if (single)
                 repairSingleDeletion(oldValue, value);
             else
-                repairOtherChange(oldValue, value);
+                repairOtherChange(withDeletedRange(oldValue, value), value);
         }
         if (!_magics.isEmpty())
             shiftMagics(oldValue, value);

@@ -205,6 +205,38 @@ INSTANTIATE_TEST_SUITE_P(Table, MarkupRepair,
         RepairCase {"whole visible text retyped keeps the run", "a«粗»xy‼b", 4, 6, "z", "a«粗»z‼b", 5},
         RepairCase {"typing at a caret changes nothing", "«粗»ab‼", 4, 4, "z", "«粗»azb‼", 5}));
 
+TEST(EditPipeline, DeletingSeveralUnitsBeforeTheCaretKeepsMarkupBalanced)
+{
+    // Backspace over a character beyond the basic plane, or over a word, removes several units at once.
+    struct Case
+    {
+        const char *name;
+        const char *text;
+        int caret;
+        int count;
+        const char *expected;
+        int expectedCaret;
+    };
+    const QList<Case> cases {
+        {"a run's only character, a pair", "a«粗»😀‼b", 6, 2, "ab", 1},
+        {"a run's text and its end mark", "ab«粗»cd‼", 8, 3, "ab", 2},
+        {"from inside a run past its end", "«粗»abc‼xy", 9, 4, "«粗»ab‼", 6},
+        {"from before a run into it", "xy«粗»abc‼", 6, 4, "xy«粗»bc‼", 5},
+        {"plain text only", "xy«粗»a‼zw", 9, 2, "xy«粗»a‼", 7},
+    };
+    for (const Case &c : cases) {
+        Field f;
+        f.state.setFormatterConfig(nullptr);
+        f.load(QString::fromUtf8(c.text), c.caret);
+        QString t = f.state.value().text;
+        t.remove(c.caret - c.count, c.count);
+        f.state.userUpdateTextEditingValue(
+            TextEditingValue(t, TextSelection::collapsed(c.caret - c.count)), SelectionCause::keyboard, true);
+        EXPECT_EQ(f.state.value().text, QString::fromUtf8(c.expected)) << c.name;
+        EXPECT_EQ(f.state.value().selection, TextSelection::collapsed(c.expectedCaret)) << c.name;
+    }
+}
+
 struct CaretCase
 {
     const char *name;
