@@ -1,8 +1,12 @@
+#include "assembly/app_assembly.h"
+#include "desktop/plugin_host/plugin_host.h"
 #include "lifecycle/desktop_app_lifecycle.h"
 #include "page/base_view_model.h"
 #include "pages/startup_failure_screen.h"
 #include "platform/single_instance.h"
+#include "tool/app/app_services.h"
 #include "tool/log/common_log.h"
+#include "tool/screen/screens.h"
 #include "tool/toast/toasts.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "window/window_container.h"
@@ -36,6 +40,7 @@ QCoro::Task<> start(QStringList arguments, SingleInstance *single)
         stage = QStringLiteral("DesktopAppLifecycle");
         lifecycle = new DesktopAppLifecycle(arguments, qApp);
         lifecycle->construct();
+        AppAssembly::install(lifecycle);
         stage = QStringLiteral("preInit");
         co_await lifecycle->preInit();
         stage = QStringLiteral("WindowContainer");
@@ -50,6 +55,9 @@ QCoro::Task<> start(QStringList arguments, SingleInstance *single)
             prompt->show();
         });
         window->showRestored();
+        Screens::setMainWindow(window->windowHandle());
+        stage = QStringLiteral("PluginHost");
+        AppServices::instance().caretChannel = PluginHost::instance().loadCaretPlugin(window);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -83,5 +91,7 @@ int main(int argc, char **argv)
         CommonLog::logWarn(QStringLiteral("single instance channel could not be opened"));
 
     QTimer::singleShot(0, &app, [&] { start(arguments, &single); });
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    AppAssembly::shutdown();
+    return code;
 }

@@ -25,6 +25,16 @@ pid=$!
 settings="$XDG_DATA_HOME/corvane/settings.json"
 wait_for 20 grep -q '"FirstStartup"' "$settings" 2>/dev/null || fail "start-up never reached $settings"
 grep -q '"theme_id"' "$settings" || fail "theme_id was not written: $(cat "$settings")"
+# The stores of the guest: the account file, the guest's writer database and, on the first start,
+# the random-name table filled from the program's list.
+db="$XDG_DATA_HOME/corvane/db"
+for file in user_database.db writer_database_0.db random_time_database.db; do
+  wait_for 20 test -s "$db/$file" || fail "$db/$file was not created"
+done
+wait_for 20 grep -q '"init_random_name"' "$settings" || fail "the random names were not loaded"
+grep -q '"MasterUid"' "$settings" || fail "the guest account was not made current: $(cat "$settings")"
+logs() { cat "$XDG_DATA_HOME"/corvane/log/*.txt 2>/dev/null; }
+wait_for 10 eval 'logs | grep -q "输入法插件已加载"' || fail "the caret plug-in was not loaded: $(logs)"
 wait_for 20 test -f "$XDG_DATA_HOME/applications/zerapond.desktop" || fail "the URL scheme was not registered"
 grep -q 'x-scheme-handler/zerapond' "$XDG_DATA_HOME/applications/zerapond.desktop" || fail "desktop entry lacks the scheme"
 

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class MethodChannel;
+
 // Start-up and account steps that belong to services of other parts of the program (the worker
 // bridge, the stores, the push link, the rooms). Each service fills its entry when it is built; an
 // empty entry is a step that does nothing yet. The life cycle calls them in its fixed order.
@@ -72,6 +74,10 @@ struct AppServices
     Step writeRoomOnBackground;
     std::function<bool()> inSpellingRoom;
     std::function<void(qint64 roomNo)> spellingAutoEntryInvite;
+
+    // The caret plug-in's channel, set once the main window exists; the editor talks to the input
+    // method through it. Never deleted by its users.
+    MethodChannel *caretChannel = nullptr;
 
     static AppServices &instance();
 };
