@@ -100,7 +100,12 @@ void fillServices(AppServices &services)
     // Stage 3: the account, then the REST client that signs its calls with it.
     services.masterInit = []() -> QCoro::Task<> {
         co_await Master::init();
-        MasterApiAccount::installApi();
+        // The client's setup is installed once per process; a later start keeps it.
+        static const bool apiInstalled = [] {
+            MasterApiAccount::installApi();
+            return true;
+        }();
+        Q_UNUSED(apiInstalled);
     };
 
     services.masterUid = [] { return int(Master::uid()); };
@@ -133,7 +138,12 @@ void AppAssembly::install(DesktopAppLifecycle *lifecycle)
     Assembly &a = assembly();
     a.lifecycle = lifecycle;
     FileDialogs::install(&a.fileDialogs);
-    WriterDocumentTypes::init();
+    // The marks of the document types are built once per thread.
+    static const bool documentTypes = [] {
+        WriterDocumentTypes::init();
+        return true;
+    }();
+    Q_UNUSED(documentTypes);
     fillMasterHooks(a.masterEnv.hooks());
     Master::setEnv(&a.masterEnv);
     fillServices(AppServices::instance());

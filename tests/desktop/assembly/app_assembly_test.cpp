@@ -1,0 +1,173 @@
+#include "assembly/app_assembly.h"
+#include "data/database/user/account_dao.h"
+#include "data/database/user/user_database.h"
+#include "data/database/writer/writer_database_ui.h"
+#include "lifecycle/desktop_app_lifecycle.h"
+#include "testkit/temp_home.h"
+#include "testkit/wait.h"
+#include "tool/account/app_user_database_effects.h"
+#include "tool/account/master.h"
+#include "tool/app/app_services.h"
+#include "tool/route/route_navigator.h"
+#include "tool/route/routes.h"
+#include "tool/storage/local_file_storage.h"
+#include "tool/storage/local_value_storage.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &condition)
+{
+    QDeadlineTimer deadline(10000);
+    while (!condition() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return condition();
+}
+
+const QString kLongToken = QString(60, QLatin1Char('t'));
+
+class AppAssemblyTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        storage().setFolders(home(), path(QStringLiteral("cache")), std::nullopt);
+        waitFor(kv().preInit(home()));
+        _lifecycle = std::make_unique<DesktopAppLifecycle>();
+        AppAssembly::install(_lifecycle.get());
+    }
+    void TearDown() override
+    {
+        QCoreApplication::processEvents();
+        AppAssembly::shutdown();
+        _lifecycle.reset();
+    }
+
+    // An account row in the account file and the setting that makes it current.
+    void storeAccount(qint64 uid, const QString &token)
+    {
+        AppUserDatabaseEffects effects;
+        AccountPo account;
+        account.guest();
+        account.uid = uid;
+        account.token = token;
+        UserDatabase::init(home(), effects).accountDao().createOrUpdate(account);
+        waitFor(kv().setInt(QStringLiteral("MasterUid"), uid));
+    }
+
+    bool hasDatabase(const QString &name) const
+    {
+        return QFileInfo(path(QStringLiteral("db/") + name)).size() > 0;
+    }
+
+    std::unique_ptr<DesktopAppLifecycle> _lifecycle;
+};
+
+struct StoredAccount
+{
+    const char *name;
+    qint64 uid;
+    QString token;
+    bool logged;
+    QString invalidReason;
+};
+
+void PrintTo(const StoredAccount &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class AppAssemblyStartTest
+    : public AppAssemblyTest
+    , public ::testing::WithParamInterface<StoredAccount>
+{
+};
+
+} // namespace
+
+// Start-up opens the account file and the writer database of the stored account, loads it as the
+// current account and tells the life cycle what it needs of it.
+TEST_P(AppAssemblyStartTest, OpensTheStoresOfTheStoredAccount)
+{
+    const StoredAccount &c = GetParam();
+    if (c.uid > 0)
+        storeAccount(c.uid, c.token);
+    waitFor(_lifecycle->init());
+
+    EXPECT_TRUE(hasDatabase(QStringLiteral("user_database.db")));
+    EXPECT_TRUE(hasDatabase(QStringLiteral("writer_database_%1.db").arg(c.uid)));
+    EXPECT_EQ(WriterDatabaseUi::db().uid(), c.uid);
+    EXPECT_EQ(Master::uid(), c.uid);
+    const auto &services = AppServices::instance();
+    EXPECT_EQ(services.masterUid(), c.uid);
+    EXPECT_EQ(services.masterIsUserLogged(), c.logged);
+    EXPECT_EQ(services.masterInvalidReason(), c.invalidReason);
+    // The guest is written on the first start.
+    EXPECT_TRUE(waitUntil([] { return kv().getInt(QStringLiteral("MasterUid")).has_value(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Accounts, AppAssemblyStartTest,
+    ::testing::Values(StoredAccount {"FirstStartGuest", 0, {}, false, QStringLiteral("none")},
+        StoredAccount {"SignedIn", 7, kLongToken, true, QStringLiteral("none")},
+        StoredAccount {"LoginExpired", 7, QStringLiteral("expired"), false, QStringLiteral("expired")},
+        StoredAccount {
+            "DeviceDeleted", 9, QStringLiteral("deviceDeleted"), false, QStringLiteral("deviceDeleted")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A login switches the writer database and reaches the life cycle's account hooks; signing out
+// stops the account services through them.
+TEST_F(AppAssemblyTest, LoginAndLogoutReachTheLifeCycle)
+{
+    waitFor(_lifecycle->init());
+    auto &services = AppServices::instance();
+    int logins = 0;
+    int cleared = 0;
+    services.noticeLogin = [&] { ++logins; };
+    services.noticeClear = [&] { ++cleared; };
+
+    AccountPo account;
+    account.guest();
+    account.uid = 12;
+    account.token = kLongToken;
+    waitFor(Master::login(account));
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(WriterDatabaseUi::db().uid(), 12);
+    EXPECT_TRUE(hasDatabase(QStringLiteral("writer_database_12.db")));
+    EXPECT_EQ(services.masterUid(), 12);
+    EXPECT_TRUE(services.masterIsUserLogged());
+
+    waitFor(Master::logout());
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(Master::uid(), 0);
+    services.noticeLogin = nullptr;
+    services.noticeClear = nullptr;
+}
+
+// An invalid login leaves its reason in the account and raises the desktop's one prompt.
+TEST_F(AppAssemblyTest, InvalidLoginShowsTheTokenPrompt)
+{
+    storeAccount(5, kLongToken);
+    waitFor(_lifecycle->init());
+    ASSERT_TRUE(AppServices::instance().masterIsUserLogged());
+
+    // The prompt needs a navigator to open in.
+    RouteNavigator navigator;
+    navigator.push(QStringLiteral("/"));
+    Routes::setRoot(&navigator);
+
+    waitFor(Master::invalidToken(InvalidType::userLoginLimit));
+    EXPECT_EQ(AppServices::instance().masterInvalidReason(), QStringLiteral("userLoginLimit"));
+    EXPECT_FALSE(AppServices::instance().masterIsUserLogged());
+    EXPECT_TRUE(waitUntil([this] { return _lifecycle->tokenInvalidShowing(); }));
+    EXPECT_EQ(navigator.routes().size(), 2);
+    Routes::setRoot(nullptr);
+}
