@@ -1,12 +1,11 @@
 #pragma once
 
+#include "util/app_exception.h"
+
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QVariant>
-
-#include <QCoroTask>
-
-#include "util/app_exception.h"
 
 // A named channel between the program and a plug-in: the program invokes a method with arguments
 // and completes with the plug-in's result. Values are QVariant trees (null, bool, integers, reals,
@@ -33,8 +32,7 @@ public:
         : AppException(std::move(message))
         , _code(std::move(code))
         , _details(std::move(details))
-    {
-    }
+    { }
 
     const QString &code() const noexcept { return _code; }
     const QVariant &details() const noexcept { return _details; }
