@@ -1,6 +1,7 @@
 #include "data/database/random_name/random_name_csv.h"
 #include "data/database/random_name/random_name_dao.h"
 #include "data/database/random_name/random_name_database.h"
+#include "data/database/random_name/random_name_loader.h"
 #include "testkit/temp_home.h"
 #include "util/app_exception.h"
 
@@ -39,10 +40,8 @@ protected:
 
 QString assetText()
 {
-    // tests/data/database/random_name/ → repository root
-    const QString root
-        = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("../../../.."));
-    QFile file(QDir(root).filePath(QStringLiteral("assets/csv/random_name.csv")));
+    // The list as the program ships it, compiled in with the other assets.
+    QFile file(RandomNameLoader::assetPath);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll());
