@@ -642,7 +642,7 @@ void EditorEditableText::inputMethodEvent(QInputMethodEvent *event)
         event->ignore();
         return;
     }
-    const TextEditingValue v = _state->value();
+    TextEditingValue v = _state->value();
     const QString commit = event->commitString();
     const QString preedit = event->preeditString();
     if (!v.hasComposing() && commit.isEmpty() && preedit.isEmpty() && event->replacementLength() <= 0) {
@@ -650,6 +650,8 @@ void EditorEditableText::inputMethodEvent(QInputMethodEvent *event)
         event->accept();
         return;
     }
+    if (!v.hasComposing() && placeMissingCaret())
+        v = _state->value();
     int from;
     int to;
     if (v.hasComposing()) {
@@ -737,6 +739,7 @@ void EditorEditableText::replaceSelection(const QString &input, bool typed)
 {
     if (_state->readOnly())
         return;
+    placeMissingCaret();
     const TextEditingValue v = _state->value();
     const int from = std::max(0, v.selection.start());
     const int to = std::max(from, v.selection.end());
@@ -750,8 +753,42 @@ void EditorEditableText::replaceSelection(const QString &input, bool typed)
     revealSelection();
 }
 
+bool EditorEditableText::placeMissingCaret()
+{
+    const TextEditingValue v = _state->value();
+    if (v.selection.isValid())
+        return false;
+    _state->userUpdateTextEditingValue(
+        TextEditingValue(v.text, TextSelection::collapsed(int(v.text.size())), v.composing),
+        SelectionCause::keyboard);
+    return _state->value().selection.isValid();
+}
+
 void EditorEditableText::keyPressEvent(QKeyEvent *event)
 {
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        // Without a caret nothing the author can see is next to it: only the caret is placed.
+        if (!_state->readOnly() && placeMissingCaret()) {
+            revealSelection();
+            return;
+        }
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Tab:
+        placeMissingCaret();
+        break;
+    default:
+        break;
+    }
     const TextEditingValue v = _state->value();
     const int extent = std::max(0, v.selection.extent);
     const bool shift = event->modifiers() & Qt::ShiftModifier;

@@ -132,6 +132,8 @@ private:
     int previousCursorPosition(int position, bool word) const;
     int verticalMove(int position, int lines) const;
     void replaceSelection(const QString &text, bool typed);
+    // A field without a caret gets one at the end of its text before a keystroke acts; true if placed.
+    bool placeMissingCaret();
     void reportSelectionWords();
     void updateCompositionWindow();
     void revealSelection();

@@ -7,6 +7,8 @@
 #include <QInputMethodEvent>
 #include <QTest>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,6 +117,37 @@ TEST(EditableText, KeysTypeCharactersBeyondTheBasicPlane)
     EXPECT_EQ(f.caret(), 4);
     QTest::keyClick(&f.field, Qt::Key_Backspace);
     EXPECT_EQ(f.text(), QStringLiteral("ab"));
+}
+
+// A field can be left without a caret (a text loaded with no caret, a replace-all). A keystroke then
+// starts from the end of the text, as a tap would, never from its first character.
+TEST(EditableText, KeystrokesWithoutACaretStartAtTheEnd)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(Fixture &)> input;
+        const char *expected;
+        int caret;
+    };
+    const QList<Case> cases {
+        {"a typed key", [](Fixture &f) { QTest::keyClick(&f.field, Qt::Key_X); }, "甲乙x", 3},
+        {"Enter", [](Fixture &f) { QTest::keyClick(&f.field, Qt::Key_Return); }, "甲乙\n", 3},
+        {"an input-method commit", [](Fixture &f) { f.ime(QString(), QStringLiteral("丙")); }, "甲乙丙", 3},
+        {"a preedit", [](Fixture &f) { f.ime(QStringLiteral("b")); }, "甲乙b", 3},
+        {"Backspace deletes nothing unseen", [](Fixture &f) { QTest::keyClick(&f.field, Qt::Key_Backspace); },
+            "甲乙", 2},
+        {"Delete", [](Fixture &f) { QTest::keyClick(&f.field, Qt::Key_Delete); }, "甲乙", 2},
+        {"Left", [](Fixture &f) { QTest::keyClick(&f.field, Qt::Key_Left); }, "甲乙", 1},
+    };
+    for (const Case &c : cases) {
+        Fixture f;
+        f.load(QStringLiteral("甲乙"), -1);
+        ASSERT_FALSE(f.area.content()->value().selection.isValid()) << c.name;
+        c.input(f);
+        EXPECT_EQ(f.text(), QString::fromUtf8(c.expected)) << c.name;
+        EXPECT_EQ(f.caret(), c.caret) << c.name;
+    }
 }
 
 TEST(EditableText, EndOfAWrappedLineNeverSplitsACharacter)

@@ -57,6 +57,23 @@ TextEditingValue withDeletedRange(const TextEditingValue &oldValue, const TextEd
     return oldValue.withSelection({k, int(k + removed)});
 }
 
+// Where the changed stretch of the new text ends: before the tail both texts share, never inside a
+// surrogate pair.
+int changeEnd(const QString &before, const QString &after)
+{
+    qsizetype prefix = 0;
+    const qsizetype common = std::min(before.size(), after.size());
+    while (prefix < common && before[prefix] == after[prefix])
+        ++prefix;
+    qsizetype tail = 0;
+    while (tail < common - prefix && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    qsizetype end = after.size() - tail;
+    if (end > 0 && end < after.size() && after[end - 1].isHighSurrogate() && after[end].isLowSurrogate())
+        ++end;
+    return int(end);
+}
+
 } // namespace
 
 EditorEditableTextState::EditorEditableTextState(QObject *parent)
@@ -204,9 +221,13 @@ void EditorEditableTextState::setTextEditingValue(
         formatAndSet(value, SelectionCause::keyboard, {.adjustSpan = false});
     } else {
         const TextEditingValue oldValue = _value;
-        const TextEditingValue v = handleTextEditing(value, false);
+        TextEditingValue v = handleTextEditing(value, false);
         if (!_magics.isEmpty() && oldValue.text != v.text)
             shiftMagics(oldValue, v);
+        // A value set without a caret (a replace-all, or its redo) gets one after the change, so
+        // that the next keystroke does not land at the start of the text.
+        if (!v.selection.isValid())
+            v.selection = TextSelection::collapsed(changeEnd(oldValue.text, v.text));
         setValue(v);
     }
 }

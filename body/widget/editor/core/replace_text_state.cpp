@@ -204,7 +204,10 @@ void ReplaceTextState::replaceAll(const QString &r)
         block->setEnd(block->end + d);
         _replaceBlocks.append(std::make_shared<TextBlock>(TextBlock {r, block->start, block->end, true}));
     }
-    _field.setValueDirect(TextEditingValue(content));
+    // The caret rests after the last replacement until a highlight is visited; with nothing left to
+    // highlight it stays there instead of nowhere.
+    const int caret = std::clamp(blocks.last()->end, 0, int(content.size()));
+    _field.setValueDirect(TextEditingValue(content, TextSelection::collapsed(caret)));
     highlight();
     refreshHighlight();
     if (_host)

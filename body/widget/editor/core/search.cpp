@@ -81,7 +81,14 @@ void Search::replace(const QString &text, bool replaceAll)
         for (auto it = targets.crbegin(); it != targets.crend(); ++it)
             source.replace(it->first, it->second - it->first, text);
         _visit = true;
+        // The field gets its caret after the last replacement; the visit still starts from the top.
+        _visitFrom = -1;
+        const QString before = field->value().text;
         field->setTextEditingValue(TextEditingValue(source));
+        if (field->value().text == before) { // refused (length limit): no search follows to visit
+            _visit = false;
+            _visitFrom.reset();
+        }
         return;
     }
     const MagicPtr focusedMagic = field->focusedMagic();
@@ -124,11 +131,12 @@ void Search::onContentChanged(const QString &content, ContentChangeCause cause)
         magicController()->clearMagic();
         return;
     }
-    runSearch(content, *_keyword, _visit);
+    runSearch(content, *_keyword, _visit, _visitFrom);
     _visit = false;
+    _visitFrom.reset();
 }
 
-void Search::runSearch(const QString &text, const QString &keyword, bool visit)
+void Search::runSearch(const QString &text, const QString &keyword, bool visit, std::optional<int> visitFrom)
 {
     EditorEditableTextState *field = magicController();
     if (keyword.isEmpty()) {
@@ -154,9 +162,9 @@ void Search::runSearch(const QString &text, const QString &keyword, bool visit)
     if (ranges.isEmpty()) {
         field->clearMagic();
     } else {
-        field->setMagics(ranges, true, [field, visit] {
+        field->setMagics(ranges, true, [field, visit, visitFrom] {
             if (visit)
-                field->visitMagic();
+                field->visitMagic(visitFrom);
         });
     }
     report();

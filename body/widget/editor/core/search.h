@@ -36,7 +36,8 @@ public:
 
 private:
     void requireFocus() const;
-    void runSearch(const QString &text, const QString &keyword, bool visit);
+    void runSearch(
+        const QString &text, const QString &keyword, bool visit, std::optional<int> visitFrom = {});
     void registerFocus();
     void unregisterFocus();
     void report();
@@ -44,6 +45,7 @@ private:
     std::optional<QString> _keyword;
     SearchView *_view = nullptr;
     bool _visit = false;
+    std::optional<int> _visitFrom;
     HighlightStyle _style;
     HighlightStyle _focusStyle;
 };

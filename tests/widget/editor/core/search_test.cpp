@@ -101,6 +101,51 @@ TEST(SearchListener, ReplaceOneThenAllEachUndoneInOneStep)
     EXPECT_EQ(host.area.getSourceContent(), QStringLiteral("«粗»得的‼x的"));
 }
 
+// A replace-all that leaves no match must not leave the field without a caret: the next keystroke
+// would land at the start of the chapter.
+TEST(SearchListener, ReplaceAllLeavesTheCaretAfterTheLastReplacement)
+{
+    Host host;
+    host.area.setupContent(QStringLiteral("t"), QStringLiteral("a的b的c"), 0, true, false);
+    auto search = std::make_shared<Search>();
+    host.changer.addListener(search);
+    settle();
+    search->search(QStringLiteral("的"));
+    settle();
+    search->replace(QStringLiteral("地地"), true);
+    settle();
+    ASSERT_EQ(host.area.getSourceContent(), QStringLiteral("a地地b地地c"));
+    EXPECT_TRUE(host.area.content()->magics().isEmpty());
+    EXPECT_EQ(host.area.getSelection(), (QList<int> {6, 6}));
+    host.area.content()->updateEditingValue(
+        TextEditingValue(QStringLiteral("a地地b地地xc"), TextSelection::collapsed(7)));
+    EXPECT_EQ(host.area.getSourceContent(), QStringLiteral("a地地b地地xc"));
+
+    // Undo back to before the replace-all and redo it: the redone value has a caret again.
+    EXPECT_TRUE(host.area.historyUndo());
+    while (host.area.getSourceContent() != QStringLiteral("a的b的c") && host.area.historyUndo()) { }
+    ASSERT_EQ(host.area.getSourceContent(), QStringLiteral("a的b的c"));
+    while (host.area.getSourceContent() != QStringLiteral("a地地b地地c") && host.area.historyRedo()) { }
+    ASSERT_EQ(host.area.getSourceContent(), QStringLiteral("a地地b地地c"));
+    settle();
+    EXPECT_EQ(host.area.getSelection(), (QList<int> {6, 6}));
+}
+
+TEST(SearchListener, ReplaceAllThatLeavesMatchesStillVisitsTheFirst)
+{
+    Host host;
+    host.area.setupContent(QStringLiteral("t"), QStringLiteral("a的b的c"), 0, true, false);
+    auto search = std::make_shared<Search>();
+    host.changer.addListener(search);
+    settle();
+    search->search(QStringLiteral("的"));
+    settle();
+    search->replace(QStringLiteral("的的"), true);
+    settle();
+    ASSERT_EQ(host.area.getSourceContent(), QStringLiteral("a的的b的的c"));
+    EXPECT_EQ(host.area.getSelection(), (QList<int> {2, 2}));
+}
+
 TEST(SearchListener, ReplacingKeepsRunsWhole)
 {
     struct Case
@@ -265,6 +310,29 @@ TEST(ReplacePanel, ReplaceAllByEmptyKeepsInvisibleUndoableBlocks)
     panel.search(QStringLiteral("b"));
     settle();
     EXPECT_TRUE(panel.replaceBlocks().isEmpty()) << "a new search forgets replacements";
+}
+
+// Replace-all resets the panel's value; the caret goes to the first replaced text, or, when nothing is
+// left to highlight, to the end of the last replacement, never to no place at all.
+TEST(ReplacePanel, ReplaceAllLeavesASoundCaret)
+{
+    struct Case
+    {
+        const char *replacement;
+        const char *content;
+        int caret;
+    };
+    for (const Case &c : {Case {"", "abc", 3}, Case {"xy", "axybxycxy", 3}}) {
+        RecordingHost host;
+        ReplaceTextState panel(QStringLiteral("a的b的c的"), &host);
+        panel.attach();
+        panel.search(QStringLiteral("的"));
+        settle();
+        panel.replaceAll(QString::fromUtf8(c.replacement));
+        settle();
+        ASSERT_EQ(host.contents.last(), QString::fromUtf8(c.content));
+        EXPECT_EQ(panel.field()->value().selection, TextSelection::collapsed(c.caret)) << c.replacement;
+    }
 }
 
 TEST(ReplacePanel, SearchThatFindsNothingReportsZero)
