@@ -2,6 +2,19 @@
 
 #include <stdexcept>
 
+namespace {
+
+// An offset between the halves of a surrogate pair moves to the pair's start.
+int codePointBoundary(const QString &text, int offset)
+{
+    if (offset > 0 && offset < text.size() && text[offset - 1].isHighSurrogate()
+        && text[offset].isLowSurrogate())
+        return offset - 1;
+    return offset;
+}
+
+} // namespace
+
 InputAreaCore::InputAreaCore(bool outline, Callbacks callbacks, Scheduler &scheduler, QObject *parent)
     : QObject(parent)
     , _outline(outline)
@@ -81,13 +94,13 @@ void InputAreaCore::insertContent(const QString &input, std::optional<int> start
     const int length = int(current.size());
     int s;
     if (start) {
-        s = std::min(*start, length);
+        s = codePointBoundary(current, std::min(*start, length));
     } else {
         s = _content.value().selection.base;
         if (s == -1)
             return;
     }
-    const int e = end ? std::min(*end, length) : s;
+    const int e = end ? codePointBoundary(current, std::min(*end, length)) : s;
     if (s < 0 || e < s)
         throw std::out_of_range("insertContent: invalid range");
     QString next = current;
@@ -103,7 +116,8 @@ QList<int> InputAreaCore::getSelection() const
 
 void InputAreaCore::setSelection(int base, int extent)
 {
-    _content.setTextSelection({base, extent});
+    const QString &text = _content.value().text;
+    _content.setTextSelection({codePointBoundary(text, base), codePointBoundary(text, extent)});
 }
 
 int InputAreaCore::getInputCursor() const

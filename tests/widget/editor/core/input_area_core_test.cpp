@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -128,6 +130,38 @@ TEST(InputArea, InsertWithoutSelectionDoesNothing)
     a.core.content()->setValueDirect(TextEditingValue(QStringLiteral("abc")));
     a.core.insertContent(QStringLiteral("x"));
     EXPECT_EQ(a.core.getSourceContent(), QStringLiteral("abc"));
+}
+
+// Offsets that fall between the halves of a character beyond the basic plane move to its start, so
+// that no call splits the character.
+TEST(InputArea, OffsetsInsideASurrogatePairMoveToItsStart)
+{
+    const QString text = QStringLiteral("a😀b😀"); // the pairs are [1, 3) and [4, 6)
+    struct Case
+    {
+        const char *name;
+        std::function<void(InputAreaCore &)> call;
+        const char *expected;
+        TextSelection selection;
+    };
+    const QList<Case> cases {
+        {"select inside both pairs", [](InputAreaCore &c) { c.setSelection(2, 5); }, "a😀b😀", {1, 4}},
+        {"select backward", [](InputAreaCore &c) { c.setSelection(5, 2); }, "a😀b😀", {4, 1}},
+        {"caret inside the last pair", [](InputAreaCore &c) { c.setSelection(5, 5); }, "a😀b😀", {4, 4}},
+        {"insert inside a pair", [](InputAreaCore &c) { c.insertContent(QStringLiteral("x"), 2); }, "ax😀b😀",
+            {2, 2}},
+        {"replace from and to inside pairs",
+            [](InputAreaCore &c) { c.insertContent(QStringLiteral("x"), 2, 5); }, "ax😀", {2, 2}},
+        {"boundaries stay", [](InputAreaCore &c) { c.insertContent(QStringLiteral("x"), 3, 6); }, "a😀x",
+            {4, 4}},
+    };
+    for (const Case &c : cases) {
+        Area a;
+        a.load(text, 0);
+        c.call(a.core);
+        EXPECT_EQ(a.core.getSourceContent(), QString::fromUtf8(c.expected)) << c.name;
+        EXPECT_EQ(a.core.content()->value().selection, c.selection) << c.name;
+    }
 }
 
 TEST(InputArea, UpdateContentPlacesTheCaretAndChoosesTheCause)
