@@ -25,7 +25,9 @@ QString DailyLogFileOutput::getLogFile(const QString &folder) const
 bool DailyLogFileOutput::output(const QString &folder, const QDateTime &time, const QString &line)
 {
     const QDate date = time.date();
-    if (!_file || date != _date || folder != _folder) {
+    // A day file deleted while open (the cache was cleared) is made again; lines written to the
+    // deleted file would be lost.
+    if (!_file || date != _date || folder != _folder || !QFile::exists(_file->fileName())) {
         destroy();
         if (!QDir().mkpath(folder))
             return false;

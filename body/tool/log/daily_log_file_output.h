@@ -9,7 +9,8 @@
 
 // The file sink of the log: one file per day, "zerapond_" + yyyy年MM月dd日 + ".txt" in the log folder,
 // opened for appending so that several starts on one day share a file. It rolls over when the date of
-// a line differs from the date of the open file. Not thread-safe: the log writer owns it.
+// a line differs from the date of the open file, and reopens a file deleted while open. Not
+// thread-safe: the log writer owns it.
 class DailyLogFileOutput
 {
 public:

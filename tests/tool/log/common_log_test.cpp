@@ -183,6 +183,22 @@ TEST_F(DailyLogFileOutputTest, RollsOverWhenTheDateChangesAndAppendsOnTheSameDay
     EXPECT_EQ(readLines(folder + QStringLiteral("/zerapond_2024年05月01日.txt")), QStringList({"c"}));
 }
 
+TEST_F(DailyLogFileOutputTest, DayFileDeletedWhileOpenIsMadeAgain)
+{
+    // Clearing the cache deletes the log folder's files; the open file must not swallow later lines.
+    const QString folder = path("log");
+    const QDateTime time(QDate(2024, 3, 31), QTime(10, 0));
+    DailyLogFileOutput output;
+    EXPECT_TRUE(output.output(folder, time, "before"));
+    ASSERT_TRUE(QFile::remove(output.getLogFile(folder)));
+    EXPECT_TRUE(output.output(folder, time.addSecs(1), "after"));
+    EXPECT_EQ(readLines(folder + QStringLiteral("/zerapond_2024年03月31日.txt")), QStringList({"after"}));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    EXPECT_TRUE(output.output(folder, time.addSecs(2), "folder gone"));
+    EXPECT_EQ(
+        readLines(folder + QStringLiteral("/zerapond_2024年03月31日.txt")), QStringList({"folder gone"}));
+}
+
 TEST_F(DailyLogFileOutputTest, UnwritableFolderDropsTheLine)
 {
     QFile blocker(path("log"));
