@@ -34,8 +34,12 @@ qint64 TimeMachineUtil::turnTimestamp(const QString &text)
     const QDate date = QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
     if (!date.isValid())
         throw AppException(QStringLiteral("无效的日期：") + text);
-    const QDateTime time
-        = QDateTime(date, QTime(0, 0), Qt::LocalTime).addSecs(hour * 3600 + minute * 60 + second);
+    // A valid clock reading is taken as it stands, so that a day on which the clock changes keeps its
+    // readings; only an out-of-range one rolls over into the following days.
+    const QTime clock(hour, minute, second);
+    const QDateTime time = clock.isValid()
+        ? QDateTime(date, clock, Qt::LocalTime)
+        : QDateTime(date, QTime(0, 0), Qt::LocalTime).addSecs(hour * 3600 + minute * 60 + second);
     return time.toMSecsSinceEpoch();
 }
 

@@ -131,6 +131,33 @@ TEST_F(TimesTest, TurnTimestampRollsOver)
     EXPECT_THROW(TimeMachineUtil::turnTimestamp("yesterday"), AppException);
 }
 
+// On a day whose clock is put forward or back, a time of day is still that wall-clock reading.
+TEST(TimesDaylightSavingTest, DayTimesKeepTheirClockReadingAcrossAChange)
+{
+    qputenv("TZ", "America/New_York");
+    tzset();
+    const struct
+    {
+        const char *text;
+        QDate date;
+        QTime time;
+    } cases[] = {
+        {"2024-03-10 23:59:59", QDate(2024, 3, 10), QTime(23, 59, 59)}, // an hour shorter
+        {"2024-03-10 12:00:00", QDate(2024, 3, 10), QTime(12, 0)},
+        {"2024-11-03 23:59:59", QDate(2024, 11, 3), QTime(23, 59, 59)}, // an hour longer
+        {"2024-11-03 00:00:00", QDate(2024, 11, 3), QTime(0, 0)},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(TimeMachineUtil::turnTimestamp(QString::fromLatin1(c.text)),
+            QDateTime(c.date, c.time, Qt::LocalTime).toMSecsSinceEpoch())
+            << c.text;
+    }
+    EXPECT_EQ(TimeMachineUtil::getMonthEndDay(QDateTime(QDate(2024, 11, 15), QTime(12, 0), Qt::LocalTime)),
+        QDateTime(QDate(2024, 11, 30), QTime(23, 59, 59), Qt::LocalTime));
+    qputenv("TZ", "Asia/Shanghai");
+    tzset();
+}
+
 TEST_F(TimesTest, MonthWindows)
 {
     struct Case
