@@ -9,6 +9,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -42,6 +44,14 @@ Json toJson(const LocalValueStorage::Value &value)
                 for (const QString &item : v)
                     list.push_back(item.toStdString());
                 entry[type] = std::move(list);
+            } else if constexpr (std::is_same_v<T, double>) {
+                // JSON has no infinity or NaN: those are written as words.
+                if (std::isnan(v))
+                    entry[type] = "NaN";
+                else if (std::isinf(v))
+                    entry[type] = v > 0 ? "Infinity" : "-Infinity";
+                else
+                    entry[type] = v;
             } else {
                 entry[type] = v;
             }
@@ -62,6 +72,16 @@ std::optional<LocalValueStorage::Value> fromJson(const Json &entry)
         return LocalValueStorage::Value(std::in_place_index<1>, v.get<bool>());
     if (type == "double" && v.is_number())
         return LocalValueStorage::Value(std::in_place_index<2>, v.get<double>());
+    if (type == "double" && v.is_string()) {
+        const std::string &word = v.get_ref<const std::string &>();
+        if (word == "NaN")
+            return LocalValueStorage::Value(std::in_place_index<2>, std::numeric_limits<double>::quiet_NaN());
+        if (word == "Infinity" || word == "-Infinity") {
+            const double infinity = std::numeric_limits<double>::infinity();
+            return LocalValueStorage::Value(
+                std::in_place_index<2>, word == "Infinity" ? infinity : -infinity);
+        }
+    }
     if (type == "string" && v.is_string())
         return LocalValueStorage::Value(std::in_place_index<3>, QString::fromStdString(v.get<std::string>()));
     if (type == "stringList" && v.is_array()) {

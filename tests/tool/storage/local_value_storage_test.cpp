@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,6 +58,23 @@ TEST_F(LocalValueStorageTest, EveryTypeSurvivesAReopen)
     EXPECT_EQ(other->getStringList(QStringLiteral("l")), QStringList({QStringLiteral("a"), QString()}));
     EXPECT_EQ(other->getStringList(QStringLiteral("empty")), QStringList());
     EXPECT_EQ(other->keys(), QStringList({"i", "b", "d", "s", "l", "empty"}));
+}
+
+TEST_F(LocalValueStorageTest, RealsWithoutAFiniteValueSurviveAReopen)
+{
+    const double reals[] = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN(), -0.0, 1e-300, 0.1};
+    for (size_t i = 0; i < std::size(reals); ++i)
+        EXPECT_TRUE(waitFor(store.setDouble(QString::number(i), reals[i])));
+    auto other = reopen();
+    for (size_t i = 0; i < std::size(reals); ++i) {
+        const std::optional<double> read = other->getDouble(QString::number(i));
+        ASSERT_TRUE(read.has_value()) << reals[i];
+        if (std::isnan(reals[i]))
+            EXPECT_TRUE(std::isnan(*read));
+        else
+            EXPECT_EQ(*read, reals[i]);
+    }
 }
 
 TEST_F(LocalValueStorageTest, WrittenValueIsVisibleBeforeTheWriteCompletes)
