@@ -2,6 +2,7 @@
 
 #include "tool/device/app_network.h"
 #include "tool/log/common_log.h"
+#include "tool/log/log_masker.h"
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
 
@@ -15,7 +16,9 @@ QString textOf(const Json &value)
         return QStringLiteral("null");
     if (value.is_string())
         return QString::fromStdString(value.get<std::string>());
-    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    // Structured values are logged (and failure toasts are too): their secrets are masked first.
+    return QString::fromStdString(
+        LogMasker::masked(value).dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 const Json &param(const Json &params, size_t index, const QString &function)

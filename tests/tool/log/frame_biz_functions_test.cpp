@@ -87,3 +87,17 @@ TEST_F(FrameBizFunctionsTest, NetworkQuestionsAndUnknownFunctions)
     EXPECT_FALSE(FrameBizFunctions::handles("SyncApi.token"));
     EXPECT_EQ(failure("SyncApi.token", Json::array()), QStringLiteral("Biz处理器未找到SyncApi.token方法"));
 }
+
+TEST_F(FrameBizFunctionsTest, StructuredValuesFromTheWorkerAreMaskedBeforeTheyAreLogged)
+{
+    const Json request = {{"uid", 7}, {"sToken", "tok-secret"}, {"body", {{"password", "pw-secret"}}}};
+    waitFor(biz.execute("log", {"info", request}));
+    waitFor(biz.execute("Toasts.showFail", {request})); // a failure toast is logged too
+    CommonLog::flush();
+    QFile log(CommonLog::currentLogFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(text.count(QStringLiteral(R"({"uid":7,"sToken":"***","body":{"password":"***"}})")), 2)
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("secret"))) << text.toStdString();
+}
