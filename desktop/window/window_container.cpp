@@ -3,6 +3,7 @@
 #include "launcher/desktop_launcher.h"
 #include "lifecycle/desktop_app_lifecycle.h"
 #include "tool/app/app_services.h"
+#include "tool/log/common_log.h"
 #include "tool/storage/local_value_storage.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/scaffold/window_chrome.h"
@@ -47,12 +48,11 @@ void WindowContainer::showRestored()
 {
     const QSizeF minimum = WindowSizes::getMinimumSize();
     setMinimumSize(minimum.toSize());
-    const QSize size = WindowSizes::loadWindowSize().toSize().expandedTo(minimumSize());
-    resize(size);
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect available = screen->availableGeometry();
-        move(available.center() - QPoint(size.width() / 2, size.height() / 2));
-    }
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(
+            WindowSizes::place(WindowSizes::loadWindowSize(), minimumSize(), screen->availableGeometry()));
+    else
+        resize(WindowSizes::loadWindowSize().toSize().expandedTo(minimumSize()));
     if (kv().optBool(kWindowMaximize, false))
         showMaximized();
     else
@@ -87,12 +87,35 @@ QCoro::Task<bool> WindowContainer::onWindowClose()
         co_return false;
     _closing = true;
     QPointer<WindowContainer> self(this);
+    bool closed = false;
+    try {
+        closed = co_await runCloseSequence();
+    } catch (const std::exception &error) {
+        // The window stays open, unflushed work is kept, and the next close request starts over.
+        CommonLog::logError(
+            QStringLiteral("WindowContainer.onWindowClose:") + QString::fromUtf8(error.what()));
+    }
+    if (self && !closed)
+        _closing = false;
+    co_return closed;
+}
+
+QCoro::Task<bool> WindowContainer::runCloseSequence()
+{
+    QPointer<WindowContainer> self(this);
     co_await WindowCloseCallbacks::runAll();
     if (!self)
         co_return false;
 
     const auto &services = AppServices::instance();
-    const bool synced = services.syncHasSynced ? co_await services.syncHasSynced() : true;
+    bool synced = false;
+    try {
+        synced = services.syncHasSynced ? co_await services.syncHasSynced() : true;
+    } catch (const std::exception &error) {
+        // Unknown state: ask as for unsynced changes, which still offers to exit.
+        CommonLog::logError(
+            QStringLiteral("WindowContainer.syncHasSynced:") + QString::fromUtf8(error.what()));
+    }
     if (!self)
         co_return false;
     if (synced) {
@@ -100,13 +123,19 @@ QCoro::Task<bool> WindowContainer::onWindowClose()
             const QVariant result = co_await (new ExitConfirmDialog)->show();
             if (!self)
                 co_return false;
-            if (!(result.isValid() && result.toBool())) {
-                _closing = false;
+            if (!(result.isValid() && result.toBool()))
                 co_return false;
-            }
         }
     } else {
-        const bool conflicted = services.syncHasConflicted ? co_await services.syncHasConflicted() : false;
+        bool conflicted = false;
+        try {
+            conflicted = services.syncHasConflicted ? co_await services.syncHasConflicted() : false;
+        } catch (const std::exception &error) {
+            CommonLog::logError(
+                QStringLiteral("WindowContainer.syncHasConflicted:") + QString::fromUtf8(error.what()));
+        }
+        if (!self)
+            co_return false;
         StandardDialogOptions options;
         options.btnCancel = QStringLiteral("直接退出");
         options.btnConfirm = conflicted ? QStringLiteral("解决冲突") : QStringLiteral("立即同步");
@@ -121,7 +150,6 @@ QCoro::Task<bool> WindowContainer::onWindowClose()
         if (!result.isValid() || result.toBool()) {
             if (result.isValid())
                 runStep(conflicted ? services.showSyncCloudDialog : services.syncShowingErrors);
-            _closing = false;
             co_return false;
         }
     }

@@ -40,6 +40,7 @@ protected:
 
 private:
     Qt::Edges edgesAt(const QPoint &globalPos) const;
+    QCoro::Task<bool> runCloseSequence();
 
     QPointer<DesktopAppLifecycle> _lifecycle;
     DesktopLauncher *_launcher;

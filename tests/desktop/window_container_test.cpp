@@ -9,6 +9,7 @@
 #include "tool/storage/local_file_storage.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/theme/page_config.h"
+#include "util/app_exception.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/overlay/overlay_host.h"
@@ -177,6 +178,46 @@ TEST_F(WindowTest, ConflictOffersTheSyncSpace)
     dialog->onConfirm();
     EXPECT_FALSE(waitFor(std::move(closing)));
     EXPECT_EQ(opened, 1);
+}
+
+// A step of the close sequence that fails must neither close the window unflushed nor leave it
+// unable to close: the next close request runs the sequence again.
+TEST_F(WindowTest, AFailedCloseCallbackKeepsTheWindowOpenForTheNextRequest)
+{
+    int calls = 0;
+    QObject owner;
+    const int id = WindowCloseCallbacks::add(&owner, [&]() -> QCoro::Task<> {
+        if (++calls == 1)
+            throw AppException(QStringLiteral("磁盘已满"));
+        co_return;
+    });
+    EXPECT_FALSE(waitFor(_window->onWindowClose()));
+    EXPECT_TRUE(_window->isVisible());
+    EXPECT_EQ(openDialog(), nullptr);
+    _window->close(); // the system's close request
+    spin(20);
+    EXPECT_EQ(calls, 2);
+    auto *dialog = qobject_cast<ExitConfirmDialog *>(openDialog());
+    ASSERT_NE(dialog, nullptr);
+    dialog->onCancel();
+    spin(10);
+    delWindowCloseCallback(id);
+}
+
+TEST_F(WindowTest, AFailedSyncCheckAsksAsForUnsyncedChanges)
+{
+    AppServices::instance().syncHasSynced = []() -> QCoro::Task<bool> {
+        throw AppException(QStringLiteral("数据库已损坏"));
+        co_return true;
+    };
+    auto closing = _window->onWindowClose();
+    spin(20);
+    auto *dialog = qobject_cast<ConfirmDialog *>(openDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->cancelButton()->text(), QStringLiteral("直接退出"));
+    dialog->requestDismissFromBarrier();
+    EXPECT_FALSE(waitFor(std::move(closing)));
+    EXPECT_TRUE(_window->isVisible());
 }
 
 TEST_F(WindowTest, LockedInTheWriteRoomTheCloseRequestIsIgnored)
