@@ -51,6 +51,18 @@ QSizeF WindowSizes::loadWindowSize()
     return parse(*stored).value_or(defaultSize);
 }
 
+QRect WindowSizes::place(QSizeF saved, QSize minimum, QRect available)
+{
+    // A size saved on a larger screen shrinks to this one (bounded before it is made whole, so an
+    // absurd stored number cannot overflow); the minimum still wins over a smaller screen.
+    const QSizeF bounded = saved.boundedTo(QSizeF(available.size()));
+    const QSize size = QSize(qRound(bounded.width()), qRound(bounded.height())).expandedTo(minimum);
+    // Never above or left of the screen, where the caption could not be reached.
+    const QPoint offset(
+        qMax(0, (available.width() - size.width()) / 2), qMax(0, (available.height() - size.height()) / 2));
+    return QRect(available.topLeft() + offset, size);
+}
+
 QSizeF WindowSizes::getMinimumSize()
 {
     return isLimitMinimumSize() ? defaultSize : QSizeF(200, 200);

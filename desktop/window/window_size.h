@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QRect>
 #include <QSizeF>
 #include <QString>
 
@@ -19,6 +20,8 @@ public:
     static std::optional<QSizeF> parse(const QString &text);
 
     static QSizeF loadWindowSize();
+    // Where the window opens: the saved size, not below the minimum, centred on the available area.
+    static QRect place(QSizeF saved, QSize minimum, QRect available);
     static QSizeF getMinimumSize();
     static bool isLimitMinimumSize();
     // Stores the size, raised to the minimum.

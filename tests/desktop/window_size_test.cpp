@@ -104,4 +104,33 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LimitTest,
     ::testing::Values(LimitCase {{900, 800}, {1036, 729}}, LimitCase {{1200, 800}, {1200, 800}},
         LimitCase {{1200, 700}, {1036, 729}}));
 
+struct PlaceCase
+{
+    QSizeF saved;
+    QRect available;
+    QRect expected;
+};
+
+class PlaceTest : public ::testing::TestWithParam<PlaceCase>
+{
+};
+
+// The frameless window is moved by its own caption, so the caption must open on the screen.
+TEST_P(PlaceTest, OpensOnTheScreenAndNotBelowTheMinimum)
+{
+    EXPECT_EQ(
+        WindowSizes::place(GetParam().saved, QSize(1036, 729), GetParam().available), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PlaceTest,
+    ::testing::Values(PlaceCase {{1036, 729}, {0, 0, 1280, 1024}, {122, 147, 1036, 729}},
+        PlaceCase {{1200, 800}, {1920, 0, 1280, 1024}, {1960, 112, 1200, 800}},
+        // saved on a larger screen, or an absurd stored value
+        PlaceCase {{2560, 1440}, {0, 0, 1280, 1024}, {0, 0, 1280, 1024}},
+        PlaceCase {{1e12, 1e12}, {0, 0, 1280, 1024}, {0, 0, 1280, 1024}},
+        // below the minimum
+        PlaceCase {{300, 200}, {0, 0, 1280, 1024}, {122, 147, 1036, 729}},
+        // a screen smaller than the minimum: the caption stays at its top left
+        PlaceCase {{1036, 729}, {0, 24, 1024, 576}, {0, 24, 1036, 729}}));
+
 } // namespace
