@@ -9,8 +9,19 @@
 
 SingleInstance::SingleInstance(QString name, QObject *parent)
     : QObject(parent)
-    , _name(std::move(name))
+    , _name(serverName(name))
 { }
+
+QString SingleInstance::serverName(const QString &name)
+{
+#ifdef Q_OS_WIN
+    return name;
+#else
+    // Not the shared temporary folder, where another account could hold the name first.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? name : QDir(runtime).filePath(name);
+#endif
+}
 
 SingleInstance::~SingleInstance() = default;
 

@@ -1,8 +1,12 @@
 #include "platform/single_instance.h"
 #include "testkit/wait.h"
 
+#include <QCoreApplication>
 #include <QCoroTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +64,34 @@ TEST(SingleInstanceTest, SecondStartHandsItsArgumentsToTheFirst)
         waitFor(QCoro::sleepFor(std::chrono::milliseconds(10)));
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received.first(), (QStringList {"zerapond://spelling/invite?roomNo=1"}));
+}
+
+// The channel lives in the user's own runtime folder, where another account cannot take its place.
+TEST(SingleInstanceTest, ChannelLivesInTheUsersRuntimeFolder)
+{
+    SingleInstance instance(QStringLiteral("zerapond-test-place-%1").arg(QCoreApplication::applicationPid()));
+    ASSERT_TRUE(instance.listen());
+    const QFileInfo socket(instance.fullServerName());
+    EXPECT_TRUE(socket.exists());
+    EXPECT_EQ(socket.absolutePath(),
+        QFileInfo(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)).absoluteFilePath());
+}
+
+// A program that crashed leaves its channel behind; the next start must serve it anyway.
+TEST(SingleInstanceTest, LeftoverChannelDoesNotBlockTheNextStart)
+{
+    const QString name = QStringLiteral("zerapond-test-stale-%1").arg(QCoreApplication::applicationPid());
+    const QString place = SingleInstance(name).fullServerName();
+    {
+        QFile leftover(place);
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    }
+    SingleInstance next(name);
+    EXPECT_FALSE(next.handOver({}));
+    ASSERT_TRUE(next.listen());
+    QLocalSocket client;
+    client.connectToServer(next.fullServerName());
+    EXPECT_TRUE(client.waitForConnected(1000));
 }
 
 } // namespace
