@@ -1,5 +1,7 @@
 #include "api_fixture.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,6 +43,36 @@ TEST_F(TokenTest, TenCallsWithoutShortTokenFetchItOnce)
     for (const auto &request : deletes)
         EXPECT_EQ(request.header("Token"), "short-new");
     EXPECT_EQ(account.fills, 1);
+}
+
+TEST_F(TokenTest, CancelledCallsLeaveTheShortTokenQueue)
+{
+    account.sTokenValue.clear();
+    LoopbackServer::Script held;
+    held.body = userInfoAnswer;
+    held.hold = true; // the short-token fetch gets no answer
+    server.answer("/primary/user/info", held);
+    server.answerJson("/primary/device/delete", R"({"code":200})");
+
+    ApiCancelToken fetching, waiting;
+    auto first = client().app().deleteDevice(QStringLiteral("1"), &fetching);
+    auto second = client().app().deleteDevice(QStringLiteral("2"), &waiting);
+    while (server.count("/primary/user/info") == 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+    waiting.cancel();
+    EXPECT_EQ(errorOf(std::move(second)).message(), QStringLiteral("请求被取消"));
+    fetching.cancel();
+    EXPECT_EQ(errorOf(std::move(first)).message(), QStringLiteral("请求被取消"));
+    EXPECT_EQ(account.fills, 0);
+
+    // The queue is free again: the next call fetches the short token itself.
+    server.answerJson("/primary/user/info", userInfoAnswer);
+    waitFor(client().app().deleteDevice(QStringLiteral("3")));
+    EXPECT_EQ(account.sToken(), QStringLiteral("short-new"));
+    auto deletes = server.receivedAt("/primary/device/delete");
+    ASSERT_EQ(deletes.size(), 1u);
+    EXPECT_EQ(bodyOf(deletes[0]), Json({{"id", "3"}}));
 }
 
 TEST_F(TokenTest, UserInfoTravelsWithTheLongToken)

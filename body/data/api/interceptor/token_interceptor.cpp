@@ -33,7 +33,9 @@ void TokenInterceptor::print(const QString &message) const
 
 QCoro::Task<ApiNext> TokenInterceptor::onRequest(ApiRequest &request)
 {
-    co_await _requestLock.lock();
+    // A call cancelled while it waits for its turn leaves the queue.
+    if (!co_await _requestLock.lock(request.cancelToken.data()))
+        co_return cancelled(request);
     AsyncMutexGuard guard(_requestLock);
     co_return co_await decide(request);
 }
@@ -49,8 +51,8 @@ QCoro::Task<ApiNext> TokenInterceptor::decide(ApiRequest &request)
         const bool logged = account && account->isUserLogged();
         if (!logged || request.header("Token") == account->sToken()) {
             print(QStringLiteral("刷新业务令牌 oldToken:") + ApiLogMask::mask);
-            if (!co_await getShortToken())
-                co_return ApiNext::reject(QStringLiteral("失效操作"));
+            if (!co_await getShortToken(request.cancelToken))
+                co_return invalid(request);
         } else {
             print(QStringLiteral("刷新业务令牌 使用新的业务令牌"));
         }
@@ -72,16 +74,29 @@ QCoro::Task<ApiNext> TokenInterceptor::decide(ApiRequest &request)
     }
     if (account->sToken().isEmpty()) {
         print(QStringLiteral("没有业务令牌，开始获取业务令牌 ") + request.path);
-        if (!co_await getShortToken()) {
+        if (!co_await getShortToken(request.cancelToken)) {
             print(QStringLiteral("用户令牌异常，取消请求 ") + request.path);
-            co_return ApiNext::reject(QStringLiteral("失效操作"));
+            co_return invalid(request);
         }
     }
     request.headers.insert("Token", account->sToken().toUtf8());
     co_return ApiNext::pass();
 }
 
-QCoro::Task<std::optional<QString>> TokenInterceptor::getShortToken()
+ApiNext TokenInterceptor::cancelled(const ApiRequest &request)
+{
+    return ApiNext::reject(request.cancelToken ? request.cancelToken->message() : QString());
+}
+
+ApiNext TokenInterceptor::invalid(const ApiRequest &request)
+{
+    if (request.cancelToken && request.cancelToken->isCancelled())
+        return cancelled(request);
+    return ApiNext::reject(QStringLiteral("失效操作"));
+}
+
+// The fetch is aborted when the call that started it is cancelled.
+QCoro::Task<std::optional<QString>> TokenInterceptor::getShortToken(QPointer<ApiCancelToken> cancel)
 {
     ApiAccount *account = _setup.account;
     if (!account)
@@ -94,6 +109,7 @@ QCoro::Task<std::optional<QString>> TokenInterceptor::getShortToken()
     request.url = QUrl(base + userInfoPath);
     request.headers.insert("Token", account->token().toUtf8());
     request.body = Json {{"section", int(UserInfoDto::basicSection)}};
+    request.cancelToken = cancel;
     std::optional<ApiAnswer> answer;
     QString failure;
     try {
@@ -138,7 +154,8 @@ QCoro::Task<std::optional<QString>> TokenInterceptor::getShortToken()
 
 QCoro::Task<ApiNext> TokenInterceptor::onResponse(ApiAnswer &answer)
 {
-    co_await _responseLock.lock();
+    if (!co_await _responseLock.lock(answer.request.cancelToken.data()))
+        co_return ApiNext::pass();
     AsyncMutexGuard guard(_responseLock);
     ApiAccount *account = _setup.account;
     if (!answer.isOk() || !answer.dataIsJson || !answer.data.is_object()
@@ -149,7 +166,7 @@ QCoro::Task<ApiNext> TokenInterceptor::onResponse(ApiAnswer &answer)
     std::optional<QString> token;
     if (answer.request.header("Token") == account->sToken()) {
         print(QStringLiteral("获取新的业务令牌 ") + path);
-        token = co_await getShortToken();
+        token = co_await getShortToken(answer.request.cancelToken);
     } else {
         print(QStringLiteral("使用新的业务令牌 ") + path);
         if (!account->sToken().isEmpty())

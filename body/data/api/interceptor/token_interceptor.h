@@ -21,7 +21,11 @@ public:
 
 private:
     QCoro::Task<ApiNext> decide(ApiRequest &request);
-    QCoro::Task<std::optional<QString>> getShortToken();
+    QCoro::Task<std::optional<QString>> getShortToken(QPointer<ApiCancelToken> cancel);
+    // The rejection of a cancelled call, with the cancel's message.
+    static ApiNext cancelled(const ApiRequest &request);
+    // "失效操作", or the cancellation when the call was cancelled meanwhile.
+    static ApiNext invalid(const ApiRequest &request);
     void print(const QString &message) const;
 
     ApiSetup _setup;
