@@ -215,6 +215,12 @@ QCoro::Task<void> Master::refreshUserInfo(int sections)
     const UserInfoDto info = co_await e.fetchUserInfo(sections);
     if (state().generation != generation)
         co_return; // the account changed while the answer was on its way
+    onFillUserInfo(info, sections);
+}
+
+void Master::onFillUserInfo(const UserInfoDto &info, int sections)
+{
+    MasterEnv &e = env();
     if (state().account.fillUserInfo(info, e)) {
         save();
         e.sendMasterInfo(sections);

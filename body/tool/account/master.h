@@ -10,6 +10,7 @@
 struct Profile;
 struct Member;
 struct Wallet;
+class UserInfoDto;
 class MasterEnv;
 
 // The current account of the program: the offline guest (uid 0, "单机模式"), an offline user
@@ -35,6 +36,9 @@ public:
     // Stores a short token the REST client has just fetched.
     static void saveSToken(const QString &sToken);
     static QCoro::Task<void> refreshSToken();
+    // Merges a user-information answer (fetched for the given sections) into the record; when
+    // anything was taken over, saves the record and announces the sections.
+    static void onFillUserInfo(const UserInfoDto &info, int sections);
     // Fetches the given user-information sections and merges what changed.
     static QCoro::Task<void> refreshUserInfo(int sections);
     static QCoro::Task<void> modifyProfile(Profile profile);

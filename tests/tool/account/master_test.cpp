@@ -1,3 +1,4 @@
+#include "data/api/master/master_api_account.h"
 #include "data/database/index/writer_database_work.h"
 #include "data/database/user/account_dao.h"
 #include "data/database/user/user_database.h"
@@ -461,6 +462,35 @@ TEST_F(MasterTest, RefreshUserInfoSavesAndAnnouncesOnlyChanges)
     EXPECT_EQ(env.infos, QList<int> {18});
     EXPECT_EQ(dao().getByUid(12)->ling, 250);
     EXPECT_EQ(Master::author(), QStringLiteral("新笔名"));
+}
+
+TEST_F(MasterTest, ShortTokenAnswerOfTheClientStoresTokenAndPushAddress)
+{
+    dao().createOrUpdate(signedIn(12));
+    env.storedUid = 12;
+    waitFor(Master::init());
+    MasterApiAccount client;
+
+    UserInfoDto first;
+    first.basic = Basic {QStringLiteral("s-1"), QStringLiteral("push.local:1883")};
+    first.wallet = Wallet {70};
+    waitFor(client.fillUserInfo(first));
+    std::optional<AccountPo> stored = dao().getByUid(12);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->sToken, QStringLiteral("s-1"));
+    EXPECT_GT(stored->sRefreshAt, 0);
+    EXPECT_EQ(stored->channel, QStringLiteral("push.local:1883"));
+    EXPECT_EQ(stored->ling, 70);
+    EXPECT_EQ(Master::channel(), QStringLiteral("push.local:1883"));
+    EXPECT_EQ(env.infos, QList<int> {1});
+    EXPECT_FALSE(env.calls.contains("reconnectPush")); // there was no address before
+
+    UserInfoDto moved;
+    moved.basic = Basic {QStringLiteral("s-2"), QStringLiteral("push.local:1884")};
+    waitFor(client.fillUserInfo(moved));
+    EXPECT_EQ(dao().getByUid(12)->channel, QStringLiteral("push.local:1884"));
+    EXPECT_EQ(Master::sToken(), QStringLiteral("s-2"));
+    EXPECT_EQ(env.calls.count("reconnectPush"), 1);
 }
 
 TEST_F(MasterTest, ModifyProfileSendsOnlyTheChangedFields)

@@ -25,9 +25,8 @@ int MasterApiAccount::vipType() const
 
 QCoro::Task<> MasterApiAccount::fillUserInfo(UserInfoDto info)
 {
-    // The short-token fetch asks for the basic block only.
-    if (info.basic && !info.basic->token.isEmpty())
-        Master::saveSToken(info.basic->token);
+    // The short-token fetch asks for the basic block: short token and push address.
+    Master::onFillUserInfo(info, UserInfoDto::basicSection);
     co_return;
 }
 
