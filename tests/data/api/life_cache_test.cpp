@@ -94,6 +94,27 @@ TEST_F(LifeCacheTest, GuestIsServedWithoutTokenButNotAnotherAccountsAnswers)
     EXPECT_EQ(server.count("/issue"), 2u);
 }
 
+TEST_F(LifeCacheTest, RefusedShortTokenAnswerIsNotKept)
+{
+    const std::string expiry = std::to_string(nowSeconds() + 100);
+    server.answerJson("/primary/user/info", R"({"data":{"basic":{"token":"short-new","channel":"c"}}})");
+    LoopbackServer::Script board;
+    board.dynamic = [expiry](const LoopbackServer::Received &request) {
+        LoopbackServer::Script script;
+        script.headers = {{"lifecycle", expiry}};
+        script.body = request.header("Token") == "short-new"
+            ? R"({"data":[{"id":1,"scope":"homepage","image":"i","link":"l"}]})"
+            : R"({"code":403,"desc":"令牌过期"})";
+        return script;
+    };
+    server.answer("/primary/notice/board", board);
+
+    EXPECT_EQ(waitFor(client().app().getNoticeBoard()).size(), 1u); // refused, then replayed
+    EXPECT_EQ(waitFor(client().app().getNoticeBoard()).size(), 1u);
+    EXPECT_EQ(account.sTokenInvalidations, 0);
+    EXPECT_EQ(account.sToken(), QStringLiteral("short-new"));
+}
+
 TEST_F(LifeCacheTest, CachedUpdateCheckSendsNothing)
 {
     server.answerJson("/version/check",

@@ -9,6 +9,20 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+namespace {
+
+// Only successful answers are kept: a kept refusal (403 before the replay, 401, 402) would be served
+// again and again, each time ending the login or forgetting the short token.
+bool isSuccessEnvelope(const Json &data)
+{
+    if (!data.is_object())
+        return false;
+    const auto code = data.find("code");
+    return code == data.end() || code->is_null() || *code == 200;
+}
+
+} // namespace
+
 LifeInterceptor::LifeInterceptor(ApiSetup setup)
     : _setup(std::move(setup))
 { }
@@ -67,7 +81,7 @@ QCoro::Task<ApiNext> LifeInterceptor::onResponse(ApiAnswer &answer)
     QByteArray content;
     if (answer.request.rawBytes)
         content = answer.bytes;
-    else if (answer.dataIsJson)
+    else if (answer.dataIsJson && isSuccessEnvelope(answer.data))
         content = QByteArray::fromStdString(answer.data.dump());
     if (content.isEmpty())
         co_return ApiNext::pass();
