@@ -24,6 +24,21 @@ namespace {
 const QString kWindowMaximize = QStringLiteral("WindowMaximize");
 constexpr int kResizeBorder = 6;
 
+// The answer of another area's check: `absent` when it is not there, `failed` (logged) when it throws.
+QCoro::Task<bool> checkOr(
+    std::function<QCoro::Task<bool>()> check, bool absent, bool failed, const char *name)
+{
+    if (!check)
+        co_return absent;
+    try {
+        co_return co_await check();
+    } catch (const std::exception &error) {
+        CommonLog::logError(QStringLiteral("WindowContainer.") + QLatin1String(name) + QLatin1Char(':')
+            + QString::fromUtf8(error.what()));
+    }
+    co_return failed;
+}
+
 } // namespace
 
 WindowContainer::WindowContainer(DesktopAppLifecycle *lifecycle, QWidget *parent)
@@ -108,14 +123,8 @@ QCoro::Task<bool> WindowContainer::runCloseSequence()
         co_return false;
 
     const auto &services = AppServices::instance();
-    bool synced = false;
-    try {
-        synced = services.syncHasSynced ? co_await services.syncHasSynced() : true;
-    } catch (const std::exception &error) {
-        // Unknown state: ask as for unsynced changes, which still offers to exit.
-        CommonLog::logError(
-            QStringLiteral("WindowContainer.syncHasSynced:") + QString::fromUtf8(error.what()));
-    }
+    // A sync state that cannot be read asks as for unsynced changes, which still offers to exit.
+    const bool synced = co_await checkOr(services.syncHasSynced, true, false, "syncHasSynced");
     if (!self)
         co_return false;
     if (synced) {
@@ -127,13 +136,8 @@ QCoro::Task<bool> WindowContainer::runCloseSequence()
                 co_return false;
         }
     } else {
-        bool conflicted = false;
-        try {
-            conflicted = services.syncHasConflicted ? co_await services.syncHasConflicted() : false;
-        } catch (const std::exception &error) {
-            CommonLog::logError(
-                QStringLiteral("WindowContainer.syncHasConflicted:") + QString::fromUtf8(error.what()));
-        }
+        const bool conflicted
+            = co_await checkOr(services.syncHasConflicted, false, false, "syncHasConflicted");
         if (!self)
             co_return false;
         StandardDialogOptions options;
