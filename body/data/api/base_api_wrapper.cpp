@@ -55,7 +55,9 @@ ApiError BaseApiWrapper::handError(const ApiHttpError &error) const
         if (answer.dataIsJson && answer.data.is_object()) {
             try {
                 auto response = ApiResponse::fromJson(answer.data);
-                return ApiError(response->code(), response->desc(), response);
+                // A body that names no failure would turn a failing status into "成功".
+                if (!response->isSuccess())
+                    return ApiError(response->code(), response->desc(), response);
             } catch (const DtoParseError &) {
                 // not an envelope: reported by its status below
             }

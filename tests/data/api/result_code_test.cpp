@@ -55,8 +55,11 @@ INSTANTIATE_TEST_SUITE_P(Codes, ResultCodeTest,
         CodeCase {"BadGatewayHtml", 502, "<html>bad</html>", "text/html", -502, "Bad Gateway", 0, false},
         CodeCase {"FailingStatusWithEnvelope", 500, R"({"code":401,"desc":"令牌坏了"})", "application/json",
             401, "令牌坏了", 0, true},
-        CodeCase {
-            "FailingStatusWithoutCode", 500, R"({"data":null})", "application/json", 200, "成功", 0, true},
+        // A failing status is never reported as "成功", also when the body names no failure.
+        CodeCase {"FailingStatusWithoutCode", 500, R"({"data":null})", "application/json", -500,
+            "Internal Server Error", 0, false},
+        CodeCase {"FailingStatusWithSuccessCode", 503, R"({"code":200,"desc":"成功"})", "application/json",
+            -503, "Service Unavailable", 0, false},
         CodeCase {"NotJsonOnSuccess", 200, "plain", "text/plain", 0, "响应数据格式错误", 0, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
