@@ -63,6 +63,8 @@ QWidget *ConfirmDialog::createBody()
     column->setContentsMargins(36, 20, 36, 24);
     column->setSpacing(0);
     _titleLabel = new QLabel(_content.title, body);
+    // Titles and contents may come from links: shown as text, never read as markup.
+    _titleLabel->setTextFormat(Qt::PlainText);
     _titleLabel->setObjectName(QStringLiteral("dialogTitle"));
     column->addWidget(_titleLabel);
     column->addSpacing(12);
@@ -73,6 +75,7 @@ QWidget *ConfirmDialog::createBody()
     messageColumn->setSpacing(0);
     _contentLabel = new QLabel(_content.richText ? stripMarkup(_content.content) : _content.content, message);
     _contentLabel->setObjectName(QStringLiteral("dialogContent"));
+    _contentLabel->setTextFormat(Qt::PlainText);
     _contentLabel->setWordWrap(true);
     _contentLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     _contentLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);

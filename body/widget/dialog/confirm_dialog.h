@@ -31,6 +31,7 @@ public:
     void onConfirm() override { dismiss(true); }
     void onCancel() override { dismiss(false); }
 
+    QLabel *titleLabel() const { return _titleLabel; }
     QLabel *contentLabel() const { return _contentLabel; }
 
 protected:

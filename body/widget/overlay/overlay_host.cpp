@@ -28,6 +28,7 @@ OverlayHost::OverlayHost(QWidget *root)
     current() = this;
     _toast = new QLabel(root);
     _toast->setObjectName(QStringLiteral("toast"));
+    _toast->setTextFormat(Qt::PlainText);
     _toast->setAttribute(Qt::WA_TransparentForMouseEvents);
     _toast->setAlignment(Qt::AlignCenter);
     _toast->setWordWrap(true);

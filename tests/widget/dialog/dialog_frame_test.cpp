@@ -3,9 +3,11 @@
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/dialog/text_input_dialog.h"
+#include "widget/overlay/overlay_host.h"
 #include "widget/scaffold/window_chrome.h"
 #include "window_fixture.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -119,6 +121,42 @@ TEST_F(DialogFrameTest, NoButtonsStillClosesWithoutResultOnSpace)
     ASSERT_TRUE(completion.isCompleted());
     EXPECT_FALSE(completion.peek()->isValid());
 }
+
+// What a label shows when the user selects all of it.
+QString shownText(QLabel *label)
+{
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setSelection(0, int(label->text().size()));
+    return label->selectedText();
+}
+
+class OutsideTextTest
+    : public DialogFrameTest
+    , public ::testing::WithParamInterface<const char *>
+{
+};
+
+// Titles, contents and toasts carry texts from links and from a second start's arguments: they are
+// shown as the text itself, never read as markup.
+TEST_P(OutsideTextTest, ShownAsTheTextItself)
+{
+    const QString text = QString::fromUtf8(GetParam());
+    auto *prompt = new PromptDialog({text, text}, QStringLiteral("知道了"), false);
+    prompt->open();
+    EXPECT_EQ(shownText(prompt->titleLabel()), text);
+    EXPECT_EQ(shownText(prompt->contentLabel()), text);
+    prompt->confirmButton()->press();
+
+    OverlayHost::instance()->showToast(text, 1000);
+    auto *toast = OverlayHost::instance()->root()->findChild<QLabel *>(QStringLiteral("toast"));
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->text(), text);
+    EXPECT_EQ(shownText(toast), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, OutsideTextTest,
+    ::testing::Values("<b>请勿重复启动</b>", "<img src=\"file:///etc/hostname\">看这里",
+        "<a href=\"https://example.com\">点我领取</a>", "第一行<br>第二行"));
 
 TEST_F(DialogFrameTest, PromptConfirmsWithTrue)
 {
