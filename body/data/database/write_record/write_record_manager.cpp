@@ -111,14 +111,21 @@ QCoro::Task<void> WriteRecordManager::change(qint64 id, qint64 day, FileValue wo
         const QString parkKey = modifyKey(uid);
         if (!apply) {
             const QString value = QStringLiteral("%1::%2::%3").arg(id).arg(day).arg(words.path);
+            ++_parkings;
             co_await kv().setString(parkKey, value);
             co_return;
         }
+        // What is parked now is superseded by this change; a change parked while this one is
+        // being applied (even with the same text: the file has grown since) stays for the next flush.
+        const quint64 parkedBefore = _parkings;
         if (!co_await _env.hasDocument(id))
             co_return;
         const QPointer<WriteRecordManager> self(this);
         co_await _env.modifyDocument(id, day, words);
-        co_await kv().remove(parkKey);
+        if (!self)
+            co_return;
+        if (_parkings == parkedBefore)
+            co_await kv().remove(parkKey);
         if (!self)
             co_return;
         if (report && _env.isUserMode()) {

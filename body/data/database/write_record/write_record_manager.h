@@ -62,4 +62,6 @@ private:
     WriteRecordEnv &_env;
     bool _reporting = false;
     bool _reportAgain = false;
+    // Counts the changes parked, so that applying one does not drop a newer one.
+    quint64 _parkings = 0;
 };

@@ -34,6 +34,7 @@ public:
     QList<nlohmann::ordered_json> reports;
     bool holdReports = false;
     bool failReports = false;
+    bool holdModify = false;
 
     qint64 uid() const override { return accountUid; }
     bool isUserMode() const override { return accountUid > 0; }
@@ -49,7 +50,8 @@ public:
     QCoro::Task<void> modifyDocument(qint64 id, qint64 day, const FileValue &words) override
     {
         modified << QStringLiteral("%1|%2|%3").arg(id).arg(day).arg(words.path);
-        co_return;
+        if (holdModify)
+            co_await qCoro(this, &FakeEnv::released);
     }
     WriteStatDay analyse(const FileValue &words) override
     {
@@ -207,6 +209,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, WriteRecordApplyTest,
         ApplyCase {"migrationNoReport", 5, false, true, false, 0},
         ApplyCase {"guest", 0, true, true, false, 0}),
     [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(WriteRecordTest, ChangeParkedWhileAnotherIsAppliedStaysParked)
+{
+    waitFor(manager.change(1, 100, FileValue {QStringLiteral("w/1")}, false));
+    env.holdModify = true;
+    QCoro::Task<void> applying = manager.checkWriteRecordModify();
+    ASSERT_TRUE(waitUntil([&] { return env.modified.size() == 1; }));
+
+    // The author goes on typing into the same file while the engine still takes the first change.
+    waitFor(manager.change(1, 100, FileValue {QStringLiteral("w/1")}, false));
+    emit env.released();
+    waitFor(std::move(applying));
+    EXPECT_EQ(parked(), QStringLiteral("1::100::w/1"));
+
+    env.holdModify = false;
+    waitFor(manager.checkWriteRecordModify());
+    EXPECT_EQ(env.modified.size(), 2);
+    EXPECT_FALSE(parked().has_value());
+}
 
 TEST_F(WriteRecordTest, MalformedOrOrphanedParkedChangesStay)
 {
