@@ -1,7 +1,6 @@
 #include "data/api/api_service.h"
 
 #include "data/api/api_error.h"
-#include "data/api/base_api_wrapper.h"
 
 ApiService::ApiService(BaseApiWrapper &root, QString baseAddress)
     : _root(root)
@@ -62,6 +61,18 @@ QCoro::Task<std::shared_ptr<ApiResponseList>> ApiService::postList(
 {
     ApiAnswer answer = co_await fetch(std::move(endpoint), std::move(body), std::move(headers), cancel);
     co_return envelope<ApiResponseList>(answer);
+}
+
+ApiEndpoint ApiService::endpoint(const char *path, Json extras)
+{
+    return {QString::fromLatin1(path), std::move(extras), false};
+}
+
+QCoro::Task<> ApiService::callVoid(
+    ApiEndpoint endpoint, std::optional<Json> body, ApiCancelToken *cancel, ApiHeaders headers)
+{
+    auto response = co_await post(std::move(endpoint), std::move(body), std::move(headers), cancel);
+    _root.transformVoid(response);
 }
 
 QCoro::Task<ApiAnswer> ApiService::postBytes(

@@ -90,12 +90,6 @@ signals:
     void noticeListLoaded();
 
 private:
-    QCoro::Task<> callVoid(
-        ApiEndpoint endpoint, std::optional<Json> body, ApiCancelToken *cancel, ApiHeaders headers = {});
-    template<typename T> QCoro::Task<T> callObject(ApiEndpoint endpoint, Json body, ApiCancelToken *cancel);
-    template<typename T>
-    QCoro::Task<std::vector<T>> callObjects(ApiEndpoint endpoint, Json body, ApiCancelToken *cancel);
-
     BaseApiWrapper &_root;
     ApiService &_service;
 };

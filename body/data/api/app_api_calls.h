@@ -1,7 +1,6 @@
 #pragma once
 
 #include "data/api/app_api.h"
-#include "data/api/base_api_wrapper.h"
 
 // The endpoints of the app service with the extras that steer the stages.
 namespace AppEndpoints {
@@ -13,7 +12,7 @@ inline Json ignoreToken()
 
 inline ApiEndpoint make(const char *path, Json extras = Json::object())
 {
-    return {QString::fromLatin1(path), std::move(extras), false};
+    return ApiService::endpoint(path, std::move(extras));
 }
 
 inline ApiEndpoint loginEasy()
@@ -146,17 +145,3 @@ inline ApiEndpoint helpIssues()
 }
 
 } // namespace AppEndpoints
-
-template<typename T>
-QCoro::Task<T> AppApi::callObject(ApiEndpoint endpoint, Json body, ApiCancelToken *cancel)
-{
-    auto response = co_await _service.post(endpoint, std::move(body), {}, cancel);
-    co_return _root.transform<T>(response, [](const Json &data) { return T::fromJson(data); });
-}
-
-template<typename T>
-QCoro::Task<std::vector<T>> AppApi::callObjects(ApiEndpoint endpoint, Json body, ApiCancelToken *cancel)
-{
-    auto response = co_await _service.postList(endpoint, std::move(body), {}, cancel);
-    co_return _root.transformObjects<T>(response, [](const Json &data) { return T::fromJson(data); });
-}

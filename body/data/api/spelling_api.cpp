@@ -4,38 +4,22 @@
 
 using namespace JsonFields;
 
-namespace {
-
-ApiEndpoint endpointAt(const char *path, Json extras = Json::object())
-{
-    return {QString::fromLatin1(path), std::move(extras), false};
-}
-
-} // namespace
-
 SpellingApi::SpellingApi(BaseApiWrapper &root, ApiService &service)
     : _root(root)
     , _service(service)
 { }
 
-template<typename T>
-QCoro::Task<T> SpellingApi::callObject(ApiEndpoint endpoint, std::optional<Json> body, ApiCancelToken *cancel)
-{
-    auto response = co_await _service.post(endpoint, std::move(body), {}, cancel);
-    co_return _root.transform<T>(response, [](const Json &data) { return T::fromJson(data); });
-}
-
 QCoro::Task<SpellingRuleDto> SpellingApi::getSpellingRule(ApiCancelToken *cancel)
 {
     Json extras = Json::object();
     extras["ignoreToken"] = true;
-    co_return co_await callObject<SpellingRuleDto>(
-        endpointAt("/rule", std::move(extras)), std::nullopt, cancel);
+    co_return co_await _service.callObject<SpellingRuleDto>(
+        ApiService::endpoint("/rule", std::move(extras)), std::nullopt, cancel);
 }
 
 QCoro::Task<SpellingSettingDto> SpellingApi::getSetting(ApiCancelToken *cancel)
 {
-    auto response = co_await _service.post(endpointAt("/lobby/setting"), std::nullopt, {}, cancel);
+    auto response = co_await _service.post(ApiService::endpoint("/lobby/setting"), std::nullopt, {}, cancel);
     co_return _root.transform<SpellingSettingDto>(
         response, [](const Json &data) { return SpellingSettingDto {requiredFlag(data, "autoLeave")}; });
 }
@@ -43,25 +27,27 @@ QCoro::Task<SpellingSettingDto> SpellingApi::getSetting(ApiCancelToken *cancel)
 QCoro::Task<> SpellingApi::modifyProfile(QStringList targets, Json values, ApiCancelToken *cancel)
 {
     Json body = {{"targets", textList(targets)}, {"values", std::move(values)}};
-    auto response = co_await _service.post(endpointAt("/lobby/setting/modify"), std::move(body), {}, cancel);
-    _root.transformVoid(response);
+    co_await _service.callVoid(ApiService::endpoint("/lobby/setting/modify"), std::move(body), cancel);
 }
 
 QCoro::Task<SpellingWelcomeDto> SpellingApi::welcome(ApiCancelToken *cancel)
 {
-    co_return co_await callObject<SpellingWelcomeDto>(endpointAt("/lobby/welcome"), std::nullopt, cancel);
+    co_return co_await _service.callObject<SpellingWelcomeDto>(
+        ApiService::endpoint("/lobby/welcome"), std::nullopt, cancel);
 }
 
 QCoro::Task<SpellingRoomListDto> SpellingApi::getRooms(qint64 page, ApiCancelToken *cancel)
 {
     Json body = {{"page", page}};
-    co_return co_await callObject<SpellingRoomListDto>(endpointAt("/lobby/rooms"), std::move(body), cancel);
+    co_return co_await _service.callObject<SpellingRoomListDto>(
+        ApiService::endpoint("/lobby/rooms"), std::move(body), cancel);
 }
 
 QCoro::Task<SpellingRoomDto> SpellingApi::searchRoom(qint64 roomNo, ApiCancelToken *cancel)
 {
     Json body = {{"roomNo", roomNo}};
-    co_return co_await callObject<SpellingRoomDto>(endpointAt("/lobby/search"), std::move(body), cancel);
+    co_return co_await _service.callObject<SpellingRoomDto>(
+        ApiService::endpoint("/lobby/search"), std::move(body), cancel);
 }
 
 QCoro::Task<SpellingInRoomDto> SpellingApi::createRoom(qint64 play, qint64 condition, qint64 maxPlayer,
@@ -71,26 +57,30 @@ QCoro::Task<SpellingInRoomDto> SpellingApi::createRoom(qint64 play, qint64 condi
     Json body = {{"play", play}, {"condition", std::to_string(condition)}, {"maxPlayer", maxPlayer},
         {"audience", nullptr}, {"password", text(password)}, {"timing", integer(timing)}, {"repeat", repeat},
         {"name", text(name)}, {"intro", text(intro)}};
-    co_return co_await callObject<SpellingInRoomDto>(endpointAt("/room/create"), std::move(body), cancel);
+    co_return co_await _service.callObject<SpellingInRoomDto>(
+        ApiService::endpoint("/room/create"), std::move(body), cancel);
 }
 
 QCoro::Task<SpellingInRoomDto> SpellingApi::entryRoom(
     qint64 roomNo, std::optional<QString> password, ApiCancelToken *cancel)
 {
     Json body = {{"roomNo", roomNo}, {"password", text(password)}};
-    co_return co_await callObject<SpellingInRoomDto>(endpointAt("/room/entry"), std::move(body), cancel);
+    co_return co_await _service.callObject<SpellingInRoomDto>(
+        ApiService::endpoint("/room/entry"), std::move(body), cancel);
 }
 
 QCoro::Task<SpellingRecordDto> SpellingApi::getRecords(qint64 page, ApiCancelToken *cancel)
 {
     Json body = {{"page", page}};
-    co_return co_await callObject<SpellingRecordDto>(endpointAt("/record/list"), std::move(body), cancel);
+    co_return co_await _service.callObject<SpellingRecordDto>(
+        ApiService::endpoint("/record/list"), std::move(body), cancel);
 }
 
 QCoro::Task<PlayerInfo> SpellingApi::getPlayerInfo(qint64 uid, ApiCancelToken *cancel)
 {
     Json body = {{"uid", uid}};
-    co_return co_await callObject<PlayerInfo>(endpointAt("/player/user"), std::move(body), cancel);
+    co_return co_await _service.callObject<PlayerInfo>(
+        ApiService::endpoint("/player/user"), std::move(body), cancel);
 }
 
 QCoro::Task<std::vector<PlayerInfo>> SpellingApi::getPlayerInfos(
@@ -100,7 +90,6 @@ QCoro::Task<std::vector<PlayerInfo>> SpellingApi::getPlayerInfos(
     for (qint64 uid : uids)
         ids << QString::number(uid);
     Json body = {{"uids", toStd(ids.join(QLatin1Char(',')))}};
-    auto response = co_await _service.postList(endpointAt("/player/users"), std::move(body), {}, cancel);
-    co_return _root.transformObjects<PlayerInfo>(
-        response, [](const Json &data) { return PlayerInfo::fromJson(data); });
+    co_return co_await _service.callObjects<PlayerInfo>(
+        ApiService::endpoint("/player/users"), std::move(body), cancel);
 }

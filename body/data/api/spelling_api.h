@@ -39,9 +39,6 @@ public:
         const std::vector<qint64> &uids, ApiCancelToken *cancel = nullptr);
 
 private:
-    template<typename T>
-    QCoro::Task<T> callObject(ApiEndpoint endpoint, std::optional<Json> body, ApiCancelToken *cancel);
-
     BaseApiWrapper &_root;
     ApiService &_service;
 };

@@ -36,9 +36,6 @@ public:
 
 private:
     Json signedExtras(const char *field, const QString &constant) const;
-    QCoro::Task<> callVoid(ApiEndpoint endpoint, std::optional<Json> body, ApiCancelToken *cancel);
-    template<typename T>
-    QCoro::Task<T> callObject(ApiEndpoint endpoint, std::optional<Json> body, ApiCancelToken *cancel);
 
     BaseApiWrapper &_root;
     ApiService &_service;
