@@ -1,7 +1,8 @@
 #include "data/database/user/user_database.h"
 
-#include "data/database/sqlite/sqlite_transaction.h"
+#include "data/database/sqlite/sqlite_database.h"
 #include "data/database/user/account_dao.h"
+#include "data/database/writer/writer_migrations.h"
 #include "util/app_exception.h"
 
 #include <QDir>
@@ -30,14 +31,7 @@ const char *createAccount
 // Runs the statements in one guard: the first failure skips the rest, and the step goes on.
 void guarded(SqliteDatabase &db, const QStringList &statements)
 {
-    SqliteTransaction guard(db);
-    try {
-        for (const QString &sql : statements)
-            db.exec(sql);
-        guard.commit();
-    } catch (const AppException &) {
-        guard.commit(); // keep what ran before the failure
-    }
+    WriterMigrations::runGuarded(db, statements);
 }
 
 QStringList addColumn(const char *column, const char *type, const char *value)
