@@ -86,6 +86,7 @@ void DesktopLauncher::refresh()
 
 void DesktopLauncher::applyTheme()
 {
+    AppThemes::rememberPlatformPalette();
     const auto &theme = themes::current();
     QPalette palette = QApplication::palette();
     palette.setColor(QPalette::Window, theme.data.background);

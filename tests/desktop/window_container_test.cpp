@@ -8,6 +8,7 @@
 #include "tool/route/routes.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/storage/local_value_storage.h"
+#include "tool/theme/app_themes.h"
 #include "tool/theme/page_config.h"
 #include "util/app_exception.h"
 #include "widget/button/stable_btn.h"
@@ -304,6 +305,20 @@ TEST_F(WindowTest, PanPasswordIsCopiedAndShown)
     // Not JSON: nothing shown.
     waitFor(_lifecycle->checkPanPasswordDialog(QStringLiteral("pwd=1")));
     EXPECT_EQ(openDialog(), nullptr);
+}
+
+// The window's own night palette is not the platform's: choosing "system" on a light desktop
+// (the offscreen platform is light) after night brings the day theme back.
+TEST_F(WindowTest, SystemThemeReadsThePlatformNotTheWindowsOwnPalette)
+{
+    AppThemes::setThemeMode(QStringLiteral("night"));
+    spin(20);
+    ASSERT_TRUE(AppThemes::isNight());
+    AppThemes::setThemeMode(QStringLiteral("system"));
+    spin(20);
+    EXPECT_TRUE(AppThemes::isDay());
+    AppThemes::setThemeMode(QStringLiteral("day"));
+    spin(20);
 }
 
 TEST_F(WindowTest, BlurJustAfterMinimiseCountsAsFocus)

@@ -19,10 +19,17 @@ std::function<std::optional<QString>()> &fontSource()
     return source;
 }
 
+// The platform's palette as it was before the program put its own theme on the application.
+std::optional<QPalette> &platformPalette()
+{
+    static std::optional<QPalette> palette;
+    return palette;
+}
+
 std::function<bool()> &brightnessSource()
 {
     static std::function<bool()> source = [] {
-        const QColor window = QGuiApplication::palette().color(QPalette::Window);
+        const QColor window = platformPalette().value_or(QGuiApplication::palette()).color(QPalette::Window);
         return window.lightness() < 128;
     };
     return source;
@@ -160,6 +167,12 @@ QStringList AppThemes::fallbackFamilies()
 void AppThemes::setAppFontFamilySource(std::function<std::optional<QString>()> source)
 {
     fontSource() = std::move(source);
+}
+
+void AppThemes::rememberPlatformPalette()
+{
+    if (!platformPalette())
+        platformPalette() = QGuiApplication::palette();
 }
 
 void AppThemes::setBrightnessSource(std::function<bool()> isDark)

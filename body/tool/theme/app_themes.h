@@ -37,6 +37,8 @@ public:
     static std::optional<QString> appFontFamily();
     static QStringList fallbackFamilies();
     static void setAppFontFamilySource(std::function<std::optional<QString>()> source);
-    // Where the platform brightness is read; the default reads the application palette.
+    // Where the platform brightness is read; the default reads the platform's palette, kept by
+    // rememberPlatformPalette before the program first sets its own palette on the application.
     static void setBrightnessSource(std::function<bool()> isDark);
+    static void rememberPlatformPalette();
 };
