@@ -54,8 +54,9 @@ QCoro::Task<> UrlScheme::registerScheme(QString scheme)
 #ifdef Q_OS_WIN
     QSettings key(QStringLiteral("HKEY_CURRENT_USER\\Software\\Classes\\") + scheme, QSettings::NativeFormat);
     key.setValue(QStringLiteral("URL Protocol"), QString());
+    // The path is quoted too: unquoted, a folder with a space ("Program Files") breaks the command.
     key.setValue(QStringLiteral("shell/open/command/."),
-        QDir::toNativeSeparators(program) + QStringLiteral(" \"%1\""));
+        QLatin1Char('"') + QDir::toNativeSeparators(program) + QStringLiteral("\" \"%1\""));
     key.sync();
     if (key.status() != QSettings::NoError)
         throw AppException(QStringLiteral("注册链接协议失败"));
