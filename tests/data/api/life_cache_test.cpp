@@ -67,17 +67,26 @@ TEST_F(LifeCacheTest, FileHoldsBigEndianExpiryThenTheJson)
     EXPECT_EQ(Json::parse(bytes.mid(4).toStdString()), Json::parse(helpAnswer));
 }
 
-TEST_F(LifeCacheTest, ShortFileSendsTheRequest)
+TEST_F(LifeCacheTest, DamagedFileSendsTheRequest)
 {
+    char fresh[4];
+    qToBigEndian<quint32>(quint32(nowSeconds() + 100), fresh);
+    const QByteArray head(fresh, 4);
+    const QList<QByteArray> damaged
+        = {"abc", head, head + "{\"code\":200,\"da", head + "[1,2]", head + "null", head + "\"text\""};
     answerHelp(nowSeconds() + 100);
     help();
+    ASSERT_EQ(cacheFiles().size(), 1);
     const QString file = path(QStringLiteral("cache/lifecycle/")) + cacheFiles()[0];
-    QFile short_(file);
-    ASSERT_TRUE(short_.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    short_.write("abc");
-    short_.close();
-    help();
-    EXPECT_EQ(server.count("/issue"), 2u);
+    size_t sent = 1;
+    for (const QByteArray &content : damaged) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(content);
+        out.close();
+        EXPECT_EQ(help().size(), 1u) << content.toHex().toStdString();
+        EXPECT_EQ(server.count("/issue"), ++sent) << content.toHex().toStdString();
+    }
 }
 
 TEST_F(LifeCacheTest, GuestIsServedWithoutTokenButNotAnotherAccountsAnswers)

@@ -61,7 +61,8 @@ QCoro::Task<ApiNext> LifeInterceptor::onRequest(ApiRequest &request)
     answer.bytes = file.readAll();
     if (!request.rawBytes) {
         answer.data = Json::parse(answer.bytes.begin(), answer.bytes.end(), nullptr, false);
-        if (answer.data.is_discarded())
+        // Only envelopes are kept; anything else is a damaged file.
+        if (!answer.data.is_object())
             co_return ApiNext::pass();
         answer.dataIsJson = true;
     }
