@@ -90,7 +90,8 @@ QCoro::Task<ApiAnswer> ApiHttpClient::send(ApiRequest request)
         net.setHeader(
             QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
     }
-    net.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Redirects stay on the service's own origin, so the Token header never reaches another host.
+    net.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         _manager->post(net, payload), [](QNetworkReply *r) { r->deleteLater(); });

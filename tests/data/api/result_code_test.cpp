@@ -119,6 +119,17 @@ TEST_F(ResultCodeTest, RefusedConnectionMeansServiceUnavailable)
     EXPECT_EQ(error.message(), QStringLiteral("服务暂时不可用"));
 }
 
+TEST_F(ResultCodeTest, RedirectToAnotherOriginNeverCarriesTheToken)
+{
+    LoopbackServer elsewhere;
+    elsewhere.answerJson("/primary/device/delete", R"({"code":200})");
+    server.answerJson("/primary/device/delete", "", 307,
+        {{"Location", elsewhere.base().toStdString() + "/primary/device/delete"}});
+    ApiError error = errorOf(client().app().deleteDevice(QStringLiteral("d1")));
+    EXPECT_NE(error.code(), -1000); // the call fails instead of following
+    EXPECT_TRUE(elsewhere.received().empty());
+}
+
 TEST_F(ResultCodeTest, PlainHttpToAnotherHostIsNeverSent)
 {
     ApiSetup setup = makeSetup();
