@@ -79,7 +79,7 @@ void WindowContainer::showRestored()
 void WindowContainer::bringToFront()
 {
     if (isMinimized())
-        showNormal();
+        setWindowState(windowState() & ~Qt::WindowMinimized); // a maximised window stays maximised
     show();
     raise();
     activateWindow();

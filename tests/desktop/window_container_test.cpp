@@ -338,6 +338,19 @@ TEST_F(WindowTest, BlurJustAfterMinimiseCountsAsFocus)
     EXPECT_EQ(states.last(), AppLifecycleState::Resumed);
 }
 
+// A second start brings a minimised window back as it was, maximised included.
+TEST_F(WindowTest, BroughtToFrontFromMinimisedKeepsItMaximised)
+{
+    _window->showMaximized();
+    _window->showMinimized();
+    _window->bringToFront();
+    EXPECT_FALSE(_window->isMinimized());
+    EXPECT_TRUE(_window->isMaximized());
+    _window->showNormal();
+    _window->resize(1036, 729);
+    spin(20);
+}
+
 } // namespace
 
 #include "window_container_test.moc"
