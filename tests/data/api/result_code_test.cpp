@@ -88,6 +88,16 @@ TEST_F(ResultCodeTest, RefusedShortTokenIsReplayedOnceThenForgotten)
     EXPECT_TRUE(account.sToken().isEmpty());
 }
 
+TEST_F(ResultCodeTest, LongTokenRequestIsNeverReplayedWithTheShortToken)
+{
+    server.answerJson("/primary/user/info", R"({"code":403,"desc":"x"})");
+    ApiError error = errorOf(client().app().getUserInfo(10));
+    EXPECT_EQ(error.code(), 403);
+    auto calls = server.receivedAt("/primary/user/info");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].header("Token"), account.token().toStdString());
+}
+
 TEST_F(ResultCodeTest, ReplayThatSucceedsReplacesTheFirstAnswer)
 {
     LoopbackServer::Script script;

@@ -162,6 +162,10 @@ QCoro::Task<ApiNext> TokenInterceptor::onResponse(ApiAnswer &answer)
         || answer.data.value("code", Json()) != 403 || !account || !account->isUserLogged()
         || answer.request.hasExtra("ignoreToken"))
         co_return ApiNext::pass();
+    // A request that went out with the long token (the user information, a sign-out) is not about the
+    // short token: replaying it with one would be refused and could end the login.
+    if (answer.request.path == userInfoPath || answer.request.header("Token") == account->token())
+        co_return ApiNext::pass();
     const QString path = answer.request.path;
     std::optional<QString> token;
     if (answer.request.header("Token") == account->sToken()) {
