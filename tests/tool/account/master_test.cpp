@@ -491,6 +491,17 @@ TEST_F(MasterTest, ShortTokenAnswerOfTheClientStoresTokenAndPushAddress)
     EXPECT_EQ(dao().getByUid(12)->channel, QStringLiteral("push.local:1884"));
     EXPECT_EQ(Master::sToken(), QStringLiteral("s-2"));
     EXPECT_EQ(env.calls.count("reconnectPush"), 1);
+
+    // An answer still on its way when the account signs out is not given to the guest.
+    AccountPo guest;
+    guest.guest();
+    dao().createOrUpdate(guest);
+    waitFor(Master::logout());
+    waitFor(client.fillUserInfo(moved));
+    EXPECT_TRUE(Master::sToken().isEmpty());
+    EXPECT_TRUE(Master::channel().isEmpty());
+    ASSERT_TRUE(dao().getByUid(0));
+    EXPECT_TRUE(dao().getByUid(0)->sToken.isEmpty());
 }
 
 TEST_F(MasterTest, ModifyProfileSendsOnlyTheChangedFields)

@@ -25,8 +25,10 @@ int MasterApiAccount::vipType() const
 
 QCoro::Task<> MasterApiAccount::fillUserInfo(UserInfoDto info)
 {
-    // The short-token fetch asks for the basic block: short token and push address.
-    Master::onFillUserInfo(info, UserInfoDto::basicSection);
+    // The short-token fetch asks for the basic block: short token and push address. An answer that
+    // arrives after a logout or an invalid login belongs to the account that has gone.
+    if (Master::isUserLogged())
+        Master::onFillUserInfo(info, UserInfoDto::basicSection);
     co_return;
 }
 
