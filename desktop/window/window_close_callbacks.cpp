@@ -5,6 +5,7 @@ namespace {
 struct Entry
 {
     int id;
+    bool owned; // without an owner the callback stays until it is removed
     QPointer<QObject> owner;
     WindowCloseCallbacks::Callback callback;
 };
@@ -26,7 +27,7 @@ int &nextId()
 int WindowCloseCallbacks::add(QObject *owner, Callback callback)
 {
     const int id = ++nextId();
-    entries().append({id, owner, std::move(callback)});
+    entries().append({id, owner != nullptr, owner, std::move(callback)});
     return id;
 }
 
@@ -37,7 +38,7 @@ void WindowCloseCallbacks::remove(int id)
 
 qsizetype WindowCloseCallbacks::count()
 {
-    entries().removeIf([](const Entry &entry) { return entry.owner.isNull(); });
+    entries().removeIf([](const Entry &entry) { return entry.owned && entry.owner.isNull(); });
     return entries().size();
 }
 
@@ -45,7 +46,7 @@ QCoro::Task<> WindowCloseCallbacks::runAll()
 {
     const auto list = entries();
     for (const auto &entry : list) {
-        if (entry.owner)
+        if (!entry.owned || entry.owner)
             co_await entry.callback();
     }
 }

@@ -14,7 +14,7 @@ class WindowCloseCallbacks
 public:
     using Callback = std::function<QCoro::Task<>()>;
 
-    // Answers an id; the callback is tied to `owner` and dropped with it.
+    // Answers an id; the callback is tied to `owner` and dropped with it (none: kept until removed).
     static int add(QObject *owner, Callback callback);
     static void remove(int id);
     static qsizetype count();

@@ -351,6 +351,31 @@ TEST_F(WindowTest, BroughtToFrontFromMinimisedKeepsItMaximised)
     spin(20);
 }
 
+// Callbacks run in the order they were added; one whose owner is gone is dropped, one added
+// without an owner stays until it is removed.
+TEST(WindowCloseCallbacksTest, RunInOrderAndOnlyGoneOwnersAreDropped)
+{
+    QStringList ran;
+    auto record = [&ran](QString name) {
+        return [&ran, name]() -> QCoro::Task<> {
+            ran << name;
+            co_return;
+        };
+    };
+    auto *gone = new QObject;
+    QObject kept;
+    const int first = WindowCloseCallbacks::add(&kept, record(QStringLiteral("kept")));
+    const int second = WindowCloseCallbacks::add(gone, record(QStringLiteral("gone")));
+    const int third = WindowCloseCallbacks::add(nullptr, record(QStringLiteral("unowned")));
+    delete gone;
+    waitFor(WindowCloseCallbacks::runAll());
+    EXPECT_EQ(ran, (QStringList {"kept", "unowned"}));
+    EXPECT_EQ(WindowCloseCallbacks::count(), 2);
+    for (const int id : {first, second, third})
+        delWindowCloseCallback(id);
+    EXPECT_EQ(WindowCloseCallbacks::count(), 0);
+}
+
 } // namespace
 
 #include "window_container_test.moc"
