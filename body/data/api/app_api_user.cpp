@@ -32,7 +32,9 @@ QCoro::Task<std::vector<NoticeBoardDto>> AppApi::getNoticeBoard(ApiCancelToken *
 
 QCoro::Task<Json> AppApi::noticeProfile(ApiCancelToken *cancel)
 {
-    auto response = co_await _service.post(AppEndpoints::noticeProfile(), Json::object(), {}, cancel);
+    ApiHeaders none;
+    auto response
+        = co_await _service.post(AppEndpoints::noticeProfile(), Json::object(), std::move(none), cancel);
     co_return _root.transform<Json>(response, [](const Json &data) { return data; });
 }
 
@@ -62,7 +64,9 @@ QCoro::Task<GoodsInfoDto> AppApi::getGoodsInfo(QString id, ApiCancelToken *cance
 QCoro::Task<Json> AppApi::exchangeGoods(QString id, qint64 count, ApiCancelToken *cancel)
 {
     Json body = {{"id", toStd(id)}, {"count", count}};
-    auto response = co_await _service.post(AppEndpoints::exchangeGoods(), std::move(body), {}, cancel);
+    ApiHeaders none;
+    auto response
+        = co_await _service.post(AppEndpoints::exchangeGoods(), std::move(body), std::move(none), cancel);
     co_return _root.transform<Json>(response, [](const Json &data) { return data; });
 }
 

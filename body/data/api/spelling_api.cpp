@@ -19,7 +19,9 @@ QCoro::Task<SpellingRuleDto> SpellingApi::getSpellingRule(ApiCancelToken *cancel
 
 QCoro::Task<SpellingSettingDto> SpellingApi::getSetting(ApiCancelToken *cancel)
 {
-    auto response = co_await _service.post(ApiService::endpoint("/lobby/setting"), std::nullopt, {}, cancel);
+    ApiHeaders none;
+    auto response = co_await _service.post(
+        ApiService::endpoint("/lobby/setting"), std::nullopt, std::move(none), cancel);
     co_return _root.transform<SpellingSettingDto>(
         response, [](const Json &data) { return SpellingSettingDto {requiredFlag(data, "autoLeave")}; });
 }

@@ -56,7 +56,9 @@ QCoro::Task<> WriterApi::statReport(Json stat, ApiCancelToken *cancel)
 
 QCoro::Task<CorrectConfigDto> WriterApi::correctConfig(ApiCancelToken *cancel)
 {
-    auto response = co_await _service.post(ApiService::endpoint("/correct/config"), std::nullopt, {}, cancel);
+    ApiHeaders none;
+    auto response = co_await _service.post(
+        ApiService::endpoint("/correct/config"), std::nullopt, std::move(none), cancel);
     co_return _root.transform<CorrectConfigDto>(
         response, [](const Json &data) { return CorrectConfigDto {requiredInt(data, "ling")}; });
 }
