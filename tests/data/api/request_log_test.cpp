@@ -41,6 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Bodies, LogMaskTest,
             R"({"type":1,"verifyTicket":"***","validTicket":"***","ticket":"***","credential":"***"})"},
         MaskCase {"TokenLikeNames", R"([{"sToken":"a","refreshToken":"b","newPassword":"c"}])", false,
             R"([{"sToken":"***","refreshToken":"***","newPassword":"***"}])"},
+        MaskCase {"ShortPasswordNames", R"({"extra":{"pwd":"1234","passwd":"x","userPwd":"y"}})", false,
+            R"({"extra":{"pwd":"***","passwd":"***","userPwd":"***"}})"},
         MaskCase {"RequestCode", R"({"usage":11,"code":"123456"})", true, R"({"usage":11,"code":"***"})"},
         MaskCase {
             "AnswerCodeStays", R"({"code":200,"desc":"成功"})", false, R"({"code":200,"desc":"成功"})"}),

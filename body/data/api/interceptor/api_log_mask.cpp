@@ -23,7 +23,7 @@ bool isSecretKey(const std::string &key)
     const std::string name = lower(key);
     if (std::find(named.begin(), named.end(), name) != named.end())
         return true;
-    for (const char *part : {"token", "password", "secret", "ticket"})
+    for (const char *part : {"token", "password", "passwd", "pwd", "secret", "ticket"})
         if (name.find(part) != std::string::npos)
             return true;
     return false;
