@@ -111,6 +111,19 @@ TEST_F(RequestLogTest, FailureBlockNamesTheFailureAndKeepsTheAnswer)
     EXPECT_TRUE(text.contains(QStringLiteral("<html>down</html>")));
 }
 
+TEST_F(RequestLogTest, AnswerThatIsNoJsonStillHidesItsSecrets)
+{
+    // A body cut off on the way cannot be read as JSON, but is logged as text.
+    server.answerJson(
+        "/oauth/loginEasy", R"({"code":200,"data":{"uid":7,"password" : "p\"w","token":"LONG-SECRET-TO)");
+    LoginRo ro(2, QStringLiteral("13800000000"), QStringLiteral("x"));
+    errorOf(client().app().loginEasy(ro));
+    const QString text = logText();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"uid\":7")));
+    EXPECT_FALSE(text.contains(QStringLiteral("LONG-SECRET")));
+    EXPECT_FALSE(text.contains(QStringLiteral("p\\\"w")));
+}
+
 TEST_F(RequestLogTest, RejectedAndCachedRequestsLeaveNoBlock)
 {
     account = MemoryAccount::guest();

@@ -51,7 +51,7 @@ void ApiLogInterceptor::printResponse(const ApiAnswer &answer)
     else if (answer.request.rawBytes)
         printAll(QStringLiteral("<%1 bytes>").arg(answer.bytes.size()));
     else
-        printAll(QString::fromUtf8(answer.bytes));
+        printAll(ApiLogMask::maskedText(QString::fromUtf8(answer.bytes)));
 }
 
 QCoro::Task<ApiNext> ApiLogInterceptor::onRequest(ApiRequest &request)

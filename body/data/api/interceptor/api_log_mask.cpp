@@ -1,5 +1,7 @@
 #include "data/api/interceptor/api_log_mask.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <array>
 
@@ -54,6 +56,23 @@ Json masked(const Json &value, bool requestBody)
         return result;
     }
     return value;
+}
+
+QString maskedText(const QString &text)
+{
+    // "key" : "value", where the value may be cut off before its closing quote.
+    static const QRegularExpression pair(QStringLiteral(R"re("([^"\\]*)"(\s*:\s*)"(?:[^"\\]|\\.)*"?)re"));
+    QString result;
+    qsizetype at = 0;
+    for (auto it = pair.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        if (!isSecretKey(match.captured(1).toStdString()))
+            continue;
+        result += text.mid(at, match.capturedStart() - at) + QLatin1Char('"') + match.captured(1)
+            + QLatin1Char('"') + match.captured(2) + QLatin1Char('"') + mask + QLatin1Char('"');
+        at = match.capturedEnd();
+    }
+    return result + text.mid(at);
 }
 
 } // namespace ApiLogMask

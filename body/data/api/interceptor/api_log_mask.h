@@ -15,5 +15,7 @@ bool isSecretKey(const std::string &key);
 bool isSecretHeader(const QByteArray &name);
 // A copy of the value with every secret replaced by the mask; requestBody also hides "code".
 Json masked(const Json &value, bool requestBody);
+// A body that is not valid JSON (cut off, say), with the text values of secret keys masked.
+QString maskedText(const QString &text);
 
 } // namespace ApiLogMask
