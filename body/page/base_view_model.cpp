@@ -121,3 +121,17 @@ QString BaseViewModel::errorText(const std::exception_ptr &error)
         return QStringLiteral("未知错误");
     }
 }
+
+SimpleViewModel::SimpleViewModel(BaseModel *model, bool listenNetwork, QObject *parent)
+    : BaseViewModel(listenNetwork, parent)
+    , _model(model)
+{
+    _model->setParent(this);
+}
+
+QList<BaseModel *> SimpleViewModel::createModels()
+{
+    if (!_model)
+        return {};
+    return {_model};
+}

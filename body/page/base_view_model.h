@@ -231,13 +231,20 @@ private:
     QObject *_networkContext = nullptr;
 };
 
-// A view model without models.
+// A view model without logic of its own, with no models or with one plain model.
 class SimpleViewModel : public BaseViewModel
 {
     Q_OBJECT
 
 public:
     using BaseViewModel::BaseViewModel;
+    // Over `model` (taken over), its only and main model.
+    SimpleViewModel(BaseModel *model, bool listenNetwork, QObject *parent = nullptr);
+
+    QList<BaseModel *> createModels() override;
+
+private:
+    BaseModel *_model = nullptr;
 };
 
 // A view model whose main model is of type M.
