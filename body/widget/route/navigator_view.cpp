@@ -66,6 +66,12 @@ NavigatorView::~NavigatorView()
 {
     if (_navigator)
         disconnect(_navigator, nullptr, this, nullptr);
+    // The pages are still whole here; once QWidget deletes them, a view model disposed from
+    // ~BaseState could call into a page whose own class is gone. Top page first.
+    for (auto it = _pushOrder.crbegin(); it != _pushOrder.crend(); ++it) {
+        if (auto *state = qobject_cast<BaseState *>(_widgets.value(*it)))
+            state->disposeState();
+    }
 }
 
 void NavigatorView::syncExisting()
@@ -121,6 +127,7 @@ void NavigatorView::onPushed(Route *route)
     widget->setParent(this);
     widget->setGeometry(rect());
     _widgets.insert(route, widget);
+    _pushOrder.append(route);
     _covers.insert(route, covers);
     relayout();
 
@@ -147,6 +154,7 @@ void NavigatorView::onPushed(Route *route)
 void NavigatorView::onRemoved(Route *route)
 {
     QWidget *widget = _widgets.take(route);
+    _pushOrder.removeAll(route);
     _covers.remove(route);
     if (widget) {
         if (auto *state = qobject_cast<BaseState *>(widget))

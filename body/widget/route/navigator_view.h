@@ -41,6 +41,8 @@ private:
     PageTable _table;
     std::optional<int> _routeId;
     QHash<Route *, QWidget *> _widgets;
+    // The routes of _widgets, oldest first (the navigator may be gone before this view).
+    QList<Route *> _pushOrder;
     QHash<Route *, bool> _covers;
 };
 

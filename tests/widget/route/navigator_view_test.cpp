@@ -130,3 +130,65 @@ TEST(NavigatorViewTest, PageThatFailsToBuildShowsTheErrorInItsPlace)
 }
 
 } // namespace
+
+namespace {
+
+// Records, at dispose, whether its page is still a whole ProbePage.
+class ProbeVm : public SimpleViewModel
+{
+    Q_OBJECT
+public:
+    explicit ProbeVm(QStringList *log)
+        : _log(log)
+    { }
+    void dispose() override;
+
+private:
+    QStringList *_log;
+};
+
+class ProbePage : public StateOf<ProbeVm>
+{
+public:
+    ProbePage(QString name, QStringList *log)
+        : _name(std::move(name))
+        , _log(log)
+    {
+        markAsPage();
+    }
+    QString name() const { return _name; }
+
+protected:
+    BaseViewModel *createVM() override { return new ProbeVm(_log); }
+
+private:
+    QString _name;
+    QStringList *_log;
+};
+
+void ProbeVm::dispose()
+{
+    auto *page = dynamic_cast<ProbePage *>(state());
+    _log->append(page ? page->name() : QStringLiteral("gone"));
+    SimpleViewModel::dispose();
+}
+
+TEST(NavigatorViewTest, DestroyedNestedNavigatorDisposesViewModelsWhileTheirPagesLive)
+{
+    QStringList log;
+    PageTable pages({{QStringLiteral("/a"), [&log] { return new ProbePage(QStringLiteral("a"), &log); },
+                         PageTransition::None, 0, true},
+        {QStringLiteral("/b"), [&log] { return new ProbePage(QStringLiteral("b"), &log); },
+            PageTransition::None, 0, false}});
+    {
+        QWidget window;
+        auto *local = new LocalRoute(9, pages, QStringLiteral("/a"), {}, &window);
+        local->navigator()->push(QStringLiteral("/b"));
+        ASSERT_TRUE(log.isEmpty());
+    }
+    EXPECT_EQ(log, QStringList({QStringLiteral("b"), QStringLiteral("a")}));
+}
+
+} // namespace
+
+#include "navigator_view_test.moc"
