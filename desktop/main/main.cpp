@@ -46,7 +46,10 @@ QCoro::Task<> start(QStringList arguments, SingleInstance *single)
         stage = QStringLiteral("WindowContainer");
         auto *window = new WindowContainer(lifecycle);
         window->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(single, &SingleInstance::duplicateStart, window, [window](const QStringList &args) {
+        window->showRestored();
+        Screens::setMainWindow(window->windowHandle());
+        // Second starts that came during start-up are shown now.
+        single->deliverTo(window, [window](const QStringList &args) {
             const QString text = SingleInstance::duplicateText(args);
             Toasts::showFail(text);
             window->bringToFront();
@@ -54,8 +57,6 @@ QCoro::Task<> start(QStringList arguments, SingleInstance *single)
                 = new PromptDialog({QStringLiteral("重复启动"), text}, QStringLiteral("知道了"), false);
             prompt->show();
         });
-        window->showRestored();
-        Screens::setMainWindow(window->windowHandle());
         stage = QStringLiteral("PluginHost");
         AppServices::instance().caretChannel = PluginHost::instance().loadCaretPlugin(window);
     } catch (...) {

@@ -87,9 +87,26 @@ bool SingleInstance::listen()
             connect(socket, &QLocalSocket::disconnected, this, [this, socket, buffer] {
                 buffer->append(socket->readAll());
                 socket->deleteLater();
-                emit duplicateStart(decode(*buffer));
+                receive(decode(*buffer));
             });
         }
     });
     return true;
+}
+
+void SingleInstance::receive(const QStringList &arguments)
+{
+    emit duplicateStart(arguments);
+    if (_context && _handler)
+        _handler(arguments);
+    else
+        _pending << arguments;
+}
+
+void SingleInstance::deliverTo(QObject *context, std::function<void(const QStringList &)> handler)
+{
+    _context = context;
+    _handler = std::move(handler);
+    while (_context && _handler && !_pending.isEmpty())
+        _handler(_pending.takeFirst());
 }

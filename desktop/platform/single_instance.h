@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class QLocalServer;
 
@@ -32,10 +36,20 @@ public:
     // "请勿重复启动墨岚创作！", followed by "(" + [a, b] + ")" when there are arguments.
     static QString duplicateText(const QStringList &arguments);
 
+    // Where the arguments of each second start go while `context` lives (the main window). Starts
+    // that arrived before, or while no context lives, are kept and handed over here, in order.
+    void deliverTo(QObject *context, std::function<void(const QStringList &)> handler);
+    int pendingCount() const { return int(_pending.size()); }
+
 signals:
     void duplicateStart(const QStringList &arguments);
 
 private:
+    void receive(const QStringList &arguments);
+
     QString _name;
     QLocalServer *_server = nullptr;
+    QPointer<QObject> _context;
+    std::function<void(const QStringList &)> _handler;
+    QList<QStringList> _pending;
 };

@@ -94,4 +94,43 @@ TEST(SingleInstanceTest, LeftoverChannelDoesNotBlockTheNextStart)
     EXPECT_TRUE(client.waitForConnected(1000));
 }
 
+// A second start that arrives before the main window exists waits for it instead of being lost.
+TEST(SingleInstanceTest, StartsBeforeTheWindowAreDeliveredOnceItExists)
+{
+    SingleInstance first(QStringLiteral("zerapond-test-early-%1").arg(QCoreApplication::applicationPid()));
+    ASSERT_TRUE(first.listen());
+    int arrived = 0;
+    QObject::connect(&first, &SingleInstance::duplicateStart, [&] { ++arrived; });
+    const auto send = [&](const QStringList &args) {
+        const int before = arrived;
+        QLocalSocket client;
+        client.connectToServer(first.fullServerName());
+        ASSERT_TRUE(client.waitForConnected(1000));
+        client.write(SingleInstance::encode(args));
+        client.flush();
+        client.disconnectFromServer();
+        for (int i = 0; i < 50 && arrived == before; ++i)
+            waitFor(QCoro::sleepFor(std::chrono::milliseconds(10)));
+        ASSERT_EQ(arrived, before + 1);
+    };
+
+    send({QStringLiteral("a")});
+    send({});
+    EXPECT_EQ(first.pendingCount(), 2);
+
+    QList<QStringList> shown;
+    auto window = std::make_unique<QObject>();
+    first.deliverTo(window.get(), [&](const QStringList &args) { shown << args; });
+    EXPECT_EQ(shown, (QList<QStringList> {{QStringLiteral("a")}, {}}));
+    EXPECT_EQ(first.pendingCount(), 0);
+
+    send({QStringLiteral("b")});
+    EXPECT_EQ(shown.size(), 3);
+
+    window.reset();
+    send({QStringLiteral("c")});
+    EXPECT_EQ(shown.size(), 3);
+    EXPECT_EQ(first.pendingCount(), 1);
+}
+
 } // namespace
