@@ -45,17 +45,19 @@ void BaseViewModel::bindState(ViewModelHost *state)
     _bound = true;
     _state = state;
     _models = createModels();
+    // Owned before they are checked, so a refused list goes with this view model.
+    for (auto *model : _models) {
+        if (!model->parent())
+            model->setParent(this);
+    }
     if (!_models.isEmpty()) {
         const QMetaObject *main = mainModelType();
         if (!_models.first()->metaObject()->inherits(main))
             throw AppException(QStringLiteral("主model必须是") + QString::fromLatin1(main->className())
                 + QStringLiteral("类型"));
     }
-    for (auto *model : _models) {
-        if (!model->parent())
-            model->setParent(this);
+    for (auto *model : _models)
         model->bindViewModel(this);
-    }
 }
 
 void BaseViewModel::setState(const std::function<void()> &change)
