@@ -36,6 +36,27 @@ void spin(int ms)
     waitFor(QCoro::sleepFor(std::chrono::milliseconds(ms)));
 }
 
+// The desktop life cycle, telling when the link scheme registration it starts after start-up
+// (an outside process) has finished, so the suite does not end while it still runs.
+class TestLifecycle : public DesktopAppLifecycle
+{
+public:
+    using DesktopAppLifecycle::DesktopAppLifecycle;
+    bool protocolDone = false;
+
+protected:
+    QCoro::Task<> registerProtocol() override
+    {
+        try {
+            co_await DesktopAppLifecycle::registerProtocol();
+        } catch (...) {
+            protocolDone = true;
+            throw;
+        }
+        protocolDone = true;
+    }
+};
+
 // The whole window in a temporary home: settings, folders, life cycle and the root view. Only one
 // root may exist per process, so the window is made once for all tests of this suite.
 class WindowTest : public ::testing::Test
@@ -47,7 +68,7 @@ protected:
         storage().setFolders(_home->filePath(QStringLiteral("data")),
             _home->filePath(QStringLiteral("cache")), _home->filePath(QStringLiteral("docs")));
         waitFor(kv().preInit(_home->filePath(QStringLiteral("data"))));
-        _lifecycle = new DesktopAppLifecycle(QStringList());
+        _lifecycle = new TestLifecycle(QStringList());
         _window = new WindowContainer(_lifecycle);
         _window->showRestored();
         for (int i = 0; i < 100 && Routes::root()->currentName() != QLatin1String("/home"); ++i)
@@ -55,6 +76,9 @@ protected:
     }
     static void TearDownTestSuite()
     {
+        for (int i = 0; i < 500 && !_lifecycle->protocolDone; ++i)
+            spin(20);
+        spin(10);
         delete _window;
         delete _lifecycle;
         delete _home;
@@ -83,7 +107,7 @@ protected:
     }
 
     static inline QTemporaryDir *_home = nullptr;
-    static inline DesktopAppLifecycle *_lifecycle = nullptr;
+    static inline TestLifecycle *_lifecycle = nullptr;
     static inline WindowContainer *_window = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "tool/route/route_link.h"
 #include "tool/storage/local_value_storage.h"
 
+#include <QCoreApplication>
 #include <QCoroTimer>
 
 #include <gtest/gtest.h>
@@ -59,7 +60,13 @@ protected:
         waitFor(kv().preInit(home()));
         AppServices::instance() = AppServices();
     }
-    void TearDown() override { AppServices::instance() = AppServices(); }
+    void TearDown() override
+    {
+        AppServices::instance() = AppServices();
+        // Settings writes the life cycle started end here, with the watchers that delivered them.
+        waitFor(kv().waitForWrites());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     ScriptedLifecycle _lifecycle;
 };

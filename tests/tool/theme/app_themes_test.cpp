@@ -7,6 +7,8 @@
 #include "tool/theme/theme_provider.h"
 #include "tool/theme/themes.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,6 +28,10 @@ protected:
     {
         AppThemes::setBrightnessSource([] { return false; });
         ThemeProvider::instance()->changeTheme(QStringLiteral("day"));
+        // Settings writes started by the test finish here, and the watchers that delivered them
+        // (deleted later) go too, so nothing is still in flight when the process exits.
+        waitFor(kv().waitForWrites());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     bool _dark = false;
