@@ -76,7 +76,8 @@ function(corvane_library name)
 endfunction()
 
 # corvane_test(<name> DEPS target...): one GoogleTest binary made of every .cpp below the current
-# folder, registered with CTest. Each test runs offscreen with its own temporary home.
+# folder, registered with CTest. The shared main() in tests/testkit sets the environment every test
+# runs in (offscreen, one time zone, data folders inside the build tree).
 function(corvane_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS" ${ARGN})
   corvane_glob(sources ${CMAKE_CURRENT_SOURCE_DIR})
@@ -91,7 +92,7 @@ function(corvane_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai")
+               ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endfunction()
 
 # corvane_bench(<name> DEPS target...): one Google Benchmark binary of the .cpp files here.
