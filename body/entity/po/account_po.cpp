@@ -165,3 +165,16 @@ QString AccountPo::memberDigest(qint64 uid, const Member &member, const QString 
                              .arg(secret);
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
 }
+
+Member AccountPo::member() const
+{
+    Member m;
+    m.vipType = vipType;
+    m.expiredAt = expiredAt;
+    m.cloudSize = cloudSize;
+    m.deviceCount = deviceCount;
+    m.historyCount = historyCount;
+    m.ambientSoundType = ambientSoundType;
+    m.voiceReadingType = voiceReadingType;
+    return m;
+}

@@ -74,6 +74,8 @@ public:
     bool fillAccount(const Account &account);
     bool fillMember(const Member &member, AccountEffects &effects);
     bool fillWallet(const Wallet &wallet);
+    // The membership rights this record holds, as a membership block.
+    Member member() const;
     void updateLing(qint64 value, AccountEffects &effects);
 
     // The digest the server puts into a membership block for this account, given the secret.

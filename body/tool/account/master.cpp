@@ -423,16 +423,7 @@ Profile Master::profile()
 
 Member Master::member()
 {
-    const AccountPo &a = state().account;
-    Member m;
-    m.vipType = a.vipType;
-    m.expiredAt = a.expiredAt;
-    m.cloudSize = a.cloudSize;
-    m.deviceCount = a.deviceCount;
-    m.historyCount = a.historyCount;
-    m.ambientSoundType = a.ambientSoundType;
-    m.voiceReadingType = a.voiceReadingType;
-    return m;
+    return state().account.member();
 }
 
 Wallet Master::wallet()

@@ -36,19 +36,6 @@ AccountPo member(qint64 uid)
     return a;
 }
 
-Member sameRights(const AccountPo &a)
-{
-    Member m;
-    m.vipType = a.vipType;
-    m.expiredAt = a.expiredAt;
-    m.cloudSize = a.cloudSize;
-    m.deviceCount = a.deviceCount;
-    m.historyCount = a.historyCount;
-    m.ambientSoundType = a.ambientSoundType;
-    m.voiceReadingType = a.voiceReadingType;
-    return m;
-}
-
 } // namespace
 
 struct MemberCase
@@ -68,7 +55,7 @@ TEST_P(FillMemberTest, ChangesAndPromptsOnlyForLoweredRights)
     const MemberCase c = GetParam();
     RecordingEffects effects;
     AccountPo account = member(7);
-    Member m = sameRights(account);
+    Member m = account.member();
     c.change(m);
     EXPECT_EQ(account.fillMember(m, effects), c.changed);
     EXPECT_EQ(account.vipType, m.vipType);
@@ -156,7 +143,7 @@ TEST(AccountPoTest, MembershipBlockIsTakenOnlyWithAMatchingDigest)
 {
     RecordingEffects effects;
     AccountPo account = member(7);
-    Member raised = sameRights(account);
+    Member raised = account.member();
     raised.vipType = 3;
     raised.cloudSize = 50;
 
