@@ -51,7 +51,8 @@ QString commit(QSaveFile &file)
     return reason;
 }
 
-QString write(const QString &path, const QByteArray &bytes, std::optional<QFileDevice::Permissions> permissions)
+QString write(
+    const QString &path, const QByteArray &bytes, std::optional<QFileDevice::Permissions> permissions)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))

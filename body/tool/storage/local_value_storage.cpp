@@ -158,7 +158,8 @@ QCoro::Task<void> LocalValueStorage::preInit(std::optional<QString> folder)
         // Not damaged, only out of reach (permissions, a folder in its place): the file stays as it
         // is and this run neither reads nor replaces it.
         CommonLog::logError(QStringLiteral("LocalValueStorage: cannot read ") + path + QStringLiteral(" (")
-            + read.failure + QStringLiteral("); the file is left untouched, defaults are used and no setting is saved"));
+            + read.failure
+            + QStringLiteral("); the file is left untouched, defaults are used and no setting is saved"));
     } else if (read.exists) {
         QString failure;
         try {
@@ -171,8 +172,9 @@ QCoro::Task<void> LocalValueStorage::preInit(std::optional<QString> folder)
         if (!failure.isNull()) {
             auto job = [path] { return keepAside(path); };
             const QString aside = co_await runInBackground(std::move(job));
-            CommonLog::logWarn(QStringLiteral("LocalValueStorage: settings file could not be parsed (") + failure
-                + QStringLiteral("), kept as ") + aside + QStringLiteral("; starting from defaults"));
+            CommonLog::logWarn(QStringLiteral("LocalValueStorage: settings file could not be parsed (")
+                + failure + QStringLiteral("), kept as ") + aside
+                + QStringLiteral("; starting from defaults"));
         }
     }
     _open = true;
@@ -446,8 +448,8 @@ QCoro::Task<bool> LocalValueStorage::persist()
         auto job = [snapshot, path] { return SafeSave::write(path, serialize(snapshot)); };
         const QString failure = co_await runInBackground(std::move(job), _writer.get());
         if (!failure.isEmpty()) {
-            CommonLog::logError(QStringLiteral("LocalValueStorage: cannot write ") + path + QStringLiteral(" (")
-                + failure + QStringLiteral("); the previous file is kept"));
+            CommonLog::logError(QStringLiteral("LocalValueStorage: cannot write ") + path
+                + QStringLiteral(" (") + failure + QStringLiteral("); the previous file is kept"));
         }
         co_return failure.isEmpty();
     } catch (const std::exception &error) {

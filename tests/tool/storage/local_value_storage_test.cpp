@@ -232,7 +232,8 @@ TEST_F(LocalValueStorageTest, EveryDamagedFileIsKeptUnderItsOwnName)
     reopen();
     writeFile(second);
     reopen();
-    QStringList asides = QDir(home()).entryList({LocalValueStorage::fileName + QStringLiteral(".corrupt*")}, QDir::Files);
+    QStringList asides
+        = QDir(home()).entryList({LocalValueStorage::fileName + QStringLiteral(".corrupt*")}, QDir::Files);
     ASSERT_EQ(asides.size(), 2) << asides.join(u',').toStdString();
     QList<QByteArray> kept;
     for (const QString &name : asides)
