@@ -68,7 +68,7 @@ void WindowContainer::showRestored()
             WindowSizes::place(WindowSizes::loadWindowSize(), minimumSize(), screen->availableGeometry()));
     else
         resize(WindowSizes::loadWindowSize().toSize().expandedTo(minimumSize()));
-    if (kv().optBool(kWindowMaximize, false))
+    if (WindowSizes::loadMaximized())
         showMaximized();
     else
         show();

@@ -45,10 +45,7 @@ std::optional<QSizeF> WindowSizes::parse(const QString &text)
 
 QSizeF WindowSizes::loadWindowSize()
 {
-    const auto stored = kv().getString(kWindowSize);
-    if (!stored)
-        return defaultSize;
-    return parse(*stored).value_or(defaultSize);
+    return parse(kv().readString(kWindowSize, QString())).value_or(defaultSize);
 }
 
 QRect WindowSizes::place(QSizeF saved, QSize minimum, QRect available)
@@ -63,6 +60,11 @@ QRect WindowSizes::place(QSizeF saved, QSize minimum, QRect available)
     return QRect(available.topLeft() + offset, size);
 }
 
+bool WindowSizes::loadMaximized()
+{
+    return kv().readBool(QStringLiteral("WindowMaximize"), false);
+}
+
 QSizeF WindowSizes::getMinimumSize()
 {
     return isLimitMinimumSize() ? defaultSize : QSizeF(200, 200);
@@ -70,7 +72,7 @@ QSizeF WindowSizes::getMinimumSize()
 
 bool WindowSizes::isLimitMinimumSize()
 {
-    return kv().optBool(kWindowMinimum, true);
+    return kv().readBool(kWindowMinimum, true);
 }
 
 void WindowSizes::saveWindowSize(QSizeF size)

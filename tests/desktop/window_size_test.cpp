@@ -1,6 +1,8 @@
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
 #include "tool/storage/local_value_storage.h"
+#include "tool/theme/app_themes.h"
+#include "window/exit_confirm_dialog.h"
 #include "window/window_size.h"
 
 #include <QWidget>
@@ -134,3 +136,35 @@ INSTANTIATE_TEST_SUITE_P(Screens, PlaceTest,
         PlaceCase {{1036, 729}, {0, 24, 1024, 576}, {0, 24, 1036, 729}}));
 
 } // namespace
+
+// Settings the frame reads to start and to close, stored with another type (edited by hand, left
+// by another version): each reads as its default instead of failing start-up or the close button.
+TEST_F(WindowSizeTest, WrongTypedFrameSettingsReadAsTheirDefaults)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> store;
+        std::function<void()> check;
+    } cases[] = {
+        {"ExitConfirm as text", [] { waitFor(kv().setString(QStringLiteral("ExitConfirm"), QStringLiteral("false"))); },
+            [] { EXPECT_TRUE(ExitConfirmDialog::exitConfirm()); }},
+        {"WindowSize as a number", [] { waitFor(kv().setInt(QStringLiteral("WindowSize"), 1200)); },
+            [] { EXPECT_EQ(WindowSizes::loadWindowSize(), QSizeF(1036, 729)); }},
+        {"WindowMinimum as text", [] { waitFor(kv().setString(QStringLiteral("WindowMinimum"), QStringLiteral("no"))); },
+            [] { EXPECT_EQ(WindowSizes::getMinimumSize(), QSizeF(1036, 729)); }},
+        {"WindowMaximize as text", [] { waitFor(kv().setString(QStringLiteral("WindowMaximize"), QStringLiteral("true"))); },
+            [] { EXPECT_FALSE(WindowSizes::loadMaximized()); }},
+        {"theme_id as a number", [] { waitFor(kv().setInt(QStringLiteral("theme_id"), 2)); },
+            [] {
+                EXPECT_EQ(AppThemes::themeId(), QStringLiteral("day"));
+                EXPECT_FALSE(AppThemes::isFollowSystem());
+            }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        waitFor(kv().clearAll());
+        c.store();
+        EXPECT_NO_THROW(c.check());
+    }
+}

@@ -270,6 +270,36 @@ template<typename T> std::optional<T> LocalValueStorage::typed(const QString &ke
     return std::get<T>(*value);
 }
 
+template<typename T> T LocalValueStorage::lenient(const QString &key, T fallback, const char *typeName) const
+{
+    try {
+        return typed<T>(key, typeName).value_or(std::move(fallback));
+    } catch (const ValueTypeError &error) {
+        CommonLog::logWarn(QStringLiteral("LocalValueStorage: ") + error.message() + QStringLiteral("，使用默认值"));
+        return fallback;
+    }
+}
+
+bool LocalValueStorage::readBool(const QString &key, bool fallback) const
+{
+    return lenient<bool>(key, fallback, "bool");
+}
+
+qint64 LocalValueStorage::readInt(const QString &key, qint64 fallback) const
+{
+    return lenient<qint64>(key, fallback, "int");
+}
+
+double LocalValueStorage::readDouble(const QString &key, double fallback) const
+{
+    return lenient<double>(key, fallback, "double");
+}
+
+QString LocalValueStorage::readString(const QString &key, const QString &fallback) const
+{
+    return lenient<QString>(key, fallback, "string");
+}
+
 std::optional<qint64> LocalValueStorage::getInt(const QString &key) const
 {
     return typed<qint64>(key, "int");

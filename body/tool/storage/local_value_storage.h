@@ -62,6 +62,13 @@ public:
     QStringList optStringList(
         const QString &key, std::optional<QStringList> defaultValue = std::nullopt, bool save = false);
 
+    // For the settings the program reads to start and to close: a value of another type (edited by
+    // hand, left by another version) reads as the default, with a log line, instead of failing.
+    bool readBool(const QString &key, bool fallback) const;
+    qint64 readInt(const QString &key, qint64 fallback) const;
+    double readDouble(const QString &key, double fallback) const;
+    QString readString(const QString &key, const QString &fallback) const;
+
     bool containsKey(const QString &key) const;
     // The keys in the store's order (the order of their first writing).
     QStringList keys() const;
@@ -86,6 +93,7 @@ private:
     void requireOpen() const;
     const Value *find(const QString &key) const;
     template<typename T> std::optional<T> typed(const QString &key, const char *typeName) const;
+    template<typename T> T lenient(const QString &key, T fallback, const char *typeName) const;
     QCoro::Task<bool> put(const QString &key, Value value);
     QCoro::Task<bool> persist();
     using Entries = QHash<QString, Entry>;
