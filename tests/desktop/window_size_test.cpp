@@ -147,13 +147,16 @@ TEST_F(WindowSizeTest, WrongTypedFrameSettingsReadAsTheirDefaults)
         std::function<void()> store;
         std::function<void()> check;
     } cases[] = {
-        {"ExitConfirm as text", [] { waitFor(kv().setString(QStringLiteral("ExitConfirm"), QStringLiteral("false"))); },
+        {"ExitConfirm as text",
+            [] { waitFor(kv().setString(QStringLiteral("ExitConfirm"), QStringLiteral("false"))); },
             [] { EXPECT_TRUE(ExitConfirmDialog::exitConfirm()); }},
         {"WindowSize as a number", [] { waitFor(kv().setInt(QStringLiteral("WindowSize"), 1200)); },
             [] { EXPECT_EQ(WindowSizes::loadWindowSize(), QSizeF(1036, 729)); }},
-        {"WindowMinimum as text", [] { waitFor(kv().setString(QStringLiteral("WindowMinimum"), QStringLiteral("no"))); },
+        {"WindowMinimum as text",
+            [] { waitFor(kv().setString(QStringLiteral("WindowMinimum"), QStringLiteral("no"))); },
             [] { EXPECT_EQ(WindowSizes::getMinimumSize(), QSizeF(1036, 729)); }},
-        {"WindowMaximize as text", [] { waitFor(kv().setString(QStringLiteral("WindowMaximize"), QStringLiteral("true"))); },
+        {"WindowMaximize as text",
+            [] { waitFor(kv().setString(QStringLiteral("WindowMaximize"), QStringLiteral("true"))); },
             [] { EXPECT_FALSE(WindowSizes::loadMaximized()); }},
         {"theme_id as a number", [] { waitFor(kv().setInt(QStringLiteral("theme_id"), 2)); },
             [] {

@@ -275,7 +275,8 @@ template<typename T> T LocalValueStorage::lenient(const QString &key, T fallback
     try {
         return typed<T>(key, typeName).value_or(std::move(fallback));
     } catch (const ValueTypeError &error) {
-        CommonLog::logWarn(QStringLiteral("LocalValueStorage: ") + error.message() + QStringLiteral("，使用默认值"));
+        CommonLog::logWarn(
+            QStringLiteral("LocalValueStorage: ") + error.message() + QStringLiteral("，使用默认值"));
         return fallback;
     }
 }

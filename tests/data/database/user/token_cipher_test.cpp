@@ -11,7 +11,8 @@
 namespace {
 
 class TokenCipherTest : public TempHomeTest
-{ };
+{
+};
 
 } // namespace
 
