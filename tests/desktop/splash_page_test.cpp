@@ -11,7 +11,8 @@
 namespace {
 
 class SplashPageTest : public TempHomeTest
-{ };
+{
+};
 
 } // namespace
 
@@ -33,7 +34,8 @@ TEST_F(SplashPageTest, FailureKeepsTheCaptionTheMessageAndWhereTheLogIs)
     EXPECT_TRUE(text->isVisible());
     EXPECT_TRUE(text->text().contains(QStringLiteral("数据库文件只读，无法写入")));
     EXPECT_TRUE(text->text().contains(QStringLiteral("日志文件：")));
-    EXPECT_TRUE(text->text().contains(QDir::toNativeSeparators(path(QStringLiteral("data/log"))))) << text->text().toStdString();
+    EXPECT_TRUE(text->text().contains(QDir::toNativeSeparators(path(QStringLiteral("data/log")))))
+        << text->text().toStdString();
 
     auto *caption = page->findChild<WindowCaption *>();
     ASSERT_NE(caption, nullptr);

@@ -27,7 +27,7 @@ RandomNameDatabase::RandomNameDatabase(const QString &path)
             "`type` INTEGER NOT NULL, `location` INTEGER NOT NULL, `category` INTEGER NOT NULL, "
             "`condition` INTEGER NOT NULL, `content` TEXT NOT NULL, `length` INTEGER NOT NULL)"));
     };
-    options.onDowngrade = [](SqliteDatabase &, int, int) {};
+    options.onDowngrade = SqliteOpenOptions::keepNewerFile();
     _db.open(path, options);
 }
 

@@ -112,7 +112,7 @@ UserDatabase::UserDatabase(const QString &path, const QString &keyFile, UserData
             upgradeStep(db, step, effects);
     };
     // A newer file: no step runs, the version is set back.
-    options.onDowngrade = [](SqliteDatabase &, int, int) {};
+    options.onDowngrade = SqliteOpenOptions::keepNewerFile();
     _db.open(path, options);
 }
 

@@ -47,7 +47,7 @@ SqliteOpenOptions WriterDatabaseUi::openOptions(
     options.onUpgrade = [steps, effects](SqliteDatabase &db, int from, int to) {
         WriterMigrations::upgrade(db, from, to, steps, effects);
     };
-    options.onDowngrade = [](SqliteDatabase &, int, int) {};
+    options.onDowngrade = SqliteOpenOptions::keepNewerFile();
     options.onOpen = [](SqliteDatabase &db) { ensureUniqueCidIndex(db); };
     return options;
 }
