@@ -51,9 +51,12 @@ QSizeF WindowSizes::loadWindowSize()
 QRect WindowSizes::place(QSizeF saved, QSize minimum, QRect available)
 {
     // A size saved on a larger screen shrinks to this one (bounded before it is made whole, so an
-    // absurd stored number cannot overflow); the minimum still wins over a smaller screen.
+    // absurd stored number cannot overflow). The minimum wins over a smaller saved size but not over
+    // a smaller screen: the caption buttons must stay reachable.
     const QSizeF bounded = saved.boundedTo(QSizeF(available.size()));
-    const QSize size = QSize(qRound(bounded.width()), qRound(bounded.height())).expandedTo(minimum);
+    const QSize size = QSize(qRound(bounded.width()), qRound(bounded.height()))
+                           .expandedTo(minimum)
+                           .boundedTo(available.size());
     // Never above or left of the screen, where the caption could not be reached.
     const QPoint offset(
         qMax(0, (available.width() - size.width()) / 2), qMax(0, (available.height() - size.height()) / 2));

@@ -117,8 +117,9 @@ class PlaceTest : public ::testing::TestWithParam<PlaceCase>
 {
 };
 
-// The frameless window is moved by its own caption, so the caption must open on the screen.
-TEST_P(PlaceTest, OpensOnTheScreenAndNotBelowTheMinimum)
+// The frameless window is moved and closed by its own caption, so the whole window must open on the
+// screen: not below the minimum, unless the screen itself is smaller.
+TEST_P(PlaceTest, OpensOnTheScreenAndNotBelowTheMinimumUnlessTheScreenIsSmaller)
 {
     EXPECT_EQ(
         WindowSizes::place(GetParam().saved, QSize(1036, 729), GetParam().available), GetParam().expected);
@@ -132,8 +133,9 @@ INSTANTIATE_TEST_SUITE_P(Screens, PlaceTest,
         PlaceCase {{1e12, 1e12}, {0, 0, 1280, 1024}, {0, 0, 1280, 1024}},
         // below the minimum
         PlaceCase {{300, 200}, {0, 0, 1280, 1024}, {122, 147, 1036, 729}},
-        // a screen smaller than the minimum: the caption stays at its top left
-        PlaceCase {{1036, 729}, {0, 24, 1024, 576}, {0, 24, 1036, 729}}));
+        // a screen smaller than the minimum: the window fits it, caption buttons included
+        PlaceCase {{1036, 729}, {0, 24, 1024, 576}, {0, 24, 1024, 576}},
+        PlaceCase {{1036, 729}, {0, 0, 1280, 600}, {122, 0, 1036, 600}}));
 
 } // namespace
 

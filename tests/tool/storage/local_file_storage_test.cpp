@@ -106,16 +106,17 @@ TEST_F(LocalFileStorageTest, WithoutDocumentsFolderOldSnapshotsStay)
 
 TEST(LocalFileStoragePlatformTest, PreInitFindsPerUserFolders)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    const QString cacheRoot = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    // The per-user folders come from XDG_DATA_HOME and XDG_CACHE_HOME, which the test main points into
+    // the build tree (the test mode of QStandardPaths would use the real home folder instead).
+    const QString cacheRoot = qEnvironmentVariable("XDG_CACHE_HOME");
+    ASSERT_FALSE(cacheRoot.isEmpty());
     const QString zerapond = QDir(cacheRoot).filePath("Zerapond");
     QDir().mkpath(zerapond);
     QFile::setPermissions(
         zerapond, QFile::permissions(zerapond) | QFileDevice::ReadOther | QFileDevice::WriteOther);
     LocalFileStorage files;
     waitFor(files.preInit());
-    QStandardPaths::setTestModeEnabled(false);
-    EXPECT_FALSE(files.dataDir().isEmpty());
+    EXPECT_TRUE(files.dataDir().startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
     EXPECT_EQ(files.cacheDir(), zerapond);
     EXPECT_FALSE(files.cacheDir().startsWith(QDir::tempPath())) << "not in the machine-wide temporary folder";
     EXPECT_EQ(QFile::permissions(zerapond)
