@@ -2,7 +2,6 @@
 
 #include "data/database/sqlite/sqlite_exception.h"
 #include "data/database/sqlite/sqlite_transaction.h"
-#include "tool/log/common_log.h"
 
 #include <sqlite3.h>
 #include <utility>
@@ -17,17 +16,6 @@ QString quoteIdentifier(const QString &name)
 }
 
 } // namespace
-
-std::function<void(SqliteDatabase &, int, int)> SqliteOpenOptions::keepNewerFile()
-{
-    return [](SqliteDatabase &db, int from, int to) {
-        CommonLog::logWarn(QStringLiteral("SqliteDatabase: %1 has version %2, newer than this program's %3; "
-                                          "the data is kept and the version set to %3")
-                               .arg(db.path())
-                               .arg(from)
-                               .arg(to));
-    };
-}
 
 SqliteDatabase::SqliteDatabase(const QString &path, const SqliteOpenOptions &options)
 {

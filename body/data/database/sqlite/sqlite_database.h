@@ -28,10 +28,6 @@ struct SqliteOpenOptions
     std::function<void(class SqliteDatabase &db, int from, int to)> onDowngrade;
     // Runs after the version is settled and the transaction is committed.
     std::function<void(class SqliteDatabase &db)> onOpen;
-
-    // The downgrade hook of the stores that open a file written by a newer program: the data is
-    // kept, no step runs, the version is set back to the expected one, and the log says so.
-    static std::function<void(class SqliteDatabase &db, int from, int to)> keepNewerFile();
 };
 
 // One connection to an SQLite file. Moves, never copies; closes when destroyed.
