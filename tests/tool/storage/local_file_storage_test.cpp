@@ -142,6 +142,9 @@ TEST(LocalFileStorageCacheTest, UnusableCacheFolderIsLoggedAndLeftAlone)
     const auto fileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther;
     const auto folderMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
         | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    // Nobody may write it, its owner included (the owner when the tests do not run as root).
+    const auto readOnlyFolder
+        = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther;
     struct Case
     {
         const char *name;
@@ -158,7 +161,7 @@ TEST(LocalFileStorageCacheTest, UnusableCacheFolderIsLoggedAndLeftAlone)
             writeText(cache, "someone else's file");
         else
             QDir().mkpath(cache);
-        QFile::setPermissions(cache, c.file ? fileMode : folderMode);
+        QFile::setPermissions(cache, c.file ? fileMode : readOnlyFolder);
         QFile::setPermissions(home.path(QString()), folderMode);
         {
             WithoutRoot unprivileged;
@@ -167,7 +170,7 @@ TEST(LocalFileStorageCacheTest, UnusableCacheFolderIsLoggedAndLeftAlone)
             files.setFolders(home.path("data"), cache, std::nullopt);
         }
         const auto modeBits = QFileDevice::Permissions(0x7077); // owner, group, other; not this user's
-        EXPECT_EQ(QFile::permissions(cache) & modeBits, c.file ? fileMode : folderMode);
+        EXPECT_EQ(QFile::permissions(cache) & modeBits, c.file ? fileMode : readOnlyFolder);
         if (c.file) {
             EXPECT_EQ(readText(cache), "someone else's file");
         }

@@ -256,7 +256,8 @@ TEST_F(LocalValueStorageTest, UnreadableFileIsLeftAloneAndNeverOverwritten)
         QFileDevice::Permissions file;
     } cases[] = {
         {"file without read permission", everyone, QFileDevice::WriteOwner | QFileDevice::WriteOther},
-        {"folder closed to this user", owner, QFileDevice::ReadOwner | QFileDevice::WriteOwner},
+        {"folder closed to this user", QFileDevice::Permissions(),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner},
     };
     for (const Case &c : cases) {
         QFile::setPermissions(home(), c.folder);
