@@ -31,9 +31,10 @@ GzipStream::~GzipStream()
 
 void GzipStream::fail(const char *what, int code)
 {
-    throw BsdiffException(QStringLiteral("%1: %2 (%3)")
-                              .arg(QLatin1String(what), QLatin1String(_stream.msg ? _stream.msg : zError(code)))
-                              .arg(code));
+    throw BsdiffException(
+        QStringLiteral("%1: %2 (%3)")
+            .arg(QLatin1String(what), QLatin1String(_stream.msg ? _stream.msg : zError(code)))
+            .arg(code));
 }
 
 qint64 GzipStream::read(char *out, qint64 size)
