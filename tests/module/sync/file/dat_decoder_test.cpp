@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, DatDecoderVersions,
         VersionCase {2, "DEVICE0123456789abcdefghijklmnop", true, false},
         VersionCase {4, "DEVICE0123456789abcdefghijklmnop", true, true},
         VersionCase {6, "DEVICE0123456789abcdefghijklmnop", false, true}),
-    [](const auto &info) { return "v" + std::to_string(info.param.version); });
+    [](const auto &info) { return std::string("v").append(std::to_string(info.param.version)); });
 
 TEST_F(DatDecoderTest, NewerVersionIsRefused)
 {
