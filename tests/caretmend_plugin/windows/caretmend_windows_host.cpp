@@ -1,8 +1,8 @@
-// A Windows host of the caret plug-in, written only against the C interface: it loads each DLL named
-// on its command line, registers it with a registrar of its own whose view is a child window of a
-// top-level window, and drives the channel "caretmend" as the program does, checking what reaches
-// the caret and the input-method context. Prints one line per failed check and a closing count;
-// exits non-zero when a check failed.
+// A Windows host of the caret plug-in, written only against the C interface. Arguments: the answer
+// "getPlatformVersion" must give on this system, then the DLLs. It loads each DLL, registers it with a
+// registrar of its own whose view is a child window of a top-level window, and drives the channel "caretmend"
+// as the program does, checking what reaches the caret and the input-method context. Prints one line per
+// failed check and a closing count; exits non-zero when a check failed.
 
 #include "caretmend_plugin/include/corvane_plugin_host.h"
 
@@ -211,21 +211,7 @@ bool placedAt(const Placement &p, LONG left, LONG top, LONG right, LONG bottom)
         && p.candidate.rcArea.right == right && p.candidate.rcArea.bottom == bottom;
 }
 
-bool atLeast(DWORD major, DWORD minor)
-{
-    OSVERSIONINFOEXW info {};
-    info.dwOSVersionInfoSize = sizeof(info);
-    info.dwMajorVersion = major;
-    info.dwMinorVersion = minor;
-    DWORDLONG mask = 0;
-    mask = VerSetConditionMask(mask, VER_MAJORVERSION, VER_GREATER_EQUAL);
-    mask = VerSetConditionMask(mask, VER_MINORVERSION, VER_GREATER_EQUAL);
-    mask = VerSetConditionMask(mask, VER_SERVICEPACKMAJOR, VER_GREATER_EQUAL);
-    return VerifyVersionInfoW(&info, VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR, mask)
-        != FALSE;
-}
-
-void runChecks(const char *dllPath, HWND top, HWND view)
+void runChecks(const char *dllPath, const std::string &expected, HWND top, HWND view)
 {
     const std::string dll = dllPath;
     HMODULE library = LoadLibraryA(dllPath);
@@ -252,13 +238,6 @@ void runChecks(const char *dllPath, HWND top, HWND view)
     check(host.plugins.size() == 1, dll + ": hands one plug-in to the registrar");
 
     // The version text, whatever the argument.
-    std::string expected = "Windows ";
-    if (atLeast(10, 0))
-        expected += "10+";
-    else if (atLeast(6, 2))
-        expected += "8";
-    else if (atLeast(6, 1))
-        expected += "7";
     const Bytes version = Bytes {0x81} + text(expected);
     for (const Bytes &argument : {null, text("x"), rect(1, 2, 3, 4)})
         check(host.send(call("getPlatformVersion", argument)) == version,
@@ -336,11 +315,13 @@ int main(int argc, char **argv)
     if (context != nullptr)
         ImmReleaseContext(top, context);
 
-    for (int i = 1; i < argc; ++i)
-        runChecks(argv[i], top, view);
+    // First the version text the system must give, then the DLLs.
+    const std::string expected = argc > 1 ? argv[1] : "";
+    for (int i = 2; i < argc; ++i)
+        runChecks(argv[i], expected, top, view);
 
     DestroyCaret();
     DestroyWindow(top);
     std::printf("%d passed, %d failed\n", passed, failed);
-    return failed == 0 && argc > 1 ? 0 : 1;
+    return failed == 0 && argc > 2 ? 0 : 1;
 }
