@@ -1,8 +1,12 @@
+#include "lifecycle/desktop_app_lifecycle.h"
 #include "pages/splash_page.h"
 #include "testkit/temp_home.h"
+#include "tool/app/app_services.h"
 #include "tool/storage/local_file_storage.h"
+#include "util/app_exception.h"
 #include "widget/scaffold/window_caption.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -43,4 +47,40 @@ TEST_F(SplashPageTest, FailureKeepsTheCaptionTheMessageAndWhereTheLogIs)
     EXPECT_TRUE(caption->isVisible());
     emit caption->closeButton()->clicked();
     EXPECT_FALSE(window.isVisible());
+}
+
+// The same, reached the way a real start reaches it: a start-up step fails (here the writer
+// database, as with a read-only file) and the splash page puts the failure on screen by itself.
+TEST_F(SplashPageTest, FailingStartUpStepEndsOnTheFailureScreen)
+{
+    storage().setFolders(path(QStringLiteral("data")), path(QStringLiteral("cache")), std::nullopt);
+    AppServices::instance() = AppServices();
+    AppServices::instance().writerDatabaseInit = []() -> QCoro::Task<> {
+        throw AppException(QStringLiteral("数据库文件只读，无法写入"));
+        co_return;
+    };
+    DesktopAppLifecycle lifecycle;
+    setAppLifecycle(&lifecycle);
+    {
+        QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        auto *layout = new QVBoxLayout(&window);
+        auto *page = new SplashPage(&window);
+        layout->addWidget(page);
+        window.resize(800, 600);
+        window.show();
+        page->start(); // as the navigator does when the route opens
+
+        QLabel *text = nullptr;
+        for (int i = 0; i < 200 && !text; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            text = page->findChild<QLabel *>(QStringLiteral("failureText"));
+        }
+        ASSERT_NE(text, nullptr) << "no failure screen after the failed start";
+        EXPECT_TRUE(text->isVisible());
+        EXPECT_TRUE(text->text().contains(QStringLiteral("数据库文件只读，无法写入")))
+            << text->text().toStdString();
+        EXPECT_NE(page->findChild<WindowCaption *>(), nullptr);
+    }
+    clearAppLifecycle(&lifecycle);
+    AppServices::instance() = AppServices();
 }
