@@ -14,8 +14,25 @@
 
 namespace {
 
+// The splash page alone in a frameless window, as the window container shows it.
 class SplashPageTest : public TempHomeTest
 {
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        storage().setFolders(path(QStringLiteral("data")), path(QStringLiteral("cache")), std::nullopt);
+        AppServices::instance() = AppServices();
+        auto *layout = new QVBoxLayout(&window);
+        page = new SplashPage(&window);
+        layout->addWidget(page);
+        window.resize(800, 600);
+        window.show();
+    }
+    void TearDown() override { AppServices::instance() = AppServices(); }
+
+    QWidget window {nullptr, Qt::Window | Qt::FramelessWindowHint};
+    SplashPage *page = nullptr;
 };
 
 } // namespace
@@ -24,14 +41,6 @@ class SplashPageTest : public TempHomeTest
 // still says what happened and can be closed, not a blank frameless one.
 TEST_F(SplashPageTest, FailureKeepsTheCaptionTheMessageAndWhereTheLogIs)
 {
-    storage().setFolders(path(QStringLiteral("data")), path(QStringLiteral("cache")), std::nullopt);
-    QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
-    auto *layout = new QVBoxLayout(&window);
-    auto *page = new SplashPage(&window);
-    layout->addWidget(page);
-    window.resize(800, 600);
-    window.show();
-
     page->showFailure(QStringLiteral("数据库文件只读，无法写入"));
     auto *text = page->findChild<QLabel *>(QStringLiteral("failureText"));
     ASSERT_NE(text, nullptr);
@@ -53,34 +62,22 @@ TEST_F(SplashPageTest, FailureKeepsTheCaptionTheMessageAndWhereTheLogIs)
 // database, as with a read-only file) and the splash page puts the failure on screen by itself.
 TEST_F(SplashPageTest, FailingStartUpStepEndsOnTheFailureScreen)
 {
-    storage().setFolders(path(QStringLiteral("data")), path(QStringLiteral("cache")), std::nullopt);
-    AppServices::instance() = AppServices();
     AppServices::instance().writerDatabaseInit = []() -> QCoro::Task<> {
         throw AppException(QStringLiteral("数据库文件只读，无法写入"));
         co_return;
     };
-    DesktopAppLifecycle lifecycle;
+    DesktopAppLifecycle lifecycle; // leaves the process-wide slot when it goes
     setAppLifecycle(&lifecycle);
-    {
-        QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
-        auto *layout = new QVBoxLayout(&window);
-        auto *page = new SplashPage(&window);
-        layout->addWidget(page);
-        window.resize(800, 600);
-        window.show();
-        page->start(); // as the navigator does when the route opens
+    page->start(); // as the navigator does when the route opens
 
-        QLabel *text = nullptr;
-        for (int i = 0; i < 200 && !text; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            text = page->findChild<QLabel *>(QStringLiteral("failureText"));
-        }
-        ASSERT_NE(text, nullptr) << "no failure screen after the failed start";
-        EXPECT_TRUE(text->isVisible());
-        EXPECT_TRUE(text->text().contains(QStringLiteral("数据库文件只读，无法写入")))
-            << text->text().toStdString();
-        EXPECT_NE(page->findChild<WindowCaption *>(), nullptr);
+    QLabel *text = nullptr;
+    for (int i = 0; i < 200 && !text; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        text = page->findChild<QLabel *>(QStringLiteral("failureText"));
     }
-    clearAppLifecycle(&lifecycle);
-    AppServices::instance() = AppServices();
+    ASSERT_NE(text, nullptr) << "no failure screen after the failed start";
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_TRUE(text->text().contains(QStringLiteral("数据库文件只读，无法写入")))
+        << text->text().toStdString();
+    EXPECT_NE(page->findChild<WindowCaption *>(), nullptr);
 }
