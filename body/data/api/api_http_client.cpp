@@ -29,7 +29,7 @@ Json decodeJson(const QByteArray &bytes, bool &ok)
 // body refuses once the request went out (and always when it is empty, where nothing tells that it
 // went out), so a call whose connection drops fails instead of reaching the server twice. After the
 // answer has begun a rewind is allowed, but the body then reads as ended, so no second request can
-// leave. Only a redirect that asks for the same request again (307, 308) rewinds it for real.
+// leave (a redirect that asks for the same request again, 307 or 308, is not followed either).
 class OnceBody : public QIODevice
 {
 public:
@@ -41,51 +41,38 @@ public:
     }
 
     void markSent() { _sent = true; }
-    void markAnswered(int status)
-    {
-        _answered = status != 307 && status != 308;
-        _redirected = !_answered;
-    }
+    void markAnswered() { _answered = true; }
 
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return _bytes.size() - _at + QIODevice::bytesAvailable(); }
-    bool atEnd() const override { return _at >= _bytes.size(); }
-    bool reset() override
+    qint64 size() const override { return _bytes.size(); }
+    bool reset() override { return seek(0); }
+    bool seek(qint64 pos) override
     {
-        if (_redirected) {
-            _redirected = false;
-            _sent = false;
-            _at = 0;
-            return true;
-        }
+        if (pos != 0 || QIODevice::pos() == 0)
+            return pos <= _bytes.size() && QIODevice::seek(pos);
         if (_answered) {
-            _at = _bytes.size();
-            return true;
-        }
-        if (_sent || _bytes.isEmpty())
+            _ended = true;
+        } else if (_sent || _bytes.isEmpty()) {
             return false;
-        _at = 0;
-        return true;
+        }
+        return QIODevice::seek(0);
     }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
-        const qint64 count = qMin(maxSize, qint64(_bytes.size()) - _at);
+        const qint64 count = _ended ? 0 : qMin(maxSize, qint64(_bytes.size()) - QIODevice::pos());
         if (count <= 0)
             return -1;
-        std::memcpy(data, _bytes.constData() + _at, size_t(count));
-        _at += count;
+        std::memcpy(data, _bytes.constData() + QIODevice::pos(), size_t(count));
         return count;
     }
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
     QByteArray _bytes;
-    qint64 _at = 0;
     bool _sent = false;
     bool _answered = false;
-    bool _redirected = false;
+    bool _ended = false;
 };
 
 // Errors of the connection itself, not of the answer's status.
@@ -170,7 +157,6 @@ QCoro::Task<ApiAnswer> ApiHttpClient::send(ApiRequest request)
             QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
     }
     net.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
-    net.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     // Redirects stay on the service's own origin, so the Token header never reaches another host.
     net.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
 
@@ -211,12 +197,14 @@ QCoro::Task<ApiAnswer> ApiHttpClient::send(ApiRequest request)
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid()) {
             answerBegan = true;
-            body->markAnswered(status.toInt());
+            body->markAnswered();
         }
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > limit)
             abortFor(Stop::tooLarge);
     });
+    bool redirected = false;
+    connect(reply.get(), &QNetworkReply::redirected, &sendTimer, [&] { redirected = true; });
     connect(reply.get(), &QNetworkReply::downloadProgress, &sendTimer, [&](qint64 received, qint64) {
         if (received > 0)
             answerBegan = true;
@@ -261,6 +249,8 @@ QCoro::Task<ApiAnswer> ApiHttpClient::send(ApiRequest request)
     }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isTransportError(reply->error()) && redirected)
+        throw ApiHttpError(Type::other, request, QStringLiteral("服务要求重发请求，为免重复操作已取消"));
     if (isTransportError(reply->error()) && answerBegan) {
         // The connection ended inside the answer: what came is not the whole answer.
         throw ApiHttpError(Type::other, request, QStringLiteral("响应不完整：") + reply->errorString());

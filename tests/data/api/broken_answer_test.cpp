@@ -249,16 +249,18 @@ TEST_F(BrokenAnswerTest, WholeAnswerWhileTheProgramIsBusySucceeds)
     EXPECT_EQ(raw.received().size(), 4u);
 }
 
-// A redirect within the service that asks for the same request again (307) carries the body along.
-TEST_F(BrokenAnswerTest, SameOriginRedirectRepeatsTheBodyOnce)
+// A redirect that asks for the same request again (307) would send it a second time: the call fails
+// and the other address receives nothing.
+TEST_F(BrokenAnswerTest, RedirectThatRepeatsTheRequestIsNotFollowed)
 {
     server.answerJson("/primary/prop/exchange", "", 307,
         {{"Location", server.base().toStdString() + "/primary/prop/exchange2"}});
     server.answerJson("/primary/prop/exchange2", kEnvelope);
-    EXPECT_EQ(waitFor(client().app().exchangeGoods("g1", 2)).at("ling"), 5);
-    ASSERT_EQ(server.count("/primary/prop/exchange2"), 1u);
+    ApiError error = errorOf(client().app().exchangeGoods("g1", 2));
+    EXPECT_EQ(error.code(), 0);
+    EXPECT_EQ(error.message(), QStringLiteral("服务要求重发请求，为免重复操作已取消"));
     EXPECT_EQ(server.count("/primary/prop/exchange"), 1u);
-    EXPECT_EQ(server.receivedAt("/primary/prop/exchange2").at(0).body, R"({"id":"g1","count":2})");
+    EXPECT_EQ(server.count("/primary/prop/exchange2"), 0u);
 }
 
 // Raw downloads have their own, larger cap.
