@@ -13,6 +13,8 @@ sanitize=0
 
 echo "== format check"
 "$root/scripts/format.sh" --check
+echo "== co_await check"
+"$root/scripts/check_coawait.sh"
 
 if [ $sanitize -eq 1 ]; then
   dir="$root/build/sanitize"

@@ -118,7 +118,8 @@ QCoro::Task<void> WriteRecordManager::change(qint64 id, qint64 day, FileValue wo
         // What is parked now is superseded by this change; a change parked while this one is
         // being applied (even with the same text: the file has grown since) stays for the next flush.
         const quint64 parkedBefore = _parkings;
-        if (!co_await _env.hasDocument(id))
+        const bool known = co_await _env.hasDocument(id);
+        if (!known)
             co_return;
         const QPointer<WriteRecordManager> self(this);
         co_await _env.modifyDocument(id, day, words);
