@@ -1,19 +1,19 @@
 #include "assembly/app_assembly.h"
 
-#include "data/api/master/master_api_account.h"
 #include "data/database/box/dataset.h"
 #include "data/database/random_name/random_name_loader.h"
 #include "data/database/user/user_database.h"
 #include "data/database/write_record/write_record_manager.h"
 #include "data/database/writer/writer_database_ui.h"
+#include "entity/invalid_type.h"
 #include "lifecycle/desktop_app_lifecycle.h"
+#include "module/account/app_master_env.h"
+#include "module/account/app_user_database_effects.h"
+#include "module/account/app_write_record_env.h"
+#include "module/account/master.h"
+#include "module/account/master_api_account.h"
 #include "module/write/sync/writer_document_types.h"
 #include "platform/desktop_file_dialogs.h"
-#include "tool/account/app_master_env.h"
-#include "tool/account/app_user_database_effects.h"
-#include "tool/account/app_write_record_env.h"
-#include "tool/account/invalid_type.h"
-#include "tool/account/master.h"
 #include "tool/app/app_services.h"
 #include "tool/log/common_log.h"
 #include "tool/storage/local_file_storage.h"
@@ -61,7 +61,7 @@ template<typename T> void detach(QCoro::Task<T> task, QString where)
 
 qint64 storedMasterUid()
 {
-    return kv().getInt(QStringLiteral("MasterUid")).value_or(0);
+    return kv().readInt(QStringLiteral("MasterUid"), 0);
 }
 
 void fillMasterHooks(AppMasterEnv::Hooks &hooks)

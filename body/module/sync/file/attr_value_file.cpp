@@ -9,6 +9,7 @@
 #include "module/sync/file/dat_format.h"
 #include "module/sync/file/tagged_value.h"
 #include "module/sync/trash/document_path.h"
+#include "util/safe_save.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,9 +28,11 @@ constexpr qint64 valueChunk = 10240;
     throw DocSyncException(SyncErrorCode::operateError, message);
 }
 
+// Every byte is part of the value: a leading U+FEFF is text, not a byte-order mark.
 QString strictUtf8(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) {
         fail(QStringLiteral("UTF-8格式错误"));
@@ -46,8 +49,9 @@ void openForWrite(QSaveFile &file)
 
 void commit(QSaveFile &file)
 {
-    if (!file.commit()) {
-        fail(QStringLiteral("无法写入文件 %1: %2").arg(file.fileName(), file.errorString()));
+    const QString failure = SafeSave::commit(file);
+    if (!failure.isEmpty()) {
+        fail(QStringLiteral("无法写入文件 %1: %2").arg(file.fileName(), failure));
     }
 }
 
