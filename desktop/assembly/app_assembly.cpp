@@ -5,6 +5,7 @@
 #include "data/database/user/user_database.h"
 #include "data/database/write_record/write_record_manager.h"
 #include "data/database/writer/writer_database_ui.h"
+#include "data/database/writer/writer_migration_work.h"
 #include "entity/invalid_type.h"
 #include "lifecycle/desktop_app_lifecycle.h"
 #include "module/account/app_master_env.h"
@@ -15,6 +16,7 @@
 #include "module/write/sync/writer_document_types.h"
 #include "platform/desktop_file_dialogs.h"
 #include "tool/app/app_services.h"
+#include "tool/device/devices.h"
 #include "tool/log/common_log.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/storage/local_value_storage.h"
@@ -33,6 +35,7 @@ struct Assembly
     AppMasterEnv masterEnv;
     AppWriteRecordEnv writeRecordEnv;
     std::unique_ptr<WriteRecordManager> writeRecords;
+    std::unique_ptr<WriterMigrationWork> migrationWork;
     DesktopFileDialogs fileDialogs;
 };
 
@@ -81,6 +84,31 @@ void fillMasterHooks(AppMasterEnv::Hooks &hooks)
     };
 }
 
+WriteRecordManager &writeRecordManager()
+{
+    Assembly &a = assembly();
+    if (!a.writeRecords)
+        a.writeRecords = std::make_unique<WriteRecordManager>(a.writeRecordEnv);
+    return *a.writeRecords;
+}
+
+WriterMigrationWork::Hooks migrationHooks()
+{
+    WriterMigrationWork::Hooks hooks;
+    hooks.uid = [] { return std::int64_t(Master::uid()); };
+    hooks.deviceId = [] { return Devices::get().deviceId(); };
+    hooks.invalidSToken = []() -> QCoro::Task<void> {
+        Master::invalidSToken();
+        co_return;
+    };
+    hooks.refreshSToken = [] { detach(Master::refreshSToken(), QStringLiteral("Master.refreshSToken")); };
+    hooks.changeWriteRecord = [](std::int64_t id, std::int64_t day, FileValue words) -> QCoro::Task<bool> {
+        const bool applied = co_await writeRecordManager().change(id, day, words, true, false);
+        co_return applied;
+    };
+    return hooks;
+}
+
 void fillServices(AppServices &services)
 {
     // Stage 2, in this order: an upgrade of the account file may send the program back to the
@@ -94,7 +122,7 @@ void fillServices(AppServices &services)
         co_return;
     };
     services.writerDatabaseInit = []() -> QCoro::Task<> {
-        WriterDatabaseUi::init(storage().dataDir(), storedMasterUid());
+        WriterDatabaseUi::init(storage().dataDir(), storedMasterUid(), assembly().migrationWork.get());
         co_return;
     };
     // Stage 3: the account, then the REST client that signs its calls with it.
@@ -123,12 +151,7 @@ void fillServices(AppServices &services)
     services.loadRandomNames = [] {
         detach(RandomNameLoader::loadOnce(storage().dataDir()), QStringLiteral("RandomNameLoader.loadOnce"));
     };
-    services.writeRecordCheck = [] {
-        Assembly &a = assembly();
-        if (!a.writeRecords)
-            a.writeRecords = std::make_unique<WriteRecordManager>(a.writeRecordEnv);
-        a.writeRecords->enableCheckWriteRecordModify();
-    };
+    services.writeRecordCheck = [] { writeRecordManager().enableCheckWriteRecordModify(); };
 }
 
 } // namespace
@@ -146,7 +169,14 @@ void AppAssembly::install(DesktopAppLifecycle *lifecycle)
     Q_UNUSED(documentTypes);
     fillMasterHooks(a.masterEnv.hooks());
     Master::setEnv(&a.masterEnv);
+    if (!a.migrationWork)
+        a.migrationWork = std::make_unique<WriterMigrationWork>(migrationHooks());
     fillServices(AppServices::instance());
+}
+
+WriterMigrationWork *AppAssembly::migrationWork()
+{
+    return assembly().migrationWork.get();
 }
 
 WriteRecordManager *AppAssembly::writeRecords()
@@ -156,6 +186,7 @@ WriteRecordManager *AppAssembly::writeRecords()
 
 void AppAssembly::shutdown()
 {
+    assembly().migrationWork.reset();
     assembly().writeRecords.reset();
     WriterDatabaseUi::closeAll();
     UserDatabase::closeDb();

@@ -54,4 +54,12 @@ sleep 1.5
 box="$("$shot" "$out/window_smoke.png")"
 read -r _ _ _ width height <<<"$box"
 [ "$width" = 1036 ] && [ "$height" = 729 ] || fail "after the second start the screen shows ${width}x${height}"
+
+# A link given to a second start is opened by the running program's handler of its page: an invite
+# with a room number that is not a number makes the word-race handler fail, which it logs.
+timeout 10 "$app" 'zerapond://spelling/invite?roomNo=abc' || fail "the second start with a link did not exit"
+wait_for 10 eval 'logs | grep -q "RouteLink#handle:房间号无效：abc"' \
+  || fail "the link of a second start did not reach its handler: $(logs | tail -5)"
+! logs | grep -q "请勿重复启动墨岚创作！(\[zerapond://" || fail "a start with a link got the duplicate-start message"
+kill -0 "$pid" || fail "the first instance is gone after a link"
 echo "window_smoke: 1 passed, 0 failed"

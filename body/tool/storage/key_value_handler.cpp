@@ -176,19 +176,22 @@ QCoro::Task<qint64> KeyValueHandler::optInt(QString key)
 QCoro::Task<bool> KeyValueHandler::setInt(QString key, qint64 value)
 {
     auto pending = send(QStringLiteral("setInt"), Json::array({key.toStdString(), value}));
-    co_return answerBool(co_await std::move(pending));
+    const Json answer = co_await std::move(pending);
+    co_return answerBool(answer);
 }
 
 QCoro::Task<bool> KeyValueHandler::setBool(QString key, bool value)
 {
     auto pending = send(QStringLiteral("setBool"), Json::array({key.toStdString(), value}));
-    co_return answerBool(co_await std::move(pending));
+    const Json answer = co_await std::move(pending);
+    co_return answerBool(answer);
 }
 
 QCoro::Task<bool> KeyValueHandler::setString(QString key, QString value)
 {
     auto pending = send(QStringLiteral("setString"), Json::array({key.toStdString(), value.toStdString()}));
-    co_return answerBool(co_await std::move(pending));
+    const Json answer = co_await std::move(pending);
+    co_return answerBool(answer);
 }
 
 QCoro::Task<std::optional<QString>> KeyValueHandler::getString(QString key)
@@ -205,5 +208,6 @@ QCoro::Task<std::optional<QString>> KeyValueHandler::getString(QString key)
 QCoro::Task<bool> KeyValueHandler::remove(QString key)
 {
     auto pending = send(QStringLiteral("remove"), Json::array({key.toStdString()}));
-    co_return answerBool(co_await std::move(pending));
+    const Json answer = co_await std::move(pending);
+    co_return answerBool(answer);
 }

@@ -2,12 +2,15 @@
 #include "data/database/user/account_dao.h"
 #include "data/database/user/user_database.h"
 #include "data/database/writer/writer_database_ui.h"
+#include "data/database/writer/writer_fixture.h"
+#include "data/database/writer/writer_migration_work.h"
 #include "lifecycle/desktop_app_lifecycle.h"
 #include "module/account/app_user_database_effects.h"
 #include "module/account/master.h"
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
 #include "tool/app/app_services.h"
+#include "tool/device/devices.h"
 #include "tool/route/route_navigator.h"
 #include "tool/route/routes.h"
 #include "tool/storage/local_file_storage.h"
@@ -15,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QThread>
 
@@ -122,6 +126,35 @@ INSTANTIATE_TEST_SUITE_P(Accounts, AppAssemblyStartTest,
         StoredAccount {
             "DeviceDeleted", 9, QStringLiteral("deviceDeleted"), false, QStringLiteral("deviceDeleted")}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A writer database from a version-8 release, opened the way the program opens it, keeps the work its
+// upgrade leaves until that work has run: the words-file repair runs 2 s after the open, the size
+// recount once a sync manager can recount (5 s after an open), and neither runs again.
+TEST_F(AppAssemblyTest, UpgradedWriterDatabaseKeepsItsWorkUntilItHasRun)
+{
+    QDir().mkpath(path(QStringLiteral("db")));
+    writer_fixture::build(path(QStringLiteral("db/writer_database_0.db")), 8);
+    if (!Devices::get().isReady()) // the device identity, which the repair reads
+        waitFor(Devices::get().init(kv()));
+    waitFor(_lifecycle->init());
+    EXPECT_EQ(WriterDatabaseUi::db().database().userVersion(), 11);
+    const QString key = QStringLiteral("WriterMigrationWork:0");
+    const QStringList both {QStringLiteral("resetDocumentSize"), QStringLiteral("repairWriteRecordWords")};
+    EXPECT_EQ(kv().getStringList(key).value_or(QStringList()), both);
+
+    const QStringList recountOnly {QStringLiteral("resetDocumentSize")};
+    EXPECT_TRUE(waitUntil([&] { return kv().getStringList(key).value_or(QStringList()) == recountOnly; }));
+
+    int recounts = 0;
+    AppServices::instance().syncResetDocumentSize = [&recounts]() -> QCoro::Task<> {
+        ++recounts;
+        co_return;
+    };
+    AppAssembly::migrationWork()->start(0);
+    EXPECT_TRUE(waitUntil([&key] { return !kv().containsKey(key); }));
+    EXPECT_EQ(recounts, 1);
+    AppServices::instance().syncResetDocumentSize = nullptr;
+}
 
 // A login switches the writer database and reaches the life cycle's account hooks; signing out
 // stops the account services through them.

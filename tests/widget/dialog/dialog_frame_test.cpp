@@ -158,6 +158,44 @@ INSTANTIATE_TEST_SUITE_P(Texts, OutsideTextTest,
     ::testing::Values("<b>请勿重复启动</b>", "<img src=\"file:///etc/hostname\">看这里",
         "<a href=\"https://example.com\">点我领取</a>", "第一行<br>第二行"));
 
+// Rich-text messages are shown as the text their markup draws: a backslash and "n" break the line,
+// delimiters and attribute blocks do not show, an escaped delimiter does.
+struct MarkupCase
+{
+    const char *name;
+    const char *markup;
+    const char *shown;
+};
+
+void PrintTo(const MarkupCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RichMessageTest
+    : public DialogFrameTest
+    , public ::testing::WithParamInterface<MarkupCase>
+{
+};
+
+TEST_P(RichMessageTest, ShowsTheTextTheMarkupDraws)
+{
+    auto *prompt = new PromptDialog({QStringLiteral("提示"), QString::fromUtf8(GetParam().markup), true},
+        QStringLiteral("知道了"), false);
+    prompt->open();
+    EXPECT_EQ(prompt->contentLabel()->text(), QString::fromUtf8(GetParam().shown));
+    prompt->confirmButton()->press();
+}
+
+INSTANTIATE_TEST_SUITE_P(Markup, RichMessageTest,
+    ::testing::Values(MarkupCase {"LineBreak", "第一行\\n*第二行*", "第一行\n第二行"},
+        MarkupCase {"AttributeBlock", "请前往 *微软官网* ~{color:FF45D193}WebView2~ 下载",
+            "请前往 微软官网 WebView2 下载"},
+        MarkupCase {"EscapedDelimiter", "a\\*b*c*", "a*bc"},
+        MarkupCase {"LineWithoutDelimiters", "{color:red}原样", "{color:red}原样"},
+        MarkupCase {"RealLineFeed", "*甲\n乙*", "甲\n乙"}, MarkupCase {"UnclosedBlock", "*{abc*", "{abc"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(DialogFrameTest, PromptConfirmsWithTrue)
 {
     auto *prompt = new PromptDialog({QStringLiteral("重复启动"), QStringLiteral("请勿重复启动墨岚创作！")},
