@@ -1,6 +1,7 @@
 #include "tool/storage/key_value_handler.h"
 
 #include "tool/storage/local_value_storage.h"
+#include "tool/tasks/task_params.h"
 #include "tool/tasks/task_sender.h"
 #include "util/app_exception.h"
 
@@ -16,7 +17,7 @@ namespace {
 const Json &param(const Json &params, const QString &function, qsizetype index)
 {
     if (!params.is_array() || qsizetype(params.size()) <= index)
-        throw AppException(QStringLiteral("kv.%1 缺少第%2个参数").arg(function).arg(index + 1));
+        throw MissingTaskParameter(index);
     return params[size_t(index)];
 }
 

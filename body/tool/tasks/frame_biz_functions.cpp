@@ -3,6 +3,7 @@
 #include "tool/device/app_network.h"
 #include "tool/log/common_log.h"
 #include "tool/log/log_masker.h"
+#include "tool/tasks/task_params.h"
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
 
@@ -24,7 +25,7 @@ QString textOf(const Json &value)
 const Json &param(const Json &params, size_t index, const QString &function)
 {
     if (!params.is_array() || params.size() <= index)
-        throw AppException(QStringLiteral("Biz.%1 缺少第%2个参数").arg(function).arg(index + 1));
+        throw MissingTaskParameter(qsizetype(index));
     return params[index];
 }
 

@@ -1,0 +1,103 @@
+#include "module/processor/handler/biz_handler.h"
+
+#include "data/database/writer/book_dao.h"
+#include "data/database/writer/book_group_dao.h"
+#include "data/database/writer/chapter_dao.h"
+#include "data/database/writer/element_dao.h"
+#include "data/database/writer/volume_dao.h"
+#include "data/database/writer/writer_database_ui.h"
+#include "tool/account/master.h"
+#include "tool/storage/local_value_storage.h"
+#include "tool/tasks/task_params.h"
+#include "util/app_exception.h"
+
+#include <QVariantMap>
+
+namespace {
+
+TaskValue text(const QString &value)
+{
+    return value.toStdString();
+}
+
+SqliteDatabase &currentDatabase()
+{
+    return WriterDatabaseUi::db().database();
+}
+
+TaskValue syncApiCall(const QString &function)
+{
+    static const QStringList calls {QStringLiteral("token"), QStringLiteral("checkout"),
+        QStringLiteral("running"), QStringLiteral("commit"), QStringLiteral("discard")};
+    const QString prefix = QStringLiteral("SyncApi.");
+    if (!function.startsWith(prefix))
+        return nullptr;
+    const QString call = function.mid(prefix.size());
+    return calls.contains(call) ? text(call) : TaskValue(nullptr);
+}
+
+} // namespace
+
+BizHandler::BizHandler(Services services)
+    : _services(std::move(services))
+    , _frame(*_services.network)
+{ }
+
+QCoro::Task<TaskValue> BizHandler::execute(QString function, TaskValue params)
+{
+    const TaskParams p(name(), function, params);
+    if (function == QLatin1String("getUid"))
+        co_return _services.store->optInt(QStringLiteral("MasterUid"), 0);
+    if (function == QLatin1String("getAuthor"))
+        co_return text(Master::author());
+    if (function == QLatin1String("getBookId$NameByBookId")) {
+        const std::optional<BookPo> book = BookDao(currentDatabase()).getBookIdNameByBookId(p.integer(0));
+        if (!book)
+            co_return TaskValue();
+        co_return TaskValue {{"id", book->id}, {"name", text(book->name)}};
+    }
+    if (function == QLatin1String("listVolumeId$NameByBookId")) {
+        TaskValue volumes = TaskValue::array();
+        for (const BookVolumePo &volume : VolumeDao(currentDatabase()).listVolumeIdNameByBookId(p.integer(0)))
+            volumes.push_back({{"id", volume.id}, {"name", text(volume.name)}});
+        co_return volumes;
+    }
+    if (function == QLatin1String("listChapterId$VolumeId$Title$ContentByBookId")) {
+        TaskValue chapters = TaskValue::array();
+        for (const BookChapterPo &chapter :
+            ChapterDao(currentDatabase()).listChapterIdVolumeIdTitleContentByBookId(p.integer(0))) {
+            chapters.push_back({{"id", chapter.id}, {"volumeId", chapter.volumeId},
+                {"title", text(chapter.title)}, {"content", text(chapter.content)}});
+        }
+        co_return chapters;
+    }
+    if (function == QLatin1String("getBookPlaceMaxSort"))
+        co_return BookGroupDao(currentDatabase()).queryMaxSortByBookshelf().value_or(0);
+    if (function == QLatin1String("listElement")) {
+        TaskValue rows = TaskValue::array();
+        for (const QVariantMap &row : ElementDao(currentDatabase()).listElement()) {
+            rows.push_back({{"id", row.value(QStringLiteral("id")).toLongLong()},
+                {"bookId", row.value(QStringLiteral("bookId")).toLongLong()},
+                {"type", row.value(QStringLiteral("type")).toLongLong()},
+                {"name", text(row.value(QStringLiteral("name")).toString())}});
+        }
+        co_return rows;
+    }
+    const TaskValue call = syncApiCall(function);
+    if (!call.is_null()) {
+        if (!_services.syncApi)
+            throw AppException(QStringLiteral("同步服务不可用"));
+        TaskValue param = p.size() > 0 ? params[0] : TaskValue(nullptr);
+        auto pending = _services.syncApi(QString::fromStdString(call.get<std::string>()), std::move(param));
+        TaskValue answer = co_await std::move(pending);
+        co_return answer;
+    }
+    if (function == QLatin1String("SyncManager.isSyncConnected"))
+        co_return _services.isSyncConnected ? _services.isSyncConnected() : false;
+    if (FrameBizFunctions::handles(function)) {
+        auto pending = _frame.execute(function, std::move(params));
+        TaskValue answer = co_await std::move(pending);
+        co_return answer;
+    }
+    noSuchFunction(function);
+}
