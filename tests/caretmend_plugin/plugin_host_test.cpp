@@ -1,5 +1,6 @@
 #include "desktop/plugin_host/plugin_host.h"
 #include "desktop/plugin_host/plugin_method_codec.h"
+#include "recording_registrar.h"
 #include "testkit/wait.h"
 
 #include <QApplication>
@@ -62,7 +63,7 @@ protected:
         editor->setFocus();
         QApplication::processEvents();
         ASSERT_EQ(QGuiApplication::focusObject(), editor);
-        channel = host.loadCaretPlugin(&window, QStringLiteral(CARETMEND_PLUGIN_FILE));
+        channel = host.loadCaretPlugin(&window, caretPluginFile());
         ASSERT_NE(channel, nullptr);
     }
 
@@ -77,7 +78,7 @@ protected:
 TEST_F(PluginHostTest, LoadsTheLibraryOnceAndAnswersThePlatformVersion)
 {
     EXPECT_EQ(channel->name(), QStringLiteral("caretmend"));
-    EXPECT_EQ(host.loadCaretPlugin(&window, QStringLiteral(CARETMEND_PLUGIN_FILE)), channel);
+    EXPECT_EQ(host.loadCaretPlugin(&window, caretPluginFile()), channel);
     EXPECT_EQ(host.registrar()->pluginCount(), 1u);
 
     utsname name {};

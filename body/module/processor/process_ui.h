@@ -58,7 +58,8 @@ public:
     // (a bounded wait). Run once, at the end of the program; the bridge cannot start again.
     void stop();
 
-    bool isStarted() const { return _started.isCompleted(); }
+    // The worker answered 21 (and was not given up before).
+    bool isStarted() const { return _started.peek().has_value() && !_started.peek()->has_value(); }
     bool hasWorkerEnded() const { return _ended; }
     // The worker thread, for code that has to run something on it (null before start()).
     QThread *workerThread() const;

@@ -1,9 +1,9 @@
 #include "module/processor/task_error.h"
 
-#include "data/api/api_error.h"
 #include "module/sync/error/doc_sync_exception.h"
 #include "module/sync/error/validate_exception.h"
 #include "util/argument_error.h"
+#include "util/service_error.h"
 
 #include <cstdlib>
 #include <cxxabi.h>
@@ -45,7 +45,7 @@ const char *kindName(TaskError::Kind kind)
     case TaskError::Kind::validate:
         return "ValidateException";
     case TaskError::Kind::api:
-        return "ApiError";
+        return "ServiceError";
     case TaskError::Kind::argument:
         return "ArgumentError";
     case TaskError::Kind::other:
@@ -75,7 +75,7 @@ TaskError TaskError::capture(std::exception_ptr error)
         return object(Kind::docSync, e.error(), e.message());
     } catch (const ValidateException &e) {
         return object(Kind::validate, 0, e.message());
-    } catch (const ApiError &e) {
+    } catch (const ServiceError &e) {
         return object(Kind::api, e.code(), e.message());
     } catch (const ArgumentError &e) {
         return object(Kind::argument, 0, e.message(), e.name(), e.value());
@@ -105,7 +105,7 @@ void TaskError::raise() const
     case Kind::validate:
         throw ValidateException(message);
     case Kind::api:
-        throw ApiError(code, message);
+        throw ServiceError(code, message);
     case Kind::argument:
         throw ArgumentError(name, message, value);
     case Kind::other:

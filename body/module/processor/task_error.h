@@ -8,8 +8,9 @@
 #include <nlohmann/json.hpp>
 
 // A failure as it crosses the bridge: a plain message text, or an error object that keeps its kind
-// and fields (a sync exception its code, a REST error its code, an argument error its name and
-// value). Only copied data: a REST error's response stays on the thread it came from.
+// and fields (a sync exception its code, a service error its code, an argument error its name and
+// value). Only copied data: a REST error crosses as a ServiceError with its code and message, its
+// response stays on the thread it came from.
 class TaskError
 {
 public:

@@ -11,7 +11,7 @@ namespace {
 
 [[noreturn]] void wrongParameter(const QString &function, qsizetype index)
 {
-    throw AppException(QStringLiteral("kv.%1 的第%2个参数类型错误").arg(function).arg(index + 1));
+    throw TaskParameterTypeError(QStringLiteral("kv.%1 的第%2个参数类型错误").arg(function).arg(index + 1));
 }
 
 const Json &param(const Json &params, const QString &function, qsizetype index)

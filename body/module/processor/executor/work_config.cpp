@@ -1,8 +1,8 @@
 #include "module/processor/executor/work_config.h"
 
 #include "data/database/index/writer_database_work.h"
+#include "module/account/executor/master_executor.h"
 #include "module/processor/forwarding_service.h"
-#include "tool/account/master_executor.h"
 
 ProcessWork::Setup WorkConfig::setup(SyncHooks hooks)
 {

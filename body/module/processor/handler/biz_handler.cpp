@@ -6,7 +6,7 @@
 #include "data/database/writer/element_dao.h"
 #include "data/database/writer/volume_dao.h"
 #include "data/database/writer/writer_database_ui.h"
-#include "tool/account/master.h"
+#include "module/account/master.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/tasks/task_params.h"
 #include "util/app_exception.h"
@@ -51,21 +51,24 @@ QCoro::Task<TaskValue> BizHandler::execute(QString function, TaskValue params)
     if (function == QLatin1String("getAuthor"))
         co_return text(Master::author());
     if (function == QLatin1String("getBookId$NameByBookId")) {
-        const std::optional<BookPo> book = BookDao(currentDatabase()).getBookIdNameByBookId(p.integer(0));
+        const qint64 bookId = p.integer(0);
+        const std::optional<BookPo> book = BookDao(currentDatabase()).getBookIdNameByBookId(bookId);
         if (!book)
             co_return TaskValue();
         co_return TaskValue {{"id", book->id}, {"name", text(book->name)}};
     }
     if (function == QLatin1String("listVolumeId$NameByBookId")) {
+        const qint64 bookId = p.integer(0);
         TaskValue volumes = TaskValue::array();
-        for (const BookVolumePo &volume : VolumeDao(currentDatabase()).listVolumeIdNameByBookId(p.integer(0)))
+        for (const BookVolumePo &volume : VolumeDao(currentDatabase()).listVolumeIdNameByBookId(bookId))
             volumes.push_back({{"id", volume.id}, {"name", text(volume.name)}});
         co_return volumes;
     }
     if (function == QLatin1String("listChapterId$VolumeId$Title$ContentByBookId")) {
+        const qint64 bookId = p.integer(0);
         TaskValue chapters = TaskValue::array();
         for (const BookChapterPo &chapter :
-            ChapterDao(currentDatabase()).listChapterIdVolumeIdTitleContentByBookId(p.integer(0))) {
+            ChapterDao(currentDatabase()).listChapterIdVolumeIdTitleContentByBookId(bookId)) {
             chapters.push_back({{"id", chapter.id}, {"volumeId", chapter.volumeId},
                 {"title", text(chapter.title)}, {"content", text(chapter.content)}});
         }

@@ -1,11 +1,11 @@
 #include "module/processor/handler/ui_config.h"
 
+#include "module/account/master_handler.h"
 #include "module/processor/forwarding_service.h"
 #include "module/processor/handler/tool_handler.h"
 #include "module/processor/handler/writer_document_basic_dao_handler.h"
 #include "module/processor/handler/writer_document_type_dao_handler.h"
 #include "module/processor/process_ui.h"
-#include "tool/account/master_handler.h"
 #include "tool/device/devices_handler.h"
 #include "tool/storage/key_value_handler.h"
 
