@@ -35,6 +35,9 @@ wait_for 20 grep -q '"init_random_name"' "$settings" || fail "the random names w
 grep -q '"MasterUid"' "$settings" || fail "the guest account was not made current: $(cat "$settings")"
 logs() { cat "$XDG_DATA_HOME"/corvane/log/*.txt 2>/dev/null; }
 wait_for 10 eval 'logs | grep -q "输入法插件已加载"' || fail "the caret plug-in was not loaded: $(logs)"
+# The worker thread started with the program and answered the handshake.
+wait_for 20 eval 'logs | grep -q "异步任务已启动"' || fail "the worker thread did not start: $(logs)"
+wait_for 20 eval 'logs | grep -q "异步任务已就绪"' || fail "the worker thread did not get ready: $(logs)"
 wait_for 20 test -f "$XDG_DATA_HOME/applications/zerapond.desktop" || fail "the URL scheme was not registered"
 grep -q 'x-scheme-handler/zerapond' "$XDG_DATA_HOME/applications/zerapond.desktop" || fail "desktop entry lacks the scheme"
 
@@ -49,4 +52,13 @@ sleep 1.5
 box="$("$shot" "$out/window_smoke.png")"
 read -r _ _ _ width height <<<"$box"
 [ "$width" = 1036 ] && [ "$height" = 729 ] || fail "after the second start the screen shows ${width}x${height}"
+
+# Asked to end by the system, the program ends normally and stops its worker on the way out.
+kill -TERM "$pid"
+ended() { ! kill -0 "$pid" 2>/dev/null || [ "$(ps -o stat= -p "$pid" | cut -c1)" = Z ]; }
+wait_for 20 ended || fail "the program did not end on SIGTERM"
+status=0
+wait "$pid" || status=$?
+[ "$status" = 0 ] || fail "the program ended with status $status: $(tail -20 "$out/window_smoke_app.log")"
+logs | grep -q "异步任务退出 exitData: 0" || fail "the worker thread was not stopped at exit: $(logs)"
 echo "window_smoke: 1 passed, 0 failed"
