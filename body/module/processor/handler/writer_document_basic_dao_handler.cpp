@@ -2,6 +2,7 @@
 
 #include "data/database/writer/writer_database_ui.h"
 #include "data/database/writer/writer_document_basic_dao.h"
+#include "module/processor/handler/column_map_params.h"
 #include "module/sync/document/document_message.h"
 #include "tool/tasks/task_params.h"
 
@@ -23,17 +24,6 @@ TaskValue clients(const QList<DocumentClient> &list)
 TaskValue documentIds(const QList<DocumentId> &list)
 {
     return message::fromList(list, message::fromDocumentId);
-}
-
-QList<ColumnMap> columnMaps(const TaskParams &p, qsizetype index)
-{
-    QList<ColumnMap> maps;
-    for (const TaskValue &map : p.list(index)) {
-        if (!map.is_object())
-            p.wrongType(index, "列映射列表");
-        maps.append(message::toColumnMap(map));
-    }
-    return maps;
 }
 
 int pageArgument(const TaskParams &p, qsizetype index)
@@ -77,13 +67,13 @@ const QHash<QString, Function> &functions()
         {QStringLiteral("createDocuments"),
             [](auto &dao, auto &p) {
                 TaskValue ids = TaskValue::array();
-                for (const std::optional<std::int64_t> &id : dao.createDocuments(columnMaps(p, 1)))
+                for (const std::optional<std::int64_t> &id : dao.createDocuments(columnMapsParam(p, 1)))
                     ids.push_back(id ? TaskValue(*id) : TaskValue(nullptr));
                 return ids;
             }},
         {QStringLiteral("modifyDocuments"),
             [](auto &dao, auto &p) {
-                dao.modifyDocuments(columnMaps(p, 1));
+                dao.modifyDocuments(columnMapsParam(p, 1));
                 return TaskValue(nullptr);
             }},
         {QStringLiteral("deleteDocuments"),

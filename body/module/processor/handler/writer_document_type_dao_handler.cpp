@@ -9,6 +9,7 @@
 #include "data/database/writer/volume_dao.h"
 #include "data/database/writer/writer_database_ui.h"
 #include "data/database/writer/writer_document_type_dao.h"
+#include "module/processor/handler/column_map_params.h"
 #include "module/sync/document/document_message.h"
 #include "tool/tasks/task_params.h"
 
@@ -86,17 +87,6 @@ template<typename Po> TaskValue rows(const QList<Po> &list)
     return values;
 }
 
-QList<ColumnMap> columnMaps(const TaskParams &p, qsizetype index)
-{
-    QList<ColumnMap> maps;
-    for (const TaskValue &map : p.list(index)) {
-        if (!map.is_object())
-            p.wrongType(index, "列映射列表");
-        maps.append(message::toColumnMap(map));
-    }
-    return maps;
-}
-
 // The first-download flag of the write-record writes; absent counts as false.
 bool firstDownload(const TaskParams &p)
 {
@@ -167,17 +157,17 @@ QHash<QString, Function> buildFunctions(WriterDocumentTypeDaoHandler &handler)
         table.insert(QStringLiteral("add%1List").arg(name),
             [tableName, writeRecord](WriterDatabaseUi &db, qint64, const TaskParams &p) {
                 if (writeRecord)
-                    db.writerTypeDao().addWriteRecordList(columnMaps(p, 1), firstDownload(p));
+                    db.writerTypeDao().addWriteRecordList(columnMapsParam(p, 1), firstDownload(p));
                 else
-                    db.writerTypeDao().addList(tableName, columnMaps(p, 1));
+                    db.writerTypeDao().addList(tableName, columnMapsParam(p, 1));
                 return none();
             });
         table.insert(QStringLiteral("set%1List").arg(name),
             [tableName, writeRecord](WriterDatabaseUi &db, qint64, const TaskParams &p) {
                 if (writeRecord)
-                    db.writerTypeDao().setWriteRecordList(columnMaps(p, 1), firstDownload(p));
+                    db.writerTypeDao().setWriteRecordList(columnMapsParam(p, 1), firstDownload(p));
                 else
-                    db.writerTypeDao().setList(tableName, columnMaps(p, 1));
+                    db.writerTypeDao().setList(tableName, columnMapsParam(p, 1));
                 return none();
             });
         table.insert(QStringLiteral("delBy%1IdList").arg(name),

@@ -12,9 +12,7 @@ namespace {
 
 QCoro::Task<Json> dao(QString function, Json params)
 {
-    auto pending = uiTask(QStringLiteral("WriterDocumentBasicDao"), std::move(function), std::move(params));
-    Json answer = co_await std::move(pending);
-    co_return answer;
+    return uiTask(QStringLiteral("WriterDocumentBasicDao"), std::move(function), std::move(params));
 }
 
 Json params(std::int64_t uid, Json list)

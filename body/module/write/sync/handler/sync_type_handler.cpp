@@ -16,9 +16,7 @@ namespace {
 
 QCoro::Task<Json> dao(QString function, Json params)
 {
-    auto pending = uiTask(QStringLiteral("WriterDocumentTypeDao"), std::move(function), std::move(params));
-    Json answer = co_await std::move(pending);
-    co_return answer;
+    return uiTask(QStringLiteral("WriterDocumentTypeDao"), std::move(function), std::move(params));
 }
 
 } // namespace

@@ -82,6 +82,15 @@ protected:
 
     static QVariant file(const QString &path) { return QVariant::fromValue(FileValue {path}); }
 
+    // A record naming one document, as a deletion hands it over.
+    static DocumentClient reference(int type, qint64 id)
+    {
+        DocumentClient client;
+        client.type = type;
+        client.id = id;
+        return client;
+    }
+
 private:
     static const QList<AttrMarkPtr> &marksOf(int type)
     {

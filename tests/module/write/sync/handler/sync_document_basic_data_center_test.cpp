@@ -25,6 +25,23 @@ QString cid(int n)
     return QStringLiteral("%1").arg(n, 32, 10, QLatin1Char('0'));
 }
 
+struct Values
+{
+    std::int64_t sequence, cloudSize;
+    bool compress, manual;
+};
+
+// On the worker: the four per-user values of uid 5 that can be read.
+QCoro::Task<Values> readValues()
+{
+    SyncDocumentBasicDataCenter center;
+    const std::int64_t sequence = co_await center.getSequence(5);
+    const std::int64_t cloudSize = co_await center.getCloudSize(5);
+    const bool compress = co_await center.getCompress(5);
+    const bool manual = co_await center.getManualSync(5);
+    co_return Values {sequence, cloudSize, compress, manual};
+}
+
 } // namespace
 
 TEST_F(SyncDocumentBasicDataCenterTest, RecordsAreWrittenAndReadInOneTaskPerList)
@@ -155,18 +172,10 @@ TEST_F(SyncDocumentBasicDataCenterTest, PagesHold999RecordsAndLongIdListsAreSpli
 
 TEST_F(SyncDocumentBasicDataCenterTest, PerUserValuesLiveInTheSettingsStore)
 {
-    struct Values
-    {
-        std::int64_t sequence, cloudSize;
-        bool compress, manual;
-    };
     const Values fresh = onWorker<Values>([]() -> QCoro::Task<Values> {
-        SyncDocumentBasicDataCenter center;
-        const std::int64_t sequence = co_await center.getSequence(uid);
-        const std::int64_t cloudSize = co_await center.getCloudSize(uid);
-        const bool compress = co_await center.getCompress(uid);
-        const bool manual = co_await center.getManualSync(uid);
-        co_return Values {sequence, cloudSize, compress, manual};
+        auto reading = readValues();
+        const Values values = co_await std::move(reading);
+        co_return values;
     });
     EXPECT_EQ(fresh.sequence, 0);
     EXPECT_EQ(fresh.cloudSize, 0);
@@ -181,11 +190,9 @@ TEST_F(SyncDocumentBasicDataCenterTest, PerUserValuesLiveInTheSettingsStore)
         co_await center.setDeletedSize(uid, 300);
         co_await center.setCompress(uid, true);
         co_await center.setManualSync(uid, true);
-        const std::int64_t sequence = co_await center.getSequence(uid);
-        const std::int64_t cloudSize = co_await center.getCloudSize(uid);
-        const bool compress = co_await center.getCompress(uid);
-        const bool manual = co_await center.getManualSync(uid);
-        co_return Values {sequence, cloudSize, compress, manual};
+        auto reading = readValues();
+        const Values values = co_await std::move(reading);
+        co_return values;
     });
     EXPECT_EQ(stored.sequence, 42);
     EXPECT_EQ(stored.cloudSize, 1 << 20);

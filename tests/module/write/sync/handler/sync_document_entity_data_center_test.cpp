@@ -79,11 +79,8 @@ TEST_F(SyncDocumentEntityDataCenterTest, DeletingABookAnswersItsDependentsInTabl
     writeTwoBooks();
     const QList<std::int64_t> dependents
         = onWorker<QList<std::int64_t>>([]() -> QCoro::Task<QList<std::int64_t>> {
-              DocumentClient book;
-              book.id = 1;
-              book.type = 12;
               SyncDocumentEntityDataCenter center;
-              const QList<DocumentClient> deleted {book};
+              const QList<DocumentClient> deleted {reference(12, 1)};
               const QList<std::int64_t> found = co_await center.deleteDocumentEntity(uid, deleted);
               co_return found;
           });
@@ -99,17 +96,8 @@ TEST_F(SyncDocumentEntityDataCenterTest, DependentsOfSeveralTypesComeOnce)
     writeTwoBooks();
     const QList<std::int64_t> dependents
         = onWorker<QList<std::int64_t>>([]() -> QCoro::Task<QList<std::int64_t>> {
-              DocumentClient book;
-              book.id = 1;
-              book.type = 12;
-              DocumentClient volume;
-              volume.id = 2;
-              volume.type = 13;
-              DocumentClient chapter;
-              chapter.id = 9;
-              chapter.type = 14;
               SyncDocumentEntityDataCenter center;
-              const QList<DocumentClient> deleted {volume, book, chapter};
+              const QList<DocumentClient> deleted {reference(13, 2), reference(12, 1), reference(14, 9)};
               const QList<std::int64_t> found = co_await center.deleteDocumentEntity(uid, deleted);
               co_return found;
           });
@@ -269,12 +257,8 @@ TEST_F(SyncDocumentEntityDataCenterTest, DeletingTheLastWriteRecordClearsTheDayS
                 records.append(document(21, id));
             co_await center.createDocumentEntity(uid, records, true);
             QList<DocumentClient> deleted;
-            for (qint64 id : remove) {
-                DocumentClient record;
-                record.id = id;
-                record.type = 21;
-                deleted.append(record);
-            }
+            for (qint64 id : remove)
+                deleted.append(reference(21, id));
             const QList<std::int64_t> dependents = co_await center.deleteDocumentEntity(uid, deleted);
             co_return dependents;
         });
