@@ -1,3 +1,4 @@
+#include "data/database/index/writer_database_work.h"
 #include "module/processor/bridge_fixture.h"
 #include "module/processor/forwarding_service.h"
 #include "module/processor/pending_tasks.h"
@@ -78,6 +79,28 @@ TEST_F(ProcessBridgeTest, HandshakeReadiesTheWorkerWithTheProgramsValues)
     const QString log = logText();
     EXPECT_TRUE(log.contains(QStringLiteral("异步任务已启动")));
     EXPECT_TRUE(log.contains(QStringLiteral("异步任务已就绪")));
+}
+
+TEST_F(ProcessBridgeTest, AccountSwitchesFollowTheWorkersPreparation)
+{
+    process = std::make_unique<ProcessUi>(WorkConfig::setup());
+    waitFor(process->start());
+    const UiHandlerServices services = handlerServices();
+    waitFor(process->run([services](ProcessUi &ui) { uiConfig(ui, services); }));
+    // A sign-in before the worker is ready: the account is stored first, the worker reads it then.
+    waitFor(store.setInt(QStringLiteral("MasterUid"), 12));
+    waitFor(process->executeTask("MasterExecutor", "onAccountLogin", {12, false}));
+    waitFor(process->startup());
+    const auto indexUid = [this] {
+        return onWorker<qint64>(
+            []() -> QCoro::Task<qint64> { co_return WriterDatabaseWork::indexes().uid(); });
+    };
+    EXPECT_EQ(indexUid(), 12);
+    // Once ready, a switch reopens the worker's index for the new account.
+    waitFor(process->executeTask("MasterExecutor", "onAccountLogin", {13, false}));
+    EXPECT_EQ(indexUid(), 13);
+    waitFor(process->executeTask("MasterExecutor", "onAccountLogout"));
+    EXPECT_EQ(indexUid(), 0);
 }
 
 TEST_F(ProcessBridgeTest, StartedCallbackRunsBeforeLaunchCompletes)

@@ -24,9 +24,16 @@ void WorkConfig::registerExecutors(ProcessWork &work, const SyncHooks &hooks)
             if (shutdown)
                 shutdown();
         });
+    // Before the worker is ready there is nothing to switch: its preparation reads the uid the UI
+    // thread holds then, which an account switch has already stored.
+    ProcessWork *owner = &work;
     work.registerExecutor(
         std::make_shared<ForwardingExecutor>(QString::fromLatin1(MasterExecutor::executorName),
-            [master](QString function, TaskValue params) -> QCoro::Task<TaskValue> {
+            [master, owner](QString function, TaskValue params) -> QCoro::Task<TaskValue> {
+                const bool switching = function == QLatin1String("onAccountLogin")
+                    || function == QLatin1String("onAccountLogout");
+                if (switching && !owner->environment().isReady())
+                    co_return TaskValue();
                 co_return master->execute(function, params);
             }));
 }
