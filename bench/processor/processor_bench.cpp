@@ -5,6 +5,7 @@
 #include "module/processor/process_ui.h"
 #include "tool/log/common_log.h"
 #include "tool/storage/local_file_storage.h"
+#include "util/message_text.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -67,10 +68,10 @@ QCoro::Task<std::vector<qint64>> bridgeRounds(ProcessUi &process, QString text)
     for (int i = 0; i < warmUp + rounds; ++i) {
         clock.start();
         TaskValue params = TaskValue::array();
-        params.push_back(text.toStdString());
+        params.push_back(message_text::from(text));
         auto pending = process.executeTask(QStringLiteral("Echo"), QStringLiteral("echo"), std::move(params));
         const TaskValue answer = co_await std::move(pending);
-        const QString back = QString::fromStdString(answer.get_ref<const std::string &>());
+        const QString back = message_text::toQString(answer);
         const qint64 elapsed = clock.nsecsElapsed();
         if (back.size() != text.size())
             std::fprintf(stderr, "the echo changed the text\n");

@@ -1,11 +1,12 @@
 #include "module/processor/process_task.h"
 
 #include "tool/log/log_masker.h"
+#include "util/message_text.h"
 
 QString taskValueText(const TaskValue &value)
 {
-    return QString::fromStdString(
-        LogMasker::masked(value).dump(-1, ' ', false, TaskValue::error_handler_t::replace));
+    return QString::fromStdString(LogMasker::masked(message_text::readable(value))
+                                      .dump(-1, ' ', false, TaskValue::error_handler_t::replace));
 }
 
 QString Task::toString() const

@@ -4,6 +4,7 @@
 #include "tool/tasks/task_params.h"
 #include "tool/tasks/task_sender.h"
 #include "util/app_exception.h"
+#include "util/message_text.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -29,9 +30,9 @@ bool hasParam(const Json &params, qsizetype index)
 QString text(const Json &params, const QString &function, qsizetype index)
 {
     const Json &value = param(params, function, index);
-    if (!value.is_string())
+    if (!message_text::isText(value))
         wrongParameter(function, index);
-    return QString::fromStdString(value.get<std::string>());
+    return message_text::toQString(value);
 }
 
 qint64 integer(const Json &params, const QString &function, qsizetype index)
@@ -57,9 +58,9 @@ QStringList textList(const Json &params, const QString &function, qsizetype inde
         wrongParameter(function, index);
     QStringList list;
     for (const Json &item : value) {
-        if (!item.is_string())
+        if (!message_text::isText(item))
             wrongParameter(function, index);
-        list.append(QString::fromStdString(item.get<std::string>()));
+        list.append(message_text::toQString(item));
     }
     return list;
 }
@@ -198,9 +199,9 @@ QCoro::Task<std::optional<QString>> KeyValueHandler::getString(QString key)
     const Json answer = co_await std::move(pending);
     if (answer.is_null())
         co_return std::nullopt;
-    if (!answer.is_string())
+    if (!message_text::isText(answer))
         throw AppException(QStringLiteral("kv 的结果类型错误"));
-    co_return QString::fromStdString(answer.get<std::string>());
+    co_return message_text::toQString(answer);
 }
 
 QCoro::Task<bool> KeyValueHandler::remove(QString key)

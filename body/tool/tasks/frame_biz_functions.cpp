@@ -6,6 +6,7 @@
 #include "tool/tasks/task_params.h"
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
+#include "util/message_text.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -15,8 +16,8 @@ QString textOf(const Json &value)
 {
     if (value.is_null())
         return QStringLiteral("null");
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
+    if (message_text::isText(value))
+        return message_text::toQString(value);
     // Structured values are logged (and failure toasts are too): their secrets are masked first.
     return QString::fromStdString(
         LogMasker::masked(value).dump(-1, ' ', false, Json::error_handler_t::replace));
@@ -51,10 +52,9 @@ QCoro::Task<Json> FrameBizFunctions::execute(QString function, Json params)
 {
     if (function == QLatin1String("log")) {
         const Json &level = param(params, 0, function);
-        if (!level.is_string())
+        if (!message_text::isText(level))
             throw AppException(QStringLiteral("缺少Log类型"));
-        CommonLog::writeForwarded(
-            QString::fromStdString(level.get<std::string>()), textOf(param(params, 1, function)));
+        CommonLog::writeForwarded(message_text::toQString(level), textOf(param(params, 1, function)));
         co_return Json();
     }
     if (function == QLatin1String("Toasts.showInfo")) {

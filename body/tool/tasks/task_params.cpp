@@ -1,5 +1,7 @@
 #include "tool/tasks/task_params.h"
 
+#include "util/message_text.h"
+
 #include <limits>
 
 using Json = nlohmann::ordered_json;
@@ -49,12 +51,6 @@ bool isInteger(const Json &value)
     return value.is_number_unsigned() && value.get<quint64>() <= quint64(std::numeric_limits<qint64>::max());
 }
 
-QString textOf(const Json &value)
-{
-    const auto &text = value.get_ref<const std::string &>();
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 } // namespace
 
 qint64 TaskParams::integer(qsizetype index) const
@@ -76,15 +72,15 @@ bool TaskParams::boolean(qsizetype index) const
 QString TaskParams::text(qsizetype index) const
 {
     const Json &value = at(index);
-    if (!value.is_string())
+    if (!message_text::isText(value))
         wrongType(index, "文本");
-    return textOf(value);
+    return message_text::toQString(value);
 }
 
 QByteArray TaskParams::bytes(qsizetype index) const
 {
     const Json &value = at(index);
-    if (!value.is_binary())
+    if (!message_text::isBytes(value))
         wrongType(index, "字节");
     const auto &binary = value.get_binary();
     return QByteArray(reinterpret_cast<const char *>(binary.data()), qsizetype(binary.size()));
@@ -117,9 +113,9 @@ QStringList TaskParams::texts(qsizetype index) const
     QStringList result;
     result.reserve(qsizetype(value.size()));
     for (const Json &item : value) {
-        if (!item.is_string())
+        if (!message_text::isText(item))
             wrongType(index, "文本列表");
-        result.append(textOf(item));
+        result.append(message_text::toQString(item));
     }
     return result;
 }

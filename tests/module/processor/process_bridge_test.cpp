@@ -6,6 +6,7 @@
 #include "module/sync/error/doc_sync_exception.h"
 #include "tool/app/startup_fatal_error.h"
 #include "util/argument_error.h"
+#include "util/message_text.h"
 #include "util/service_error.h"
 
 #include <QSemaphore>
@@ -261,6 +262,23 @@ TEST_F(ProcessBridgeTest, TasksInterleaveWhileTheOtherSideIsWaiting)
     // The worker reaches the settings store only through the bridge, and sees its own writes.
     EXPECT_EQ(waitFor(process->executeTask("Probe", "kv", {"sequence:9", 12})), TaskValue(12));
     EXPECT_EQ(store.getInt("sequence:9"), 12);
+}
+
+TEST_F(ProcessBridgeTest, TextsCrossUnitForUnit)
+{
+    startBridge(addProbe);
+    // Full-width spaces, markup, a surrogate pair and an unpaired surrogate, which UTF-8 would lose.
+    QString chapter = QStringLiteral("　　«角»张三‼看向窗外\U0001F600");
+    chapter.append(QChar(0xD800));
+    chapter.append(QStringLiteral("。"));
+    const TaskValue back
+        = waitFor(process->executeTask("Probe", "echo", TaskValue::array({message_text::from(chapter)})));
+    EXPECT_EQ(message_text::toQString(back), chapter);
+    // The settings store takes such a text as it takes a plain one.
+    const TaskValue stored
+        = onWorker<TaskValue>(workerTask("kv", "setString", {"draft", message_text::from(chapter)}));
+    EXPECT_EQ(stored, TaskValue(true));
+    EXPECT_EQ(store.getString("draft"), chapter);
 }
 
 TEST_F(ProcessBridgeTest, OrderIsKeptPerSender)

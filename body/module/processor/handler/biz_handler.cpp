@@ -10,6 +10,7 @@
 #include "tool/storage/local_value_storage.h"
 #include "tool/tasks/task_params.h"
 #include "util/app_exception.h"
+#include "util/message_text.h"
 
 #include <QVariantMap>
 
@@ -17,7 +18,7 @@ namespace {
 
 TaskValue text(const QString &value)
 {
-    return value.toStdString();
+    return message_text::from(value);
 }
 
 SqliteDatabase &currentDatabase()
@@ -25,15 +26,15 @@ SqliteDatabase &currentDatabase()
     return WriterDatabaseUi::db().database();
 }
 
-TaskValue syncApiCall(const QString &function)
+// The call named by a "SyncApi." function, or none.
+std::optional<QString> syncApiCall(const QString &function)
 {
     static const QStringList calls {QStringLiteral("token"), QStringLiteral("checkout"),
         QStringLiteral("running"), QStringLiteral("commit"), QStringLiteral("discard")};
     const QString prefix = QStringLiteral("SyncApi.");
-    if (!function.startsWith(prefix))
-        return nullptr;
-    const QString call = function.mid(prefix.size());
-    return calls.contains(call) ? text(call) : TaskValue(nullptr);
+    if (!function.startsWith(prefix) || !calls.contains(function.mid(prefix.size())))
+        return std::nullopt;
+    return function.mid(prefix.size());
 }
 
 } // namespace
@@ -86,12 +87,12 @@ QCoro::Task<TaskValue> BizHandler::execute(QString function, TaskValue params)
         }
         co_return rows;
     }
-    const TaskValue call = syncApiCall(function);
-    if (!call.is_null()) {
+    const std::optional<QString> call = syncApiCall(function);
+    if (call) {
         if (!_services.syncApi)
             throw AppException(QStringLiteral("同步服务不可用"));
         TaskValue param = p.size() > 0 ? params[0] : TaskValue(nullptr);
-        auto pending = _services.syncApi(QString::fromStdString(call.get<std::string>()), std::move(param));
+        auto pending = _services.syncApi(*call, std::move(param));
         TaskValue answer = co_await std::move(pending);
         co_return answer;
     }

@@ -12,6 +12,7 @@
 #include "module/processor/handler/column_map_params.h"
 #include "module/sync/document/document_message.h"
 #include "tool/tasks/task_params.h"
+#include "util/message_text.h"
 
 #include <QHash>
 
@@ -23,12 +24,12 @@ using Function = std::function<TaskValue(WriterDatabaseUi &db, qint64 uid, const
 
 TaskValue text(const QString &value)
 {
-    return value.toStdString();
+    return message_text::from(value);
 }
 
 TaskValue file(const FileValue &value)
 {
-    return FileConverter::encode(value).toStdString();
+    return message_text::from(FileConverter::encode(value));
 }
 
 TaskValue row(const BookGroupPo &po)

@@ -2,6 +2,7 @@
 
 #include "entity/po/file_value.h"
 #include "util/app_exception.h"
+#include "util/message_text.h"
 
 #include <QByteArray>
 
@@ -18,8 +19,7 @@ namespace {
 
 QString text(const Value &value)
 {
-    const auto &utf8 = value.get_ref<const std::string &>();
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    return message_text::toQString(value);
 }
 
 bool isInteger(const Value &value)
@@ -68,7 +68,7 @@ std::optional<std::int64_t> nullableIntegerField(const Value &map, const char *k
 QString textField(const Value &map, const char *key, const char *what)
 {
     const Value &value = field(map, key, what);
-    if (!value.is_string())
+    if (!message_text::isText(value))
         refuse(what);
     return text(value);
 }
@@ -91,7 +91,7 @@ Value fromVariant(const QVariant &value)
     if (!value.isValid() || value.isNull()) {
         // A null QString is the empty text, not an absent value.
         if (value.typeId() == QMetaType::QString)
-            return "";
+            return message_text::from(QString());
         return nullptr;
     }
     switch (value.typeId()) {
@@ -116,7 +116,7 @@ Value fromVariant(const QVariant &value)
     case QMetaType::Float:
         return value.toDouble();
     case QMetaType::QString:
-        return value.toString().toStdString();
+        return message_text::from(value.toString());
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
         return Value::binary(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
@@ -125,7 +125,7 @@ Value fromVariant(const QVariant &value)
         break;
     }
     if (value.metaType() == QMetaType::fromType<FileValue>())
-        return value.value<FileValue>().path.toStdString();
+        return message_text::from(value.value<FileValue>().path);
     throw AppException(QStringLiteral("不能传给另一线程的值类型：%1").arg(QLatin1String(value.typeName())));
 }
 
@@ -139,7 +139,7 @@ QVariant toVariant(const Value &value)
         return QVariant::fromValue(value.get<qint64>());
     if (value.is_number())
         return value.get<double>();
-    if (value.is_string())
+    if (message_text::isText(value))
         return text(value);
     if (value.is_binary()) {
         const auto &binary = value.get_binary();
@@ -170,10 +170,10 @@ Value fromClient(const DocumentClient &client)
 {
     Value value = {
         {"id", client.id},
-        {"cid", client.cid.toStdString()},
+        {"cid", message_text::from(client.cid)},
         {"type", client.type},
         {"change", client.change},
-        {"chain", client.chain.toStdString()},
+        {"chain", message_text::from(client.chain)},
         {"size", client.size},
         {"conflict", client.conflict},
         {"level", client.level},
@@ -204,7 +204,7 @@ DocumentClient toClient(const Value &value)
     client.type = int(integerField(value, "type", what));
     client.change = integerField(value, "change", what);
     const auto chain = value.find("chain");
-    if (chain != value.end() && chain->is_string())
+    if (chain != value.end() && message_text::isText(*chain))
         client.chain = text(*chain);
     client.size = optionalIntegerField(value, "size", 0, what);
     client.conflict = optionalIntegerField(value, "conflict", 0, what);
@@ -221,7 +221,7 @@ DocumentClient toClient(const Value &value)
 
 Value fromDocumentId(const DocumentId &id)
 {
-    return {{"id", id.id}, {"cid", id.cid.toStdString()}};
+    return {{"id", id.id}, {"cid", message_text::from(id.cid)}};
 }
 
 DocumentId toDocumentId(const Value &value)
@@ -258,7 +258,7 @@ Value fromTexts(const QStringList &texts)
 {
     Value list = Value::array();
     for (const QString &item : texts)
-        list.push_back(item.toStdString());
+        list.push_back(message_text::from(item));
     return list;
 }
 

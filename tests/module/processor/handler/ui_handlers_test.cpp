@@ -1,6 +1,7 @@
 #include "data/database/writer/writer_database_ui.h"
 #include "module/processor/bridge_fixture.h"
 #include "module/processor/handler/writer_document_type_dao_handler.h"
+#include "util/message_text.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,8 @@ protected:
     void check(const QList<Case> &cases)
     {
         for (const Case &c : cases) {
-            const TaskValue answer = onWorker<TaskValue>(ask(c.handler, c.function, c.params));
+            const TaskValue answer
+                = message_text::readable(onWorker<TaskValue>(ask(c.handler, c.function, c.params)));
             EXPECT_EQ(answer, c.answer) << c.name << ": " << answer.dump();
         }
     }

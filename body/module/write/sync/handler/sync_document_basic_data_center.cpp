@@ -4,6 +4,7 @@
 #include "module/write/sync/handler/ui_tasks.h"
 #include "tool/storage/key_value_handler.h"
 #include "util/app_exception.h"
+#include "util/message_text.h"
 
 using Json = nlohmann::ordered_json;
 namespace message = document_message;
@@ -54,10 +55,10 @@ Json pageParams(std::int64_t uid, int page)
 Json storedFields(const DocumentClient &document)
 {
     return {
-        {"cid", document.cid.toStdString()},
+        {"cid", message_text::from(document.cid)},
         {"type", document.type},
         {"change", document.change},
-        {"chain", document.chain.toStdString()},
+        {"chain", message_text::from(document.chain)},
         {"size", document.size},
         {"conflict", document.conflict},
         {"level", document.level},
