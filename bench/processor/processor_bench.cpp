@@ -1,6 +1,7 @@
 // The cost of one task over the worker bridge: a 5 KB chapter text goes UI → worker → UI, the next
-// task leaving when the answer is back. Baseline: a bare queued-signal ping-pong between the same
-// two threads carrying the same text. Prints p50 and p99 of 10,000 round trips of each.
+// task leaving when the answer is back. Baseline: a bare queued-signal ping-pong between the main
+// thread and a second QThread carrying the same text. The two run in alternating blocks of 500, so
+// that both meet the same load of the machine; prints p50 and p99 of 10,000 round trips of each.
 #include "module/processor/executor.h"
 #include "module/processor/process_ui.h"
 #include "tool/log/common_log.h"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr int warmUp = 500;
 constexpr int rounds = 10000;
+constexpr int block = 500;
 
 // About 5 KB of a chapter: 2,560 UTF-16 units of Chinese prose with punctuation and line breaks.
 QString chapterText()
@@ -60,12 +62,12 @@ public:
     }
 };
 
-QCoro::Task<std::vector<qint64>> bridgeRounds(ProcessUi &process, QString text)
+QCoro::Task<std::vector<qint64>> bridgeRounds(ProcessUi &process, QString text, int count)
 {
     std::vector<qint64> nanos;
-    nanos.reserve(rounds);
+    nanos.reserve(size_t(count));
     QElapsedTimer clock;
-    for (int i = 0; i < warmUp + rounds; ++i) {
+    for (int i = 0; i < count; ++i) {
         clock.start();
         TaskValue params = TaskValue::array();
         params.push_back(message_text::from(text));
@@ -75,23 +77,9 @@ QCoro::Task<std::vector<qint64>> bridgeRounds(ProcessUi &process, QString text)
         const qint64 elapsed = clock.nsecsElapsed();
         if (back.size() != text.size())
             std::fprintf(stderr, "the echo changed the text\n");
-        if (i >= warmUp)
-            nanos.push_back(elapsed);
+        nanos.push_back(elapsed);
     }
     co_return nanos;
-}
-
-std::vector<qint64> measureBridge(const QString &text)
-{
-    ProcessWork::Setup setup;
-    setup.config = [](ProcessWork &work) { work.registerExecutor(std::make_shared<EchoExecutor>()); };
-    ProcessUi process(setup);
-    QCoro::waitFor(process.start());
-    QCoro::waitFor(process.run({}));
-    QCoro::waitFor(process.startup());
-    std::vector<qint64> nanos = QCoro::waitFor(bridgeRounds(process, text));
-    process.stop();
-    return nanos;
 }
 
 // The baseline's two ends: the ping on the main thread, the pong on a second thread.
@@ -110,8 +98,16 @@ class Ping : public QObject
 public:
     explicit Ping(QString text)
         : _text(std::move(text))
+    { }
+
+    // Runs `count` round trips in the event loop and answers their times.
+    std::vector<qint64> run(int count)
     {
-        _nanos.reserve(rounds);
+        _left = count;
+        _nanos.clear();
+        QMetaObject::invokeMethod(this, &Ping::start, Qt::QueuedConnection);
+        QCoreApplication::exec();
+        return _nanos;
     }
 
     void start()
@@ -122,19 +118,15 @@ public:
 
     void pong(const QString &text)
     {
-        const qint64 elapsed = _clock.nsecsElapsed();
+        _nanos.push_back(_clock.nsecsElapsed());
         if (text.size() != _text.size())
             std::fprintf(stderr, "the pong changed the text\n");
-        if (++_count > warmUp)
-            _nanos.push_back(elapsed);
-        if (_count == warmUp + rounds) {
+        if (--_left == 0) {
             QCoreApplication::quit();
             return;
         }
         start();
     }
-
-    const std::vector<qint64> &nanos() const { return _nanos; }
 
 signals:
     void pinged(const QString &text);
@@ -142,25 +134,9 @@ signals:
 private:
     QString _text;
     QElapsedTimer _clock;
-    int _count = 0;
+    int _left = 0;
     std::vector<qint64> _nanos;
 };
-
-std::vector<qint64> measurePingPong(const QString &text)
-{
-    QThread thread;
-    Pong pong;
-    pong.moveToThread(&thread);
-    thread.start();
-    Ping ping(text);
-    QObject::connect(&ping, &Ping::pinged, &pong, &Pong::ping, Qt::QueuedConnection);
-    QObject::connect(&pong, &Pong::ponged, &ping, &Ping::pong, Qt::QueuedConnection);
-    QMetaObject::invokeMethod(&ping, &Ping::start, Qt::QueuedConnection);
-    QCoreApplication::exec();
-    thread.quit();
-    thread.wait();
-    return ping.nanos();
-}
 
 void report(const char *name, const std::vector<qint64> &nanos)
 {
@@ -178,8 +154,36 @@ int main(int argc, char **argv)
     const QString text = chapterText();
     std::printf("payload: %lld UTF-16 units (%lld bytes as UTF-16, %lld as UTF-8)\n", qlonglong(text.size()),
         qlonglong(text.size() * 2), qlonglong(text.toUtf8().size()));
-    const std::vector<qint64> baseline = measurePingPong(text);
-    const std::vector<qint64> bridge = measureBridge(text);
+
+    QThread thread;
+    Pong pong;
+    pong.moveToThread(&thread);
+    thread.start();
+    Ping ping(text);
+    QObject::connect(&ping, &Ping::pinged, &pong, &Pong::ping, Qt::QueuedConnection);
+    QObject::connect(&pong, &Pong::ponged, &ping, &Ping::pong, Qt::QueuedConnection);
+
+    ProcessWork::Setup setup;
+    setup.config = [](ProcessWork &work) { work.registerExecutor(std::make_shared<EchoExecutor>()); };
+    ProcessUi process(setup);
+    QCoro::waitFor(process.start());
+    QCoro::waitFor(process.run({}));
+    QCoro::waitFor(process.startup());
+
+    ping.run(warmUp);
+    QCoro::waitFor(bridgeRounds(process, text, warmUp));
+    std::vector<qint64> baseline;
+    std::vector<qint64> bridge;
+    for (int done = 0; done < rounds; done += block) {
+        const std::vector<qint64> pings = ping.run(block);
+        baseline.insert(baseline.end(), pings.begin(), pings.end());
+        const std::vector<qint64> tasks = QCoro::waitFor(bridgeRounds(process, text, block));
+        bridge.insert(bridge.end(), tasks.begin(), tasks.end());
+    }
+    process.stop();
+    thread.quit();
+    thread.wait();
+
     report("queued-signal ping-pong between two QThreads", baseline);
     report("bridge task UI -> worker -> UI", bridge);
     const double ratio = percentiles(bridge).p99 / percentiles(baseline).p99;
