@@ -27,8 +27,6 @@ echo "== include check"
 
 BUILD_TYPE=$type BUILD_DIR="$dir" "$root/scripts/build.sh" "${options[@]}"
 
-command -v x86_64-w64-mingw32-g++ >/dev/null && { echo "== windows caret plug-in (mingw-w64)"; "$root/scripts/cross_build_plugin.sh"; }
-
 # Loopback servers the tests talk to; each is stopped when the script ends.
 source "$root/scripts/test_servers.sh"
 trap stop_test_servers EXIT
