@@ -1,5 +1,5 @@
 #include "data/database/writer/writer_database_ui.h"
-#include "module/processor/bridge_fixture.h"
+#include "module/processor/fixture/bridge_fixture.h"
 #include "module/processor/handler/writer_document_type_dao_handler.h"
 #include "util/message_text.h"
 

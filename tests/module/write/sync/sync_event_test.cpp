@@ -1,4 +1,4 @@
-#include "module/processor/bridge_fixture.h"
+#include "module/processor/fixture/bridge_fixture.h"
 #include "module/write/sync/simple_cloud_sync_event.h"
 #include "module/write/sync/sync_event.h"
 #include "module/write/sync/sync_logger.h"

@@ -3,7 +3,7 @@
 #include "data/database/box/dataset.h"
 #include "data/database/writer/writer_database_ui.h"
 #include "entity/po/file_value.h"
-#include "module/processor/bridge_fixture.h"
+#include "module/processor/fixture/bridge_fixture.h"
 #include "module/sync/document/document_special_client.h"
 #include "module/write/sync/doc_book.h"
 #include "module/write/sync/doc_book_chapter.h"
