@@ -2,11 +2,13 @@
 
 #include "pages/startup_failure_screen.h"
 #include "tool/app/app_lifecycle.h"
-#include "tool/app/startup_fatal_error.h"
+#include "tool/log/common_log.h"
 #include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
+#include "widget/scaffold/window_caption.h"
 
 #include <QPainter>
+#include <QVBoxLayout>
 
 SplashPage::SplashPage(QWidget *parent)
     : BaseState(parent)
@@ -26,28 +28,33 @@ QCoro::Task<> SplashPage::init()
     if (!lifecycle)
         co_return;
     std::exception_ptr error;
-    bool fatal = false;
     try {
         co_await lifecycle->init();
         co_await lifecycle->launch();
-    } catch (const StartupFatalError &) {
-        error = std::current_exception();
-        fatal = true;
     } catch (...) {
         error = std::current_exception();
     }
-    if (!error)
-        co_return;
-    if (!fatal) {
-        Toasts::showFail(BaseViewModel::errorText(error));
-        co_return;
+    if (error) {
+        const QString text = BaseViewModel::errorText(error);
+        CommonLog::logError(QStringLiteral("SplashPage.init:") + text);
+        Toasts::showFail(text);
+        showFailure(text);
     }
-    // Nothing works without the worker: the program's window gives way to the failure screen.
-    auto *screen = new StartupFailureScreen(BaseViewModel::errorText(error), QStringLiteral("at launch"));
-    screen->setAttribute(Qt::WA_DeleteOnClose);
-    screen->resize(window()->size());
+}
+
+void SplashPage::showFailure(const QString &error)
+{
+    if (findChild<StartupFailureScreen *>())
+        return;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *caption = new WindowCaption(32, false, this);
+    auto *screen = new StartupFailureScreen(error, QStringLiteral("at init"), this);
+    layout->addWidget(caption);
+    layout->addWidget(screen, 1);
+    caption->show(); // the page is already on screen
     screen->show();
-    window()->hide();
 }
 
 void SplashPage::paintEvent(QPaintEvent *)
