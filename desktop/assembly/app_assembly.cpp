@@ -13,9 +13,14 @@
 #include "module/account/app_write_record_env.h"
 #include "module/account/master.h"
 #include "module/account/master_api_account.h"
+#include "module/processor/executor/work_config.h"
+#include "module/processor/handler/ui_config.h"
+#include "module/processor/processor.h"
 #include "module/write/sync/writer_document_types.h"
 #include "platform/desktop_file_dialogs.h"
+#include "tool/app/app_lifecycle.h"
 #include "tool/app/app_services.h"
+#include "tool/device/app_network.h"
 #include "tool/device/devices.h"
 #include "tool/log/common_log.h"
 #include "tool/storage/local_file_storage.h"
@@ -78,6 +83,22 @@ void fillMasterHooks(AppMasterEnv::Hooks &hooks)
         if (lifecycle)
             co_await lifecycle->showTokenInvalid();
     };
+    // Account switches reach the worker before any page hears of them.
+    hooks.workerAccountLogin = [](qint64 uid, bool guestDataKept) -> QCoro::Task<void> {
+        auto pending = Processor::ui().executeTask(QStringLiteral("MasterExecutor"),
+            QStringLiteral("onAccountLogin"), TaskValue::array({uid, guestDataKept}));
+        co_await std::move(pending);
+    };
+    hooks.workerAccountLogout = []() -> QCoro::Task<void> {
+        auto pending = Processor::ui().executeTask(
+            QStringLiteral("MasterExecutor"), QStringLiteral("onAccountLogout"));
+        co_await std::move(pending);
+    };
+    hooks.workerTokenInvalid = []() -> QCoro::Task<void> {
+        auto pending
+            = Processor::ui().executeTask(QStringLiteral("MasterExecutor"), QStringLiteral("onTokenInvalid"));
+        co_await std::move(pending);
+    };
     hooks.showPrompt = [](const QString &title, const QString &text) {
         if (auto *lifecycle = assembly().lifecycle.data())
             detach(lifecycle->showPrompt(title, text), QStringLiteral("Master.showPrompt"));
@@ -124,6 +145,26 @@ void fillServices(AppServices &services)
     services.writerDatabaseInit = []() -> QCoro::Task<> {
         WriterDatabaseUi::init(storage().dataDir(), storedMasterUid(), assembly().migrationWork.get());
         co_return;
+    };
+    // The worker thread: started beside the stores, its handlers registered beside the account,
+    // and awaited ready at launch.
+    services.buildProcessUi = []() -> QCoro::Task<> {
+        auto building = Processor::buildProcessUi(WorkConfig::setup());
+        co_await std::move(building);
+    };
+    services.processorInit = []() -> QCoro::Task<> {
+        UiHandlerServices handlers;
+        handlers.store = &kv();
+        handlers.files = &storage();
+        handlers.devices = &Devices::get();
+        handlers.network = &AppNetwork::network();
+        handlers.debug = [] { return appDebug(); };
+        auto init = Processor::init([handlers](ProcessUi &process) { uiConfig(process, handlers); });
+        co_await std::move(init);
+    };
+    services.processorLaunch = []() -> QCoro::Task<> {
+        auto launch = Processor::launch();
+        co_await std::move(launch);
     };
     // Stage 3: the account, then the REST client that signs its calls with it.
     services.masterInit = []() -> QCoro::Task<> {
@@ -186,6 +227,8 @@ WriteRecordManager *AppAssembly::writeRecords()
 
 void AppAssembly::shutdown()
 {
+    // The worker goes first: its tasks need the stores below until it has stopped.
+    Processor::shutdown();
     assembly().migrationWork.reset();
     assembly().writeRecords.reset();
     WriterDatabaseUi::closeAll();

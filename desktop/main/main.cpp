@@ -3,6 +3,7 @@
 #include "lifecycle/desktop_app_lifecycle.h"
 #include "page/base_view_model.h"
 #include "pages/startup_failure_screen.h"
+#include "platform/quit_signals.h"
 #include "platform/single_instance.h"
 #include "tool/app/app_services.h"
 #include "tool/log/common_log.h"
@@ -86,6 +87,7 @@ int main(int argc, char **argv)
     if (!single.listen())
         CommonLog::logWarn(QStringLiteral("single instance channel could not be opened"));
 
+    QuitSignals::install(&app);
     QTimer::singleShot(0, &app, [&] { start(arguments, &single); });
     const int code = QApplication::exec();
     AppAssembly::shutdown();
