@@ -61,11 +61,17 @@ int Writes::wordCount(QStringView text)
     return int(n - removed);
 }
 
+const QString &Writes::whiteSpaceClass()
+{
+    static const QString set
+        = QStringLiteral("[\\t\\n\\x{0B}\\f\\r \\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}"
+                         "\\x{205F}\\x{3000}\\x{FEFF}]");
+    return set;
+}
+
 const QRegularExpression &Writes::excludeCharRegex()
 {
-    static const QRegularExpression regex(QStringLiteral(
-        "[\\t\\n\\x{0B}\\f\\r \\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}"
-        "\\x{3000}\\x{FEFF}]|«[^»]+»|‼"));
+    static const QRegularExpression regex(whiteSpaceClass() + QStringLiteral("|«[^»]+»|‼"));
     return regex;
 }
 

@@ -22,6 +22,8 @@ public:
     // What wordCount removes, as a regular expression: "\s|«[^»]+»|‼" with "\s" spelled out as the
     // ECMAScript set, since PCRE2's own "\s" differs from it even with Unicode properties.
     static const QRegularExpression &excludeCharRegex();
+    // ECMAScript's "\s" as a PCRE2 character class, and the same test on one UTF-16 unit.
+    static const QString &whiteSpaceClass();
     static bool isWhiteSpace(QChar c);
 
     // 1234567 gives "1,234,567"; 0 or less gives "0".

@@ -1,0 +1,58 @@
+#include "module/write/writer_store.h"
+
+#include "module/write/write_setting.h"
+#include "tool/log/common_log.h"
+#include "tool/storage/local_value_storage.h"
+#include "tool/tasks/background.h"
+#include "util/app_exception.h"
+
+#include <QDir>
+
+std::optional<DirLocation> getStoreLocation()
+{
+    std::optional<QString> text;
+    try {
+        text = kv().getString(WriteSettingKey::StoreLocation);
+    } catch (const ValueTypeError &error) {
+        CommonLog::logWarn(QStringLiteral("书籍存稿: ") + error.message() + QStringLiteral("，存稿未开启"));
+        return std::nullopt;
+    }
+    if (!text)
+        return std::nullopt;
+    std::optional<DirLocation> location = DirLocation::fromJson(*text);
+    if (!location)
+        CommonLog::logWarn(QStringLiteral("书籍存稿: StoreLocation 无法读取，存稿未开启: ") + *text);
+    return location;
+}
+
+bool isEnableStore()
+{
+    return getStoreLocation().has_value();
+}
+
+QCoro::Task<void> WriterStore::enableStore(DirLocation location)
+{
+    const QString folder = location.dirPath;
+    auto job = [folder] { return QDir().mkpath(folder); };
+    const bool made = co_await runInBackground(std::move(job));
+    if (!made)
+        throw AppException(QStringLiteral("无法创建文件夹：") + folder);
+    co_await kv().setString(WriteSettingKey::StoreLocation, location.toJson());
+}
+
+QCoro::Task<void> WriterStore::disableStore()
+{
+    co_await kv().remove(WriteSettingKey::StoreLocation);
+}
+
+QCoro::Task<bool> WriterStore::enableDefaultStore(QString documentsFolder)
+{
+    if (documentsFolder.isEmpty() || !QDir(documentsFolder).exists()) {
+        CommonLog::logInfo(QStringLiteral("书籍存稿: 文档文件夹不存在，存稿未开启: ") + documentsFolder);
+        co_return false;
+    }
+    const QString folder = QDir(documentsFolder).filePath(QStringLiteral("存稿"));
+    DirLocation location {folder, folder};
+    co_await enableStore(std::move(location));
+    co_return true;
+}
