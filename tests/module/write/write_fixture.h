@@ -6,10 +6,26 @@
 #include "tool/storage/local_value_storage.h"
 #include "widget/editor/core/editor_clock.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <QTimeZone>
+
+#include <functional>
+
+// Runs the event loop until the condition holds (at most 10 seconds); answers the condition.
+inline bool waitUntil(const std::function<bool()> &condition)
+{
+    QDeadlineTimer deadline(10000);
+    while (!condition() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return condition();
+}
 
 // A clock that stands still until the test moves it.
 class TestClock : public EditorClock
