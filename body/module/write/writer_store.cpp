@@ -7,6 +7,7 @@
 #include "util/app_exception.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 std::optional<DirLocation> getStoreLocation()
 {
@@ -45,13 +46,13 @@ QCoro::Task<void> WriterStore::disableStore()
     co_await kv().remove(WriteSettingKey::StoreLocation);
 }
 
-QCoro::Task<bool> WriterStore::enableDefaultStore(QString documentsFolder)
+QCoro::Task<bool> WriterStore::enableDefaultStore(QString folder)
 {
-    if (documentsFolder.isEmpty() || !QDir(documentsFolder).exists()) {
-        CommonLog::logInfo(QStringLiteral("书籍存稿: 文档文件夹不存在，存稿未开启: ") + documentsFolder);
+    const QString documents = QFileInfo(folder).path();
+    if (folder.isEmpty() || !QDir(documents).exists()) {
+        CommonLog::logInfo(QStringLiteral("书籍存稿: 文档文件夹不存在，存稿未开启: ") + documents);
         co_return false;
     }
-    const QString folder = QDir(documentsFolder).filePath(QStringLiteral("存稿"));
     DirLocation location {folder, folder};
     co_await enableStore(std::move(location));
     co_return true;

@@ -15,9 +15,9 @@ public:
     static QCoro::Task<void> enableStore(DirLocation location);
     // Removes the setting; files already written stay.
     static QCoro::Task<void> disableStore();
-    // First start: the documents folder + "存稿" when the documents folder exists; otherwise the store
-    // stays off. Answers whether it was enabled.
-    static QCoro::Task<bool> enableDefaultStore(QString documentsFolder);
+    // First start: `folder` ("<documents>/存稿") when the documents folder that holds it exists;
+    // otherwise the store stays off. Answers whether it was enabled.
+    static QCoro::Task<bool> enableDefaultStore(QString folder);
 };
 
 // The stored location; none when the setting is absent or cannot be read (logged).

@@ -66,12 +66,12 @@ TEST_F(WriterStoreTest, AnUnreadableLocationLeavesTheStoreOff)
 
 TEST_F(WriterStoreTest, FirstStartUsesTheDocumentsFolderOnlyWhenItExists)
 {
-    EXPECT_FALSE(waitFor(WriterStore::enableDefaultStore(path(QStringLiteral("missing")))));
+    EXPECT_FALSE(waitFor(WriterStore::enableDefaultStore(path(QStringLiteral("missing/存稿")))));
     EXPECT_FALSE(isEnableStore());
     EXPECT_FALSE(QDir(path(QStringLiteral("missing"))).exists());
 
-    EXPECT_TRUE(waitFor(WriterStore::enableDefaultStore(path(QStringLiteral("documents")))));
     const QString drafts = QDir(path(QStringLiteral("documents"))).filePath(QStringLiteral("存稿"));
+    EXPECT_TRUE(waitFor(WriterStore::enableDefaultStore(drafts)));
     EXPECT_EQ(getStoreLocation(), (DirLocation {drafts, drafts}));
     EXPECT_TRUE(QDir(drafts).exists());
 }
