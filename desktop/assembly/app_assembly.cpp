@@ -12,7 +12,10 @@
 #include "module/account/app_write_record_env.h"
 #include "module/account/master.h"
 #include "module/account/master_api_account.h"
+#include "module/write/app_write_words_env.h"
 #include "module/write/sync/writer_document_types.h"
+#include "module/write/write_words_analyzer.h"
+#include "module/write/writer_store.h"
 #include "platform/desktop_file_dialogs.h"
 #include "tool/app/app_services.h"
 #include "tool/log/common_log.h"
@@ -120,6 +123,10 @@ void fillServices(AppServices &services)
     services.masterShutdownService
         = [] { detach(Master::shutdownService(), QStringLiteral("Master.shutdownService")); };
 
+    services.enableManuscriptStore = [](QString folder) {
+        detach(WriterStore::enableDefaultStore(std::move(folder)),
+            QStringLiteral("WriterStore.enableDefaultStore"));
+    };
     services.loadRandomNames = [] {
         detach(RandomNameLoader::loadOnce(storage().dataDir()), QStringLiteral("RandomNameLoader.loadOnce"));
     };
@@ -127,6 +134,7 @@ void fillServices(AppServices &services)
         Assembly &a = assembly();
         if (!a.writeRecords)
             a.writeRecords = std::make_unique<WriteRecordManager>(a.writeRecordEnv);
+        appWriteWordsEnv().setWriteRecords(a.writeRecords.get());
         a.writeRecords->enableCheckWriteRecordModify();
     };
 }
@@ -145,6 +153,10 @@ void AppAssembly::install(DesktopAppLifecycle *lifecycle)
     }();
     Q_UNUSED(documentTypes);
     fillMasterHooks(a.masterEnv.hooks());
+    // The day a write record reports is read from its typing-record file.
+    a.writeRecordEnv.hooks().analyse = [](const FileValue &words) {
+        return WriteStatDay::fromWriteWordsInfo(WriteWordsAnalyzer().analyse(words.path));
+    };
     Master::setEnv(&a.masterEnv);
     fillServices(AppServices::instance());
 }
@@ -156,6 +168,7 @@ WriteRecordManager *AppAssembly::writeRecords()
 
 void AppAssembly::shutdown()
 {
+    appWriteWordsEnv().setWriteRecords(nullptr);
     assembly().writeRecords.reset();
     WriterDatabaseUi::closeAll();
     UserDatabase::closeDb();

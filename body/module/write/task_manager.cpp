@@ -75,7 +75,8 @@ QString TaskManager::submissionId(qint64 uid, Task task, qint64 nowMs, const QSt
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
-TaskManager::TaskManager(Submit submit, QString secret, const EditorClock &clock, Scheduler &scheduler, QObject *parent)
+TaskManager::TaskManager(
+    Submit submit, QString secret, const EditorClock &clock, Scheduler &scheduler, QObject *parent)
     : QObject(parent)
     , _submit(std::move(submit))
     , _secret(std::move(secret))
@@ -100,15 +101,9 @@ void TaskManager::taskDailyTrigger()
         return;
     const qint64 uid = Master::uid();
     const QString key = taskKey(uid, Task::spellingShare);
-    std::optional<qint64> done;
-    try {
-        done = kv().getInt(key);
-    } catch (const ValueTypeError &error) {
-        CommonLog::logWarn(QStringLiteral("TaskManager: ") + error.message());
-    }
-    if (done) {
+    if (kv().containsKey(key)) {
         // Done today: now is before the end of the local day it was accepted on.
-        const QDateTime accepted = QDateTime::fromMSecsSinceEpoch(*done);
+        const QDateTime accepted = QDateTime::fromMSecsSinceEpoch(kv().readInt(key, 0));
         const qint64 dayEnd = QDateTime(accepted.date(), QTime(0, 0)).toMSecsSinceEpoch() + dayMs;
         if (_clock.nowMs() < dayEnd)
             return;

@@ -1,6 +1,7 @@
 #include "module/write/write_files.h"
 
 #include "util/app_exception.h"
+#include "util/safe_save.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,23 +16,20 @@
 
 namespace {
 
-bool syncToDisk(QFileDevice &file)
-{
-    if (!file.flush())
-        return false;
-    const int handle = file.handle();
-    if (handle < 0)
-        return true;
-#ifdef Q_OS_WIN
-    return ::_commit(handle) == 0;
-#else
-    return ::fsync(handle) == 0;
-#endif
-}
-
 [[noreturn]] void fail(const QString &what, const QString &path, const QString &reason)
 {
     throw AppException(what + path + QStringLiteral("（") + reason + QStringLiteral("）"));
+}
+
+bool syncToDisk(QFile &file)
+{
+    if (!file.flush())
+        return false;
+#ifdef Q_OS_WIN
+    return ::_commit(file.handle()) == 0;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
 }
 
 } // namespace
@@ -50,25 +48,19 @@ void replace(const QString &path, const std::function<void(QIODevice &out)> &wri
         write(file);
     } catch (...) {
         file.cancelWriting();
-        file.commit();
+        file.commit(); // refused after the cancel; drops the temporary file
         throw;
     }
-    if (file.error() != QFileDevice::NoError || !syncToDisk(file)) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        file.commit(); // refused after the cancel; drops the temporary file
-        fail(QStringLiteral("无法写入文件："), path, reason);
-    }
-    if (!file.commit())
-        fail(QStringLiteral("无法写入文件："), path, file.errorString());
+    const QString failure = SafeSave::commit(file);
+    if (!failure.isEmpty())
+        fail(QStringLiteral("无法写入文件："), path, failure);
 }
 
 void replace(const QString &path, const QByteArray &bytes)
 {
-    replace(path, [&](QIODevice &out) {
-        if (out.write(bytes) != bytes.size())
-            fail(QStringLiteral("无法写入文件："), path, out.errorString());
-    });
+    const QString failure = SafeSave::write(path, bytes);
+    if (!failure.isEmpty())
+        fail(QStringLiteral("无法写入文件："), path, failure);
 }
 
 void append(const QString &path, const QByteArray &bytes)

@@ -1,7 +1,6 @@
 #include "module/write/write_setting.h"
 
 #include "module/account/master.h"
-#include "tool/log/common_log.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/storage/local_value_storage.h"
 
@@ -13,56 +12,33 @@ namespace K = WriteSettingKey;
 
 namespace {
 
-void logWrongType(const ValueTypeError &error)
-{
-    CommonLog::logWarn(QStringLiteral("WriteSetting: ") + error.message() + QStringLiteral("，使用默认值"));
-}
-
 bool readBool(const QString &key, bool fallback)
 {
-    try {
-        return kv().getBool(key).value_or(fallback);
-    } catch (const ValueTypeError &error) {
-        logWrongType(error);
-        return fallback;
-    }
+    return kv().readBool(key, fallback);
 }
 
 qint64 readInt(const QString &key, qint64 fallback)
 {
-    try {
-        return kv().getInt(key).value_or(fallback);
-    } catch (const ValueTypeError &error) {
-        logWrongType(error);
-        return fallback;
-    }
+    return kv().readInt(key, fallback);
 }
 
-// A whole number stored for a number key reads as that number.
+// A whole number stored under a number key reads as that number.
 double readNumber(const QString &key, double fallback)
 {
     try {
-        return kv().getDouble(key).value_or(fallback);
-    } catch (const ValueTypeError &error) {
-        try {
-            if (const std::optional<qint64> whole = kv().getInt(key))
-                return double(*whole);
-        } catch (const ValueTypeError &) {
-            // neither a number nor a whole number: logged below
-        }
-        logWrongType(error);
-        return fallback;
+        if (const std::optional<qint64> whole = kv().getInt(key))
+            return double(*whole);
+    } catch (const ValueTypeError &) {
+        // not a whole number: read as a number below
     }
+    return kv().readDouble(key, fallback);
 }
 
 std::optional<QString> readText(const QString &key)
 {
-    try {
-        return kv().getString(key);
-    } catch (const ValueTypeError &error) {
-        logWrongType(error);
+    if (!kv().containsKey(key))
         return std::nullopt;
-    }
+    return kv().readString(key, QString());
 }
 
 QCoro::Task<bool> writeBool(const QString &key, bool value, bool fallback)

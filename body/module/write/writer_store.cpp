@@ -11,18 +11,12 @@
 
 std::optional<DirLocation> getStoreLocation()
 {
-    std::optional<QString> text;
-    try {
-        text = kv().getString(WriteSettingKey::StoreLocation);
-    } catch (const ValueTypeError &error) {
-        CommonLog::logWarn(QStringLiteral("书籍存稿: ") + error.message() + QStringLiteral("，存稿未开启"));
+    if (!kv().containsKey(WriteSettingKey::StoreLocation))
         return std::nullopt;
-    }
-    if (!text)
-        return std::nullopt;
-    std::optional<DirLocation> location = DirLocation::fromJson(*text);
+    const QString text = kv().readString(WriteSettingKey::StoreLocation, QString());
+    std::optional<DirLocation> location = DirLocation::fromJson(text);
     if (!location)
-        CommonLog::logWarn(QStringLiteral("书籍存稿: StoreLocation 无法读取，存稿未开启: ") + *text);
+        CommonLog::logWarn(QStringLiteral("书籍存稿: StoreLocation 无法读取，存稿未开启: ") + text);
     return location;
 }
 

@@ -1,6 +1,6 @@
 #include "data/api/api_fixture.h"
-#include "module/write/task_manager.h"
 #include "master_stand_in.h"
+#include "module/write/task_manager.h"
 #include "testkit/clock/manual_scheduler.h"
 #include "write_fixture.h"
 
@@ -32,7 +32,8 @@ protected:
             },
             QStringLiteral("task-secret"), clock, timers);
         QObject::connect(manager.get(), &TaskManager::taskEnded, manager.get(), [this] { ended = true; });
-        QObject::connect(manager.get(), &TaskManager::taskDeferred, manager.get(), [this] { deferred = true; });
+        QObject::connect(
+            manager.get(), &TaskManager::taskDeferred, manager.get(), [this] { deferred = true; });
     }
     void TearDown() override
     {
@@ -46,11 +47,13 @@ protected:
     // Runs a trigger and, when it started a submission, waits until that ended or was deferred.
     void trigger(const std::function<void()> &run)
     {
-        const bool waiting = std::any_of(keys.begin(), keys.end(), [&](const QString &k) { return manager->isUnderWay(k); });
+        const bool waiting
+            = std::any_of(keys.begin(), keys.end(), [&](const QString &k) { return manager->isUnderWay(k); });
         ended = false;
         deferred = false;
         run();
-        const bool started = std::any_of(keys.begin(), keys.end(), [&](const QString &k) { return manager->isUnderWay(k); });
+        const bool started
+            = std::any_of(keys.begin(), keys.end(), [&](const QString &k) { return manager->isUnderWay(k); });
         if (started && !waiting) {
             ASSERT_TRUE(waitUntil([&] { return ended || deferred; }));
         }
@@ -78,8 +81,8 @@ protected:
     const QStringList keys = [] {
         QStringList all;
         for (const qint64 uid : {0, 42, 43})
-            for (const Task task : {Task::useChapterNameFormat, Task::useGlobalSearch, Task::switchBookshelfModeDesktop,
-                     Task::useWorkspaceDesktop, Task::spellingShare})
+            for (const Task task : {Task::useChapterNameFormat, Task::useGlobalSearch,
+                     Task::switchBookshelfModeDesktop, Task::useWorkspaceDesktop, Task::spellingShare})
                 all << TaskManager::taskKey(uid, task);
         return all;
     }();
