@@ -2,32 +2,36 @@
 // same UTF-16 buffer that counts the units that are not white space.
 #include "util/novel/writes.h"
 
+#include <QStringList>
+
 #include <benchmark/benchmark.h>
 
 namespace {
 
-// About 100,000 characters of Chinese text in paragraphs of 60 to 200 characters with full-width
-// indents, a styled run every third paragraph.
+// A chapter at the content limit (100,000 UTF-16 units): paragraphs of narration and dialogue with
+// full-width indents, a styled run in every fourth sentence, now and then a Latin name or a number.
 const QString &chapter()
 {
     static const QString text = [] {
-        const QString pool = QStringLiteral("天色已晚山风渐起他站在崖边望着远处的灯火心中默念那个名字"
-                                            "她说这一次不会再走了可是谁又能说得准呢雨水打湿了衣襟，。");
+        const QStringList sentences {QStringLiteral("夜色沉沉，城头的更鼓敲过了三声"),
+            QStringLiteral("“你当真要走？”她低声问道"), QStringLiteral("他没有回答，只把剑穗系得更紧了些"),
+            QStringLiteral("远处传来 Anna 的笑声，像 1999 年那个夏天"),
+            QStringLiteral("风从北面吹来，带着雪的气味"), QStringLiteral("灯花爆了一下，屋里忽明忽暗"),
+            QStringLiteral("“明日辰时，渡口见。”"), QStringLiteral("她终于点了点头，转身走进雨里")};
+        const QStringList runs {
+            QStringLiteral("粗"), QStringLiteral("斜 绿"), QStringLiteral("线"), QStringLiteral("粗 蓝")};
         QString out;
-        quint32 seed = 7;
-        int paragraph = 0;
-        while (out.size() < 100000 - 300) {
-            out += QStringLiteral("　　");
-            seed = seed * 1103515245u + 12345u;
-            const int len = 60 + int((seed >> 8) % 140);
-            for (int i = 0; i < len; ++i) {
-                seed = seed * 1103515245u + 12345u;
-                out += pool[int((seed >> 8) % pool.size())];
-                if (i == len / 2 && paragraph % 3 == 0)
-                    out += QStringLiteral("«粗 绿»重要的话‼");
-            }
-            out += QStringLiteral("。\n");
-            ++paragraph;
+        out.reserve(100000);
+        for (int n = 0; out.size() < 100000 - 200; ++n) {
+            if (n % 6 == 0)
+                out += (n == 0 ? QStringLiteral("　　") : QStringLiteral("\n　　"));
+            const QString &sentence = sentences[(n * 5) % sentences.size()];
+            if (n % 4 == 3)
+                out += QStringLiteral("«") + runs[n % runs.size()] + QStringLiteral("»") + sentence
+                    + QStringLiteral("‼");
+            else
+                out += sentence;
+            out += n % 3 == 2 ? QStringLiteral("。") : QStringLiteral("，");
         }
         return out;
     }();

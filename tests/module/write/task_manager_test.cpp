@@ -59,16 +59,6 @@ protected:
         }
     }
     size_t submissions() const { return server.received().size(); }
-    static bool waitUntil(const std::function<bool()> &condition)
-    {
-        QDeadlineTimer deadline(10000);
-        while (!condition() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(1);
-        }
-        return condition();
-    }
-
     TestClock clock;
     ManualScheduler timers;
     MasterStandIn master;
