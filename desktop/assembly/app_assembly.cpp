@@ -16,7 +16,10 @@
 #include "module/processor/executor/work_config.h"
 #include "module/processor/handler/ui_config.h"
 #include "module/processor/processor.h"
+#include "module/write/app_write_words_env.h"
 #include "module/write/sync/writer_document_types.h"
+#include "module/write/write_words_analyzer.h"
+#include "module/write/writer_store.h"
 #include "platform/desktop_file_dialogs.h"
 #include "tool/app/app_lifecycle.h"
 #include "tool/app/app_services.h"
@@ -108,8 +111,10 @@ void fillMasterHooks(AppMasterEnv::Hooks &hooks)
 WriteRecordManager &writeRecordManager()
 {
     Assembly &a = assembly();
-    if (!a.writeRecords)
+    if (!a.writeRecords) {
         a.writeRecords = std::make_unique<WriteRecordManager>(a.writeRecordEnv);
+        appWriteWordsEnv().setWriteRecords(a.writeRecords.get());
+    }
     return *a.writeRecords;
 }
 
@@ -189,6 +194,10 @@ void fillServices(AppServices &services)
     services.masterShutdownService
         = [] { detach(Master::shutdownService(), QStringLiteral("Master.shutdownService")); };
 
+    services.enableManuscriptStore = [](QString folder) {
+        detach(WriterStore::enableDefaultStore(std::move(folder)),
+            QStringLiteral("WriterStore.enableDefaultStore"));
+    };
     services.loadRandomNames = [] {
         detach(RandomNameLoader::loadOnce(storage().dataDir()), QStringLiteral("RandomNameLoader.loadOnce"));
     };
@@ -209,6 +218,10 @@ void AppAssembly::install(DesktopAppLifecycle *lifecycle)
     }();
     Q_UNUSED(documentTypes);
     fillMasterHooks(a.masterEnv.hooks());
+    // The day a write record reports is read from its typing-record file.
+    a.writeRecordEnv.hooks().analyse = [](const FileValue &words) {
+        return WriteStatDay::fromWriteWordsInfo(WriteWordsAnalyzer().analyse(words.path));
+    };
     Master::setEnv(&a.masterEnv);
     if (!a.migrationWork)
         a.migrationWork = std::make_unique<WriterMigrationWork>(migrationHooks());
@@ -230,6 +243,7 @@ void AppAssembly::shutdown()
     // The worker goes first: its tasks need the stores below until it has stopped.
     Processor::shutdown();
     assembly().migrationWork.reset();
+    appWriteWordsEnv().setWriteRecords(nullptr);
     assembly().writeRecords.reset();
     WriterDatabaseUi::closeAll();
     UserDatabase::closeDb();

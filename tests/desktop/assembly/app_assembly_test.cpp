@@ -204,3 +204,17 @@ TEST_F(AppAssemblyTest, InvalidLoginShowsTheTokenPrompt)
     EXPECT_EQ(navigator.routes().size(), 2);
     Routes::setRoot(nullptr);
 }
+
+// The first start turns the draft store on in the documents folder, and only when that folder exists.
+TEST_F(AppAssemblyTest, FirstStartDraftStore)
+{
+    const auto &services = AppServices::instance();
+    ASSERT_TRUE(services.enableManuscriptStore);
+    services.enableManuscriptStore(path(QStringLiteral("no-documents/存稿")));
+    QDir().mkpath(path(QStringLiteral("documents")));
+    services.enableManuscriptStore(path(QStringLiteral("documents/存稿")));
+    ASSERT_TRUE(waitUntil([] { return kv().containsKey(QStringLiteral("StoreLocation")); }));
+    EXPECT_TRUE(kv().getString(QStringLiteral("StoreLocation"))->contains(QStringLiteral("documents/存稿")));
+    EXPECT_TRUE(QDir(path(QStringLiteral("documents/存稿"))).exists());
+    EXPECT_FALSE(QDir(path(QStringLiteral("no-documents"))).exists());
+}
