@@ -11,7 +11,6 @@
 #include <QTextCursor>
 #include <QTextLayout>
 
-
 namespace {
 
 constexpr int kClickProperty = QTextFormat::UserProperty + 1;
@@ -69,8 +68,8 @@ QTextCharFormat spanFormat(const RichTextSpan &span, const TextStyle &style, qre
 
 } // namespace
 
-SimpleRichText::SimpleRichText(QString text, TextStyle style, QStringView delimiters, std::optional<int> maxLines,
-    TextOverflow overflow, QWidget *parent)
+SimpleRichText::SimpleRichText(QString text, TextStyle style, QStringView delimiters,
+    std::optional<int> maxLines, TextOverflow overflow, QWidget *parent)
     : QWidget(parent)
     , _text(std::move(text))
     , _style(std::move(style))

@@ -7,8 +7,8 @@
 
 namespace {
 
-const QString kMissingValue = QStringLiteral(
-    "attribute value is missing a value (e.g., you passed {key} but not {key:value}");
+const QString kMissingValue
+    = QStringLiteral("attribute value is missing a value (e.g., you passed {key} but not {key:value}");
 
 struct NamedColor
 {

@@ -29,7 +29,8 @@ void AdvancedSeekBar::setStyle(const Style &style)
     update();
 }
 
-void AdvancedSeekBar::setCallbacks(std::function<void(int)> onProgress, std::function<void(int)> seekBarFinished)
+void AdvancedSeekBar::setCallbacks(
+    std::function<void(int)> onProgress, std::function<void(int)> seekBarFinished)
 {
     _onProgress = std::move(onProgress);
     _seekBarFinished = std::move(seekBarFinished);

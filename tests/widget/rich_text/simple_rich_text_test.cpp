@@ -113,8 +113,8 @@ struct ErrorCase
 
 TEST(SimpleRichTextParserTest, MalformedBlocksFailWithTheirMessage)
 {
-    const QString missing = QStringLiteral(
-        "attribute value is missing a value (e.g., you passed {key} but not {key:value}");
+    const QString missing
+        = QStringLiteral("attribute value is missing a value (e.g., you passed {key} but not {key:value}");
     const std::vector<ErrorCase> cases = {
         {"EmptyBlock", QStringLiteral("#{}x#"), missing},
         {"TrailingSemicolon", QStringLiteral("#{color:red;}x#"), missing},
@@ -136,8 +136,7 @@ TEST(SimpleRichTextParserTest, MalformedBlocksFailWithTheirMessage)
 
 TEST(SimpleRichTextParserTest, DelimiterSetsReadAsCharacterClassBodies)
 {
-    EXPECT_EQ(SimpleRichTextParser::delimiterCharacters(dialog),
-        QStringLiteral("*~/_-\\#"));
+    EXPECT_EQ(SimpleRichTextParser::delimiterCharacters(dialog), QStringLiteral("*~/_-\\#"));
     EXPECT_EQ(SimpleRichTextParser::delimiterCharacters(search), QStringLiteral("#-"));
 }
 
@@ -150,8 +149,8 @@ TEST(SimpleRichTextParserTest, LongTextsStayFewSpans)
     ASSERT_EQ(spans.size(), 500000u);
     EXPECT_EQ(describe(spans.back()), QStringLiteral("b|B"));
     // Runs of one look become one span.
-    const auto merged = SimpleRichTextParser(dialog)
-                            .parse(QString(1000000, QLatin1Char('x')) + QStringLiteral("**"));
+    const auto merged
+        = SimpleRichTextParser(dialog).parse(QString(1000000, QLatin1Char('x')) + QStringLiteral("**"));
     ASSERT_EQ(merged.size(), 1u);
     EXPECT_EQ(merged.front().text.size(), 1000000);
 }
@@ -179,8 +178,8 @@ TEST(SimpleRichTextTest, MarkedRunsTakeWeight400Or700AndPlainLinesKeepTheBase)
 
 TEST(SimpleRichTextTest, ColoursAndDecorationsReachTheDrawnText)
 {
-    SimpleRichText view(
-        QStringLiteral("~{color:FF45D193}WebView2~ _下划线_ -删除-"), themes::subtitle2(), SimpleRichText::dialogDelimiters);
+    SimpleRichText view(QStringLiteral("~{color:FF45D193}WebView2~ _下划线_ -删除-"), themes::subtitle2(),
+        SimpleRichText::dialogDelimiters);
     EXPECT_EQ(formatOf(view, QStringLiteral("WebView2")).foreground().color().rgba(), 0xFF45D193u);
     EXPECT_TRUE(formatOf(view, QStringLiteral("下划线")).fontUnderline());
     EXPECT_TRUE(formatOf(view, QStringLiteral("删除")).fontStrikeOut());

@@ -20,8 +20,8 @@ class SeekBarTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        _bar = std::make_unique<AdvancedSeekBar>(style(16, 16),
-            &_controller, [this](int value) { _progress.append(value); },
+        _bar = std::make_unique<AdvancedSeekBar>(
+            style(16, 16), &_controller, [this](int value) { _progress.append(value); },
             [this](int value) { _finished.append(value); });
         _bar->resize(200, 34);
         _bar->show();
@@ -78,7 +78,7 @@ TEST(AdvancedSeekBarTest, SizesFollowTheThumb)
     EXPECT_DOUBLE_EQ(bar.barWidth(), 8);
     EXPECT_EQ(bar.sizeHint().height(), 32);
     SeekController controller;
-    SeekBar themed(&controller, [](int) { });
+    SeekBar themed(&controller, [](int) {});
     EXPECT_EQ(themed.height(), 24);
     EXPECT_DOUBLE_EQ(themed.bar()->thumbDiameter(), 25);
     EXPECT_DOUBLE_EQ(themed.bar()->barWidth(), 24);
