@@ -57,7 +57,8 @@ QRectF MainGridView::cellRect(int index) const
     const int row = index / _tiles.crossAxisCount;
     const int column = index % _tiles.crossAxisCount;
     return QRectF(padding + column * _tiles.crossAxisStride,
-        padding + row * _tiles.mainAxisStride - verticalScrollBar()->value(), _tiles.tileWidth, _tiles.tileHeight);
+        padding + row * _tiles.mainAxisStride - verticalScrollBar()->value(), _tiles.tileWidth,
+        _tiles.tileHeight);
 }
 
 int MainGridView::indexAt(QPointF position) const
@@ -178,10 +179,12 @@ void MainGridView::startDrag(QPointF position)
 MainGridView::Zone MainGridView::zoneAt(QPointF position, int *cell) const
 {
     *cell = -1;
-    if (position.y() >= 0 && position.y() < bandHeight && position.x() >= 0 && position.x() < viewport()->width())
+    if (position.y() >= 0 && position.y() < bandHeight && position.x() >= 0
+        && position.x() < viewport()->width())
         return Zone::top;
     const int h = viewport()->height();
-    if (position.y() >= h - bandHeight && position.y() < h && position.x() >= 0 && position.x() < viewport()->width())
+    if (position.y() >= h - bandHeight && position.y() < h && position.x() >= 0
+        && position.x() < viewport()->width())
         return Zone::bottom;
     *cell = indexAt(position);
     return *cell >= 0 ? Zone::cell : Zone::none;
@@ -241,7 +244,8 @@ void MainGridView::scrollBy(int delta)
 {
     QScrollBar *bar = verticalScrollBar();
     const int from = bar->value();
-    const int to = qBound(bar->minimum(), (_scroll ? _scroll->endValue().toInt() : from) + delta, bar->maximum());
+    const int to
+        = qBound(bar->minimum(), (_scroll ? _scroll->endValue().toInt() : from) + delta, bar->maximum());
     if (_scroll)
         _scroll->stop();
     if (to == from)
@@ -251,7 +255,8 @@ void MainGridView::scrollBy(int delta)
     animation->setEasingCurve(QEasingCurve::Linear);
     animation->setStartValue(from);
     animation->setEndValue(to);
-    connect(animation, &QVariantAnimation::valueChanged, bar, [bar](const QVariant &v) { bar->setValue(v.toInt()); });
+    connect(animation, &QVariantAnimation::valueChanged, bar,
+        [bar](const QVariant &v) { bar->setValue(v.toInt()); });
     _scroll = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

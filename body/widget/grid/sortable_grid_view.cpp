@@ -12,9 +12,8 @@ SortableGridBase::SortableGridBase(
     MainGridView::Options options;
     options.layout = {maxCellWidth, rowSpacing, columnSpacing, aspectRatio};
     options.itemCount = count;
-    options.itemBuilder = [this](QPainter &painter, const QRectF &cell, int index) {
-        paintCell(painter, cell, index);
-    };
+    options.itemBuilder
+        = [this](QPainter &painter, const QRectF &cell, int index) { paintCell(painter, cell, index); };
     options.feedbackBuilder = [this](QPainter &painter, const QRectF &cell, int index) {
         if (_feedbackBuilder)
             _feedbackBuilder(painter, QRectF(cell.topLeft(), _cellSize.value_or(cell.size())), index);

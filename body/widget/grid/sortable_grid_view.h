@@ -30,8 +30,8 @@ public:
     std::optional<QSizeF> cellSize() const { return _cellSize; }
 
 protected:
-    SortableGridBase(int count, CellPainter itemBuilder, CellPainter feedbackBuilder, double aspectRatio,
-        QWidget *parent);
+    SortableGridBase(
+        int count, CellPainter itemBuilder, CellPainter feedbackBuilder, double aspectRatio, QWidget *parent);
 
     // The list as it was saved; the item at `from` moved to `to`; the list saved as it is.
     virtual void resetToSaved() = 0;
@@ -58,8 +58,8 @@ template<typename T> class SortableGridView : public SortableGridBase
 public:
     SortableGridView(QList<T> &list, CellPainter itemBuilder, CellPainter feedbackBuilder, double aspectRatio,
         QWidget *parent = nullptr)
-        : SortableGridBase(int(list.size()), std::move(itemBuilder), std::move(feedbackBuilder), aspectRatio,
-            parent)
+        : SortableGridBase(
+            int(list.size()), std::move(itemBuilder), std::move(feedbackBuilder), aspectRatio, parent)
         , _list(list)
         , _saved(list)
     { }

@@ -185,7 +185,8 @@ void BookPreviewContentsView::paintEvent(QPaintEvent *)
     int group = -1;
     const int headerTop = stickyHeaderTop(&group);
     if (group >= 0)
-        paintHeader(painter, QRect(0, headerTop, width, headerHeight), _contents.at(group).chapter.volumeName);
+        paintHeader(
+            painter, QRect(0, headerTop, width, headerHeight), _contents.at(group).chapter.volumeName);
 }
 
 int BookPreviewContentsView::stickyHeaderTop(int *group) const
@@ -245,7 +246,8 @@ QCoro::Task<> BookPreviewContentsView::select(ContentsPreviewVo entry)
         try {
             co_await _onSelect(entry);
         } catch (const std::exception &error) {
-            CommonLog::logError(QStringLiteral("BookPreviewContentsView.select:") + QString::fromUtf8(error.what()));
+            CommonLog::logError(
+                QStringLiteral("BookPreviewContentsView.select:") + QString::fromUtf8(error.what()));
         }
     }
     if (!self)

@@ -28,7 +28,8 @@ ChatList::ChatList(QList<QVariant> initial, RowBuilder rowBuilder, QWidget *pare
     setWidget(_content);
     viewport()->setAutoFillBackground(false);
     QScrollBar *bar = verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { _distance = bar->maximum() - value; });
+    connect(
+        bar, &QScrollBar::valueChanged, this, [this, bar](int value) { _distance = bar->maximum() - value; });
     // The chat opens at its newest message: once the first rows are built.
     _pending = [this] { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); };
     rebuildRows();
@@ -130,7 +131,8 @@ void ChatList::animateToEnd()
     animation->setEasingCurve(QEasingCurve::Linear);
     animation->setStartValue(bar->value());
     animation->setEndValue(bar->maximum());
-    connect(animation, &QVariantAnimation::valueChanged, bar, [bar](const QVariant &v) { bar->setValue(v.toInt()); });
+    connect(animation, &QVariantAnimation::valueChanged, bar,
+        [bar](const QVariant &v) { bar->setValue(v.toInt()); });
     _animation = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -14,7 +14,8 @@ QList<ContentsPreviewVo> book(int volumes, int chaptersEach)
     qint64 id = 100;
     for (int v = 1; v <= volumes; ++v) {
         for (int c = 1; c <= chaptersEach; ++c)
-            entries.append({{++id, 2000, QStringLiteral("第%1卷").arg(v), QStringLiteral("第%1章").arg(c)}, c == 1});
+            entries.append(
+                {{++id, 2000, QStringLiteral("第%1卷").arg(v), QStringLiteral("第%1章").arg(c)}, c == 1});
     }
     return entries;
 }
@@ -24,10 +25,11 @@ class PreviewContentsTest : public ::testing::Test
 protected:
     void make(QList<ContentsPreviewVo> entries, qint64 chapter)
     {
-        _view = std::make_unique<BookPreviewContentsView>(360, [this](ContentsPreviewVo entry) -> QCoro::Task<> {
-            _selected.append(entry.chapter.id);
-            co_return;
-        });
+        _view = std::make_unique<BookPreviewContentsView>(
+            360, [this](ContentsPreviewVo entry) -> QCoro::Task<> {
+                _selected.append(entry.chapter.id);
+                co_return;
+            });
         _view->resize(360, 520);
         _view->setContents(std::move(entries));
         _view->setChapterId(chapter);

@@ -79,7 +79,8 @@ TEST_F(ChatListTest, RemoveTakesTheLaterOfTwoEqualMessages)
 {
     make({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c")});
     _chat->removeData(QStringLiteral("a"));
-    EXPECT_EQ(_chat->shownMessages(), (QList<QVariant> {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(_chat->shownMessages(),
+        (QList<QVariant> {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     EXPECT_EQ(_chat->rowCount(), 3);
     _chat->removeData(QStringLiteral("x"));
     EXPECT_EQ(_chat->rowCount(), 3);
