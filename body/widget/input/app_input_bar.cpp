@@ -23,7 +23,8 @@ AppInputBar::AppInputBar(std::function<void()> onCreate, QWidget *parent)
     _button->installEventFilter(this);
     row->addWidget(_button);
     row->addSpacing(10);
-    connect(field(), &QLineEdit::textChanged, this, [this](const QString &text) { setCreateEnabled(!text.isEmpty()); });
+    connect(field(), &QLineEdit::textChanged, this,
+        [this](const QString &text) { setCreateEnabled(!text.isEmpty()); });
     applyTheme();
     connect(ThemeProvider::instance(), &ThemeProvider::themeChanged, this, [this] { applyTheme(); });
 }

@@ -10,7 +10,8 @@
 #include <QLabel>
 #include <QPointer>
 
-CountryCodeSelectView::CountryCodeSelectView(std::function<void(const CountryVo &)> onSelected, QWidget *parent)
+CountryCodeSelectView::CountryCodeSelectView(
+    std::function<void(const CountryVo &)> onSelected, QWidget *parent)
     : QWidget(parent)
     , _onSelected(std::move(onSelected))
 {
@@ -25,7 +26,8 @@ CountryCodeSelectView::CountryCodeSelectView(std::function<void(const CountryVo 
     };
     options.secondItemFormatter = [this](const QVariant &item) {
         const int index = item.toInt();
-        return index >= 0 && index < _countries.size() ? QString::number(_countries.at(index).code) : QString();
+        return index >= 0 && index < _countries.size() ? QString::number(_countries.at(index).code)
+                                                       : QString();
     };
     options.firstStyle = themes::headline6().copyWith(13);
     options.secondStyle = themes::headline6().copyWith(13);
@@ -41,8 +43,8 @@ CountryCodeSelectView::CountryCodeSelectView(std::function<void(const CountryVo 
                 data.items << i;
             co_return data;
         },
-        QPointF(-17, 22), [this](const QVariant &item) { choose(item.toInt()); }, MenuPosition::bottomAlignLeft,
-        options);
+        QPointF(-17, 22), [this](const QVariant &item) { choose(item.toInt()); },
+        MenuPosition::bottomAlignLeft, options);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 0, 0, 0);
     layout->addWidget(_menu);

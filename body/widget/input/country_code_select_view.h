@@ -18,7 +18,8 @@ class CountryCodeSelectView : public QWidget
     Q_OBJECT
 
 public:
-    explicit CountryCodeSelectView(std::function<void(const CountryVo &)> onSelected, QWidget *parent = nullptr);
+    explicit CountryCodeSelectView(
+        std::function<void(const CountryVo &)> onSelected, QWidget *parent = nullptr);
 
     const QList<CountryVo> &countries() const { return _countries; }
     int selectedIndex() const { return _selectedIndex; }

@@ -67,7 +67,8 @@ void InputFrame::edited(const QString &text)
     for (const auto &formatter : std::as_const(_options.inputFormatters))
         value = formatter(value);
     if (value != text) {
-        const int cursor = qMin(int(value.size()), _field->cursorPosition() - int(text.size() - value.size()));
+        const int cursor
+            = qMin(int(value.size()), _field->cursorPosition() - int(text.size() - value.size()));
         _field->setText(value);
         _field->setCursorPosition(qMax(0, cursor));
     }

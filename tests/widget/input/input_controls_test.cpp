@@ -6,9 +6,9 @@
 #include "widget/input/input_box.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -68,7 +68,7 @@ TEST_F(InputControlsTest, AClickOnTheBorderPutsTheCaretIntoTheField)
 {
     auto *input = add(new AppInput({.hint = QStringLiteral("请输入")}));
     auto *box = add(new InputBox({.input = {.hint = QStringLiteral("发消息")}}));
-    auto *bar = add(new AppInputBar([] { }));
+    auto *bar = add(new AppInputBar([] {}));
     showWindow();
     for (InputFrame *frame : std::initializer_list<InputFrame *> {input, box, bar}) {
         _window.setFocus();
