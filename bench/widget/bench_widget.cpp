@@ -62,8 +62,9 @@ void BM_ContentsBuildAndPaint(benchmark::State &state)
 {
     QList<ContentsPreviewVo> entries;
     for (int i = 0; i < kItems; ++i)
-        entries.append({{i + 1, 3000, QStringLiteral("第%1卷").arg(i / 100 + 1), QStringLiteral("第%1章").arg(i + 1)},
-            i % 100 == 0});
+        entries.append(
+            {{i + 1, 3000, QStringLiteral("第%1卷").arg(i / 100 + 1), QStringLiteral("第%1章").arg(i + 1)},
+                i % 100 == 0});
     for (auto _ : state) {
         BookPreviewContentsView view(360, {});
         view.resize(360, 520);
