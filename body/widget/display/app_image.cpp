@@ -32,7 +32,8 @@ QCache<QString, QImage> &memory()
 
 QString memoryKey(const QString &url, QSize size)
 {
-    return url + QLatin1Char('@') + QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height());
+    return url + QLatin1Char('@') + QString::number(size.width()) + QLatin1Char('x')
+        + QString::number(size.height());
 }
 
 } // namespace
@@ -50,7 +51,8 @@ AppImage::AppImage(Box box, std::function<void(State)> loadStateChanged, QWidget
     , _loadStateChanged(std::move(loadStateChanged))
 {
     const double ratio = Screens::dpi();
-    _decode = QSize(decodeExtent(box.width, ratio).value_or(-1), decodeExtent(box.height, ratio).value_or(-1));
+    _decode
+        = QSize(decodeExtent(box.width, ratio).value_or(-1), decodeExtent(box.height, ratio).value_or(-1));
     if (box.width && box.height)
         setFixedSize(qCeil(*box.width), qCeil(*box.height));
     else if (box.width)
@@ -59,7 +61,8 @@ AppImage::AppImage(Box box, std::function<void(State)> loadStateChanged, QWidget
         setFixedHeight(qCeil(*box.height));
 }
 
-AppImage *AppImage::file(const QString &path, Box box, std::function<void(State)> loadStateChanged, QWidget *parent)
+AppImage *AppImage::file(
+    const QString &path, Box box, std::function<void(State)> loadStateChanged, QWidget *parent)
 {
     auto *view = new AppImage(box, std::move(loadStateChanged), parent);
     QFile file(path);
@@ -134,9 +137,11 @@ void AppImage::decode(const QByteArray &bytes, const QString &path)
         if (_decode.width() > 0 && _decode.height() > 0)
             target = original.scaled(_decode, Qt::KeepAspectRatioByExpanding);
         else if (_decode.width() > 0)
-            target = QSize(_decode.width(), qMax(1, original.height() * _decode.width() / qMax(1, original.width())));
+            target = QSize(
+                _decode.width(), qMax(1, original.height() * _decode.width() / qMax(1, original.width())));
         else
-            target = QSize(qMax(1, original.width() * _decode.height() / qMax(1, original.height())), _decode.height());
+            target = QSize(
+                qMax(1, original.width() * _decode.height() / qMax(1, original.height())), _decode.height());
         if (target.width() < original.width())
             reader.setScaledSize(target);
     }

@@ -2,8 +2,8 @@
 
 AppImage *Avatar::create(const QString &address, double size, Options options, QWidget *parent)
 {
-    const AppImage::Box box {size, size, options.borderRadius.value_or(0), options.shape,
-        Qt::KeepAspectRatioByExpanding};
+    const AppImage::Box box {
+        size, size, options.borderRadius.value_or(0), options.shape, Qt::KeepAspectRatioByExpanding};
     AppImage *image = address.isEmpty() ? AppImage::asset(defaultAsset(options.defaultImg), box, parent)
                                         : AppImage::network(address, box, parent);
     image->setObjectName(address);

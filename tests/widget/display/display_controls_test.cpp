@@ -84,16 +84,16 @@ TEST(AppImageTest, DecodesAtTheShownSize)
 TEST(AppImageTest, AMissingFileFails)
 {
     QList<AppImage::State> states;
-    std::unique_ptr<AppImage> image(AppImage::file(
-        QStringLiteral("/nonexistent/cover.jpg"), {.width = 40, .height = 40},
-        [&states](AppImage::State state) { states << state; }));
+    std::unique_ptr<AppImage> image(AppImage::file(QStringLiteral("/nonexistent/cover.jpg"),
+        {.width = 40, .height = 40}, [&states](AppImage::State state) { states << state; }));
     EXPECT_EQ(image->state(), AppImage::State::failed);
     EXPECT_EQ(states, QList<AppImage::State> {AppImage::State::failed});
 }
 
 TEST(AvatarTest, AnEmptyAddressShowsTheDefaultPicture)
 {
-    EXPECT_EQ(Avatar::defaultAsset(QStringLiteral("pic_avatar")), QStringLiteral("assets/images/pic_avatar.jpg"));
+    EXPECT_EQ(
+        Avatar::defaultAsset(QStringLiteral("pic_avatar")), QStringLiteral("assets/images/pic_avatar.jpg"));
     std::unique_ptr<AppImage> avatar(Avatar::create(QString(), 40));
     EXPECT_EQ(avatar->state(), AppImage::State::completed);
     EXPECT_EQ(avatar->size(), QSize(40, 40));
