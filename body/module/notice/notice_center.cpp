@@ -62,10 +62,11 @@ NoticeCenter::Services NoticeCenter::Services::standard()
     services.showPrompt = [](QString title, QString content, QString btn, bool dismissible) {
         return appLifecycle()->showPrompt(std::move(title), std::move(content), std::move(btn), dismissible);
     };
-    services.showConfirm = [](QString title, QString content, QString btnCancel, QString btnConfirm, bool dismissible) {
-        return appLifecycle()->showConfirm(
-            std::move(title), std::move(content), std::move(btnCancel), std::move(btnConfirm), dismissible);
-    };
+    services.showConfirm
+        = [](QString title, QString content, QString btnCancel, QString btnConfirm, bool dismissible) {
+              return appLifecycle()->showConfirm(std::move(title), std::move(content), std::move(btnCancel),
+                  std::move(btnConfirm), dismissible);
+          };
     services.openLink = [](const QString &link) { Routes::openLink(link); };
     return services;
 }
@@ -149,9 +150,8 @@ QCoro::Task<> NoticeCenter::onMasterStartup()
 void NoticeCenter::onMasterLogin()
 {
     detach(refresh());
-    QTimer::singleShot(loginBoardDelayMs, this, [this] {
-        detach(logged(refreshNoticeBoard(), QStringLiteral("NoticeCenter.refreshNoticeBoard:")));
-    });
+    QTimer::singleShot(loginBoardDelayMs, this,
+        [this] { detach(logged(refreshNoticeBoard(), QStringLiteral("NoticeCenter.refreshNoticeBoard:"))); });
 }
 
 QCoro::Task<> NoticeCenter::refreshNoticeBoard()
@@ -199,7 +199,8 @@ QCoro::Task<> NoticeCenter::showPrompt(NoticeBoardDto entry)
     const auto link = textOf(extra, "btnLink");
     QPointer<NoticeCenter> self(this);
     const std::optional<bool> pressed = co_await _services.showPrompt(*title, *content,
-        textOf(extra, "btn").value_or(QStringLiteral("确定")), boolOf(extra, "barrierDismissible").value_or(true));
+        textOf(extra, "btn").value_or(QStringLiteral("确定")),
+        boolOf(extra, "barrierDismissible").value_or(true));
     if (self && pressed.value_or(false) && link && !link->isEmpty())
         self->_services.openLink(*link);
 }

@@ -25,7 +25,8 @@ public:
         std::function<AppApi &()> api;
         std::function<QCoro::Task<bool>()> isConnected;
         // Complete with true, false, or none when closed without a button.
-        std::function<QCoro::Task<std::optional<bool>>(QString title, QString content, QString btn, bool dismissible)>
+        std::function<QCoro::Task<std::optional<bool>>(
+            QString title, QString content, QString btn, bool dismissible)>
             showPrompt;
         std::function<QCoro::Task<std::optional<bool>>(
             QString title, QString content, QString btnCancel, QString btnConfirm, bool dismissible)>
@@ -42,7 +43,10 @@ public:
     // A fetched notice list clears the count.
     void watch(AppApi &app);
     // The picture notice of the home page; none registered: such entries are ignored.
-    void setHomeNoticeHook(std::function<void(const NoticeBoardDto &)> hook) { _homeNotice = std::move(hook); }
+    void setHomeNoticeHook(std::function<void(const NoticeBoardDto &)> hook)
+    {
+        _homeNotice = std::move(hook);
+    }
 
     int count();
     // Reloads the count from the server's notice profile (only while connected).

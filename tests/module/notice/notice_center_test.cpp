@@ -3,10 +3,10 @@
 #include "tool/route/route_navigator.h"
 #include "tool/route/routes.h"
 #include "tool/storage/local_value_storage.h"
-#include "widget/route/navigator_view.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/overlay/overlay_host.h"
+#include "widget/route/navigator_view.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -43,16 +43,16 @@ protected:
             dialogs << dialog;
             return showOf(dialog);
         };
-        services.showConfirm = [this](QString title, QString content, QString cancel, QString confirm,
-                                   bool dismissible) {
-            StandardDialogOptions options;
-            options.btnCancel = cancel;
-            options.btnConfirm = confirm;
-            options.barrierDismissible = dismissible;
-            auto *dialog = new ConfirmDialog({title, content}, options);
-            dialogs << dialog;
-            return showOf(dialog);
-        };
+        services.showConfirm
+            = [this](QString title, QString content, QString cancel, QString confirm, bool dismissible) {
+                  StandardDialogOptions options;
+                  options.btnCancel = cancel;
+                  options.btnConfirm = confirm;
+                  options.barrierDismissible = dismissible;
+                  auto *dialog = new ConfirmDialog({title, content}, options);
+                  dialogs << dialog;
+                  return showOf(dialog);
+              };
         services.openLink = [this](const QString &link) { opened << link; };
         center = std::make_unique<NoticeCenter>(services);
         center->watch(client().app());
@@ -161,7 +161,8 @@ TEST_F(NoticeCenterTest, FetchingTheNoticeListCleansTheCount)
 
 TEST_F(NoticeCenterTest, APromptOpensItsLinkOnlyThroughItsButton)
 {
-    const std::string withLink = R"({"title":"活动","content":"新活动上线","btnLink":"zerapond://web?url=x"})";
+    const std::string withLink
+        = R"({"title":"活动","content":"新活动上线","btnLink":"zerapond://web?url=x"})";
     answerBoard("[" + entry(1, "prompt", withLink) + "," + entry(2, "prompt", withLink) + "]");
     waitFor(center->refreshNoticeBoard());
     spin();
@@ -178,8 +179,10 @@ TEST_F(NoticeCenterTest, APromptOpensItsLinkOnlyThroughItsButton)
 
 TEST_F(NoticeCenterTest, AConfirmOpensTheCrossedLinks)
 {
-    const std::string onlyConfirmLink = R"({"title":"通知","content":"内容","btnConfirmLink":"zerapond://b"})";
-    answerBoard("[" + entry(1, "confirm", onlyConfirmLink) + "," + entry(2, "confirm", onlyConfirmLink) + "]");
+    const std::string onlyConfirmLink
+        = R"({"title":"通知","content":"内容","btnConfirmLink":"zerapond://b"})";
+    answerBoard(
+        "[" + entry(1, "confirm", onlyConfirmLink) + "," + entry(2, "confirm", onlyConfirmLink) + "]");
     waitFor(center->refreshNoticeBoard());
     spin();
     ASSERT_EQ(dialogs.size(), 2);
