@@ -34,6 +34,27 @@ std::optional<bool> boolOf(const Json &extra, const char *key)
     return it->get<bool>();
 }
 
+// The extra map of a prompt or confirmation with its title and content; none (logged) when either
+// is missing.
+struct DialogExtra
+{
+    Json extra;
+    QString title;
+    QString content;
+};
+
+std::optional<DialogExtra> dialogExtra(const NoticeBoardDto &entry)
+{
+    Json extra = entry.parseExtra();
+    const auto title = textOf(extra, "title");
+    const auto content = textOf(extra, "content");
+    if (!title || !content) {
+        CommonLog::logWarn(QStringLiteral("NoticeCenter: notice %1 has no title or content").arg(entry.id));
+        return std::nullopt;
+    }
+    return DialogExtra {std::move(extra), *title, *content};
+}
+
 QString failureText(const std::exception &error)
 {
     return QString::fromUtf8(error.what());
@@ -189,16 +210,13 @@ QCoro::Task<> NoticeCenter::showEntry(NoticeBoardDto entry)
 
 QCoro::Task<> NoticeCenter::showPrompt(NoticeBoardDto entry)
 {
-    const Json extra = entry.parseExtra();
-    const auto title = textOf(extra, "title");
-    const auto content = textOf(extra, "content");
-    if (!title || !content) {
-        CommonLog::logWarn(QStringLiteral("NoticeCenter: notice %1 has no title or content").arg(entry.id));
+    const std::optional<DialogExtra> read = dialogExtra(entry);
+    if (!read)
         co_return;
-    }
+    const Json &extra = read->extra;
     const auto link = textOf(extra, "btnLink");
     QPointer<NoticeCenter> self(this);
-    const std::optional<bool> pressed = co_await _services.showPrompt(*title, *content,
+    const std::optional<bool> pressed = co_await _services.showPrompt(read->title, read->content,
         textOf(extra, "btn").value_or(QStringLiteral("确定")),
         boolOf(extra, "barrierDismissible").value_or(true));
     if (self && pressed.value_or(false) && link && !link->isEmpty())
@@ -207,17 +225,14 @@ QCoro::Task<> NoticeCenter::showPrompt(NoticeBoardDto entry)
 
 QCoro::Task<> NoticeCenter::showConfirm(NoticeBoardDto entry)
 {
-    const Json extra = entry.parseExtra();
-    const auto title = textOf(extra, "title");
-    const auto content = textOf(extra, "content");
-    if (!title || !content) {
-        CommonLog::logWarn(QStringLiteral("NoticeCenter: notice %1 has no title or content").arg(entry.id));
+    const std::optional<DialogExtra> read = dialogExtra(entry);
+    if (!read)
         co_return;
-    }
+    const Json &extra = read->extra;
     const auto cancelLink = textOf(extra, "btnCancelLink");
     const auto confirmLink = textOf(extra, "btnConfirmLink");
     QPointer<NoticeCenter> self(this);
-    const std::optional<bool> answer = co_await _services.showConfirm(*title, *content,
+    const std::optional<bool> answer = co_await _services.showConfirm(read->title, read->content,
         textOf(extra, "btnCancel").value_or(QStringLiteral("取消")),
         textOf(extra, "btnConfirm").value_or(QStringLiteral("确定")),
         boolOf(extra, "barrierDismissible").value_or(true));
