@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -316,6 +317,29 @@ TEST_F(DialogFrameTest, ListDialogAnswersTheTappedRow)
     ASSERT_EQ(dialog->rows().size(), 3);
     static_cast<StableBtn *>(dialog->rows().at(2))->press();
     EXPECT_EQ(*completion.peek(), QVariant(QStringLiteral("丙")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DialogFrameTest, ClosingRunsTheEntryAnimationBackwardsAfterTheResult)
+{
+    const auto ghosts = [this] { return _window->findChildren<QWidget *>(QStringLiteral("dialogExit")); };
+    EXPECT_EQ(
+        run(confirm(), [](BaseDialog *d) { static_cast<ConfirmDialog *>(d)->confirmButton()->press(); }),
+        QVariant(true));
+    EXPECT_EQ(_navigator->routes().size(), 1);
+    ASSERT_EQ(ghosts().size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ghosts().isEmpty(); }, 5000));
+
+    // A side panel: the barrier fades while the panel slides back out.
+    auto *side = new StandardDialog({}, DialogOptions {.alignment = Qt::AlignRight | Qt::AlignVCenter});
+    auto completion = side->open();
+    side->dismiss();
+    EXPECT_TRUE(completion.isCompleted());
+    EXPECT_EQ(ghosts().size(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ghosts().isEmpty(); }, 5000));
 }
 
 } // namespace
