@@ -47,7 +47,8 @@ public:
     bool reset() override { return seek(0); }
     bool seek(qint64 pos) override
     {
-        if (pos != 0 || QIODevice::pos() == 0)
+        // An empty body stays at 0 when it went out: every rewind of it counts as one.
+        if (pos != 0 || (QIODevice::pos() == 0 && !_bytes.isEmpty()))
             return pos <= _bytes.size() && QIODevice::seek(pos);
         if (_answered) {
             _ended = true;

@@ -110,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(Breaks, SentOnceTest,
             CallCase {"ExchangeGoods", [](ApiWrapper &a) { return discard(a.app().exchangeGoods("g1", 2)); }},
             CallCase {"SignedRoomFinish",
                 [](ApiWrapper &a) { return discard(a.writer().roomFinish(QStringLiteral("R1"), 2)); }},
-            CallCase {"WithoutBody", [](ApiWrapper &a) { return discard(a.app().getDeviceList()); }})),
+            CallCase {"WithoutBody", [](ApiWrapper &a) { return discard(a.app().getDeviceList()); }},
+            CallCase {"NoBodyAtAll", [](ApiWrapper &a) { return discard(a.writer().roomConfig()); }})),
     [](const auto &info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
