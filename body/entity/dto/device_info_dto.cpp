@@ -16,8 +16,7 @@ Json DeviceInfoDto::toJson() const
 
 QString DeviceInfoDto::toString() const
 {
+    // One substitution pass: a "%1" in the name is not a placeholder.
     return QStringLiteral("DeviceInfoDto{id: %1, name: %2, status: %3, platform: %4}")
-        .arg(id, name)
-        .arg(status)
-        .arg(platform);
+        .arg(id, name, QString::number(status), QString::number(platform));
 }

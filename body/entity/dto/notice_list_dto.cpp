@@ -17,10 +17,10 @@ Json NoticeListDto::Data::toJson() const
 
 QString NoticeListDto::Data::toString() const
 {
+    // One substitution pass: a "%1" in the title or the content is not a placeholder.
     return QStringLiteral("Data{title: %1, content: %2, time: %3, cover: %4, link: %5}")
-        .arg(title, content)
-        .arg(time)
-        .arg(cover.value_or(QStringLiteral("null")), link.value_or(QStringLiteral("null")));
+        .arg(title, content, QString::number(time), cover.value_or(QStringLiteral("null")),
+            link.value_or(QStringLiteral("null")));
 }
 
 NoticeListDto NoticeListDto::fromJson(const Json &json)

@@ -180,6 +180,28 @@ TEST(NoticeBoardExtra, DecodesAnObjectOnly)
     EXPECT_THROW(item.parseExtra(), DtoParseError);
 }
 
+// Texts from the server go into the text forms as they are: a "%1" in a device name or a notice is
+// not a placeholder for the fields after it.
+TEST(DtoText, ServerTextsAreWrittenAsTheyAre)
+{
+    DeviceInfoDto device;
+    device.id = QStringLiteral("d%2");
+    device.name = QStringLiteral("我的%1电脑");
+    device.status = 2;
+    device.platform = 3;
+    EXPECT_EQ(device.toString(),
+        QStringLiteral("DeviceInfoDto{id: d%2, name: 我的%1电脑, status: 2, platform: 3}"));
+
+    NoticeListDto::Data notice;
+    notice.title = QStringLiteral("标题%1");
+    notice.content = QStringLiteral("内容%2%3");
+    notice.time = 5;
+    notice.link = QStringLiteral("zerapond://hint?n=%4");
+    EXPECT_EQ(notice.toString(),
+        QStringLiteral(
+            "Data{title: 标题%1, content: 内容%2%3, time: 5, cover: null, link: zerapond://hint?n=%4}"));
+}
+
 TEST(LoginRoBody, PasswordOnlyWhenSetAndDeviceLast)
 {
     LoginRo ro(1, QStringLiteral("138"), QStringLiteral("ticket"));
