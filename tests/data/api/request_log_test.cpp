@@ -84,6 +84,13 @@ INSTANTIATE_TEST_SUITE_P(Texts, TextMaskTest,
         TextMaskCase {"FormEncodedKey", "uid=7&pass%77ord=zz&pwd=", "uid=7&pass%77ord=***&pwd="},
         TextMaskCase {"FormInText", "bad request: credential=c1 ticket=t-2\nnext",
             "bad request: credential=*** ticket=***\nnext"},
+        TextMaskCase {"NestedValues",
+            R"({"token":{"a":"s1","b":[1,{"c":2}]},"uid":7,"tickets":["t1","t2"],"x":1})",
+            R"({"token":***,"uid":7,"tickets":***,"x":1})"},
+        TextMaskCase {
+            "NestedValueCutOff", R"({"uid":7,"secret":{"k":"abc}","n":[1,2)", R"({"uid":7,"secret":***)"},
+        TextMaskCase {"NestedSecretInsidePlainObject", R"({"info":{"sToken":"s9","name":"甲"},"a":[)",
+            R"({"info":{"sToken":"***","name":"甲"},"a":[)"},
         TextMaskCase {"NothingSecret", "plain <html>down</html> a=b", "plain <html>down</html> a=b"}),
     [](const auto &info) { return std::string(info.param.name); });
 

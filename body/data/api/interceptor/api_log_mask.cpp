@@ -17,6 +17,29 @@ std::string lower(std::string text)
     return text;
 }
 
+// The end of the object or array that opens at `from`, or the end of the text when it was cut off.
+qsizetype nestedEnd(const QString &text, qsizetype from)
+{
+    int depth = 0;
+    bool inText = false;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (inText) {
+            if (c == QLatin1Char('\\'))
+                ++i;
+            else if (c == QLatin1Char('"'))
+                inText = false;
+        } else if (c == QLatin1Char('"')) {
+            inText = true;
+        } else if (c == QLatin1Char('{') || c == QLatin1Char('[')) {
+            ++depth;
+        } else if ((c == QLatin1Char('}') || c == QLatin1Char(']')) && --depth == 0) {
+            return i + 1;
+        }
+    }
+    return text.size();
+}
+
 } // namespace
 
 bool isSecretKey(const std::string &key)
@@ -70,12 +93,17 @@ QString maskedText(const QString &text)
     qsizetype at = 0;
     for (auto it = pair.globalMatch(text); it.hasNext();) {
         const auto match = it.next();
-        if (!isSecretKey(match.captured(1).toStdString()))
+        // Keys inside a value masked whole are gone with it.
+        if (match.capturedStart() < at || !isSecretKey(match.captured(1).toStdString()))
             continue;
         const QString value = match.capturedLength(3) > 0 ? QLatin1Char('"') + mask + QLatin1Char('"') : mask;
         jsonMasked += text.mid(at, match.capturedStart() - at) + QLatin1Char('"') + match.captured(1)
             + QLatin1Char('"') + match.captured(2) + value;
-        at = match.capturedEnd();
+        // An object or array is masked whole, as in a body that is valid JSON.
+        const qsizetype valueStart = match.capturedEnd(2);
+        const QChar first = text.at(valueStart);
+        at = first == QLatin1Char('{') || first == QLatin1Char('[') ? nestedEnd(text, valueStart)
+                                                                    : match.capturedEnd();
     }
     jsonMasked += text.mid(at);
 
