@@ -21,7 +21,8 @@ LinkHandler *RouteLink::handlerOf(const QString &page) const
 
 ParsedLink RouteLink::parse(const QString &link)
 {
-    const QUrl url(link, QUrl::StrictMode);
+    // Read tolerantly: links written by hand hold spaces, braces ({uid}) and bars unencoded.
+    const QUrl url(link, QUrl::TolerantMode);
     if (!url.isValid())
         throw LinkFormatException(QStringLiteral("链接格式错误：") + link);
     ParsedLink parsed;

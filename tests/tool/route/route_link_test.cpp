@@ -35,7 +35,12 @@ INSTANTIATE_TEST_SUITE_P(Links, RouteLinkParseTest,
         ParseCase {"zerapond://web/a/b?url=https%3A%2F%2Fx.cn%2Fp%3Fid%3D%7Buid%7D", "web", "a/b",
             {{"url", "https://x.cn/p?id={uid}"}}},
         ParseCase {"zerapond://hint?type=toast&info=a+b", "hint", "", {{"type", "toast"}, {"info", "a b"}}},
-        ParseCase {"zerapond://data_backup", "data_backup", "", {}}));
+        ParseCase {"zerapond://data_backup", "data_backup", "", {}},
+        // Characters a strict reading refuses, as links written by hand hold them.
+        ParseCase {"zerapond://web?url=https%3A%2F%2Fx.cn%2Fu%3Fn%3D{nickname}%26id%3D{uid}", "web", "",
+            {{"url", "https://x.cn/u?n={nickname}&id={uid}"}}},
+        ParseCase {"zerapond://hint?type=toast&info=甲 乙|丙^丁 100%", "hint", "",
+            {{"type", "toast"}, {"info", "甲 乙|丙^丁 100%"}}}));
 
 TEST(RouteLinkTest, TextThatIsNotAUriFails)
 {
