@@ -163,3 +163,30 @@ TEST_F(WriterMigrationWorkTest, WorkWaitsForItsOwnDatabase)
     EXPECT_TRUE(finished);
     EXPECT_TRUE(Work::pending(5).isEmpty());
 }
+
+// A program that ends before the work has run (a crash, say) leaves its marks on the disk: the next
+// start reads them and runs the work once; later opens find nothing left to do.
+TEST_F(WriterMigrationWorkTest, MarksSurviveTheEndOfTheProgramAndTheWorkRunsOnce)
+{
+    openOld(5, 9);
+    addRecord(1, 10, 12);
+    WriterDatabaseUi::closeAll();
+
+    waitFor(kv().preInit(home())); // the next start reads the settings from the disk
+    ASSERT_EQ(Work::pending(5), QStringList {Work::wordsRepair});
+    bool finished = false;
+    QObject::connect(
+        _work.get(), &Work::workFinished, [&](qint64, const QString &, bool done) { finished = done; });
+    WriterDatabaseUi::init(home(), 5, _work.get());
+    WriterDatabaseUi::masterSwitch(5, 5); // a second open while the work waits schedules it once
+    for (int i = 0; i < 400 && !finished; ++i)
+        waitFor(QCoro::sleepFor(std::chrono::milliseconds(10)));
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(calls, QStringList {"change 1 86400 words_1.editable"});
+
+    waitFor(kv().preInit(home()));
+    EXPECT_TRUE(Work::pending(5).isEmpty());
+    WriterDatabaseUi::masterSwitch(5, 5);
+    EXPECT_FALSE(waitFor(_work->run(5, Work::wordsRepair)));
+    EXPECT_EQ(calls.size(), 1);
+}
