@@ -67,7 +67,14 @@ QStringList WriterMigrationWork::pending(std::int64_t uid)
 {
     if (!kv().isOpen())
         return {};
-    return kv().getStringList(key(uid)).value_or(QStringList());
+    // Read while a writer database opens: a mark of another type must not stop the open.
+    try {
+        return kv().getStringList(key(uid)).value_or(QStringList());
+    } catch (const ValueTypeError &error) {
+        CommonLog::logWarn(QStringLiteral("WriterMigrationWork: ") + error.message()
+            + QStringLiteral("，视为没有待做的工作"));
+        return {};
+    }
 }
 
 std::unique_ptr<WriterMigrationEffects> WriterMigrationWork::marker(std::int64_t uid)

@@ -190,3 +190,16 @@ TEST_F(WriterMigrationWorkTest, MarksSurviveTheEndOfTheProgramAndTheWorkRunsOnce
     EXPECT_FALSE(waitFor(_work->run(5, Work::wordsRepair)));
     EXPECT_EQ(calls.size(), 1);
 }
+
+// A mark stored with another type (a settings file edited by hand) reads as nothing pending, so the
+// writer database still opens; the next upgrade writes the mark anew.
+TEST_F(WriterMigrationWorkTest, MarkOfAnotherTypeDoesNotStopTheOpen)
+{
+    waitFor(kv().setInt(Work::key(5), 3));
+    EXPECT_NO_THROW(WriterDatabaseUi::init(home(), 5, _work.get()));
+    EXPECT_TRUE(Work::pending(5).isEmpty());
+
+    waitFor(kv().setString(Work::key(6), QStringLiteral("x")));
+    EXPECT_NO_THROW(openOld(6, 9));
+    EXPECT_EQ(Work::pending(6), QStringList {Work::wordsRepair});
+}
