@@ -10,6 +10,7 @@
 #include "util/service_error.h"
 
 #include <QSemaphore>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -384,6 +385,35 @@ TEST_F(ProcessBridgeTest, ParametersLeftOutArriveAsAnEmptyList)
     EXPECT_EQ(waitFor(process->executeTask("Probe", "params")), TaskValue::array());
     EXPECT_EQ(waitFor(process->executeTask("Probe", "params", nullptr)), TaskValue::array());
     EXPECT_EQ(onWorker<TaskValue>(workerTask("Devices", "get", nullptr)), Devices::get().toJson());
+}
+
+TEST_F(ProcessBridgeTest, AFailureThatReachesTheWorkersLoopIsLoggedAndTheWorkerGoesOn)
+{
+    startBridge(addProbe, [](ProcessUi &ui) { ui.registerHandler(std::make_shared<RelayHandler>(ui)); });
+    // Callbacks on the worker's loop that let their failure out: a queued call, then a timer's.
+    QObject *workerLoop = QAbstractEventDispatcher::instance(process->workerThread());
+    QMetaObject::invokeMethod(
+        workerLoop, [] { throw AppException(QStringLiteral("排队任务失败")); }, Qt::QueuedConnection);
+    EXPECT_EQ(waitFor(process->executeTask("Probe", "echo", {"还在"})), TaskValue("还在"));
+    auto fired = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(
+        workerLoop,
+        [workerLoop, fired] {
+            QTimer::singleShot(1, workerLoop, [fired] {
+                fired->release();
+                throw std::runtime_error("定时任务失败");
+            });
+        },
+        Qt::QueuedConnection);
+    fired->acquire();
+    // Sent after the timer's failure: answered once the loop has gone on.
+    EXPECT_EQ(waitFor(process->executeTask("Probe", "relay", {4})), TaskValue(41));
+    EXPECT_FALSE(process->hasWorkerEnded());
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("异步任务错误 exception:排队任务失败"))) << qPrintable(log);
+    EXPECT_TRUE(log.contains(QStringLiteral("异步任务错误 exception:std::runtime_error: 定时任务失败")));
+    // Its state is the same: the handshake's values are still there, tasks still flow both ways.
+    EXPECT_EQ(onWorker<TaskValue>(workerTask("Devices", "get")), Devices::get().toJson());
 }
 
 TEST_F(ProcessBridgeTest, AWorkerThatEndsFailsItsPendingAndLaterTasks)
