@@ -443,7 +443,7 @@ TEST_F(ProcessBridgeTest, AWorkerThatEndsFailsItsPendingAndLaterTasks)
     while (!process->hasWorkerEnded())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     EXPECT_EQ(uiFailure(*process, "Probe", "echo", {1}), QStringLiteral("工作线程已退出"));
-    EXPECT_TRUE(logText().contains(QStringLiteral("异步任务退出 exitData: 3")));
+    EXPECT_TRUE(logText().contains(QStringLiteral("异步任务退出 exitData:3")));
     // The held answer finds no worker; nothing breaks.
     letGo.complete(true);
     QCoreApplication::processEvents();
@@ -463,7 +463,7 @@ TEST_F(ProcessBridgeTest, StoppingFailsPendingTasksAndLogsTheEnd)
     }
     EXPECT_EQ(uiFailure(*process, "Probe", "echo", {2}), QStringLiteral("工作线程已退出"));
     EXPECT_TRUE(process->hasWorkerEnded());
-    EXPECT_TRUE(logText().contains(QStringLiteral("异步任务退出 exitData: 0")));
+    EXPECT_TRUE(logText().contains(QStringLiteral("异步任务退出 exitData:0")));
 }
 
 TEST_F(ProcessBridgeTest, ASecondProcessUiIsRefused)
