@@ -16,6 +16,14 @@
 
 using namespace std::chrono_literals;
 
+// An executor kind that no worker registers.
+class AbsentExecutor : public Executor
+{
+public:
+    QString name() const override { return QStringLiteral("Absent"); }
+    QCoro::Task<TaskValue> execute(QString, TaskValue) override { co_return TaskValue(); }
+};
+
 namespace {
 
 // A task the UI thread sends and its failure message, or "<no failure>".
@@ -151,6 +159,22 @@ TEST_F(ProcessBridgeTest, AWorkerThatCannotGetReadyFailsTheStartUpAtOnce)
     }
     EXPECT_FALSE(process->isStarted());
     EXPECT_TRUE(logText().contains(QStringLiteral("ProcessWork listen:")));
+}
+
+TEST_F(ProcessBridgeTest, AWorkerThatCannotRegisterItsExecutorsFailsTheStartUpAtOnce)
+{
+    ProcessWork::Setup setup = WorkConfig::setup();
+    setup.config = [](ProcessWork &) { throw AppException(QStringLiteral("执行器无法创建")); };
+    process = std::make_unique<ProcessUi>(setup);
+    // Far beyond the test's run: the failure is told, not waited out.
+    process->setWatchdog(std::chrono::hours(1));
+    waitFor(process->start());
+    try {
+        waitFor(process->run({}));
+        ADD_FAILURE() << "the handshake completed";
+    } catch (const StartupFatalError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("工作线程启动失败：执行器无法创建"));
+    }
 }
 
 TEST_F(ProcessBridgeTest, AWorkerWithoutItsToolHandlerFailsTheStartUpAtOnce)
@@ -464,6 +488,19 @@ TEST_F(ProcessBridgeTest, StoppingFailsPendingTasksAndLogsTheEnd)
     EXPECT_EQ(uiFailure(*process, "Probe", "echo", {2}), QStringLiteral("工作线程已退出"));
     EXPECT_TRUE(process->hasWorkerEnded());
     EXPECT_TRUE(logText().contains(QStringLiteral("异步任务退出 exitData:0")));
+}
+
+TEST_F(ProcessBridgeTest, ExecutorsAreFoundByTheirKind)
+{
+    startBridge(addProbe);
+    const QString found = onWorker<QString>([]() -> QCoro::Task<QString> {
+        co_return ProcessWork::current()->getExecutor<ProbeExecutor>().name();
+    });
+    EXPECT_EQ(found, QStringLiteral("Probe"));
+    const QString missing = failureOnWorker<QString>([]() -> QCoro::Task<QString> {
+        co_return ProcessWork::current()->getExecutor<AbsentExecutor>().name();
+    });
+    EXPECT_EQ(missing, QStringLiteral("执行器AbsentExecutor未找到"));
 }
 
 TEST_F(ProcessBridgeTest, ASecondProcessUiIsRefused)
