@@ -159,6 +159,22 @@ TEST_F(NoticeCenterTest, FetchingTheNoticeListCleansTheCount)
     EXPECT_EQ(center->count(), 0);
 }
 
+// A notice list whose entries miss a field fails the fetch; the unread count stays as it was.
+TEST_F(NoticeCenterTest, ANoticeListWithMissingFieldsKeepsTheCount)
+{
+    center->receiveNoticeCnt(4);
+    QSignalSpy sent(center.get(), &NoticeCenter::countChanged);
+    for (const char *data : {R"({"next":false,"data":[{"title":"t","content":"c"}]})",
+             R"({"next":false,"data":[{"content":"c","time":1}]})", R"({"next":false,"data":[null]})",
+             R"({"next":false,"data":{"title":"t"}})"}) {
+        server.answerJson(
+            "/primary/notice/list", std::string(R"({"code":200,"desc":"成功","data":)") + data + "}");
+        EXPECT_ANY_THROW(waitFor(client().app().getNoticeList(1, QStringLiteral("system")))) << data;
+    }
+    EXPECT_EQ(sent.count(), 0);
+    EXPECT_EQ(center->count(), 4);
+}
+
 TEST_F(NoticeCenterTest, APromptOpensItsLinkOnlyThroughItsButton)
 {
     const std::string withLink
