@@ -1,12 +1,9 @@
 #include "data/api/api_fixture.h"
 #include "module/notice/notice_center.h"
-#include "tool/route/route_navigator.h"
-#include "tool/route/routes.h"
 #include "tool/storage/local_value_storage.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
-#include "widget/overlay/overlay_host.h"
-#include "widget/route/navigator_view.h"
+#include "widget/window_fixture.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -26,15 +23,7 @@ protected:
         ApiFixture::SetUp();
         waitFor(kv().preInit(path(QStringLiteral("data"))));
         // A window with a root navigator and the overlay, where the dialogs open.
-        _window = std::make_unique<QWidget>();
-        _window->resize(1036, 729);
-        auto *navigator = new RouteNavigator(_window.get());
-        navigator->push(QStringLiteral("/"));
-        Routes::setRoot(navigator);
-        auto *view = new NavigatorView(navigator, PageTable(), std::nullopt, _window.get());
-        view->setGeometry(_window->rect());
-        new OverlayHost(_window.get());
-        _window->show();
+        _window = std::make_unique<TestWindow>();
         NoticeCenter::Services services;
         services.api = [this]() -> AppApi & { return client().app(); };
         services.isConnected = [this]() -> QCoro::Task<bool> { co_return connected; };
@@ -60,7 +49,6 @@ protected:
     void TearDown() override
     {
         center.reset();
-        Routes::setRoot(nullptr);
         _window.reset();
         waitFor(kv().waitForWrites());
         ApiFixture::TearDown();
@@ -91,7 +79,7 @@ protected:
     QStringList opened;
 
 private:
-    std::unique_ptr<QWidget> _window;
+    std::unique_ptr<TestWindow> _window;
 };
 
 TEST_F(NoticeCenterTest, CountsAreSavedAndSentOnlyWhenTheyChange)

@@ -1,15 +1,12 @@
 #include "data/api/api_fixture.h"
 #include "menu_panel/menu_panel.h"
 #include "module/resource/fake_object_store.h"
-#include "tool/route/route_navigator.h"
-#include "tool/route/routes.h"
 #include "tool/storage/file_dialogs.h"
 #include "tool/toast/toasts.h"
 #include "widget/button/stable_btn.h"
-#include "widget/overlay/overlay_host.h"
 #include "widget/report/report_dialog.h"
 #include "widget/report/report_dialog_vm.h"
-#include "widget/route/navigator_view.h"
+#include "widget/window_fixture.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -47,15 +44,7 @@ protected:
     void SetUp() override
     {
         ApiFixture::SetUp();
-        _window = std::make_unique<QWidget>();
-        _window->resize(1036, 729);
-        auto *navigator = new RouteNavigator(_window.get());
-        navigator->push(QStringLiteral("/"));
-        Routes::setRoot(navigator);
-        auto *view = new NavigatorView(navigator, PageTable(), std::nullopt, _window.get());
-        view->setGeometry(_window->rect());
-        new OverlayHost(_window.get());
-        _window->show();
+        _window = std::make_unique<TestWindow>();
         FileDialogs::install(&picker);
         QObject::connect(Toasts::instance(), &Toasts::toastRequested, &_context,
             [this](const QString &text) { toasts << text; });
@@ -76,7 +65,6 @@ protected:
     void TearDown() override
     {
         FileDialogs::install(nullptr);
-        Routes::setRoot(nullptr);
         _window.reset();
         ApiFixture::TearDown();
     }
@@ -123,7 +111,7 @@ protected:
 
 private:
     QObject _context;
-    std::unique_ptr<QWidget> _window;
+    std::unique_ptr<TestWindow> _window;
 };
 
 // A freshly opened dialog can be sent at once with the first reason and no screenshot.
