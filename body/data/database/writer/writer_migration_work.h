@@ -36,7 +36,8 @@ public:
         std::function<void()> refreshSToken; // Master.refreshSToken, not awaited
         // WriteRecordManager.change of the record with apply on and report off; false when the
         // change was not applied.
-        std::function<QCoro::Task<bool>(std::int64_t id, std::int64_t day, FileValue words)> changeWriteRecord;
+        std::function<QCoro::Task<bool>(std::int64_t id, std::int64_t day, FileValue words)>
+            changeWriteRecord;
     };
 
     static inline const QString sizeRecount = QStringLiteral("resetDocumentSize");
