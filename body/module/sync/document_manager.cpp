@@ -30,6 +30,16 @@ QString staleText(std::int64_t changed, std::int64_t stored)
     return QStringLiteral("文档数据已过期 changed:%1 dbChanged:%2").arg(changed).arg(stored);
 }
 
+// A value for another type's attribute: marks of equal bits are equal whatever their type.
+void checkType(const DocumentClient &record, const AttrMark &mark)
+{
+    if (mark.type() != record.type)
+        refuse(QStringLiteral("文档类型与属性不匹配 docType:%1 attrType:%2 key:%3")
+                   .arg(record.type)
+                   .arg(mark.type())
+                   .arg(mark.key()));
+}
+
 bool isFileAttr(const DocumentAttr &attr)
 {
     return attr.mark()->kind() == AttrMark::Kind::File;
@@ -301,11 +311,7 @@ QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::modifyDocuments(QList
             std::int64_t mask = 0;
             for (const DocumentAttrPtr &attr : std::as_const(attrLists[i])) {
                 const AttrMark &mark = *attr->mark();
-                if (mark.type() != row.type)
-                    refuse(QStringLiteral("文档类型与属性不匹配 docType:%1 attrType:%2 key:%3")
-                               .arg(row.type)
-                               .arg(mark.type())
-                               .arg(mark.key()));
+                checkType(row, mark);
                 mark.validate(attr->value());
                 mask |= mark.mask();
             }
@@ -644,11 +650,7 @@ QCoro::Task<DocumentSpecialClient> DocumentManager::resolveConflict(
         result.attrs = record.attrs;
         std::int64_t bits = 0;
         for (const DocumentAttrPtr &attr : std::as_const(result.attrs)) {
-            if (attr->mark()->type() != stored->type)
-                refuse(QStringLiteral("文档类型与属性不匹配 docType:%1 attrType:%2 key:%3")
-                           .arg(stored->type)
-                           .arg(attr->mark()->type())
-                           .arg(attr->mark()->key()));
+            checkType(*stored, *attr->mark());
             bits |= attr->mark()->mask();
         }
         const DocumentResourceManager &resources = _client.resourceManager();
