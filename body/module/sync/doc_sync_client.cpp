@@ -190,27 +190,29 @@ QCoro::Task<> DocSyncClient::runInSync(QString tag, Body body, bool strict)
         refuse(QStringLiteral("正在同步"));
     std::exception_ptr failure;
     bool started = false;
-    try {
-        if (strict && _waitingOther)
-            throw AppException(QStringLiteral("多端同步频繁，请稍后再试"));
-        if (strict && _rateLimited)
-            throw AppException(QStringLiteral("云同步限流，请5分钟后再试"));
+    if (strict && _waitingOther)
+        failure = std::make_exception_ptr(AppException(QStringLiteral("多端同步频繁，请稍后再试")));
+    else if (strict && _rateLimited)
+        failure = std::make_exception_ptr(AppException(QStringLiteral("云同步限流，请5分钟后再试")));
+    if (!failure) {
         _syncStartTime = QDateTime::currentMSecsSinceEpoch();
         started = true;
         _newSequence.reset();
         emitSyncStart();
-        auto running = body();
-        co_await std::move(running);
-        auto asking = _manager.hasConflicted();
-        const bool conflicted = co_await std::move(asking);
-        if (conflicted) {
-            emitSyncFail(QStringLiteral("章节多端冲突"), QStringLiteral("点击解决章节冲突"));
-        } else {
-            _lastSyncException = nullptr;
-            emitSyncSuccess();
+        try {
+            auto running = body();
+            co_await std::move(running);
+            auto asking = _manager.hasConflicted();
+            const bool conflicted = co_await std::move(asking);
+            if (conflicted) {
+                emitSyncFail(QStringLiteral("章节多端冲突"), QStringLiteral("点击解决章节冲突"));
+            } else {
+                _lastSyncException = nullptr;
+                emitSyncSuccess();
+            }
+        } catch (...) {
+            failure = std::current_exception();
         }
-    } catch (...) {
-        failure = std::current_exception();
     }
     if (failure) {
         try {
@@ -254,12 +256,12 @@ QCoro::Task<> DocSyncClient::waitFor(std::chrono::milliseconds delay)
 
 QCoro::Task<> DocSyncClient::syncStick(bool instantPriority)
 {
+    if (!_steps)
+        throw AppException(QStringLiteral("未连接同步服务"));
     bool instant = instantPriority;
     while (true) {
-        bool retry = false;
+        std::exception_ptr failure;
         try {
-            if (!_steps)
-                throw AppException(QStringLiteral("未连接同步服务"));
             int instantResult = 1;
             if (instant) {
                 auto stepping = _steps->instant();
@@ -268,20 +270,25 @@ QCoro::Task<> DocSyncClient::syncStick(bool instantPriority)
             if (!_shutdown && instantResult == 1) {
                 auto checking = _steps->checkout();
                 co_await std::move(checking);
-                if (_shutdown)
-                    co_return;
             }
             if (!_shutdown && _needCompress) {
                 auto compressing = _steps->compress();
                 co_await std::move(compressing);
             }
-        } catch (const DocSyncException &error) {
-            if (error.error() != SyncErrorCode::multiDeviceSync)
-                throw;
-            retry = true;
+        } catch (...) {
+            failure = std::current_exception();
         }
-        if (!retry)
+        if (!failure)
             co_return;
+        // Only another device's running upload (2211) is waited for and retried.
+        bool otherDevice = false;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const DocSyncException &error) {
+            otherDevice = error.error() == SyncErrorCode::multiDeviceSync;
+        } catch (...) { }
+        if (!otherDevice)
+            std::rethrow_exception(failure);
         logger().warn(QStringLiteral("多端并发，将在%1s后重试").arg(retrySeconds));
         emitWaitOther(true);
         _waitingOther = true;

@@ -515,15 +515,11 @@ QCoro::Task<QList<DocumentClient>> DocumentManager::getDocumentClients(QList<std
 
 QCoro::Task<std::optional<DocumentClient>> DocumentManager::getDocumentClient(std::int64_t id)
 {
+    auto reading = _client.repository().queryById(_client.context(), QList<std::int64_t> {id});
+    const QList<DocumentClient> rows = co_await std::move(reading);
     std::optional<DocumentClient> record;
-    try {
-        auto reading = getDocumentClients(QList<std::int64_t> {id});
-        const QList<DocumentClient> rows = co_await std::move(reading);
+    if (rows.size() == 1 && rows.first().id == id)
         record = rows.first();
-    } catch (const ClientDocSyncException &error) {
-        if (error.error() != SyncErrorCode::queryCountMismatch)
-            throw;
-    }
     co_return record;
 }
 

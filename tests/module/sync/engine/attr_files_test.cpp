@@ -158,3 +158,21 @@ TEST_F(AttrFilesTest, DeletingADocumentInConflictRemovesItsConflictData)
     EXPECT_FALSE(QFileInfo::exists(documentDir() + "/conflict/" + chapter.cid));
     EXPECT_FALSE(QFileInfo::exists(path("cache") + "/conflict/" + chapter.cid));
 }
+
+TEST_F(AttrFilesTest, TakingTheOtherSidesFileCopiesItAndKeepsTheGivenFile)
+{
+    const DocumentSpecialClient chapter = create(14);
+    exec(QStringLiteral("UPDATE document SET change = 1024, chain = '7:-1', conflict = 1024 WHERE id = %1")
+             .arg(chapter.id));
+    // A file of the author's, not one the engine extracted: it is copied, never moved away.
+    const QString mine = path("my/history.bin");
+    writeFile(mine, "别处的历史");
+    TaskValue record = message::fromClient(*stored(chapter.id));
+    record["attrs"] = some(14, {{"history", file(mine)}});
+    const DocumentSpecialClient result = message::toSpecialClient(
+        call("resolveConflict", TaskValue::array({record, false})), WriterDocumentTypes::markOf);
+    EXPECT_EQ(readFile(mine), "别处的历史");
+    EXPECT_EQ(readFile(storedHistory(result)), "别处的历史");
+    EXPECT_EQ(storedHistory(result), attrDir() + "/" + chapter.cid + "/1024/history.bin");
+    EXPECT_EQ(result.change, 0);
+}

@@ -4,13 +4,13 @@
 #include "data/database/writer/writer_database_ui.h"
 #include "entity/po/file_value.h"
 #include "module/processor/fixture/bridge_fixture.h"
+#include "module/processor/fixture/writer_sample_rows.h"
 #include "module/processor/process_event.h"
 #include "module/sync/document/document_message.h"
 #include "module/sync/error/doc_sync_exception.h"
 #include "module/write/sync/work/recording_sync_cloud.h"
 #include "module/write/sync/work/writer_sync.h"
 #include "module/write/sync/writer_document_types.h"
-#include "module/write/sync/writer_sample_rows.h"
 #include "util/message_text.h"
 
 #include <QDir>

@@ -139,3 +139,16 @@ TEST_F(WorkerSyncRootTest, DeletedGroupsReachTheTableHandlerOnTheUiThread)
     writerDocumentTypeDaoHandler()->setDissolve({});
     EXPECT_EQ(dissolved, QList<qint64>({group.id}));
 }
+
+TEST_F(WorkerSyncRootTest, ASessionWithoutTheSyncServiceFailsInsteadOfSucceeding)
+{
+    onWorker<void>([]() -> QCoro::Task<> {
+        auto syncing = WriterSync::instance().engine().sync(false);
+        co_await std::move(syncing);
+    });
+    settle();
+    EXPECT_EQ(listened, QStringList({"onSyncStart", "onSyncFail 同步异常 未连接同步服务", "onSyncFinish"}));
+    EXPECT_TRUE(onWorker<bool>([]() -> QCoro::Task<bool> {
+        co_return WriterSync::instance().engine().lastSyncException() != nullptr;
+    }));
+}

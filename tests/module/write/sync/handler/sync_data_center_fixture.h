@@ -4,6 +4,7 @@
 #include "data/database/writer/writer_database_ui.h"
 #include "entity/po/file_value.h"
 #include "module/processor/fixture/bridge_fixture.h"
+#include "module/processor/fixture/writer_sample_rows.h"
 #include "module/sync/document/document_special_client.h"
 #include "module/write/sync/doc_book.h"
 #include "module/write/sync/doc_book_chapter.h"
@@ -13,7 +14,6 @@
 #include "module/write/sync/doc_book_volume.h"
 #include "module/write/sync/doc_write_record.h"
 #include "module/write/sync/writer_document_types.h"
-#include "module/write/sync/writer_sample_rows.h"
 
 #include <QVariantMap>
 
