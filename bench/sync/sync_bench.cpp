@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace message = document_message;
@@ -39,8 +40,9 @@ namespace {
 
 constexpr qint64 uid = 5;
 constexpr int warmUp = 200;
-constexpr int rounds = 5000;
 constexpr int block = 250;
+// 5,000 saves of each unless the first argument says how many.
+int rounds = 5000;
 
 QString chapterText(int round)
 {
@@ -139,6 +141,8 @@ void report(const char *name, const std::vector<qint64> &nanos)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1)
+        rounds = std::max(block, QString::fromLocal8Bit(argv[1]).toInt() / block * block);
     QTemporaryDir home;
     const QString dataDir = home.filePath("data");
     QDir().mkpath(dataDir);
@@ -180,19 +184,23 @@ int main(int argc, char **argv)
     const TaskValue created = QCoro::waitFor(process.executeTask(
         QStringLiteral("sync"), QStringLiteral("createDocument"), TaskValue::array({values, "writer"})));
     DocumentClient record = message::toClient(created);
+    // The baseline writes a chapter of its own, so that the engine's record stays current.
+    const TaskValue other = QCoro::waitFor(process.executeTask(
+        QStringLiteral("sync"), QStringLiteral("createDocument"), TaskValue::array({values, "writer"})));
+    const std::int64_t bareId = message::toClient(other).id;
     const QString target = home.filePath("bare/history.bin");
     QDir().mkpath(home.filePath("bare"));
     std::printf("payload: a %d-unit chapter content, word count, time and a 2 KB history file\n", 2560);
 
     QCoro::waitFor(engineRounds(process, record, history, 0, warmUp));
-    bareRounds(record.id, history, target, 0, warmUp);
+    bareRounds(bareId, history, target, 0, warmUp);
     std::vector<qint64> engine;
     std::vector<qint64> bare;
     for (int done = 0; done < rounds; done += block) {
         const std::vector<qint64> saves
             = QCoro::waitFor(engineRounds(process, record, history, warmUp + done, block));
         engine.insert(engine.end(), saves.begin(), saves.end());
-        const std::vector<qint64> plain = bareRounds(record.id, history, target, warmUp + done, block);
+        const std::vector<qint64> plain = bareRounds(bareId, history, target, warmUp + done, block);
         bare.insert(bare.end(), plain.begin(), plain.end());
     }
     process.stop();
