@@ -103,6 +103,24 @@ TEST_F(WriterDatabaseTest, NewerFileIsSetBackTo11WithoutSteps)
         << text.toStdString();
 }
 
+// The log line names the file as it is, also when its folder's name holds "%2" or "%3".
+TEST_F(WriterDatabaseTest, NewerFileLogNamesAFolderWithPercentSignsAsItIs)
+{
+    const QString folder = path(QStringLiteral("100%2 %3 data"));
+    {
+        WriterDatabaseUi db(folder, 7);
+        db.database().setUserVersion(12);
+    }
+    WriterDatabaseUi db(folder, 7);
+    CommonLog::flush();
+    QFile log(CommonLog::currentLogFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(
+        text.contains(db.database().path() + QStringLiteral(" has version 12, newer than this program's 11")))
+        << text.toStdString();
+}
+
 // Every old version upgrades to the same tables, columns and indexes as a fresh file, with the
 // values each step gives to the rows it touches.
 TEST_F(WriterDatabaseTest, EveryOldVersionUpgradesToTheCurrentSchema)
