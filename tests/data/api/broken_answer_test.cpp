@@ -284,6 +284,33 @@ TEST_F(BrokenAnswerTest, RedirectThatRepeatsTheRequestIsNotFollowed)
     EXPECT_EQ(server.count("/primary/prop/exchange2"), 0u);
 }
 
+// A compressed answer is held to the cap by what it inflates to, not by the bytes on the wire.
+TEST_F(BrokenAnswerTest, CompressedAnswerIsHeldToTheCapOnceInflated)
+{
+    // Hexadecimal noise: an ordinary compression ratio (about 2), far from what the network layer
+    // refuses as a bomb.
+    std::string pad;
+    pad.reserve(3u << 20);
+    std::uint32_t state = 12345;
+    while (pad.size() < (3u << 20)) {
+        state = state * 1103515245u + 12345u;
+        pad += "0123456789abcdef"[(state >> 16) & 15];
+    }
+    const std::string envelope = R"({"code":200,"data":null,"pad":")" + pad + "\"}";
+    const QByteArray zlib = qCompress(QByteArray::fromStdString(envelope), 9).mid(4);
+    ASSERT_LT(zlib.size(), 2 << 20);
+    RawHttpServer raw([zlib](int socket, const RawHttpServer::Request &) {
+        std::string head = RawHttpServer::head(200, zlib.size(), "application/json");
+        head.insert(head.size() - 2, "Content-Encoding: deflate\r\n");
+        RawHttpServer::sendAll(socket, head + zlib.toStdString());
+    });
+    auto small = clientOf(raw, [](ApiSetup &setup) { setup.maxJsonAnswerBytes = 2 << 20; });
+    EXPECT_EQ(
+        errorOf(small->app().exchangeGoods("g1", 1)).message(), QStringLiteral("响应数据过大（超过2 MB）"));
+    auto large = clientOf(raw, [](ApiSetup &setup) { setup.maxJsonAnswerBytes = 4 << 20; });
+    EXPECT_EQ(errorOf(large->app().exchangeGoods("g1", 1)).message(), QStringLiteral("响应数据不能为空"));
+}
+
 // Raw downloads have their own, larger cap.
 TEST_F(BrokenAnswerTest, RawDownloadsHaveTheirOwnCap)
 {
