@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -32,11 +33,18 @@ int main(int argc, char **argv)
     const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
     if (platform == QLatin1String("offscreen")) {
         const QString config = home.filePath(QStringLiteral("offscreen.json"));
-        QSaveFile file(config); // test binaries run side by side: each replaces the file whole
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-            file.commit();
+        const QByteArray screens
+            = R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+        // Test binaries run side by side and read this file as they start: it is written only when it
+        // differs, and then replaced whole.
+        QFile present(config);
+        if (!present.open(QIODevice::ReadOnly) || present.readAll() != screens) {
+            QSaveFile file(config);
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(screens);
+                file.commit();
+            }
         }
         qputenv("QT_QPA_PLATFORM", (QStringLiteral("offscreen:configfile=") + config).toLocal8Bit());
     }

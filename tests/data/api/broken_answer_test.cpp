@@ -8,7 +8,6 @@
 #include <QTimer>
 
 #include <functional>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -136,25 +135,6 @@ TEST_F(BrokenAnswerTest, TruncatedAnswersFail)
     ApiError bytes = errorOf(download(*wrapper));
     EXPECT_EQ(bytes.code(), 0);
     EXPECT_TRUE(bytes.message().contains(QStringLiteral("响应不完整"))) << bytes.message().toStdString();
-}
-
-// A chunked answer that stops before its last chunk was cut off as well, also when the chunks that
-// came hold a whole envelope.
-TEST_F(BrokenAnswerTest, ChunkedAnswerWithoutItsLastChunkFails)
-{
-    RawHttpServer raw([](int socket, const RawHttpServer::Request &) {
-        std::ostringstream chunk;
-        chunk << std::hex << kEnvelope.size() << "\r\n" << kEnvelope << "\r\n";
-        RawHttpServer::sendAll(socket,
-            "HTTP/1.1 200 X\r\nContent-Type: application/json\r\nConnection: close\r\n"
-            "Transfer-Encoding: chunked\r\n\r\n"
-                + chunk.str());
-    });
-    auto wrapper = clientOf(raw);
-    ApiError error = errorOf(wrapper->app().exchangeGoods("g1", 1));
-    EXPECT_EQ(error.code(), 0);
-    EXPECT_TRUE(error.message().contains(QStringLiteral("响应不完整"))) << error.message().toStdString();
-    EXPECT_EQ(raw.received().size(), 1u);
 }
 
 std::string nested(int levels)

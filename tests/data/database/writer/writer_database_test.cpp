@@ -111,6 +111,7 @@ TEST_F(WriterDatabaseTest, NewerFileLogNamesAFolderWithPercentSignsAsItIs)
         WriterDatabaseUi db(folder, 7);
         db.database().setUserVersion(12);
     }
+    storage().setFolders(path(QStringLiteral("data")), path(QStringLiteral("cache")), std::nullopt);
     WriterDatabaseUi db(folder, 7);
     CommonLog::flush();
     QFile log(CommonLog::currentLogFile());
