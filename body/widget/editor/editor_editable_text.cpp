@@ -1,7 +1,9 @@
 #include "editor_editable_text.h"
 
 #include "caretmend.h"
+#include "widget/editor/core/word_boundary.h"
 
+#include <QAbstractScrollArea>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -156,7 +158,7 @@ void EditorEditableText::timerEvent(QTimerEvent *event)
     _caretShown = !_caretShown;
     const TextSelection sel = _state->value().selection;
     if (sel.isValid())
-        update(caretRect(sel.extent).toAlignedRect().adjusted(-1, -1, 1, 1));
+        update(caretRect(sel.extent, sel.upstream).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 void EditorEditableText::onValueChanged()
@@ -424,7 +426,15 @@ int EditorEditableText::paragraphAtY(qreal y) const
     return lastParagraphNotAfter(_paras, y, [](const Paragraph &p) { return p.y; });
 }
 
-QRectF EditorEditableText::caretRect(int position) const
+QTextLine EditorEditableText::lineAt(const Paragraph &p, int local, bool upstream) const
+{
+    QTextLine line = p.layout->lineForTextPosition(local);
+    if (upstream && line.isValid() && line.lineNumber() > 0 && line.textStart() == local)
+        line = p.layout->lineAt(line.lineNumber() - 1);
+    return line;
+}
+
+QRectF EditorEditableText::caretRect(int position, bool upstream) const
 {
     const_cast<EditorEditableText *>(this)->ensureLayout();
     const qreal L = lineHeight();
@@ -435,7 +445,7 @@ QRectF EditorEditableText::caretRect(int position) const
     if (i >= 0) {
         const Paragraph &p = _paras[size_t(i)];
         const int local = std::clamp(position - p.start, 0, p.length);
-        const QTextLine line = p.layout->lineForTextPosition(local);
+        const QTextLine line = lineAt(p, local, upstream);
         if (line.isValid()) {
             x = line.cursorToX(local);
             T = p.y + line.lineNumber() * L;
@@ -450,6 +460,33 @@ QRectF EditorEditableText::caretRect(int position) const
     if (const std::optional<qreal> r = caretRatio(_lineHeightFactor))
         return QRectF(x, T + 2 + (L - (fs + 4)) * *r, _cursorWidth, fs + 4);
     return QRectF(x, T, _cursorWidth, L);
+}
+
+QRectF EditorEditableText::rangeRect(int start, int end) const
+{
+    const_cast<EditorEditableText *>(this)->ensureLayout();
+    QRectF out;
+    const qreal L = lineHeight();
+    for (int i = std::max(0, paragraphAt(start)); i < int(_paras.size()); ++i) {
+        const_cast<EditorEditableText *>(this)->ensureParagraph(i);
+        const Paragraph &p = _paras[size_t(i)];
+        if (p.start >= end)
+            break;
+        const int a = std::max(start, p.start) - p.start;
+        const int b = std::min(end, p.start + p.length) - p.start;
+        for (int ln = 0; a < b && ln < p.layout->lineCount(); ++ln) {
+            const QTextLine line = p.layout->lineAt(ln);
+            const int ls = std::max(a, line.textStart());
+            const int le = std::min(b, line.textStart() + line.textLength());
+            if (ls >= le)
+                continue;
+            const qreal x1 = line.cursorToX(ls);
+            const qreal x2 = line.cursorToX(le);
+            out |= QRectF(_padding.left() + std::min(x1, x2), p.y + ln * L + (L - line.height()) / 2,
+                std::abs(x2 - x1), line.height());
+        }
+    }
+    return out;
 }
 
 int EditorEditableText::positionAt(const QPointF &point) const
@@ -578,7 +615,7 @@ void EditorEditableText::paintEvent(QPaintEvent *event)
     }
 
     if (focused && _caretShown && !_state->readOnly() && sel.isValid()) {
-        painter.fillRect(caretRect(sel.extent), _colors.cursor);
+        painter.fillRect(caretRect(sel.extent, sel.upstream), _colors.cursor);
     }
     updateCompositionWindow();
 }
@@ -588,21 +625,27 @@ void EditorEditableText::updateCompositionWindow()
     if (!hasFocus() || _state->readOnly())
         return;
     const TextEditingValue &v = _state->value();
-    const int at = v.composing.isValid() ? v.composing.start : v.selection.base;
-    if (at < 0)
+    // The composed text while there is one, else the caret where it would start.
+    QRectF rect;
+    if (v.hasComposing())
+        rect = rangeRect(v.composing.start, v.composing.end);
+    if (rect.isEmpty()) {
+        const int at = v.composing.isValid() ? v.composing.start : v.selection.base;
+        if (at < 0)
+            return;
+        rect = caretRect(at, !v.composing.isValid() && v.selection.upstream);
+    }
+    // Compared where it shows in the window, so that a scroll that moves it sends it again.
+    QWidget *root = window();
+    const QPointF offset = mapTo(root, QPointF(0, 0));
+    const QRectF inWindow = rect.translated(offset);
+    if (_lastCompositionRect && *_lastCompositionRect == inWindow)
         return;
-    const QRectF rect = caretRect(at);
-    if (_lastCompositionRect && *_lastCompositionRect == rect)
-        return;
-    _lastCompositionRect = rect;
+    _lastCompositionRect = inWindow;
     if (QInputMethod *im = QGuiApplication::inputMethod())
         im->update(Qt::ImCursorRectangle);
-    if (_caretmend) {
-        QWidget *root = window();
-        const QPointF topLeft
-            = mapTo(root, rect.topLeft().toPoint()) + (rect.topLeft() - rect.topLeft().toPoint());
-        _caretmend->send(QRectF(topLeft, rect.size()), devicePixelRatioF());
-    }
+    if (_caretmend)
+        _caretmend->send(inWindow, devicePixelRatioF());
 }
 
 QVariant EditorEditableText::inputMethodQuery(Qt::InputMethodQuery query) const
@@ -614,8 +657,9 @@ QVariant EditorEditableText::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImEnabled:
         return !_state->readOnly();
     case Qt::ImCursorRectangle: {
-        const int at = v.composing.isValid() ? v.composing.start : v.selection.base;
-        return caretRect(std::max(at, 0));
+        if (v.composing.isValid())
+            return caretRect(std::max(v.composing.start, 0));
+        return caretRect(std::max(v.selection.base, 0), v.selection.upstream);
     }
     case Qt::ImFont:
         return _font;
@@ -643,38 +687,47 @@ void EditorEditableText::inputMethodEvent(QInputMethodEvent *event)
         return;
     }
     TextEditingValue v = _state->value();
-    const QString commit = event->commitString();
-    const QString preedit = event->preeditString();
-    if (!v.hasComposing() && commit.isEmpty() && preedit.isEmpty() && event->replacementLength() <= 0) {
+    // Carriage returns reach the text by no way in, this one neither.
+    QString commit = event->commitString();
+    commit.remove(QLatin1Char('\r'));
+    QString preedit = event->preeditString();
+    int cursor = int(preedit.size());
+    for (const QInputMethodEvent::Attribute &a : event->attributes())
+        if (a.type == QInputMethodEvent::Cursor)
+            cursor = std::clamp(a.start, 0, int(preedit.size()));
+    cursor -= int(QStringView(preedit).left(cursor).count(QLatin1Char('\r')));
+    preedit.remove(QLatin1Char('\r'));
+    const int replaceFrom = event->replacementStart();
+    const int replaceLength = event->replacementLength();
+    if (!v.hasComposing() && commit.isEmpty() && preedit.isEmpty() && replaceLength <= 0) {
         // Nothing is input (an event carrying only attributes): the selected text stays.
         event->accept();
         return;
     }
     if (!v.hasComposing() && placeMissingCaret())
         v = _state->value();
+    QString text = v.text;
     int from;
     int to;
     if (v.hasComposing()) {
-        from = v.composing.start;
-        to = v.composing.end;
+        // The composed text goes; a replacement counts from where it stood.
+        text.remove(v.composing.start, v.composing.length());
+        from = std::clamp(v.composing.start + replaceFrom, 0, int(text.size()));
+        to = std::clamp(from + std::max(replaceLength, 0), from, int(text.size()));
     } else {
         from = std::max(0, v.selection.start());
         to = std::max(from, v.selection.end());
-        if (event->replacementLength() > 0) {
-            from = std::clamp(from + event->replacementStart(), 0, int(v.text.size()));
-            to = std::clamp(from + event->replacementLength(), from, int(v.text.size()));
+        if (replaceLength > 0) {
+            from = std::clamp(from + replaceFrom, 0, int(text.size()));
+            to = std::clamp(from + replaceLength, from, int(text.size()));
         }
     }
-    QString text = v.text;
     text.replace(from, to - from, commit + preedit);
     TextEditingValue next;
     if (!preedit.isEmpty()) {
         const int cs = from + int(commit.size());
-        int cursor = int(preedit.size());
-        for (const QInputMethodEvent::Attribute &a : event->attributes())
-            if (a.type == QInputMethodEvent::Cursor)
-                cursor = std::clamp(a.start, 0, int(preedit.size()));
-        next = TextEditingValue(text, TextSelection::collapsed(cs + cursor), {cs, cs + int(preedit.size())});
+        next = TextEditingValue(
+            text, TextSelection::collapsed(cs + std::max(cursor, 0)), {cs, cs + int(preedit.size())});
     } else {
         next = TextEditingValue(text, TextSelection::collapsed(from + int(commit.size())));
     }
@@ -685,6 +738,8 @@ void EditorEditableText::inputMethodEvent(QInputMethodEvent *event)
 
 int EditorEditableText::nextCursorPosition(int position, bool word) const
 {
+    if (word)
+        return WordBoundary::next(_state->value().text, position);
     const int i = paragraphAt(position);
     const_cast<EditorEditableText *>(this)->ensureParagraph(i);
     if (i < 0)
@@ -693,12 +748,13 @@ int EditorEditableText::nextCursorPosition(int position, bool word) const
     const int local = position - p.start;
     if (local >= p.length)
         return std::min(position + 1, int(_state->value().text.size()));
-    return p.start
-        + p.layout->nextCursorPosition(local, word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+    return p.start + p.layout->nextCursorPosition(local, QTextLayout::SkipCharacters);
 }
 
 int EditorEditableText::previousCursorPosition(int position, bool word) const
 {
+    if (word)
+        return WordBoundary::previous(_state->value().text, position);
     const int i = paragraphAt(position);
     const_cast<EditorEditableText *>(this)->ensureParagraph(i);
     if (i < 0)
@@ -707,14 +763,12 @@ int EditorEditableText::previousCursorPosition(int position, bool word) const
     const int local = position - p.start;
     if (local <= 0)
         return std::max(position - 1, 0);
-    return p.start
-        + p.layout->previousCursorPosition(
-            local, word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+    return p.start + p.layout->previousCursorPosition(local, QTextLayout::SkipCharacters);
 }
 
-int EditorEditableText::verticalMove(int position, int lines) const
+int EditorEditableText::verticalMove(int position, bool upstream, int lines) const
 {
-    const QRectF caret = caretRect(position);
+    const QRectF caret = caretRect(position, upstream);
     const qreal x = _verticalX.value_or(caret.left());
     const qreal y = caret.center().y() + lines * lineHeight();
     if (y < _padding.top())
@@ -724,13 +778,13 @@ int EditorEditableText::verticalMove(int position, int lines) const
     return positionAt(QPointF(x, y));
 }
 
-void EditorEditableText::moveTo(int position, bool extend, SelectionCause cause)
+void EditorEditableText::moveTo(int position, bool extend, SelectionCause cause, bool upstream)
 {
     const TextEditingValue v = _state->value();
     const int length = int(v.text.size());
     position = std::clamp(position, 0, length);
-    TextSelection sel = extend && v.selection.isValid() ? TextSelection {v.selection.base, position}
-                                                        : TextSelection::collapsed(position);
+    TextSelection sel = extend && v.selection.isValid() ? TextSelection {v.selection.base, position, upstream}
+                                                        : TextSelection::collapsed(position, upstream);
     _state->userUpdateTextEditingValue(TextEditingValue(v.text, sel, v.composing), cause);
     revealSelection();
 }
@@ -766,6 +820,20 @@ bool EditorEditableText::placeMissingCaret()
 
 void EditorEditableText::keyPressEvent(QKeyEvent *event)
 {
+    // A key that reaches the field ends what the input method left composing first.
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        break;
+    default:
+        endComposition();
+        break;
+    }
     switch (event->key()) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
@@ -794,11 +862,13 @@ void EditorEditableText::keyPressEvent(QKeyEvent *event)
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     if (event->matches(QKeySequence::Undo)) {
-        emit undoRequested();
+        if (!_state->readOnly())
+            emit undoRequested();
         return;
     }
     if (event->matches(QKeySequence::Redo) || (ctrl && event->key() == Qt::Key_Y)) {
-        emit redoRequested();
+        if (!_state->readOnly())
+            emit redoRequested();
         return;
     }
     if (event->matches(QKeySequence::Copy)) {
@@ -832,16 +902,17 @@ void EditorEditableText::keyPressEvent(QKeyEvent *event)
         return;
     case Qt::Key_Up:
     case Qt::Key_Down: {
-        const qreal x = _verticalX.value_or(caretRect(extent).left());
-        moveTo(verticalMove(extent, event->key() == Qt::Key_Up ? -1 : 1), shift);
+        const qreal x = _verticalX.value_or(caretRect(extent, v.selection.upstream).left());
+        moveTo(verticalMove(extent, v.selection.upstream, event->key() == Qt::Key_Up ? -1 : 1), shift);
         _verticalX = x;
         return;
     }
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
-        const QWidget *view = parentWidget() ? parentWidget() : this;
-        const int lines = std::max(1, int(view->height() / lineHeight()) - 1);
-        moveTo(verticalMove(extent, event->key() == Qt::Key_PageUp ? -lines : lines), shift);
+        // One screen of what can be seen, less a line that stays in sight.
+        const int lines = std::max(1, int(visibleHeight() / lineHeight()) - 1);
+        moveTo(verticalMove(extent, v.selection.upstream, event->key() == Qt::Key_PageUp ? -lines : lines),
+            shift);
         return;
     }
     case Qt::Key_Home:
@@ -851,20 +922,25 @@ void EditorEditableText::keyPressEvent(QKeyEvent *event)
             moveTo(home ? 0 : int(v.text.size()), shift);
             return;
         }
-        const std::pair<int, int> line = [&] {
-            ensureLayout();
-            ensureParagraph(std::max(0, paragraphAt(extent)));
-            const Paragraph &p = _paras[size_t(std::max(0, paragraphAt(extent)))];
-            const QTextLine l = p.layout->lineForTextPosition(std::clamp(extent - p.start, 0, p.length));
-            if (!l.isValid())
-                return std::make_pair(p.start, p.start + p.length);
-            const int end = l.textStart() + l.textLength();
-            const bool last = end >= p.length;
-            // A wrapped line ends before its last character (a whole character, never half a pair).
-            return std::make_pair(p.start + l.textStart(),
-                p.start + (last ? p.length : std::max(l.textStart(), p.layout->previousCursorPosition(end))));
-        }();
-        moveTo(home ? line.first : line.second, shift);
+        ensureLayout();
+        const int pi = std::max(0, paragraphAt(extent));
+        ensureParagraph(pi);
+        const Paragraph &p = _paras[size_t(pi)];
+        const QTextLine l = lineAt(p, std::clamp(extent - p.start, 0, p.length), v.selection.upstream);
+        int lineStart = p.start;
+        int lineEnd = p.start + p.length;
+        bool wrapped = false;
+        if (l.isValid()) {
+            lineStart = p.start + l.textStart();
+            wrapped = l.textStart() + l.textLength() < p.length;
+            if (wrapped)
+                lineEnd = p.start + l.textStart() + l.textLength();
+        }
+        // The end of a wrapped line is after its last character, shown at the end of that line.
+        if (home)
+            moveTo(lineStart, shift);
+        else
+            moveTo(lineEnd, shift, SelectionCause::keyboard, wrapped);
         return;
     }
     case Qt::Key_Backspace:
@@ -898,7 +974,8 @@ void EditorEditableText::keyPressEvent(QKeyEvent *event)
         replaceSelection(QStringLiteral("\n"), true);
         return;
     case Qt::Key_Tab:
-        emit tabPressed();
+        if (!_state->readOnly())
+            emit tabPressed();
         return;
     case Qt::Key_Backtab:
         return;
@@ -915,6 +992,8 @@ void EditorEditableText::keyPressEvent(QKeyEvent *event)
 
 bool EditorEditableText::event(QEvent *event)
 {
+    if (event->type() == QEvent::ParentChange && isVisible())
+        watchAncestors();
     // Tab belongs to the field, not to focus navigation.
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
@@ -932,8 +1011,19 @@ void EditorEditableText::mousePressEvent(QMouseEvent *event)
         QWidget::mousePressEvent(event);
         return;
     }
-    setFocus(Qt::MouseFocusReason);
-    const int pos = positionAt(event->position());
+    if (focusPolicy() & Qt::ClickFocus)
+        setFocus(Qt::MouseFocusReason);
+    const TextEditingValue before = _state->value();
+    int pos = positionAt(event->position());
+    if (endComposition()) {
+        // The characters clicked may have moved when the composed text went or was committed.
+        const TextRange c = before.composing;
+        const int delta = int(_state->value().text.size() - before.text.size());
+        if (pos >= c.end)
+            pos += delta;
+        else if (pos > c.start)
+            pos = c.start;
+    }
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     moveTo(pos, shift, SelectionCause::tap);
     _dragging = true;
@@ -988,6 +1078,13 @@ void EditorEditableText::focusInEvent(QFocusEvent *event)
 
 void EditorEditableText::focusOutEvent(QFocusEvent *event)
 {
+    // A popup (the selection toolbar, a menu) only borrows the focus: the selection and the run edges
+    // stay shown and the selected words stay counted.
+    if (event->reason() == Qt::PopupFocusReason) {
+        _blink.stop();
+        QWidget::focusOutEvent(event);
+        return;
+    }
     _state->setFocused(false);
     _blink.stop();
     if (_selectionCounted) {
@@ -1007,7 +1104,75 @@ void EditorEditableText::revealSelection()
     const TextSelection sel = _state->value().selection;
     if (!sel.isValid() || !hasFocus())
         return;
-    emit revealRequested(caretRect(sel.extent));
+    emit revealRequested(caretRect(sel.extent, sel.upstream));
+}
+
+bool EditorEditableText::endComposition()
+{
+    if (!_state->value().hasComposing())
+        return false;
+    QInputMethod *im = QGuiApplication::inputMethod();
+    const bool current = im && QGuiApplication::focusObject() == this;
+    if (current)
+        im->commit();
+    if (_state->cancelComposition() && current)
+        im->reset();
+    return true;
+}
+
+qreal EditorEditableText::visibleHeight() const
+{
+    for (const QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (const auto *area = qobject_cast<const QAbstractScrollArea *>(w))
+            return std::min<qreal>(area->viewport()->height(), height());
+        if (w->isWindow())
+            break;
+    }
+    return height();
+}
+
+void EditorEditableText::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    watchAncestors();
+}
+
+void EditorEditableText::watchAncestors()
+{
+    for (const QPointer<QWidget> &w : std::as_const(_watchedAncestors))
+        if (w)
+            w->removeEventFilter(this);
+    _watchedAncestors.clear();
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (w->isWindow())
+            break;
+        w->installEventFilter(this);
+        _watchedAncestors.append(w);
+    }
+}
+
+bool EditorEditableText::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Move || event->type() == QEvent::ParentChange) {
+        if (event->type() == QEvent::ParentChange)
+            watchAncestors();
+        onWindowPositionChanged();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void EditorEditableText::onWindowPositionChanged()
+{
+    if (QGuiApplication::focusObject() != this)
+        return;
+    // What the toolkit does when the field itself moves, also when a scroll moves what holds it.
+    if (QInputMethod *im = QGuiApplication::inputMethod()) {
+        const QPoint offset = mapTo(window(), QPoint(0, 0));
+        im->setInputItemTransform(QTransform::fromTranslate(offset.x(), offset.y()));
+        im->setInputItemRectangle(rect());
+        im->update(Qt::ImCursorRectangle | Qt::ImInputItemClipRectangle);
+    }
+    updateCompositionWindow();
 }
 
 void EditorEditableText::copy()
@@ -1019,6 +1184,7 @@ void EditorEditableText::copy()
 
 void EditorEditableText::cut()
 {
+    endComposition();
     if (_state->readOnly() || _state->value().selection.isCollapsed())
         return;
     copy();
@@ -1027,6 +1193,7 @@ void EditorEditableText::cut()
 
 void EditorEditableText::deleteSelection()
 {
+    endComposition();
     const TextEditingValue v = _state->value();
     if (_state->readOnly() || !v.selection.isValid() || v.selection.isCollapsed())
         return;
@@ -1041,6 +1208,7 @@ void EditorEditableText::paste()
 {
     if (_state->readOnly())
         return;
+    endComposition();
     QString text = QGuiApplication::clipboard()->text();
     text.remove(QLatin1Char('\r'));
     if (text.isEmpty())
@@ -1050,6 +1218,7 @@ void EditorEditableText::paste()
 
 void EditorEditableText::selectAll()
 {
+    endComposition();
     const TextEditingValue v = _state->value();
     _state->userUpdateTextEditingValue(
         TextEditingValue(v.text, {0, int(v.text.size())}), SelectionCause::toolbar);

@@ -39,6 +39,7 @@ public:
     void setColors(const EditorColors &colors);
     const EditorColors &colors() const { return _colors; }
     void setPadding(const QMargins &padding);
+    QMargins padding() const { return _padding; }
     void setHint(const QString &hint)
     {
         _hint = hint;
@@ -49,8 +50,11 @@ public:
     void setCaretmend(Caretmend *caretmend) { _caretmend = caretmend; }
     void setCursorWidth(int width) { _cursorWidth = width; }
 
-    // The caret rectangle at a text position, in widget coordinates.
-    QRectF caretRect(int position) const;
+    // The caret rectangle at a text position, in widget coordinates; upstream, a position where a line
+    // wraps shows at the end of the line before.
+    QRectF caretRect(int position, bool upstream = false) const;
+    // The rectangle around the text of a range, in widget coordinates (empty for an empty range).
+    QRectF rangeRect(int start, int end) const;
     // The text position under a widget point.
     int positionAt(const QPointF &point) const;
     // The preferred line height.
@@ -71,6 +75,10 @@ public:
     void paste();
     void selectAll();
     void deleteSelection();
+    // Ends an open input-method composition before anything else changes the caret or the text: the
+    // input method is asked to commit it, and when it does not, the composed text is dropped. Answers
+    // whether one was open.
+    bool endComposition();
 
     // Lays out what changed now instead of at the next paint.
     void ensureLayout();
@@ -98,6 +106,8 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
 
 private:
@@ -127,10 +137,18 @@ private:
     int paragraphAtY(qreal y) const;
     QTextCharFormat charFormat(const DisplayFormat &format) const;
     qreal contentWidth() const;
-    void moveTo(int position, bool extend, SelectionCause cause = SelectionCause::keyboard);
+    void moveTo(
+        int position, bool extend, SelectionCause cause = SelectionCause::keyboard, bool upstream = false);
     int nextCursorPosition(int position, bool word) const;
     int previousCursorPosition(int position, bool word) const;
-    int verticalMove(int position, int lines) const;
+    int verticalMove(int position, bool upstream, int lines) const;
+    // The visual line that shows a position of a laid-out paragraph.
+    QTextLine lineAt(const Paragraph &p, int local, bool upstream) const;
+    // The height of what can be seen of the field at once: its scroll area's view, else itself.
+    qreal visibleHeight() const;
+    // The field's place in its window changed (a scroll, a move): the input method is told.
+    void onWindowPositionChanged();
+    void watchAncestors();
     void replaceSelection(const QString &text, bool typed);
     // A field without a caret gets one at the end of its text before a keystroke acts; true if placed.
     bool placeMissingCaret();
@@ -162,7 +180,8 @@ private:
     bool _selectionCounted = false;
     bool _dragging = false;
     std::optional<qreal> _verticalX;
-    std::optional<QRectF> _lastCompositionRect;
+    std::optional<QRectF> _lastCompositionRect; // in window coordinates
+    QList<QPointer<QWidget>> _watchedAncestors;
     QBasicTimer _blink;
     bool _caretShown = true;
     void restartBlink();

@@ -1,5 +1,7 @@
 #include "editor_editable_text_state.h"
 
+#include "text_change.h"
+
 #include <QDebug>
 
 #include <cmath>
@@ -128,6 +130,27 @@ void EditorEditableTextState::setValueDirect(const TextEditingValue &value)
     setValue(value);
 }
 
+bool EditorEditableTextState::cancelComposition()
+{
+    if (!_value.hasComposing())
+        return false;
+    TextEditingValue restored;
+    if (_composingStartValue) {
+        restored = *_composingStartValue;
+    } else {
+        const TextRange c = _value.composing;
+        restored = collapsedValue(QString(_value.text).remove(c.start, c.length()), c.start);
+    }
+    restored.composing = TextRange::empty();
+    _composingStartValue.reset();
+    _composingStartTime = 0;
+    _pairRange.reset();
+    if (!_magics.isEmpty())
+        shiftMagics(_value, restored);
+    setValue(restored);
+    return true;
+}
+
 void EditorEditableTextState::formatAndSet(TextEditingValue value, SelectionCause cause, FormatFlags flags)
 {
     TextEditingValue oldValue = _value;
@@ -148,7 +171,7 @@ void EditorEditableTextState::formatAndSet(TextEditingValue value, SelectionCaus
             const int to = value.selection.end();
             if (from >= 0 && to >= from && to <= value.text.size()
                 && QStringView(value.text).mid(from, to - from) == u"\n") {
-                value = collapsedValue(oldValue.text, pair.end);
+                value = collapsedValue(oldValue.text, std::min(pair.end, int(oldValue.text.size())));
                 _pairRange.reset();
                 textChanged = false;
             } else {
@@ -371,34 +394,30 @@ bool EditorEditableTextState::repairOtherChange(const TextEditingValue &oldValue
 
 void EditorEditableTextState::shiftMagics(const TextEditingValue &oldValue, const TextEditingValue &newValue)
 {
-    // The shift is the change of length, which is what the selection moved by in every ordinary edit and
-    // stays right for a replaced backward selection.
-    const int delta = int(newValue.text.size() - oldValue.text.size());
-    const int lo = std::min(oldValue.selection.start(), newValue.selection.start());
-    const int hi = oldValue.selection.end();
-    if (lo < 0 || hi < 0) {
-        if (_focusedMagic)
-            magicFocus(nullptr);
-        _magics.clear();
+    // A range that held changed text goes; ranges after the change move with the text behind them.
+    const TextChange change = TextChange::between(oldValue.text, newValue.text);
+    if (change.isEmpty())
         return;
-    }
+    const int delta = change.delta();
     QList<MagicPtr> kept;
     kept.reserve(_magics.size());
     for (const MagicPtr &m : std::as_const(_magics)) {
-        if (m->start < hi && lo < m->end) {
-            if (m == _focusedMagic)
-                magicFocus(nullptr);
+        if (m->effectiveEnd() <= change.start) {
+            kept.append(m);
             continue;
         }
-        if (m->start >= hi) {
+        if (m->effectiveStart() >= change.oldEnd) {
             m->start += delta;
             m->end += delta;
             if (m->relocatedStart) {
                 *m->relocatedStart += delta;
                 *m->relocatedEnd += delta;
             }
+            kept.append(m);
+            continue;
         }
-        kept.append(m);
+        if (m == _focusedMagic)
+            magicFocus(nullptr);
     }
     _magics = kept;
 }
@@ -477,6 +496,9 @@ TextEditingValue EditorEditableTextState::applyFormatters(
         qWarning() << "while applying input formatters:" << e.what();
         return before;
     }
+    // A pair the writing rules just completed is only watched while it went in as it was made.
+    if (_pairRange && value.text != before.text)
+        _pairRange.reset();
     return value;
 }
 
@@ -645,6 +667,17 @@ const QList<SpanItem> &EditorEditableTextState::spans() const
         _spansVersion = _valueVersion;
     }
     return _spans;
+}
+
+const SpanItem *EditorEditableTextState::spanAt(int offset) const
+{
+    const QList<SpanItem> &items = spans();
+    auto it = std::upper_bound(
+        items.cbegin(), items.cend(), offset, [](int o, const SpanItem &item) { return o < item.start; });
+    if (it == items.cbegin() || offset < 0)
+        return nullptr;
+    --it;
+    return offset < it->end ? &*it : nullptr;
 }
 
 std::optional<SpanRule> EditorEditableTextState::currentSpan() const

@@ -101,6 +101,9 @@ public:
     void setTextSelection(const TextSelection &selection);
     // Sets the value as it stands, outside the pipeline (loading a session, moving the caret for undo).
     void setValueDirect(const TextEditingValue &value);
+    // Drops an open input-method composition: the value goes back to what it was before the composition
+    // began, of which nothing was reported yet. Answers whether one was open.
+    bool cancelComposition();
 
     TextEditingValue handleTextEditing(TextEditingValue value, bool userEditing);
     TextEditingValue applyFormatters(const TextEditingValue &oldValue, TextEditingValue value);
@@ -114,6 +117,8 @@ public:
 
     // Markup.
     const QList<SpanItem> &spans() const;
+    // The top-level piece that holds the character at the offset, if any.
+    const SpanItem *spanAt(int offset) const;
     std::optional<SpanRule> currentSpan() const;
     bool canBold() const { return !_boldFont; }
     void setSelectionSpan(const SpanRule &rule);
@@ -166,6 +171,11 @@ private:
         const TextEditingValue &oldValue, TextEditingValue value, SelectionCause cause) const;
     bool isCompositionWrapper(const SpanItem &item, const TextRange &composing) const;
     bool magicDrawn(const MagicText &magic) const;
+    // The laid-out text that shows a range: its part of the visible text of the piece it starts in, or a
+    // whole element-link run; none for a range in hidden markup.
+    std::optional<std::pair<int, int>> magicPiece(const MagicText &magic) const;
+    // The drawn ranges with their pieces, in text order.
+    QList<std::pair<MagicPtr, std::pair<int, int>>> visitablePieces() const;
     void refreshMagicFocus();
     QList<MagicPtr> drawnMagics() const;
     QList<MagicPtr> focusingMagics();

@@ -27,6 +27,43 @@ QList<MagicPtr> EditorEditableTextState::drawnMagics() const
     return out;
 }
 
+std::optional<std::pair<int, int>> EditorEditableTextState::magicPiece(const MagicText &magic) const
+{
+    const int s = magic.effectiveStart();
+    const int e = magic.effectiveEnd();
+    const SpanItem *found = spanAt(s);
+    if (!found)
+        return std::nullopt;
+    const SpanItem &item = *found;
+    int from = s;
+    int to = std::min(e, item.end);
+    if (item.kind == SpanItem::Action) {
+        if (s < item.markPos() && e > item.contentStart())
+            return std::make_pair(item.start, item.end);
+        return std::nullopt;
+    }
+    if (item.kind == SpanItem::Block) {
+        from = std::max(s, item.contentStart());
+        to = std::min(e, item.markPos());
+    }
+    if (from >= to)
+        return std::nullopt;
+    return std::make_pair(from, to);
+}
+
+QList<std::pair<MagicPtr, std::pair<int, int>>> EditorEditableTextState::visitablePieces() const
+{
+    QList<std::pair<MagicPtr, std::pair<int, int>>> out;
+    out.reserve(_magics.size());
+    for (const MagicPtr &m : _magics) {
+        if (!magicDrawn(*m))
+            continue;
+        if (const std::optional<std::pair<int, int>> piece = magicPiece(*m))
+            out.append({m, *piece});
+    }
+    return out;
+}
+
 void EditorEditableTextState::refreshMagicFocus()
 {
     if (_magics.isEmpty())
@@ -34,20 +71,36 @@ void EditorEditableTextState::refreshMagicFocus()
     const TextSelection sel = _value.selection;
     if (!sel.isValid())
         return;
-    // Only ranges that end at or after the selection start can hold it. A range over a whole link
-    // holds the selection over the whole link.
-    auto it = std::lower_bound(_magics.cbegin(), _magics.cend(), sel.start(),
+    const int a = sel.start();
+    const int b = sel.end();
+    // Ranges inside an element-link run show as the whole run, so a caret at either end of the run can
+    // be held by a range that starts after it or ends before it.
+    int lo = a;
+    int hi = a;
+    for (const int offset : {a - 1, a}) {
+        if (const SpanItem *item = spanAt(offset); item && item->kind == SpanItem::Action) {
+            lo = std::min(lo, item->start);
+            hi = std::max(hi, item->end);
+        }
+    }
+    std::optional<std::pair<int, int>> focusedPiece;
+    if (_focusedMagic)
+        focusedPiece = magicPiece(*_focusedMagic);
+    auto it = std::lower_bound(_magics.cbegin(), _magics.cend(), lo,
         [](const MagicPtr &m, int offset) { return m->effectiveEnd() < offset; });
-    for (; it != _magics.cend() && (*it)->effectiveStart() <= sel.start(); ++it) {
+    for (; it != _magics.cend() && (*it)->effectiveStart() <= hi; ++it) {
         const MagicText &m = **it;
         if (!magicDrawn(m))
             continue;
-        if (!(m.effectiveStart() <= sel.start() && sel.end() <= m.effectiveEnd()))
+        const std::optional<std::pair<int, int>> piece = magicPiece(m);
+        if (!piece || !(piece->first <= a && b <= piece->second))
             continue;
-        if (_focusedMagic && _focusedMagic != *it && _focusedMagic->effectiveEnd() == m.effectiveStart()
-            && !(m.effectiveStart() < sel.start()))
+        // At a boundary shared by two ranges the earlier one keeps the focus.
+        if (_focusedMagic && _focusedMagic != *it && focusedPiece && focusedPiece->second == piece->first
+            && !(piece->first < a))
             continue;
         magicFocus(*it);
+        focusedPiece = piece;
     }
 }
 
@@ -170,19 +223,19 @@ void EditorEditableTextState::moveCaretTo(int offset, SelectionCause cause)
 void EditorEditableTextState::visitMagic(std::optional<int> position)
 {
     const int pos = position.value_or(_value.selection.extent);
-    const QList<MagicPtr> pieces = drawnMagics();
-    MagicPtr result;
+    const auto pieces = visitablePieces();
+    std::optional<int> result;
     for (auto it = pieces.crbegin(); it != pieces.crend(); ++it) {
-        const MagicText &m = **it;
-        if (m.effectiveStart() < pos) {
-            if (m.effectiveEnd() >= pos)
-                result = *it;
+        const auto [from, to] = it->second;
+        if (from < pos) {
+            if (to >= pos)
+                result = to;
             break;
         }
-        result = *it;
+        result = to;
     }
     if (result) {
-        moveCaretTo(result->effectiveEnd(), SelectionCause::keyboard);
+        moveCaretTo(*result, SelectionCause::keyboard);
         return;
     }
     if (!pieces.isEmpty())
@@ -193,15 +246,15 @@ void EditorEditableTextState::visitNextMagic(
     std::optional<int> position, std::optional<SelectionCause> cause, bool loop)
 {
     const int pos = position.value_or(_value.selection.extent);
-    const QList<MagicPtr> pieces = drawnMagics();
-    MagicPtr result;
+    const auto pieces = visitablePieces();
+    std::optional<int> result;
     for (auto it = pieces.crbegin(); it != pieces.crend(); ++it) {
-        if ((*it)->effectiveStart() < pos)
+        if (it->second.first < pos)
             break;
-        result = *it;
+        result = it->second.second;
     }
     if (result) {
-        moveCaretTo(result->effectiveEnd(), cause.value_or(SelectionCause::toolbar));
+        moveCaretTo(*result, cause.value_or(SelectionCause::toolbar));
         return;
     }
     if (loop && !pieces.isEmpty())
@@ -212,15 +265,15 @@ void EditorEditableTextState::visitPreviousMagic(
     std::optional<int> position, std::optional<SelectionCause> cause, bool loop)
 {
     const int pos = position.value_or(_value.selection.extent);
-    const QList<MagicPtr> pieces = drawnMagics();
-    MagicPtr result;
-    for (const MagicPtr &m : pieces) {
-        if (m->effectiveEnd() >= pos)
+    const auto pieces = visitablePieces();
+    std::optional<int> result;
+    for (const auto &[magic, piece] : pieces) {
+        if (piece.second >= pos)
             break;
-        result = m;
+        result = piece.second;
     }
     if (result) {
-        moveCaretTo(result->effectiveEnd(), cause.value_or(SelectionCause::toolbar));
+        moveCaretTo(*result, cause.value_or(SelectionCause::toolbar));
         return;
     }
     if (loop && !pieces.isEmpty())
