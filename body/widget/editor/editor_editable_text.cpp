@@ -12,51 +12,35 @@
 #include <QPainterPath>
 #include <QStyleHints>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 
 std::optional<qreal> EditorEditableText::caretRatio(qreal h)
 {
-    static const QList<QPair<qreal, qreal>> table {{1.0, 0.0}, {1.25, 0.15}, {1.5, 0.5}, {1.75, 0.6},
-        {2.0, 0.65}, {2.25, 0.65}, {2.5, 0.7}, {2.75, 0.7}, {3.0, 0.7}, {3.25, 0.7}, {3.5, 0.73},
-        {3.75, 0.73}, {4.0, 0.75}};
-    for (const auto &[key, ratio] : table)
-        if (key == h)
-            return ratio;
-    return std::nullopt;
+    return EditorTextLayout::caretRatio(h);
 }
 
 EditorEditableText::EditorEditableText(EditorEditableTextState *state, QWidget *parent)
     : QWidget(parent)
+    , _ownedState(state ? nullptr : std::make_unique<EditorEditableTextState>())
+    , _state(state ? state : _ownedState.get())
+    , _layout(_state)
 {
-    if (!state) {
-        _ownedState = std::make_unique<EditorEditableTextState>();
-        state = _ownedState.get();
-    }
-    _state = state;
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::IBeamCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    _font.setPixelSize(16);
+    _shownValue = _state->value();
     connect(_state, &EditorEditableTextState::valueChanged, this, &EditorEditableText::onValueChanged);
-    connect(_state, &EditorEditableTextState::displayInvalidated, this, &EditorEditableText::invalidate);
+    connect(_state, &EditorEditableTextState::displayInvalidated, this,
+        &EditorEditableText::onDisplayInvalidated);
     connect(_state, &EditorEditableTextState::selectionRevealRequested, this,
         &EditorEditableText::revealSelection);
-    _state->setLineAt([this](int offset) -> std::pair<int, int> {
-        ensureLayout();
-        const int i = paragraphAt(offset);
-        if (i < 0)
-            return {0, 0};
-        ensureParagraph(i);
-        const Paragraph &p = _paras[size_t(i)];
-        const QTextLine line = p.layout->lineForTextPosition(std::clamp(offset - p.start, 0, p.length));
-        if (!line.isValid())
-            return {p.start, p.start + p.length};
-        return {p.start + line.textStart(), p.start + line.textStart() + line.textLength()};
-    });
+    // The lines as laid out so far: asking never lays anything out.
+    _state->setLineAt([this](int offset) { return _layout.laidOutLine(offset); });
 }
 
 EditorEditableText::~EditorEditableText()
@@ -67,46 +51,38 @@ EditorEditableText::~EditorEditableText()
 
 void EditorEditableText::setTextFont(const QFont &font)
 {
-    _font = font;
-    if (_font.pixelSize() <= 0)
-        _font.setPixelSize(16);
-    _relayoutAll = true;
+    _layout.setFont(font);
     invalidate();
 }
 
 void EditorEditableText::setLineHeightFactor(qreal factor)
 {
-    _lineHeightFactor = factor;
-    _relayoutAll = true;
+    _layout.setLineHeightFactor(factor);
     invalidate();
 }
 
 void EditorEditableText::setLetterSpacing(qreal spacing)
 {
-    _letterSpacing = spacing;
-    _font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
-    _relayoutAll = true;
+    _layout.setLetterSpacing(spacing);
     invalidate();
 }
 
 void EditorEditableText::setJustify(bool justify)
 {
-    _justify = justify;
-    _relayoutAll = true;
+    _layout.setJustify(justify);
     invalidate();
 }
 
 void EditorEditableText::setColors(const EditorColors &colors)
 {
     _colors = colors;
-    _relayoutAll = true;
+    _layout.setColors(colors);
     invalidate();
 }
 
 void EditorEditableText::setPadding(const QMargins &padding)
 {
-    _padding = padding;
-    _relayoutAll = true;
+    _layout.setPadding(padding);
     invalidate();
 }
 
@@ -125,12 +101,7 @@ void EditorEditableText::setReadOnly(bool readOnly)
 
 qreal EditorEditableText::lineHeight() const
 {
-    return std::round(_font.pixelSize() * _lineHeightFactor);
-}
-
-qreal EditorEditableText::contentWidth() const
-{
-    return std::max(1, width() - _padding.left() - _padding.right());
+    return _layout.lineHeight();
 }
 
 void EditorEditableText::invalidate()
@@ -163,6 +134,21 @@ void EditorEditableText::timerEvent(QTimerEvent *event)
 
 void EditorEditableText::onValueChanged()
 {
+    const TextEditingValue before = std::exchange(_shownValue, _state->value());
+    _layout.followValue(before, _state->lastChangeFrom(before.text));
+    // Focus mode dims by where the caret is: everything may look different. A single lit line is found
+    // again once the changed text is laid out, after the frame.
+    if (_state->focusing() > 0 && !_state->hasMagicFocusListener()) {
+        _layout.refreshFormats();
+        if (_state->focusing() == 2 && !_focusLineRefresh) {
+            _focusLineRefresh = true;
+            QTimer::singleShot(0, this, [this] {
+                _focusLineRefresh = false;
+                if (_state)
+                    _state->refreshDisplay();
+            });
+        }
+    }
     restartBlink();
     _verticalX.reset();
     invalidate();
@@ -171,6 +157,12 @@ void EditorEditableText::onValueChanged()
         if (QInputMethod *im = QGuiApplication::inputMethod())
             im->update(Qt::ImQueryInput);
     }
+}
+
+void EditorEditableText::onDisplayInvalidated()
+{
+    _layout.refreshFormats();
+    invalidate();
 }
 
 void EditorEditableText::onSelectionChanged()
@@ -191,340 +183,55 @@ void EditorEditableText::reportSelectionWords()
     }
 }
 
-QTextCharFormat EditorEditableText::charFormat(const DisplayFormat &f) const
-{
-    QTextCharFormat cf;
-    QColor color = f.color >= 0 && f.color < _colors.markup.size() ? _colors.markup[f.color] : _colors.text;
-    if (f.hidden) {
-        cf.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-        cf.setFontLetterSpacing(0);
-        if (f.color >= 0)
-            cf.setForeground(color);
-        return cf;
-    }
-    if (f.bold)
-        cf.setFontWeight(QFont::Bold);
-    if (f.italic)
-        cf.setFontItalic(true);
-    if (f.underline || f.composing)
-        cf.setFontUnderline(true);
-    if (f.strike)
-        cf.setFontStrikeOut(true);
-    if (f.hasHighlight) {
-        if (f.highlight.background.isValid())
-            cf.setBackground(f.highlight.background);
-        if (f.highlight.textOpacity < 1.0)
-            color.setAlphaF(float(color.alphaF() * f.highlight.textOpacity));
-    }
-    if (f.color >= 0 || (f.hasHighlight && f.highlight.textOpacity < 1.0))
-        cf.setForeground(color);
-    return cf;
-}
-
-void EditorEditableText::layoutParagraph(Paragraph &p)
-{
-    ++_layoutCount;
-    if (!p.layout)
-        p.layout = std::make_unique<QTextLayout>();
-    QString shown = p.display;
-    // Fonts rarely draw the private-use edge and link marks: show them as plain marks of the same length.
-    for (QChar &c : shown) {
-        if (c == EditorMarkup::kEdgeOpen)
-            c = QChar(0x2039);
-        else if (c == EditorMarkup::kEdgeClose)
-            c = QChar(0x203A);
-        else if (c == EditorMarkup::kLinkIcon)
-            c = QChar(0x2022);
-    }
-    p.layout->setText(shown);
-    p.layout->setFont(_font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setAlignment(_justify ? Qt::AlignJustify : Qt::AlignLeft);
-    p.layout->setTextOption(option);
-    QList<QTextLayout::FormatRange> formats;
-    formats.reserve(p.runs.size());
-    for (const DisplayRun &r : std::as_const(p.runs))
-        formats.append({r.start, r.end - r.start, charFormat(r.format)});
-    p.layout->setFormats(formats);
-    p.layout->setCacheEnabled(true);
-    const qreal L = lineHeight();
-    const qreal w = contentWidth();
-    qreal y = 0;
-    p.layout->beginLayout();
-    for (QTextLine line = p.layout->createLine(); line.isValid(); line = p.layout->createLine()) {
-        line.setLineWidth(w);
-        line.setPosition(QPointF(0, y + (L - line.height()) / 2));
-        y += L;
-    }
-    p.layout->endLayout();
-    p.height = std::max(y, L);
-    p.laidOut = true;
-}
-
-qreal EditorEditableText::estimateHeight(const Paragraph &p) const
-{
-    const qreal px = _font.pixelSize() > 0 ? _font.pixelSize() : 16;
-    qreal width = 0;
-    for (const QChar c : QStringView(p.display))
-        width += (c.unicode() >= 0x2E80 ? px : px * 0.55) + _letterSpacing;
-    const int lines = std::max(1, int(std::ceil(width / contentWidth())));
-    return lines * lineHeight();
-}
-
-bool EditorEditableText::ensureParagraph(int index)
-{
-    if (index < 0 || size_t(index) >= _paras.size())
-        return false;
-    Paragraph &p = _paras[size_t(index)];
-    if (p.laidOut)
-        return false;
-    const qreal before = p.height;
-    layoutParagraph(p);
-    if (qFuzzyCompare(before + 1, p.height + 1))
-        return false;
-    placeParagraphs();
-    updateGeometry();
-    return true;
-}
-
-void EditorEditableText::ensureVisible(qreal top, qreal bottom)
-{
-    // Laying out may change heights and so what is visible: repeat until stable.
-    for (int round = 0; round < 8; ++round) {
-        bool moved = false;
-        for (int i = std::max(0, paragraphAtY(top)); i < int(_paras.size()); ++i) {
-            if (_paras[size_t(i)].y > bottom)
-                break;
-            moved = ensureParagraph(i) || moved;
-        }
-        if (!moved)
-            return;
-    }
-}
-
-void EditorEditableText::rebuild()
-{
-    const QString display = _state->displayText();
-    const QList<DisplayRun> runs = _state->buildDisplayRuns();
-    std::vector<Paragraph> next;
-    next.reserve(_paras.size() + 1);
-    qsizetype runIndex = 0;
-    qsizetype s = 0;
-    const qsizetype n = display.size();
-    const DisplayFormat plain;
-    while (true) {
-        const qsizetype nl = display.indexOf(QLatin1Char('\n'), s);
-        const qsizetype e = nl < 0 ? n : nl;
-        Paragraph p;
-        p.start = int(s);
-        p.length = int(e - s);
-        while (runIndex < runs.size() && runs[runIndex].end <= s)
-            ++runIndex;
-        for (qsizetype k = runIndex; k < runs.size() && runs[k].start < e; ++k) {
-            const DisplayRun &r = runs[k];
-            if (r.format == plain)
-                continue;
-            const int rs = int(std::max<qsizetype>(r.start, s) - s);
-            const int re = int(std::min<qsizetype>(r.end, e) - s);
-            if (re > rs)
-                p.runs.append({rs, re, r.format});
-        }
-        next.push_back(std::move(p));
-        if (nl < 0)
-            break;
-        s = nl + 1;
-    }
-    auto sameText = [&](const Paragraph &old, const Paragraph &fresh) {
-        return old.layout && old.length == fresh.length
-            && QStringView(old.display) == QStringView(display).mid(fresh.start, fresh.length);
-    };
-    auto adopt = [&](Paragraph &old, Paragraph &fresh) {
-        fresh.display = std::move(old.display);
-        fresh.layout = std::move(old.layout);
-        fresh.height = old.height;
-        // Same text with other formats (highlights, an active run) is laid out again when needed.
-        fresh.laidOut = old.laidOut && old.runs == fresh.runs;
-    };
-    size_t prefix = 0;
-    if (!_relayoutAll) {
-        while (prefix < _paras.size() && prefix < next.size() && sameText(_paras[prefix], next[prefix])) {
-            adopt(_paras[prefix], next[prefix]);
-            ++prefix;
-        }
-        size_t oi = _paras.size();
-        size_t ni = next.size();
-        while (oi > prefix && ni > prefix && sameText(_paras[oi - 1], next[ni - 1])) {
-            --oi;
-            --ni;
-            adopt(_paras[oi], next[ni]);
-        }
-    }
-    for (Paragraph &p : next) {
-        if (p.layout)
-            continue;
-        p.display = display.mid(p.start, p.length);
-        p.layout = std::make_unique<QTextLayout>();
-        p.height = estimateHeight(p);
-    }
-    _paras = std::move(next);
-    _relayoutAll = false;
-    placeParagraphs();
-}
-
-void EditorEditableText::placeParagraphs()
-{
-    qreal y = _padding.top();
-    for (Paragraph &p : _paras) {
-        p.y = y;
-        y += p.height;
-    }
-    _contentHeight = y + _padding.bottom();
-}
-
 void EditorEditableText::ensureLayout()
 {
-    if (_layoutWidth != width()) {
-        _layoutWidth = width();
-        _relayoutAll = true;
-        _dirty = true;
-    }
-    if (!_dirty)
+    _layout.setWidth(width());
+    if (!_dirty && !_layout.needsUpdate())
         return;
     _dirty = false;
-    const qreal before = _contentHeight;
-    rebuild();
-    if (!qFuzzyCompare(before + 1, _contentHeight + 1))
+    if (_layout.update())
         updateGeometry();
-}
-
-namespace {
-
-// The index of the last paragraph whose key (start offset or top) is not after the value; -1 with no
-// paragraphs.
-template<typename Paragraphs, typename V, typename Key>
-int lastParagraphNotAfter(const Paragraphs &paras, V value, Key key)
-{
-    if (paras.empty())
-        return -1;
-    auto it
-        = std::upper_bound(paras.begin(), paras.end(), value, [&](V v, const auto &p) { return v < key(p); });
-    if (it == paras.begin())
-        return 0;
-    return int(std::distance(paras.begin(), it) - 1);
-}
-
-} // namespace
-
-int EditorEditableText::paragraphAt(int position) const
-{
-    return lastParagraphNotAfter(_paras, position, [](const Paragraph &p) { return p.start; });
-}
-
-int EditorEditableText::paragraphAtY(qreal y) const
-{
-    return lastParagraphNotAfter(_paras, y, [](const Paragraph &p) { return p.y; });
-}
-
-QTextLine EditorEditableText::lineAt(const Paragraph &p, int local, bool upstream) const
-{
-    QTextLine line = p.layout->lineForTextPosition(local);
-    if (upstream && line.isValid() && line.lineNumber() > 0 && line.textStart() == local)
-        line = p.layout->lineAt(line.lineNumber() - 1);
-    return line;
 }
 
 QRectF EditorEditableText::caretRect(int position, bool upstream) const
 {
     const_cast<EditorEditableText *>(this)->ensureLayout();
-    const qreal L = lineHeight();
-    const int i = paragraphAt(position);
-    const_cast<EditorEditableText *>(this)->ensureParagraph(i);
-    qreal x = 0;
-    qreal T = _padding.top();
-    if (i >= 0) {
-        const Paragraph &p = _paras[size_t(i)];
-        const int local = std::clamp(position - p.start, 0, p.length);
-        const QTextLine line = lineAt(p, local, upstream);
-        if (line.isValid()) {
-            x = line.cursorToX(local);
-            T = p.y + line.lineNumber() * L;
-        } else {
-            T = p.y;
-        }
-    }
-    const qreal margin = 1 + _cursorWidth;
-    const qreal scrollable = std::max(contentWidth() + margin, contentWidth());
-    x = std::clamp(x, 0.0, std::max(scrollable - margin, 0.0)) + _padding.left();
-    const qreal fs = _font.pixelSize() > 0 ? _font.pixelSize() : 16;
-    if (const std::optional<qreal> r = caretRatio(_lineHeightFactor))
-        return QRectF(x, T + 2 + (L - (fs + 4)) * *r, _cursorWidth, fs + 4);
-    return QRectF(x, T, _cursorWidth, L);
+    return _layout.caretRect(position, upstream);
 }
 
 QRectF EditorEditableText::rangeRect(int start, int end) const
 {
     const_cast<EditorEditableText *>(this)->ensureLayout();
-    QRectF out;
-    const qreal L = lineHeight();
-    for (int i = std::max(0, paragraphAt(start)); i < int(_paras.size()); ++i) {
-        const_cast<EditorEditableText *>(this)->ensureParagraph(i);
-        const Paragraph &p = _paras[size_t(i)];
-        if (p.start >= end)
-            break;
-        const int a = std::max(start, p.start) - p.start;
-        const int b = std::min(end, p.start + p.length) - p.start;
-        for (int ln = 0; a < b && ln < p.layout->lineCount(); ++ln) {
-            const QTextLine line = p.layout->lineAt(ln);
-            const int ls = std::max(a, line.textStart());
-            const int le = std::min(b, line.textStart() + line.textLength());
-            if (ls >= le)
-                continue;
-            const qreal x1 = line.cursorToX(ls);
-            const qreal x2 = line.cursorToX(le);
-            out |= QRectF(_padding.left() + std::min(x1, x2), p.y + ln * L + (L - line.height()) / 2,
-                std::abs(x2 - x1), line.height());
-        }
-    }
-    return out;
+    return _layout.rangeRect(start, end);
 }
 
 int EditorEditableText::positionAt(const QPointF &point) const
 {
     const_cast<EditorEditableText *>(this)->ensureLayout();
-    int i = paragraphAtY(point.y());
-    if (i < 0)
-        return 0;
-    if (const_cast<EditorEditableText *>(this)->ensureParagraph(i))
-        i = paragraphAtY(point.y());
-    const_cast<EditorEditableText *>(this)->ensureParagraph(i);
-    const Paragraph &p = _paras[size_t(i)];
-    const qreal L = lineHeight();
-    const int lineNo = std::clamp(int((point.y() - p.y) / L), 0, std::max(0, p.layout->lineCount() - 1));
-    const QTextLine line = p.layout->lineAt(lineNo);
-    if (!line.isValid())
-        return p.start;
-    return p.start + line.xToCursor(point.x() - _padding.left());
+    return _layout.positionAt(point);
 }
 
 int EditorEditableText::heightForWidth(int w) const
 {
+    const QMargins padding = _layout.padding();
     if (w != width())
         return std::max(
-            int(std::ceil(_contentHeight)), int(lineHeight()) + _padding.top() + _padding.bottom());
+            int(std::ceil(_layout.contentHeight())), int(lineHeight()) + padding.top() + padding.bottom());
     const_cast<EditorEditableText *>(this)->ensureLayout();
-    return int(std::ceil(_contentHeight));
+    return int(std::ceil(_layout.contentHeight()));
 }
 
 QSize EditorEditableText::sizeHint() const
 {
+    const QMargins padding = _layout.padding();
     return QSize(
-        400, std::max(heightForWidth(width()), int(lineHeight()) + _padding.top() + _padding.bottom()));
+        400, std::max(heightForWidth(width()), int(lineHeight()) + padding.top() + padding.bottom()));
 }
 
 QSize EditorEditableText::minimumSizeHint() const
 {
-    return QSize(50, int(lineHeight()) + _padding.top() + _padding.bottom());
+    const QMargins padding = _layout.padding();
+    return QSize(50, int(lineHeight()) + padding.top() + padding.bottom());
 }
 
 void EditorEditableText::resizeEvent(QResizeEvent *event)
@@ -537,12 +244,13 @@ void EditorEditableText::paintEvent(QPaintEvent *event)
 {
     ensureLayout();
     const QRect clip = event->rect();
-    ensureVisible(clip.top(), clip.bottom());
+    _layout.ensureVisible(clip.top(), clip.bottom());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (_colors.background.alpha() > 0)
         painter.fillRect(clip, _colors.background);
     const TextEditingValue &value = _state->value();
+    const QMargins padding = _layout.padding();
     const qreal L = lineHeight();
 
     if (_gridLine) {
@@ -551,219 +259,45 @@ void EditorEditableText::paintEvent(QPaintEvent *event)
         if (*_gridLine == GridLine::dash)
             pen.setDashPattern({4, 4});
         painter.setPen(pen);
-        const int count = int((height() - _padding.top()) / L);
+        const int count = int((height() - padding.top()) / L);
         for (int k = 1; k <= count; ++k) {
-            const qreal y = _padding.top() + k * L;
+            const qreal y = padding.top() + k * L;
             if (y < clip.top() - 1 || y > clip.bottom() + 1)
                 continue;
-            painter.drawLine(QPointF(_padding.left(), y), QPointF(width() - _padding.right(), y));
+            painter.drawLine(QPointF(padding.left(), y), QPointF(width() - padding.right(), y));
         }
     }
 
     if (value.text.isEmpty() && !_hint.isEmpty()) {
         painter.setPen(_colors.hint);
-        QFont hintFont = _font;
+        QFont hintFont = _layout.font();
         hintFont.setBold(true);
         painter.setFont(hintFont);
-        painter.drawText(QRectF(_padding.left(), _padding.top(), contentWidth(), L), Qt::AlignVCenter, _hint);
+        painter.drawText(QRectF(padding.left(), padding.top(), contentWidth(), L), Qt::AlignVCenter, _hint);
     }
 
     const bool focused = _state->focused();
+    _layout.draw(painter, clip, focused);
     const TextSelection sel = value.selection;
-    const std::optional<TextRange> pair = _state->pairRange();
-    painter.setPen(_colors.text);
-    int i = std::max(0, paragraphAtY(clip.top()));
-    for (; i < int(_paras.size()); ++i) {
-        const Paragraph &p = _paras[size_t(i)];
-        if (p.y > clip.bottom())
-            break;
-        if (!p.laidOut)
-            continue;
-        const QPointF origin(_padding.left(), p.y);
-        if (focused && pair && pair->end > pair->start) {
-            const int a = std::max(pair->start, p.start) - p.start;
-            const int b = std::min(pair->end, p.start + p.length) - p.start;
-            for (int ln = 0; a < b && ln < p.layout->lineCount(); ++ln) {
-                const QTextLine line = p.layout->lineAt(ln);
-                const int ls = std::max(a, line.textStart());
-                const int le = std::min(b, line.textStart() + line.textLength());
-                if (ls >= le)
-                    continue;
-                const qreal x1 = line.cursorToX(ls);
-                const qreal x2 = line.cursorToX(le);
-                const QRectF box(
-                    origin.x() + x1, p.y + ln * L + (L - line.height()) / 2, x2 - x1, line.height());
-                QPainterPath path;
-                path.addRoundedRect(box, 4, 4);
-                painter.fillPath(path, _colors.selection);
-                QColor outline = _colors.selection;
-                outline.setAlphaF(outline.alphaF() * 0.8f);
-                painter.strokePath(path, QPen(outline, 1.5));
-            }
-        }
-        QList<QTextLayout::FormatRange> selections;
-        if (focused && sel.isValid() && !sel.isCollapsed()) {
-            const int a = std::max(sel.start(), p.start) - p.start;
-            const int b = std::min(sel.end(), p.start + p.length + 1) - p.start;
-            if (b > a) {
-                QTextCharFormat f;
-                f.setBackground(_colors.selection);
-                selections.append({a, b - a, f});
-            }
-        }
-        p.layout->draw(&painter, origin, selections);
-    }
-
-    if (focused && _caretShown && !_state->readOnly() && sel.isValid()) {
+    if (focused && _caretShown && !_state->readOnly() && sel.isValid())
         painter.fillRect(caretRect(sel.extent, sel.upstream), _colors.cursor);
-    }
     updateCompositionWindow();
-}
-
-void EditorEditableText::updateCompositionWindow()
-{
-    if (!hasFocus() || _state->readOnly())
-        return;
-    const TextEditingValue &v = _state->value();
-    // The composed text while there is one, else the caret where it would start.
-    QRectF rect;
-    if (v.hasComposing())
-        rect = rangeRect(v.composing.start, v.composing.end);
-    if (rect.isEmpty()) {
-        const int at = v.composing.isValid() ? v.composing.start : v.selection.base;
-        if (at < 0)
-            return;
-        rect = caretRect(at, !v.composing.isValid() && v.selection.upstream);
-    }
-    // Compared where it shows in the window, so that a scroll that moves it sends it again.
-    QWidget *root = window();
-    const QPointF offset = mapTo(root, QPointF(0, 0));
-    const QRectF inWindow = rect.translated(offset);
-    if (_lastCompositionRect && *_lastCompositionRect == inWindow)
-        return;
-    _lastCompositionRect = inWindow;
-    if (QInputMethod *im = QGuiApplication::inputMethod())
-        im->update(Qt::ImCursorRectangle);
-    if (_caretmend)
-        _caretmend->send(inWindow, devicePixelRatioF());
-}
-
-QVariant EditorEditableText::inputMethodQuery(Qt::InputMethodQuery query) const
-{
-    const TextEditingValue &v = _state->value();
-    const int i = paragraphAt(std::max(0, v.selection.extent));
-    const int pStart = i >= 0 && size_t(i) < _paras.size() ? _paras[size_t(i)].start : 0;
-    switch (query) {
-    case Qt::ImEnabled:
-        return !_state->readOnly();
-    case Qt::ImCursorRectangle: {
-        if (v.composing.isValid())
-            return caretRect(std::max(v.composing.start, 0));
-        return caretRect(std::max(v.selection.base, 0), v.selection.upstream);
-    }
-    case Qt::ImFont:
-        return _font;
-    case Qt::ImCursorPosition:
-        return std::max(0, v.selection.extent - pStart);
-    case Qt::ImAnchorPosition:
-        return std::max(0, v.selection.base - pStart);
-    case Qt::ImSurroundingText: {
-        const qsizetype nl = v.text.indexOf(QLatin1Char('\n'), pStart);
-        return v.text.mid(pStart, nl < 0 ? -1 : nl - pStart);
-    }
-    case Qt::ImCurrentSelection:
-        return _state->selectedCleanText();
-    case Qt::ImHints:
-        return int(Qt::ImhMultiLine);
-    default:
-        return QWidget::inputMethodQuery(query);
-    }
-}
-
-void EditorEditableText::inputMethodEvent(QInputMethodEvent *event)
-{
-    if (_state->readOnly()) {
-        event->ignore();
-        return;
-    }
-    TextEditingValue v = _state->value();
-    // Carriage returns reach the text by no way in, this one neither.
-    QString commit = event->commitString();
-    commit.remove(QLatin1Char('\r'));
-    QString preedit = event->preeditString();
-    int cursor = int(preedit.size());
-    for (const QInputMethodEvent::Attribute &a : event->attributes())
-        if (a.type == QInputMethodEvent::Cursor)
-            cursor = std::clamp(a.start, 0, int(preedit.size()));
-    cursor -= int(QStringView(preedit).left(cursor).count(QLatin1Char('\r')));
-    preedit.remove(QLatin1Char('\r'));
-    const int replaceFrom = event->replacementStart();
-    const int replaceLength = event->replacementLength();
-    if (!v.hasComposing() && commit.isEmpty() && preedit.isEmpty() && replaceLength <= 0) {
-        // Nothing is input (an event carrying only attributes): the selected text stays.
-        event->accept();
-        return;
-    }
-    if (!v.hasComposing() && placeMissingCaret())
-        v = _state->value();
-    QString text = v.text;
-    int from;
-    int to;
-    if (v.hasComposing()) {
-        // The composed text goes; a replacement counts from where it stood.
-        text.remove(v.composing.start, v.composing.length());
-        from = std::clamp(v.composing.start + replaceFrom, 0, int(text.size()));
-        to = std::clamp(from + std::max(replaceLength, 0), from, int(text.size()));
-    } else {
-        from = std::max(0, v.selection.start());
-        to = std::max(from, v.selection.end());
-        if (replaceLength > 0) {
-            from = std::clamp(from + replaceFrom, 0, int(text.size()));
-            to = std::clamp(from + replaceLength, from, int(text.size()));
-        }
-    }
-    text.replace(from, to - from, commit + preedit);
-    TextEditingValue next;
-    if (!preedit.isEmpty()) {
-        const int cs = from + int(commit.size());
-        next = TextEditingValue(
-            text, TextSelection::collapsed(cs + std::max(cursor, 0)), {cs, cs + int(preedit.size())});
-    } else {
-        next = TextEditingValue(text, TextSelection::collapsed(from + int(commit.size())));
-    }
-    _state->updateEditingValue(next);
-    revealSelection();
-    event->accept();
 }
 
 int EditorEditableText::nextCursorPosition(int position, bool word) const
 {
     if (word)
         return WordBoundary::next(_state->value().text, position);
-    const int i = paragraphAt(position);
-    const_cast<EditorEditableText *>(this)->ensureParagraph(i);
-    if (i < 0)
-        return position;
-    const Paragraph &p = _paras[size_t(i)];
-    const int local = position - p.start;
-    if (local >= p.length)
-        return std::min(position + 1, int(_state->value().text.size()));
-    return p.start + p.layout->nextCursorPosition(local, QTextLayout::SkipCharacters);
+    const_cast<EditorEditableText *>(this)->ensureLayout();
+    return _layout.characterStep(position, true);
 }
 
 int EditorEditableText::previousCursorPosition(int position, bool word) const
 {
     if (word)
         return WordBoundary::previous(_state->value().text, position);
-    const int i = paragraphAt(position);
-    const_cast<EditorEditableText *>(this)->ensureParagraph(i);
-    if (i < 0)
-        return position;
-    const Paragraph &p = _paras[size_t(i)];
-    const int local = position - p.start;
-    if (local <= 0)
-        return std::max(position - 1, 0);
-    return p.start + p.layout->previousCursorPosition(local, QTextLayout::SkipCharacters);
+    const_cast<EditorEditableText *>(this)->ensureLayout();
+    return _layout.characterStep(position, false);
 }
 
 int EditorEditableText::verticalMove(int position, bool upstream, int lines) const
@@ -771,9 +305,9 @@ int EditorEditableText::verticalMove(int position, bool upstream, int lines) con
     const QRectF caret = caretRect(position, upstream);
     const qreal x = _verticalX.value_or(caret.left());
     const qreal y = caret.center().y() + lines * lineHeight();
-    if (y < _padding.top())
+    if (y < _layout.padding().top())
         return 0;
-    if (y > _contentHeight - _padding.bottom())
+    if (y > _layout.contentHeight() - _layout.padding().bottom())
         return int(_state->value().text.size());
     return positionAt(QPointF(x, y));
 }
@@ -923,19 +457,10 @@ void EditorEditableText::keyPressEvent(QKeyEvent *event)
             return;
         }
         ensureLayout();
-        const int pi = std::max(0, paragraphAt(extent));
-        ensureParagraph(pi);
-        const Paragraph &p = _paras[size_t(pi)];
-        const QTextLine l = lineAt(p, std::clamp(extent - p.start, 0, p.length), v.selection.upstream);
-        int lineStart = p.start;
-        int lineEnd = p.start + p.length;
-        bool wrapped = false;
-        if (l.isValid()) {
-            lineStart = p.start + l.textStart();
-            wrapped = l.textStart() + l.textLength() < p.length;
-            if (wrapped)
-                lineEnd = p.start + l.textStart() + l.textLength();
-        }
+        const EditorTextLayout::VisualLine line = _layout.visualLine(extent, v.selection.upstream);
+        const int lineStart = line.start;
+        const int lineEnd = line.end;
+        const bool wrapped = line.wrapped;
         // The end of a wrapped line is after its last character, shown at the end of that line.
         if (home)
             moveTo(lineStart, shift);
@@ -1107,19 +632,6 @@ void EditorEditableText::revealSelection()
     emit revealRequested(caretRect(sel.extent, sel.upstream));
 }
 
-bool EditorEditableText::endComposition()
-{
-    if (!_state->value().hasComposing())
-        return false;
-    QInputMethod *im = QGuiApplication::inputMethod();
-    const bool current = im && QGuiApplication::focusObject() == this;
-    if (current)
-        im->commit();
-    if (_state->cancelComposition() && current)
-        im->reset();
-    return true;
-}
-
 qreal EditorEditableText::visibleHeight() const
 {
     for (const QWidget *w = parentWidget(); w; w = w->parentWidget()) {
@@ -1129,50 +641,6 @@ qreal EditorEditableText::visibleHeight() const
             break;
     }
     return height();
-}
-
-void EditorEditableText::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    watchAncestors();
-}
-
-void EditorEditableText::watchAncestors()
-{
-    for (const QPointer<QWidget> &w : std::as_const(_watchedAncestors))
-        if (w)
-            w->removeEventFilter(this);
-    _watchedAncestors.clear();
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-        if (w->isWindow())
-            break;
-        w->installEventFilter(this);
-        _watchedAncestors.append(w);
-    }
-}
-
-bool EditorEditableText::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Move || event->type() == QEvent::ParentChange) {
-        if (event->type() == QEvent::ParentChange)
-            watchAncestors();
-        onWindowPositionChanged();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void EditorEditableText::onWindowPositionChanged()
-{
-    if (QGuiApplication::focusObject() != this)
-        return;
-    // What the toolkit does when the field itself moves, also when a scroll moves what holds it.
-    if (QInputMethod *im = QGuiApplication::inputMethod()) {
-        const QPoint offset = mapTo(window(), QPoint(0, 0));
-        im->setInputItemTransform(QTransform::fromTranslate(offset.x(), offset.y()));
-        im->setInputItemRectangle(rect());
-        im->update(Qt::ImCursorRectangle | Qt::ImInputItemClipRectangle);
-    }
-    updateCompositionWindow();
 }
 
 void EditorEditableText::copy()

@@ -2,6 +2,7 @@
 
 #include "caretmend.h"
 #include "editor_colors.h"
+#include "editor_text_layout.h"
 #include "widget/editor/core/editor_editable_text_state.h"
 
 #include <QBasicTimer>
@@ -32,14 +33,14 @@ public:
     EditorEditableTextState *state() const { return _state; }
 
     void setTextFont(const QFont &font);
-    QFont textFont() const { return _font; }
+    QFont textFont() const { return _layout.font(); }
     void setLineHeightFactor(qreal factor);
     void setLetterSpacing(qreal spacing);
     void setJustify(bool justify);
     void setColors(const EditorColors &colors);
     const EditorColors &colors() const { return _colors; }
     void setPadding(const QMargins &padding);
-    QMargins padding() const { return _padding; }
+    QMargins padding() const { return _layout.padding(); }
     void setHint(const QString &hint)
     {
         _hint = hint;
@@ -48,7 +49,11 @@ public:
     void setGridLine(std::optional<GridLine> style, QColor color = {});
     void setReadOnly(bool readOnly);
     void setCaretmend(Caretmend *caretmend) { _caretmend = caretmend; }
-    void setCursorWidth(int width) { _cursorWidth = width; }
+    void setCursorWidth(int width)
+    {
+        _cursorWidth = width;
+        _layout.setCursorWidth(width);
+    }
 
     // The caret rectangle at a text position, in widget coordinates; upstream, a position where a line
     // wraps shows at the end of the line before.
@@ -59,9 +64,9 @@ public:
     int positionAt(const QPointF &point) const;
     // The preferred line height.
     qreal lineHeight() const;
-    int paragraphCount() const { return int(_paras.size()); }
+    int paragraphCount() const { return _layout.paragraphCount(); }
     // Paragraphs laid out since construction (a measure of relayout work).
-    int layoutCount() const { return _layoutCount; }
+    int layoutCount() const { return _layout.layoutCount(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -111,39 +116,16 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    struct Paragraph
-    {
-        int start = 0;
-        int length = 0;
-        QString display;
-        QList<DisplayRun> runs; // relative to start
-        std::unique_ptr<QTextLayout> layout;
-        bool laidOut = false;
-        qreal y = 0;
-        qreal height = 0;
-    };
-
     void onValueChanged();
+    void onDisplayInvalidated();
     void onSelectionChanged();
     void invalidate();
-    void rebuild();
-    void layoutParagraph(Paragraph &p);
-    qreal estimateHeight(const Paragraph &p) const;
-    // Lays out one paragraph if it is not; answers whether heights below it moved.
-    bool ensureParagraph(int index);
-    void ensureVisible(qreal top, qreal bottom);
-    void placeParagraphs();
-    int paragraphAt(int position) const;
-    int paragraphAtY(qreal y) const;
-    QTextCharFormat charFormat(const DisplayFormat &format) const;
-    qreal contentWidth() const;
+    qreal contentWidth() const { return _layout.contentWidth(); }
     void moveTo(
         int position, bool extend, SelectionCause cause = SelectionCause::keyboard, bool upstream = false);
     int nextCursorPosition(int position, bool word) const;
     int previousCursorPosition(int position, bool word) const;
     int verticalMove(int position, bool upstream, int lines) const;
-    // The visual line that shows a position of a laid-out paragraph.
-    QTextLine lineAt(const Paragraph &p, int local, bool upstream) const;
     // The height of what can be seen of the field at once: its scroll area's view, else itself.
     qreal visibleHeight() const;
     // The field's place in its window changed (a scroll, a move): the input method is told.
@@ -156,26 +138,19 @@ private:
     void updateCompositionWindow();
     void revealSelection();
 
-    QPointer<EditorEditableTextState> _state;
     std::unique_ptr<EditorEditableTextState> _ownedState;
+    QPointer<EditorEditableTextState> _state;
     QPointer<Caretmend> _caretmend;
-    QFont _font;
-    qreal _lineHeightFactor = 1.5;
-    qreal _letterSpacing = 0;
-    bool _justify = false;
+    EditorTextLayout _layout;
     EditorColors _colors;
-    QMargins _padding;
     QString _hint;
     std::optional<GridLine> _gridLine;
     QColor _gridLineColor;
     int _cursorWidth = 2;
-
-    std::vector<Paragraph> _paras;
+    // The value the layout follows, and whether the layout needs bringing up to date before use.
+    TextEditingValue _shownValue;
     bool _dirty = true;
-    bool _relayoutAll = true;
-    int _layoutWidth = -1;
-    int _layoutCount = 0;
-    qreal _contentHeight = 0;
+    bool _focusLineRefresh = false;
 
     bool _selectionCounted = false;
     bool _dragging = false;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <functional>
@@ -364,6 +365,51 @@ TEST(EditableText, DeleteKeepsHighlightsInPlace)
         for (const MagicPtr &r : f.area.content()->magics())
             ranges << qMakePair(r->start, r->end);
         EXPECT_EQ(ranges, c.expected) << c.name;
+    }
+}
+
+// The field lays out again only the paragraphs a change touches: after any run of keys it draws just
+// what a field freshly made from the same value draws.
+TEST(EditableText, FollowingChangesDrawsWhatAFreshFieldDraws)
+{
+    Fixture f;
+    f.load(QStringLiteral(
+               "　　第一段«粗»加粗的话‼，后面。\n　　第二段«角»张三‼来了。\n\n　　第三段。\n«斜»跨\n段‼的话"),
+        5);
+    const auto draw = [](EditorEditableText &field) {
+        QImage image(field.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        field.render(&image);
+        return image;
+    };
+    QRandomGenerator rng(11);
+    struct Key
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *text;
+    };
+    const QList<Key> keys {{Qt::Key_unknown, {}, "字"}, {Qt::Key_unknown, {}, "«"},
+        {Qt::Key_unknown, {}, "‼"}, {Qt::Key_Return, {}, ""}, {Qt::Key_Backspace, {}, ""},
+        {Qt::Key_Delete, {}, ""}, {Qt::Key_Left, {}, ""}, {Qt::Key_Right, {}, ""}, {Qt::Key_Up, {}, ""},
+        {Qt::Key_Down, {}, ""}, {Qt::Key_Backspace, Qt::ControlModifier, ""},
+        {Qt::Key_Right, Qt::ShiftModifier, ""}, {Qt::Key_Z, Qt::ControlModifier, ""}};
+    for (int step = 0; step < 300; ++step) {
+        if (rng.bounded(4) == 0) {
+            f.clickAt(int(rng.bounded(f.text().size() + 1)));
+        } else {
+            const Key &k = keys[int(rng.bounded(keys.size()))];
+            QKeyEvent event(QEvent::KeyPress, k.key, k.modifiers, QString::fromUtf8(k.text));
+            QApplication::sendEvent(&f.field, &event);
+        }
+        if (step % 5 != 4)
+            continue;
+        EditorEditableTextState state;
+        state.setFocused(true);
+        state.setValueDirect(f.value());
+        EditorEditableText fresh(&state);
+        fresh.resize(f.field.size());
+        ASSERT_EQ(draw(f.field), draw(fresh)) << "after step " << step << ": " << f.text().toStdString();
     }
 }
 

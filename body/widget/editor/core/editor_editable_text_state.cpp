@@ -93,7 +93,7 @@ void EditorEditableTextState::setFocusing(int focusing)
     if (_focusing == focusing)
         return;
     _focusing = focusing;
-    emit displayInvalidated();
+    touchDisplay();
 }
 
 void EditorEditableTextState::setReadOnly(bool readOnly)
@@ -101,7 +101,7 @@ void EditorEditableTextState::setReadOnly(bool readOnly)
     if (_readOnly == readOnly)
         return;
     _readOnly = readOnly;
-    emit displayInvalidated();
+    touchDisplay();
 }
 
 void EditorEditableTextState::setFocused(bool focused)
@@ -113,16 +113,92 @@ void EditorEditableTextState::setFocused(bool focused)
         _pairRange.reset();
         _interactionRun.reset();
     }
-    emit displayInvalidated();
+    touchDisplay();
+}
+
+namespace {
+
+bool sameText(const QString &a, const QString &b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
+} // namespace
+
+std::pair<TextChange, int> EditorEditableTextState::changeTo(const QString &text) const
+{
+    if (!_counterValid) {
+        _counter.reset(_value.text);
+        _counterValid = true;
+    }
+    if (_memoVersion == _valueVersion && sameText(text, _memoText))
+        return {_memoChange, _memoCount};
+    const TextChange change = TextChange::between(_value.text, text);
+    const int count = _counter.countAfter(_value.text, text, change);
+    _memoText = text;
+    _memoChange = change;
+    _memoCount = count;
+    _memoVersion = _valueVersion;
+    return {change, count};
+}
+
+std::optional<TextChange> EditorEditableTextState::lastChangeFrom(const QString &text) const
+{
+    if (!sameText(text, _lastChangeBase))
+        return std::nullopt;
+    return _lastChange;
+}
+
+int EditorEditableTextState::wordCount() const
+{
+    if (!_counterValid) {
+        _counter.reset(_value.text);
+        _counterValid = true;
+    }
+    return _counter.count();
+}
+
+int EditorEditableTextState::wordCountOf(const QString &text) const
+{
+    if (sameText(text, _value.text))
+        return wordCount();
+    return changeTo(text).second;
+}
+
+int EditorEditableTextState::countFor(const QString &text) const
+{
+    if (_composingStartValue && sameText(text, _composingStartValue->text))
+        return _composingStartWords;
+    return wordCountOf(text);
 }
 
 void EditorEditableTextState::setValue(const TextEditingValue &value)
 {
+    // The word count and the runs follow the change instead of reading the whole text again.
+    const bool spansFresh = _spansVersion == _valueVersion;
+    _lastChangeBase = _value.text;
+    _lastChange = TextChange {int(_value.text.size()), int(_value.text.size()), int(_value.text.size())};
+    if (!sameText(value.text, _value.text)) {
+        const auto [change, count] = changeTo(value.text);
+        _counter.apply(value.text, change, count);
+        if (spansFresh && !change.isEmpty())
+            _spans = EditorMarkup::reparseSpans(_spans, value.text, change);
+        _lastChange = change;
+    }
     _previousValue = _value;
     _value = value;
     ++_valueVersion;
+    ++_displayStamp;
+    if (spansFresh)
+        _spansVersion = _valueVersion;
     refreshMagicFocus();
     emit valueChanged();
+}
+
+void EditorEditableTextState::touchDisplay()
+{
+    ++_displayStamp;
+    emit displayInvalidated();
 }
 
 void EditorEditableTextState::setValueDirect(const TextEditingValue &value)
@@ -508,6 +584,7 @@ TextEditingValue EditorEditableTextState::handleTextEditing(TextEditingValue val
     const bool curComposing = cur.hasComposing();
     const bool valueComposing = value.hasComposing();
     if (!curComposing && valueComposing) {
+        _composingStartWords = wordCount();
         _composingStartValue = cur;
         _composingStartTime = _clock->nowMs();
         return value;
@@ -620,7 +697,7 @@ TextEditingValue EditorEditableTextState::composingTextValue(
 void EditorEditableTextState::handleWriteWords(
     const TextEditingValue &oldValue, const TextEditingValue &newValue, qint64 compositionMs)
 {
-    const int delta = EditorMarkup::wordCount(newValue.text) - EditorMarkup::wordCount(oldValue.text);
+    const int delta = countFor(newValue.text) - countFor(oldValue.text);
     if (delta > 0) {
         const qint64 now = _clock->nowMs();
         const qint64 interval = now - _lastInputTime;
@@ -722,5 +799,10 @@ QString EditorEditableTextState::selectedCleanText() const
 
 QString EditorEditableTextState::displayText() const
 {
-    return EditorMarkup::displayText(_value.text, spans(), _value.selection, _focused, !_readOnly);
+    return displayText(0, int(_value.text.size()));
+}
+
+QString EditorEditableTextState::displayText(int from, int to) const
+{
+    return EditorMarkup::displayText(_value.text, spans(), from, to, _value.selection, _focused, !_readOnly);
 }

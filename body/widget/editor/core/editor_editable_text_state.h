@@ -7,6 +7,7 @@
 #include "increase_text.h"
 #include "magic_text.h"
 #include "text_editing_value.h"
+#include "word_counter.h"
 
 #include <QList>
 #include <QObject>
@@ -86,6 +87,8 @@ public:
 
     const TextEditingValue &value() const { return _value; }
     int valueVersion() const { return _valueVersion; }
+    // The text change of the last value set, when the value before it had this text.
+    std::optional<TextChange> lastChangeFrom(const QString &text) const;
     std::optional<TextRange> pairRange() const { return _pairRange; }
 
     // The pipeline.
@@ -113,6 +116,11 @@ public:
     void handleTextChange(const TextEditingValue &oldValue, const TextEditingValue &newValue);
 
     int inputBurst() const { return _inputBurst; }
+
+    // The word count of the text (markup and white space left out), kept up to date with every change.
+    int wordCount() const;
+    // The word count of another text, counted over where it differs from the field's text.
+    int wordCountOf(const QString &text) const;
     qint64 lastInputTime() const { return _lastInputTime; }
 
     // Markup.
@@ -127,8 +135,13 @@ public:
     QString selectedCleanText() const;
 
     // Display.
+    // Something the display reads from outside changed (the laid-out lines): it is built again.
+    void refreshDisplay() { touchDisplay(); }
     QString displayText() const;
     QList<DisplayRun> buildDisplayRuns();
+    // The same for the stretch [from, to) only (display runs keep text offsets).
+    QString displayText(int from, int to) const;
+    QList<DisplayRun> displayRuns(int from, int to);
 
     // Element-link runs: a tap puts the caret after the run and opens (or, on the same run, closes) its
     // interaction toolbar.
@@ -164,6 +177,11 @@ signals:
 
 private:
     void setValue(const TextEditingValue &value);
+    void touchDisplay();
+    // The change from the field's text to another, and that text's word count.
+    std::pair<TextChange, int> changeTo(const QString &text) const;
+    int countFor(const QString &text) const;
+    const QList<MagicPtr> &displayRanges();
     bool repairSingleDeletion(TextEditingValue &oldValue, TextEditingValue &newValue);
     bool repairOtherChange(const TextEditingValue &oldValue, TextEditingValue &newValue);
     void shiftMagics(const TextEditingValue &oldValue, const TextEditingValue &newValue);
@@ -204,8 +222,22 @@ private:
     qint64 _lastInputTime = 0;
     int _inputBurst = 0;
 
+    QString _lastChangeBase;
+    TextChange _lastChange;
     mutable QList<SpanItem> _spans;
     mutable int _spansVersion = -1;
+    mutable WordCounter _counter;
+    mutable bool _counterValid = false;
+    // The last text measured against the value: its change and word count.
+    mutable QString _memoText;
+    mutable TextChange _memoChange;
+    mutable int _memoCount = 0;
+    mutable int _memoVersion = -1;
+    int _composingStartWords = 0;
+    // Anything that changes what is drawn moves the stamp; the ranges drawn are kept for one stamp.
+    int _displayStamp = 0;
+    int _rangesStamp = -1;
+    QList<MagicPtr> _ranges;
 
     QList<MagicPtr> _magics;
     MagicPtr _focusedMagic;

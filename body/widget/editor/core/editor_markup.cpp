@@ -1,5 +1,7 @@
 #include "editor_markup.h"
 
+#include <algorithm>
+
 namespace {
 
 const QChar kOpen = EditorMarkup::kOpen;
@@ -15,11 +17,6 @@ int markupTokenAt(QStringView text, qsizetype i)
     if (close <= i + 1)
         return 0;
     return int(close - i + 1);
-}
-
-bool isWordSpace(QChar c)
-{
-    return c.isSpace() || c.unicode() == 0xFEFF;
 }
 
 } // namespace
@@ -85,6 +82,89 @@ QList<SpanItem> parseSpans(const QString &text)
     return items;
 }
 
+QList<SpanItem> reparseSpans(const QList<SpanItem> &before, const QString &text, const TextChange &change)
+{
+    if (before.isEmpty())
+        return parseSpans(text);
+    const int p = change.start;
+    const int delta = change.delta();
+    const auto itemAt = [&](int offset) {
+        auto it = std::upper_bound(before.cbegin(), before.cend(), offset,
+            [](int o, const SpanItem &item) { return o < item.start; });
+        return it == before.cbegin() ? qsizetype(0) : qsizetype(std::distance(before.cbegin(), it) - 1);
+    };
+    // The parse starts again at the piece before the change: a plain piece (one of its "«" may now
+    // open a run) or a run that the change reaches into. A run that ends where the change starts stays.
+    qsizetype k = 0;
+    qsizetype plainFrom = 0;
+    if (p > 0) {
+        k = itemAt(p - 1);
+        if (before[k].isRun() && before[k].end <= p) {
+            plainFrom = before[k].end;
+            ++k;
+        } else {
+            plainFrom = before[k].start;
+        }
+    }
+    QList<SpanItem> items(before.cbegin(), before.cbegin() + k);
+    // A run parsed again may come apart: the plain piece before it then goes on through it.
+    if (!items.isEmpty() && items.last().kind == SpanItem::Range) {
+        plainFrom = items.last().start;
+        items.removeLast();
+    }
+    const qsizetype n = text.size();
+    qsizetype i = text.indexOf(kOpen, plainFrom);
+    while (i >= 0 && i < n) {
+        if (i >= change.newEnd) {
+            // Past the change, the parse follows the old one again from any place where the old one also
+            // looked for a run: inside a plain piece or at the start of a run.
+            const int z = int(i) - delta;
+            const qsizetype j = itemAt(z);
+            const SpanItem &old = before[j];
+            if (z < old.end && (old.kind == SpanItem::Range || old.start == z)) {
+                const auto shifted = [delta](SpanItem item) {
+                    item.start += delta;
+                    item.end += delta;
+                    return item;
+                };
+                if (old.kind == SpanItem::Range) {
+                    items.append({SpanItem::Range, int(plainFrom), old.end + delta, {}});
+                } else {
+                    if (i > plainFrom)
+                        items.append({SpanItem::Range, int(plainFrom), int(i), {}});
+                    items.append(shifted(old));
+                }
+                for (qsizetype m = j + 1; m < before.size(); ++m)
+                    items.append(shifted(before[m]));
+                return items;
+            }
+        }
+        const qsizetype close = text.indexOf(kClose, i + 1);
+        if (close < 0)
+            break;
+        qsizetype mark = -1;
+        if (close > i + 1) {
+            mark = text.indexOf(kEnd, close + 1);
+            if (mark < 0)
+                break;
+        }
+        if (close > i + 1 && mark > close + 1) {
+            if (i > plainFrom)
+                items.append({SpanItem::Range, int(plainFrom), int(i), {}});
+            const QString rule = text.mid(i + 1, close - i - 1);
+            items.append({rule == QStringLiteral("角") ? SpanItem::Action : SpanItem::Block, int(i),
+                int(mark + 1), rule});
+            plainFrom = mark + 1;
+            i = text.indexOf(kOpen, plainFrom);
+        } else {
+            i = text.indexOf(kOpen, i + 1);
+        }
+    }
+    if (plainFrom < n || items.isEmpty())
+        items.append({SpanItem::Range, int(plainFrom), int(n), {}});
+    return items;
+}
+
 QString cleanContent(QStringView text)
 {
     QString out;
@@ -112,7 +192,7 @@ int wordCount(QStringView text)
     int count = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c == kEnd || isWordSpace(c))
+        if (c == kEnd || isWordSpace(c.unicode()))
             continue;
         if (c == kOpen) {
             if (const int len = markupTokenAt(text, i)) {
@@ -136,21 +216,36 @@ bool isRunActive(const SpanItem &run, const TextSelection &selection, bool focus
 QString displayText(const QString &text, const QList<SpanItem> &spans, const TextSelection &selection,
     bool focused, bool editable)
 {
-    QString out = text;
+    return displayText(text, spans, 0, int(text.size()), selection, focused, editable);
+}
+
+QString displayText(const QString &text, const QList<SpanItem> &spans, int from, int to,
+    const TextSelection &selection, bool focused, bool editable)
+{
+    from = std::clamp(from, 0, int(text.size()));
+    to = std::clamp(to, from, int(text.size()));
+    QString out = text.mid(from, to - from);
     QChar *d = out.data();
-    for (const SpanItem &item : spans) {
+    const auto put = [&](int k, QChar c) {
+        if (k >= from && k < to)
+            d[k - from] = c;
+    };
+    auto it = std::upper_bound(spans.cbegin(), spans.cend(), from,
+        [](int offset, const SpanItem &item) { return offset < item.end; });
+    for (; it != spans.cend() && it->start < to; ++it) {
+        const SpanItem &item = *it;
         if (item.kind == SpanItem::Block) {
             const bool active = isRunActive(item, selection, focused, editable);
             const int prefixEnd = item.contentStart() - 1;
-            for (int k = item.start; k < prefixEnd; ++k)
-                d[k] = kZeroWidth;
-            d[prefixEnd] = active ? kEdgeOpen : kZeroWidth;
-            d[item.end - 1] = active ? kEdgeClose : kZeroWidth;
+            for (int k = std::max(item.start, from); k < std::min(prefixEnd, to); ++k)
+                d[k - from] = kZeroWidth;
+            put(prefixEnd, active ? kEdgeOpen : kZeroWidth);
+            put(item.end - 1, active ? kEdgeClose : kZeroWidth);
         } else if (item.kind == SpanItem::Action) {
-            d[item.start] = kZeroWidth;
-            d[item.start + 1] = kLinkIcon;
-            d[item.start + 2] = kZeroWidth;
-            d[item.end - 1] = kZeroWidth;
+            put(item.start, kZeroWidth);
+            put(item.start + 1, kLinkIcon);
+            put(item.start + 2, kZeroWidth);
+            put(item.end - 1, kZeroWidth);
         }
     }
     return out;

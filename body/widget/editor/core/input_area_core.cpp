@@ -165,7 +165,7 @@ void InputAreaCore::onContentChanged(const TextEditingValue &oldValue, const Tex
 void InputAreaCore::notify(
     const TextEditingValue &oldValue, const TextEditingValue &newValue, ContentChangeCause cause)
 {
-    _contentWords = EditorMarkup::wordCount(newValue.text);
+    _contentWords = _content.wordCountOf(newValue.text);
     if (_callbacks.contentChange)
         _callbacks.contentChange(oldValue, newValue, _contentWords, cause);
 }
