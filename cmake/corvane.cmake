@@ -58,11 +58,12 @@ function(_corvane_placeholder var name)
   endif()
 endfunction()
 
-# corvane_library(<name> [DEPS target...] [PRIVATE_DEPS target...] [SHARED])
+# corvane_library(<name> [THREAD ui|worker] [DEPS target...] [PRIVATE_DEPS target...] [SHARED])
 # A library made of every source below the current folder; subfolders with their own
-# CMakeLists.txt are separate areas and are left out.
+# CMakeLists.txt are separate areas and are left out. Its layer follows from its folder; THREAD
+# says which thread it belongs to (see cmake/layers.cmake).
 function(corvane_library name)
-  cmake_parse_arguments(ARG "SHARED" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "THREAD" "DEPS;PRIVATE_DEPS" ${ARGN})
   corvane_glob(sources ${CMAKE_CURRENT_SOURCE_DIR})
   _corvane_placeholder(sources ${name})
   if(ARG_SHARED)
@@ -73,6 +74,9 @@ function(corvane_library name)
   target_compile_options(${name} PRIVATE ${CORVANE_WARNINGS})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/body ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  if(ARG_THREAD)
+    set_target_properties(${name} PROPERTIES CORVANE_THREAD ${ARG_THREAD})
+  endif()
 endfunction()
 
 # corvane_test(<name> DEPS target...): one GoogleTest binary made of every .cpp below the current

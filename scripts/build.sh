@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds into BUILD_DIR (default: build/<type>) with Ninja. Extra arguments go to CMake.
+# CONFIGURE_ONLY=1 stops after configuring (which also checks the layers: cmake/layers.cmake).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 type="${BUILD_TYPE:-Release}"
@@ -7,4 +8,5 @@ dir="${BUILD_DIR:-$root/build/${type,,}}"
 # ccache entries are shared between checkouts in different folders (CI builds a fresh clone).
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
+[ "${CONFIGURE_ONLY:-0}" = 1 ] && exit 0
 cmake --build "$dir" --parallel "${JOBS:-$(nproc)}"

@@ -11,18 +11,21 @@ cd "$root"
 sanitize=0
 [ "${1:-}" = "--sanitize" ] && sanitize=1
 
-echo "== format check"
-"$root/scripts/format.sh" --check
-
 if [ $sanitize -eq 1 ]; then
-  dir="$root/build/sanitize"
-  BUILD_TYPE=Debug BUILD_DIR="$dir" "$root/scripts/build.sh" -DCORVANE_SANITIZE=ON
+  dir="$root/build/sanitize" type=Debug options=(-DCORVANE_SANITIZE=ON)
 else
-  dir="$root/build/test"
-  BUILD_TYPE=RelWithDebInfo BUILD_DIR="$dir" "$root/scripts/build.sh"
+  dir="$root/build/test" type=RelWithDebInfo options=()
 fi
 
-command -v x86_64-w64-mingw32-g++ >/dev/null && { echo "== windows caret plug-in (mingw-w64)"; "$root/scripts/cross_build_plugin.sh"; }
+# Configuring checks who links whom (cmake/layers.cmake); the checks below need no build.
+echo "== configure and layer check"
+CONFIGURE_ONLY=1 BUILD_TYPE=$type BUILD_DIR="$dir" "$root/scripts/build.sh" "${options[@]}"
+echo "== format check"
+"$root/scripts/format.sh" --check
+echo "== include check"
+"$root/scripts/check_includes.py" "$dir"
+
+BUILD_TYPE=$type BUILD_DIR="$dir" "$root/scripts/build.sh" "${options[@]}"
 
 # Loopback servers the tests talk to; each is stopped when the script ends.
 source "$root/scripts/test_servers.sh"

@@ -16,7 +16,9 @@
  *
  * Values are null, booleans, integers (major types 0 and 1, any width up to 64 bits), floating-point
  * numbers, text strings (UTF-8), arrays and maps with text keys. Undefined, tags and byte strings are
- * not used. A receiver that cannot decode a call answers an error.
+ * not used. A receiver that cannot decode a call answers an error, and so does one whose call passes
+ * the limits checked by corvane_plugin_message_check.h (size, nesting, integers below -2^63, texts
+ * that are not UTF-8); the host refuses such an answer the same way.
  */
 #ifndef CORVANE_PLUGIN_HOST_H
 #define CORVANE_PLUGIN_HOST_H

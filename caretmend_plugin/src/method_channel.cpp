@@ -23,9 +23,10 @@ void MethodChannel::onMessage(CorvanePluginMessenger *messenger, const std::uint
     MethodResult result(messenger, response);
     // Nothing may leave this function as an exception: the caller is C.
     try {
-        auto call = MethodCodec::decodeCall(message, size);
+        std::string problem;
+        auto call = MethodCodec::decodeCall(message, size, &problem);
         if (!call) {
-            result.error("bad_call", "无法解析的方法调用");
+            result.error("bad_call", "无法解析的方法调用", problem);
             return;
         }
         static_cast<MethodCallHandler *>(userData)->onMethodCall(*call, result);

@@ -20,8 +20,10 @@ struct MethodCall
 class MethodCodec
 {
 public:
-    // The call in the bytes, or nothing when they are not a well-formed call.
-    static std::optional<MethodCall> decodeCall(const std::uint8_t *data, std::size_t size);
+    // The call in the bytes, or nothing when they are not a well-formed call within the channel's
+    // limits (corvane_plugin_message_check.h); `problem` then names the fault.
+    static std::optional<MethodCall> decodeCall(
+        const std::uint8_t *data, std::size_t size, std::string *problem);
 
     static std::vector<std::uint8_t> encodeSuccess(const nlohmann::json &result);
     static std::vector<std::uint8_t> encodeError(

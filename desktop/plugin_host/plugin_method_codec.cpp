@@ -1,5 +1,6 @@
 #include "desktop/plugin_host/plugin_method_codec.h"
 
+#include "caretmend_plugin/include/corvane_plugin_message_check.h"
 #include "tool/channel/method_channel.h"
 
 #include <QCborArray>
@@ -15,6 +16,12 @@ QVariant PluginMethodCodec::decodeReply(const QString &method, const QByteArray 
     if (reply.isEmpty())
         throw MethodChannelError(
             QStringLiteral("not_implemented"), QStringLiteral("插件未实现方法 %1").arg(method));
+    // The answer is the plug-in's: its size, nesting and integers are checked before it is decoded.
+    const auto *bytes = reinterpret_cast<const uint8_t *>(reply.constData());
+    const CorvanePluginMessageCheck check = corvane_plugin_check_message(bytes, size_t(reply.size()));
+    if (check != CORVANE_PLUGIN_MESSAGE_OK)
+        throw MethodChannelError(QStringLiteral("bad_reply"), QStringLiteral("插件的应答无法解析"),
+            QString::fromLatin1(corvane_plugin_message_problem(check)));
     QCborParserError error;
     const QCborValue value = QCborValue::fromCbor(reply, &error);
     if (error.error == QCborError::NoError && value.isArray()) {

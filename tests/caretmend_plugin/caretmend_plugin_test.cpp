@@ -1,3 +1,5 @@
+#include "caretmend_plugin/include/corvane_plugin_message_check.h"
+#include "hostile_messages.h"
 #include "recording_registrar.h"
 
 #include <QCborArray>
@@ -216,6 +218,36 @@ TEST_F(CaretmendPluginTest, UndecodableCallsGetAnErrorAnswer)
         expectError(answer(message), QStringLiteral("bad_call"));
     }
     EXPECT_TRUE(host.rects().empty());
+}
+
+TEST_F(CaretmendPluginTest, CallsBeyondTheChannelLimitsAreRefusedBeforeDecoding)
+{
+    using namespace hostile;
+    const QByteArray setRect = text("setCompositionWindow");
+    const QByteArray version = text("getPlatformVersion");
+    const std::pair<const char *, QByteArray> cases[] = {
+        {"left below the 64-bit range", call(setRect, rectWithLeft(negativeBelow64Bits()))},
+        {"argument nested 100000 deep", call(version, nestedArrays(100000))},
+        {"argument one level too deep", call(version, nestedArrays(CORVANE_PLUGIN_MESSAGE_MAX_DEPTH))},
+        {"message too large", call(version, text(QByteArray(CORVANE_PLUGIN_MESSAGE_MAX_SIZE, 'a')))},
+        {"method name not UTF-8", call(text("\xc3\x28"), QByteArray(1, char(0xf6)))},
+        {"surrogate in the method name", call(text("get\xed\xa0\x80"), QByteArray(1, char(0xf6)))},
+        {"key not UTF-8", call(setRect, QByteArray::fromHex("a1") + text("\xff") + QByteArray(1, 1))},
+        {"trailing bytes", call(version, QByteArray(1, char(0xf6))) + QByteArray(1, char(0xf6))},
+    };
+    for (const auto &[name, message] : cases) {
+        SCOPED_TRACE(name);
+        expectError(answer(message), QStringLiteral("bad_call"));
+    }
+    EXPECT_TRUE(host.rects().empty());
+
+    // Values right at the limits still arrive.
+    const QString expected = QString::fromStdString("Linux " + kernelRelease());
+    expectSuccess(answer(call(version, nestedArrays(CORVANE_PLUGIN_MESSAGE_MAX_DEPTH - 1))), expected);
+    expectSuccess(answer(call(setRect, rectWithLeft(QByteArray::fromHex("3a7fffffff")))), QCborValue(true));
+    expectError(answer(call(setRect, rectWithLeft(QByteArray::fromHex("3b7fffffffffffffff")))),
+        QStringLiteral("bad_arguments"));
+    EXPECT_EQ(host.rects(), (std::vector<std::array<std::int32_t, 4>> {{kLow, 2, 3, 4}}));
 }
 
 TEST(CaretmendPluginHeadless, WithoutAViewTheAnswerIsStillTrue)

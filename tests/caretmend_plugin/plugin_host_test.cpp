@@ -1,5 +1,8 @@
+#include "caretmend_plugin/include/corvane_plugin_message_check.h"
 #include "desktop/plugin_host/plugin_host.h"
 #include "desktop/plugin_host/plugin_method_codec.h"
+#include "hostile_messages.h"
+#include "recording_registrar.h"
 #include "testkit/wait.h"
 
 #include <QApplication>
@@ -62,7 +65,7 @@ protected:
         editor->setFocus();
         QApplication::processEvents();
         ASSERT_EQ(QGuiApplication::focusObject(), editor);
-        channel = host.loadCaretPlugin(&window, QStringLiteral(CARETMEND_PLUGIN_FILE));
+        channel = host.loadCaretPlugin(&window, caretPluginFile());
         ASSERT_NE(channel, nullptr);
     }
 
@@ -77,7 +80,7 @@ protected:
 TEST_F(PluginHostTest, LoadsTheLibraryOnceAndAnswersThePlatformVersion)
 {
     EXPECT_EQ(channel->name(), QStringLiteral("caretmend"));
-    EXPECT_EQ(host.loadCaretPlugin(&window, QStringLiteral(CARETMEND_PLUGIN_FILE)), channel);
+    EXPECT_EQ(host.loadCaretPlugin(&window, caretPluginFile()), channel);
     EXPECT_EQ(host.registrar()->pluginCount(), 1u);
 
     utsname name {};
@@ -228,6 +231,35 @@ TEST(PluginMethodCodec, AnswersDecodeToResultsOrChannelErrors)
             }
         }
     }
+}
+
+TEST(PluginMethodCodec, AnswersBeyondTheChannelLimitsAreRefusedBeforeDecoding)
+{
+    using namespace hostile;
+    const QByteArray success(1, char(0x81));
+    const std::pair<const char *, QByteArray> cases[] = {
+        {"result below the 64-bit range", success + negativeBelow64Bits()},
+        {"result nested 100000 deep", success + nestedArrays(100000)},
+        {"result one level too deep", success + nestedArrays(CORVANE_PLUGIN_MESSAGE_MAX_DEPTH)},
+        {"answer too large", success + text(QByteArray(CORVANE_PLUGIN_MESSAGE_MAX_SIZE, 'a'))},
+        {"result not UTF-8", success + text("\xc3\x28")},
+        {"error code not UTF-8",
+            QByteArray(1, char(0x83)) + text("\xff") + text("m") + QByteArray(1, char(0xf6))},
+    };
+    for (const auto &[name, reply] : cases) {
+        SCOPED_TRACE(name);
+        try {
+            PluginMethodCodec::decodeReply(QStringLiteral("m"), reply);
+            ADD_FAILURE() << "answer accepted";
+        } catch (const MethodChannelError &e) {
+            EXPECT_EQ(e.code(), QStringLiteral("bad_reply"));
+        }
+    }
+    EXPECT_EQ(PluginMethodCodec::decodeReply(
+                  QStringLiteral("m"), success + nestedArrays(CORVANE_PLUGIN_MESSAGE_MAX_DEPTH - 1))
+                  .toList()
+                  .size(),
+        1);
 }
 
 TEST(PluginMethodCodec, CallsCarryNullForMissingValues)

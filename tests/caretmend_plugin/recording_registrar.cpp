@@ -1,5 +1,8 @@
 #include "recording_registrar.h"
 
+#include <QCoreApplication>
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 RecordingRegistrar::RecordingRegistrar(bool withView, uint32_t apiVersion)
@@ -71,9 +74,14 @@ std::vector<std::string> RecordingRegistrar::channels() const
     return names;
 }
 
+QString caretPluginFile()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(CARETMEND_PLUGIN_FILE));
+}
+
 CorvanePluginRegisterFunction caretPluginRegisterFunction()
 {
-    static QLibrary library(QStringLiteral(CARETMEND_PLUGIN_FILE));
+    static QLibrary library(caretPluginFile());
     if (!library.isLoaded() && !library.load())
         ADD_FAILURE() << library.errorString().toStdString();
     return reinterpret_cast<CorvanePluginRegisterFunction>(

@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+// The plug-in library of this build (CARETMEND_PLUGIN_FILE is relative to the test binary's folder).
+QString caretPluginFile();
+
 // A host written only against the C interface: it records the channels plug-ins register, the
 // plug-in objects handed over and every rectangle that reaches the view.
 class RecordingRegistrar

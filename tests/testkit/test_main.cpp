@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <ctime>
 
@@ -16,7 +17,10 @@ int main(int argc, char **argv)
         qputenv("TZ", "Asia/Shanghai");
         tzset();
     }
-    const QDir home(QStringLiteral(CORVANE_TEST_HOME));
+    // Beside the test binary (not a path compiled in, which would keep fresh clones from sharing
+    // the compiler cache).
+    const QDir home(
+        QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteDir().filePath(QStringLiteral("test_home")));
     for (const auto &[name, folder] : {std::pair {"XDG_DATA_HOME", "data"},
              std::pair {"XDG_CONFIG_HOME", "config"}, std::pair {"XDG_CACHE_HOME", "cache"}}) {
         const QString path = home.filePath(QString::fromLatin1(folder));

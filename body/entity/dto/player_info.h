@@ -1,7 +1,7 @@
 #pragma once
 
 #include "entity/dto/json_fields.h"
-#include "tool/account/vip_type.h"
+#include "entity/vip_type.h"
 
 // The public record of a word-race player.
 struct PlayerInfo

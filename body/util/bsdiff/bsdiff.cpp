@@ -2,11 +2,11 @@
 
 #include "util/bsdiff/bsdiff_exception.h"
 #include "util/bsdiff/gzip_block.h"
+#include "util/bsdiff/gzip_stream.h"
 
 #include <algorithm>
 #include <cstring>
 #include <divsufsort.h>
-#include <limits>
 #include <vector>
 
 namespace {
@@ -289,42 +289,50 @@ QByteArray bspatch(const QByteArray &oldData, const QByteArray &patch)
     if (controlLength > patchSize - headerSize || diffLength > patchSize - headerSize - controlLength) {
         throw BsdiffException(QStringLiteral("patch block outside the patch"));
     }
-    if (newSize == 0) {
-        return QByteArray();
-    }
     const char *blocks = patch.constData() + headerSize;
-    // Every honest patch has at most one triple per new byte plus the last one.
-    const QByteArray control
-        = GzipBlock::decompress(blocks, controlLength, std::min(tripleSize * (newSize + 1), bsdiffMaxSize));
+    // Every block is inflated and checked before anything is returned, an empty result included.
+    // Each new byte comes from exactly one diff or extra byte, so the two blocks together hold no
+    // more than the new data; they are refused before the new data is allocated.
     const QByteArray diff = GzipBlock::decompress(blocks + controlLength, diffLength, newSize);
-    const QByteArray extra = GzipBlock::decompress(
-        blocks + controlLength + diffLength, patchSize - headerSize - controlLength - diffLength, newSize);
-    // Every new byte comes from the diff or the extra block: a header that claims more is damaged,
-    // and is refused before the new data is allocated.
+    const QByteArray extra = GzipBlock::decompress(blocks + controlLength + diffLength,
+        patchSize - headerSize - controlLength - diffLength, newSize - diff.size());
     if (newSize > diff.size() + extra.size()) {
         throw BsdiffException(QStringLiteral("patch blocks shorter than the new data"));
     }
+    // The control block is read as it is applied: an honest patch has at most one triple per new
+    // byte plus the first, and nothing more is ever inflated.
+    GzipStream control(blocks, controlLength, tripleSize * (newSize + 1));
     QByteArray out(qsizetype(newSize), '\0');
 
     auto *target = reinterpret_cast<Byte *>(out.data());
     const auto *old = reinterpret_cast<const Byte *>(oldData.constData());
     const qint64 oldSize = oldData.size();
-    const auto *ctrl = reinterpret_cast<const Byte *>(control.constData());
     const auto *diffBytes = reinterpret_cast<const Byte *>(diff.constData());
-    const qint64 controlSize = control.size();
     qint64 newPos = 0;
     qint64 oldPos = 0;
-    qint64 ctrlPos = 0;
     qint64 diffPos = 0;
     qint64 extraPos = 0;
+    // Triples are inflated a few thousand at a time.
+    std::vector<Byte> triples(size_t(tripleSize) * 2048);
+    qint64 triplesHeld = 0;
+    qint64 triplePos = 0;
     while (newPos < newSize) {
-        if (ctrlPos + tripleSize > controlSize) {
-            throw BsdiffException(QStringLiteral("control block ends early"));
+        if (triplePos + tripleSize > triplesHeld) {
+            const qint64 kept = triplesHeld - triplePos;
+            std::memmove(triples.data(), triples.data() + triplePos, size_t(kept));
+            triplesHeld = kept
+                + control.read(
+                    reinterpret_cast<char *>(triples.data()) + kept, qint64(triples.size()) - kept);
+            triplePos = 0;
+            if (triplesHeld < tripleSize) {
+                throw BsdiffException(QStringLiteral("control block ends early"));
+            }
         }
-        const qint64 x = getInt64(ctrl + ctrlPos);
-        const qint64 y = getInt64(ctrl + ctrlPos + 8);
-        const qint64 z = getInt64(ctrl + ctrlPos + 16);
-        ctrlPos += tripleSize;
+        const Byte *triple = triples.data() + triplePos;
+        triplePos += tripleSize;
+        const qint64 x = getInt64(triple);
+        const qint64 y = getInt64(triple + 8);
+        const qint64 z = getInt64(triple + 16);
         if (x < 0 || y < 0) {
             throw BsdiffException(QStringLiteral("negative length in control block"));
         }
@@ -358,5 +366,7 @@ QByteArray bspatch(const QByteArray &oldData, const QByteArray &patch)
             throw BsdiffException(QStringLiteral("old position out of range"));
         }
     }
+    // Triples past the new data are never applied, but the block must still be sound.
+    control.finish();
     return out;
 }

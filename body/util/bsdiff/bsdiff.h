@@ -12,5 +12,7 @@ constexpr qint64 bsdiffMaxSize = qint64(1) << 30;
 // is larger than bsdiffMaxSize.
 QByteArray bsdiff(const QByteArray &oldData, const QByteArray &newData);
 
-// Applies a patch made by bsdiff to `oldData`. Throws BsdiffException for a damaged or hostile patch.
+// Applies a patch made by bsdiff to `oldData`. Throws BsdiffException for a damaged or hostile patch,
+// whatever new length it claims. Besides the result it holds only the diff and extra bytes, together
+// no more than the result, and a small window of the control block.
 QByteArray bspatch(const QByteArray &oldData, const QByteArray &patch);

@@ -1,6 +1,7 @@
 #include "util/bsdiff/gzip_block.h"
 
 #include "util/bsdiff/bsdiff_exception.h"
+#include "util/bsdiff/gzip_stream.h"
 
 #include <algorithm>
 #include <limits>
@@ -9,7 +10,6 @@
 namespace {
 
 constexpr int gzipWindowBits = 15 + 16;
-constexpr int autoWindowBits = 15 + 32;
 constexpr qint64 chunkLimit = std::numeric_limits<uInt>::max();
 
 QString zlibError(const char *what, int code, const z_stream &stream)
@@ -56,47 +56,16 @@ QByteArray GzipBlock::compress(const char *data, qint64 size)
 
 QByteArray GzipBlock::decompress(const char *data, qint64 size, qint64 limit)
 {
-    z_stream stream {};
-    int rc = inflateInit2(&stream, autoWindowBits);
-    if (rc != Z_OK) {
-        throw BsdiffException(zlibError("inflateInit2", rc, stream));
-    }
+    GzipStream stream(data, size, limit);
     QByteArray out;
     out.resize(qsizetype(std::min<qint64>(limit, std::max<qint64>(size * 4, 64 * 1024)) + 1));
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
-    qint64 inLeft = size;
     qint64 produced = 0;
     for (;;) {
-        if (stream.avail_in == 0 && inLeft > 0) {
-            stream.avail_in = uInt(std::min(inLeft, chunkLimit));
-            inLeft -= stream.avail_in;
-        }
-        if (produced == out.size()) {
-            if (produced > limit) {
-                break;
-            }
-            out.resize(qsizetype(std::min(limit + 1, produced * 2)));
-        }
-        const qint64 room = std::min<qint64>(out.size() - produced, chunkLimit);
-        stream.next_out = reinterpret_cast<Bytef *>(out.data() + produced);
-        stream.avail_out = uInt(room);
-        rc = inflate(&stream, Z_NO_FLUSH);
-        produced += room - stream.avail_out;
-        if (rc == Z_STREAM_END) {
+        produced += stream.read(out.data() + produced, out.size() - produced);
+        if (stream.atEnd()) {
             break;
         }
-        if (rc == Z_BUF_ERROR && stream.avail_in == 0 && inLeft == 0) {
-            inflateEnd(&stream);
-            throw BsdiffException(QStringLiteral("gzip stream truncated"));
-        }
-        if (rc != Z_OK && rc != Z_BUF_ERROR) {
-            inflateEnd(&stream);
-            throw BsdiffException(zlibError("inflate", rc, stream));
-        }
-    }
-    inflateEnd(&stream);
-    if (produced > limit) {
-        throw BsdiffException(QStringLiteral("gzip block larger than %1 bytes").arg(limit));
+        out.resize(qsizetype(std::min(limit + 1, produced * 2)));
     }
     out.resize(qsizetype(produced));
     return out;

@@ -1,4 +1,4 @@
-#include "event/manual_scheduler.h"
+#include "testkit/clock/manual_scheduler.h"
 #include "tool/event/event_bus.h"
 #include "tool/event/event_monitor.h"
 #include "tool/event/events.h"

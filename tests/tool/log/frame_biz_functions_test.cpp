@@ -1,4 +1,4 @@
-#include "event/manual_scheduler.h"
+#include "testkit/clock/manual_scheduler.h"
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
 #include "tool/device/app_network.h"

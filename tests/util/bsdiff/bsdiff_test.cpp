@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -153,9 +154,6 @@ TEST(BsdiffTest, EmptyNewHasNoTriples)
     EXPECT_EQ(u.newSize, 0);
     EXPECT_TRUE(u.triples.empty());
     EXPECT_EQ(bspatch(QByteArray("something old"), patch), QByteArray());
-    // Applying reads no triple at all, so even a patch whose blocks are garbage gives empty data.
-    EXPECT_EQ(bspatch(QByteArray("x"), QByteArray("BZDIFF40") + be64(0) + be64(0) + be64(0) + "junk"),
-        QByteArray());
 }
 
 TEST(BsdiffTest, HeaderAndBlocksAreGzipStreams)
@@ -268,6 +266,13 @@ std::vector<BadPatch> badPatches()
     notGzip[32] = 'X';
     cases.push_back({"control_not_gzip", notGzip, nullptr});
     cases.push_back({"extra_truncated", good.left(good.size() - 3), nullptr});
+    // A header that claims no new data proves nothing: its blocks are still checked.
+    cases.push_back({"empty_new_with_zero_blocks", QByteArray("BZDIFF40") + QByteArray(24, '\0'), nullptr});
+    cases.push_back({"empty_new_with_garbage_blocks",
+        QByteArray("BZDIFF40") + be64(4) + be64(4) + be64(0) + "junkjunkjunk", nullptr});
+    cases.push_back({"empty_new_with_bytes_in_blocks", pack({}, {}, "leftover", 0), nullptr});
+    // Diff and extra bytes together never exceed the new data.
+    cases.push_back({"diff_and_extra_beyond_new", pack({{3, 0, 0}}, QByteArray(3, '\0'), "abc", 3), nullptr});
     return cases;
 }
 
@@ -308,6 +313,66 @@ TEST(BspatchTest, AcceptsZlibBlocks)
         = QByteArray("BZDIFF40") + be64(cz.size()) + be64(dz.size()) + be64(3) + cz + dz + zlib("!");
     EXPECT_EQ(bspatch(QByteArray("hi"), patch), QByteArray("hi!"));
 }
+
+// A gzip stream of `size` zero bytes with its last bytes cut off: inflating it to the end fails as
+// truncated, so a failure about the size shows that the inflation stopped at the cap.
+QByteArray truncatedZeros(qint64 size)
+{
+    const QByteArray zeros(qsizetype(size), '\0');
+    return GzipBlock::compress(zeros.constData(), zeros.size()).chopped(12);
+}
+
+struct CapCase
+{
+    const char *name;
+    std::function<QByteArray(const QByteArray &bomb)> patch;
+};
+
+class BspatchCaps : public ::testing::TestWithParam<CapCase>
+{
+};
+
+TEST_P(BspatchCaps, StopInflatingAtTheCap)
+{
+    const QByteArray bomb = truncatedZeros(qint64(64) << 20);
+    ASSERT_LT(bomb.size(), 100 * 1024);
+    try {
+        bspatch(QByteArray(1000, 'o'), GetParam().patch(bomb));
+        FAIL() << "patch was accepted";
+    } catch (const BsdiffException &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("gzip block larger than")))
+            << e.message().toStdString();
+    }
+}
+
+QByteArray withBlocks(
+    const QByteArray &control, const QByteArray &diff, const QByteArray &extra, qint64 newSize)
+{
+    return QByteArray("BZDIFF40") + be64(control.size()) + be64(diff.size()) + be64(newSize) + control + diff
+        + extra;
+}
+
+QByteArray gz(const QByteArray &data)
+{
+    return GzipBlock::compress(data.constData(), data.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BspatchCaps,
+    ::testing::Values(CapCase {"control",
+                          [](const QByteArray &bomb) {
+                              return withBlocks(bomb, gz(QByteArray(1000, '\0')), gz({}), 1000);
+                          }},
+        CapCase {"diff",
+            [](const QByteArray &bomb) {
+                return withBlocks(gz(be64(1000) + be64(0) + be64(0)), bomb, gz({}), 1000);
+            }},
+        CapCase {"extra_after_a_full_diff",
+            [](const QByteArray &bomb) {
+                return withBlocks(gz(be64(1000) + be64(0) + be64(0)), gz(QByteArray(1000, '\0')), bomb, 1000);
+            }},
+        CapCase {"every_block_of_an_empty_result",
+            [](const QByteArray &bomb) { return withBlocks(gz({}), gz({}), bomb, 0); }}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(BspatchTest, DamagedPatchesFailCleanly)
 {

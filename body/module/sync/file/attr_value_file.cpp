@@ -27,9 +27,11 @@ constexpr qint64 valueChunk = 10240;
     throw DocSyncException(SyncErrorCode::operateError, message);
 }
 
+// Every byte is part of the value: a leading U+FEFF is text, not a byte-order mark.
 QString strictUtf8(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) {
         fail(QStringLiteral("UTF-8格式错误"));

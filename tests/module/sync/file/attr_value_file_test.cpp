@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Values, AttrValueFileCases,
         ValueCase {"minus_five", QVariant(-5), "0cfffffffb"},
         ValueCase {"below_s32", QVariant(-2147483649LL), "0dffffffff7fffffff"},
         ValueCase {"empty_text", QVariant(QString()), "0400000000"},
-        ValueCase {"text_is_utf8", QVariant(QStringLiteral("章")), "0400000003e7aba0"}),
+        ValueCase {"text_is_utf8", QVariant(QStringLiteral("章")), "0400000003e7aba0"},
+        ValueCase {"text_keeps_leading_bom", QVariant(QStringLiteral("\uFEFF章")), "0400000006efbbbfe7aba0"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 class AttrValueFileTest : public TempHomeTest
@@ -89,6 +90,17 @@ TEST_F(AttrValueFileTest, FileValueIsCopiedIntoTheFolderReplacingAnOldOne)
     const QVariant back = AttrValueFile::decodeValueFromFile(file, path("out/deep"));
     EXPECT_EQ(back.value<FileValue>().path, QDir(path("out/deep")).filePath("cover.png"));
     EXPECT_EQ(readAll(path("out/deep/cover.png")), content);
+}
+
+TEST_F(AttrValueFileTest, FileNameKeepsItsLeadingBom)
+{
+    const QString name = QStringLiteral("\uFEFF封面.png");
+    writeAll(path("pics/" + name), "cover");
+    const QString file = path("conflict/v");
+    AttrValueFile::encodeValueToFile(QVariant::fromValue(FileValue {path("pics/" + name)}), file);
+    const QVariant back = AttrValueFile::decodeValueFromFile(file, path("out"));
+    EXPECT_EQ(back.value<FileValue>().path, QDir(path("out")).filePath(name));
+    EXPECT_EQ(readAll(QDir(path("out")).filePath(name)), "cover");
 }
 
 TEST_F(AttrValueFileTest, RefusesBadValuesAndFiles)

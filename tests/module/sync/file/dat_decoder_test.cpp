@@ -153,6 +153,45 @@ TEST_F(DatDecoderTest, BrokenPatchKeepsTheBaseAndFlags)
     EXPECT_TRUE(out.errors[0].startsWith(QStringLiteral("DatMD5校验 1 3 7 type:14 cid:")));
 }
 
+// Patches that must never replace a chapter: each falls back to the base copy with the flag and a
+// log line, and the base copy stays the next base.
+TEST_F(DatDecoderTest, PatchThatProvesNothingKeepsTheBase)
+{
+    auto be64 = [](qint64 v) {
+        QByteArray out(8, '\0');
+        for (int i = 0; i < 8; ++i) {
+            out[i] = char(quint64(v) >> (56 - 8 * i));
+        }
+        return out;
+    };
+    const QByteArray zeros(8 << 20, '\0');
+    const QByteArray zeroBomb = qCompress(zeros).mid(4);
+    const QByteArray emptyBlock = qCompress(QByteArray()).mid(4);
+    const std::pair<const char *, QByteArray> patches[] = {
+        {"zeros", QByteArray("BZDIFF40") + QByteArray(24, '\0')},
+        {"empty_result_with_garbage_blocks",
+            QByteArray("BZDIFF40") + be64(3) + be64(3) + be64(0) + "garbage!!"},
+        {"blocks_far_beyond_the_new_length",
+            QByteArray("BZDIFF40") + be64(emptyBlock.size()) + be64(zeroBomb.size()) + be64(10) + emptyBlock
+                + zeroBomb + emptyBlock},
+    };
+    const QByteArray base = utf16(QStringLiteral("第一章的正文"));
+    const QByteArray digest = QCryptographicHash::hash(base, QCryptographicHash::Md5).toHex();
+    for (const auto &[name, patch] : patches) {
+        SCOPED_TRACE(name);
+        commitBase(cidA, 2, base);
+        writeAll(datFile(),
+            header(6, 7) + record(cidA, chapterType, QStringLiteral("3:-1,7:2"), 2, text(patch) + digest));
+        const Decoded out = decodeFile(datFile(), 3);
+        ASSERT_EQ(out.records.size(), 1u);
+        EXPECT_EQ(valueOf(out.records[0], "content"), QVariant(QStringLiteral("第一章的正文")));
+        EXPECT_EQ(out.records[0].status, 1);
+        ASSERT_EQ(out.errors.size(), 1);
+        EXPECT_TRUE(out.errors[0].startsWith(QStringLiteral("DatMD5校验 1 3 7 type:14 cid:") + cidA));
+        EXPECT_EQ(readAll(DiffBaseFile::stagePath(diffDir(), cidA, 2)), base);
+    }
+}
+
 TEST_F(DatDecoderTest, PatchWithoutBaseIsNeverTakenAsText)
 {
     const QByteArray patch = bsdiff(utf16(QStringLiteral("their base")), utf16(QStringLiteral("their text")));
@@ -276,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, DatDecoderVersions,
         VersionCase {2, "DEVICE0123456789abcdefghijklmnop", true, false},
         VersionCase {4, "DEVICE0123456789abcdefghijklmnop", true, true},
         VersionCase {6, "DEVICE0123456789abcdefghijklmnop", false, true}),
-    [](const auto &info) { return "v" + std::to_string(info.param.version); });
+    [](const auto &info) { return std::string("v").append(std::to_string(info.param.version)); });
 
 TEST_F(DatDecoderTest, NewerVersionIsRefused)
 {

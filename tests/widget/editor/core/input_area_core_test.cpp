@@ -1,6 +1,6 @@
 #include "printers.h"
+#include "testkit/clock/manual_scheduler.h"
 #include "testkit/wait.h"
-#include "tool/event/manual_scheduler.h"
 #include "widget/editor/core/input_area_core.h"
 
 #include <QCoreApplication>

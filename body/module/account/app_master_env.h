@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tool/account/master_env.h"
+#include "module/account/master_env.h"
 
 #include <functional>
 

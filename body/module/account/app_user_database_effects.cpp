@@ -1,4 +1,4 @@
-#include "tool/account/app_user_database_effects.h"
+#include "module/account/app_user_database_effects.h"
 
 #include "data/database/write_record/write_record_dao.h"
 #include "data/database/writer/writer_database_ui.h"

@@ -1,4 +1,4 @@
-#include "tool/account/master_executor.h"
+#include "module/account/executor/master_executor.h"
 
 #include "data/database/index/writer_database_work.h"
 #include "util/app_exception.h"

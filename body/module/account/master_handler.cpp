@@ -1,7 +1,7 @@
-#include "tool/account/master_handler.h"
+#include "module/account/master_handler.h"
 
 #include "entity/dto/user_info_dto.h"
-#include "tool/account/master.h"
+#include "module/account/master.h"
 #include "util/app_exception.h"
 
 nlohmann::ordered_json MasterHandler::handle(const QString &function)

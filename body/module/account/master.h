@@ -1,8 +1,8 @@
 #pragma once
 
+#include "entity/invalid_type.h"
 #include "entity/po/account_po.h"
-#include "tool/account/invalid_type.h"
-#include "tool/account/vip_type.h"
+#include "entity/vip_type.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "tool/account/master.h"
+#include "module/account/master.h"
 
 #include "data/database/user/account_dao.h"
 #include "data/database/user/user_database.h"
 #include "entity/dto/user_info_dto.h"
-#include "tool/account/master_env.h"
+#include "module/account/master_env.h"
 #include "util/app_exception.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
-#include "tool/account/app_write_record_env.h"
+#include "module/account/app_write_record_env.h"
 
 #include "data/api/api_wrapper.h"
 #include "data/api/writer_api.h"
-#include "tool/account/master.h"
+#include "module/account/master.h"
 #include "tool/device/app_network.h"
 #include "util/app_exception.h"
 

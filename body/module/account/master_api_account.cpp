@@ -1,7 +1,7 @@
-#include "data/api/master/master_api_account.h"
+#include "module/account/master_api_account.h"
 
 #include "data/api/api_wrapper.h"
-#include "tool/account/master.h"
+#include "module/account/master.h"
 
 qint64 MasterApiAccount::uid() const
 {

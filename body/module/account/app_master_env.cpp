@@ -1,4 +1,4 @@
-#include "tool/account/app_master_env.h"
+#include "module/account/app_master_env.h"
 
 #include "data/api/api_wrapper.h"
 #include "data/api/app_api.h"

@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""Checks that every #include of our own headers lies inside the including target's link closure.
+
+Every library's include path reaches the whole tree, so a header of a target that is not linked
+still compiles; this check is what keeps the layers honest. It reads corvane_targets.json, which
+CMake writes into the build folder when it configures (cmake/layers.cmake).
+
+    scripts/check_includes.py BUILD_DIR [SOURCE_DIR]
+"""
+import json
+import os
+import re
+import sys
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    root = sys.argv[2] if len(sys.argv) == 3 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    with open(os.path.join(sys.argv[1], "corvane_targets.json"), encoding="utf-8") as f:
+        targets = json.load(f)
+
+    owners = {}
+    for name, target in targets.items():
+        for path in target["files"]:
+            owners.setdefault(path, set()).add(name)
+
+    errors = []
+    checked = 0
+    for name, target in sorted(targets.items()):
+        allowed = {name, *target["reach"]}
+        for path in target["files"]:
+            if not path.endswith((".h", ".hpp", ".cpp", ".c", ".inc")):
+                continue
+            with open(os.path.join(root, path), encoding="utf-8") as f:
+                lines = f.readlines()
+            for number, line in enumerate(lines, 1):
+                match = INCLUDE.match(line)
+                if not match:
+                    continue
+                quoted, header = match.group(1) == '"', match.group(2)
+                places = [os.path.dirname(path)] if quoted else []
+                places += target["includes"]
+                resolved = None
+                for place in places:
+                    candidate = os.path.normpath(os.path.join(place, header))
+                    if not candidate.startswith("..") and os.path.isfile(os.path.join(root, candidate)):
+                        resolved = candidate
+                        break
+                if resolved is None:
+                    continue  # a system, package or generated header
+                checked += 1
+                holders = owners.get(resolved, set())
+                if holders & allowed:
+                    continue
+                where = f"{path}:{number}: {name} includes {header}"
+                if holders:
+                    errors.append(f"{where}, a header of {', '.join(sorted(holders))}, which {name} does not link")
+                else:
+                    errors.append(f"{where}, which belongs to no target")
+    for error in errors:
+        print(error, file=sys.stderr)
+    if errors:
+        print(f"include check: {len(errors)} include(s) outside the link closure (see CONTRIBUTING.md)",
+              file=sys.stderr)
+        return 1
+    print(f"include check: {checked} includes of our own headers, all inside their target's link closure")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
