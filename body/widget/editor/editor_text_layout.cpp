@@ -398,28 +398,36 @@ QRectF EditorTextLayout::caretRect(int position, bool upstream) const
     return QRectF(x, T, _cursorWidth, L);
 }
 
+QList<QRectF> EditorTextLayout::lineBoxes(const Paragraph &p, int start, int end) const
+{
+    QList<QRectF> boxes;
+    const qreal L = lineHeight();
+    const int a = std::max(start, p.start) - p.start;
+    const int b = std::min(end, p.start + p.length) - p.start;
+    for (int ln = 0; a < b && ln < p.layout->lineCount(); ++ln) {
+        const QTextLine line = p.layout->lineAt(ln);
+        const int ls = std::max(a, line.textStart());
+        const int le = std::min(b, line.textStart() + line.textLength());
+        if (ls >= le)
+            continue;
+        const qreal x1 = line.cursorToX(ls);
+        const qreal x2 = line.cursorToX(le);
+        boxes.append(QRectF(_padding.left() + std::min(x1, x2), p.y + ln * L + (L - line.height()) / 2,
+            std::abs(x2 - x1), line.height()));
+    }
+    return boxes;
+}
+
 QRectF EditorTextLayout::rangeRect(int start, int end) const
 {
     QRectF out;
-    const qreal L = lineHeight();
     for (int i = std::max(0, paragraphAt(start)); i < int(_paras.size()); ++i) {
         ensureParagraph(i);
         const Paragraph &p = _paras[size_t(i)];
         if (p.start >= end)
             break;
-        const int a = std::max(start, p.start) - p.start;
-        const int b = std::min(end, p.start + p.length) - p.start;
-        for (int ln = 0; a < b && ln < p.layout->lineCount(); ++ln) {
-            const QTextLine line = p.layout->lineAt(ln);
-            const int ls = std::max(a, line.textStart());
-            const int le = std::min(b, line.textStart() + line.textLength());
-            if (ls >= le)
-                continue;
-            const qreal x1 = line.cursorToX(ls);
-            const qreal x2 = line.cursorToX(le);
-            out |= QRectF(_padding.left() + std::min(x1, x2), p.y + ln * L + (L - line.height()) / 2,
-                std::abs(x2 - x1), line.height());
-        }
+        for (const QRectF &box : lineBoxes(p, start, end))
+            out |= box;
     }
     return out;
 }
@@ -491,7 +499,6 @@ void EditorTextLayout::draw(QPainter &painter, const QRect &clip, bool focused) 
     const TextEditingValue &value = _state->value();
     const TextSelection sel = value.selection;
     const std::optional<TextRange> pair = _state->pairRange();
-    const qreal L = lineHeight();
     painter.setPen(_colors.text);
     for (int i = std::max(0, paragraphAtY(clip.top())); i < int(_paras.size()); ++i) {
         const Paragraph &p = _paras[size_t(i)];
@@ -501,18 +508,7 @@ void EditorTextLayout::draw(QPainter &painter, const QRect &clip, bool focused) 
             continue;
         const QPointF origin(_padding.left(), p.y);
         if (focused && pair && pair->end > pair->start) {
-            const int a = std::max(pair->start, p.start) - p.start;
-            const int b = std::min(pair->end, p.start + p.length) - p.start;
-            for (int ln = 0; a < b && ln < p.layout->lineCount(); ++ln) {
-                const QTextLine line = p.layout->lineAt(ln);
-                const int ls = std::max(a, line.textStart());
-                const int le = std::min(b, line.textStart() + line.textLength());
-                if (ls >= le)
-                    continue;
-                const qreal x1 = line.cursorToX(ls);
-                const qreal x2 = line.cursorToX(le);
-                const QRectF box(
-                    origin.x() + x1, p.y + ln * L + (L - line.height()) / 2, x2 - x1, line.height());
+            for (const QRectF &box : lineBoxes(p, pair->start, pair->end)) {
                 QPainterPath path;
                 path.addRoundedRect(box, 4, 4);
                 painter.fillPath(path, _colors.selection);

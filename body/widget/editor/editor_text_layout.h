@@ -105,6 +105,8 @@ private:
     qreal estimateHeight(QStringView text) const;
     void placeParagraphs() const;
     QTextLine lineAt(const Paragraph &p, int local, bool upstream) const;
+    // The boxes of a stretch of the text on each visual line of a laid-out paragraph.
+    QList<QRectF> lineBoxes(const Paragraph &p, int start, int end) const;
     QTextCharFormat charFormat(const DisplayFormat &format) const;
     QString shownText() const { return _state->value().text; }
 

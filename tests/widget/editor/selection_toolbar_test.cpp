@@ -84,6 +84,16 @@ TEST(SelectionToolbar, DeleteRemovesTheSelection)
     EXPECT_EQ(f.field.state()->value().text, QStringLiteral("ad"));
 }
 
+// A right click at the offset, and the selection toolbar it opened.
+EditorAdaptiveTextSelectionToolbar *rightClick(BoundPage &p, int offset)
+{
+    const QPoint at = p.field->caretRect(offset).center().toPoint();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, p.field->mapToGlobal(at));
+    QApplication::sendEvent(p.field, &menu);
+    QApplication::processEvents();
+    return qobject_cast<EditorAdaptiveTextSelectionToolbar *>(QApplication::activePopupWidget());
+}
+
 // Right-clicking a selection opens the toolbar as a popup: the field keeps showing its selection and
 // the page is not told that nothing is selected.
 TEST(SelectionToolbar, TheSelectionStaysWhileTheToolbarIsOpen)
@@ -91,11 +101,7 @@ TEST(SelectionToolbar, TheSelectionStaysWhileTheToolbarIsOpen)
     BoundPage p(QStringLiteral("甲乙«粗»丙丁‼戊"));
     p.page.controller.setSelection(0, 6);
     ASSERT_EQ(p.page.selectedWords, QList<int> {3});
-    const QPoint at = p.field->caretRect(3).center().toPoint();
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, p.field->mapToGlobal(at));
-    QApplication::sendEvent(p.field, &menu);
-    QApplication::processEvents();
-    auto *toolbar = qobject_cast<EditorAdaptiveTextSelectionToolbar *>(QApplication::activePopupWidget());
+    EditorAdaptiveTextSelectionToolbar *toolbar = rightClick(p, 3);
     ASSERT_NE(toolbar, nullptr);
     EXPECT_TRUE(p.area->core()->content()->focused());
     EXPECT_TRUE(p.area->core()->content()->isFocusBlock()) << "the run still shows its edges";
@@ -115,11 +121,7 @@ TEST(SelectionToolbar, PlacedBelowNearTheWindowsTop)
     p.page.editor->move(screen.left(), screen.bottom() - 320);
     QApplication::processEvents();
     p.page.controller.setSelection(0, 4);
-    const QPoint at = p.field->caretRect(2).center().toPoint();
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, p.field->mapToGlobal(at));
-    QApplication::sendEvent(p.field, &menu);
-    QApplication::processEvents();
-    auto *toolbar = qobject_cast<EditorAdaptiveTextSelectionToolbar *>(QApplication::activePopupWidget());
+    EditorAdaptiveTextSelectionToolbar *toolbar = rightClick(p, 2);
     ASSERT_NE(toolbar, nullptr);
     const QRect window = p.page.editor->frameGeometry();
     const int selectionBottom = p.field->mapToGlobal(p.field->caretRect(4).bottomLeft().toPoint()).y();

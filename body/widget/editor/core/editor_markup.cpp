@@ -1,6 +1,7 @@
 #include "editor_markup.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -49,13 +50,20 @@ const QStringList &colorWords()
     return words;
 }
 
-QList<SpanItem> parseSpans(const QString &text)
+namespace {
+
+// Parses the runs of the text from `plainFrom`, where no run is open, and appends them with the plain
+// pieces between. Before it looks at a "«", `follow` may take over: when it answers true it has
+// appended the rest itself and parsing ends.
+using Follow = std::function<bool(QList<SpanItem> &items, qsizetype open, qsizetype plainFrom)>;
+
+void parseFrom(const QString &text, QList<SpanItem> &items, qsizetype plainFrom, const Follow &follow = {})
 {
-    QList<SpanItem> items;
     const qsizetype n = text.size();
-    qsizetype plainFrom = 0;
-    qsizetype i = text.indexOf(kOpen);
+    qsizetype i = text.indexOf(kOpen, plainFrom);
     while (i >= 0 && i < n) {
+        if (follow && follow(items, i, plainFrom))
+            return;
         const qsizetype close = text.indexOf(kClose, i + 1);
         if (close < 0)
             break; // no "»" anywhere after: no run can start here or later
@@ -79,6 +87,14 @@ QList<SpanItem> parseSpans(const QString &text)
     }
     if (plainFrom < n || items.isEmpty())
         items.append({SpanItem::Range, int(plainFrom), int(n), {}});
+}
+
+} // namespace
+
+QList<SpanItem> parseSpans(const QString &text)
+{
+    QList<SpanItem> items;
+    parseFrom(text, items, 0);
     return items;
 }
 
@@ -112,56 +128,32 @@ QList<SpanItem> reparseSpans(const QList<SpanItem> &before, const QString &text,
         plainFrom = items.last().start;
         items.removeLast();
     }
-    const qsizetype n = text.size();
-    qsizetype i = text.indexOf(kOpen, plainFrom);
-    while (i >= 0 && i < n) {
-        if (i >= change.newEnd) {
-            // Past the change, the parse follows the old one again from any place where the old one also
-            // looked for a run: inside a plain piece or at the start of a run.
-            const int z = int(i) - delta;
-            const qsizetype j = itemAt(z);
-            const SpanItem &old = before[j];
-            if (z < old.end && (old.kind == SpanItem::Range || old.start == z)) {
-                const auto shifted = [delta](SpanItem item) {
-                    item.start += delta;
-                    item.end += delta;
-                    return item;
-                };
-                if (old.kind == SpanItem::Range) {
-                    items.append({SpanItem::Range, int(plainFrom), old.end + delta, {}});
-                } else {
-                    if (i > plainFrom)
-                        items.append({SpanItem::Range, int(plainFrom), int(i), {}});
-                    items.append(shifted(old));
-                }
-                for (qsizetype m = j + 1; m < before.size(); ++m)
-                    items.append(shifted(before[m]));
-                return items;
-            }
-        }
-        const qsizetype close = text.indexOf(kClose, i + 1);
-        if (close < 0)
-            break;
-        qsizetype mark = -1;
-        if (close > i + 1) {
-            mark = text.indexOf(kEnd, close + 1);
-            if (mark < 0)
-                break;
-        }
-        if (close > i + 1 && mark > close + 1) {
-            if (i > plainFrom)
-                items.append({SpanItem::Range, int(plainFrom), int(i), {}});
-            const QString rule = text.mid(i + 1, close - i - 1);
-            items.append({rule == QStringLiteral("角") ? SpanItem::Action : SpanItem::Block, int(i),
-                int(mark + 1), rule});
-            plainFrom = mark + 1;
-            i = text.indexOf(kOpen, plainFrom);
+    // Past the change, the parse follows the old one again from any place where the old one also looked
+    // for a run: inside a plain piece or at the start of a run.
+    parseFrom(text, items, plainFrom, [&](QList<SpanItem> &out, qsizetype open, qsizetype plain) {
+        if (open < change.newEnd)
+            return false;
+        const int z = int(open) - delta;
+        const qsizetype j = itemAt(z);
+        const SpanItem &old = before[j];
+        if (z >= old.end || (old.kind != SpanItem::Range && old.start != z))
+            return false;
+        const auto shifted = [delta](SpanItem item) {
+            item.start += delta;
+            item.end += delta;
+            return item;
+        };
+        if (old.kind == SpanItem::Range) {
+            out.append({SpanItem::Range, int(plain), old.end + delta, {}});
         } else {
-            i = text.indexOf(kOpen, i + 1);
+            if (open > plain)
+                out.append({SpanItem::Range, int(plain), int(open), {}});
+            out.append(shifted(old));
         }
-    }
-    if (plainFrom < n || items.isEmpty())
-        items.append({SpanItem::Range, int(plainFrom), int(n), {}});
+        for (qsizetype m = j + 1; m < before.size(); ++m)
+            out.append(shifted(before[m]));
+        return true;
+    });
     return items;
 }
 
