@@ -35,6 +35,8 @@ def main():
         for path in target["files"]:
             if not path.endswith((".h", ".hpp", ".cpp", ".c", ".inc")):
                 continue
+            if not os.path.isfile(os.path.join(root, path)):
+                continue  # generated into the build folder (resources, moc), written after configure
             with open(os.path.join(root, path), encoding="utf-8") as f:
                 lines = f.readlines()
             for number, line in enumerate(lines, 1):

@@ -61,7 +61,7 @@ template<typename T> void detach(QCoro::Task<T> task, QString where)
 
 qint64 storedMasterUid()
 {
-    return kv().getInt(QStringLiteral("MasterUid")).value_or(0);
+    return kv().readInt(QStringLiteral("MasterUid"), 0);
 }
 
 void fillMasterHooks(AppMasterEnv::Hooks &hooks)

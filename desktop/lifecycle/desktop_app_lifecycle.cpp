@@ -87,6 +87,9 @@ void DesktopAppLifecycle::registerLinkHandler(RouteLink *routeLink)
 
 QCoro::Task<> DesktopAppLifecycle::onStartup()
 {
+    // The names are loaded on every start, not only the first: a first start that was ended early
+    // may have stored "FirstStartup" before they were in. The loader does nothing once they are.
+    runStep(AppServices::instance().loadRandomNames);
     co_await AppLifecycle::onStartup();
     runStep(AppServices::instance().hotkeysStart);
 }
@@ -94,7 +97,6 @@ QCoro::Task<> DesktopAppLifecycle::onStartup()
 QCoro::Task<> DesktopAppLifecycle::onFirstStartup()
 {
     const auto &services = AppServices::instance();
-    runStep(services.loadRandomNames);
     if (storage().isReady() && storage().documentDir() && services.enableManuscriptStore)
         services.enableManuscriptStore(*storage().documentDir() + QStringLiteral("/存稿"));
     co_return;

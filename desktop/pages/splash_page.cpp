@@ -1,10 +1,14 @@
 #include "pages/splash_page.h"
 
+#include "pages/startup_failure_screen.h"
 #include "tool/app/app_lifecycle.h"
+#include "tool/log/common_log.h"
 #include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
+#include "widget/scaffold/window_caption.h"
 
 #include <QPainter>
+#include <QVBoxLayout>
 
 SplashPage::SplashPage(QWidget *parent)
     : BaseState(parent)
@@ -30,8 +34,27 @@ QCoro::Task<> SplashPage::init()
     } catch (...) {
         error = std::current_exception();
     }
-    if (error)
-        Toasts::showFail(BaseViewModel::errorText(error));
+    if (error) {
+        const QString text = BaseViewModel::errorText(error);
+        CommonLog::logError(QStringLiteral("SplashPage.init:") + text);
+        Toasts::showFail(text);
+        showFailure(text);
+    }
+}
+
+void SplashPage::showFailure(const QString &error)
+{
+    if (findChild<StartupFailureScreen *>())
+        return;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *caption = new WindowCaption(32, false, this);
+    auto *screen = new StartupFailureScreen(error, QStringLiteral("at init"), this);
+    layout->addWidget(caption);
+    layout->addWidget(screen, 1);
+    caption->show(); // the page is already on screen
+    screen->show();
 }
 
 void SplashPage::paintEvent(QPaintEvent *)

@@ -1,12 +1,12 @@
 #include "platform/url_scheme.h"
 
 #include "util/app_exception.h"
+#include "util/safe_save.h"
 
 #include <QCoreApplication>
 #include <QCoroProcess>
 #include <QDir>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #ifdef Q_OS_WIN
@@ -63,13 +63,9 @@ QCoro::Task<> UrlScheme::registerScheme(QString scheme)
     co_return;
 #else
     const QString path = desktopFilePath(scheme);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw AppException(QStringLiteral("注册链接协议失败：") + file.errorString());
-    file.write(desktopEntry(scheme, program).toUtf8());
-    if (!file.commit())
-        throw AppException(QStringLiteral("注册链接协议失败：") + file.errorString());
+    const QString failure = SafeSave::write(path, desktopEntry(scheme, program).toUtf8());
+    if (!failure.isEmpty())
+        throw AppException(QStringLiteral("注册链接协议失败：") + failure);
 
     const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     if (xdgMime.isEmpty())

@@ -38,7 +38,7 @@ ExitConfirmDialog::ExitConfirmDialog(QWidget *parent)
 
 bool ExitConfirmDialog::exitConfirm()
 {
-    return kv().optBool(kExitConfirm, true);
+    return kv().readBool(kExitConfirm, true);
 }
 
 QWidget *ExitConfirmDialog::createBody()

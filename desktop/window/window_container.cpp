@@ -63,12 +63,15 @@ void WindowContainer::showRestored()
 {
     const QSizeF minimum = WindowSizes::getMinimumSize();
     setMinimumSize(minimum.toSize());
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        setGeometry(
-            WindowSizes::place(WindowSizes::loadWindowSize(), minimumSize(), screen->availableGeometry()));
-    else
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        // On a screen smaller than the minimum the window fits the screen instead.
+        setMinimumSize(minimumSize().boundedTo(available.size()));
+        setGeometry(WindowSizes::place(WindowSizes::loadWindowSize(), minimum.toSize(), available));
+    } else {
         resize(WindowSizes::loadWindowSize().toSize().expandedTo(minimumSize()));
-    if (kv().optBool(kWindowMaximize, false))
+    }
+    if (WindowSizes::loadMaximized())
         showMaximized();
     else
         show();

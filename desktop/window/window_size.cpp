@@ -45,22 +45,27 @@ std::optional<QSizeF> WindowSizes::parse(const QString &text)
 
 QSizeF WindowSizes::loadWindowSize()
 {
-    const auto stored = kv().getString(kWindowSize);
-    if (!stored)
-        return defaultSize;
-    return parse(*stored).value_or(defaultSize);
+    return parse(kv().readString(kWindowSize, QString())).value_or(defaultSize);
 }
 
 QRect WindowSizes::place(QSizeF saved, QSize minimum, QRect available)
 {
     // A size saved on a larger screen shrinks to this one (bounded before it is made whole, so an
-    // absurd stored number cannot overflow); the minimum still wins over a smaller screen.
+    // absurd stored number cannot overflow). The minimum wins over a smaller saved size but not over
+    // a smaller screen: the caption buttons must stay reachable.
     const QSizeF bounded = saved.boundedTo(QSizeF(available.size()));
-    const QSize size = QSize(qRound(bounded.width()), qRound(bounded.height())).expandedTo(minimum);
+    const QSize size = QSize(qRound(bounded.width()), qRound(bounded.height()))
+                           .expandedTo(minimum)
+                           .boundedTo(available.size());
     // Never above or left of the screen, where the caption could not be reached.
     const QPoint offset(
         qMax(0, (available.width() - size.width()) / 2), qMax(0, (available.height() - size.height()) / 2));
     return QRect(available.topLeft() + offset, size);
+}
+
+bool WindowSizes::loadMaximized()
+{
+    return kv().readBool(QStringLiteral("WindowMaximize"), false);
 }
 
 QSizeF WindowSizes::getMinimumSize()
@@ -70,7 +75,7 @@ QSizeF WindowSizes::getMinimumSize()
 
 bool WindowSizes::isLimitMinimumSize()
 {
-    return kv().optBool(kWindowMinimum, true);
+    return kv().readBool(kWindowMinimum, true);
 }
 
 void WindowSizes::saveWindowSize(QSizeF size)

@@ -23,6 +23,8 @@ public:
     // Where the window opens: the saved size, not below the minimum, centred on the available area.
     static QRect place(QSizeF saved, QSize minimum, QRect available);
     static QSizeF getMinimumSize();
+    // Whether the window was maximised when the program last closed (`WindowMaximize`).
+    static bool loadMaximized();
     static bool isLimitMinimumSize();
     // Stores the size, raised to the minimum.
     static void saveWindowSize(QSizeF size);

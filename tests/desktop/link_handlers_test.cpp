@@ -8,6 +8,7 @@
 
 #include <QCoroTimer>
 #include <QDesktopServices>
+#include <QImage>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -199,3 +200,11 @@ TEST(UrlSchemeTest, DesktopEntryHandlesTheScheme)
 } // namespace
 
 #include "link_handlers_test.moc"
+
+TEST(MemberLinkPictureTest, TheDownloadPictureShipsWithTheProgram)
+{
+    // The "member" prompt shows this picture at 200 x 200 below its text.
+    const QImage picture(QStringLiteral(":/assets/images/qr.png"));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(200, 200));
+}

@@ -1,6 +1,8 @@
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
 #include "tool/storage/local_value_storage.h"
+#include "tool/theme/app_themes.h"
+#include "window/exit_confirm_dialog.h"
 #include "window/window_size.h"
 
 #include <QWidget>
@@ -115,8 +117,9 @@ class PlaceTest : public ::testing::TestWithParam<PlaceCase>
 {
 };
 
-// The frameless window is moved by its own caption, so the caption must open on the screen.
-TEST_P(PlaceTest, OpensOnTheScreenAndNotBelowTheMinimum)
+// The frameless window is moved and closed by its own caption, so the whole window must open on the
+// screen: not below the minimum, unless the screen itself is smaller.
+TEST_P(PlaceTest, OpensOnTheScreenAndNotBelowTheMinimumUnlessTheScreenIsSmaller)
 {
     EXPECT_EQ(
         WindowSizes::place(GetParam().saved, QSize(1036, 729), GetParam().available), GetParam().expected);
@@ -130,7 +133,43 @@ INSTANTIATE_TEST_SUITE_P(Screens, PlaceTest,
         PlaceCase {{1e12, 1e12}, {0, 0, 1280, 1024}, {0, 0, 1280, 1024}},
         // below the minimum
         PlaceCase {{300, 200}, {0, 0, 1280, 1024}, {122, 147, 1036, 729}},
-        // a screen smaller than the minimum: the caption stays at its top left
-        PlaceCase {{1036, 729}, {0, 24, 1024, 576}, {0, 24, 1036, 729}}));
+        // a screen smaller than the minimum: the window fits it, caption buttons included
+        PlaceCase {{1036, 729}, {0, 24, 1024, 576}, {0, 24, 1024, 576}},
+        PlaceCase {{1036, 729}, {0, 0, 1280, 600}, {122, 0, 1036, 600}}));
 
 } // namespace
+
+// Settings the frame reads to start and to close, stored with another type (edited by hand, left
+// by another version): each reads as its default instead of failing start-up or the close button.
+TEST_F(WindowSizeTest, WrongTypedFrameSettingsReadAsTheirDefaults)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> store;
+        std::function<void()> check;
+    } cases[] = {
+        {"ExitConfirm as text",
+            [] { waitFor(kv().setString(QStringLiteral("ExitConfirm"), QStringLiteral("false"))); },
+            [] { EXPECT_TRUE(ExitConfirmDialog::exitConfirm()); }},
+        {"WindowSize as a number", [] { waitFor(kv().setInt(QStringLiteral("WindowSize"), 1200)); },
+            [] { EXPECT_EQ(WindowSizes::loadWindowSize(), QSizeF(1036, 729)); }},
+        {"WindowMinimum as text",
+            [] { waitFor(kv().setString(QStringLiteral("WindowMinimum"), QStringLiteral("no"))); },
+            [] { EXPECT_EQ(WindowSizes::getMinimumSize(), QSizeF(1036, 729)); }},
+        {"WindowMaximize as text",
+            [] { waitFor(kv().setString(QStringLiteral("WindowMaximize"), QStringLiteral("true"))); },
+            [] { EXPECT_FALSE(WindowSizes::loadMaximized()); }},
+        {"theme_id as a number", [] { waitFor(kv().setInt(QStringLiteral("theme_id"), 2)); },
+            [] {
+                EXPECT_EQ(AppThemes::themeId(), QStringLiteral("day"));
+                EXPECT_FALSE(AppThemes::isFollowSystem());
+            }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        waitFor(kv().clearAll());
+        c.store();
+        EXPECT_NO_THROW(c.check());
+    }
+}

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <ctime>
 
@@ -8,11 +9,10 @@
 
 // Every test binary runs inside a QApplication on the offscreen platform, so coroutines, timers and
 // widgets all have their event loop. Tests run in one time zone unless TZ says otherwise, and the XDG
-// data, config and cache folders point into the build tree, so no test touches the user's own files.
+// data, config and cache folders and the temporary folder point into the build tree, so no test
+// touches the user's own files or the machine's temporary folder.
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsSet("TZ")) {
         qputenv("TZ", "Asia/Shanghai");
         tzset();
@@ -21,11 +21,24 @@ int main(int argc, char **argv)
     // the compiler cache).
     const QDir home(
         QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteDir().filePath(QStringLiteral("test_home")));
-    for (const auto &[name, folder] : {std::pair {"XDG_DATA_HOME", "data"},
-             std::pair {"XDG_CONFIG_HOME", "config"}, std::pair {"XDG_CACHE_HOME", "cache"}}) {
+    for (const auto &[name, folder] :
+        {std::pair {"XDG_DATA_HOME", "data"}, std::pair {"XDG_CONFIG_HOME", "config"},
+            std::pair {"XDG_CACHE_HOME", "cache"}, std::pair {"TMPDIR", "tmp"}}) {
         const QString path = home.filePath(QString::fromLatin1(folder));
         QDir().mkpath(path);
         qputenv(name, path.toLocal8Bit());
+    }
+    // The offscreen screen is 800 x 800 unless told otherwise; windows are tested on a desktop-sized one.
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
+    if (platform == QLatin1String("offscreen")) {
+        const QString config = home.filePath(QStringLiteral("offscreen.json"));
+        QSaveFile file(config); // test binaries run side by side: each replaces the file whole
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+            file.commit();
+        }
+        qputenv("QT_QPA_PLATFORM", (QStringLiteral("offscreen:configfile=") + config).toLocal8Bit());
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);

@@ -44,7 +44,10 @@ void AppMasterEnv::sendMasterInfo(int flags)
 
 std::optional<qint64> AppMasterEnv::masterUid() const
 {
-    return kv().getInt(masterUidKey);
+    if (!kv().containsKey(masterUidKey))
+        return std::nullopt;
+    // Read to start: a value of another type reads as the guest (logged) instead of failing start-up.
+    return kv().readInt(masterUidKey, 0);
 }
 
 QCoro::Task<void> AppMasterEnv::setMasterUid(qint64 uid)

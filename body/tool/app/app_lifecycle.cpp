@@ -90,7 +90,7 @@ QCoro::Task<> AppLifecycle::preInit()
     // The settings store lives in the data folder, so the folders come first.
     co_await storage().preInit();
     co_await kv().preInit();
-    debugFlag() = kv().optBool(QStringLiteral("Debug"), false);
+    debugFlag() = kv().readBool(QStringLiteral("Debug"), false);
 }
 
 QCoro::Task<> AppLifecycle::init()

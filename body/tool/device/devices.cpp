@@ -41,10 +41,11 @@ QCoro::Task<void> Devices::init(LocalValueStorage &store, PackageInfo package)
 {
     if (_ready)
         throw AppException(QStringLiteral("设备信息已初始化"));
-    std::optional<QString> id = store.getString(deviceIdKey);
-    if (!id || id->isEmpty()) {
+    // Read to start: a value of another type reads as none (logged) and a new id replaces it.
+    QString id = store.readString(deviceIdKey, QString());
+    if (id.isEmpty()) {
         id = newDeviceId();
-        detach(store.setString(deviceIdKey, *id));
+        detach(store.setString(deviceIdKey, id));
     }
     if (package.buildNumber.trimmed().isEmpty())
         throw AppException(QStringLiteral("应用信息加载失败"));
@@ -52,7 +53,7 @@ QCoro::Task<void> Devices::init(LocalValueStorage &store, PackageInfo package)
     const qint64 code = package.buildNumber.trimmed().toLongLong(&ok);
     if (!ok)
         throw AppException(QStringLiteral("应用信息加载失败"));
-    _deviceId = *id;
+    _deviceId = id;
     _clientId = clientIdOf(_deviceId);
     _appName = package.appName;
     _packageName = package.packageName;

@@ -3,6 +3,7 @@
 #include "tool/storage/file_dialogs.h"
 #include "tool/storage/file_utils.h"
 #include "tool/tasks/background.h"
+#include "util/safe_save.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,8 +27,14 @@ void FileShare::copyInto(const QString &source, const QString &target)
             throw AppException(QStringLiteral("无法写入文件：") + target);
         }
     }
-    if (in.error() != QFileDevice::NoError || !out.commit())
-        throw AppException(QStringLiteral("无法写入文件：") + target);
+    if (in.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        throw AppException(QStringLiteral("无法读取文件：") + source);
+    }
+    const QString failure = SafeSave::commit(out);
+    if (!failure.isEmpty())
+        throw AppException(QStringLiteral("无法写入文件：") + target + QStringLiteral("（") + failure
+            + QStringLiteral("）"));
 }
 
 QCoro::Task<bool> FileShare::share(QString title, QString path)

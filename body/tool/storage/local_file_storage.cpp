@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -89,8 +90,24 @@ void LocalFileStorage::setFolders(
     _cacheDir = cacheDir;
     _documentDir = documentDir;
     _ready = true;
-    if (!QDir(cacheDir).exists())
-        QDir().mkpath(cacheDir);
+    const QFileInfo info(cacheDir);
+    if (info.exists() && !info.isDir()) {
+        // Not ours to change: cached answers are simply not kept.
+        logWarn(QStringLiteral("LocalFileStorage: the cache folder ") + cacheDir
+            + QStringLiteral(" is not a folder; it is left as it is and nothing is cached"));
+        return;
+    }
+    if (!info.exists() && !QDir().mkpath(cacheDir)) {
+        logWarn(QStringLiteral("LocalFileStorage: the cache folder ") + cacheDir
+            + QStringLiteral(" cannot be created; nothing is cached"));
+        return;
+    }
+    QTemporaryFile probe(QDir(cacheDir).filePath(QStringLiteral(".probe-XXXXXX")));
+    if (!probe.open()) {
+        logWarn(QStringLiteral("LocalFileStorage: the cache folder ") + cacheDir
+            + QStringLiteral(" cannot be written; nothing is cached"));
+        return;
+    }
     // Cached answers are nobody else's business: no other user may plant or read them.
     QFile::setPermissions(cacheDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

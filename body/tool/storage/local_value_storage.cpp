@@ -3,13 +3,15 @@
 #include "tool/log/common_log.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/tasks/background.h"
+#include "util/safe_save.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -125,41 +127,74 @@ QCoro::Task<void> LocalValueStorage::preInit(std::optional<QString> folder)
     const QString dir = folder ? *folder : storage().dataDir();
     const QString path = QDir(dir).filePath(fileName);
     _writer->waitForDone(); // a store reopened elsewhere must not receive the old folder's writes
-    auto job = [path]() -> std::optional<QByteArray> {
-        QFile file(path);
-        if (!file.exists())
-            return std::nullopt;
-        if (!file.open(QIODevice::ReadOnly))
-            return QByteArray(); // unreadable: treated as damaged
-        return file.readAll();
+    struct Read
+    {
+        bool exists = false;
+        QString failure; // set when the file is there but cannot be read
+        QByteArray bytes;
     };
-    const std::optional<QByteArray> bytes = co_await runInBackground(std::move(job));
+    auto job = [path]() -> Read {
+        // A folder closed to this user also hides whether the file exists: that is not "absent".
+        std::error_code code;
+        const auto status = std::filesystem::status(std::filesystem::path(path.toStdU16String()), code);
+        if (status.type() == std::filesystem::file_type::not_found)
+            return {};
+        if (code)
+            return {true, QString::fromStdString(code.message()), {}};
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {true, file.errorString(), {}};
+        QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return {true, file.errorString(), {}};
+        return {true, QString(), std::move(bytes)};
+    };
+    const Read read = co_await runInBackground(std::move(job));
     _folder = dir;
     _values.clear();
     _nextOrder = 0;
-    if (bytes) {
+    _unreadable = !read.failure.isNull();
+    if (_unreadable) {
+        // Not damaged, only out of reach (permissions, a folder in its place): the file stays as it
+        // is and this run neither reads nor replaces it.
+        CommonLog::logError(QStringLiteral("LocalValueStorage: cannot read ") + path + QStringLiteral(" (")
+            + read.failure
+            + QStringLiteral("); the file is left untouched, defaults are used and no setting is saved"));
+    } else if (read.exists) {
         QString failure;
         try {
-            load(*bytes);
+            load(read.bytes);
         } catch (const std::exception &error) {
             failure = QString::fromUtf8(error.what());
             _values.clear();
             _nextOrder = 0;
         }
         if (!failure.isNull()) {
-            const QString aside = path + QStringLiteral(".corrupt");
-            auto job = [path, aside] {
-                QFile::remove(aside);
-                QFile::rename(path, aside);
-            };
-            co_await runInBackground(std::move(job));
-            CommonLog::logWarn(QStringLiteral("LocalValueStorage: settings file could not be read (")
+            auto job = [path] { return keepAside(path); };
+            const QString aside = co_await runInBackground(std::move(job));
+            CommonLog::logWarn(QStringLiteral("LocalValueStorage: settings file could not be parsed (")
                 + failure + QStringLiteral("), kept as ") + aside
                 + QStringLiteral("; starting from defaults"));
         }
     }
     _open = true;
     migrate();
+}
+
+QString LocalValueStorage::keepAside(const QString &path)
+{
+    // Each damaged file gets a name of its own: an earlier copy may hold what the author needs.
+    const QString base = path + QStringLiteral(".corrupt");
+    for (int n = 0; n < 10000; ++n) {
+        const QString aside = n == 0 ? base : base + QLatin1Char('.') + QString::number(n);
+        if (QFileInfo::exists(aside))
+            continue;
+        if (QFile::rename(path, aside)) // never replaces an existing file
+            return aside;
+        if (!QFileInfo::exists(path))
+            break;
+    }
+    return QStringLiteral("(nowhere: ") + path + QStringLiteral(" could not be renamed)");
 }
 
 void LocalValueStorage::load(const QByteArray &bytes)
@@ -233,6 +268,37 @@ template<typename T> std::optional<T> LocalValueStorage::typed(const QString &ke
             QStringLiteral("设置项“%1”不是%2类型，而是%3类型")
                 .arg(key, QLatin1String(typeName), QLatin1String(typeNames[value->index()])));
     return std::get<T>(*value);
+}
+
+template<typename T> T LocalValueStorage::lenient(const QString &key, T fallback, const char *typeName) const
+{
+    try {
+        return typed<T>(key, typeName).value_or(std::move(fallback));
+    } catch (const ValueTypeError &error) {
+        CommonLog::logWarn(
+            QStringLiteral("LocalValueStorage: ") + error.message() + QStringLiteral("，使用默认值"));
+        return fallback;
+    }
+}
+
+bool LocalValueStorage::readBool(const QString &key, bool fallback) const
+{
+    return lenient<bool>(key, fallback, "bool");
+}
+
+qint64 LocalValueStorage::readInt(const QString &key, qint64 fallback) const
+{
+    return lenient<qint64>(key, fallback, "int");
+}
+
+double LocalValueStorage::readDouble(const QString &key, double fallback) const
+{
+    return lenient<double>(key, fallback, "double");
+}
+
+QString LocalValueStorage::readString(const QString &key, const QString &fallback) const
+{
+    return lenient<QString>(key, fallback, "string");
 }
 
 std::optional<qint64> LocalValueStorage::getInt(const QString &key) const
@@ -402,27 +468,21 @@ QCoro::Task<void> LocalValueStorage::waitForWrites()
 
 QCoro::Task<bool> LocalValueStorage::persist()
 {
-    const Entries snapshot = _values; // shared, not copied: the next change here detaches
-    const QString folder = _folder;
     const QString path = filePath();
+    if (_unreadable) {
+        CommonLog::logError(QStringLiteral("LocalValueStorage: not saved, ") + path
+            + QStringLiteral(" could not be read at start and is left as it is"));
+        co_return false;
+    }
+    const Entries snapshot = _values; // shared, not copied: the next change here detaches
     try {
-        auto job = [snapshot, folder, path] {
-            const QByteArray bytes = serialize(snapshot);
-            if (!QDir().mkpath(folder))
-                return false;
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly))
-                return false;
-            if (file.write(bytes) != bytes.size()) {
-                file.cancelWriting();
-                return false;
-            }
-            return file.commit();
-        };
-        const bool saved = co_await runInBackground(std::move(job), _writer.get());
-        if (!saved)
-            CommonLog::logError(QStringLiteral("LocalValueStorage: cannot write ") + path);
-        co_return saved;
+        auto job = [snapshot, path] { return SafeSave::write(path, serialize(snapshot)); };
+        const QString failure = co_await runInBackground(std::move(job), _writer.get());
+        if (!failure.isEmpty()) {
+            CommonLog::logError(QStringLiteral("LocalValueStorage: cannot write ") + path
+                + QStringLiteral(" (") + failure + QStringLiteral("); the previous file is kept"));
+        }
+        co_return failure.isEmpty();
     } catch (const std::exception &error) {
         CommonLog::logError(QStringLiteral("LocalValueStorage: ") + QString::fromUtf8(error.what()));
         co_return false;

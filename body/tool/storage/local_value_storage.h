@@ -22,8 +22,10 @@ public:
 // The program's settings: a typed key-value store (integer, bool, real, text, text list) kept in
 // memory and persisted as one JSON file, "settings.json" in the data folder. Reads never wait; a
 // written value is visible at once and the set operation completes when the file is replaced
-// (atomically) on disk. A file that cannot be parsed at start is kept aside as "settings.json.corrupt"
-// and the store starts empty. UI thread only; the worker goes through the "kv" handler.
+// (atomically, only once every byte is on the disk: a full disk keeps the previous file) on disk. A
+// file that cannot be parsed at start is kept aside as "settings.json.corrupt" (".corrupt.1" and so on
+// when earlier copies exist) and the store starts empty; a file that cannot be read is left alone
+// and the store runs on defaults without saving. UI thread only; the worker goes through "kv".
 class LocalValueStorage
 {
 public:
@@ -60,6 +62,13 @@ public:
     QStringList optStringList(
         const QString &key, std::optional<QStringList> defaultValue = std::nullopt, bool save = false);
 
+    // For the settings the program reads to start and to close: a value of another type (edited by
+    // hand, left by another version) reads as the default, with a log line, instead of failing.
+    bool readBool(const QString &key, bool fallback) const;
+    qint64 readInt(const QString &key, qint64 fallback) const;
+    double readDouble(const QString &key, double fallback) const;
+    QString readString(const QString &key, const QString &fallback) const;
+
     bool containsKey(const QString &key) const;
     // The keys in the store's order (the order of their first writing).
     QStringList keys() const;
@@ -84,6 +93,7 @@ private:
     void requireOpen() const;
     const Value *find(const QString &key) const;
     template<typename T> std::optional<T> typed(const QString &key, const char *typeName) const;
+    template<typename T> T lenient(const QString &key, T fallback, const char *typeName) const;
     QCoro::Task<bool> put(const QString &key, Value value);
     QCoro::Task<bool> persist();
     using Entries = QHash<QString, Entry>;
@@ -92,8 +102,11 @@ private:
     static QStringList orderedKeys(const Entries &values);
     void load(const QByteArray &bytes);
     void migrate();
+    // Renames a damaged file to a name no earlier copy has; returns that name.
+    static QString keepAside(const QString &path);
 
     bool _open = false;
+    bool _unreadable = false; // the file exists but could not be read: never overwrite it
     QString _folder;
     Entries _values;
     quint64 _nextOrder = 0;

@@ -58,7 +58,7 @@ QString AppThemes::themeId()
 {
     if (!kv().containsKey(kThemeId))
         kv().setString(kThemeId, QStringLiteral("day"));
-    const QString id = kv().optString(kThemeId, QStringLiteral("day"));
+    const QString id = kv().readString(kThemeId, QStringLiteral("day"));
     if (id == QLatin1String("system"))
         return isSystemBrightnessDark() ? QStringLiteral("night") : QStringLiteral("day");
     return id;
@@ -66,7 +66,7 @@ QString AppThemes::themeId()
 
 bool AppThemes::isFollowSystem()
 {
-    return kv().optString(kThemeId, QStringLiteral("day")) == QLatin1String("system");
+    return kv().readString(kThemeId, QStringLiteral("day")) == QLatin1String("system");
 }
 
 bool AppThemes::isSystemBrightnessDark()
@@ -137,7 +137,7 @@ std::optional<double> AppThemes::getTextScaleFactor()
 {
     if (!kv().containsKey(kTextScale))
         return std::nullopt;
-    return kv().optDouble(kTextScale, 1.0);
+    return kv().readDouble(kTextScale, 1.0);
 }
 
 void AppThemes::setTextScaleFactor(std::optional<double> factor)

@@ -2,6 +2,7 @@
 
 #include "widget/scaffold/window_chrome.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -28,9 +29,34 @@ void AppDragToMoveArea::mousePressEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
+    _pressedAt = event->globalPosition().toPoint();
+    event->accept();
+}
+
+void AppDragToMoveArea::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!_pressedAt || !(event->buttons() & Qt::LeftButton) || WindowChrome::inRooming()) {
+        event->ignore();
+        return;
+    }
+    if ((event->globalPosition().toPoint() - *_pressedAt).manhattanLength()
+        >= QApplication::startDragDistance()) {
+        _pressedAt.reset();
+        beginSystemMove();
+    }
+    event->accept();
+}
+
+void AppDragToMoveArea::mouseReleaseEvent(QMouseEvent *event)
+{
+    _pressedAt.reset();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void AppDragToMoveArea::beginSystemMove()
+{
     if (auto *handle = window()->windowHandle())
         handle->startSystemMove();
-    event->accept();
 }
 
 void AppDragToMoveArea::mouseDoubleClickEvent(QMouseEvent *event)

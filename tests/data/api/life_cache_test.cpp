@@ -1,4 +1,5 @@
 #include "api_fixture.h"
+#include "testkit/file_size_limit.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,3 +139,16 @@ TEST_F(LifeCacheTest, CachedUpdateCheckSendsNothing)
 }
 
 } // namespace
+
+TEST_F(LifeCacheTest, FullDiskLeavesNoCutShortFile)
+{
+    answerHelp(nowSeconds() + 100);
+    {
+        FileSizeLimit full(10);
+        ASSERT_TRUE(full.active());
+        EXPECT_EQ(help().at(0).question, QStringLiteral("Q：怎么写"));
+    }
+    EXPECT_TRUE(cacheFiles().isEmpty()) << cacheFiles().join(u',').toStdString();
+    help();
+    EXPECT_EQ(server.count("/issue"), 2u);
+}

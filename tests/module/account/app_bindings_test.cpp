@@ -131,3 +131,19 @@ TEST_F(AppBindingsTest, SignInAndOutSwitchTheWriterDatabaseAndAnnounceOnTheBus)
     EXPECT_EQ(statuses, (QList<bool> {false, false})); // the guest database held no documents
     EXPECT_EQ(infos, (QList<int> {-1, -1}));
 }
+
+// A "MasterUid" of another type (edited by hand, left by another version) must not stop start-up:
+// the program starts as the guest, like the writer database it opens.
+TEST_F(AppBindingsTest, WrongTypedMasterUidStartsAsTheGuest)
+{
+    waitFor(kv().setString(QStringLiteral("MasterUid"), QStringLiteral("12")));
+    AppUserDatabaseEffects effects;
+    UserDatabase::init(home(), effects);
+    WriterDatabaseUi::init(home(), 0);
+
+    AppMasterEnv env;
+    Master::setEnv(&env);
+    EXPECT_NO_THROW(waitFor(Master::init()));
+    EXPECT_TRUE(Master::isAloneMode());
+    EXPECT_EQ(Master::loggedUid(), 0);
+}

@@ -47,6 +47,19 @@ TEST_F(DevicesTest, DeviceIdIsCreatedOnceAndKept)
     EXPECT_EQ(second.deviceId(), id);
 }
 
+// A device id of another type (edited by hand) must not stop start-up: it reads as none and a
+// new id takes its place.
+TEST_F(DevicesTest, WrongTypedDeviceIdIsReplacedByANewOne)
+{
+    waitFor(store.setInt(Devices::deviceIdKey, 12345));
+    Devices devices;
+    EXPECT_NO_THROW(waitFor(devices.init(store, package)));
+    ASSERT_TRUE(devices.isReady());
+    EXPECT_EQ(devices.deviceId().size(), 32);
+    waitFor(store.waitForWrites());
+    EXPECT_EQ(store.getString(Devices::deviceIdKey), devices.deviceId());
+}
+
 TEST_F(DevicesTest, MissingBuildNumberStopsStartUp)
 {
     for (const char *build : {"", "  ", "1.0"}) {

@@ -1,3 +1,4 @@
+#include "testkit/file_size_limit.h"
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
 #include "tool/storage/file_dialogs.h"
@@ -124,4 +125,27 @@ TEST_F(FileDialogsTest, ShareCopiesIntoTheChosenTarget)
     EXPECT_EQ(readAll(path("chosen/new/out.txt")), "short");
 
     EXPECT_THROW(waitFor(FileShare::share("导出章节", path("missing.txt"))), AppException);
+}
+
+TEST_F(FileDialogsTest, ShareOntoAFullDiskFailsAndKeepsTheOldTarget)
+{
+    const QString source = path("export/第二章.txt");
+    QDir().mkpath(path("export"));
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(5000, 'x')); // small enough to sit in the write buffer until the flush
+    file.close();
+    dialogs.target = path("chosen/out.txt");
+    QDir().mkpath(path("chosen"));
+    QFile old(path("chosen/out.txt"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("previous");
+    old.close();
+    {
+        FileSizeLimit full(1000);
+        ASSERT_TRUE(full.active());
+        EXPECT_THROW(waitFor(FileShare::share("导出章节", source)), AppException);
+    }
+    EXPECT_EQ(readAll(path("chosen/out.txt")), "previous");
+    EXPECT_EQ(QDir(path("chosen")).entryList(QDir::Files), QStringList {QStringLiteral("out.txt")});
 }

@@ -1,5 +1,7 @@
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
+#include "testkit/without_root.h"
+#include "tool/log/common_log.h"
 #include "tool/storage/local_file_storage.h"
 #include "util/app_exception.h"
 
@@ -24,6 +26,13 @@ QByteArray readText(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
+
+// A temporary folder for tests that are not fixtures of their own.
+struct TempHome
+{
+    QTemporaryDir dir;
+    QString path(const QString &relative) const { return QDir(dir.path()).filePath(relative); }
+};
 
 class LocalFileStorageTest : public TempHomeTest
 {
@@ -97,16 +106,17 @@ TEST_F(LocalFileStorageTest, WithoutDocumentsFolderOldSnapshotsStay)
 
 TEST(LocalFileStoragePlatformTest, PreInitFindsPerUserFolders)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    const QString cacheRoot = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    // The per-user folders come from XDG_DATA_HOME and XDG_CACHE_HOME, which the test main points into
+    // the build tree (the test mode of QStandardPaths would use the real home folder instead).
+    const QString cacheRoot = qEnvironmentVariable("XDG_CACHE_HOME");
+    ASSERT_FALSE(cacheRoot.isEmpty());
     const QString zerapond = QDir(cacheRoot).filePath("Zerapond");
     QDir().mkpath(zerapond);
     QFile::setPermissions(
         zerapond, QFile::permissions(zerapond) | QFileDevice::ReadOther | QFileDevice::WriteOther);
     LocalFileStorage files;
     waitFor(files.preInit());
-    QStandardPaths::setTestModeEnabled(false);
-    EXPECT_FALSE(files.dataDir().isEmpty());
+    EXPECT_TRUE(files.dataDir().startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
     EXPECT_EQ(files.cacheDir(), zerapond);
     EXPECT_FALSE(files.cacheDir().startsWith(QDir::tempPath())) << "not in the machine-wide temporary folder";
     EXPECT_EQ(QFile::permissions(zerapond)
@@ -120,4 +130,51 @@ TEST(LocalFileStorageUnsetTest, FoldersBeforeStartFail)
     EXPECT_FALSE(unset.isReady());
     EXPECT_THROW(unset.dataDir(), AppException);
     EXPECT_THROW(unset.getCacheFile("a"), AppException);
+}
+
+// A cache folder the program cannot use is logged, and whatever is in its place is left as it is.
+TEST(LocalFileStorageCacheTest, UnusableCacheFolderIsLoggedAndLeftAlone)
+{
+    TempHome home;
+    storage().setFolders(home.path("app"), home.path("app-cache"), std::nullopt); // where the log goes
+    QDir().mkpath(home.path("app/log"));
+    QFile::setPermissions(home.path("app/log"), QFileDevice::Permissions(0x7777)); // open to "nobody" too
+    const auto fileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther;
+    const auto folderMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+        | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    // Nobody may write it, its owner included (the owner when the tests do not run as root).
+    const auto readOnlyFolder
+        = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    struct Case
+    {
+        const char *name;
+        bool file;
+        const char *logged;
+    } cases[] = {
+        {"a file in its place", true, "is not a folder"},
+        {"a folder this user may not write", false, "cannot be written"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString cache = home.path(QString::fromLatin1(c.name));
+        if (c.file)
+            writeText(cache, "someone else's file");
+        else
+            QDir().mkpath(cache);
+        QFile::setPermissions(cache, c.file ? fileMode : readOnlyFolder);
+        QFile::setPermissions(home.path(QString()), folderMode);
+        {
+            WithoutRoot unprivileged;
+            ASSERT_TRUE(unprivileged.holds());
+            LocalFileStorage files;
+            files.setFolders(home.path("data"), cache, std::nullopt);
+        }
+        const auto modeBits = QFileDevice::Permissions(0x7077); // owner, group, other; not this user's
+        EXPECT_EQ(QFile::permissions(cache) & modeBits, c.file ? fileMode : readOnlyFolder);
+        if (c.file) {
+            EXPECT_EQ(readText(cache), "someone else's file");
+        }
+        CommonLog::flush();
+        EXPECT_TRUE(readText(CommonLog::currentLogFile()).contains(c.logged));
+    }
 }

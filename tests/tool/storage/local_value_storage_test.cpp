@@ -1,5 +1,7 @@
+#include "testkit/file_size_limit.h"
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
+#include "testkit/without_root.h"
 #include "tool/storage/local_value_storage.h"
 
 #include <QDir>
@@ -27,6 +29,12 @@ protected:
         auto other = std::make_unique<LocalValueStorage>();
         waitFor(other->preInit(home()));
         return other;
+    }
+
+    static QByteArray readFile(const QString &file)
+    {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<unreadable>");
     }
 
     void writeFile(const QByteArray &bytes)
@@ -195,6 +203,81 @@ TEST_F(LocalValueStorageTest, WriteFailureIsReportedButTheValueStaysInMemory)
     waitFor(blocked.preInit(path(QStringLiteral("blocker"))));
     EXPECT_FALSE(waitFor(blocked.setInt(QStringLiteral("k"), 7)));
     EXPECT_EQ(blocked.getInt(QStringLiteral("k")), 7);
+}
+
+TEST_F(LocalValueStorageTest, FullDiskKeepsTheLastGoodFile)
+{
+    ASSERT_TRUE(waitFor(store.setString(QStringLiteral("MasterUid"), QStringLiteral("uid-8"))));
+    const QByteArray before = readFile(path(LocalValueStorage::fileName));
+    ASSERT_FALSE(before.isEmpty());
+    {
+        FileSizeLimit full(16);
+        ASSERT_TRUE(full.active());
+        EXPECT_FALSE(waitFor(store.setString(QStringLiteral("WindowSize"), QStringLiteral("1036.0x729.0"))));
+    }
+    EXPECT_EQ(readFile(path(LocalValueStorage::fileName)), before);
+    EXPECT_EQ(QDir(home()).entryList(QDir::Files), QStringList {LocalValueStorage::fileName})
+        << "no half-written temporary file is left behind";
+    EXPECT_EQ(reopen()->getString(QStringLiteral("MasterUid")), QStringLiteral("uid-8"));
+    // Once there is room again, the next write carries every value.
+    EXPECT_TRUE(waitFor(store.setInt(QStringLiteral("k"), 1)));
+    EXPECT_EQ(reopen()->getString(QStringLiteral("WindowSize")), QStringLiteral("1036.0x729.0"));
+}
+
+TEST_F(LocalValueStorageTest, EveryDamagedFileIsKeptUnderItsOwnName)
+{
+    const QByteArray first(3000, '{');
+    const QByteArray second = "not json at all";
+    writeFile(first);
+    reopen();
+    writeFile(second);
+    reopen();
+    QStringList asides
+        = QDir(home()).entryList({LocalValueStorage::fileName + QStringLiteral(".corrupt*")}, QDir::Files);
+    ASSERT_EQ(asides.size(), 2) << asides.join(u',').toStdString();
+    QList<QByteArray> kept;
+    for (const QString &name : asides)
+        kept.append(readFile(path(name)));
+    EXPECT_TRUE(kept.contains(first));
+    EXPECT_TRUE(kept.contains(second));
+}
+
+TEST_F(LocalValueStorageTest, UnreadableFileIsLeftAloneAndNeverOverwritten)
+{
+    ASSERT_TRUE(waitFor(store.setString(QStringLiteral("MasterUid"), QStringLiteral("uid-8"))));
+    const QString file = path(LocalValueStorage::fileName);
+    const QByteArray good = readFile(file);
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const auto everyone = owner | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    struct Case
+    {
+        const char *name;
+        QFileDevice::Permissions folder;
+        QFileDevice::Permissions file;
+    } cases[] = {
+        {"file without read permission", everyone, QFileDevice::WriteOwner | QFileDevice::WriteOther},
+        {"folder closed to this user", QFileDevice::Permissions(),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner},
+    };
+    for (const Case &c : cases) {
+        QFile::setPermissions(home(), c.folder);
+        QFile::setPermissions(file, c.file);
+        std::unique_ptr<LocalValueStorage> other;
+        {
+            WithoutRoot unprivileged;
+            ASSERT_TRUE(unprivileged.holds());
+            other = std::make_unique<LocalValueStorage>();
+            waitFor(other->preInit(home()));
+        }
+        EXPECT_TRUE(other->isOpen()) << c.name;
+        EXPECT_FALSE(other->getString(QStringLiteral("MasterUid")).has_value()) << c.name;
+        // Defaults in memory, but the author's file is not replaced by them.
+        EXPECT_FALSE(waitFor(other->setInt(QStringLiteral("k"), 1))) << c.name;
+        QFile::setPermissions(home(), owner);
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_EQ(readFile(file), good) << c.name;
+        EXPECT_TRUE(QDir(home()).entryList({QStringLiteral("*.corrupt*")}, QDir::Files).isEmpty()) << c.name;
+    }
 }
 
 TEST(LocalValueStorageClosedTest, UseBeforeOpeningFails)

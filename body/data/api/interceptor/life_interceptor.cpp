@@ -1,12 +1,13 @@
 #include "data/api/interceptor/life_interceptor.h"
 
 #include "data/api/api_account.h"
+#include "tool/log/common_log.h"
 #include "util/cryptos.h"
+#include "util/safe_save.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace {
@@ -87,14 +88,11 @@ QCoro::Task<ApiNext> LifeInterceptor::onResponse(ApiAnswer &answer)
     if (content.isEmpty())
         co_return ApiNext::pass();
     const QString path = QString::fromStdString(file->get<std::string>());
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly)) {
-        char head[4];
-        qToBigEndian<quint32>(quint32(expiry), head);
-        out.write(head, 4);
-        out.write(content);
-        out.commit();
-    }
+    QByteArray head(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(expiry), head.data());
+    const QString failure = SafeSave::write(path, head + content);
+    if (!failure.isEmpty())
+        CommonLog::logWarn(QStringLiteral("LifeInterceptor: cannot keep the answer in ") + path
+            + QStringLiteral(" (") + failure + QStringLiteral(")"));
     co_return ApiNext::pass();
 }

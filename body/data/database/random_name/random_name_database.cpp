@@ -1,5 +1,6 @@
 #include "data/database/random_name/random_name_database.h"
 
+#include "data/database/newer_database_file.h"
 #include "data/database/random_name/random_name_dao.h"
 #include "util/app_exception.h"
 
@@ -27,7 +28,7 @@ RandomNameDatabase::RandomNameDatabase(const QString &path)
             "`type` INTEGER NOT NULL, `location` INTEGER NOT NULL, `category` INTEGER NOT NULL, "
             "`condition` INTEGER NOT NULL, `content` TEXT NOT NULL, `length` INTEGER NOT NULL)"));
     };
-    options.onDowngrade = [](SqliteDatabase &, int, int) {};
+    options.onDowngrade = NewerDatabaseFile::keep();
     _db.open(path, options);
 }
 

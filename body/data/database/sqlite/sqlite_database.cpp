@@ -58,6 +58,13 @@ void SqliteDatabase::open(const QString &path, const SqliteOpenOptions &options)
         sqlite3_close_v2(db);
         throw SqliteException(rc & 0xff, extended, message, path);
     }
+    // SQLite falls back to reading a file it may not write without a word; a writer would then fail
+    // on its first change, after the journal files were made. Refuse before anything is read.
+    if (!options.readOnly && sqlite3_db_readonly(db, "main") == 1) {
+        sqlite3_close_v2(db);
+        throw SqliteException(SQLITE_READONLY, SQLITE_READONLY,
+            QStringLiteral("数据库文件只读，无法写入，请检查文件权限"), path);
+    }
     _db = db;
     _path = path;
     try {

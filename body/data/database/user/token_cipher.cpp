@@ -1,11 +1,9 @@
 #include "data/database/user/token_cipher.h"
 
 #include "util/app_exception.h"
+#include "util/safe_save.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <memory>
 #include <openssl/evp.h>
@@ -39,16 +37,12 @@ TokenCipher::TokenCipher(const QString &keyFile)
         if (_key.size() == 32)
             return;
     }
-    QDir().mkpath(QFileInfo(keyFile).absolutePath());
     _key = randomBytes(32);
-    QSaveFile out(keyFile);
-    if (!out.open(QIODevice::WriteOnly))
-        throw AppException(QStringLiteral("无法写入账号密钥文件"));
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    out.write(_key);
-    if (!out.commit())
-        throw AppException(QStringLiteral("无法写入账号密钥文件"));
-    QFile::setPermissions(keyFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString failure = SafeSave::write(keyFile, _key, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!failure.isEmpty()) {
+        _key.clear();
+        throw AppException(QStringLiteral("无法写入账号密钥文件：") + failure);
+    }
 }
 
 bool TokenCipher::isProtected(const QString &stored)

@@ -1,5 +1,6 @@
 #include "data/database/user/user_database.h"
 
+#include "data/database/newer_database_file.h"
 #include "data/database/sqlite/sqlite_database.h"
 #include "data/database/user/account_dao.h"
 #include "data/database/writer/writer_migrations.h"
@@ -112,7 +113,7 @@ UserDatabase::UserDatabase(const QString &path, const QString &keyFile, UserData
             upgradeStep(db, step, effects);
     };
     // A newer file: no step runs, the version is set back.
-    options.onDowngrade = [](SqliteDatabase &, int, int) {};
+    options.onDowngrade = NewerDatabaseFile::keep();
     _db.open(path, options);
 }
 

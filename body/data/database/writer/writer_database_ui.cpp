@@ -1,5 +1,6 @@
 #include "data/database/writer/writer_database_ui.h"
 
+#include "data/database/newer_database_file.h"
 #include "data/database/sqlite/sqlite_exception.h"
 #include "data/database/writer/database_helper.h"
 #include "data/database/writer/writer_document_basic_dao.h"
@@ -47,7 +48,7 @@ SqliteOpenOptions WriterDatabaseUi::openOptions(
     options.onUpgrade = [steps, effects](SqliteDatabase &db, int from, int to) {
         WriterMigrations::upgrade(db, from, to, steps, effects);
     };
-    options.onDowngrade = [](SqliteDatabase &, int, int) {};
+    options.onDowngrade = NewerDatabaseFile::keep();
     options.onOpen = [](SqliteDatabase &db) { ensureUniqueCidIndex(db); };
     return options;
 }

@@ -9,6 +9,7 @@
 #include "module/sync/file/dat_format.h"
 #include "module/sync/file/tagged_value.h"
 #include "module/sync/trash/document_path.h"
+#include "util/safe_save.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,8 +49,9 @@ void openForWrite(QSaveFile &file)
 
 void commit(QSaveFile &file)
 {
-    if (!file.commit()) {
-        fail(QStringLiteral("无法写入文件 %1: %2").arg(file.fileName(), file.errorString()));
+    const QString failure = SafeSave::commit(file);
+    if (!failure.isEmpty()) {
+        fail(QStringLiteral("无法写入文件 %1: %2").arg(file.fileName(), failure));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "module/sync/trash/trash_file.h"
 #include "util/bsdiff/bsdiff.h"
 #include "util/bsdiff/bsdiff_exception.h"
+#include "util/safe_save.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -61,8 +62,9 @@ void writeWhole(const QString &path, const QByteArray &bytes)
         fail(SyncErrorCode::operateError, QStringLiteral("无法写入文件 %1: %2").arg(path, out.errorString()));
     }
     writeFully(out, bytes);
-    if (!out.commit()) {
-        fail(SyncErrorCode::operateError, QStringLiteral("无法写入文件 %1: %2").arg(path, out.errorString()));
+    const QString failure = SafeSave::commit(out);
+    if (!failure.isEmpty()) {
+        fail(SyncErrorCode::operateError, QStringLiteral("无法写入文件 %1: %2").arg(path, failure));
     }
 }
 

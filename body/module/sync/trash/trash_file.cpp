@@ -70,15 +70,18 @@ void TrashFile::appendTrashFile(
     Uint32::encode(text.size(), tail);
     Uint32::encode(sequence, tail + 4);
 
+    // Unbuffered, so a failed write leaves nothing behind to be written later.
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         throw DocSyncException(
             SyncErrorCode::operateError, QStringLiteral("无法打开回收记录:") + file.errorString());
     }
-    writeFully(file, record);
-    if (!file.flush()) {
-        throw DocSyncException(
-            SyncErrorCode::operateError, QStringLiteral("回收记录写入失败:") + file.errorString());
+    // Records are read from the end: a record cut short (a full disk) would hide every later one.
+    const qint64 before = file.size();
+    if (file.write(record) != record.size()) {
+        const QString reason = file.errorString();
+        file.resize(before);
+        throw DocSyncException(SyncErrorCode::operateError, QStringLiteral("回收记录写入失败:") + reason);
     }
 }
 

@@ -2,6 +2,10 @@
 #include "data/database/sqlite/sqlite_exception.h"
 #include "data/database/sqlite/sqlite_transaction.h"
 #include "testkit/temp_home.h"
+#include "testkit/without_root.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <sqlite3.h>
 
@@ -189,4 +193,37 @@ TEST_F(SqliteDatabaseTest, EmptyTextAndBlobAreNotNull)
     auto select = db.prepare(QStringLiteral("SELECT count(*) FROM t WHERE s = '' AND length(b) = 0"));
     ASSERT_TRUE(select.step());
     EXPECT_EQ(select.columnInt(0), 2);
+}
+
+// A file the user may not write opens read-only in SQLite without a word; a writer must refuse it
+// with a clear message and leave no journal files behind that would fail the next start.
+TEST_F(SqliteDatabaseTest, ReadOnlyFileFailsToOpenForWritingAndLeavesNoJournal)
+{
+    const QString file = path(QStringLiteral("writer_database_0.db"));
+    {
+        SqliteDatabase db(file);
+        db.exec(QStringLiteral("CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (1)"));
+    }
+    ASSERT_EQ(QDir(home()).entryList(QDir::Files), QStringList {QStringLiteral("writer_database_0.db")});
+    const auto open = QFileDevice::Permissions(0x7777);
+    QFile::setPermissions(home(), open);
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    {
+        WithoutRoot unprivileged;
+        ASSERT_TRUE(unprivileged.holds());
+        SqliteOpenOptions options;
+        options.version = 1;
+        try {
+            SqliteDatabase db(file, options);
+            ADD_FAILURE() << "opened a read-only file for writing";
+        } catch (const SqliteException &error) {
+            EXPECT_EQ(error.code(), SQLITE_READONLY);
+            EXPECT_TRUE(error.message().contains(QStringLiteral("只读"))) << error.message().toStdString();
+        }
+    }
+    EXPECT_EQ(QDir(home()).entryList(QDir::Files), QStringList {QStringLiteral("writer_database_0.db")});
+    // Writable again: the next start opens and writes.
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    SqliteDatabase db(file);
+    db.exec(QStringLiteral("INSERT INTO t VALUES (2)"));
 }

@@ -4,6 +4,8 @@
 #include "data/database/writer/writer_migrations.h"
 #include "data/database/writer/writer_schema.h"
 #include "testkit/temp_home.h"
+#include "tool/log/common_log.h"
+#include "tool/storage/local_file_storage.h"
 #include "util/app_exception.h"
 #include "writer_fixture.h"
 
@@ -88,8 +90,17 @@ TEST_F(WriterDatabaseTest, NewerFileIsSetBackTo11WithoutSteps)
         WriterDatabaseUi db(home(), 7);
         db.database().setUserVersion(12);
     }
+    storage().setFolders(path(QStringLiteral("data")), path(QStringLiteral("cache")), std::nullopt);
     WriterDatabaseUi db(home(), 7);
     EXPECT_EQ(db.database().userVersion(), 11);
+    EXPECT_EQ(db.writerBasicDao().count(), 0); // the rows of the newer file are kept, not recreated
+    // A file from a newer program is worth a line in the log for whoever reads it later.
+    CommonLog::flush();
+    QFile log(CommonLog::currentLogFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("12")) && text.contains(db.database().path()))
+        << text.toStdString();
 }
 
 // Every old version upgrades to the same tables, columns and indexes as a fresh file, with the

@@ -1,6 +1,7 @@
 #include "entity/po/file_value.h"
 #include "module/sync/error/doc_sync_exception.h"
 #include "module/sync/file/attr_value_file.h"
+#include "testkit/file_size_limit.h"
 #include "testkit/temp_home.h"
 
 #include <QDir>
@@ -140,3 +141,22 @@ TEST_F(AttrValueFileTest, RefusesBadValuesAndFiles)
 }
 
 } // namespace
+
+class AttrValueFileDiskTest : public TempHomeTest
+{
+};
+
+TEST_F(AttrValueFileDiskTest, FullDiskKeepsThePreviousValueFile)
+{
+    const QString file = path(QStringLiteral("attr/title.dat"));
+    AttrValueFile::encodeValueToFile(QStringLiteral("第一章"), file);
+    const QByteArray before = readAll(file);
+    {
+        FileSizeLimit full(8);
+        ASSERT_TRUE(full.active());
+        EXPECT_THROW(AttrValueFile::encodeValueToFile(QString(200, QChar(u'长')), file), DocSyncException);
+    }
+    EXPECT_EQ(readAll(file), before);
+    EXPECT_EQ(
+        QDir(path(QStringLiteral("attr"))).entryList(QDir::Files), QStringList {QStringLiteral("title.dat")});
+}

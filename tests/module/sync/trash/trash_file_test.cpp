@@ -1,5 +1,6 @@
 #include "module/sync/error/doc_sync_exception.h"
 #include "module/sync/trash/trash_file.h"
+#include "testkit/file_size_limit.h"
 #include "testkit/temp_home.h"
 
 #include <QFile>
@@ -90,6 +91,29 @@ TEST_F(TrashFileTest, RecordWithoutEntriesYieldsNoCid)
     const QString log = path("trash");
     TrashFile::appendTrashFile(log, 3, {});
     const std::vector<Record> expected {{3, {}}};
+    EXPECT_EQ(parse(log), expected);
+}
+
+// A record cut short by a full disk would sit in front of every later record and make the whole log
+// unreadable: a failed append leaves the log as it was.
+TEST_F(TrashFileTest, FullDiskLeavesTheLogAsItWas)
+{
+    const QString log = path("trash");
+    TrashFile::appendTrashFile(log, 5, {deleted(bookCid, 12, 2)});
+    const QByteArray before = readAll(log);
+    {
+        FileSizeLimit full(before.size() + 10);
+        ASSERT_TRUE(full.active());
+        EXPECT_THROW(
+            TrashFile::appendTrashFile(log, 6, {deleted(chapterCid, 14, 4), deleted(groupCid, 11, 1)}),
+            DocSyncException);
+    }
+    EXPECT_EQ(readAll(log), before);
+    TrashFile::appendTrashFile(log, 7, {deleted(groupCid, 11, 1)});
+    const std::vector<Record> expected {
+        {7, {{groupCid, 11}}},
+        {5, {{bookCid, 12}}},
+    };
     EXPECT_EQ(parse(log), expected);
 }
 
