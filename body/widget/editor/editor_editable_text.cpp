@@ -9,18 +9,12 @@
 #include <QInputMethod>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStyleHints>
 #include <QTextBoundaryFinder>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
-
-std::optional<qreal> EditorEditableText::caretRatio(qreal h)
-{
-    return EditorTextLayout::caretRatio(h);
-}
 
 EditorEditableText::EditorEditableText(EditorEditableTextState *state, QWidget *parent)
     : QWidget(parent)
@@ -75,7 +69,6 @@ void EditorEditableText::setJustify(bool justify)
 
 void EditorEditableText::setColors(const EditorColors &colors)
 {
-    _colors = colors;
     _layout.setColors(colors);
     invalidate();
 }
@@ -165,11 +158,6 @@ void EditorEditableText::onDisplayInvalidated()
     invalidate();
 }
 
-void EditorEditableText::onSelectionChanged()
-{
-    reportSelectionWords();
-}
-
 void EditorEditableText::reportSelectionWords()
 {
     const TextSelection sel = _state->value().selection;
@@ -247,8 +235,8 @@ void EditorEditableText::paintEvent(QPaintEvent *event)
     _layout.ensureVisible(clip.top(), clip.bottom());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (_colors.background.alpha() > 0)
-        painter.fillRect(clip, _colors.background);
+    if (_layout.colors().background.alpha() > 0)
+        painter.fillRect(clip, _layout.colors().background);
     const TextEditingValue &value = _state->value();
     const QMargins padding = _layout.padding();
     const qreal L = lineHeight();
@@ -269,7 +257,7 @@ void EditorEditableText::paintEvent(QPaintEvent *event)
     }
 
     if (value.text.isEmpty() && !_hint.isEmpty()) {
-        painter.setPen(_colors.hint);
+        painter.setPen(_layout.colors().hint);
         QFont hintFont = _layout.font();
         hintFont.setBold(true);
         painter.setFont(hintFont);
@@ -280,7 +268,7 @@ void EditorEditableText::paintEvent(QPaintEvent *event)
     _layout.draw(painter, clip, focused);
     const TextSelection sel = value.selection;
     if (focused && _caretShown && !_state->readOnly() && sel.isValid())
-        painter.fillRect(caretRect(sel.extent, sel.upstream), _colors.cursor);
+        painter.fillRect(caretRect(sel.extent, sel.upstream), _layout.colors().cursor);
     updateCompositionWindow();
 }
 
@@ -621,6 +609,8 @@ void EditorEditableText::focusOutEvent(QFocusEvent *event)
 
 void EditorEditableText::contextMenuEvent(QContextMenuEvent *event)
 {
+    // The toolbar's actions change the text: what the input method composes ends first.
+    endComposition();
     emit contextMenuRequested(event->globalPos());
 }
 

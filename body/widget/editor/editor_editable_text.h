@@ -7,12 +7,10 @@
 
 #include <QBasicTimer>
 #include <QPointer>
-#include <QTextLayout>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 enum class GridLine { solid, dash };
 
@@ -24,9 +22,6 @@ class EditorEditableText : public QWidget
     Q_OBJECT
 
 public:
-    // The vertical place of the caret inside a tall line, by line-height factor.
-    static std::optional<qreal> caretRatio(qreal lineHeightFactor);
-
     explicit EditorEditableText(EditorEditableTextState *state = nullptr, QWidget *parent = nullptr);
     ~EditorEditableText() override;
 
@@ -38,7 +33,7 @@ public:
     void setLetterSpacing(qreal spacing);
     void setJustify(bool justify);
     void setColors(const EditorColors &colors);
-    const EditorColors &colors() const { return _colors; }
+    const EditorColors &colors() const { return _layout.colors(); }
     void setPadding(const QMargins &padding);
     QMargins padding() const { return _layout.padding(); }
     void setHint(const QString &hint)
@@ -49,11 +44,7 @@ public:
     void setGridLine(std::optional<GridLine> style, QColor color = {});
     void setReadOnly(bool readOnly);
     void setCaretmend(Caretmend *caretmend) { _caretmend = caretmend; }
-    void setCursorWidth(int width)
-    {
-        _cursorWidth = width;
-        _layout.setCursorWidth(width);
-    }
+    void setCursorWidth(int width) { _layout.setCursorWidth(width); }
 
     // The caret rectangle at a text position, in widget coordinates; upstream, a position where a line
     // wraps shows at the end of the line before.
@@ -118,7 +109,6 @@ protected:
 private:
     void onValueChanged();
     void onDisplayInvalidated();
-    void onSelectionChanged();
     void invalidate();
     qreal contentWidth() const { return _layout.contentWidth(); }
     void moveTo(
@@ -137,16 +127,15 @@ private:
     void reportSelectionWords();
     void updateCompositionWindow();
     void revealSelection();
+    void restartBlink();
 
     std::unique_ptr<EditorEditableTextState> _ownedState;
     QPointer<EditorEditableTextState> _state;
     QPointer<Caretmend> _caretmend;
     EditorTextLayout _layout;
-    EditorColors _colors;
     QString _hint;
     std::optional<GridLine> _gridLine;
     QColor _gridLineColor;
-    int _cursorWidth = 2;
     // The value the layout follows, and whether the layout needs bringing up to date before use.
     TextEditingValue _shownValue;
     bool _dirty = true;
@@ -159,5 +148,4 @@ private:
     QList<QPointer<QWidget>> _watchedAncestors;
     QBasicTimer _blink;
     bool _caretShown = true;
-    void restartBlink();
 };

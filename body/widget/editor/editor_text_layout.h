@@ -40,6 +40,7 @@ public:
     void setLetterSpacing(qreal spacing);
     void setJustify(bool justify);
     void setColors(const EditorColors &colors);
+    const EditorColors &colors() const { return _colors; }
     void setPadding(const QMargins &padding);
     const QMargins &padding() const { return _padding; }
     // The width of the field; the text runs between the side paddings.

@@ -4,6 +4,10 @@
 #include "widget/editor/caretmend.h"
 #include "widget/editor/input_area.h"
 
+#include <QContextMenuEvent>
+
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,6 +39,25 @@ TEST(Composition, AClickEndsItBeforeTheCaretMoves)
     EXPECT_EQ(f.userChanges.size(), 1);
 }
 
+// A right click opens the selection toolbar, whose actions act on the text: the composition ends first.
+TEST(Composition, ARightClickEndsItBeforeTheToolbarOpens)
+{
+    FieldFixture f;
+    f.load(QStringLiteral("甲乙丙"), 1);
+    f.ime(QStringLiteral("ni"));
+    int menus = 0;
+    QObject::connect(&f.field, &EditorEditableText::contextMenuRequested, &f.field, [&] {
+        ++menus;
+        EXPECT_FALSE(f.value().hasComposing()) << "ended before the toolbar opens";
+    });
+    const QPoint at = f.pointAt(3);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, f.field.mapToGlobal(at));
+    QApplication::sendEvent(&f.field, &menu);
+    EXPECT_EQ(menus, 1);
+    EXPECT_FALSE(f.value().hasComposing());
+    EXPECT_EQ(f.text(), QStringLiteral("甲乙丙"));
+}
+
 TEST(Composition, ArrowKeysEndItToo)
 {
     FieldFixture f;
@@ -46,17 +69,46 @@ TEST(Composition, ArrowKeysEndItToo)
     EXPECT_EQ(f.caret(), 2);
 }
 
-// "«粗»心‼" with "a" composed in front: a click into the run, then Backspace, keeps the markup whole.
+// "«粗»心‼" with "a" composed in front: moving the caret into the run, then Backspace, keeps the markup
+// whole, however the caret moved.
 TEST(Composition, MovingTheCaretKeepsTheMarkupWhole)
 {
-    FieldFixture f;
-    f.load(QStringLiteral("«粗»心‼"), 0);
-    f.ime(QStringLiteral("a"));
-    ASSERT_EQ(f.text(), QStringLiteral("a«粗»心‼"));
-    QTest::mouseClick(&f.field, Qt::LeftButton, {}, f.field.caretRect(3).center().toPoint());
-    QTest::keyClick(&f.field, Qt::Key_Backspace);
-    EXPECT_TRUE(markupWhole(f.text())) << f.text().toStdString();
-    EXPECT_EQ(EditorMarkup::cleanContent(f.text()), QStringLiteral("心"));
+    struct Case
+    {
+        const char *name;
+        std::function<void(FieldFixture &)> move;
+        const char *clean; // the text without markup after the Backspace
+    };
+    const QList<Case> cases {
+        {"a click on the run's first character",
+            [](FieldFixture &f) {
+                QTest::mouseClick(
+                    &f.field, Qt::LeftButton, {}, f.field.caretRect(4).center().toPoint() - QPoint(1, 0));
+            },
+            "心"},
+        {"a click on the run's place",
+            [](FieldFixture &f) {
+                QTest::mouseClick(&f.field, Qt::LeftButton, {}, f.field.caretRect(3).center().toPoint());
+            },
+            "心"},
+        {"Right", [](FieldFixture &f) { QTest::keyClick(&f.field, Qt::Key_Right); }, "心"},
+        {"Right twice",
+            [](FieldFixture &f) {
+                QTest::keyClick(&f.field, Qt::Key_Right);
+                QTest::keyClick(&f.field, Qt::Key_Right);
+            },
+            ""},
+    };
+    for (const Case &c : cases) {
+        FieldFixture f;
+        f.load(QStringLiteral("«粗»心‼"), 0);
+        f.ime(QStringLiteral("a"));
+        ASSERT_EQ(f.text(), QStringLiteral("a«粗»心‼")) << c.name;
+        c.move(f);
+        QTest::keyClick(&f.field, Qt::Key_Backspace);
+        EXPECT_TRUE(markupWhole(f.text())) << c.name << ": " << f.text().toStdString();
+        EXPECT_EQ(EditorMarkup::cleanContent(f.text()), QString::fromUtf8(c.clean)) << c.name;
+    }
 }
 
 TEST(Composition, CarriageReturnsNeverReachTheText)

@@ -210,8 +210,8 @@ TEST(EditableText, CaretHeightFollowsTheLineHeightFactor)
         EXPECT_DOUBLE_EQ(r.top(), c.top) << c.factor;
         EXPECT_DOUBLE_EQ(r.height(), c.height) << c.factor;
     }
-    EXPECT_EQ(EditorEditableText::caretRatio(4.0), 0.75);
-    EXPECT_FALSE(EditorEditableText::caretRatio(1.1).has_value());
+    EXPECT_EQ(EditorTextLayout::caretRatio(4.0), 0.75);
+    EXPECT_FALSE(EditorTextLayout::caretRatio(1.1).has_value());
 }
 
 TEST(EditableText, OnlyTheChangedParagraphIsLaidOutAgain)
