@@ -1,8 +1,10 @@
 // Opening, typing and searching a chapter, side by side with QPlainTextEdit.
 //
 // The keystroke benchmarks type into chapters of 100,000 and 300,000 characters with the content limit
-// lifted, so that every timed key changes the text; the "applied" counter says how many did. The search
-// benchmarks run at 10,000 and 100,000 characters, to show how the cost grows with the text.
+// lifted, so that every timed key changes the text (the "applied" counter says how many did), and start
+// a new paragraph every hundred keys, so that the cost of a key does not depend on how many a run takes. The
+// search benchmarks run at 10,000 and 100,000 characters, to show how the cost grows with the text, beside
+// QPlainTextEdit finding every hit and showing it as an extra selection.
 #include "widget/editor/core/editor_content_changer.h"
 #include "widget/editor/core/input_area_core.h"
 #include "widget/editor/core/search.h"
@@ -16,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
 
 #include <benchmark/benchmark.h>
 
@@ -114,6 +117,16 @@ void BM_OpenPlainTextEdit(benchmark::State &state)
 }
 BENCHMARK(BM_OpenPlainTextEdit)->Unit(benchmark::kMillisecond);
 
+// The keys an author types: a character, and Enter after every kParagraph of them, so that the paragraph
+// typed into stays as long as a real one however many keys a run takes.
+constexpr int kParagraph = 100;
+QKeyEvent nextKey(qint64 typed)
+{
+    if (typed % kParagraph == kParagraph - 1)
+        return QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    return QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, kKey);
+}
+
 // One key typed into the field as the keyboard sends it, then the view around the caret drawn.
 void BM_TypeOurs(benchmark::State &state)
 {
@@ -122,9 +135,10 @@ void BM_TypeOurs(benchmark::State &state)
     ours.field.ensureLayout();
     QImage image(kView, QImage::Format_ARGB32_Premultiplied);
     qint64 applied = 0;
+    qint64 typed = 0;
     for (auto _ : state) {
         const qsizetype before = ours.area.content()->value().text.size();
-        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, kKey);
+        QKeyEvent key = nextKey(typed++);
         QApplication::sendEvent(&ours.field, &key);
         ours.field.ensureLayout();
         const int caret = ours.area.content()->value().selection.extent;
@@ -151,8 +165,9 @@ void BM_TypePlainTextEdit(benchmark::State &state)
     edit.setTextCursor(cursor);
     edit.ensureCursorVisible();
     QImage image(kView, QImage::Format_ARGB32_Premultiplied);
+    qint64 typed = 0;
     for (auto _ : state) {
-        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, kKey);
+        QKeyEvent key = nextKey(typed++);
         QApplication::sendEvent(&edit, &key);
         edit.ensureCursorVisible();
         QPainter painter(&image);
@@ -171,6 +186,17 @@ struct Host : ContentHost
     EditorEditableTextState *magicController() override { return area->content(); }
     InputAreaCore *area;
 };
+
+// The search benchmarks' arguments: characters, the word inside styled runs (1) or in plain text (0),
+// and whether the view is drawn too.
+void searchArgs(benchmark::internal::Benchmark *b)
+{
+    b->Args({10000, 1, 0})
+        ->Args({100000, 1, 0})
+        ->Args({10000, 0, 0})
+        ->Args({100000, 0, 0})
+        ->Args({100000, 1, 1});
+}
 
 // A search with all hits highlighted, for a word that stands inside every styled run (the second
 // argument 1, "重要") or one in plain text (0, "山风"); the third argument 1 also draws the view.
@@ -196,13 +222,37 @@ void BM_SearchAndHighlightOurs(benchmark::State &state)
     }
     state.counters["hits"] = double(ours.area.content()->magics().size());
 }
-BENCHMARK(BM_SearchAndHighlightOurs)
-    ->Args({10000, 1, 0})
-    ->Args({100000, 1, 0})
-    ->Args({10000, 0, 0})
-    ->Args({100000, 0, 0})
-    ->Args({100000, 1, 1})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchAndHighlightOurs)->Apply(searchArgs)->Unit(benchmark::kMicrosecond);
+
+// The baseline: QPlainTextEdit finding every hit of the word and showing each as an extra selection,
+// with the same arguments.
+void BM_SearchAndHighlightPlainTextEdit(benchmark::State &state)
+{
+    QPlainTextEdit edit;
+    edit.setFont(chineseFont());
+    edit.resize(kView);
+    edit.setPlainText(chapter(int(state.range(0))));
+    const QString word = state.range(1) ? QStringLiteral("重要") : QStringLiteral("山风");
+    const bool draw = state.range(2);
+    QImage image(kView, QImage::Format_ARGB32_Premultiplied);
+    QTextCharFormat marked;
+    marked.setBackground(QColor(255, 220, 0));
+    qsizetype hits = 0;
+    for (auto _ : state) {
+        QList<QTextEdit::ExtraSelection> selections;
+        for (QTextCursor c = edit.document()->find(word); !c.isNull(); c = edit.document()->find(word, c))
+            selections.append({c, marked});
+        edit.setExtraSelections(selections);
+        hits = selections.size();
+        if (draw) {
+            QPainter painter(&image);
+            edit.render(&painter);
+        }
+        benchmark::DoNotOptimize(image.bits());
+    }
+    state.counters["hits"] = double(hits);
+}
+BENCHMARK(BM_SearchAndHighlightPlainTextEdit)->Apply(searchArgs)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

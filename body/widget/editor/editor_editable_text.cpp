@@ -1,6 +1,7 @@
 #include "editor_editable_text.h"
 
 #include "caretmend.h"
+#include "widget/editor/core/text_change.h"
 #include "widget/editor/core/word_boundary.h"
 
 #include <QAbstractScrollArea>
@@ -319,9 +320,8 @@ void EditorEditableText::replaceSelection(const QString &input, bool typed)
     const TextEditingValue v = _state->value();
     const int from = std::max(0, v.selection.start());
     const int to = std::max(from, v.selection.end());
-    QString text = v.text;
-    text.replace(from, to - from, input);
-    const TextEditingValue next(text, TextSelection::collapsed(from + int(input.size())));
+    const TextEditingValue next(
+        TextChange::replaced(v.text, from, to, input), TextSelection::collapsed(from + int(input.size())));
     if (typed)
         _state->updateEditingValue(next);
     else
@@ -460,23 +460,22 @@ void EditorEditableText::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Delete: {
         if (_state->readOnly())
             return;
-        QString text = v.text;
         int at = v.selection.start();
         if (at < 0)
             return;
-        if (!v.selection.isCollapsed()) {
-            text.remove(at, v.selection.end() - at);
-        } else if (event->key() == Qt::Key_Backspace) {
-            if (at == 0)
-                return;
-            const int prev = previousCursorPosition(at, ctrl);
-            text.remove(prev, at - prev);
-            at = prev;
-        } else {
-            if (at >= text.size())
-                return;
-            text.remove(at, nextCursorPosition(at, ctrl) - at);
+        int end = v.selection.end();
+        if (v.selection.isCollapsed()) {
+            if (event->key() == Qt::Key_Backspace) {
+                if (at == 0)
+                    return;
+                at = previousCursorPosition(at, ctrl);
+            } else {
+                if (at >= v.text.size())
+                    return;
+                end = nextCursorPosition(at, ctrl);
+            }
         }
+        const QString text = TextChange::replaced(v.text, at, end, {});
         _state->userUpdateTextEditingValue(
             TextEditingValue(text, TextSelection::collapsed(at)), SelectionCause::keyboard, true);
         revealSelection();
@@ -655,8 +654,7 @@ void EditorEditableText::deleteSelection()
     const TextEditingValue v = _state->value();
     if (_state->readOnly() || !v.selection.isValid() || v.selection.isCollapsed())
         return;
-    QString text = v.text;
-    text.remove(v.selection.start(), v.selection.end() - v.selection.start());
+    const QString text = TextChange::replaced(v.text, v.selection.start(), v.selection.end(), {});
     _state->userUpdateTextEditingValue(
         TextEditingValue(text, TextSelection::collapsed(v.selection.start())), SelectionCause::toolbar, true);
     revealSelection();

@@ -95,23 +95,38 @@ void EditorEditableText::inputMethodEvent(QInputMethodEvent *event)
     }
     if (!v.hasComposing() && placeMissingCaret())
         v = _state->value();
-    QString text = v.text;
+    // The text as it would be without the composed text (the hole) keeps the offsets of the event.
+    const int holeStart = v.hasComposing() ? v.composing.start : 0;
+    const int hole = v.hasComposing() ? v.composing.length() : 0;
+    const int length = int(v.text.size()) - hole;
     int from;
     int to;
     if (v.hasComposing()) {
-        // The composed text goes; a replacement counts from where it stood.
-        text.remove(v.composing.start, v.composing.length());
-        from = std::clamp(v.composing.start + replaceFrom, 0, int(text.size()));
-        to = std::clamp(from + std::max(replaceLength, 0), from, int(text.size()));
+        // A replacement counts from where the composed text stood.
+        from = std::clamp(holeStart + replaceFrom, 0, length);
+        to = std::clamp(from + std::max(replaceLength, 0), from, length);
     } else {
         from = std::max(0, v.selection.start());
         to = std::max(from, v.selection.end());
         if (replaceLength > 0) {
-            from = std::clamp(from + replaceFrom, 0, int(text.size()));
-            to = std::clamp(from + replaceLength, from, int(text.size()));
+            from = std::clamp(from + replaceFrom, 0, length);
+            to = std::clamp(from + replaceLength, from, length);
         }
     }
-    text.replace(from, to - from, commit + preedit);
+    // Made in one copy: the text before `from` and after `to`, both without the hole.
+    QString text;
+    text.reserve(length - (to - from) + commit.size() + preedit.size());
+    const auto appendWithoutHole = [&](int a, int b) {
+        if (a < holeStart)
+            text.append(QStringView(v.text).mid(a, std::min(b, holeStart) - a));
+        if (b > holeStart) {
+            const int s = std::max(a, holeStart);
+            text.append(QStringView(v.text).mid(s + hole, b - s));
+        }
+    };
+    appendWithoutHole(0, from);
+    text.append(commit).append(preedit);
+    appendWithoutHole(to, length);
     TextEditingValue next;
     if (!preedit.isEmpty()) {
         const int cs = from + int(commit.size());

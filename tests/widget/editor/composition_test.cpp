@@ -151,6 +151,36 @@ TEST(Composition, ACommitReplacingTextBeforeTheComposition)
     }
 }
 
+// A commit's replacement range counts in the text without the composed letters, on either side of them.
+TEST(Composition, ACommitReplacingTextAroundTheComposition)
+{
+    struct Case
+    {
+        const char *name;
+        int replaceFrom;
+        int replaceLength;
+        const char *expected;
+        int caret;
+    };
+    const QList<Case> cases {
+        {"no replacement", 0, 0, "甲乙你丙丁", 3},
+        {"the character before", -1, 1, "甲你丙丁", 2},
+        {"a character after the next", 1, 1, "甲乙丙你", 4},
+        {"across the composition's place", -2, 3, "你丁", 1},
+        {"past the end, cut at the end", 0, 5, "甲乙你", 3},
+    };
+    for (const Case &c : cases) {
+        FieldFixture f;
+        f.load(QStringLiteral("甲乙丙丁"), 2);
+        f.ime(QStringLiteral("ni"));
+        ASSERT_EQ(f.text(), QStringLiteral("甲乙ni丙丁")) << c.name;
+        f.ime(QString(), QStringLiteral("你"), c.replaceFrom, c.replaceLength);
+        EXPECT_EQ(f.text(), QString::fromUtf8(c.expected)) << c.name;
+        EXPECT_EQ(f.caret(), c.caret) << c.name;
+        EXPECT_FALSE(f.value().hasComposing()) << c.name;
+    }
+}
+
 // Undo while a composition is open first ends it; the history then still takes the text back and forth
 // and later typing lands.
 TEST(Composition, UndoEndsTheCompositionFirst)

@@ -36,3 +36,11 @@ TextChange TextChange::between(QStringView before, QStringView after)
         ++suffix;
     return {int(prefix), int(nb - suffix), int(na - suffix)};
 }
+
+QString TextChange::replaced(QStringView text, int from, int to, QStringView input)
+{
+    QString out;
+    out.reserve(text.size() - (to - from) + input.size());
+    out.append(text.left(from)).append(input).append(text.mid(to));
+    return out;
+}

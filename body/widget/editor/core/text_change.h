@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 
 // Where two texts differ: the old text's [start, oldEnd) became the new text's [start, newEnd); what
@@ -16,4 +17,7 @@ struct TextChange
 
     // Compares a block at a time, so that a change in a long text costs little more than a copy of it.
     static TextChange between(QStringView before, QStringView after);
+    // The text with [from, to) replaced, made in one copy (a replace on a shared copy copies the text and
+    // then moves its tail).
+    static QString replaced(QStringView text, int from, int to, QStringView input);
 };
