@@ -9,6 +9,7 @@ set(CORVANE_SIGN_CC "" CACHE STRING "Signing constant of the proof-reading commi
 set(CORVANE_SIGN_SC "" CACHE STRING "Signing constant of the sync commit")
 set(CORVANE_SIGN_WINDOW "60000" CACHE STRING "Default signing window in milliseconds")
 set(CORVANE_MEMBER_SECRET "" CACHE STRING "Secret of the membership-block digest shared with the server")
+set(CORVANE_TASK_SECRET "" CACHE STRING "Secret of the task-submission id digest shared with the server")
 set(CORVANE_MAKER_SITE_URL "" CACHE STRING "The maker's web site")
 set(CORVANE_USER_GROUP_URL "" CACHE STRING "Invitation link of the user group")
 set(CORVANE_USER_GROUP_NUMBER "" CACHE STRING "Number of the user group")

@@ -24,6 +24,8 @@ echo "== format check"
 "$root/scripts/format.sh" --check
 echo "== include check"
 "$root/scripts/check_includes.py" "$dir"
+echo "== co_await check"
+"$root/scripts/check_coawait.sh"
 
 BUILD_TYPE=$type BUILD_DIR="$dir" "$root/scripts/build.sh" "${options[@]}"
 

@@ -5,6 +5,7 @@
 #include "data/database/user/user_database.h"
 #include "data/database/write_record/write_record_manager.h"
 #include "data/database/writer/writer_database_ui.h"
+#include "data/database/writer/writer_migration_work.h"
 #include "entity/invalid_type.h"
 #include "lifecycle/desktop_app_lifecycle.h"
 #include "module/account/app_master_env.h"
@@ -12,9 +13,18 @@
 #include "module/account/app_write_record_env.h"
 #include "module/account/master.h"
 #include "module/account/master_api_account.h"
+#include "module/processor/executor/work_config.h"
+#include "module/processor/handler/ui_config.h"
+#include "module/processor/processor.h"
+#include "module/write/app_write_words_env.h"
 #include "module/write/sync/writer_document_types.h"
+#include "module/write/write_words_analyzer.h"
+#include "module/write/writer_store.h"
 #include "platform/desktop_file_dialogs.h"
+#include "tool/app/app_lifecycle.h"
 #include "tool/app/app_services.h"
+#include "tool/device/app_network.h"
+#include "tool/device/devices.h"
 #include "tool/log/common_log.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/storage/local_value_storage.h"
@@ -33,6 +43,7 @@ struct Assembly
     AppMasterEnv masterEnv;
     AppWriteRecordEnv writeRecordEnv;
     std::unique_ptr<WriteRecordManager> writeRecords;
+    std::unique_ptr<WriterMigrationWork> migrationWork;
     DesktopFileDialogs fileDialogs;
 };
 
@@ -75,10 +86,53 @@ void fillMasterHooks(AppMasterEnv::Hooks &hooks)
         if (lifecycle)
             co_await lifecycle->showTokenInvalid();
     };
+    // Account switches reach the worker before any page hears of them.
+    hooks.workerAccountLogin = [](qint64 uid, bool guestDataKept) -> QCoro::Task<void> {
+        auto pending = Processor::ui().executeTask(QStringLiteral("MasterExecutor"),
+            QStringLiteral("onAccountLogin"), TaskValue::array({uid, guestDataKept}));
+        co_await std::move(pending);
+    };
+    hooks.workerAccountLogout = []() -> QCoro::Task<void> {
+        auto pending = Processor::ui().executeTask(
+            QStringLiteral("MasterExecutor"), QStringLiteral("onAccountLogout"));
+        co_await std::move(pending);
+    };
+    hooks.workerTokenInvalid = []() -> QCoro::Task<void> {
+        auto pending
+            = Processor::ui().executeTask(QStringLiteral("MasterExecutor"), QStringLiteral("onTokenInvalid"));
+        co_await std::move(pending);
+    };
     hooks.showPrompt = [](const QString &title, const QString &text) {
         if (auto *lifecycle = assembly().lifecycle.data())
             detach(lifecycle->showPrompt(title, text), QStringLiteral("Master.showPrompt"));
     };
+}
+
+WriteRecordManager &writeRecordManager()
+{
+    Assembly &a = assembly();
+    if (!a.writeRecords) {
+        a.writeRecords = std::make_unique<WriteRecordManager>(a.writeRecordEnv);
+        appWriteWordsEnv().setWriteRecords(a.writeRecords.get());
+    }
+    return *a.writeRecords;
+}
+
+WriterMigrationWork::Hooks migrationHooks()
+{
+    WriterMigrationWork::Hooks hooks;
+    hooks.uid = [] { return std::int64_t(Master::uid()); };
+    hooks.deviceId = [] { return Devices::get().deviceId(); };
+    hooks.invalidSToken = []() -> QCoro::Task<void> {
+        Master::invalidSToken();
+        co_return;
+    };
+    hooks.refreshSToken = [] { detach(Master::refreshSToken(), QStringLiteral("Master.refreshSToken")); };
+    hooks.changeWriteRecord = [](std::int64_t id, std::int64_t day, FileValue words) -> QCoro::Task<bool> {
+        const bool applied = co_await writeRecordManager().change(id, day, words, true, false);
+        co_return applied;
+    };
+    return hooks;
 }
 
 void fillServices(AppServices &services)
@@ -94,8 +148,28 @@ void fillServices(AppServices &services)
         co_return;
     };
     services.writerDatabaseInit = []() -> QCoro::Task<> {
-        WriterDatabaseUi::init(storage().dataDir(), storedMasterUid());
+        WriterDatabaseUi::init(storage().dataDir(), storedMasterUid(), assembly().migrationWork.get());
         co_return;
+    };
+    // The worker thread: started beside the stores, its handlers registered beside the account,
+    // and awaited ready at launch.
+    services.buildProcessUi = []() -> QCoro::Task<> {
+        auto building = Processor::buildProcessUi(WorkConfig::setup());
+        co_await std::move(building);
+    };
+    services.processorInit = []() -> QCoro::Task<> {
+        UiHandlerServices handlers;
+        handlers.store = &kv();
+        handlers.files = &storage();
+        handlers.devices = &Devices::get();
+        handlers.network = &AppNetwork::network();
+        handlers.debug = [] { return appDebug(); };
+        auto init = Processor::init([handlers](ProcessUi &process) { uiConfig(process, handlers); });
+        co_await std::move(init);
+    };
+    services.processorLaunch = []() -> QCoro::Task<> {
+        auto launch = Processor::launch();
+        co_await std::move(launch);
     };
     // Stage 3: the account, then the REST client that signs its calls with it.
     services.masterInit = []() -> QCoro::Task<> {
@@ -120,15 +194,14 @@ void fillServices(AppServices &services)
     services.masterShutdownService
         = [] { detach(Master::shutdownService(), QStringLiteral("Master.shutdownService")); };
 
+    services.enableManuscriptStore = [](QString folder) {
+        detach(WriterStore::enableDefaultStore(std::move(folder)),
+            QStringLiteral("WriterStore.enableDefaultStore"));
+    };
     services.loadRandomNames = [] {
         detach(RandomNameLoader::loadOnce(storage().dataDir()), QStringLiteral("RandomNameLoader.loadOnce"));
     };
-    services.writeRecordCheck = [] {
-        Assembly &a = assembly();
-        if (!a.writeRecords)
-            a.writeRecords = std::make_unique<WriteRecordManager>(a.writeRecordEnv);
-        a.writeRecords->enableCheckWriteRecordModify();
-    };
+    services.writeRecordCheck = [] { writeRecordManager().enableCheckWriteRecordModify(); };
 }
 
 } // namespace
@@ -145,8 +218,19 @@ void AppAssembly::install(DesktopAppLifecycle *lifecycle)
     }();
     Q_UNUSED(documentTypes);
     fillMasterHooks(a.masterEnv.hooks());
+    // The day a write record reports is read from its typing-record file.
+    a.writeRecordEnv.hooks().analyse = [](const FileValue &words) {
+        return WriteStatDay::fromWriteWordsInfo(WriteWordsAnalyzer().analyse(words.path));
+    };
     Master::setEnv(&a.masterEnv);
+    if (!a.migrationWork)
+        a.migrationWork = std::make_unique<WriterMigrationWork>(migrationHooks());
     fillServices(AppServices::instance());
+}
+
+WriterMigrationWork *AppAssembly::migrationWork()
+{
+    return assembly().migrationWork.get();
 }
 
 WriteRecordManager *AppAssembly::writeRecords()
@@ -156,6 +240,10 @@ WriteRecordManager *AppAssembly::writeRecords()
 
 void AppAssembly::shutdown()
 {
+    // The worker goes first: its tasks need the stores below until it has stopped.
+    Processor::shutdown();
+    assembly().migrationWork.reset();
+    appWriteWordsEnv().setWriteRecords(nullptr);
     assembly().writeRecords.reset();
     WriterDatabaseUi::closeAll();
     UserDatabase::closeDb();

@@ -2,6 +2,8 @@
 
 #include "lifecycle/link_handlers.h"
 #include "page/base_view_model.h"
+#include "platform/protocol_handler.h"
+#include "platform/single_instance.h"
 #include "platform/url_scheme.h"
 #include "tool/app/app_services.h"
 #include "tool/config/app_config.h"
@@ -12,6 +14,7 @@
 #include "tool/route/routes.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/storage/local_value_storage.h"
+#include "tool/toast/toasts.h"
 #include "widget/dialog/confirm_dialog.h"
 
 #include <QClipboard>
@@ -24,6 +27,7 @@
 DesktopAppLifecycle::DesktopAppLifecycle(QStringList arguments, QObject *parent)
     : AppLifecycle(parent)
     , _arguments(std::move(arguments))
+    , _protocolHandler(new ProtocolHandler(this))
 { }
 
 QString DesktopAppLifecycle::linkIn(const QStringList &arguments)
@@ -33,6 +37,31 @@ QString DesktopAppLifecycle::linkIn(const QStringList &arguments)
             return argument;
     }
     return {};
+}
+
+void DesktopAppLifecycle::onSecondStart(const QStringList &arguments)
+{
+    const QString link = linkIn(arguments);
+    if (!link.isEmpty()) {
+        _protocolHandler->receive(link);
+        return;
+    }
+    const QString text = SingleInstance::duplicateText(arguments);
+    Toasts::showFail(text);
+    auto *prompt = new PromptDialog({QStringLiteral("重复启动"), text}, QStringLiteral("知道了"), false);
+    prompt->show();
+}
+
+void DesktopAppLifecycle::addLinkListener(RouteLink *routeLink)
+{
+    _protocolHandler->addListener(routeLink, [routeLink](const QString &link) {
+        try {
+            routeLink->onProtocolUrlReceived(link);
+        } catch (const std::exception &error) {
+            CommonLog::logError(
+                QStringLiteral("RouteLink#onProtocolUrlReceived:") + QString::fromUtf8(error.what()));
+        }
+    });
 }
 
 QCoro::Task<std::optional<bool>> DesktopAppLifecycle::showConfirm(
@@ -177,9 +206,9 @@ QCoro::Task<> DesktopAppLifecycle::findNewVersion(CheckUpdateInfoDto info)
             if (!info.linkUrl.isEmpty()) {
                 if (!info.extra.isEmpty())
                     co_await checkPanPasswordDialog(info.extra);
-                co_await Routes::launch(info.linkUrl);
+                co_await Routes::launchOrTell(info.linkUrl);
             } else {
-                co_await Routes::launch(AppConfig::makerSiteUrl());
+                co_await Routes::launchOrTell(AppConfig::makerSiteUrl());
             }
         }
     } catch (...) {

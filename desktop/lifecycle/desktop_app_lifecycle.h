@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class ProtocolHandler;
+
 // The update information the update check hands over.
 struct CheckUpdateInfoDto
 {
@@ -49,12 +51,19 @@ public:
     // The first zerapond:// link among the arguments.
     static QString linkIn(const QStringList &arguments);
 
+    // The arguments of a second start of the program: a link among them is opened like every link
+    // the system passes to the running program; without one the author is told the program runs.
+    void onSecondStart(const QStringList &arguments);
+    ProtocolHandler *protocolHandler() const { return _protocolHandler; }
+
 protected:
     QCoro::Task<> registerProtocol() override;
+    void addLinkListener(RouteLink *routeLink) override;
     QString initialLink() override { return linkIn(_arguments); }
 
 private:
     QStringList _arguments;
+    ProtocolHandler *_protocolHandler;
     bool _tokenInvalidShowing = false;
     bool _newVersionShowing = false;
     qreal _devicePixelRatio = 0;

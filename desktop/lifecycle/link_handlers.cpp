@@ -47,7 +47,7 @@ QCoro::Task<> WebLinkHandler::handler(QString path, QMap<QString, QString> query
     const qint64 uid = services.masterUid ? services.masterUid() : 0;
     const QString name = services.masterName ? services.masterName() : QString();
     if (auto address = resolve(query.value(QStringLiteral("url")), uid, name))
-        co_await Routes::launch(*address);
+        co_await Routes::launchOrTell(*address);
 }
 
 QCoro::Task<> MemberLinkHandler::handler(QString path, QMap<QString, QString> query)

@@ -3,12 +3,11 @@
 #include "lifecycle/desktop_app_lifecycle.h"
 #include "page/base_view_model.h"
 #include "pages/startup_failure_screen.h"
+#include "platform/quit_signals.h"
 #include "platform/single_instance.h"
 #include "tool/app/app_services.h"
 #include "tool/log/common_log.h"
 #include "tool/screen/screens.h"
-#include "tool/toast/toasts.h"
-#include "widget/dialog/confirm_dialog.h"
 #include "window/window_container.h"
 #include "window/window_size.h"
 
@@ -48,14 +47,11 @@ QCoro::Task<> start(QStringList arguments, SingleInstance *single)
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->showRestored();
         Screens::setMainWindow(window->windowHandle());
-        // Second starts that came during start-up are shown now.
-        single->deliverTo(window, [window](const QStringList &args) {
-            const QString text = SingleInstance::duplicateText(args);
-            Toasts::showFail(text);
+        // Second starts that came during start-up are handled now: the window comes to the front,
+        // and a link among the arguments is opened once the links are listened to.
+        single->deliverTo(window, [window, lifecycle](const QStringList &args) {
             window->bringToFront();
-            auto *prompt
-                = new PromptDialog({QStringLiteral("重复启动"), text}, QStringLiteral("知道了"), false);
-            prompt->show();
+            lifecycle->onSecondStart(args);
         });
         stage = QStringLiteral("PluginHost");
         AppServices::instance().caretChannel = PluginHost::instance().loadCaretPlugin(window);
@@ -91,6 +87,7 @@ int main(int argc, char **argv)
     if (!single.listen())
         CommonLog::logWarn(QStringLiteral("single instance channel could not be opened"));
 
+    QuitSignals::install(&app);
     QTimer::singleShot(0, &app, [&] { start(arguments, &single); });
     const int code = QApplication::exec();
     AppAssembly::shutdown();

@@ -168,6 +168,49 @@ TEST(DesktopAppLifecycleTest, StartLinkIsTheFirstProgramLinkAmongTheArguments)
     EXPECT_TRUE(DesktopAppLifecycle::linkIn({QStringLiteral("https://a.cn")}).isEmpty());
 }
 
+// Records the links of one page name.
+class RecordingHandler : public LinkHandler
+{
+public:
+    QString page() const override { return QStringLiteral("probe"); }
+    QCoro::Task<> handler(QString path, QMap<QString, QString> query) override
+    {
+        opened << path + QLatin1Char('?') + query.value(QStringLiteral("x"));
+        co_return;
+    }
+    QStringList opened;
+};
+
+// A desktop life cycle that registers no link scheme (that starts an outside program).
+class UnregisteredLifecycle : public DesktopAppLifecycle
+{
+protected:
+    QCoro::Task<> registerProtocol() override { co_return; }
+};
+
+// Links of second starts that arrive before start-up has finished wait for the route link to listen,
+// then open in order, after the start link; a link that is not a link is logged and skipped.
+TEST(DesktopAppLifecycleTest, SecondStartLinksWaitForTheListenerThenOpenInOrder)
+{
+    UnregisteredLifecycle lifecycle;
+    auto probe = std::make_shared<RecordingHandler>();
+    lifecycle.routeLink()->addHandler(probe);
+    lifecycle.onSecondStart({QStringLiteral("zerapond://probe/a?x=1")});
+    lifecycle.onSecondStart({QStringLiteral("--flag"), QStringLiteral("zerapond://probe:bad/")});
+    lifecycle.onSecondStart({QStringLiteral("zerapond://probe/b")});
+    waitFor(QCoro::sleepFor(std::chrono::milliseconds(20)));
+    EXPECT_TRUE(probe->opened.isEmpty());
+
+    lifecycle.onStartupFinish();
+    for (int i = 0; i < 100 && probe->opened.size() < 2; ++i)
+        waitFor(QCoro::sleepFor(std::chrono::milliseconds(10)));
+    EXPECT_EQ(probe->opened, (QStringList {"a?1", "b?"}));
+
+    lifecycle.onSecondStart({QStringLiteral("zerapond://probe/c?x=%E4%B8%89")});
+    waitFor(QCoro::sleepFor(std::chrono::milliseconds(5)));
+    EXPECT_EQ(probe->opened, (QStringList {"a?1", "b?", "c?三"}));
+}
+
 struct ExecCase
 {
     const char *path;

@@ -275,6 +275,31 @@ TEST_F(WindowTest, TwoTokenInvalidEventsShowOneDialog)
     EXPECT_EQ(Routes::root()->routes().size(), 1);
 }
 
+// A second start hands its arguments to the running program: a link among them is opened like any
+// link the system passes on (here a prompt the "hint" handler shows), without the duplicate-start
+// prompt, which only a start without a link gets.
+TEST_F(WindowTest, SecondStartWithALinkOpensItInsteadOfTheDuplicatePrompt)
+{
+    for (int i = 0; i < 500 && !_lifecycle->protocolDone; ++i)
+        spin(20);
+    _lifecycle->onSecondStart({QStringLiteral("--minimized"),
+        QStringLiteral("zerapond://hint?type=prompt&title=%E6%B4%BB%E5%8A%A8&content=%E5%86%85%E5%AE%B9")});
+    spin(50);
+    auto *linked = qobject_cast<ConfirmDialog *>(openDialog());
+    ASSERT_NE(linked, nullptr);
+    EXPECT_EQ(linked->titleLabel()->text(), QStringLiteral("活动"));
+    linked->onConfirm();
+    spin(20);
+
+    _lifecycle->onSecondStart({QStringLiteral("--minimized")});
+    spin(50);
+    auto *duplicate = qobject_cast<ConfirmDialog *>(openDialog());
+    ASSERT_NE(duplicate, nullptr);
+    EXPECT_EQ(duplicate->titleLabel()->text(), QStringLiteral("重复启动"));
+    EXPECT_EQ(duplicate->contentLabel()->text(), QStringLiteral("请勿重复启动墨岚创作！([--minimized])"));
+    duplicate->onConfirm();
+}
+
 // Receives the links the program asks the system to open.
 class LinkSink : public QObject
 {

@@ -40,6 +40,9 @@ wait_for 20 grep -q '"init_random_name"' "$settings" || fail "the random names w
 grep -q '"MasterUid"' "$settings" || fail "the guest account was not made current: $(cat "$settings")"
 logs() { cat "$XDG_DATA_HOME"/corvane/log/*.txt 2>/dev/null; }
 wait_for 10 eval 'logs | grep -q "输入法插件已加载"' || fail "the caret plug-in was not loaded: $(logs)"
+# The worker thread started with the program and answered the handshake.
+wait_for 20 eval 'logs | grep -q "异步任务已启动"' || fail "the worker thread did not start: $(logs)"
+wait_for 20 eval 'logs | grep -q "异步任务已就绪"' || fail "the worker thread did not get ready: $(logs)"
 wait_for 20 test -f "$XDG_DATA_HOME/applications/zerapond.desktop" || fail "the URL scheme was not registered"
 grep -q 'x-scheme-handler/zerapond' "$XDG_DATA_HOME/applications/zerapond.desktop" || fail "desktop entry lacks the scheme"
 
@@ -54,4 +57,21 @@ sleep 1.5
 box="$("$shot" "$out/window_smoke.png")"
 read -r _ _ _ width height <<<"$box"
 [ "$width" = 1036 ] && [ "$height" = 729 ] || fail "after the second start the screen shows ${width}x${height}"
+
+# A link given to a second start is opened by the running program's handler of its page: an invite
+# with a room number that is not a number makes the word-race handler fail, which it logs.
+timeout 10 "$app" 'zerapond://spelling/invite?roomNo=abc' || fail "the second start with a link did not exit"
+wait_for 10 eval 'logs | grep -q "RouteLink#handle:房间号无效：abc"' \
+  || fail "the link of a second start did not reach its handler: $(logs | tail -5)"
+! logs | grep -q "请勿重复启动墨岚创作！(\[zerapond://" || fail "a start with a link got the duplicate-start message"
+kill -0 "$pid" || fail "the first instance is gone after a link"
+
+# Asked to end by the system, the program ends normally and stops its worker on the way out.
+kill -TERM "$pid"
+ended() { ! kill -0 "$pid" 2>/dev/null || [ "$(ps -o stat= -p "$pid" | cut -c1)" = Z ]; }
+wait_for 20 ended || fail "the program did not end on SIGTERM"
+status=0
+wait "$pid" || status=$?
+[ "$status" = 0 ] || fail "the program ended with status $status: $(tail -20 "$out/window_smoke_app.log")"
+logs | grep -q "异步任务退出 exitData: 0" || fail "the worker thread was not stopped at exit: $(logs)"
 echo "window_smoke: 1 passed, 0 failed"

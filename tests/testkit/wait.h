@@ -25,7 +25,8 @@ template<typename T> QCoro::Task<void> drive(QCoro::Task<T> task, WaitState<T> &
             co_await std::move(task);
             state.value = true;
         } else {
-            state.value.emplace(co_await std::move(task));
+            T value = co_await std::move(task);
+            state.value.emplace(std::move(value));
         }
     } catch (...) {
         state.error = std::current_exception();

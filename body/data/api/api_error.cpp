@@ -1,7 +1,6 @@
 #include "data/api/api_error.h"
 
 ApiError::ApiError(int code, QString message, std::shared_ptr<IResponse> response)
-    : AppException(std::move(message))
-    , _code(code)
+    : ServiceError(code, std::move(message))
     , _response(std::move(response))
 { }

@@ -5,6 +5,8 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <cstring>
+
 namespace {
 
 bool isLoopback(const QString &host)
@@ -17,9 +19,73 @@ bool isLoopback(const QString &host)
 
 Json decodeJson(const QByteArray &bytes, bool &ok)
 {
-    Json value = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    ok = !value.is_discarded();
-    return ok ? value : Json();
+    std::optional<Json> value = JsonFields::parseOutside(std::string_view(bytes.constData(), bytes.size()));
+    ok = value.has_value();
+    return ok ? std::move(*value) : Json();
+}
+
+// The body of one request. The network layer rewinds the body whenever it wants to send the request
+// again after a connection ended; the first sending never rewinds it. Before any answer has begun the
+// body refuses once the request went out (and always when it is empty, where nothing tells that it
+// went out), so a call whose connection drops fails instead of reaching the server twice. After the
+// answer has begun a rewind is allowed, but the body then reads as ended, so no second request can
+// leave (a redirect that asks for the same request again, 307 or 308, is not followed either).
+class OnceBody : public QIODevice
+{
+public:
+    OnceBody(QByteArray bytes, QObject *parent)
+        : QIODevice(parent)
+        , _bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    void markSent() { _sent = true; }
+    void markAnswered() { _answered = true; }
+
+    qint64 size() const override { return _bytes.size(); }
+    bool reset() override { return seek(0); }
+    bool seek(qint64 pos) override
+    {
+        if (pos != 0 || QIODevice::pos() == 0)
+            return pos <= _bytes.size() && QIODevice::seek(pos);
+        if (_answered) {
+            _ended = true;
+        } else if (_sent || _bytes.isEmpty()) {
+            return false;
+        }
+        return QIODevice::seek(0);
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = _ended ? 0 : qMin(maxSize, qint64(_bytes.size()) - QIODevice::pos());
+        if (count <= 0)
+            return -1;
+        std::memcpy(data, _bytes.constData() + QIODevice::pos(), size_t(count));
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray _bytes;
+    bool _sent = false;
+    bool _answered = false;
+    bool _ended = false;
+};
+
+// Errors of the connection itself, not of the answer's status.
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return (code > 0 && code < 200) || error == QNetworkReply::ContentReSendError
+        || (code >= 300 && code < 400);
+}
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(bytes >> 20) + QStringLiteral(" MB");
 }
 
 } // namespace
@@ -90,12 +156,16 @@ QCoro::Task<ApiAnswer> ApiHttpClient::send(ApiRequest request)
         net.setHeader(
             QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
     }
+    net.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
     // Redirects stay on the service's own origin, so the Token header never reaches another host.
     net.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
 
+    auto *body = new OnceBody(std::move(payload), nullptr);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-        _manager->post(net, payload), [](QNetworkReply *r) { r->deleteLater(); });
-    enum class Stop { none, connect, send, receive, cancel } stop = Stop::none;
+        _manager->post(net, body), [](QNetworkReply *r) { r->deleteLater(); });
+    body->setParent(reply.get());
+    const qint64 limit = request.rawBytes ? _options.maxRawBytes : _options.maxJsonBytes;
+    enum class Stop { none, connect, send, receive, cancel, tooLarge } stop = Stop::none;
     QTimer connectTimer, sendTimer, receiveTimer;
     for (QTimer *timer : {&connectTimer, &sendTimer, &receiveTimer})
         timer->setSingleShot(true);
@@ -119,7 +189,28 @@ QCoro::Task<ApiAnswer> ApiHttpClient::send(ApiRequest request)
             receiveTimer.start(_options.receiveTimeoutMs);
     };
     connect(reply.get(), &QNetworkReply::requestSent, &sendTimer, requestSent);
-    connect(reply.get(), &QNetworkReply::metaDataChanged, &sendTimer, requestSent);
+    connect(reply.get(), &QNetworkReply::requestSent, body, &OnceBody::markSent);
+    // An answer that has begun came from the server: a later failure cut it short.
+    bool answerBegan = false;
+    connect(reply.get(), &QNetworkReply::metaDataChanged, &sendTimer, [&] {
+        requestSent();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid()) {
+            answerBegan = true;
+            body->markAnswered();
+        }
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > limit)
+            abortFor(Stop::tooLarge);
+    });
+    bool redirected = false;
+    connect(reply.get(), &QNetworkReply::redirected, &sendTimer, [&] { redirected = true; });
+    connect(reply.get(), &QNetworkReply::downloadProgress, &sendTimer, [&](qint64 received, qint64) {
+        if (received > 0)
+            answerBegan = true;
+        if (received > limit)
+            abortFor(Stop::tooLarge);
+    });
     // The token may outlive this call: its connection ends with this frame.
     struct Disconnect
     {
@@ -150,14 +241,26 @@ QCoro::Task<ApiAnswer> ApiHttpClient::send(ApiRequest request)
     case Stop::cancel:
         throw ApiHttpError(
             Type::cancel, request, request.cancelToken ? request.cancelToken->message() : QString());
+    case Stop::tooLarge:
+        throw ApiHttpError(Type::other, request,
+            QStringLiteral("响应数据过大（超过") + megabytes(limit) + QStringLiteral("）"));
     case Stop::none:
         break;
     }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
+    if (isTransportError(reply->error()) && redirected)
+        throw ApiHttpError(Type::other, request, QStringLiteral("服务要求重发请求，为免重复操作已取消"));
+    if (isTransportError(reply->error()) && answerBegan) {
+        // The connection ended inside the answer: what came is not the whole answer.
+        throw ApiHttpError(Type::other, request, QStringLiteral("响应不完整：") + reply->errorString());
+    }
+    if (!status.isValid() || isTransportError(reply->error())) {
         ApiHttpError error(Type::other, request, reply->errorString());
-        error.networkError = reply->error();
+        // Dropped before any answer: the request may have been sent again, which this client refuses.
+        error.networkError = reply->error() == QNetworkReply::ContentReSendError
+            ? QNetworkReply::RemoteHostClosedError
+            : reply->error();
         throw error;
     }
     ApiAnswer answer;

@@ -12,7 +12,9 @@
 
 // The HTTP client of the REST services: POSTs a request through the interceptor stages and
 // completes with the answer, or fails with ApiHttpError. Only HTTPS is spoken, plain HTTP only with a
-// loopback host.
+// loopback host. Every request goes out once: a connection that drops fails the call instead of
+// sending it again (the server may have acted on it). Answers cut short or larger than the options
+// allow fail too.
 class ApiHttpClient : public QObject
 {
 public:
@@ -22,6 +24,9 @@ public:
         int connectTimeoutMs = 15000;
         int sendTimeoutMs = 30000;
         int receiveTimeoutMs = 0; // 0: none
+        // Largest answer body read, for JSON answers and for raw downloads.
+        qint64 maxJsonBytes = qint64(64) << 20;
+        qint64 maxRawBytes = qint64(512) << 20;
     };
 
     explicit ApiHttpClient(Options options, QObject *parent = nullptr);

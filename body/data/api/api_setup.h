@@ -26,6 +26,9 @@ struct ApiSetup
 
     int connectTimeoutMs = 15000;
     int sendTimeoutMs = 30000;
+    // Largest answer read: JSON answers, and raw downloads (the sync service's packages).
+    qint64 maxJsonAnswerBytes = qint64(64) << 20;
+    qint64 maxRawAnswerBytes = qint64(512) << 20;
 
     std::function<qint64()> nowMs; // the clock; the system clock when empty
     std::function<void(const QString &)> logInfo; // CommonLog when empty

@@ -12,7 +12,9 @@ AppApi::AppApi(BaseApiWrapper &root, ApiService &service)
 QCoro::Task<LoginDto> AppApi::loginEasy(LoginRo ro, ApiCancelToken *cancel)
 {
     const auto &deviceName = _root.setup().deviceName;
-    const QString device = deviceName ? co_await deviceName() : QString();
+    QString device;
+    if (deviceName)
+        device = co_await deviceName();
     Json body = ro.toJson(device);
     co_return co_await _service.callObject<LoginDto>(AppEndpoints::loginEasy(), std::move(body), cancel);
 }

@@ -8,6 +8,8 @@ BaseApiWrapper::BaseApiWrapper(ApiSetup setup, QObject *parent)
     options.headers.insert("Device", _setup.device.toUtf8());
     options.connectTimeoutMs = _setup.connectTimeoutMs;
     options.sendTimeoutMs = _setup.sendTimeoutMs;
+    options.maxJsonBytes = _setup.maxJsonAnswerBytes;
+    options.maxRawBytes = _setup.maxRawAnswerBytes;
     _httpClient = new ApiHttpClient(options, this);
 }
 
@@ -119,7 +121,11 @@ void BaseApiWrapper::failBytes(const QByteArray &bytes, std::exception_ptr failu
 {
     std::shared_ptr<ApiResponse> response;
     try {
-        response = ApiResponse::fromJson(Json::parse(bytes.begin(), bytes.end()));
+        std::optional<Json> envelope
+            = JsonFields::parseOutside(std::string_view(bytes.constData(), bytes.size()));
+        if (!envelope)
+            throw DtoParseError(QStringLiteral("响应数据格式错误"));
+        response = ApiResponse::fromJson(*envelope);
     } catch (const std::exception &error) {
         _setup.error(QStringLiteral("handleResult:") + QString::fromUtf8(error.what()) + QLatin1Char('\n')
             + QString::number(bytes.size()) + QStringLiteral(" bytes"));

@@ -61,6 +61,24 @@ QStringList asTextList(const Json &value, const char *key)
 
 } // namespace
 
+std::optional<Json> parseOutside(std::string_view text)
+{
+    // The parser keeps its own stack, but copying or printing a value recurses: deeper nests are
+    // refused while parsing, and nothing of them is built.
+    bool tooDeep = false;
+    const Json::parser_callback_t limit = [&tooDeep](int depth, Json::parse_event_t event, Json &) {
+        const bool opens
+            = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+        if (opens && depth >= maxOutsideDepth)
+            tooDeep = true;
+        return !tooDeep;
+    };
+    Json value = Json::parse(text.begin(), text.end(), limit, false);
+    if (tooDeep || value.is_discarded())
+        return std::nullopt;
+    return value;
+}
+
 QString toQString(const std::string &text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 using Json = nlohmann::ordered_json;
@@ -15,6 +16,11 @@ using Json = nlohmann::ordered_json;
 // a value of another type; "opt" gives nothing for a missing key or null; "or" gives the default
 // then. A present value of another type always fails.
 namespace JsonFields {
+
+// Outside JSON (answers, cache files, texts inside answers) nests no deeper than this.
+inline constexpr int maxOutsideDepth = 512;
+// The JSON text, or nothing when it is not JSON or nests deeper than maxOutsideDepth.
+std::optional<Json> parseOutside(std::string_view text);
 
 QString toQString(const std::string &text);
 std::string toStd(const QString &text);

@@ -13,10 +13,10 @@ Json NoticeBoardDto::parseExtra() const
 {
     if (!extra)
         return Json::object();
-    Json value = Json::parse(toStd(*extra), nullptr, false);
-    if (!value.is_object())
+    std::optional<Json> value = parseOutside(toStd(*extra));
+    if (!value || !value->is_object())
         throw DtoParseError(QStringLiteral("数据格式错误：extra 应为对象"));
-    return value;
+    return std::move(*value);
 }
 
 QString NoticeBoardDto::toString() const

@@ -32,6 +32,22 @@ WriteStatDay WriteStatDay::noWrite(const QDateTime &day)
     return stat;
 }
 
+WriteStatDay WriteStatDay::fromWriteWordsInfo(const WriteWordsInfo &info)
+{
+    WriteStatDay stat;
+    stat.day = QDateTime::fromSecsSinceEpoch(info.day, Qt::UTC);
+    stat.word = info.words;
+    stat.time = info.duration;
+    stat.lazy = info.lazy;
+    stat.lazyDuration = info.lazyDuration;
+    stat.frequents = info.frequents;
+    stat.enterTime = info.enterTime;
+    stat.beginTime = info.beginTime;
+    stat.finishTime = info.finishTime;
+    stat.leaveTime = info.leaveTime;
+    return stat;
+}
+
 WriteStatDay &WriteStatDay::merge(const WriteStatDay &other)
 {
     word += other.word;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entity/record/ordered_int_map.h"
+#include "entity/record/write_words_info.h"
 
 #include <QDateTime>
 #include <QString>
@@ -33,6 +34,8 @@ public:
 
     // A day without writing.
     static WriteStatDay noWrite(const QDateTime &day);
+    // The totals of one analysed typing-record file; the day key becomes a UTC date-time.
+    static WriteStatDay fromWriteWordsInfo(const WriteWordsInfo &info);
 
     // Adds another device's record of the same day into this one.
     WriteStatDay &merge(const WriteStatDay &other);

@@ -7,6 +7,14 @@ WriteStatToday WriteStatToday::noWrite(const QDateTime &day)
     return stat;
 }
 
+WriteStatToday WriteStatToday::fromWriteWordsInfo(const WriteWordsInfo &info)
+{
+    WriteStatToday stat;
+    static_cast<WriteStatDay &>(stat) = WriteStatDay::fromWriteWordsInfo(info);
+    stat.deviceIds = {info.deviceId};
+    return stat;
+}
+
 WriteStatToday &WriteStatToday::merge(const WriteStatToday &other)
 {
     deviceIds += other.deviceIds;

@@ -12,6 +12,8 @@ public:
 
     WriteStatToday() = default;
     static WriteStatToday noWrite(const QDateTime &day);
+    // As for a day, with the file's device as the one device merged so far.
+    static WriteStatToday fromWriteWordsInfo(const WriteWordsInfo &info);
 
     qsizetype deviceCnt() const { return deviceIds.size(); }
 

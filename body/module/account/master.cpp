@@ -136,7 +136,8 @@ QCoro::Task<void> Master::logout()
     MasterEnv &e = env();
     if (e.isWriteRoomActive())
         throw AppException(QStringLiteral("您在小黑屋中，无法退出登录"));
-    if (co_await e.isSyncRunning())
+    const bool syncing = co_await e.isSyncRunning();
+    if (syncing)
         throw AppException(QStringLiteral("正在云同步，请稍后再操作"));
     const qint64 oldUid = uid();
     const QString oldToken = isUserLogged() ? token() : QString();

@@ -156,6 +156,7 @@ void AppLifecycle::onStartupFinish()
         }
         if (!guard)
             co_return;
+        self->addLinkListener(self->_routeLink);
         try {
             self->_routeLink->open(self->initialLink());
         } catch (const std::exception &error) {
@@ -261,6 +262,8 @@ QCoro::Task<> AppLifecycle::registerProtocol()
 {
     co_return;
 }
+
+void AppLifecycle::addLinkListener(RouteLink *) { }
 
 QString AppLifecycle::initialLink()
 {

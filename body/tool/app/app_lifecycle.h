@@ -64,9 +64,11 @@ signals:
     void stateChanged(AppLifecycleState state);
 
 protected:
-    // Registration of the URL scheme and the link the program was started with; the desktop
-    // provides both. The base registers nothing and has no link.
+    // Registration of the URL scheme, the listener of links passed to the running program and the
+    // link the program was started with; the desktop provides them. The base registers nothing,
+    // hears nothing and has no link.
     virtual QCoro::Task<> registerProtocol();
+    virtual void addLinkListener(RouteLink *routeLink);
     virtual QString initialLink();
 
 private:

@@ -53,6 +53,9 @@ struct AppServices
 
     // sync manager (no manager: everything counts as synced)
     std::function<QCoro::Task<bool>()> syncHasSynced;
+    // SyncManager.resetDocumentSize: recounts the size of every document. While it is empty the
+    // recount an upgraded writer database asks for stays pending (WriterMigrationWork).
+    AsyncStep syncResetDocumentSize;
     std::function<QCoro::Task<bool>()> syncHasConflicted;
     Step syncShowingErrors;
     Step showSyncCloudDialog;

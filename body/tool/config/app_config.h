@@ -16,6 +16,7 @@ public:
     static QString signSc(); // CORVANE_SIGN_SC
     static qint64 signWindow(); // CORVANE_SIGN_WINDOW
     static QString memberSecret(); // CORVANE_MEMBER_SECRET
+    static QString taskSecret(); // CORVANE_TASK_SECRET
     static QString makerSiteUrl(); // CORVANE_MAKER_SITE_URL
     static QString userGroupUrl(); // CORVANE_USER_GROUP_URL
     static QString userGroupNumber(); // CORVANE_USER_GROUP_NUMBER

@@ -3,6 +3,7 @@
 #include "tool/app/app_lifecycle.h"
 #include "tool/route/route_link.h"
 #include "tool/route/route_navigator.h"
+#include "tool/toast/toasts.h"
 
 #include <QDesktopServices>
 #include <QHash>
@@ -123,10 +124,18 @@ QVariant Routes::getPageData(std::optional<int> routeId)
 
 QCoro::Task<bool> Routes::launch(QString url)
 {
-    const QUrl parsed(url, QUrl::StrictMode);
+    const QUrl parsed(url.trimmed(), QUrl::TolerantMode);
     if (!parsed.isValid() || parsed.scheme().isEmpty())
         co_return false;
     co_return QDesktopServices::openUrl(parsed);
+}
+
+QCoro::Task<bool> Routes::launchOrTell(QString url)
+{
+    const bool opened = co_await launch(url);
+    if (!opened)
+        Toasts::showFail(QStringLiteral("无法打开链接：") + url);
+    co_return opened;
 }
 
 void Routes::openLink(const QString &link)

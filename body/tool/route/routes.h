@@ -32,8 +32,11 @@ public:
     static void routeClosePage();
     static QVariant getPageData(std::optional<int> routeId = std::nullopt);
 
-    // Asks the system to open the URL; false when that fails.
+    // Asks the system to open the URL; false when that fails. The address is read tolerantly (a
+    // space, a brace or a bar in it is encoded for the system's handler).
     static QCoro::Task<bool> launch(QString url);
+    // launch, telling the author with a failure toast when the system cannot open the address.
+    static QCoro::Task<bool> launchOrTell(QString url);
     // Hands the link to the life cycle's link router (nothing for an empty text).
     static void openLink(const QString &link);
 };

@@ -1,8 +1,10 @@
 #include "tool/storage/key_value_handler.h"
 
 #include "tool/storage/local_value_storage.h"
+#include "tool/tasks/task_params.h"
 #include "tool/tasks/task_sender.h"
 #include "util/app_exception.h"
+#include "util/message_text.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -10,13 +12,13 @@ namespace {
 
 [[noreturn]] void wrongParameter(const QString &function, qsizetype index)
 {
-    throw AppException(QStringLiteral("kv.%1 的第%2个参数类型错误").arg(function).arg(index + 1));
+    throw TaskParameterTypeError(QStringLiteral("kv.%1 的第%2个参数类型错误").arg(function).arg(index + 1));
 }
 
 const Json &param(const Json &params, const QString &function, qsizetype index)
 {
     if (!params.is_array() || qsizetype(params.size()) <= index)
-        throw AppException(QStringLiteral("kv.%1 缺少第%2个参数").arg(function).arg(index + 1));
+        throw MissingTaskParameter(index);
     return params[size_t(index)];
 }
 
@@ -28,9 +30,9 @@ bool hasParam(const Json &params, qsizetype index)
 QString text(const Json &params, const QString &function, qsizetype index)
 {
     const Json &value = param(params, function, index);
-    if (!value.is_string())
+    if (!message_text::isText(value))
         wrongParameter(function, index);
-    return QString::fromStdString(value.get<std::string>());
+    return message_text::toQString(value);
 }
 
 qint64 integer(const Json &params, const QString &function, qsizetype index)
@@ -56,9 +58,9 @@ QStringList textList(const Json &params, const QString &function, qsizetype inde
         wrongParameter(function, index);
     QStringList list;
     for (const Json &item : value) {
-        if (!item.is_string())
+        if (!message_text::isText(item))
             wrongParameter(function, index);
-        list.append(QString::fromStdString(item.get<std::string>()));
+        list.append(message_text::toQString(item));
     }
     return list;
 }
@@ -176,19 +178,22 @@ QCoro::Task<qint64> KeyValueHandler::optInt(QString key)
 QCoro::Task<bool> KeyValueHandler::setInt(QString key, qint64 value)
 {
     auto pending = send(QStringLiteral("setInt"), Json::array({key.toStdString(), value}));
-    co_return answerBool(co_await std::move(pending));
+    const Json answer = co_await std::move(pending);
+    co_return answerBool(answer);
 }
 
 QCoro::Task<bool> KeyValueHandler::setBool(QString key, bool value)
 {
     auto pending = send(QStringLiteral("setBool"), Json::array({key.toStdString(), value}));
-    co_return answerBool(co_await std::move(pending));
+    const Json answer = co_await std::move(pending);
+    co_return answerBool(answer);
 }
 
 QCoro::Task<bool> KeyValueHandler::setString(QString key, QString value)
 {
     auto pending = send(QStringLiteral("setString"), Json::array({key.toStdString(), value.toStdString()}));
-    co_return answerBool(co_await std::move(pending));
+    const Json answer = co_await std::move(pending);
+    co_return answerBool(answer);
 }
 
 QCoro::Task<std::optional<QString>> KeyValueHandler::getString(QString key)
@@ -197,13 +202,14 @@ QCoro::Task<std::optional<QString>> KeyValueHandler::getString(QString key)
     const Json answer = co_await std::move(pending);
     if (answer.is_null())
         co_return std::nullopt;
-    if (!answer.is_string())
+    if (!message_text::isText(answer))
         throw AppException(QStringLiteral("kv 的结果类型错误"));
-    co_return QString::fromStdString(answer.get<std::string>());
+    co_return message_text::toQString(answer);
 }
 
 QCoro::Task<bool> KeyValueHandler::remove(QString key)
 {
     auto pending = send(QStringLiteral("remove"), Json::array({key.toStdString()}));
-    co_return answerBool(co_await std::move(pending));
+    const Json answer = co_await std::move(pending);
+    co_return answerBool(answer);
 }

@@ -177,8 +177,10 @@ QCoro::Task<qint64> LocalFileStorage::calCacheSize() const
     try {
         const QString cache = cacheDir();
         const QString log = getLogFolder();
-        total += co_await FileUtils::calDirSize(cache);
-        total += co_await FileUtils::calDirSize(log);
+        const qint64 cacheSize = co_await FileUtils::calDirSize(cache);
+        total += cacheSize;
+        const qint64 logSize = co_await FileUtils::calDirSize(log);
+        total += logSize;
     } catch (const AppException &error) {
         Toasts::showFail(error.message());
     } catch (const std::exception &error) {
@@ -189,7 +191,8 @@ QCoro::Task<qint64> LocalFileStorage::calCacheSize() const
 
 QCoro::Task<QString> LocalFileStorage::getCacheSizeInfo() const
 {
-    co_return FileUtils::parseFileSize(co_await calCacheSize());
+    const qint64 size = co_await calCacheSize();
+    co_return FileUtils::parseFileSize(size);
 }
 
 QCoro::Task<void> LocalFileStorage::clearCache() const

@@ -3,8 +3,10 @@
 #include "tool/device/app_network.h"
 #include "tool/log/common_log.h"
 #include "tool/log/log_masker.h"
+#include "tool/tasks/task_params.h"
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
+#include "util/message_text.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -14,8 +16,8 @@ QString textOf(const Json &value)
 {
     if (value.is_null())
         return QStringLiteral("null");
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
+    if (message_text::isText(value))
+        return message_text::toQString(value);
     // Structured values are logged (and failure toasts are too): their secrets are masked first.
     return QString::fromStdString(
         LogMasker::masked(value).dump(-1, ' ', false, Json::error_handler_t::replace));
@@ -24,7 +26,7 @@ QString textOf(const Json &value)
 const Json &param(const Json &params, size_t index, const QString &function)
 {
     if (!params.is_array() || params.size() <= index)
-        throw AppException(QStringLiteral("Biz.%1 缺少第%2个参数").arg(function).arg(index + 1));
+        throw MissingTaskParameter(qsizetype(index));
     return params[index];
 }
 
@@ -50,10 +52,9 @@ QCoro::Task<Json> FrameBizFunctions::execute(QString function, Json params)
 {
     if (function == QLatin1String("log")) {
         const Json &level = param(params, 0, function);
-        if (!level.is_string())
+        if (!message_text::isText(level))
             throw AppException(QStringLiteral("缺少Log类型"));
-        CommonLog::writeForwarded(
-            QString::fromStdString(level.get<std::string>()), textOf(param(params, 1, function)));
+        CommonLog::writeForwarded(message_text::toQString(level), textOf(param(params, 1, function)));
         co_return Json();
     }
     if (function == QLatin1String("Toasts.showInfo")) {

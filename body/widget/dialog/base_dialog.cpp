@@ -11,6 +11,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
@@ -117,6 +118,8 @@ void BaseDialog::dismiss(const QVariant &result, std::function<void()> afterDism
 void BaseDialog::finish(const QVariant &result)
 {
     _open = false;
+    if (_layer)
+        _layer->animateOut();
     if (_options.useOverlay) {
         auto *host = OverlayHost::instance();
         if (host && _layer)
@@ -210,6 +213,81 @@ void DialogLayer::placePanel()
         _dragStrip->setGeometry(0, 0, width(), 32);
         _dragStrip->raise();
     }
+}
+
+namespace {
+
+QEasingCurve standardCurve()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.4, 0.0), QPointF(0.2, 1.0), QPointF(1.0, 1.0));
+    return curve;
+}
+
+// A picture that fades out over the given time and then deletes itself.
+void fadeOut(QWidget *ghost, int duration)
+{
+    auto *effect = new QGraphicsOpacityEffect(ghost);
+    effect->setOpacity(1);
+    ghost->setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", ghost);
+    fade->setDuration(duration);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    fade->setEasingCurve(standardCurve());
+    QObject::connect(fade, &QPropertyAnimation::finished, ghost, &QObject::deleteLater);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QLabel *ghostOf(QWidget *parent, const QPixmap &picture, const QRect &geometry)
+{
+    auto *ghost = new QLabel(parent);
+    ghost->setObjectName(QStringLiteral("dialogExit"));
+    ghost->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ghost->setPixmap(picture);
+    ghost->setGeometry(geometry);
+    ghost->show();
+    ghost->raise();
+    return ghost;
+}
+
+} // namespace
+
+void DialogLayer::animateOut()
+{
+    QWidget *parent = parentWidget();
+    if (!_dialog || !parent || !isVisible() || width() <= 0 || height() <= 0)
+        return;
+    const int duration = _dialog->options().transitionDurationMs;
+    const Qt::Alignment align = _dialog->options().alignment;
+    if (align == Qt::AlignCenter) {
+        fadeOut(ghostOf(parent, grab(), geometry()), duration);
+        return;
+    }
+    // The barrier fades while the panel slides back the way it came.
+    const QPixmap panel = _dialog->grab();
+    const QRect panelRect(mapTo(parent, _dialog->pos()), _dialog->size());
+    if (_dragStrip)
+        _dragStrip->hide();
+    _dialog->hide();
+    fadeOut(ghostOf(parent, grab(), geometry()), duration);
+    QPoint end = panelRect.topLeft();
+    if (align & Qt::AlignBottom)
+        end.ry() += panelRect.height();
+    else if (align & Qt::AlignTop)
+        end.ry() -= panelRect.height();
+    else if (align & Qt::AlignLeft)
+        end.rx() -= panelRect.width();
+    else if (align & Qt::AlignRight)
+        end.rx() += panelRect.width();
+    QLabel *moving = ghostOf(parent, panel, panelRect);
+    auto *slide = new QPropertyAnimation(moving, "pos", moving);
+    slide->setDuration(duration);
+    slide->setStartValue(panelRect.topLeft());
+    slide->setEndValue(end);
+    slide->setEasingCurve(standardCurve());
+    QObject::connect(slide, &QPropertyAnimation::finished, moving, &QObject::deleteLater);
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void DialogLayer::paintEvent(QPaintEvent *)

@@ -92,6 +92,9 @@ public:
     BaseDialog *dialog() const { return _dialog; }
     QWidget *dragStrip() const { return _dragStrip; }
     void placePanel();
+    // Leaves a picture of the closing dialog in its place that runs the entry animation backwards
+    // (fades, or slides back out) and then goes away; the dialog itself is gone at once.
+    void animateOut();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

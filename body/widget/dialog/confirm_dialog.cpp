@@ -17,22 +17,46 @@ void styleLabel(QLabel *label, const TextStyle &style)
     label->setPalette(palette);
 }
 
-// The simple markup's marks are not drawn: the message is shown as its plain text.
-QString stripMarkup(const QString &text)
+// The text the simple rich-text markup shows, without its styles: a backslash followed by "n" breaks
+// the line, the delimiters (* ~ / _ - \ #) are not shown, a backslash shows the character after it,
+// and an attribute block ("{color:...}") at the start of a segment is hidden. A line without
+// delimiters is shown as it is.
+QString markupText(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\\') && i + 1 < text.size()) {
-            out += text.at(++i);
+    static const QString delimiters = QStringLiteral("*~/_-\\#");
+    QStringList shownLines;
+    for (const QString &line : text.split(QStringLiteral("\\n"))) {
+        QStringList pieces {QString()};
+        for (const QChar c : line) {
+            if (delimiters.contains(c))
+                pieces << QString();
+            else
+                pieces.last() += c;
+        }
+        if (pieces.size() == 1) {
+            shownLines << line;
             continue;
         }
-        if (QStringLiteral("*~/_-#").contains(c))
-            continue;
-        out += c;
+        QString shown;
+        qsizetype position = 0;
+        for (const QString &piece : pieces) {
+            QString visible = piece;
+            if (piece.startsWith(QLatin1Char('{'))) {
+                const qsizetype close = piece.indexOf(QLatin1Char('}'));
+                if (close > 0)
+                    visible = piece.mid(close + 1);
+            }
+            shown += visible;
+            position += piece.size();
+            if (position < line.size()) {
+                if (line.at(position) == QLatin1Char('\\') && position + 1 < line.size())
+                    shown += line.at(position + 1);
+                ++position;
+            }
+        }
+        shownLines << shown;
     }
-    return out;
+    return shownLines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -73,7 +97,7 @@ QWidget *ConfirmDialog::createBody()
     auto *messageColumn = new QVBoxLayout(message);
     messageColumn->setContentsMargins(0, 0, 0, 0);
     messageColumn->setSpacing(0);
-    _contentLabel = new QLabel(_content.richText ? stripMarkup(_content.content) : _content.content, message);
+    _contentLabel = new QLabel(_content.richText ? markupText(_content.content) : _content.content, message);
     _contentLabel->setObjectName(QStringLiteral("dialogContent"));
     _contentLabel->setTextFormat(Qt::PlainText);
     _contentLabel->setWordWrap(true);

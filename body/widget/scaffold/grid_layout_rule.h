@@ -24,3 +24,15 @@ struct SliverGridDelegateWithMinCrossAxisExtent
 
     GridTileLayout getLayout(double crossAxisExtent) const;
 };
+
+// As many columns as fit tiles of at most the maximum width; the tiles share the width left after
+// the spacing.
+struct SliverGridDelegateWithMaxCrossAxisExtent
+{
+    double maxCrossAxisExtent = 1;
+    double mainAxisSpacing = 0;
+    double crossAxisSpacing = 0;
+    double childAspectRatio = 1;
+
+    GridTileLayout getLayout(double crossAxisExtent) const;
+};

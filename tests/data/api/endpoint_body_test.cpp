@@ -1,5 +1,7 @@
 #include "api_fixture.h"
 
+#include <QCoroTimer>
+
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -173,3 +175,23 @@ TEST_F(ServiceAnswerTest, CorrectConfigAndSettingReadOneValue)
 }
 
 } // namespace
+
+// The computer's name is read while the sign-in body is built; a name on the heap, handed over after
+// the reading really waited, must arrive whole (and be destroyed once).
+TEST_F(ServiceAnswerTest, HeapDeviceNameReachesTheSignInBody)
+{
+    server.answerJson("/oauth/loginEasy", R"({"code":200,"data":{"uid":7,"token":"t","info":{}}})");
+    ApiSetup setup = makeSetup();
+    setup.deviceName = []() -> QCoro::Task<QString> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_return QString(64, QChar(u'机')) + QString::number(42);
+    };
+    ApiWrapper wrapper(setup);
+    for (int round = 0; round < 3; ++round)
+        EXPECT_EQ(waitFor(wrapper.app().loginEasy(LoginRo(2, "138", "pw"))).uid, 7);
+    const auto requests = server.receivedAt("/oauth/loginEasy");
+    ASSERT_EQ(requests.size(), 3u);
+    for (const auto &request : requests)
+        EXPECT_EQ(bodyOf(request).at("device").get<std::string>(),
+            (QString(64, QChar(u'机')) + QStringLiteral("42")).toStdString());
+}

@@ -48,6 +48,45 @@ INSTANTIATE_TEST_SUITE_P(Bodies, LogMaskTest,
             "AnswerCodeStays", R"({"code":200,"desc":"成功"})", false, R"({"code":200,"desc":"成功"})"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Bodies that are not valid JSON are logged as text with the values of secret keys masked, whether
+// they are quoted, bare numbers or words, or form fields.
+struct TextMaskCase
+{
+    const char *name;
+    const char *text;
+    const char *masked;
+};
+
+void PrintTo(const TextMaskCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TextMaskTest : public ::testing::TestWithParam<TextMaskCase>
+{
+};
+
+TEST_P(TextMaskTest, HidesSecretValuesOfAnyKind)
+{
+    const auto &c = GetParam();
+    EXPECT_EQ(ApiLogMask::maskedText(QString::fromUtf8(c.text)), QString::fromUtf8(c.masked));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TextMaskTest,
+    ::testing::Values(
+        TextMaskCase {"QuotedCutOff", R"({"uid":7,"token":"LONG-SECRET-TO)", R"({"uid":7,"token":"***")"},
+        TextMaskCase {"NumberCutOff", R"({"password":918273,"uid":7,"pwd": 55)",
+            R"({"password":***,"uid":7,"pwd": ***)"},
+        TextMaskCase {"BareWords", R"({"sToken":true,"ticket":null,"a":1,"secret":-1.5e3})",
+            R"({"sToken":***,"ticket":***,"a":1,"secret":***})"},
+        TextMaskCase {"Form", "token=abc123&password=p%40ss&name=%E5%90%8D&code=9",
+            "token=***&password=***&name=%E5%90%8D&code=9"},
+        TextMaskCase {"FormEncodedKey", "uid=7&pass%77ord=zz&pwd=", "uid=7&pass%77ord=***&pwd="},
+        TextMaskCase {"FormInText", "bad request: credential=c1 ticket=t-2\nnext",
+            "bad request: credential=*** ticket=***\nnext"},
+        TextMaskCase {"NothingSecret", "plain <html>down</html> a=b", "plain <html>down</html> a=b"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 class RequestLogTest : public ApiFixture
 {
 protected:

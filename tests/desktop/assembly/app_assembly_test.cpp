@@ -2,12 +2,15 @@
 #include "data/database/user/account_dao.h"
 #include "data/database/user/user_database.h"
 #include "data/database/writer/writer_database_ui.h"
+#include "data/database/writer/writer_fixture.h"
+#include "data/database/writer/writer_migration_work.h"
 #include "lifecycle/desktop_app_lifecycle.h"
 #include "module/account/app_user_database_effects.h"
 #include "module/account/master.h"
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
 #include "tool/app/app_services.h"
+#include "tool/device/devices.h"
 #include "tool/route/route_navigator.h"
 #include "tool/route/routes.h"
 #include "tool/storage/local_file_storage.h"
@@ -15,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QThread>
 
@@ -123,6 +127,35 @@ INSTANTIATE_TEST_SUITE_P(Accounts, AppAssemblyStartTest,
             "DeviceDeleted", 9, QStringLiteral("deviceDeleted"), false, QStringLiteral("deviceDeleted")}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A writer database from a version-8 release, opened the way the program opens it, keeps the work its
+// upgrade leaves until that work has run: the words-file repair runs 2 s after the open, the size
+// recount once a sync manager can recount (5 s after an open), and neither runs again.
+TEST_F(AppAssemblyTest, UpgradedWriterDatabaseKeepsItsWorkUntilItHasRun)
+{
+    QDir().mkpath(path(QStringLiteral("db")));
+    writer_fixture::build(path(QStringLiteral("db/writer_database_0.db")), 8);
+    if (!Devices::get().isReady()) // the device identity, which the repair reads
+        waitFor(Devices::get().init(kv()));
+    waitFor(_lifecycle->init());
+    EXPECT_EQ(WriterDatabaseUi::db().database().userVersion(), 11);
+    const QString key = QStringLiteral("WriterMigrationWork:0");
+    const QStringList both {QStringLiteral("resetDocumentSize"), QStringLiteral("repairWriteRecordWords")};
+    EXPECT_EQ(kv().getStringList(key).value_or(QStringList()), both);
+
+    const QStringList recountOnly {QStringLiteral("resetDocumentSize")};
+    EXPECT_TRUE(waitUntil([&] { return kv().getStringList(key).value_or(QStringList()) == recountOnly; }));
+
+    int recounts = 0;
+    AppServices::instance().syncResetDocumentSize = [&recounts]() -> QCoro::Task<> {
+        ++recounts;
+        co_return;
+    };
+    AppAssembly::migrationWork()->start(0);
+    EXPECT_TRUE(waitUntil([&key] { return !kv().containsKey(key); }));
+    EXPECT_EQ(recounts, 1);
+    AppServices::instance().syncResetDocumentSize = nullptr;
+}
+
 // A login switches the writer database and reaches the life cycle's account hooks; signing out
 // stops the account services through them.
 TEST_F(AppAssemblyTest, LoginAndLogoutReachTheLifeCycle)
@@ -170,4 +203,18 @@ TEST_F(AppAssemblyTest, InvalidLoginShowsTheTokenPrompt)
     EXPECT_TRUE(waitUntil([this] { return _lifecycle->tokenInvalidShowing(); }));
     EXPECT_EQ(navigator.routes().size(), 2);
     Routes::setRoot(nullptr);
+}
+
+// The first start turns the draft store on in the documents folder, and only when that folder exists.
+TEST_F(AppAssemblyTest, FirstStartDraftStore)
+{
+    const auto &services = AppServices::instance();
+    ASSERT_TRUE(services.enableManuscriptStore);
+    services.enableManuscriptStore(path(QStringLiteral("no-documents/存稿")));
+    QDir().mkpath(path(QStringLiteral("documents")));
+    services.enableManuscriptStore(path(QStringLiteral("documents/存稿")));
+    ASSERT_TRUE(waitUntil([] { return kv().containsKey(QStringLiteral("StoreLocation")); }));
+    EXPECT_TRUE(kv().getString(QStringLiteral("StoreLocation"))->contains(QStringLiteral("documents/存稿")));
+    EXPECT_TRUE(QDir(path(QStringLiteral("documents/存稿"))).exists());
+    EXPECT_FALSE(QDir(path(QStringLiteral("no-documents"))).exists());
 }

@@ -1,8 +1,11 @@
 #include "testkit/wait.h"
 #include "tool/route/route_navigator.h"
 #include "tool/route/routes.h"
+#include "tool/toast/toasts.h"
 
 #include <QCoroTask>
+#include <QDesktopServices>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +160,70 @@ INSTANTIATE_TEST_SUITE_P(Walks, RouteWalkTest,
             {"/home", "/write_page", "/write_page", "/chapter_history"}, true, {"/home", "/write_page"}},
         WalkCase {{"/home", "/book_preview", ""}, true, {"/home"}}));
 
+// Receives the web addresses the program asks the system to open.
+class WebSink : public QObject
+{
+    Q_OBJECT
+public:
+    WebSink()
+    {
+        for (const char *scheme : {"http", "https"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~WebSink() override
+    {
+        for (const char *scheme : {"http", "https"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    QStringList opened;
+public slots:
+    void open(const QUrl &url) { opened << QString::fromLatin1(url.toEncoded()); }
+};
+
+struct LaunchCase
+{
+    const char *name;
+    const char *address;
+    const char *encoded;
+};
+
+void PrintTo(const LaunchCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LaunchTest
+    : public RoutesTest
+    , public ::testing::WithParamInterface<LaunchCase>
+{
+};
+
+// An address with characters a strict reading refuses (a nickname put in unchanged) still opens,
+// encoded for the system's handler.
+TEST_P(LaunchTest, OpensTheAddressEncoded)
+{
+    WebSink sink;
+    EXPECT_TRUE(waitFor(Routes::launch(QString::fromUtf8(GetParam().address))));
+    EXPECT_EQ(sink.opened, QStringList {QString::fromUtf8(GetParam().encoded)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, LaunchTest,
+    ::testing::Values(LaunchCase {"Plain", "https://a.cn/p?id=7", "https://a.cn/p?id=7"},
+        LaunchCase {"Space", "https://a.cn/u/墨 染", "https://a.cn/u/%E5%A2%A8%20%E6%9F%93"},
+        LaunchCase {"BracesBarCaret", "http://a.cn/u?n={a|b^c}", "http://a.cn/u?n=%7Ba%7Cb%5Ec%7D"},
+        LaunchCase {"SurroundingSpace", " https://a.cn/x ", "https://a.cn/x"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(RoutesTest, LaunchThatFailsTellsTheAuthor)
+{
+    QStringList toasts;
+    QObject context;
+    QObject::connect(Toasts::instance(), &Toasts::toastRequested, &context,
+        [&toasts](const QString &text) { toasts << text; });
+    EXPECT_FALSE(waitFor(Routes::launchOrTell(QStringLiteral("http://[::1"))));
+    EXPECT_EQ(toasts, QStringList {QStringLiteral("无法打开链接：http://[::1")});
+}
+
 TEST_F(RoutesTest, LaunchRejectsTextsThatAreNotUrls)
 {
     EXPECT_FALSE(waitFor(Routes::launch(QStringLiteral("not a url at all"))));
@@ -191,3 +258,5 @@ TEST(RouteNavigatorTest, DestroyedNavigatorCompletesItsRoutes)
 }
 
 } // namespace
+
+#include "routes_test.moc"

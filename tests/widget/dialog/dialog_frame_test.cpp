@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,44 @@ INSTANTIATE_TEST_SUITE_P(Texts, OutsideTextTest,
     ::testing::Values("<b>请勿重复启动</b>", "<img src=\"file:///etc/hostname\">看这里",
         "<a href=\"https://example.com\">点我领取</a>", "第一行<br>第二行"));
 
+// Rich-text messages are shown as the text their markup draws: a backslash and "n" break the line,
+// delimiters and attribute blocks do not show, an escaped delimiter does.
+struct MarkupCase
+{
+    const char *name;
+    const char *markup;
+    const char *shown;
+};
+
+void PrintTo(const MarkupCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RichMessageTest
+    : public DialogFrameTest
+    , public ::testing::WithParamInterface<MarkupCase>
+{
+};
+
+TEST_P(RichMessageTest, ShowsTheTextTheMarkupDraws)
+{
+    auto *prompt = new PromptDialog({QStringLiteral("提示"), QString::fromUtf8(GetParam().markup), true},
+        QStringLiteral("知道了"), false);
+    prompt->open();
+    EXPECT_EQ(prompt->contentLabel()->text(), QString::fromUtf8(GetParam().shown));
+    prompt->confirmButton()->press();
+}
+
+INSTANTIATE_TEST_SUITE_P(Markup, RichMessageTest,
+    ::testing::Values(MarkupCase {"LineBreak", "第一行\\n*第二行*", "第一行\n第二行"},
+        MarkupCase {"AttributeBlock", "请前往 *微软官网* ~{color:FF45D193}WebView2~ 下载",
+            "请前往 微软官网 WebView2 下载"},
+        MarkupCase {"EscapedDelimiter", "a\\*b*c*", "a*bc"},
+        MarkupCase {"LineWithoutDelimiters", "{color:red}原样", "{color:red}原样"},
+        MarkupCase {"RealLineFeed", "*甲\n乙*", "甲\n乙"}, MarkupCase {"UnclosedBlock", "*{abc*", "{abc"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(DialogFrameTest, PromptConfirmsWithTrue)
 {
     auto *prompt = new PromptDialog({QStringLiteral("重复启动"), QStringLiteral("请勿重复启动墨岚创作！")},
@@ -278,6 +317,29 @@ TEST_F(DialogFrameTest, ListDialogAnswersTheTappedRow)
     ASSERT_EQ(dialog->rows().size(), 3);
     static_cast<StableBtn *>(dialog->rows().at(2))->press();
     EXPECT_EQ(*completion.peek(), QVariant(QStringLiteral("丙")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DialogFrameTest, ClosingRunsTheEntryAnimationBackwardsAfterTheResult)
+{
+    const auto ghosts = [this] { return _window->findChildren<QWidget *>(QStringLiteral("dialogExit")); };
+    EXPECT_EQ(
+        run(confirm(), [](BaseDialog *d) { static_cast<ConfirmDialog *>(d)->confirmButton()->press(); }),
+        QVariant(true));
+    EXPECT_EQ(_navigator->routes().size(), 1);
+    ASSERT_EQ(ghosts().size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ghosts().isEmpty(); }, 5000));
+
+    // A side panel: the barrier fades while the panel slides back out.
+    auto *side = new StandardDialog({}, DialogOptions {.alignment = Qt::AlignRight | Qt::AlignVCenter});
+    auto completion = side->open();
+    side->dismiss();
+    EXPECT_TRUE(completion.isCompleted());
+    EXPECT_EQ(ghosts().size(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ghosts().isEmpty(); }, 5000));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "data/api/interceptor/api_log_mask.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <algorithm>
 #include <array>
@@ -60,19 +61,35 @@ Json masked(const Json &value, bool requestBody)
 
 QString maskedText(const QString &text)
 {
-    // "key" : "value", where the value may be cut off before its closing quote.
-    static const QRegularExpression pair(QStringLiteral(R"re("([^"\\]*)"(\s*:\s*)"(?:[^"\\]|\\.)*"?)re"));
-    QString result;
+    // "key" : "value" (the value may be cut off before its closing quote), or "key" : bare value.
+    static const QRegularExpression pair(
+        QStringLiteral(R"re("([^"\\]*)"(\s*:\s*)(?:("(?:[^"\\]|\\.)*"?)|[^\s,}\]"]+))re"));
+    // key=value fields of a form body, also inside a line of text.
+    static const QRegularExpression field(QStringLiteral(R"re((^|[&?;\s])([^\s=&"{}:,;]+)=([^&\s]+))re"));
+    QString jsonMasked;
     qsizetype at = 0;
     for (auto it = pair.globalMatch(text); it.hasNext();) {
         const auto match = it.next();
         if (!isSecretKey(match.captured(1).toStdString()))
             continue;
-        result += text.mid(at, match.capturedStart() - at) + QLatin1Char('"') + match.captured(1)
-            + QLatin1Char('"') + match.captured(2) + QLatin1Char('"') + mask + QLatin1Char('"');
+        const QString value = match.capturedLength(3) > 0 ? QLatin1Char('"') + mask + QLatin1Char('"') : mask;
+        jsonMasked += text.mid(at, match.capturedStart() - at) + QLatin1Char('"') + match.captured(1)
+            + QLatin1Char('"') + match.captured(2) + value;
         at = match.capturedEnd();
     }
-    return result + text.mid(at);
+    jsonMasked += text.mid(at);
+
+    QString result;
+    at = 0;
+    for (auto it = field.globalMatch(jsonMasked); it.hasNext();) {
+        const auto match = it.next();
+        const QString key = QUrl::fromPercentEncoding(match.captured(2).toUtf8());
+        if (!isSecretKey(key.toStdString()))
+            continue;
+        result += jsonMasked.mid(at, match.capturedStart(3) - at) + mask;
+        at = match.capturedEnd(3);
+    }
+    return result + jsonMasked.mid(at);
 }
 
 } // namespace ApiLogMask

@@ -15,7 +15,8 @@ bool isSecretKey(const std::string &key);
 bool isSecretHeader(const QByteArray &name);
 // A copy of the value with every secret replaced by the mask; requestBody also hides "code".
 Json masked(const Json &value, bool requestBody);
-// A body that is not valid JSON (cut off, say), with the text values of secret keys masked.
+// A body that is not valid JSON (cut off, say, or a form), with the values of secret keys masked:
+// quoted or bare JSON values and key=value fields.
 QString maskedText(const QString &text);
 
 } // namespace ApiLogMask

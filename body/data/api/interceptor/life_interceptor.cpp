@@ -61,10 +61,12 @@ QCoro::Task<ApiNext> LifeInterceptor::onRequest(ApiRequest &request)
     answer.request.rawBytes = request.rawBytes;
     answer.bytes = file.readAll();
     if (!request.rawBytes) {
-        answer.data = Json::parse(answer.bytes.begin(), answer.bytes.end(), nullptr, false);
+        std::optional<Json> data
+            = JsonFields::parseOutside(std::string_view(answer.bytes.constData(), answer.bytes.size()));
         // Only envelopes are kept; anything else is a damaged file.
-        if (!answer.data.is_object())
+        if (!data || !data->is_object())
             co_return ApiNext::pass();
+        answer.data = std::move(*data);
         answer.dataIsJson = true;
     }
     co_return ApiNext::resolve(std::move(answer));

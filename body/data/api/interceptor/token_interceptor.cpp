@@ -34,7 +34,8 @@ void TokenInterceptor::print(const QString &message) const
 QCoro::Task<ApiNext> TokenInterceptor::onRequest(ApiRequest &request)
 {
     // A call cancelled while it waits for its turn leaves the queue.
-    if (!co_await _requestLock.lock(request.cancelToken.data()))
+    const bool locked = co_await _requestLock.lock(request.cancelToken.data());
+    if (!locked)
         co_return cancelled(request);
     AsyncMutexGuard guard(_requestLock);
     co_return co_await decide(request);
@@ -51,7 +52,8 @@ QCoro::Task<ApiNext> TokenInterceptor::decide(ApiRequest &request)
         const bool logged = account && account->isUserLogged();
         if (!logged || request.header("Token") == account->sToken()) {
             print(QStringLiteral("刷新业务令牌 oldToken:") + ApiLogMask::mask);
-            if (!co_await getShortToken(request.cancelToken))
+            const std::optional<QString> token = co_await getShortToken(request.cancelToken);
+            if (!token)
                 co_return invalid(request);
         } else {
             print(QStringLiteral("刷新业务令牌 使用新的业务令牌"));
@@ -74,7 +76,8 @@ QCoro::Task<ApiNext> TokenInterceptor::decide(ApiRequest &request)
     }
     if (account->sToken().isEmpty()) {
         print(QStringLiteral("没有业务令牌，开始获取业务令牌 ") + request.path);
-        if (!co_await getShortToken(request.cancelToken)) {
+        const std::optional<QString> token = co_await getShortToken(request.cancelToken);
+        if (!token) {
             print(QStringLiteral("用户令牌异常，取消请求 ") + request.path);
             co_return invalid(request);
         }
@@ -154,7 +157,8 @@ QCoro::Task<std::optional<QString>> TokenInterceptor::getShortToken(QPointer<Api
 
 QCoro::Task<ApiNext> TokenInterceptor::onResponse(ApiAnswer &answer)
 {
-    if (!co_await _responseLock.lock(answer.request.cancelToken.data()))
+    const bool locked = co_await _responseLock.lock(answer.request.cancelToken.data());
+    if (!locked)
         co_return ApiNext::pass();
     AsyncMutexGuard guard(_responseLock);
     ApiAccount *account = _setup.account;

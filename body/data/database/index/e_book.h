@@ -27,11 +27,10 @@ public:
     bool operator==(const EBook &other) const { return eid == other.eid; }
     QString toString() const
     {
-        return QStringLiteral("EBook{eid: %1, bid: %2, type: %3, name: %4, length: %5}")
-            .arg(eid)
-            .arg(bid)
-            .arg(type)
-            .arg(name)
-            .arg(length);
+        // Joined, not substituted: a "%1" in the name stays as it is.
+        return QStringLiteral("EBook{eid: ") + QString::number(eid) + QStringLiteral(", bid: ")
+            + QString::number(bid) + QStringLiteral(", type: ") + QString::number(type)
+            + QStringLiteral(", name: ") + name + QStringLiteral(", length: ") + QString::number(length)
+            + QLatin1Char('}');
     }
 };

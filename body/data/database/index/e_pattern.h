@@ -13,9 +13,8 @@ public:
     bool operator==(const EPattern &other) const { return bid == other.bid; }
     QString toString() const
     {
-        return QStringLiteral("EPattern{bid: %1, pattern: %2, changed: %3}")
-            .arg(bid)
-            .arg(pattern)
-            .arg(changed);
+        // Joined, not substituted: a "%1" in the pattern stays as it is.
+        return QStringLiteral("EPattern{bid: ") + QString::number(bid) + QStringLiteral(", pattern: ")
+            + pattern + QStringLiteral(", changed: ") + QString::number(changed) + QLatin1Char('}');
     }
 };

@@ -103,7 +103,7 @@ void WriteRecordManager::resetArchivedWordsFiles()
     dao().resetArchivedWordsFiles();
 }
 
-QCoro::Task<void> WriteRecordManager::change(qint64 id, qint64 day, FileValue words, bool apply, bool report)
+QCoro::Task<bool> WriteRecordManager::change(qint64 id, qint64 day, FileValue words, bool apply, bool report)
 {
     try {
         // Named values only in awaited calls: this compiler mishandles temporaries there.
@@ -113,34 +113,37 @@ QCoro::Task<void> WriteRecordManager::change(qint64 id, qint64 day, FileValue wo
             const QString value = QStringLiteral("%1::%2::%3").arg(id).arg(day).arg(words.path);
             ++_parkings;
             co_await kv().setString(parkKey, value);
-            co_return;
+            co_return true;
         }
         // What is parked now is superseded by this change; a change parked while this one is
         // being applied (even with the same text: the file has grown since) stays for the next flush.
         const quint64 parkedBefore = _parkings;
-        if (!co_await _env.hasDocument(id))
-            co_return;
+        const bool known = co_await _env.hasDocument(id);
+        if (!known)
+            co_return true;
         const QPointer<WriteRecordManager> self(this);
         co_await _env.modifyDocument(id, day, words);
         if (!self)
-            co_return;
+            co_return true;
         if (_parkings == parkedBefore)
             co_await kv().remove(parkKey);
         if (!self)
-            co_return;
+            co_return true;
         if (report && _env.isUserMode()) {
             const QString pendingKey = reportKey(uid);
             co_await kv().setInt(pendingKey, id);
             if (!self)
-                co_return;
+                co_return true;
             const bool connected = co_await _env.isNetworkConnected();
             if (self && connected)
                 requestReport();
         }
+        co_return true;
     } catch (const std::exception &error) {
         CommonLog::logError(
             QStringLiteral("WriteRecordManager#change:") + errorText(error) + QStringLiteral("\n"));
     }
+    co_return false;
 }
 
 std::optional<WriteRecordManager::Parked> WriteRecordManager::readParked()

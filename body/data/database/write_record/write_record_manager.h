@@ -29,8 +29,8 @@ public:
 
     // Without apply the change is parked in the settings (replacing any parked one); with apply it
     // goes to the sync engine, the parked one is dropped, and for a real user the day is queued for
-    // a report. Never fails: failures are logged.
-    QCoro::Task<void> change(qint64 id, qint64 day, FileValue words, bool apply, bool report = true);
+    // a report. Never fails: failures are logged, and the result is false then.
+    QCoro::Task<bool> change(qint64 id, qint64 day, FileValue words, bool apply, bool report = true);
     // Applies the parked change, if any; a malformed one is logged and stays.
     QCoro::Task<void> checkWriteRecordModify();
     // Start-up: applies the parked change, then 3 s later reports on every connected status.

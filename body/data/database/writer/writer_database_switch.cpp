@@ -3,18 +3,20 @@
 #include "data/database/index/index_store.h"
 #include "data/database/writer/writer_database_ui.h"
 #include "data/database/writer/writer_document_basic_dao.h"
+#include "data/database/writer/writer_migration_work.h"
 #include "util/app_exception.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 
 namespace {
 
 struct WriterDatabaseState
 {
     QString dataDir;
-    WriterMigrationEffects *effects = nullptr;
+    QPointer<WriterMigrationWork> work;
     std::unique_ptr<WriterDatabaseUi> db;
     std::unique_ptr<WriterDatabaseUi> oldDb;
     std::unique_ptr<IndexStore> indexes;
@@ -37,12 +39,16 @@ void connect(std::int64_t uid)
     auto &s = state();
     const QString path = WriterDatabaseUi::pathFor(s.dataDir, uid);
     std::unique_ptr<WriterDatabaseUi> opened;
-    if (s.oldDb && s.oldDb->dbPath() == path)
+    if (s.oldDb && s.oldDb->dbPath() == path) {
         opened = std::move(s.oldDb); // one connection per path
-    else
-        opened = std::make_unique<WriterDatabaseUi>(s.dataDir, uid, s.effects);
+    } else {
+        const auto marker = WriterMigrationWork::marker(uid);
+        opened = std::make_unique<WriterDatabaseUi>(s.dataDir, uid, marker.get());
+    }
     s.db = std::move(opened);
     s.indexes = IndexStore::open(indexesFolder(s.dataDir), uid);
+    if (s.work)
+        s.work->start(uid);
 }
 
 void removeFile(const QString &path)
@@ -53,11 +59,11 @@ void removeFile(const QString &path)
 
 } // namespace
 
-void WriterDatabaseUi::init(const QString &dataDir, std::int64_t uid, WriterMigrationEffects *effects)
+void WriterDatabaseUi::init(const QString &dataDir, std::int64_t uid, WriterMigrationWork *work)
 {
     auto &s = state();
     s.dataDir = dataDir;
-    s.effects = effects;
+    s.work = work;
     if (s.db && s.db->uid() == uid && s.db->isOpen()) {
         if (!s.indexes)
             s.indexes = IndexStore::open(indexesFolder(dataDir), uid);

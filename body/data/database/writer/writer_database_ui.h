@@ -10,6 +10,7 @@
 #include <memory>
 
 class IndexStore;
+class WriterMigrationWork;
 class WriterDocumentBasicDao;
 class WriterDocumentTypeDao;
 
@@ -60,8 +61,9 @@ public:
     void close();
 
     // The current account's database and its companions, owned for the UI thread alone. -------
-    // Opens the database and the element-name index store of uid under dataDir.
-    static void init(const QString &dataDir, std::int64_t uid, WriterMigrationEffects *effects = nullptr);
+    // Opens the database and the element-name index store of uid under dataDir. An upgrade marks the
+    // work it leaves as pending in the settings; `work` (when given) runs it after each open.
+    static void init(const QString &dataDir, std::int64_t uid, WriterMigrationWork *work = nullptr);
     // Switches to uid; true when the outgoing guest database (previousUid 0, with documents) was kept
     // open as oldDb so that its books can be moved.
     static bool masterSwitch(std::int64_t uid, std::int64_t previousUid);

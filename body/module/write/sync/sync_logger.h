@@ -2,8 +2,8 @@
 
 #include "module/sync/log/document_logger.h"
 
-// The engine's one printer: writes each line into the program log, marked as coming from the
-// worker thread, with a prefix per level.
+// The engine's one printer: hands each line, with a prefix per level, to the UI thread's log, where
+// it is written as it is.
 class SyncLogger : public LogPrinter
 {
 public:

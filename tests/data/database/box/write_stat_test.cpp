@@ -107,3 +107,38 @@ TEST(WriteStatTest, ReportBodyUsesSecondsAndTheBucketText)
         R"("frequents":"9:120 10:30","enter":null,"begin":1709280000,"finish":null,"leave":null})");
     EXPECT_EQ(WriteStatDay::noWrite(day.day).toMap()["frequents"], "");
 }
+
+TEST(WriteStatTest, FromWriteWordsInfoCopiesEveryField)
+{
+    WriteWordsInfo info;
+    info.version = 2;
+    info.deviceId = QString(32, QLatin1Char('d'));
+    info.day = utc(5, 0, 0).toSecsSinceEpoch();
+    info.words = 321;
+    info.duration = 600;
+    info.lazy = 2;
+    info.lazyDuration = 150;
+    info.frequents = {{21, 4}, {9, 1}};
+    info.enterTime = utc(5, 8, 0);
+    info.beginTime = utc(5, 8, 5);
+    info.finishTime = utc(5, 21, 40);
+    info.leaveTime = utc(5, 22, 0);
+
+    const WriteStatDay day = WriteStatDay::fromWriteWordsInfo(info);
+    EXPECT_EQ(day.day, utc(5, 0, 0));
+    EXPECT_EQ(day.day.timeSpec(), Qt::UTC);
+    EXPECT_EQ(day.word, 321);
+    EXPECT_EQ(day.time, 600);
+    EXPECT_EQ(day.lazy, 2);
+    EXPECT_EQ(day.lazyDuration, 150);
+    EXPECT_EQ(day.frequents, (OrderedIntMap {{21, 4}, {9, 1}}));
+    EXPECT_EQ(day.enterTime, utc(5, 8, 0));
+    EXPECT_EQ(day.beginTime, utc(5, 8, 5));
+    EXPECT_EQ(day.finishTime, utc(5, 21, 40));
+    EXPECT_EQ(day.leaveTime, utc(5, 22, 0));
+    EXPECT_EQ(day.toMap()["frequents"], "21:4 9:1");
+
+    const WriteStatToday today = WriteStatToday::fromWriteWordsInfo(info);
+    EXPECT_EQ(today.deviceIds, QStringList {info.deviceId});
+    EXPECT_TRUE(today == day);
+}

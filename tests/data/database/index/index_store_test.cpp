@@ -181,3 +181,15 @@ TEST_F(IndexStoreTest, WorkerHandleSwitchesAccountsAndRefusesASwitchBeforeOpenin
     for (const QString &file : IndexStore::storeFiles(path(QStringLiteral("indexes")), 0).mid(0, 1))
         EXPECT_TRUE(QFile::exists(file));
 }
+
+// The text forms put names and patterns in as they are: a "%1" in a name is not a placeholder.
+TEST(IndexTextTest, NamesAndPatternsAreWrittenAsTheyAre)
+{
+    EBook book = EBook::make(3, 9, 2, QStringLiteral("林%1%2"));
+    EXPECT_EQ(book.toString(), QStringLiteral("EBook{eid: 9, bid: 3, type: 2, name: 林%1%2, length: 5}"));
+    EPattern pattern;
+    pattern.bid = 3;
+    pattern.pattern = QStringLiteral("(林%1%2|%3)");
+    pattern.changed = 4;
+    EXPECT_EQ(pattern.toString(), QStringLiteral("EPattern{bid: 3, pattern: (林%1%2|%3), changed: 4}"));
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+class SqliteDatabase;
+
+// Queries of the `book_group` table and of the shelf.
+class BookGroupDao
+{
+public:
+    explicit BookGroupDao(SqliteDatabase &db)
+        : _db(db)
+    { }
+
+    // The largest sort of the live books of a group, or none.
+    std::optional<std::int64_t> queryMaxSortByBookGroup(std::int64_t groupId);
+    // The largest sort among the shelf's items: the live books outside groups and every group.
+    std::optional<std::int64_t> queryMaxSortByBookshelf();
+
+private:
+    SqliteDatabase &_db;
+};

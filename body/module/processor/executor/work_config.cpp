@@ -1,0 +1,48 @@
+#include "module/processor/executor/work_config.h"
+
+#include "data/database/index/writer_database_work.h"
+#include "module/account/executor/master_executor.h"
+#include "module/processor/forwarding_service.h"
+
+ProcessWork::Setup WorkConfig::setup(SyncHooks hooks)
+{
+    ProcessWork::Setup setup;
+    setup.config = [hooks](ProcessWork &work) { registerExecutors(work, hooks); };
+    setup.ready = [](ProcessWork &work) { return onWorkReady(work); };
+    setup.finish = [] { WriterDatabaseWork::close(); };
+    return setup;
+}
+
+void WorkConfig::registerExecutors(ProcessWork &work, const SyncHooks &hooks)
+{
+    auto master = std::make_shared<MasterExecutor>(
+        [reset = hooks.reset](qint64 uid) {
+            if (reset)
+                reset(uid);
+        },
+        [shutdown = hooks.shutdown] {
+            if (shutdown)
+                shutdown();
+        });
+    // Before the worker is ready there is nothing to switch: its preparation reads the uid the UI
+    // thread holds then, which an account switch has already stored.
+    ProcessWork *owner = &work;
+    work.registerExecutor(
+        std::make_shared<ForwardingExecutor>(QString::fromLatin1(MasterExecutor::executorName),
+            [master, owner](QString function, TaskValue params) -> QCoro::Task<TaskValue> {
+                const bool switching = function == QLatin1String("onAccountLogin")
+                    || function == QLatin1String("onAccountLogout");
+                if (switching && !owner->environment().isReady())
+                    co_return TaskValue();
+                co_return master->execute(function, params);
+            }));
+}
+
+QCoro::Task<> WorkConfig::onWorkReady(ProcessWork &work)
+{
+    auto asking = work.executeTask(QStringLiteral("Tool"), QStringLiteral("onWorkReady"), TaskValue::array());
+    const TaskValue answer = co_await std::move(asking);
+    WorkEnvironment &environment = work.environment();
+    environment.assign(answer);
+    WriterDatabaseWork::connect(environment.storage().dataDir(), environment.uid());
+}

@@ -1,0 +1,42 @@
+#include "module/processor/handler/ui_config.h"
+
+#include "module/account/master_handler.h"
+#include "module/processor/forwarding_service.h"
+#include "module/processor/handler/tool_handler.h"
+#include "module/processor/handler/writer_document_basic_dao_handler.h"
+#include "module/processor/handler/writer_document_type_dao_handler.h"
+#include "module/processor/process_ui.h"
+#include "tool/device/devices_handler.h"
+#include "tool/storage/key_value_handler.h"
+
+void uiConfig(ProcessUi &process, const UiHandlerServices &services)
+{
+    BizHandler::Services biz;
+    biz.network = services.network;
+    biz.store = services.store;
+    biz.syncApi = services.syncApi;
+    biz.isSyncConnected = services.isSyncConnected;
+    process.registerHandler(std::make_shared<BizHandler>(std::move(biz)));
+    process.registerHandler(
+        std::make_shared<ToolHandler>(services.debug, *services.files, *services.devices, *services.store));
+    process.registerHandler(std::make_shared<PusherHandler>(services.pusher));
+
+    auto keyValue = std::make_shared<KeyValueHandler>(*services.store);
+    process.registerHandler(std::make_shared<ForwardingHandler>(
+        KeyValueHandler::handlerName, [keyValue](QString function, TaskValue params) {
+            return keyValue->execute(std::move(function), std::move(params));
+        }));
+    process.registerHandler(
+        std::make_shared<ForwardingHandler>(QString::fromLatin1(MasterHandler::handlerName),
+            [](QString function, TaskValue) -> QCoro::Task<TaskValue> {
+                co_return MasterHandler::handle(function);
+            }));
+    auto devices = std::make_shared<DevicesHandler>(*services.devices);
+    process.registerHandler(std::make_shared<ForwardingHandler>(
+        DevicesHandler::handlerName, [devices](QString function, TaskValue params) {
+            return devices->execute(std::move(function), std::move(params));
+        }));
+
+    process.registerHandler(std::make_shared<WriterDocumentBasicDaoHandler>());
+    process.registerHandler(writerDocumentTypeDaoHandler());
+}

@@ -1,0 +1,237 @@
+#include "module/processor/handler/writer_document_type_dao_handler.h"
+
+#include "data/database/box/dataset.h"
+#include "data/database/write_record/write_record_dao.h"
+#include "data/database/writer/chapter_dao.h"
+#include "data/database/writer/element_dao.h"
+#include "data/database/writer/file_converter.h"
+#include "data/database/writer/outline_dao.h"
+#include "data/database/writer/volume_dao.h"
+#include "data/database/writer/writer_database_ui.h"
+#include "data/database/writer/writer_document_type_dao.h"
+#include "module/processor/handler/column_map_params.h"
+#include "module/sync/document/document_message.h"
+#include "tool/tasks/task_params.h"
+#include "util/message_text.h"
+
+#include <QHash>
+
+namespace message = document_message;
+
+namespace {
+
+using Function = std::function<TaskValue(WriterDatabaseUi &db, qint64 uid, const TaskParams &p)>;
+
+TaskValue text(const QString &value)
+{
+    return message_text::from(value);
+}
+
+TaskValue file(const FileValue &value)
+{
+    return message_text::from(FileConverter::encode(value));
+}
+
+TaskValue row(const BookGroupPo &po)
+{
+    return {{"id", po.id}, {"name", text(po.name)}, {"sort", po.sort}};
+}
+
+TaskValue row(const BookPo &po)
+{
+    return {{"id", po.id}, {"groupId", po.groupId}, {"writeChapterId", po.writeChapterId},
+        {"name", text(po.name)}, {"cover", file(po.cover)}, {"intro", text(po.intro)},
+        {"quickInput", text(po.quickInput)}, {"fee", po.fee}, {"sort", po.sort}, {"trashedAt", po.trashedAt},
+        {"createdAt", po.createdAt}};
+}
+
+TaskValue row(const BookVolumePo &po)
+{
+    return {{"id", po.id}, {"bookId", po.bookId}, {"name", text(po.name)}, {"intro", text(po.intro)},
+        {"sort", po.sort}, {"trashedAt", po.trashedAt}};
+}
+
+TaskValue row(const BookChapterPo &po)
+{
+    return {{"id", po.id}, {"bookId", po.bookId}, {"volumeId", po.volumeId}, {"title", text(po.title)},
+        {"content", text(po.content)}, {"wordCount", po.wordCount}, {"inputCursor", po.inputCursor},
+        {"history", file(po.history)}, {"sort", po.sort}, {"trashedAt", po.trashedAt},
+        {"createdAt", po.createdAt}, {"updatedAt", po.updatedAt}};
+}
+
+TaskValue row(const BookOutlinePo &po)
+{
+    return {{"id", po.id}, {"bookId", po.bookId}, {"bindId", po.bindId}, {"type", po.type}, {"sort", po.sort},
+        {"title", text(po.title)}, {"content", text(po.content)}, {"wordCount", po.wordCount},
+        {"createdAt", po.createdAt}, {"updatedAt", po.updatedAt}};
+}
+
+TaskValue row(const BookElementPo &po)
+{
+    return {{"id", po.id}, {"bookId", po.bookId}, {"type", po.type}, {"sort", po.sort},
+        {"icon", text(po.icon)}, {"name", text(po.name)}, {"intro", text(po.intro)},
+        {"group", text(po.group)}, {"label", text(po.label)}, {"relate", text(po.relate)},
+        {"page", text(po.page)}, {"data", text(po.data)}, {"createdAt", po.createdAt},
+        {"updatedAt", po.updatedAt}};
+}
+
+TaskValue row(const WriteRecordPo &po)
+{
+    return {{"id", po.id}, {"day", po.day}, {"deviceId", text(po.deviceId)}, {"words", file(po.words)}};
+}
+
+template<typename Po> TaskValue rows(const QList<Po> &list)
+{
+    TaskValue values = TaskValue::array();
+    for (const Po &po : list)
+        values.push_back(row(po));
+    return values;
+}
+
+// The first-download flag of the write-record writes; absent counts as false.
+bool firstDownload(const TaskParams &p)
+{
+    return p.optionalBoolean(2).value_or(false);
+}
+
+TaskValue none()
+{
+    return nullptr;
+}
+
+struct Kind
+{
+    const char *name;
+    const char *table;
+    std::function<TaskValue(WriterDocumentTypeDao &dao, const QList<std::int64_t> &ids)> list;
+    std::function<QList<std::int64_t>(WriterDatabaseUi &db, qint64 uid, const QList<std::int64_t> &ids)>
+        dependents;
+};
+
+QList<std::int64_t> noDependents(WriterDatabaseUi &, qint64, const QList<std::int64_t> &)
+{
+    return {};
+}
+
+QHash<QString, Function> buildFunctions(WriterDocumentTypeDaoHandler &handler)
+{
+    const QList<Kind> kinds {
+        {"BookGroup", "book_group", [](auto &dao, auto &ids) { return rows(dao.listByBookGroupIdList(ids)); },
+            noDependents},
+        {"Book", "book", [](auto &dao, auto &ids) { return rows(dao.listByBookIdList(ids)); },
+            [](WriterDatabaseUi &db, qint64, const QList<std::int64_t> &ids) {
+                SqliteDatabase &sql = db.database();
+                QList<std::int64_t> found = VolumeDao(sql).listIdDependBook(ids);
+                found.append(ChapterDao(sql).listIdDependBook(ids));
+                found.append(OutlineDao(sql).listIdDependBook(ids));
+                found.append(ElementDao(sql).listIdDependBook(ids));
+                return found;
+            }},
+        {"Volume", "book_volume", [](auto &dao, auto &ids) { return rows(dao.listByVolumeIdList(ids)); },
+            [](WriterDatabaseUi &db, qint64, const QList<std::int64_t> &ids) {
+                return ChapterDao(db.database()).listIdDependVolume(ids);
+            }},
+        {"Chapter", "book_chapter", [](auto &dao, auto &ids) { return rows(dao.listByChapterIdList(ids)); },
+            noDependents},
+        {"Outline", "book_outline", [](auto &dao, auto &ids) { return rows(dao.listByOutlineIdList(ids)); },
+            noDependents},
+        {"Element", "book_element", [](auto &dao, auto &ids) { return rows(dao.listByElementIdList(ids)); },
+            noDependents},
+        {"WriteRecord", "write_record",
+            [](auto &dao, auto &ids) { return rows(dao.listByWriteRecordIdList(ids)); },
+            [&handler](WriterDatabaseUi &db, qint64 uid, const QList<std::int64_t> &) {
+                // The last record gone: the day statistics built from the records go too.
+                if (WriteRecordDao(db.database()).isEmpty())
+                    handler.clearStatistics(uid);
+                return QList<std::int64_t> {};
+            }},
+    };
+    QHash<QString, Function> table;
+    for (const Kind &kind : kinds) {
+        const QString name = QString::fromLatin1(kind.name);
+        const QString tableName = QString::fromLatin1(kind.table);
+        const bool writeRecord = name == QLatin1String("WriteRecord");
+        table.insert(QStringLiteral("listBy%1IdList").arg(name),
+            [list = kind.list](WriterDatabaseUi &db, qint64, const TaskParams &p) {
+                return list(db.writerTypeDao(), p.integers(1));
+            });
+        table.insert(QStringLiteral("add%1List").arg(name),
+            [tableName, writeRecord](WriterDatabaseUi &db, qint64, const TaskParams &p) {
+                if (writeRecord)
+                    db.writerTypeDao().addWriteRecordList(columnMapsParam(p, 1), firstDownload(p));
+                else
+                    db.writerTypeDao().addList(tableName, columnMapsParam(p, 1));
+                return none();
+            });
+        table.insert(QStringLiteral("set%1List").arg(name),
+            [tableName, writeRecord](WriterDatabaseUi &db, qint64, const TaskParams &p) {
+                if (writeRecord)
+                    db.writerTypeDao().setWriteRecordList(columnMapsParam(p, 1), firstDownload(p));
+                else
+                    db.writerTypeDao().setList(tableName, columnMapsParam(p, 1));
+                return none();
+            });
+        table.insert(QStringLiteral("delBy%1IdList").arg(name),
+            [tableName](WriterDatabaseUi &db, qint64, const TaskParams &p) {
+                db.writerTypeDao().deleteByIds(tableName, p.integers(1));
+                return none();
+            });
+        table.insert(QStringLiteral("onDelBy%1IdList").arg(name),
+            [dependents = kind.dependents](WriterDatabaseUi &db, qint64 uid, const TaskParams &p) {
+                return message::fromIds(dependents(db, uid, p.integers(1)));
+            });
+    }
+    return table;
+}
+
+} // namespace
+
+const std::shared_ptr<WriterDocumentTypeDaoHandler> &writerDocumentTypeDaoHandler()
+{
+    static const std::shared_ptr<WriterDocumentTypeDaoHandler> handler
+        = std::make_shared<WriterDocumentTypeDaoHandler>();
+    return handler;
+}
+
+WriterDocumentTypeDaoHandler::WriterDocumentTypeDaoHandler()
+    : _functions(buildFunctions(*this))
+{ }
+
+void WriterDocumentTypeDaoHandler::clearStatistics(qint64 uid) const
+{
+    if (_clearStatistics)
+        _clearStatistics(uid);
+    else
+        clearDayStatistics(uid);
+}
+
+void WriterDocumentTypeDaoHandler::clearDayStatistics(qint64 uid)
+{
+    const std::shared_ptr<Box> box = Dataset::openBox(QStringLiteral("calendar_%1").arg(uid));
+    box->clear();
+    Dataset::closeBox(box);
+}
+
+QCoro::Task<TaskValue> WriterDocumentTypeDaoHandler::execute(QString function, TaskValue params)
+{
+    const auto found = _functions.constFind(function);
+    if (found == _functions.constEnd())
+        noSuchFunction(function);
+    const TaskParams p(name(), function, params);
+    const qint64 uid = p.integer(0);
+    WriterDatabaseUi &db = WriterDatabaseUi::getWriteDatabase(uid);
+    co_return (*found)(db, uid, p);
+}
+
+QCoro::Task<> WriterDocumentTypeDaoHandler::handleDocStatus(
+    DocumentStatus status, QList<DocumentClient> documents)
+{
+    if (status != DocumentStatus::delete_)
+        co_return;
+    for (const DocumentClient &document : documents) {
+        if (document.type != 11 || !_dissolve)
+            continue;
+        auto dissolving = _dissolve(document.id);
+        co_await std::move(dissolving);
+    }
+}

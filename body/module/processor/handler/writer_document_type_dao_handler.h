@@ -1,0 +1,55 @@
+#pragma once
+
+#include "module/processor/handler.h"
+#include "module/sync/document/document_client.h"
+#include "module/sync/document/emergency_level.h"
+
+#include <QHash>
+
+#include <functional>
+#include <memory>
+
+class TaskParams;
+class WriterDatabaseUi;
+
+// "WriterDocumentTypeDao": the rows of the seven entity tables of the writer database of the task's
+// uid (the first parameter), for the worker's sync engine, and the ids of the rows that go with
+// deleted ones. Five functions per kind X of BookGroup, Book, Volume, Chapter, Outline, Element,
+// WriteRecord: "listByXIdList", "addXList", "setXList", "delByXIdList", "onDelByXIdList". Write
+// records' add and set take the engine's first-download flag as a third parameter.
+//
+// It also hears the engine's status notices (handleDocStatus): a deleted book group sends its books
+// back to the shelf.
+class WriterDocumentTypeDaoHandler : public Handler
+{
+public:
+    // Moves the books of a dissolved group to the shelf.
+    using Dissolve = std::function<QCoro::Task<void>(qint64 groupId)>;
+    // Empties the daily writing statistics of the uid.
+    using ClearStatistics = std::function<void(qint64 uid)>;
+
+    WriterDocumentTypeDaoHandler();
+
+    QString name() const override { return QStringLiteral("WriterDocumentTypeDao"); }
+    QCoro::Task<TaskValue> execute(QString function, TaskValue params) override;
+
+    // For every deleted book group, one after another, the dissolve step; other notices do nothing.
+    QCoro::Task<> handleDocStatus(DocumentStatus status, QList<DocumentClient> documents);
+
+    void setDissolve(Dissolve dissolve) { _dissolve = std::move(dissolve); }
+    void setClearStatistics(ClearStatistics clear) { _clearStatistics = std::move(clear); }
+
+    // Empties the box "calendar_<uid>" of the key-value store.
+    static void clearDayStatistics(qint64 uid);
+
+    // The uid's statistics emptied through the installed step, or clearDayStatistics.
+    void clearStatistics(qint64 uid) const;
+
+private:
+    QHash<QString, std::function<TaskValue(WriterDatabaseUi &, qint64, const TaskParams &)>> _functions;
+    Dissolve _dissolve;
+    ClearStatistics _clearStatistics;
+};
+
+// The process-wide handler the bridge registers and the sync manager tells of status notices.
+const std::shared_ptr<WriterDocumentTypeDaoHandler> &writerDocumentTypeDaoHandler();

@@ -1,0 +1,6 @@
+#include "module/processor/process_event.h"
+
+QString Event::docStatus(const QString &suffix)
+{
+    return QStringLiteral("status:") + suffix;
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "module/processor/handler.h"
+#include "module/processor/message_port.h"
+#include "module/processor/process_endpoint.h"
+#include "module/processor/process_work.h"
+#include "tool/app/completer.h"
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class WorkerThread;
+
+// The UI thread's end of the bridge, one per program. It starts the worker thread, offers the UI
+// handlers to the worker, sends tasks to the worker's executors, runs the UI callbacks of the
+// worker's events, and drives the handshake: start() waits for the worker's port, run() registers
+// the handlers and sends 10 until 20 comes back, startup() sends 11 until 21 comes back. Each of the
+// three waits is bounded by the watchdog (10 s); a worker that does not answer in time, cannot get
+// ready or ends during the handshake fails the start-up with StartupFatalError.
+class ProcessUi : public QObject
+{
+public:
+    using UiConfig = std::function<void(ProcessUi &)>;
+    using EventCallback = std::function<void(const TaskValue &params)>;
+
+    static constexpr std::chrono::milliseconds defaultWatchdog {10000};
+
+    // `workSetup` is handed to the worker thread, which runs it there. Making a second one while
+    // one exists is an error.
+    explicit ProcessUi(ProcessWork::Setup workSetup, QObject *parent = nullptr);
+    ~ProcessUi() override;
+
+    void setWatchdog(std::chrono::milliseconds bound) { _watchdog = bound; }
+
+    // Starts the worker thread; completes when its port has arrived.
+    QCoro::Task<> start();
+    // Registers the UI handlers, sends 10 and completes when 20 has come back.
+    QCoro::Task<> run(UiConfig config);
+    // Sends 11 and completes when 21 has come back and `onStarted` has run.
+    QCoro::Task<> startup(std::function<void()> onStarted = {});
+
+    // Sends a task to the worker; completes with its result or fails with its error. Fails at once
+    // before the worker's port has arrived and after the worker has ended.
+    QCoro::Task<TaskValue> executeTask(QString name, QString function, TaskValue params = TaskValue::array());
+
+    void registerHandler(std::shared_ptr<Handler> handler);
+    // Registers the callback of a key, or replaces it in place.
+    void registerEvent(const QString &key, EventCallback callback);
+    // Removes the key's callback; an unknown key does nothing.
+    void unregisterEvent(const QString &key);
+
+    // Ends the worker: the tasks still waiting for it fail, its loop is told to end and awaited
+    // (a bounded wait). Run once, at the end of the program; the bridge cannot start again.
+    void stop();
+
+    // The worker answered 21 (and was not given up before).
+    bool isStarted() const { return _started.peek().has_value() && !_started.peek()->has_value(); }
+    bool hasWorkerEnded() const { return _ended; }
+    // The worker thread, for code that has to run something on it (null before start()).
+    QThread *workerThread() const;
+    const ProcessEndpoint &endpoint() const { return _endpoint; }
+
+private:
+    using Step = Completer<std::optional<QString>>;
+
+    void dispatch(ProcessMessage &&message);
+    void handshake(int step);
+    void runEvent(const Event &event);
+    void onWorkerFinished();
+    QCoro::Task<> awaitStep(Step step, QString what);
+    void failSteps(const QString &message);
+
+    ProcessWork::Setup _workSetup;
+    MessagePort _port;
+    ProcessEndpoint _endpoint;
+    std::unique_ptr<WorkerThread> _thread;
+    QList<std::pair<QString, EventCallback>> _events;
+    Step _portArrived;
+    Step _ready;
+    Step _started;
+    std::function<void()> _onStarted;
+    std::chrono::milliseconds _watchdog = defaultWatchdog;
+    bool _stopping = false;
+    bool _ended = false;
+};

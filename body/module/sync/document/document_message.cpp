@@ -1,0 +1,265 @@
+#include "module/sync/document/document_message.h"
+
+#include "entity/po/file_value.h"
+#include "util/app_exception.h"
+#include "util/message_text.h"
+
+#include <QByteArray>
+
+#include <limits>
+
+namespace document_message {
+
+void refuse(const char *what)
+{
+    throw AppException(QStringLiteral("无法读取传来的%1").arg(QString::fromUtf8(what)));
+}
+
+namespace {
+
+QString text(const Value &value)
+{
+    return message_text::toQString(value);
+}
+
+bool isInteger(const Value &value)
+{
+    if (value.is_number_unsigned())
+        return value.get<quint64>() <= quint64(std::numeric_limits<qint64>::max());
+    return value.is_number_integer();
+}
+
+const Value &field(const Value &map, const char *key, const char *what)
+{
+    const auto found = map.find(key);
+    if (found == map.end())
+        refuse(what);
+    return *found;
+}
+
+std::int64_t integerField(const Value &map, const char *key, const char *what)
+{
+    const Value &value = field(map, key, what);
+    if (!isInteger(value))
+        refuse(what);
+    return value.get<std::int64_t>();
+}
+
+std::int64_t optionalIntegerField(const Value &map, const char *key, std::int64_t fallback, const char *what)
+{
+    const auto found = map.find(key);
+    if (found == map.end() || found->is_null())
+        return fallback;
+    if (!isInteger(*found))
+        refuse(what);
+    return found->get<std::int64_t>();
+}
+
+std::optional<std::int64_t> nullableIntegerField(const Value &map, const char *key, const char *what)
+{
+    const auto found = map.find(key);
+    if (found == map.end() || found->is_null())
+        return std::nullopt;
+    if (!isInteger(*found))
+        refuse(what);
+    return found->get<std::int64_t>();
+}
+
+QString textField(const Value &map, const char *key, const char *what)
+{
+    const Value &value = field(map, key, what);
+    if (!message_text::isText(value))
+        refuse(what);
+    return text(value);
+}
+
+bool flagField(const Value &map, const char *key)
+{
+    const auto found = map.find(key);
+    return found != map.end() && found->is_boolean() && found->get<bool>();
+}
+
+Value nullable(const std::optional<std::int64_t> &value)
+{
+    return value ? Value(*value) : Value(nullptr);
+}
+
+} // namespace
+
+Value fromVariant(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        // A null QString is the empty text, not an absent value.
+        if (value.typeId() == QMetaType::QString)
+            return message_text::from(QString());
+        return nullptr;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+        return value.toLongLong();
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+        if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            refuse("整数");
+        return value.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return value.toDouble();
+    case QMetaType::QString:
+        return message_text::from(value.toString());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return Value::binary(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    }
+    default:
+        break;
+    }
+    if (value.metaType() == QMetaType::fromType<FileValue>())
+        return message_text::from(value.value<FileValue>().path);
+    throw AppException(QStringLiteral("不能传给另一线程的值类型：%1").arg(QLatin1String(value.typeName())));
+}
+
+QVariant toVariant(const Value &value)
+{
+    if (value.is_null())
+        return {};
+    if (value.is_boolean())
+        return value.get<bool>();
+    if (isInteger(value))
+        return QVariant::fromValue(value.get<qint64>());
+    if (value.is_number())
+        return value.get<double>();
+    if (message_text::isText(value))
+        return text(value);
+    if (value.is_binary()) {
+        const auto &binary = value.get_binary();
+        return QByteArray(reinterpret_cast<const char *>(binary.data()), qsizetype(binary.size()));
+    }
+    refuse("列值");
+}
+
+Value fromColumnMap(const ColumnMap &map)
+{
+    Value object = Value::object();
+    for (const QString &key : map.keys())
+        object[key.toStdString()] = fromVariant(map.value(key));
+    return object;
+}
+
+ColumnMap toColumnMap(const Value &value)
+{
+    if (!value.is_object())
+        refuse("列");
+    ColumnMap map;
+    for (auto it = value.begin(); it != value.end(); ++it)
+        map.insert(QString::fromStdString(it.key()), toVariant(it.value()));
+    return map;
+}
+
+Value fromClient(const DocumentClient &client)
+{
+    Value value = {
+        {"id", client.id},
+        {"cid", message_text::from(client.cid)},
+        {"type", client.type},
+        {"change", client.change},
+        {"chain", message_text::from(client.chain)},
+        {"size", client.size},
+        {"conflict", client.conflict},
+        {"level", client.level},
+        {"changed", client.changed},
+        {"status", client.status},
+        {"pid", nullable(client.pid)},
+    };
+    // The engine's transient marks travel only when set.
+    if (client.sizeChanged)
+        value["sizeChanged"] = true;
+    if (client.syncChange)
+        value["syncChange"] = true;
+    if (client.storedChange)
+        value["storedChange"] = *client.storedChange;
+    if (client.modifyChange)
+        value["modifyChange"] = *client.modifyChange;
+    return value;
+}
+
+DocumentClient toClient(const Value &value)
+{
+    constexpr const char *what = "文档记录";
+    if (!value.is_object())
+        refuse(what);
+    DocumentClient client;
+    client.id = integerField(value, "id", what);
+    client.cid = textField(value, "cid", what);
+    client.type = int(integerField(value, "type", what));
+    client.change = integerField(value, "change", what);
+    const auto chain = value.find("chain");
+    if (chain != value.end() && message_text::isText(*chain))
+        client.chain = text(*chain);
+    client.size = optionalIntegerField(value, "size", 0, what);
+    client.conflict = optionalIntegerField(value, "conflict", 0, what);
+    client.level = int(integerField(value, "level", what));
+    client.changed = optionalIntegerField(value, "changed", 0, what);
+    client.status = optionalIntegerField(value, "status", 0, what);
+    client.pid = nullableIntegerField(value, "pid", what);
+    client.sizeChanged = flagField(value, "sizeChanged");
+    client.syncChange = flagField(value, "syncChange");
+    client.storedChange = nullableIntegerField(value, "storedChange", what);
+    client.modifyChange = nullableIntegerField(value, "modifyChange", what);
+    return client;
+}
+
+Value fromDocumentId(const DocumentId &id)
+{
+    return {{"id", id.id}, {"cid", message_text::from(id.cid)}};
+}
+
+DocumentId toDocumentId(const Value &value)
+{
+    constexpr const char *what = "文档ID";
+    if (!value.is_object())
+        refuse(what);
+    return DocumentId {integerField(value, "id", what), textField(value, "cid", what)};
+}
+
+Value fromIds(const QList<std::int64_t> &ids)
+{
+    Value list = Value::array();
+    for (std::int64_t id : ids)
+        list.push_back(id);
+    return list;
+}
+
+QList<std::int64_t> toIds(const Value &value)
+{
+    if (!value.is_array())
+        refuse("ID列表");
+    QList<std::int64_t> ids;
+    ids.reserve(qsizetype(value.size()));
+    for (const Value &item : value) {
+        if (!isInteger(item))
+            refuse("ID列表");
+        ids.append(item.get<std::int64_t>());
+    }
+    return ids;
+}
+
+Value fromTexts(const QStringList &texts)
+{
+    Value list = Value::array();
+    for (const QString &item : texts)
+        list.push_back(message_text::from(item));
+    return list;
+}
+
+} // namespace document_message

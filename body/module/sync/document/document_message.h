@@ -1,0 +1,58 @@
+#pragma once
+
+#include "module/sync/document/column_map.h"
+#include "module/sync/document/document_client.h"
+#include "module/sync/document/document_id.h"
+
+#include <QList>
+#include <QVariant>
+
+#include <nlohmann/json.hpp>
+
+// The engine's records as the values that cross between the worker and the UI thread (maps of
+// their fields), and back. Reading refuses a value of another shape with a clear message.
+namespace document_message {
+
+using Value = nlohmann::ordered_json;
+
+// Fails with "无法读取传来的<what>".
+[[noreturn]] void refuse(const char *what);
+
+Value fromVariant(const QVariant &value);
+QVariant toVariant(const Value &value);
+
+Value fromColumnMap(const ColumnMap &map);
+ColumnMap toColumnMap(const Value &value);
+
+Value fromClient(const DocumentClient &client);
+DocumentClient toClient(const Value &value);
+
+Value fromDocumentId(const DocumentId &id);
+DocumentId toDocumentId(const Value &value);
+
+template<typename T, typename Encode> Value fromList(const QList<T> &items, Encode encode)
+{
+    Value list = Value::array();
+    for (const T &item : items)
+        list.push_back(encode(item));
+    return list;
+}
+
+// Each element of a list value read by `decode`; a value that is not a list is refused.
+template<typename Decode> auto toList(const Value &value, Decode decode)
+{
+    using T = decltype(decode(value));
+    QList<T> items;
+    if (!value.is_array())
+        refuse("列表");
+    items.reserve(qsizetype(value.size()));
+    for (const Value &item : value)
+        items.append(decode(item));
+    return items;
+}
+
+Value fromIds(const QList<std::int64_t> &ids);
+QList<std::int64_t> toIds(const Value &value);
+Value fromTexts(const QStringList &texts);
+
+} // namespace document_message

@@ -1,0 +1,76 @@
+#include "module/write/app_write_words_env.h"
+
+#include "module/account/master.h"
+#include "module/write/write_data_manager.h"
+#include "tool/device/devices.h"
+#include "tool/event/scheduler.h"
+#include "util/app_exception.h"
+#include "widget/editor/core/editor_clock.h"
+
+namespace {
+
+[[noreturn]] void notReady()
+{
+    throw AppException(QStringLiteral("同步服务尚未就绪"));
+}
+
+} // namespace
+
+QString AppWriteWordsEnv::deviceId() const
+{
+    return Devices::get().deviceId();
+}
+
+qint64 AppWriteWordsEnv::uid() const
+{
+    return Master::uid();
+}
+
+WriteRecordManager &AppWriteWordsEnv::writeRecords()
+{
+    if (!_records)
+        notReady();
+    return *_records;
+}
+
+QCoro::Task<QString> AppWriteWordsEnv::createEditableAttrFile(QString file)
+{
+    if (!_hooks.createEditableAttrFile)
+        notReady();
+    co_return co_await _hooks.createEditableAttrFile(file);
+}
+
+QCoro::Task<qint64> AppWriteWordsEnv::countBooks()
+{
+    if (!_hooks.countBooks)
+        notReady();
+    co_return co_await _hooks.countBooks();
+}
+
+void AppWriteWordsEnv::onWordsInput(int alter, qint64 credit)
+{
+    if (_hooks.onWordsInput)
+        _hooks.onWordsInput(alter, credit);
+}
+
+const EditorClock &AppWriteWordsEnv::clock() const
+{
+    return *EditorClock::system();
+}
+
+Scheduler &AppWriteWordsEnv::scheduler()
+{
+    return Scheduler::system();
+}
+
+AppWriteWordsEnv &appWriteWordsEnv()
+{
+    static AppWriteWordsEnv env;
+    return env;
+}
+
+WriteDataManager &writeDataManager()
+{
+    static WriteDataManager *manager = new WriteDataManager(appWriteWordsEnv());
+    return *manager;
+}

@@ -1,0 +1,267 @@
+#include "module/write/chapter_history.h"
+
+#include "module/write/write_files.h"
+#include "tool/log/common_log.h"
+#include "tool/tasks/background.h"
+#include "util/app_exception.h"
+#include "util/novel/writes.h"
+#include "widget/editor/core/editor_clock.h"
+#include "widget/editor/core/editor_markup.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QtEndian>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr qint64 trailerSize = 8; // length + time
+constexpr qsizetype similarLength = 50;
+constexpr double similarEnough = 0.4;
+
+[[noreturn]] void damaged(const QString &what, const QString &file)
+{
+    throw AppException(what + QLatin1Char(' ') + file);
+}
+
+quint32 readBigEndian(const char *at)
+{
+    return qFromBigEndian<quint32>(at);
+}
+
+QString strictUtf8(QByteArrayView bytes, const QString &file)
+{
+    QStringDecoder decoder(QStringConverter::Utf8,
+        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        damaged(QStringLiteral("历史版本文件不是有效的UTF-8:"), file);
+    return text;
+}
+
+// Reads the 4 bytes at `position` of an open file.
+quint32 readWordAt(QFile &in, qint64 position)
+{
+    if (position < 0 || !in.seek(position))
+        damaged(QStringLiteral("setPosition failed"), in.fileName());
+    char word[4];
+    if (in.read(word, 4) != 4)
+        damaged(QStringLiteral("setPosition failed"), in.fileName());
+    return readBigEndian(word);
+}
+
+// The newest version as stored, or none for a missing or empty file; fails when it cannot be read.
+std::optional<QString> readLatestChapterContent(const QString &file)
+{
+    QFile in(file);
+    if (!in.exists() || in.size() == 0)
+        return std::nullopt;
+    if (!in.open(QIODevice::ReadOnly))
+        damaged(QStringLiteral("无法读取历史版本文件:"), file);
+    const qint64 end = in.size();
+    const qint64 length = readWordAt(in, end - trailerSize);
+    const qint64 start = end - trailerSize - length;
+    if (start < 0 || !in.seek(start))
+        damaged(QStringLiteral("setPosition failed"), file);
+    return strictUtf8(in.read(length), file);
+}
+
+// Keeps a copy of a damaged file beside it, so that emptying or trimming it loses nothing for good.
+void keepAside(const QString &file, const QString &why)
+{
+    const QString aside = file + QStringLiteral(".damaged");
+    try {
+        WriteFiles::replace(aside, WriteFiles::read(file));
+        CommonLog::logWarn(
+            QStringLiteral("历史版本文件已损坏（") + why + QStringLiteral("），原文件已另存为 ") + aside);
+    } catch (const std::exception &error) {
+        CommonLog::logError(QStringLiteral("历史版本文件已损坏（") + why + QStringLiteral("），另存失败：")
+            + QString::fromUtf8(error.what()));
+    }
+}
+
+// Whether the new text differs enough from the newest version to be kept.
+bool compareContent(const QString &file, const QString &text)
+{
+    std::optional<QString> latest;
+    try {
+        latest = readLatestChapterContent(file);
+    } catch (const std::exception &error) {
+        keepAside(file, QString::fromUtf8(error.what()));
+        WriteFiles::replace(file, QByteArray());
+        return true;
+    }
+    if (!latest)
+        return true;
+    if (std::abs(text.size() - latest->size()) >= similarLength)
+        return true;
+    const double s = chapterSimilarity(*latest, text);
+    if (std::isnan(s))
+        return false;
+    return s <= similarEnough;
+}
+
+// The offset from which the newest `keep` records run to the end of the file. A length that points
+// before the start ends the walk there: the records walked so far are what can still be read.
+qint64 keptTail(QFile &in, qint64 keep, bool &broken)
+{
+    qint64 p = in.size();
+    for (qint64 i = 0; i < keep && p > 0; ++i) {
+        if (p < trailerSize) {
+            broken = true;
+            break;
+        }
+        const qint64 previous = p - readWordAt(in, p - trailerSize) - trailerSize;
+        if (previous < 0) {
+            broken = true;
+            break;
+        }
+        p = previous;
+    }
+    return std::max<qint64>(p, 0);
+}
+
+void appendHistoryData(const QString &file, const QByteArray &text, qint64 count, quint32 now)
+{
+    if (quint64(text.size()) > 0xFFFFFFFFull)
+        throw AppException(QStringLiteral("章节内容过长，无法保存历史版本"));
+    QByteArray record = text;
+    char trailer[trailerSize];
+    qToBigEndian<quint32>(quint32(text.size()), trailer);
+    qToBigEndian<quint32>(now, trailer + 4);
+    record.append(trailer, trailerSize);
+
+    QFile in(file);
+    if (!in.exists()) {
+        WriteFiles::replace(file, record);
+        return;
+    }
+    if (!in.open(QIODevice::ReadOnly))
+        throw AppException(QStringLiteral("无法读取历史版本文件: ") + file);
+    bool broken = false;
+    const qint64 from = keptTail(in, std::max<qint64>(count - 1, 0), broken);
+    if (!in.seek(from))
+        damaged(QStringLiteral("setPosition failed"), file);
+    QByteArray kept = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        throw AppException(QStringLiteral("无法读取历史版本文件: ") + file);
+    in.close();
+    if (broken)
+        keepAside(file, QStringLiteral("记录长度超出文件开头"));
+    kept.append(record);
+    WriteFiles::replace(file, kept);
+}
+
+} // namespace
+
+ChapterHistory::ChapterHistory(qint64 time, QString source)
+    : _time(time)
+    , _source(std::move(source))
+{ }
+
+const QString &ChapterHistory::text() const
+{
+    if (!_text)
+        _text = editorCleanContent(_source);
+    return *_text;
+}
+
+QString ChapterHistory::getTime() const
+{
+    return QDateTime::fromSecsSinceEpoch(_time).toString(QStringLiteral("yyyy.MM.dd HH:mm:ss"));
+}
+
+QList<ChapterHistory> readChapterHistoryNow(const QString &file)
+{
+    QList<ChapterHistory> versions;
+    if (!QFileInfo::exists(file))
+        return versions;
+    const QByteArray bytes = WriteFiles::read(file);
+    qint64 p = bytes.size();
+    while (p >= 1) {
+        if (p < trailerSize)
+            damaged(QStringLiteral("setPosition failed"), file);
+        const qint64 time = readBigEndian(bytes.constData() + p - 4);
+        const qint64 length = readBigEndian(bytes.constData() + p - 8);
+        p = p - length - trailerSize;
+        if (p < 0)
+            damaged(QStringLiteral("setPosition failed"), file);
+        versions.append(ChapterHistory(time, strictUtf8(QByteArrayView(bytes).sliced(p, length), file)));
+    }
+    return versions;
+}
+
+QCoro::Task<QList<ChapterHistory>> readChapterHistory(QString file)
+{
+    auto job = [file] { return readChapterHistoryNow(file); };
+    co_return co_await runInBackground(std::move(job));
+}
+
+std::optional<QString> makeChapterHistory(
+    const QString &file, const QString &text, qint64 count, bool force, const EditorClock *clock)
+{
+    if (!force) {
+        if (text.isEmpty())
+            return std::nullopt;
+        if (!compareContent(file, text))
+            return std::nullopt;
+    }
+    const qint64 now = (clock ? clock : EditorClock::system())->nowMs() / 1000;
+    appendHistoryData(file, text.toUtf8(), count, quint32(std::clamp<qint64>(now, 0, 0xFFFFFFFFLL)));
+    return file;
+}
+
+void resetChapterHistoryFile(const QString &file)
+{
+    WriteFiles::replace(file, QByteArray());
+}
+
+double chapterSimilarity(const QString &first, const QString &second)
+{
+    // ECMAScript's /\s+\b|\b\s/g: "\b" counts ASCII letters, digits and "_" as word characters, as
+    // PCRE2's does without Unicode properties; "\s" is spelled out as ECMAScript's set.
+    static const QRegularExpression spaces(
+        Writes::whiteSpaceClass() + QStringLiteral("+\\b|\\b") + Writes::whiteSpaceClass());
+    QString a = first;
+    QString b = second;
+    a.remove(spaces);
+    b.remove(spaces);
+    if (a.isEmpty() && b.isEmpty())
+        return 1;
+    if (a.isEmpty() || b.isEmpty())
+        return 0;
+    if (a == b)
+        return 1;
+    if (a.size() < 2 || b.size() < 2)
+        return 0;
+    auto bigrams = [](const QString &text) {
+        std::vector<quint32> pairs;
+        pairs.reserve(size_t(text.size() - 1));
+        for (qsizetype i = 0; i + 1 < text.size(); ++i)
+            pairs.push_back((quint32(text[i].unicode()) << 16) | text[i + 1].unicode());
+        std::sort(pairs.begin(), pairs.end());
+        return pairs;
+    };
+    const std::vector<quint32> x = bigrams(a);
+    const std::vector<quint32> y = bigrams(b);
+    // Each bigram of the second text matches one unused equal bigram of the first: the sum over
+    // bigrams of the smaller multiplicity.
+    qint64 matches = 0;
+    for (size_t i = 0, j = 0; i < x.size() && j < y.size();) {
+        if (x[i] < y[j]) {
+            ++i;
+        } else if (y[j] < x[i]) {
+            ++j;
+        } else {
+            ++matches;
+            ++i;
+            ++j;
+        }
+    }
+    return 2.0 * double(matches) / double(a.size() + b.size() - 2);
+}

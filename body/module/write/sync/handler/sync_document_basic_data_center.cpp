@@ -1,0 +1,260 @@
+#include "module/write/sync/handler/sync_document_basic_data_center.h"
+
+#include "module/sync/document/document_message.h"
+#include "module/write/sync/handler/ui_tasks.h"
+#include "tool/storage/key_value_handler.h"
+#include "util/app_exception.h"
+#include "util/message_text.h"
+
+using Json = nlohmann::ordered_json;
+namespace message = document_message;
+
+namespace {
+
+QCoro::Task<Json> dao(QString function, Json params)
+{
+    return uiTask(QStringLiteral("WriterDocumentBasicDao"), std::move(function), std::move(params));
+}
+
+Json params(std::int64_t uid, Json list)
+{
+    Json values = Json::array();
+    values.push_back(uid);
+    values.push_back(std::move(list));
+    return values;
+}
+
+QCoro::Task<QList<DocumentClient>> clients(QString function, Json request)
+{
+    auto pending = dao(std::move(function), std::move(request));
+    const Json answer = co_await std::move(pending);
+    co_return message::toList(answer, message::toClient);
+}
+
+QCoro::Task<QList<DocumentId>> documentIds(QString function, Json request)
+{
+    auto pending = dao(std::move(function), std::move(request));
+    const Json answer = co_await std::move(pending);
+    co_return message::toList(answer, message::toDocumentId);
+}
+
+QCoro::Task<bool> flag(QString function, std::int64_t uid)
+{
+    auto pending = dao(std::move(function), Json::array({uid}));
+    const Json answer = co_await std::move(pending);
+    if (!answer.is_boolean())
+        message::refuse("查询结果");
+    co_return answer.get<bool>();
+}
+
+Json pageParams(std::int64_t uid, int page)
+{
+    return Json::array({uid, page, DocumentBasicDataCenter::pageSize});
+}
+
+Json storedFields(const DocumentClient &document)
+{
+    return {
+        {"cid", message_text::from(document.cid)},
+        {"type", document.type},
+        {"change", document.change},
+        {"chain", message_text::from(document.chain)},
+        {"size", document.size},
+        {"conflict", document.conflict},
+        {"level", document.level},
+        {"changed", document.changed},
+        {"status", document.status},
+        {"pid", document.pid ? Json(*document.pid) : Json(nullptr)},
+    };
+}
+
+} // namespace
+
+Json SyncDocumentBasicDataCenter::insertMap(const DocumentClient &document)
+{
+    return storedFields(document);
+}
+
+Json SyncDocumentBasicDataCenter::updateMap(const DocumentClient &document)
+{
+    Json map = {{"id", document.id}};
+    map.update(storedFields(document));
+    return map;
+}
+
+QCoro::Task<> SyncDocumentBasicDataCenter::createDocuments(
+    std::int64_t uid, QList<DocumentSpecialClient> &documents)
+{
+    Json maps = Json::array();
+    for (const DocumentSpecialClient &document : documents)
+        maps.push_back(insertMap(document));
+    auto pending = dao(QStringLiteral("createDocuments"), params(uid, std::move(maps)));
+    const Json answer = co_await std::move(pending);
+    if (!answer.is_array() || qsizetype(answer.size()) != documents.size())
+        throw AppException(QStringLiteral("新建文档的结果数目不一致"));
+    // A row that was not inserted (its cid exists) answers no id; that document keeps its id.
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        const Json &id = answer[size_t(i)];
+        if (id.is_number_integer())
+            documents[i].id = id.get<std::int64_t>();
+    }
+}
+
+QCoro::Task<> SyncDocumentBasicDataCenter::modifyDocuments(std::int64_t uid, QList<DocumentClient> documents)
+{
+    auto pending
+        = dao(QStringLiteral("modifyDocuments"), params(uid, message::fromList(documents, updateMap)));
+    co_await std::move(pending);
+}
+
+QCoro::Task<> SyncDocumentBasicDataCenter::modifyPidDocuments(
+    std::int64_t uid, QList<DocumentClient> documents)
+{
+    const auto pidMap = [](const DocumentClient &document) {
+        return Json {{"id", document.id}, {"pid", document.pid ? Json(*document.pid) : Json(nullptr)}};
+    };
+    auto pending = dao(QStringLiteral("modifyDocuments"), params(uid, message::fromList(documents, pidMap)));
+    co_await std::move(pending);
+}
+
+QCoro::Task<> SyncDocumentBasicDataCenter::deleteDocuments(std::int64_t uid, QList<DocumentClient> documents)
+{
+    QList<std::int64_t> ids;
+    for (const DocumentClient &document : documents)
+        ids.append(document.id);
+    auto pending = dao(QStringLiteral("deleteDocuments"), params(uid, message::fromIds(ids)));
+    co_await std::move(pending);
+}
+
+QCoro::Task<std::int64_t> SyncDocumentBasicDataCenter::countDocument(std::int64_t uid, int type)
+{
+    auto pending = dao(QStringLiteral("countDocument"), Json::array({uid, type}));
+    const Json answer = co_await std::move(pending);
+    if (!answer.is_number_integer())
+        message::refuse("文档数目");
+    co_return answer.get<std::int64_t>();
+}
+
+QCoro::Task<QList<DocumentClient>> SyncDocumentBasicDataCenter::queryById(
+    std::int64_t uid, QList<std::int64_t> ids)
+{
+    return clients(QStringLiteral("queryById"), params(uid, message::fromIds(ids)));
+}
+
+QCoro::Task<QList<DocumentId>> SyncDocumentBasicDataCenter::queryIdById(
+    std::int64_t uid, QList<std::int64_t> ids)
+{
+    return documentIds(QStringLiteral("queryIdById"), params(uid, message::fromIds(ids)));
+}
+
+QCoro::Task<QList<DocumentClient>> SyncDocumentBasicDataCenter::queryByCid(std::int64_t uid, QStringList cids)
+{
+    return clients(QStringLiteral("queryByCid"), params(uid, message::fromTexts(cids)));
+}
+
+QCoro::Task<QList<DocumentId>> SyncDocumentBasicDataCenter::queryIdByCid(std::int64_t uid, QStringList cids)
+{
+    return documentIds(QStringLiteral("queryIdByCid"), params(uid, message::fromTexts(cids)));
+}
+
+QCoro::Task<QList<DocumentClient>> SyncDocumentBasicDataCenter::queryByUnDeleted(std::int64_t uid, int page)
+{
+    return clients(QStringLiteral("queryByUnDeleted"), pageParams(uid, page));
+}
+
+QCoro::Task<QList<DocumentClient>> SyncDocumentBasicDataCenter::queryWaitUpload(std::int64_t uid, int page)
+{
+    return clients(QStringLiteral("queryWaitUpload"), pageParams(uid, page));
+}
+
+QCoro::Task<QList<DocumentClient>> SyncDocumentBasicDataCenter::queryInCompress(std::int64_t uid, int page)
+{
+    return clients(QStringLiteral("queryInCompress"), pageParams(uid, page));
+}
+
+QCoro::Task<QList<DocumentClient>> SyncDocumentBasicDataCenter::queryDocumentConflicted(std::int64_t uid)
+{
+    return clients(QStringLiteral("queryDocumentConflicted"), Json::array({uid}));
+}
+
+QCoro::Task<bool> SyncDocumentBasicDataCenter::queryHasConflicted(std::int64_t uid)
+{
+    return flag(QStringLiteral("queryHasConflicted"), uid);
+}
+
+QCoro::Task<bool> SyncDocumentBasicDataCenter::queryIsSynced(std::int64_t uid)
+{
+    return flag(QStringLiteral("queryIsSynced"), uid);
+}
+
+QCoro::Task<bool> SyncDocumentBasicDataCenter::queryIsNeedUpload(std::int64_t uid)
+{
+    return flag(QStringLiteral("queryIsNeedUpload"), uid);
+}
+
+QCoro::Task<QList<std::int64_t>> SyncDocumentBasicDataCenter::queryInCleanUnEntity(std::int64_t uid)
+{
+    auto pending = dao(QStringLiteral("queryInCleanUnEntity"), Json::array({uid}));
+    const Json answer = co_await std::move(pending);
+    co_return message::toIds(answer);
+}
+
+QCoro::Task<std::int64_t> SyncDocumentBasicDataCenter::getSequence(std::int64_t uid)
+{
+    auto pending = KeyValueHandler::optInt(sequenceKey(uid));
+    const qint64 value = co_await std::move(pending);
+    co_return value;
+}
+
+QCoro::Task<> SyncDocumentBasicDataCenter::setSequence(std::int64_t uid, std::int64_t sequence)
+{
+    auto pending = KeyValueHandler::setInt(sequenceKey(uid), sequence);
+    co_await std::move(pending);
+}
+
+QCoro::Task<std::int64_t> SyncDocumentBasicDataCenter::getCloudSize(std::int64_t uid)
+{
+    auto pending = KeyValueHandler::optInt(cloudSizeKey(uid));
+    const qint64 value = co_await std::move(pending);
+    co_return value;
+}
+
+QCoro::Task<> SyncDocumentBasicDataCenter::setCloudSize(std::int64_t uid, std::int64_t size)
+{
+    auto pending = KeyValueHandler::setInt(cloudSizeKey(uid), size);
+    co_await std::move(pending);
+}
+
+QCoro::Task<> SyncDocumentBasicDataCenter::setDeletedSize(std::int64_t uid, std::int64_t size)
+{
+    auto pending = KeyValueHandler::setInt(deletedSizeKey(uid), size);
+    co_await std::move(pending);
+}
+
+QCoro::Task<bool> SyncDocumentBasicDataCenter::getCompress(std::int64_t uid)
+{
+    return KeyValueHandler::optBool(compressKey(uid));
+}
+
+QCoro::Task<> SyncDocumentBasicDataCenter::setCompress(std::int64_t uid, bool compress)
+{
+    auto pending = KeyValueHandler::setBool(compressKey(uid), compress);
+    co_await std::move(pending);
+}
+
+QCoro::Task<bool> SyncDocumentBasicDataCenter::getManualSync(std::int64_t uid)
+{
+    return KeyValueHandler::optBool(manualSyncKey(uid));
+}
+
+QCoro::Task<> SyncDocumentBasicDataCenter::setManualSync(std::int64_t uid, bool manual)
+{
+    // Off is the absence of the key.
+    if (manual) {
+        auto pending = KeyValueHandler::setBool(manualSyncKey(uid), true);
+        co_await std::move(pending);
+    } else {
+        auto pending = KeyValueHandler::remove(manualSyncKey(uid));
+        co_await std::move(pending);
+    }
+}

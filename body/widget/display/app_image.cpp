@@ -1,0 +1,185 @@
+#include "widget/display/app_image.h"
+
+#include "tool/screen/screens.h"
+#include "tool/theme/themes.h"
+
+#include <QBuffer>
+#include <QCache>
+#include <QFile>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+#include <cmath>
+
+namespace {
+
+QNetworkAccessManager *imageNetwork()
+{
+    static QNetworkAccessManager *manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return manager;
+}
+
+// Loaded network pictures by address and decode size.
+QCache<QString, QImage> &memory()
+{
+    static QCache<QString, QImage> cache(64 * 1024 * 1024);
+    return cache;
+}
+
+QString memoryKey(const QString &url, QSize size)
+{
+    return url + QLatin1Char('@') + QString::number(size.width()) + QLatin1Char('x')
+        + QString::number(size.height());
+}
+
+} // namespace
+
+std::optional<int> AppImage::decodeExtent(std::optional<double> extent, double devicePixelRatio)
+{
+    if (!extent || !std::isfinite(*extent) || *extent <= 0)
+        return std::nullopt;
+    return int(*extent * devicePixelRatio);
+}
+
+AppImage::AppImage(Box box, std::function<void(State)> loadStateChanged, QWidget *parent)
+    : QWidget(parent)
+    , _box(box)
+    , _loadStateChanged(std::move(loadStateChanged))
+{
+    const double ratio = Screens::dpi();
+    _decode
+        = QSize(decodeExtent(box.width, ratio).value_or(-1), decodeExtent(box.height, ratio).value_or(-1));
+    if (box.width && box.height)
+        setFixedSize(qCeil(*box.width), qCeil(*box.height));
+    else if (box.width)
+        setFixedWidth(qCeil(*box.width));
+    else if (box.height)
+        setFixedHeight(qCeil(*box.height));
+}
+
+AppImage *AppImage::file(
+    const QString &path, Box box, std::function<void(State)> loadStateChanged, QWidget *parent)
+{
+    auto *view = new AppImage(box, std::move(loadStateChanged), parent);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        view->setState(State::failed);
+    else
+        view->decode(QByteArray(), path);
+    return view;
+}
+
+AppImage *AppImage::asset(const QString &name, Box box, QWidget *parent)
+{
+    auto *view = new AppImage(box, {}, parent);
+    view->decode(QByteArray(), name.startsWith(QLatin1Char(':')) ? name : QStringLiteral(":/") + name);
+    return view;
+}
+
+AppImage *AppImage::network(const QString &url, Box box, QWidget *parent)
+{
+    auto *view = new AppImage(box, {}, parent);
+    view->fetch(url);
+    return view;
+}
+
+void AppImage::fetch(const QString &url)
+{
+    if (const QImage *kept = memory().object(memoryKey(url, _decode))) {
+        _image = *kept;
+        setState(State::completed);
+        return;
+    }
+    const QUrl address(url);
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+        setState(State::failed);
+        return;
+    }
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply *reply = imageNetwork()->get(request);
+    QPointer<AppImage> self(this);
+    connect(reply, &QNetworkReply::finished, this, [self, reply, url] {
+        reply->deleteLater();
+        if (!self)
+            return;
+        if (reply->error() != QNetworkReply::NoError) {
+            self->setState(State::failed);
+            return;
+        }
+        self->decode(reply->readAll(), QString());
+        if (self->_state == State::completed)
+            memory().insert(memoryKey(url, self->_decode), new QImage(self->_image),
+                int(qMin<qint64>(self->_image.sizeInBytes(), 64 * 1024 * 1024)));
+    });
+}
+
+void AppImage::decode(const QByteArray &bytes, const QString &path)
+{
+    QBuffer buffer;
+    QImageReader reader;
+    if (path.isEmpty()) {
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+    } else {
+        reader.setFileName(path);
+    }
+    reader.setAutoTransform(true);
+    const QSize original = reader.size();
+    if (original.isValid() && (_decode.width() > 0 || _decode.height() > 0)) {
+        QSize target = original;
+        if (_decode.width() > 0 && _decode.height() > 0)
+            target = original.scaled(_decode, Qt::KeepAspectRatioByExpanding);
+        else if (_decode.width() > 0)
+            target = QSize(
+                _decode.width(), qMax(1, original.height() * _decode.width() / qMax(1, original.width())));
+        else
+            target = QSize(
+                qMax(1, original.width() * _decode.height() / qMax(1, original.height())), _decode.height());
+        if (target.width() < original.width())
+            reader.setScaledSize(target);
+    }
+    _image = reader.read();
+    setState(_image.isNull() ? State::failed : State::completed);
+}
+
+void AppImage::setState(State state)
+{
+    _state = state;
+    update();
+    if (_loadStateChanged)
+        _loadStateChanged(state);
+    emit stateChanged(state);
+}
+
+QSize AppImage::sizeHint() const
+{
+    return QSize(_box.width ? qCeil(*_box.width) : 48, _box.height ? qCeil(*_box.height) : 48);
+}
+
+void AppImage::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    if (_box.shape == ImageShape::circle)
+        clip.addEllipse(QRectF(rect()));
+    else
+        clip.addRoundedRect(QRectF(rect()), _box.borderRadius, _box.borderRadius);
+    painter.setClipPath(clip);
+    if (!_image.isNull()) {
+        const QSize scaled = _image.size().scaled(size(), _box.fit);
+        const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
+        painter.drawImage(target, _image);
+    }
+    // The theme's image layer: pictures are dimmed at night.
+    if (const auto veil = themes::imageVeil())
+        painter.fillPath(clip, *veil);
+}

@@ -1,0 +1,229 @@
+#include "module/write/chapter_history.h"
+#include "util/app_exception.h"
+#include "write_fixture.h"
+
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray record(const QString &text, quint32 time)
+{
+    QByteArray bytes = text.toUtf8();
+    char trailer[8];
+    qToBigEndian<quint32>(quint32(bytes.size()), trailer);
+    qToBigEndian<quint32>(time, trailer + 4);
+    return bytes + QByteArray(trailer, 8);
+}
+
+// A text of n distinct-looking Chinese characters.
+QString prose(int n, int seed = 0)
+{
+    static const QString pool = QStringLiteral("天色已晚山风渐起他站在崖边望着远处的灯火心中默念那个名字");
+    QString text;
+    for (int i = 0; i < n; ++i)
+        text += pool[(i * 7 + seed * 13) % pool.size()];
+    return text;
+}
+
+class ChapterHistoryTest : public WriteFixture
+{
+protected:
+    void SetUp() override
+    {
+        WriteFixture::SetUp();
+        file = path(QStringLiteral("cache/1700000000.history"));
+        clock.ms = 1'700'000'000'000;
+    }
+
+    QStringList versions() const
+    {
+        QStringList texts;
+        for (const ChapterHistory &h : readChapterHistoryNow(file))
+            texts << h.source();
+        return texts;
+    }
+    void fill(int count)
+    {
+        QByteArray bytes;
+        for (int i = 0; i < count; ++i)
+            bytes += record(QStringLiteral("版本%1").arg(i), 1000 + i);
+        writeFile(file, bytes);
+    }
+
+    QString file;
+    TestClock clock;
+};
+
+} // namespace
+
+TEST_F(ChapterHistoryTest, EmptyAndMissingFilesHoldNoVersions)
+{
+    EXPECT_TRUE(readChapterHistoryNow(file).isEmpty());
+    writeFile(file, QByteArray());
+    EXPECT_TRUE(waitFor(readChapterHistory(file)).isEmpty());
+}
+
+TEST_F(ChapterHistoryTest, ReadsNewestFirstWithoutMarkup)
+{
+    writeFile(file, record(QStringLiteral("«粗»旧‼文"), 1000) + record(QStringLiteral("新文"), 1709618829));
+    const QList<ChapterHistory> list = waitFor(readChapterHistory(file));
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].time(), 1709618829);
+    EXPECT_EQ(list[0].text(), QStringLiteral("新文"));
+    EXPECT_EQ(list[1].text(), QStringLiteral("旧文"));
+    EXPECT_EQ(list[1].source(), QStringLiteral("«粗»旧‼文"));
+    // Tests run in Asia/Shanghai.
+    EXPECT_EQ(list[0].getTime(), QStringLiteral("2024.03.05 14:07:09"));
+}
+
+TEST_F(ChapterHistoryTest, RetentionKeepsTheNewestCount)
+{
+    fill(10);
+    ASSERT_EQ(makeChapterHistory(file, QStringLiteral("新版本"), 10, true, &clock), file);
+    QStringList expected {QStringLiteral("新版本")};
+    for (int i = 9; i >= 1; --i)
+        expected << QStringLiteral("版本%1").arg(i);
+    EXPECT_EQ(versions(), expected);
+    EXPECT_EQ(readChapterHistoryNow(file).first().time(), 1'700'000'000);
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".new")));
+}
+
+TEST_F(ChapterHistoryTest, AppendingBelowTheCountKeepsEveryRecord)
+{
+    fill(4);
+    const QByteArray before = readFile(file);
+    makeChapterHistory(file, QStringLiteral("新版本"), 10, true, &clock);
+    EXPECT_EQ(versions().size(), 5);
+    EXPECT_TRUE(readFile(file).startsWith(before));
+}
+
+TEST_F(ChapterHistoryTest, ACountOfOneOrLessKeepsOnlyTheNewRecord)
+{
+    for (const qint64 count : {1, 0, -3}) {
+        fill(3);
+        makeChapterHistory(file, QStringLiteral("唯一"), count, true, &clock);
+        EXPECT_EQ(versions(), QStringList {QStringLiteral("唯一")}) << count;
+    }
+}
+
+TEST_F(ChapterHistoryTest, TheSimilarityGate)
+{
+    const QString base = prose(300);
+    ASSERT_TRUE(makeChapterHistory(file, base, 10, false, &clock));
+    // A few words changed: too close to the latest version.
+    QString edited = base;
+    edited.replace(10, 5, QStringLiteral("改了五个字"));
+    EXPECT_FALSE(makeChapterHistory(file, edited, 10, false, &clock));
+    EXPECT_EQ(versions().size(), 1);
+    // Forced, it is kept anyway.
+    EXPECT_TRUE(makeChapterHistory(file, edited, 10, true, &clock));
+    EXPECT_EQ(versions().size(), 2);
+    // 50 units longer: kept without the similarity test.
+    EXPECT_TRUE(makeChapterHistory(file, edited + prose(50), 10, false, &clock));
+    // 49 longer with the same beginning: too similar.
+    EXPECT_FALSE(makeChapterHistory(file, edited + prose(50) + prose(49, 1), 10, false, &clock));
+    // 50 shorter: kept.
+    EXPECT_TRUE(makeChapterHistory(file, edited, 10, false, &clock));
+    // Of the same length but a different text: kept.
+    EXPECT_TRUE(makeChapterHistory(file, QString(edited.size(), QChar(u'字')), 10, false, &clock));
+    EXPECT_EQ(versions().size(), 5);
+}
+
+TEST_F(ChapterHistoryTest, EmptyTextsOnlyWhenForced)
+{
+    EXPECT_FALSE(makeChapterHistory(file, QString(), 10, false, &clock));
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(makeChapterHistory(file, QString(), 10, true, &clock));
+    const QByteArray bytes = readFile(file);
+    ASSERT_EQ(bytes.size(), 8);
+    EXPECT_EQ(qFromBigEndian<quint32>(bytes.constData()), 0u);
+    EXPECT_EQ(versions(), QStringList {QString()});
+}
+
+TEST_F(ChapterHistoryTest, TheGateComparesTheTextsWithTheirMarkup)
+{
+    const QString base = prose(40);
+    makeChapterHistory(file, base, 10, true, &clock);
+    // The same words wrapped in style runs differ in their markup only: kept, since the stored
+    // text is what is compared.
+    QString styled;
+    for (const QChar c : base)
+        styled += QStringLiteral("«粗»") + c + QStringLiteral("‼");
+    EXPECT_TRUE(makeChapterHistory(file, styled, 10, false, &clock));
+    EXPECT_EQ(readChapterHistoryNow(file).first().text(), base);
+}
+
+TEST_F(ChapterHistoryTest, DamagedFiles)
+{
+    // A length that points before the start of the file.
+    QByteArray bad = record(QStringLiteral("版本"), 1000);
+    qToBigEndian<quint32>(5000, bad.data() + bad.size() - 8);
+    writeFile(file, bad);
+    EXPECT_THROW(readChapterHistoryNow(file), AppException);
+    EXPECT_THROW(waitFor(readChapterHistory(file)), AppException);
+
+    // Bytes that are not UTF-8.
+    writeFile(file, record(QStringLiteral("好"), 1000).replace(0, 1, "\xff"));
+    EXPECT_THROW(readChapterHistoryNow(file), AppException);
+
+    // Shorter than one record's end.
+    writeFile(file, QByteArray("abc"));
+    EXPECT_THROW(readChapterHistoryNow(file), AppException);
+}
+
+TEST_F(ChapterHistoryTest, AnUnreadableNewestVersionIsKeptAsideBeforeTheFileStartsAgain)
+{
+    QByteArray bad = record(QStringLiteral("旧版本"), 1000);
+    qToBigEndian<quint32>(5000, bad.data() + bad.size() - 8);
+    writeFile(file, bad);
+    EXPECT_TRUE(makeChapterHistory(file, QStringLiteral("新版本"), 10, false, &clock));
+    EXPECT_EQ(versions(), QStringList {QStringLiteral("新版本")});
+    EXPECT_EQ(readFile(file + QStringLiteral(".damaged")), bad);
+}
+
+TEST_F(ChapterHistoryTest, ADamagedOlderRecordKeepsTheReadableNewestVersions)
+{
+    // The oldest record's length points before the start; the two newer ones are whole.
+    QByteArray bad = record(QStringLiteral("最旧"), 1000);
+    qToBigEndian<quint32>(999, bad.data() + bad.size() - 8);
+    writeFile(file, bad + record(QStringLiteral("较新"), 1001) + record(QStringLiteral("最新"), 1002));
+    EXPECT_THROW(readChapterHistoryNow(file), AppException);
+    EXPECT_TRUE(makeChapterHistory(file, QStringLiteral("新版本"), 10, true, &clock));
+    EXPECT_EQ(
+        versions(), (QStringList {QStringLiteral("新版本"), QStringLiteral("最新"), QStringLiteral("较新")}));
+    EXPECT_TRUE(QFileInfo::exists(file + QStringLiteral(".damaged")));
+}
+
+TEST_F(ChapterHistoryTest, ResetEmptiesTheFile)
+{
+    fill(3);
+    resetChapterHistoryFile(file);
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(QFileInfo(file).size(), 0);
+}
+
+TEST(ChapterSimilarityTest, Values)
+{
+    struct Case
+    {
+        const char *name;
+        QString a;
+        QString b;
+        double s;
+    };
+    const Case cases[] = {
+        {"both empty", QString(), QString(), 1},
+        {"one empty", QStringLiteral("ab"), QString(), 0},
+        {"equal", QStringLiteral("天色已晚"), QStringLiteral("天色已晚"), 1},
+        {"too short", QStringLiteral("天"), QStringLiteral("地"), 0},
+        {"one of two bigrams", QStringLiteral("abc"), QStringLiteral("abd"), 0.5},
+        {"repeats counted once each", QStringLiteral("aaaa"), QStringLiteral("aa"), 2.0 * 1 / (4 + 2 - 2)},
+        {"spaces beside ASCII words drop", QStringLiteral("a b c"), QStringLiteral("abc"), 1},
+        {"spaces between Chinese stay", QStringLiteral("天 色"), QStringLiteral("天色"), 0},
+        {"ideographic space beside a letter drops", QStringLiteral("a\u3000天"), QStringLiteral("a天"), 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_NEAR(chapterSimilarity(c.a, c.b), c.s, 1e-9) << c.name;
+}

@@ -1,0 +1,114 @@
+#include "tool/theme/themes.h"
+#include "util/app_exception.h"
+#include "widget/display/avatar.h"
+#include "widget/display/number_animation.h"
+#include "widget/display/relative_measure.h"
+#include "widget/display/text_scale.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QVariantAnimation>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool settled(const NumberAnimation &number)
+{
+    return number.animation()->state() == QAbstractAnimation::Stopped;
+}
+
+TEST(NumberAnimationTest, CountsToLargeChangesAndJumpsSmallOnes)
+{
+    NumberAnimation number(QStringLiteral("字/时"), 120, 0, themes::caption());
+    EXPECT_EQ(number.animation()->state(), QAbstractAnimation::Running);
+    number.animation()->setCurrentTime(106); // 12.72 of 120
+    EXPECT_EQ(number.text(), QStringLiteral("12字/时"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(number); }, 5000));
+    EXPECT_EQ(number.text(), QStringLiteral("120字/时"));
+
+    number.setTarget(121);
+    EXPECT_TRUE(settled(number));
+    EXPECT_EQ(number.text(), QStringLiteral("121字/时"));
+
+    number.setTarget(130);
+    EXPECT_EQ(number.animation()->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(number.animation()->startValue().toDouble(), 121);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(number); }, 5000));
+    EXPECT_EQ(number.text(), QStringLiteral("130字/时"));
+
+    // The same target again does not restart the count.
+    number.setTarget(130);
+    EXPECT_TRUE(settled(number));
+}
+
+TEST(RelativeMeasureTest, TopsAndBottomsOfAStack)
+{
+    const auto shown = [](const RelativeMeasure &) -> QWidget * { return nullptr; };
+    RelativeMeasure header {40, shown, nullptr, {}};
+    RelativeMeasure hidden {30, {}, &header, {}};
+    RelativeMeasure panel {50, shown, &hidden, {}};
+    EXPECT_EQ(panel.getTop(), 40);
+    RelativeMeasure lower {20, shown, &panel, {}};
+    EXPECT_EQ(lower.getTop(), 90);
+
+    RelativeMeasure stackA {48, shown, nullptr, {}};
+    RelativeMeasure stackB {56, shown, nullptr, {}};
+    RelativeMeasure base {10, shown, nullptr, {&stackA, &stackB}};
+    EXPECT_EQ(base.getBottom(), 56);
+    RelativeMeasure none;
+    EXPECT_EQ(none.getBottom(), 0);
+
+    RelativeMeasure flat {0, shown, nullptr, {}};
+    RelativeMeasure onFlat {10, shown, &flat, {}};
+    try {
+        onFlat.getTop();
+        ADD_FAILURE() << "no error";
+    } catch (const AppException &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("依赖的组件高度不能为0"));
+    }
+}
+
+TEST(AppImageTest, DecodesAtTheShownSize)
+{
+    EXPECT_EQ(AppImage::decodeExtent(48, 1.5), 72);
+    EXPECT_EQ(AppImage::decodeExtent(std::nullopt, 2), std::nullopt);
+    EXPECT_EQ(AppImage::decodeExtent(qInf(), 2), std::nullopt);
+    std::unique_ptr<AppImage> cover(
+        AppImage::asset(QStringLiteral("assets/images/book/book_cover1.jpg"), {.width = 27, .height = 36}));
+    EXPECT_EQ(cover->state(), AppImage::State::completed);
+    EXPECT_LE(cover->image().width(), cover->decodeSize().width());
+    EXPECT_EQ(cover->size(), QSize(27, 36));
+}
+
+TEST(AppImageTest, AMissingFileFails)
+{
+    QList<AppImage::State> states;
+    std::unique_ptr<AppImage> image(AppImage::file(QStringLiteral("/nonexistent/cover.jpg"),
+        {.width = 40, .height = 40}, [&states](AppImage::State state) { states << state; }));
+    EXPECT_EQ(image->state(), AppImage::State::failed);
+    EXPECT_EQ(states, QList<AppImage::State> {AppImage::State::failed});
+}
+
+TEST(AvatarTest, AnEmptyAddressShowsTheDefaultPicture)
+{
+    EXPECT_EQ(
+        Avatar::defaultAsset(QStringLiteral("pic_avatar")), QStringLiteral("assets/images/pic_avatar.jpg"));
+    std::unique_ptr<AppImage> avatar(Avatar::create(QString(), 40));
+    EXPECT_EQ(avatar->state(), AppImage::State::completed);
+    EXPECT_EQ(avatar->size(), QSize(40, 40));
+    std::unique_ptr<AppImage> broken(Avatar::create(QStringLiteral("not an address"), 40));
+    EXPECT_EQ(broken->state(), AppImage::State::failed);
+}
+
+TEST(TextScaleTest, AnAbsentFactorIsThePlatformsOne)
+{
+    QSignalSpy changed(TextScale::instance(), &TextScale::factorChanged);
+    TextScale::setFactor(1.25);
+    EXPECT_DOUBLE_EQ(TextScale::factor(), 1.25);
+    TextScale::setFactor(std::nullopt);
+    EXPECT_DOUBLE_EQ(TextScale::factor(), 1.0);
+    EXPECT_EQ(changed.count(), 2);
+}
+
+} // namespace
