@@ -321,7 +321,7 @@ void EditorEditableText::replaceSelection(const QString &input, bool typed)
     const int from = std::max(0, v.selection.start());
     const int to = std::max(from, v.selection.end());
     const TextEditingValue next(
-        TextChange::replaced(v.text, from, to, input), TextSelection::collapsed(from + int(input.size())));
+        _state->replacedText(from, to, input), TextSelection::collapsed(from + int(input.size())));
     if (typed)
         _state->updateEditingValue(next);
     else
@@ -475,7 +475,7 @@ void EditorEditableText::keyPressEvent(QKeyEvent *event)
                 end = nextCursorPosition(at, ctrl);
             }
         }
-        const QString text = TextChange::replaced(v.text, at, end, {});
+        const QString text = _state->replacedText(at, end, {});
         _state->userUpdateTextEditingValue(
             TextEditingValue(text, TextSelection::collapsed(at)), SelectionCause::keyboard, true);
         revealSelection();
@@ -654,7 +654,7 @@ void EditorEditableText::deleteSelection()
     const TextEditingValue v = _state->value();
     if (_state->readOnly() || !v.selection.isValid() || v.selection.isCollapsed())
         return;
-    const QString text = TextChange::replaced(v.text, v.selection.start(), v.selection.end(), {});
+    const QString text = _state->replacedText(v.selection.start(), v.selection.end(), {});
     _state->userUpdateTextEditingValue(
         TextEditingValue(text, TextSelection::collapsed(v.selection.start())), SelectionCause::toolbar, true);
     revealSelection();

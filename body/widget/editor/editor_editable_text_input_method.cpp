@@ -113,20 +113,23 @@ void EditorEditableText::inputMethodEvent(QInputMethodEvent *event)
             to = std::clamp(from + replaceLength, from, length);
         }
     }
-    // Made in one copy: the text before `from` and after `to`, both without the hole.
-    QString text;
-    text.reserve(length - (to - from) + commit.size() + preedit.size());
+    // One replacement of the stored text covers the hole and [from, to): what lies between them in the
+    // text without the hole stays, around what is input.
+    const int start = hole > 0 ? std::min(from, holeStart) : from;
+    const int end = hole > 0 ? std::max(to, holeStart) : to;
+    QString input;
     const auto appendWithoutHole = [&](int a, int b) {
         if (a < holeStart)
-            text.append(QStringView(v.text).mid(a, std::min(b, holeStart) - a));
+            input.append(QStringView(v.text).mid(a, std::min(b, holeStart) - a));
         if (b > holeStart) {
             const int s = std::max(a, holeStart);
-            text.append(QStringView(v.text).mid(s + hole, b - s));
+            input.append(QStringView(v.text).mid(s + hole, b - s));
         }
     };
-    appendWithoutHole(0, from);
-    text.append(commit).append(preedit);
-    appendWithoutHole(to, length);
+    appendWithoutHole(start, from);
+    input.append(commit).append(preedit);
+    appendWithoutHole(to, end);
+    const QString text = _state->replacedText(start, end + hole, input);
     TextEditingValue next;
     if (!preedit.isEmpty()) {
         const int cs = from + int(commit.size());

@@ -133,13 +133,23 @@ std::pair<TextChange, int> EditorEditableTextState::changeTo(const QString &text
     }
     if (_memoVersion == _valueVersion && sameText(text, _memoText))
         return {_memoChange, _memoCount};
-    const TextChange change = TextChange::between(_value.text, text);
+    const bool made = sameText(text, _madeText) && sameText(_value.text, _madeFrom);
+    const TextChange change = made ? _madeChange : TextChange::between(_value.text, text);
+    Q_ASSERT(!made || change.describes(_value.text, text));
     const int count = _counter.countAfter(_value.text, text, change);
     _memoText = text;
     _memoChange = change;
     _memoCount = count;
     _memoVersion = _valueVersion;
     return {change, count};
+}
+
+QString EditorEditableTextState::replacedText(int from, int to, QStringView input)
+{
+    _madeFrom = _value.text;
+    _madeText = TextChange::replaced(_value.text, from, to, input);
+    _madeChange = TextChange {from, to, from + int(input.size())};
+    return _madeText;
 }
 
 std::optional<TextChange> EditorEditableTextState::lastChangeFrom(const QString &text) const

@@ -87,6 +87,9 @@ public:
 
     const TextEditingValue &value() const { return _value; }
     int valueVersion() const { return _valueVersion; }
+    // The field's text with [from, to) replaced by the input, made in one copy. A value with exactly this
+    // text is known to differ from the field's there, so the two texts need not be compared.
+    QString replacedText(int from, int to, QStringView input);
     // The text change of the last value set, when the value before it had this text.
     std::optional<TextChange> lastChangeFrom(const QString &text) const;
     std::optional<TextRange> pairRange() const { return _pairRange; }
@@ -228,6 +231,10 @@ private:
     mutable int _spansVersion = -1;
     mutable WordCounter _counter;
     mutable bool _counterValid = false;
+    // The last text made by replacedText, from which text, and where they differ.
+    QString _madeText;
+    QString _madeFrom;
+    TextChange _madeChange;
     // The last text measured against the value: its change and word count.
     mutable QString _memoText;
     mutable TextChange _memoChange;

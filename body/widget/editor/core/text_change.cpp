@@ -44,3 +44,10 @@ QString TextChange::replaced(QStringView text, int from, int to, QStringView inp
     out.append(text.left(from)).append(input).append(text.mid(to));
     return out;
 }
+
+bool TextChange::describes(QStringView before, QStringView after) const
+{
+    return 0 <= start && start <= oldEnd && start <= newEnd && oldEnd <= before.size()
+        && newEnd <= after.size() && before.size() - oldEnd == after.size() - newEnd
+        && before.left(start) == after.left(start) && before.mid(oldEnd) == after.mid(newEnd);
+}

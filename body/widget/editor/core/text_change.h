@@ -17,6 +17,8 @@ struct TextChange
 
     // Compares a block at a time, so that a change in a long text costs little more than a copy of it.
     static TextChange between(QStringView before, QStringView after);
+    // Whether the texts are alike outside the change (it need not be the smallest such change).
+    bool describes(QStringView before, QStringView after) const;
     // The text with [from, to) replaced, made in one copy (a replace on a shared copy copies the text and
     // then moves its tail).
     static QString replaced(QStringView text, int from, int to, QStringView input);

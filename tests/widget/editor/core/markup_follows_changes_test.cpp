@@ -31,12 +31,21 @@ QString randomText(QRandomGenerator &rng, int length)
     return out;
 }
 
-QString randomEdit(QRandomGenerator &rng, const QString &text)
+struct Edit
 {
-    const int at = int(rng.bounded(text.size() + 1));
-    const int removed = int(rng.bounded(std::min<qsizetype>(6, text.size() - at) + 1));
-    const QString inserted = rng.bounded(3) == 0 ? QString() : randomText(rng, int(rng.bounded(1, 5)));
-    return QString(text).replace(at, removed, inserted);
+    int at = 0;
+    int removed = 0;
+    QString inserted;
+    QString applied(const QString &text) const { return QString(text).replace(at, removed, inserted); }
+};
+
+Edit randomEdit(QRandomGenerator &rng, const QString &text)
+{
+    Edit edit;
+    edit.at = int(rng.bounded(text.size() + 1));
+    edit.removed = int(rng.bounded(std::min<qsizetype>(6, text.size() - edit.at) + 1));
+    edit.inserted = rng.bounded(3) == 0 ? QString() : randomText(rng, int(rng.bounded(1, 5)));
+    return edit;
 }
 
 // The runs and the word count kept up to date change by change equal those read from the whole text,
@@ -50,7 +59,7 @@ TEST(MarkupFollowsChanges, RunsAndWordCountMatchAFullReading)
         WordCounter counter;
         counter.reset(text);
         for (int step = 0; step < 30; ++step) {
-            const QString next = randomEdit(rng, text);
+            const QString next = randomEdit(rng, text).applied(text);
             const TextChange change = TextChange::between(text, next);
             spans = EditorMarkup::reparseSpans(spans, next, change);
             ASSERT_EQ(spans, EditorMarkup::parseSpans(next))
@@ -64,7 +73,8 @@ TEST(MarkupFollowsChanges, RunsAndWordCountMatchAFullReading)
     }
 }
 
-// The same through the field state, whichever way a value comes in.
+// The same through the field state, whichever way a value comes in, and whether its text was made by
+// the state (which then knows the change without comparing) or elsewhere.
 TEST(MarkupFollowsChanges, TheFieldStateKeepsRunsAndWordCount)
 {
     QRandomGenerator rng(7);
@@ -73,7 +83,10 @@ TEST(MarkupFollowsChanges, TheFieldStateKeepsRunsAndWordCount)
     QString text = randomText(rng, 30);
     state.setValueDirect(TextEditingValue(text, TextSelection::collapsed(0)));
     for (int step = 0; step < 3000; ++step) {
-        const QString next = randomEdit(rng, state.value().text);
+        const Edit edit = randomEdit(rng, state.value().text);
+        const QString next = rng.bounded(2)
+            ? state.replacedText(edit.at, edit.at + edit.removed, edit.inserted)
+            : edit.applied(state.value().text);
         const TextEditingValue value(next, TextSelection::collapsed(int(rng.bounded(next.size() + 1))));
         ASSERT_EQ(state.wordCountOf(next), EditorMarkup::wordCount(next)) << next.toStdString();
         switch (rng.bounded(4)) {
@@ -120,6 +133,28 @@ TEST(MarkupFollowsChanges, TextChangeIsTheStretchThatDiffers)
     };
     for (const Case &c : cases)
         EXPECT_EQ(TextChange::between(c.before, c.after), c.change) << c.name;
+}
+
+// A change describes two texts when they are alike outside it; it need not be the smallest one.
+TEST(MarkupFollowsChanges, AChangeDescribesTextsAlikeOutsideIt)
+{
+    struct Case
+    {
+        const char *name;
+        TextChange change;
+        bool describes;
+    };
+    // "abc" became "abbc".
+    const QList<Case> cases {
+        {"the smallest change", {2, 2, 3}, true},
+        {"a larger one", {1, 1, 2}, true},
+        {"the whole text", {0, 3, 4}, true},
+        {"one that leaves out a difference", {0, 1, 1}, false},
+        {"one whose lengths do not add up", {1, 2, 2}, false},
+        {"one past the end", {2, 4, 5}, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.change.describes(u"abc", u"abbc"), c.describes) << c.name;
 }
 
 TEST(MarkupFollowsChanges, WordSpaceIsTheSeparatorsAndTheByteOrderMark)
