@@ -186,11 +186,16 @@ void EditorTextLayout::splice(const TextChange &change)
         fresh[0].layout = std::move(old.layout);
         fresh[0].height = old.height;
     }
-    const qsizetype removed = i1 - i0 + 1;
+    const size_t removed = size_t(i1 - i0 + 1);
     const auto first = _paras.begin() + i0;
-    _paras.erase(first, first + removed);
-    _paras.insert(
-        _paras.begin() + i0, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    if (removed == fresh.size()) {
+        // As many paragraphs as before (typing inside one): the ones after it stay where they are.
+        std::move(fresh.begin(), fresh.end(), first);
+    } else {
+        _paras.erase(first, first + qsizetype(removed));
+        _paras.insert(_paras.begin() + i0, std::make_move_iterator(fresh.begin()),
+            std::make_move_iterator(fresh.end()));
+    }
     for (size_t k = size_t(i0) + fresh.size(); k < _paras.size(); ++k)
         _paras[k].start += change.delta();
 }
