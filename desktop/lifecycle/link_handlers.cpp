@@ -5,6 +5,7 @@
 #include "tool/route/routes.h"
 #include "tool/toast/toasts.h"
 #include "widget/dialog/confirm_dialog.h"
+#include "widget/dialog/mobile_prompts.h"
 
 #include <QUrl>
 
@@ -52,12 +53,10 @@ QCoro::Task<> WebLinkHandler::handler(QString path, QMap<QString, QString> query
 
 QCoro::Task<> MemberLinkHandler::handler(QString path, QMap<QString, QString> query)
 {
-    auto *dialog = new PromptDialog(
-        {QStringLiteral("暂不支持"),
-            QStringLiteral("您好，桌面端暂不支持查看该内容，您可以扫码下载墨岚创作移动端进行操作。"), false,
-            QStringLiteral("assets/images/qr.png")},
-        QStringLiteral("知道了"));
-    co_await dialog->show();
+    const QString title = QStringLiteral("暂不支持");
+    const QString text
+        = QStringLiteral("您好，桌面端暂不支持查看该内容，您可以扫码下载墨岚创作移动端进行操作。");
+    co_await MobilePrompts::show(title, text);
 }
 
 QCoro::Task<> ActivityLinkHandler::handler(QString path, QMap<QString, QString> query)

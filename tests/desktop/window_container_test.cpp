@@ -14,6 +14,7 @@
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/overlay/overlay_host.h"
+#include "widget/rich_text/simple_rich_text.h"
 #include "widget/route/navigator_view.h"
 #include "window/exit_confirm_dialog.h"
 #include "window/window_close_callbacks.h"
@@ -277,17 +278,23 @@ TEST_F(WindowTest, TwoTokenInvalidEventsShowOneDialog)
 
 // A second start hands its arguments to the running program: a link among them is opened like any
 // link the system passes on (here a prompt the "hint" handler shows), without the duplicate-start
-// prompt, which only a start without a link gets.
+// prompt, which only a start without a link gets. The hint prompt's content carries markup, drawn by
+// the rich-text view; its title stays plain.
 TEST_F(WindowTest, SecondStartWithALinkOpensItInsteadOfTheDuplicatePrompt)
 {
     for (int i = 0; i < 500 && !_lifecycle->protocolDone; ++i)
         spin(20);
     _lifecycle->onSecondStart({QStringLiteral("--minimized"),
-        QStringLiteral("zerapond://hint?type=prompt&title=%E6%B4%BB%E5%8A%A8&content=%E5%86%85%E5%AE%B9")});
+        QStringLiteral(
+            "zerapond://hint?type=prompt&title=%2A%E6%B4%BB%E5%8A%A8%2A&content=%E5%86%85%2A%E5%AE%B9%2A")});
     spin(50);
     auto *linked = qobject_cast<ConfirmDialog *>(openDialog());
     ASSERT_NE(linked, nullptr);
-    EXPECT_EQ(linked->titleLabel()->text(), QStringLiteral("活动"));
+    EXPECT_EQ(linked->titleLabel()->text(), QStringLiteral("*活动*"));
+    ASSERT_NE(linked->richContent(), nullptr);
+    EXPECT_EQ(linked->richContent()->plainText(), QStringLiteral("内容"));
+    ASSERT_EQ(linked->richContent()->spans().size(), 2u);
+    EXPECT_TRUE(linked->richContent()->spans().back().bold);
     linked->onConfirm();
     spin(20);
 

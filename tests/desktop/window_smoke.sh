@@ -73,5 +73,5 @@ wait_for 20 ended || fail "the program did not end on SIGTERM"
 status=0
 wait "$pid" || status=$?
 [ "$status" = 0 ] || fail "the program ended with status $status: $(tail -20 "$out/window_smoke_app.log")"
-logs | grep -q "异步任务退出 exitData: 0" || fail "the worker thread was not stopped at exit: $(logs)"
+logs | grep -q "异步任务退出 exitData:0" || fail "the worker thread was not stopped at exit: $(logs)"
 echo "window_smoke: 1 passed, 0 failed"

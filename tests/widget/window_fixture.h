@@ -10,29 +10,54 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
-// A window of the default size with a root navigator on "/" and the overlay.
+// A shown window of the default size with a root navigator on "/" and the overlay, where dialogs,
+// toasts and the waiting indicator open.
+class TestWindow
+{
+public:
+    TestWindow()
+    {
+        window = new QWidget;
+        window->resize(1036, 729);
+        navigator = new RouteNavigator(window);
+        navigator->push(QStringLiteral("/"));
+        Routes::setRoot(navigator);
+        view = new NavigatorView(navigator, PageTable(), std::nullopt, window);
+        view->setGeometry(window->rect());
+        overlay = new OverlayHost(window);
+        window->show();
+    }
+    ~TestWindow()
+    {
+        Routes::setRoot(nullptr);
+        delete window;
+    }
+    TestWindow(const TestWindow &) = delete;
+    TestWindow &operator=(const TestWindow &) = delete;
+
+    QWidget *window;
+    RouteNavigator *navigator;
+    NavigatorView *view;
+    OverlayHost *overlay;
+};
+
+// A test with a TestWindow.
 class WindowFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        _window = new QWidget;
-        _window->resize(1036, 729);
-        _navigator = new RouteNavigator(_window);
-        _navigator->push(QStringLiteral("/"));
-        Routes::setRoot(_navigator);
-        _view = new NavigatorView(_navigator, PageTable(), std::nullopt, _window);
-        _view->setGeometry(_window->rect());
-        _overlay = new OverlayHost(_window);
-        _window->show();
+        _test = std::make_unique<TestWindow>();
+        _window = _test->window;
+        _navigator = _test->navigator;
+        _view = _test->view;
+        _overlay = _test->overlay;
     }
-    void TearDown() override
-    {
-        Routes::setRoot(nullptr);
-        delete _window;
-    }
+    void TearDown() override { _test.reset(); }
 
     static void click(QWidget *widget, QPoint at)
     {
@@ -51,6 +76,7 @@ protected:
         QApplication::sendEvent(widget, &press);
     }
 
+    std::unique_ptr<TestWindow> _test;
     QWidget *_window = nullptr;
     RouteNavigator *_navigator = nullptr;
     NavigatorView *_view = nullptr;

@@ -103,6 +103,12 @@ void ApiHttpClient::addInterceptor(std::unique_ptr<ApiInterceptor> interceptor)
     _interceptors.push_back(std::move(interceptor));
 }
 
+bool ApiHttpClient::isSecureOrLoopback(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopback(url.host()));
+}
+
 QCoro::Task<ApiAnswer> ApiHttpClient::fetch(ApiRequest request)
 {
     for (auto &stage : _interceptors) {
@@ -138,8 +144,7 @@ QCoro::Task<ApiAnswer> ApiHttpClient::send(ApiRequest request)
     const QUrl url = request.url;
     if (!url.isValid() || url.host().isEmpty())
         throw ApiHttpError(Type::other, request, QStringLiteral("服务地址未配置"));
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("https") && !(scheme == QLatin1String("http") && isLoopback(url.host())))
+    if (!isSecureOrLoopback(url))
         throw ApiHttpError(Type::other, request, QStringLiteral("服务地址必须使用HTTPS"));
     if (request.cancelToken && request.cancelToken->isCancelled())
         throw ApiHttpError(Type::cancel, request, request.cancelToken->message());

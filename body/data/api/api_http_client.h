@@ -37,6 +37,10 @@ public:
 
     QCoro::Task<ApiAnswer> fetch(ApiRequest request);
 
+    // The transport rule every service of the program follows: HTTPS, or plain HTTP to a loopback
+    // host.
+    static bool isSecureOrLoopback(const QUrl &url);
+
 private:
     QCoro::Task<ApiAnswer> send(ApiRequest request);
 

@@ -230,7 +230,7 @@ void ProcessUi::onWorkerFinished()
         return;
     _ended = true;
     const int code = _thread ? static_cast<WorkerThread *>(_thread.get())->exitCode() : -1;
-    CommonLog::logInfo(QStringLiteral("异步任务退出 exitData: ") + QString::number(code));
+    CommonLog::logInfo(QStringLiteral("异步任务退出 exitData:") + QString::number(code));
     _endpoint.close(TaskError::text(ProcessEndpoint::lostPeerText()));
     failSteps(ProcessEndpoint::lostPeerText());
 }
@@ -252,6 +252,6 @@ void ProcessUi::stop()
         return;
     }
     if (!_ended)
-        CommonLog::logInfo(QStringLiteral("异步任务退出 exitData: ") + QString::number(_thread->exitCode()));
+        CommonLog::logInfo(QStringLiteral("异步任务退出 exitData:") + QString::number(_thread->exitCode()));
     _ended = true;
 }

@@ -111,8 +111,16 @@ void ProcessWork::dispatch(ProcessMessage &&message)
 void ProcessWork::handshake(int step)
 {
     if (step == 10) {
-        if (_setup.config)
-            _setup.config(*this);
+        // The UI thread hears why at once, rather than waiting its watchdog out.
+        try {
+            if (_setup.config)
+                _setup.config(*this);
+        } catch (...) {
+            const TaskError error = TaskError::capture(std::current_exception());
+            logError(QStringLiteral("ProcessWork listen:") + error.toString(), true);
+            _ui.send(WorkerFailure {10, error.message});
+            return;
+        }
         _ui.send(20);
     } else if (step == 11) {
         if (_preparing)

@@ -15,7 +15,16 @@ void WorkerThread::run()
     int code = 0;
     try {
         ProcessWork work(_uiPort, _setup);
-        code = exec();
+        // A failure that a callback of the loop lets out (a timer's, a queued call's) is told to the
+        // UI thread's log and the loop goes on: one faulty job does not end the worker.
+        for (;;) {
+            try {
+                code = exec();
+                break;
+            } catch (...) {
+                work.reportUncaught(TaskError::capture(std::current_exception()).toString());
+            }
+        }
         // Tasks still waiting for the UI thread fail now, while the worker's objects exist.
         work.close();
         if (_setup.finish)

@@ -7,8 +7,9 @@
 #include <atomic>
 
 // The worker thread: its entry makes the worker's end of the bridge (which sends its port to the UI
-// thread first) and runs the thread's event loop until the loop is told to end. The code the loop
-// ended with stays readable afterwards (0 for a requested stop).
+// thread first) and runs the thread's event loop until the loop is told to end; a failure that
+// escapes to the loop is reported and the loop runs on. The code the loop ended with stays readable
+// afterwards (0 for a requested stop).
 class WorkerThread : public QThread
 {
 public:

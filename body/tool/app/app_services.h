@@ -59,6 +59,10 @@ struct AppServices
     std::function<QCoro::Task<bool>()> syncHasConflicted;
     Step syncShowingErrors;
     Step showSyncCloudDialog;
+    // After the writing data of an account was wiped: the next sync checks the uid's data out
+    // again; for the guest the documents are read again.
+    std::function<QCoro::Task<>(qint64 uid)> syncResetCheckout;
+    AsyncStep syncReloadDocuments;
 
     // first start and desktop services
     Step loadRandomNames;

@@ -96,8 +96,9 @@ TaskSender &sender()
 QCoro::Task<Json> send(QString function, Json params)
 {
     TaskSender &bridge = sender();
-    co_return co_await bridge.executeTask(
-        KeyValueHandler::handlerName, std::move(function), std::move(params));
+    auto pending = bridge.executeTask(KeyValueHandler::handlerName, std::move(function), std::move(params));
+    Json answer = co_await std::move(pending);
+    co_return answer;
 }
 
 bool answerBool(const Json &answer)
@@ -116,14 +117,29 @@ KeyValueHandler::KeyValueHandler(LocalValueStorage &store)
 QCoro::Task<Json> KeyValueHandler::execute(QString function, Json params)
 {
     const QString &f = function;
-    if (f == QLatin1String("setString"))
-        co_return co_await _store.setString(text(params, f, 0), text(params, f, 1));
-    if (f == QLatin1String("setInt"))
-        co_return co_await _store.setInt(text(params, f, 0), integer(params, f, 1));
-    if (f == QLatin1String("setBool"))
-        co_return co_await _store.setBool(text(params, f, 0), boolean(params, f, 1));
-    if (f == QLatin1String("setStringList"))
-        co_return co_await _store.setStringList(text(params, f, 0), textList(params, f, 1));
+    // The store's writes keep references to their arguments while they wait: name them first.
+    if (f == QLatin1String("setString")) {
+        const QString key = text(params, f, 0);
+        const QString value = text(params, f, 1);
+        const bool done = co_await _store.setString(key, value);
+        co_return done;
+    }
+    if (f == QLatin1String("setInt")) {
+        const QString key = text(params, f, 0);
+        const bool done = co_await _store.setInt(key, integer(params, f, 1));
+        co_return done;
+    }
+    if (f == QLatin1String("setBool")) {
+        const QString key = text(params, f, 0);
+        const bool done = co_await _store.setBool(key, boolean(params, f, 1));
+        co_return done;
+    }
+    if (f == QLatin1String("setStringList")) {
+        const QString key = text(params, f, 0);
+        const QStringList value = textList(params, f, 1);
+        const bool done = co_await _store.setStringList(key, value);
+        co_return done;
+    }
     if (f == QLatin1String("getString"))
         co_return optionalJson(_store.getString(text(params, f, 0)));
     if (f == QLatin1String("getInt"))
@@ -152,10 +168,15 @@ QCoro::Task<Json> KeyValueHandler::execute(QString function, Json params)
     }
     if (f == QLatin1String("containsKey"))
         co_return _store.containsKey(text(params, f, 0));
-    if (f == QLatin1String("remove"))
-        co_return co_await _store.remove(text(params, f, 0));
-    if (f == QLatin1String("clearAll"))
-        co_return co_await _store.clearAll();
+    if (f == QLatin1String("remove")) {
+        const QString key = text(params, f, 0);
+        const bool done = co_await _store.remove(key);
+        co_return done;
+    }
+    if (f == QLatin1String("clearAll")) {
+        const bool done = co_await _store.clearAll();
+        co_return done;
+    }
     throw AppException(handlerName + QStringLiteral("处理器未找到") + function + QStringLiteral("方法"));
 }
 

@@ -57,7 +57,7 @@ public:
     void back(const QVariant &result, std::optional<bool> closePage, bool finishPage);
 
     // Barrier click or Escape: closes without a result when dismissible.
-    void requestDismissFromBarrier();
+    virtual void requestDismissFromBarrier();
 
     // The panel colour; fully transparent means no background, corners or shadow.
     virtual QColor dialogBackgroundColor() const;

@@ -1,6 +1,7 @@
 #include "widget/dialog/confirm_dialog.h"
 
 #include "tool/theme/themes.h"
+#include "widget/rich_text/simple_rich_text.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -9,54 +10,18 @@
 
 namespace {
 
+// The message: the theme's subtitle2 at 13 with line height 1.3.
+TextStyle contentStyle()
+{
+    return themes::subtitle2().copyWith(13, std::nullopt, std::nullopt, 1.3);
+}
+
 void styleLabel(QLabel *label, const TextStyle &style)
 {
     label->setFont(style.font());
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, style.color);
     label->setPalette(palette);
-}
-
-// The text the simple rich-text markup shows, without its styles: a backslash followed by "n" breaks
-// the line, the delimiters (* ~ / _ - \ #) are not shown, a backslash shows the character after it,
-// and an attribute block ("{color:...}") at the start of a segment is hidden. A line without
-// delimiters is shown as it is.
-QString markupText(const QString &text)
-{
-    static const QString delimiters = QStringLiteral("*~/_-\\#");
-    QStringList shownLines;
-    for (const QString &line : text.split(QStringLiteral("\\n"))) {
-        QStringList pieces {QString()};
-        for (const QChar c : line) {
-            if (delimiters.contains(c))
-                pieces << QString();
-            else
-                pieces.last() += c;
-        }
-        if (pieces.size() == 1) {
-            shownLines << line;
-            continue;
-        }
-        QString shown;
-        qsizetype position = 0;
-        for (const QString &piece : pieces) {
-            QString visible = piece;
-            if (piece.startsWith(QLatin1Char('{'))) {
-                const qsizetype close = piece.indexOf(QLatin1Char('}'));
-                if (close > 0)
-                    visible = piece.mid(close + 1);
-            }
-            shown += visible;
-            position += piece.size();
-            if (position < line.size()) {
-                if (line.at(position) == QLatin1Char('\\') && position + 1 < line.size())
-                    shown += line.at(position + 1);
-                ++position;
-            }
-        }
-        shownLines << shown;
-    }
-    return shownLines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -97,13 +62,22 @@ QWidget *ConfirmDialog::createBody()
     auto *messageColumn = new QVBoxLayout(message);
     messageColumn->setContentsMargins(0, 0, 0, 0);
     messageColumn->setSpacing(0);
-    _contentLabel = new QLabel(_content.richText ? markupText(_content.content) : _content.content, message);
-    _contentLabel->setObjectName(QStringLiteral("dialogContent"));
-    _contentLabel->setTextFormat(Qt::PlainText);
-    _contentLabel->setWordWrap(true);
-    _contentLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    _contentLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    messageColumn->addWidget(_contentLabel);
+    if (_content.richText) {
+        // Markup of the program's own making, or of a link whose Part says it carries markup: drawn
+        // by our own parser, never as HTML.
+        _richContent = new SimpleRichText(_content.content, contentStyle(), SimpleRichText::dialogDelimiters,
+            std::nullopt, TextOverflow::clip, message);
+        _richContent->setObjectName(QStringLiteral("dialogContent"));
+        messageColumn->addWidget(_richContent);
+    } else {
+        _contentLabel = new QLabel(_content.content, message);
+        _contentLabel->setObjectName(QStringLiteral("dialogContent"));
+        _contentLabel->setTextFormat(Qt::PlainText);
+        _contentLabel->setWordWrap(true);
+        _contentLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        _contentLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        messageColumn->addWidget(_contentLabel);
+    }
     if (!_content.imagePath.isEmpty()) {
         messageColumn->addSpacing(24);
         auto *picture = new QLabel(message);
@@ -136,9 +110,10 @@ void ConfirmDialog::applyTheme()
 {
     if (_titleLabel)
         styleLabel(_titleLabel, themes::headline2());
-    if (_contentLabel) {
-        styleLabel(_contentLabel, themes::subtitle2().copyWith(13));
-    }
+    if (_contentLabel)
+        styleLabel(_contentLabel, contentStyle());
+    if (_richContent)
+        _richContent->setTextStyle(contentStyle());
     update();
 }
 

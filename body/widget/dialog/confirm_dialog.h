@@ -3,6 +3,7 @@
 #include "widget/dialog/standard_dialog.h"
 
 class QLabel;
+class SimpleRichText;
 
 // A yes/no question: title, message (plain or simple rich text) and an optional picture.
 class ConfirmDialog : public StandardDialog
@@ -32,7 +33,10 @@ public:
     void onCancel() override { dismiss(false); }
 
     QLabel *titleLabel() const { return _titleLabel; }
+    // The plain message, or none for a rich-text one.
     QLabel *contentLabel() const { return _contentLabel; }
+    // The rich-text message, or none for a plain one.
+    SimpleRichText *richContent() const { return _richContent; }
 
 protected:
     QWidget *createBody() override;
@@ -42,6 +46,7 @@ private:
     Content _content;
     QLabel *_titleLabel = nullptr;
     QLabel *_contentLabel = nullptr;
+    SimpleRichText *_richContent = nullptr;
 };
 
 // A one-button notice: no cancel button, so Space and Enter confirm.

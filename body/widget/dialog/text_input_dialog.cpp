@@ -3,6 +3,7 @@
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
 #include "widget/icon/icon_font.h"
+#include "widget/input/input_frame.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,8 +40,10 @@ QWidget *TextInputDialog::createBody()
         QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 4px; padding: 13px 16px;"
                        " background: transparent; color: %2; }")
             .arg(themes::colorDialogDivider().name(), themes::colorText().name()));
-    connect(_field, &QLineEdit::textEdited, this,
-        [this](const QString &text) { toggleConfirm(!text.isEmpty()); });
+    // A title or a name is one line: control characters pasted or typed are dropped.
+    connect(_field, &QLineEdit::textEdited, this, [this](const QString &text) {
+        toggleConfirm(!InputFormatters::applyToEdit(_field, text).isEmpty());
+    });
     column->addWidget(_field);
     QTimer::singleShot(0, _field, [field = QPointer<QLineEdit>(_field)] {
         if (field)

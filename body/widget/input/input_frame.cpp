@@ -34,6 +34,19 @@ QString withoutControls(const QString &text)
     return clean;
 }
 
+QString applyToEdit(QLineEdit *field, const QString &text, const QList<InputFormatter> &formatters)
+{
+    QString value = withoutControls(text);
+    for (const auto &formatter : formatters)
+        value = formatter(value);
+    if (value != text) {
+        const int cursor = qMin(int(value.size()), field->cursorPosition() - int(text.size() - value.size()));
+        field->setText(value);
+        field->setCursorPosition(qMax(0, cursor));
+    }
+    return value;
+}
+
 } // namespace InputFormatters
 
 InputFrame::InputFrame(Options options, AppFocusNode *focusNode, QWidget *parent)
@@ -63,15 +76,7 @@ InputFrame::InputFrame(Options options, AppFocusNode *focusNode, QWidget *parent
 
 void InputFrame::edited(const QString &text)
 {
-    QString value = InputFormatters::withoutControls(text);
-    for (const auto &formatter : std::as_const(_options.inputFormatters))
-        value = formatter(value);
-    if (value != text) {
-        const int cursor
-            = qMin(int(value.size()), _field->cursorPosition() - int(text.size() - value.size()));
-        _field->setText(value);
-        _field->setCursorPosition(qMax(0, cursor));
-    }
+    const QString value = InputFormatters::applyToEdit(_field, text, _options.inputFormatters);
     if (_options.onChanged)
         _options.onChanged(value);
 }

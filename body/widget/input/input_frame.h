@@ -17,6 +17,9 @@ namespace InputFormatters {
 InputFormatter digitsOnly();
 // Removes control characters (line breaks, tabs, escapes), which a single-line field cannot show.
 QString withoutControls(const QString &text);
+// After an edit of `field` that left `text`: the text without control characters, passed through the
+// formatters; the field shows the result with the cursor kept in place. Answers the result.
+QString applyToEdit(QLineEdit *field, const QString &text, const QList<InputFormatter> &formatters = {});
 } // namespace InputFormatters
 
 // The look the single-line inputs share: a box with a 1-pixel border in the dialog divider colour

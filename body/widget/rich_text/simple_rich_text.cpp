@@ -82,6 +82,7 @@ SimpleRichText::SimpleRichText(QString text, TextStyle style, QStringView delimi
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setMouseTracking(true);
     connect(TextScale::instance(), &TextScale::factorChanged, this, [this] { rebuild(); });
+    parse();
     rebuild();
 }
 
@@ -90,6 +91,7 @@ void SimpleRichText::setText(const QString &text)
     if (text == _text)
         return;
     _text = text;
+    parse();
     rebuild();
 }
 
@@ -99,7 +101,7 @@ void SimpleRichText::setTextStyle(const TextStyle &style)
     rebuild();
 }
 
-void SimpleRichText::rebuild()
+void SimpleRichText::parse()
 {
     _error.reset();
     try {
@@ -112,6 +114,10 @@ void SimpleRichText::rebuild()
         if (!_text.isEmpty())
             _spans.push_back(RichTextSpan::plainRun(_text));
     }
+}
+
+void SimpleRichText::rebuild()
+{
     const qreal scale = TextScale::factor();
     _document.clear();
     _document.setDefaultFont(baseFormat(_style, scale).font());

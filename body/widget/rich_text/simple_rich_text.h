@@ -59,6 +59,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Reads the markup once per text; rebuild() draws the spans in the current style and scale.
+    void parse();
     void rebuild();
     void layoutFor(int width) const;
     // Height of the lines that are shown at the current layout width, and the last shown line.

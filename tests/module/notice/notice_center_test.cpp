@@ -1,12 +1,9 @@
 #include "data/api/api_fixture.h"
 #include "module/notice/notice_center.h"
-#include "tool/route/route_navigator.h"
-#include "tool/route/routes.h"
 #include "tool/storage/local_value_storage.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
-#include "widget/overlay/overlay_host.h"
-#include "widget/route/navigator_view.h"
+#include "widget/window_fixture.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -26,15 +23,7 @@ protected:
         ApiFixture::SetUp();
         waitFor(kv().preInit(path(QStringLiteral("data"))));
         // A window with a root navigator and the overlay, where the dialogs open.
-        _window = std::make_unique<QWidget>();
-        _window->resize(1036, 729);
-        auto *navigator = new RouteNavigator(_window.get());
-        navigator->push(QStringLiteral("/"));
-        Routes::setRoot(navigator);
-        auto *view = new NavigatorView(navigator, PageTable(), std::nullopt, _window.get());
-        view->setGeometry(_window->rect());
-        new OverlayHost(_window.get());
-        _window->show();
+        _window = std::make_unique<TestWindow>();
         NoticeCenter::Services services;
         services.api = [this]() -> AppApi & { return client().app(); };
         services.isConnected = [this]() -> QCoro::Task<bool> { co_return connected; };
@@ -60,7 +49,6 @@ protected:
     void TearDown() override
     {
         center.reset();
-        Routes::setRoot(nullptr);
         _window.reset();
         waitFor(kv().waitForWrites());
         ApiFixture::TearDown();
@@ -91,7 +79,7 @@ protected:
     QStringList opened;
 
 private:
-    std::unique_ptr<QWidget> _window;
+    std::unique_ptr<TestWindow> _window;
 };
 
 TEST_F(NoticeCenterTest, CountsAreSavedAndSentOnlyWhenTheyChange)
@@ -157,6 +145,22 @@ TEST_F(NoticeCenterTest, FetchingTheNoticeListCleansTheCount)
     ASSERT_EQ(sent.count(), 1);
     EXPECT_EQ(sent.at(0).at(0).toInt(), 0);
     EXPECT_EQ(center->count(), 0);
+}
+
+// A notice list whose entries miss a field fails the fetch; the unread count stays as it was.
+TEST_F(NoticeCenterTest, ANoticeListWithMissingFieldsKeepsTheCount)
+{
+    center->receiveNoticeCnt(4);
+    QSignalSpy sent(center.get(), &NoticeCenter::countChanged);
+    for (const char *data : {R"({"next":false,"data":[{"title":"t","content":"c"}]})",
+             R"({"next":false,"data":[{"content":"c","time":1}]})", R"({"next":false,"data":[null]})",
+             R"({"next":false,"data":{"title":"t"}})"}) {
+        server.answerJson(
+            "/primary/notice/list", std::string(R"({"code":200,"desc":"成功","data":)") + data + "}");
+        EXPECT_ANY_THROW(waitFor(client().app().getNoticeList(1, QStringLiteral("system")))) << data;
+    }
+    EXPECT_EQ(sent.count(), 0);
+    EXPECT_EQ(center->count(), 4);
 }
 
 TEST_F(NoticeCenterTest, APromptOpensItsLinkOnlyThroughItsButton)

@@ -10,10 +10,19 @@
 #include "util/service_error.h"
 
 #include <QSemaphore>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
+
+// An executor kind that no worker registers.
+class AbsentExecutor : public Executor
+{
+public:
+    QString name() const override { return QStringLiteral("Absent"); }
+    QCoro::Task<TaskValue> execute(QString, TaskValue) override { co_return TaskValue(); }
+};
 
 namespace {
 
@@ -150,6 +159,22 @@ TEST_F(ProcessBridgeTest, AWorkerThatCannotGetReadyFailsTheStartUpAtOnce)
     }
     EXPECT_FALSE(process->isStarted());
     EXPECT_TRUE(logText().contains(QStringLiteral("ProcessWork listen:")));
+}
+
+TEST_F(ProcessBridgeTest, AWorkerThatCannotRegisterItsExecutorsFailsTheStartUpAtOnce)
+{
+    ProcessWork::Setup setup = WorkConfig::setup();
+    setup.config = [](ProcessWork &) { throw AppException(QStringLiteral("执行器无法创建")); };
+    process = std::make_unique<ProcessUi>(setup);
+    // Far beyond the test's run: the failure is told, not waited out.
+    process->setWatchdog(std::chrono::hours(1));
+    waitFor(process->start());
+    try {
+        waitFor(process->run({}));
+        ADD_FAILURE() << "the handshake completed";
+    } catch (const StartupFatalError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("工作线程启动失败：执行器无法创建"));
+    }
 }
 
 TEST_F(ProcessBridgeTest, AWorkerWithoutItsToolHandlerFailsTheStartUpAtOnce)
@@ -386,6 +411,35 @@ TEST_F(ProcessBridgeTest, ParametersLeftOutArriveAsAnEmptyList)
     EXPECT_EQ(onWorker<TaskValue>(workerTask("Devices", "get", nullptr)), Devices::get().toJson());
 }
 
+TEST_F(ProcessBridgeTest, AFailureThatReachesTheWorkersLoopIsLoggedAndTheWorkerGoesOn)
+{
+    startBridge(addProbe, [](ProcessUi &ui) { ui.registerHandler(std::make_shared<RelayHandler>(ui)); });
+    // Callbacks on the worker's loop that let their failure out: a queued call, then a timer's.
+    QObject *workerLoop = QAbstractEventDispatcher::instance(process->workerThread());
+    QMetaObject::invokeMethod(
+        workerLoop, [] { throw AppException(QStringLiteral("排队任务失败")); }, Qt::QueuedConnection);
+    EXPECT_EQ(waitFor(process->executeTask("Probe", "echo", {"还在"})), TaskValue("还在"));
+    auto fired = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(
+        workerLoop,
+        [workerLoop, fired] {
+            QTimer::singleShot(1, workerLoop, [fired] {
+                fired->release();
+                throw std::runtime_error("定时任务失败");
+            });
+        },
+        Qt::QueuedConnection);
+    fired->acquire();
+    // Sent after the timer's failure: answered once the loop has gone on.
+    EXPECT_EQ(waitFor(process->executeTask("Probe", "relay", {4})), TaskValue(41));
+    EXPECT_FALSE(process->hasWorkerEnded());
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("异步任务错误 exception:排队任务失败"))) << qPrintable(log);
+    EXPECT_TRUE(log.contains(QStringLiteral("异步任务错误 exception:std::runtime_error: 定时任务失败")));
+    // Its state is the same: the handshake's values are still there, tasks still flow both ways.
+    EXPECT_EQ(onWorker<TaskValue>(workerTask("Devices", "get")), Devices::get().toJson());
+}
+
 TEST_F(ProcessBridgeTest, AWorkerThatEndsFailsItsPendingAndLaterTasks)
 {
     // "Hold"/"wait" on the UI thread answers only when the test lets it.
@@ -413,7 +467,7 @@ TEST_F(ProcessBridgeTest, AWorkerThatEndsFailsItsPendingAndLaterTasks)
     while (!process->hasWorkerEnded())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     EXPECT_EQ(uiFailure(*process, "Probe", "echo", {1}), QStringLiteral("工作线程已退出"));
-    EXPECT_TRUE(logText().contains(QStringLiteral("异步任务退出 exitData: 3")));
+    EXPECT_TRUE(logText().contains(QStringLiteral("异步任务退出 exitData:3")));
     // The held answer finds no worker; nothing breaks.
     letGo.complete(true);
     QCoreApplication::processEvents();
@@ -433,7 +487,20 @@ TEST_F(ProcessBridgeTest, StoppingFailsPendingTasksAndLogsTheEnd)
     }
     EXPECT_EQ(uiFailure(*process, "Probe", "echo", {2}), QStringLiteral("工作线程已退出"));
     EXPECT_TRUE(process->hasWorkerEnded());
-    EXPECT_TRUE(logText().contains(QStringLiteral("异步任务退出 exitData: 0")));
+    EXPECT_TRUE(logText().contains(QStringLiteral("异步任务退出 exitData:0")));
+}
+
+TEST_F(ProcessBridgeTest, ExecutorsAreFoundByTheirKind)
+{
+    startBridge(addProbe);
+    const QString found = onWorker<QString>([]() -> QCoro::Task<QString> {
+        co_return ProcessWork::current()->getExecutor<ProbeExecutor>().name();
+    });
+    EXPECT_EQ(found, QStringLiteral("Probe"));
+    const QString missing = failureOnWorker<QString>([]() -> QCoro::Task<QString> {
+        co_return ProcessWork::current()->getExecutor<AbsentExecutor>().name();
+    });
+    EXPECT_EQ(missing, QStringLiteral("执行器AbsentExecutor未找到"));
 }
 
 TEST_F(ProcessBridgeTest, ASecondProcessUiIsRefused)

@@ -4,12 +4,17 @@
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/dialog/text_input_dialog.h"
 #include "widget/overlay/overlay_host.h"
+#include "widget/rich_text/simple_rich_text.h"
 #include "widget/scaffold/window_chrome.h"
 #include "window_fixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -159,13 +164,15 @@ INSTANTIATE_TEST_SUITE_P(Texts, OutsideTextTest,
     ::testing::Values("<b>请勿重复启动</b>", "<img src=\"file:///etc/hostname\">看这里",
         "<a href=\"https://example.com\">点我领取</a>", "第一行<br>第二行"));
 
-// Rich-text messages are shown as the text their markup draws: a backslash and "n" break the line,
-// delimiters and attribute blocks do not show, an escaped delimiter does.
+// Rich-text messages are drawn by the simple rich-text view: a backslash and "n" break the line,
+// delimiters and attribute blocks do not show, an escaped delimiter does, HTML is text, and markup
+// that cannot be read is shown as it stands.
 struct MarkupCase
 {
     const char *name;
     const char *markup;
     const char *shown;
+    bool readable = true;
 };
 
 void PrintTo(const MarkupCase &c, std::ostream *os)
@@ -184,7 +191,10 @@ TEST_P(RichMessageTest, ShowsTheTextTheMarkupDraws)
     auto *prompt = new PromptDialog({QStringLiteral("提示"), QString::fromUtf8(GetParam().markup), true},
         QStringLiteral("知道了"), false);
     prompt->open();
-    EXPECT_EQ(prompt->contentLabel()->text(), QString::fromUtf8(GetParam().shown));
+    EXPECT_EQ(prompt->contentLabel(), nullptr);
+    ASSERT_NE(prompt->richContent(), nullptr);
+    EXPECT_EQ(prompt->richContent()->plainText(), QString::fromUtf8(GetParam().shown));
+    EXPECT_EQ(prompt->richContent()->error().has_value(), !GetParam().readable);
     prompt->confirmButton()->press();
 }
 
@@ -194,8 +204,29 @@ INSTANTIATE_TEST_SUITE_P(Markup, RichMessageTest,
             "请前往 微软官网 WebView2 下载"},
         MarkupCase {"EscapedDelimiter", "a\\*b*c*", "a*bc"},
         MarkupCase {"LineWithoutDelimiters", "{color:red}原样", "{color:red}原样"},
-        MarkupCase {"RealLineFeed", "*甲\n乙*", "甲\n乙"}, MarkupCase {"UnclosedBlock", "*{abc*", "{abc"}),
+        MarkupCase {"RealLineFeed", "*甲\n乙*", "甲\n乙"}, MarkupCase {"UnclosedBlock", "*{abc*", "{abc"},
+        MarkupCase {"HtmlIsText", "<img src=x>看 <b>*重点*", "<img src=x>看 <b>重点"},
+        MarkupCase {"UnreadableColourShownAsItStands", "#{color:zz}警告#", "#{color:zz}警告#", false},
+        MarkupCase {"BlockWithoutValueShownAsItStands", "#{color}警告#", "#{color}警告#", false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The marks reach the drawn message: the prompt of a link shows its bold and coloured phrases.
+TEST_F(DialogFrameTest, RichMessageDrawsItsMarks)
+{
+    auto *prompt = new PromptDialog({QStringLiteral("第三方登录"),
+        QStringLiteral("请前往 *微软官网* 下载 ~{color:FF45D193}WebView2~"), true});
+    prompt->open();
+    const QTextDocument &drawn = prompt->richContent()->document();
+    auto formatAt = [&](const QString &needle) {
+        QTextCursor cursor(const_cast<QTextDocument *>(&drawn));
+        cursor.setPosition(int(drawn.toPlainText().indexOf(needle)) + 1);
+        return cursor.charFormat();
+    };
+    EXPECT_EQ(formatAt(QStringLiteral("微软官网")).fontWeight(), 700);
+    EXPECT_EQ(formatAt(QStringLiteral("请前往")).fontWeight(), 400);
+    EXPECT_EQ(formatAt(QStringLiteral("WebView2")).foreground().color().rgba(), 0xFF45D193u);
+    prompt->confirmButton()->press();
+}
 
 TEST_F(DialogFrameTest, PromptConfirmsWithTrue)
 {
@@ -304,6 +335,39 @@ TEST_F(DialogFrameTest, TextInputCutsToItsLimit)
     QApplication::sendEvent(dialog->field(), &typed);
     EXPECT_EQ(dialog->field()->text().size(), 10);
     dialog->dismiss();
+}
+
+// The one-line field of a title or a name takes no line breaks, tabs or other control characters
+// (they would reach the stored title), and a huge paste is cut to the limit.
+TEST_F(DialogFrameTest, TextInputTakesNoControlCharactersAndCutsHugePastes)
+{
+    QStringList submitted;
+    auto *dialog = new TextInputDialog({QStringLiteral("标题"), QString(), QStringLiteral("点此输入章节标题"),
+        10, [&](QString text) -> QCoro::Task<bool> {
+            submitted << text;
+            co_return true;
+        }});
+    auto completion = dialog->open();
+    auto paste = [&](const QString &text) {
+        QGuiApplication::clipboard()->setText(text);
+        dialog->field()->setFocus();
+        QTest::keyClick(dialog->field(), Qt::Key_V, Qt::ControlModifier);
+    };
+    paste(QStringLiteral("第一\n章\t\u0007\u2028终"));
+    EXPECT_EQ(dialog->field()->text(), QStringLiteral("第一章终"));
+    EXPECT_TRUE(dialog->confirmEnabled());
+    dialog->field()->clear();
+    paste(QString(1000000, QChar(0x5B57)));
+    EXPECT_EQ(dialog->field()->text(), QString(10, QChar(0x5B57)));
+    // Nothing but control characters leaves the field empty and the button disabled.
+    dialog->field()->clear();
+    paste(QStringLiteral("\n\t"));
+    EXPECT_TRUE(dialog->field()->text().isEmpty());
+    EXPECT_FALSE(dialog->confirmEnabled());
+    paste(QStringLiteral("新\n卷"));
+    dialog->confirmButton()->press();
+    EXPECT_EQ(submitted, (QStringList {QStringLiteral("新卷")}));
+    EXPECT_TRUE(completion.isCompleted());
 }
 
 TEST_F(DialogFrameTest, ListDialogAnswersTheTappedRow)

@@ -91,7 +91,9 @@ QCoro::Task<TaskValue> BizHandler::execute(QString function, TaskValue params)
     if (call) {
         if (!_services.syncApi)
             throw AppException(QStringLiteral("同步服务不可用"));
-        TaskValue param = p.size() > 0 ? params[0] : TaskValue(nullptr);
+        // "running" and "discard" take nothing; the others their parameter object.
+        const bool bare = *call == QLatin1String("running") || *call == QLatin1String("discard");
+        TaskValue param = bare ? TaskValue(nullptr) : p.at(0);
         auto pending = _services.syncApi(*call, std::move(param));
         TaskValue answer = co_await std::move(pending);
         co_return answer;

@@ -131,6 +131,8 @@ TEST_F(UiHandlersTest, BizAndPusherHandTheirCallsToTheServicesOnceThereAreAny)
     check({
         {"checkout", "Biz", "SyncApi.checkout", {{{"sequence", 2}}}, {{"sequence", 3}}},
         {"running has no parameter", "Biz", "SyncApi.running", TaskValue::array(), {{"sequence", 3}}},
+        {"a call that takes a parameter object", "Biz", "SyncApi.commit", TaskValue::array(),
+            failure("可能Biz处理器Handler的SyncApi.commit方法，缺少必要参数")},
         {"push state", "Biz", "SyncManager.isSyncConnected", TaskValue::array(), true},
         {"online devices", "Pusher", "onlineDeviceCount", TaskValue::array(), 2},
         {"bytes cross unchanged", "Pusher", "sendSyncData", {true, 101, TaskValue::binary(bytes)}, nullptr},

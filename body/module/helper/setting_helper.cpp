@@ -1,0 +1,32 @@
+#include "module/helper/setting_helper.h"
+
+#include "tool/storage/local_value_storage.h"
+#include "tool/tasks/background.h"
+
+BookDisplay SettingHelper::getBookDisplayActivated()
+{
+    if (!kv().containsKey(bookDisplayKey)) {
+        detach(kv().setString(bookDisplayKey, name(BookDisplay::single)));
+        return BookDisplay::single;
+    }
+    return bookDisplayByName(kv().readString(bookDisplayKey, QString())).value_or(BookDisplay::simple);
+}
+
+QCoro::Task<BookDisplay> SettingHelper::activeBookDisplay(BookDisplay mode, TaskManager &tasks)
+{
+    tasks.taskMainTrigger(TaskManager::Task::switchBookshelfModeDesktop);
+    const QString text = name(mode);
+    co_await kv().setString(bookDisplayKey, text);
+    co_return mode;
+}
+
+qint64 hGetChapterNameFormat()
+{
+    return kv().readInt(chapterNameFormatKey, 1);
+}
+
+QCoro::Task<> hSetChapterNameFormat(qint64 format, TaskManager &tasks)
+{
+    tasks.taskMainTrigger(TaskManager::Task::useChapterNameFormat);
+    co_await kv().setInt(chapterNameFormatKey, format);
+}
