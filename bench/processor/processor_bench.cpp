@@ -2,6 +2,7 @@
 // task leaving when the answer is back. Baseline: a bare queued-signal ping-pong between the main
 // thread and a second QThread carrying the same text. The two run in alternating blocks of 500, so
 // that both meet the same load of the machine; prints p50 and p99 of 10,000 round trips of each.
+#include "bench/bench_figures.h"
 #include "module/processor/executor.h"
 #include "module/processor/process_ui.h"
 #include "tool/log/common_log.h"
@@ -24,31 +25,9 @@ constexpr int warmUp = 500;
 constexpr int rounds = 10000;
 constexpr int block = 500;
 
-// About 5 KB of a chapter: 2,560 UTF-16 units of Chinese prose with punctuation and line breaks.
 QString chapterText()
 {
-    const QString paragraph
-        = QStringLiteral("　　夜色如墨，长街尽头的灯火一盏接一盏熄灭。她收起伞，抬头看了看天，"
-                         "雨丝落在睫毛上，凉得像一句没说出口的话。“走吧。”他说。\n");
-    QString text;
-    while (text.size() < 2560)
-        text += paragraph;
-    text.truncate(2560);
-    return text;
-}
-
-struct Percentiles
-{
-    double p50;
-    double p99;
-};
-
-Percentiles percentiles(std::vector<qint64> nanos)
-{
-    std::sort(nanos.begin(), nanos.end());
-    const auto at
-        = [&nanos](double q) { return double(nanos[size_t(q * double(nanos.size() - 1))]) / 1000.0; };
-    return {at(0.50), at(0.99)};
+    return benchChapterText();
 }
 
 // The worker's side of the bridge round trip: answers the text it was given.

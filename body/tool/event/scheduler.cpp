@@ -44,6 +44,7 @@ private:
 
 Scheduler &Scheduler::system()
 {
-    static SystemScheduler scheduler;
+    // One per thread: its timers belong to the thread that schedules them.
+    thread_local SystemScheduler scheduler;
     return scheduler;
 }

@@ -5,6 +5,7 @@
 #include "testkit/clock/manual_scheduler.h"
 #include "tool/storage/local_value_storage.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -112,9 +113,10 @@ TEST_F(SettingHelperTest, ChoicesAreStoredAndTheirTasksReported)
     ASSERT_TRUE(waitUntil([&] { return ended == 2; }));
     EXPECT_EQ(kv().readString(SettingHelper::bookDisplayKey, QString()), QStringLiteral("simple"));
     EXPECT_EQ(hGetChapterNameFormat(), 3);
-    EXPECT_EQ(reported(),
-        (std::vector<int> {TaskManager::seq(TaskManager::Task::switchBookshelfModeDesktop),
-            TaskManager::seq(TaskManager::Task::useChapterNameFormat)}));
+    // The two reports run side by side; either may reach the service first.
+    EXPECT_THAT(reported(),
+        ::testing::UnorderedElementsAre(TaskManager::seq(TaskManager::Task::switchBookshelfModeDesktop),
+            TaskManager::seq(TaskManager::Task::useChapterNameFormat)));
 
     waitFor(hSetChapterNameFormat(2, *tasks));
     EXPECT_EQ(hGetChapterNameFormat(), 2);

@@ -66,6 +66,16 @@ std::int64_t WriterDocumentBasicDao::count()
     return result;
 }
 
+std::int64_t WriterDocumentBasicDao::nextDocumentId()
+{
+    auto &statement = _cache.get(QStringLiteral(
+        "SELECT max(ifnull((SELECT `seq` FROM `sqlite_sequence` WHERE `name` = 'document'), 0), "
+        "ifnull((SELECT max(`id`) FROM `document`), 0)) + 1"));
+    const std::int64_t result = statement.step() ? statement.columnInt64(0) : 1;
+    statement.reset();
+    return result;
+}
+
 std::int64_t WriterDocumentBasicDao::countDocument(int type)
 {
     auto &statement = _cache.get(QStringLiteral("SELECT COUNT(`id`) FROM `document` WHERE `type` = ?1"));

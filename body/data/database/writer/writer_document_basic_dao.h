@@ -22,6 +22,8 @@ public:
 
     std::int64_t count();
     std::int64_t countDocument(int type);
+    // The id the next inserted row gets: above every id the table has had.
+    std::int64_t nextDocumentId();
 
     QList<DocumentClient> queryById(const QList<std::int64_t> &ids);
     QList<DocumentId> queryIdById(const QList<std::int64_t> &ids);

@@ -3,7 +3,7 @@
 #include "data/database/sqlite/sqlite_database.h"
 #include "data/database/sqlite/sqlite_exception.h"
 #include "data/database/sqlite/sqlite_transaction.h"
-#include "data/database/writer/file_converter.h"
+#include "data/database/writer/file_attr/file_converter.h"
 #include "data/database/writer/row_reader.h"
 #include "data/database/writer/sql_kit.h"
 #include "data/database/writer/writer_schema.h"

@@ -2,30 +2,41 @@
 
 #include "data/database/index/writer_database_work.h"
 #include "module/account/executor/master_executor.h"
+#include "module/processor/executor/sync_executor.h"
 #include "module/processor/forwarding_service.h"
+#include "module/write/sync/work/writer_sync.h"
 
 ProcessWork::Setup WorkConfig::setup(SyncHooks hooks)
 {
     ProcessWork::Setup setup;
     setup.config = [hooks](ProcessWork &work) { registerExecutors(work, hooks); };
     setup.ready = [](ProcessWork &work) { return onWorkReady(work); };
-    setup.finish = [] { WriterDatabaseWork::close(); };
+    setup.finish = [] {
+        WriterSync::destroy();
+        WriterDatabaseWork::close();
+    };
     return setup;
 }
 
 void WorkConfig::registerExecutors(ProcessWork &work, const SyncHooks &hooks)
 {
+    // The account switches move the worker's sync root unless the caller says otherwise.
     auto master = std::make_shared<MasterExecutor>(
         [reset = hooks.reset](qint64 uid) {
             if (reset)
                 reset(uid);
+            else if (WriterSync::instance().isInitialized())
+                WriterSync::instance().reset(uid);
         },
         [shutdown = hooks.shutdown] {
             if (shutdown)
                 shutdown();
+            else
+                WriterSync::instance().shutdown();
         });
     // Before the worker is ready there is nothing to switch: its preparation reads the uid the UI
     // thread holds then, which an account switch has already stored.
+    work.registerExecutor(std::make_shared<SyncExecutor>());
     ProcessWork *owner = &work;
     work.registerExecutor(
         std::make_shared<ForwardingExecutor>(QString::fromLatin1(MasterExecutor::executorName),
@@ -45,4 +56,6 @@ QCoro::Task<> WorkConfig::onWorkReady(ProcessWork &work)
     WorkEnvironment &environment = work.environment();
     environment.assign(answer);
     WriterDatabaseWork::connect(environment.storage().dataDir(), environment.uid());
+    WriterSync::instance().init(environment.uid(), environment.deviceId(), environment.storage().dataDir(),
+        environment.storage().cacheDir());
 }

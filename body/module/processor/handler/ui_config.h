@@ -25,5 +25,6 @@ struct UiHandlerServices
 };
 
 // Registers the UI handlers, in this order: "Biz", "Tool", "Pusher", "kv", "Master", "Devices",
-// "WriterDocumentBasicDao", "WriterDocumentTypeDao".
+// "WriterDocumentBasicDao", "WriterDocumentTypeDao"; and the receiver of the engine's "status:"
+// notices, which hands them to the table handler's handleDocStatus.
 void uiConfig(ProcessUi &process, const UiHandlerServices &services);

@@ -83,6 +83,7 @@ const QHash<QString, Function> &functions()
             }},
         {QStringLiteral("countDocument"),
             [](auto &dao, auto &p) { return TaskValue(dao.countDocument(int(p.integer(1)))); }},
+        {QStringLiteral("nextDocumentId"), [](auto &dao, auto &) { return TaskValue(dao.nextDocumentId()); }},
         {QStringLiteral("queryInCleanUnEntity"),
             [](auto &dao, auto &) { return message::fromIds(dao.queryInCleanUnEntity()); }},
     };

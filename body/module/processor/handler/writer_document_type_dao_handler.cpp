@@ -1,13 +1,15 @@
 #include "module/processor/handler/writer_document_type_dao_handler.h"
 
 #include "data/database/box/dataset.h"
+#include "data/database/sqlite/sqlite_transaction.h"
 #include "data/database/write_record/write_record_dao.h"
 #include "data/database/writer/chapter_dao.h"
 #include "data/database/writer/element_dao.h"
-#include "data/database/writer/file_converter.h"
+#include "data/database/writer/file_attr/file_converter.h"
 #include "data/database/writer/outline_dao.h"
 #include "data/database/writer/volume_dao.h"
 #include "data/database/writer/writer_database_ui.h"
+#include "data/database/writer/writer_document_basic_dao.h"
 #include "data/database/writer/writer_document_type_dao.h"
 #include "module/processor/handler/column_map_params.h"
 #include "module/sync/document/document_message.h"
@@ -15,6 +17,7 @@
 #include "util/message_text.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace message = document_message;
 
@@ -104,50 +107,150 @@ struct Kind
     const char *name;
     const char *table;
     std::function<TaskValue(WriterDocumentTypeDao &dao, const QList<std::int64_t> &ids)> list;
-    std::function<QList<std::int64_t>(WriterDatabaseUi &db, qint64 uid, const QList<std::int64_t> &ids)>
-        dependents;
+    // Reads only: the ids of the rows that go with the given ones.
+    std::function<QList<std::int64_t>(WriterDatabaseUi &db, const QList<std::int64_t> &ids)> dependents;
+    // What follows the deletion of rows of the kind, once it is committed.
+    std::function<void(WriterDatabaseUi &db, qint64 uid)> afterDelete;
 };
 
-QList<std::int64_t> noDependents(WriterDatabaseUi &, qint64, const QList<std::int64_t> &)
+QList<std::int64_t> noDependents(WriterDatabaseUi &, const QList<std::int64_t> &)
 {
     return {};
 }
 
-QHash<QString, Function> buildFunctions(WriterDocumentTypeDaoHandler &handler)
+QList<Kind> kinds(WriterDocumentTypeDaoHandler &handler)
 {
-    const QList<Kind> kinds {
+    return {
         {"BookGroup", "book_group", [](auto &dao, auto &ids) { return rows(dao.listByBookGroupIdList(ids)); },
-            noDependents},
+            noDependents, {}},
         {"Book", "book", [](auto &dao, auto &ids) { return rows(dao.listByBookIdList(ids)); },
-            [](WriterDatabaseUi &db, qint64, const QList<std::int64_t> &ids) {
+            [](WriterDatabaseUi &db, const QList<std::int64_t> &ids) {
                 SqliteDatabase &sql = db.database();
                 QList<std::int64_t> found = VolumeDao(sql).listIdDependBook(ids);
                 found.append(ChapterDao(sql).listIdDependBook(ids));
                 found.append(OutlineDao(sql).listIdDependBook(ids));
                 found.append(ElementDao(sql).listIdDependBook(ids));
                 return found;
-            }},
+            },
+            {}},
         {"Volume", "book_volume", [](auto &dao, auto &ids) { return rows(dao.listByVolumeIdList(ids)); },
-            [](WriterDatabaseUi &db, qint64, const QList<std::int64_t> &ids) {
+            [](WriterDatabaseUi &db, const QList<std::int64_t> &ids) {
                 return ChapterDao(db.database()).listIdDependVolume(ids);
-            }},
+            },
+            {}},
         {"Chapter", "book_chapter", [](auto &dao, auto &ids) { return rows(dao.listByChapterIdList(ids)); },
-            noDependents},
+            noDependents, {}},
         {"Outline", "book_outline", [](auto &dao, auto &ids) { return rows(dao.listByOutlineIdList(ids)); },
-            noDependents},
+            noDependents, {}},
         {"Element", "book_element", [](auto &dao, auto &ids) { return rows(dao.listByElementIdList(ids)); },
-            noDependents},
+            noDependents, {}},
         {"WriteRecord", "write_record",
-            [](auto &dao, auto &ids) { return rows(dao.listByWriteRecordIdList(ids)); },
-            [&handler](WriterDatabaseUi &db, qint64 uid, const QList<std::int64_t> &) {
+            [](auto &dao, auto &ids) { return rows(dao.listByWriteRecordIdList(ids)); }, noDependents,
+            [&handler](WriterDatabaseUi &db, qint64 uid) {
                 // The last record gone: the day statistics built from the records go too.
                 if (WriteRecordDao(db.database()).isEmpty())
                     handler.clearStatistics(uid);
-                return QList<std::int64_t> {};
             }},
     };
+}
+
+QList<ColumnMap> columnMaps(const TaskValue &value)
+{
+    QList<ColumnMap> maps;
+    if (value.is_null())
+        return maps;
+    if (!value.is_array())
+        message::refuse("列映射列表");
+    for (const TaskValue &map : value)
+        maps.append(message::toColumnMap(map));
+    return maps;
+}
+
+const TaskValue &member(const TaskValue &object, const char *key)
+{
+    static const TaskValue none;
+    const auto found = object.find(key);
+    return found == object.end() ? none : *found;
+}
+
+// One entity step of a document write: "add<X>List" or "set<X>List" with maps, "delBy<X>IdList"
+// with ids. Answers the kind whose rows were deleted, or null.
+const Kind *applyEntityStep(WriterDatabaseUi &db, const QList<Kind> &all, const TaskValue &step)
+{
+    if (!step.is_object() || !member(step, "function").is_string())
+        message::refuse("写入步骤");
+    const QString function = QString::fromStdString(member(step, "function").get<std::string>());
+    const bool firstDownload
+        = member(step, "firstDownload").is_boolean() && member(step, "firstDownload").get<bool>();
+    WriterDocumentTypeDao &dao = db.writerTypeDao();
+    for (const Kind &kind : all) {
+        const QString name = QString::fromLatin1(kind.name);
+        const QString table = QString::fromLatin1(kind.table);
+        const bool writeRecord = name == QLatin1String("WriteRecord");
+        if (function == QStringLiteral("add%1List").arg(name)) {
+            if (writeRecord)
+                dao.addWriteRecordList(columnMaps(member(step, "maps")), firstDownload);
+            else
+                dao.addList(table, columnMaps(member(step, "maps")));
+            return nullptr;
+        }
+        if (function == QStringLiteral("set%1List").arg(name)) {
+            if (writeRecord)
+                dao.setWriteRecordList(columnMaps(member(step, "maps")), firstDownload);
+            else
+                dao.setList(table, columnMaps(member(step, "maps")));
+            return nullptr;
+        }
+        if (function == QStringLiteral("delBy%1IdList").arg(name)) {
+            dao.deleteByIds(table, message::toIds(member(step, "ids")));
+            return &kind;
+        }
+    }
+    message::refuse("写入步骤");
+}
+
+// "writeDocuments" [uid, {createDocuments, modifyDocuments, deleteDocuments, entities}]: the document
+// rows (new ones with the ids the engine reserved) and the entity steps in one transaction.
+void writeDocuments(WriterDatabaseUi &db, qint64 uid, const QList<Kind> &all, const TaskValue &batch)
+{
+    if (!batch.is_object())
+        message::refuse("文档写入");
+    QList<const Kind *> deletedKinds;
+    {
+        SqliteTransaction transaction(db.database());
+        WriterDocumentBasicDao &documents = db.writerBasicDao();
+        const QList<ColumnMap> created = columnMaps(member(batch, "createDocuments"));
+        const QList<std::optional<std::int64_t>> ids = documents.createDocuments(created);
+        for (qsizetype i = 0; i < created.size(); ++i) {
+            const QVariant wanted = created[i].value(QStringLiteral("id"));
+            if (!ids.value(i) || *ids.value(i) != wanted.toLongLong())
+                throw AppException(QStringLiteral("新建文档失败 id:%1").arg(wanted.toLongLong()));
+        }
+        documents.modifyDocuments(columnMaps(member(batch, "modifyDocuments")));
+        const TaskValue &deleted = member(batch, "deleteDocuments");
+        if (!deleted.is_null())
+            documents.deleteDocuments(message::toIds(deleted));
+        const TaskValue &steps = member(batch, "entities");
+        if (!steps.is_null() && !steps.is_array())
+            message::refuse("写入步骤");
+        if (steps.is_array()) {
+            for (const TaskValue &step : steps) {
+                if (const Kind *kind = applyEntityStep(db, all, step))
+                    deletedKinds.append(kind);
+            }
+        }
+        transaction.commit();
+    }
+    for (const Kind *kind : std::as_const(deletedKinds)) {
+        if (kind->afterDelete)
+            kind->afterDelete(db, uid);
+    }
+}
+
+QHash<QString, Function> buildFunctions(WriterDocumentTypeDaoHandler &handler)
+{
     QHash<QString, Function> table;
-    for (const Kind &kind : kinds) {
+    for (const Kind &kind : kinds(handler)) {
         const QString name = QString::fromLatin1(kind.name);
         const QString tableName = QString::fromLatin1(kind.table);
         const bool writeRecord = name == QLatin1String("WriteRecord");
@@ -177,10 +280,41 @@ QHash<QString, Function> buildFunctions(WriterDocumentTypeDaoHandler &handler)
                 return none();
             });
         table.insert(QStringLiteral("onDelBy%1IdList").arg(name),
-            [dependents = kind.dependents](WriterDatabaseUi &db, qint64 uid, const TaskParams &p) {
-                return message::fromIds(dependents(db, uid, p.integers(1)));
+            [dependents = kind.dependents, after = kind.afterDelete](
+                WriterDatabaseUi &db, qint64 uid, const TaskParams &p) {
+                const QList<std::int64_t> found = dependents(db, p.integers(1));
+                if (after)
+                    after(db, uid);
+                return message::fromIds(found);
             });
     }
+    // The ids that go with rows of several kinds ([[kind, ids], ...]), without repeats; reads only.
+    table.insert(QStringLiteral("dependentIdList"),
+        [all = kinds(handler)](WriterDatabaseUi &db, qint64, const TaskParams &p) {
+            QList<std::int64_t> found;
+            QSet<std::int64_t> seen;
+            for (const TaskValue &group : p.list(1)) {
+                if (!group.is_array() || group.size() != 2 || !message_text::isText(group[0]))
+                    p.wrongType(1, "依赖查询列表");
+                const QString name = message_text::toQString(group[0]);
+                const auto kind = std::find_if(
+                    all.begin(), all.end(), [&name](const Kind &k) { return name == QLatin1String(k.name); });
+                if (kind == all.end())
+                    p.wrongType(1, "依赖查询列表");
+                for (std::int64_t id : kind->dependents(db, message::toIds(group[1]))) {
+                    if (!seen.contains(id)) {
+                        seen.insert(id);
+                        found.append(id);
+                    }
+                }
+            }
+            return message::fromIds(found);
+        });
+    table.insert(QStringLiteral("writeDocuments"),
+        [all = kinds(handler)](WriterDatabaseUi &db, qint64 uid, const TaskParams &p) {
+            writeDocuments(db, uid, all, p.at(1));
+            return none();
+        });
     return table;
 }
 

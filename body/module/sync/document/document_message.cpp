@@ -232,6 +232,135 @@ DocumentId toDocumentId(const Value &value)
     return DocumentId {integerField(value, "id", what), textField(value, "cid", what)};
 }
 
+Value fromAttr(const DocumentAttr &attr)
+{
+    return {
+        {"type", attr.mark()->type()}, {"mask", attr.mark()->mask()}, {"value", fromVariant(attr.value())}};
+}
+
+DocumentAttrPtr toAttr(const Value &value, const MarkOf &markOf)
+{
+    constexpr const char *what = "文档属性";
+    if (!value.is_object())
+        refuse(what);
+    const int type = int(integerField(value, "type", what));
+    const qint64 mask = integerField(value, "mask", what);
+    const AttrMarkPtr mark = markOf(type, mask);
+    if (!mark)
+        refuse(what);
+    const auto found = value.find("value");
+    QVariant content = found == value.end() ? QVariant() : toVariant(*found);
+    // A file crosses as its path; the mark says which texts are files.
+    if (mark->kind() == AttrMark::Kind::File && content.typeId() == QMetaType::QString)
+        content = QVariant::fromValue(FileValue {content.toString()});
+    return mark->documentAttr(content);
+}
+
+Value fromAttrs(const QList<DocumentAttrPtr> &attrs)
+{
+    Value list = Value::array();
+    for (const DocumentAttrPtr &attr : attrs)
+        list.push_back(fromAttr(*attr));
+    return list;
+}
+
+QList<DocumentAttrPtr> toAttrs(const Value &value, const MarkOf &markOf)
+{
+    return toList(value, [&markOf](const Value &item) { return toAttr(item, markOf); });
+}
+
+Value fromSpecialClient(const DocumentSpecialClient &client)
+{
+    Value value = fromClient(client);
+    value["attrs"] = fromAttrs(client.attrs);
+    return value;
+}
+
+DocumentSpecialClient toSpecialClient(const Value &value, const MarkOf &markOf)
+{
+    DocumentSpecialClient client;
+    static_cast<DocumentClient &>(client) = toClient(value);
+    const auto attrs = value.find("attrs");
+    if (attrs != value.end() && !attrs->is_null())
+        client.attrs = toAttrs(*attrs, markOf);
+    return client;
+}
+
+namespace {
+
+const char *const levelNames[]
+    = {"ignore", "_immediate", "_immediateCheckout", "fate", "important", "normal", "trivial", "writer"};
+const char *const statusNames[] = {"create", "modify", "delete", "reset"};
+
+template<typename Enum, size_t N>
+Enum byName(const Value &value, const char *const (&names)[N], const char *what)
+{
+    if (!message_text::isText(value))
+        refuse(what);
+    const QString name = text(value);
+    for (size_t i = 0; i < N; ++i) {
+        if (name == QLatin1String(names[i]))
+            return static_cast<Enum>(i);
+    }
+    refuse(what);
+}
+
+} // namespace
+
+Value fromLevel(std::optional<EmergencyLevel> level)
+{
+    if (!level)
+        return nullptr;
+    return levelNames[static_cast<int>(*level)];
+}
+
+std::optional<EmergencyLevel> toLevel(const Value &value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    return byName<EmergencyLevel>(value, levelNames, "同步级别");
+}
+
+Value fromStatus(DocumentStatus status)
+{
+    return statusNames[static_cast<int>(status)];
+}
+
+DocumentStatus toStatus(const Value &value)
+{
+    return byName<DocumentStatus>(value, statusNames, "文档状态");
+}
+
+Value fromCloudStat(const CloudStat &stat)
+{
+    return {{"totalSize", stat.totalSize}, {"usageSize", stat.usageSize}};
+}
+
+CloudStat toCloudStat(const Value &value)
+{
+    constexpr const char *what = "云空间";
+    if (!value.is_object())
+        refuse(what);
+    return CloudStat {integerField(value, "totalSize", what), integerField(value, "usageSize", what)};
+}
+
+Value fromStatusNotice(const StatusNotice &notice)
+{
+    return Value::array({fromStatus(notice.status), fromList(notice.records, fromClient), notice.local});
+}
+
+StatusNotice toStatusNotice(const Value &value)
+{
+    constexpr const char *what = "文档状态通知";
+    if (!value.is_array() || value.size() < 3 || !value[2].is_boolean())
+        refuse(what);
+    StatusNotice notice;
+    notice.status = toStatus(value[0]);
+    notice.records = toList(value[1], toClient);
+    notice.local = value[2].get<bool>();
+    return notice;
+}
+
 Value fromIds(const QList<std::int64_t> &ids)
 {
     Value list = Value::array();

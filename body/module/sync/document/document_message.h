@@ -1,13 +1,18 @@
 #pragma once
 
 #include "module/sync/document/column_map.h"
+#include "module/sync/document/document_attr.h"
 #include "module/sync/document/document_client.h"
 #include "module/sync/document/document_id.h"
+#include "module/sync/document/document_special_client.h"
+#include "module/sync/document/emergency_level.h"
 
 #include <QList>
 #include <QVariant>
 
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 // The engine's records as the values that cross between the worker and the UI thread (maps of
 // their fields), and back. Reading refuses a value of another shape with a clear message.
@@ -50,6 +55,38 @@ template<typename Decode> auto toList(const Value &value, Decode decode)
         items.append(decode(item));
     return items;
 }
+
+// An attribute value crosses as {"type", "mask", "value"}; the receiving thread rebuilds it with its
+// own mark of that type and bit (a file value travels as its path). `MarkOf` answers that mark, or
+// fails for a type or bit it does not know.
+using MarkOf = std::function<AttrMarkPtr(int type, qint64 mask)>;
+Value fromAttr(const DocumentAttr &attr);
+DocumentAttrPtr toAttr(const Value &value, const MarkOf &markOf);
+Value fromAttrs(const QList<DocumentAttrPtr> &attrs);
+QList<DocumentAttrPtr> toAttrs(const Value &value, const MarkOf &markOf);
+
+// A record with its values: the record's fields and "attrs".
+Value fromSpecialClient(const DocumentSpecialClient &client);
+DocumentSpecialClient toSpecialClient(const Value &value, const MarkOf &markOf);
+
+// Levels and status kinds cross as their names ("writer", "delete"); null is no level.
+Value fromLevel(std::optional<EmergencyLevel> level);
+std::optional<EmergencyLevel> toLevel(const Value &value);
+Value fromStatus(DocumentStatus status);
+DocumentStatus toStatus(const Value &value);
+
+Value fromCloudStat(const CloudStat &stat);
+CloudStat toCloudStat(const Value &value);
+
+// The parameters of the "status:" event: [kind, records, local flag].
+struct StatusNotice
+{
+    DocumentStatus status = DocumentStatus::reset;
+    QList<DocumentClient> records;
+    bool local = false;
+};
+Value fromStatusNotice(const StatusNotice &notice);
+StatusNotice toStatusNotice(const Value &value);
 
 Value fromIds(const QList<std::int64_t> &ids);
 QList<std::int64_t> toIds(const Value &value);

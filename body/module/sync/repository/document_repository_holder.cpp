@@ -1,10 +1,36 @@
 #include "module/sync/repository/document_repository_holder.h"
 
-DocumentRepositoryHolder::DocumentRepositoryHolder(
-    std::shared_ptr<DocumentBasicDataCenter> basic, std::shared_ptr<TypingDocumentEntityDataCenter> entity)
-    : _basic(std::move(basic))
+#include "util/app_exception.h"
+
+DocumentRepositoryHolder::DocumentRepositoryHolder(std::shared_ptr<DocumentBasicDataCenter> basic,
+    std::shared_ptr<TypingDocumentEntityDataCenter> entity, std::shared_ptr<DocumentWriteDataCenter> write)
+    : _write(std::move(write))
+    , _basic(std::move(basic))
     , _entity(std::move(entity))
 { }
+
+DocumentWriteDataCenter &DocumentRepositoryHolder::requireWrite() const
+{
+    if (!_write)
+        throw AppException(QStringLiteral("同步引擎缺少文档写入"));
+    return *_write;
+}
+
+QCoro::Task<std::int64_t> DocumentRepositoryHolder::nextDocumentId(OperateContext context)
+{
+    return requireWrite().nextDocumentId(context.userId);
+}
+
+QCoro::Task<QList<std::int64_t>> DocumentRepositoryHolder::dependents(
+    OperateContext context, QList<DocumentClient> documents)
+{
+    return requireWrite().dependents(context.userId, std::move(documents));
+}
+
+QCoro::Task<> DocumentRepositoryHolder::write(OperateContext context, DocumentWrite write)
+{
+    return requireWrite().write(context.userId, std::move(write));
+}
 
 QCoro::Task<> DocumentRepositoryHolder::createDocuments(
     OperateContext context, QList<DocumentSpecialClient> &records)

@@ -2,6 +2,7 @@
 
 #include "module/sync/document/document_id.h"
 #include "module/sync/repository/document_basic_data_center.h"
+#include "module/sync/repository/document_write.h"
 #include "module/sync/repository/typing_document_entity_data_center.h"
 
 #include <memory>
@@ -12,7 +13,8 @@ class DocumentRepositoryHolder
 {
 public:
     DocumentRepositoryHolder(std::shared_ptr<DocumentBasicDataCenter> basic,
-        std::shared_ptr<TypingDocumentEntityDataCenter> entity);
+        std::shared_ptr<TypingDocumentEntityDataCenter> entity,
+        std::shared_ptr<DocumentWriteDataCenter> write = nullptr);
 
     DocumentBasicDataCenter &basic() const { return *_basic; }
     TypingDocumentEntityDataCenter &entity() const { return *_entity; }
@@ -55,7 +57,15 @@ public:
     QCoro::Task<QList<std::int64_t>> deleteDocumentEntity(
         OperateContext context, QList<DocumentClient> records);
 
+    // Document rows and entity rows in one transaction (fails when no write data centre was given).
+    QCoro::Task<std::int64_t> nextDocumentId(OperateContext context);
+    QCoro::Task<QList<std::int64_t>> dependents(OperateContext context, QList<DocumentClient> documents);
+    QCoro::Task<> write(OperateContext context, DocumentWrite write);
+
 private:
+    DocumentWriteDataCenter &requireWrite() const;
+
+    std::shared_ptr<DocumentWriteDataCenter> _write;
     std::shared_ptr<DocumentBasicDataCenter> _basic;
     std::shared_ptr<TypingDocumentEntityDataCenter> _entity;
 };

@@ -1,6 +1,8 @@
 #include "module/write/sync/writer_document_types.h"
 
 #include "module/sync/document/doc_sync.h"
+#include "module/sync/error/doc_sync_exception.h"
+#include "module/sync/error/sync_error_code.h"
 #include "module/write/sync/doc_book.h"
 #include "module/write/sync/doc_book_chapter.h"
 #include "module/write/sync/doc_book_element.h"
@@ -20,20 +22,63 @@ void WriterDocumentTypes::init()
     DocWriteRecord::init();
 }
 
+namespace {
+
+// This thread's marks of the type, built unless they are already.
+template<typename Type> void ensure()
+{
+    if (!Type::isInitialized())
+        Type::init();
+}
+
+} // namespace
+
 void WriterDocumentTypes::registerWith(DocSync &sync)
 {
-    DocBookGroup::init();
+    ensure<DocBookGroup>();
     sync.registerType(std::make_shared<DocBookGroup>());
-    DocBook::init();
+    ensure<DocBook>();
     sync.registerType(std::make_shared<DocBook>());
-    DocBookVolume::init();
+    ensure<DocBookVolume>();
     sync.registerType(std::make_shared<DocBookVolume>());
-    DocBookChapter::init();
+    ensure<DocBookChapter>();
     sync.registerType(std::make_shared<DocBookChapter>());
-    DocBookOutline::init();
+    ensure<DocBookOutline>();
     sync.registerType(std::make_shared<DocBookOutline>());
-    DocBookElement::init();
+    ensure<DocBookElement>();
     sync.registerType(std::make_shared<DocBookElement>());
-    DocWriteRecord::init();
+    ensure<DocWriteRecord>();
     sync.registerType(std::make_shared<DocWriteRecord>());
+}
+
+const QList<AttrMarkPtr> &WriterDocumentTypes::marksOf(int type)
+{
+    switch (type) {
+    case DocBookGroup::documentType:
+        return DocBookGroup::marks();
+    case DocBook::documentType:
+        return DocBook::marks();
+    case DocBookVolume::documentType:
+        return DocBookVolume::marks();
+    case DocBookChapter::documentType:
+        return DocBookChapter::marks();
+    case DocBookOutline::documentType:
+        return DocBookOutline::marks();
+    case DocBookElement::documentType:
+        return DocBookElement::marks();
+    case DocWriteRecord::documentType:
+        return DocWriteRecord::marks();
+    default:
+        DocSync::throwUnregistered(type);
+    }
+}
+
+AttrMarkPtr WriterDocumentTypes::markOf(int type, qint64 mask)
+{
+    for (const AttrMarkPtr &mark : marksOf(type)) {
+        if (mark->mask() == mask)
+            return mark;
+    }
+    throw DocSyncException(
+        SyncErrorCode::operateError, QStringLiteral("不存在的文档属性 type:%1 mask:%2").arg(type).arg(mask));
 }

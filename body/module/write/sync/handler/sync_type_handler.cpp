@@ -25,8 +25,8 @@ SyncTypeHandler::SyncTypeHandler(Kind kind)
     : _kind(std::move(kind))
 { }
 
-QCoro::Task<> SyncTypeHandler::write(QString function, std::int64_t uid,
-    QList<DocumentSpecialClient> documents, bool archive, bool firstDownload)
+Json SyncTypeHandler::step(const QString &function, const QList<DocumentSpecialClient> &documents,
+    bool archive, bool firstDownload) const
 {
     Json maps = Json::array();
     for (const DocumentSpecialClient &document : documents) {
@@ -35,6 +35,30 @@ QCoro::Task<> SyncTypeHandler::write(QString function, std::int64_t uid,
             map.insert(QStringLiteral("archive"), 0);
         maps.push_back(message::fromColumnMap(map));
     }
+    return Json {
+        {"function", function.toStdString()}, {"maps", std::move(maps)}, {"firstDownload", firstDownload}};
+}
+
+Json SyncTypeHandler::createStep(const QList<DocumentSpecialClient> &documents, bool firstDownload) const
+{
+    return step(QStringLiteral("add%1List").arg(_kind.name), documents, _kind.writeRecord, firstDownload);
+}
+
+Json SyncTypeHandler::modifyStep(const QList<DocumentSpecialClient> &documents, bool firstDownload) const
+{
+    return step(QStringLiteral("set%1List").arg(_kind.name), documents, false, firstDownload);
+}
+
+Json SyncTypeHandler::deleteStep(const QList<std::int64_t> &ids) const
+{
+    return Json {{"function", QStringLiteral("delBy%1IdList").arg(_kind.name).toStdString()},
+        {"ids", message::fromIds(ids)}};
+}
+
+QCoro::Task<> SyncTypeHandler::write(QString function, std::int64_t uid,
+    QList<DocumentSpecialClient> documents, bool archive, bool firstDownload)
+{
+    Json maps = step(function, documents, archive, firstDownload)["maps"];
     Json params = Json::array({uid});
     params.push_back(std::move(maps));
     if (_kind.writeRecord)

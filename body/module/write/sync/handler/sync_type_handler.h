@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <nlohmann/json.hpp>
+
 // A writer document type's entity rows on the UI thread, through the "WriterDocumentTypeDao"
 // handler: one task per list, named after the kind ("addChapterList", "setChapterList",
 // "listByChapterIdList", "delByChapterIdList", "onDelByChapterIdList").
@@ -39,7 +41,17 @@ public:
     QCoro::Task<QList<std::int64_t>> onDeleteDocumentEntity(
         std::int64_t uid, QList<std::int64_t> ids) override;
 
+    // The same writes as one step of a document write ({"function", "maps" or "ids", "firstDownload"}),
+    // for the UI thread to apply with the document rows in one transaction.
+    nlohmann::ordered_json createStep(
+        const QList<DocumentSpecialClient> &documents, bool firstDownload) const;
+    nlohmann::ordered_json modifyStep(
+        const QList<DocumentSpecialClient> &documents, bool firstDownload) const;
+    nlohmann::ordered_json deleteStep(const QList<std::int64_t> &ids) const;
+
 private:
+    nlohmann::ordered_json step(const QString &function, const QList<DocumentSpecialClient> &documents,
+        bool archive, bool firstDownload) const;
     QCoro::Task<> write(QString function, std::int64_t uid, QList<DocumentSpecialClient> documents,
         bool archive, bool firstDownload);
 

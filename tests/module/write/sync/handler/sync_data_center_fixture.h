@@ -4,6 +4,7 @@
 #include "data/database/writer/writer_database_ui.h"
 #include "entity/po/file_value.h"
 #include "module/processor/fixture/bridge_fixture.h"
+#include "module/processor/fixture/writer_sample_rows.h"
 #include "module/sync/document/document_special_client.h"
 #include "module/write/sync/doc_book.h"
 #include "module/write/sync/doc_book_chapter.h"
@@ -92,51 +93,7 @@ protected:
     }
 
 private:
-    static const QList<AttrMarkPtr> &marksOf(int type)
-    {
-        switch (type) {
-        case 11:
-            return DocBookGroup::marks();
-        case 12:
-            return DocBook::marks();
-        case 13:
-            return DocBookVolume::marks();
-        case 14:
-            return DocBookChapter::marks();
-        case 15:
-            return DocBookOutline::marks();
-        case 16:
-            return DocBookElement::marks();
-        default:
-            return DocWriteRecord::marks();
-        }
-    }
+    static const QList<AttrMarkPtr> &marksOf(int type) { return WriterDocumentTypes::marksOf(type); }
 
-    static QVariantMap sampleRow(int type)
-    {
-        const auto n = [](qint64 value) { return QVariant::fromValue(value); };
-        switch (type) {
-        case 11:
-            return {{"name", "分组"}, {"sort", n(100)}};
-        case 12:
-            return {{"groupId", n(0)}, {"writeChapterId", n(0)}, {"name", "书"}, {"cover", file("")},
-                {"intro", ""}, {"fee", n(0)}, {"sort", n(100)}, {"trashedAt", n(0)}, {"quickInput", ""},
-                {"createdAt", n(1)}};
-        case 13:
-            return {{"bookId", n(0)}, {"name", "卷"}, {"intro", ""}, {"sort", n(100)}, {"trashedAt", n(0)}};
-        case 14:
-            return {{"bookId", n(0)}, {"volumeId", n(0)}, {"title", "第一章"}, {"content", "正文"},
-                {"wordCount", n(2)}, {"sort", n(100)}, {"trashedAt", n(0)}, {"createdAt", n(1)},
-                {"updatedAt", n(1)}, {"inputCursor", n(-1)}, {"history", file("")}};
-        case 15:
-            return {{"bookId", n(0)}, {"title", "大纲"}, {"content", ""}, {"type", n(1)}, {"bindId", n(0)},
-                {"sort", n(0)}, {"wordCount", n(0)}, {"createdAt", n(1)}, {"updatedAt", n(1)}};
-        case 16:
-            return {{"bookId", n(0)}, {"type", n(1)}, {"sort", n(0)}, {"icon", ""}, {"name", "张三"},
-                {"intro", ""}, {"group", ""}, {"label", ""}, {"relate", ""}, {"page", ""}, {"data", ""},
-                {"createdAt", n(1)}, {"updatedAt", n(1)}};
-        default:
-            return {{"day", n(0)}, {"deviceId", QString(32, QLatin1Char('d'))}, {"words", file("w.txt")}};
-        }
-    }
+    static QVariantMap sampleRow(int type) { return writerSampleRow(type); }
 };

@@ -1,4 +1,4 @@
-#include "data/database/writer/app_file_attr_mark.h"
+#include "data/database/writer/file_attr/app_file_attr_mark.h"
 
 #include "util/app_exception.h"
 

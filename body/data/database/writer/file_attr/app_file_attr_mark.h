@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/writer/file_converter.h"
+#include "data/database/writer/file_attr/file_converter.h"
 #include "module/sync/document/attr_mark.h"
 #include "module/sync/document/document_attr.h"
 

@@ -1,0 +1,396 @@
+#include "module/sync/doc_sync_client.h"
+
+#include "module/sync/error/doc_sync_exception.h"
+#include "module/sync/error/sync_error_code.h"
+#include "module/sync/sync_cloud_handler.h"
+#include "module/sync/sync_session_steps.h"
+#include "tool/event/scheduler.h"
+#include "util/app_exception.h"
+#include "util/service_error.h"
+
+#include <QDateTime>
+
+#include <chrono>
+
+namespace {
+
+// A run-guard refusal: raised to the caller, no event, no state change.
+[[noreturn]] void refuse(const QString &text)
+{
+    throw AppException(text);
+}
+
+QString errorText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppException &failure) {
+        return failure.message();
+    } catch (const std::exception &failure) {
+        return QString::fromUtf8(failure.what());
+    } catch (...) {
+        return QStringLiteral("未知错误");
+    }
+}
+
+} // namespace
+
+DocSyncClient::DocSyncClient()
+    : _manager(*this)
+    , _timers(std::make_unique<QObject>())
+    , _alive(std::make_shared<int>(0))
+{ }
+
+DocSyncClient::~DocSyncClient() = default;
+
+void DocSyncClient::setup(
+    std::int64_t userId, const QString &deviceId, std::shared_ptr<DocumentRepositoryHolder> repository)
+{
+    if (_repository)
+        throw AppException(QStringLiteral("同步引擎已设置"));
+    if (!repository)
+        throw AppException(QStringLiteral("同步引擎缺少存储"));
+    _repository = std::move(repository);
+    setUser(userId, deviceId);
+}
+
+void DocSyncClient::setUser(std::int64_t userId, std::optional<QString> deviceId)
+{
+    _context = obtainOperateContext(userId, deviceId.value_or(_context.deviceId));
+    _resourceManager.build(userId);
+    ++_userGeneration;
+    if (userId == 0) {
+        _shutdown = true;
+        return;
+    }
+    _shutdown = false;
+    _lastSyncException = nullptr;
+    if (!_repository)
+        return;
+    // The stored compaction flag arrives later; it is dropped when the user changed meanwhile.
+    const std::uint64_t generation = _userGeneration;
+    [](DocSyncClient *client, std::weak_ptr<int> alive, std::uint64_t generation,
+        std::shared_ptr<DocumentRepositoryHolder> repository, OperateContext context) -> QCoro::Task<> {
+        bool compress = false;
+        try {
+            auto reading = repository->getCompress(context);
+            compress = co_await std::move(reading);
+        } catch (...) {
+            co_return;
+        }
+        if (!alive.expired() && client->_userGeneration == generation)
+            client->_needCompress = compress;
+    }(this, _alive, generation, _repository, _context);
+}
+
+DocumentRepositoryHolder &DocSyncClient::repository() const
+{
+    if (!_repository)
+        throw AppException(QStringLiteral("同步引擎尚未设置"));
+    return *_repository;
+}
+
+void DocSyncClient::setCloudHandler(std::shared_ptr<SyncCloudHandler> handler)
+{
+    if (_cloudHandler)
+        throw AppException(QStringLiteral("同步驱动已设置"));
+    _cloudHandler = std::move(handler);
+}
+
+void DocSyncClient::setEvent(std::shared_ptr<DocumentEvent> event)
+{
+    if (_event)
+        throw AppException(QStringLiteral("同步监听已设置"));
+    _event = std::move(event);
+}
+
+void DocSyncClient::setSessionSteps(std::shared_ptr<SyncSessionSteps> steps)
+{
+    if (_steps)
+        throw AppException(QStringLiteral("同步步骤已设置"));
+    _steps = std::move(steps);
+}
+
+SyncCloudHandler &DocSyncClient::cloudHandler() const
+{
+    if (!_cloudHandler)
+        throw AppException(QStringLiteral("同步驱动尚未设置"));
+    return *_cloudHandler;
+}
+
+QCoro::Task<std::int64_t> DocSyncClient::cloudQuota() const
+{
+    if (!_cloudQuota)
+        co_return 0;
+    auto asking = _cloudQuota();
+    const std::int64_t quota = co_await std::move(asking);
+    co_return quota;
+}
+
+Scheduler &DocSyncClient::scheduler() const
+{
+    return _scheduler ? *_scheduler : Scheduler::system();
+}
+
+QCoro::Task<bool> DocSyncClient::isManualSync()
+{
+    auto reading = repository().getManualSync(_context);
+    const bool manual = co_await std::move(reading);
+    co_return manual;
+}
+
+QCoro::Task<> DocSyncClient::setManualSync(bool manual)
+{
+    auto writing = repository().setManualSync(_context, manual);
+    co_await std::move(writing);
+}
+
+QCoro::Task<> DocSyncClient::setCompress(bool compress)
+{
+    _needCompress = compress;
+    auto writing = repository().setCompress(_context, compress);
+    co_await std::move(writing);
+}
+
+QCoro::Task<std::int64_t> DocSyncClient::getClientSequence()
+{
+    auto reading = repository().getSequence(_context);
+    const std::int64_t sequence = co_await std::move(reading);
+    co_return sequence;
+}
+
+QCoro::Task<bool> DocSyncClient::isNeedUpload()
+{
+    auto reading = repository().queryIsNeedUpload(_context);
+    const bool need = co_await std::move(reading);
+    co_return need;
+}
+
+QCoro::Task<> DocSyncClient::changeSequence(std::int64_t sequence)
+{
+    _newSequence = sequence;
+    auto writing = repository().setSequence(_context, sequence);
+    co_await std::move(writing);
+}
+
+QCoro::Task<> DocSyncClient::sync(bool instantPriority)
+{
+    const QString tag = QStringLiteral("sync instantPriority:")
+        + (instantPriority ? QStringLiteral("true") : QStringLiteral("false"));
+    Body body = [this, instantPriority]() { return syncStick(instantPriority); };
+    auto running = runInSync(tag, std::move(body), true);
+    co_await std::move(running);
+}
+
+QCoro::Task<> DocSyncClient::runInSync(QString tag, Body body, bool strict)
+{
+    if (_shutdown)
+        refuse(QStringLiteral("当前处于停止同步状态"));
+    if (_syncStartTime > 0)
+        refuse(QStringLiteral("正在同步"));
+    std::exception_ptr failure;
+    bool started = false;
+    if (strict && _waitingOther)
+        failure = std::make_exception_ptr(AppException(QStringLiteral("多端同步频繁，请稍后再试")));
+    else if (strict && _rateLimited)
+        failure = std::make_exception_ptr(AppException(QStringLiteral("云同步限流，请5分钟后再试")));
+    if (!failure) {
+        _syncStartTime = QDateTime::currentMSecsSinceEpoch();
+        started = true;
+        _newSequence.reset();
+        emitSyncStart();
+        try {
+            auto running = body();
+            co_await std::move(running);
+            auto asking = _manager.hasConflicted();
+            const bool conflicted = co_await std::move(asking);
+            if (conflicted) {
+                emitSyncFail(QStringLiteral("章节多端冲突"), QStringLiteral("点击解决章节冲突"));
+            } else {
+                _lastSyncException = nullptr;
+                emitSyncSuccess();
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const DocSyncException &error) {
+            if (error.error() == SyncErrorCode::syncLimited) {
+                _rateLimited = true;
+                scheduler().schedule(
+                    std::chrono::seconds(rateLimitSeconds), _timers.get(), [this] { _rateLimited = false; });
+                failure = std::make_exception_ptr(AppException(QStringLiteral("云同步限流，请5分钟后再试")));
+            }
+        } catch (...) { }
+        handleSyncFail(failure);
+    }
+    if (started) {
+        if (_newSequence)
+            emitSequenceChange(*_newSequence);
+    }
+    emitSyncFinish();
+    _syncStartTime = 0;
+    Q_UNUSED(tag);
+}
+
+QCoro::Task<> DocSyncClient::waitFor(std::chrono::milliseconds delay)
+{
+    struct Wait
+    {
+        Scheduler &scheduler;
+        QObject *context;
+        std::chrono::milliseconds delay;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle)
+        {
+            scheduler.schedule(delay, context, [handle] { handle.resume(); });
+        }
+        void await_resume() const noexcept { }
+    };
+    Wait wait {scheduler(), _timers.get(), delay};
+    co_await wait;
+}
+
+QCoro::Task<> DocSyncClient::syncStick(bool instantPriority)
+{
+    if (!_steps)
+        throw AppException(QStringLiteral("未连接同步服务"));
+    bool instant = instantPriority;
+    while (true) {
+        std::exception_ptr failure;
+        try {
+            int instantResult = 1;
+            if (instant) {
+                auto stepping = _steps->instant();
+                instantResult = co_await std::move(stepping);
+            }
+            if (!_shutdown && instantResult == 1) {
+                auto checking = _steps->checkout();
+                co_await std::move(checking);
+            }
+            if (!_shutdown && _needCompress) {
+                auto compressing = _steps->compress();
+                co_await std::move(compressing);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure)
+            co_return;
+        // Only another device's running upload (2211) is waited for and retried.
+        bool otherDevice = false;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const DocSyncException &error) {
+            otherDevice = error.error() == SyncErrorCode::multiDeviceSync;
+        } catch (...) { }
+        if (!otherDevice)
+            std::rethrow_exception(failure);
+        logger().warn(QStringLiteral("多端并发，将在%1s后重试").arg(retrySeconds));
+        emitWaitOther(true);
+        _waitingOther = true;
+        auto waiting = waitFor(std::chrono::seconds(retrySeconds));
+        co_await std::move(waiting);
+        _waitingOther = false;
+        if (_shutdown)
+            co_return;
+        emitWaitOther(false);
+        instant = false;
+    }
+}
+
+void DocSyncClient::handleSyncFail(std::exception_ptr error)
+{
+    const QString text = errorText(error);
+    logger().error(QStringLiteral("状态 -> 同步失败，") + text + QLatin1Char('\n'));
+    _lastSyncException = error;
+    QString title = QStringLiteral("同步异常");
+    QString message = text;
+    try {
+        std::rethrow_exception(error);
+    } catch (const DocSyncException &failure) {
+        title = QStringLiteral("同步错误");
+        message = failure.message();
+    } catch (const ServiceError &failure) {
+        title = QStringLiteral("同步失败");
+        message = failure.message();
+    } catch (...) { }
+    emitSyncFail(title, message);
+}
+
+void DocSyncClient::forward(const std::function<void(DocumentEvent &)> &call)
+{
+    if (!_event)
+        return;
+    try {
+        call(*_event);
+    } catch (...) { }
+}
+
+void DocSyncClient::emitSyncStart()
+{
+    forward([](DocumentEvent &e) { e.onSyncStart(); });
+}
+
+void DocSyncClient::emitWaitOther(bool waiting)
+{
+    forward([waiting](DocumentEvent &e) { e.onWaitOther(waiting); });
+}
+
+void DocSyncClient::emitSendProgress(std::int64_t total, std::int64_t done)
+{
+    forward([total, done](DocumentEvent &e) { e.onSendProgress(total, done); });
+}
+
+void DocSyncClient::emitDownloadStart()
+{
+    forward([](DocumentEvent &e) { e.onDownloadStart(); });
+}
+
+void DocSyncClient::emitParseProgress(std::int64_t total, std::int64_t current)
+{
+    forward([total, current](DocumentEvent &e) { e.onParseProgress(total, current); });
+}
+
+void DocSyncClient::emitDownloadStop()
+{
+    forward([](DocumentEvent &e) { e.onDownloadStop(); });
+}
+
+void DocSyncClient::emitUploadStart(int kind)
+{
+    forward([kind](DocumentEvent &e) { e.onUploadStart(kind); });
+}
+
+void DocSyncClient::emitUploadCommit(int kind)
+{
+    forward([kind](DocumentEvent &e) { e.onUploadCommit(kind); });
+}
+
+void DocSyncClient::emitUploadStop(int kind)
+{
+    forward([kind](DocumentEvent &e) { e.onUploadStop(kind); });
+}
+
+void DocSyncClient::emitSyncSuccess()
+{
+    forward([](DocumentEvent &e) { e.onSyncSuccess(); });
+}
+
+void DocSyncClient::emitSyncFail(const QString &title, const QString &message)
+{
+    forward([&title, &message](DocumentEvent &e) { e.onSyncFail(title, message); });
+}
+
+void DocSyncClient::emitSyncFinish()
+{
+    forward([](DocumentEvent &e) { e.onSyncFinish(); });
+}
+
+void DocSyncClient::emitSequenceChange(std::int64_t sequence)
+{
+    forward([sequence](DocumentEvent &e) { e.onSequenceChange(sequence); });
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "module/sync/document/doc_sync.h"
+#include "module/sync/document/document_event.h"
+#include "module/sync/document/document_id.h"
+#include "module/sync/document_manager.h"
+#include "module/sync/document_resource_manager.h"
+#include "module/sync/engine_lock.h"
+#include "module/sync/repository/document_repository_holder.h"
+#include "module/sync/repository/document_status_manager.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Scheduler;
+class SyncCloudHandler;
+class SyncSessionSteps;
+
+// The sync engine object: one per worker thread, switched from user to user. It owns the lock, the
+// document manager, the status manager and the resource manager; the repository, the cloud driver,
+// the progress listener and the session steps come from the host and are set once. It starts
+// stopped; setUser with a user above 0 starts it, with 0 stops it.
+//
+// Sessions pass the run guard (runInSync): one at a time (a second is refused with "正在同步"),
+// none while stopped ("当前处于停止同步状态"); their failures are reported as events and kept as the
+// last sync failure instead of being raised.
+class DocSyncClient : public DocSync
+{
+public:
+    DocSyncClient();
+    ~DocSyncClient() override;
+    DocSyncClient(const DocSyncClient &) = delete;
+    DocSyncClient &operator=(const DocSyncClient &) = delete;
+
+    // Stores the repository (once), then setUser.
+    void setup(
+        std::int64_t userId, const QString &deviceId, std::shared_ptr<DocumentRepositoryHolder> repository);
+    // Switches to the user; no device id keeps the current one. Above 0 starts the engine (reads the
+    // user's compaction flag, forgets the last failure), 0 stops it.
+    void setUser(std::int64_t userId, std::optional<QString> deviceId = std::nullopt);
+    // Stops syncing until the next setUser with a user above 0; a running session stops at its next
+    // check. Documents can still be read and written.
+    void shutdown() { _shutdown = true; }
+
+    // One sync session; raises only the run guard's two refusals.
+    QCoro::Task<> sync(bool instantPriority);
+    // The run guard every session body passes. strict sessions are also refused while another
+    // device's upload is awaited (2211) and for 300 s after a rate limit (2221).
+    using Body = std::function<QCoro::Task<>()>;
+    QCoro::Task<> runInSync(QString tag, Body body, bool strict = true);
+
+    QCoro::Task<bool> isManualSync();
+    QCoro::Task<> setManualSync(bool manual);
+    QCoro::Task<> setCompress(bool compress);
+    QCoro::Task<std::int64_t> getClientSequence();
+    QCoro::Task<bool> isNeedUpload();
+    // Stores the local sequence reached by the running session.
+    QCoro::Task<> changeSequence(std::int64_t sequence);
+
+    EngineLock &lock() { return _lock; }
+    DocumentManager &manager() { return _manager; }
+    DocumentStatusManager &statusManager() { return _statusManager; }
+    DocumentResourceManager &resourceManager() { return _resourceManager; }
+    // Fails when the engine has not been set up.
+    DocumentRepositoryHolder &repository() const;
+    bool hasRepository() const { return _repository != nullptr; }
+    const OperateContext &context() const { return _context; }
+
+    // Set once each; a second call fails.
+    void setCloudHandler(std::shared_ptr<SyncCloudHandler> handler);
+    void setEvent(std::shared_ptr<DocumentEvent> event);
+    void setSessionSteps(std::shared_ptr<SyncSessionSteps> steps);
+    // The driver; fails while none is set.
+    SyncCloudHandler &cloudHandler() const;
+    bool hasCloudHandler() const { return _cloudHandler != nullptr; }
+    // The account's cloud quota as the account state holds it (0 while none is set).
+    using CloudQuota = std::function<QCoro::Task<std::int64_t>()>;
+    void setCloudQuota(CloudQuota quota) { _cloudQuota = std::move(quota); }
+    QCoro::Task<std::int64_t> cloudQuota() const;
+    // Where the engine's timers wait (the event loop's timers unless set).
+    void setScheduler(Scheduler *scheduler) { _scheduler = scheduler; }
+
+    bool isShutdown() const { return _shutdown; }
+    std::int64_t syncStartTime() const { return _syncStartTime; }
+    bool isRateLimited() const { return _rateLimited; }
+    bool isWaitingOther() const { return _waitingOther; }
+    bool needCompress() const { return _needCompress; }
+    std::exception_ptr lastSyncException() const { return _lastSyncException; }
+    // The sequence whose upload may replace an object already stored (none at start).
+    std::optional<std::int64_t> allowOverwriteSequence() const { return _allowOverwrite; }
+    void setAllowOverwriteSequence(std::int64_t sequence) { _allowOverwrite = sequence; }
+
+    // The progress events, each guarded so that a failing listener never disturbs a session.
+    void emitSyncStart();
+    void emitWaitOther(bool waiting);
+    void emitSendProgress(std::int64_t total, std::int64_t done);
+    void emitDownloadStart();
+    void emitParseProgress(std::int64_t total, std::int64_t current);
+    void emitDownloadStop();
+    void emitUploadStart(int kind);
+    void emitUploadCommit(int kind);
+    void emitUploadStop(int kind);
+    void emitSyncSuccess();
+    void emitSyncFail(const QString &title, const QString &message);
+    void emitSyncFinish();
+    void emitSequenceChange(std::int64_t sequence);
+
+    static constexpr int retrySeconds = 10;
+    static constexpr int rateLimitSeconds = 300;
+
+private:
+    QCoro::Task<> syncStick(bool instantPriority);
+    QCoro::Task<> waitFor(std::chrono::milliseconds delay);
+    void handleSyncFail(std::exception_ptr error);
+    void forward(const std::function<void(DocumentEvent &)> &call);
+    Scheduler &scheduler() const;
+
+    EngineLock _lock;
+    DocumentManager _manager;
+    DocumentStatusManager _statusManager;
+    DocumentResourceManager _resourceManager;
+    std::shared_ptr<DocumentRepositoryHolder> _repository;
+    std::shared_ptr<SyncCloudHandler> _cloudHandler;
+    std::shared_ptr<DocumentEvent> _event;
+    std::shared_ptr<SyncSessionSteps> _steps;
+    CloudQuota _cloudQuota;
+    Scheduler *_scheduler = nullptr;
+    // Context of the engine's timers and of its detached reads.
+    std::unique_ptr<QObject> _timers;
+    OperateContext _context;
+    std::int64_t _syncStartTime = 0;
+    bool _rateLimited = false;
+    bool _waitingOther = false;
+    bool _shutdown = true;
+    std::exception_ptr _lastSyncException;
+    bool _needCompress = false;
+    std::optional<std::int64_t> _newSequence;
+    std::optional<std::int64_t> _allowOverwrite;
+    // Expires with the engine; detached work checks it before touching the engine.
+    std::shared_ptr<int> _alive;
+    // Bumped by every setUser, so a late read for an earlier user is dropped.
+    std::uint64_t _userGeneration = 0;
+};

@@ -1,0 +1,773 @@
+#include "module/sync/document_manager.h"
+
+#include "entity/po/file_value.h"
+#include "module/sync/doc_sync_client.h"
+#include "module/sync/document/doc_sync_util.h"
+#include "module/sync/error/doc_sync_exception.h"
+#include "module/sync/error/sync_error_code.h"
+#include "module/sync/file/attr_value_file.h"
+#include "module/sync/sync_cloud_handler.h"
+#include "module/sync/trash/document_path.h"
+#include "module/sync/trash/trash_file.h"
+#include "util/app_exception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QUuid>
+
+namespace {
+
+[[noreturn]] void refuse(const QString &text)
+{
+    throw AppException(text);
+}
+
+QString staleText(std::int64_t changed, std::int64_t stored)
+{
+    return QStringLiteral("文档数据已过期 changed:%1 dbChanged:%2").arg(changed).arg(stored);
+}
+
+// A value for another type's attribute: marks of equal bits are equal whatever their type.
+void checkType(const DocumentClient &record, const AttrMark &mark)
+{
+    if (mark.type() != record.type)
+        refuse(QStringLiteral("文档类型与属性不匹配 docType:%1 attrType:%2 key:%3")
+                   .arg(record.type)
+                   .arg(mark.type())
+                   .arg(mark.key()));
+}
+
+bool isFileAttr(const DocumentAttr &attr)
+{
+    return attr.mark()->kind() == AttrMark::Kind::File;
+}
+
+FileValue fileOf(const DocumentAttr &attr)
+{
+    return attr.value().value<FileValue>();
+}
+
+QString missingFileText(const DocumentAttr &attr)
+{
+    return QStringLiteral("%1文件不存在(%2:%3)")
+        .arg(attr.mark()->key())
+        .arg(attr.mark()->type())
+        .arg(attr.mark()->mask());
+}
+
+void removeFile(const QString &path)
+{
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        throw AppException(QStringLiteral("无法删除文件:") + path);
+}
+
+void copyFile(const QString &source, const QString &target)
+{
+    if (!QDir().mkpath(QFileInfo(target).path()))
+        throw AppException(QStringLiteral("无法创建文件夹:") + QFileInfo(target).path());
+    if (!QFile::copy(source, target))
+        throw AppException(QStringLiteral("无法复制文件:") + source);
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QString left = QFileInfo(a).canonicalFilePath();
+    return !left.isEmpty() && left == QFileInfo(b).canonicalFilePath();
+}
+
+// A copy of a file value made before the rows are written; it takes the place of the stored file
+// only once the write succeeded, and is removed when it failed.
+struct FileStage
+{
+    QString cid;
+    AttrMarkPtr mark;
+    // Empty for a cleared attribute.
+    QString staged;
+    QString target;
+    // The given file, kept when it lies in the attribute's own folder.
+    QString source;
+};
+
+class FileStages
+{
+public:
+    explicit FileStages(const DocumentResourceManager &resources)
+        : _resources(resources)
+    { }
+    ~FileStages() { discard(); }
+
+    // Copies `source` beside `target` under a temporary name.
+    QString stage(const QString &cid, const AttrMarkPtr &mark, const QString &source, const QString &target)
+    {
+        const QString staged = target + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128)
+            + QStringLiteral(".stage");
+        copyFile(source, staged);
+        _stages.append(FileStage {cid, mark, staged, target, source});
+        return staged;
+    }
+
+    void clear(const QString &cid, const AttrMarkPtr &mark)
+    {
+        _stages.append(FileStage {cid, mark, {}, {}, {}});
+    }
+
+    // Puts every staged copy in place: the attribute's other stored files go, the copy takes the
+    // target's name.
+    void commit()
+    {
+        for (const FileStage &stage : std::as_const(_stages)) {
+            if (stage.staged.isEmpty()) {
+                _resources.removeAttrFile(stage.cid, *stage.mark);
+                continue;
+            }
+            const QDir folder(QFileInfo(stage.target).path());
+            for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+                const QString path = entry.absoluteFilePath();
+                if (sameFile(path, stage.staged) || sameFile(path, stage.source))
+                    continue;
+                removeFile(path);
+            }
+            removeFile(stage.target);
+            if (!QFile::rename(stage.staged, stage.target))
+                throw AppException(QStringLiteral("无法保存文件:") + stage.target);
+        }
+        _stages.clear();
+    }
+
+    void discard()
+    {
+        for (const FileStage &stage : std::as_const(_stages)) {
+            if (!stage.staged.isEmpty())
+                QFile::remove(stage.staged);
+        }
+        _stages.clear();
+    }
+
+private:
+    const DocumentResourceManager &_resources;
+    QList<FileStage> _stages;
+};
+
+// Removes the attribute folders of documents that were never stored, unless released.
+class NewFolders
+{
+public:
+    explicit NewFolders(const DocumentResourceManager &resources)
+        : _resources(resources)
+    { }
+    ~NewFolders()
+    {
+        for (const QString &cid : std::as_const(_cids)) {
+            try {
+                _resources.removeAttrFolder(cid);
+            } catch (...) { }
+        }
+    }
+    void add(const QString &cid) { _cids.append(cid); }
+    void release() { _cids.clear(); }
+
+private:
+    const DocumentResourceManager &_resources;
+    QStringList _cids;
+};
+
+QList<DocumentClient> plain(const QList<DocumentSpecialClient> &records)
+{
+    QList<DocumentClient> list;
+    list.reserve(records.size());
+    for (const DocumentSpecialClient &record : records)
+        list.append(record);
+    return list;
+}
+
+} // namespace
+
+DocumentManager::DocumentManager(DocSyncClient &client)
+    : _client(client)
+{ }
+
+void DocumentManager::syncTrigger(std::optional<EmergencyLevel> level, bool showError)
+{
+    if (!_client.hasCloudHandler())
+        return;
+    try {
+        _client.cloudHandler().run(level.value_or(EmergencyLevel::normal), showError);
+    } catch (...) { }
+}
+
+QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::createDocuments(
+    QList<QList<DocumentAttrPtr>> attrLists, std::optional<EmergencyLevel> level)
+{
+    QList<DocumentSpecialClient> records;
+    if (attrLists.isEmpty())
+        co_return records;
+    const DocumentResourceManager &resources = _client.resourceManager();
+    // Every list is checked before anything is copied or written.
+    for (const QList<DocumentAttrPtr> &attrs : std::as_const(attrLists)) {
+        int type = 0;
+        for (qsizetype i = 0; i < attrs.size(); ++i) {
+            const auto &mark = attrs[i]->mark();
+            if (i == 0)
+                type = mark->type();
+            else if (mark->type() != type)
+                refuse(QStringLiteral("文档的属性类型不一致"));
+            mark->validate(attrs[i]->value());
+        }
+        if (attrs.isEmpty())
+            refuse(QStringLiteral("文档的属性列表不能为空集"));
+        const QList<AttrMarkPtr> &marks = _client.getAllDocumentAttrMarks(type);
+        // Each registered attribute exactly once: a repeated value does not stand in for a missing one.
+        QSet<qint64> given;
+        for (const DocumentAttrPtr &attr : attrs)
+            given.insert(attr->mark()->mask());
+        if (attrs.size() != marks.size() || given.size() != marks.size())
+            refuse(QStringLiteral("文档的属性列表不齐全"));
+        for (const DocumentAttrPtr &attr : attrs) {
+            if (isFileAttr(*attr) && !fileOf(*attr).path.isEmpty() && !QFileInfo(fileOf(*attr).path).isFile())
+                refuse(missingFileText(*attr));
+        }
+        records.append(DocumentSpecialClient::create(type, _client.getDocumentLevel(type), attrs));
+    }
+    NewFolders folders(resources);
+    for (DocumentSpecialClient &record : records) {
+        folders.add(record.cid);
+        for (DocumentAttrPtr &attr : record.attrs) {
+            if (!isFileAttr(*attr) || fileOf(*attr).path.isEmpty())
+                continue;
+            const QString source = fileOf(*attr).path;
+            const QString name = DocumentPath::fileName(source);
+            const QString target = resources.attrFile(record.cid, attr->mark()->mask(), name);
+            copyFile(source, target);
+            attr = attr->mark()->documentAttr(QVariant::fromValue(FileValue {target}));
+        }
+    }
+    {
+        auto locking = _client.lock().lock();
+        EngineLock::Guard guard = co_await std::move(locking);
+        DocumentRepositoryHolder &repository = _client.repository();
+        auto reserving = repository.nextDocumentId(_client.context());
+        std::int64_t next = co_await std::move(reserving);
+        for (DocumentSpecialClient &record : records)
+            record.id = next++;
+        DocumentWrite write;
+        write.createDocuments = plain(records);
+        write.createEntities = records;
+        auto writing = repository.write(_client.context(), std::move(write));
+        co_await std::move(writing);
+    }
+    folders.release();
+    _client.statusManager().onDocumentCreate(plain(records), true);
+    syncTrigger(level);
+    co_return records;
+}
+
+QCoro::Task<DocumentSpecialClient> DocumentManager::createDocument(
+    QList<DocumentAttrPtr> attrs, std::optional<EmergencyLevel> level)
+{
+    QList<QList<DocumentAttrPtr>> lists {std::move(attrs)};
+    auto creating = createDocuments(std::move(lists), level);
+    const QList<DocumentSpecialClient> records = co_await std::move(creating);
+    co_return records.first();
+}
+
+QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::modifyDocuments(QList<DocumentClient> records,
+    QList<QList<DocumentAttrPtr>> attrLists, std::optional<EmergencyLevel> level)
+{
+    QList<DocumentSpecialClient> results;
+    if (records.isEmpty())
+        co_return results;
+    if (records.size() != attrLists.size())
+        refuse(QStringLiteral("文档与文档属性列表数目不匹配"));
+    const DocumentResourceManager &resources = _client.resourceManager();
+    {
+        auto locking = _client.lock().lock();
+        EngineLock::Guard guard = co_await std::move(locking);
+        DocumentRepositoryHolder &repository = _client.repository();
+        QList<std::int64_t> ids;
+        for (const DocumentClient &record : std::as_const(records))
+            ids.append(record.id);
+        auto reading = repository.queryById(_client.context(), ids);
+        const QList<DocumentClient> stored = co_await std::move(reading);
+        if (stored.size() < records.size())
+            refuse(QStringLiteral("文档可能被删除"));
+        QHash<std::int64_t, DocumentClient> byId;
+        for (const DocumentClient &row : stored)
+            byId.insert(row.id, row);
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            const auto found = byId.constFind(records[i].id);
+            if (found == byId.constEnd())
+                refuse(QStringLiteral("文档可能被删除"));
+            const DocumentClient &row = *found;
+            if (row.change == ChangeState::deleted)
+                refuse(QStringLiteral("文档已被删除"));
+            if (records[i].changed != row.changed)
+                refuse(staleText(records[i].changed, row.changed));
+            DocumentSpecialClient result;
+            static_cast<DocumentClient &>(result) = row;
+            result.syncChange = row.change == 0;
+            std::int64_t mask = 0;
+            for (const DocumentAttrPtr &attr : std::as_const(attrLists[i])) {
+                const AttrMark &mark = *attr->mark();
+                checkType(row, mark);
+                mark.validate(attr->value());
+                mask |= mark.mask();
+            }
+            result.changed = row.changed + 1;
+            result.modifyChange = mask;
+            result.change = ChangeState::add(row.change, mask);
+            result.attrs = attrLists[i];
+            results.append(std::move(result));
+        }
+        // File values: every refusal before the first copy.
+        for (const DocumentSpecialClient &result : std::as_const(results)) {
+            for (const DocumentAttrPtr &attr : result.attrs) {
+                if (!isFileAttr(*attr))
+                    continue;
+                const QString source = fileOf(*attr).path;
+                if (source.isEmpty()) {
+                    if (attr->mark()->diffTransfer())
+                        refuse(QStringLiteral("不能删除开启差异传输的资源型文档属性"));
+                    continue;
+                }
+                if (!QFileInfo(source).isFile())
+                    refuse(missingFileText(*attr));
+                const QString name = DocumentPath::fileName(source).remove(QStringLiteral(".editable"));
+                const QString target = resources.attrFile(result.cid, attr->mark()->mask(), name);
+                if (QFileInfo::exists(target) && sameFile(target, source))
+                    refuse(QStringLiteral("禁止直接修改原资源文件%1(%2:%3)")
+                               .arg(attr->mark()->key())
+                               .arg(attr->mark()->type())
+                               .arg(attr->mark()->mask()));
+            }
+        }
+        FileStages stages(resources);
+        for (DocumentSpecialClient &result : results) {
+            for (DocumentAttrPtr &attr : result.attrs) {
+                if (!isFileAttr(*attr))
+                    continue;
+                const AttrMarkPtr mark = std::const_pointer_cast<AttrMark>(attr->mark());
+                const QString source = fileOf(*attr).path;
+                if (source.isEmpty()) {
+                    stages.clear(result.cid, mark);
+                    continue;
+                }
+                const QString name = DocumentPath::fileName(source).remove(QStringLiteral(".editable"));
+                const QString target = resources.attrFile(result.cid, mark->mask(), name);
+                stages.stage(result.cid, mark, source, target);
+                attr = mark->documentAttr(QVariant::fromValue(FileValue {target}));
+            }
+        }
+        DocumentWrite write;
+        write.modifyDocuments = plain(results);
+        write.modifyEntities = results;
+        auto writing = repository.write(_client.context(), std::move(write));
+        co_await std::move(writing);
+        stages.commit();
+    }
+    _client.statusManager().onDocumentModify(plain(results), true);
+    syncTrigger(level);
+    co_return results;
+}
+
+QCoro::Task<DocumentSpecialClient> DocumentManager::modifyDocument(
+    DocumentClient record, QList<DocumentAttrPtr> attrs, std::optional<EmergencyLevel> level)
+{
+    QList<DocumentClient> records {std::move(record)};
+    QList<QList<DocumentAttrPtr>> lists {std::move(attrs)};
+    auto modifying = modifyDocuments(std::move(records), std::move(lists), level);
+    const QList<DocumentSpecialClient> results = co_await std::move(modifying);
+    co_return results.first();
+}
+
+QCoro::Task<> DocumentManager::deleteDocuments(QList<std::int64_t> ids, std::optional<EmergencyLevel> level)
+{
+    if (ids.isEmpty())
+        co_return;
+    QList<DocumentClient> notice;
+    {
+        auto locking = _client.lock().lock();
+        EngineLock::Guard guard = co_await std::move(locking);
+        auto deleting = deleteLocked(std::move(ids), level.value_or(EmergencyLevel::normal), guard, notice);
+        co_await std::move(deleting);
+    }
+    if (!notice.isEmpty())
+        _client.statusManager().onDocumentDelete(notice, true);
+    syncTrigger(level);
+}
+
+QCoro::Task<> DocumentManager::deleteDocument(std::int64_t id, std::optional<EmergencyLevel> level)
+{
+    auto deleting = deleteDocuments(QList<std::int64_t> {id}, level);
+    co_await std::move(deleting);
+}
+
+QCoro::Task<> DocumentManager::deleteLocked(QList<std::int64_t> ids, EmergencyLevel level,
+    const EngineLock::Guard &owner, QList<DocumentClient> &notice)
+{
+    Q_UNUSED(level);
+    // The whole cascade (the documents and, level by level, those of their dependants) is read first
+    // and written in one transaction.
+    DocumentRepositoryHolder &repository = _client.repository();
+    const OperateContext context = _client.context();
+    EngineLock::Guard held = _client.lock().reenter(owner);
+    QList<DocumentClient> rows;
+    QSet<std::int64_t> seen;
+    QSet<std::int64_t> asked;
+    QList<std::int64_t> wanted = ids;
+    while (!wanted.isEmpty()) {
+        auto reading = repository.queryById(context, wanted);
+        const QList<DocumentClient> found = co_await std::move(reading);
+        QList<DocumentClient> step;
+        QSet<std::int64_t> stepIds;
+        for (const DocumentClient &row : found) {
+            if (seen.contains(row.id))
+                continue;
+            seen.insert(row.id);
+            // An unknown type is refused before anything is written.
+            _client.getRegister(row.type);
+            step.append(row);
+            stepIds.insert(row.id);
+        }
+        if (step.isEmpty())
+            break;
+        rows.append(step);
+        auto asking = repository.dependents(context, step);
+        const QList<std::int64_t> dependents = co_await std::move(asking);
+        wanted.clear();
+        for (std::int64_t id : dependents) {
+            // A dependant whose own dependants were asked for at an earlier step leads back up.
+            if (asked.contains(id) && !stepIds.contains(id))
+                throw DocSyncException(
+                    SyncErrorCode::operateError, QStringLiteral("文档依赖存在循环 id:%1").arg(id));
+            if (!seen.contains(id) && !wanted.contains(id))
+                wanted.append(id);
+        }
+        asked.unite(stepIds);
+    }
+    if (rows.isEmpty())
+        co_return;
+    QList<DocumentClient> deleted;
+    QList<DocumentClient> tombstones;
+    QList<std::int64_t> removed;
+    QStringList conflicted;
+    std::int64_t deletedSize = 0;
+    for (DocumentClient &row : rows) {
+        if (row.change == ChangeState::deleted)
+            continue;
+        row.changed += 1;
+        row.change = ChangeState::deleted;
+        if (row.conflict != 0) {
+            row.conflict = 0;
+            conflicted.append(row.cid);
+        }
+        if (!row.chain.isEmpty()) {
+            tombstones.append(row);
+            deletedSize += row.size;
+        } else {
+            removed.append(row.id);
+        }
+        deleted.append(row);
+    }
+    DocumentWrite write;
+    write.modifyDocuments = tombstones;
+    write.deleteDocuments = removed;
+    write.deleteEntities = rows;
+    auto writing = repository.write(context, std::move(write));
+    co_await std::move(writing);
+    if (!tombstones.isEmpty()) {
+        auto storing = repository.setDeletedSize(context, deletedSize);
+        co_await std::move(storing);
+    }
+    // Files and hooks follow the rows once they are gone.
+    const DocumentResourceManager &resources = _client.resourceManager();
+    for (const DocumentClient &row : std::as_const(deleted)) {
+        resources.removeAttrFolder(row.cid);
+        _client.getRegister(row.type)->onDelete(row);
+    }
+    for (const QString &cid : std::as_const(conflicted))
+        cleanConflictData(cid);
+    notice.append(rows);
+}
+
+QCoro::Task<QList<DocumentClient>> DocumentManager::getDocumentClients(QList<std::int64_t> ids)
+{
+    auto reading = _client.repository().queryById(_client.context(), ids);
+    const QList<DocumentClient> rows = co_await std::move(reading);
+    if (rows.size() != ids.size())
+        throw ClientDocSyncException(
+            SyncErrorCode::queryCountMismatch, SyncErrorCode::translate(SyncErrorCode::queryCountMismatch));
+    QHash<std::int64_t, DocumentClient> byId;
+    for (const DocumentClient &row : rows)
+        byId.insert(row.id, row);
+    QList<DocumentClient> ordered;
+    for (std::int64_t id : std::as_const(ids)) {
+        const auto found = byId.constFind(id);
+        if (found == byId.constEnd())
+            throw ClientDocSyncException(SyncErrorCode::queryCountMismatch,
+                SyncErrorCode::translate(SyncErrorCode::queryCountMismatch));
+        ordered.append(*found);
+    }
+    co_return ordered;
+}
+
+QCoro::Task<std::optional<DocumentClient>> DocumentManager::getDocumentClient(std::int64_t id)
+{
+    auto reading = _client.repository().queryById(_client.context(), QList<std::int64_t> {id});
+    const QList<DocumentClient> rows = co_await std::move(reading);
+    std::optional<DocumentClient> record;
+    if (rows.size() == 1 && rows.first().id == id)
+        record = rows.first();
+    co_return record;
+}
+
+QCoro::Task<std::int64_t> DocumentManager::countDocument(int type, bool withTrash)
+{
+    auto counting = _client.repository().countDocument(_client.context(), type);
+    std::int64_t count = co_await std::move(counting);
+    if (withTrash) {
+        TrashFile::parseTrashFile(_client.resourceManager().obtainTrashFile(),
+            [type, &count](std::int64_t, const QList<DocumentIdentity> &entries) {
+                for (const DocumentIdentity &entry : entries) {
+                    if (entry.type == type)
+                        ++count;
+                }
+            });
+    }
+    co_return count;
+}
+
+QCoro::Task<> DocumentManager::removeStatusFlag(std::int64_t id, std::int64_t flag)
+{
+    auto locking = _client.lock().lock();
+    EngineLock::Guard guard = co_await std::move(locking);
+    DocumentRepositoryHolder &repository = _client.repository();
+    auto reading = repository.queryById(_client.context(), {id});
+    QList<DocumentClient> rows = co_await std::move(reading);
+    if (rows.isEmpty())
+        refuse(QStringLiteral("文档不存在:%1").arg(id));
+    if (flag != statusPatchFailed)
+        refuse(QStringLiteral("无效状态标记:%1").arg(flag));
+    rows.first().status = ChangeState::remove(rows.first().status, flag);
+    auto writing = repository.modifyDocuments(_client.context(), rows);
+    co_await std::move(writing);
+}
+
+QCoro::Task<> DocumentManager::forceIntactSync(std::int64_t id)
+{
+    DocumentClient record;
+    {
+        auto locking = _client.lock().lock();
+        EngineLock::Guard guard = co_await std::move(locking);
+        DocumentRepositoryHolder &repository = _client.repository();
+        auto reading = repository.queryById(_client.context(), {id});
+        const QList<DocumentClient> rows = co_await std::move(reading);
+        if (rows.isEmpty())
+            refuse(QStringLiteral("文档不存在:%1").arg(id));
+        record = rows.first();
+        if (record.change < 0)
+            co_return;
+        record.syncChange = record.change == 0;
+        record.modifyChange = 0;
+        for (const AttrMarkPtr &mark : _client.getAllDocumentAttrMarks(record.type)) {
+            if (mark->diffTransfer())
+                record.change |= mark->mask();
+        }
+        DocumentPath::checkCid(record.cid);
+        QDir diff(DocumentResourceManager::join({_client.resourceManager().docDiffPath(), record.cid}));
+        if (diff.exists()) {
+            auto writing = repository.modifyDocuments(_client.context(), {record});
+            co_await std::move(writing);
+            diff.removeRecursively();
+        }
+    }
+    _client.statusManager().onDocumentModify({record}, true);
+    syncTrigger(EmergencyLevel::important);
+}
+
+QCoro::Task<QString> DocumentManager::createEditableAttrFile(QString file)
+{
+    if (!QFileInfo(file).isFile())
+        refuse(QStringLiteral("资源文件不存在"));
+    if (!_client.resourceManager().isInAttrFolder(file))
+        refuse(QStringLiteral("无效资源文件"));
+    const QString copy = file + QStringLiteral(".editable");
+    if (!QFileInfo::exists(copy))
+        copyFile(file, copy);
+    co_return copy;
+}
+
+QCoro::Task<std::optional<DocumentSpecialClient>> DocumentManager::getConflictData(std::int64_t id)
+{
+    auto reading = getDocumentClient(id);
+    const std::optional<DocumentClient> record = co_await std::move(reading);
+    if (!record)
+        throw ClientDocSyncException(
+            SyncErrorCode::documentNotExist, SyncErrorCode::translate(SyncErrorCode::documentNotExist));
+    std::optional<DocumentSpecialClient> result;
+    if (record->conflict == 0)
+        co_return result;
+    const DocumentResourceManager &resources = _client.resourceManager();
+    const QString scratch = resources.conflictCacheFolder(record->cid);
+    // Files extracted by an earlier call are replaced.
+    QDir(scratch).removeRecursively();
+    DocumentSpecialClient other;
+    static_cast<DocumentClient &>(other) = *record;
+    for (const AttrMarkPtr &mark : _client.getAllDocumentAttrMarks(record->type)) {
+        if (!mark->has(record->conflict))
+            continue;
+        const QVariant value
+            = AttrValueFile::decodeValueFromFile(resources.conflictFile(record->cid, mark->mask()), scratch);
+        other.attrs.append(mark->documentAttr(value));
+    }
+    result = std::move(other);
+    co_return result;
+}
+
+QCoro::Task<DocumentSpecialClient> DocumentManager::resolveConflict(
+    DocumentSpecialClient record, bool keepLocal)
+{
+    DocumentSpecialClient result;
+    {
+        auto locking = _client.lock().lock();
+        EngineLock::Guard guard = co_await std::move(locking);
+        auto reading = getDocumentClient(record.id);
+        const std::optional<DocumentClient> stored = co_await std::move(reading);
+        if (!stored)
+            throw ClientDocSyncException(
+                SyncErrorCode::documentNotExist, SyncErrorCode::translate(SyncErrorCode::documentNotExist));
+        if (stored->change == ChangeState::deleted)
+            refuse(QStringLiteral("文档已被删除"));
+        if (record.changed != stored->changed)
+            refuse(staleText(record.changed, stored->changed));
+        static_cast<DocumentClient &>(result) = *stored;
+        result.attrs = record.attrs;
+        std::int64_t bits = 0;
+        for (const DocumentAttrPtr &attr : std::as_const(result.attrs)) {
+            checkType(*stored, *attr->mark());
+            bits |= attr->mark()->mask();
+        }
+        const DocumentResourceManager &resources = _client.resourceManager();
+        FileStages stages(resources);
+        result.conflict = ChangeState::remove(result.conflict, bits);
+        if (keepLocal) {
+            result.modifyChange = result.change;
+        } else {
+            result.change = ChangeState::remove(result.change, bits);
+            result.modifyChange = bits;
+            for (DocumentAttrPtr &attr : result.attrs) {
+                if (!isFileAttr(*attr))
+                    continue;
+                const AttrMarkPtr mark = std::const_pointer_cast<AttrMark>(attr->mark());
+                const QString source = fileOf(*attr).path;
+                if (source.isEmpty()) {
+                    stages.clear(result.cid, mark);
+                    continue;
+                }
+                if (!QFileInfo(source).isFile())
+                    refuse(missingFileText(*attr));
+                const QString target
+                    = resources.attrFile(result.cid, mark->mask(), DocumentPath::fileName(source));
+                stages.stage(result.cid, mark, source, target);
+                attr = mark->documentAttr(QVariant::fromValue(FileValue {target}));
+            }
+        }
+        result.syncChange = true;
+        result.changed += 1;
+        DocumentWrite write;
+        write.modifyDocuments = {result};
+        if (!keepLocal)
+            write.modifyEntities = {result};
+        auto writing = _client.repository().write(_client.context(), std::move(write));
+        co_await std::move(writing);
+        stages.commit();
+        cleanConflictData(result.cid);
+    }
+    _client.statusManager().onDocumentModify({result}, true);
+    syncTrigger(EmergencyLevel::important);
+    co_return result;
+}
+
+QCoro::Task<QList<DocumentClient>> DocumentManager::findConflict()
+{
+    auto reading = _client.repository().queryDocumentConflicted(_client.context());
+    const QList<DocumentClient> rows = co_await std::move(reading);
+    co_return rows;
+}
+
+QCoro::Task<bool> DocumentManager::hasConflicted()
+{
+    auto reading = _client.repository().queryHasConflicted(_client.context());
+    const bool conflicted = co_await std::move(reading);
+    co_return conflicted;
+}
+
+QCoro::Task<bool> DocumentManager::hasSynced()
+{
+    if (_client.context().userId == 0)
+        co_return true;
+    auto reading = _client.repository().queryIsSynced(_client.context());
+    const bool synced = co_await std::move(reading);
+    co_return synced;
+}
+
+bool DocumentManager::isSyncing() const
+{
+    return _client.syncStartTime() > 0;
+}
+
+QCoro::Task<CloudStat> DocumentManager::getCloudStat()
+{
+    auto asking = _client.cloudQuota();
+    const std::int64_t total = co_await std::move(asking);
+    auto reading = _client.repository().getCloudSize(_client.context());
+    const std::int64_t usage = co_await std::move(reading);
+    co_return CloudStat {total, std::max<std::int64_t>(usage, 0)};
+}
+
+QCoro::Task<std::int64_t> DocumentManager::getCloudSequence()
+{
+    auto reading = _client.repository().getSequence(_client.context());
+    const std::int64_t sequence = co_await std::move(reading);
+    co_return sequence;
+}
+
+void DocumentManager::sync(bool fateMode, bool showError)
+{
+    syncTrigger(fateMode ? EmergencyLevel::fate : EmergencyLevel::_immediate, showError);
+}
+
+void DocumentManager::checkout(bool showError)
+{
+    syncTrigger(EmergencyLevel::_immediateCheckout, showError);
+}
+
+void DocumentManager::uploadAllowOverwrite(std::int64_t sequence)
+{
+    _client.setAllowOverwriteSequence(sequence);
+    sync(false, true);
+}
+
+QCoro::Task<> DocumentManager::optimizeCloudSpace()
+{
+    auto storing = _client.setCompress(true);
+    co_await std::move(storing);
+    checkout(false);
+}
+
+QCoro::Task<> DocumentManager::cleanUnEntity()
+{
+    auto reading = _client.repository().queryInCleanUnEntity(_client.context());
+    const QList<std::int64_t> ids = co_await std::move(reading);
+    auto deleting = deleteDocuments(ids, EmergencyLevel::important);
+    co_await std::move(deleting);
+}
+
+void DocumentManager::cleanConflictData(const QString &cid) const
+{
+    const DocumentResourceManager &resources = _client.resourceManager();
+    QDir(resources.conflictFolder(cid)).removeRecursively();
+    QDir(resources.conflictCacheFolder(cid)).removeRecursively();
+}

@@ -1,0 +1,102 @@
+#include "module/write/sync/handler/sync_document_write_data_center.h"
+
+#include "module/sync/document/document_message.h"
+#include "module/write/sync/handler/sync_document_basic_data_center.h"
+#include "module/write/sync/handler/sync_document_entity_data_center.h"
+#include "module/write/sync/handler/sync_type_handler.h"
+#include "module/write/sync/handler/ui_tasks.h"
+#include "util/app_exception.h"
+
+using Json = nlohmann::ordered_json;
+namespace message = document_message;
+
+namespace {
+
+// The records grouped by type, each group in input order, the groups in order of first appearance.
+template<typename T> QList<std::pair<int, QList<T>>> byType(const QList<T> &items)
+{
+    QList<std::pair<int, QList<T>>> groups;
+    for (const T &item : items) {
+        auto found = std::find_if(
+            groups.begin(), groups.end(), [&item](const auto &group) { return group.first == item.type; });
+        if (found == groups.end())
+            groups.append({item.type, QList<T> {item}});
+        else
+            found->second.append(item);
+    }
+    return groups;
+}
+
+} // namespace
+
+SyncDocumentWriteDataCenter::SyncDocumentWriteDataCenter(std::shared_ptr<SyncDocumentEntityDataCenter> entity)
+    : _entity(std::move(entity))
+{ }
+
+namespace {
+
+const SyncTypeHandler &kindOf(const SyncDocumentEntityDataCenter &entity, int type)
+{
+    const auto *handler = dynamic_cast<const SyncTypeHandler *>(entity.handler(type));
+    if (!handler)
+        throw AppException(QStringLiteral("缺少文档处理器 type:") + QString::number(type));
+    return *handler;
+}
+
+} // namespace
+
+QCoro::Task<std::int64_t> SyncDocumentWriteDataCenter::nextDocumentId(std::int64_t uid)
+{
+    auto asking = uiTask(
+        QStringLiteral("WriterDocumentBasicDao"), QStringLiteral("nextDocumentId"), Json::array({uid}));
+    const Json answer = co_await std::move(asking);
+    if (!answer.is_number_integer())
+        message::refuse("文档ID");
+    co_return answer.get<std::int64_t>();
+}
+
+QCoro::Task<QList<std::int64_t>> SyncDocumentWriteDataCenter::dependents(
+    std::int64_t uid, QList<DocumentClient> documents)
+{
+    Json groups = Json::array();
+    for (const auto &[type, group] : byType(documents)) {
+        QList<std::int64_t> ids;
+        for (const DocumentClient &document : group)
+            ids.append(document.id);
+        groups.push_back(
+            Json::array({kindOf(*_entity, type).kind().name.toStdString(), message::fromIds(ids)}));
+    }
+    Json params = Json::array({uid});
+    params.push_back(std::move(groups));
+    auto asking = uiTask(
+        QStringLiteral("WriterDocumentTypeDao"), QStringLiteral("dependentIdList"), std::move(params));
+    const Json answer = co_await std::move(asking);
+    co_return message::toIds(answer);
+}
+
+QCoro::Task<> SyncDocumentWriteDataCenter::write(std::int64_t uid, DocumentWrite write)
+{
+    Json batch = Json::object();
+    batch["createDocuments"]
+        = message::fromList(write.createDocuments, SyncDocumentBasicDataCenter::updateMap);
+    batch["modifyDocuments"]
+        = message::fromList(write.modifyDocuments, SyncDocumentBasicDataCenter::updateMap);
+    batch["deleteDocuments"] = message::fromIds(write.deleteDocuments);
+    Json steps = Json::array();
+    for (const auto &[type, group] : byType(write.createEntities))
+        steps.push_back(kindOf(*_entity, type).createStep(group, write.firstDownload));
+    for (const auto &[type, group] : byType(write.modifyEntities))
+        steps.push_back(kindOf(*_entity, type).modifyStep(group, write.firstDownload));
+    for (const auto &[type, group] : byType(write.deleteEntities)) {
+        QList<std::int64_t> ids;
+        for (const DocumentClient &document : group)
+            ids.append(document.id);
+        steps.push_back(kindOf(*_entity, type).deleteStep(ids));
+    }
+    batch["entities"] = std::move(steps);
+    Json params = Json::array({uid});
+    params.push_back(std::move(batch));
+    auto sending = uiTask(
+        QStringLiteral("WriterDocumentTypeDao"), QStringLiteral("writeDocuments"), std::move(params));
+    co_await std::move(sending);
+}
