@@ -226,9 +226,7 @@ QString EditController::getTitle() const
 
 void EditController::setTitle(const QString &title)
 {
-    InputArea *area = input();
-    area->core()->setTitle(title);
-    area->titleField()->setText(area->core()->getTitle());
+    input()->core()->setTitle(title);
 }
 
 void EditController::setContent(const QString &text, std::optional<int> cursor)
@@ -263,14 +261,18 @@ QCoro::Task<void> EditController::saveContent()
 
 void EditController::undo()
 {
-    if (InputArea *area = inputOpt())
+    if (InputArea *area = inputOpt()) {
+        area->contentField()->endComposition();
         area->core()->historyUndo();
+    }
 }
 
 void EditController::redo()
 {
-    if (InputArea *area = inputOpt())
+    if (InputArea *area = inputOpt()) {
+        area->contentField()->endComposition();
         area->core()->historyRedo();
+    }
 }
 
 void EditController::scrollToTop()

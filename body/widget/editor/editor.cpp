@@ -135,15 +135,13 @@ void Editor::styleArea(InputArea *area)
     field->setJustify(_controller->textJustify());
     field->setGridLine(_controller->gridLine(), _controller->gridLineColor());
     field->setCaretmend(_caretmend);
-    const int h = int(width() * horizontal / 100 / 2);
-    field->setPadding(QMargins(h, 0, h, int(height() * bottom / 100)));
+    area->setInsets(horizontal, bottom);
     area->core()->content()->setBoldFont(font.bold());
     area->core()->content()->setFocusing(int(EditorSettings::optInt(QStringLiteral("WriteFocusing"), 0)));
     QFont titleFont = font;
     titleFont.setPixelSize(size + 8);
     titleFont.setBold(false);
     area->titleField()->setFont(titleFont);
-    area->titleField()->setTextMargins(h, 24, h, 16);
 }
 
 InputArea *Editor::createArea(EditSession *session)

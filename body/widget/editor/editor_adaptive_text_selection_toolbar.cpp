@@ -116,7 +116,10 @@ EditorAdaptiveTextSelectionToolbar::EditorAdaptiveTextSelectionToolbar(
             colors->addWidget(dot);
         }
     }
-    const bool above = aboveAnchor.y() - 8 >= 80;
+    // Above the selection only when the room above it, inside the window, holds the bar and the colour
+    // row: the anchor less the gap of 8 and the window's top padding of 8 is at least 80.
+    const QWidget *window = field->window();
+    const bool above = window->mapFromGlobal(aboveAnchor).y() - 16 >= 80;
     if (above && _content.colorRow)
         column->addLayout(colors);
     column->addLayout(bar);
@@ -125,11 +128,14 @@ EditorAdaptiveTextSelectionToolbar::EditorAdaptiveTextSelectionToolbar(
     adjustSize();
     QPoint at
         = above ? aboveAnchor - QPoint(width() / 2, height() + 8) : belowAnchor + QPoint(-width() / 2, 8);
+    // Kept inside the window with a padding of 8, and on its screen.
+    QRect area = QRect(window->mapToGlobal(QPoint(0, 0)), window->size()).adjusted(8, 8, -8, -8);
     if (const QScreen *screen = QGuiApplication::screenAt(aboveAnchor)) {
-        const QRect area = screen->availableGeometry().adjusted(8, 8, -8, -8);
-        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
-        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - height())));
+        if (const QRect shown = area & screen->availableGeometry(); !shown.isEmpty())
+            area = shown;
     }
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - height())));
     move(at);
 }
 

@@ -2,16 +2,15 @@
 
 #include "caretmend.h"
 #include "editor_colors.h"
+#include "editor_text_layout.h"
 #include "widget/editor/core/editor_editable_text_state.h"
 
 #include <QBasicTimer>
 #include <QPointer>
-#include <QTextLayout>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 enum class GridLine { solid, dash };
 
@@ -23,22 +22,20 @@ class EditorEditableText : public QWidget
     Q_OBJECT
 
 public:
-    // The vertical place of the caret inside a tall line, by line-height factor.
-    static std::optional<qreal> caretRatio(qreal lineHeightFactor);
-
     explicit EditorEditableText(EditorEditableTextState *state = nullptr, QWidget *parent = nullptr);
     ~EditorEditableText() override;
 
     EditorEditableTextState *state() const { return _state; }
 
     void setTextFont(const QFont &font);
-    QFont textFont() const { return _font; }
+    QFont textFont() const { return _layout.font(); }
     void setLineHeightFactor(qreal factor);
     void setLetterSpacing(qreal spacing);
     void setJustify(bool justify);
     void setColors(const EditorColors &colors);
-    const EditorColors &colors() const { return _colors; }
+    const EditorColors &colors() const { return _layout.colors(); }
     void setPadding(const QMargins &padding);
+    QMargins padding() const { return _layout.padding(); }
     void setHint(const QString &hint)
     {
         _hint = hint;
@@ -47,17 +44,20 @@ public:
     void setGridLine(std::optional<GridLine> style, QColor color = {});
     void setReadOnly(bool readOnly);
     void setCaretmend(Caretmend *caretmend) { _caretmend = caretmend; }
-    void setCursorWidth(int width) { _cursorWidth = width; }
+    void setCursorWidth(int width) { _layout.setCursorWidth(width); }
 
-    // The caret rectangle at a text position, in widget coordinates.
-    QRectF caretRect(int position) const;
+    // The caret rectangle at a text position, in widget coordinates; upstream, a position where a line
+    // wraps shows at the end of the line before.
+    QRectF caretRect(int position, bool upstream = false) const;
+    // The rectangle around the text of a range, in widget coordinates (empty for an empty range).
+    QRectF rangeRect(int start, int end) const;
     // The text position under a widget point.
     int positionAt(const QPointF &point) const;
     // The preferred line height.
     qreal lineHeight() const;
-    int paragraphCount() const { return int(_paras.size()); }
+    int paragraphCount() const { return _layout.paragraphCount(); }
     // Paragraphs laid out since construction (a measure of relayout work).
-    int layoutCount() const { return _layoutCount; }
+    int layoutCount() const { return _layout.layoutCount(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -71,6 +71,10 @@ public:
     void paste();
     void selectAll();
     void deleteSelection();
+    // Ends an open input-method composition before anything else changes the caret or the text: the
+    // input method is asked to commit it, and when it does not, the composed text is dropped. Answers
+    // whether one was open.
+    bool endComposition();
 
     // Lays out what changed now instead of at the next paint.
     void ensureLayout();
@@ -98,72 +102,50 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    struct Paragraph
-    {
-        int start = 0;
-        int length = 0;
-        QString display;
-        QList<DisplayRun> runs; // relative to start
-        std::unique_ptr<QTextLayout> layout;
-        bool laidOut = false;
-        qreal y = 0;
-        qreal height = 0;
-    };
-
     void onValueChanged();
-    void onSelectionChanged();
+    void onDisplayInvalidated();
     void invalidate();
-    void rebuild();
-    void layoutParagraph(Paragraph &p);
-    qreal estimateHeight(const Paragraph &p) const;
-    // Lays out one paragraph if it is not; answers whether heights below it moved.
-    bool ensureParagraph(int index);
-    void ensureVisible(qreal top, qreal bottom);
-    void placeParagraphs();
-    int paragraphAt(int position) const;
-    int paragraphAtY(qreal y) const;
-    QTextCharFormat charFormat(const DisplayFormat &format) const;
-    qreal contentWidth() const;
-    void moveTo(int position, bool extend, SelectionCause cause = SelectionCause::keyboard);
+    qreal contentWidth() const { return _layout.contentWidth(); }
+    void moveTo(
+        int position, bool extend, SelectionCause cause = SelectionCause::keyboard, bool upstream = false);
     int nextCursorPosition(int position, bool word) const;
     int previousCursorPosition(int position, bool word) const;
-    int verticalMove(int position, int lines) const;
+    int verticalMove(int position, bool upstream, int lines) const;
+    // The height of what can be seen of the field at once: its scroll area's view, else itself.
+    qreal visibleHeight() const;
+    // The field's place in its window changed (a scroll, a move): the input method is told.
+    void onWindowPositionChanged();
+    void watchAncestors();
     void replaceSelection(const QString &text, bool typed);
     // A field without a caret gets one at the end of its text before a keystroke acts; true if placed.
     bool placeMissingCaret();
     void reportSelectionWords();
     void updateCompositionWindow();
     void revealSelection();
+    void restartBlink();
 
-    QPointer<EditorEditableTextState> _state;
     std::unique_ptr<EditorEditableTextState> _ownedState;
+    QPointer<EditorEditableTextState> _state;
     QPointer<Caretmend> _caretmend;
-    QFont _font;
-    qreal _lineHeightFactor = 1.5;
-    qreal _letterSpacing = 0;
-    bool _justify = false;
-    EditorColors _colors;
-    QMargins _padding;
+    EditorTextLayout _layout;
     QString _hint;
     std::optional<GridLine> _gridLine;
     QColor _gridLineColor;
-    int _cursorWidth = 2;
-
-    std::vector<Paragraph> _paras;
+    // The value the layout follows, and whether the layout needs bringing up to date before use.
+    TextEditingValue _shownValue;
     bool _dirty = true;
-    bool _relayoutAll = true;
-    int _layoutWidth = -1;
-    int _layoutCount = 0;
-    qreal _contentHeight = 0;
+    bool _focusLineRefresh = false;
 
     bool _selectionCounted = false;
     bool _dragging = false;
     std::optional<qreal> _verticalX;
-    std::optional<QRectF> _lastCompositionRect;
+    std::optional<QRectF> _lastCompositionRect; // in window coordinates
+    QList<QPointer<QWidget>> _watchedAncestors;
     QBasicTimer _blink;
     bool _caretShown = true;
-    void restartBlink();
 };

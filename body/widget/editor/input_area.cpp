@@ -5,6 +5,34 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QValidator>
+
+namespace {
+
+// Cuts the title field's text at the title limit, at a character boundary (the field's own length
+// limit would cut a surrogate pair in half).
+class TitleLimit : public QValidator
+{
+public:
+    TitleLimit(const InputAreaCore *core, QObject *parent)
+        : QValidator(parent)
+        , _core(core)
+    { }
+    State validate(QString &input, int &pos) const override
+    {
+        const QString fitted = _core->fitTitle(input);
+        if (fitted.size() != input.size()) {
+            input = fitted;
+            pos = std::min(pos, int(fitted.size()));
+        }
+        return Acceptable;
+    }
+
+private:
+    const InputAreaCore *_core;
+};
+
+} // namespace
 
 InputArea::InputArea(EditSession *session, InputAreaCore::Callbacks callbacks, QWidget *parent)
     : QWidget(parent)
@@ -23,7 +51,7 @@ InputArea::InputArea(EditSession *session, InputAreaCore::Callbacks callbacks, Q
     layout->setSpacing(0);
     _title = new QLineEdit(column);
     _title->setPlaceholderText(QStringLiteral("请输入标题"));
-    _title->setMaxLength(_core.titleLimit());
+    _title->setValidator(new TitleLimit(&_core, _title));
     _title->setFrame(false);
     _content = new EditorEditableText(_core.content(), column);
     _content->setHint(QStringLiteral("请输入正文内容"));
@@ -32,6 +60,10 @@ InputArea::InputArea(EditSession *session, InputAreaCore::Callbacks callbacks, Q
     _scroll->setWidget(column);
 
     connect(_title, &QLineEdit::textEdited, this, [this](const QString &t) { _core.onTitleChanged(t); });
+    connect(&_core, &InputAreaCore::titleUpdated, this, [this](const QString &t) {
+        if (_title->text() != t)
+            _title->setText(t);
+    });
     connect(_title, &QLineEdit::returnPressed, this, [this] { _content->setFocus(Qt::TabFocusReason); });
     connect(_content, &EditorEditableText::undoRequested, this, [this] { _core.historyUndo(); });
     connect(_content, &EditorEditableText::redoRequested, this, [this] { _core.historyRedo(); });
@@ -75,6 +107,28 @@ void InputArea::setup()
     _title->setText(_core.getTitle());
 }
 
+void InputArea::setInsets(qreal horizontalPercent, qreal bottomPercent)
+{
+    _horizontalPercent = horizontalPercent;
+    _bottomPercent = bottomPercent;
+    applyInsets();
+}
+
+void InputArea::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyInsets();
+}
+
+void InputArea::applyInsets()
+{
+    const int h = int(width() * _horizontalPercent / 100 / 2);
+    const int b = int(height() * _bottomPercent / 100);
+    if (_content->padding() != QMargins(h, 0, h, b))
+        _content->setPadding(QMargins(h, 0, h, b));
+    _title->setTextMargins(h, 24, h, 16);
+}
+
 void InputArea::setEditable(bool editable)
 {
     _title->setReadOnly(!editable);
@@ -109,7 +163,7 @@ void InputArea::visibleCaretOnScreen()
         return;
     const TextSelection sel = _core.content()->value().selection;
     if (sel.isValid())
-        reveal(_content->caretRect(sel.extent));
+        reveal(_content->caretRect(sel.extent, sel.upstream));
 }
 
 void InputArea::reveal(const QRectF &rect)

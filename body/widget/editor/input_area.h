@@ -33,13 +33,22 @@ public:
     void visibleCaretOnScreen();
     // Loads the session's initial data (after the first frame).
     void setup();
+    // The side insets in percent of the area's width (for both sides together) and the bottom space in
+    // percent of its height; they follow every resize.
+    void setInsets(qreal horizontalPercent, qreal bottomPercent);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void reveal(const QRectF &rect);
+    void applyInsets();
 
     QPointer<EditSession> _session;
     InputAreaCore _core;
     QScrollArea *_scroll;
     QLineEdit *_title;
     EditorEditableText *_content;
+    qreal _horizontalPercent = 12;
+    qreal _bottomPercent = 5;
 };

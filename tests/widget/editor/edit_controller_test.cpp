@@ -1,3 +1,4 @@
+#include "editor_page.h"
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
 #include "tool/storage/local_value_storage.h"
@@ -14,49 +15,7 @@
 
 namespace {
 
-class FakeSession : public EditSession
-{
-public:
-    FakeSession(int id, QString content)
-        : _id(id)
-        , _content(std::move(content))
-    { }
-    int editId() const override { return _id; }
-    InitData makeInitData() override
-    {
-        return InitData {QStringLiteral("第一章"), _content, 0, 0, true, false};
-    }
-    void onUnBind() override { ++unbinds; }
-    QCoro::Task<void> onArticleUpdate(ArticleUpdate update) override
-    {
-        updates << update;
-        co_return;
-    }
-    int unbinds = 0;
-    QList<ArticleUpdate> updates;
-
-private:
-    int _id;
-    QString _content;
-};
-
-struct Page
-{
-    Page()
-        : controller([this](int i) { indexes << i; }, [this](int n) { counts << n; })
-    {
-        controller.setWriteWordsListener([](bool) {});
-        controller.setHistoryListener([](bool, bool) {});
-        controller.setSelectChangeListener([](int) {});
-        editor = std::make_unique<Editor>(&controller);
-        editor->resize(600, 400);
-        editor->show();
-    }
-    QList<int> indexes;
-    QList<int> counts;
-    EditController controller;
-    std::unique_ptr<Editor> editor;
-};
+using Page = EditorPage;
 
 std::string errorOf(const std::function<void()> &f)
 {

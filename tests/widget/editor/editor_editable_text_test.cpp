@@ -1,3 +1,4 @@
+#include "field_fixture.h"
 #include "widget/editor/caretmend.h"
 #include "widget/editor/core/input_area_core.h"
 #include "widget/editor/core/printers.h"
@@ -5,6 +6,7 @@
 
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <functional>
@@ -13,51 +15,7 @@
 
 namespace {
 
-struct Fixture
-{
-    Fixture()
-        : area(false, callbacks())
-        , field(area.content())
-    {
-        field.resize(400, 300);
-        field.show();
-        QApplication::setActiveWindow(&field);
-        field.setFocus();
-        QApplication::processEvents();
-        QObject::connect(&field, &EditorEditableText::undoRequested, &area, [this] { area.historyUndo(); });
-        QObject::connect(&field, &EditorEditableText::redoRequested, &area, [this] { area.historyRedo(); });
-    }
-
-    InputAreaCore::Callbacks callbacks()
-    {
-        InputAreaCore::Callbacks cb;
-        cb.contentChange
-            = [this](const TextEditingValue &o, const TextEditingValue &n, int, ContentChangeCause c) {
-                  if (c == ContentChangeCause::user)
-                      userChanges << qMakePair(o.text, n.text);
-              };
-        return cb;
-    }
-    void load(const QString &text, int caret)
-    {
-        area.setupContent(QStringLiteral("t"), text, caret, true, false);
-        field.state()->setFocused(field.hasFocus());
-    }
-    QString text() const { return area.getSourceContent(); }
-    int caret() const { return area.content()->value().selection.extent; }
-
-    void ime(const QString &preedit, const QString &commit = {})
-    {
-        QInputMethodEvent e(
-            preedit, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(preedit.size()), 1)});
-        e.setCommitString(commit);
-        QApplication::sendEvent(&field, &e);
-    }
-
-    QList<QPair<QString, QString>> userChanges;
-    InputAreaCore area;
-    EditorEditableText field;
-};
+using Fixture = FieldFixture;
 
 TEST(EditableText, TypingThroughAPreeditAndCommitIsOneChange)
 {
@@ -252,8 +210,8 @@ TEST(EditableText, CaretHeightFollowsTheLineHeightFactor)
         EXPECT_DOUBLE_EQ(r.top(), c.top) << c.factor;
         EXPECT_DOUBLE_EQ(r.height(), c.height) << c.factor;
     }
-    EXPECT_EQ(EditorEditableText::caretRatio(4.0), 0.75);
-    EXPECT_FALSE(EditorEditableText::caretRatio(1.1).has_value());
+    EXPECT_EQ(EditorTextLayout::caretRatio(4.0), 0.75);
+    EXPECT_FALSE(EditorTextLayout::caretRatio(1.1).has_value());
 }
 
 TEST(EditableText, OnlyTheChangedParagraphIsLaidOutAgain)
@@ -269,18 +227,6 @@ TEST(EditableText, OnlyTheChangedParagraphIsLaidOutAgain)
     f.field.ensureLayout();
     EXPECT_EQ(f.field.layoutCount() - before, 1);
 }
-
-class RecordingChannel : public MethodChannel
-{
-public:
-    QString name() const override { return QStringLiteral("caretmend"); }
-    QCoro::Task<QVariant> invokeMethod(QString method, QVariant arguments) override
-    {
-        calls << qMakePair(method, arguments.toMap());
-        co_return true;
-    }
-    QList<QPair<QString, QVariantMap>> calls;
-};
 
 TEST(Caretmend, PhysicalRectangleIsTruncatedTowardZero)
 {
@@ -339,6 +285,132 @@ TEST(EditableText, TappingALinkRunTogglesItsToolbar)
     f.area.content()->setMagics({m}, false);
     tapAt(5);
     EXPECT_FALSE(f.area.content()->interactionRun().has_value());
+}
+
+// End on a wrapped line puts the caret after the line's last character, shown at the end of that line.
+TEST(EditableText, EndOfAWrappedLineGoesAfterItsLastCharacter)
+{
+    Fixture f;
+    const QString text = QString(120, QChar(0x5B57)) + QStringLiteral("。");
+    f.load(text, 0);
+    const qreal firstTop = f.field.caretRect(0).top();
+    int lineEnd = 1;
+    while (lineEnd < text.size() && f.field.caretRect(lineEnd).top() == firstTop)
+        ++lineEnd;
+    ASSERT_LT(lineEnd, text.size()) << "the first line wraps";
+    QTest::keyClick(&f.field, Qt::Key_End);
+    EXPECT_EQ(f.caret(), lineEnd);
+    EXPECT_EQ(f.field.inputMethodQuery(Qt::ImCursorRectangle).toRectF().top(), f.field.caretRect(0).top())
+        << "the caret shows at the end of the first line";
+    QTest::keyClick(&f.field, Qt::Key_Home);
+    EXPECT_EQ(f.caret(), 0) << "Home from there stays on that line";
+    QTest::keyClick(&f.field, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(f.value().selection, (TextSelection {0, lineEnd, true}));
+    QTest::keyClick(&f.field, Qt::Key_End);
+    QTest::keyClick(&f.field, Qt::Key_X);
+    EXPECT_EQ(f.text().mid(lineEnd - 1, 2), QStringLiteral("字x"));
+}
+
+// A pair refused at the length limit leaves no pair range behind: Enter then breaks nothing and the
+// next character typed lands.
+TEST(EditableText, APairRefusedAtTheLimitIsNotWatched)
+{
+    Fixture f;
+    const SimpleFormatterConfig rules(-1, false, false);
+    f.area.content()->setFormatterConfig(&rules);
+    f.area.content()->setPairingCallback([](const QString &typed, std::optional<QChar> next) {
+        return punctuationCompletion(typed, next, true, true);
+    });
+    f.area.content()->setMaxLength(3);
+    f.load(QStringLiteral("abc"), 3);
+    QKeyEvent quote(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("“"));
+    QApplication::sendEvent(&f.field, &quote);
+    EXPECT_EQ(f.text(), QStringLiteral("abc"));
+    EXPECT_FALSE(f.area.content()->pairRange().has_value());
+    QTest::keyClick(&f.field, Qt::Key_Return);
+    EXPECT_EQ(f.text(), QStringLiteral("abc"));
+    EXPECT_EQ(f.caret(), 3);
+    QTest::keyClick(&f.field, Qt::Key_Backspace);
+    QTest::keyClick(&f.field, Qt::Key_X);
+    EXPECT_EQ(f.text(), QStringLiteral("abx"));
+}
+
+// A forward Delete drops the highlight that held the deleted text and moves only those after it.
+TEST(EditableText, DeleteKeepsHighlightsInPlace)
+{
+    struct Case
+    {
+        const char *name;
+        const char *text;
+        int caret;
+        int start;
+        int end;
+        QList<QPair<int, int>> expected;
+    };
+    const QList<Case> cases {
+        {"the deleted text's highlight goes", "a", 0, 0, 1, {}},
+        {"a later highlight moves back", "ab", 0, 1, 2, {{0, 1}}},
+        {"an earlier highlight stays", "ab", 1, 0, 1, {{0, 1}}},
+    };
+    for (const Case &c : cases) {
+        Fixture f;
+        f.load(QString::fromUtf8(c.text), c.caret);
+        auto m = std::make_shared<MagicText>();
+        m->start = c.start;
+        m->end = c.end;
+        m->word = QString::fromUtf8(c.text).mid(c.start, c.end - c.start);
+        f.area.content()->setMagics({m}, false);
+        QTest::keyClick(&f.field, Qt::Key_Delete);
+        QList<QPair<int, int>> ranges;
+        for (const MagicPtr &r : f.area.content()->magics())
+            ranges << qMakePair(r->start, r->end);
+        EXPECT_EQ(ranges, c.expected) << c.name;
+    }
+}
+
+// The field lays out again only the paragraphs a change touches: after any run of keys it draws just
+// what a field freshly made from the same value draws.
+TEST(EditableText, FollowingChangesDrawsWhatAFreshFieldDraws)
+{
+    Fixture f;
+    f.load(QStringLiteral(
+               "　　第一段«粗»加粗的话‼，后面。\n　　第二段«角»张三‼来了。\n\n　　第三段。\n«斜»跨\n段‼的话"),
+        5);
+    const auto draw = [](EditorEditableText &field) {
+        QImage image(field.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        field.render(&image);
+        return image;
+    };
+    QRandomGenerator rng(11);
+    struct Key
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *text;
+    };
+    const QList<Key> keys {{Qt::Key_unknown, {}, "字"}, {Qt::Key_unknown, {}, "«"},
+        {Qt::Key_unknown, {}, "‼"}, {Qt::Key_Return, {}, ""}, {Qt::Key_Backspace, {}, ""},
+        {Qt::Key_Delete, {}, ""}, {Qt::Key_Left, {}, ""}, {Qt::Key_Right, {}, ""}, {Qt::Key_Up, {}, ""},
+        {Qt::Key_Down, {}, ""}, {Qt::Key_Backspace, Qt::ControlModifier, ""},
+        {Qt::Key_Right, Qt::ShiftModifier, ""}, {Qt::Key_Z, Qt::ControlModifier, ""}};
+    for (int step = 0; step < 300; ++step) {
+        if (rng.bounded(4) == 0) {
+            f.clickAt(int(rng.bounded(f.text().size() + 1)));
+        } else {
+            const Key &k = keys[int(rng.bounded(keys.size()))];
+            QKeyEvent event(QEvent::KeyPress, k.key, k.modifiers, QString::fromUtf8(k.text));
+            QApplication::sendEvent(&f.field, &event);
+        }
+        if (step % 5 != 4)
+            continue;
+        EditorEditableTextState state;
+        state.setFocused(true);
+        state.setValueDirect(f.value());
+        EditorEditableText fresh(&state);
+        fresh.resize(f.field.size());
+        ASSERT_EQ(draw(f.field), draw(fresh)) << "after step " << step << ": " << f.text().toStdString();
+    }
 }
 
 } // namespace

@@ -1,8 +1,11 @@
+#include "editor_page.h"
 #include "widget/editor/core/printers.h"
 #include "widget/editor/editor_adaptive_text_selection_toolbar.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +82,52 @@ TEST(SelectionToolbar, DeleteRemovesTheSelection)
     EXPECT_FALSE(labels(c).contains(QStringLiteral("删除"))) << "select all is still offered";
     f.field.deleteSelection();
     EXPECT_EQ(f.field.state()->value().text, QStringLiteral("ad"));
+}
+
+// A right click at the offset, and the selection toolbar it opened.
+EditorAdaptiveTextSelectionToolbar *rightClick(BoundPage &p, int offset)
+{
+    const QPoint at = p.field->caretRect(offset).center().toPoint();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, p.field->mapToGlobal(at));
+    QApplication::sendEvent(p.field, &menu);
+    QApplication::processEvents();
+    return qobject_cast<EditorAdaptiveTextSelectionToolbar *>(QApplication::activePopupWidget());
+}
+
+// Right-clicking a selection opens the toolbar as a popup: the field keeps showing its selection and
+// the page is not told that nothing is selected.
+TEST(SelectionToolbar, TheSelectionStaysWhileTheToolbarIsOpen)
+{
+    BoundPage p(QStringLiteral("甲乙«粗»丙丁‼戊"));
+    p.page.controller.setSelection(0, 6);
+    ASSERT_EQ(p.page.selectedWords, QList<int> {3});
+    EditorAdaptiveTextSelectionToolbar *toolbar = rightClick(p, 3);
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_TRUE(p.area->core()->content()->focused());
+    EXPECT_TRUE(p.area->core()->content()->isFocusBlock()) << "the run still shows its edges";
+    EXPECT_EQ(p.page.selectedWords, QList<int> {3});
+    toolbar->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(p.area->core()->content()->focused());
+}
+
+// Near the top of the window there is no room above the selection: the toolbar goes below it, inside
+// the window, wherever the window stands on the screen.
+TEST(SelectionToolbar, PlacedBelowNearTheWindowsTop)
+{
+    BoundPage p(QStringLiteral("甲乙丙丁戊己庚辛"));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    p.page.editor->resize(760, 300);
+    p.page.editor->move(screen.left(), screen.bottom() - 320);
+    QApplication::processEvents();
+    p.page.controller.setSelection(0, 4);
+    EditorAdaptiveTextSelectionToolbar *toolbar = rightClick(p, 2);
+    ASSERT_NE(toolbar, nullptr);
+    const QRect window = p.page.editor->frameGeometry();
+    const int selectionBottom = p.field->mapToGlobal(p.field->caretRect(4).bottomLeft().toPoint()).y();
+    EXPECT_GE(toolbar->geometry().top(), selectionBottom) << "below the selection";
+    EXPECT_TRUE(window.contains(toolbar->geometry())) << "inside the window";
+    toolbar->close();
 }
 
 } // namespace

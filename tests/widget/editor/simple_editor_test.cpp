@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -40,6 +41,22 @@ TEST(DisplayEditor, CannotBeEditedOrFocused)
     commit.setCommitString(QStringLiteral("字"));
     QApplication::sendEvent(display.field(), &commit);
     EXPECT_EQ(display.field()->state()->value().text, QStringLiteral("只读的内容"));
+}
+
+TEST(DisplayEditor, AClickDoesNotTakeTheFocus)
+{
+    QWidget window;
+    auto *before = new QLineEdit(&window);
+    auto *display = new DisplayEditor(&window);
+    before->setGeometry(0, 0, 300, 30);
+    display->setGeometry(0, 40, 300, 200);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    before->setFocus();
+    display->setText(QStringLiteral("只读的内容"));
+    QTest::mouseClick(display->field(), Qt::LeftButton, {}, QPoint(40, 30));
+    EXPECT_FALSE(display->field()->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), before);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "editor_editable_text_state.h"
 
+#include "text_change.h"
+
 #include <QDebug>
 
 #include <cmath>
@@ -91,7 +93,7 @@ void EditorEditableTextState::setFocusing(int focusing)
     if (_focusing == focusing)
         return;
     _focusing = focusing;
-    emit displayInvalidated();
+    touchDisplay();
 }
 
 void EditorEditableTextState::setReadOnly(bool readOnly)
@@ -99,7 +101,7 @@ void EditorEditableTextState::setReadOnly(bool readOnly)
     if (_readOnly == readOnly)
         return;
     _readOnly = readOnly;
-    emit displayInvalidated();
+    touchDisplay();
 }
 
 void EditorEditableTextState::setFocused(bool focused)
@@ -111,21 +113,128 @@ void EditorEditableTextState::setFocused(bool focused)
         _pairRange.reset();
         _interactionRun.reset();
     }
-    emit displayInvalidated();
+    touchDisplay();
+}
+
+namespace {
+
+bool sameText(const QString &a, const QString &b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
+} // namespace
+
+std::pair<TextChange, int> EditorEditableTextState::changeTo(const QString &text) const
+{
+    if (!_counterValid) {
+        _counter.reset(_value.text);
+        _counterValid = true;
+    }
+    if (_memoVersion == _valueVersion && sameText(text, _memoText))
+        return {_memoChange, _memoCount};
+    const bool made = sameText(text, _madeText) && sameText(_value.text, _madeFrom);
+    const TextChange change = made ? _madeChange : TextChange::between(_value.text, text);
+    Q_ASSERT(!made || change.describes(_value.text, text));
+    const int count = _counter.countAfter(_value.text, text, change);
+    _memoText = text;
+    _memoChange = change;
+    _memoCount = count;
+    _memoVersion = _valueVersion;
+    return {change, count};
+}
+
+QString EditorEditableTextState::replacedText(int from, int to, QStringView input)
+{
+    _madeFrom = _value.text;
+    _madeText = TextChange::replaced(_value.text, from, to, input);
+    _madeChange = TextChange {from, to, from + int(input.size())};
+    return _madeText;
+}
+
+std::optional<TextChange> EditorEditableTextState::lastChangeFrom(const QString &text) const
+{
+    if (!sameText(text, _lastChangeBase))
+        return std::nullopt;
+    return _lastChange;
+}
+
+int EditorEditableTextState::wordCount() const
+{
+    if (!_counterValid) {
+        _counter.reset(_value.text);
+        _counterValid = true;
+    }
+    return _counter.count();
+}
+
+int EditorEditableTextState::wordCountOf(const QString &text) const
+{
+    if (sameText(text, _value.text))
+        return wordCount();
+    return changeTo(text).second;
+}
+
+int EditorEditableTextState::countFor(const QString &text) const
+{
+    if (_composingStartValue && sameText(text, _composingStartValue->text))
+        return _composingStartWords;
+    return wordCountOf(text);
 }
 
 void EditorEditableTextState::setValue(const TextEditingValue &value)
 {
+    // The word count and the runs follow the change instead of reading the whole text again.
+    const bool spansFresh = _spansVersion == _valueVersion;
+    _lastChangeBase = _value.text;
+    _lastChange = TextChange {int(_value.text.size()), int(_value.text.size()), int(_value.text.size())};
+    if (!sameText(value.text, _value.text)) {
+        const auto [change, count] = changeTo(value.text);
+        _counter.apply(value.text, change, count);
+        if (spansFresh && !change.isEmpty())
+            _spans = EditorMarkup::reparseSpans(_spans, value.text, change);
+        _lastChange = change;
+    }
     _previousValue = _value;
     _value = value;
     ++_valueVersion;
+    ++_displayStamp;
+    if (spansFresh)
+        _spansVersion = _valueVersion;
     refreshMagicFocus();
     emit valueChanged();
+}
+
+void EditorEditableTextState::touchDisplay()
+{
+    ++_displayStamp;
+    emit displayInvalidated();
 }
 
 void EditorEditableTextState::setValueDirect(const TextEditingValue &value)
 {
     setValue(value);
+}
+
+bool EditorEditableTextState::cancelComposition()
+{
+    if (!_value.hasComposing())
+        return false;
+    TextEditingValue restored;
+    if (_composingStartValue) {
+        restored = *_composingStartValue;
+    } else {
+        const TextRange c = _value.composing;
+        restored = collapsedValue(QString(_value.text).remove(c.start, c.length()), c.start);
+    }
+    restored.composing = TextRange::empty();
+    _composingStartValue.reset();
+    _composingStartTime = 0;
+    _pairRange.reset();
+    if (!_magics.isEmpty())
+        shiftMagics(_value, restored);
+    setValue(restored);
+    return true;
 }
 
 void EditorEditableTextState::formatAndSet(TextEditingValue value, SelectionCause cause, FormatFlags flags)
@@ -148,7 +257,7 @@ void EditorEditableTextState::formatAndSet(TextEditingValue value, SelectionCaus
             const int to = value.selection.end();
             if (from >= 0 && to >= from && to <= value.text.size()
                 && QStringView(value.text).mid(from, to - from) == u"\n") {
-                value = collapsedValue(oldValue.text, pair.end);
+                value = collapsedValue(oldValue.text, std::min(pair.end, int(oldValue.text.size())));
                 _pairRange.reset();
                 textChanged = false;
             } else {
@@ -371,34 +480,30 @@ bool EditorEditableTextState::repairOtherChange(const TextEditingValue &oldValue
 
 void EditorEditableTextState::shiftMagics(const TextEditingValue &oldValue, const TextEditingValue &newValue)
 {
-    // The shift is the change of length, which is what the selection moved by in every ordinary edit and
-    // stays right for a replaced backward selection.
-    const int delta = int(newValue.text.size() - oldValue.text.size());
-    const int lo = std::min(oldValue.selection.start(), newValue.selection.start());
-    const int hi = oldValue.selection.end();
-    if (lo < 0 || hi < 0) {
-        if (_focusedMagic)
-            magicFocus(nullptr);
-        _magics.clear();
+    // A range that held changed text goes; ranges after the change move with the text behind them.
+    const TextChange change = TextChange::between(oldValue.text, newValue.text);
+    if (change.isEmpty())
         return;
-    }
+    const int delta = change.delta();
     QList<MagicPtr> kept;
     kept.reserve(_magics.size());
     for (const MagicPtr &m : std::as_const(_magics)) {
-        if (m->start < hi && lo < m->end) {
-            if (m == _focusedMagic)
-                magicFocus(nullptr);
+        if (m->effectiveEnd() <= change.start) {
+            kept.append(m);
             continue;
         }
-        if (m->start >= hi) {
+        if (m->effectiveStart() >= change.oldEnd) {
             m->start += delta;
             m->end += delta;
             if (m->relocatedStart) {
                 *m->relocatedStart += delta;
                 *m->relocatedEnd += delta;
             }
+            kept.append(m);
+            continue;
         }
-        kept.append(m);
+        if (m == _focusedMagic)
+            magicFocus(nullptr);
     }
     _magics = kept;
 }
@@ -477,6 +582,9 @@ TextEditingValue EditorEditableTextState::applyFormatters(
         qWarning() << "while applying input formatters:" << e.what();
         return before;
     }
+    // A pair the writing rules just completed is only watched while it went in as it was made.
+    if (_pairRange && value.text != before.text)
+        _pairRange.reset();
     return value;
 }
 
@@ -486,6 +594,7 @@ TextEditingValue EditorEditableTextState::handleTextEditing(TextEditingValue val
     const bool curComposing = cur.hasComposing();
     const bool valueComposing = value.hasComposing();
     if (!curComposing && valueComposing) {
+        _composingStartWords = wordCount();
         _composingStartValue = cur;
         _composingStartTime = _clock->nowMs();
         return value;
@@ -598,7 +707,7 @@ TextEditingValue EditorEditableTextState::composingTextValue(
 void EditorEditableTextState::handleWriteWords(
     const TextEditingValue &oldValue, const TextEditingValue &newValue, qint64 compositionMs)
 {
-    const int delta = EditorMarkup::wordCount(newValue.text) - EditorMarkup::wordCount(oldValue.text);
+    const int delta = countFor(newValue.text) - countFor(oldValue.text);
     if (delta > 0) {
         const qint64 now = _clock->nowMs();
         const qint64 interval = now - _lastInputTime;
@@ -647,6 +756,17 @@ const QList<SpanItem> &EditorEditableTextState::spans() const
     return _spans;
 }
 
+const SpanItem *EditorEditableTextState::spanAt(int offset) const
+{
+    const QList<SpanItem> &items = spans();
+    auto it = std::upper_bound(
+        items.cbegin(), items.cend(), offset, [](int o, const SpanItem &item) { return o < item.start; });
+    if (it == items.cbegin() || offset < 0)
+        return nullptr;
+    --it;
+    return offset < it->end ? &*it : nullptr;
+}
+
 std::optional<SpanRule> EditorEditableTextState::currentSpan() const
 {
     const TextSelection sel = _value.selection;
@@ -689,5 +809,10 @@ QString EditorEditableTextState::selectedCleanText() const
 
 QString EditorEditableTextState::displayText() const
 {
-    return EditorMarkup::displayText(_value.text, spans(), _value.selection, _focused, !_readOnly);
+    return displayText(0, int(_value.text.size()));
+}
+
+QString EditorEditableTextState::displayText(int from, int to) const
+{
+    return EditorMarkup::displayText(_value.text, spans(), from, to, _value.selection, _focused, !_readOnly);
 }

@@ -7,6 +7,7 @@
 #include "increase_text.h"
 #include "magic_text.h"
 #include "text_editing_value.h"
+#include "word_counter.h"
 
 #include <QList>
 #include <QObject>
@@ -86,6 +87,11 @@ public:
 
     const TextEditingValue &value() const { return _value; }
     int valueVersion() const { return _valueVersion; }
+    // The field's text with [from, to) replaced by the input, made in one copy. A value with exactly this
+    // text is known to differ from the field's there, so the two texts need not be compared.
+    QString replacedText(int from, int to, QStringView input);
+    // The text change of the last value set, when the value before it had this text.
+    std::optional<TextChange> lastChangeFrom(const QString &text) const;
     std::optional<TextRange> pairRange() const { return _pairRange; }
 
     // The pipeline.
@@ -101,6 +107,9 @@ public:
     void setTextSelection(const TextSelection &selection);
     // Sets the value as it stands, outside the pipeline (loading a session, moving the caret for undo).
     void setValueDirect(const TextEditingValue &value);
+    // Drops an open input-method composition: the value goes back to what it was before the composition
+    // began, of which nothing was reported yet. Answers whether one was open.
+    bool cancelComposition();
 
     TextEditingValue handleTextEditing(TextEditingValue value, bool userEditing);
     TextEditingValue applyFormatters(const TextEditingValue &oldValue, TextEditingValue value);
@@ -110,10 +119,17 @@ public:
     void handleTextChange(const TextEditingValue &oldValue, const TextEditingValue &newValue);
 
     int inputBurst() const { return _inputBurst; }
+
+    // The word count of the text (markup and white space left out), kept up to date with every change.
+    int wordCount() const;
+    // The word count of another text, counted over where it differs from the field's text.
+    int wordCountOf(const QString &text) const;
     qint64 lastInputTime() const { return _lastInputTime; }
 
     // Markup.
     const QList<SpanItem> &spans() const;
+    // The top-level piece that holds the character at the offset, if any.
+    const SpanItem *spanAt(int offset) const;
     std::optional<SpanRule> currentSpan() const;
     bool canBold() const { return !_boldFont; }
     void setSelectionSpan(const SpanRule &rule);
@@ -122,8 +138,13 @@ public:
     QString selectedCleanText() const;
 
     // Display.
+    // Something the display reads from outside changed (the laid-out lines): it is built again.
+    void refreshDisplay() { touchDisplay(); }
     QString displayText() const;
     QList<DisplayRun> buildDisplayRuns();
+    // The same for the stretch [from, to) only (display runs keep text offsets).
+    QString displayText(int from, int to) const;
+    QList<DisplayRun> displayRuns(int from, int to);
 
     // Element-link runs: a tap puts the caret after the run and opens (or, on the same run, closes) its
     // interaction toolbar.
@@ -159,6 +180,11 @@ signals:
 
 private:
     void setValue(const TextEditingValue &value);
+    void touchDisplay();
+    // The change from the field's text to another, and that text's word count.
+    std::pair<TextChange, int> changeTo(const QString &text) const;
+    int countFor(const QString &text) const;
+    const QList<MagicPtr> &displayRanges();
     bool repairSingleDeletion(TextEditingValue &oldValue, TextEditingValue &newValue);
     bool repairOtherChange(const TextEditingValue &oldValue, TextEditingValue &newValue);
     void shiftMagics(const TextEditingValue &oldValue, const TextEditingValue &newValue);
@@ -166,6 +192,11 @@ private:
         const TextEditingValue &oldValue, TextEditingValue value, SelectionCause cause) const;
     bool isCompositionWrapper(const SpanItem &item, const TextRange &composing) const;
     bool magicDrawn(const MagicText &magic) const;
+    // The laid-out text that shows a range: its part of the visible text of the piece it starts in, or a
+    // whole element-link run; none for a range in hidden markup.
+    std::optional<std::pair<int, int>> magicPiece(const MagicText &magic) const;
+    // The drawn ranges with their pieces, in text order.
+    QList<std::pair<MagicPtr, std::pair<int, int>>> visitablePieces() const;
     void refreshMagicFocus();
     QList<MagicPtr> drawnMagics() const;
     QList<MagicPtr> focusingMagics();
@@ -194,8 +225,26 @@ private:
     qint64 _lastInputTime = 0;
     int _inputBurst = 0;
 
+    QString _lastChangeBase;
+    TextChange _lastChange;
     mutable QList<SpanItem> _spans;
     mutable int _spansVersion = -1;
+    mutable WordCounter _counter;
+    mutable bool _counterValid = false;
+    // The last text made by replacedText, from which text, and where they differ.
+    QString _madeText;
+    QString _madeFrom;
+    TextChange _madeChange;
+    // The last text measured against the value: its change and word count.
+    mutable QString _memoText;
+    mutable TextChange _memoChange;
+    mutable int _memoCount = 0;
+    mutable int _memoVersion = -1;
+    int _composingStartWords = 0;
+    // Anything that changes what is drawn moves the stamp; the ranges drawn are kept for one stamp.
+    int _displayStamp = 0;
+    int _rangesStamp = -1;
+    QList<MagicPtr> _ranges;
 
     QList<MagicPtr> _magics;
     MagicPtr _focusedMagic;

@@ -27,6 +27,43 @@ QList<MagicPtr> EditorEditableTextState::drawnMagics() const
     return out;
 }
 
+std::optional<std::pair<int, int>> EditorEditableTextState::magicPiece(const MagicText &magic) const
+{
+    const int s = magic.effectiveStart();
+    const int e = magic.effectiveEnd();
+    const SpanItem *found = spanAt(s);
+    if (!found)
+        return std::nullopt;
+    const SpanItem &item = *found;
+    int from = s;
+    int to = std::min(e, item.end);
+    if (item.kind == SpanItem::Action) {
+        if (s < item.markPos() && e > item.contentStart())
+            return std::make_pair(item.start, item.end);
+        return std::nullopt;
+    }
+    if (item.kind == SpanItem::Block) {
+        from = std::max(s, item.contentStart());
+        to = std::min(e, item.markPos());
+    }
+    if (from >= to)
+        return std::nullopt;
+    return std::make_pair(from, to);
+}
+
+QList<std::pair<MagicPtr, std::pair<int, int>>> EditorEditableTextState::visitablePieces() const
+{
+    QList<std::pair<MagicPtr, std::pair<int, int>>> out;
+    out.reserve(_magics.size());
+    for (const MagicPtr &m : _magics) {
+        if (!magicDrawn(*m))
+            continue;
+        if (const std::optional<std::pair<int, int>> piece = magicPiece(*m))
+            out.append({m, *piece});
+    }
+    return out;
+}
+
 void EditorEditableTextState::refreshMagicFocus()
 {
     if (_magics.isEmpty())
@@ -34,20 +71,36 @@ void EditorEditableTextState::refreshMagicFocus()
     const TextSelection sel = _value.selection;
     if (!sel.isValid())
         return;
-    // Only ranges that end at or after the selection start can hold it. A range over a whole link
-    // holds the selection over the whole link.
-    auto it = std::lower_bound(_magics.cbegin(), _magics.cend(), sel.start(),
+    const int a = sel.start();
+    const int b = sel.end();
+    // Ranges inside an element-link run show as the whole run, so a caret at either end of the run can
+    // be held by a range that starts after it or ends before it.
+    int lo = a;
+    int hi = a;
+    for (const int offset : {a - 1, a}) {
+        if (const SpanItem *item = spanAt(offset); item && item->kind == SpanItem::Action) {
+            lo = std::min(lo, item->start);
+            hi = std::max(hi, item->end);
+        }
+    }
+    std::optional<std::pair<int, int>> focusedPiece;
+    if (_focusedMagic)
+        focusedPiece = magicPiece(*_focusedMagic);
+    auto it = std::lower_bound(_magics.cbegin(), _magics.cend(), lo,
         [](const MagicPtr &m, int offset) { return m->effectiveEnd() < offset; });
-    for (; it != _magics.cend() && (*it)->effectiveStart() <= sel.start(); ++it) {
+    for (; it != _magics.cend() && (*it)->effectiveStart() <= hi; ++it) {
         const MagicText &m = **it;
         if (!magicDrawn(m))
             continue;
-        if (!(m.effectiveStart() <= sel.start() && sel.end() <= m.effectiveEnd()))
+        const std::optional<std::pair<int, int>> piece = magicPiece(m);
+        if (!piece || !(piece->first <= a && b <= piece->second))
             continue;
-        if (_focusedMagic && _focusedMagic != *it && _focusedMagic->effectiveEnd() == m.effectiveStart()
-            && !(m.effectiveStart() < sel.start()))
+        // At a boundary shared by two ranges the earlier one keeps the focus.
+        if (_focusedMagic && _focusedMagic != *it && focusedPiece && focusedPiece->second == piece->first
+            && !(piece->first < a))
             continue;
         magicFocus(*it);
+        focusedPiece = piece;
     }
 }
 
@@ -65,37 +118,61 @@ void EditorEditableTextState::setMagics(
         kept.append(m);
     }
     if (adjustSpecial) {
-        for (const SpanItem &run : spans()) {
-            if (!run.isRun())
-                continue;
-            const int B = run.start;
-            const int F = run.end;
-            const int e = run.ruleLength() + 2;
-            QList<MagicPtr> next;
-            next.reserve(kept.size());
-            for (const MagicPtr &m : kept) {
-                // A range over a link's whole name stands for the whole link; over a styled run's whole
-                // text it stays inside the run, so that replacing it keeps the style.
-                if (m->start == B && m->end + e == F - 1 && run.kind == SpanItem::Action) {
-                    m->start += e;
-                    m->end += e;
+        // Clean-text offsets to stored ones, in one walk over the ranges and the runs (both in text
+        // order): every run wholly before a range adds its markup to the range's offsets.
+        const QList<SpanItem> &items = spans();
+        QList<MagicPtr> next;
+        next.reserve(kept.size());
+        qsizetype j = 0;
+        int shift = 0;
+        const auto nextRun = [&] {
+            while (j < items.size() && !items[j].isRun())
+                ++j;
+        };
+        nextRun();
+        for (const MagicPtr &m : std::as_const(kept)) {
+            const int cleanStart = m->start;
+            const int cleanEnd = m->end;
+            bool keep = true;
+            while (true) {
+                const int s = cleanStart + shift;
+                const int t = cleanEnd + shift;
+                if (j >= items.size() || s < items[j].start) {
+                    // Before the next run: kept when it ends before the run starts.
+                    keep = j >= items.size() || t <= items[j].start;
+                    m->start = s;
+                    m->end = t;
+                    break;
+                }
+                const SpanItem &run = items[j];
+                const int B = run.start;
+                const int F = run.end;
+                const int e = run.ruleLength() + 2;
+                if (s == B && t + e == F - 1 && run.kind == SpanItem::Action) {
+                    // A range over a link's whole name stands for the whole link.
+                    m->start = s + e;
+                    m->end = t + e;
                     m->relocation(B, F);
-                } else if (m->start >= B) {
-                    m->start += e;
-                    m->end += e;
-                    if (m->start >= F - 1) {
-                        m->start += 1;
-                        m->end += 1;
-                    } else if (m->end > F - 1 || run.kind == SpanItem::Action) {
-                        continue;
-                    }
-                } else if (m->end > B) {
+                    break;
+                }
+                if (s + e >= F - 1) {
+                    // After this run: its markup counts for this range and all after it.
+                    shift += e + 1;
+                    ++j;
+                    nextRun();
                     continue;
                 }
-                next.append(m);
+                // Inside the run's text: kept there when it ends inside it too, so that replacing it keeps
+                // the style; never inside a link's name.
+                keep = t + e <= F - 1 && run.kind != SpanItem::Action;
+                m->start = s + e;
+                m->end = t + e;
+                break;
             }
-            kept = next;
+            if (keep)
+                next.append(m);
         }
+        kept = next;
     }
     const MagicPtr previous = _focusedMagic;
     _magics = kept;
@@ -111,7 +188,7 @@ void EditorEditableTextState::setMagics(
         magicFocus(match);
     }
     refreshMagicFocus();
-    emit displayInvalidated();
+    touchDisplay();
     if (callback)
         callback();
 }
@@ -120,7 +197,7 @@ void EditorEditableTextState::clearMagic()
 {
     _magics.clear();
     _focusedMagic.reset();
-    emit displayInvalidated();
+    touchDisplay();
 }
 
 void EditorEditableTextState::delMagic(const MagicPtr &magic)
@@ -128,7 +205,7 @@ void EditorEditableTextState::delMagic(const MagicPtr &magic)
     if (magic == _focusedMagic)
         magicFocus(nullptr);
     _magics.removeOne(magic);
-    emit displayInvalidated();
+    touchDisplay();
 }
 
 void EditorEditableTextState::magicFocus(const MagicPtr &magic)
@@ -136,7 +213,7 @@ void EditorEditableTextState::magicFocus(const MagicPtr &magic)
     if (magic == _focusedMagic)
         return;
     _focusedMagic = magic;
-    emit displayInvalidated();
+    touchDisplay();
     if (_magicFocusListener) {
         QTimer::singleShot(0, this, [this, magic] {
             if (_magicFocusListener)
@@ -150,7 +227,7 @@ void EditorEditableTextState::setOnMagicFocus(MagicFocusListener listener)
     _magicFocusListener = std::move(listener);
     if (_magicFocusListener)
         _magicFocusListener(_focusedMagic);
-    emit displayInvalidated();
+    touchDisplay();
 }
 
 std::optional<int> EditorEditableTextState::getFocusMagicIndex() const
@@ -170,19 +247,19 @@ void EditorEditableTextState::moveCaretTo(int offset, SelectionCause cause)
 void EditorEditableTextState::visitMagic(std::optional<int> position)
 {
     const int pos = position.value_or(_value.selection.extent);
-    const QList<MagicPtr> pieces = drawnMagics();
-    MagicPtr result;
+    const auto pieces = visitablePieces();
+    std::optional<int> result;
     for (auto it = pieces.crbegin(); it != pieces.crend(); ++it) {
-        const MagicText &m = **it;
-        if (m.effectiveStart() < pos) {
-            if (m.effectiveEnd() >= pos)
-                result = *it;
+        const auto [from, to] = it->second;
+        if (from < pos) {
+            if (to >= pos)
+                result = to;
             break;
         }
-        result = *it;
+        result = to;
     }
     if (result) {
-        moveCaretTo(result->effectiveEnd(), SelectionCause::keyboard);
+        moveCaretTo(*result, SelectionCause::keyboard);
         return;
     }
     if (!pieces.isEmpty())
@@ -193,15 +270,15 @@ void EditorEditableTextState::visitNextMagic(
     std::optional<int> position, std::optional<SelectionCause> cause, bool loop)
 {
     const int pos = position.value_or(_value.selection.extent);
-    const QList<MagicPtr> pieces = drawnMagics();
-    MagicPtr result;
+    const auto pieces = visitablePieces();
+    std::optional<int> result;
     for (auto it = pieces.crbegin(); it != pieces.crend(); ++it) {
-        if ((*it)->effectiveStart() < pos)
+        if (it->second.first < pos)
             break;
-        result = *it;
+        result = it->second.second;
     }
     if (result) {
-        moveCaretTo(result->effectiveEnd(), cause.value_or(SelectionCause::toolbar));
+        moveCaretTo(*result, cause.value_or(SelectionCause::toolbar));
         return;
     }
     if (loop && !pieces.isEmpty())
@@ -212,15 +289,15 @@ void EditorEditableTextState::visitPreviousMagic(
     std::optional<int> position, std::optional<SelectionCause> cause, bool loop)
 {
     const int pos = position.value_or(_value.selection.extent);
-    const QList<MagicPtr> pieces = drawnMagics();
-    MagicPtr result;
-    for (const MagicPtr &m : pieces) {
-        if (m->effectiveEnd() >= pos)
+    const auto pieces = visitablePieces();
+    std::optional<int> result;
+    for (const auto &[magic, piece] : pieces) {
+        if (piece.second >= pos)
             break;
-        result = m;
+        result = piece.second;
     }
     if (result) {
-        moveCaretTo(result->effectiveEnd(), cause.value_or(SelectionCause::toolbar));
+        moveCaretTo(*result, cause.value_or(SelectionCause::toolbar));
         return;
     }
     if (loop && !pieces.isEmpty())
@@ -323,19 +400,41 @@ void mergeHighlight(DisplayFormat &format, const HighlightStyle &style)
 
 } // namespace
 
+const QList<MagicPtr> &EditorEditableTextState::displayRanges()
+{
+    if (_rangesStamp != _displayStamp) {
+        const bool focusMode = !_magicFocusListener && _focusing > 0;
+        _ranges = focusMode ? focusingMagics() : drawnMagics();
+        _rangesStamp = _displayStamp;
+    }
+    return _ranges;
+}
+
 QList<DisplayRun> EditorEditableTextState::buildDisplayRuns()
 {
-    const bool focusMode = !_magicFocusListener && _focusing > 0;
-    const QList<MagicPtr> ranges = focusMode ? focusingMagics() : drawnMagics();
+    return displayRuns(0, int(_value.text.size()));
+}
+
+QList<DisplayRun> EditorEditableTextState::displayRuns(int from, int to)
+{
+    const QList<MagicPtr> ranges = displayRanges();
     QList<DisplayRun> runs;
     auto styleFor = [&](const MagicPtr &m) { return m == _focusedMagic ? m->focusStyle : m->style; };
-    auto pieces = [&](int from, int to, const DisplayFormat &base) {
-        int cursor = from;
-        auto it = std::lower_bound(ranges.cbegin(), ranges.cend(), from,
+    auto add = [&](int s, int e, const DisplayFormat &format) {
+        s = std::max(s, from);
+        e = std::min(e, to);
+        if (s < e)
+            runs.append({s, e, format});
+    };
+    auto pieces = [&](int start, int end, const DisplayFormat &base) {
+        start = std::max(start, from);
+        end = std::min(end, to);
+        int cursor = start;
+        auto it = std::lower_bound(ranges.cbegin(), ranges.cend(), start,
             [](const MagicPtr &m, int offset) { return m->end <= offset; });
         for (; it != ranges.cend(); ++it) {
             const MagicText &m = **it;
-            if (m.start >= to)
+            if (m.start >= end)
                 break;
             if (m.end <= cursor)
                 continue;
@@ -344,34 +443,37 @@ QList<DisplayRun> EditorEditableTextState::buildDisplayRuns()
             DisplayFormat f = base;
             mergeHighlight(f, styleFor(*it));
             const int s = std::max(m.start, cursor);
-            const int e = std::min(m.end, to);
+            const int e = std::min(m.end, end);
             runs.append({s, e, f});
             cursor = e;
         }
-        if (cursor < to)
-            runs.append({cursor, to, base});
+        if (cursor < end)
+            runs.append({cursor, end, base});
     };
-    for (const SpanItem &item : spans()) {
-        if (item.kind == SpanItem::Range) {
-            pieces(item.start, item.end, {});
+    const QList<SpanItem> &items = spans();
+    auto item = std::upper_bound(
+        items.cbegin(), items.cend(), from, [](int offset, const SpanItem &i) { return offset < i.end; });
+    for (; item != items.cend() && item->start < to; ++item) {
+        if (item->kind == SpanItem::Range) {
+            pieces(item->start, item->end, {});
             continue;
         }
-        if (item.kind == SpanItem::Action) {
+        if (item->kind == SpanItem::Action) {
             DisplayFormat f;
             f.color = 1;
             f.link = true;
             for (const MagicPtr &m : ranges) {
-                if (m->effectiveStart() >= item.end - 1)
+                if (m->effectiveStart() >= item->end - 1)
                     break;
-                if (m->effectiveEnd() <= item.start + 3)
+                if (m->effectiveEnd() <= item->start + 3)
                     continue;
                 mergeHighlight(f, styleFor(m));
                 f.link = false;
             }
-            runs.append({item.start, item.end, f});
+            add(item->start, item->end, f);
             continue;
         }
-        const RunStyle style = RunStyle::fromRule(item.rule);
+        const RunStyle style = RunStyle::fromRule(item->rule);
         DisplayFormat block;
         block.bold = style.bold;
         block.italic = style.italic;
@@ -381,12 +483,12 @@ QList<DisplayRun> EditorEditableTextState::buildDisplayRuns()
         DisplayFormat hidden;
         hidden.hidden = true;
         hidden.color = style.color;
-        runs.append({item.start, item.contentStart(), hidden});
-        pieces(item.contentStart(), item.markPos(), block);
-        runs.append({item.markPos(), item.end, hidden});
+        add(item->start, item->contentStart(), hidden);
+        pieces(item->contentStart(), item->markPos(), block);
+        add(item->markPos(), item->end, hidden);
     }
     const TextRange comp = _value.composing;
-    if (comp.isValid() && comp.end > comp.start) {
+    if (comp.isValid() && comp.end > comp.start && comp.start < to && comp.end > from) {
         QList<DisplayRun> split;
         split.reserve(runs.size() + 2);
         for (const DisplayRun &r : std::as_const(runs)) {

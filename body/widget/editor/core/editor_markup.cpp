@@ -1,5 +1,8 @@
 #include "editor_markup.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 const QChar kOpen = EditorMarkup::kOpen;
@@ -15,11 +18,6 @@ int markupTokenAt(QStringView text, qsizetype i)
     if (close <= i + 1)
         return 0;
     return int(close - i + 1);
-}
-
-bool isWordSpace(QChar c)
-{
-    return c.isSpace() || c.unicode() == 0xFEFF;
 }
 
 } // namespace
@@ -52,13 +50,20 @@ const QStringList &colorWords()
     return words;
 }
 
-QList<SpanItem> parseSpans(const QString &text)
+namespace {
+
+// Parses the runs of the text from `plainFrom`, where no run is open, and appends them with the plain
+// pieces between. Before it looks at a "«", `follow` may take over: when it answers true it has
+// appended the rest itself and parsing ends.
+using Follow = std::function<bool(QList<SpanItem> &items, qsizetype open, qsizetype plainFrom)>;
+
+void parseFrom(const QString &text, QList<SpanItem> &items, qsizetype plainFrom, const Follow &follow = {})
 {
-    QList<SpanItem> items;
     const qsizetype n = text.size();
-    qsizetype plainFrom = 0;
-    qsizetype i = text.indexOf(kOpen);
+    qsizetype i = text.indexOf(kOpen, plainFrom);
     while (i >= 0 && i < n) {
+        if (follow && follow(items, i, plainFrom))
+            return;
         const qsizetype close = text.indexOf(kClose, i + 1);
         if (close < 0)
             break; // no "»" anywhere after: no run can start here or later
@@ -82,6 +87,73 @@ QList<SpanItem> parseSpans(const QString &text)
     }
     if (plainFrom < n || items.isEmpty())
         items.append({SpanItem::Range, int(plainFrom), int(n), {}});
+}
+
+} // namespace
+
+QList<SpanItem> parseSpans(const QString &text)
+{
+    QList<SpanItem> items;
+    parseFrom(text, items, 0);
+    return items;
+}
+
+QList<SpanItem> reparseSpans(const QList<SpanItem> &before, const QString &text, const TextChange &change)
+{
+    if (before.isEmpty())
+        return parseSpans(text);
+    const int p = change.start;
+    const int delta = change.delta();
+    const auto itemAt = [&](int offset) {
+        auto it = std::upper_bound(before.cbegin(), before.cend(), offset,
+            [](int o, const SpanItem &item) { return o < item.start; });
+        return it == before.cbegin() ? qsizetype(0) : qsizetype(std::distance(before.cbegin(), it) - 1);
+    };
+    // The parse starts again at the piece before the change: a plain piece (one of its "«" may now
+    // open a run) or a run that the change reaches into. A run that ends where the change starts stays.
+    qsizetype k = 0;
+    qsizetype plainFrom = 0;
+    if (p > 0) {
+        k = itemAt(p - 1);
+        if (before[k].isRun() && before[k].end <= p) {
+            plainFrom = before[k].end;
+            ++k;
+        } else {
+            plainFrom = before[k].start;
+        }
+    }
+    QList<SpanItem> items(before.cbegin(), before.cbegin() + k);
+    // A run parsed again may come apart: the plain piece before it then goes on through it.
+    if (!items.isEmpty() && items.last().kind == SpanItem::Range) {
+        plainFrom = items.last().start;
+        items.removeLast();
+    }
+    // Past the change, the parse follows the old one again from any place where the old one also looked
+    // for a run: inside a plain piece or at the start of a run.
+    parseFrom(text, items, plainFrom, [&](QList<SpanItem> &out, qsizetype open, qsizetype plain) {
+        if (open < change.newEnd)
+            return false;
+        const int z = int(open) - delta;
+        const qsizetype j = itemAt(z);
+        const SpanItem &old = before[j];
+        if (z >= old.end || (old.kind != SpanItem::Range && old.start != z))
+            return false;
+        const auto shifted = [delta](SpanItem item) {
+            item.start += delta;
+            item.end += delta;
+            return item;
+        };
+        if (old.kind == SpanItem::Range) {
+            out.append({SpanItem::Range, int(plain), old.end + delta, {}});
+        } else {
+            if (open > plain)
+                out.append({SpanItem::Range, int(plain), int(open), {}});
+            out.append(shifted(old));
+        }
+        for (qsizetype m = j + 1; m < before.size(); ++m)
+            out.append(shifted(before[m]));
+        return true;
+    });
     return items;
 }
 
@@ -112,7 +184,7 @@ int wordCount(QStringView text)
     int count = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c == kEnd || isWordSpace(c))
+        if (c == kEnd || isWordSpace(c.unicode()))
             continue;
         if (c == kOpen) {
             if (const int len = markupTokenAt(text, i)) {
@@ -136,21 +208,36 @@ bool isRunActive(const SpanItem &run, const TextSelection &selection, bool focus
 QString displayText(const QString &text, const QList<SpanItem> &spans, const TextSelection &selection,
     bool focused, bool editable)
 {
-    QString out = text;
+    return displayText(text, spans, 0, int(text.size()), selection, focused, editable);
+}
+
+QString displayText(const QString &text, const QList<SpanItem> &spans, int from, int to,
+    const TextSelection &selection, bool focused, bool editable)
+{
+    from = std::clamp(from, 0, int(text.size()));
+    to = std::clamp(to, from, int(text.size()));
+    QString out = text.mid(from, to - from);
     QChar *d = out.data();
-    for (const SpanItem &item : spans) {
+    const auto put = [&](int k, QChar c) {
+        if (k >= from && k < to)
+            d[k - from] = c;
+    };
+    auto it = std::upper_bound(spans.cbegin(), spans.cend(), from,
+        [](int offset, const SpanItem &item) { return offset < item.end; });
+    for (; it != spans.cend() && it->start < to; ++it) {
+        const SpanItem &item = *it;
         if (item.kind == SpanItem::Block) {
             const bool active = isRunActive(item, selection, focused, editable);
             const int prefixEnd = item.contentStart() - 1;
-            for (int k = item.start; k < prefixEnd; ++k)
-                d[k] = kZeroWidth;
-            d[prefixEnd] = active ? kEdgeOpen : kZeroWidth;
-            d[item.end - 1] = active ? kEdgeClose : kZeroWidth;
+            for (int k = std::max(item.start, from); k < std::min(prefixEnd, to); ++k)
+                d[k - from] = kZeroWidth;
+            put(prefixEnd, active ? kEdgeOpen : kZeroWidth);
+            put(item.end - 1, active ? kEdgeClose : kZeroWidth);
         } else if (item.kind == SpanItem::Action) {
-            d[item.start] = kZeroWidth;
-            d[item.start + 1] = kLinkIcon;
-            d[item.start + 2] = kZeroWidth;
-            d[item.end - 1] = kZeroWidth;
+            put(item.start, kZeroWidth);
+            put(item.start + 1, kLinkIcon);
+            put(item.start + 2, kZeroWidth);
+            put(item.end - 1, kZeroWidth);
         }
     }
     return out;

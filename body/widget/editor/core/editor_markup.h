@@ -1,6 +1,7 @@
 #pragma once
 
 #include "span_rule.h"
+#include "text_change.h"
 #include "text_editing_value.h"
 
 #include <QList>
@@ -55,6 +56,32 @@ const QStringList &colorWords();
 
 // The runs of the text in order, with plain pieces between them.
 QList<SpanItem> parseSpans(const QString &text);
+// The same for a text that differs by the change from the one the items were parsed from: only the
+// stretch around the change is parsed again.
+QList<SpanItem> reparseSpans(const QList<SpanItem> &before, const QString &text, const TextChange &change);
+
+// White space as the word count skips it: the separators and the byte-order mark.
+inline bool isWordSpace(char16_t c)
+{
+    if (c <= 0x20)
+        return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+    if (c < 0x85)
+        return false;
+    switch (c) {
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+    case 0xFEFF:
+        return true;
+    default:
+        return c >= 0x2000 && c <= 0x200A;
+    }
+}
 
 // The text without markup: every "«…»" with at least one character inside and every "‼".
 QString cleanContent(QStringView text);
@@ -68,6 +95,9 @@ bool isRunActive(const SpanItem &run, const TextSelection &selection, bool focus
 // The display text: the stored length, with hidden markup as zero-width characters.
 QString displayText(const QString &text, const QList<SpanItem> &spans, const TextSelection &selection,
     bool focused, bool editable);
+// The display text of the stretch [from, to).
+QString displayText(const QString &text, const QList<SpanItem> &spans, int from, int to,
+    const TextSelection &selection, bool focused, bool editable);
 
 // The style of the run that holds the whole (non-collapsed) selection, if any.
 std::optional<SpanRule> currentSpan(const QList<SpanItem> &spans, const TextSelection &selection);

@@ -29,9 +29,18 @@ InputAreaCore::InputAreaCore(bool outline, Callbacks callbacks, Scheduler &sched
         [this](const TextEditingValue &o, const TextEditingValue &n) { onContentChanged(o, n); });
 }
 
+QString InputAreaCore::fitTitle(const QString &title) const
+{
+    const int limit = titleLimit();
+    if (title.size() <= limit)
+        return title;
+    return title.left(title[limit - 1].isHighSurrogate() ? limit - 1 : limit);
+}
+
 void InputAreaCore::updateTitle(const QString &title, bool mockUserInput)
 {
-    _title = title.left(titleLimit());
+    _title = fitTitle(title);
+    emit titleUpdated(_title);
     if (mockUserInput) {
         onTitleChanged(_title);
         return;
@@ -156,7 +165,7 @@ void InputAreaCore::onContentChanged(const TextEditingValue &oldValue, const Tex
 void InputAreaCore::notify(
     const TextEditingValue &oldValue, const TextEditingValue &newValue, ContentChangeCause cause)
 {
-    _contentWords = EditorMarkup::wordCount(newValue.text);
+    _contentWords = _content.wordCountOf(newValue.text);
     if (_callbacks.contentChange)
         _callbacks.contentChange(oldValue, newValue, _contentWords, cause);
 }
@@ -209,6 +218,8 @@ bool InputAreaCore::historyRedo()
 bool InputAreaCore::historyStep(
     bool (EditorHistory::*step)(const EditorHistory::Locate &, const EditorHistory::Apply &))
 {
+    // A composition still open is no part of the history: it goes before a step is taken.
+    _content.cancelComposition();
     const bool acted = (_history.*step)([this](const TextSelection &s) { return locate(s); },
         [this](const TextEditingValue &v) { _content.setTextEditingValue(v); });
     if (acted)

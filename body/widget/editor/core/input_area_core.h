@@ -56,6 +56,8 @@ public:
     // The title field's own edits.
     void onTitleChanged(const QString &title);
     int titleLimit() const { return _outline ? 20 : 40; }
+    // The title cut to the limit, at a character boundary.
+    QString fitTitle(const QString &title) const;
 
     QString getSourceContent() const { return _content.value().text; }
     int getContentLength() const { return int(_content.value().text.size()); }
@@ -86,6 +88,8 @@ public:
     void insertIndent() { insertContent(QStringLiteral("　　")); }
 
 signals:
+    // The title was replaced other than by the title field's own edits.
+    void titleUpdated(const QString &title);
     void caretRevealRequested();
     // After loading: whether to focus the content, else whether to jump to the end.
     void setupFocusRequested(bool focus, bool jumpToBottom);

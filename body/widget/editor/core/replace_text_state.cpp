@@ -16,6 +16,31 @@ void moveBy(const TextBlockPtr &b, int d)
     b->setEnd(b->end + d);
 }
 
+// Whether a stretch overlaps the hidden markup of a run: its rule with "«" and "»", or its "‼".
+bool touchesMarkup(const SpanItem &run, int start, int end)
+{
+    const auto overlaps = [&](int from, int to) { return start < to && from < end; };
+    return overlaps(run.start, run.contentStart()) || overlaps(run.markPos(), run.end);
+}
+
+// The hits that lie wholly in shown text, in one walk over the hits and the runs (both in text order).
+QList<TextBlockPtr> shownOnly(const QList<TextBlockPtr> &blocks, const QList<SpanItem> &spans)
+{
+    QList<TextBlockPtr> out;
+    out.reserve(blocks.size());
+    qsizetype k = 0;
+    for (const TextBlockPtr &b : blocks) {
+        while (k < spans.size() && spans[k].end <= b->start)
+            ++k;
+        bool shown = true;
+        for (qsizetype j = k; shown && j < spans.size() && spans[j].start < b->end; ++j)
+            shown = !spans[j].isRun() || !touchesMarkup(spans[j], b->start, b->end);
+        if (shown)
+            out.append(b);
+    }
+    return out;
+}
+
 } // namespace
 
 ReplaceTextState::ReplaceTextState(
@@ -71,7 +96,8 @@ void ReplaceTextState::search(const QString &text)
     emit scrollToTopRequested();
     _searchBlocks.clear();
     _replaceBlocks.clear();
-    _searchBlocks = find(text, getContent());
+    // A hit in hidden markup is no occurrence: it could not be shown, and replacing it would break a run.
+    _searchBlocks = shownOnly(find(text, getContent()), _field.spans());
     highlight();
     refreshHighlight();
 }

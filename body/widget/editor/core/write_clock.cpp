@@ -155,4 +155,5 @@ void WriteClock::onPageVisible(bool visible, bool appIsFront, const QDateTime &a
 void WriteClock::stop()
 {
     _timer.stop();
+    _running = false;
 }

@@ -3,6 +3,7 @@
 #include "widget/editor/core/editor_editable_text_state.h"
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,76 @@ INSTANTIATE_TEST_SUITE_P(Table, CleanToStored,
         AdjustCase {"across a run's start", "ab«粗»cd‼ef", 1, 3, std::nullopt, {}},
         AdjustCase {"across a run's end", "ab«粗»cd‼ef", 3, 5, std::nullopt, {}},
         AdjustCase {"after two runs", "«粗»a‼«斜»b‼c", 2, 3, QPair<int, int> {10, 11}, {}}));
+
+// The conversion as first written: every run against every range, one run after the other.
+QList<std::tuple<int, int, int, int>> convertRunByRun(const QString &text, QList<QPair<int, int>> ranges)
+{
+    QList<std::tuple<int, int, int, int>> kept; // start, end, relocated start, relocated end (-1: none)
+    for (const auto &[s, e] : ranges)
+        kept.append({s, e, -1, -1});
+    for (const SpanItem &run : EditorMarkup::parseSpans(text)) {
+        if (!run.isRun())
+            continue;
+        const int B = run.start;
+        const int F = run.end;
+        const int e = run.ruleLength() + 2;
+        QList<std::tuple<int, int, int, int>> next;
+        for (auto [start, end, rs, re] : kept) {
+            if (start == B && end + e == F - 1 && run.kind == SpanItem::Action) {
+                next.append({start + e, end + e, B, F});
+                continue;
+            }
+            if (start >= B) {
+                start += e;
+                end += e;
+                if (start >= F - 1) {
+                    start += 1;
+                    end += 1;
+                } else if (end > F - 1 || run.kind == SpanItem::Action) {
+                    continue;
+                }
+            } else if (end > B) {
+                continue;
+            }
+            next.append({start, end, rs, re});
+        }
+        kept = next;
+    }
+    return kept;
+}
+
+// The one ordered walk over ranges and runs converts as the run-by-run conversion did.
+TEST(Highlights, CleanOffsetsConvertInOneWalkAsRunByRun)
+{
+    QRandomGenerator rng(5);
+    static const QStringList pieces {QStringLiteral("甲"), QStringLiteral("a"), QStringLiteral("«粗»乙丙‼"),
+        QStringLiteral("«角»张三‼"), QStringLiteral("«斜 绿»丁‼"), QStringLiteral("\n")};
+    for (int round = 0; round < 500; ++round) {
+        QString text;
+        for (int i = int(rng.bounded(1, 12)); i > 0; --i)
+            text += pieces[int(rng.bounded(pieces.size()))];
+        const QString clean = editorCleanContent(text);
+        QList<QPair<int, int>> ranges;
+        for (int at = 0; at < clean.size();) {
+            const int s = at + int(rng.bounded(3));
+            const int e = s + int(rng.bounded(1, 4));
+            if (e > clean.size())
+                break;
+            ranges << qMakePair(s, e);
+            at = e;
+        }
+        EditorEditableTextState state;
+        state.setValueDirect(TextEditingValue(text, TextSelection::collapsed(0)));
+        QList<MagicPtr> magics;
+        for (const auto &[s, e] : ranges)
+            magics << range(s, e, clean.mid(s, e - s));
+        state.setMagics(magics);
+        QList<std::tuple<int, int, int, int>> got;
+        for (const MagicPtr &m : state.magics())
+            got.append({m->start, m->end, m->relocatedStart.value_or(-1), m->relocatedEnd.value_or(-1)});
+        ASSERT_EQ(got, convertRunByRun(text, ranges)) << text.toStdString();
+    }
+}
 
 TEST(Highlights, EmptyWordFailsAndOverlapsAreDropped)
 {

@@ -351,4 +351,54 @@ TEST(ReplacePanel, SearchThatFindsNothingReportsZero)
     EXPECT_TRUE(host.contents.isEmpty());
 }
 
+// The panel only steps onto text that is shown: a hit inside hidden markup is no occurrence, and a
+// replacement never touches markup.
+TEST(ReplacePanel, HitsInHiddenMarkupAreNotOccurrences)
+{
+    RecordingHost host;
+    ReplaceTextState panel(QStringLiteral("«a»a‼"), &host);
+    panel.attach();
+    panel.search(QStringLiteral("‼"));
+    settle();
+    EXPECT_EQ(host.infos.last(), (QList<int> {0, 0, 0, 0, 0, 0, 0}));
+    panel.replace(QStringLiteral("X"));
+    panel.replaceAll(QStringLiteral("X"));
+    settle();
+    EXPECT_TRUE(host.contents.isEmpty());
+    EXPECT_EQ(panel.getContent(), QStringLiteral("«a»a‼"));
+
+    panel.search(QStringLiteral("a"));
+    settle();
+    EXPECT_EQ(blockRanges(panel.searchBlocks()), (QList<QPair<int, int>> {{3, 4}})) << "not the rule word";
+    panel.replaceAll(QStringLiteral("b"));
+    settle();
+    EXPECT_EQ(host.contents.last(), QStringLiteral("«a»b‼"));
+}
+
+TEST(ReplacePanel, StepsThroughHitsInsideLinkRuns)
+{
+    RecordingHost host;
+    ReplaceTextState panel(QStringLiteral("«角»y‼«角»y‼"), &host);
+    panel.attach();
+    panel.search(QStringLiteral("y"));
+    settle();
+    ASSERT_EQ(host.infos.last()[2], 1);
+    QList<int> visited;
+    for (int i = 0; i < 4; ++i) {
+        panel.prev();
+        settle();
+        visited << host.infos.last()[2];
+    }
+    EXPECT_EQ(visited, (QList<int> {2, 1, 2, 1}));
+    for (int i = 0; i < 2; ++i) {
+        panel.next();
+        settle();
+        visited << host.infos.last()[2];
+    }
+    EXPECT_EQ(visited.mid(4), (QList<int> {2, 1}));
+    panel.replace(QStringLiteral("张三"));
+    settle();
+    EXPECT_EQ(host.contents.last(), QStringLiteral("«角»张三‼«角»y‼"));
+}
+
 } // namespace

@@ -43,11 +43,8 @@ struct ClockFixture
             clock.onTimerTick();
         }
     }
-    void input(int delta)
-    {
-        clock.onWords(delta);
-        clock.stop(); // steps are driven by the test
-    }
+    // The steps are driven by the test: its timer never fires, as no event loop runs here.
+    void input(int delta) { clock.onWords(delta); }
 
     FakeClock fake;
     QList<std::shared_ptr<Sink>> sinks;
@@ -156,6 +153,19 @@ TEST(WriteClock, SpeedPerHourAndAbsoluteTimeIgnoresTheZone)
     EXPECT_EQ(f.clock.writeSpeed(), 10 * 60 / 5);
     EXPECT_EQ(WriteClock::absoluteTime(QDateTime(QDate(1970, 1, 2), QTime(0, 0), QTimeZone("Asia/Shanghai"))),
         86400);
+}
+
+TEST(WriteClock, AStoppedClockNoLongerRecomputesTheSpeed)
+{
+    ClockFixture f;
+    f.input(10);
+    f.ticks(5);
+    ASSERT_EQ(f.clock.writeSpeed(), 10 * 60 / 5);
+    f.clock.stop();
+    EXPECT_FALSE(f.clock.running());
+    f.clock.resetWriteSpeed(true);
+    EXPECT_EQ(f.clock.writeSpeed(), 10 * 60 / 5) << "only the unit changes";
+    EXPECT_EQ(f.clock.writeSpeedUnit(), QStringLiteral(" 字/时"));
 }
 
 TEST(WriteClock, FlushBeforeTheFirstInputAnswersNone)

@@ -1,0 +1,159 @@
+#include "editor_page.h"
+#include "field_fixture.h"
+#include "testkit/wait.h"
+#include "widget/editor/caretmend.h"
+#include "widget/editor/core/printers.h"
+#include "widget/editor/input_area.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethod>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString paragraphs(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("第%1段。\n").arg(i, 3, 10, QLatin1Char('0'));
+    return text;
+}
+
+// The read-only editor takes no change from the keyboard: not from Tab, undo or redo either.
+TEST(ReadOnlyEditor, KeysChangeNothing)
+{
+    BoundPage p(QStringLiteral("甲乙"));
+    p.page.controller.setSelection(2, 2);
+    typeText(p.field, QStringLiteral("丙"));
+    ASSERT_EQ(p.content(), QStringLiteral("甲乙丙"));
+    p.page.controller.editable(false);
+    QApplication::processEvents();
+    p.focusContent();
+    struct Step
+    {
+        const char *name;
+        std::function<void()> act;
+    };
+    const QList<Step> steps {
+        {"Tab", [&] { QTest::keyClick(p.field, Qt::Key_Tab); }},
+        {"Ctrl+Z", [&] { QTest::keyClick(p.field, Qt::Key_Z, Qt::ControlModifier); }},
+        {"Ctrl+Y", [&] { QTest::keyClick(p.field, Qt::Key_Y, Qt::ControlModifier); }},
+        {"a typed character", [&] { typeText(p.field, QStringLiteral("丁")); }},
+        {"Enter", [&] { QTest::keyClick(p.field, Qt::Key_Return); }},
+        {"Backspace", [&] { QTest::keyClick(p.field, Qt::Key_Backspace); }},
+    };
+    for (const Step &s : steps) {
+        s.act();
+        EXPECT_EQ(p.content(), QStringLiteral("甲乙丙")) << s.name;
+    }
+    p.page.controller.editable(true);
+    QApplication::processEvents();
+    p.focusContent();
+    QTest::keyClick(p.field, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(p.field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(p.content(), QStringLiteral("甲乙")) << "editable again, undo works";
+}
+
+// The title is cut at its limit of 40 at a character boundary, never inside a surrogate pair.
+TEST(TitleField, LimitCutsWholeCharacters)
+{
+    BoundPage p(QStringLiteral("正文"));
+    QLineEdit *title = p.area->titleField();
+    title->setFocus();
+    QTest::keyClick(title, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(title, QString(39, QLatin1Char('a')));
+    typeText(title, QStringLiteral("😀"));
+    EXPECT_EQ(title->text(), QString(39, QLatin1Char('a')));
+    EXPECT_EQ(p.page.controller.getTitle(), QString(39, QLatin1Char('a')));
+
+    QTest::keyClick(title, Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(QString(39, QLatin1Char('b')) + QStringLiteral("😀cc"));
+    QTest::keyClick(title, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(title->text(), QString(39, QLatin1Char('b')));
+    EXPECT_EQ(p.page.controller.getTitle(), QString(39, QLatin1Char('b')));
+
+    p.page.controller.setTitle(QString(39, QLatin1Char('c')) + QStringLiteral("😀"));
+    EXPECT_EQ(p.page.controller.getTitle(), QString(39, QLatin1Char('c')));
+}
+
+// The title field follows every title change of the session, so typing continues the new title.
+TEST(TitleField, FollowsAReloadedTitle)
+{
+    BoundPage p(QStringLiteral("正文"));
+    ASSERT_EQ(p.area->titleField()->text(), QStringLiteral("第一章"));
+    p.area->core()->setupContent(QStringLiteral("新标题"), QStringLiteral("新正文"), 0, false, false);
+    EXPECT_EQ(p.area->titleField()->text(), QStringLiteral("新标题"));
+    p.area->core()->updateTitle(QStringLiteral("又一个标题"));
+    EXPECT_EQ(p.area->titleField()->text(), QStringLiteral("又一个标题"));
+    QLineEdit *title = p.area->titleField();
+    title->setFocus();
+    QTest::keyClick(title, Qt::Key_End);
+    QTest::keyClick(title, Qt::Key_X);
+    waitFor(p.page.controller.saveContent());
+    ASSERT_FALSE(p.session.updates.isEmpty());
+    EXPECT_EQ(p.session.updates.last().title, QStringLiteral("又一个标题x"));
+}
+
+// PageDown and PageUp move by about one visible screen, not by the whole chapter.
+TEST(ContentField, PageKeysMoveByTheVisibleArea)
+{
+    BoundPage p(paragraphs(300));
+    p.page.controller.setSelection(0, 0);
+    const int perLine = 7; // "第000段。\n"
+    const int visibleLines = int(p.area->scrollArea()->viewport()->height() / p.field->lineHeight());
+    QTest::keyClick(p.field, Qt::Key_PageDown);
+    const int line = p.page.controller.getSelection()[1] / perLine;
+    EXPECT_GE(line, visibleLines / 2);
+    EXPECT_LE(line, visibleLines + 1);
+    const QScrollBar *bar = p.area->scrollArea()->verticalScrollBar();
+    EXPECT_GT(bar->value(), 0) << "the caret is kept in view";
+    EXPECT_LT(bar->value(), bar->maximum());
+    QTest::keyClick(p.field, Qt::Key_PageUp);
+    EXPECT_LE(p.page.controller.getSelection()[1] / perLine, 1);
+}
+
+// The side and bottom margins follow the editor's size, also for a session bound before it is shown.
+TEST(ContentField, MarginsFollowTheEditorsSize)
+{
+    BoundPage p(QStringLiteral("正文"), false);
+    p.page.editor->resize(1000, 800);
+    p.page.editor->show();
+    QApplication::processEvents();
+    EXPECT_EQ(p.field->padding().left(), 60);
+    EXPECT_EQ(p.field->padding().right(), 60);
+    EXPECT_EQ(p.field->padding().bottom(), 40);
+    p.page.editor->resize(500, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(p.field->padding().left(), 30);
+    EXPECT_EQ(p.field->padding().bottom(), 30);
+    EXPECT_EQ(p.area->titleField()->textMargins().left(), 30);
+}
+
+// After a scroll the input method still finds the caret where it is on screen.
+TEST(ContentField, InputMethodFollowsTheCaretWhenTheViewScrolls)
+{
+    BoundPage p(paragraphs(200));
+    RecordingChannel channel;
+    Caretmend bridge(&channel);
+    p.field->setCaretmend(&bridge);
+    p.page.controller.setSelection(300, 300);
+    p.field->repaint();
+    QScrollBar *bar = p.area->scrollArea()->verticalScrollBar();
+    const auto onScreen = [&] {
+        return p.field->mapTo(p.field->window(), QPointF(0, 0)) + p.field->caretRect(300).topLeft();
+    };
+    EXPECT_EQ(QGuiApplication::inputMethod()->cursorRectangle().topLeft(), onScreen());
+    ASSERT_FALSE(channel.calls.isEmpty());
+    const QRect before = channel.last();
+    bar->setValue(bar->value() + 300);
+    QApplication::processEvents();
+    EXPECT_EQ(QGuiApplication::inputMethod()->cursorRectangle().topLeft(), onScreen());
+    EXPECT_EQ(channel.last().top(), before.top() - int(300 * p.field->devicePixelRatioF()))
+        << "the plug-in is told where the caret went";
+}
+
+} // namespace
