@@ -7,6 +7,8 @@ type="${BUILD_TYPE:-Release}"
 dir="${BUILD_DIR:-$root/build/${type,,}}"
 # ccache entries are shared between checkouts in different folders (CI builds a fresh clone).
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+# Files that use the shared precompiled headers (cmake/pch.cmake) are cached only with this.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
 [ "${CONFIGURE_ONLY:-0}" = 1 ] && exit 0
 cmake --build "$dir" --parallel "${JOBS:-$(nproc)}"

@@ -11,10 +11,11 @@ cd "$root"
 sanitize=0
 [ "${1:-}" = "--sanitize" ] && sanitize=1
 
+# BUILD_DIR chooses another build folder.
 if [ $sanitize -eq 1 ]; then
-  dir="$root/build/sanitize" type=Debug options=(-DCORVANE_SANITIZE=ON)
+  dir="${BUILD_DIR:-$root/build/sanitize}" type=Debug options=(-DCORVANE_SANITIZE=ON)
 else
-  dir="$root/build/test" type=RelWithDebInfo options=()
+  dir="${BUILD_DIR:-$root/build/test}" type=RelWithDebInfo options=()
 fi
 
 # Configuring checks who links whom (cmake/layers.cmake); the checks below need no build.

@@ -1,16 +1,14 @@
 #pragma once
 
-#include <QtGlobal>
+#include "tool/time/app_clock.h"
 
 #include <functional>
 
-// Time and one-shot timers for the frame's delayed behaviour; tests drive their own clock.
-class FrameClock
+// The program's clock with one-shot timers, for the frame's delayed behaviour; tests drive their own.
+class FrameClock : public AppClock
 {
 public:
-    virtual ~FrameClock() = default;
-
-    virtual qint64 nowMs() const = 0;
+    qint64 nowMs() const override = 0;
     // Runs `callback` once after `ms`; answers an id for cancel().
     virtual int schedule(int ms, std::function<void()> callback) = 0;
     virtual void cancel(int id) = 0;

@@ -7,12 +7,14 @@
 #include "data/database/writer/writer_database_ui.h"
 #include "data/database/writer/writer_migration_work.h"
 #include "entity/invalid_type.h"
+#include "entity/po/account_po.h"
 #include "lifecycle/desktop_app_lifecycle.h"
 #include "module/account/app_master_env.h"
 #include "module/account/app_user_database_effects.h"
 #include "module/account/app_write_record_env.h"
 #include "module/account/master.h"
 #include "module/account/master_api_account.h"
+#include "module/processor/executor/sync_executor.h"
 #include "module/processor/executor/work_config.h"
 #include "module/processor/handler/ui_config.h"
 #include "module/processor/processor.h"
@@ -28,13 +30,13 @@
 #include "tool/log/common_log.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/storage/local_value_storage.h"
+#include "tool/storage/setting_keys.h"
+#include "tool/tasks/detach_logged.h"
+#include "util/app_exception.h"
 
 #include <memory>
 
 namespace {
-
-// A token of this length or shorter is not a login; it may hold the reason the login ended.
-constexpr qsizetype kSignedInLength = 50;
 
 struct Assembly
 {
@@ -53,26 +55,9 @@ Assembly &assembly()
     return a;
 }
 
-// Runs a job nobody waits for; its failure is logged under `where`.
-template<typename T> void detach(QCoro::Task<T> task, QString where)
-{
-    [](QCoro::Task<T> running, QString name) -> QCoro::Task<> {
-        QString failure;
-        try {
-            co_await std::move(running);
-        } catch (const AppException &error) {
-            failure = error.message();
-        } catch (const std::exception &error) {
-            failure = QString::fromUtf8(error.what());
-        }
-        if (!failure.isNull())
-            CommonLog::logError(name + QStringLiteral(":") + failure);
-    }(std::move(task), std::move(where));
-}
-
 qint64 storedMasterUid()
 {
-    return kv().readInt(QStringLiteral("MasterUid"), 0);
+    return kv().readInt(setting_keys::masterUid(), 0);
 }
 
 void fillMasterHooks(AppMasterEnv::Hooks &hooks)
@@ -104,8 +89,23 @@ void fillMasterHooks(AppMasterEnv::Hooks &hooks)
     };
     hooks.showPrompt = [](const QString &title, const QString &text) {
         if (auto *lifecycle = assembly().lifecycle.data())
-            detach(lifecycle->showPrompt(title, text), QStringLiteral("Master.showPrompt"));
+            detachLogged(lifecycle->showPrompt(title, text), QStringLiteral("Master.showPrompt"));
     };
+}
+
+// The questions whose wrong answer loses data are asked of the sync engine on the worker.
+QCoro::Task<bool> askSync(QString function)
+{
+    auto asking = Processor::ui().executeTask(QString::fromLatin1(SyncExecutor::executorName), function);
+    const TaskValue answer = co_await std::move(asking);
+    co_return answer.get<bool>();
+}
+
+void fillSafetyQueries(AppMasterEnv::Hooks &hooks, AppServices &services)
+{
+    hooks.isSyncRunning = [] { return askSync(QStringLiteral("isSyncing")); };
+    services.syncHasSynced = [] { return askSync(QStringLiteral("hasSynced")); };
+    services.syncHasConflicted = [] { return askSync(QStringLiteral("hasConflicted")); };
 }
 
 WriteRecordManager &writeRecordManager()
@@ -127,7 +127,8 @@ WriterMigrationWork::Hooks migrationHooks()
         Master::invalidSToken();
         co_return;
     };
-    hooks.refreshSToken = [] { detach(Master::refreshSToken(), QStringLiteral("Master.refreshSToken")); };
+    hooks.refreshSToken
+        = [] { detachLogged(Master::refreshSToken(), QStringLiteral("Master.refreshSToken")); };
     hooks.changeWriteRecord = [](std::int64_t id, std::int64_t day, FileValue words) -> QCoro::Task<bool> {
         const bool applied = co_await writeRecordManager().change(id, day, words, true, false);
         co_return applied;
@@ -187,19 +188,20 @@ void fillServices(AppServices &services)
     services.masterName = [] { return Master::name(); };
     services.masterInvalidReason = [] {
         const QString token = Master::token();
-        if (token.size() > kSignedInLength)
+        if (AccountPo::isSignedInToken(token))
             return InvalidType(InvalidType::none).name();
         return InvalidType::parse(token).name();
     };
     services.masterShutdownService
-        = [] { detach(Master::shutdownService(), QStringLiteral("Master.shutdownService")); };
+        = [] { detachLogged(Master::shutdownService(), QStringLiteral("Master.shutdownService")); };
 
     services.enableManuscriptStore = [](QString folder) {
-        detach(WriterStore::enableDefaultStore(std::move(folder)),
+        detachLogged(WriterStore::enableDefaultStore(std::move(folder)),
             QStringLiteral("WriterStore.enableDefaultStore"));
     };
     services.loadRandomNames = [] {
-        detach(RandomNameLoader::loadOnce(storage().dataDir()), QStringLiteral("RandomNameLoader.loadOnce"));
+        detachLogged(
+            RandomNameLoader::loadOnce(storage().dataDir()), QStringLiteral("RandomNameLoader.loadOnce"));
     };
     services.writeRecordCheck = [] { writeRecordManager().enableCheckWriteRecordModify(); };
 }
@@ -226,6 +228,16 @@ void AppAssembly::install(DesktopAppLifecycle *lifecycle)
     if (!a.migrationWork)
         a.migrationWork = std::make_unique<WriterMigrationWork>(migrationHooks());
     fillServices(AppServices::instance());
+    fillSafetyQueries(a.masterEnv.hooks(), AppServices::instance());
+    const QStringList missing = missingSafetyQueries();
+    if (!missing.isEmpty())
+        throw AppException(
+            QStringLiteral("启动失败：缺少同步状态查询 ") + missing.join(QStringLiteral(", ")));
+}
+
+QStringList AppAssembly::missingSafetyQueries()
+{
+    return assembly().masterEnv.missingSafetyQueries() + AppServices::instance().missingSafetyQueries();
 }
 
 WriterMigrationWork *AppAssembly::migrationWork()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
 
 class DesktopAppLifecycle;
 class WriteRecordManager;
@@ -11,7 +12,10 @@ class WriterMigrationWork;
 class AppAssembly
 {
 public:
+    // Fails when a required query (is a sync running, is everything synced) is left unanswered.
     static void install(DesktopAppLifecycle *lifecycle);
+    // The names of the required queries that nobody answers.
+    static QStringList missingSafetyQueries();
     // The program's write records, made at the start-up check; null before it.
     static WriteRecordManager *writeRecords();
     // The work upgraded writer databases left pending; it runs after each open of a writer database.

@@ -24,12 +24,14 @@ namespace {
 const QString kWindowMaximize = QStringLiteral("WindowMaximize");
 constexpr int kResizeBorder = 6;
 
-// The answer of another area's check: `absent` when it is not there, `failed` (logged) when it throws.
-QCoro::Task<bool> checkOr(
-    std::function<QCoro::Task<bool>()> check, bool absent, bool failed, const char *name)
+// A query nobody answers (start-up refuses that) or that fails gives the cautious answer.
+QCoro::Task<bool> checkOr(std::function<QCoro::Task<bool>()> check, bool failed, const char *name)
 {
-    if (!check)
-        co_return absent;
+    if (!check) {
+        CommonLog::logError(
+            QStringLiteral("WindowContainer.") + QLatin1String(name) + QStringLiteral(":no answer"));
+        co_return failed;
+    }
     try {
         co_return co_await check();
     } catch (const std::exception &error) {
@@ -127,7 +129,7 @@ QCoro::Task<bool> WindowContainer::runCloseSequence()
 
     const auto &services = AppServices::instance();
     // A sync state that cannot be read asks as for unsynced changes, which still offers to exit.
-    const bool synced = co_await checkOr(services.syncHasSynced, true, false, "syncHasSynced");
+    const bool synced = co_await checkOr(services.syncHasSynced, false, "syncHasSynced");
     if (!self)
         co_return false;
     if (synced) {
@@ -139,8 +141,7 @@ QCoro::Task<bool> WindowContainer::runCloseSequence()
                 co_return false;
         }
     } else {
-        const bool conflicted
-            = co_await checkOr(services.syncHasConflicted, false, false, "syncHasConflicted");
+        const bool conflicted = co_await checkOr(services.syncHasConflicted, false, "syncHasConflicted");
         if (!self)
             co_return false;
         StandardDialogOptions options;

@@ -1,6 +1,7 @@
 #include "lifecycle/desktop_app_lifecycle.h"
 #include "lifecycle/link_handlers.h"
 #include "platform/url_scheme.h"
+#include "testkit/case_name.h"
 #include "testkit/wait.h"
 #include "tool/app/app_services.h"
 #include "tool/route/route_link.h"
@@ -85,6 +86,7 @@ TEST_F(LinkHandlersTest, WebOpensOnlyWebAddressesWithTheAccountFilledIn)
 
 struct ResolveCase
 {
+    const char *name;
     const char *url;
     bool opens;
 };
@@ -100,13 +102,17 @@ TEST_P(WebResolveTest, OnlyAbsoluteHttpAddresses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Urls, WebResolveTest,
-    ::testing::Values(ResolveCase {"https://a.cn/x", true}, ResolveCase {"HtTpS://a.cn", true},
-        ResolveCase {"http://a.cn/{uid}", true}, ResolveCase {"//a.cn/x", false},
-        ResolveCase {"/relative", false}, ResolveCase {"ftp://a.cn", false},
-        ResolveCase {"file:///tmp/x", false}, ResolveCase {"javascript:x", false}));
+    ::testing::Values(ResolveCase {"Https", "https://a.cn/x", true},
+        ResolveCase {"MixedCaseScheme", "HtTpS://a.cn", true},
+        ResolveCase {"HttpWithPlaceholder", "http://a.cn/{uid}", true},
+        ResolveCase {"SchemeRelative", "//a.cn/x", false}, ResolveCase {"Relative", "/relative", false},
+        ResolveCase {"Ftp", "ftp://a.cn", false}, ResolveCase {"File", "file:///tmp/x", false},
+        ResolveCase {"Javascript", "javascript:x", false}),
+    testkit::CaseName());
 
 struct SpellingCase
 {
+    const char *name;
     const char *link;
     int uid;
     bool logged;
@@ -136,14 +142,17 @@ TEST_P(SpellingLinkTest, EntersOrExplainsWhyNot)
 }
 
 INSTANTIATE_TEST_SUITE_P(Accounts, SpellingLinkTest,
-    ::testing::Values(SpellingCase {"zerapond://spelling/invite?roomNo=1024", 9, true, false, {}, 1024},
-        SpellingCase {"zerapond://spelling/invite?roomNo=1024", 9, true, true, {"您已在拼字房间内"}, 0},
-        SpellingCase {
-            "zerapond://spelling/invite?roomNo=1024", 0, false, false, {"当前是单机模式，无法进行拼字"}, 0},
-        SpellingCase {"zerapond://spelling/invite?roomNo=1024", 9, false, false,
+    ::testing::Values(
+        SpellingCase {"InviteOnline", "zerapond://spelling/invite?roomNo=1024", 9, true, false, {}, 1024},
+        SpellingCase {"AlreadyInARoom", "zerapond://spelling/invite?roomNo=1024", 9, true, true,
+            {"您已在拼字房间内"}, 0},
+        SpellingCase {"Guest", "zerapond://spelling/invite?roomNo=1024", 0, false, false,
+            {"当前是单机模式，无法进行拼字"}, 0},
+        SpellingCase {"Offline", "zerapond://spelling/invite?roomNo=1024", 9, false, false,
             {"当前是离线状态，请重新上线再拼字"}, 0},
-        SpellingCase {"zerapond://spelling/invite?roomNo=abc", 9, true, false, {}, 0},
-        SpellingCase {"zerapond://spelling/other?roomNo=5", 9, true, false, {}, 0}));
+        SpellingCase {"RoomNoNotANumber", "zerapond://spelling/invite?roomNo=abc", 9, true, false, {}, 0},
+        SpellingCase {"OtherPath", "zerapond://spelling/other?roomNo=5", 9, true, false, {}, 0}),
+    testkit::CaseName());
 
 TEST_F(LinkHandlersTest, ActivityNames)
 {
@@ -213,6 +222,7 @@ TEST(DesktopAppLifecycleTest, SecondStartLinksWaitForTheListenerThenOpenInOrder)
 
 struct ExecCase
 {
+    const char *name;
     const char *path;
     const char *quoted;
 };
@@ -227,10 +237,11 @@ TEST_P(ExecQuoteTest, PathCannotBreakOutOfTheExecKey)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ExecQuoteTest,
-    ::testing::Values(ExecCase {"/opt/app/corvane_app", "\"/opt/app/corvane_app\""},
-        ExecCase {"/home/a b/app", "\"/home/a b/app\""},
-        ExecCase {"/x/$HOME/`id`/\"q\"", "\"/x/\\$HOME/\\`id\\`/\\\"q\\\"\""},
-        ExecCase {"/x/100%/app", "\"/x/100%%/app\""}));
+    ::testing::Values(ExecCase {"Plain", "/opt/app/corvane_app", "\"/opt/app/corvane_app\""},
+        ExecCase {"Space", "/home/a b/app", "\"/home/a b/app\""},
+        ExecCase {"ShellCharacters", "/x/$HOME/`id`/\"q\"", "\"/x/\\$HOME/\\`id\\`/\\\"q\\\"\""},
+        ExecCase {"Percent", "/x/100%/app", "\"/x/100%%/app\""}),
+    testkit::CaseName());
 
 TEST(UrlSchemeTest, DesktopEntryHandlesTheScheme)
 {

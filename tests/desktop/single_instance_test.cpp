@@ -1,4 +1,5 @@
 #include "platform/single_instance.h"
+#include "testkit/case_name.h"
 #include "testkit/wait.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,7 @@ TEST(SingleInstanceTest, MessageIsOneJsonArrayOfTexts)
 
 struct TextCase
 {
+    const char *name;
     QStringList arguments;
     const char *text;
 };
@@ -37,9 +39,11 @@ TEST_P(DuplicateTextTest, ListsTheArgumentsInBrackets)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, DuplicateTextTest,
-    ::testing::Values(TextCase {{}, "请勿重复启动墨岚创作！"},
-        TextCase {{"zerapond://hint?type=toast"}, "请勿重复启动墨岚创作！([zerapond://hint?type=toast])"},
-        TextCase {{"a", "b"}, "请勿重复启动墨岚创作！([a, b])"}));
+    ::testing::Values(TextCase {"NoArguments", {}, "请勿重复启动墨岚创作！"},
+        TextCase {"OneLink", {"zerapond://hint?type=toast"},
+            "请勿重复启动墨岚创作！([zerapond://hint?type=toast])"},
+        TextCase {"TwoArguments", {"a", "b"}, "请勿重复启动墨岚创作！([a, b])"}),
+    testkit::CaseName());
 
 TEST(SingleInstanceTest, SecondStartHandsItsArgumentsToTheFirst)
 {

@@ -84,6 +84,11 @@ protected:
         delete _lifecycle;
         delete _home;
     }
+    // The assembly's start-up check makes the sync answer required; here everything is synced.
+    void SetUp() override
+    {
+        AppServices::instance().syncHasSynced = []() -> QCoro::Task<bool> { co_return true; };
+    }
     void TearDown() override
     {
         AppServices::instance() = AppServices();
@@ -232,18 +237,31 @@ TEST_F(WindowTest, AFailedCloseCallbackKeepsTheWindowOpenForTheNextRequest)
 
 TEST_F(WindowTest, AFailedSyncCheckAsksAsForUnsyncedChanges)
 {
-    AppServices::instance().syncHasSynced = []() -> QCoro::Task<bool> {
-        throw AppException(QStringLiteral("数据库已损坏"));
-        co_return true;
+    const struct
+    {
+        const char *name;
+        std::function<QCoro::Task<bool>()> check;
+    } cases[] = {
+        {"Fails",
+            []() -> QCoro::Task<bool> {
+                throw AppException(QStringLiteral("数据库已损坏"));
+                co_return true;
+            }},
+        {"Unanswered", nullptr},
     };
-    auto closing = _window->onWindowClose();
-    spin(20);
-    auto *dialog = qobject_cast<ConfirmDialog *>(openDialog());
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->cancelButton()->text(), QStringLiteral("直接退出"));
-    dialog->requestDismissFromBarrier();
-    EXPECT_FALSE(waitFor(std::move(closing)));
-    EXPECT_TRUE(_window->isVisible());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppServices::instance().syncHasSynced = c.check;
+        auto closing = _window->onWindowClose();
+        spin(20);
+        auto *dialog = qobject_cast<ConfirmDialog *>(openDialog());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->cancelButton()->text(), QStringLiteral("直接退出"));
+        dialog->requestDismissFromBarrier();
+        EXPECT_FALSE(waitFor(std::move(closing)));
+        EXPECT_TRUE(_window->isVisible());
+        spin(10);
+    }
 }
 
 TEST_F(WindowTest, LockedInTheWriteRoomTheCloseRequestIsIgnored)

@@ -1,3 +1,4 @@
+#include "testkit/case_name.h"
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
 #include "tool/storage/local_value_storage.h"
@@ -23,6 +24,7 @@ protected:
 
 struct ParseCase
 {
+    const char *name;
     const char *stored; // nullptr: absent
     QSizeF expected;
 };
@@ -41,12 +43,16 @@ TEST_P(LoadSizeTest, UnreadableFallsBackToTheDefault)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, LoadSizeTest,
-    ::testing::Values(ParseCase {nullptr, {1036, 729}}, ParseCase {"1200.0x800.0", {1200, 800}},
-        ParseCase {"1200.5x800.25x9", {1200.5, 800.25}}, ParseCase {"1200", {1036, 729}},
-        ParseCase {"abcxdef", {1036, 729}}, ParseCase {"", {1036, 729}}, ParseCase {"x", {1036, 729}}));
+    ::testing::Values(ParseCase {"Missing", nullptr, {1036, 729}},
+        ParseCase {"TwoNumbers", "1200.0x800.0", {1200, 800}},
+        ParseCase {"ThirdPartIgnored", "1200.5x800.25x9", {1200.5, 800.25}},
+        ParseCase {"OneNumber", "1200", {1036, 729}}, ParseCase {"NotNumbers", "abcxdef", {1036, 729}},
+        ParseCase {"Empty", "", {1036, 729}}, ParseCase {"SeparatorOnly", "x", {1036, 729}}),
+    testkit::CaseName());
 
 struct FormatCase
 {
+    const char *name;
     QSizeF size;
     const char *text;
 };
@@ -62,8 +68,10 @@ TEST_P(FormatSizeTest, ShortestFormWithPointZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FormatSizeTest,
-    ::testing::Values(FormatCase {{1036, 729}, "1036.0x729.0"},
-        FormatCase {{1036.5, 729.25}, "1036.5x729.25"}, FormatCase {{0.1, 1e-7}, "0.1x1e-07"}));
+    ::testing::Values(FormatCase {"Whole", {1036, 729}, "1036.0x729.0"},
+        FormatCase {"Fractions", {1036.5, 729.25}, "1036.5x729.25"},
+        FormatCase {"TinyValues", {0.1, 1e-7}, "0.1x1e-07"}),
+    testkit::CaseName());
 
 TEST_F(WindowSizeTest, SavingRaisesToTheMinimum)
 {
@@ -79,6 +87,7 @@ TEST_F(WindowSizeTest, SavingRaisesToTheMinimum)
 
 struct LimitCase
 {
+    const char *name;
     QSize current;
     QSize after;
 };
@@ -103,11 +112,14 @@ TEST_P(LimitTest, SwitchingTheLimitOnRestoresSmallWindows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LimitTest,
-    ::testing::Values(LimitCase {{900, 800}, {1036, 729}}, LimitCase {{1200, 800}, {1200, 800}},
-        LimitCase {{1200, 700}, {1036, 729}}));
+    ::testing::Values(LimitCase {"NarrowerThanMinimum", {900, 800}, {1036, 729}},
+        LimitCase {"LargeEnough", {1200, 800}, {1200, 800}},
+        LimitCase {"LowerThanMinimum", {1200, 700}, {1036, 729}}),
+    testkit::CaseName());
 
 struct PlaceCase
 {
+    const char *name;
     QSizeF saved;
     QRect available;
     QRect expected;
@@ -126,16 +138,18 @@ TEST_P(PlaceTest, OpensOnTheScreenAndNotBelowTheMinimumUnlessTheScreenIsSmaller)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, PlaceTest,
-    ::testing::Values(PlaceCase {{1036, 729}, {0, 0, 1280, 1024}, {122, 147, 1036, 729}},
-        PlaceCase {{1200, 800}, {1920, 0, 1280, 1024}, {1960, 112, 1200, 800}},
+    ::testing::Values(
+        PlaceCase {"CentredOnFirstScreen", {1036, 729}, {0, 0, 1280, 1024}, {122, 147, 1036, 729}},
+        PlaceCase {"CentredOnSecondScreen", {1200, 800}, {1920, 0, 1280, 1024}, {1960, 112, 1200, 800}},
         // saved on a larger screen, or an absurd stored value
-        PlaceCase {{2560, 1440}, {0, 0, 1280, 1024}, {0, 0, 1280, 1024}},
-        PlaceCase {{1e12, 1e12}, {0, 0, 1280, 1024}, {0, 0, 1280, 1024}},
+        PlaceCase {"LargerThanScreen", {2560, 1440}, {0, 0, 1280, 1024}, {0, 0, 1280, 1024}},
+        PlaceCase {"AbsurdValue", {1e12, 1e12}, {0, 0, 1280, 1024}, {0, 0, 1280, 1024}},
         // below the minimum
-        PlaceCase {{300, 200}, {0, 0, 1280, 1024}, {122, 147, 1036, 729}},
+        PlaceCase {"BelowMinimum", {300, 200}, {0, 0, 1280, 1024}, {122, 147, 1036, 729}},
         // a screen smaller than the minimum: the window fits it, caption buttons included
-        PlaceCase {{1036, 729}, {0, 24, 1024, 576}, {0, 24, 1024, 576}},
-        PlaceCase {{1036, 729}, {0, 0, 1280, 600}, {122, 0, 1036, 600}}));
+        PlaceCase {"ScreenSmallerThanMinimum", {1036, 729}, {0, 24, 1024, 576}, {0, 24, 1024, 576}},
+        PlaceCase {"ScreenLowerThanMinimum", {1036, 729}, {0, 0, 1280, 600}, {122, 0, 1036, 600}}),
+    testkit::CaseName());
 
 } // namespace
 

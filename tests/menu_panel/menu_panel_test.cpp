@@ -1,4 +1,5 @@
 #include "menu_panel/menu_panel.h"
+#include "testkit/case_name.h"
 #include "testkit/wait.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ namespace {
 
 struct PlaceCase
 {
+    const char *name;
     MenuPosition position;
     QRectF anchor;
     QPointF expected;
@@ -32,22 +34,24 @@ TEST_P(PlacementTest, PlacesByTheTable)
 const QRectF kAnchor(400, 300, 60, 20);
 
 INSTANTIATE_TEST_SUITE_P(Table, PlacementTest,
-    ::testing::Values(PlaceCase {MenuPosition::topLeft, kAnchor, {300, 220}},
-        PlaceCase {MenuPosition::topAlignLeft, kAnchor, {400, 220}},
-        PlaceCase {MenuPosition::topCenter, kAnchor, {380, 220}},
-        PlaceCase {MenuPosition::topRight, kAnchor, {460, 220}},
-        PlaceCase {MenuPosition::topAlignRight, kAnchor, {360, 220}},
-        PlaceCase {MenuPosition::bottomLeft, kAnchor, {300, 320}},
-        PlaceCase {MenuPosition::bottomAlignLeft, kAnchor, {400, 320}},
-        PlaceCase {MenuPosition::bottomCenter, kAnchor, {380, 320}},
-        PlaceCase {MenuPosition::bottomRight, kAnchor, {460, 320}},
-        PlaceCase {MenuPosition::bottomAlignRight, kAnchor, {360, 320}},
+    ::testing::Values(PlaceCase {"TopLeft", MenuPosition::topLeft, kAnchor, {300, 220}},
+        PlaceCase {"TopAlignLeft", MenuPosition::topAlignLeft, kAnchor, {400, 220}},
+        PlaceCase {"TopCenter", MenuPosition::topCenter, kAnchor, {380, 220}},
+        PlaceCase {"TopRight", MenuPosition::topRight, kAnchor, {460, 220}},
+        PlaceCase {"TopAlignRight", MenuPosition::topAlignRight, kAnchor, {360, 220}},
+        PlaceCase {"BottomLeft", MenuPosition::bottomLeft, kAnchor, {300, 320}},
+        PlaceCase {"BottomAlignLeft", MenuPosition::bottomAlignLeft, kAnchor, {400, 320}},
+        PlaceCase {"BottomCenter", MenuPosition::bottomCenter, kAnchor, {380, 320}},
+        PlaceCase {"BottomRight", MenuPosition::bottomRight, kAnchor, {460, 320}},
+        PlaceCase {"BottomAlignRight", MenuPosition::bottomAlignRight, kAnchor, {360, 320}},
         // At the right edge: shifted left until it meets the edge.
-        PlaceCase {MenuPosition::bottomAlignLeft, QRectF(960, 100, 30, 20), {900, 120}},
+        PlaceCase {
+            "ShiftedFromRightEdge", MenuPosition::bottomAlignLeft, QRectF(960, 100, 30, 20), {900, 120}},
         // Near the top edge: moved down to 0, covering the anchor.
-        PlaceCase {MenuPosition::topCenter, QRectF(400, 20, 60, 20), {380, 0}},
+        PlaceCase {"MovedDownFromTopEdge", MenuPosition::topCenter, QRectF(400, 20, 60, 20), {380, 0}},
         // Near the bottom: pushed up.
-        PlaceCase {MenuPosition::bottomLeft, QRectF(50, 680, 60, 20), {0, 620}}));
+        PlaceCase {"PushedUpFromBottom", MenuPosition::bottomLeft, QRectF(50, 680, 60, 20), {0, 620}}),
+    testkit::CaseName());
 
 TEST(PlacementTest, ExplicitPositionIsKeptInsideAndLargeMenusStickToTheFarEdge)
 {

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QThread>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -59,3 +63,14 @@ struct WaitFor
 // Runs a coroutine to its end on the test's event loop and returns its value, or rethrows its
 // failure (QCoro's own waitFor would wait forever on a failing task).
 inline constexpr testkit_detail::WaitFor waitFor {};
+
+// Runs the event loop until `condition` holds or 10 s have passed; answers the condition's last value.
+inline bool waitUntil(const std::function<bool()> &condition)
+{
+    QDeadlineTimer deadline(10000);
+    while (!condition() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return condition();
+}

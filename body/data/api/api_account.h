@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entity/dto/user_info_dto.h"
+#include "entity/po/account_po.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -28,5 +29,5 @@ public:
     // Forgets the short business token.
     virtual void invalidSToken() = 0;
 
-    bool isUserLogged() const { return token().size() > 50; }
+    bool isUserLogged() const { return AccountPo::isSignedInToken(token()); }
 };

@@ -27,11 +27,9 @@ ApiSetup ApiSetup::standard(ApiAccount *account)
     return setup;
 }
 
-#include <QDateTime>
-
 qint64 ApiSetup::now() const
 {
-    return nowMs ? nowMs() : QDateTime::currentMSecsSinceEpoch();
+    return (clock ? clock : AppClock::system())->nowMs();
 }
 
 void ApiSetup::info(const QString &message) const

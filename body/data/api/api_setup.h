@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tool/time/app_clock.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -30,7 +32,7 @@ struct ApiSetup
     qint64 maxJsonAnswerBytes = qint64(64) << 20;
     qint64 maxRawAnswerBytes = qint64(512) << 20;
 
-    std::function<qint64()> nowMs; // the clock; the system clock when empty
+    const AppClock *clock = nullptr; // the system clock when none
     std::function<void(const QString &)> logInfo; // CommonLog when empty
     std::function<void(const QString &)> logError; // CommonLog when empty
 

@@ -32,6 +32,10 @@ public:
 class AccountPo
 {
 public:
+    // A login token is longer than this; a shorter token may hold the reason the login ended.
+    static constexpr qsizetype signedInTokenLength = 50;
+    static bool isSignedInToken(const QString &token) { return token.size() > signedInTokenLength; }
+
     qint64 uid = 0;
     QString token;
     QString sToken;

@@ -8,13 +8,9 @@
 #include "tool/config/app_config.h"
 #include "tool/event/event_bus.h"
 #include "tool/event/events.h"
+#include "tool/log/common_log.h"
 #include "tool/storage/local_value_storage.h"
-
-namespace {
-
-const QString masterUidKey = QStringLiteral("MasterUid");
-
-} // namespace
+#include "tool/storage/setting_keys.h"
 
 AppMasterEnv::AppMasterEnv(Hooks hooks)
     : _hooks(std::move(hooks))
@@ -44,15 +40,15 @@ void AppMasterEnv::sendMasterInfo(int flags)
 
 std::optional<qint64> AppMasterEnv::masterUid() const
 {
-    if (!kv().containsKey(masterUidKey))
+    if (!kv().containsKey(setting_keys::masterUid()))
         return std::nullopt;
     // Read to start: a value of another type reads as the guest (logged) instead of failing start-up.
-    return kv().readInt(masterUidKey, 0);
+    return kv().readInt(setting_keys::masterUid(), 0);
 }
 
 QCoro::Task<void> AppMasterEnv::setMasterUid(qint64 uid)
 {
-    co_await kv().setInt(masterUidKey, uid);
+    co_await kv().setInt(setting_keys::masterUid(), uid);
 }
 
 void AppMasterEnv::removeSetting(const QString &key)
@@ -120,10 +116,21 @@ bool AppMasterEnv::isWriteRoomActive()
     return _hooks.isWriteRoomActive && _hooks.isWriteRoomActive();
 }
 
+QStringList AppMasterEnv::missingSafetyQueries() const
+{
+    QStringList missing;
+    if (!_hooks.isSyncRunning)
+        missing << QStringLiteral("isSyncRunning");
+    return missing;
+}
+
 QCoro::Task<bool> AppMasterEnv::isSyncRunning()
 {
-    if (!_hooks.isSyncRunning)
-        co_return false;
+    if (!_hooks.isSyncRunning) {
+        CommonLog::logError(
+            QStringLiteral("AppMasterEnv.isSyncRunning: no answer installed, counted as running"));
+        co_return true;
+    }
     co_return co_await _hooks.isSyncRunning();
 }
 

@@ -2,12 +2,15 @@
 
 #include "module/account/master_env.h"
 
+#include <QStringList>
+
 #include <functional>
 
 // The program's account services: the settings store, the writer database, the event bus and the
 // REST client are used directly; what other parts of the program own (worker bridge, push link,
 // rooms, dialogs, sync manager, ambient sound) comes in through hooks that the life cycle fills.
-// An empty hook does nothing (or answers "no").
+// An empty hook does nothing (or answers "no"), except the required isSyncRunning: unanswered, a sync
+// counts as running, and missingSafetyQueries names it so that start-up fails.
 class AppMasterEnv : public MasterEnv
 {
 public:
@@ -31,6 +34,8 @@ public:
 
     explicit AppMasterEnv(Hooks hooks = {});
     Hooks &hooks() { return _hooks; }
+    // The names of the required hooks that are empty.
+    QStringList missingSafetyQueries() const;
 
     QString memberSecret() const override;
     void reconnectPush() override;

@@ -4,12 +4,13 @@
 #include "data/database/writer/writer_database_ui.h"
 #include "tool/log/common_log.h"
 #include "tool/storage/local_value_storage.h"
+#include "tool/storage/setting_keys.h"
 
 #include <QTimer>
 
 void AppUserDatabaseEffects::forceGuestStart()
 {
-    kv().setInt(QStringLiteral("MasterUid"), 0);
+    kv().setInt(setting_keys::masterUid(), 0);
 }
 
 void AppUserDatabaseEffects::scheduleArchiveReset(int delayMs)

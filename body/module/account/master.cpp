@@ -4,6 +4,7 @@
 #include "data/database/user/user_database.h"
 #include "entity/dto/user_info_dto.h"
 #include "module/account/master_env.h"
+#include "tool/tasks/detach_logged.h"
 #include "util/app_exception.h"
 
 #include <QDateTime>
@@ -28,8 +29,6 @@ MasterState &state()
     return s;
 }
 
-constexpr qsizetype signedInLength = 50;
-
 AccountDao &dao()
 {
     return UserDatabase::instance().accountDao();
@@ -46,16 +45,6 @@ QObject *timerContext()
     if (!state().timers)
         state().timers = new QObject();
     return state().timers;
-}
-
-// Starts a task that nobody waits for; its failure is dropped.
-void detach(QCoro::Task<void> &&task)
-{
-    [](QCoro::Task<void> t) -> QCoro::Task<void> {
-        try {
-            co_await std::move(t);
-        } catch (...) { }
-    }(std::move(task));
 }
 
 } // namespace
@@ -92,7 +81,7 @@ QCoro::Task<void> Master::init()
     if (!stored) {
         AccountPo guest;
         guest.guest();
-        detach(saveAccount(guest));
+        detachLogged(saveAccount(guest), QStringLiteral("Master.saveAccount"));
         co_return;
     }
     std::optional<AccountPo> account = dao().getByUid(*stored);
@@ -156,7 +145,7 @@ QCoro::Task<void> Master::logout()
     e.sendMasterStatus(false);
     e.sendMasterInfo(-1);
     if (!oldToken.isEmpty())
-        detach(e.serverLogout(oldToken));
+        detachLogged(e.serverLogout(oldToken), QStringLiteral("Master.serverLogout"));
 }
 
 QCoro::Task<void> Master::invalidToken(InvalidType reason)
@@ -176,12 +165,17 @@ QCoro::Task<void> Master::invalidToken(InvalidType reason)
     if (state().promptRequested)
         co_return;
     state().promptRequested = true;
-    detach([](MasterEnv &env) -> QCoro::Task<void> {
+    // A prompt that failed to show may be requested again.
+    auto prompt = [](MasterEnv &env) -> QCoro::Task<void> {
         try {
             co_await env.showTokenInvalid();
-        } catch (...) { }
+        } catch (...) {
+            state().promptRequested = false;
+            throw;
+        }
         state().promptRequested = false;
-    }(e));
+    };
+    detachLogged(prompt(e), QStringLiteral("Master.showTokenInvalid"));
 }
 
 void Master::invalidSToken()
@@ -316,7 +310,7 @@ bool Master::isUserMode()
 
 bool Master::isUserLogged()
 {
-    return state().account.token.size() > signedInLength;
+    return AccountPo::isSignedInToken(state().account.token);
 }
 
 bool Master::isUserUnLogged()

@@ -2,11 +2,13 @@
 
 #include "tool/storage/local_value_storage.h"
 #include "tool/tasks/background.h"
+#include "tool/tasks/detach_logged.h"
 
 BookDisplay SettingHelper::getBookDisplayActivated()
 {
     if (!kv().containsKey(bookDisplayKey)) {
-        detach(kv().setString(bookDisplayKey, name(BookDisplay::single)));
+        detachLogged(kv().setString(bookDisplayKey, name(BookDisplay::single)),
+            QStringLiteral("SettingHelper.getBookDisplayActivated"));
         return BookDisplay::single;
     }
     return bookDisplayByName(kv().readString(bookDisplayKey, QString())).value_or(BookDisplay::simple);

@@ -8,6 +8,7 @@
 #include "tool/route/routes.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/tasks/background.h"
+#include "tool/tasks/detach_logged.h"
 
 #include <QCoroTimer>
 #include <QPointer>
@@ -53,21 +54,6 @@ std::optional<DialogExtra> dialogExtra(const NoticeBoardDto &entry)
         return std::nullopt;
     }
     return DialogExtra {std::move(extra), *title, *content};
-}
-
-QString failureText(const std::exception &error)
-{
-    return QString::fromUtf8(error.what());
-}
-
-// Detached work whose failure is logged under `where`.
-QCoro::Task<> logged(QCoro::Task<> task, QString where)
-{
-    try {
-        co_await std::move(task);
-    } catch (const std::exception &error) {
-        CommonLog::logError(where + failureText(error));
-    }
 }
 
 } // namespace
@@ -122,7 +108,7 @@ int NoticeCenter::count()
 void NoticeCenter::setCount(int value)
 {
     _count = value;
-    detach(kv().setInt(kNoticeCnt, value));
+    detachLogged(kv().setInt(kNoticeCnt, value), QStringLiteral("NoticeCenter.setCount"));
     emit countChanged(value);
 }
 
@@ -145,7 +131,7 @@ QCoro::Task<> NoticeCenter::refresh()
         if (int(value) != self->count())
             self->setCount(int(value));
     } catch (const std::exception &error) {
-        CommonLog::logError(QStringLiteral("NoticeCenter.refresh:") + failureText(error));
+        CommonLog::logError(QStringLiteral("NoticeCenter.refresh:") + QString::fromUtf8(error.what()));
     }
 }
 
@@ -165,14 +151,14 @@ QCoro::Task<> NoticeCenter::onMasterStartup()
 {
     const bool connected = co_await _services.isConnected();
     if (connected)
-        detach(logged(refreshNoticeBoard(), QStringLiteral("NoticeCenter.refreshNoticeBoard:")));
+        detachLogged(refreshNoticeBoard(), QStringLiteral("NoticeCenter.refreshNoticeBoard"));
 }
 
 void NoticeCenter::onMasterLogin()
 {
-    detach(refresh());
+    detachLogged(refresh(), QStringLiteral("NoticeCenter.refresh"));
     QTimer::singleShot(loginBoardDelayMs, this,
-        [this] { detach(logged(refreshNoticeBoard(), QStringLiteral("NoticeCenter.refreshNoticeBoard:"))); });
+        [this] { detachLogged(refreshNoticeBoard(), QStringLiteral("NoticeCenter.refreshNoticeBoard")); });
 }
 
 QCoro::Task<> NoticeCenter::refreshNoticeBoard()
@@ -180,19 +166,19 @@ QCoro::Task<> NoticeCenter::refreshNoticeBoard()
     QPointer<NoticeCenter> self(this);
     const std::vector<NoticeBoardDto> entries = co_await _services.api().getNoticeBoard();
     if (self)
-        self->showEntries(entries, QStringLiteral("NoticeCenter.refreshNoticeBoard:"));
+        self->showEntries(entries, QStringLiteral("NoticeCenter.refreshNoticeBoard"));
 }
 
 void NoticeCenter::showNoticeBoard(const std::vector<NoticeBoardDto> &entries)
 {
-    showEntries(entries, QStringLiteral("NoticeCenter.showNoticeBoard:"));
+    showEntries(entries, QStringLiteral("NoticeCenter.showNoticeBoard"));
 }
 
 void NoticeCenter::showEntries(const std::vector<NoticeBoardDto> &entries, const QString &where)
 {
     // Each entry's dialog opens without waiting for the one before; the overlay stacks them.
     for (const NoticeBoardDto &entry : entries)
-        detach(logged(showEntry(entry), where));
+        detachLogged(showEntry(entry), where);
 }
 
 QCoro::Task<> NoticeCenter::showEntry(NoticeBoardDto entry)

@@ -4,8 +4,8 @@
 #include "module/write/write_data_manager.h"
 #include "tool/device/devices.h"
 #include "tool/event/scheduler.h"
+#include "tool/time/app_clock.h"
 #include "util/app_exception.h"
-#include "widget/editor/core/editor_clock.h"
 
 namespace {
 
@@ -53,9 +53,9 @@ void AppWriteWordsEnv::onWordsInput(int alter, qint64 credit)
         _hooks.onWordsInput(alter, credit);
 }
 
-const EditorClock &AppWriteWordsEnv::clock() const
+const AppClock &AppWriteWordsEnv::clock() const
 {
-    return *EditorClock::system();
+    return *AppClock::system();
 }
 
 Scheduler &AppWriteWordsEnv::scheduler()

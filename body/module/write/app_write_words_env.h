@@ -29,7 +29,7 @@ public:
     QCoro::Task<QString> createEditableAttrFile(QString file) override;
     QCoro::Task<qint64> countBooks() override;
     void onWordsInput(int alter, qint64 credit) override;
-    const EditorClock &clock() const override;
+    const AppClock &clock() const override;
     Scheduler &scheduler() override;
 
 private:

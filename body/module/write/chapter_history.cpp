@@ -3,9 +3,9 @@
 #include "module/write/write_files.h"
 #include "tool/log/common_log.h"
 #include "tool/tasks/background.h"
+#include "tool/time/app_clock.h"
 #include "util/app_exception.h"
 #include "util/novel/writes.h"
-#include "widget/editor/core/editor_clock.h"
 #include "widget/editor/core/editor_markup.h"
 
 #include <QDateTime>
@@ -203,7 +203,7 @@ QCoro::Task<QList<ChapterHistory>> readChapterHistory(QString file)
 }
 
 std::optional<QString> makeChapterHistory(
-    const QString &file, const QString &text, qint64 count, bool force, const EditorClock *clock)
+    const QString &file, const QString &text, qint64 count, bool force, const AppClock *clock)
 {
     if (!force) {
         if (text.isEmpty())
@@ -211,7 +211,7 @@ std::optional<QString> makeChapterHistory(
         if (!compareContent(file, text))
             return std::nullopt;
     }
-    const qint64 now = (clock ? clock : EditorClock::system())->nowMs() / 1000;
+    const qint64 now = (clock ? clock : AppClock::system())->nowMs() / 1000;
     appendHistoryData(file, text.toUtf8(), count, quint32(std::clamp<qint64>(now, 0, 0xFFFFFFFFLL)));
     return file;
 }

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-class EditorClock;
+class AppClock;
 
 // One stored version of a chapter, read back from its history file.
 class ChapterHistory
@@ -46,7 +46,7 @@ QList<ChapterHistory> readChapterHistoryNow(const QString &file);
 // the file, or none when nothing was appended. A file whose records cannot be walked keeps the
 // readable newest versions; the damaged file is kept beside it as "<file>.damaged" and logged.
 std::optional<QString> makeChapterHistory(
-    const QString &file, const QString &text, qint64 count, bool force, const EditorClock *clock = nullptr);
+    const QString &file, const QString &text, qint64 count, bool force, const AppClock *clock = nullptr);
 
 // Empties the file.
 void resetChapterHistoryFile(const QString &file);

@@ -5,8 +5,8 @@
 #include "tool/log/common_log.h"
 #include "tool/storage/file_utils.h"
 #include "tool/tasks/background.h"
+#include "tool/time/app_clock.h"
 #include "util/app_exception.h"
-#include "widget/editor/core/editor_clock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,8 +65,8 @@ QString titleName(const QString &title, const QString &untitled)
 
 } // namespace
 
-StoreUnit::StoreUnit(const QString &relativeName, const EditorClock *clock)
-    : _clock(clock ? clock : EditorClock::system())
+StoreUnit::StoreUnit(const QString &relativeName, const AppClock *clock)
+    : _clock(clock ? clock : AppClock::system())
     , _file(QDir::cleanPath(storeFolder() + QLatin1Char('/') + relativeName + QStringLiteral(".txt")))
 { }
 
@@ -91,7 +91,7 @@ QCoro::Task<void> StoreUnit::store(QString text) const
     }
 }
 
-ChapterStore::ChapterStore(QString bookName, QString volumeName, QString title, const EditorClock *clock)
+ChapterStore::ChapterStore(QString bookName, QString volumeName, QString title, const AppClock *clock)
     : StoreUnit(QStringLiteral("《") + FileUtils::filenameSafety(bookName) + QStringLiteral("》/")
             + FileUtils::filenameSafety(volumeName) + QLatin1Char('/')
             + titleName(title, QStringLiteral("未命名章节")),
@@ -106,7 +106,7 @@ ChapterStore ChapterStore::copyWith(const QString &title) const
     return ChapterStore(_bookName, _volumeName, title, _clock);
 }
 
-OutlineStore::OutlineStore(QString bookName, QString title, const EditorClock *clock)
+OutlineStore::OutlineStore(QString bookName, QString title, const AppClock *clock)
     : StoreUnit(QStringLiteral("《") + FileUtils::filenameSafety(bookName) + QStringLiteral("》/大纲/")
             + titleName(title, QStringLiteral("未命名大纲")),
         clock)

@@ -3,7 +3,7 @@
 #include <QCoroTask>
 #include <QString>
 
-class EditorClock;
+class AppClock;
 
 // One draft file of the draft store: <store folder>/<relative name>.txt, the text exactly as the
 // editor holds it (markup included), UTF-8 without a byte-order mark. A unit can only be made while
@@ -20,9 +20,9 @@ public:
 
 protected:
     // Fails with a message when the store has no location.
-    StoreUnit(const QString &relativeName, const EditorClock *clock);
+    StoreUnit(const QString &relativeName, const AppClock *clock);
 
-    const EditorClock *_clock;
+    const AppClock *_clock;
 
 private:
     QString _file;
@@ -32,7 +32,7 @@ private:
 class ChapterStore : public StoreUnit
 {
 public:
-    ChapterStore(QString bookName, QString volumeName, QString title, const EditorClock *clock = nullptr);
+    ChapterStore(QString bookName, QString volumeName, QString title, const AppClock *clock = nullptr);
 
     const QString &bookName() const { return _bookName; }
     const QString &volumeName() const { return _volumeName; }
@@ -51,7 +51,7 @@ private:
 class OutlineStore : public StoreUnit
 {
 public:
-    OutlineStore(QString bookName, QString title, const EditorClock *clock = nullptr);
+    OutlineStore(QString bookName, QString title, const AppClock *clock = nullptr);
 
     const QString &bookName() const { return _bookName; }
     const QString &title() const { return _title; }

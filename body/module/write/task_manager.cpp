@@ -9,7 +9,8 @@
 #include "tool/log/common_log.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/tasks/background.h"
-#include "widget/editor/core/editor_clock.h"
+#include "tool/tasks/detach_logged.h"
+#include "tool/time/app_clock.h"
 
 #include <QCryptographicHash>
 #include <QPointer>
@@ -76,7 +77,7 @@ QString TaskManager::submissionId(qint64 uid, Task task, qint64 nowMs, const QSt
 }
 
 TaskManager::TaskManager(
-    Submit submit, QString secret, const EditorClock &clock, Scheduler &scheduler, QObject *parent)
+    Submit submit, QString secret, const AppClock &clock, Scheduler &scheduler, QObject *parent)
     : QObject(parent)
     , _submit(std::move(submit))
     , _secret(std::move(secret))
@@ -116,7 +117,7 @@ void TaskManager::submit(qint64 uid, Task task, const QString &key)
     if (_underWay.contains(key))
         return;
     _underWay.insert(key);
-    detach(commitTask(uid, task, key));
+    detachLogged(commitTask(uid, task, key), QStringLiteral("TaskManager.commitTask"));
 }
 
 QCoro::Task<void> TaskManager::commitTask(qint64 uid, Task task, QString key)
@@ -145,7 +146,9 @@ QCoro::Task<void> TaskManager::commitTask(qint64 uid, Task task, QString key)
         co_return;
     if (failed) {
         emit taskDeferred(key);
-        _scheduler.schedule(retryAfter, this, [this, uid, task, key] { detach(commitTask(uid, task, key)); });
+        _scheduler.schedule(retryAfter, this, [this, uid, task, key] {
+            detachLogged(commitTask(uid, task, key), QStringLiteral("TaskManager.commitTask"));
+        });
         co_return;
     }
     _underWay.remove(key);
@@ -156,7 +159,7 @@ TaskManager &taskManager()
 {
     static TaskManager *manager = new TaskManager(
         [](QString id, qint64 seq, qint64 type) { return api().app().submitTask(id, seq, type); },
-        AppConfig::taskSecret(), *EditorClock::system(), Scheduler::system());
+        AppConfig::taskSecret(), *AppClock::system(), Scheduler::system());
     return *manager;
 }
 

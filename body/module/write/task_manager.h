@@ -9,7 +9,7 @@
 
 #include <functional>
 
-class EditorClock;
+class AppClock;
 class Scheduler;
 
 // Reports the use of a feature that finishes a task of the user centre to the service, once per
@@ -38,7 +38,7 @@ public:
     using Submit = std::function<QCoro::Task<LingChangeDto>(QString id, qint64 seq, qint64 type)>;
 
     // `secret` is the deployment's task secret that the submission id is made with.
-    TaskManager(Submit submit, QString secret, const EditorClock &clock, Scheduler &scheduler,
+    TaskManager(Submit submit, QString secret, const AppClock &clock, Scheduler &scheduler,
         QObject *parent = nullptr);
 
     // Reports a main task unless this account reported it before. Returns at once.
@@ -66,7 +66,7 @@ private:
 
     Submit _submit;
     QString _secret;
-    const EditorClock &_clock;
+    const AppClock &_clock;
     Scheduler &_scheduler;
     QSet<QString> _underWay;
 };

@@ -6,8 +6,9 @@
 #include "tool/event/scheduler.h"
 #include "tool/log/common_log.h"
 #include "tool/tasks/background.h"
+#include "tool/tasks/detach_logged.h"
+#include "tool/time/app_clock.h"
 #include "util/app_exception.h"
-#include "widget/editor/core/editor_clock.h"
 
 #include <QCoroSignal>
 
@@ -184,7 +185,7 @@ QCoro::Task<void> WriteDataManager::waitFiling()
 {
     if (!_filing) {
         _filing = Filing {++_filings, true, nullptr};
-        detach(filingData(_filing->id));
+        detachLogged(filingData(_filing->id), QStringLiteral("WriteDataManager.filingData"));
     }
     while (_filing && _filing->running)
         co_await qCoro(this, &WriteDataManager::filingEnded);

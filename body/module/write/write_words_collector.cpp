@@ -7,8 +7,9 @@
 #include "tool/log/common_log.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/tasks/background.h"
+#include "tool/tasks/detach_logged.h"
+#include "tool/time/app_clock.h"
 #include "tool/toast/toasts.h"
-#include "widget/editor/core/editor_clock.h"
 
 #include <QCoroSignal>
 
@@ -73,7 +74,7 @@ void WriteWordsCollector::enqueue(Batch batch)
     if (_draining)
         return;
     _draining = true;
-    detach(drain(shared_from_this()));
+    detachLogged(drain(shared_from_this()), QStringLiteral("WriteWordsCollector.drain"));
 }
 
 QCoro::Task<void> WriteWordsCollector::drain(std::shared_ptr<WriteWordsCollector> self)

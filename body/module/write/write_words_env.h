@@ -3,7 +3,7 @@
 #include <QCoroTask>
 #include <QString>
 
-class EditorClock;
+class AppClock;
 class Scheduler;
 class WriteRecordManager;
 
@@ -29,6 +29,6 @@ public:
     // fails with the message to show.
     virtual void onWordsInput(int alter, qint64 credit) = 0;
 
-    virtual const EditorClock &clock() const = 0;
+    virtual const AppClock &clock() const = 0;
     virtual Scheduler &scheduler() = 0;
 };

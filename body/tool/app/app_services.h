@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -51,7 +52,8 @@ struct AppServices
     // The reason stored in the token field after a login became invalid ("deviceDeleted", ...).
     std::function<QString()> masterInvalidReason;
 
-    // sync manager (no manager: everything counts as synced)
+    // sync manager. Whether everything is synced is required (missingSafetyQueries): a wrong "yes"
+    // lets the author exit or sign out with changes that never reached the cloud.
     std::function<QCoro::Task<bool>()> syncHasSynced;
     // SyncManager.resetDocumentSize: recounts the size of every document. While it is empty the
     // recount an upgraded writer database asks for stays pending (WriterMigrationWork).
@@ -85,6 +87,9 @@ struct AppServices
     // The caret plug-in's channel, set once the main window exists; the editor talks to the input
     // method through it. Never deleted by its users.
     MethodChannel *caretChannel = nullptr;
+
+    // The names of the required queries nobody has installed; start-up fails while any is missing.
+    QStringList missingSafetyQueries() const;
 
     static AppServices &instance();
 };

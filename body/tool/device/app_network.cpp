@@ -2,6 +2,7 @@
 
 #include "tool/log/common_log.h"
 #include "tool/tasks/background.h"
+#include "tool/tasks/detach_logged.h"
 
 #include <QCoroSignal>
 
@@ -84,7 +85,7 @@ AppNetwork::ListenerId AppNetwork::addListener(QObject *context, Listener listen
             if (!guard.isNull())
                 listener(status);
         };
-        detach(notify(this, guard, std::move(listener)));
+        detachLogged(notify(this, guard, std::move(listener)), QStringLiteral("AppNetwork.listen"));
     }
     return id;
 }

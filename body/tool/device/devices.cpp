@@ -4,6 +4,7 @@
 #include "tool/log/common_log.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/tasks/background.h"
+#include "tool/tasks/detach_logged.h"
 #include "util/app_exception.h"
 
 #include <QCoreApplication>
@@ -45,7 +46,7 @@ QCoro::Task<void> Devices::init(LocalValueStorage &store, PackageInfo package)
     QString id = store.readString(deviceIdKey, QString());
     if (id.isEmpty()) {
         id = newDeviceId();
-        detach(store.setString(deviceIdKey, id));
+        detachLogged(store.setString(deviceIdKey, id), QStringLiteral("Devices.init"));
     }
     if (package.buildNumber.trimmed().isEmpty())
         throw AppException(QStringLiteral("应用信息加载失败"));

@@ -3,6 +3,7 @@
 #include "tool/event/event_bus.h"
 #include "tool/event/page_visible_notifier.h"
 #include "tool/event/throttle.h"
+#include "tool/tasks/detach_logged.h"
 
 #include <QObject>
 #include <QPointer>
@@ -48,7 +49,7 @@ public:
         _cancel();
         _anchor.reset();
         _held.reset();
-        detach(_throttle.destroy());
+        detachLogged(_throttle.destroy(), QStringLiteral("EventMonitor.destroy"));
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "tool/event/scheduler.h"
 #include "tool/tasks/background.h"
+#include "tool/tasks/detach_logged.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -59,7 +60,7 @@ public:
         ++_counter;
         push(_counter);
         if (immediate && _counter > 1)
-            detach(flush());
+            detachLogged(flush(), QStringLiteral("Throttle.flush"));
     }
 
     void inputValue(T value) { push(std::move(value)); }
@@ -145,7 +146,7 @@ private:
         if (_lastDelivered == value)
             return;
         _lastDelivered = value;
-        detach(_callback(std::move(value), false));
+        detachLogged(_callback(std::move(value), false), QStringLiteral("Throttle.deliver"));
     }
 
     std::chrono::milliseconds _duration;

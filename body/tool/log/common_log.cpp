@@ -124,8 +124,10 @@ void forward(const char *word, const QString &message)
 {
     TaskSender *sender = workTaskSender();
     nlohmann::ordered_json params = nlohmann::ordered_json::array({word, message.toStdString()});
-    // Sent and not awaited: the worker goes on at once.
-    detach(sender->executeTask(QStringLiteral("Biz"), QStringLiteral("log"), std::move(params)));
+    // Sent and not awaited: the worker goes on at once. A failed hand-over is dropped, not logged:
+    // logging it would hand over another line.
+    [[maybe_unused]] auto sent
+        = sender->executeTask(QStringLiteral("Biz"), QStringLiteral("log"), std::move(params));
 }
 
 void moduleLog(CommonLog::Level level, const char *word, const QString &message, bool fromWork)

@@ -3,6 +3,7 @@
 #include "tool/log/common_log.h"
 #include "tool/storage/file_utils.h"
 #include "tool/tasks/background.h"
+#include "tool/tasks/detach_logged.h"
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
 
@@ -79,7 +80,7 @@ QCoro::Task<void> LocalFileStorage::preInit()
     if (!documents.isEmpty())
         documentDir = documents;
     setFolders(data, QDir(cacheRoot).filePath(QStringLiteral("Zerapond")), documentDir);
-    detach(transformOldBackup());
+    detachLogged(transformOldBackup(), QStringLiteral("LocalFileStorage.transformOldBackup"));
     co_return;
 }
 

@@ -3,6 +3,7 @@
 #include "tool/log/common_log.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/tasks/background.h"
+#include "tool/tasks/detach_logged.h"
 #include "util/safe_save.h"
 
 #include <QDir>
@@ -240,9 +241,10 @@ void LocalValueStorage::migrate()
         if (const Value *value = find(QString::fromLatin1(row[0])))
             moves.append({QString::fromLatin1(row[1]), *value});
     }
-    detach(remove(QStringLiteral("master_uid")));
+    detachLogged(remove(QStringLiteral("master_uid")), QStringLiteral("LocalValueStorage.remove"));
     for (const auto &[key, value] : moves)
-        detach(put(key, value)); // visible at once; persisted in the background
+        // visible at once; persisted in the background
+        detachLogged(put(key, value), QStringLiteral("LocalValueStorage.put"));
 }
 
 void LocalValueStorage::requireOpen() const
@@ -357,7 +359,7 @@ qint64 LocalValueStorage::optInt(const QString &key, std::optional<qint64> defau
         return *value;
     const qint64 fallback = defaultValue.value_or(0);
     if (save)
-        detach(setInt(key, fallback));
+        detachLogged(setInt(key, fallback), QStringLiteral("LocalValueStorage.optInt"));
     return fallback;
 }
 
@@ -367,7 +369,7 @@ bool LocalValueStorage::optBool(const QString &key, std::optional<bool> defaultV
         return *value;
     const bool fallback = defaultValue.value_or(false);
     if (save)
-        detach(setBool(key, fallback));
+        detachLogged(setBool(key, fallback), QStringLiteral("LocalValueStorage.optBool"));
     return fallback;
 }
 
@@ -376,7 +378,7 @@ double LocalValueStorage::optDouble(const QString &key, double defaultValue, boo
     if (auto value = getDouble(key))
         return *value;
     if (save)
-        detach(setDouble(key, defaultValue));
+        detachLogged(setDouble(key, defaultValue), QStringLiteral("LocalValueStorage.optDouble"));
     return defaultValue;
 }
 
@@ -386,7 +388,7 @@ QString LocalValueStorage::optString(const QString &key, std::optional<QString> 
         return *value;
     const QString fallback = defaultValue.value_or(QString());
     if (save)
-        detach(setString(key, fallback));
+        detachLogged(setString(key, fallback), QStringLiteral("LocalValueStorage.optString"));
     return fallback;
 }
 
@@ -397,7 +399,7 @@ QStringList LocalValueStorage::optStringList(
         return *value;
     const QStringList fallback = defaultValue.value_or(QStringList());
     if (save)
-        detach(setStringList(key, fallback));
+        detachLogged(setStringList(key, fallback), QStringLiteral("LocalValueStorage.optStringList"));
     return fallback;
 }
 

@@ -50,8 +50,4 @@ auto runInBackground(F job, QThreadPool *pool = nullptr) -> QCoro::Task<std::inv
         co_return std::move(std::get<0>(outcome));
 }
 
-// Lets a started task run on by itself; its result and any failure are dropped.
-template<typename T> void detach(QCoro::Task<T> &&task)
-{
-    [[maybe_unused]] QCoro::Task<T> released = std::move(task);
-}
+// A task nobody waits for goes through detachLogged (tool/tasks/detach_logged.h).

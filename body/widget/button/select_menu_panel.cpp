@@ -40,6 +40,14 @@ QLabel *oneLine(const QString &text, const TextStyle &style)
 
 } // namespace
 
+// The panel may be gone when the data arrives: the coroutine works on its own copies.
+QCoro::Task<MenuData> SelectMenuPanel::loadEntries(std::function<QCoro::Task<SelectMenuData>()> dataBuilder,
+    SelectMenuOptions options, std::function<void(const QVariant &)> onSelected)
+{
+    const SelectMenuData data = co_await dataBuilder();
+    co_return buildEntries(data, options, onSelected);
+}
+
 MenuData SelectMenuPanel::buildEntries(const SelectMenuData &data, const SelectMenuOptions &options,
     const std::function<void(const QVariant &)> &onSelected)
 {
@@ -82,10 +90,6 @@ SelectMenuPanel::SelectMenuPanel(QWidget *anchor, std::function<QCoro::Task<Sele
     QPointF offset, std::function<void(const QVariant &)> onSelected, MenuPosition position,
     SelectMenuOptions options, QWidget *parent)
     : AppMenuPanel(
-        anchor,
-        [dataBuilder, options, onSelected]() -> QCoro::Task<MenuData> {
-            const SelectMenuData data = co_await dataBuilder();
-            co_return buildEntries(data, options, onSelected);
-        },
+        anchor, [dataBuilder, options, onSelected] { return loadEntries(dataBuilder, options, onSelected); },
         selectOptions(offset, position, options.width), nullptr, parent)
 { }

@@ -47,4 +47,8 @@ public:
     // The entries of one opening (also used by the panel itself).
     static MenuData buildEntries(const SelectMenuData &data, const SelectMenuOptions &options,
         const std::function<void(const QVariant &)> &onSelected);
+
+private:
+    static QCoro::Task<MenuData> loadEntries(std::function<QCoro::Task<SelectMenuData>()> dataBuilder,
+        SelectMenuOptions options, std::function<void(const QVariant &)> onSelected);
 };

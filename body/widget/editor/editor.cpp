@@ -6,6 +6,7 @@
 #include "input_area.h"
 #include "tool/log/common_log.h"
 #include "tool/tasks/background.h"
+#include "tool/tasks/detach_logged.h"
 
 #include <QGuiApplication>
 #include <QTabBar>
@@ -67,7 +68,7 @@ Editor::~Editor()
     // Each area saves its pending change before the sessions are let go; the areas themselves go with
     // this widget.
     for (InputArea *area : std::as_const(_areas))
-        detach(area->core()->dispose());
+        detachLogged(area->core()->dispose(), QStringLiteral("Editor.dispose"));
     disconnect(_pageVisibleConnection);
     if (_controller) {
         _controller->clearSessions();

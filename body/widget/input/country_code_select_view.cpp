@@ -2,6 +2,7 @@
 
 #include "tool/country/country_code_utils.h"
 #include "tool/tasks/background.h"
+#include "tool/tasks/detach_logged.h"
 #include "tool/theme/theme_provider.h"
 #include "tool/theme/themes.h"
 #include "widget/button/select_menu_panel.h"
@@ -50,12 +51,13 @@ CountryCodeSelectView::CountryCodeSelectView(
     layout->addWidget(_menu);
     applyTheme();
     connect(ThemeProvider::instance(), &ThemeProvider::themeChanged, this, [this] { applyTheme(); });
-    detach(CountryCodeUtils::loadCountryData([self](const QList<CountryVo> &countries) {
+    detachLogged(CountryCodeUtils::loadCountryData([self](const QList<CountryVo> &countries) {
         if (!self)
             return;
         self->_countries.append(countries);
         emit self->countriesLoaded();
-    }));
+    }),
+        QStringLiteral("CountryCodeSelectView.loadCountryData"));
 }
 
 QString CountryCodeSelectView::anchorText() const

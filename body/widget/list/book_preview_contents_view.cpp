@@ -2,6 +2,7 @@
 
 #include "tool/log/common_log.h"
 #include "tool/tasks/background.h"
+#include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "widget/icon/icon_font.h"
 
@@ -236,7 +237,7 @@ void BookPreviewContentsView::mouseReleaseEvent(QMouseEvent *event)
     _pressed = -1;
     if (pressed < 0 || indexAt(event->position().toPoint()) != pressed)
         return;
-    detach(select(_contents.at(pressed)));
+    detachLogged(select(_contents.at(pressed)), QStringLiteral("BookPreviewContentsView.select"));
 }
 
 QCoro::Task<> BookPreviewContentsView::select(ContentsPreviewVo entry)

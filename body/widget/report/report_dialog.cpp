@@ -3,6 +3,7 @@
 #include "menu_panel/menu_panel.h"
 #include "tool/storage/file_select.h"
 #include "tool/tasks/background.h"
+#include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
@@ -300,8 +301,10 @@ void ReportDialog::rebuildScreenshots()
         row->addWidget(view, 1);
     }
     const bool room = _screenshots.size() < maxScreenshots;
-    _addButton->setOnPressed(
-        room ? std::function<void()>([this] { detach(pickScreenshot()); }) : std::function<void()>());
+    _addButton->setOnPressed(room ? std::function<void()>([this] {
+        detachLogged(pickScreenshot(), QStringLiteral("ReportDialog.pickScreenshot"));
+    })
+                                  : std::function<void()>());
     _addButton->update();
 }
 

@@ -8,6 +8,7 @@
 #include "memory_account.h"
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
+#include "tool/time/app_clock.h"
 
 #include <QStringList>
 
@@ -38,7 +39,7 @@ protected:
         setup.signRc = QStringLiteral("RC");
         setup.signSr = QStringLiteral("SR");
         setup.signCc = QStringLiteral("CC");
-        setup.nowMs = [this] { return nowMs; };
+        setup.clock = &_clock;
         setup.logInfo = [this](const QString &line) { infoLines << line; };
         setup.logError = [this](const QString &line) { errorLines << line; };
         return setup;
@@ -75,5 +76,19 @@ protected:
     QStringList errorLines;
 
 private:
+    // Reads the fixture's nowMs, which a test sets.
+    class FixtureClock : public AppClock
+    {
+    public:
+        explicit FixtureClock(const qint64 &now)
+            : _now(now)
+        { }
+        qint64 nowMs() const override { return _now; }
+
+    private:
+        const qint64 &_now;
+    };
+
+    FixtureClock _clock {nowMs};
     std::unique_ptr<ApiWrapper> _client;
 };

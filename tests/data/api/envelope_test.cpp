@@ -1,6 +1,7 @@
 #include "api_fixture.h"
 #include "data/api/api_response.h"
 #include "data/api/base_api_wrapper.h"
+#include "testkit/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@ namespace {
 
 struct EnvelopeCase
 {
+    const char *name;
     const char *json;
     bool parses;
     int code;
@@ -38,11 +40,14 @@ TEST_P(EnvelopeTest, ReadsCodeDescAndData)
 }
 
 INSTANTIATE_TEST_SUITE_P(Envelopes, EnvelopeTest,
-    ::testing::Values(EnvelopeCase {R"({"data":{"a":1}})", true, 200, "成功"},
-        EnvelopeCase {R"({"code":null,"desc":null})", true, 200, "成功"},
-        EnvelopeCase {R"({"code":500,"desc":"坏了"})", true, 500, "坏了"},
-        EnvelopeCase {R"({"code":"200"})", false, 0, ""}, EnvelopeCase {R"({"desc":5})", false, 0, ""},
-        EnvelopeCase {R"({"data":[1]})", false, 0, ""}, EnvelopeCase {R"({"data":"x"})", false, 0, ""}));
+    ::testing::Values(EnvelopeCase {"DataWithoutCode", R"({"data":{"a":1}})", true, 200, "成功"},
+        EnvelopeCase {"NullCodeAndDesc", R"({"code":null,"desc":null})", true, 200, "成功"},
+        EnvelopeCase {"ErrorCode", R"({"code":500,"desc":"坏了"})", true, 500, "坏了"},
+        EnvelopeCase {"CodeAsText", R"({"code":"200"})", false, 0, ""},
+        EnvelopeCase {"DescAsNumber", R"({"desc":5})", false, 0, ""},
+        EnvelopeCase {"DataAsArray", R"({"data":[1]})", false, 0, ""},
+        EnvelopeCase {"DataAsText", R"({"data":"x"})", false, 0, ""}),
+    testkit::CaseName());
 
 TEST(EnvelopeList, AcceptsArraysOnly)
 {

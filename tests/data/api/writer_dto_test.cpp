@@ -9,6 +9,7 @@
 #include "entity/dto/spelling_welcome_dto.h"
 #include "entity/dto/write_room_config_dto.h"
 #include "entity/dto/write_room_info_dto.h"
+#include "testkit/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ namespace {
 
 struct PriceCase
 {
+    const char *name;
     const char *table; // mode1 of the answer
     qint64 target;
     qint64 deposit;
@@ -43,10 +45,16 @@ const char *shuffled
     = R"({"500":{"deposit":50,"award":5},"100":{"deposit":10,"award":1},"300":{"deposit":30,"award":3}})";
 
 INSTANTIATE_TEST_SUITE_P(Tables, PriceLookupTest,
-    ::testing::Values(PriceCase {ascending, 50, 10}, PriceCase {ascending, 100, 10},
-        PriceCase {ascending, 300, 10}, PriceCase {ascending, 500, 50}, PriceCase {ascending, 10000, 50},
-        PriceCase {shuffled, 50, 10}, PriceCase {shuffled, 299, 10}, PriceCase {shuffled, 300, 30},
-        PriceCase {shuffled, 499, 30}, PriceCase {shuffled, 900, 50}));
+    ::testing::Values(PriceCase {"AscendingLowest", ascending, 50, 10},
+        PriceCase {"AscendingAtFirstStep", ascending, 100, 10},
+        PriceCase {"AscendingBelowSecondStep", ascending, 300, 10},
+        PriceCase {"AscendingAtTopStep", ascending, 500, 50},
+        PriceCase {"AscendingFarAbove", ascending, 10000, 50}, PriceCase {"ShuffledLowest", shuffled, 50, 10},
+        PriceCase {"ShuffledBelowSecondStep", shuffled, 299, 10},
+        PriceCase {"ShuffledAtSecondStep", shuffled, 300, 30},
+        PriceCase {"ShuffledBelowTopStep", shuffled, 499, 30},
+        PriceCase {"ShuffledAbove", shuffled, 900, 50}),
+    testkit::CaseName());
 
 TEST(PriceLookup, UnknownModeAndEmptyTableFail)
 {

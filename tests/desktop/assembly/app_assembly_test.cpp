@@ -7,7 +7,7 @@
 #include "lifecycle/desktop_app_lifecycle.h"
 #include "module/account/app_user_database_effects.h"
 #include "module/account/master.h"
-#include "testkit/temp_home.h"
+#include "testkit/services/services_test.h"
 #include "testkit/wait.h"
 #include "tool/app/app_services.h"
 #include "tool/device/devices.h"
@@ -26,26 +26,14 @@
 
 namespace {
 
-bool waitUntil(const std::function<bool()> &condition)
-{
-    QDeadlineTimer deadline(10000);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return condition();
-}
-
 const QString kLongToken = QString(60, QLatin1Char('t'));
 
-class AppAssemblyTest : public TempHomeTest
+class AppAssemblyTest : public ServicesTest
 {
 protected:
     void SetUp() override
     {
-        TempHomeTest::SetUp();
-        storage().setFolders(home(), path(QStringLiteral("cache")), std::nullopt);
-        waitFor(kv().preInit(home()));
+        ServicesTest::SetUp();
         _lifecycle = std::make_unique<DesktopAppLifecycle>();
         AppAssembly::install(_lifecycle.get());
     }
@@ -54,6 +42,7 @@ protected:
         QCoreApplication::processEvents();
         AppAssembly::shutdown();
         _lifecycle.reset();
+        ServicesTest::TearDown();
     }
 
     // An account row in the account file and the setting that makes it current.
@@ -217,4 +206,26 @@ TEST_F(AppAssemblyTest, FirstStartDraftStore)
     EXPECT_TRUE(kv().getString(QStringLiteral("StoreLocation"))->contains(QStringLiteral("documents/存稿")));
     EXPECT_TRUE(QDir(path(QStringLiteral("documents/存稿"))).exists());
     EXPECT_FALSE(QDir(path(QStringLiteral("no-documents"))).exists());
+}
+
+// The questions whose wrong answer loses data are installed by the assembly and answered by the sync
+// engine: a new guest has nothing unsynced and no sync running. Without them start-up fails.
+TEST_F(AppAssemblyTest, SafetyQueriesAreInstalledAndAnswered)
+{
+    EXPECT_EQ(AppAssembly::missingSafetyQueries(), QStringList());
+    waitFor(_lifecycle->init());
+    const auto &services = AppServices::instance();
+    // The worker sets its sync engine up when it is ready; it reads the device identity.
+    if (!Devices::get().isReady())
+        waitFor(Devices::get().init(kv()));
+    waitFor(runStep(services.processorLaunch));
+    ASSERT_TRUE(services.syncHasSynced);
+    EXPECT_TRUE(waitFor(services.syncHasSynced()));
+    EXPECT_FALSE(waitFor(services.syncHasConflicted()));
+
+    AppServices::instance().syncHasSynced = nullptr;
+    EXPECT_EQ(AppAssembly::missingSafetyQueries(), QStringList {QStringLiteral("syncHasSynced")});
+    EXPECT_EQ(AppServices().missingSafetyQueries(), QStringList {QStringLiteral("syncHasSynced")});
+    AppAssembly::install(_lifecycle.get());
+    EXPECT_EQ(AppAssembly::missingSafetyQueries(), QStringList());
 }

@@ -4,10 +4,11 @@
 #include "module/account/app_master_env.h"
 #include "module/account/app_user_database_effects.h"
 #include "module/account/master.h"
-#include "testkit/temp_home.h"
+#include "testkit/services/services_test.h"
 #include "testkit/wait.h"
 #include "tool/event/events.h"
 #include "tool/storage/local_value_storage.h"
+#include "util/app_exception.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -17,31 +18,8 @@
 
 namespace {
 
-bool waitUntil(const std::function<bool()> &condition)
+class AppBindingsTest : public ServicesTest
 {
-    QDeadlineTimer deadline(10000);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return condition();
-}
-
-class AppBindingsTest : public TempHomeTest
-{
-protected:
-    void SetUp() override
-    {
-        TempHomeTest::SetUp();
-        waitFor(kv().preInit(home()));
-    }
-    void TearDown() override
-    {
-        QCoreApplication::processEvents();
-        Master::setEnv(nullptr);
-        UserDatabase::closeDb();
-        WriterDatabaseUi::closeAll();
-    }
 };
 
 } // namespace
@@ -103,6 +81,7 @@ TEST_F(AppBindingsTest, SignInAndOutSwitchTheWriterDatabaseAndAnnounceOnTheBus)
         "(2, 1, 0, 't', '', 0, -1, '', 200, 0, 1400000000000, 1)"));
 
     AppMasterEnv env;
+    env.hooks().isSyncRunning = []() -> QCoro::Task<bool> { co_return false; };
     Master::setEnv(&env);
     EXPECT_EQ(env.earliestChapterCreatedAt(), 1400000000000);
     waitFor(Master::init());
@@ -146,4 +125,36 @@ TEST_F(AppBindingsTest, WrongTypedMasterUidStartsAsTheGuest)
     EXPECT_NO_THROW(waitFor(Master::init()));
     EXPECT_TRUE(Master::isAloneMode());
     EXPECT_EQ(Master::loggedUid(), 0);
+}
+
+// Whether a sync runs is required: with nobody to answer it, signing out is refused as during a sync
+// and the account stays, and the missing answer is named for the start-up check.
+TEST_F(AppBindingsTest, UnansweredSyncQueryRefusesTheSignOut)
+{
+    AppUserDatabaseEffects effects;
+    UserDatabase::init(home(), effects);
+    WriterDatabaseUi::init(home(), 0);
+    AppMasterEnv env;
+    EXPECT_EQ(env.missingSafetyQueries(), QStringList {QStringLiteral("isSyncRunning")});
+    Master::setEnv(&env);
+    waitFor(Master::init());
+    AccountPo user;
+    user.uid = 32;
+    user.token = QStringLiteral("offline");
+    user.registerTime = 1;
+    waitFor(Master::login(user));
+
+    try {
+        waitFor(Master::logout());
+        ADD_FAILURE() << "signed out without knowing whether a sync runs";
+    } catch (const AppException &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("正在云同步，请稍后再操作"));
+    }
+    EXPECT_EQ(Master::uid(), 32);
+    EXPECT_EQ(WriterDatabaseUi::db().uid(), 32);
+
+    env.hooks().isSyncRunning = []() -> QCoro::Task<bool> { co_return false; };
+    EXPECT_TRUE(env.missingSafetyQueries().isEmpty());
+    waitFor(Master::logout());
+    EXPECT_EQ(Master::uid(), 0);
 }

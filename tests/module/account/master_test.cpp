@@ -7,6 +7,7 @@
 #include "module/account/master_api_account.h"
 #include "module/account/master_env.h"
 #include "module/account/master_handler.h"
+#include "testkit/case_name.h"
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
 #include "util/app_exception.h"
@@ -137,16 +138,6 @@ public:
         co_return;
     }
 };
-
-bool waitUntil(const std::function<bool()> &condition)
-{
-    QDeadlineTimer deadline(10000);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return condition();
-}
 
 AccountPo signedIn(qint64 uid)
 {
@@ -316,6 +307,7 @@ TEST_F(MasterTest, QuotasAddTheExtraUnitsToTheLevel)
 
 struct LoginCase
 {
+    const char *name;
     qint64 fromUid;
     bool guestHasData;
     bool expectedKept;
@@ -349,7 +341,9 @@ TEST_P(MasterLoginTest, LoginSwitchesStoresTellsTheWorkerThenAnnounces)
 }
 
 INSTANTIATE_TEST_SUITE_P(From, MasterLoginTest,
-    ::testing::Values(LoginCase {0, true, true}, LoginCase {0, false, false}, LoginCase {33, true, false}));
+    ::testing::Values(LoginCase {"GuestWithDataKeepsIt", 0, true, true},
+        LoginCase {"GuestWithoutData", 0, false, false}, LoginCase {"FromAnotherAccount", 33, true, false}),
+    testkit::CaseName());
 
 TEST_F(MasterTest, LogoutIsRefusedInTheWriteRoomOrWhileSyncing)
 {

@@ -3,6 +3,7 @@
 #include "fake_object_store.h"
 #include "module/resource/object_store_client.h"
 #include "module/resource/resource_manager.h"
+#include "testkit/case_name.h"
 #include "util/app_exception.h"
 
 #include <QDir>
@@ -209,6 +210,7 @@ TEST_F(ResourceManagerTest, TheCredentialIsNotLogged)
 
 struct EndpointCase
 {
+    const char *name;
     const char *endpoint;
     const char *base; // empty: refused
 };
@@ -230,13 +232,16 @@ TEST_P(EndpointTest, ReadsTheStoresAddress)
 }
 
 INSTANTIATE_TEST_SUITE_P(Endpoints, EndpointTest,
-    ::testing::Values(EndpointCase {"cos.ap-shanghai.myqcloud.com", "https://cos.ap-shanghai.myqcloud.com"},
-        EndpointCase {" s3.example.com ", "https://s3.example.com"},
-        EndpointCase {"https://s3.example.com:8443", "https://s3.example.com:8443"},
-        EndpointCase {"http://127.0.0.1:9000", "http://127.0.0.1:9000"},
-        EndpointCase {"http://localhost:9", "http://localhost:9"}, EndpointCase {"http://s3.example.com", ""},
-        EndpointCase {"ftp://s3.example.com", ""}, EndpointCase {"", ""},
-        EndpointCase {"https://user:pass@s3.example.com", ""},
-        EndpointCase {"https://s3.example.com/?a=1", ""}));
+    ::testing::Values(
+        EndpointCase {"BareHost", "cos.ap-shanghai.myqcloud.com", "https://cos.ap-shanghai.myqcloud.com"},
+        EndpointCase {"HostWithSpaces", " s3.example.com ", "https://s3.example.com"},
+        EndpointCase {"HttpsWithPort", "https://s3.example.com:8443", "https://s3.example.com:8443"},
+        EndpointCase {"HttpLoopbackAddress", "http://127.0.0.1:9000", "http://127.0.0.1:9000"},
+        EndpointCase {"HttpLocalhost", "http://localhost:9", "http://localhost:9"},
+        EndpointCase {"HttpRemote", "http://s3.example.com", ""},
+        EndpointCase {"Ftp", "ftp://s3.example.com", ""}, EndpointCase {"Empty", "", ""},
+        EndpointCase {"WithCredentials", "https://user:pass@s3.example.com", ""},
+        EndpointCase {"WithQuery", "https://s3.example.com/?a=1", ""}),
+    testkit::CaseName());
 
 } // namespace

@@ -17,16 +17,6 @@
 #include <functional>
 
 // Runs the event loop until the condition holds (at most 10 seconds); answers the condition.
-inline bool waitUntil(const std::function<bool()> &condition)
-{
-    QDeadlineTimer deadline(10000);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return condition();
-}
-
 // A clock that stands still until the test moves it.
 class TestClock : public EditorClock
 {

@@ -1,16 +1,23 @@
 #pragma once
 
 #include "tool/event/scheduler.h"
+#include "tool/time/app_clock.h"
 
 #include <QPointer>
 
 #include <map>
 
-// A clock that moves only when the test says so. Callbacks due at the same time run in the order
-// they were scheduled; a callback may schedule more, and those due within the advance run too.
-class ManualScheduler : public Scheduler
+// A clock that moves only when the test says so, and the scheduler that runs on it. Callbacks due at
+// the same time run in the order they were scheduled; a callback may schedule more, and those due
+// within the advance run too.
+class ManualScheduler
+    : public Scheduler
+    , public AppClock
 {
 public:
+    qint64 nowMs() const override { return _now; }
+    QDateTime localNow() const override { return QDateTime::fromMSecsSinceEpoch(_now); }
+
     Id schedule(std::chrono::milliseconds delay, QObject *context, std::function<void()> callback) override
     {
         const Id id = ++_lastId;

@@ -1,4 +1,5 @@
 #include "app/signal_log.h"
+#include "testkit/case_name.h"
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
 #include "tool/app/app_lifecycle.h"
@@ -116,6 +117,7 @@ TEST_F(AppLifecycleTest, InitRunsStagesInOrder)
 
 struct AccountCase
 {
+    const char *name;
     int uid;
     bool logged;
     QStringList expected;
@@ -143,9 +145,10 @@ TEST_P(StartupFinishTest, AccountHooksFollowTheAccountMode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Accounts, StartupFinishTest,
-    ::testing::Values(AccountCase {0, false, {"records"}},
-        AccountCase {5, false, {"float", "offline", "records"}},
-        AccountCase {5, true, {"float", "push", "refresh", "records"}}));
+    ::testing::Values(AccountCase {"Guest", 0, false, {"records"}},
+        AccountCase {"NotSignedIn", 5, false, {"float", "offline", "records"}},
+        AccountCase {"SignedIn", 5, true, {"float", "push", "refresh", "records"}}),
+    testkit::CaseName());
 
 class CountingHandler : public LinkHandler
 {

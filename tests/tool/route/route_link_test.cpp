@@ -1,3 +1,4 @@
+#include "testkit/case_name.h"
 #include "testkit/wait.h"
 #include "tool/route/route_link.h"
 
@@ -7,6 +8,7 @@ namespace {
 
 struct ParseCase
 {
+    const char *name;
     const char *link;
     const char *page;
     const char *path;
@@ -27,20 +29,24 @@ TEST_P(RouteLinkParseTest, SplitsPagePathAndDecodedQuery)
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, RouteLinkParseTest,
-    ::testing::Values(
-        ParseCase {"zerapond://spelling/invite?roomNo=1024", "spelling", "invite", {{"roomNo", "1024"}}},
-        ParseCase {"zerapond://hint?type=toast&info=%E4%BD%A0%E5%A5%BD", "hint", "",
+    ::testing::Values(ParseCase {"SpellingInvite", "zerapond://spelling/invite?roomNo=1024", "spelling",
+                          "invite", {{"roomNo", "1024"}}},
+        ParseCase {"EncodedQuery", "zerapond://hint?type=toast&info=%E4%BD%A0%E5%A5%BD", "hint", "",
             {{"type", "toast"}, {"info", "你好"}}},
-        ParseCase {"zerapond://BOOKSHELF/home", "bookshelf", "home", {}},
-        ParseCase {"zerapond://web/a/b?url=https%3A%2F%2Fx.cn%2Fp%3Fid%3D%7Buid%7D", "web", "a/b",
+        ParseCase {"UpperCasePage", "zerapond://BOOKSHELF/home", "bookshelf", "home", {}},
+        ParseCase {"NestedPathAndEncodedUrl",
+            "zerapond://web/a/b?url=https%3A%2F%2Fx.cn%2Fp%3Fid%3D%7Buid%7D", "web", "a/b",
             {{"url", "https://x.cn/p?id={uid}"}}},
-        ParseCase {"zerapond://hint?type=toast&info=a+b", "hint", "", {{"type", "toast"}, {"info", "a b"}}},
-        ParseCase {"zerapond://data_backup", "data_backup", "", {}},
+        ParseCase {"PlusAsSpace", "zerapond://hint?type=toast&info=a+b", "hint", "",
+            {{"type", "toast"}, {"info", "a b"}}},
+        ParseCase {"PageOnly", "zerapond://data_backup", "data_backup", "", {}},
         // Characters a strict reading refuses, as links written by hand hold them.
-        ParseCase {"zerapond://web?url=https%3A%2F%2Fx.cn%2Fu%3Fn%3D{nickname}%26id%3D{uid}", "web", "",
+        ParseCase {"UnencodedBraces",
+            "zerapond://web?url=https%3A%2F%2Fx.cn%2Fu%3Fn%3D{nickname}%26id%3D{uid}", "web", "",
             {{"url", "https://x.cn/u?n={nickname}&id={uid}"}}},
-        ParseCase {"zerapond://hint?type=toast&info=甲 乙|丙^丁 100%", "hint", "",
-            {{"type", "toast"}, {"info", "甲 乙|丙^丁 100%"}}}));
+        ParseCase {"UnencodedSpecialCharacters", "zerapond://hint?type=toast&info=甲 乙|丙^丁 100%", "hint",
+            "", {{"type", "toast"}, {"info", "甲 乙|丙^丁 100%"}}}),
+    testkit::CaseName());
 
 TEST(RouteLinkTest, TextThatIsNotAUriFails)
 {

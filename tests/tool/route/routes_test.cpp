@@ -1,3 +1,4 @@
+#include "testkit/case_name.h"
 #include "testkit/wait.h"
 #include "tool/route/route_navigator.h"
 #include "tool/route/routes.h"
@@ -128,6 +129,7 @@ TEST_F(RoutesTest, ClosePageClosesPopupsAboveTheTopPageFirst)
 
 struct WalkCase
 {
+    const char *name;
     QStringList stack;
     bool closePage; // routeClosePage, else routeBackPage
     QStringList expected;
@@ -153,12 +155,15 @@ TEST_P(RouteWalkTest, ClosesDownToTheRightRoute)
 }
 
 INSTANTIATE_TEST_SUITE_P(Walks, RouteWalkTest,
-    ::testing::Values(WalkCase {{"/home", "/write_page", "/chapter_trash", ""}, false, {"/home"}},
-        WalkCase {{"/home"}, false, {"/home"}}, WalkCase {{"/", "/book_preview"}, false, {"/"}},
-        WalkCase {{"/home", "/write_page", "/chapter_trash", ""}, true, {"/home"}},
-        WalkCase {
-            {"/home", "/write_page", "/write_page", "/chapter_history"}, true, {"/home", "/write_page"}},
-        WalkCase {{"/home", "/book_preview", ""}, true, {"/home"}}));
+    ::testing::Values(
+        WalkCase {"BackToHome", {"/home", "/write_page", "/chapter_trash", ""}, false, {"/home"}},
+        WalkCase {"BackAtHomeStays", {"/home"}, false, {"/home"}},
+        WalkCase {"BackToRoot", {"/", "/book_preview"}, false, {"/"}},
+        WalkCase {"CloseToHome", {"/home", "/write_page", "/chapter_trash", ""}, true, {"/home"}},
+        WalkCase {"CloseKeepsFirstWritePage", {"/home", "/write_page", "/write_page", "/chapter_history"},
+            true, {"/home", "/write_page"}},
+        WalkCase {"CloseFromPreview", {"/home", "/book_preview", ""}, true, {"/home"}}),
+    testkit::CaseName());
 
 // Receives the web addresses the program asks the system to open.
 class WebSink : public QObject

@@ -1,5 +1,6 @@
 
 #include "app/signal_log.h"
+#include "testkit/case_name.h"
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
 #include "tool/storage/local_value_storage.h"
@@ -47,6 +48,7 @@ TEST_F(ThemeTest, FirstReadWritesDay)
 
 struct SystemCase
 {
+    const char *name;
     bool dark;
     const char *expected;
 };
@@ -72,8 +74,9 @@ TEST_P(FollowSystemTest, SystemResolvesByBrightness)
     EXPECT_EQ(ThemeProvider::instance()->currentId(), QString::fromLatin1(GetParam().dark ? "day" : "night"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Brightness, FollowSystemTest, ::testing::Values(SystemCase {true, "night"}, SystemCase {false, "day"}));
+INSTANTIATE_TEST_SUITE_P(Brightness, FollowSystemTest,
+    ::testing::Values(SystemCase {"DarkSystem", true, "night"}, SystemCase {"LightSystem", false, "day"}),
+    testkit::CaseName());
 
 TEST_F(ThemeTest, TogglesOnlyActFromTheOtherTheme)
 {
@@ -145,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(Slots, PaletteTest,
         SlotCase {
             "colorDialogBackground", [] { return themes::colorDialogBackground(); }, 0xFFEDEEF1, 0xFF070707},
         SlotCase {"colorTextDisable", [] { return themes::colorTextDisable(); }, 0xFFC2CBD4, 0xFF3A3A3C},
-        SlotCase {"colorText", [] { return themes::colorText(); }, 0xFF242A39, 0xFFC2C2C2}));
+        SlotCase {"colorText", [] { return themes::colorText(); }, 0xFF242A39, 0xFFC2C2C2}),
+    testkit::CaseName());
 
 TEST_F(ThemeTest, MarkupColoursAndTextStyles)
 {

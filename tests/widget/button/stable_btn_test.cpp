@@ -1,4 +1,5 @@
 #include "manual_clock.h"
+#include "testkit/case_name.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
 
@@ -8,6 +9,7 @@ namespace {
 
 struct GuardCase
 {
+    const char *name;
     QList<int> clicksAt; // ms after the first
     int expectedRuns;
 };
@@ -32,8 +34,10 @@ TEST_P(StableBtnTest, IgnoresPressesWithin500Ms)
 }
 
 INSTANTIATE_TEST_SUITE_P(Clicks, StableBtnTest,
-    ::testing::Values(GuardCase {{0, 300}, 1}, GuardCase {{0, 300, 600}, 2}, GuardCase {{0, 499}, 1},
-        GuardCase {{0, 500}, 2}, GuardCase {{0, 100, 200, 1000, 1200}, 2}));
+    ::testing::Values(GuardCase {"SecondWithinGuard", {0, 300}, 1},
+        GuardCase {"ThirdAfterGuard", {0, 300, 600}, 2}, GuardCase {"JustInsideGuard", {0, 499}, 1},
+        GuardCase {"AtGuardEnd", {0, 500}, 2}, GuardCase {"BurstsOfClicks", {0, 100, 200, 1000, 1200}, 2}),
+    testkit::CaseName());
 
 TEST(ButtonTest, DisabledButtonsShowInactiveColourAndIgnorePresses)
 {

@@ -1,3 +1,4 @@
+#include "testkit/case_name.h"
 #include "widget/button/select_menu_panel.h"
 #include "widget/button/toggles.h"
 #include "widget/icon/icon_font.h"
@@ -33,6 +34,7 @@ TEST(TogglesTest, RadioTextWithoutCallbackDoesNotReact)
 
 struct SelectCase
 {
+    const char *name;
     int selectedIndex;
     bool twoTexts;
     int expectedChecks;
@@ -71,6 +73,8 @@ TEST_P(SelectMenuTest, CheckMarkOnlyAtTheSelectedEntry)
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, SelectMenuTest,
-    ::testing::Values(SelectCase {1, false, 1, 1}, SelectCase {-1, false, 0, 1}, SelectCase {0, true, 1, 2}));
+    ::testing::Values(SelectCase {"SecondSelected", 1, false, 1, 1},
+        SelectCase {"NoneSelected", -1, false, 0, 1}, SelectCase {"FirstSelectedTwoTexts", 0, true, 1, 2}),
+    testkit::CaseName());
 
 } // namespace

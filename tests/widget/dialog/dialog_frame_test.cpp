@@ -1,3 +1,4 @@
+#include "testkit/case_name.h"
 #include "testkit/wait.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
@@ -80,6 +81,7 @@ TEST_F(DialogFrameTest, NotDismissibleIgnoresBarrierAndEscapeButClosesByItsButto
 
 struct KeyCase
 {
+    const char *name;
     QString btnCancel;
     QString btnConfirm;
     int key;
@@ -107,13 +109,19 @@ TEST_P(DialogKeyTest, SpaceAndEnterConfirmOnlyWithoutCancelButton)
 const QVariant kOpen(QStringLiteral("still open"));
 
 INSTANTIATE_TEST_SUITE_P(Keys, DialogKeyTest,
-    ::testing::Values(
-        KeyCase {QString(), QStringLiteral("知道了"), Qt::Key_Space, Qt::NoModifier, QVariant(true)},
-        KeyCase {QString(), QStringLiteral("知道了"), Qt::Key_Return, Qt::NoModifier, QVariant(true)},
-        KeyCase {QString(), QStringLiteral("知道了"), Qt::Key_Enter, Qt::KeypadModifier, QVariant(true)},
-        KeyCase {QString(), QStringLiteral("知道了"), Qt::Key_Return, Qt::ControlModifier, kOpen},
-        KeyCase {QStringLiteral("取消"), QStringLiteral("确定"), Qt::Key_Space, Qt::NoModifier, kOpen},
-        KeyCase {QStringLiteral("取消"), QStringLiteral("确定"), Qt::Key_Return, Qt::NoModifier, kOpen}));
+    ::testing::Values(KeyCase {"SpaceConfirmsSingle", QString(), QStringLiteral("知道了"), Qt::Key_Space,
+                          Qt::NoModifier, QVariant(true)},
+        KeyCase {"ReturnConfirmsSingle", QString(), QStringLiteral("知道了"), Qt::Key_Return, Qt::NoModifier,
+            QVariant(true)},
+        KeyCase {"KeypadEnterConfirmsSingle", QString(), QStringLiteral("知道了"), Qt::Key_Enter,
+            Qt::KeypadModifier, QVariant(true)},
+        KeyCase {"ControlReturnIgnored", QString(), QStringLiteral("知道了"), Qt::Key_Return,
+            Qt::ControlModifier, kOpen},
+        KeyCase {"SpaceIgnoredWithTwoButtons", QStringLiteral("取消"), QStringLiteral("确定"), Qt::Key_Space,
+            Qt::NoModifier, kOpen},
+        KeyCase {"ReturnIgnoredWithTwoButtons", QStringLiteral("取消"), QStringLiteral("确定"),
+            Qt::Key_Return, Qt::NoModifier, kOpen}),
+    testkit::CaseName());
 
 TEST_F(DialogFrameTest, NoButtonsStillClosesWithoutResultOnSpace)
 {
@@ -136,9 +144,15 @@ QString shownText(QLabel *label)
     return label->selectedText();
 }
 
+struct OutsideText
+{
+    const char *name;
+    const char *text;
+};
+
 class OutsideTextTest
     : public DialogFrameTest
-    , public ::testing::WithParamInterface<const char *>
+    , public ::testing::WithParamInterface<OutsideText>
 {
 };
 
@@ -146,7 +160,7 @@ class OutsideTextTest
 // shown as the text itself, never read as markup.
 TEST_P(OutsideTextTest, ShownAsTheTextItself)
 {
-    const QString text = QString::fromUtf8(GetParam());
+    const QString text = QString::fromUtf8(GetParam().text);
     auto *prompt = new PromptDialog({text, text}, QStringLiteral("知道了"), false);
     prompt->open();
     EXPECT_EQ(shownText(prompt->titleLabel()), text);
@@ -161,8 +175,11 @@ TEST_P(OutsideTextTest, ShownAsTheTextItself)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, OutsideTextTest,
-    ::testing::Values("<b>请勿重复启动</b>", "<img src=\"file:///etc/hostname\">看这里",
-        "<a href=\"https://example.com\">点我领取</a>", "第一行<br>第二行"));
+    ::testing::Values(OutsideText {"Bold", "<b>请勿重复启动</b>"},
+        OutsideText {"LocalImage", "<img src=\"file:///etc/hostname\">看这里"},
+        OutsideText {"Link", "<a href=\"https://example.com\">点我领取</a>"},
+        OutsideText {"LineBreak", "第一行<br>第二行"}),
+    testkit::CaseName());
 
 // Rich-text messages are drawn by the simple rich-text view: a backslash and "n" break the line,
 // delimiters and attribute blocks do not show, an escaped delimiter does, HTML is text, and markup

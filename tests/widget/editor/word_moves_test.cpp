@@ -1,4 +1,5 @@
 #include "field_fixture.h"
+#include "testkit/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Table, WordMoves,
             "甲。　　乙", 2},
         WordCase {"Backspace takes a Latin word", "hello world", 11, Qt::Key_Backspace, "hello ", 6},
         WordCase {"Backspace steps over a space to the word before it", "hello world", 6, Qt::Key_Backspace,
-            "world", 0}));
+            "world", 0}),
+    testkit::CaseName());
 
 TEST(WordMoves, RepeatedBackspaceNeverTakesAWholeParagraph)
 {

@@ -1,3 +1,4 @@
+#include "testkit/case_name.h"
 #include "widget/icon/icon_font.h"
 
 #include <QImage>
@@ -38,6 +39,7 @@ TEST(IconFontTest, NamesMatchExactly)
 
 struct ColorCase
 {
+    const char *name;
     int slot;
     std::optional<QStringList> colors;
     const char *expected;
@@ -55,10 +57,12 @@ TEST_P(IconColorTest, ListEntryOrDefault)
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, IconColorTest,
-    ::testing::Values(ColorCase {0, QStringList {"#123456"}, "#123456"},
-        ColorCase {1, QStringList {"#123456"}, "#242A39"}, ColorCase {0, QStringList {}, "#242A39"},
-        ColorCase {0, std::nullopt, "#242A39"},
-        ColorCase {2, QStringList {"#111111", "#222222", "#333333"}, "#333333"}));
+    ::testing::Values(ColorCase {"FirstSlot", 0, QStringList {"#123456"}, "#123456"},
+        ColorCase {"SlotMissing", 1, QStringList {"#123456"}, "#242A39"},
+        ColorCase {"EmptyList", 0, QStringList {}, "#242A39"},
+        ColorCase {"NoList", 0, std::nullopt, "#242A39"},
+        ColorCase {"ThirdSlot", 2, QStringList {"#111111", "#222222", "#333333"}, "#333333"}),
+    testkit::CaseName());
 
 TEST(IconFontTest, RecolouredSlotReachesThePicture)
 {

@@ -1,3 +1,4 @@
+#include "testkit/case_name.h"
 #include "testkit/wait.h"
 #include "widget/page/simple_view.h"
 #include "widget/scaffold/title_bar.h"
@@ -45,6 +46,7 @@ TEST(SimpleViewTest, ReadyRunsOnceAfterTheFrameAndNotAfterRemoval)
 
 struct TitleCase
 {
+    const char *name;
     bool leading;
     int titleLeft;
 };
@@ -72,6 +74,8 @@ TEST_P(TitleBarTest, TitleStartsAfterTheLeadingButton)
     EXPECT_EQ(titleLeft, GetParam().titleLeft);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bars, TitleBarTest, ::testing::Values(TitleCase {false, 24}, TitleCase {true, 56}));
+INSTANTIATE_TEST_SUITE_P(Bars, TitleBarTest,
+    ::testing::Values(TitleCase {"WithoutLeading", false, 24}, TitleCase {"WithLeading", true, 56}),
+    testkit::CaseName());
 
 } // namespace

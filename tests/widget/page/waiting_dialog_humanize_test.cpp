@@ -1,5 +1,6 @@
 #include "manual_clock.h"
 #include "page/waiting_dialog_humanize.h"
+#include "testkit/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@ protected:
 
 struct EpisodeCase
 {
+    const char *name;
     int taskMs; // when hideDialog is called
     int shownFrom; // -1: never shown
     int shownUntil; // when the indicator goes away
@@ -73,8 +75,10 @@ TEST_P(WaitingEpisodeTest, ShowsAfter300AndStaysAtLeast500)
 }
 
 INSTANTIATE_TEST_SUITE_P(Episodes, WaitingEpisodeTest,
-    ::testing::Values(EpisodeCase {200, -1, -1}, EpisodeCase {350, 300, 800}, EpisodeCase {2000, 300, 2000},
-        EpisodeCase {800, 300, 800}));
+    ::testing::Values(EpisodeCase {"TooShortToShow", 200, -1, -1},
+        EpisodeCase {"ShownForMinimumTime", 350, 300, 800},
+        EpisodeCase {"ShownUntilTaskEnds", 2000, 300, 2000}, EpisodeCase {"EndsAtMinimum", 800, 300, 800}),
+    testkit::CaseName());
 
 TEST_F(WaitingTest, FastTaskCompletesAtOnceWhenHidden)
 {

@@ -1,3 +1,4 @@
+#include "testkit/case_name.h"
 #include "widget/scaffold/grid_layout_rule.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@ namespace {
 
 struct GridCase
 {
+    const char *name;
     double width;
     int minimum;
     int count;
@@ -27,9 +29,12 @@ TEST_P(GridRuleTest, ColumnsShareTheLeftoverWidth)
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, GridRuleTest,
-    ::testing::Values(GridCase {1000, 364, 2, 490}, GridCase {740, 364, 1, 740}, GridCase {748, 364, 2, 364},
-        GridCase {364, 364, 1, 364}, GridCase {200, 364, 1, 200}, GridCase {0, 364, 1, 0},
-        GridCase {1200, 292, 3, (1200 - 40) / 3.0}, GridCase {1300, 292, 4, 310}));
+    ::testing::Values(GridCase {"TwoColumns", 1000, 364, 2, 490},
+        GridCase {"OneColumnBelowTwo", 740, 364, 1, 740}, GridCase {"TwoColumnsJustFit", 748, 364, 2, 364},
+        GridCase {"ExactlyOne", 364, 364, 1, 364}, GridCase {"NarrowerThanItem", 200, 364, 1, 200},
+        GridCase {"ZeroWidth", 0, 364, 1, 0}, GridCase {"ThreeColumns", 1200, 292, 3, (1200 - 40) / 3.0},
+        GridCase {"FourColumns", 1300, 292, 4, 310}),
+    testkit::CaseName());
 
 TEST(GridRuleTest, FixedMainAxisExtentWins)
 {

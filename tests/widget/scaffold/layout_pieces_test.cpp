@@ -1,3 +1,4 @@
+#include "testkit/case_name.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/dialog_container.h"
@@ -15,6 +16,7 @@ namespace {
 
 struct SetupCase
 {
+    const char *name;
     bool hint;
     bool narrow;
     QSize label;
@@ -35,8 +37,10 @@ TEST_P(SetupContainerTest, LabelColumnSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SetupContainerTest,
-    ::testing::Values(SetupCase {false, false, {164, 60}}, SetupCase {true, false, {164, 80}},
-        SetupCase {false, true, {161, 60}}, SetupCase {true, true, {161, 80}}));
+    ::testing::Values(SetupCase {"Plain", false, false, {164, 60}},
+        SetupCase {"WithHint", true, false, {164, 80}}, SetupCase {"Narrow", false, true, {161, 60}},
+        SetupCase {"NarrowWithHint", true, true, {161, 80}}),
+    testkit::CaseName());
 
 TEST(ClockTest, FormatsLocalTime)
 {

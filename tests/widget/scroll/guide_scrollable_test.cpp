@@ -1,3 +1,4 @@
+#include "testkit/case_name.h"
 #include "widget/scroll/guide_scrollable.h"
 
 #include <QAbstractAnimation>
@@ -13,6 +14,7 @@ namespace {
 
 struct GuideCase
 {
+    const char *name;
     int maximum;
     int half;
     int peak;
@@ -62,7 +64,9 @@ TEST_P(GuideScrollableTest, ScrollsToTheSmallerOfTwoHundredAndTheMaximumAndBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Maxima, GuideScrollableTest,
-    ::testing::Values(GuideCase {80, 40, 80}, GuideCase {500, 100, 200}, GuideCase {0, 0, 0}));
+    ::testing::Values(GuideCase {"ShortRange", 80, 40, 80}, GuideCase {"LongRangeCapped", 500, 100, 200},
+        GuideCase {"NothingToScroll", 0, 0, 0}),
+    testkit::CaseName());
 
 TEST(GuideScrollableDetachTest, EndsWithTheView)
 {

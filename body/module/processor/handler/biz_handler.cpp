@@ -8,6 +8,7 @@
 #include "data/database/writer/writer_database_ui.h"
 #include "module/account/master.h"
 #include "tool/storage/local_value_storage.h"
+#include "tool/storage/setting_keys.h"
 #include "tool/tasks/task_params.h"
 #include "util/app_exception.h"
 #include "util/message_text.h"
@@ -48,7 +49,7 @@ QCoro::Task<TaskValue> BizHandler::execute(QString function, TaskValue params)
 {
     const TaskParams p(name(), function, params);
     if (function == QLatin1String("getUid"))
-        co_return _services.store->optInt(QStringLiteral("MasterUid"), 0);
+        co_return _services.store->optInt(setting_keys::masterUid(), 0);
     if (function == QLatin1String("getAuthor"))
         co_return text(Master::author());
     if (function == QLatin1String("getBookId$NameByBookId")) {

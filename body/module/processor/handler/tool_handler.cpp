@@ -3,6 +3,7 @@
 #include "tool/device/devices.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/storage/local_value_storage.h"
+#include "tool/storage/setting_keys.h"
 #include "util/message_text.h"
 
 ToolHandler::ToolHandler(std::function<bool()> debug, const LocalFileStorage &files, const Devices &devices,
@@ -23,7 +24,7 @@ QCoro::Task<TaskValue> ToolHandler::execute(QString function, TaskValue params)
         answer.push_back(message_text::from(_files.cacheDir()));
         answer.push_back(documents ? message_text::from(*documents) : TaskValue(nullptr));
         answer.push_back(_devices.toJson());
-        answer.push_back(_store.optInt(QStringLiteral("MasterUid"), 0));
+        answer.push_back(_store.optInt(setting_keys::masterUid(), 0));
         co_return answer;
     }
     noSuchFunction(function);

@@ -1,18 +1,6 @@
 #pragma once
 
-#include <QDateTime>
+#include "tool/time/app_clock.h"
 
-// The time source of the editor; tests give their own.
-class EditorClock
-{
-public:
-    virtual ~EditorClock() = default;
-    virtual qint64 nowMs() const { return QDateTime::currentMSecsSinceEpoch(); }
-    virtual QDateTime localNow() const { return QDateTime::currentDateTime(); }
-
-    static EditorClock *system()
-    {
-        static EditorClock clock;
-        return &clock;
-    }
-};
+// The time source of the editor: the program's clock; tests give their own.
+using EditorClock = AppClock;

@@ -1,5 +1,6 @@
 #include "data/database/index/writer_database_work.h"
 #include "testkit/temp_home.h"
+#include "testkit/wait.h"
 #include "util/app_exception.h"
 
 #include <QCoreApplication>
@@ -33,16 +34,6 @@ protected:
 };
 
 // Lets queued deliveries arrive until the condition holds (or a generous bound passes).
-bool waitUntil(const std::function<bool()> &condition)
-{
-    QDeadlineTimer deadline(10000);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return condition();
-}
-
 // Runs fn on a thread of its own, as the worker does, and waits for it to end.
 void onWorkerThread(const std::function<void()> &fn)
 {

@@ -1,6 +1,7 @@
 #include "data/database/sqlite/sqlite_database.h"
 #include "data/database/user/account_dao.h"
 #include "data/database/user/user_database.h"
+#include "testkit/case_name.h"
 #include "testkit/temp_home.h"
 #include "util/app_exception.h"
 
@@ -102,6 +103,7 @@ TEST_F(UserDatabaseTest, FreshFileHasTheTableInOrderAndVersionNine)
 
 struct UpgradeCase
 {
+    const char *name;
     int version;
     int guestStarts;
     QList<int> archiveResets;
@@ -163,10 +165,13 @@ TEST_P(UserDatabaseUpgradeTest, KeepsRowsAndRunsTheStepsFromItsVersion)
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, UserDatabaseUpgradeTest,
-    ::testing::Values(UpgradeCase {1, 1, {3000, 2000}, true}, UpgradeCase {2, 1, {3000, 2000}, true},
-        UpgradeCase {3, 1, {3000, 2000}, true}, UpgradeCase {4, 0, {3000, 2000}, true},
-        UpgradeCase {6, 0, {3000, 2000}, true}, UpgradeCase {7, 0, {2000}, true},
-        UpgradeCase {8, 0, {}, true}));
+    ::testing::Values(UpgradeCase {"FromVersion1", 1, 1, {3000, 2000}, true},
+        UpgradeCase {"FromVersion2", 2, 1, {3000, 2000}, true},
+        UpgradeCase {"FromVersion3", 3, 1, {3000, 2000}, true},
+        UpgradeCase {"FromVersion4", 4, 0, {3000, 2000}, true},
+        UpgradeCase {"FromVersion6", 6, 0, {3000, 2000}, true},
+        UpgradeCase {"FromVersion7", 7, 0, {2000}, true}, UpgradeCase {"FromVersion8", 8, 0, {}, true}),
+    testkit::CaseName());
 
 TEST_F(UserDatabaseTest, GuardedStepSkipsAnExistingColumnAndGoesOn)
 {

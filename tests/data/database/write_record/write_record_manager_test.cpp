@@ -74,16 +74,6 @@ signals:
     void released();
 };
 
-bool waitUntil(const std::function<bool()> &condition)
-{
-    QDeadlineTimer deadline(10000);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return condition();
-}
-
 class WriteRecordTest : public TempHomeTest
 {
 protected:

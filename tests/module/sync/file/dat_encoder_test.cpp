@@ -3,6 +3,7 @@
 #include "module/sync/trash/diff_base_file.h"
 #include "module/sync/trash/trash_file.h"
 #include "sync_file_fixture.h"
+#include "testkit/case_name.h"
 #include "util/bsdiff/bsdiff.h"
 
 #include <QCryptographicHash>
@@ -54,6 +55,7 @@ TEST_F(DatEncoderTest, ReopeningDiscardsEarlierContent)
 
 struct IntCase
 {
+    const char *name;
     qint64 value;
     const char *hex; // tag and payload
 };
@@ -74,9 +76,12 @@ TEST_P(DatEncoderInts, TagFitsTheRange)
 }
 
 INSTANTIATE_TEST_SUITE_P(Boundaries, DatEncoderInts,
-    ::testing::Values(IntCase {0, "0200000000"}, IntCase {4294967295LL, "02ffffffff"},
-        IntCase {4294967296LL, "030000000100000000"}, IntCase {-1, "0cffffffff"},
-        IntCase {-2147483648LL, "0c80000000"}, IntCase {-2147483649LL, "0dffffffff7fffffff"}));
+    ::testing::Values(IntCase {"Zero", 0, "0200000000"},
+        IntCase {"Largest32BitUnsigned", 4294967295LL, "02ffffffff"},
+        IntCase {"Smallest64Bit", 4294967296LL, "030000000100000000"}, IntCase {"MinusOne", -1, "0cffffffff"},
+        IntCase {"Smallest32BitSigned", -2147483648LL, "0c80000000"},
+        IntCase {"Below32BitSigned", -2147483649LL, "0dffffffff7fffffff"}),
+    testkit::CaseName());
 
 TEST_F(DatEncoderTest, ValuesFollowTheirMarksInOrder)
 {

@@ -1,4 +1,5 @@
 #include "printers.h"
+#include "testkit/case_name.h"
 #include "widget/editor/core/editor_editable_text_state.h"
 
 #include <gtest/gtest.h>
@@ -135,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(Table, WritingRules,
         RuleCase {
             "smart colon even with pairing off", false, -1, false, true, false, "a", 1, "：", "a：“”", 3},
         RuleCase {"pair committed at once", false, -1, false, false, true, "a", 1, "“”", "a“”", 3},
-        RuleCase {"bracket", false, -1, false, false, true, "a", 1, "【", "a【】", 2}));
+        RuleCase {"bracket", false, -1, false, false, true, "a", 1, "【", "a【】", 2}),
+    testkit::CaseName());
 
 TEST(EditPipeline, EnterInsideASmartPairSkipsPastItThenBreaksTheLine)
 {
@@ -203,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(Table, MarkupRepair,
         RepairCase {"cut up to the closing »", "x«粗»ab‼", 0, 3, "\b", "«粗»ab‼", 0},
         RepairCase {"whole visible text deleted drops the run", "a«粗»xy‼b", 4, 6, "\b", "ab", 1},
         RepairCase {"whole visible text retyped keeps the run", "a«粗»xy‼b", 4, 6, "z", "a«粗»z‼b", 5},
-        RepairCase {"typing at a caret changes nothing", "«粗»ab‼", 4, 4, "z", "«粗»azb‼", 5}));
+        RepairCase {"typing at a caret changes nothing", "«粗»ab‼", 4, 4, "z", "«粗»azb‼", 5}),
+    testkit::CaseName());
 
 TEST(EditPipeline, DeletingSeveralUnitsBeforeTheCaretKeepsMarkupBalanced)
 {
@@ -267,7 +270,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CaretRules,
         CaretCase {"inside the text stays", "a«粗»bc‼d", 0, 5, SelectionCause::tap, 5},
         CaretCase {"tap inside a link", "a«角»张三‼d", 0, 4, SelectionCause::tap, 7},
         CaretCase {"left into a link", "a«角»张三‼d", 7, 6, SelectionCause::keyboard, 1},
-        CaretCase {"right into a link", "a«角»张三‼d", 1, 2, SelectionCause::keyboard, 7}));
+        CaretCase {"right into a link", "a«角»张三‼d", 1, 2, SelectionCause::keyboard, 7}),
+    testkit::CaseName());
 
 TEST(EditPipeline, RangeSelectionGrowsOverHiddenMarkup)
 {
@@ -382,7 +386,8 @@ INSTANTIATE_TEST_SUITE_P(Table, LengthLimit,
         LimitCase {"a pair that does not fit is left out", "abcdefghi", 4, 4, "😀", "abcdefghi", 4},
         LimitCase {"over-long text may shrink", "abcdefghijkl", 12, 11, "", "abcdefghijk", 11},
         LimitCase {"over-long text loses only the selection", "abcdefghijkl", 2, 4, "", "abefghijkl", 2},
-        LimitCase {"over-long text refuses growth", "abcdefghijkl", 2, 2, "XYZ", "abcdefghijkl", 2}));
+        LimitCase {"over-long text refuses growth", "abcdefghijkl", 2, 2, "XYZ", "abcdefghijkl", 2}),
+    testkit::CaseName());
 
 TEST(LengthLimit, AChangeAtManyPlacesThatDoesNotFitIsRefused)
 {

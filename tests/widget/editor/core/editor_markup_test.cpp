@@ -1,4 +1,5 @@
 #include "printers.h"
+#include "testkit/case_name.h"
 #include "widget/editor/core/editor_markup.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ QString zw(int n)
 
 struct ParseCase
 {
+    const char *name;
     const char *text;
     QList<SpanItem::Kind> kinds;
     const char *clean;
@@ -42,14 +44,18 @@ TEST_P(MarkupParse, SpansCleanTextAndWordCount)
 
 using K = SpanItem::Kind;
 INSTANTIATE_TEST_SUITE_P(Grammar, MarkupParse,
-    ::testing::Values(ParseCase {"«粗 绿»好‼", {K::Block}, "好", 1}, ParseCase {"«»x‼", {K::Range}, "«»x", 3},
-        ParseCase {"«粗»‼", {K::Range}, "", 0}, ParseCase {"«粗»a«斜»b‼c‼", {K::Block, K::Range}, "abc", 3},
-        ParseCase {"前«角»张三‼后", {K::Range, K::Action, K::Range}, "前张三后", 4},
-        ParseCase {"«角 粗»x‼", {K::Block}, "x", 1},
-        ParseCase {"a«粗»第一行\n第二行‼b", {K::Range, K::Block, K::Range}, "a第一行\n第二行b", 8},
-        ParseCase {"　　甲 乙\n", {K::Range}, "　　甲 乙\n", 2},
-        ParseCase {"lone ‼ and « open", {K::Range}, "lone  and « open", 12},
-        ParseCase {"", {K::Range}, "", 0}));
+    ::testing::Values(ParseCase {"BlockWithTwoStyles", "«粗 绿»好‼", {K::Block}, "好", 1},
+        ParseCase {"EmptyStyleIsText", "«»x‼", {K::Range}, "«»x", 3},
+        ParseCase {"EmptyRun", "«粗»‼", {K::Range}, "", 0},
+        ParseCase {"RunInsideRun", "«粗»a«斜»b‼c‼", {K::Block, K::Range}, "abc", 3},
+        ParseCase {"Link", "前«角»张三‼后", {K::Range, K::Action, K::Range}, "前张三后", 4},
+        ParseCase {"LinkWithStyle", "«角 粗»x‼", {K::Block}, "x", 1},
+        ParseCase {"MultiLineRunIsBlock", "a«粗»第一行\n第二行‼b", {K::Range, K::Block, K::Range},
+            "a第一行\n第二行b", 8},
+        ParseCase {"PlainWithIndent", "　　甲 乙\n", {K::Range}, "　　甲 乙\n", 2},
+        ParseCase {"LoneMarks", "lone ‼ and « open", {K::Range}, "lone  and « open", 12},
+        ParseCase {"Empty", "", {K::Range}, "", 0}),
+    testkit::CaseName());
 
 TEST(MarkupDisplay, KeepsLengthAndShowsEdgesOnlyWhenActive)
 {
@@ -86,6 +92,7 @@ TEST(MarkupRule, ReadsWordsInAnyOrderLastColourWins)
 
 struct StyleCase
 {
+    const char *name;
     const char *text;
     int start;
     int end;
@@ -113,33 +120,37 @@ const SpanRule kBoldItalic(true, true);
 INSTANTIATE_TEST_SUITE_P(Rules, MarkupApplyStyle,
     ::testing::Values(
         // whole content of a run, with and without its end mark
-        StyleCase {"«粗»abc‼", 3, 7, kBoldItalic, "«粗 斜»abc‼", 8},
-        StyleCase {"«粗»abc‼", 3, 6, kBoldItalic, "«粗 斜»abc‼", 8},
-        StyleCase {"«粗»abc‼", 3, 7, SpanRule(), "abc", 3},
+        StyleCase {"WholeRunWithEndMark", "«粗»abc‼", 3, 7, kBoldItalic, "«粗 斜»abc‼", 8},
+        StyleCase {"WholeRunWithoutEndMark", "«粗»abc‼", 3, 6, kBoldItalic, "«粗 斜»abc‼", 8},
+        StyleCase {"WholeRunCleared", "«粗»abc‼", 3, 7, SpanRule(), "abc", 3},
         // a middle part of a run
-        StyleCase {"«粗»abc‼", 4, 5, kBoldItalic, "«粗»a‼«粗 斜»b‼«粗»c‼", 11},
+        StyleCase {"MiddleOfRun", "«粗»abc‼", 4, 5, kBoldItalic, "«粗»a‼«粗 斜»b‼«粗»c‼", 11},
         // a head part of a run
-        StyleCase {"«粗»abc‼", 3, 4, SpanRule(false, true), "«斜»a‼«粗»bc‼", 4},
+        StyleCase {"HeadOfRun", "«粗»abc‼", 3, 4, SpanRule(false, true), "«斜»a‼«粗»bc‼", 4},
         // plain text
-        StyleCase {"xy", 0, 2, SpanRule(false, false, false, false, QStringLiteral("黄")), "«黄»xy‼", 5},
+        StyleCase {"PlainText", "xy", 0, 2, SpanRule(false, false, false, false, QStringLiteral("黄")),
+            "«黄»xy‼", 5},
         // from plain text into the middle of a run: the run splits
-        StyleCase {"x«粗»abc‼", 0, 5, SpanRule(false, false, true), "«线»xa‼«粗»bc‼", 5},
+        StyleCase {
+            "PlainIntoRunMiddle", "x«粗»abc‼", 0, 5, SpanRule(false, false, true), "«线»xa‼«粗»bc‼", 5},
         // ending right after a run's end mark
-        StyleCase {"x«粗»ab‼", 0, 7, SpanRule(false, false, true), "«线»xab‼", 6},
+        StyleCase {"EndingAfterEndMark", "x«粗»ab‼", 0, 7, SpanRule(false, false, true), "«线»xab‼", 6},
         // two whole runs and the text between become one run
-        StyleCase {"«粗»a‼-«斜»b‼", 0, 11, SpanRule(false, false, false, true), "«删»a-b‼", 6},
+        StyleCase {
+            "TwoRunsMerge", "«粗»a‼-«斜»b‼", 0, 11, SpanRule(false, false, false, true), "«删»a-b‼", 6},
         // from inside a run's content past its end
-        StyleCase {"«粗»abc‼xy", 5, 9, SpanRule(false, true), "«粗»ab‼«斜»cxy‼", 12},
+        StyleCase {"InsideRunPastEnd", "«粗»abc‼xy", 5, 9, SpanRule(false, true), "«粗»ab‼«斜»cxy‼", 12},
         // from the start of a run's content past its end: no empty run is left behind
-        StyleCase {"«粗»abc‼xy", 3, 9, SpanRule(false, true), "«斜»abcxy‼", 8},
+        StyleCase {"RunStartPastEnd", "«粗»abc‼xy", 3, 9, SpanRule(false, true), "«斜»abcxy‼", 8},
         // an element link whose name is selected becomes an ordinary run
-        StyleCase {"«角»张三‼", 3, 5, SpanRule(true), "«粗»张三‼", 5},
+        StyleCase {"LinkNameSelected", "«角»张三‼", 3, 5, SpanRule(true), "«粗»张三‼", 5},
         // from plain text to the end of a run's content: the run's end mark closes the new run
-        StyleCase {"x«粗»ab‼", 0, 6, SpanRule(false, false, true), "«线»xab‼", 6},
+        StyleCase {"PlainToRunContentEnd", "x«粗»ab‼", 0, 6, SpanRule(false, false, true), "«线»xab‼", 6},
         // from inside one run to the end of the next one's content: no empty run is left behind
-        StyleCase {"«粗»xy‼«粗»xy‼", 4, 11, SpanRule(false, true), "«粗»x‼«斜»yxy‼", 11},
+        StyleCase {"RunIntoNextRunEnd", "«粗»xy‼«粗»xy‼", 4, 11, SpanRule(false, true), "«粗»x‼«斜»yxy‼", 11},
         // a selection of hidden marks only changes nothing
-        StyleCase {"«粗»ab‼«斜»c‼", 5, 9, SpanRule(true), "«粗»ab‼«斜»c‼", 9}));
+        StyleCase {"HiddenMarksOnly", "«粗»ab‼«斜»c‼", 5, 9, SpanRule(true), "«粗»ab‼«斜»c‼", 9}),
+    testkit::CaseName());
 
 TEST(MarkupCurrentSpan, OnlyARunHoldingTheWholeSelection)
 {

@@ -1,4 +1,5 @@
 #include "printers.h"
+#include "testkit/case_name.h"
 #include "util/app_exception.h"
 #include "widget/editor/core/editor_editable_text_state.h"
 
@@ -76,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CleanToStored,
         AdjustCase {"part of a link name", "x«角»张三‼", 1, 2, std::nullopt, {}},
         AdjustCase {"across a run's start", "ab«粗»cd‼ef", 1, 3, std::nullopt, {}},
         AdjustCase {"across a run's end", "ab«粗»cd‼ef", 3, 5, std::nullopt, {}},
-        AdjustCase {"after two runs", "«粗»a‼«斜»b‼c", 2, 3, QPair<int, int> {10, 11}, {}}));
+        AdjustCase {"after two runs", "«粗»a‼«斜»b‼c", 2, 3, QPair<int, int> {10, 11}, {}}),
+    testkit::CaseName());
 
 // The conversion as first written: every run against every range, one run after the other.
 QList<std::tuple<int, int, int, int>> convertRunByRun(const QString &text, QList<QPair<int, int>> ranges)

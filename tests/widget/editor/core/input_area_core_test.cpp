@@ -1,4 +1,5 @@
 #include "printers.h"
+#include "testkit/case_name.h"
 #include "testkit/clock/manual_scheduler.h"
 #include "testkit/wait.h"
 #include "widget/editor/core/input_area_core.h"
@@ -55,6 +56,7 @@ struct Area
 
 struct GetCase
 {
+    const char *name;
     int start;
     std::optional<int> end;
     bool source;
@@ -78,9 +80,11 @@ TEST_P(GetContent, CountsOffsetsWithMarkup)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GetContent,
-    ::testing::Values(GetCase {-5, std::nullopt, false, "abcdef"},
-        GetCase {0, std::nullopt, true, "ab«粗»cd‼ef"}, GetCase {2, 8, true, "«粗»cd‼"},
-        GetCase {2, 8, false, "cd"}, GetCase {8, 1000, false, "ef"}, GetCase {3, 1, false, nullptr}));
+    ::testing::Values(GetCase {"NegativeStart", -5, std::nullopt, false, "abcdef"},
+        GetCase {"WholeWithMarkup", 0, std::nullopt, true, "ab«粗»cd‼ef"},
+        GetCase {"RunWithMarkup", 2, 8, true, "«粗»cd‼"}, GetCase {"RunWithoutMarkup", 2, 8, false, "cd"},
+        GetCase {"EndPastText", 8, 1000, false, "ef"}, GetCase {"EndBeforeStart", 3, 1, false, nullptr}),
+    testkit::CaseName());
 
 struct InsertCase
 {
@@ -121,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Table, InsertContent,
         InsertCase {"replaces a range", 0, 0, "ab\r\nc", 2, 4, "01ab\nc456789", 6},
         InsertCase {"delete", 0, 0, "", 1, 9, "09", 1},
         InsertCase {"end before start", 0, 0, "x", 10, 4, nullptr, 0},
-        InsertCase {"negative start", 0, 0, "x", -1, 2, nullptr, 0}));
+        InsertCase {"negative start", 0, 0, "x", -1, 2, nullptr, 0}),
+    testkit::CaseName());
 
 TEST(InputArea, InsertWithoutSelectionDoesNothing)
 {

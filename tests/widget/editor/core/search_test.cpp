@@ -1,4 +1,5 @@
 #include "printers.h"
+#include "testkit/case_name.h"
 #include "util/app_exception.h"
 #include "widget/editor/core/editor_content_changer.h"
 #include "widget/editor/core/input_area_core.h"
@@ -220,6 +221,7 @@ QList<QPair<int, int>> blockRanges(const QList<TextBlockPtr> &blocks)
 
 struct FindCase
 {
+    const char *name;
     const char *content;
     const char *text;
     QList<QPair<int, int>> expected;
@@ -237,10 +239,13 @@ TEST_P(ReplacePanelFind, LiteralCaseSensitiveNonOverlapping)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReplacePanelFind,
-    ::testing::Values(FindCase {"的的的", "的", {{0, 1}, {1, 2}, {2, 3}}},
-        FindCase {"aaaa", "aa", {{0, 2}, {2, 4}}}, FindCase {"ab Ab", "Ab", {{3, 5}}},
-        FindCase {"a.b(c", "(", {{3, 4}}}, FindCase {"x.y", ".", {{1, 2}}},
-        FindCase {"«粗»粗体‼", "粗", {{1, 2}, {3, 4}}}, FindCase {"abc", "", {}}));
+    ::testing::Values(FindCase {"EachCharacter", "的的的", "的", {{0, 1}, {1, 2}, {2, 3}}},
+        FindCase {"NonOverlapping", "aaaa", "aa", {{0, 2}, {2, 4}}},
+        FindCase {"CaseSensitive", "ab Ab", "Ab", {{3, 5}}}, FindCase {"Parenthesis", "a.b(c", "(", {{3, 4}}},
+        FindCase {"Dot", "x.y", ".", {{1, 2}}},
+        FindCase {"InsideMarkup", "«粗»粗体‼", "粗", {{1, 2}, {3, 4}}},
+        FindCase {"EmptyPattern", "abc", "", {}}),
+    testkit::CaseName());
 
 TEST(ReplacePanel, ReplaceOneMovesLaterMatchesAndFocusesTheNext)
 {
