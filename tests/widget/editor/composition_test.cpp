@@ -181,6 +181,34 @@ TEST(Composition, ACommitReplacingTextAroundTheComposition)
     }
 }
 
+// A replacement reaching before the start of the text replaces only what lies in the text: nothing of
+// what follows the caret.
+TEST(Composition, ACommitReplacingBeforeTheTextStart)
+{
+    struct Case
+    {
+        const char *name;
+        bool composing;
+        int replaceFrom;
+        int replaceLength;
+        const char *expected;
+    };
+    const QList<Case> cases {
+        {"one before the start, composing", true, -1, 1, "你甲乙"},
+        {"one before the start, without a composition", false, -1, 1, "你甲乙"},
+        {"two from before the start", false, -1, 2, "你乙"},
+    };
+    for (const Case &c : cases) {
+        FieldFixture f;
+        f.load(QStringLiteral("甲乙"), 0);
+        if (c.composing)
+            f.ime(QStringLiteral("ni"));
+        f.ime(QString(), QStringLiteral("你"), c.replaceFrom, c.replaceLength);
+        EXPECT_EQ(f.text(), QString::fromUtf8(c.expected)) << c.name;
+        EXPECT_EQ(f.caret(), 1) << c.name;
+    }
+}
+
 // Undo while a composition is open first ends it; the history then still takes the text back and forth
 // and later typing lands.
 TEST(Composition, UndoEndsTheCompositionFirst)

@@ -53,6 +53,8 @@ TEST(EditableText, InputMethodEventsChangeOnlyWhatTheyCarry)
         {"an empty event keeps the selected text", "", "", 0, 0, "abcdef"},
         {"a preedit replaces the selection", "n", "", 0, 0, "anef"},
         {"a commit replaces the selection", "", "你", 0, 0, "a你ef"},
+        {"a replacement before counts without the selection", "", "你", -1, 1, "你ef"},
+        {"a replacement after counts without the selection", "", "你", 0, 1, "a你f"},
     };
     for (const Case &c : cases) {
         Fixture f;
