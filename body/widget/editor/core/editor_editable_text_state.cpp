@@ -783,6 +783,8 @@ std::optional<SpanRule> EditorEditableTextState::currentSpan() const
 
 void EditorEditableTextState::setSelectionSpan(const SpanRule &rule)
 {
+    if (_readOnly)
+        return;
     const std::optional<TextEditingValue> result
         = EditorMarkup::applySelectionSpan(_value.text, spans(), _value.selection, rule);
     if (!result)
