@@ -58,6 +58,25 @@ TEST(ReadOnlyEditor, KeysChangeNothing)
     EXPECT_EQ(p.content(), QStringLiteral("甲乙")) << "editable again, undo works";
 }
 
+// Turning read-only (proof-reading starts) while letters are composed ends the composition first:
+// the letters do not stay in the chapter, and what the input method sends afterwards is ignored.
+TEST(ReadOnlyEditor, ACompositionEndsWhenItTurnsReadOnly)
+{
+    BoundPage p(QStringLiteral("甲乙"));
+    p.page.controller.setSelection(2, 2);
+    QInputMethodEvent compose(QStringLiteral("ni"), {});
+    QApplication::sendEvent(p.field, &compose);
+    ASSERT_EQ(p.content(), QStringLiteral("甲乙ni"));
+    p.page.controller.editable(false);
+    QApplication::processEvents();
+    EXPECT_EQ(p.content(), QStringLiteral("甲乙"));
+    EXPECT_FALSE(p.area->core()->content()->value().hasComposing());
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("你"));
+    QApplication::sendEvent(p.field, &commit);
+    EXPECT_EQ(p.content(), QStringLiteral("甲乙"));
+}
+
 // The title is cut at its limit of 40 at a character boundary, never inside a surrogate pair.
 TEST(TitleField, LimitCutsWholeCharacters)
 {
