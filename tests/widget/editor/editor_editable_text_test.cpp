@@ -353,6 +353,8 @@ TEST(EditableText, DeleteKeepsHighlightsInPlace)
         {"the deleted text's highlight goes", "a", 0, 0, 1, {}},
         {"a later highlight moves back", "ab", 0, 1, 2, {{0, 1}}},
         {"an earlier highlight stays", "ab", 1, 0, 1, {{0, 1}}},
+        {"the deleted one of two alike goes", "的的", 0, 0, 1, {}},
+        {"a later one of two alike moves back", "的的", 0, 1, 2, {{0, 1}}},
     };
     for (const Case &c : cases) {
         Fixture f;
