@@ -247,6 +247,43 @@ TEST(Composition, UndoEndsTheCompositionFirst)
     }
 }
 
+// The controller's text and caret operations (a side panel inserting a name, one-key layout) end an
+// open composition first: the composed letters never become text, and what the input method commits
+// afterwards lands once, at the caret the operation left.
+TEST(Composition, ControllerOperationsEndItFirst)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(EditController &)> act;
+        const char *expected; // after the operation and then the commit "你"
+    };
+    const QList<Case> cases {
+        {"insertContent at the caret", [](EditController &c) { c.insertContent(QStringLiteral("丁")); },
+            "甲乙丙丁你"},
+        {"insertContent at the start", [](EditController &c) { c.insertContent(QStringLiteral("丁"), 0, 0); },
+            "丁你甲乙丙"},
+        {"deleteContent", [](EditController &c) { c.deleteContent(1, 2); }, "甲你丙"},
+        {"setContent", [](EditController &c) { c.setContent(QStringLiteral("新"), 1); }, "新你"},
+        {"setSelection", [](EditController &c) { c.setSelection(1, 1); }, "甲你乙丙"},
+        {"format", [](EditController &c) { c.format(); }, "甲乙丙你"},
+    };
+    for (const Case &c : cases) {
+        BoundPage p(QStringLiteral("甲乙丙"));
+        p.page.controller.setSelection(3, 3);
+        QInputMethodEvent compose(QStringLiteral("ni"), {});
+        QApplication::sendEvent(p.field, &compose);
+        ASSERT_EQ(p.content(), QStringLiteral("甲乙丙ni")) << c.name;
+        c.act(p.page.controller);
+        EXPECT_FALSE(p.area->core()->content()->value().hasComposing()) << c.name;
+        EXPECT_FALSE(p.content().contains(QStringLiteral("ni"))) << c.name;
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("你"));
+        QApplication::sendEvent(p.field, &commit);
+        EXPECT_EQ(p.content(), QString::fromUtf8(c.expected)) << c.name;
+    }
+}
+
 // While a composition is shown the plug-in gets the rectangle of the composed text, not the caret at
 // its start.
 TEST(Composition, ThePlugInGetsTheComposedTextsRectangle)
