@@ -1,0 +1,292 @@
+#include "module/sync/manager/sync_manager.h"
+
+#include "module/processor/process_ui.h"
+#include "module/processor/processor.h"
+#include "module/sync/document/document_message.h"
+#include "module/write/sync/writer_document_types.h"
+#include "util/message_text.h"
+
+#include <vector>
+
+namespace message = document_message;
+
+namespace {
+
+constexpr int bookType = 12;
+
+DocumentSpecialClient special(const TaskValue &value)
+{
+    return message::toSpecialClient(value, WriterDocumentTypes::markOf);
+}
+
+QList<DocumentSpecialClient> specials(const TaskValue &value)
+{
+    return message::toList(value, special);
+}
+
+TaskValue attrLists(const QList<QList<DocumentAttrPtr>> &lists)
+{
+    return message::fromList(lists, message::fromAttrs);
+}
+
+TaskValue textOrNone(const std::optional<QString> &text)
+{
+    return text ? message_text::from(*text) : TaskValue(nullptr);
+}
+
+} // namespace
+
+void SyncManager::init(ProcessUi &bridge)
+{
+    WriterDocumentTypes::ensureInit();
+    syncManager()._bridge = &bridge;
+}
+
+ProcessUi &SyncManager::bridge() const
+{
+    if (_bridge)
+        return *_bridge;
+    return Processor::ui();
+}
+
+QCoro::Task<TaskValue> SyncManager::call(QString function, TaskValue params)
+{
+    auto pending = bridge().executeTask(QStringLiteral("sync"), std::move(function), std::move(params));
+    TaskValue answer = co_await std::move(pending);
+    co_return answer;
+}
+
+QCoro::Task<DocumentSpecialClient> SyncManager::createDocument(
+    QList<DocumentAttrPtr> values, std::optional<EmergencyLevel> level)
+{
+    auto pending = call(QStringLiteral("createDocument"),
+        TaskValue::array({message::fromAttrs(values), message::fromLevel(level)}));
+    const TaskValue answer = co_await std::move(pending);
+    co_return special(answer);
+}
+
+QCoro::Task<QList<DocumentSpecialClient>> SyncManager::createDocuments(QList<QList<DocumentAttrPtr>> lists)
+{
+    auto pending = call(QStringLiteral("createDocuments"), TaskValue::array({attrLists(lists), nullptr}));
+    const TaskValue answer = co_await std::move(pending);
+    co_return specials(answer);
+}
+
+QCoro::Task<DocumentSpecialClient> SyncManager::modifyDocument(
+    DocumentClient record, QList<DocumentAttrPtr> values, std::optional<EmergencyLevel> level)
+{
+    auto pending = call(QStringLiteral("modifyDocument"),
+        TaskValue::array(
+            {message::fromClient(record), message::fromAttrs(values), message::fromLevel(level)}));
+    const TaskValue answer = co_await std::move(pending);
+    co_return special(answer);
+}
+
+QCoro::Task<QList<DocumentSpecialClient>> SyncManager::modifyDocuments(
+    QList<DocumentClient> records, QList<QList<DocumentAttrPtr>> lists, std::optional<EmergencyLevel> level)
+{
+    auto pending = call(QStringLiteral("modifyDocuments"),
+        TaskValue::array(
+            {message::fromList(records, message::fromClient), attrLists(lists), message::fromLevel(level)}));
+    const TaskValue answer = co_await std::move(pending);
+    co_return specials(answer);
+}
+
+QCoro::Task<> SyncManager::deleteDocument(std::int64_t id)
+{
+    auto pending = call(QStringLiteral("deleteDocument"), TaskValue::array({id, nullptr}));
+    co_await std::move(pending);
+}
+
+QCoro::Task<> SyncManager::deleteDocuments(QList<std::int64_t> ids)
+{
+    auto pending
+        = call(QStringLiteral("deleteDocuments"), TaskValue::array({message::fromIds(ids), nullptr}));
+    co_await std::move(pending);
+}
+
+QCoro::Task<std::optional<DocumentClient>> SyncManager::getDocumentClient(std::int64_t id)
+{
+    auto pending = call(QStringLiteral("getDocumentClient"), TaskValue::array({id}));
+    const TaskValue answer = co_await std::move(pending);
+    if (answer.is_null())
+        co_return std::nullopt;
+    co_return message::toClient(answer);
+}
+
+QCoro::Task<QList<DocumentClient>> SyncManager::getDocumentClients(QList<std::int64_t> ids)
+{
+    auto pending = call(QStringLiteral("getDocumentClients"), TaskValue::array({message::fromIds(ids)}));
+    const TaskValue answer = co_await std::move(pending);
+    co_return message::toList(answer, message::toClient);
+}
+
+QCoro::Task<std::int64_t> SyncManager::countDocument()
+{
+    auto pending = call(QStringLiteral("countDocument"), TaskValue::array({bookType, true}));
+    const TaskValue answer = co_await std::move(pending);
+    co_return answer.get<std::int64_t>();
+}
+
+QCoro::Task<> SyncManager::checkout(bool showError)
+{
+    auto pending = call(QStringLiteral("checkout"), TaskValue::array({showError}));
+    co_await std::move(pending);
+}
+
+QCoro::Task<> SyncManager::sync(bool fateMode, bool showError)
+{
+    auto pending = call(QStringLiteral("sync"), TaskValue::array({fateMode, showError}));
+    co_await std::move(pending);
+}
+
+QCoro::Task<QString> SyncManager::snapshot(
+    QString folder, std::optional<QString> name, std::optional<std::int64_t> uid, bool gzip)
+{
+    auto pending = call(QStringLiteral("snapshot"),
+        TaskValue::array({message_text::from(folder), textOrNone(name),
+            uid ? TaskValue(*uid) : TaskValue(nullptr), gzip}));
+    const TaskValue answer = co_await std::move(pending);
+    co_return message_text::toQString(answer);
+}
+
+QCoro::Task<> SyncManager::recover(QString file)
+{
+    auto pending = call(QStringLiteral("recover"), TaskValue::array({message_text::from(file)}));
+    co_await std::move(pending);
+}
+
+QCoro::Task<std::optional<DocumentSpecialClient>> SyncManager::getConflictData(std::int64_t id)
+{
+    auto pending = call(QStringLiteral("getConflictData"), TaskValue::array({id}));
+    const TaskValue answer = co_await std::move(pending);
+    if (answer.is_null())
+        co_return std::nullopt;
+    co_return special(answer);
+}
+
+QCoro::Task<DocumentSpecialClient> SyncManager::resolveConflict(DocumentSpecialClient record, bool keepLocal)
+{
+    auto pending = call(
+        QStringLiteral("resolveConflict"), TaskValue::array({message::fromSpecialClient(record), keepLocal}));
+    const TaskValue answer = co_await std::move(pending);
+    co_return special(answer);
+}
+
+QCoro::Task<bool> SyncManager::hasConflicted()
+{
+    auto pending = call(QStringLiteral("hasConflicted"));
+    const TaskValue answer = co_await std::move(pending);
+    co_return answer.get<bool>();
+}
+
+QCoro::Task<bool> SyncManager::hasSynced()
+{
+    auto pending = call(QStringLiteral("hasSynced"));
+    const TaskValue answer = co_await std::move(pending);
+    co_return answer.get<bool>();
+}
+
+QCoro::Task<bool> SyncManager::isSyncing()
+{
+    auto pending = call(QStringLiteral("isSyncing"));
+    const TaskValue answer = co_await std::move(pending);
+    co_return answer.get<bool>();
+}
+
+QCoro::Task<bool> SyncManager::isManualSync()
+{
+    auto pending = call(QStringLiteral("isManualSync"));
+    const TaskValue answer = co_await std::move(pending);
+    co_return answer.get<bool>();
+}
+
+QCoro::Task<> SyncManager::setManualSync(bool on)
+{
+    auto pending = call(QStringLiteral("setManualSync"), TaskValue::array({on}));
+    co_await std::move(pending);
+}
+
+QCoro::Task<CloudStat> SyncManager::getCloudStat()
+{
+    auto pending = call(QStringLiteral("getCloudStat"));
+    const TaskValue answer = co_await std::move(pending);
+    co_return message::toCloudStat(answer);
+}
+
+QCoro::Task<std::int64_t> SyncManager::getCloudSequence()
+{
+    auto pending = call(QStringLiteral("getCloudSequence"));
+    const TaskValue answer = co_await std::move(pending);
+    co_return answer.get<std::int64_t>();
+}
+
+QCoro::Task<QString> SyncManager::createEditableAttrFile(QString file)
+{
+    auto pending
+        = call(QStringLiteral("createEditableAttrFile"), TaskValue::array({message_text::from(file)}));
+    const TaskValue answer = co_await std::move(pending);
+    co_return message_text::toQString(answer);
+}
+
+QCoro::Task<> SyncManager::removeStatusFlag(std::int64_t id)
+{
+    auto pending = call(QStringLiteral("removeStatusFlag"), TaskValue::array({id, statusPatchFailed}));
+    co_await std::move(pending);
+}
+
+QCoro::Task<> SyncManager::forceIntactSync(std::int64_t id)
+{
+    auto pending = call(QStringLiteral("forceIntactSync"), TaskValue::array({id}));
+    co_await std::move(pending);
+}
+
+QCoro::Task<> SyncManager::resetDocumentSize()
+{
+    auto pending = call(QStringLiteral("resetDocumentSize"));
+    co_await std::move(pending);
+}
+
+QCoro::Task<> SyncManager::refreshDocument()
+{
+    auto pending = call(QStringLiteral("refreshDocument"));
+    co_await std::move(pending);
+}
+
+QCoro::Task<> SyncManager::resetCheckout(std::int64_t uid)
+{
+    auto pending = call(QStringLiteral("resetCheckout"), TaskValue::array({uid}));
+    co_await std::move(pending);
+}
+
+QCoro::Task<> SyncManager::cleanUnEntity()
+{
+    auto pending = call(QStringLiteral("cleanUnEntity"));
+    co_await std::move(pending);
+}
+
+QCoro::Task<> SyncManager::uploadAllowOverwrite(std::int64_t sequence)
+{
+    auto pending = call(QStringLiteral("uploadAllowOverwrite"), TaskValue::array({sequence}));
+    co_await std::move(pending);
+}
+
+QCoro::Task<> SyncManager::optimizeCloudSpace()
+{
+    auto pending = call(QStringLiteral("optimizeCloudSpace"));
+    co_await std::move(pending);
+}
+
+QCoro::Task<> SyncManager::handleSyncData(int messageId, QByteArray body)
+{
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(body.constData());
+    TaskValue data = TaskValue::binary(std::vector<std::uint8_t>(bytes, bytes + body.size()));
+    auto pending = call(QStringLiteral("handleSyncData"), TaskValue::array({messageId, std::move(data)}));
+    co_await std::move(pending);
+}
+
+SyncManager &syncManager()
+{
+    static SyncManager manager;
+    return manager;
+}

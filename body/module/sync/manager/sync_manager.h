@@ -1,0 +1,104 @@
+#pragma once
+
+#include "module/processor/process_task.h"
+#include "module/sync/document/document_attr.h"
+#include "module/sync/document/document_client.h"
+#include "module/sync/document/document_id.h"
+#include "module/sync/document/document_special_client.h"
+#include "module/sync/document/emergency_level.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class ProcessUi;
+
+// The UI thread's only door to the sync engine on the worker. Every operation below sends exactly
+// one task "sync"/<operation name> over the bridge and completes with the worker's answer; the
+// worker's failure (a DocSyncException keeps its code) fails the operation unchanged. Nothing is
+// checked, logged, retried or cached here.
+//
+// `sync` completes once the worker has registered the request, not when the sync run has ended;
+// progress and the outcome arrive through the sync listeners. `checkout`'s boolean is show-error.
+class SyncManager
+{
+public:
+    SyncManager() = default;
+    SyncManager(const SyncManager &) = delete;
+    SyncManager &operator=(const SyncManager &) = delete;
+
+    // Once per bridge, when the worker's launch is done: builds this thread's marks of the writer's
+    // document types and binds the manager to the bridge.
+    static void init(ProcessUi &bridge);
+
+    // The bridge the tasks go to: the one given to init, else the program's.
+    ProcessUi &bridge() const;
+
+    QCoro::Task<DocumentSpecialClient> createDocument(
+        QList<DocumentAttrPtr> values, std::optional<EmergencyLevel> level = std::nullopt);
+    // Bulk creation never carries a level.
+    QCoro::Task<QList<DocumentSpecialClient>> createDocuments(QList<QList<DocumentAttrPtr>> lists);
+    QCoro::Task<DocumentSpecialClient> modifyDocument(DocumentClient record, QList<DocumentAttrPtr> values,
+        std::optional<EmergencyLevel> level = std::nullopt);
+    QCoro::Task<QList<DocumentSpecialClient>> modifyDocuments(QList<DocumentClient> records,
+        QList<QList<DocumentAttrPtr>> lists, std::optional<EmergencyLevel> level = std::nullopt);
+    QCoro::Task<> deleteDocument(std::int64_t id);
+    QCoro::Task<> deleteDocuments(QList<std::int64_t> ids);
+    // None when no record has the id.
+    QCoro::Task<std::optional<DocumentClient>> getDocumentClient(std::int64_t id);
+    // The records in the order of the ids; error 3101 when one is missing.
+    QCoro::Task<QList<DocumentClient>> getDocumentClients(QList<std::int64_t> ids);
+    // The books' sync records plus the deleted books of the trash log.
+    QCoro::Task<std::int64_t> countDocument();
+
+    QCoro::Task<> checkout(bool showError);
+    // fateMode asks for a sync at the level fate, otherwise an immediate one. Completes when the
+    // worker has registered the request.
+    QCoro::Task<> sync(bool fateMode = false, bool showError = false);
+    // The snapshot file written into the folder.
+    QCoro::Task<QString> snapshot(QString folder, std::optional<QString> name = std::nullopt,
+        std::optional<std::int64_t> uid = std::nullopt, bool gzip = true);
+    QCoro::Task<> recover(QString file);
+
+    // The other side's values of a document in conflict, or none.
+    QCoro::Task<std::optional<DocumentSpecialClient>> getConflictData(std::int64_t id);
+    QCoro::Task<DocumentSpecialClient> resolveConflict(DocumentSpecialClient record, bool keepLocal);
+    QCoro::Task<bool> hasConflicted();
+    QCoro::Task<bool> hasSynced();
+    QCoro::Task<bool> isSyncing();
+    QCoro::Task<bool> isManualSync();
+    QCoro::Task<> setManualSync(bool on);
+    QCoro::Task<CloudStat> getCloudStat();
+    QCoro::Task<std::int64_t> getCloudSequence();
+
+    // The editable copy of a file attribute: the path with ".editable" appended.
+    QCoro::Task<QString> createEditableAttrFile(QString file);
+    // Clears the flag "a transferred difference failed to apply".
+    QCoro::Task<> removeStatusFlag(std::int64_t id);
+    // The document's next upload carries whole values.
+    QCoro::Task<> forceIntactSync(std::int64_t id);
+    QCoro::Task<> resetDocumentSize();
+    // The worker sends a reset notice.
+    QCoro::Task<> refreshDocument();
+    // The engine switches to the account, sends a reset notice and checks out without error display.
+    QCoro::Task<> resetCheckout(std::int64_t uid);
+    QCoro::Task<> cleanUnEntity();
+    // The next upload of the sequence may replace the stored object; an immediate sync starts.
+    QCoro::Task<> uploadAllowOverwrite(std::int64_t sequence);
+    QCoro::Task<> optimizeCloudSpace();
+    // An instant-sync push (message ids 100 to 102) for the worker.
+    QCoro::Task<> handleSyncData(int messageId, QByteArray body);
+
+private:
+    QCoro::Task<TaskValue> call(QString function, TaskValue params = TaskValue::array());
+
+    QPointer<ProcessUi> _bridge;
+};
+
+// The process-wide sync manager, made on first use.
+SyncManager &syncManager();
