@@ -1,4 +1,3 @@
-#include "module/processor/process_work.h"
 #include "module/sync/manager/doc_status_monitor.h"
 #include "module/sync/manager/sequence_change_monitor.h"
 #include "module/sync/manager/sync_status_monitor.h"
@@ -25,16 +24,6 @@ protected:
         return created;
     }
 
-    // Posts a status notice from the worker as the engine does.
-    void post(DocumentStatus status, QList<DocumentClient> records, bool local)
-    {
-        const TaskValue params = message::fromStatusNotice({status, std::move(records), local});
-        onWorker<void>([params]() -> QCoro::Task<> {
-            ProcessWork::current()->notifyEvent(Event::docStatus(), params);
-            co_return;
-        });
-    }
-
     // Runs one sync-event call on the worker.
     void progress(std::function<void(SyncEvent &)> call)
     {
@@ -54,6 +43,14 @@ protected:
         return condition();
     }
 
+    // A monitor of every chapter change with a delay of 300 ms.
+    std::unique_ptr<DocStatusMonitor> chapterMonitor()
+    {
+        return std::make_unique<DocStatusMonitor>(
+            page, [this] { ++refreshes; }, QList<DocType> {DocType::change(14, {})}, std::nullopt,
+            std::chrono::milliseconds(300), clock);
+    }
+
     ManualScheduler clock;
     PageVisibleNotifier page {true};
     int refreshes = 0;
@@ -62,9 +59,7 @@ protected:
 TEST_F(MonitorTest, AHiddenPageRefreshesOnceWhenItShows)
 {
     page.setValue(false);
-    DocStatusMonitor monitor(
-        page, [this] { ++refreshes; }, {DocType::change(14, {})}, std::nullopt,
-        std::chrono::milliseconds(300), clock);
+    const auto monitor = chapterMonitor();
     chapter();
     chapter();
     chapter();
@@ -85,9 +80,7 @@ TEST_F(MonitorTest, AHiddenPageRefreshesOnceWhenItShows)
 TEST_F(MonitorTest, AResetRefreshesEvenAHiddenPage)
 {
     page.setValue(false);
-    DocStatusMonitor monitor(
-        page, [this] { ++refreshes; }, {DocType::change(14, {})}, std::nullopt,
-        std::chrono::milliseconds(300), clock);
+    const auto monitor = chapterMonitor();
     waitFor(manager.refreshDocument());
     settle();
     clock.advance(0);
@@ -96,9 +89,7 @@ TEST_F(MonitorTest, AResetRefreshesEvenAHiddenPage)
 
 TEST_F(MonitorTest, ABurstOnAVisiblePageRefreshesAtOnceAndOnceMoreAfterTheDelay)
 {
-    DocStatusMonitor monitor(
-        page, [this] { ++refreshes; }, {DocType::change(14, {})}, std::nullopt,
-        std::chrono::milliseconds(300), clock);
+    const auto monitor = chapterMonitor();
     chapter();
     chapter();
     chapter();
