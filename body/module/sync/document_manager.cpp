@@ -99,11 +99,12 @@ public:
     { }
     ~FileStages() { discard(); }
 
-    // Copies `source` beside `target` under a temporary name.
+    // Copies `source` beside `target` under a short temporary name (a target name near the longest a
+    // folder holds leaves no room for a suffix).
     QString stage(const QString &cid, const AttrMarkPtr &mark, const QString &source, const QString &target)
     {
-        const QString staged = target + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128)
-            + QStringLiteral(".stage");
+        const QString staged = QFileInfo(target).path() + DocumentResourceManager::separator
+            + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".stage");
         copyFile(source, staged);
         _stages.append(FileStage {cid, mark, staged, target, source});
         return staged;
