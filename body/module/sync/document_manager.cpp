@@ -441,8 +441,10 @@ QCoro::Task<> DocumentManager::deleteLocked(QList<std::int64_t> ids, EmergencyLe
             if (seen.contains(row.id))
                 continue;
             seen.insert(row.id);
-            // An unknown type is refused before anything is written.
+            // An unknown type, and a cid that cannot name a folder, are refused before anything is
+            // written.
             _client.getRegister(row.type);
+            DocumentPath::checkCid(row.cid);
             step.append(row);
             stepIds.insert(row.id);
         }

@@ -102,6 +102,11 @@ TEST_F(AttrFilesTest, ACidThatIsNoCidNeverBecomesAPath)
         "无效的文档cid:../../../../escaped_aaaaaaaaaaaaaa");
     EXPECT_FALSE(QFileInfo::exists(path("escaped_aaaaaaaaaaaaaa")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT changed FROM document WHERE id = %1").arg(chapter.id)), 0);
+    // Its deletion is refused before any row goes, rather than failing once the rows are gone.
+    EXPECT_EQ(failure("deleteDocument", TaskValue::array({chapter.id, nullptr})),
+        "无效的文档cid:../../../../escaped_aaaaaaaaaaaaaa");
+    EXPECT_EQ(rows("document"), 1);
+    EXPECT_EQ(rows("book_chapter"), 1);
 }
 
 TEST_F(AttrFilesTest, ConflictDataIsReadAndSettledEitherWay)
