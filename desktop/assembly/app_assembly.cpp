@@ -14,10 +14,10 @@
 #include "module/account/app_write_record_env.h"
 #include "module/account/master.h"
 #include "module/account/master_api_account.h"
-#include "module/processor/executor/sync_executor.h"
 #include "module/processor/executor/work_config.h"
 #include "module/processor/handler/ui_config.h"
 #include "module/processor/processor.h"
+#include "module/sync/manager/sync_manager.h"
 #include "module/write/app_write_words_env.h"
 #include "module/write/sync/writer_document_types.h"
 #include "module/write/write_words_analyzer.h"
@@ -93,19 +93,14 @@ void fillMasterHooks(AppMasterEnv::Hooks &hooks)
     };
 }
 
-// The questions whose wrong answer loses data are asked of the sync engine on the worker.
-QCoro::Task<bool> askSync(QString function)
+// The question whose wrong answer loses data at sign-out is asked of the sync manager (which also
+// answers "is everything synced", filled with the other sync steps).
+void fillSafetyQueries(AppMasterEnv::Hooks &hooks)
 {
-    auto asking = Processor::ui().executeTask(QString::fromLatin1(SyncExecutor::executorName), function);
-    const TaskValue answer = co_await std::move(asking);
-    co_return answer.get<bool>();
-}
-
-void fillSafetyQueries(AppMasterEnv::Hooks &hooks, AppServices &services)
-{
-    hooks.isSyncRunning = [] { return askSync(QStringLiteral("isSyncing")); };
-    services.syncHasSynced = [] { return askSync(QStringLiteral("hasSynced")); };
-    services.syncHasConflicted = [] { return askSync(QStringLiteral("hasConflicted")); };
+    hooks.isSyncRunning = []() -> QCoro::Task<bool> {
+        const bool running = co_await syncManager().isSyncing();
+        co_return running;
+    };
 }
 
 WriteRecordManager &writeRecordManager()
@@ -165,11 +160,13 @@ void fillServices(AppServices &services)
         handlers.devices = &Devices::get();
         handlers.network = &AppNetwork::network();
         handlers.debug = [] { return appDebug(); };
+        handlers.isSyncConnected = [] { return syncManager().isSyncConnected(); };
         auto init = Processor::init([handlers](ProcessUi &process) { uiConfig(process, handlers); });
         co_await std::move(init);
     };
     services.processorLaunch = []() -> QCoro::Task<> {
-        auto launch = Processor::launch();
+        // The sync manager hears the worker's events once the worker is ready.
+        auto launch = Processor::launch([] { SyncManager::init(Processor::ui()); });
         co_await std::move(launch);
     };
     // Stage 3: the account, then the REST client that signs its calls with it.
@@ -204,6 +201,21 @@ void fillServices(AppServices &services)
             RandomNameLoader::loadOnce(storage().dataDir()), QStringLiteral("RandomNameLoader.loadOnce"));
     };
     services.writeRecordCheck = [] { writeRecordManager().enableCheckWriteRecordModify(); };
+
+    services.syncHasSynced = []() -> QCoro::Task<bool> {
+        const bool synced = co_await syncManager().hasSynced();
+        co_return synced;
+    };
+    services.syncHasConflicted = []() -> QCoro::Task<bool> {
+        const bool conflicted = co_await syncManager().hasConflicted();
+        co_return conflicted;
+    };
+    services.syncShowingErrors
+        = [] { detachLogged(syncManager().sync(false, true), QStringLiteral("SyncManager.sync")); };
+    services.syncResetCheckout
+        = [](qint64 uid) -> QCoro::Task<> { co_await syncManager().resetCheckout(uid); };
+    services.syncReloadDocuments = []() -> QCoro::Task<> { co_await syncManager().refreshDocument(); };
+    services.syncConnectivityOff = [] { syncManager().connectivity(false); };
 }
 
 } // namespace
@@ -228,7 +240,7 @@ void AppAssembly::install(DesktopAppLifecycle *lifecycle)
     if (!a.migrationWork)
         a.migrationWork = std::make_unique<WriterMigrationWork>(migrationHooks());
     fillServices(AppServices::instance());
-    fillSafetyQueries(a.masterEnv.hooks(), AppServices::instance());
+    fillSafetyQueries(a.masterEnv.hooks());
     const QStringList missing = missingSafetyQueries();
     if (!missing.isEmpty())
         throw AppException(

@@ -33,6 +33,17 @@ template<typename Type> void ensure()
 
 } // namespace
 
+void WriterDocumentTypes::ensureInit()
+{
+    ensure<DocBookGroup>();
+    ensure<DocBook>();
+    ensure<DocBookVolume>();
+    ensure<DocBookChapter>();
+    ensure<DocBookOutline>();
+    ensure<DocBookElement>();
+    ensure<DocWriteRecord>();
+}
+
 void WriterDocumentTypes::registerWith(DocSync &sync)
 {
     ensure<DocBookGroup>();

@@ -13,6 +13,8 @@ public:
     // Builds this thread's marks of the seven types, in the order group, book, volume, chapter,
     // outline, element, write record (the UI side, which makes values without an engine).
     static void init();
+    // Builds this thread's marks of the types that have none yet.
+    static void ensureInit();
     // Builds the marks this thread lacks, then registers each type with the engine (the worker side).
     static void registerWith(DocSync &sync);
 

@@ -1,0 +1,469 @@
+#include "module/sync/manager/sync_manager.h"
+
+#include "module/processor/handler/writer_document_type_dao_handler.h"
+#include "module/processor/process_event.h"
+#include "module/processor/process_ui.h"
+#include "module/processor/processor.h"
+#include "module/sync/document/document_message.h"
+#include "module/write/sync/writer_document_types.h"
+#include "util/message_text.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+namespace message = document_message;
+
+namespace {
+
+constexpr int bookType = 12;
+
+DocumentSpecialClient special(const TaskValue &value)
+{
+    return message::toSpecialClient(value, WriterDocumentTypes::markOf);
+}
+
+QList<DocumentSpecialClient> specials(const TaskValue &value)
+{
+    return message::toList(value, special);
+}
+
+TaskValue attrLists(const QList<QList<DocumentAttrPtr>> &lists)
+{
+    return message::fromList(lists, message::fromAttrs);
+}
+
+TaskValue textOrNone(const std::optional<QString> &text)
+{
+    return text ? message_text::from(*text) : TaskValue(nullptr);
+}
+
+bool argBool(const TaskValue &params, std::size_t index)
+{
+    if (params.size() <= index || !params[index].is_boolean())
+        throw std::invalid_argument("boolean expected");
+    return params[index].get<bool>();
+}
+
+std::int64_t argInt(const TaskValue &params, std::size_t index)
+{
+    if (params.size() <= index || !params[index].is_number_integer())
+        throw std::invalid_argument("integer expected");
+    return params[index].get<std::int64_t>();
+}
+
+QString argText(const TaskValue &params, std::size_t index)
+{
+    if (params.size() <= index || !message_text::isText(params[index]))
+        throw std::invalid_argument("text expected");
+    return message_text::toQString(params[index]);
+}
+
+using Delivery = void (*)(CloudSyncEvent &listener, const TaskValue &params);
+
+struct ListenerCall
+{
+    const char *name;
+    Delivery deliver;
+};
+
+// The callbacks a "listener:" event names, in the order they are compared.
+const ListenerCall listenerCalls[] = {
+    {"onSyncStart", [](CloudSyncEvent &l, const TaskValue &) { l.onSyncStart(); }},
+    {"onWaitOther", [](CloudSyncEvent &l, const TaskValue &p) { l.onWaitOther(argBool(p, 1)); }},
+    {"onSendProgress",
+        [](CloudSyncEvent &l, const TaskValue &p) { l.onSendProgress(argInt(p, 1), argInt(p, 2)); }},
+    {"onDownloadStart", [](CloudSyncEvent &l, const TaskValue &) { l.onDownloadStart(); }},
+    {"onParseProgress",
+        [](CloudSyncEvent &l, const TaskValue &p) { l.onParseProgress(argInt(p, 1), argInt(p, 2)); }},
+    {"onDownloadStop", [](CloudSyncEvent &l, const TaskValue &) { l.onDownloadStop(); }},
+    {"onUploadStart", [](CloudSyncEvent &l, const TaskValue &p) { l.onUploadStart(int(argInt(p, 1))); }},
+    {"onUploadCommit", [](CloudSyncEvent &l, const TaskValue &p) { l.onUploadCommit(int(argInt(p, 1))); }},
+    {"onUploadStop", [](CloudSyncEvent &l, const TaskValue &p) { l.onUploadStop(int(argInt(p, 1))); }},
+    {"onSyncSuccess", [](CloudSyncEvent &l, const TaskValue &) { l.onSyncSuccess(); }},
+    {"onSyncFail", [](CloudSyncEvent &l, const TaskValue &p) { l.onSyncFail(argText(p, 1), argText(p, 2)); }},
+    {"onSyncFinish", [](CloudSyncEvent &l, const TaskValue &) { l.onSyncFinish(); }},
+    {"onSequenceChange", [](CloudSyncEvent &l, const TaskValue &p) { l.onSequenceChange(argInt(p, 1)); }},
+};
+
+bool passes(const DocumentClient &record, const std::optional<QList<std::int64_t>> &ids,
+    const std::optional<QList<DocType>> &types)
+{
+    if (types) {
+        const bool typed = std::any_of(
+            types->begin(), types->end(), [&record](const DocType &type) { return type.matches(record); });
+        if (!typed)
+            return false;
+    }
+    return !ids || ids->contains(record.id);
+}
+
+} // namespace
+
+void SyncManager::init(ProcessUi &bridge)
+{
+    WriterDocumentTypes::ensureInit();
+    syncManager()._bridge = &bridge;
+    bridge.registerEvent(QStringLiteral("listener:"),
+        [](const TaskValue &params) { syncManager().dispatchListenerEvent(params); });
+    bridge.registerEvent(Event::docStatus(), receiveDocStatusEvent);
+}
+
+void SyncManager::addSyncListener(std::shared_ptr<CloudSyncEvent> listener, bool shotServiceConnect)
+{
+    if (!listener)
+        return;
+    _listeners.append(listener);
+    if (shotServiceConnect && _connected)
+        listener->onServiceConnect(*_connected);
+}
+
+void SyncManager::removeSyncListener(const std::shared_ptr<CloudSyncEvent> &listener)
+{
+    _listeners.removeOne(listener);
+}
+
+void SyncManager::connectivity(bool connected)
+{
+    _connected = connected;
+    const QList<std::shared_ptr<CloudSyncEvent>> listeners = _listeners;
+    for (const std::shared_ptr<CloudSyncEvent> &listener : listeners) {
+        if (_listeners.contains(listener))
+            listener->onServiceConnect(connected);
+    }
+}
+
+void SyncManager::dispatchListenerEvent(const TaskValue &params) const
+{
+    if (!params.is_array() || params.empty() || !message_text::isText(params[0]))
+        return;
+    const QString name = message_text::toQString(params[0]);
+    const auto call = std::find_if(std::begin(listenerCalls), std::end(listenerCalls),
+        [&name](const ListenerCall &entry) { return name == QLatin1String(entry.name); });
+    if (call == std::end(listenerCalls))
+        return;
+    const QList<std::shared_ptr<CloudSyncEvent>> listeners = _listeners;
+    for (const std::shared_ptr<CloudSyncEvent> &listener : listeners) {
+        if (!_listeners.contains(listener))
+            continue;
+        try {
+            call->deliver(*listener, params);
+        } catch (...) {
+            // A listener's failure concerns that listener only.
+        }
+    }
+}
+
+Unwatch SyncManager::watch(std::function<void(const TaskValue &params)> callback)
+{
+    ProcessUi &process = bridge();
+    const QString key = Event::docStatus(QString::number(++_lastWatch));
+    process.registerEvent(key, std::move(callback));
+    return Unwatch(&process, key);
+}
+
+Unwatch SyncManager::watchDocStatus(StatusCallback callback, ResetCallback reset,
+    std::optional<QList<std::int64_t>> ids, std::optional<QList<DocType>> types)
+{
+    return watch([callback, reset, ids, types](const TaskValue &params) {
+        const message::StatusNotice notice = message::toStatusNotice(params);
+        if (notice.status == DocumentStatus::reset) {
+            if (reset)
+                reset();
+        } else if (!ids && !types) {
+            if (callback)
+                callback(notice.records, notice.local);
+            return;
+        }
+        QList<DocumentClient> passed;
+        for (const DocumentClient &record : notice.records) {
+            if (passes(record, ids, types))
+                passed.append(record);
+        }
+        if (!passed.isEmpty() && callback)
+            callback(passed, notice.local);
+    });
+}
+
+Unwatch SyncManager::watchSingleDocStatus(
+    std::int64_t id, RecordCallback callback, std::optional<QList<DocType>> types)
+{
+    return watchDocStatus(
+        [callback](const QList<DocumentClient> &records, bool) {
+            if (callback)
+                callback(records.first());
+        },
+        {}, QList<std::int64_t> {id}, std::move(types));
+}
+
+Unwatch SyncManager::watchTargetDocStatus(
+    TargetGetter target, RecordCallback onChange, ResetCallback onReset, RecordCallback onSyncChange)
+{
+    return watch([target, onChange, onReset, onSyncChange](const TaskValue &params) {
+        const message::StatusNotice notice = message::toStatusNotice(params);
+        if (notice.status == DocumentStatus::reset) {
+            if (onReset)
+                onReset();
+            return;
+        }
+        if (notice.status == DocumentStatus::create)
+            return;
+        const std::optional<DocumentClient> current = target ? target() : std::nullopt;
+        if (!current)
+            return;
+        const auto record = std::find_if(notice.records.begin(), notice.records.end(),
+            [&current](const DocumentClient &candidate) { return candidate.id == current->id; });
+        if (record == notice.records.end())
+            return;
+        if (record->changed != current->changed) {
+            if (onChange)
+                onChange(*record);
+        } else if (onSyncChange && record->syncChange) {
+            onSyncChange(*record);
+        }
+    });
+}
+
+Unwatch SyncManager::watchTargetDocChange(TargetGetter target, std::function<void()> callback)
+{
+    return watchTargetDocStatus(
+        std::move(target), [callback](const DocumentClient &) { callback(); }, [callback] { callback(); });
+}
+
+ProcessUi &SyncManager::bridge() const
+{
+    if (_bridge)
+        return *_bridge;
+    return Processor::ui();
+}
+
+QCoro::Task<TaskValue> SyncManager::call(QString function, TaskValue params)
+{
+    auto pending = bridge().executeTask(QStringLiteral("sync"), std::move(function), std::move(params));
+    TaskValue answer = co_await std::move(pending);
+    co_return answer;
+}
+
+QCoro::Task<> SyncManager::send(QString function, TaskValue params)
+{
+    auto pending = call(std::move(function), std::move(params));
+    co_await std::move(pending);
+}
+
+QCoro::Task<bool> SyncManager::ask(QString function)
+{
+    auto pending = call(std::move(function));
+    const TaskValue answer = co_await std::move(pending);
+    co_return answer.get<bool>();
+}
+
+QCoro::Task<DocumentSpecialClient> SyncManager::createDocument(
+    QList<DocumentAttrPtr> values, std::optional<EmergencyLevel> level)
+{
+    auto pending = call(QStringLiteral("createDocument"),
+        TaskValue::array({message::fromAttrs(values), message::fromLevel(level)}));
+    const TaskValue answer = co_await std::move(pending);
+    co_return special(answer);
+}
+
+QCoro::Task<QList<DocumentSpecialClient>> SyncManager::createDocuments(QList<QList<DocumentAttrPtr>> lists)
+{
+    auto pending = call(QStringLiteral("createDocuments"), TaskValue::array({attrLists(lists), nullptr}));
+    const TaskValue answer = co_await std::move(pending);
+    co_return specials(answer);
+}
+
+QCoro::Task<DocumentSpecialClient> SyncManager::modifyDocument(
+    DocumentClient record, QList<DocumentAttrPtr> values, std::optional<EmergencyLevel> level)
+{
+    auto pending = call(QStringLiteral("modifyDocument"),
+        TaskValue::array(
+            {message::fromClient(record), message::fromAttrs(values), message::fromLevel(level)}));
+    const TaskValue answer = co_await std::move(pending);
+    co_return special(answer);
+}
+
+QCoro::Task<QList<DocumentSpecialClient>> SyncManager::modifyDocuments(
+    QList<DocumentClient> records, QList<QList<DocumentAttrPtr>> lists, std::optional<EmergencyLevel> level)
+{
+    auto pending = call(QStringLiteral("modifyDocuments"),
+        TaskValue::array(
+            {message::fromList(records, message::fromClient), attrLists(lists), message::fromLevel(level)}));
+    const TaskValue answer = co_await std::move(pending);
+    co_return specials(answer);
+}
+
+QCoro::Task<> SyncManager::deleteDocument(std::int64_t id)
+{
+    return send(QStringLiteral("deleteDocument"), TaskValue::array({id, nullptr}));
+}
+
+QCoro::Task<> SyncManager::deleteDocuments(QList<std::int64_t> ids)
+{
+    return send(QStringLiteral("deleteDocuments"), TaskValue::array({message::fromIds(ids), nullptr}));
+}
+
+QCoro::Task<std::optional<DocumentClient>> SyncManager::getDocumentClient(std::int64_t id)
+{
+    auto pending = call(QStringLiteral("getDocumentClient"), TaskValue::array({id}));
+    const TaskValue answer = co_await std::move(pending);
+    if (answer.is_null())
+        co_return std::nullopt;
+    co_return message::toClient(answer);
+}
+
+QCoro::Task<QList<DocumentClient>> SyncManager::getDocumentClients(QList<std::int64_t> ids)
+{
+    auto pending = call(QStringLiteral("getDocumentClients"), TaskValue::array({message::fromIds(ids)}));
+    const TaskValue answer = co_await std::move(pending);
+    co_return message::toList(answer, message::toClient);
+}
+
+QCoro::Task<std::int64_t> SyncManager::countDocument()
+{
+    auto pending = call(QStringLiteral("countDocument"), TaskValue::array({bookType, true}));
+    const TaskValue answer = co_await std::move(pending);
+    co_return answer.get<std::int64_t>();
+}
+
+QCoro::Task<> SyncManager::checkout(bool showError)
+{
+    return send(QStringLiteral("checkout"), TaskValue::array({showError}));
+}
+
+QCoro::Task<> SyncManager::sync(bool fateMode, bool showError)
+{
+    return send(QStringLiteral("sync"), TaskValue::array({fateMode, showError}));
+}
+
+QCoro::Task<QString> SyncManager::snapshot(
+    QString folder, std::optional<QString> name, std::optional<std::int64_t> uid, bool gzip)
+{
+    auto pending = call(QStringLiteral("snapshot"),
+        TaskValue::array({message_text::from(folder), textOrNone(name),
+            uid ? TaskValue(*uid) : TaskValue(nullptr), gzip}));
+    const TaskValue answer = co_await std::move(pending);
+    co_return message_text::toQString(answer);
+}
+
+QCoro::Task<> SyncManager::recover(QString file)
+{
+    return send(QStringLiteral("recover"), TaskValue::array({message_text::from(file)}));
+}
+
+QCoro::Task<std::optional<DocumentSpecialClient>> SyncManager::getConflictData(std::int64_t id)
+{
+    auto pending = call(QStringLiteral("getConflictData"), TaskValue::array({id}));
+    const TaskValue answer = co_await std::move(pending);
+    if (answer.is_null())
+        co_return std::nullopt;
+    co_return special(answer);
+}
+
+QCoro::Task<DocumentSpecialClient> SyncManager::resolveConflict(DocumentSpecialClient record, bool keepLocal)
+{
+    auto pending = call(
+        QStringLiteral("resolveConflict"), TaskValue::array({message::fromSpecialClient(record), keepLocal}));
+    const TaskValue answer = co_await std::move(pending);
+    co_return special(answer);
+}
+
+QCoro::Task<bool> SyncManager::hasConflicted()
+{
+    return ask(QStringLiteral("hasConflicted"));
+}
+
+QCoro::Task<bool> SyncManager::hasSynced()
+{
+    return ask(QStringLiteral("hasSynced"));
+}
+
+QCoro::Task<bool> SyncManager::isSyncing()
+{
+    return ask(QStringLiteral("isSyncing"));
+}
+
+QCoro::Task<bool> SyncManager::isManualSync()
+{
+    return ask(QStringLiteral("isManualSync"));
+}
+
+QCoro::Task<> SyncManager::setManualSync(bool on)
+{
+    return send(QStringLiteral("setManualSync"), TaskValue::array({on}));
+}
+
+QCoro::Task<CloudStat> SyncManager::getCloudStat()
+{
+    auto pending = call(QStringLiteral("getCloudStat"));
+    const TaskValue answer = co_await std::move(pending);
+    co_return message::toCloudStat(answer);
+}
+
+QCoro::Task<std::int64_t> SyncManager::getCloudSequence()
+{
+    auto pending = call(QStringLiteral("getCloudSequence"));
+    const TaskValue answer = co_await std::move(pending);
+    co_return answer.get<std::int64_t>();
+}
+
+QCoro::Task<QString> SyncManager::createEditableAttrFile(QString file)
+{
+    auto pending
+        = call(QStringLiteral("createEditableAttrFile"), TaskValue::array({message_text::from(file)}));
+    const TaskValue answer = co_await std::move(pending);
+    co_return message_text::toQString(answer);
+}
+
+QCoro::Task<> SyncManager::removeStatusFlag(std::int64_t id)
+{
+    return send(QStringLiteral("removeStatusFlag"), TaskValue::array({id, statusPatchFailed}));
+}
+
+QCoro::Task<> SyncManager::forceIntactSync(std::int64_t id)
+{
+    return send(QStringLiteral("forceIntactSync"), TaskValue::array({id}));
+}
+
+QCoro::Task<> SyncManager::resetDocumentSize()
+{
+    return send(QStringLiteral("resetDocumentSize"));
+}
+
+QCoro::Task<> SyncManager::refreshDocument()
+{
+    return send(QStringLiteral("refreshDocument"));
+}
+
+QCoro::Task<> SyncManager::resetCheckout(std::int64_t uid)
+{
+    return send(QStringLiteral("resetCheckout"), TaskValue::array({uid}));
+}
+
+QCoro::Task<> SyncManager::cleanUnEntity()
+{
+    return send(QStringLiteral("cleanUnEntity"));
+}
+
+QCoro::Task<> SyncManager::uploadAllowOverwrite(std::int64_t sequence)
+{
+    return send(QStringLiteral("uploadAllowOverwrite"), TaskValue::array({sequence}));
+}
+
+QCoro::Task<> SyncManager::optimizeCloudSpace()
+{
+    return send(QStringLiteral("optimizeCloudSpace"));
+}
+
+QCoro::Task<> SyncManager::handleSyncData(int messageId, QByteArray body)
+{
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(body.constData());
+    TaskValue data = TaskValue::binary(std::vector<std::uint8_t>(bytes, bytes + body.size()));
+    return send(QStringLiteral("handleSyncData"), TaskValue::array({messageId, std::move(data)}));
+}
+
+SyncManager &syncManager()
+{
+    static SyncManager manager;
+    return manager;
+}
