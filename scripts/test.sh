@@ -12,9 +12,10 @@ sanitize=0
 [ "${1:-}" = "--sanitize" ] && sanitize=1
 
 if [ $sanitize -eq 1 ]; then
-  dir="$root/build/sanitize" type=Debug options=(-DCORVANE_SANITIZE=ON)
+  dir="${BUILD_DIR:-$root/build/sanitize}" type=Debug options=(-DCORVANE_SANITIZE=ON)
+  export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 else
-  dir="$root/build/test" type=RelWithDebInfo options=()
+  dir="${BUILD_DIR:-$root/build/test}" type=RelWithDebInfo options=()
 fi
 
 # Configuring checks who links whom (cmake/layers.cmake); the checks below need no build.
