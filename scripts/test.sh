@@ -11,9 +11,9 @@ cd "$root"
 sanitize=0
 [ "${1:-}" = "--sanitize" ] && sanitize=1
 
-# BUILD_DIR chooses another build folder.
 if [ $sanitize -eq 1 ]; then
   dir="${BUILD_DIR:-$root/build/sanitize}" type=Debug options=(-DCORVANE_SANITIZE=ON)
+  export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 else
   dir="${BUILD_DIR:-$root/build/test}" type=RelWithDebInfo options=()
 fi
