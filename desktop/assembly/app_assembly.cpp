@@ -16,6 +16,7 @@
 #include "module/processor/executor/work_config.h"
 #include "module/processor/handler/ui_config.h"
 #include "module/processor/processor.h"
+#include "module/sync/manager/sync_manager.h"
 #include "module/write/app_write_words_env.h"
 #include "module/write/sync/writer_document_types.h"
 #include "module/write/write_words_analyzer.h"
@@ -164,11 +165,13 @@ void fillServices(AppServices &services)
         handlers.devices = &Devices::get();
         handlers.network = &AppNetwork::network();
         handlers.debug = [] { return appDebug(); };
+        handlers.isSyncConnected = [] { return syncManager().isSyncConnected(); };
         auto init = Processor::init([handlers](ProcessUi &process) { uiConfig(process, handlers); });
         co_await std::move(init);
     };
     services.processorLaunch = []() -> QCoro::Task<> {
-        auto launch = Processor::launch();
+        // The sync manager hears the worker's events once the worker is ready.
+        auto launch = Processor::launch([] { SyncManager::init(Processor::ui()); });
         co_await std::move(launch);
     };
     // Stage 3: the account, then the REST client that signs its calls with it.
@@ -202,6 +205,21 @@ void fillServices(AppServices &services)
         detach(RandomNameLoader::loadOnce(storage().dataDir()), QStringLiteral("RandomNameLoader.loadOnce"));
     };
     services.writeRecordCheck = [] { writeRecordManager().enableCheckWriteRecordModify(); };
+
+    services.syncHasSynced = []() -> QCoro::Task<bool> {
+        const bool synced = co_await syncManager().hasSynced();
+        co_return synced;
+    };
+    services.syncHasConflicted = []() -> QCoro::Task<bool> {
+        const bool conflicted = co_await syncManager().hasConflicted();
+        co_return conflicted;
+    };
+    services.syncShowingErrors
+        = [] { detach(syncManager().sync(false, true), QStringLiteral("SyncManager.sync")); };
+    services.syncResetCheckout
+        = [](qint64 uid) -> QCoro::Task<> { co_await syncManager().resetCheckout(uid); };
+    services.syncReloadDocuments = []() -> QCoro::Task<> { co_await syncManager().refreshDocument(); };
+    services.syncConnectivityOff = [] { syncManager().connectivity(false); };
 }
 
 } // namespace

@@ -7,9 +7,7 @@
 #include "module/processor/handler/writer_document_type_dao_handler.h"
 #include "module/processor/process_event.h"
 #include "module/processor/process_ui.h"
-#include "module/sync/document/document_message.h"
 #include "tool/device/devices_handler.h"
-#include "tool/log/common_log.h"
 #include "tool/storage/key_value_handler.h"
 
 void uiConfig(ProcessUi &process, const UiHandlerServices &services)
@@ -45,15 +43,5 @@ void uiConfig(ProcessUi &process, const UiHandlerServices &services)
 
     // The engine's status notices: the table handler applies deleted groups; watches registered
     // later ("status:<n>") hear the same event after it.
-    process.registerEvent(Event::docStatus(), [](const TaskValue &params) {
-        const document_message::StatusNotice notice = document_message::toStatusNotice(params);
-        [](DocumentStatus status, QList<DocumentClient> records) -> QCoro::Task<> {
-            try {
-                auto handling = writerDocumentTypeDaoHandler()->handleDocStatus(status, std::move(records));
-                co_await std::move(handling);
-            } catch (const std::exception &error) {
-                CommonLog::logError(QStringLiteral("handleDocStatus:") + QString::fromUtf8(error.what()));
-            }
-        }(notice.status, notice.records);
-    });
+    process.registerEvent(Event::docStatus(), receiveDocStatusEvent);
 }

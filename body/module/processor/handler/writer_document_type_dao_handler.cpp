@@ -13,6 +13,7 @@
 #include "data/database/writer/writer_document_type_dao.h"
 #include "module/processor/handler/column_map_params.h"
 #include "module/sync/document/document_message.h"
+#include "tool/log/common_log.h"
 #include "tool/tasks/task_params.h"
 #include "util/message_text.h"
 
@@ -325,6 +326,19 @@ const std::shared_ptr<WriterDocumentTypeDaoHandler> &writerDocumentTypeDaoHandle
     static const std::shared_ptr<WriterDocumentTypeDaoHandler> handler
         = std::make_shared<WriterDocumentTypeDaoHandler>();
     return handler;
+}
+
+void receiveDocStatusEvent(const TaskValue &params)
+{
+    const document_message::StatusNotice notice = document_message::toStatusNotice(params);
+    [](DocumentStatus status, QList<DocumentClient> records) -> QCoro::Task<> {
+        try {
+            auto handling = writerDocumentTypeDaoHandler()->handleDocStatus(status, std::move(records));
+            co_await std::move(handling);
+        } catch (const std::exception &error) {
+            CommonLog::logError(QStringLiteral("handleDocStatus:") + QString::fromUtf8(error.what()));
+        }
+    }(notice.status, notice.records);
 }
 
 WriterDocumentTypeDaoHandler::WriterDocumentTypeDaoHandler()

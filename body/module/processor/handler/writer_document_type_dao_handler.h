@@ -53,3 +53,7 @@ private:
 
 // The process-wide handler the bridge registers and the sync manager tells of status notices.
 const std::shared_ptr<WriterDocumentTypeDaoHandler> &writerDocumentTypeDaoHandler();
+
+// The receiver of the engine's "status:" event: reads [status, records, local flag] and hands status
+// and records to the process-wide handler's handleDocStatus without waiting; its failure is logged.
+void receiveDocStatusEvent(const TaskValue &params);

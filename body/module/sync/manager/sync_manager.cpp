@@ -1,11 +1,15 @@
 #include "module/sync/manager/sync_manager.h"
 
+#include "module/processor/handler/writer_document_type_dao_handler.h"
+#include "module/processor/process_event.h"
 #include "module/processor/process_ui.h"
 #include "module/processor/processor.h"
 #include "module/sync/document/document_message.h"
 #include "module/write/sync/writer_document_types.h"
 #include "util/message_text.h"
 
+#include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 namespace message = document_message;
@@ -34,12 +38,196 @@ TaskValue textOrNone(const std::optional<QString> &text)
     return text ? message_text::from(*text) : TaskValue(nullptr);
 }
 
+bool argBool(const TaskValue &params, std::size_t index)
+{
+    if (params.size() <= index || !params[index].is_boolean())
+        throw std::invalid_argument("boolean expected");
+    return params[index].get<bool>();
+}
+
+std::int64_t argInt(const TaskValue &params, std::size_t index)
+{
+    if (params.size() <= index || !params[index].is_number_integer())
+        throw std::invalid_argument("integer expected");
+    return params[index].get<std::int64_t>();
+}
+
+QString argText(const TaskValue &params, std::size_t index)
+{
+    if (params.size() <= index || !message_text::isText(params[index]))
+        throw std::invalid_argument("text expected");
+    return message_text::toQString(params[index]);
+}
+
+using Delivery = void (*)(CloudSyncEvent &listener, const TaskValue &params);
+
+struct ListenerCall
+{
+    const char *name;
+    Delivery deliver;
+};
+
+// The callbacks a "listener:" event names, in the order they are compared.
+const ListenerCall listenerCalls[] = {
+    {"onSyncStart", [](CloudSyncEvent &l, const TaskValue &) { l.onSyncStart(); }},
+    {"onWaitOther", [](CloudSyncEvent &l, const TaskValue &p) { l.onWaitOther(argBool(p, 1)); }},
+    {"onSendProgress",
+        [](CloudSyncEvent &l, const TaskValue &p) { l.onSendProgress(argInt(p, 1), argInt(p, 2)); }},
+    {"onDownloadStart", [](CloudSyncEvent &l, const TaskValue &) { l.onDownloadStart(); }},
+    {"onParseProgress",
+        [](CloudSyncEvent &l, const TaskValue &p) { l.onParseProgress(argInt(p, 1), argInt(p, 2)); }},
+    {"onDownloadStop", [](CloudSyncEvent &l, const TaskValue &) { l.onDownloadStop(); }},
+    {"onUploadStart", [](CloudSyncEvent &l, const TaskValue &p) { l.onUploadStart(int(argInt(p, 1))); }},
+    {"onUploadCommit", [](CloudSyncEvent &l, const TaskValue &p) { l.onUploadCommit(int(argInt(p, 1))); }},
+    {"onUploadStop", [](CloudSyncEvent &l, const TaskValue &p) { l.onUploadStop(int(argInt(p, 1))); }},
+    {"onSyncSuccess", [](CloudSyncEvent &l, const TaskValue &) { l.onSyncSuccess(); }},
+    {"onSyncFail", [](CloudSyncEvent &l, const TaskValue &p) { l.onSyncFail(argText(p, 1), argText(p, 2)); }},
+    {"onSyncFinish", [](CloudSyncEvent &l, const TaskValue &) { l.onSyncFinish(); }},
+    {"onSequenceChange", [](CloudSyncEvent &l, const TaskValue &p) { l.onSequenceChange(argInt(p, 1)); }},
+};
+
+bool passes(const DocumentClient &record, const std::optional<QList<std::int64_t>> &ids,
+    const std::optional<QList<DocType>> &types)
+{
+    if (types) {
+        const bool typed = std::any_of(
+            types->begin(), types->end(), [&record](const DocType &type) { return type.matches(record); });
+        if (!typed)
+            return false;
+    }
+    return !ids || ids->contains(record.id);
+}
+
 } // namespace
 
 void SyncManager::init(ProcessUi &bridge)
 {
     WriterDocumentTypes::ensureInit();
     syncManager()._bridge = &bridge;
+    bridge.registerEvent(QStringLiteral("listener:"),
+        [](const TaskValue &params) { syncManager().dispatchListenerEvent(params); });
+    bridge.registerEvent(Event::docStatus(), receiveDocStatusEvent);
+}
+
+void SyncManager::addSyncListener(std::shared_ptr<CloudSyncEvent> listener, bool shotServiceConnect)
+{
+    if (!listener)
+        return;
+    _listeners.append(listener);
+    if (shotServiceConnect && _connected)
+        listener->onServiceConnect(*_connected);
+}
+
+void SyncManager::removeSyncListener(const std::shared_ptr<CloudSyncEvent> &listener)
+{
+    _listeners.removeOne(listener);
+}
+
+void SyncManager::connectivity(bool connected)
+{
+    _connected = connected;
+    const QList<std::shared_ptr<CloudSyncEvent>> listeners = _listeners;
+    for (const std::shared_ptr<CloudSyncEvent> &listener : listeners) {
+        if (_listeners.contains(listener))
+            listener->onServiceConnect(connected);
+    }
+}
+
+void SyncManager::dispatchListenerEvent(const TaskValue &params) const
+{
+    if (!params.is_array() || params.empty() || !message_text::isText(params[0]))
+        return;
+    const QString name = message_text::toQString(params[0]);
+    const auto call = std::find_if(std::begin(listenerCalls), std::end(listenerCalls),
+        [&name](const ListenerCall &entry) { return name == QLatin1String(entry.name); });
+    if (call == std::end(listenerCalls))
+        return;
+    const QList<std::shared_ptr<CloudSyncEvent>> listeners = _listeners;
+    for (const std::shared_ptr<CloudSyncEvent> &listener : listeners) {
+        if (!_listeners.contains(listener))
+            continue;
+        try {
+            call->deliver(*listener, params);
+        } catch (...) {
+            // A listener's failure concerns that listener only.
+        }
+    }
+}
+
+Unwatch SyncManager::watch(std::function<void(const TaskValue &params)> callback)
+{
+    ProcessUi &process = bridge();
+    const QString key = Event::docStatus(QString::number(++_lastWatch));
+    process.registerEvent(key, std::move(callback));
+    return Unwatch(&process, key);
+}
+
+Unwatch SyncManager::watchDocStatus(StatusCallback callback, ResetCallback reset,
+    std::optional<QList<std::int64_t>> ids, std::optional<QList<DocType>> types)
+{
+    return watch([callback, reset, ids, types](const TaskValue &params) {
+        const message::StatusNotice notice = message::toStatusNotice(params);
+        if (notice.status == DocumentStatus::reset) {
+            if (reset)
+                reset();
+        } else if (!ids && !types) {
+            if (callback)
+                callback(notice.records, notice.local);
+            return;
+        }
+        QList<DocumentClient> passed;
+        for (const DocumentClient &record : notice.records) {
+            if (passes(record, ids, types))
+                passed.append(record);
+        }
+        if (!passed.isEmpty() && callback)
+            callback(passed, notice.local);
+    });
+}
+
+Unwatch SyncManager::watchSingleDocStatus(
+    std::int64_t id, RecordCallback callback, std::optional<QList<DocType>> types)
+{
+    return watchDocStatus(
+        [callback](const QList<DocumentClient> &records, bool) {
+            if (callback)
+                callback(records.first());
+        },
+        {}, QList<std::int64_t> {id}, std::move(types));
+}
+
+Unwatch SyncManager::watchTargetDocStatus(
+    TargetGetter target, RecordCallback onChange, ResetCallback onReset, RecordCallback onSyncChange)
+{
+    return watch([target, onChange, onReset, onSyncChange](const TaskValue &params) {
+        const message::StatusNotice notice = message::toStatusNotice(params);
+        if (notice.status == DocumentStatus::reset) {
+            if (onReset)
+                onReset();
+            return;
+        }
+        if (notice.status == DocumentStatus::create)
+            return;
+        const std::optional<DocumentClient> current = target ? target() : std::nullopt;
+        if (!current)
+            return;
+        const auto record = std::find_if(notice.records.begin(), notice.records.end(),
+            [&current](const DocumentClient &candidate) { return candidate.id == current->id; });
+        if (record == notice.records.end())
+            return;
+        if (record->changed != current->changed) {
+            if (onChange)
+                onChange(*record);
+        } else if (onSyncChange && record->syncChange) {
+            onSyncChange(*record);
+        }
+    });
+}
+
+Unwatch SyncManager::watchTargetDocChange(TargetGetter target, std::function<void()> callback)
+{
+    return watchTargetDocStatus(
+        std::move(target), [callback](const DocumentClient &) { callback(); }, [callback] { callback(); });
 }
 
 ProcessUi &SyncManager::bridge() const

@@ -1,5 +1,5 @@
-#include "engine_fixture.h"
 #include "module/sync/file/attr_value_file.h"
+#include "module/sync/fixture/engine_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine_fixture.h"
+#include "module/sync/fixture/engine_fixture.h"
 
 #include <gtest/gtest.h>
 

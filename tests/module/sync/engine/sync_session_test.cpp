@@ -1,5 +1,5 @@
-#include "engine_fixture.h"
 #include "module/sync/error/sync_error_code.h"
+#include "module/sync/fixture/engine_fixture.h"
 #include "module/sync/sync_session_steps.h"
 #include "testkit/clock/manual_scheduler.h"
 #include "tool/app/completer.h"

@@ -1,5 +1,5 @@
-#include "engine_fixture.h"
 #include "module/processor/handler/writer_document_type_dao_handler.h"
+#include "module/sync/fixture/engine_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "module/sync/engine/engine_fixture.h"
+#include "module/sync/fixture/engine_fixture.h"
 #include "module/sync/manager/sync_manager.h"
 
 // The program's worker and engine for account 5, with the sync manager bound to that bridge.
