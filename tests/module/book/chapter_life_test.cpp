@@ -1,8 +1,10 @@
 #include "book_store_fixture.h"
+#include "module/book/attr_values.h"
 #include "module/book/book_manager.h"
 #include "module/book/chapter_manager.h"
 #include "module/book/volume_manager.h"
 #include "module/write/chapter_history.h"
+#include "module/write/sync/doc_book_chapter.h"
 
 #include <QFile>
 
@@ -315,4 +317,56 @@ TEST_F(ChapterLifeTest, SearchThroughTheManagerSeesTheSavedText)
     EXPECT_EQ(found[1].chapterId, inVolume) << "chapters outside volumes come first";
     EXPECT_EQ(found[1].name(), QStringLiteral("第一卷·第1章"));
     EXPECT_EQ(chapters.getChapterContentOpt(inVolume + 1000), QStringLiteral("加载章节内容失败"));
+}
+
+TEST_F(ChapterLifeTest, VolumesTrashWithTheirChaptersOrVanishWhenEmpty)
+{
+    const std::int64_t empty = waitFor(volumes.createVolume(bookId, QStringLiteral("空卷"))).id;
+    const std::int64_t used = waitFor(volumes.createVolume(bookId, QStringLiteral("旧卷"))).id;
+    const std::int64_t old = waitFor(chapters.createEmptyChapter(bookId, used)).id;
+    const std::int64_t earlier = clock.now;
+    waitFor(chapters.trashChapter(old));
+    clock.now += day;
+    waitFor(volumes.trashVolume(bookId, empty));
+    EXPECT_FALSE(chapters.volumeDao().getVolume(empty).has_value())
+        << "an empty volume never enters the trash";
+    waitFor(volumes.trashVolume(bookId, used));
+    EXPECT_EQ(chapters.volumeDao().getVolume(used)->trashedAt, clock.now);
+    EXPECT_EQ(row(old).trashedAt, earlier) << "a chapter already in the trash keeps its time";
+    EXPECT_EQ(volumes.getCount(bookId), 0);
+    EXPECT_EQ(
+        failure(volumes.modifyName(empty, QStringLiteral("新名"))), QStringLiteral("分卷不存在或已被删除"));
+}
+
+TEST_F(ChapterLifeTest, ImportedChaptersFollowTheEndAndCarrySyncState)
+{
+    const std::int64_t a = waitFor(volumes.createVolume(bookId, QStringLiteral("第一卷"))).id;
+    waitFor(chapters.createEmptyChapter(bookId, a));
+    QList<QList<DocumentAttrPtr>> imported;
+    for (const QString &title : {QStringLiteral("导入一"), QStringLiteral("导入二")}) {
+        imported.append({attr_values::of(DocBookChapter::markTitle(), title),
+            attr_values::of(DocBookChapter::markContent(), QStringLiteral("正文")),
+            attr_values::of(DocBookChapter::markWordCount(), 2),
+            attr_values::of(DocBookChapter::markInputCursor(), -1),
+            attr_values::of(DocBookChapter::markHistory(), FileValue {}),
+            attr_values::of(DocBookChapter::markTrashedAt(), 0),
+            attr_values::of(DocBookChapter::markCreatedAt(), clock.now),
+            attr_values::of(DocBookChapter::markUpdatedAt(), clock.now)});
+    }
+    const QList<DocumentSpecialClient> records
+        = waitFor(chapters.createChaptersByImport(bookId, a, imported));
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(row(records[0].id).sort, 200);
+    EXPECT_EQ(row(records[1].id).sort, 300);
+    EXPECT_EQ(row(records[1].id).title, QStringLiteral("导入二"));
+    const auto withSync = chapters.getContentsChapterWithSyncVos(bookId);
+    ASSERT_EQ(withSync.size(), 3);
+    EXPECT_EQ(withSync[2]->change, -1) << "created here, not uploaded yet";
+
+    const std::int64_t firstChapterTime = clock.now - 5 * day;
+    NewChapterOptions options;
+    options.now = firstChapterTime;
+    waitFor(chapters.createNewChapter(bookId, 0, QStringLiteral("前传"), QString(), false, 0, options));
+    EXPECT_EQ(waitFor(chapters.migrationCreatedAt(bookId)), firstChapterTime);
+    EXPECT_EQ(books.getBook(bookId)->createdAt, firstChapterTime);
 }

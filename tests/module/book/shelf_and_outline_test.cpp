@@ -164,3 +164,23 @@ TEST_F(ShelfAndOutlineTest, OutlinesFromCreationToDeletion)
     EXPECT_TRUE(outlines.listOutlineVo(id, std::nullopt, 3).isEmpty());
     EXPECT_TRUE(elementManager().listElement().isEmpty());
 }
+
+TEST_F(ShelfAndOutlineTest, SortsAndNamesOfBooksAndGroups)
+{
+    const std::int64_t first = newBook(QStringLiteral("甲"));
+    const std::int64_t second = newBook(QStringLiteral("乙"));
+    const std::int64_t group = waitFor(bookGroupManager().create(QStringLiteral("组"))).id;
+    waitFor(books.modifySort({first, second}, {900, 800}));
+    EXPECT_EQ(book(first).sort, 900);
+    EXPECT_EQ(book(second).sort, 800);
+    waitFor(bookGroupManager().modifySort({group}, {50}));
+    waitFor(bookGroupManager().modifyInfo(group, QStringLiteral("新组名")));
+    EXPECT_EQ(bookGroupManager().getAllGroup().first().name, QStringLiteral("新组名"));
+    const QList<BookshelfVoPtr> shelf = bookshelfManager().getBookshelfVos();
+    ASSERT_EQ(shelf.size(), 3);
+    EXPECT_EQ(shelf[0]->shelfSort(), 50);
+    EXPECT_EQ(shelf[2]->shelfSort(), 900);
+    EXPECT_NE(failure(books.modifySort({first, first + 1000}, {1, 2})), QStringLiteral("<no failure>"));
+    EXPECT_EQ(book(first).sort, 900) << "a missing book fails the whole change";
+    EXPECT_EQ(bookshelfManager().getBookPlaceMaxSort(0), 900);
+}
