@@ -1,9 +1,16 @@
 #include "entity/vo/contents_chapter_vo.h"
 
+const QDateTime &ContentsChapterSortVo::updateTime() const
+{
+    if (!_updateTime)
+        _updateTime = QDateTime::fromMSecsSinceEpoch(updatedAt);
+    return *_updateTime;
+}
+
 const QString &ContentsChapterSortVo::time() const
 {
     if (!_time)
-        _time = updateTime.toString(QStringLiteral("yyyy.MM.dd HH:mm"));
+        _time = updateTime().toString(QStringLiteral("yyyy.MM.dd HH:mm"));
     return *_time;
 }
 
@@ -13,5 +20,5 @@ QString ContentsChapterSortVo::describe(const QString &name) const
         .arg(name)
         .arg(id)
         .arg(sort)
-        .arg(title, updateTime.toString(Qt::ISODateWithMs));
+        .arg(title, updateTime().toString(Qt::ISODateWithMs));
 }

@@ -17,13 +17,15 @@ class ContentsChapterSortVo
 public:
     std::int64_t sort = 0;
     std::int64_t volumeId = 0;
-    // Local time of `updatedAt`.
-    QDateTime updateTime;
+    // Last change, in ms.
+    std::int64_t updatedAt = 0;
     // The volume row holding this chapter in the tree; none at the top level. Set by the tree
     // builder, which owns both rows.
     ContentsVolumeSortVo *parent = nullptr;
 
     std::int64_t contentsId() const override { return id; }
+    // Local time of `updatedAt`, made on first use.
+    const QDateTime &updateTime() const;
     // "yyyy.MM.dd HH:mm" of `updateTime`, made on first use.
     const QString &time() const;
     QString toString() const override { return describe(QStringLiteral("ContentsChapterSortVo")); }
@@ -37,6 +39,7 @@ protected:
     QString describe(const QString &name) const;
 
 private:
+    mutable std::optional<QDateTime> _updateTime;
     mutable std::optional<QString> _time;
 };
 

@@ -11,6 +11,7 @@
 ChapterSearchStream::ChapterSearchStream(Query query, std::function<ChapterDao()> dao, QObject *parent)
     : QObject(parent)
     , _query(std::move(query))
+    , _excerpt(excerptPattern(_query.keyword))
     , _dao(std::move(dao))
 {
     QTimer::singleShot(0, this, &ChapterSearchStream::step);
@@ -52,7 +53,7 @@ void ChapterSearchStream::step()
         }
         page.reserve(rows.size());
         for (const ChapterSearchRow &row : std::as_const(rows))
-            page.append(toSearchVo(row, _query));
+            page.append(toSearchVo(row, _query, _excerpt));
     } catch (const std::exception &error) {
         CommonLog::logError(QStringLiteral("章节搜索失败：%1").arg(QString::fromUtf8(error.what())));
         finish();
@@ -67,9 +68,22 @@ void ChapterSearchStream::step()
         finish();
 }
 
+QRegularExpression ChapterSearchStream::excerptPattern(const QString &keyword)
+{
+    static const QString lineChar = QStringLiteral("[^\\n\\r\\x{2028}\\x{2029}]");
+    return QRegularExpression(
+        QStringLiteral("%1{0,12}%2%1{0,12}").arg(lineChar, QRegularExpression::escape(keyword)),
+        QRegularExpression::CaseInsensitiveOption);
+}
+
 ChapterSearchVo ChapterSearchStream::toSearchVo(const ChapterSearchRow &row, const Query &query)
 {
-    const QString literal = QRegularExpression::escape(query.keyword);
+    return toSearchVo(row, query, excerptPattern(query.keyword));
+}
+
+ChapterSearchVo ChapterSearchStream::toSearchVo(
+    const ChapterSearchRow &row, const Query &query, const QRegularExpression &excerpt)
+{
     ChapterSearchVo vo;
     vo.chapterId = row.chapterId;
     vo.title = row.title;
@@ -77,14 +91,11 @@ ChapterSearchVo ChapterSearchStream::toSearchVo(const ChapterSearchRow &row, con
     for (qsizetype at = row.content.indexOf(query.keyword, 0, Qt::CaseInsensitive); at >= 0;
          at = row.content.indexOf(query.keyword, at + query.keyword.size(), Qt::CaseInsensitive))
         ++vo.hits;
-    static const QString lineChar = QStringLiteral("[^\\n\\r\\x{2028}\\x{2029}]");
-    const QRegularExpression excerptPattern(QStringLiteral("%1{0,12}%2%1{0,12}").arg(lineChar, literal),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = excerptPattern.match(row.content);
-    QString excerpt = match.hasMatch() ? match.captured(0) : QString();
-    excerpt.replace(
+    const QRegularExpressionMatch match = excerpt.match(row.content);
+    QString shown = match.hasMatch() ? match.captured(0) : QString();
+    shown.replace(
         query.keyword, query.highlightPrefix + Values::retrenchString(query.keyword) + QStringLiteral("#"));
-    vo.snippet = editorCleanContent(excerpt);
+    vo.snippet = editorCleanContent(shown);
     if (!query.volumeId)
         vo.volumeName = row.volumeName.value_or(QString());
     return vo;

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QRegularExpression>
 #include <QString>
 
 #include <cstdint>
@@ -43,6 +44,10 @@ public:
     // The hit as the search shows it: occurrences, the highlighted excerpt without markup and, for
     // a book-wide search, the volume's name.
     static ChapterSearchVo toSearchVo(const ChapterSearchRow &row, const Query &query);
+    // Up to 12 characters of the line on each side of the keyword (literal, any case).
+    static QRegularExpression excerptPattern(const QString &keyword);
+    static ChapterSearchVo toSearchVo(
+        const ChapterSearchRow &row, const Query &query, const QRegularExpression &excerpt);
 
 signals:
     void pageDelivered(const QList<ChapterSearchVo> &page);
@@ -54,6 +59,7 @@ private:
     void finish();
 
     Query _query;
+    QRegularExpression _excerpt;
     std::function<ChapterDao()> _dao;
     std::optional<ChapterSearchCursor> _after;
     bool _closed = false;

@@ -55,7 +55,7 @@ TEST(ProjectionsTest, TextsFilledFromTheirValues)
     book.setTotalWords(12345);
     EXPECT_EQ(book.words, QStringLiteral("书籍字数：12,345字"));
     ContentsChapterSortVo row;
-    row.updateTime = QDateTime(QDate(2024, 3, 5), QTime(7, 8));
+    row.updatedAt = QDateTime(QDate(2024, 3, 5), QTime(7, 8)).toMSecsSinceEpoch();
     EXPECT_EQ(row.time(), QStringLiteral("2024.03.05 07:08"));
     ChapterInfoVo info;
     info.content = QString(600, QChar(0x5B57));

@@ -5,10 +5,9 @@
 #include "data/database/writer/row_reader.h"
 #include "data/database/writer/sql_kit.h"
 
-#include <QDateTime>
 #include <QSet>
 
-#include <limits>
+#include <algorithm>
 #include <type_traits>
 
 namespace {
@@ -231,7 +230,7 @@ QList<std::shared_ptr<Row>> ChapterDao::listContents(std::int64_t bookId, bool w
         vo->sort = row.integer(2, "sort");
         vo->title = row.text(3, "title");
         vo->wordCount = row.integer(4, "wordCount");
-        vo->updateTime = QDateTime::fromMSecsSinceEpoch(row.integer(5, "updatedAt"));
+        vo->updatedAt = row.integer(5, "updatedAt");
         if constexpr (std::is_same_v<Row, ContentsChapterWithSyncVo>) {
             vo->change = row.optionalInteger(6, "change").value_or(0);
             vo->conflict = row.optionalInteger(7, "conflict").value_or(0);
@@ -353,41 +352,77 @@ QList<std::int64_t> ChapterDao::listIdDependBook(const QList<std::int64_t> &book
 QList<ChapterSearchRow> ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
     std::optional<std::int64_t> volumeId, const std::optional<ChapterSearchCursor> &after, int limit)
 {
-    // A chapter without a volume row sorts before every volume: its volume sort counts as the least
-    // integer, which keeps the page cursor a plain row comparison.
-    static const QString volumeSort = QStringLiteral("IFNULL(v.`sort`, -9223372036854775807 - 1)");
-    QString sql = QStringLiteral("SELECT c.`id`, c.`bookId`, c.`volumeId`, c.`title`, c.`content`, v.`name`, "
-                                 "v.`sort`, c.`sort` FROM `book_chapter` c LEFT JOIN `book_volume` v ON "
-                                 "v.`id` = c.`volumeId` WHERE c.`bookId` = ?1 AND c.`trashedAt` = 0 AND "
-                                 "c.`content` LIKE ?2 ESCAPE '/'");
-    if (volumeId)
-        sql += QStringLiteral(" AND c.`volumeId` = ?3");
-    if (after)
-        sql += QStringLiteral(" AND (%1, c.`sort`, c.`id`) > (?4, ?5, ?6)").arg(volumeSort);
-    sql += QStringLiteral(" ORDER BY %1, c.`sort`, c.`id` LIMIT ?7").arg(volumeSort);
-    auto statement = _db.prepare(sql);
-    statement.bind(1, bookId).bind(2, likePattern(keyword));
-    if (volumeId)
-        statement.bind(3, *volumeId);
-    if (after) {
-        statement.bind(4, after->volumeSort.value_or(std::numeric_limits<std::int64_t>::min()));
-        statement.bind(5, after->sort).bind(6, after->chapterId);
+    // The search order is volume sort (no volume row first), chapter sort, id. The chapters are
+    // read one volume-sort group at a time from the cursor's group on, so a page reads the text of
+    // the chapters up to its last hit only, not of the whole book.
+    QList<std::optional<std::int64_t>> groups {std::nullopt};
+    {
+        auto sorts = _db.prepare(QStringLiteral("SELECT DISTINCT `sort` FROM `book_volume` WHERE `id` IN "
+                                                "(SELECT `volumeId` FROM `book_chapter` WHERE `bookId` = ?1) "
+                                                "ORDER BY `sort`"));
+        sorts.bind(1, bookId);
+        while (sorts.step())
+            groups.append(sorts.columnInt64(0));
     }
-    statement.bind(7, std::int64_t(limit));
+    // The cursor's group, or the first one after it when its volume has moved meanwhile.
+    qsizetype first = 0;
+    if (after && after->volumeSort) {
+        first = groups.size();
+        for (qsizetype g = 1; g < groups.size(); ++g) {
+            if (*groups[g] >= *after->volumeSort) {
+                first = g;
+                break;
+            }
+        }
+    }
+    const bool caseless = std::any_of(keyword.begin(), keyword.end(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    });
+    const QString pattern = caseless ? likePattern(keyword) : keyword;
     QList<ChapterSearchRow> rows;
-    while (statement.step()) {
-        const RowReader row(statement);
-        ChapterSearchRow found;
-        found.chapterId = row.integer(0, "chapterId");
-        found.bookId = row.integer(1, "bookId");
-        found.volumeId = row.integer(2, "volumeId");
-        found.title = row.text(3, "title");
-        found.content = row.text(4, "content");
-        if (!statement.isNull(5))
-            found.volumeName = row.text(5, "name");
-        found.volumeSort = row.optionalInteger(6, "volumeSort");
-        found.sort = row.integer(7, "sort");
-        rows.append(std::move(found));
+    for (qsizetype g = first; g < groups.size() && rows.size() < limit; ++g) {
+        const std::optional<std::int64_t> &group = groups[g];
+        const bool continues = after && g == first && after->volumeSort == group;
+        QString sql
+            = QStringLiteral("SELECT c.`id`, c.`bookId`, c.`volumeId`, c.`title`, c.`content`, v.`name`, "
+                             "v.`sort`, c.`sort` FROM `book_chapter` c LEFT JOIN `book_volume` v ON "
+                             "v.`id` = c.`volumeId` WHERE c.`bookId` = ?1 AND c.`trashedAt` = 0");
+        // On the chapter's own column, so that the text of other groups is never compared.
+        sql += group
+            ? QStringLiteral(" AND c.`volumeId` IN (SELECT `id` FROM `book_volume` WHERE `sort` = ?3)")
+            : QStringLiteral(" AND c.`volumeId` NOT IN (SELECT `id` FROM `book_volume`)");
+        if (volumeId)
+            sql += QStringLiteral(" AND c.`volumeId` = ?4");
+        if (continues)
+            sql += QStringLiteral(" AND (c.`sort`, c.`id`) > (?5, ?6)");
+        // LIKE only where ASCII case matters; otherwise a plain substring test says the same, faster.
+        sql += caseless ? QStringLiteral(" AND c.`content` LIKE ?2 ESCAPE '/'")
+                        : QStringLiteral(" AND instr(c.`content`, ?2) > 0");
+        sql += QStringLiteral(" ORDER BY c.`sort`, c.`id` LIMIT ?7");
+        auto statement = _db.prepare(sql);
+        statement.bind(1, bookId).bind(2, pattern);
+        if (group)
+            statement.bind(3, *group);
+        if (volumeId)
+            statement.bind(4, *volumeId);
+        if (continues)
+            statement.bind(5, after->sort).bind(6, after->chapterId);
+        statement.bind(7, std::int64_t(limit - rows.size()));
+        while (statement.step()) {
+            const RowReader row(statement);
+            ChapterSearchRow found;
+            found.chapterId = row.integer(0, "chapterId");
+            found.bookId = row.integer(1, "bookId");
+            found.volumeId = row.integer(2, "volumeId");
+            found.title = row.text(3, "title");
+            found.content = row.text(4, "content");
+            if (!statement.isNull(5))
+                found.volumeName = row.text(5, "name");
+            found.volumeSort = row.optionalInteger(6, "volumeSort");
+            found.sort = row.integer(7, "sort");
+            rows.append(std::move(found));
+        }
     }
     return rows;
 }

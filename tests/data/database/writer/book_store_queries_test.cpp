@@ -162,13 +162,17 @@ TEST_F(BookStoreQueriesTest, SearchMatchesKeywordsLiterallyInTheSearchOrder)
 
 TEST_F(BookStoreQueriesTest, SearchPagesContinueRightAfterTheirLastRow)
 {
+    // Two volumes share a sort: their chapters interleave by chapter sort.
     volume(5, 7, 100);
-    for (int i = 1; i <= 30; ++i)
-        chapter(i, 7, i % 2 ? 5 : 0, 100 * (i % 7), QStringLiteral("词"));
+    volume(6, 7, 100);
+    volume(8, 7, 50);
+    for (int i = 1; i <= 40; ++i)
+        chapter(i, 7, QList<std::int64_t> {0, 5, 6, 8, 9}[i % 5], 100 * (i % 7), QStringLiteral("词"));
     ChapterDao dao(db());
     QList<std::int64_t> all
         = idsOf(dao.searchChapterPage(QStringLiteral("词"), 7, std::nullopt, std::nullopt, 100));
-    ASSERT_EQ(all.size(), 30);
+    ASSERT_EQ(all.size(), 40);
+    EXPECT_EQ(all.first(), 14) << "no volume row (0 and 9) first, smallest sort, then id";
     QList<std::int64_t> paged;
     std::optional<ChapterSearchCursor> after;
     for (;;) {
