@@ -244,6 +244,19 @@ QCoro::Task<TaskValue> SyncManager::call(QString function, TaskValue params)
     co_return answer;
 }
 
+QCoro::Task<> SyncManager::send(QString function, TaskValue params)
+{
+    auto pending = call(std::move(function), std::move(params));
+    co_await std::move(pending);
+}
+
+QCoro::Task<bool> SyncManager::ask(QString function)
+{
+    auto pending = call(std::move(function));
+    const TaskValue answer = co_await std::move(pending);
+    co_return answer.get<bool>();
+}
+
 QCoro::Task<DocumentSpecialClient> SyncManager::createDocument(
     QList<DocumentAttrPtr> values, std::optional<EmergencyLevel> level)
 {
@@ -282,15 +295,12 @@ QCoro::Task<QList<DocumentSpecialClient>> SyncManager::modifyDocuments(
 
 QCoro::Task<> SyncManager::deleteDocument(std::int64_t id)
 {
-    auto pending = call(QStringLiteral("deleteDocument"), TaskValue::array({id, nullptr}));
-    co_await std::move(pending);
+    return send(QStringLiteral("deleteDocument"), TaskValue::array({id, nullptr}));
 }
 
 QCoro::Task<> SyncManager::deleteDocuments(QList<std::int64_t> ids)
 {
-    auto pending
-        = call(QStringLiteral("deleteDocuments"), TaskValue::array({message::fromIds(ids), nullptr}));
-    co_await std::move(pending);
+    return send(QStringLiteral("deleteDocuments"), TaskValue::array({message::fromIds(ids), nullptr}));
 }
 
 QCoro::Task<std::optional<DocumentClient>> SyncManager::getDocumentClient(std::int64_t id)
@@ -318,14 +328,12 @@ QCoro::Task<std::int64_t> SyncManager::countDocument()
 
 QCoro::Task<> SyncManager::checkout(bool showError)
 {
-    auto pending = call(QStringLiteral("checkout"), TaskValue::array({showError}));
-    co_await std::move(pending);
+    return send(QStringLiteral("checkout"), TaskValue::array({showError}));
 }
 
 QCoro::Task<> SyncManager::sync(bool fateMode, bool showError)
 {
-    auto pending = call(QStringLiteral("sync"), TaskValue::array({fateMode, showError}));
-    co_await std::move(pending);
+    return send(QStringLiteral("sync"), TaskValue::array({fateMode, showError}));
 }
 
 QCoro::Task<QString> SyncManager::snapshot(
@@ -340,8 +348,7 @@ QCoro::Task<QString> SyncManager::snapshot(
 
 QCoro::Task<> SyncManager::recover(QString file)
 {
-    auto pending = call(QStringLiteral("recover"), TaskValue::array({message_text::from(file)}));
-    co_await std::move(pending);
+    return send(QStringLiteral("recover"), TaskValue::array({message_text::from(file)}));
 }
 
 QCoro::Task<std::optional<DocumentSpecialClient>> SyncManager::getConflictData(std::int64_t id)
@@ -363,36 +370,27 @@ QCoro::Task<DocumentSpecialClient> SyncManager::resolveConflict(DocumentSpecialC
 
 QCoro::Task<bool> SyncManager::hasConflicted()
 {
-    auto pending = call(QStringLiteral("hasConflicted"));
-    const TaskValue answer = co_await std::move(pending);
-    co_return answer.get<bool>();
+    return ask(QStringLiteral("hasConflicted"));
 }
 
 QCoro::Task<bool> SyncManager::hasSynced()
 {
-    auto pending = call(QStringLiteral("hasSynced"));
-    const TaskValue answer = co_await std::move(pending);
-    co_return answer.get<bool>();
+    return ask(QStringLiteral("hasSynced"));
 }
 
 QCoro::Task<bool> SyncManager::isSyncing()
 {
-    auto pending = call(QStringLiteral("isSyncing"));
-    const TaskValue answer = co_await std::move(pending);
-    co_return answer.get<bool>();
+    return ask(QStringLiteral("isSyncing"));
 }
 
 QCoro::Task<bool> SyncManager::isManualSync()
 {
-    auto pending = call(QStringLiteral("isManualSync"));
-    const TaskValue answer = co_await std::move(pending);
-    co_return answer.get<bool>();
+    return ask(QStringLiteral("isManualSync"));
 }
 
 QCoro::Task<> SyncManager::setManualSync(bool on)
 {
-    auto pending = call(QStringLiteral("setManualSync"), TaskValue::array({on}));
-    co_await std::move(pending);
+    return send(QStringLiteral("setManualSync"), TaskValue::array({on}));
 }
 
 QCoro::Task<CloudStat> SyncManager::getCloudStat()
@@ -419,58 +417,49 @@ QCoro::Task<QString> SyncManager::createEditableAttrFile(QString file)
 
 QCoro::Task<> SyncManager::removeStatusFlag(std::int64_t id)
 {
-    auto pending = call(QStringLiteral("removeStatusFlag"), TaskValue::array({id, statusPatchFailed}));
-    co_await std::move(pending);
+    return send(QStringLiteral("removeStatusFlag"), TaskValue::array({id, statusPatchFailed}));
 }
 
 QCoro::Task<> SyncManager::forceIntactSync(std::int64_t id)
 {
-    auto pending = call(QStringLiteral("forceIntactSync"), TaskValue::array({id}));
-    co_await std::move(pending);
+    return send(QStringLiteral("forceIntactSync"), TaskValue::array({id}));
 }
 
 QCoro::Task<> SyncManager::resetDocumentSize()
 {
-    auto pending = call(QStringLiteral("resetDocumentSize"));
-    co_await std::move(pending);
+    return send(QStringLiteral("resetDocumentSize"));
 }
 
 QCoro::Task<> SyncManager::refreshDocument()
 {
-    auto pending = call(QStringLiteral("refreshDocument"));
-    co_await std::move(pending);
+    return send(QStringLiteral("refreshDocument"));
 }
 
 QCoro::Task<> SyncManager::resetCheckout(std::int64_t uid)
 {
-    auto pending = call(QStringLiteral("resetCheckout"), TaskValue::array({uid}));
-    co_await std::move(pending);
+    return send(QStringLiteral("resetCheckout"), TaskValue::array({uid}));
 }
 
 QCoro::Task<> SyncManager::cleanUnEntity()
 {
-    auto pending = call(QStringLiteral("cleanUnEntity"));
-    co_await std::move(pending);
+    return send(QStringLiteral("cleanUnEntity"));
 }
 
 QCoro::Task<> SyncManager::uploadAllowOverwrite(std::int64_t sequence)
 {
-    auto pending = call(QStringLiteral("uploadAllowOverwrite"), TaskValue::array({sequence}));
-    co_await std::move(pending);
+    return send(QStringLiteral("uploadAllowOverwrite"), TaskValue::array({sequence}));
 }
 
 QCoro::Task<> SyncManager::optimizeCloudSpace()
 {
-    auto pending = call(QStringLiteral("optimizeCloudSpace"));
-    co_await std::move(pending);
+    return send(QStringLiteral("optimizeCloudSpace"));
 }
 
 QCoro::Task<> SyncManager::handleSyncData(int messageId, QByteArray body)
 {
     const auto *bytes = reinterpret_cast<const std::uint8_t *>(body.constData());
     TaskValue data = TaskValue::binary(std::vector<std::uint8_t>(bytes, bytes + body.size()));
-    auto pending = call(QStringLiteral("handleSyncData"), TaskValue::array({messageId, std::move(data)}));
-    co_await std::move(pending);
+    return send(QStringLiteral("handleSyncData"), TaskValue::array({messageId, std::move(data)}));
 }
 
 SyncManager &syncManager()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "module/processor/process_work.h"
 #include "module/sync/fixture/engine_fixture.h"
 #include "module/sync/manager/sync_manager.h"
 
@@ -57,6 +58,16 @@ protected:
             return error.message();
         }
         return QStringLiteral("<no failure>");
+    }
+
+    // Posts a status notice from the worker as the engine posts one, and lets it arrive.
+    void post(DocumentStatus status, QList<DocumentClient> records, bool local)
+    {
+        const TaskValue params = message::fromStatusNotice({status, std::move(records), local});
+        onWorker<void>([params]() -> QCoro::Task<> {
+            ProcessWork::current()->notifyEvent(Event::docStatus(), params);
+            co_return;
+        });
     }
 
     SyncManager &manager = syncManager();

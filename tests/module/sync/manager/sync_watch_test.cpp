@@ -1,4 +1,3 @@
-#include "module/processor/process_work.h"
 #include "module/write/sync/doc_book.h"
 #include "module/write/sync/doc_book_chapter.h"
 #include "sync_manager_fixture.h"
@@ -31,16 +30,6 @@ protected:
             [this] { heard << QStringLiteral("reset"); }, std::move(ids), std::move(types));
         unwatches.append(unwatch);
         return unwatch;
-    }
-
-    void post(DocumentStatus status, QList<DocumentClient> records, bool local)
-    {
-        message::StatusNotice notice {status, std::move(records), local};
-        const TaskValue params = message::fromStatusNotice(notice);
-        onWorker<void>([params]() -> QCoro::Task<> {
-            ProcessWork::current()->notifyEvent(Event::docStatus(), params);
-            co_return;
-        });
     }
 
     static DocumentClient record(
