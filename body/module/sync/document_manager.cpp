@@ -99,11 +99,12 @@ public:
     { }
     ~FileStages() { discard(); }
 
-    // Copies `source` beside `target` under a temporary name.
+    // Copies `source` beside `target` under a short temporary name (a target name near the longest a
+    // folder holds leaves no room for a suffix).
     QString stage(const QString &cid, const AttrMarkPtr &mark, const QString &source, const QString &target)
     {
-        const QString staged = target + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128)
-            + QStringLiteral(".stage");
+        const QString staged = QFileInfo(target).path() + DocumentResourceManager::separator
+            + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".stage");
         copyFile(source, staged);
         _stages.append(FileStage {cid, mark, staged, target, source});
         return staged;
@@ -189,6 +190,12 @@ DocumentManager::DocumentManager(DocSyncClient &client)
     : _client(client)
 { }
 
+void DocumentManager::requireUser(const OperateContext &context) const
+{
+    if (_client.context().userId != context.userId)
+        refuse(QStringLiteral("账号已切换，文档操作已取消"));
+}
+
 void DocumentManager::syncTrigger(std::optional<EmergencyLevel> level, bool showError)
 {
     if (!_client.hasCloudHandler())
@@ -204,7 +211,8 @@ QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::createDocuments(
     QList<DocumentSpecialClient> records;
     if (attrLists.isEmpty())
         co_return records;
-    const DocumentResourceManager &resources = _client.resourceManager();
+    const OperateContext context = _client.context();
+    const DocumentResourceManager resources = _client.resourceManager();
     // Every list is checked before anything is copied or written.
     for (const QList<DocumentAttrPtr> &attrs : std::as_const(attrLists)) {
         int type = 0;
@@ -247,15 +255,16 @@ QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::createDocuments(
     {
         auto locking = _client.lock().lock();
         EngineLock::Guard guard = co_await std::move(locking);
+        requireUser(context);
         DocumentRepositoryHolder &repository = _client.repository();
-        auto reserving = repository.nextDocumentId(_client.context());
+        auto reserving = repository.nextDocumentId(context);
         std::int64_t next = co_await std::move(reserving);
         for (DocumentSpecialClient &record : records)
             record.id = next++;
         DocumentWrite write;
         write.createDocuments = plain(records);
         write.createEntities = records;
-        auto writing = repository.write(_client.context(), std::move(write));
+        auto writing = repository.write(context, std::move(write));
         co_await std::move(writing);
     }
     folders.release();
@@ -281,15 +290,17 @@ QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::modifyDocuments(QList
         co_return results;
     if (records.size() != attrLists.size())
         refuse(QStringLiteral("文档与文档属性列表数目不匹配"));
-    const DocumentResourceManager &resources = _client.resourceManager();
+    const OperateContext context = _client.context();
+    const DocumentResourceManager resources = _client.resourceManager();
     {
         auto locking = _client.lock().lock();
         EngineLock::Guard guard = co_await std::move(locking);
+        requireUser(context);
         DocumentRepositoryHolder &repository = _client.repository();
         QList<std::int64_t> ids;
         for (const DocumentClient &record : std::as_const(records))
             ids.append(record.id);
-        auto reading = repository.queryById(_client.context(), ids);
+        auto reading = repository.queryById(context, ids);
         const QList<DocumentClient> stored = co_await std::move(reading);
         if (stored.size() < records.size())
             refuse(QStringLiteral("文档可能被删除"));
@@ -363,7 +374,7 @@ QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::modifyDocuments(QList
         DocumentWrite write;
         write.modifyDocuments = plain(results);
         write.modifyEntities = results;
-        auto writing = repository.write(_client.context(), std::move(write));
+        auto writing = repository.write(context, std::move(write));
         co_await std::move(writing);
         stages.commit();
     }
@@ -386,11 +397,15 @@ QCoro::Task<> DocumentManager::deleteDocuments(QList<std::int64_t> ids, std::opt
 {
     if (ids.isEmpty())
         co_return;
+    const OperateContext context = _client.context();
+    const DocumentResourceManager resources = _client.resourceManager();
     QList<DocumentClient> notice;
     {
         auto locking = _client.lock().lock();
         EngineLock::Guard guard = co_await std::move(locking);
-        auto deleting = deleteLocked(std::move(ids), level.value_or(EmergencyLevel::normal), guard, notice);
+        requireUser(context);
+        auto deleting = deleteLocked(
+            std::move(ids), level.value_or(EmergencyLevel::normal), guard, context, resources, notice);
         co_await std::move(deleting);
     }
     if (!notice.isEmpty())
@@ -405,13 +420,13 @@ QCoro::Task<> DocumentManager::deleteDocument(std::int64_t id, std::optional<Eme
 }
 
 QCoro::Task<> DocumentManager::deleteLocked(QList<std::int64_t> ids, EmergencyLevel level,
-    const EngineLock::Guard &owner, QList<DocumentClient> &notice)
+    const EngineLock::Guard &owner, OperateContext context, DocumentResourceManager resources,
+    QList<DocumentClient> &notice)
 {
     Q_UNUSED(level);
     // The whole cascade (the documents and, level by level, those of their dependants) is read first
     // and written in one transaction.
     DocumentRepositoryHolder &repository = _client.repository();
-    const OperateContext context = _client.context();
     EngineLock::Guard held = _client.lock().reenter(owner);
     QList<DocumentClient> rows;
     QSet<std::int64_t> seen;
@@ -426,8 +441,10 @@ QCoro::Task<> DocumentManager::deleteLocked(QList<std::int64_t> ids, EmergencyLe
             if (seen.contains(row.id))
                 continue;
             seen.insert(row.id);
-            // An unknown type is refused before anything is written.
+            // An unknown type, and a cid that cannot name a folder, are refused before anything is
+            // written.
             _client.getRegister(row.type);
+            DocumentPath::checkCid(row.cid);
             step.append(row);
             stepIds.insert(row.id);
         }
@@ -482,13 +499,12 @@ QCoro::Task<> DocumentManager::deleteLocked(QList<std::int64_t> ids, EmergencyLe
         co_await std::move(storing);
     }
     // Files and hooks follow the rows once they are gone.
-    const DocumentResourceManager &resources = _client.resourceManager();
     for (const DocumentClient &row : std::as_const(deleted)) {
         resources.removeAttrFolder(row.cid);
         _client.getRegister(row.type)->onDelete(row);
     }
     for (const QString &cid : std::as_const(conflicted))
-        cleanConflictData(cid);
+        cleanConflictData(resources, cid);
     notice.append(rows);
 }
 
@@ -541,28 +557,33 @@ QCoro::Task<std::int64_t> DocumentManager::countDocument(int type, bool withTras
 
 QCoro::Task<> DocumentManager::removeStatusFlag(std::int64_t id, std::int64_t flag)
 {
+    const OperateContext context = _client.context();
     auto locking = _client.lock().lock();
     EngineLock::Guard guard = co_await std::move(locking);
+    requireUser(context);
     DocumentRepositoryHolder &repository = _client.repository();
-    auto reading = repository.queryById(_client.context(), {id});
+    auto reading = repository.queryById(context, {id});
     QList<DocumentClient> rows = co_await std::move(reading);
     if (rows.isEmpty())
         refuse(QStringLiteral("文档不存在:%1").arg(id));
     if (flag != statusPatchFailed)
         refuse(QStringLiteral("无效状态标记:%1").arg(flag));
     rows.first().status = ChangeState::remove(rows.first().status, flag);
-    auto writing = repository.modifyDocuments(_client.context(), rows);
+    auto writing = repository.modifyDocuments(context, rows);
     co_await std::move(writing);
 }
 
 QCoro::Task<> DocumentManager::forceIntactSync(std::int64_t id)
 {
+    const OperateContext context = _client.context();
+    const DocumentResourceManager resources = _client.resourceManager();
     DocumentClient record;
     {
         auto locking = _client.lock().lock();
         EngineLock::Guard guard = co_await std::move(locking);
+        requireUser(context);
         DocumentRepositoryHolder &repository = _client.repository();
-        auto reading = repository.queryById(_client.context(), {id});
+        auto reading = repository.queryById(context, {id});
         const QList<DocumentClient> rows = co_await std::move(reading);
         if (rows.isEmpty())
             refuse(QStringLiteral("文档不存在:%1").arg(id));
@@ -576,9 +597,9 @@ QCoro::Task<> DocumentManager::forceIntactSync(std::int64_t id)
                 record.change |= mark->mask();
         }
         DocumentPath::checkCid(record.cid);
-        QDir diff(DocumentResourceManager::join({_client.resourceManager().docDiffPath(), record.cid}));
+        QDir diff(DocumentResourceManager::join({resources.docDiffPath(), record.cid}));
         if (diff.exists()) {
-            auto writing = repository.modifyDocuments(_client.context(), {record});
+            auto writing = repository.modifyDocuments(context, {record});
             co_await std::move(writing);
             diff.removeRecursively();
         }
@@ -601,6 +622,7 @@ QCoro::Task<QString> DocumentManager::createEditableAttrFile(QString file)
 
 QCoro::Task<std::optional<DocumentSpecialClient>> DocumentManager::getConflictData(std::int64_t id)
 {
+    const OperateContext context = _client.context();
     auto reading = getDocumentClient(id);
     const std::optional<DocumentClient> record = co_await std::move(reading);
     if (!record)
@@ -609,7 +631,9 @@ QCoro::Task<std::optional<DocumentSpecialClient>> DocumentManager::getConflictDa
     std::optional<DocumentSpecialClient> result;
     if (record->conflict == 0)
         co_return result;
-    const DocumentResourceManager &resources = _client.resourceManager();
+    const DocumentResourceManager resources = _client.resourceManager();
+    if (resources.userId() != context.userId)
+        refuse(QStringLiteral("账号已切换，文档操作已取消"));
     const QString scratch = resources.conflictCacheFolder(record->cid);
     // Files extracted by an earlier call are replaced.
     QDir(scratch).removeRecursively();
@@ -629,12 +653,18 @@ QCoro::Task<std::optional<DocumentSpecialClient>> DocumentManager::getConflictDa
 QCoro::Task<DocumentSpecialClient> DocumentManager::resolveConflict(
     DocumentSpecialClient record, bool keepLocal)
 {
+    const OperateContext context = _client.context();
+    const DocumentResourceManager resources = _client.resourceManager();
     DocumentSpecialClient result;
     {
         auto locking = _client.lock().lock();
         EngineLock::Guard guard = co_await std::move(locking);
-        auto reading = getDocumentClient(record.id);
-        const std::optional<DocumentClient> stored = co_await std::move(reading);
+        requireUser(context);
+        auto reading = _client.repository().queryById(context, QList<std::int64_t> {record.id});
+        const QList<DocumentClient> rows = co_await std::move(reading);
+        std::optional<DocumentClient> stored;
+        if (rows.size() == 1 && rows.first().id == record.id)
+            stored = rows.first();
         if (!stored)
             throw ClientDocSyncException(
                 SyncErrorCode::documentNotExist, SyncErrorCode::translate(SyncErrorCode::documentNotExist));
@@ -649,7 +679,6 @@ QCoro::Task<DocumentSpecialClient> DocumentManager::resolveConflict(
             checkType(*stored, *attr->mark());
             bits |= attr->mark()->mask();
         }
-        const DocumentResourceManager &resources = _client.resourceManager();
         FileStages stages(resources);
         result.conflict = ChangeState::remove(result.conflict, bits);
         if (keepLocal) {
@@ -680,10 +709,10 @@ QCoro::Task<DocumentSpecialClient> DocumentManager::resolveConflict(
         write.modifyDocuments = {result};
         if (!keepLocal)
             write.modifyEntities = {result};
-        auto writing = _client.repository().write(_client.context(), std::move(write));
+        auto writing = _client.repository().write(context, std::move(write));
         co_await std::move(writing);
         stages.commit();
-        cleanConflictData(result.cid);
+        cleanConflictData(resources, result.cid);
     }
     _client.statusManager().onDocumentModify({result}, true);
     syncTrigger(EmergencyLevel::important);
@@ -765,9 +794,8 @@ QCoro::Task<> DocumentManager::cleanUnEntity()
     co_await std::move(deleting);
 }
 
-void DocumentManager::cleanConflictData(const QString &cid) const
+void DocumentManager::cleanConflictData(const DocumentResourceManager &resources, const QString &cid)
 {
-    const DocumentResourceManager &resources = _client.resourceManager();
     QDir(resources.conflictFolder(cid)).removeRecursively();
     QDir(resources.conflictCacheFolder(cid)).removeRecursively();
 }

@@ -4,6 +4,7 @@
 #include "module/sync/document/document_id.h"
 #include "module/sync/document/document_special_client.h"
 #include "module/sync/document/emergency_level.h"
+#include "module/sync/document_resource_manager.h"
 #include "module/sync/engine_lock.h"
 
 #include <QCoroTask>
@@ -92,9 +93,12 @@ public:
 
 private:
     QCoro::Task<> deleteLocked(QList<std::int64_t> ids, EmergencyLevel level, const EngineLock::Guard &owner,
-        QList<DocumentClient> &notice);
+        OperateContext context, DocumentResourceManager resources, QList<DocumentClient> &notice);
     // Deletes the document's conflict copies and its extracted files, when they exist.
-    void cleanConflictData(const QString &cid) const;
+    static void cleanConflictData(const DocumentResourceManager &resources, const QString &cid);
+    // An operation works for the account it was asked for: it is refused once the engine moved to
+    // another account while it waited for the lock.
+    void requireUser(const OperateContext &context) const;
     void syncTrigger(std::optional<EmergencyLevel> level, bool showError = false);
 
     DocSyncClient &_client;

@@ -189,6 +189,13 @@ InputAreaCore *EditController::editorController() const
     return input()->core();
 }
 
+InputAreaCore *EditController::composedController() const
+{
+    InputArea *area = input();
+    area->contentField()->endComposition();
+    return area->core();
+}
+
 EditorEditableTextState *EditController::magicController()
 {
     return input()->core()->content();
@@ -231,17 +238,17 @@ void EditController::setTitle(const QString &title)
 
 void EditController::setContent(const QString &text, std::optional<int> cursor)
 {
-    editorController()->setContent(text, cursor);
+    composedController()->setContent(text, cursor);
 }
 
 void EditController::insertContent(const QString &text, std::optional<int> start, std::optional<int> end)
 {
-    editorController()->insertContent(text, start, end);
+    composedController()->insertContent(text, start, end);
 }
 
 void EditController::deleteContent(int start, int end)
 {
-    editorController()->deleteContent(start, end);
+    composedController()->deleteContent(start, end);
 }
 
 QList<int> EditController::getSelection() const
@@ -251,7 +258,7 @@ QList<int> EditController::getSelection() const
 
 void EditController::setSelection(int base, int extent)
 {
-    editorController()->setSelection(base, extent);
+    composedController()->setSelection(base, extent);
 }
 
 QCoro::Task<void> EditController::saveContent()
@@ -326,7 +333,7 @@ void EditController::hideKeyboard()
 
 void EditController::format(std::optional<QString> text)
 {
-    InputAreaCore *core = editorController();
+    InputAreaCore *core = composedController();
     const QString source = text.value_or(core->getSourceContent());
     const int cursor = core->content()->value().selection.base;
     const auto [formatted, newCursor] = _composer

@@ -145,6 +145,9 @@ signals:
 private:
     void rebuild();
     EditSession *activeSession() const;
+    // The active input area's core, once an open composition of its content field has ended, so that an
+    // operation never takes composed letters for text.
+    InputAreaCore *composedController() const;
 
     IndexCallback _activeIndexCallback;
     IndexCallback _countCallback;

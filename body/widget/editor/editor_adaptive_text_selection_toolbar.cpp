@@ -51,10 +51,12 @@ EditorAdaptiveTextSelectionToolbar::Content EditorAdaptiveTextSelectionToolbar::
     Content c;
     if (items.isEmpty())
         return c;
-    if (!selectAllAvailable(field))
+    // A read-only field (proof-reading) offers nothing that changes its text.
+    const bool editable = !field->state()->readOnly();
+    if (editable && !selectAllAvailable(field))
         items.prepend({QStringLiteral("删除"), [field] { field->deleteSelection(); }});
     const SpanRule rule = field->state()->currentSpan().value_or(SpanRule());
-    if (copyAvailable(field)) {
+    if (editable && copyAvailable(field)) {
         if (field->state()->canBold())
             items.append(
                 {QStringLiteral("加粗"), [field, rule] { applyRule(field, rule.copyWith(!rule.bold())); }});

@@ -89,6 +89,9 @@ void EditorEditableText::setGridLine(std::optional<GridLine> style, QColor color
 
 void EditorEditableText::setReadOnly(bool readOnly)
 {
+    // Letters left composing would stay in the text with nothing to commit or remove them.
+    if (readOnly)
+        endComposition();
     _state->setReadOnly(readOnly);
     setAttribute(Qt::WA_InputMethodEnabled, !readOnly);
 }

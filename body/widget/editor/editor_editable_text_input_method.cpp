@@ -95,24 +95,15 @@ void EditorEditableText::inputMethodEvent(QInputMethodEvent *event)
     }
     if (!v.hasComposing() && placeMissingCaret())
         v = _state->value();
-    // The text as it would be without the composed text (the hole) keeps the offsets of the event.
-    const int holeStart = v.hasComposing() ? v.composing.start : 0;
-    const int hole = v.hasComposing() ? v.composing.length() : 0;
+    // The text as it would be without the composed text, or else without the selection that the input
+    // replaces (the hole), keeps the offsets of the event: a replacement counts from where the hole
+    // stood, and only its part inside that text is replaced.
+    const int holeStart = v.hasComposing() ? v.composing.start : std::max(0, v.selection.start());
+    const int hole = v.hasComposing() ? v.composing.length() : std::max(0, v.selection.end() - holeStart);
     const int length = int(v.text.size()) - hole;
-    int from;
-    int to;
-    if (v.hasComposing()) {
-        // A replacement counts from where the composed text stood.
-        from = std::clamp(holeStart + replaceFrom, 0, length);
-        to = std::clamp(from + std::max(replaceLength, 0), from, length);
-    } else {
-        from = std::max(0, v.selection.start());
-        to = std::max(from, v.selection.end());
-        if (replaceLength > 0) {
-            from = std::clamp(from + replaceFrom, 0, length);
-            to = std::clamp(from + replaceLength, from, length);
-        }
-    }
+    const int wanted = holeStart + replaceFrom;
+    const int from = std::clamp(wanted, 0, length);
+    const int to = std::clamp(wanted + std::max(replaceLength, 0), from, length);
     // One replacement of the stored text covers the hole and [from, to): what lies between them in the
     // text without the hole stays, around what is input.
     const int start = hole > 0 ? std::min(from, holeStart) : from;

@@ -9,8 +9,8 @@
 
 namespace {
 
-// Cuts the title field's text at the title limit, at a character boundary (the field's own length
-// limit would cut a surrogate pair in half).
+// Keeps the title field's text within the title limit, at a character boundary (the field's own length
+// limit would cut a surrogate pair in half): an edit is cut, never the title's end.
 class TitleLimit : public QValidator
 {
 public:
@@ -20,10 +20,11 @@ public:
     { }
     State validate(QString &input, int &pos) const override
     {
-        const QString fitted = _core->fitTitle(input);
-        if (fitted.size() != input.size()) {
+        int cursor = pos;
+        const QString fitted = _core->fitTitleEdit(input, cursor);
+        if (fitted != input) {
             input = fitted;
-            pos = std::min(pos, int(fitted.size()));
+            pos = std::min(cursor, int(fitted.size()));
         }
         return Acceptable;
     }

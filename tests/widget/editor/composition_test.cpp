@@ -181,6 +181,34 @@ TEST(Composition, ACommitReplacingTextAroundTheComposition)
     }
 }
 
+// A replacement reaching before the start of the text replaces only what lies in the text: nothing of
+// what follows the caret.
+TEST(Composition, ACommitReplacingBeforeTheTextStart)
+{
+    struct Case
+    {
+        const char *name;
+        bool composing;
+        int replaceFrom;
+        int replaceLength;
+        const char *expected;
+    };
+    const QList<Case> cases {
+        {"one before the start, composing", true, -1, 1, "你甲乙"},
+        {"one before the start, without a composition", false, -1, 1, "你甲乙"},
+        {"two from before the start", false, -1, 2, "你乙"},
+    };
+    for (const Case &c : cases) {
+        FieldFixture f;
+        f.load(QStringLiteral("甲乙"), 0);
+        if (c.composing)
+            f.ime(QStringLiteral("ni"));
+        f.ime(QString(), QStringLiteral("你"), c.replaceFrom, c.replaceLength);
+        EXPECT_EQ(f.text(), QString::fromUtf8(c.expected)) << c.name;
+        EXPECT_EQ(f.caret(), 1) << c.name;
+    }
+}
+
 // Undo while a composition is open first ends it; the history then still takes the text back and forth
 // and later typing lands.
 TEST(Composition, UndoEndsTheCompositionFirst)
@@ -216,6 +244,43 @@ TEST(Composition, UndoEndsTheCompositionFirst)
         EXPECT_EQ(p.page.controller.getSourceContent(), QStringLiteral("甲乙丙丁戊的"));
         typeText(field, QStringLiteral("了"));
         EXPECT_EQ(p.page.controller.getSourceContent(), QStringLiteral("甲乙丙丁戊的了"));
+    }
+}
+
+// The controller's text and caret operations (a side panel inserting a name, one-key layout) end an
+// open composition first: the composed letters never become text, and what the input method commits
+// afterwards lands once, at the caret the operation left.
+TEST(Composition, ControllerOperationsEndItFirst)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(EditController &)> act;
+        const char *expected; // after the operation and then the commit "你"
+    };
+    const QList<Case> cases {
+        {"insertContent at the caret", [](EditController &c) { c.insertContent(QStringLiteral("丁")); },
+            "甲乙丙丁你"},
+        {"insertContent at the start", [](EditController &c) { c.insertContent(QStringLiteral("丁"), 0, 0); },
+            "丁你甲乙丙"},
+        {"deleteContent", [](EditController &c) { c.deleteContent(1, 2); }, "甲你丙"},
+        {"setContent", [](EditController &c) { c.setContent(QStringLiteral("新"), 1); }, "新你"},
+        {"setSelection", [](EditController &c) { c.setSelection(1, 1); }, "甲你乙丙"},
+        {"format", [](EditController &c) { c.format(); }, "甲乙丙你"},
+    };
+    for (const Case &c : cases) {
+        BoundPage p(QStringLiteral("甲乙丙"));
+        p.page.controller.setSelection(3, 3);
+        QInputMethodEvent compose(QStringLiteral("ni"), {});
+        QApplication::sendEvent(p.field, &compose);
+        ASSERT_EQ(p.content(), QStringLiteral("甲乙丙ni")) << c.name;
+        c.act(p.page.controller);
+        EXPECT_FALSE(p.area->core()->content()->value().hasComposing()) << c.name;
+        EXPECT_FALSE(p.content().contains(QStringLiteral("ni"))) << c.name;
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("你"));
+        QApplication::sendEvent(p.field, &commit);
+        EXPECT_EQ(p.content(), QString::fromUtf8(c.expected)) << c.name;
     }
 }
 

@@ -53,6 +53,8 @@ TEST(EditableText, InputMethodEventsChangeOnlyWhatTheyCarry)
         {"an empty event keeps the selected text", "", "", 0, 0, "abcdef"},
         {"a preedit replaces the selection", "n", "", 0, 0, "anef"},
         {"a commit replaces the selection", "", "你", 0, 0, "a你ef"},
+        {"a replacement before counts without the selection", "", "你", -1, 1, "你ef"},
+        {"a replacement after counts without the selection", "", "你", 0, 1, "a你f"},
     };
     for (const Case &c : cases) {
         Fixture f;
@@ -351,6 +353,8 @@ TEST(EditableText, DeleteKeepsHighlightsInPlace)
         {"the deleted text's highlight goes", "a", 0, 0, 1, {}},
         {"a later highlight moves back", "ab", 0, 1, 2, {{0, 1}}},
         {"an earlier highlight stays", "ab", 1, 0, 1, {{0, 1}}},
+        {"the deleted one of two alike goes", "的的", 0, 0, 1, {}},
+        {"a later one of two alike moves back", "的的", 0, 1, 2, {{0, 1}}},
     };
     for (const Case &c : cases) {
         Fixture f;

@@ -58,6 +58,25 @@ TEST(ReadOnlyEditor, KeysChangeNothing)
     EXPECT_EQ(p.content(), QStringLiteral("甲乙")) << "editable again, undo works";
 }
 
+// Turning read-only (proof-reading starts) while letters are composed ends the composition first:
+// the letters do not stay in the chapter, and what the input method sends afterwards is ignored.
+TEST(ReadOnlyEditor, ACompositionEndsWhenItTurnsReadOnly)
+{
+    BoundPage p(QStringLiteral("甲乙"));
+    p.page.controller.setSelection(2, 2);
+    QInputMethodEvent compose(QStringLiteral("ni"), {});
+    QApplication::sendEvent(p.field, &compose);
+    ASSERT_EQ(p.content(), QStringLiteral("甲乙ni"));
+    p.page.controller.editable(false);
+    QApplication::processEvents();
+    EXPECT_EQ(p.content(), QStringLiteral("甲乙"));
+    EXPECT_FALSE(p.area->core()->content()->value().hasComposing());
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("你"));
+    QApplication::sendEvent(p.field, &commit);
+    EXPECT_EQ(p.content(), QStringLiteral("甲乙"));
+}
+
 // The title is cut at its limit of 40 at a character boundary, never inside a surrogate pair.
 TEST(TitleField, LimitCutsWholeCharacters)
 {
@@ -78,6 +97,54 @@ TEST(TitleField, LimitCutsWholeCharacters)
 
     p.page.controller.setTitle(QString(39, QLatin1Char('c')) + QStringLiteral("😀"));
     EXPECT_EQ(p.page.controller.getTitle(), QString(39, QLatin1Char('c')));
+}
+
+// What is typed, composed or pasted into the title is cut to the room left, so the title already there
+// keeps its end.
+TEST(TitleField, AnEditInsideIsCutNotTheTitlesEnd)
+{
+    struct Case
+    {
+        const char *name;
+        int filled; // characters in the title before the edit
+        std::function<void(QLineEdit *)> edit;
+        QString inserted; // what of the edit lands at offset 5
+    };
+    const QList<Case> cases {
+        {"a key into a full title", 40, [](QLineEdit *t) { QTest::keyClick(t, Qt::Key_X); }, {}},
+        {"a commit into a full title", 40,
+            [](QLineEdit *t) {
+                QInputMethodEvent commit;
+                commit.setCommitString(QStringLiteral("字"));
+                QApplication::sendEvent(t, &commit);
+            },
+            {}},
+        {"a paste into the last two places", 38,
+            [](QLineEdit *t) {
+                QGuiApplication::clipboard()->setText(QStringLiteral("xyz"));
+                QTest::keyClick(t, Qt::Key_V, Qt::ControlModifier);
+            },
+            QStringLiteral("xy")},
+        {"a paste that would split a character", 39,
+            [](QLineEdit *t) {
+                QGuiApplication::clipboard()->setText(QStringLiteral("😀"));
+                QTest::keyClick(t, Qt::Key_V, Qt::ControlModifier);
+            },
+            {}},
+    };
+    for (const Case &c : cases) {
+        BoundPage p(QStringLiteral("正文"));
+        QLineEdit *title = p.area->titleField();
+        const QString before = QString(c.filled - 1, QLatin1Char('a')) + QLatin1Char('z');
+        p.page.controller.setTitle(before);
+        title->setFocus();
+        title->setCursorPosition(5);
+        c.edit(title);
+        const QString expected = before.left(5) + c.inserted + before.mid(5);
+        EXPECT_EQ(title->text(), expected) << c.name;
+        EXPECT_EQ(p.page.controller.getTitle(), expected) << c.name;
+        EXPECT_EQ(title->cursorPosition(), 5 + c.inserted.size()) << c.name;
+    }
 }
 
 // The title field follows every title change of the session, so typing continues the new title.

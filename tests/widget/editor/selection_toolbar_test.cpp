@@ -84,6 +84,34 @@ TEST(SelectionToolbar, DeleteRemovesTheSelection)
     EXPECT_EQ(f.field.state()->value().text, QStringLiteral("ad"));
 }
 
+// A read-only field (proof-reading) offers nothing that changes its text: no delete, no styles, no
+// colours; a style applied anyway changes nothing either.
+TEST(SelectionToolbar, ReadOnlyOffersNothingThatChangesTheText)
+{
+    struct Case
+    {
+        const char *name;
+        TextSelection selection;
+        QStringList expected;
+    };
+    const QList<Case> cases {
+        {"part of the text selected", {1, 3}, {QStringLiteral("复制"), QStringLiteral("全选")}},
+        {"the whole text selected", {0, 4}, {QStringLiteral("复制")}},
+    };
+    for (const Case &c : cases) {
+        Field f(QStringLiteral("甲乙丙丁"), c.selection);
+        f.field.setReadOnly(true);
+        QApplication::clipboard()->setText(QStringLiteral("x"));
+        const auto content = f.content();
+        EXPECT_EQ(labels(content), c.expected) << c.name;
+        EXPECT_FALSE(content.colorRow) << c.name;
+        for (const ToolbarItem &item : content.commands)
+            item.action();
+        f.field.state()->setSelectionSpan(SpanRule().copyWith(true));
+        EXPECT_EQ(f.field.state()->value().text, QStringLiteral("甲乙丙丁")) << c.name;
+    }
+}
+
 // A right click at the offset, and the selection toolbar it opened.
 EditorAdaptiveTextSelectionToolbar *rightClick(BoundPage &p, int offset)
 {

@@ -480,8 +480,11 @@ bool EditorEditableTextState::repairOtherChange(const TextEditingValue &oldValue
 
 void EditorEditableTextState::shiftMagics(const TextEditingValue &oldValue, const TextEditingValue &newValue)
 {
-    // A range that held changed text goes; ranges after the change move with the text behind them.
-    const TextChange change = TextChange::between(oldValue.text, newValue.text);
+    // A range that held changed text goes; ranges after the change move with the text behind them. The
+    // change a keystroke made is where it was made: comparing the texts would place a deletion among
+    // alike characters at the last of them.
+    const bool made = sameText(oldValue.text, _madeFrom) && sameText(newValue.text, _madeText);
+    const TextChange change = made ? _madeChange : TextChange::between(oldValue.text, newValue.text);
     if (change.isEmpty())
         return;
     const int delta = change.delta();
@@ -783,6 +786,8 @@ std::optional<SpanRule> EditorEditableTextState::currentSpan() const
 
 void EditorEditableTextState::setSelectionSpan(const SpanRule &rule)
 {
+    if (_readOnly)
+        return;
     const std::optional<TextEditingValue> result
         = EditorMarkup::applySelectionSpan(_value.text, spans(), _value.selection, rule);
     if (!result)

@@ -132,6 +132,7 @@ public:
     const SpanItem *spanAt(int offset) const;
     std::optional<SpanRule> currentSpan() const;
     bool canBold() const { return !_boldFont; }
+    // Nothing while the field is read-only.
     void setSelectionSpan(const SpanRule &rule);
     bool isFocusBlock() const;
     // The selected text without markup, or an empty text.

@@ -1,5 +1,7 @@
 #include "input_area_core.h"
 
+#include "text_change.h"
+
 #include <stdexcept>
 
 namespace {
@@ -35,6 +37,26 @@ QString InputAreaCore::fitTitle(const QString &title) const
     if (title.size() <= limit)
         return title;
     return title.left(title[limit - 1].isHighSurrogate() ? limit - 1 : limit);
+}
+
+QString InputAreaCore::fitTitleEdit(const QString &edited, int &cursor) const
+{
+    const int limit = titleLimit();
+    if (edited.size() <= limit)
+        return edited;
+    const TextChange change = TextChange::between(_title, edited);
+    const int kept = int(edited.size()) - (change.newEnd - change.start);
+    if (kept > limit) // not an edit of the current title
+        return fitTitle(edited);
+    int room = limit - kept;
+    if (room > 0 && edited[change.start + room - 1].isHighSurrogate())
+        --room;
+    QString fitted = edited;
+    fitted.remove(change.start + room, change.newEnd - change.start - room);
+    if (!QStringView(fitted).isValidUtf16()) // the change split a pair that was there
+        fitted = _title;
+    cursor = std::min(change.start + room, int(fitted.size()));
+    return fitted;
 }
 
 void InputAreaCore::updateTitle(const QString &title, bool mockUserInput)

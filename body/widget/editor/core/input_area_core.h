@@ -58,6 +58,10 @@ public:
     int titleLimit() const { return _outline ? 20 : 40; }
     // The title cut to the limit, at a character boundary.
     QString fitTitle(const QString &title) const;
+    // The title field's text after an edit of the current title, within the limit: what the edit put in
+    // is cut to the room left, at a character boundary, so the title already there keeps its end. The
+    // cursor is moved to the end of what was kept of the edit when something was cut.
+    QString fitTitleEdit(const QString &edited, int &cursor) const;
 
     QString getSourceContent() const { return _content.value().text; }
     int getContentLength() const { return int(_content.value().text.size()); }

@@ -102,6 +102,11 @@ TEST_F(AttrFilesTest, ACidThatIsNoCidNeverBecomesAPath)
         "无效的文档cid:../../../../escaped_aaaaaaaaaaaaaa");
     EXPECT_FALSE(QFileInfo::exists(path("escaped_aaaaaaaaaaaaaa")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT changed FROM document WHERE id = %1").arg(chapter.id)), 0);
+    // Its deletion is refused before any row goes, rather than failing once the rows are gone.
+    EXPECT_EQ(failure("deleteDocument", TaskValue::array({chapter.id, nullptr})),
+        "无效的文档cid:../../../../escaped_aaaaaaaaaaaaaa");
+    EXPECT_EQ(rows("document"), 1);
+    EXPECT_EQ(rows("book_chapter"), 1);
 }
 
 TEST_F(AttrFilesTest, ConflictDataIsReadAndSettledEitherWay)
@@ -175,4 +180,54 @@ TEST_F(AttrFilesTest, TakingTheOtherSidesFileCopiesItAndKeepsTheGivenFile)
     EXPECT_EQ(readFile(storedHistory(result)), "别处的历史");
     EXPECT_EQ(storedHistory(result), attrDir() + "/" + chapter.cid + "/1024/history.bin");
     EXPECT_EQ(result.change, 0);
+}
+
+// The name a file value is stored under is the last part of the given path, whatever the path
+// holds; it lands in attr/<cid>/<mask>/ or the change is refused, and nothing is written elsewhere.
+TEST_F(AttrFilesTest, FileNamesOfEveryShapeStayInTheAttributesFolder)
+{
+    const QString longName = QString(80, QChar(u'长')) + QStringLiteral(".bin");
+    struct Case
+    {
+        const char *name;
+        QString source;
+        // The stored name, or the refusal.
+        QString stored;
+        QString failure;
+    };
+    const Case cases[] = {
+        {"backslashes in a name", path("in/..\\..\\..\\escape.bin"), "escape.bin", {}},
+        {"a name near the longest a folder holds", path("in/") + longName, longName, {}},
+        {"a folder's parent", path("in/.."), {}, "history文件不存在(14:1024)"},
+        {"a folder", path("in/"), {}, "history文件不存在(14:1024)"},
+        {"a NUL inside", path("in/a") + QChar(0) + "b.bin", {}, "history文件不存在(14:1024)"},
+    };
+    writeFile(path("in/..\\..\\..\\escape.bin"), "反斜杠");
+    writeFile(path("in/") + longName, "长名");
+    writeFile(path("in/a"), "截断");
+    const DocumentSpecialClient chapter = create(14);
+    DocumentSpecialClient current = chapter;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList given = filesBelow(path("in"));
+        const QStringList kept = filesBelow(documentDir());
+        const TaskValue created = TaskValue::array({values(14, {{"history", file(c.source)}}), nullptr});
+        const TaskValue modified = TaskValue::array(
+            {message::fromClient(current), some(14, {{"history", file(c.source)}}), nullptr});
+        if (!c.failure.isEmpty()) {
+            EXPECT_EQ(failure("createDocument", created), c.failure);
+            EXPECT_EQ(failure("modifyDocument", modified), c.failure);
+            EXPECT_EQ(filesBelow(documentDir()), kept);
+            EXPECT_EQ(filesBelow(path("in")), given);
+            continue;
+        }
+        const DocumentSpecialClient made
+            = message::toSpecialClient(call("createDocument", created), WriterDocumentTypes::markOf);
+        EXPECT_EQ(storedHistory(made), attrDir() + "/" + made.cid + "/1024/" + c.stored);
+        current = message::toSpecialClient(call("modifyDocument", modified), WriterDocumentTypes::markOf);
+        EXPECT_EQ(storedHistory(current), attrDir() + "/" + chapter.cid + "/1024/" + c.stored);
+        EXPECT_EQ(readFile(storedHistory(current)), readFile(c.source));
+        EXPECT_EQ(filesBelow(attrDir() + "/" + chapter.cid), QStringList({"1024/" + c.stored}));
+        EXPECT_EQ(filesBelow(path("in")), given);
+    }
 }

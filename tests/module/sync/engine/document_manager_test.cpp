@@ -1,4 +1,9 @@
 #include "module/sync/fixture/engine_fixture.h"
+#include "tool/event/scheduler.h"
+
+#include <QThread>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -355,4 +360,49 @@ TEST_F(DocumentManagerTest, StatusFlagsAndWholeUploads)
     EXPECT_EQ(notices[0].records[0].change, 0);
     EXPECT_TRUE(notices[0].records[0].syncChange);
     EXPECT_EQ(requests().last().level, EmergencyLevel::important);
+}
+
+// The worker's loop is never blocked by a change waiting for the UI thread: the engine's timers
+// (keep-alive, retry, block, debounce) keep firing while the change holds the lock.
+TEST_F(DocumentManagerTest, TheWorkersTimersKeepFiringWhileAChangeAwaitsTheUiThread)
+{
+    const DocumentSpecialClient chapter = create(14);
+    struct Ticks
+    {
+        std::atomic<int> all {0};
+        std::atomic<int> locked {0};
+        std::atomic<bool> stop {false};
+        QObject *context = nullptr;
+        static void arm(const std::shared_ptr<Ticks> &ticks)
+        {
+            Scheduler::system().schedule(std::chrono::milliseconds(5), ticks->context, [ticks] {
+                ++ticks->all;
+                if (WriterSync::instance().engine().lock().isLocked())
+                    ++ticks->locked;
+                if (!ticks->stop)
+                    arm(ticks);
+            });
+        }
+    };
+    auto ticks = std::make_shared<Ticks>();
+    onWorker<void>([ticks]() -> QCoro::Task<> {
+        ticks->context = new QObject();
+        Ticks::arm(ticks);
+        co_return;
+    });
+    auto modifying = process->executeTask(QStringLiteral("sync"), QStringLiteral("modifyDocument"),
+        TaskValue::array({message::fromClient(chapter), some(14, {{"title", "等待中"}}), nullptr}));
+    // The UI thread answers nothing for a while.
+    QThread::msleep(300);
+    const int lockedWhileWaiting = ticks->locked;
+    const DocumentSpecialClient changed
+        = message::toSpecialClient(waitFor(std::move(modifying)), WriterDocumentTypes::markOf);
+    onWorker<void>([ticks]() -> QCoro::Task<> {
+        ticks->stop = true;
+        delete ticks->context;
+        co_return;
+    });
+    EXPECT_GE(lockedWhileWaiting, 10);
+    EXPECT_EQ(changed.changed, 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT title FROM book_chapter WHERE id = %1").arg(chapter.id)), "等待中");
 }

@@ -152,3 +152,87 @@ TEST_F(WorkerSyncRootTest, ASessionWithoutTheSyncServiceFailsInsteadOfSucceeding
         co_return WriterSync::instance().engine().lastSyncException() != nullptr;
     }));
 }
+
+// A document operation asked for before an account switch is refused when it gets the engine lock
+// after the switch; it never reads from one account's tables and writes into the other's. The UI
+// thread switches its database first and then tells the worker, as a login does; the operation
+// waits meanwhile for the engine lock that a session holds.
+TEST_F(WorkerSyncRootTest, AnOperationWaitingDuringAnAccountSwitchStaysWithItsAccount)
+{
+    constexpr qint64 other = 7;
+    auto login = [this](qint64 user) {
+        WriterDatabaseUi::init(dataDir, user);
+        waitFor(process->executeTask("MasterExecutor", "onAccountLogin", TaskValue::array({user, false})));
+    };
+    auto on = [this](qint64 user, const QString &sql) {
+        WriterDatabaseUi::init(dataDir, user);
+        auto statement = WriterDatabaseUi::db().database().prepare(sql);
+        return statement.step() ? statement.columnText(0) : QStringLiteral("<none>");
+    };
+    auto session = std::make_shared<EngineLock::Guard>();
+    auto holdLock = [this, session] {
+        onWorker<void>([session]() -> QCoro::Task<> {
+            auto locking = WriterSync::instance().engine().lock().lock();
+            *session = co_await std::move(locking);
+        });
+    };
+    auto releaseLock = [this, session] {
+        onWorker<void>([session]() -> QCoro::Task<> {
+            session->release();
+            co_return;
+        });
+    };
+    const QString history = path("history.bin");
+    writeFile(history, "五的历史");
+    const DocumentSpecialClient mine = create(14, {{"title", "五的章"}});
+    login(other);
+    const DocumentSpecialClient theirs = create(14, {{"title", "七的章"}});
+    ASSERT_EQ(theirs.id, mine.id);
+    const QString otherAttr = dataDir + QStringLiteral("/document/%1/attr").arg(other);
+    struct Case
+    {
+        const char *name;
+        const char *function;
+        TaskValue params;
+        // What account 5 shows: unchanged.
+        QString query;
+    };
+    const Case cases[] = {
+        {"modify", "modifyDocument",
+            TaskValue::array({message::fromClient(mine), some(14, {{"title", "五改"}}), nullptr}),
+            QStringLiteral("SELECT title FROM book_chapter WHERE id = %1").arg(mine.id)},
+        {"create", "createDocument",
+            TaskValue::array({values(14, {{"title", "五的新章"}, {"history", file(history)}}), nullptr}),
+            "SELECT count(*) FROM book_chapter"},
+        {"delete", "deleteDocument", TaskValue::array({mine.id, nullptr}),
+            QStringLiteral("SELECT count(*) FROM document WHERE id = %1").arg(mine.id)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        login(uid);
+        const QString before = on(uid, c.query);
+        const QStringList filesBefore = filesBelow(attrDir());
+        holdLock();
+        auto operating = process->executeTask(QStringLiteral("sync"), c.function, c.params);
+        login(other);
+        releaseLock();
+        QString outcome = QStringLiteral("<no failure>");
+        try {
+            waitFor(std::move(operating));
+        } catch (const AppException &error) {
+            outcome = error.message();
+        }
+        EXPECT_EQ(outcome, "账号已切换，文档操作已取消");
+        // Account 7 is untouched: its rows and its folder.
+        EXPECT_EQ(on(other, "SELECT count(*) FROM document"), "1");
+        EXPECT_EQ(on(other, "SELECT count(*) FROM book_chapter"), "1");
+        EXPECT_EQ(on(other, QStringLiteral("SELECT title FROM book_chapter WHERE id = %1").arg(theirs.id)),
+            "七的章");
+        EXPECT_EQ(
+            on(other, QStringLiteral("SELECT changed FROM document WHERE id = %1").arg(theirs.id)), "0");
+        EXPECT_EQ(filesBelow(otherAttr), QStringList());
+        // Account 5 has nothing of it either.
+        EXPECT_EQ(on(uid, c.query), before);
+        EXPECT_EQ(filesBelow(attrDir()), filesBefore);
+    }
+}
