@@ -14,8 +14,10 @@
 #include "module/account/app_write_record_env.h"
 #include "module/account/master.h"
 #include "module/account/master_api_account.h"
+#include "module/book/book_group_manager.h"
 #include "module/processor/executor/work_config.h"
 #include "module/processor/handler/ui_config.h"
+#include "module/processor/handler/writer_document_type_dao_handler.h"
 #include "module/processor/processor.h"
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/app_write_words_env.h"
@@ -161,6 +163,9 @@ void fillServices(AppServices &services)
         handlers.network = &AppNetwork::network();
         handlers.debug = [] { return appDebug(); };
         handlers.isSyncConnected = [] { return syncManager().isSyncConnected(); };
+        // A deleted book group (here or on another device) sends its books to the shelf.
+        writerDocumentTypeDaoHandler()->setDissolve(
+            [](qint64 groupId) { return bookGroupManager().onDissolve(groupId); });
         auto init = Processor::init([handlers](ProcessUi &process) { uiConfig(process, handlers); });
         co_await std::move(init);
     };

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "entity/vo/bookshelf_vo.h"
+
+#include <QList>
+
 #include <cstdint>
 #include <optional>
 
@@ -13,6 +17,12 @@ public:
         : _db(db)
     { }
 
+    std::optional<GroupVo> getGroupVo(std::int64_t groupId);
+    // Every group by sort, then id.
+    QList<GroupVo> listGroupVo();
+    // Every group with each of its live books (one row without a book for a group without any), by
+    // group id, group sort, then book sort.
+    QList<BookshelfGroupPvo> listBookshelfGroupVo();
     // The largest sort of the live books of a group, or none.
     std::optional<std::int64_t> queryMaxSortByBookGroup(std::int64_t groupId);
     // The largest sort among the shelf's items: the live books outside groups and every group.

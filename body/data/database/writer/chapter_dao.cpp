@@ -3,6 +3,299 @@
 #include "data/database/sqlite/sqlite_database.h"
 #include "data/database/writer/dependent_ids.h"
 #include "data/database/writer/row_reader.h"
+#include "data/database/writer/sql_kit.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <type_traits>
+
+namespace {
+
+const QString allColumns
+    = QStringLiteral("`id`, `bookId`, `volumeId`, `title`, `content`, `wordCount`, "
+                     "`inputCursor`, `history`, `sort`, `trashedAt`, `createdAt`, `updatedAt`");
+
+BookChapterPo readChapter(const RowReader &row, int at = 0)
+{
+    BookChapterPo chapter;
+    chapter.id = row.integer(at + 0, "id");
+    chapter.bookId = row.integer(at + 1, "bookId");
+    chapter.volumeId = row.integer(at + 2, "volumeId");
+    chapter.title = row.text(at + 3, "title");
+    chapter.content = row.text(at + 4, "content");
+    chapter.wordCount = row.integer(at + 5, "wordCount");
+    chapter.inputCursor = row.integer(at + 6, "inputCursor");
+    chapter.history = FileValue {row.text(at + 7, "history")};
+    chapter.sort = row.integer(at + 8, "sort");
+    chapter.trashedAt = row.integer(at + 9, "trashedAt");
+    chapter.createdAt = row.integer(at + 10, "createdAt");
+    chapter.updatedAt = row.integer(at + 11, "updatedAt");
+    return chapter;
+}
+
+std::optional<std::int64_t> firstId(SqliteStatement &statement)
+{
+    if (!statement.step())
+        return std::nullopt;
+    return RowReader(statement).integer(0, "id");
+}
+
+std::optional<BookChapterPo> idTitleSort(SqliteStatement &statement)
+{
+    if (!statement.step())
+        return std::nullopt;
+    const RowReader row(statement);
+    BookChapterPo chapter;
+    chapter.id = row.integer(0, "id");
+    chapter.title = row.text(1, "title");
+    chapter.sort = row.integer(2, "sort");
+    return chapter;
+}
+
+std::optional<std::int64_t> optionalTime(SqliteStatement &statement)
+{
+    if (!statement.step())
+        return std::nullopt;
+    return RowReader(statement).integer(0, "createdAt");
+}
+
+// Puts "/" before "/", "%" and "_" so that LIKE matches the text literally.
+QString likePattern(const QString &keyword)
+{
+    QString escaped;
+    escaped.reserve(keyword.size() + 2);
+    escaped += QLatin1Char('%');
+    for (const QChar c : keyword) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped += QLatin1Char('/');
+        escaped += c;
+    }
+    escaped += QLatin1Char('%');
+    return escaped;
+}
+
+} // namespace
+
+std::optional<std::int64_t> ChapterDao::getNextId(
+    std::int64_t bookId, std::int64_t volumeId, std::int64_t sort)
+{
+    auto statement = _db.prepare(QStringLiteral("SELECT `id` FROM `book_chapter` WHERE `bookId` = ?1 AND "
+                                                "`volumeId` = ?2 AND `trashedAt` = 0 AND `sort` > ?3 "
+                                                "ORDER BY `sort` ASC LIMIT 1"));
+    statement.bind(1, bookId).bind(2, volumeId).bind(3, sort);
+    return firstId(statement);
+}
+
+std::optional<std::int64_t> ChapterDao::getPreviousId(
+    std::int64_t bookId, std::int64_t volumeId, std::int64_t sort)
+{
+    auto statement = _db.prepare(QStringLiteral("SELECT `id` FROM `book_chapter` WHERE `bookId` = ?1 AND "
+                                                "`volumeId` = ?2 AND `trashedAt` = 0 AND `sort` < ?3 "
+                                                "ORDER BY `sort` DESC LIMIT 1"));
+    statement.bind(1, bookId).bind(2, volumeId).bind(3, sort);
+    return firstId(statement);
+}
+
+std::optional<BookChapterPo> ChapterDao::getChapterTitleSortInEndByBookIdVolumeId(
+    std::int64_t bookId, std::int64_t volumeId)
+{
+    auto statement = _db.prepare(QStringLiteral("SELECT `id`, `title`, `sort` FROM `book_chapter` WHERE "
+                                                "`bookId` = ?1 AND `volumeId` = ?2 AND `trashedAt` = 0 "
+                                                "ORDER BY `sort` DESC, `createdAt` ASC LIMIT 1"));
+    statement.bind(1, bookId).bind(2, volumeId);
+    return idTitleSort(statement);
+}
+
+std::optional<BookChapterPo> ChapterDao::getChapterTitleSortInAnchorByBookIdChapterId(
+    std::int64_t bookId, std::int64_t chapterId)
+{
+    auto statement = _db.prepare(QStringLiteral("SELECT `id`, `title`, `sort` FROM `book_chapter` WHERE "
+                                                "`id` = ?2 AND `bookId` = ?1 AND `trashedAt` = 0 LIMIT 1"));
+    statement.bind(1, bookId).bind(2, chapterId);
+    return idTitleSort(statement);
+}
+
+std::int64_t ChapterDao::getEndSort(std::int64_t bookId, std::int64_t volumeId)
+{
+    auto statement
+        = _db.prepare(QStringLiteral("SELECT `sort` FROM `book_chapter` WHERE `bookId` = ?1 AND "
+                                     "`volumeId` = ?2 AND `trashedAt` = 0 ORDER BY `sort` DESC LIMIT 1"));
+    statement.bind(1, bookId).bind(2, volumeId);
+    return statement.step() ? RowReader(statement).integer(0, "sort") : 0;
+}
+
+std::optional<BookChapterPo> ChapterDao::getChapter(std::int64_t id)
+{
+    auto statement = _db.prepare(
+        QStringLiteral("SELECT %1 FROM `book_chapter` WHERE `id` = ?1 AND `trashedAt` = 0").arg(allColumns));
+    statement.bind(1, id);
+    if (!statement.step())
+        return std::nullopt;
+    return readChapter(RowReader(statement));
+}
+
+std::optional<BookChapterPo> ChapterDao::getChapterIgnoreTrashed(std::int64_t id)
+{
+    auto statement
+        = _db.prepare(QStringLiteral("SELECT %1 FROM `book_chapter` WHERE `id` = ?1").arg(allColumns));
+    statement.bind(1, id);
+    if (!statement.step())
+        return std::nullopt;
+    return readChapter(RowReader(statement));
+}
+
+std::optional<QString> ChapterDao::getContentByChapterId(std::int64_t id)
+{
+    auto statement = _db.prepare(QStringLiteral("SELECT `content` FROM `book_chapter` WHERE `id` = ?1"));
+    statement.bind(1, id);
+    if (!statement.step())
+        return std::nullopt;
+    return RowReader(statement).text(0, "content");
+}
+
+std::optional<ChapterDetailVo> ChapterDao::getChapterDetail(std::int64_t id)
+{
+    auto statement = _db.prepare(QStringLiteral(
+        "SELECT c.`id`, c.`bookId`, c.`volumeId`, c.`title`, c.`content`, c.`wordCount`, c.`inputCursor`, "
+        "c.`history`, c.`sort`, c.`trashedAt`, c.`createdAt`, c.`updatedAt`, b.`name`, v.`name` "
+        "FROM `book_chapter` c LEFT JOIN `book` b ON b.`id` = c.`bookId` "
+        "LEFT JOIN `book_volume` v ON v.`id` = c.`volumeId` WHERE c.`id` = ?1 AND c.`trashedAt` = 0"));
+    statement.bind(1, id);
+    if (!statement.step())
+        return std::nullopt;
+    const RowReader row(statement);
+    const BookChapterPo chapter = readChapter(row);
+    ChapterDetailVo detail;
+    detail.id = chapter.id;
+    detail.title = chapter.title;
+    detail.wordCount = chapter.wordCount;
+    detail.bookId = chapter.bookId;
+    detail.volumeId = chapter.volumeId;
+    detail.content = chapter.content;
+    detail.trashedAt = chapter.trashedAt;
+    detail.createdAt = chapter.createdAt;
+    detail.updatedAt = chapter.updatedAt;
+    detail.inputCursor = chapter.inputCursor;
+    detail.history = chapter.history;
+    detail.sort = chapter.sort;
+    detail.bookName = statement.isNull(12) ? QString() : row.text(12, "bookName");
+    detail.volumeName = statement.isNull(13) ? QStringLiteral("无名卷") : row.text(13, "volumeName");
+    return detail;
+}
+
+std::optional<QList<ChapterBodyVo>> ChapterDao::getBodyByChapterIds(const QList<std::int64_t> &ids)
+{
+    const QList<ChapterBodyVo> bodies
+        = sql_kit::sqlInSplit<ChapterBodyVo, std::int64_t>(ids, [this](const QList<std::int64_t> &part) {
+              auto statement = _db.prepare(QStringLiteral(
+                  "SELECT `id`, `title`, `content`, `wordCount` FROM `book_chapter` WHERE `id` IN (%1)")
+                                               .arg(sql_kit::inPlaceholders(part.size())));
+              for (qsizetype i = 0; i < part.size(); ++i)
+                  statement.bind(int(i + 1), part[i]);
+              QList<ChapterBodyVo> found;
+              while (statement.step()) {
+                  const RowReader row(statement);
+                  ChapterBodyVo body;
+                  body.id = row.integer(0, "id");
+                  body.title = row.text(1, "title");
+                  body.content = row.text(2, "content");
+                  body.wordCount = row.integer(3, "wordCount");
+                  found.append(body);
+              }
+              return found;
+          });
+    if (bodies.size() < QSet<std::int64_t>(ids.begin(), ids.end()).size())
+        return std::nullopt;
+    return bodies;
+}
+
+template<typename Row>
+QList<std::shared_ptr<Row>> ChapterDao::listContents(std::int64_t bookId, bool withSync)
+{
+    const QString sync = withSync ? QStringLiteral(", d.`change`, d.`conflict`") : QString();
+    const QString join = withSync ? QStringLiteral(" LEFT JOIN `document` d ON d.`id` = c.`id`") : QString();
+    auto statement
+        = _db.prepare(QStringLiteral("SELECT c.`id`, c.`volumeId`, c.`sort`, c.`title`, c.`wordCount`, "
+                                     "c.`updatedAt`%1 FROM `book_chapter` c%2 WHERE c.`bookId` = ?1 "
+                                     "AND c.`trashedAt` = 0 ORDER BY c.`sort` ASC, c.`createdAt` ASC")
+                          .arg(sync, join));
+    statement.bind(1, bookId);
+    QList<std::shared_ptr<Row>> rows;
+    while (statement.step()) {
+        const RowReader row(statement);
+        auto vo = std::make_shared<Row>();
+        vo->id = row.integer(0, "id");
+        vo->volumeId = row.integer(1, "volumeId");
+        vo->sort = row.integer(2, "sort");
+        vo->title = row.text(3, "title");
+        vo->wordCount = row.integer(4, "wordCount");
+        vo->updatedAt = row.integer(5, "updatedAt");
+        if constexpr (std::is_same_v<Row, ContentsChapterWithSyncVo>) {
+            vo->change = row.optionalInteger(6, "change").value_or(0);
+            vo->conflict = row.optionalInteger(7, "conflict").value_or(0);
+        }
+        rows.append(std::move(vo));
+    }
+    return rows;
+}
+
+QList<std::shared_ptr<ContentsChapterVo>> ChapterDao::listAllContentsChapterVos(std::int64_t bookId)
+{
+    return listContents<ContentsChapterVo>(bookId, false);
+}
+
+QList<std::shared_ptr<ContentsChapterSortVo>> ChapterDao::listAllContentsChapterSortVos(std::int64_t bookId)
+{
+    return listContents<ContentsChapterSortVo>(bookId, false);
+}
+
+QList<std::shared_ptr<ContentsChapterWithSyncVo>> ChapterDao::listAllContentsChapterWithSyncVos(
+    std::int64_t bookId)
+{
+    return listContents<ContentsChapterWithSyncVo>(bookId, true);
+}
+
+QList<ChapterTrashVo> ChapterDao::listChapterTrashVoByBookId(std::int64_t bookId)
+{
+    auto statement = _db.prepare(QStringLiteral(
+        "SELECT c.`id`, c.`bookId`, c.`title`, c.`wordCount`, c.`content`, c.`trashedAt`, v.`id`, v.`name` "
+        "FROM `book_chapter` c LEFT JOIN `book_volume` v ON v.`id` = c.`volumeId` "
+        "WHERE c.`bookId` = ?1 AND c.`trashedAt` != 0 ORDER BY c.`trashedAt` DESC"));
+    statement.bind(1, bookId);
+    QList<ChapterTrashVo> rows;
+    while (statement.step()) {
+        const RowReader row(statement);
+        ChapterTrashVo vo;
+        vo.id = row.integer(0, "id");
+        vo.bookId = row.integer(1, "bookId");
+        vo.title = row.text(2, "title");
+        vo.wordCount = row.integer(3, "wordCount");
+        vo.content = row.text(4, "content");
+        vo.trashedAt = row.integer(5, "trashedAt");
+        vo.volumeId = row.optionalInteger(6, "volumeId").value_or(0);
+        vo.volumeName = statement.isNull(7) ? QString() : row.text(7, "volumeName");
+        rows.append(vo);
+    }
+    return rows;
+}
+
+QList<BookChapterPo> ChapterDao::listChapterIdVolumeIdTrashedAt(std::int64_t bookId, std::int64_t volumeId)
+{
+    auto statement = _db.prepare(QStringLiteral("SELECT `id`, `volumeId`, `trashedAt` FROM `book_chapter` "
+                                                "WHERE `bookId` = ?1 AND `volumeId` = ?2"));
+    statement.bind(1, bookId).bind(2, volumeId);
+    QList<BookChapterPo> chapters;
+    while (statement.step()) {
+        const RowReader row(statement);
+        BookChapterPo chapter;
+        chapter.id = row.integer(0, "id");
+        chapter.volumeId = row.integer(1, "volumeId");
+        chapter.trashedAt = row.integer(2, "trashedAt");
+        chapters.append(chapter);
+    }
+    return chapters;
+}
 
 QList<BookChapterPo> ChapterDao::listChapterIdVolumeIdTitleContentByBookId(std::int64_t bookId)
 {
@@ -23,6 +316,29 @@ QList<BookChapterPo> ChapterDao::listChapterIdVolumeIdTitleContentByBookId(std::
     return chapters;
 }
 
+bool ChapterDao::existByVolumeId(std::int64_t bookId, std::int64_t volumeId)
+{
+    auto statement = _db.prepare(
+        QStringLiteral("SELECT 1 FROM `book_chapter` WHERE `bookId` = ?1 AND `volumeId` = ?2 LIMIT 1"));
+    statement.bind(1, bookId).bind(2, volumeId);
+    return statement.step();
+}
+
+std::optional<std::int64_t> ChapterDao::getFirstChapterCreatedAt(std::int64_t bookId)
+{
+    auto statement = _db.prepare(QStringLiteral(
+        "SELECT `createdAt` FROM `book_chapter` WHERE `bookId` = ?1 ORDER BY `createdAt` ASC LIMIT 1"));
+    statement.bind(1, bookId);
+    return optionalTime(statement);
+}
+
+std::optional<std::int64_t> ChapterDao::getEarlyChapterCreatedAt()
+{
+    auto statement = _db.prepare(
+        QStringLiteral("SELECT `createdAt` FROM `book_chapter` ORDER BY `createdAt` ASC LIMIT 1"));
+    return optionalTime(statement);
+}
+
 QList<std::int64_t> ChapterDao::listIdDependVolume(const QList<std::int64_t> &volumeIds)
 {
     return dependentIds(_db, QStringLiteral("book_chapter"), QStringLiteral("volumeId"), volumeIds);
@@ -31,4 +347,82 @@ QList<std::int64_t> ChapterDao::listIdDependVolume(const QList<std::int64_t> &vo
 QList<std::int64_t> ChapterDao::listIdDependBook(const QList<std::int64_t> &bookIds)
 {
     return dependentIds(_db, QStringLiteral("book_chapter"), QStringLiteral("bookId"), bookIds);
+}
+
+QList<ChapterSearchRow> ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
+    std::optional<std::int64_t> volumeId, const std::optional<ChapterSearchCursor> &after, int limit)
+{
+    // The search order is volume sort (no volume row first), chapter sort, id. The chapters are
+    // read one volume-sort group at a time from the cursor's group on, so a page reads the text of
+    // the chapters up to its last hit only, not of the whole book.
+    QList<std::optional<std::int64_t>> groups {std::nullopt};
+    {
+        auto sorts = _db.prepare(QStringLiteral("SELECT DISTINCT `sort` FROM `book_volume` WHERE `id` IN "
+                                                "(SELECT `volumeId` FROM `book_chapter` WHERE `bookId` = ?1) "
+                                                "ORDER BY `sort`"));
+        sorts.bind(1, bookId);
+        while (sorts.step())
+            groups.append(sorts.columnInt64(0));
+    }
+    // The cursor's group, or the first one after it when its volume has moved meanwhile.
+    qsizetype first = 0;
+    if (after && after->volumeSort) {
+        first = groups.size();
+        for (qsizetype g = 1; g < groups.size(); ++g) {
+            if (*groups[g] >= *after->volumeSort) {
+                first = g;
+                break;
+            }
+        }
+    }
+    const bool caseless = std::any_of(keyword.begin(), keyword.end(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    });
+    const QString pattern = caseless ? likePattern(keyword) : keyword;
+    QList<ChapterSearchRow> rows;
+    for (qsizetype g = first; g < groups.size() && rows.size() < limit; ++g) {
+        const std::optional<std::int64_t> &group = groups[g];
+        const bool continues = after && g == first && after->volumeSort == group;
+        QString sql
+            = QStringLiteral("SELECT c.`id`, c.`bookId`, c.`volumeId`, c.`title`, c.`content`, v.`name`, "
+                             "v.`sort`, c.`sort` FROM `book_chapter` c LEFT JOIN `book_volume` v ON "
+                             "v.`id` = c.`volumeId` WHERE c.`bookId` = ?1 AND c.`trashedAt` = 0");
+        // On the chapter's own column, so that the text of other groups is never compared.
+        sql += group
+            ? QStringLiteral(" AND c.`volumeId` IN (SELECT `id` FROM `book_volume` WHERE `sort` = ?3)")
+            : QStringLiteral(" AND c.`volumeId` NOT IN (SELECT `id` FROM `book_volume`)");
+        if (volumeId)
+            sql += QStringLiteral(" AND c.`volumeId` = ?4");
+        if (continues)
+            sql += QStringLiteral(" AND (c.`sort`, c.`id`) > (?5, ?6)");
+        // LIKE only where ASCII case matters; otherwise a plain substring test says the same, faster.
+        sql += caseless ? QStringLiteral(" AND c.`content` LIKE ?2 ESCAPE '/'")
+                        : QStringLiteral(" AND instr(c.`content`, ?2) > 0");
+        sql += QStringLiteral(" ORDER BY c.`sort`, c.`id` LIMIT ?7");
+        auto statement = _db.prepare(sql);
+        statement.bind(1, bookId).bind(2, pattern);
+        if (group)
+            statement.bind(3, *group);
+        if (volumeId)
+            statement.bind(4, *volumeId);
+        if (continues)
+            statement.bind(5, after->sort).bind(6, after->chapterId);
+        statement.bind(7, std::int64_t(limit - rows.size()));
+        while (statement.step()) {
+            const RowReader row(statement);
+            ChapterSearchRow found;
+            found.chapterId = row.integer(0, "chapterId");
+            found.bookId = row.integer(1, "bookId");
+            found.volumeId = row.integer(2, "volumeId");
+            found.title = row.text(3, "title");
+            found.content = row.text(4, "content");
+            if (!statement.isNull(5))
+                found.volumeName = row.text(5, "name");
+            found.volumeSort = row.optionalInteger(6, "volumeSort");
+            found.sort = row.integer(7, "sort");
+            rows.append(std::move(found));
+        }
+    }
+    return rows;
 }

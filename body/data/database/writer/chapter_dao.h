@@ -1,14 +1,43 @@
 #pragma once
 
 #include "entity/po/book_chapter_po.h"
+#include "entity/vo/chapter_vo.h"
+#include "entity/vo/contents_chapter_vo.h"
 
 #include <QList>
+#include <QString>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 class SqliteDatabase;
 
-// Queries of the `book_chapter` table.
+// One row of the chapter search: a live chapter whose text holds the keyword, with its place in
+// the search order.
+struct ChapterSearchRow
+{
+    std::int64_t chapterId = 0;
+    std::int64_t bookId = 0;
+    std::int64_t volumeId = 0;
+    QString title;
+    QString content;
+    // Name and sort of the chapter's volume row; none when it has none.
+    std::optional<QString> volumeName;
+    std::optional<std::int64_t> volumeSort;
+    std::int64_t sort = 0;
+};
+
+// Where a search page starts: after this row in the search order.
+struct ChapterSearchCursor
+{
+    std::optional<std::int64_t> volumeSort;
+    std::int64_t sort = 0;
+    std::int64_t chapterId = 0;
+};
+
+// Queries of the `book_chapter` table. "Live" chapters have `trashedAt` 0. Reads only: chapter rows
+// are written by the sync engine.
 class ChapterDao
 {
 public:
@@ -16,12 +45,50 @@ public:
         : _db(db)
     { }
 
+    // The neighbour in the same volume (or top level) by sort, live chapters only.
+    std::optional<std::int64_t> getNextId(std::int64_t bookId, std::int64_t volumeId, std::int64_t sort);
+    std::optional<std::int64_t> getPreviousId(std::int64_t bookId, std::int64_t volumeId, std::int64_t sort);
+    // The last live chapter of the volume (greatest sort, the earliest created among equals) with
+    // id, title and sort.
+    std::optional<BookChapterPo> getChapterTitleSortInEndByBookIdVolumeId(
+        std::int64_t bookId, std::int64_t volumeId);
+    // The chapter with id, title and sort when it is a live chapter of the book.
+    std::optional<BookChapterPo> getChapterTitleSortInAnchorByBookIdChapterId(
+        std::int64_t bookId, std::int64_t chapterId);
+    // The greatest sort of the live chapters of the volume (0 = outside volumes); 0 when none.
+    std::int64_t getEndSort(std::int64_t bookId, std::int64_t volumeId);
+    std::optional<BookChapterPo> getChapter(std::int64_t id);
+    std::optional<BookChapterPo> getChapterIgnoreTrashed(std::int64_t id);
+    std::optional<QString> getContentByChapterId(std::int64_t id);
+    std::optional<ChapterDetailVo> getChapterDetail(std::int64_t id);
+    // The chapters, live or trashed, in no set order; none when any id has no row.
+    std::optional<QList<ChapterBodyVo>> getBodyByChapterIds(const QList<std::int64_t> &ids);
+    // The live chapters of a book by sort, then creation.
+    QList<std::shared_ptr<ContentsChapterVo>> listAllContentsChapterVos(std::int64_t bookId);
+    QList<std::shared_ptr<ContentsChapterSortVo>> listAllContentsChapterSortVos(std::int64_t bookId);
+    QList<std::shared_ptr<ContentsChapterWithSyncVo>> listAllContentsChapterWithSyncVos(std::int64_t bookId);
+    // The trashed chapters of a book, most recently trashed first (`days` unset).
+    QList<ChapterTrashVo> listChapterTrashVoByBookId(std::int64_t bookId);
+    // Every chapter of the volume with id, volumeId and trashedAt.
+    QList<BookChapterPo> listChapterIdVolumeIdTrashedAt(std::int64_t bookId, std::int64_t volumeId);
     // The live chapters of a book with id, volumeId, title and content, by sort.
     QList<BookChapterPo> listChapterIdVolumeIdTitleContentByBookId(std::int64_t bookId);
+    // Whether the volume holds any chapter row of the book, live or trashed.
+    bool existByVolumeId(std::int64_t bookId, std::int64_t volumeId);
+    std::optional<std::int64_t> getFirstChapterCreatedAt(std::int64_t bookId);
+    std::optional<std::int64_t> getEarlyChapterCreatedAt();
     // Every chapter of the volumes, or of the books, live or trashed.
     QList<std::int64_t> listIdDependVolume(const QList<std::int64_t> &volumeIds);
     QList<std::int64_t> listIdDependBook(const QList<std::int64_t> &bookIds);
 
+    // Up to `limit` live chapters of the book (of one volume when `volumeId` is given) whose text
+    // holds the keyword literally (ASCII letters in any case), in the order volume sort (no volume
+    // first), chapter sort, id; after `after` when given.
+    QList<ChapterSearchRow> searchChapterPage(const QString &keyword, std::int64_t bookId,
+        std::optional<std::int64_t> volumeId, const std::optional<ChapterSearchCursor> &after, int limit);
+
 private:
+    template<typename Row> QList<std::shared_ptr<Row>> listContents(std::int64_t bookId, bool withSync);
+
     SqliteDatabase &_db;
 };

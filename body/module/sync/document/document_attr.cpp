@@ -2,6 +2,8 @@
 
 #include "entity/po/file_value.h"
 
+#include <QHash>
+
 DocumentAttr::DocumentAttr(std::shared_ptr<const AttrMark> mark, QVariant value)
     : _mark(std::move(mark))
     , _value(std::move(value))
@@ -28,4 +30,27 @@ QString DocumentAttr::toString() const
         text = _value.toString();
     return QStringLiteral("DocumentAttr{mark: ") + _mark->key() + QStringLiteral(", value: ") + text
         + QLatin1Char('}');
+}
+
+namespace {
+
+QHash<QString, TaggedAttrMaker> &taggedMakers()
+{
+    thread_local QHash<QString, TaggedAttrMaker> makers;
+    return makers;
+}
+
+} // namespace
+
+void registerTaggedAttr(const QString &tag, TaggedAttrMaker maker)
+{
+    taggedMakers().insert(tag, std::move(maker));
+}
+
+DocumentAttrPtr makeTaggedAttr(const QString &tag, std::shared_ptr<const AttrMark> mark, QVariant value)
+{
+    const auto found = taggedMakers().constFind(tag);
+    if (found == taggedMakers().cend())
+        return nullptr;
+    return (*found)(std::move(mark), std::move(value));
 }

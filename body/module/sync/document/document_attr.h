@@ -5,6 +5,7 @@
 
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class DocumentSpecialClient;
@@ -27,12 +28,22 @@ public:
 
     QString toString() const;
 
+    // Values of a special kind cross between the threads under their tag (empty for plain values)
+    // and are made again on the receiving thread by the maker registered there for the tag.
+    virtual QString crossingTag() const { return {}; }
+
 private:
     std::shared_ptr<const AttrMark> _mark;
     QVariant _value;
 };
 
 using DocumentAttrPtr = std::shared_ptr<DocumentAttr>;
+
+using TaggedAttrMaker = std::function<DocumentAttrPtr(std::shared_ptr<const AttrMark> mark, QVariant value)>;
+// Installs this thread's maker of the values crossing under `tag` (a second one replaces it).
+void registerTaggedAttr(const QString &tag, TaggedAttrMaker maker);
+// The value made by this thread's maker for the tag; none when the thread has no such maker.
+DocumentAttrPtr makeTaggedAttr(const QString &tag, std::shared_ptr<const AttrMark> mark, QVariant value);
 
 class IntDocumentAttr : public DocumentAttr
 {

@@ -234,8 +234,11 @@ DocumentId toDocumentId(const Value &value)
 
 Value fromAttr(const DocumentAttr &attr)
 {
-    return {
+    Value value = {
         {"type", attr.mark()->type()}, {"mask", attr.mark()->mask()}, {"value", fromVariant(attr.value())}};
+    if (const QString tag = attr.crossingTag(); !tag.isEmpty())
+        value["tag"] = tag.toStdString();
+    return value;
 }
 
 DocumentAttrPtr toAttr(const Value &value, const MarkOf &markOf)
@@ -253,6 +256,15 @@ DocumentAttrPtr toAttr(const Value &value, const MarkOf &markOf)
     // A file crosses as its path; the mark says which texts are files.
     if (mark->kind() == AttrMark::Kind::File && content.typeId() == QMetaType::QString)
         content = QVariant::fromValue(FileValue {content.toString()});
+    // A value of a special kind comes back as that kind, or is refused: made plain, it would be
+    // written differently.
+    if (const auto tag = value.find("tag"); tag != value.end()) {
+        if (!message_text::isText(*tag))
+            refuse(what);
+        if (DocumentAttrPtr special = makeTaggedAttr(text(*tag), mark, content))
+            return special;
+        refuse(what);
+    }
     return mark->documentAttr(content);
 }
 

@@ -34,3 +34,15 @@ void OutlineContentElementCleaning::afterIntoMap(const DocumentSpecialClient &, 
     if (const auto cleaned = ElementLinkCleaner::clean(value().toString()))
         map.insert(QStringLiteral("content"), *cleaned);
 }
+
+void registerElementCleaningValues()
+{
+    registerTaggedAttr(QString::fromLatin1(ChapterContentElementCleaning::tag),
+        [](std::shared_ptr<const AttrMark> mark, QVariant value) -> DocumentAttrPtr {
+            return std::make_shared<ChapterContentElementCleaning>(std::move(mark), std::move(value));
+        });
+    registerTaggedAttr(QString::fromLatin1(OutlineContentElementCleaning::tag),
+        [](std::shared_ptr<const AttrMark> mark, QVariant value) -> DocumentAttrPtr {
+            return std::make_shared<OutlineContentElementCleaning>(std::move(mark), std::move(value));
+        });
+}

@@ -7,8 +7,11 @@
 class ChapterContentElementCleaning : public StringDocumentAttr
 {
 public:
+    static constexpr const char *tag = "chapterContentElementCleaning";
+
     using StringDocumentAttr::StringDocumentAttr;
 
+    QString crossingTag() const override { return QString::fromLatin1(tag); }
     bool intoMap(ColumnMap &map) const override;
     void afterIntoMap(const DocumentSpecialClient &record, ColumnMap &map) const override;
 };
@@ -17,8 +20,14 @@ public:
 class OutlineContentElementCleaning : public StringDocumentAttr
 {
 public:
+    static constexpr const char *tag = "outlineContentElementCleaning";
+
     using StringDocumentAttr::StringDocumentAttr;
 
+    QString crossingTag() const override { return QString::fromLatin1(tag); }
     bool intoMap(ColumnMap &map) const override;
     void afterIntoMap(const DocumentSpecialClient &record, ColumnMap &map) const override;
 };
+
+// Lets this thread make both cleaning values again when they cross from the other thread.
+void registerElementCleaningValues();

@@ -3,6 +3,7 @@
 #include "module/sync/document/doc_sync.h"
 #include "module/sync/error/doc_sync_exception.h"
 #include "module/sync/error/sync_error_code.h"
+#include "module/write/sync/content_element_cleaning.h"
 #include "module/write/sync/doc_book.h"
 #include "module/write/sync/doc_book_chapter.h"
 #include "module/write/sync/doc_book_element.h"
@@ -20,6 +21,7 @@ void WriterDocumentTypes::init()
     DocBookOutline::init();
     DocBookElement::init();
     DocWriteRecord::init();
+    registerElementCleaningValues();
 }
 
 namespace {
@@ -35,6 +37,7 @@ template<typename Type> void ensure()
 
 void WriterDocumentTypes::ensureInit()
 {
+    registerElementCleaningValues();
     ensure<DocBookGroup>();
     ensure<DocBook>();
     ensure<DocBookVolume>();
@@ -46,6 +49,7 @@ void WriterDocumentTypes::ensureInit()
 
 void WriterDocumentTypes::registerWith(DocSync &sync)
 {
+    registerElementCleaningValues();
     ensure<DocBookGroup>();
     sync.registerType(std::make_shared<DocBookGroup>());
     ensure<DocBook>();

@@ -1,6 +1,7 @@
 #include "entity/po/file_value.h"
 #include "module/sync/codec/string_codec.h"
 #include "module/sync/document/doc_sync.h"
+#include "module/sync/document/document_message.h"
 #include "module/sync/document/document_special_client.h"
 #include "module/sync/error/validate_exception.h"
 #include "module/write/sync/content_element_cleaning.h"
@@ -15,6 +16,7 @@
 #include "module/write/sync/sync_logger.h"
 #include "module/write/sync/writer_document_types.h"
 #include "module/write/sync/writer_element_hooks.h"
+#include "util/app_exception.h"
 
 #include <thread>
 
@@ -252,4 +254,41 @@ TEST(SyncLoggerTest, PrefixesEachLevel)
     EXPECT_EQ(SyncLogger::format(1, "a"), QStringLiteral("云同步错误：a"));
     EXPECT_EQ(SyncLogger::format(2, "b"), QStringLiteral("云同步警告：b"));
     EXPECT_EQ(SyncLogger::format(3, "c"), QStringLiteral("云同步日志：c"));
+}
+
+TEST(WriterDocumentTypesTest, CleaningValuesCrossBetweenThreadsAsTheirKind)
+{
+    onFreshThread([] {
+        WriterDocumentTypes::init();
+        struct Case
+        {
+            const char *name;
+            DocumentAttrPtr value;
+            bool chapterCleaning;
+            bool outlineCleaning;
+        } cases[] = {
+            {"chapter content from the editor",
+                std::make_shared<ChapterContentElementCleaning>(
+                    DocBookChapter::markContent(), QStringLiteral("«角»甲‼")),
+                true, false},
+            {"outline content from the editor",
+                std::make_shared<OutlineContentElementCleaning>(
+                    DocBookOutline::markContent(), QStringLiteral("«角»乙‼")),
+                false, true},
+            {"plain chapter content", DocBookChapter::markContent()->documentAttr(QStringLiteral("«角»丙‼")),
+                false, false},
+        };
+        for (const Case &c : cases) {
+            const DocumentAttrPtr back
+                = document_message::toAttr(document_message::fromAttr(*c.value), WriterDocumentTypes::markOf);
+            EXPECT_EQ(back->value(), c.value->value()) << c.name;
+            EXPECT_EQ(dynamic_cast<ChapterContentElementCleaning *>(back.get()) != nullptr, c.chapterCleaning)
+                << c.name;
+            EXPECT_EQ(dynamic_cast<OutlineContentElementCleaning *>(back.get()) != nullptr, c.outlineCleaning)
+                << c.name;
+        }
+        document_message::Value unknown = document_message::fromAttr(*cases[2].value);
+        unknown["tag"] = "noSuchKind";
+        EXPECT_THROW(document_message::toAttr(unknown, WriterDocumentTypes::markOf), AppException);
+    });
 }

@@ -1,0 +1,144 @@
+// The contents tree of a book with 5,000 chapters in 50 volumes, listed through the managers'
+// queries, against one raw prepared SELECT of the same columns; and the paged chapter search for a
+// two-character word over 10 MB of chapter text, against a plain in-memory scan of the same texts
+// (with the time to the first page).
+#include "data/database/writer/chapter_dao.h"
+#include "data/database/writer/volume_dao.h"
+#include "data/database/writer/writer_database_ui.h"
+#include "module/book/chapter_search_stream.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int volumeCount = 50;
+constexpr int chaptersPerVolume = 100;
+constexpr int searchChapters = 2000;
+
+// About 5 KB of UTF-8 per chapter; every tenth chapter holds the word searched for.
+QString searchText(int i)
+{
+    QString text = QString(1700, QChar(0x5B57));
+    if (i % 10 == 0)
+        text.replace(800, 2, QStringLiteral("夜色"));
+    return text;
+}
+
+struct Book
+{
+    QTemporaryDir dir;
+    std::unique_ptr<WriterDatabaseUi> db;
+    QStringList texts;
+
+    explicit Book(bool withText)
+    {
+        db = std::make_unique<WriterDatabaseUi>(dir.path(), 1);
+        SqliteDatabase &sql = db->database();
+        sql.exec(QStringLiteral("BEGIN"));
+        for (int v = 1; v <= volumeCount; ++v) {
+            auto s = sql.prepare("INSERT INTO `book_volume` VALUES (?1, 1, ?2, '', ?3, 0)");
+            s.bind(1, std::int64_t(v))
+                .bind(2, QStringLiteral("第%1卷").arg(v))
+                .bind(3, std::int64_t(v * 100));
+            s.exec();
+        }
+        const int chapters = withText ? searchChapters : volumeCount * chaptersPerVolume;
+        for (int i = 1; i <= chapters; ++i) {
+            const QString text = withText ? searchText(i) : QString();
+            texts.append(text);
+            auto s = sql.prepare(
+                "INSERT INTO `book_chapter` VALUES (?1, 1, ?2, ?3, ?4, 1700, -1, '', ?5, 0, ?1, ?1)");
+            s.bind(1, std::int64_t(1000 + i))
+                .bind(2, std::int64_t((i - 1) / chaptersPerVolume % volumeCount + 1));
+            s.bind(3, QStringLiteral("第%1章").arg(i)).bind(4, text).bind(5, std::int64_t(i * 100));
+            s.exec();
+        }
+        sql.exec(QStringLiteral("COMMIT"));
+    }
+};
+
+void ContentsTreeQueries(benchmark::State &state)
+{
+    Book book(false);
+    for (auto _ : state) {
+        const auto volumes = VolumeDao(book.db->database()).listAllContentsVolumeVos(1);
+        const auto chapters = ChapterDao(book.db->database()).listAllContentsChapterVos(1);
+        benchmark::DoNotOptimize(volumes.size() + chapters.size());
+    }
+}
+
+void ContentsTreeRawSelect(benchmark::State &state)
+{
+    Book book(false);
+    for (auto _ : state) {
+        auto volumes = book.db->database().prepare(
+            "SELECT `id`, `sort`, `name` FROM `book_volume` WHERE `bookId` = ?1 AND `trashedAt` = 0 "
+            "ORDER BY `sort`, `id`");
+        volumes.bind(1, std::int64_t(1));
+        qint64 sum = 0;
+        while (volumes.step())
+            sum += volumes.columnInt64(0) + volumes.columnText(2).size();
+        auto chapters = book.db->database().prepare(
+            "SELECT `id`, `volumeId`, `sort`, `title`, `wordCount`, `updatedAt` FROM `book_chapter` "
+            "WHERE `bookId` = ?1 AND `trashedAt` = 0 ORDER BY `sort`, `createdAt`");
+        chapters.bind(1, std::int64_t(1));
+        while (chapters.step())
+            sum += chapters.columnInt64(0) + chapters.columnText(3).size() + chapters.columnInt64(5);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void SearchStream(benchmark::State &state)
+{
+    Book book(true);
+    SqliteDatabase *db = &book.db->database();
+    double firstPageMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        ChapterSearchStream stream({QStringLiteral("夜色"), 1, std::nullopt, QStringLiteral("#{color:0}")},
+            [db] { return ChapterDao(*db); });
+        qsizetype hits = 0;
+        QObject::connect(
+            &stream, &ChapterSearchStream::pageDelivered, &stream, [&](const QList<ChapterSearchVo> &page) {
+                if (hits == 0)
+                    firstPageMs = double(timer.nsecsElapsed()) / 1e6;
+                hits += page.size();
+            });
+        while (!stream.isFinished())
+            QCoreApplication::processEvents();
+        if (hits != searchChapters / 10)
+            state.SkipWithError("wrong hit count");
+    }
+    state.counters["first_page_ms"] = firstPageMs;
+}
+
+void SearchPlainScan(benchmark::State &state)
+{
+    Book book(true);
+    for (auto _ : state) {
+        qsizetype found = 0;
+        for (const QString &text : std::as_const(book.texts))
+            found += text.contains(QStringLiteral("夜色"), Qt::CaseInsensitive) ? 1 : 0;
+        benchmark::DoNotOptimize(found);
+    }
+}
+
+} // namespace
+
+BENCHMARK(ContentsTreeQueries)->Unit(benchmark::kMillisecond);
+BENCHMARK(ContentsTreeRawSelect)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchPlainScan)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "module/book/base_manager.h"
+#include "module/book/chapter_search_stream.h"
+#include "module/sync/document/document_client.h"
+#include "module/sync/document/document_special_client.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class EditorClock;
+
+// Where a new chapter goes and what it starts with beyond its text.
+struct NewChapterOptions
+{
+    // Insert right after this live chapter of the book (step 1) instead of at the end (step 100).
+    std::optional<std::int64_t> anchorChapterId;
+    std::optional<FileValue> history;
+    std::optional<std::int64_t> inputCursor;
+    // Creation time in ms; the clock's when none.
+    std::optional<std::int64_t> now;
+};
+
+// One save of a chapter: only the given values are written, `updatedAt` always.
+struct ChapterEdit
+{
+    std::optional<QString> title;
+    std::optional<QString> content;
+    // The content comes from the editor: element links are reduced to their names in the row.
+    bool clean = false;
+    std::optional<std::int64_t> wordCount;
+    std::optional<std::int64_t> inputCursor;
+    std::int64_t updatedAt = 0;
+    // Sync at the default level instead of the typing level.
+    bool normalUrgency = false;
+    // The version to keep in the history instead of the new content (always kept).
+    std::optional<QString> historyContent;
+    // The chapter's stored history file; a version is added only when it is given.
+    std::optional<FileValue> historyFile;
+};
+
+// Reads and changes chapters. Reads go to the current writer database; every change is handed to
+// the sync manager as chapter document values (a new chapter at `important`, saves while typing and
+// renumbering at `writer`, the rest at the default level), and completes when the engine has
+// written the row back. Holds no state.
+class ChapterManager : public BaseManager
+{
+public:
+    explicit ChapterManager(const EditorClock *clock = nullptr);
+
+    std::optional<std::int64_t> getNextId(
+        std::int64_t bookId, std::int64_t volumeId, std::int64_t sort) const;
+    std::optional<std::int64_t> getPreviousId(
+        std::int64_t bookId, std::int64_t volumeId, std::int64_t sort) const;
+    std::optional<BookChapterPo> getChapter(std::int64_t id) const;
+    std::optional<BookChapterPo> getChapterIgnoreTrashed(std::int64_t id) const;
+    std::optional<ChapterDetailVo> getChapterDetail(std::int64_t id) const;
+    std::optional<QString> getChapterContent(std::int64_t id) const;
+    // The text, or "加载章节内容失败" when the chapter is gone.
+    QString getChapterContentOpt(std::int64_t id) const;
+    std::optional<QList<ChapterBodyVo>> getBodyByChapterIds(const QList<std::int64_t> &ids) const;
+    QList<std::shared_ptr<ContentsChapterVo>> getContentsChapterVos(std::int64_t bookId) const;
+    QList<std::shared_ptr<ContentsChapterSortVo>> getContentsChapterSortVos(std::int64_t bookId) const;
+    QList<std::shared_ptr<ContentsChapterWithSyncVo>> getContentsChapterWithSyncVos(
+        std::int64_t bookId) const;
+
+    // Searches the live chapters of the book, or of one volume; pages arrive on the stream, which
+    // the caller owns (destroying or closing it stops the search).
+    std::unique_ptr<ChapterSearchStream> searchByBookId(
+        std::int64_t bookId, const QString &keyword, const QString &highlightPrefix) const;
+    std::unique_ptr<ChapterSearchStream> searchByVolumeId(std::int64_t bookId, std::int64_t volumeId,
+        const QString &keyword, const QString &highlightPrefix) const;
+
+    // A chapter at the end of the volume (0 = the book's top level, after its last volume) or after
+    // the anchor; without a title it gets the next numbered title or the chapter-name format's.
+    QCoro::Task<DocumentSpecialClient> createNewChapter(std::int64_t bookId, std::int64_t volumeId,
+        std::optional<QString> title, QString content, bool clean, std::int64_t wordCount,
+        NewChapterOptions options = {});
+    QCoro::Task<DocumentSpecialClient> createEmptyChapter(std::int64_t bookId, std::int64_t volumeId,
+        std::optional<std::int64_t> anchorChapterId = std::nullopt);
+    // Imported chapters (each list without bookId, volumeId and sort) after the end of the target.
+    QCoro::Task<QList<DocumentSpecialClient>> createChaptersByImport(
+        std::int64_t bookId, std::int64_t volumeId, QList<QList<DocumentAttrPtr>> attrLists);
+    // Saves against `record` (the last one received; a stale one is refused by the engine) and
+    // answers the record for the next save.
+    QCoro::Task<DocumentSpecialClient> modifyChapter(DocumentClient record, ChapterEdit edit);
+    QCoro::Task<> modifyTitle(std::int64_t chapterId, QString title);
+    // Renumbers the contents tree from its top-level rows in display order, writing only the rows
+    // whose sort or volume changed, in one call; the rows keep their new sorts.
+    QCoro::Task<> modifyChapterSort(QList<ContentsVoPtr> rows);
+    QCoro::Task<> moveToVolume(std::int64_t bookId, QList<std::int64_t> chapterIds, std::int64_t volumeId);
+    QCoro::Task<> trashChapter(std::int64_t chapterId);
+    QCoro::Task<> trashChapters(QList<std::int64_t> chapterIds);
+    // Takes the chapter (and its volume, when that is trashed) out of the trash in one change.
+    QCoro::Task<> recoverChapter(std::int64_t chapterId, std::int64_t volumeId);
+    QCoro::Task<> deleteChapter(std::int64_t bookId, std::int64_t chapterId, std::int64_t volumeId);
+    // Deletes the chapters for good, with each of the given volumes that is left without any
+    // chapter row, in one deletion.
+    QCoro::Task<> deleteChapters(
+        std::int64_t bookId, QList<std::int64_t> chapterIds, QList<std::int64_t> volumeIds);
+    // The trash with the days each chapter has left; expired chapters are left out and deleted in
+    // the background.
+    QList<ChapterTrashVo> getChapterTrashVos(std::int64_t bookId);
+    QCoro::Task<DocumentSpecialClient> appendChapterHistory(
+        DocumentClient record, FileValue historyFile, QString text);
+    QCoro::Task<DocumentSpecialClient> clearChapterHistory(DocumentClient record, FileValue historyFile);
+    // Fills a book's missing creation time from its first chapter (or now) and answers it.
+    QCoro::Task<std::int64_t> migrationCreatedAt(std::int64_t bookId);
+
+    // Whole days left of something trashed at `trashedAt` (30 days in all), at `now`.
+    static std::int64_t trashDaysLeft(std::int64_t trashedAt, std::int64_t now);
+    // Whether a trash date lies so far ahead of the local clock (more than a year) that it cannot be
+    // trusted; such entries are kept and never expire on this device.
+    static bool isTrashDateAhead(std::int64_t trashedAt, std::int64_t now);
+
+private:
+    std::int64_t nowMs() const;
+    // Chapters go only into a live volume of their book (or the top level).
+    void requireLiveVolume(std::int64_t bookId, std::int64_t volumeId) const;
+
+    const EditorClock *_clock;
+};
+
+// The process-wide chapter manager (system clock).
+ChapterManager &chapterManager();

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "data/database/writer/chapter_dao.h"
+#include "entity/vo/chapter_search_vo.h"
+
+#include <QList>
+#include <QObject>
+#include <QRegularExpression>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+// One chapter search delivered page by page: each turn of the event loop fetches 51 matching
+// chapters, delivers the first 50 and continues after the 50th, so a search over a large book never
+// holds the UI thread for long. Closing the stream (or destroying it) stops the search before its
+// next delivery; a failure ends it with the pages delivered so far.
+class ChapterSearchStream : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int pageSize = 50;
+
+    struct Query
+    {
+        QString keyword;
+        std::int64_t bookId = 0;
+        // A volume-wide search when set.
+        std::optional<std::int64_t> volumeId;
+        // Put before each highlighted keyword in the snippet; "#" follows it.
+        QString highlightPrefix;
+    };
+
+    // Starts on the next turn of the event loop, reading through `dao` at every page.
+    ChapterSearchStream(Query query, std::function<ChapterDao()> dao, QObject *parent = nullptr);
+
+    void close();
+    bool isClosed() const { return _closed; }
+    // True once the last page went out, the search failed or it was closed.
+    bool isFinished() const { return _finished; }
+
+    // The hit as the search shows it: occurrences, the highlighted excerpt without markup and, for
+    // a book-wide search, the volume's name.
+    static ChapterSearchVo toSearchVo(const ChapterSearchRow &row, const Query &query);
+    // Up to 12 characters of the line on each side of the keyword (literal, any case).
+    static QRegularExpression excerptPattern(const QString &keyword);
+    static ChapterSearchVo toSearchVo(
+        const ChapterSearchRow &row, const Query &query, const QRegularExpression &excerpt);
+
+signals:
+    void pageDelivered(const QList<ChapterSearchVo> &page);
+    // The search ended: last page delivered, failed or closed.
+    void finished();
+
+private:
+    void step();
+    void finish();
+
+    Query _query;
+    QRegularExpression _excerpt;
+    std::function<ChapterDao()> _dao;
+    std::optional<ChapterSearchCursor> _after;
+    bool _closed = false;
+    bool _finished = false;
+};

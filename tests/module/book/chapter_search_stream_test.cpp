@@ -1,0 +1,144 @@
+#include "data/database/writer/writer_database_ui.h"
+#include "module/book/chapter_search_stream.h"
+#include "testkit/temp_home.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+// The paged search over a real writer database, driven by the test's event loop.
+class ChapterSearchStreamTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        _db = std::make_unique<WriterDatabaseUi>(home(), 1);
+        auto s = _db->database().prepare("INSERT INTO `book_volume` VALUES (5, 7, '第一卷', '', 100, 0)");
+        s.exec();
+    }
+
+    void chapters(int count, const QString &content, std::int64_t volumeId = 5)
+    {
+        _db->database().exec(QStringLiteral("BEGIN"));
+        for (int i = 0; i < count; ++i) {
+            auto s = _db->database().prepare(
+                "INSERT INTO `book_chapter` VALUES (?1, 7, ?2, ?3, ?4, 1, -1, '', ?1, 0, 1, 1)");
+            const std::int64_t id = ++_next;
+            s.bind(1, id).bind(2, volumeId).bind(3, QStringLiteral("第%1章").arg(id));
+            s.bind(4, content);
+            s.exec();
+        }
+        _db->database().exec(QStringLiteral("COMMIT"));
+    }
+
+    std::unique_ptr<ChapterSearchStream> start(
+        const QString &keyword, std::optional<std::int64_t> volumeId = {})
+    {
+        SqliteDatabase *db = &_db->database();
+        return std::make_unique<ChapterSearchStream>(
+            ChapterSearchStream::Query {keyword, 7, volumeId, QStringLiteral("#{color:ff0000}")},
+            [db] { return ChapterDao(*db); });
+    }
+
+    // The sizes of the pages delivered until the search ended; `closeAfter` closes it after that
+    // many pages.
+    QList<qsizetype> pageSizes(ChapterSearchStream &stream, int closeAfter = -1)
+    {
+        QList<qsizetype> sizes;
+        QObject::connect(
+            &stream, &ChapterSearchStream::pageDelivered, &stream, [&](const QList<ChapterSearchVo> &page) {
+                sizes.append(page.size());
+                if (sizes.size() == closeAfter)
+                    stream.close();
+            });
+        QElapsedTimer timer;
+        timer.start();
+        while (!stream.isFinished() && timer.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // Turns of the loop after the end deliver nothing more.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        return sizes;
+    }
+
+    std::unique_ptr<WriterDatabaseUi> _db;
+    int _next = 0;
+};
+
+TEST_F(ChapterSearchStreamTest, PagesOfFiftyEndingWithTheRest)
+{
+    struct Case
+    {
+        const char *name;
+        int matching;
+        QList<qsizetype> pages;
+    } cases[] = {
+        {"none gives one empty page", 0, {0}},
+        {"exactly fifty give one page", 50, {50}},
+        {"a hundred and twenty", 120, {50, 50, 20}},
+    };
+    for (const Case &c : cases) {
+        _db->database().exec(QStringLiteral("DELETE FROM `book_chapter`"));
+        chapters(c.matching, QStringLiteral("他说了一句话"));
+        chapters(3, QStringLiteral("无关"));
+        auto stream = start(QStringLiteral("一句"));
+        EXPECT_EQ(pageSizes(*stream), c.pages) << c.name;
+    }
+}
+
+TEST_F(ChapterSearchStreamTest, EmptyKeywordDeliversOneEmptyPage)
+{
+    chapters(3, QStringLiteral("abc"));
+    auto stream = start(QString());
+    EXPECT_EQ(pageSizes(*stream), (QList<qsizetype> {0}));
+}
+
+TEST_F(ChapterSearchStreamTest, ClosingAfterTheFirstPageStopsTheSearch)
+{
+    chapters(120, QStringLiteral("关键词"));
+    auto stream = start(QStringLiteral("关键"));
+    EXPECT_EQ(pageSizes(*stream, 1), (QList<qsizetype> {50}));
+    EXPECT_TRUE(stream->isClosed());
+}
+
+TEST_F(ChapterSearchStreamTest, HitsSnippetsAndNames)
+{
+    const QString longWord = QStringLiteral("abcdefghijkl");
+    struct Case
+    {
+        const char *name;
+        QString content;
+        QString keyword;
+        std::int64_t hits;
+        QString snippet;
+    } cases[] = {
+        {"case ignored for hits, exact case highlighted", QStringLiteral("Abc abc ABC"),
+            QStringLiteral("abc"), 3, QStringLiteral("Abc #{color:ff0000}abc# ABC")},
+        {"twelve characters each side within the line",
+            QStringLiteral("第一行\n0123456789ABCDEF关键GHIJKLMNOPQRSTU\n末行"), QStringLiteral("关键"), 1,
+            QStringLiteral("456789ABCDEF#{color:ff0000}关键#GHIJKLMNOPQR")},
+        {"non-overlapping occurrences", QStringLiteral("aaaa"), QStringLiteral("aa"), 2,
+            QStringLiteral("#{color:ff0000}aa##{color:ff0000}aa#")},
+        {"a long keyword is shortened", QStringLiteral("x") + longWord, longWord, 1,
+            QStringLiteral("x#{color:ff0000}abcd...ijkl#")},
+        {"markup is removed from the snippet", QStringLiteral("«b»粗体‼的词"), QStringLiteral("词"), 1,
+            QStringLiteral("粗体的#{color:ff0000}词#")},
+    };
+    for (const Case &c : cases) {
+        ChapterSearchRow row;
+        row.chapterId = 1;
+        row.title = QStringLiteral("第1章");
+        row.content = c.content;
+        row.volumeName = QStringLiteral("第一卷");
+        const ChapterSearchVo bookWide = ChapterSearchStream::toSearchVo(
+            row, {c.keyword, 7, std::nullopt, QStringLiteral("#{color:ff0000}")});
+        EXPECT_EQ(bookWide.hits, c.hits) << c.name;
+        EXPECT_EQ(bookWide.snippet, c.snippet) << c.name;
+        EXPECT_EQ(bookWide.name(), QStringLiteral("第一卷·第1章")) << c.name;
+        const ChapterSearchVo volumeWide
+            = ChapterSearchStream::toSearchVo(row, {c.keyword, 7, 5, QStringLiteral("#{color:ff0000}")});
+        EXPECT_EQ(volumeWide.name(), QStringLiteral("第1章")) << c.name;
+    }
+}
