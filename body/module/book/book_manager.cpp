@@ -6,10 +6,10 @@
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/sync/doc_book.h"
 #include "tool/log/common_log.h"
-#include "widget/editor/core/editor_clock.h"
+#include "tool/time/app_clock.h"
 
-BookManager::BookManager(const EditorClock *clock)
-    : _clock(clock ? clock : EditorClock::system())
+BookManager::BookManager(const AppClock *clock)
+    : _clock(clock ? clock : AppClock::system())
 { }
 
 QCoro::Task<DocumentSpecialClient> BookManager::create(QString name, FileValue cover, QString intro)

@@ -12,14 +12,14 @@
 #include <optional>
 #include <utility>
 
-class EditorClock;
+class AppClock;
 
 // Reads and changes books. A new book syncs at `important`, every other change at the default
 // level. Holds no state.
 class BookManager : public BaseManager
 {
 public:
-    explicit BookManager(const EditorClock *clock = nullptr);
+    explicit BookManager(const AppClock *clock = nullptr);
 
     // A new book on the shelf after its last item; no volume or chapter comes with it.
     QCoro::Task<DocumentSpecialClient> create(QString name, FileValue cover, QString intro);
@@ -53,7 +53,7 @@ public:
     QCoro::Task<> modifyLastWriteChapter(std::int64_t bookId, std::int64_t chapterId);
 
 private:
-    const EditorClock *_clock;
+    const AppClock *_clock;
 };
 
 // The process-wide book manager (system clock).

@@ -14,10 +14,10 @@
 #include "module/write/task_manager.h"
 #include "tool/log/common_log.h"
 #include "tool/storage/local_file_storage.h"
-#include "tool/tasks/background.h"
+#include "tool/tasks/detach_logged.h"
+#include "tool/time/app_clock.h"
 #include "util/app_exception.h"
 #include "util/novel/writes.h"
-#include "widget/editor/core/editor_clock.h"
 
 #include <QSet>
 
@@ -77,8 +77,8 @@ void ChapterManager::requireLiveVolume(std::int64_t bookId, std::int64_t volumeI
         throw AppException(QStringLiteral("分卷已在回收站中，请先恢复分卷"));
 }
 
-ChapterManager::ChapterManager(const EditorClock *clock)
-    : _clock(clock ? clock : EditorClock::system())
+ChapterManager::ChapterManager(const AppClock *clock)
+    : _clock(clock ? clock : AppClock::system())
 { }
 
 std::int64_t ChapterManager::nowMs() const
@@ -469,7 +469,8 @@ QList<ChapterTrashVo> ChapterManager::getChapterTrashVos(std::int64_t bookId)
         expiredVolumes.append(chapter.volumeId);
     }
     if (!expiredChapters.isEmpty())
-        detach(loggedExpiry(deleteChapters(bookId, expiredChapters, expiredVolumes), bookId));
+        detachLogged(loggedExpiry(deleteChapters(bookId, expiredChapters, expiredVolumes), bookId),
+            QStringLiteral("ChapterManager.getChapterTrashVos"));
     return kept;
 }
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-class EditorClock;
+class AppClock;
 
 // Where a new chapter goes and what it starts with beyond its text.
 struct NewChapterOptions
@@ -51,7 +51,7 @@ struct ChapterEdit
 class ChapterManager : public BaseManager
 {
 public:
-    explicit ChapterManager(const EditorClock *clock = nullptr);
+    explicit ChapterManager(const AppClock *clock = nullptr);
 
     std::optional<std::int64_t> getNextId(
         std::int64_t bookId, std::int64_t volumeId, std::int64_t sort) const;
@@ -123,7 +123,7 @@ private:
     // Chapters go only into a live volume of their book (or the top level).
     void requireLiveVolume(std::int64_t bookId, std::int64_t volumeId) const;
 
-    const EditorClock *_clock;
+    const AppClock *_clock;
 };
 
 // The process-wide chapter manager (system clock).

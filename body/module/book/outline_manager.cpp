@@ -4,7 +4,7 @@
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/sync/content_element_cleaning.h"
 #include "module/write/sync/doc_book_outline.h"
-#include "widget/editor/core/editor_clock.h"
+#include "tool/time/app_clock.h"
 
 namespace {
 
@@ -15,8 +15,8 @@ QString titleOrUnnamed(const QString &title)
 
 } // namespace
 
-OutlineManager::OutlineManager(const EditorClock *clock)
-    : _clock(clock ? clock : EditorClock::system())
+OutlineManager::OutlineManager(const AppClock *clock)
+    : _clock(clock ? clock : AppClock::system())
 { }
 
 std::optional<BookOutlinePo> OutlineManager::getBookOutlinePo(std::int64_t outlineId) const

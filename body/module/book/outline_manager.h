@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-class EditorClock;
+class AppClock;
 
 // Reads and changes a book's outlines. A new outline syncs at `important`, an editor save at
 // `writer`, the rest at the default level. Holds no state.
@@ -30,7 +30,7 @@ public:
         std::optional<std::int64_t> updatedAt;
     };
 
-    explicit OutlineManager(const EditorClock *clock = nullptr);
+    explicit OutlineManager(const AppClock *clock = nullptr);
 
     std::optional<BookOutlinePo> getBookOutlinePo(std::int64_t outlineId) const;
     // Mode 1 title ascending (shorter first), 2 descending, 3 oldest first, 4 newest first; another
@@ -48,7 +48,7 @@ public:
     QCoro::Task<> deleteOutlines(QList<std::int64_t> outlineIds);
 
 private:
-    const EditorClock *_clock;
+    const AppClock *_clock;
 };
 
 // The process-wide outline manager (system clock).

@@ -4,13 +4,13 @@
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/sync/doc_book_chapter.h"
 #include "module/write/sync/doc_book_volume.h"
+#include "tool/time/app_clock.h"
 #include "util/app_exception.h"
-#include "widget/editor/core/editor_clock.h"
 
 #include <algorithm>
 
-VolumeManager::VolumeManager(const EditorClock *clock)
-    : _clock(clock ? clock : EditorClock::system())
+VolumeManager::VolumeManager(const AppClock *clock)
+    : _clock(clock ? clock : AppClock::system())
 { }
 
 QCoro::Task<DocumentSpecialClient> VolumeManager::createVolume(std::int64_t bookId, QString name)

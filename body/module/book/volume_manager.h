@@ -10,14 +10,14 @@
 #include <cstdint>
 #include <memory>
 
-class EditorClock;
+class AppClock;
 
 // Reads and changes the volumes of a book; changes go through the sync manager at the default
 // level. Holds no state.
 class VolumeManager : public BaseManager
 {
 public:
-    explicit VolumeManager(const EditorClock *clock = nullptr);
+    explicit VolumeManager(const AppClock *clock = nullptr);
 
     // A new volume after the book's last top-level item.
     QCoro::Task<DocumentSpecialClient> createVolume(std::int64_t bookId, QString name);
@@ -34,7 +34,7 @@ public:
     QList<ContentsVolumeNaiveVo> getContentsVolumeNaiveVos(std::int64_t bookId) const;
 
 private:
-    const EditorClock *_clock;
+    const AppClock *_clock;
 };
 
 // The process-wide volume manager (system clock).

@@ -7,8 +7,8 @@
 #include "module/processor/handler/writer_document_type_dao_handler.h"
 #include "module/sync/manager/sync_manager.h"
 #include "tool/storage/local_value_storage.h"
+#include "tool/time/app_clock.h"
 #include "util/app_exception.h"
-#include "widget/editor/core/editor_clock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,7 +16,7 @@
 #include <functional>
 
 // The local guest's clock, moved by the test.
-class ManualClock : public EditorClock
+class ManualClock : public AppClock
 {
 public:
     qint64 now = 1'700'000'000'000;
