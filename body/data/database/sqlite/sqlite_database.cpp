@@ -1,6 +1,7 @@
 #include "data/database/sqlite/sqlite_database.h"
 
 #include "data/database/sqlite/sqlite_exception.h"
+#include "data/database/sqlite/sqlite_text_search.h"
 #include "data/database/sqlite/sqlite_transaction.h"
 
 #include <sqlite3.h>
@@ -69,6 +70,7 @@ void SqliteDatabase::open(const QString &path, const SqliteOpenOptions &options)
     _path = path;
     try {
         sqlite3_extended_result_codes(_db, 1);
+        registerTextSearch(_db);
         setBusyTimeout(options.busyTimeoutMs);
         if (options.foreignKeys)
             exec(QStringLiteral("PRAGMA foreign_keys = ON"));

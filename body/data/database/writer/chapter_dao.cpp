@@ -60,21 +60,6 @@ std::optional<std::int64_t> optionalTime(SqliteStatement &statement)
     return RowReader(statement).integer(0, "createdAt");
 }
 
-// Puts "/" before "/", "%" and "_" so that LIKE matches the text literally.
-QString likePattern(const QString &keyword)
-{
-    QString escaped;
-    escaped.reserve(keyword.size() + 2);
-    escaped += QLatin1Char('%');
-    for (const QChar c : keyword) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            escaped += QLatin1Char('/');
-        escaped += c;
-    }
-    escaped += QLatin1Char('%');
-    return escaped;
-}
-
 } // namespace
 
 std::optional<std::int64_t> ChapterDao::getNextId(
@@ -352,14 +337,15 @@ QList<std::int64_t> ChapterDao::listIdDependBook(const QList<std::int64_t> &book
 QList<ChapterSearchRow> ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
     std::optional<std::int64_t> volumeId, const std::optional<ChapterSearchCursor> &after, int limit)
 {
-    // The search order is volume sort (no volume row first), chapter sort, id. The chapters are
-    // read one volume-sort group at a time from the cursor's group on, so a page reads the text of
-    // the chapters up to its last hit only, not of the whole book.
+    // The search order is volume sort (no volume row first), chapter sort, id; a chapter's volume row
+    // is the book's volume of its `volumeId`. The chapters are read one volume-sort group at a time
+    // from the cursor's group on, so a page reads the text of the chapters up to its last hit only,
+    // not of the whole book, and each group is found through the chapters' volume index without
+    // reading the rows of the other groups.
     QList<std::optional<std::int64_t>> groups {std::nullopt};
     {
-        auto sorts = _db.prepare(QStringLiteral("SELECT DISTINCT `sort` FROM `book_volume` WHERE `id` IN "
-                                                "(SELECT `volumeId` FROM `book_chapter` WHERE `bookId` = ?1) "
-                                                "ORDER BY `sort`"));
+        auto sorts = _db.prepare(
+            QStringLiteral("SELECT DISTINCT `sort` FROM `book_volume` WHERE `bookId` = ?1 ORDER BY `sort`"));
         sorts.bind(1, bookId);
         while (sorts.step())
             groups.append(sorts.columnInt64(0));
@@ -375,33 +361,33 @@ QList<ChapterSearchRow> ChapterDao::searchChapterPage(const QString &keyword, st
             }
         }
     }
+    // Literal text, ASCII letters in any case: what LIKE with every wildcard escaped finds.
     const bool caseless = std::any_of(keyword.begin(), keyword.end(), [](QChar c) {
         return (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
             || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
     });
-    const QString pattern = caseless ? likePattern(keyword) : keyword;
     QList<ChapterSearchRow> rows;
     for (qsizetype g = first; g < groups.size() && rows.size() < limit; ++g) {
         const std::optional<std::int64_t> &group = groups[g];
         const bool continues = after && g == first && after->volumeSort == group;
-        QString sql
-            = QStringLiteral("SELECT c.`id`, c.`bookId`, c.`volumeId`, c.`title`, c.`content`, v.`name`, "
-                             "v.`sort`, c.`sort` FROM `book_chapter` c LEFT JOIN `book_volume` v ON "
-                             "v.`id` = c.`volumeId` WHERE c.`bookId` = ?1 AND c.`trashedAt` = 0");
-        // On the chapter's own column, so that the text of other groups is never compared.
-        sql += group
-            ? QStringLiteral(" AND c.`volumeId` IN (SELECT `id` FROM `book_volume` WHERE `sort` = ?3)")
-            : QStringLiteral(" AND c.`volumeId` NOT IN (SELECT `id` FROM `book_volume`)");
+        QString sql = QStringLiteral(
+            "SELECT c.`id`, c.`bookId`, c.`volumeId`, c.`title`, c.`content`, v.`name`, v.`sort`, c.`sort` "
+            "FROM `book_chapter` c LEFT JOIN `book_volume` v ON v.`id` = c.`volumeId` AND v.`bookId` = "
+            "c.`bookId` WHERE ");
+        // A volume group goes through the volume index ("+" keeps the planner off the book index,
+        // which would read every chapter row of the book); the chapters without a volume row through
+        // the book index, testing the volume before the text.
+        sql += group ? QStringLiteral("c.`volumeId` IN (SELECT `id` FROM `book_volume` WHERE `bookId` = ?1 "
+                                      "AND `sort` = ?3) AND +c.`bookId` = ?1 AND +c.`trashedAt` = 0")
+                     : QStringLiteral("c.`bookId` = ?1 AND c.`trashedAt` = 0 AND c.`volumeId` NOT IN "
+                                      "(SELECT `id` FROM `book_volume` WHERE `bookId` = ?1)");
         if (volumeId)
             sql += QStringLiteral(" AND c.`volumeId` = ?4");
         if (continues)
             sql += QStringLiteral(" AND (c.`sort`, c.`id`) > (?5, ?6)");
-        // LIKE only where ASCII case matters; otherwise a plain substring test says the same, faster.
-        sql += caseless ? QStringLiteral(" AND c.`content` LIKE ?2 ESCAPE '/'")
-                        : QStringLiteral(" AND instr(c.`content`, ?2) > 0");
-        sql += QStringLiteral(" ORDER BY c.`sort`, c.`id` LIMIT ?7");
+        sql += QStringLiteral(" AND contains_text(c.`content`, ?2, ?8) ORDER BY c.`sort`, c.`id` LIMIT ?7");
         auto statement = _db.prepare(sql);
-        statement.bind(1, bookId).bind(2, pattern);
+        statement.bind(1, bookId).bind(2, keyword).bind(8, std::int64_t(caseless ? 1 : 0));
         if (group)
             statement.bind(3, *group);
         if (volumeId)
