@@ -14,12 +14,14 @@
 #include "module/write/task_manager.h"
 #include "tool/log/common_log.h"
 #include "tool/storage/local_file_storage.h"
+#include "tool/tasks/background.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/time/app_clock.h"
 #include "util/app_exception.h"
 #include "util/novel/writes.h"
 
 #include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -50,6 +52,51 @@ QString formatTitle()
     default:
         return QStringLiteral("第一章");
     }
+}
+
+// One thread for every history file write, so the versions of one file land in the order they were
+// made; a history file may hold many long versions, which the UI thread does not wait on.
+QThreadPool &historyWriter()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return *pool;
+}
+
+// The time read on the UI thread, for the history writer.
+class FixedClock final : public AppClock
+{
+public:
+    explicit FixedClock(qint64 ms)
+        : _ms(ms)
+    { }
+    qint64 nowMs() const override { return _ms; }
+
+private:
+    qint64 _ms;
+};
+
+QCoro::Task<std::optional<QString>> addHistoryVersion(
+    QString file, QString text, qint64 count, bool force, qint64 nowMs)
+{
+    auto job = [file, text, count, force, nowMs] {
+        const FixedClock clock(nowMs);
+        return makeChapterHistory(file, text, count, force, &clock);
+    };
+    auto writing = runInBackground(std::move(job), &historyWriter());
+    std::optional<QString> written = co_await std::move(writing);
+    co_return written;
+}
+
+QCoro::Task<> emptyHistoryFile(QString file)
+{
+    auto job = [file] { resetChapterHistoryFile(file); };
+    auto writing = runInBackground(std::move(job), &historyWriter());
+    co_await std::move(writing);
 }
 
 QCoro::Task<> loggedExpiry(QCoro::Task<> task, std::int64_t bookId)
@@ -245,8 +292,9 @@ QCoro::Task<DocumentSpecialClient> ChapterManager::modifyChapter(DocumentClient 
                 file = storage().getCacheFile(QStringLiteral("%1.history").arg(nowMs() / 1000));
             }
             const bool force = edit.historyContent.has_value();
-            const std::optional<QString> written = makeChapterHistory(
-                file, edit.historyContent.value_or(*edit.content), Master::historyCount(), force, _clock);
+            auto adding = addHistoryVersion(
+                file, edit.historyContent.value_or(*edit.content), Master::historyCount(), force, nowMs());
+            const std::optional<QString> written = co_await std::move(adding);
             if (written)
                 attrs.append(attr_values::of(DocBookChapter::markHistory(), FileValue {*written}));
         }
@@ -479,7 +527,8 @@ QCoro::Task<DocumentSpecialClient> ChapterManager::appendChapterHistory(
 {
     auto copying = syncManager().createEditableAttrFile(historyFile.path);
     const QString file = co_await std::move(copying);
-    makeChapterHistory(file, text, Master::historyCount(), true, _clock);
+    auto adding = addHistoryVersion(file, text, Master::historyCount(), true, nowMs());
+    co_await std::move(adding);
     auto modifying = syncManager().modifyDocument(
         std::move(record), {attr_values::of(DocBookChapter::markHistory(), FileValue {file})});
     DocumentSpecialClient result = co_await std::move(modifying);
@@ -491,7 +540,8 @@ QCoro::Task<DocumentSpecialClient> ChapterManager::clearChapterHistory(
 {
     auto copying = syncManager().createEditableAttrFile(historyFile.path);
     const QString file = co_await std::move(copying);
-    resetChapterHistoryFile(file);
+    auto emptying = emptyHistoryFile(file);
+    co_await std::move(emptying);
     auto modifying = syncManager().modifyDocument(
         std::move(record), {attr_values::of(DocBookChapter::markHistory(), FileValue {file})});
     DocumentSpecialClient result = co_await std::move(modifying);
