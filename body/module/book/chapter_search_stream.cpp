@@ -5,6 +5,7 @@
 #include "util/values.h"
 #include "widget/editor/core/editor_markup.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -36,8 +37,10 @@ void ChapterSearchStream::step()
     if (_closed || _finished)
         return;
     if (_query.keyword.isEmpty()) {
+        const QPointer<ChapterSearchStream> alive(this);
         emit pageDelivered({});
-        finish();
+        if (alive)
+            finish();
         return;
     }
     QList<ChapterSearchVo> page;
@@ -61,7 +64,11 @@ void ChapterSearchStream::step()
     }
     if (_closed)
         return;
+    // The consumer may close the stream, or destroy it, while it takes the page.
+    const QPointer<ChapterSearchStream> alive(this);
     emit pageDelivered(page);
+    if (!alive)
+        return;
     if (more && !_closed)
         QTimer::singleShot(0, this, &ChapterSearchStream::step);
     else

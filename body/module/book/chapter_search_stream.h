@@ -15,7 +15,8 @@
 // One chapter search delivered page by page: each turn of the event loop fetches 51 matching
 // chapters, delivers the first 50 and continues after the 50th, so a search over a large book never
 // holds the UI thread for long. Closing the stream (or destroying it) stops the search before its
-// next delivery; a failure ends it with the pages delivered so far.
+// next delivery (also from within the handler of a page); a failure ends it with the pages delivered
+// so far.
 class ChapterSearchStream : public QObject
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "data/database/writer/writer_database_ui.h"
 #include "module/book/chapter_search_stream.h"
 #include "testkit/temp_home.h"
+#include "testkit/wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -140,5 +141,34 @@ TEST_F(ChapterSearchStreamTest, HitsSnippetsAndNames)
         const ChapterSearchVo volumeWide
             = ChapterSearchStream::toSearchVo(row, {c.keyword, 7, 5, QStringLiteral("#{color:ff0000}")});
         EXPECT_EQ(volumeWide.name(), QStringLiteral("第1章")) << c.name;
+    }
+}
+
+// A page handler that drops the stream (the page starts another search, or closes) ends the search
+// there; the stream touches nothing of itself afterwards (the sanitizer run sees any use after free).
+TEST_F(ChapterSearchStreamTest, DestroyingTheStreamInItsPageHandlerEndsTheSearch)
+{
+    chapters(120, QStringLiteral("关键词"));
+    struct Case
+    {
+        const char *name;
+        QString keyword;
+    } cases[] = {
+        {"a page with more to come", QStringLiteral("关键")},
+        {"the one empty page of an empty keyword", QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ChapterSearchStream> stream = start(c.keyword);
+        int pages = 0;
+        QObject::connect(stream.get(), &ChapterSearchStream::pageDelivered, stream.get(),
+            [&](const QList<ChapterSearchVo> &) {
+                ++pages;
+                stream.reset();
+            });
+        ASSERT_TRUE(waitUntil([&] { return !stream; }));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(pages, 1);
     }
 }
