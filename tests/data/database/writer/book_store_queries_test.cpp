@@ -186,6 +186,40 @@ TEST_F(BookStoreQueriesTest, SearchPagesContinueRightAfterTheirLastRow)
     EXPECT_EQ(paged, all);
 }
 
+// Many books share volume sorts; a book's search reads its own volumes only.
+TEST_F(BookStoreQueriesTest, SearchGroupsByTheBooksOwnVolumes)
+{
+    volume(5, 7, 100);
+    volume(6, 7, 200, 99);
+    volume(15, 8, 100);
+    volume(16, 8, 50);
+    chapter(1, 7, 5, 100, QStringLiteral("词"));
+    chapter(2, 7, 6, 100, QStringLiteral("词"));
+    chapter(3, 7, 16, 100, QStringLiteral("词"));
+    chapter(4, 8, 15, 100, QStringLiteral("词"));
+    chapter(5, 8, 16, 100, QStringLiteral("词"));
+    chapter(6, 7, 0, 200, QStringLiteral("词"));
+    const QList<ChapterSearchRow> found
+        = ChapterDao(db()).searchChapterPage(QStringLiteral("词"), 7, std::nullopt, std::nullopt, 51);
+    struct Case
+    {
+        const char *name;
+        std::int64_t id;
+        std::optional<QString> volumeName;
+    } cases[] = {
+        {"a volume of another book is no volume of this chapter", 3, std::nullopt},
+        {"no volume at all", 6, std::nullopt},
+        {"a live volume", 1, QStringLiteral("卷5")},
+        {"a trashed volume still orders its live chapters", 2, QStringLiteral("卷6")},
+    };
+    ASSERT_EQ(found.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(found[qsizetype(i)].chapterId, cases[i].id);
+        EXPECT_EQ(found[qsizetype(i)].volumeName, cases[i].volumeName);
+    }
+}
+
 TEST_F(BookStoreQueriesTest, OutlineListModes)
 {
     outline(1, 7, 2, QStringLiteral("bb"), QStringLiteral("\n\n　  正文开始"));
