@@ -1,7 +1,8 @@
 // The contents tree of a book with 5,000 chapters in 50 volumes, listed through the managers'
 // queries, against one raw prepared SELECT of the same columns; and the paged chapter search for a
 // two-character word over 10 MB of chapter text, against a plain in-memory scan of the same texts
-// (with the time to the first page).
+// (with the time to the first page), for a book whose chapters stand in volumes and for one without
+// volumes.
 #include "data/database/writer/chapter_dao.h"
 #include "data/database/writer/volume_dao.h"
 #include "data/database/writer/writer_database_ui.h"
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -34,7 +36,7 @@ struct Book
     std::unique_ptr<WriterDatabaseUi> db;
     QStringList texts;
 
-    explicit Book(bool withText)
+    explicit Book(bool withText, bool inVolumes = true)
     {
         db = std::make_unique<WriterDatabaseUi>(dir.path(), 1);
         SqliteDatabase &sql = db->database();
@@ -53,7 +55,7 @@ struct Book
             auto s = sql.prepare(
                 "INSERT INTO `book_chapter` VALUES (?1, 1, ?2, ?3, ?4, 1700, -1, '', ?5, 0, ?1, ?1)");
             s.bind(1, std::int64_t(1000 + i))
-                .bind(2, std::int64_t((i - 1) / chaptersPerVolume % volumeCount + 1));
+                .bind(2, inVolumes ? std::int64_t((i - 1) / chaptersPerVolume % volumeCount + 1) : 0);
             s.bind(3, QStringLiteral("第%1章").arg(i)).bind(4, text).bind(5, std::int64_t(i * 100));
             s.exec();
         }
@@ -92,11 +94,12 @@ void ContentsTreeRawSelect(benchmark::State &state)
     }
 }
 
-void SearchStream(benchmark::State &state)
+void searchStream(benchmark::State &state, bool inVolumes)
 {
-    Book book(true);
+    Book book(true, inVolumes);
     SqliteDatabase *db = &book.db->database();
     double firstPageMs = 0;
+    double longestTurnMs = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -109,12 +112,28 @@ void SearchStream(benchmark::State &state)
                     firstPageMs = double(timer.nsecsElapsed()) / 1e6;
                 hits += page.size();
             });
-        while (!stream.isFinished())
+        while (!stream.isFinished()) {
+            QElapsedTimer turn;
+            turn.start();
             QCoreApplication::processEvents();
+            longestTurnMs = std::max(longestTurnMs, double(turn.nsecsElapsed()) / 1e6);
+        }
         if (hits != searchChapters / 10)
             state.SkipWithError("wrong hit count");
     }
     state.counters["first_page_ms"] = firstPageMs;
+    // The longest time the search held the event loop in one turn.
+    state.counters["longest_turn_ms"] = longestTurnMs;
+}
+
+void SearchStream(benchmark::State &state)
+{
+    searchStream(state, true);
+}
+
+void SearchStreamWithoutVolumes(benchmark::State &state)
+{
+    searchStream(state, false);
 }
 
 void SearchPlainScan(benchmark::State &state)
@@ -133,6 +152,7 @@ void SearchPlainScan(benchmark::State &state)
 BENCHMARK(ContentsTreeQueries)->Unit(benchmark::kMillisecond);
 BENCHMARK(ContentsTreeRawSelect)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchStreamWithoutVolumes)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchPlainScan)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
