@@ -16,12 +16,12 @@
 #include "tool/storage/local_file_storage.h"
 #include "tool/tasks/background.h"
 #include "tool/tasks/detach_logged.h"
+#include "tool/tasks/serial_pool.h"
 #include "tool/time/app_clock.h"
 #include "util/app_exception.h"
 #include "util/novel/writes.h"
 
 #include <QSet>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -58,12 +58,7 @@ QString formatTitle()
 // made; a history file may hold many long versions, which the UI thread does not wait on.
 QThreadPool &historyWriter()
 {
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        p->setExpiryTimeout(-1);
-        return p;
-    }();
+    static QThreadPool *pool = newSerialPool();
     return *pool;
 }
 

@@ -5,12 +5,12 @@
 #include "tool/log/common_log.h"
 #include "tool/storage/file_utils.h"
 #include "tool/tasks/background.h"
+#include "tool/tasks/serial_pool.h"
 #include "tool/time/app_clock.h"
 #include "util/app_exception.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QThreadPool>
 
 namespace {
 
@@ -19,12 +19,7 @@ constexpr qint64 copyAfterMinutes = 5;
 // One thread for every draft write, so the writes of one file land in the order they were made.
 QThreadPool &draftWriter()
 {
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        p->setExpiryTimeout(-1);
-        return p;
-    }();
+    static QThreadPool *pool = newSerialPool();
     return *pool;
 }
 
