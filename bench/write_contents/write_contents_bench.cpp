@@ -85,7 +85,7 @@ void PlainTreeFirstPaint(benchmark::State &state)
             "ORDER BY `sort`");
         while (cs.step()) {
             auto *item = new QStandardItem(cs.columnText(2));
-            item->setData(cs.columnInt64(3), Qt::UserRole);
+            item->setData(qint64(cs.columnInt64(3)), Qt::UserRole);
             volumes.value(cs.columnInt64(1))->appendRow(item);
         }
         view.setUniformRowHeights(true);
