@@ -7,6 +7,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
+
+#include <cmath>
 
 namespace {
 
@@ -43,8 +46,14 @@ void cancelShow()
 SyncIsland::SyncIsland(SyncManager &manager, Scheduler *scheduler, QWidget *parent)
     : QWidget(parent)
     , _model(new SyncIslandModel(manager, scheduler, this))
+    , _spinner(new QTimer(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    _spinner->setInterval(40);
+    connect(_spinner, &QTimer::timeout, this, [this] {
+        _spin = std::fmod(_spin + 12, 360);
+        update();
+    });
     connect(_model, &SyncIslandModel::changed, this, &SyncIsland::relayout);
     relayout();
 }
@@ -63,6 +72,12 @@ void SyncIsland::relayout()
         setFixedSize(capsuleWidth + 8, 1);
         break;
     }
+    // The endless spinner turns only while it is on screen.
+    const bool spinning = _model->face() == SyncIslandModel::Face::Progress && !_model->progress()->percent;
+    if (spinning && !_spinner->isActive())
+        _spinner->start();
+    else if (!spinning)
+        _spinner->stop();
     update();
 }
 

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QTimer;
 class Scheduler;
 class SyncManager;
 
@@ -35,6 +36,7 @@ private:
     void relayout();
 
     SyncIslandModel *_model;
+    QTimer *_spinner;
     QPoint _pressOffset;
     QPoint _pressGlobal;
     bool _dragging = false;

@@ -1,11 +1,14 @@
 #include "model/sync_status/indicate_status_tracker.h"
 #include "model/sync_status/sync_action_view_vm.h"
+#include "model/sync_status/sync_cloud_model.h"
 #include "module/book/book_manager.h"
 #include "module/book/chapter_manager.h"
 #include "module/sync/manager/sync_manager.h"
 #include "testkit/book/book_store_fixture.h"
 #include "testkit/case_name.h"
 #include "testkit/clock/manual_scheduler.h"
+#include "tool/event/event_bus.h"
+#include "tool/event/events.h"
 #include "tool/toast/toasts.h"
 #include "widget/sync_status/save_sync_indicator.h"
 #include "widget/sync_status/sync_btn.h"
@@ -178,6 +181,50 @@ TEST_F(SyncControlsTest, SyncButtonAsksTheManagerWhetherARunIsGoingOn)
     QCoreApplication::processEvents();
     QTest::qWait(100);
     EXPECT_FALSE(button.turning());
+}
+
+TEST_F(SyncControlsTest, SyncSpaceListsWhatWaitsForUploadAndRefreshesOnItsEvents)
+{
+    SyncCloudModel model(syncManager(), &scheduler);
+    QSignalSpy changed(&model, &SyncCloudModel::changed);
+    model.initState();
+    waitFor(model.refresh());
+    bool listed = false;
+    for (const SyncCloudItemVo &item : model.unSyncList())
+        listed = listed || (item.type == 14 && item.id == chapterId);
+    EXPECT_TRUE(listed) << "the new chapter waits for its upload";
+    EXPECT_EQ(model.cloudSequence(), 0);
+    ASSERT_EQ(changed.size(), 1);
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> event;
+        int refreshes;
+    } cases[] = {
+        {"a new cloud sequence",
+            [this] {
+                report(TaskValue::array({"onSequenceChange", 7}));
+            },
+            1},
+        {"a membership change", [] { EventBus::instance().send(EventMasterInfo(EventMasterInfo::member)); },
+            1},
+        {"a profile change", [] { EventBus::instance().send(EventMasterInfo(EventMasterInfo::profile)); }, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = changed.size();
+        c.event();
+        if (c.refreshes > 0) {
+            EXPECT_TRUE(waitUntil([&] { return changed.size() > before; }));
+        }
+        QTest::qWait(50);
+        EXPECT_EQ(changed.size() - before, c.refreshes);
+    }
+    model.dispose();
+    report(TaskValue::array({"onSequenceChange", 8}));
+    QTest::qWait(50);
+    EXPECT_EQ(changed.size(), 3) << "nothing after dispose";
 }
 
 } // namespace
