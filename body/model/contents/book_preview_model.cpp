@@ -29,8 +29,8 @@ QCoro::Task<> BookPreviewModel::loadContents()
     const qint64 elapsed = _clock->nowMs() - start;
     if (!remaining.isEmpty() && elapsed < minimumLoading.count()) {
         Completer<bool> waited;
-        _scheduler->schedule(
-            std::chrono::milliseconds(minimumLoading.count() - elapsed), this, [waited]() mutable { waited.complete(true); });
+        _scheduler->schedule(std::chrono::milliseconds(minimumLoading.count() - elapsed), this,
+            [waited]() mutable { waited.complete(true); });
         co_await waited;
         if (!self)
             co_return;
@@ -60,7 +60,8 @@ QCoro::Task<> BookPreviewModel::loadContents()
     // Chapters without a live volume come first.
     for (int i = 0; i < remaining.size(); ++i) {
         const auto &chapter = remaining.at(i);
-        const ReaderChapter reader {chapter->id, chapter->wordCount, QStringLiteral("无名卷"), chapter->title};
+        const ReaderChapter reader {
+            chapter->id, chapter->wordCount, QStringLiteral("无名卷"), chapter->title};
         chapters.insert(i, reader);
         contents.insert(i, {reader, i == 0});
         if (open == chapter->id)
