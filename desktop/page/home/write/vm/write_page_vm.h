@@ -1,0 +1,104 @@
+#pragma once
+
+#include "page/base_view_model.h"
+#include "panel_name.h"
+#include "split_weights.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+// The logic of the writing page: which panels show, the widths of its columns, the word figures of
+// its bars and the ticks the live counters follow.
+class WritePageVm : public BaseViewModel
+{
+    Q_OBJECT
+
+public:
+    // The state the page layout and the toolbar icons read.
+    struct Flags
+    {
+        bool canUndo = false;
+        bool canRedo = false;
+        bool searchMode = false;
+        bool correctMode = false;
+        bool contentsVisible = true;
+        bool quickInputVisible = false;
+
+        bool operator==(const Flags &) const = default;
+    };
+
+    explicit WritePageVm(QObject *parent = nullptr);
+    ~WritePageVm() override;
+
+    const Flags &flags() const { return _flags; }
+    void setHistory(bool canUndo, bool canRedo);
+
+    // The contents tree: shown flag, stored.
+    bool showContentsBar() const { return _flags.contentsVisible; }
+    void setShowContentsBar(bool shown);
+    // The plug-in panel: shown flag, stored.
+    bool showPluginBar() const;
+    void setShowPluginBar(bool shown);
+
+    // The columns from the stored weights; updateSplitWeight publishes them.
+    QList<SplitArea> getWeights() const;
+    void updateSplitWeight();
+    const QList<SplitArea> &splitAreas();
+    // The plug-in panel's width for the outline (and word-race) tab, and for the general tab, when
+    // the panel adapts its width.
+    void resetPluginOutlineWeight();
+    void resetPluginGeneralWeight();
+    // The author dragged a divider: the shares of the shown columns, in order.
+    void onSplitDragged(const QList<double> &weights);
+    // The window changed width: the side columns keep their width in pixels.
+    void onWindowResize(int oldWidth, int newWidth);
+
+    // The panel host of the writing tools.
+    void showPanel(PanelName name);
+    // Hiding the find bar first waits until `releaseKeyboard` completes (the editor gave up the
+    // keyboard).
+    QCoro::Task<void> hidePanel(PanelName name);
+    void updatePanel() { emit pageRebuild(); }
+    void toggleFindPanel();
+    // Set by the page: how the editor gives up the keyboard.
+    void setReleaseKeyboard(std::function<QCoro::Task<void>()> release)
+    {
+        _releaseKeyboard = std::move(release);
+    }
+
+    // Live figures of the bars.
+    int selectedWords() const { return _selectedWords; }
+    void setSelectedWords(int words);
+    std::optional<int> sensitiveCount() const { return _sensitiveCount; }
+    void setSensitiveCount(int count);
+    int wordsTick() const { return _wordsTick; }
+    int statTick() const { return _statTick; }
+    // The editor's writing clock reported: typed words changed the count (true) or the clock ticked.
+    void onWriteWords(bool typed);
+
+    void onWriteSettingChange() { emit pageRebuild(); }
+
+signals:
+    void flagsChanged();
+    void splitAreasChanged(const QList<SplitArea> &areas);
+    void pageRebuild();
+    void selectedWordsChanged(int words);
+    void sensitiveCountChanged();
+    void wordsTicked();
+    void statTicked();
+
+private:
+    void publish(const Flags &flags);
+
+    Flags _flags;
+    std::optional<QList<SplitArea>> _areas;
+    std::function<QCoro::Task<void>()> _releaseKeyboard;
+    int _selectedWords = 0;
+    std::optional<int> _sensitiveCount;
+    int _wordsTick = -1;
+    int _statTick = -1;
+};

@@ -1,0 +1,260 @@
+#include "page/home/write/write_page.h"
+
+#include "module/write/write_setting.h"
+#include "page/home/write/vm/write_words_text.h"
+#include "page/home/write/write_center_area.h"
+#include "page/home/write/write_footer_bar.h"
+#include "page/home/write/write_header_bar.h"
+#include "page/home/write/write_plugin_view.h"
+#include "page/home/write/write_search_view.h"
+#include "tool/route/routes.h"
+#include "tool/tasks/detach_logged.h"
+#include "widget/editor/edit_controller.h"
+#include "widget/editor/editor.h"
+
+#include <QFrame>
+#include <QKeySequence>
+#include <QResizeEvent>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton *collapseButton(QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setFixedSize(12, 24);
+    return button;
+}
+
+} // namespace
+
+WritePage::WritePage(QWidget *parent)
+    : StateOf<WritePageVm>(parent)
+    , _controller(new EditController({}, {}, this))
+{
+    markAsPage();
+    setObjectName(QStringLiteral("WritePage"));
+}
+
+WritePage::~WritePage()
+{
+    // The plug-in panel and the find bar let go of the editor before it goes.
+    delete _plugin;
+    _plugin = nullptr;
+    if (_center)
+        _center->setFindBar(nullptr);
+}
+
+EditController *WritePage::editController() const
+{
+    return _controller;
+}
+
+WriteSearchView *WritePage::searchView() const
+{
+    return _center ? qobject_cast<WriteSearchView *>(_center->findBar()) : nullptr;
+}
+
+BaseViewModel *WritePage::createVM()
+{
+    return new WritePageVm;
+}
+
+bool WritePage::hasBackground() const
+{
+    return !WriteSetting::background().isEmpty();
+}
+
+void WritePage::initState()
+{
+    WritePageVm *pageVm = vm();
+    pageVm->setReleaseKeyboard([controller = QPointer<EditController>(_controller)]() -> QCoro::Task<void> {
+        if (controller)
+            controller->hideKeyboard();
+        co_return;
+    });
+    _controller->setSelectChangeListener([pageVm](int words) { pageVm->setSelectedWords(words); });
+    _controller->setWriteWordsListener([pageVm](bool typed) { pageVm->onWriteWords(typed); });
+    _controller->setHistoryListener([pageVm](bool undo, bool redo) { pageVm->setHistory(undo, redo); });
+    _controller->setSensitiveListener([pageVm](int count) { pageVm->setSensitiveCount(count); });
+    buildPage();
+    connect(pageVm, &WritePageVm::pageRebuild, this, &WritePage::rebuild);
+    connect(pageVm, &WritePageVm::flagsChanged, this, &WritePage::applyLayout);
+    connect(pageVm, &WritePageVm::splitAreasChanged, this, &WritePage::applySplitAreas);
+    connect(pageVm, &WritePageVm::selectedWordsChanged, this, &WritePage::updateFooter);
+    connect(pageVm, &WritePageVm::wordsTicked, this, &WritePage::updateFooter);
+    connect(pageVm, &WritePageVm::sensitiveCountChanged, this,
+        [this] { _center->setSensitiveCount(vm()->sensitiveCount()); });
+
+    auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        const bool closing = vm()->flags().searchMode;
+        vm()->toggleFindPanel();
+        // The find key pressed in the bar closes it and gives the keyboard back to the editor.
+        if (closing)
+            _controller->showKeyboard();
+    });
+    applyLayout();
+}
+
+void WritePage::buildPage()
+{
+    const bool background = hasBackground();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _header = new WriteHeaderBar(
+        background, [] { Routes::routeBack(); }, [this] { vm()->onWriteSettingChange(); }, this);
+    column->addWidget(_header);
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    line->setVisible(!background);
+    _headerLine = line;
+    column->addWidget(line);
+
+    _splitter = new QSplitter(Qt::Horizontal, this);
+    _splitter->setHandleWidth(dividerWidth);
+    _splitter->setChildrenCollapsible(false);
+    column->addWidget(_splitter, 1);
+
+    // The contents tree of the book takes this column.
+    _contents = new QWidget(_splitter);
+    _contents->setObjectName(QStringLiteral("ContentsArea"));
+    _contents->setMinimumWidth(SplitWeights::contentsMinSize);
+    new QVBoxLayout(_contents);
+    _splitter->addWidget(_contents);
+
+    _center = new WriteCenterArea(_splitter);
+    _splitter->addWidget(_center);
+    _editor = new Editor(_controller);
+    _center->setEditor(_editor);
+    _footer = new WriteFooterBar(background, [] {});
+    _center->setFooter(_footer);
+    _center->setHasBackground(background);
+
+    _plugin = new WritePluginView(background, vm(), _controller, _splitter);
+    _plugin->setMinimumWidth(SplitWeights::pluginMinSize);
+    _plugin->start();
+    _splitter->addWidget(_plugin);
+    _splitter->setStretchFactor(1, 1);
+
+    _contentsToggle = collapseButton(this);
+    _contentsToggle->setObjectName(QStringLiteral("ContentsToggle"));
+    _pluginToggle = collapseButton(this);
+    _pluginToggle->setObjectName(QStringLiteral("PluginToggle"));
+    _center->setToggles(_contentsToggle, _pluginToggle);
+    connect(_contentsToggle, &QToolButton::clicked, this, [this] {
+        vm()->setShowContentsBar(!vm()->showContentsBar());
+        vm()->updateSplitWeight();
+        rebuild();
+    });
+    connect(_pluginToggle, &QToolButton::clicked, this, [this] {
+        vm()->setShowPluginBar(!vm()->showPluginBar());
+        vm()->updateSplitWeight();
+        rebuild();
+    });
+    connect(_splitter, &QSplitter::splitterMoved, this, [this] {
+        if (_applyingSplit)
+            return;
+        const QList<int> sizes = _splitter->sizes();
+        double total = 0;
+        QList<double> shown;
+        for (int i = 0; i < sizes.size(); ++i) {
+            if (_splitter->widget(i)->isVisible())
+                total += sizes.at(i);
+        }
+        if (total <= 0)
+            return;
+        for (int i = 0; i < sizes.size(); ++i) {
+            if (_splitter->widget(i)->isVisible())
+                shown.append(sizes.at(i) / total);
+        }
+        vm()->onSplitDragged(shown);
+    });
+    updateFooter();
+}
+
+void WritePage::rebuild()
+{
+    applyLayout();
+    if (_editor)
+        _editor->updateState();
+    BaseState::rebuild();
+}
+
+void WritePage::applyLayout()
+{
+    if (!_center)
+        return;
+    WritePageVm *pageVm = vm();
+    const WritePageVm::Flags &flags = pageVm->flags();
+    const bool contentsShown = flags.contentsVisible;
+    const bool pluginShown = pageVm->showPluginBar();
+    _contents->setVisible(contentsShown);
+    _plugin->setVisible(pluginShown);
+    _center->setSideColumns(contentsShown, pluginShown);
+    _contentsToggle->setText(contentsShown ? QStringLiteral("‹") : QStringLiteral("›"));
+    _pluginToggle->setText(pluginShown ? QStringLiteral("›") : QStringLiteral("‹"));
+    _center->setToggleOffset(flags.correctMode ? 139 : (flags.quickInputVisible ? 105 : 65));
+
+    if (flags.searchMode && !searchView()) {
+        QPointer<WritePageVm> guard(pageVm);
+        _center->setFindBar(new WriteSearchView(
+            _controller,
+            [guard] {
+                if (guard)
+                    detachLogged(
+                        guard->hidePanel(PanelName::search), QStringLiteral("WriteSearchView.close"));
+            },
+            [guard](const QString &message) {
+                if (guard)
+                    guard->showFail(message);
+            }));
+    } else if (!flags.searchMode && searchView()) {
+        _center->setFindBar(nullptr);
+    }
+    applySplitAreas(pageVm->splitAreas());
+}
+
+void WritePage::applySplitAreas(const QList<SplitArea> &areas)
+{
+    if (!_splitter)
+        return;
+    const int total = _splitter->width() - dividerWidth * (int(areas.size()) - 1);
+    if (total <= 0)
+        return;
+    QList<int> sizes = {0, 0, 0};
+    for (const SplitArea &area : areas) {
+        const int index = area.kind == SplitArea::contents ? 0 : (area.kind == SplitArea::centre ? 1 : 2);
+        sizes[index] = qMax(area.minSize, int(area.weight * total));
+    }
+    _applyingSplit = true;
+    _splitter->setSizes(sizes);
+    _applyingSplit = false;
+}
+
+void WritePage::updateFooter()
+{
+    if (!_footer)
+        return;
+    const int chapterWords = _controller->inputOpt() ? _controller->getWords() : 0;
+    _footer->setWordsText(WriteWordsText::footer(0, chapterWords, vm()->selectedWords(), 0));
+}
+
+void WritePage::resizeEvent(QResizeEvent *event)
+{
+    StateOf<WritePageVm>::resizeEvent(event);
+    const int width = event->size().width();
+    if (isStarted() && _windowWidth > 0 && width != _windowWidth)
+        vm()->onWindowResize(_windowWidth, width);
+    _windowWidth = width;
+    if (isStarted())
+        applySplitAreas(vm()->splitAreas());
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "page/home/write/vm/write_page_vm.h"
+#include "widget/page/base_state.h"
+
+#include <QPointer>
+
+class Editor;
+class EditController;
+class QSplitter;
+class QToolButton;
+class WriteCenterArea;
+class WriteFooterBar;
+class WriteHeaderBar;
+class WritePluginView;
+class WriteSearchView;
+
+// The writing page ("/write_page"): the header across the top and, below it, the contents column,
+// the centre area with the editor and its bars, and the plug-in panel, in one split view whose
+// column widths the author drags and the page remembers.
+class WritePage : public StateOf<WritePageVm>
+{
+    Q_OBJECT
+
+public:
+    static inline const QString route = QStringLiteral("/write_page");
+    static constexpr int dividerWidth = 11;
+
+    explicit WritePage(QWidget *parent = nullptr);
+    ~WritePage() override;
+
+    EditController *editController() const;
+    Editor *editor() const { return _editor; }
+    WriteHeaderBar *header() const { return _header; }
+    WriteFooterBar *footer() const { return _footer; }
+    WriteCenterArea *centerArea() const { return _center; }
+    WriteSearchView *searchView() const;
+    WritePluginView *pluginView() const { return _plugin; }
+    QWidget *contentsArea() const { return _contents; }
+    QSplitter *splitter() const { return _splitter; }
+    QToolButton *contentsToggle() const { return _contentsToggle; }
+    QToolButton *pluginToggle() const { return _pluginToggle; }
+
+    void rebuild() override;
+
+protected:
+    BaseViewModel *createVM() override;
+    void initState() override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildPage();
+    void applyLayout();
+    void applySplitAreas(const QList<SplitArea> &areas);
+    void updateFooter();
+    bool hasBackground() const;
+
+    EditController *_controller;
+    Editor *_editor = nullptr;
+    WriteHeaderBar *_header = nullptr;
+    QWidget *_headerLine = nullptr;
+    QSplitter *_splitter = nullptr;
+    QWidget *_contents = nullptr;
+    WriteCenterArea *_center = nullptr;
+    WriteFooterBar *_footer = nullptr;
+    WritePluginView *_plugin = nullptr;
+    QToolButton *_contentsToggle = nullptr;
+    QToolButton *_pluginToggle = nullptr;
+    int _windowWidth = 0;
+    bool _applyingSplit = false;
+};
