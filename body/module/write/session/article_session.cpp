@@ -17,19 +17,6 @@ namespace {
 
 constexpr auto syncedAfter = std::chrono::seconds(1);
 
-QString errorText(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppException &error) {
-        return error.message();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("未知错误");
-    }
-}
-
 // The change the record still has to upload: the value the engine reported with it, else its mask.
 std::int64_t pendingChange(const DocumentClient &record)
 {
@@ -176,7 +163,7 @@ QCoro::Task<void> ArticleSession::onArticleUpdate(ArticleUpdate update)
         co_return;
     if (failure) {
         updateIndicateStatus(IndicateStatus::saveFailure);
-        CommonLog::logError(saveLogPrefix() + errorText(failure));
+        CommonLog::logError(saveLogPrefix() + WriterModel::errorText(failure));
     } else {
         updateIndicateStatus(IndicateStatus::waitSync);
     }
@@ -241,7 +228,7 @@ QCoro::Task<void> ArticleSession::runSaves(ArticleSave save)
 
 void ArticleSession::onSaveFailed(const std::exception_ptr &failure, const ArticleSave &save)
 {
-    const QString error = errorText(failure);
+    const QString error = WriterModel::errorText(failure);
     CommonLog::logError(QStringLiteral("_saveStick:") + error);
     const QString text = save.content.value_or(storedContent());
     if (error.startsWith(QStringLiteral("文档数据已过期"))) {
@@ -326,6 +313,52 @@ void ArticleSession::articleVanished(const QString &title)
         model->prompt(
             QStringLiteral("内容已删除"), QStringLiteral("“%1”已在其它设备删除或移入回收站").arg(title));
     }
+}
+
+void ArticleSession::checkRecord(const DocumentClient &record, const QString &cannotSyncText)
+{
+    if (record.status & statusPatchFailed)
+        detachLogged(_model->showCannotSync(this, record.id, cannotSyncText),
+            QStringLiteral("ArticleSession.showCannotSync"));
+    applySyncChange(record);
+}
+
+QCoro::Task<std::optional<DocumentClient>> ArticleSession::recordOf(
+    std::int64_t id, std::optional<DocumentClient> injectDoc)
+{
+    if (injectDoc)
+        co_return injectDoc;
+    auto asking = syncManager().getDocumentClient(id);
+    std::optional<DocumentClient> record = co_await std::move(asking);
+    co_return record;
+}
+
+namespace {
+
+QCoro::Task<void> writeDraft(
+    std::shared_ptr<const StoreUnit> unit, QString content, QPointer<WriterModel> model, QString failureText)
+{
+    QString failure;
+    try {
+        auto storing = unit->store(std::move(content));
+        co_await std::move(storing);
+    } catch (...) {
+        failure = WriterModel::errorText(std::current_exception());
+    }
+    if (failure.isEmpty())
+        co_return;
+    CommonLog::logError(QStringLiteral("书籍存稿:") + failure);
+    if (model && model->prompt)
+        model->prompt(QStringLiteral("书籍存稿"), failureText + failure);
+}
+
+} // namespace
+
+void ArticleSession::storeDraft(std::shared_ptr<const StoreUnit> unit, QString content, QString failureText)
+{
+    detachLogged(writeDraft(std::move(unit), std::move(content), QPointer<WriterModel>(_model),
+                     std::move(failureText)),
+        QStringLiteral("ArticleSession.storeDraft"));
 }
 
 void ArticleSession::onUnBind()

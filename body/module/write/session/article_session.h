@@ -3,7 +3,11 @@
 #include "module/sync/document/document_client.h"
 #include "module/sync/manager/unwatch.h"
 #include "module/write/session/indicate_status.h"
+#include "module/write/store_unit.h"
+#include "module/write/writer_store.h"
 #include "tool/app/completer.h"
+#include "tool/log/common_log.h"
+#include "util/app_exception.h"
 #include "widget/editor/core/edit_session.h"
 
 #include <QCoroTask>
@@ -11,6 +15,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 
 class InputAreaCore;
@@ -106,6 +111,28 @@ protected:
     // The article vanished on another device: the author keeps what the editor holds that was not
     // saved, then the session is unbound.
     void articleVanished(const QString &title);
+    // The record given to a load: a record that cannot take other devices' content asks the author
+    // (`cannotSyncText`), and its sync state sets the indicator.
+    void checkRecord(const DocumentClient &record, const QString &cannotSyncText);
+    // The record to load with: the one given, else the stored one (none when it is gone).
+    static QCoro::Task<std::optional<DocumentClient>> recordOf(
+        std::int64_t id, std::optional<DocumentClient> injectDoc);
+    // The draft file of the article while the draft store is on; a store that cannot be made is
+    // logged and left off.
+    template<typename Store, typename... Args> static std::optional<Store> makeStore(const Args &...args)
+    {
+        if (!isEnableStore())
+            return std::nullopt;
+        try {
+            return Store(args...);
+        } catch (const AppException &error) {
+            CommonLog::logError(QStringLiteral("书籍存稿:") + error.message());
+            return std::nullopt;
+        }
+    }
+    // Copies the text to the draft file without waiting; a failure is logged and shown as the prompt
+    // "书籍存稿" with `failureText` and the error.
+    void storeDraft(std::shared_ptr<const StoreUnit> unit, QString content, QString failureText);
 
 private:
     QCoro::Task<void> saveArticle(ArticleSave save);

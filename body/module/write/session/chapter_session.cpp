@@ -3,9 +3,6 @@
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/session/writer_model.h"
 #include "module/write/write_setting.h"
-#include "module/write/writer_store.h"
-#include "tool/log/common_log.h"
-#include "tool/tasks/detach_logged.h"
 #include "util/app_exception.h"
 #include "widget/editor/core/input_area_core.h"
 
@@ -82,18 +79,8 @@ void ChapterSession::takeDetail(const ChapterDetailVo &detail)
 
 void ChapterSession::afterLoad(const ChapterDetailVo &detail, const DocumentClient &record)
 {
-    _store.reset();
-    if (isEnableStore()) {
-        try {
-            _store.emplace(detail.bookName, detail.volumeName, detail.title, model()->clock());
-        } catch (const AppException &error) {
-            CommonLog::logError(QStringLiteral("书籍存稿:") + error.message());
-        }
-    }
-    if (record.status & statusPatchFailed)
-        detachLogged(model()->showCannotSync(this, record.id, cannotSyncText()),
-            QStringLiteral("ChapterSession.showCannotSync"));
-    applySyncChange(record);
+    _store = makeStore<ChapterStore>(detail.bookName, detail.volumeName, detail.title, model()->clock());
+    checkRecord(record, cannotSyncText());
 }
 
 InitData ChapterSession::makeInitData()
@@ -132,27 +119,7 @@ void ChapterSession::onArticleChange(const QString &title, const QString &conten
     if (title != _store->title())
         _store = _store->copyWith(title);
     if (!content.isEmpty())
-        detachLogged(writeDraft(content), QStringLiteral("ChapterSession.writeDraft"));
-}
-
-QCoro::Task<void> ChapterSession::writeDraft(QString content)
-{
-    const ChapterStore store = *_store;
-    WriterModel *model = this->model();
-    QString failure;
-    try {
-        auto storing = store.store(std::move(content));
-        co_await std::move(storing);
-    } catch (const AppException &error) {
-        failure = error.message();
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    if (failure.isEmpty())
-        co_return;
-    CommonLog::logError(QStringLiteral("书籍存稿:") + failure);
-    if (model->prompt)
-        model->prompt(QStringLiteral("书籍存稿"), QStringLiteral("章节存稿失败，原因：") + failure);
+        storeDraft(std::make_shared<ChapterStore>(*_store), content, QStringLiteral("章节存稿失败，原因："));
 }
 
 QCoro::Task<void> ChapterSession::saveTask(ArticleSave save)
@@ -245,13 +212,10 @@ QCoro::Task<void> ChapterSession::reload(std::optional<DocumentClient> injectDoc
     if (_param.chapterId <= 0)
         co_return;
     QPointer<ChapterSession> self(this);
-    std::optional<DocumentClient> record = std::move(injectDoc);
-    if (!record) {
-        auto asking = syncManager().getDocumentClient(_param.chapterId);
-        record = co_await std::move(asking);
-        if (!self)
-            co_return;
-    }
+    auto reading = recordOf(_param.chapterId, std::move(injectDoc));
+    const std::optional<DocumentClient> record = co_await std::move(reading);
+    if (!self)
+        co_return;
     const std::optional<ChapterDetailVo> detail = model()->chapters().getChapterDetail(_param.chapterId);
     if (!detail || !record) {
         if (isBound())

@@ -65,7 +65,6 @@ protected:
 private:
     void takeDetail(const ChapterDetailVo &detail);
     void afterLoad(const ChapterDetailVo &detail, const DocumentClient &record);
-    QCoro::Task<void> writeDraft(QString content);
     QCoro::Task<void> createChapter(ArticleSave save);
 
     WriteChapterParam _param;

@@ -2,9 +2,6 @@
 
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/session/writer_model.h"
-#include "module/write/writer_store.h"
-#include "tool/log/common_log.h"
-#include "tool/tasks/detach_logged.h"
 #include "util/app_exception.h"
 #include "widget/editor/core/editor_markup.h"
 #include "widget/editor/core/input_area_core.h"
@@ -31,16 +28,7 @@ OutlineSession::OutlineSession(WriterModel *model, WriteOutlineParam param)
 
 QString OutlineSession::typeLabel(std::int64_t type)
 {
-    switch (type) {
-    case 1:
-        return QStringLiteral("书籍概要");
-    case 2:
-        return QStringLiteral("情节大纲");
-    case 3:
-        return QStringLiteral("人物大纲");
-    default:
-        return QStringLiteral("其它大纲");
-    }
+    return type >= 1 && type <= 3 ? OutlineVo::typeName(type) : QStringLiteral("其它大纲");
 }
 
 QString OutlineSession::typeStr() const
@@ -83,18 +71,8 @@ void OutlineSession::takeDetail(const OutlineDetailVo &detail)
 
 void OutlineSession::afterLoad(const OutlineDetailVo &detail, const DocumentClient &record)
 {
-    _store.reset();
-    if (isEnableStore()) {
-        try {
-            _store.emplace(detail.bookName, detail.title, model()->clock());
-        } catch (const AppException &error) {
-            CommonLog::logError(QStringLiteral("书籍存稿:") + error.message());
-        }
-    }
-    if (record.status & statusPatchFailed)
-        detachLogged(model()->showCannotSync(this, record.id, cannotSyncText()),
-            QStringLiteral("OutlineSession.showCannotSync"));
-    applySyncChange(record);
+    _store = makeStore<OutlineStore>(detail.bookName, detail.title, model()->clock());
+    checkRecord(record, cannotSyncText());
 }
 
 InitData OutlineSession::makeInitData()
@@ -113,27 +91,7 @@ void OutlineSession::onArticleChange(const QString &title, const QString &conten
     if (title != _store->title())
         _store = _store->copyWith(title);
     if (!content.isEmpty())
-        detachLogged(writeDraft(content), QStringLiteral("OutlineSession.writeDraft"));
-}
-
-QCoro::Task<void> OutlineSession::writeDraft(QString content)
-{
-    const OutlineStore store = *_store;
-    WriterModel *model = this->model();
-    QString failure;
-    try {
-        auto storing = store.store(std::move(content));
-        co_await std::move(storing);
-    } catch (const AppException &error) {
-        failure = error.message();
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    if (failure.isEmpty())
-        co_return;
-    CommonLog::logError(QStringLiteral("书籍存稿:") + failure);
-    if (model->prompt)
-        model->prompt(QStringLiteral("书籍存稿"), QStringLiteral("大纲存稿失败，原因：") + failure);
+        storeDraft(std::make_shared<OutlineStore>(*_store), content, QStringLiteral("大纲存稿失败，原因："));
 }
 
 QCoro::Task<void> OutlineSession::saveTask(ArticleSave save)
@@ -175,13 +133,10 @@ QCoro::Task<void> OutlineSession::saveTask(ArticleSave save)
 QCoro::Task<void> OutlineSession::reload(std::optional<DocumentClient> injectDoc)
 {
     QPointer<OutlineSession> self(this);
-    std::optional<DocumentClient> record = std::move(injectDoc);
-    if (!record) {
-        auto asking = syncManager().getDocumentClient(_param.outlineId);
-        record = co_await std::move(asking);
-        if (!self)
-            co_return;
-    }
+    auto reading = recordOf(_param.outlineId, std::move(injectDoc));
+    const std::optional<DocumentClient> record = co_await std::move(reading);
+    if (!self)
+        co_return;
     const std::optional<OutlineDetailVo> detail = model()->outlines().getOutlineDetail(_param.outlineId);
     if (!detail || !record) {
         if (isBound())

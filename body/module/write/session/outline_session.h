@@ -59,7 +59,6 @@ protected:
 private:
     void takeDetail(const OutlineDetailVo &detail);
     void afterLoad(const OutlineDetailVo &detail, const DocumentClient &record);
-    QCoro::Task<void> writeDraft(QString content);
 
     WriteOutlineParam _param;
     std::optional<DocumentClient> _documentClient;

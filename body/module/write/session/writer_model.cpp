@@ -22,19 +22,6 @@
 
 namespace {
 
-QString errorText(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppException &error) {
-        return error.message();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("未知错误");
-    }
-}
-
 QCoro::Task<bool> lifecycleConfirm(QString title, QString text, QString cancel, QString confirm)
 {
     AppLifecycle *lifecycle = appLifecycle();
@@ -74,6 +61,19 @@ WriterModel::WriterModel(WriteChapterParam param, SessionEditor *editor, const A
 WriterModel::~WriterModel()
 {
     dispose();
+}
+
+QString WriterModel::errorText(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppException &error) {
+        return error.message();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("未知错误");
+    }
 }
 
 std::int64_t WriterModel::nowMs() const

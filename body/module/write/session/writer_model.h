@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,6 +39,9 @@ public:
     using Confirm
         = std::function<QCoro::Task<bool>(QString title, QString text, QString cancel, QString confirm)>;
     using Prompt = std::function<void(QString title, QString text)>;
+
+    // The text of a failure as the author is shown it.
+    static QString errorText(const std::exception_ptr &failure);
 
     // The clock and scheduler are the program's when none are given.
     WriterModel(WriteChapterParam param, SessionEditor *editor, const AppClock *clock = nullptr,

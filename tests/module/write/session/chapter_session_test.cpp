@@ -1,7 +1,11 @@
+#include "module/write/dir_location.h"
 #include "module/write/write_setting.h"
+#include "module/write/writer_store.h"
 #include "session_fixture.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -266,6 +270,28 @@ TEST_F(ChapterSessionTest, AChapterTrashedElsewhereClosesAndOffersTheUnsavedText
     EXPECT_EQ(dialogs[0].title, QStringLiteral("内容保存失败"));
     EXPECT_TRUE(dialogs[0].text.contains(QStringLiteral("第一章")));
     copyOnConfirm = true;
+}
+
+TEST_F(ChapterSessionTest, TheDraftStoreKeepsTheTextAndFollowsARetitledChapter)
+{
+    QDir().mkpath(path("drafts"));
+    waitFor(WriterStore::enableStore(DirLocation {path("drafts"), QStringLiteral("存稿")}));
+    const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
+    ChapterSession *session = openChapter(id);
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(session->store().has_value());
+    const QString first = session->store()->file();
+    session->onArticleChange(QStringLiteral("第一章"), QStringLiteral("起承"));
+    session->onArticleChange(QStringLiteral("第一章 改"), QStringLiteral("起承转"));
+    const QString second = session->store()->file();
+    EXPECT_NE(first, second);
+    const auto textOf = [](const QString &file) {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return textOf(second) == QStringLiteral("起承转"); }));
+    EXPECT_EQ(textOf(first), QStringLiteral("起承")) << "the old draft stays";
+    EXPECT_TRUE(prompts.isEmpty());
 }
 
 TEST_F(ChapterSessionTest, ClosingATabWithAnUnsentUpdateStillSavesIt)
