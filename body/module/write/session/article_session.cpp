@@ -244,11 +244,25 @@ QCoro::Task<void> ArticleSession::reloadLogged(std::optional<DocumentClient> inj
     QPointer<ArticleSession> self(this);
     auto reloading = reload(std::move(injectDoc));
     co_await std::move(reloading);
-    if (self && !unsaved.isEmpty() && unsaved != storedContent()) {
-        auto showing = _model->showSaveError(
-            QStringLiteral("文档数据已过期：其它设备已修改此内容，已载入最新保存的内容"), unsaved);
-        co_await std::move(showing);
-    }
+    // Without an input area the reload cannot see the text; the failed save's is offered instead.
+    if (self && !inputOpt() && !unsaved.isEmpty() && unsaved != storedContent())
+        offerUnsaved(unsaved);
+}
+
+QString ArticleSession::unsavedText() const
+{
+    InputAreaCore *input = inputOpt();
+    if (!input || input->getSourceContent() == storedContent())
+        return {};
+    return input->getSourceContent();
+}
+
+void ArticleSession::offerUnsaved(const QString &unsaved)
+{
+    detachLogged(
+        _model->showSaveError(
+            QStringLiteral("其它设备已修改此内容，已载入最新保存的内容，当前编辑的内容尚未保存"), unsaved),
+        QStringLiteral("ArticleSession.offerUnsaved"));
 }
 
 void ArticleSession::startWatch()

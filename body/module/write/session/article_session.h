@@ -111,6 +111,10 @@ protected:
     // The article vanished on another device: the author keeps what the editor holds that was not
     // saved, then the session is unbound.
     void articleVanished(const QString &title);
+    // What the input area holds beyond the stored text; empty when nothing.
+    QString unsavedText() const;
+    // A reload replaced text that was not saved: the author is offered to copy it.
+    void offerUnsaved(const QString &unsaved);
     // The record given to a load: a record that cannot take other devices' content asks the author
     // (`cannotSyncText`), and its sync state sets the indicator.
     void checkRecord(const DocumentClient &record, const QString &cannotSyncText);

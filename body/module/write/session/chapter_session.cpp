@@ -224,12 +224,15 @@ QCoro::Task<void> ChapterSession::reload(std::optional<DocumentClient> injectDoc
     }
     if (detail->bookId != _param.bookId)
         throw AppException(QStringLiteral("书籍ID不匹配"));
+    const QString unsaved = unsavedText();
     _documentClient = *record;
     takeDetail(*detail);
     initData = makeInitData();
     afterLoad(*detail, *record);
     if (InputAreaCore *input = inputOpt())
         input->setupContent(_title, _content, int(_inputCursor), false, false);
+    if (!unsaved.isEmpty() && unsaved != _content)
+        offerUnsaved(unsaved);
 }
 
 QCoro::Task<void> ChapterSession::waitingSave()

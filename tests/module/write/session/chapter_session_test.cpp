@@ -213,6 +213,9 @@ TEST_F(ChapterSessionTest, AStaleSaveReloadsTheStoredTextAndOffersTheAuthorsText
     other.content = QStringLiteral("另一台设备的文字");
     other.wordCount = 8;
     other.updatedAt = clock.now + 5;
+    // The author typed; the editor hands the text over.
+    input(session)->replaceTextEditingValue(
+        TextEditingValue {QStringLiteral("我刚写的文字"), TextSelection::collapsed(6)});
     holdWorker();
     auto elsewhere = chapters.modifyChapter(*fresh, other);
     auto saving = session->onArticleUpdate(update(std::nullopt, QStringLiteral("我刚写的文字")));
@@ -230,11 +233,7 @@ TEST_F(ChapterSessionTest, AStaleSaveReloadsTheStoredTextAndOffersTheAuthorsText
     EXPECT_EQ(row(id).content, QStringLiteral("另一台设备的文字"));
     EXPECT_EQ(session->indicateStatus(), IndicateStatus::saveFailure);
 
-    // The author copies the text away.
-    copyOnConfirm = true;
-    waitFor(model->showSaveError(QStringLiteral("原因"), QStringLiteral("我刚写的文字")));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("我刚写的文字"));
-    EXPECT_TRUE(toasts.contains(QStringLiteral("内容复制成功")));
+    EXPECT_EQ(dialogs.size(), 1) << "offered once";
 }
 
 TEST_F(ChapterSessionTest, AChangeFromAnotherDeviceReloadsTheInputArea)
@@ -254,6 +253,29 @@ TEST_F(ChapterSessionTest, AChangeFromAnotherDeviceReloadsTheInputArea)
     EXPECT_EQ(input(session)->getTitle(), QStringLiteral("改过的标题"));
     EXPECT_EQ(session->editWords(), 8);
     EXPECT_TRUE(dialogs.isEmpty());
+}
+
+TEST_F(ChapterSessionTest, AChangeFromAnotherDeviceWhileTypingOffersTheTypedText)
+{
+    const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
+    ChapterSession *session = openChapter(id);
+    ASSERT_NE(session, nullptr);
+    // Typed, not saved yet.
+    input(session)->replaceTextEditingValue(
+        TextEditingValue {QStringLiteral("起承转合"), TextSelection::collapsed(4)});
+    copyOnConfirm = true;
+    const std::optional<DocumentClient> fresh = waitFor(syncManager().getDocumentClient(id));
+    ChapterEdit other;
+    other.content = QStringLiteral("另一台设备的文字");
+    other.wordCount = 8;
+    other.updatedAt = clock.now + 5;
+    waitFor(chapters.modifyChapter(*fresh, other));
+    ASSERT_TRUE(waitUntil([&] { return session->content() == QStringLiteral("另一台设备的文字"); }));
+    EXPECT_EQ(input(session)->getSourceContent(), QStringLiteral("另一台设备的文字"));
+    ASSERT_TRUE(waitUntil([&] { return toasts.contains(QStringLiteral("内容复制成功")); }));
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs[0].title, QStringLiteral("内容保存失败"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("起承转合"));
 }
 
 TEST_F(ChapterSessionTest, AChapterTrashedElsewhereClosesAndOffersTheUnsavedText)
