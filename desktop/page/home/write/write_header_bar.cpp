@@ -50,6 +50,10 @@ WriteHeaderBar::WriteHeaderBar(bool hasBackground, std::function<void()> onClose
 
 void WriteHeaderBar::setIndicator(QWidget *indicator)
 {
+    if (indicator == _indicator) {
+        place();
+        return;
+    }
     delete _indicator;
     _indicator = indicator;
     if (indicator) {

@@ -1,5 +1,6 @@
 #include "page/home/write/write_page.h"
 
+#include "module/write/session/writer_model.h"
 #include "module/write/write_setting.h"
 #include "page/home/write/vm/write_words_text.h"
 #include "page/home/write/write_center_area.h"
@@ -14,6 +15,7 @@
 
 #include <QFrame>
 #include <QKeySequence>
+#include <QLabel>
 #include <QResizeEvent>
 #include <QShortcut>
 #include <QSplitter>
@@ -33,8 +35,16 @@ QToolButton *collapseButton(QWidget *parent)
 
 } // namespace
 
-WritePage::WritePage(QWidget *parent)
+QCoro::Task<QVariant> WritePage::go(WriteChapterParam param)
+{
+    auto opening = Routes::routeTo(route, QVariant::fromValue(param));
+    QVariant result = co_await std::move(opening);
+    co_return result;
+}
+
+WritePage::WritePage(std::optional<WriteChapterParam> param, QWidget *parent)
     : StateOf<WritePageVm>(parent)
+    , _param(param)
     , _controller(new EditController({}, {}, this))
 {
     markAsPage();
@@ -43,11 +53,16 @@ WritePage::WritePage(QWidget *parent)
 
 WritePage::~WritePage()
 {
-    // The plug-in panel and the find bar let go of the editor before it goes.
+    // The plug-in panel and the find bar let go of the editor before it goes; the open book ends
+    // before the editor unbinds its sessions.
     delete _plugin;
     _plugin = nullptr;
     if (_center)
         _center->setFindBar(nullptr);
+    disposeState();
+    delete _editor;
+    _editor = nullptr;
+    _controller->clearSessions();
 }
 
 EditController *WritePage::editController() const
@@ -62,7 +77,12 @@ WriteSearchView *WritePage::searchView() const
 
 BaseViewModel *WritePage::createVM()
 {
-    return new WritePageVm;
+    WriteChapterParam param;
+    if (_param)
+        param = *_param;
+    else if (const QVariant data = pageData(); data.canConvert<WriteChapterParam>())
+        param = data.value<WriteChapterParam>();
+    return new WritePageVm(param, _controller);
 }
 
 bool WritePage::hasBackground() const
@@ -88,6 +108,8 @@ void WritePage::initState()
     connect(pageVm, &WritePageVm::splitAreasChanged, this, &WritePage::applySplitAreas);
     connect(pageVm, &WritePageVm::selectedWordsChanged, this, &WritePage::updateFooter);
     connect(pageVm, &WritePageVm::wordsTicked, this, &WritePage::updateFooter);
+    connect(pageVm, &WritePageVm::figuresChanged, this, &WritePage::updateFooter);
+    connect(pageVm, &WritePageVm::bookGone, this, [this] { backAsync(); });
     connect(pageVm, &WritePageVm::sensitiveCountChanged, this,
         [this] { _center->setSensitiveCount(vm()->sensitiveCount()); });
 
@@ -112,6 +134,9 @@ void WritePage::buildPage()
     _header = new WriteHeaderBar(
         background, [] { Routes::routeBack(); }, [this] { vm()->onWriteSettingChange(); }, this);
     column->addWidget(_header);
+    _indicator = new QLabel;
+    _indicator->setObjectName(QStringLiteral("SaveIndicator"));
+    _header->setIndicator(_indicator);
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFixedHeight(1);
@@ -244,8 +269,17 @@ void WritePage::updateFooter()
 {
     if (!_footer)
         return;
-    const int chapterWords = _controller->inputOpt() ? _controller->getWords() : 0;
-    _footer->setWordsText(WriteWordsText::footer(0, chapterWords, vm()->selectedWords(), 0));
+    const WriterModel *model = vm()->writerModel();
+    if (!model) {
+        _footer->setWordsText(WriteWordsText::footer(0, 0, vm()->selectedWords(), 0));
+        return;
+    }
+    _footer->setWordsText(
+        WriteWordsText::footer(model->bookWords(), model->editWords(), vm()->selectedWords(), model->fee()));
+    const std::optional<IndicateStatus> status = model->indicator();
+    _indicator->setText(status ? indicateText(*status, false).save : QString());
+    _indicator->setVisible(status.has_value());
+    _header->setIndicator(_indicator);
 }
 
 void WritePage::resizeEvent(QResizeEvent *event)

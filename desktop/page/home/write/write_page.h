@@ -7,6 +7,7 @@
 
 class Editor;
 class EditController;
+class QLabel;
 class QSplitter;
 class QToolButton;
 class WriteCenterArea;
@@ -26,7 +27,11 @@ public:
     static inline const QString route = QStringLiteral("/write_page");
     static constexpr int dividerWidth = 11;
 
-    explicit WritePage(QWidget *parent = nullptr);
+    // Opens the page for the request; completes when the page is left.
+    static QCoro::Task<QVariant> go(WriteChapterParam param);
+
+    // Opened by its route with the request as route data, or with the request given here.
+    explicit WritePage(std::optional<WriteChapterParam> param = std::nullopt, QWidget *parent = nullptr);
     ~WritePage() override;
 
     EditController *editController() const;
@@ -55,7 +60,9 @@ private:
     void updateFooter();
     bool hasBackground() const;
 
+    std::optional<WriteChapterParam> _param;
     EditController *_controller;
+    QLabel *_indicator = nullptr;
     Editor *_editor = nullptr;
     WriteHeaderBar *_header = nullptr;
     QWidget *_headerLine = nullptr;

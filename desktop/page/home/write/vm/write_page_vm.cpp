@@ -1,5 +1,6 @@
 #include "write_page_vm.h"
 
+#include "module/write/session/writer_model.h"
 #include "module/write/write_setting.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/tasks/detach_logged.h"
@@ -33,13 +34,53 @@ bool adjustPlugin()
 
 } // namespace
 
-WritePageVm::WritePageVm(QObject *parent)
+WritePageVm::WritePageVm(WriteChapterParam param, SessionEditor *editor, QObject *parent)
     : BaseViewModel(false, parent)
+    , _param(param)
 {
     _flags.contentsVisible = kv().optBool(WriteSettingKey::EditorShowContents, true);
+    if (editor) {
+        _model = std::make_unique<WriterModel>(param, editor);
+        connect(_model.get(), &WriterModel::bookGone, this, &WritePageVm::bookGone);
+        connect(_model.get(), &WriterModel::pageChanged, this, &WritePageVm::figuresChanged);
+        connect(_model.get(), &WriterModel::editWordsChanged, this, &WritePageVm::figuresChanged);
+        connect(_model.get(), &WriterModel::bookWordsChanged, this, &WritePageVm::figuresChanged);
+        connect(_model.get(), &WriterModel::indicatorChanged, this, &WritePageVm::figuresChanged);
+    }
 }
 
-WritePageVm::~WritePageVm() = default;
+WritePageVm::~WritePageVm()
+{
+    if (_model)
+        _model->dispose();
+}
+
+void WritePageVm::ready()
+{
+    if (_model)
+        detachLogged(_model->ready(), QStringLiteral("WritePageVm.ready"));
+}
+
+void WritePageVm::dispose()
+{
+    if (_model)
+        _model->dispose();
+    BaseViewModel::dispose();
+}
+
+QCoro::Task<bool> WritePageVm::openChapter(std::int64_t volumeId, std::int64_t chapterId)
+{
+    if (!_model)
+        co_return false;
+    WriteChapterParam request;
+    request.bookId = _param.bookId;
+    request.displayMode = DisplayMode::tab;
+    request.volumeId = volumeId;
+    request.chapterId = chapterId;
+    auto opening = _model->openChapter(request);
+    const bool opened = co_await std::move(opening);
+    co_return opened;
+}
 
 void WritePageVm::publish(const Flags &flags)
 {

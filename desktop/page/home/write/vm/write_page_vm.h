@@ -1,5 +1,6 @@
 #pragma once
 
+#include "module/write/session/write_param.h"
 #include "page/base_view_model.h"
 #include "panel_name.h"
 #include "split_weights.h"
@@ -9,7 +10,13 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class SessionEditor;
+class WriterModel;
+
+Q_DECLARE_METATYPE(WriteChapterParam)
 
 // The logic of the writing page: which panels show, the widths of its columns, the word figures of
 // its bars and the ticks the live counters follow.
@@ -31,8 +38,18 @@ public:
         bool operator==(const Flags &) const = default;
     };
 
-    explicit WritePageVm(QObject *parent = nullptr);
+    // The page's open request and its editor; the open book is made over them.
+    WritePageVm(WriteChapterParam param = {}, SessionEditor *editor = nullptr, QObject *parent = nullptr);
     ~WritePageVm() override;
+
+    const WriteChapterParam &param() const { return _param; }
+    WriterModel *writerModel() const { return _model.get(); }
+
+    // Loads the book and opens the page's chapter.
+    void ready() override;
+    void dispose() override;
+    // The contents tree created a chapter: open it in the editor.
+    QCoro::Task<bool> openChapter(std::int64_t volumeId, std::int64_t chapterId);
 
     const Flags &flags() const { return _flags; }
     void setHistory(bool canUndo, bool canRedo);
@@ -83,6 +100,10 @@ public:
     void onWriteSettingChange() { emit pageRebuild(); }
 
 signals:
+    // The book is gone (deleted or trashed, here or on another device): the page closes.
+    void bookGone();
+    // The figures of the bars changed (book or chapter words, fee, save state).
+    void figuresChanged();
     void flagsChanged();
     void splitAreasChanged(const QList<SplitArea> &areas);
     void pageRebuild();
@@ -94,6 +115,8 @@ signals:
 private:
     void publish(const Flags &flags);
 
+    WriteChapterParam _param;
+    std::unique_ptr<WriterModel> _model;
     Flags _flags;
     std::optional<QList<SplitArea>> _areas;
     std::function<QCoro::Task<void>()> _releaseKeyboard;

@@ -1,3 +1,7 @@
+#include "module/book/book_manager.h"
+#include "module/book/book_store_fixture.h"
+#include "module/book/chapter_manager.h"
+#include "module/write/session/writer_model.h"
 #include "module/write/write_setting.h"
 #include "page/home/write/write_center_area.h"
 #include "page/home/write/write_footer_bar.h"
@@ -5,11 +9,14 @@
 #include "page/home/write/write_page.h"
 #include "page/home/write/write_plugin_view.h"
 #include "page/home/write/write_search_view.h"
-#include "testkit/services/services_test.h"
+#include "testkit/case_name.h"
 #include "testkit/wait.h"
+#include "tool/toast/toasts.h"
+#include "util/novel/writes.h"
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/editor.h"
 
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,18 +30,57 @@
 
 namespace {
 
-class WritePageTest : public ServicesTest
+// The writing page over a real worker, sync engine and book store, with one book.
+class WritePageTest : public BookStoreFixture
 {
 protected:
-    std::unique_ptr<WritePage> openPage(int width = 1200)
+    void SetUp() override
     {
-        auto page = std::make_unique<WritePage>();
+        BookStoreFixture::SetUp();
+        bookId = waitFor(books.create(QStringLiteral("长夜"), FileValue {}, QStringLiteral("简介"))).id;
+        QObject::connect(Toasts::instance(), &Toasts::toastRequested, &context,
+            [this](const QString &text, Toasts::Kind, int) { toasts << text; });
+    }
+
+    std::int64_t createChapter(const QString &title, const QString &content)
+    {
+        return waitFor(chapters.createNewChapter(bookId, 0, title, content, false, content.size())).id;
+    }
+
+    std::unique_ptr<WritePage> openPage(std::int64_t chapterId = 0, int width = 1200)
+    {
+        WriteChapterParam param;
+        param.bookId = bookId;
+        param.chapterId = chapterId;
+        auto page = std::make_unique<WritePage>(param);
         page->resize(width, 800);
         page->start();
         page->show();
         EXPECT_TRUE(waitUntil([&] { return page->isReady(); }));
         return page;
     }
+
+    // Text committed by an input method, as Chinese is typed.
+    static void commit(QWidget *field, const QString &text)
+    {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QCoreApplication::sendEvent(field, &event);
+    }
+
+    static bool shows(WritePage &page, std::int64_t chapterId)
+    {
+        return waitUntil([&] {
+            const EditSession *session = page.editController()->currentSession();
+            return session && session->editId() == chapterId && page.editController()->inputOpt();
+        });
+    }
+
+    BookManager books {&clock};
+    ChapterManager chapters {&clock};
+    std::int64_t bookId = 0;
+    QObject context;
+    QStringList toasts;
 };
 
 TEST_F(WritePageTest, ColumnsFollowTheStoredWeights)
@@ -140,5 +186,143 @@ TEST_F(WritePageTest, HiddenTopBarLeavesOutTheChoosers)
     auto page = openPage();
     EXPECT_EQ(page->header()->choosers(), nullptr);
 }
+
+} // namespace
+
+namespace {
+
+TEST_F(WritePageTest, OpeningABookShowsItsChapterInTheEditor)
+{
+    const QString text = QStringLiteral("　　夜色如墨，长街尽头的灯火一盏接一盏熄灭。");
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章 风起"), text);
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    EXPECT_EQ(page->editController()->getContent(), text);
+    EXPECT_EQ(page->editController()->getTitle(), QStringLiteral("第一章 风起"));
+    // The bars show the book's and the chapter's words.
+    const int words = Writes::wordCount(text);
+    EXPECT_TRUE(waitUntil([&] {
+        return page->footer()->wordsText() == QStringLiteral("全书：%1字　　本章：%1字").arg(words);
+    })) << page->footer()->wordsText().toStdString();
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(WritePageTest, TypingSavesThroughTheSession)
+{
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QStringLiteral("开头。"));
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    page->editController()->setSelection(3, 3);
+    page->editController()->insertContent(QStringLiteral("他说：“走吧。”😀"));
+    EXPECT_TRUE(waitUntil([&] {
+        return chapters.getChapterContent(chapterId) == QStringLiteral("开头。他说：“走吧。”😀");
+    })) << chapters.getChapterContent(chapterId).value_or(QStringLiteral("<none>")).toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        return page->footer()->wordsText().contains(
+            QStringLiteral("本章：%1字").arg(Writes::wordCount(QStringLiteral("开头。他说：“走吧。”😀"))));
+    })) << page->footer()->wordsText().toStdString();
+}
+
+TEST_F(WritePageTest, FindBarSearchesTheLastTypedTextAtTheEndOfItsWindow)
+{
+    const std::int64_t chapterId
+        = createChapter(QStringLiteral("第一章"), QStringLiteral("风起了，风停了，风又起了，风起了"));
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    page->vm()->showPanel(PanelName::search);
+    WriteSearchView *bar = page->searchView();
+    ASSERT_NE(bar, nullptr);
+    // Two edits inside one window: the first passes at once, the last when the window ends.
+    commit(bar->findField(), QStringLiteral("风"));
+    commit(bar->findField(), QStringLiteral("起"));
+    EXPECT_TRUE(waitUntil([&] { return bar->vm()->count() == 2; }))
+        << "count " << bar->vm()->count() << ": the last text was not searched";
+    EXPECT_EQ(bar->positionLabel()->text(), QStringLiteral("%1/2").arg(bar->vm()->current()));
+    EXPECT_TRUE(bar->replaceAllButton()->isEnabled());
+
+    commit(bar->findField(), QStringLiteral("云"));
+    EXPECT_TRUE(waitUntil([&] { return bar->vm()->count() == 0; }));
+    EXPECT_EQ(bar->positionLabel()->text(), QStringLiteral("0"));
+    EXPECT_FALSE(bar->replaceButton()->isEnabled());
+    EXPECT_FALSE(bar->replaceAllButton()->isEnabled());
+}
+
+TEST_F(WritePageTest, ReplaceAllChangesTheChapter)
+{
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QStringLiteral("风起了，风停了"));
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    page->vm()->showPanel(PanelName::search);
+    WriteSearchView *bar = page->searchView();
+    ASSERT_NE(bar, nullptr);
+    commit(bar->findField(), QStringLiteral("风"));
+    ASSERT_TRUE(waitUntil([&] { return bar->vm()->count() == 2; }));
+    bar->replaceField()->setText(QStringLiteral("雨"));
+    QTest::mouseClick(bar->replaceAllButton(), Qt::LeftButton);
+    EXPECT_EQ(page->editController()->getContent(), QStringLiteral("雨起了，雨停了"));
+    EXPECT_TRUE(
+        waitUntil([&] { return chapters.getChapterContent(chapterId) == QStringLiteral("雨起了，雨停了"); }));
+}
+
+TEST_F(WritePageTest, AChapterThatFailsToLoadLeavesThePageUsable)
+{
+    auto page = openPage(987654);
+    EXPECT_TRUE(waitUntil([&] { return toasts.contains(QStringLiteral("章节不存在")); }))
+        << toasts.join(QLatin1Char('|')).toStdString();
+    // The page still opens the book's chapters.
+    const std::int64_t chapterId = createChapter(QStringLiteral("第二章"), QStringLiteral("正文"));
+    EXPECT_TRUE(waitFor(page->vm()->openChapter(0, chapterId)));
+    EXPECT_TRUE(shows(*page, chapterId));
+    EXPECT_EQ(page->editController()->getContent(), QStringLiteral("正文"));
+}
+
+TEST_F(WritePageTest, AThousandCharacterTitleIsCutAndSaved)
+{
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QStringLiteral("正文"));
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    // Characters outside the basic plane, so that a cut could split a pair.
+    QString title;
+    while (title.size() < 1000)
+        title += QStringLiteral("字😀");
+    page->editController()->setTitle(title);
+    const QString shown = page->editController()->getTitle();
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_LE(shown.size(), 40);
+    EXPECT_TRUE(title.startsWith(shown));
+    EXPECT_FALSE(shown.back().isHighSurrogate()) << "a pair is never cut in half";
+    EXPECT_TRUE(waitUntil([&] { return chapters.getChapter(chapterId)->title == shown; }))
+        << chapters.getChapter(chapterId)->title.toStdString();
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(page->editController()->getContent(), QStringLiteral("正文"));
+}
+
+struct GoneCase
+{
+    const char *name;
+    std::function<QCoro::Task<>(BookManager &, std::int64_t)> remove;
+};
+
+class BookGoneTable
+    : public WritePageTest
+    , public ::testing::WithParamInterface<GoneCase>
+{
+};
+
+TEST_P(BookGoneTable, ThePageCloses)
+{
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QStringLiteral("正文"));
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    bool gone = false;
+    QObject::connect(page->vm(), &WritePageVm::bookGone, &context, [&gone] { gone = true; });
+    waitFor(GetParam().remove(books, bookId));
+    EXPECT_TRUE(waitUntil([&] { return gone; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, BookGoneTable,
+    ::testing::Values(GoneCase {"trashed", [](BookManager &b, std::int64_t id) { return b.trash({id}); }},
+        GoneCase {"deleted", [](BookManager &b, std::int64_t id) { return b.remove({id}); }}),
+    testkit::CaseName());
 
 } // namespace
