@@ -1,10 +1,10 @@
-#include "book_store_fixture.h"
 #include "module/book/attr_values.h"
 #include "module/book/book_manager.h"
 #include "module/book/chapter_manager.h"
 #include "module/book/volume_manager.h"
 #include "module/write/chapter_history.h"
 #include "module/write/sync/doc_book_chapter.h"
+#include "testkit/book/book_store_fixture.h"
 
 #include <QFile>
 

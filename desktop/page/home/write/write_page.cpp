@@ -1,7 +1,9 @@
 #include "page/home/write/write_page.h"
 
+#include "module/write/session/chapter_session.h"
 #include "module/write/session/writer_model.h"
 #include "module/write/write_setting.h"
+#include "page/home/write/contents/chapter_contents_view.h"
 #include "page/home/write/vm/write_words_text.h"
 #include "page/home/write/write_center_area.h"
 #include "page/home/write/write_footer_bar.h"
@@ -12,10 +14,10 @@
 #include "tool/tasks/detach_logged.h"
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/editor.h"
+#include "widget/sync_status/save_sync_indicator.h"
 
 #include <QFrame>
 #include <QKeySequence>
-#include <QLabel>
 #include <QResizeEvent>
 #include <QShortcut>
 #include <QSplitter>
@@ -134,8 +136,9 @@ void WritePage::buildPage()
     _header = new WriteHeaderBar(
         background, [] { Routes::routeBack(); }, [this] { vm()->onWriteSettingChange(); }, this);
     column->addWidget(_header);
-    _indicator = new QLabel;
+    _indicator = new SaveSyncIndicator;
     _indicator->setObjectName(QStringLiteral("SaveIndicator"));
+    _indicator->hide();
     _header->setIndicator(_indicator);
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
@@ -153,8 +156,10 @@ void WritePage::buildPage()
     _contents = new QWidget(_splitter);
     _contents->setObjectName(QStringLiteral("ContentsArea"));
     _contents->setMinimumWidth(SplitWeights::contentsMinSize);
-    new QVBoxLayout(_contents);
+    auto *contentsLayout = new QVBoxLayout(_contents);
+    contentsLayout->setContentsMargins(0, 0, 0, 0);
     _splitter->addWidget(_contents);
+    buildContents(background);
 
     _center = new WriteCenterArea(_splitter);
     _splitter->addWidget(_center);
@@ -204,6 +209,40 @@ void WritePage::buildPage()
         vm()->onSplitDragged(shown);
     });
     updateFooter();
+}
+
+void WritePage::buildContents(bool background)
+{
+    WriterModel *model = vm()->writerModel();
+    if (!model)
+        return;
+    QPointer<WriterModel> book(model);
+    _contentsView = new ChapterContentsView(
+        vm()->param().bookId, background, [book] { return book ? book->editId() : 0; }, _contents);
+    _contents->layout()->addWidget(_contentsView);
+    ChapterContentsViewVm *contentsVm = _contentsView->vm();
+    QPointer<WritePageVm> page(vm());
+    contentsVm->setOpenChapter([page](std::int64_t volumeId, std::int64_t chapterId) -> QCoro::Task<> {
+        if (!page)
+            co_return;
+        auto opening = page->openChapter(volumeId, chapterId);
+        co_await std::move(opening);
+    });
+    contentsVm->setCurrentVolume([book]() -> std::int64_t {
+        auto *chapter = book ? qobject_cast<ChapterSession *>(book->sessionOpt()) : nullptr;
+        return chapter ? chapter->param().volumeId : 0;
+    });
+    // The tree counts the book's words after each reload; a chapter about to be created is shown.
+    connect(
+        contentsVm->contents(), &ContentsChapterModel::bookWordsChanged, model, [book](std::int64_t words) {
+            if (book)
+                book->onBookWordsChange(words);
+        });
+    QPointer<ChapterContentsViewVm> tree(contentsVm);
+    connect(model, &WriterModel::chapterCreating, this, [tree] {
+        if (tree)
+            tree->wantDisplayWriting();
+    });
 }
 
 void WritePage::rebuild()
@@ -277,7 +316,8 @@ void WritePage::updateFooter()
     _footer->setWordsText(
         WriteWordsText::footer(model->bookWords(), model->editWords(), vm()->selectedWords(), model->fee()));
     const std::optional<IndicateStatus> status = model->indicator();
-    _indicator->setText(status ? indicateText(*status, false).save : QString());
+    if (status)
+        _indicator->setStatus(*status);
     _indicator->setVisible(status.has_value());
     _header->setIndicator(_indicator);
 }

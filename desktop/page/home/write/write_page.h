@@ -7,7 +7,8 @@
 
 class Editor;
 class EditController;
-class QLabel;
+class ChapterContentsView;
+class SaveSyncIndicator;
 class QSplitter;
 class QToolButton;
 class WriteCenterArea;
@@ -42,6 +43,8 @@ public:
     WriteSearchView *searchView() const;
     WritePluginView *pluginView() const { return _plugin; }
     QWidget *contentsArea() const { return _contents; }
+    ChapterContentsView *contentsView() const { return _contentsView; }
+    SaveSyncIndicator *saveIndicator() const { return _indicator; }
     QSplitter *splitter() const { return _splitter; }
     QToolButton *contentsToggle() const { return _contentsToggle; }
     QToolButton *pluginToggle() const { return _pluginToggle; }
@@ -55,6 +58,7 @@ protected:
 
 private:
     void buildPage();
+    void buildContents(bool background);
     void applyLayout();
     void applySplitAreas(const QList<SplitArea> &areas);
     void updateFooter();
@@ -62,7 +66,8 @@ private:
 
     std::optional<WriteChapterParam> _param;
     EditController *_controller;
-    QLabel *_indicator = nullptr;
+    SaveSyncIndicator *_indicator = nullptr;
+    ChapterContentsView *_contentsView = nullptr;
     Editor *_editor = nullptr;
     WriteHeaderBar *_header = nullptr;
     QWidget *_headerLine = nullptr;

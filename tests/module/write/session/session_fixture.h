@@ -1,7 +1,7 @@
 #pragma once
 
 #include "module/book/book_manager.h"
-#include "module/book/book_store_fixture.h"
+#include "testkit/book/book_store_fixture.h"
 #include "module/book/chapter_manager.h"
 #include "module/book/outline_manager.h"
 #include "module/sync/manager/sync_manager.h"

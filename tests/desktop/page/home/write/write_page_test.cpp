@@ -1,14 +1,15 @@
 #include "module/book/book_manager.h"
-#include "module/book/book_store_fixture.h"
 #include "module/book/chapter_manager.h"
 #include "module/write/session/writer_model.h"
 #include "module/write/write_setting.h"
+#include "page/home/write/contents/chapter_contents_view.h"
 #include "page/home/write/write_center_area.h"
 #include "page/home/write/write_footer_bar.h"
 #include "page/home/write/write_header_bar.h"
 #include "page/home/write/write_page.h"
 #include "page/home/write/write_plugin_view.h"
 #include "page/home/write/write_search_view.h"
+#include "testkit/book/book_store_fixture.h"
 #include "testkit/case_name.h"
 #include "testkit/wait.h"
 #include "tool/toast/toasts.h"
@@ -295,6 +296,23 @@ TEST_F(WritePageTest, AThousandCharacterTitleIsCutAndSaved)
         << chapters.getChapter(chapterId)->title.toStdString();
     EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(page->editController()->getContent(), QStringLiteral("正文"));
+}
+
+TEST_F(WritePageTest, ANewChapterFromTheContentsTreeOpensInTheEditor)
+{
+    const std::int64_t first = createChapter(QStringLiteral("第1章 开端"), QStringLiteral("正文"));
+    auto page = openPage(first);
+    ASSERT_TRUE(shows(*page, first));
+    ASSERT_NE(page->contentsView(), nullptr);
+    waitFor(page->contentsView()->vm()->createChapterHere());
+    EXPECT_TRUE(waitUntil([&] {
+        const EditSession *session = page->editController()->currentSession();
+        return session && session->editId() != first && session->editId() > 0;
+    }));
+    const std::int64_t created = page->editController()->currentSession()->editId();
+    EXPECT_EQ(chapters.getChapter(created)->title, page->editController()->getTitle());
+    EXPECT_TRUE(page->editController()->getContent().isEmpty());
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
 }
 
 struct GoneCase

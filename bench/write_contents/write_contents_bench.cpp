@@ -1,0 +1,110 @@
+// The writing page's contents tree of a book with 5,000 chapters in 50 volumes: from the store's
+// rows to the first painted frame of the panel, beside a plain QTreeView over a QStandardItemModel of
+// the same rows (50 volume items with 100 chapter items each, the first volume expanded).
+#include "data/database/writer/writer_database_ui.h"
+#include "desktop/page/home/write/contents/chapter_contents_view.h"
+#include "tool/storage/local_value_storage.h"
+
+#include <QApplication>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int volumeCount = 50;
+constexpr int chaptersPerVolume = 100;
+const QSize panelSize(280, 729);
+
+struct Book
+{
+    QTemporaryDir dir;
+
+    Book()
+    {
+        if (!kv().isOpen())
+            QCoro::waitFor(kv().preInit(dir.path()));
+        WriterDatabaseUi::init(dir.path(), 1);
+        SqliteDatabase &sql = WriterDatabaseUi::db().database();
+        sql.exec(QStringLiteral("BEGIN"));
+        for (int v = 1; v <= volumeCount; ++v) {
+            auto s = sql.prepare("INSERT INTO `book_volume` VALUES (?1, 1, ?2, '', ?3, 0)");
+            s.bind(1, std::int64_t(v))
+                .bind(2, QStringLiteral("第%1卷").arg(v))
+                .bind(3, std::int64_t(v * 100));
+            s.exec();
+        }
+        for (int i = 1; i <= volumeCount * chaptersPerVolume; ++i) {
+            auto s = sql.prepare(
+                "INSERT INTO `book_chapter` VALUES (?1, 1, ?2, ?3, '', 1700, -1, '', ?4, 0, ?1, ?1)");
+            s.bind(1, std::int64_t(1000 + i)).bind(2, std::int64_t((i - 1) / chaptersPerVolume + 1));
+            s.bind(3, QStringLiteral("第%1章").arg(i)).bind(4, std::int64_t(i * 100));
+            s.exec();
+        }
+        sql.exec(QStringLiteral("COMMIT"));
+    }
+    ~Book() { WriterDatabaseUi::closeAll(); }
+};
+
+void ContentsTreeFirstPaint(benchmark::State &state)
+{
+    Book book;
+    for (auto _ : state) {
+        // The chapter being written sits in the first volume, which opens for it.
+        ChapterContentsView panel(1, false, [] { return std::int64_t(1001); });
+        panel.resize(panelSize);
+        ChapterContentsViewVm *vm = static_cast<ChapterContentsViewVm *>(panel.baseVm());
+        auto building = vm->contents()->refresh();
+        QCoro::waitFor(std::move(building));
+        if (vm->contents()->contents().size() != volumeCount + chaptersPerVolume + 2)
+            state.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(panel.grab());
+    }
+}
+BENCHMARK(ContentsTreeFirstPaint)->Unit(benchmark::kMillisecond);
+
+void PlainTreeFirstPaint(benchmark::State &state)
+{
+    Book book;
+    for (auto _ : state) {
+        // The same rows read the same way, into the plain model.
+        SqliteDatabase &sql = WriterDatabaseUi::db().database();
+        QTreeView view;
+        auto *model = new QStandardItemModel(&view);
+        QHash<std::int64_t, QStandardItem *> volumes;
+        auto vs = sql.prepare("SELECT `id`, `name` FROM `book_volume` WHERE `bookId` = 1 ORDER BY `sort`");
+        while (vs.step()) {
+            auto *item = new QStandardItem(vs.columnText(1));
+            volumes.insert(vs.columnInt64(0), item);
+            model->appendRow(item);
+        }
+        auto cs = sql.prepare(
+            "SELECT `id`, `volumeId`, `title`, `wordCount` FROM `book_chapter` WHERE `bookId` = 1 "
+            "ORDER BY `sort`");
+        while (cs.step()) {
+            auto *item = new QStandardItem(cs.columnText(2));
+            item->setData(qint64(cs.columnInt64(3)), Qt::UserRole);
+            volumes.value(cs.columnInt64(1))->appendRow(item);
+        }
+        view.setUniformRowHeights(true);
+        view.setModel(model);
+        view.expand(model->index(0, 0));
+        view.resize(panelSize);
+        benchmark::DoNotOptimize(view.grab());
+    }
+}
+BENCHMARK(PlainTreeFirstPaint)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

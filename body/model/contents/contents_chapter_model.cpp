@@ -1,0 +1,312 @@
+#include "model/contents/contents_chapter_model.h"
+
+#include "model/contents/contents_drop.h"
+#include "module/book/chapter_manager.h"
+#include "module/book/volume_manager.h"
+#include "module/sync/manager/doc_status_monitor.h"
+#include "module/write/sync/doc_book.h"
+#include "module/write/sync/doc_book_chapter.h"
+#include "module/write/sync/doc_book_volume.h"
+#include "tool/event/page_visible_notifier.h"
+#include "tool/event/scheduler.h"
+#include "tool/tasks/detach_logged.h"
+#include "util/novel/writes.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+QList<DocType> watchedTypes()
+{
+    return {
+        DocType::change(DocBook::documentType, {DocBook::markWriteChapterId()}),
+        DocType::change(DocBookVolume::documentType,
+            {DocBookVolume::markName(), DocBookVolume::markSort(), DocBookVolume::markTrashedAt()}),
+        DocType::change(DocBookChapter::documentType,
+            {DocBookChapter::markVolumeId(), DocBookChapter::markTitle(), DocBookChapter::markSort(),
+                DocBookChapter::markTrashedAt(), DocBookChapter::markUpdatedAt()},
+            true),
+    };
+}
+
+std::shared_ptr<ContentsChapterAddVo> addRow(ContentsVolumeVo *volume)
+{
+    auto add = std::make_shared<ContentsChapterAddVo>();
+    if (volume) {
+        add->id = volume->id;
+        add->sort = volume->sort;
+        add->volume = volume;
+    }
+    return add;
+}
+
+} // namespace
+
+ContentsChapterModel::ContentsChapterModel(
+    std::int64_t bookId, bool reverse, WritingIdGetter writingId, Scheduler *scheduler, QObject *parent)
+    : BaseModel(parent)
+    , _bookId(bookId)
+    , _reverse(reverse)
+    , _writingIdGetter(std::move(writingId))
+    , _scheduler(scheduler ? scheduler : &Scheduler::system())
+    , _pageVisible(std::make_unique<PageVisibleNotifier>(true))
+{ }
+
+ContentsChapterModel::~ContentsChapterModel()
+{
+    dispose();
+}
+
+ContentsChapterModel::Built ContentsChapterModel::build(QList<std::shared_ptr<ContentsVolumeVo>> volumes,
+    QList<std::shared_ptr<ContentsChapterWithSyncVo>> chapters, const QList<ContentsVoPtr> &previous,
+    std::int64_t writingId, bool expandWriting, bool reverse)
+{
+    Built built;
+    QHash<std::int64_t, bool> expandedBefore;
+    for (const ContentsVoPtr &row : previous) {
+        if (auto *volume = dynamic_cast<ContentsVolumeVo *>(row.get()))
+            expandedBefore.insert(volume->id, volume->expanded);
+    }
+    for (const auto &chapter : chapters) {
+        chapter->opened = writingId != 0 && chapter->id == writingId;
+        chapter->parent = nullptr;
+    }
+
+    QList<ContentsVoPtr> working;
+    QList<std::shared_ptr<ContentsChapterWithSyncVo>> remaining = std::move(chapters);
+    for (const auto &volume : volumes) {
+        if (auto before = expandedBefore.constFind(volume->id); before != expandedBefore.constEnd())
+            volume->expanded = *before;
+        volume->chapters.clear();
+        volume->words = 0;
+        working.append(volume);
+        QList<std::shared_ptr<ContentsChapterWithSyncVo>> kept;
+        kept.reserve(remaining.size());
+        for (const auto &chapter : std::as_const(remaining)) {
+            if (chapter->volumeId == volume->id) {
+                chapter->parent = volume.get();
+                volume->chapters.append(chapter);
+                volume->words += chapter->wordCount;
+                built.words += chapter->wordCount;
+                if (chapter->opened && expandWriting) {
+                    expandWriting = false;
+                    built.expandWritingUsed = true;
+                    volume->expanded = true;
+                }
+            } else if (chapter->volumeId == 0 && chapter->sort <= volume->sort) {
+                working.insert(working.size() - 1, chapter);
+                built.words += chapter->wordCount;
+            } else {
+                kept.append(chapter);
+            }
+        }
+        remaining = std::move(kept);
+        if (reverse)
+            volume->chapters.prepend(addRow(volume.get()));
+        else
+            volume->chapters.append(addRow(volume.get()));
+    }
+    for (const auto &chapter : std::as_const(remaining))
+        built.words += chapter->wordCount;
+
+    QList<ContentsVoPtr> &rows = built.rows;
+    if (!reverse) {
+        rows.reserve(working.size() + remaining.size() + 1);
+        for (const ContentsVoPtr &row : std::as_const(working)) {
+            rows.append(row);
+            if (auto *volume = dynamic_cast<ContentsVolumeVo *>(row.get()); volume && volume->expanded)
+                rows.append(volume->chapters);
+        }
+        for (const auto &chapter : std::as_const(remaining))
+            rows.append(chapter);
+        rows.append(addRow(nullptr));
+    } else {
+        rows.append(addRow(nullptr));
+        for (auto it = remaining.crbegin(); it != remaining.crend(); ++it)
+            rows.append(*it);
+        for (auto it = working.crbegin(); it != working.crend(); ++it) {
+            rows.append(*it);
+            if (auto *volume = dynamic_cast<ContentsVolumeVo *>(it->get())) {
+                std::reverse(volume->chapters.begin(), volume->chapters.end());
+                if (volume->expanded)
+                    rows.append(volume->chapters);
+            }
+        }
+    }
+    built.writingIndex = 0;
+    for (int i = int(rows.size()) - 1; i >= 0; --i) {
+        auto *chapter = dynamic_cast<ContentsChapterVo *>(rows.at(i).get());
+        if (chapter && chapter->opened) {
+            built.writingIndex = i;
+            break;
+        }
+    }
+    return built;
+}
+
+QCoro::Task<> ContentsChapterModel::refresh()
+{
+    const std::int64_t writingId = _writingIdGetter ? _writingIdGetter() : 0;
+    auto volumes = volumeManager().getContentsVolumeVos(_bookId);
+    auto chapters = chapterManager().getContentsChapterWithSyncVos(_bookId);
+    Built built
+        = build(std::move(volumes), std::move(chapters), _contents, writingId, _expandWriting, _reverse);
+    if (built.expandWritingUsed)
+        _expandWriting = false;
+    const bool first = !_built;
+    _built = true;
+    _writingId = writingId;
+    _writingIndex = built.writingIndex;
+    _contents = std::move(built.rows);
+    _bookWords = built.words;
+    emit contentsChanged();
+    emit bookWordsChanged(_bookWords);
+    if (first && _writingIndex)
+        emit scrollRequested(*_writingIndex, false);
+    if (!_pendingCallbacks.isEmpty()) {
+        QList<std::function<void()>> callbacks = std::move(_pendingCallbacks);
+        _pendingCallbacks.clear();
+        // After the rows have been laid out and painted.
+        QTimer::singleShot(0, this, [callbacks] {
+            for (const auto &callback : callbacks)
+                callback();
+        });
+    }
+    co_return;
+}
+
+void ContentsChapterModel::ready()
+{
+    if (_disposed)
+        return;
+    if (!_monitor) {
+        QPointer<ContentsChapterModel> self(this);
+        _monitor = std::make_unique<DocStatusMonitor>(
+            *_pageVisible,
+            [self] {
+                if (self)
+                    detachLogged(self->refresh(), QStringLiteral("ContentsChapterModel.refresh"));
+            },
+            watchedTypes(), std::nullopt, throttleDelay, *_scheduler);
+    }
+    _monitor->shot();
+}
+
+void ContentsChapterModel::dispose()
+{
+    _disposed = true;
+    if (_monitor) {
+        _monitor->dispose();
+        _monitor.reset();
+    }
+    if (_pageVisible)
+        _pageVisible->dispose();
+}
+
+void ContentsChapterModel::addContentsUpdateCallback(std::function<void()> callback)
+{
+    _pendingCallbacks.append(std::move(callback));
+}
+
+void ContentsChapterModel::scrollToTarget(int index)
+{
+    if (!_built)
+        return;
+    emit scrollRequested(index, true);
+}
+
+void ContentsChapterModel::scrollToFoot()
+{
+    if (_contents.isEmpty())
+        return;
+    emit scrollRequested(_reverse ? 0 : int(_contents.size()) - 1, true);
+}
+
+void ContentsChapterModel::swapWritingChapter(int index, const ContentsChapterWithSyncVo &row)
+{
+    _writingIndex = index;
+    _writingId = row.id;
+    for (const ContentsVoPtr &each : std::as_const(_contents)) {
+        if (auto *chapter = dynamic_cast<ContentsChapterVo *>(each.get()))
+            chapter->opened = chapter->id == row.id;
+    }
+    emit contentsChanged();
+}
+
+void ContentsChapterModel::toggleVolume(int index)
+{
+    if (index < 0 || index >= _contents.size())
+        return;
+    auto *volume = dynamic_cast<ContentsVolumeSortVo *>(_contents.at(index).get());
+    if (!volume)
+        return;
+    volume->expanded = !volume->expanded;
+    if (!volume->chapters.isEmpty()) {
+        if (volume->expanded) {
+            for (int i = 0; i < volume->chapters.size(); ++i)
+                _contents.insert(index + 1 + i, volume->chapters.at(i));
+        } else {
+            _contents.remove(
+                index + 1, std::min<qsizetype>(volume->chapters.size(), _contents.size() - index - 1));
+        }
+    }
+    _writingIndex = 0;
+    for (int i = int(_contents.size()) - 1; i >= 0; --i) {
+        auto *chapter = dynamic_cast<ContentsChapterVo *>(_contents.at(i).get());
+        if (chapter && chapter->opened) {
+            _writingIndex = i;
+            break;
+        }
+    }
+    emit contentsChanged();
+}
+
+bool ContentsChapterModel::moveRow(int from, int to)
+{
+    if (!contents_drop::apply(_contents, from, to))
+        return false;
+    if (_writingIndex == from)
+        _writingIndex = to;
+    emit contentsChanged();
+    return true;
+}
+
+QList<ContentsVoPtr> ContentsChapterModel::realContents() const
+{
+    if (!_reverse)
+        return _contents;
+    QList<ContentsVoPtr> rows;
+    rows.reserve(_contents.size());
+    for (auto it = _contents.crbegin(); it != _contents.crend(); ++it) {
+        if (auto *volume = dynamic_cast<ContentsVolumeSortVo *>(it->get())) {
+            QList<ContentsVoPtr> chapters(volume->chapters.crbegin(), volume->chapters.crend());
+            rows.append(volume->copyWith(std::move(chapters)));
+        } else {
+            rows.append(*it);
+        }
+    }
+    return rows;
+}
+
+QString ContentsChapterModel::bookStatistics() const
+{
+    std::int64_t volumes = 0;
+    std::int64_t chapters = 0;
+    std::int64_t words = 0;
+    for (const ContentsVoPtr &row : _contents) {
+        if (auto *volume = dynamic_cast<ContentsVolumeVo *>(row.get())) {
+            ++volumes;
+            chapters += std::max<qsizetype>(volume->chapters.size() - 1, 0);
+            words += volume->words;
+        } else if (auto *chapter = dynamic_cast<ContentsChapterSortVo *>(row.get());
+                   chapter && !chapter->parent) {
+            ++chapters;
+            words += chapter->wordCount;
+        }
+    }
+    return QStringLiteral("%1卷，%2章\n全书 %3字").arg(volumes).arg(chapters).arg(Writes::humanWords(words));
+}

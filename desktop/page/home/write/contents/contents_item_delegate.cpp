@@ -1,0 +1,155 @@
+#include "contents_item_delegate.h"
+
+#include "contents_list_model.h"
+#include "entity/vo/contents_chapter_vo.h"
+#include "entity/vo/volume_vo.h"
+#include "tool/theme/themes.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace {
+
+constexpr int rootIndent = 12;
+constexpr int volumeIndent = 32;
+constexpr int markWidth = 16;
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(color.alphaF() * alpha);
+    return color;
+}
+
+} // namespace
+
+ContentsItemDelegate::ContentsItemDelegate(std::function<Look()> look, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , _look(std::move(look))
+{ }
+
+QSize ContentsItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    return {option.rect.width(), rowHeight};
+}
+
+QString ContentsItemDelegate::trailingText(const ContentsVo *row, bool showWords)
+{
+    if (!showWords)
+        return {};
+    if (auto *volume = dynamic_cast<const ContentsVolumeSortVo *>(row))
+        return QStringLiteral("%1章").arg(std::max<qsizetype>(volume->chapters.size() - 1, 0));
+    if (auto *chapter = dynamic_cast<const ContentsChapterSortVo *>(row))
+        return chapter->wordCount > 0 ? QString::number(chapter->wordCount) : QStringLiteral("/");
+    return {};
+}
+
+ContentsItemDelegate::SyncMark ContentsItemDelegate::syncMark(
+    std::int64_t change, std::int64_t conflict, bool guest)
+{
+    if (guest || (change == 0 && conflict == 0))
+        return SyncMark::Synced;
+    return conflict < 1 ? SyncMark::Waiting : SyncMark::Conflict;
+}
+
+void ContentsItemDelegate::paint(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const ContentsListModel *>(index.model());
+    const ContentsVo *row = model ? model->row(index.row()) : nullptr;
+    if (!row)
+        return;
+    const Look look = _look ? _look() : Look {};
+    const bool lifted = look.liftedRow == index.row();
+    const bool active = look.hoveredRow == index.row() || look.menuRow == index.row();
+    const QRect rect = option.rect;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (lifted) {
+        painter->fillRect(rect, themes::colorBackground());
+        QLinearGradient above(rect.topLeft() - QPoint(0, 10), rect.topLeft());
+        above.setColorAt(0, QColor(0, 0, 0, 0));
+        above.setColorAt(0.5, QColor(0, 0, 0, 15));
+        above.setColorAt(1, QColor(0, 0, 0, 48));
+        painter->fillRect(QRect(rect.left(), rect.top() - 10, rect.width(), 10), above);
+        QLinearGradient below(rect.bottomLeft(), rect.bottomLeft() + QPoint(0, 10));
+        below.setColorAt(0, QColor(0, 0, 0, 48));
+        below.setColorAt(0.5, QColor(0, 0, 0, 15));
+        below.setColorAt(1, QColor(0, 0, 0, 0));
+        painter->fillRect(QRect(rect.left(), rect.bottom() + 1, rect.width(), 10), below);
+    } else if (active) {
+        painter->fillRect(rect, themes::colorHover());
+    }
+
+    QFont font = option.font;
+    font.setPixelSize(14);
+    painter->setFont(font);
+    const QFontMetrics metrics(font);
+    const int right = rect.right() - 12;
+    QString trailing = active ? QString() : trailingText(row, look.showWords);
+    const int trailingWidth = active ? 2 * buttonWidth : metrics.horizontalAdvance(trailing);
+
+    if (auto *volume = dynamic_cast<const ContentsVolumeSortVo *>(row)) {
+        painter->setPen(themes::colorIconActivate());
+        const QRect arrow(rect.left() + 8, rect.top(), markWidth, rect.height());
+        painter->drawText(
+            arrow, Qt::AlignCenter, volume->expanded ? QStringLiteral("▾") : QStringLiteral("▸"));
+        painter->setPen(themes::colorText());
+        const int left = arrow.right() + 6;
+        const QRect text(left, rect.top(), std::max(0, right - trailingWidth - 8 - left), rect.height());
+        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+            metrics.elidedText(volume->name, Qt::ElideRight, text.width()));
+    } else if (auto *chapter = dynamic_cast<const ContentsChapterVo *>(row)) {
+        if (chapter->opened && !lifted)
+            painter->fillRect(rect, withAlpha(themes::colorPrimary(), 0.15));
+        const int indent = chapter->parent ? volumeIndent : rootIndent;
+        const QRect mark(rect.left() + indent, rect.top(), markWidth, rect.height());
+        std::int64_t change = 0;
+        std::int64_t conflict = 0;
+        if (auto *synced = dynamic_cast<const ContentsChapterWithSyncVo *>(chapter)) {
+            change = synced->change;
+            conflict = synced->conflict;
+        }
+        switch (syncMark(change, conflict, look.guest)) {
+        case SyncMark::Synced:
+            painter->setPen(chapter->opened ? themes::colorPrimary() : themes::colorIconActivate());
+            painter->drawText(mark, Qt::AlignCenter, QStringLiteral("✓"));
+            break;
+        case SyncMark::Waiting:
+            painter->setPen(themes::colorIconInactivate());
+            painter->drawText(mark, Qt::AlignCenter, QStringLiteral("↑"));
+            break;
+        case SyncMark::Conflict:
+            painter->setPen(themes::colorWarn());
+            painter->drawText(mark, Qt::AlignCenter, QStringLiteral("!"));
+            break;
+        }
+        painter->setPen(chapter->opened ? themes::colorPrimary() : themes::colorText());
+        const int left = mark.right() + 6;
+        const QRect text(left, rect.top(), std::max(0, right - trailingWidth - 8 - left), rect.height());
+        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+            metrics.elidedText(chapter->title, Qt::ElideRight, text.width()));
+    } else if (auto *add = dynamic_cast<const ContentsChapterAddVo *>(row)) {
+        const int indent = add->volume ? volumeIndent : rootIndent;
+        painter->setPen(withAlpha(themes::colorIconActivate(), 0.3));
+        const QRect text(rect.left() + indent, rect.top(), rect.width() - indent, rect.height());
+        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("+ 新建章节"));
+        trailing.clear();
+        painter->restore();
+        return;
+    }
+
+    const QRect end(right - trailingWidth, rect.top(), trailingWidth, rect.height());
+    if (active) {
+        painter->setPen(themes::colorIconActivate());
+        const bool isVolume = dynamic_cast<const ContentsVolumeSortVo *>(row) != nullptr;
+        if (isVolume)
+            painter->drawText(QRect(end.left(), end.top(), buttonWidth, end.height()), Qt::AlignCenter,
+                QStringLiteral("+"));
+        painter->drawText(QRect(end.right() - buttonWidth, end.top(), buttonWidth, end.height()),
+            Qt::AlignCenter, QStringLiteral("⋯"));
+    } else if (!trailing.isEmpty()) {
+        painter->setPen(themes::colorTextDisable());
+        painter->drawText(end, Qt::AlignVCenter | Qt::AlignRight, trailing);
+    }
+    painter->restore();
+}

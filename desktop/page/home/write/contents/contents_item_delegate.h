@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
+class ContentsVo;
+
+#include <cstdint>
+#include <functional>
+
+// Paints the rows of the contents tree: volume rows with their expand mark and chapter count, chapter
+// rows with their sync mark, title and word count, and the "新建章节" rows.
+class ContentsItemDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    static constexpr int rowHeight = 40;
+    // Width of the button area at the right end of a hovered row.
+    static constexpr int buttonWidth = 28;
+
+    struct Look
+    {
+        bool showWords = true;
+        // The offline guest (uid 0): every chapter shows as synced.
+        bool guest = false;
+        int hoveredRow = -1;
+        int menuRow = -1;
+        int liftedRow = -1;
+    };
+
+    explicit ContentsItemDelegate(std::function<Look()> look, QObject *parent = nullptr);
+
+    void paint(
+        QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // What a row shows at its right end when it is not hovered ("12章", "3,210", "/" or nothing).
+    static QString trailingText(const ContentsVo *row, bool showWords);
+    enum class SyncMark { Synced, Waiting, Conflict };
+    static SyncMark syncMark(std::int64_t change, std::int64_t conflict, bool guest);
+
+private:
+    std::function<Look()> _look;
+};

@@ -1,0 +1,131 @@
+#include "model/contents/contents_chapter_model.h"
+#include "model/contents/write_words_info_model.h"
+#include "module/book/book_manager.h"
+#include "module/book/chapter_manager.h"
+#include "module/book/volume_manager.h"
+#include "testkit/book/book_store_fixture.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString titles(const QList<ContentsVoPtr> &rows)
+{
+    QStringList parts;
+    for (const ContentsVoPtr &row : rows) {
+        if (auto *v = dynamic_cast<ContentsVolumeSortVo *>(row.get()))
+            parts << QStringLiteral("[%1]").arg(v->name);
+        else if (auto *c = dynamic_cast<ContentsChapterSortVo *>(row.get()))
+            parts << c->title;
+        else
+            parts << QStringLiteral("+");
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+class ContentsChapterModelTest : public BookStoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        BookStoreFixture::SetUp();
+        bookId = waitFor(books.create(QStringLiteral("长夜"), FileValue {}, QStringLiteral("简介"))).id;
+    }
+
+    ChapterManager chapters {&clock};
+    VolumeManager volumes {&clock};
+    BookManager books {&clock};
+    std::int64_t bookId = 0;
+};
+
+TEST_F(ContentsChapterModelTest, RebuildsFromTheStoreAndFollowsTheDocumentWatch)
+{
+    const std::int64_t volumeId = waitFor(volumes.createVolume(bookId, QStringLiteral("第一卷"))).id;
+    const std::int64_t first = waitFor(chapters.createEmptyChapter(bookId, volumeId)).id;
+    std::int64_t writing = first;
+    ContentsChapterModel model(bookId, false, [&writing] { return writing; });
+    QSignalSpy words(&model, &ContentsChapterModel::bookWordsChanged);
+    EXPECT_TRUE(model.contents().isEmpty()) << "nothing before the first rebuild";
+
+    model.ready();
+    ASSERT_TRUE(waitUntil([&] { return model.hasBuilt(); }));
+    EXPECT_EQ(titles(model.contents()), "[第一卷] 第一章 + +")
+        << "the volume of the chapter being written opens";
+    EXPECT_EQ(model.writingIndex().value_or(-1), 1);
+    EXPECT_FALSE(words.isEmpty());
+
+    // A change made elsewhere reaches the list through the watch, without a refresh call.
+    const std::int64_t top = waitFor(chapters.createEmptyChapter(bookId, 0)).id;
+    ASSERT_TRUE(waitUntil([&] { return model.contents().size() == 5; }));
+    EXPECT_EQ(model.contents().at(3)->contentsId(), top) << "a top-level chapter after the last volume";
+    waitFor(chapters.modifyTitle(first, QStringLiteral("序章")));
+    ASSERT_TRUE(waitUntil([&] { return titles(model.contents()).contains(QStringLiteral("序章")); }));
+
+    // After dispose the watch is gone.
+    model.dispose();
+    waitFor(volumes.modifyName(volumeId, QStringLiteral("新卷名")));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(titles(model.contents()).contains(QStringLiteral("新卷名")));
+}
+
+TEST_F(ContentsChapterModelTest, UpdateCallbacksRunOnceAfterTheNextRebuild)
+{
+    waitFor(chapters.createEmptyChapter(bookId, 0));
+    ContentsChapterModel model(bookId, false, {});
+    QStringList ran;
+    model.addContentsUpdateCallback([&] { ran << QStringLiteral("a"); });
+    model.addContentsUpdateCallback([&] { ran << QStringLiteral("b"); });
+    waitFor(model.refresh());
+    EXPECT_TRUE(ran.isEmpty()) << "after the frame, not inside the rebuild";
+    ASSERT_TRUE(waitUntil([&] { return ran.size() == 2; }));
+    waitFor(model.refresh());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, QStringList({"a", "b"}));
+}
+
+TEST_F(ContentsChapterModelTest, StatisticsCountVolumesChaptersAndWords)
+{
+    const std::int64_t volumeId = waitFor(volumes.createVolume(bookId, QStringLiteral("第一卷"))).id;
+    waitFor(chapters.createNewChapter(
+        bookId, volumeId, QStringLiteral("一"), QStringLiteral("正文"), false, 1200));
+    waitFor(
+        chapters.createNewChapter(bookId, volumeId, QStringLiteral("二"), QStringLiteral("正文"), false, 34));
+    waitFor(chapters.createNewChapter(bookId, 0, QStringLiteral("外"), QStringLiteral("正文"), false, 1000));
+    waitFor(volumes.createVolume(bookId, QStringLiteral("空卷")));
+    ContentsChapterModel model(bookId, false, {});
+    waitFor(model.refresh());
+    EXPECT_EQ(model.bookStatistics(), QStringLiteral("2卷，3章\n全书 2,234字"));
+    EXPECT_EQ(model.bookWords(), 2234);
+    // Expanding the volume does not count its chapters twice.
+    model.toggleVolume(0);
+    EXPECT_EQ(model.bookStatistics(), QStringLiteral("2卷，3章\n全书 2,234字"));
+}
+
+TEST(WriteWordsInfoModel, CountsWordsCharactersParagraphsChineseAndEnglish)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        WordCount expected;
+    } cases[] = {
+        {"mixed text", QStringLiteral("ab 中文\n\n\u3000x"), {5, 9, 2, 2, 2}},
+        {"empty", QString(), {0, 0, 0, 0, 0}},
+        {"a line of spaces is no paragraph", QStringLiteral("第一段\n \u3000\t\n第二段"), {6, 11, 2, 6, 0}},
+        {"surrogate pairs count two units", QStringLiteral("𠀀字"), {3, 3, 1, 1, 0}},
+        {"markup letters are words too", QStringLiteral("<b>粗</b>"), {8, 8, 1, 1, 2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const WordCount got = WriteWordsInfoModel::computeWordCount(c.text);
+        EXPECT_EQ(got.words, c.expected.words);
+        EXPECT_EQ(got.characters, c.expected.characters);
+        EXPECT_EQ(got.paragraphs, c.expected.paragraphs);
+        EXPECT_EQ(got.chineseCharacters, c.expected.chineseCharacters);
+        EXPECT_EQ(got.englishWords, c.expected.englishWords);
+    }
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+#include "module/sync/manager/sync_manager.h"
+#include "testkit/book/book_store_fixture.h"
+#include "testkit/clock/manual_scheduler.h"
+#include "widget/sync_status/cloud_sync_float.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The island over the program's sync manager; the worker's reports are delivered the way the bridge
+// delivers them ("listener:" events), and the island's timers run on a manual clock.
+class SyncIslandTest : public BookStoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        BookStoreFixture::SetUp();
+        // The push service is up unless a scenario says otherwise.
+        syncManager().connectivity(true);
+        island = std::make_unique<SyncIslandModel>(syncManager(), &scheduler);
+    }
+
+    void TearDown() override
+    {
+        island.reset();
+        BookStoreFixture::TearDown();
+    }
+
+    // The push service's state reaches listeners through the manager's connectivity, the rest as
+    // the worker's "listener:" events.
+    void report(const TaskValue &event)
+    {
+        if (event.at(0) == "onServiceConnect")
+            syncManager().connectivity(event.at(1).get<bool>());
+        else
+            syncManager().dispatchListenerEvent(event);
+    }
+
+    // What the island shows: "nothing", "offline", "error <title>", "progress <name> <detail>".
+    QString shows() const
+    {
+        switch (island->face()) {
+        case SyncIslandModel::Face::Nothing:
+            return QStringLiteral("nothing");
+        case SyncIslandModel::Face::Offline:
+            return QStringLiteral("offline");
+        case SyncIslandModel::Face::Error:
+            return QStringLiteral("error ") + island->errorTitle();
+        case SyncIslandModel::Face::Progress:
+            return QStringLiteral("progress %1 %2").arg(island->progress()->name, island->progress()->detail);
+        }
+        return {};
+    }
+
+    ManualScheduler scheduler;
+    std::unique_ptr<SyncIslandModel> island;
+};
+
+// One step of a scenario: a report (or none) and then the clock moved by `after` ms.
+struct Step
+{
+    TaskValue event;
+    qint64 after;
+    QString shows;
+};
+
+TEST_F(SyncIslandTest, ShowsWhatTheSyncRunsDo)
+{
+    const TaskValue none = nullptr;
+    struct Scenario
+    {
+        const char *name;
+        QList<Step> steps;
+    } scenarios[] = {
+        {"a quick run is never seen",
+            {{TaskValue::array({"onSyncStart"}), 1000, "nothing"},
+                {TaskValue::array({"onUploadStart", 1}), 1000, "nothing"},
+                {TaskValue::array({"onSyncSuccess"}), 0, "nothing"}, {none, 5000, "nothing"}}},
+        {"a long run shows until two seconds after its success",
+            {{TaskValue::array({"onSyncStart"}), 3333, "progress 云同步 正在申请同步"},
+                {TaskValue::array({"onUploadStart", 2}), 0, "progress 上传中… 正在准备数据"},
+                {TaskValue::array({"onUploadCommit", 2}), 0, "progress 上传中… 正在保存数据"},
+                {TaskValue::array({"onUploadStop", 2}), 0, "progress 上传成功 已同步到云端"},
+                {TaskValue::array({"onSyncSuccess"}), 1999, "progress 上传成功 已同步到云端"},
+                {none, 1, "nothing"}}},
+        {"a failure shows before the capsule appeared and stays until the next run",
+            {{TaskValue::array({"onSyncStart"}), 100, "nothing"},
+                {TaskValue::array({"onSyncFail", "同步失败", "网络错误"}), 10000, "error 同步失败"},
+                {TaskValue::array({"onSyncStart"}), 0, "nothing"}}},
+        {"a failure without a run shows nothing",
+            {{TaskValue::array({"onSyncFail", "同步失败", "网络错误"}), 0, "nothing"}}},
+        {"a new run during the hold keeps its capsule at once",
+            {{TaskValue::array({"onSyncStart"}), 4000, "progress 云同步 正在申请同步"},
+                {TaskValue::array({"onSyncSuccess"}), 1000, "progress 云同步 正在申请同步"},
+                {TaskValue::array({"onSyncStart"}), 0, "progress 云同步 正在申请同步"},
+                {TaskValue::array({"onDownloadStart"}), 5000, "progress 下载中… 即将开始"}}},
+        {"transfer sizes and a finished transfer",
+            {{TaskValue::array({"onSyncStart"}), 3333, "progress 云同步 正在申请同步"},
+                {TaskValue::array({"onSendProgress", 2048, 1024}), 0, "progress 云同步 1 K/2 K"},
+                {TaskValue::array({"onSendProgress", 0, 0}), 0, "progress 云同步 传输完成"},
+                {TaskValue::array({"onParseProgress", 4, 1}), 0, "progress 加载云端数据 当前进度：1/4"}}},
+        {"the push service back within three seconds shows nothing",
+            {{TaskValue::array({"onServiceConnect", false}), 2999, "nothing"},
+                {TaskValue::array({"onServiceConnect", true}), 5000, "nothing"}}},
+        {"offline overrides everything while it lasts",
+            {{TaskValue::array({"onSyncStart"}), 0, "nothing"},
+                {TaskValue::array({"onServiceConnect", false}), 3400, "offline"},
+                {TaskValue::array({"onServiceConnect", true}), 0, "progress 云同步 正在申请同步"}}},
+    };
+    for (const Scenario &s : scenarios) {
+        SCOPED_TRACE(s.name);
+        island = std::make_unique<SyncIslandModel>(syncManager(), &scheduler);
+        for (int i = 0; i < s.steps.size(); ++i) {
+            const Step &step = s.steps.at(i);
+            if (!step.event.is_null())
+                report(step.event);
+            scheduler.advance(step.after);
+            EXPECT_EQ(shows(), step.shows) << "step " << i;
+        }
+    }
+}
+
+TEST_F(SyncIslandTest, AConflictErrorLeadsStraightToTheSyncSpace)
+{
+    int opened = 0;
+    SyncIslandModel::hooks().gotoSyncCloud = [&opened] { ++opened; };
+    report(TaskValue::array({"onSyncStart"}));
+    report(TaskValue::array({"onSyncFail", "章节多端冲突", "点击解决章节冲突"}));
+    ASSERT_EQ(shows(), "error 章节多端冲突");
+    island->clickError();
+    EXPECT_EQ(opened, 1);
+    SyncIslandModel::hooks() = {};
+}
+
+TEST_F(SyncIslandTest, TheFloatingElementShowsLateAndHidesAtOnce)
+{
+    QWidget window;
+    window.resize(1036, 729);
+    window.show();
+    cloud_sync_float::dispose();
+    cloud_sync_float::init(&window, syncManager(), &scheduler);
+    SyncIsland *first = cloud_sync_float::island();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->x(), (1036 - SyncIsland::capsuleWidth) / 2);
+    cloud_sync_float::init(&window, syncManager(), &scheduler);
+    EXPECT_EQ(cloud_sync_float::island(), first) << "at most one";
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> act;
+        bool visible;
+    } cases[] = {
+        {"hide at once", [] { cloud_sync_float::hide(); }, false},
+        {"show waits 300 ms",
+            [&] {
+                cloud_sync_float::show();
+                scheduler.advance(299);
+            },
+            false},
+        {"then shows", [&] { scheduler.advance(1); }, true},
+        {"show then hide within 300 ms stays hidden",
+            [&] {
+                cloud_sync_float::hide();
+                cloud_sync_float::show();
+                scheduler.advance(100);
+                cloud_sync_float::hide();
+                scheduler.advance(500);
+            },
+            false},
+        {"the first of two shows counts",
+            [&] {
+                cloud_sync_float::show();
+                scheduler.advance(200);
+                cloud_sync_float::show();
+                scheduler.advance(100);
+            },
+            true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        EXPECT_EQ(first->isVisible(), c.visible);
+    }
+    cloud_sync_float::dispose();
+    EXPECT_EQ(cloud_sync_float::island(), nullptr);
+    cloud_sync_float::dispose();
+}
+
+} // namespace
