@@ -45,10 +45,11 @@ void SyncCloudModel::initState()
     _listening = true;
     _manager.addSyncListener(_listener);
     QPointer<SyncCloudModel> self(this);
-    _cancelAccountListener = EventBus::instance().registerEvent<EventMasterInfo>(this, [self](const EventMasterInfo &event) {
-        if (self && event.flags == EventMasterInfo::member)
-            detachLogged(self->refresh(), QStringLiteral("SyncCloudModel.refresh"));
-    });
+    _cancelAccountListener
+        = EventBus::instance().registerEvent<EventMasterInfo>(this, [self](const EventMasterInfo &event) {
+              if (self && event.flags == EventMasterInfo::member)
+                  detachLogged(self->refresh(), QStringLiteral("SyncCloudModel.refresh"));
+          });
 }
 
 void SyncCloudModel::ready()

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "module/book/book_manager.h"
-#include "testkit/book/book_store_fixture.h"
 #include "module/book/chapter_manager.h"
 #include "module/book/outline_manager.h"
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/session/chapter_session.h"
 #include "module/write/session/outline_session.h"
 #include "module/write/session/writer_model.h"
+#include "testkit/book/book_store_fixture.h"
 #include "testkit/clock/manual_scheduler.h"
 #include "tool/toast/toasts.h"
 #include "widget/editor/core/input_area_core.h"
