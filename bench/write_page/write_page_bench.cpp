@@ -12,6 +12,7 @@
 #include "module/processor/handler/ui_config.h"
 #include "module/processor/process_ui.h"
 #include "module/sync/manager/sync_manager.h"
+#include "page/home/write/write_center_area.h"
 #include "page/home/write/write_page.h"
 #include "tool/device/app_network.h"
 #include "tool/device/devices.h"
