@@ -30,6 +30,7 @@ public:
     // The find bar (none: hidden); the old one is deleted.
     void setFindBar(QWidget *findBar);
     QWidget *findBar() const { return _findBar; }
+    QWidget *bottomPanel() const { return _bottom; }
     // The bottom panel and its height (none: no panel); the old one is deleted.
     void setBottomPanel(QWidget *panel, int height);
     void setSideColumns(bool contentsShown, bool pluginShown);

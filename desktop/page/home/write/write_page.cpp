@@ -4,14 +4,18 @@
 #include "module/write/session/writer_model.h"
 #include "module/write/write_setting.h"
 #include "page/home/write/contents/chapter_contents_view.h"
+#include "page/home/write/vm/quick_input_rule.h"
 #include "page/home/write/vm/write_words_text.h"
 #include "page/home/write/write_center_area.h"
 #include "page/home/write/write_footer_bar.h"
 #include "page/home/write/write_header_bar.h"
 #include "page/home/write/write_plugin_view.h"
+#include "page/home/write/write_quick_input_strip.h"
 #include "page/home/write/write_search_view.h"
 #include "tool/route/routes.h"
+#include "tool/storage/local_value_storage.h"
 #include "tool/tasks/detach_logged.h"
+#include "tool/toast/toasts.h"
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/editor.h"
 #include "widget/sync_status/save_sync_indicator.h"
@@ -72,6 +76,11 @@ EditController *WritePage::editController() const
     return _controller;
 }
 
+WriteQuickInputStrip *WritePage::quickInputStrip() const
+{
+    return _center ? qobject_cast<WriteQuickInputStrip *>(_center->bottomPanel()) : nullptr;
+}
+
 WriteSearchView *WritePage::searchView() const
 {
     return _center ? qobject_cast<WriteSearchView *>(_center->findBar()) : nullptr;
@@ -112,6 +121,10 @@ void WritePage::initState()
     connect(pageVm, &WritePageVm::wordsTicked, this, &WritePage::updateFooter);
     connect(pageVm, &WritePageVm::figuresChanged, this, &WritePage::updateFooter);
     connect(pageVm, &WritePageVm::bookGone, this, [this] { backAsync(); });
+    connect(pageVm, &WritePageVm::quickInputsChanged, this, [this] {
+        bindQuickInputKeys();
+        updateBottomPanel(true);
+    });
     connect(pageVm, &WritePageVm::sensitiveCountChanged, this,
         [this] { _center->setSensitiveCount(vm()->sensitiveCount()); });
 
@@ -284,7 +297,66 @@ void WritePage::applyLayout()
     } else if (!flags.searchMode && searchView()) {
         _center->setFindBar(nullptr);
     }
+    updateBottomPanel(false);
     applySplitAreas(pageVm->splitAreas());
+}
+
+void WritePage::updateBottomPanel(bool force)
+{
+    if (!_center)
+        return;
+    // The proof-reading panel comes with its own issue; its place stays empty.
+    const bool strip = vm()->flags().quickInputVisible;
+    if (strip && (force || !quickInputStrip())) {
+        QPointer<WritePage> self(this);
+        _center->setBottomPanel(new WriteQuickInputStrip(vm(), hasBackground(),
+                                    [self](const QString &phrase) {
+                                        if (self)
+                                            self->insertPhrase(phrase);
+                                    }),
+            WriteQuickInputStrip::stripHeight);
+    } else if (!strip && quickInputStrip()) {
+        _center->setBottomPanel(nullptr, 0);
+    }
+}
+
+void WritePage::insertPhrase(const QString &phrase)
+{
+    _controller->showKeyboard();
+    if (!_controller->inputOpt()) {
+        Toasts::showInfo(QStringLiteral("请激活光标再操作！"));
+        return;
+    }
+    _controller->insertContent(phrase);
+}
+
+void WritePage::bindQuickInputKeys()
+{
+    qDeleteAll(_quickKeys);
+    _quickKeys.clear();
+    const QStringList phrases = vm()->quickInputs();
+    const QString modifierName = kv().optString(QStringLiteral("hk_quick_input"), QStringLiteral("control"));
+    Qt::KeyboardModifiers modifier = Qt::NoModifier;
+    if (modifierName == QStringLiteral("control"))
+        modifier = Qt::ControlModifier;
+    else if (modifierName == QStringLiteral("alt"))
+        modifier = Qt::AltModifier;
+    else if (modifierName == QStringLiteral("meta"))
+        modifier = Qt::MetaModifier;
+    const int count = qMin(int(phrases.size()), QuickInputRule::keyed);
+    for (int i = 0; i < count; ++i) {
+        const int digit = (i + 1) % 10;
+        for (const Qt::KeyboardModifiers keys : {modifier, modifier | Qt::KeypadModifier}) {
+            auto *key = new QShortcut(QKeySequence(QKeyCombination(keys, Qt::Key(Qt::Key_0 + digit))), this);
+            key->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(key, &QShortcut::activated, this, [this, i] {
+                const QStringList now = vm()->quickInputs();
+                if (i < now.size())
+                    _controller->insertContent(now.at(i));
+            });
+            _quickKeys.append(key);
+        }
+    }
 }
 
 void WritePage::applySplitAreas(const QList<SplitArea> &areas)

@@ -16,6 +16,8 @@ class WriteFooterBar;
 class WriteHeaderBar;
 class WritePluginView;
 class WriteSearchView;
+class QShortcut;
+class WriteQuickInputStrip;
 
 // The writing page ("/write_page"): the header across the top and, below it, the contents column,
 // the centre area with the editor and its bars, and the plug-in panel, in one split view whose
@@ -41,6 +43,7 @@ public:
     WriteFooterBar *footer() const { return _footer; }
     WriteCenterArea *centerArea() const { return _center; }
     WriteSearchView *searchView() const;
+    WriteQuickInputStrip *quickInputStrip() const;
     WritePluginView *pluginView() const { return _plugin; }
     QWidget *contentsArea() const { return _contents; }
     ChapterContentsView *contentsView() const { return _contentsView; }
@@ -62,6 +65,9 @@ private:
     void applyLayout();
     void applySplitAreas(const QList<SplitArea> &areas);
     void updateFooter();
+    void updateBottomPanel(bool force);
+    void bindQuickInputKeys();
+    void insertPhrase(const QString &phrase);
     bool hasBackground() const;
 
     std::optional<WriteChapterParam> _param;
@@ -78,6 +84,7 @@ private:
     WritePluginView *_plugin = nullptr;
     QToolButton *_contentsToggle = nullptr;
     QToolButton *_pluginToggle = nullptr;
+    QList<QShortcut *> _quickKeys;
     int _windowWidth = 0;
     bool _applyingSplit = false;
 };

@@ -2,6 +2,7 @@
 
 #include "module/write/session/writer_model.h"
 #include "module/write/write_setting.h"
+#include "quick_input_rule.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/tasks/detach_logged.h"
 
@@ -46,6 +47,7 @@ WritePageVm::WritePageVm(WriteChapterParam param, SessionEditor *editor, QObject
         connect(_model.get(), &WriterModel::editWordsChanged, this, &WritePageVm::figuresChanged);
         connect(_model.get(), &WriterModel::bookWordsChanged, this, &WritePageVm::figuresChanged);
         connect(_model.get(), &WriterModel::indicatorChanged, this, &WritePageVm::figuresChanged);
+        connect(_model.get(), &WriterModel::quickInputsChanged, this, &WritePageVm::quickInputsChanged);
     }
 }
 
@@ -66,6 +68,24 @@ void WritePageVm::dispose()
     if (_model)
         _model->dispose();
     BaseViewModel::dispose();
+}
+
+QStringList WritePageVm::quickInputs() const
+{
+    return _model ? _model->quickInputs() : QStringList();
+}
+
+QCoro::Task<bool> WritePageVm::createQuickInput(QString phrase)
+{
+    if (!_model)
+        co_return false;
+    if (const std::optional<QString> refused = QuickInputRule::refusal(phrase, _model->quickInputs())) {
+        showFail(*refused);
+        co_return false;
+    }
+    auto storing = _model->createQuickInput(phrase);
+    co_await std::move(storing);
+    co_return true;
 }
 
 QCoro::Task<bool> WritePageVm::openChapter(std::int64_t volumeId, std::int64_t chapterId)

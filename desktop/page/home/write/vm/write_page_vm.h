@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -48,6 +49,10 @@ public:
     // Loads the book and opens the page's chapter.
     void ready() override;
     void dispose() override;
+    // Adds a phrase to the book's quick inputs; a refused phrase shows its toast and gives false.
+    QCoro::Task<bool> createQuickInput(QString phrase);
+    QStringList quickInputs() const;
+
     // The contents tree created a chapter: open it in the editor.
     QCoro::Task<bool> openChapter(std::int64_t volumeId, std::int64_t chapterId);
 
@@ -104,6 +109,7 @@ signals:
     void bookGone();
     // The figures of the bars changed (book or chapter words, fee, save state).
     void figuresChanged();
+    void quickInputsChanged();
     void flagsChanged();
     void splitAreasChanged(const QList<SplitArea> &areas);
     void pageRebuild();

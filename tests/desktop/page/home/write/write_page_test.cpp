@@ -3,11 +3,13 @@
 #include "module/write/session/writer_model.h"
 #include "module/write/write_setting.h"
 #include "page/home/write/contents/chapter_contents_view.h"
+#include "page/home/write/vm/quick_input_rule.h"
 #include "page/home/write/write_center_area.h"
 #include "page/home/write/write_footer_bar.h"
 #include "page/home/write/write_header_bar.h"
 #include "page/home/write/write_page.h"
 #include "page/home/write/write_plugin_view.h"
+#include "page/home/write/write_quick_input_strip.h"
 #include "page/home/write/write_search_view.h"
 #include "testkit/book/book_store_fixture.h"
 #include "testkit/case_name.h"
@@ -342,5 +344,66 @@ INSTANTIATE_TEST_SUITE_P(Books, BookGoneTable,
     ::testing::Values(GoneCase {"trashed", [](BookManager &b, std::int64_t id) { return b.trash({id}); }},
         GoneCase {"deleted", [](BookManager &b, std::int64_t id) { return b.remove({id}); }}),
     testkit::CaseName());
+
+} // namespace
+
+namespace {
+
+struct PhraseCase
+{
+    const char *name;
+    const char *phrase;
+    // Empty: the phrase is added.
+    const char *refusal;
+};
+
+class QuickInputRuleTable : public ::testing::TestWithParam<PhraseCase>
+{
+};
+
+TEST_P(QuickInputRuleTable, RefusesWhatCannotBeStored)
+{
+    const PhraseCase &c = GetParam();
+    const std::optional<QString> refused = QuickInputRule::refusal(
+        QString::fromUtf8(c.phrase), {QStringLiteral("他说"), QStringLiteral("“”")});
+    EXPECT_EQ(refused.value_or(QString()), QString::fromUtf8(c.refusal));
+}
+
+INSTANTIATE_TEST_SUITE_P(Phrases, QuickInputRuleTable,
+    ::testing::Values(PhraseCase {"new phrase", "她笑了", ""},
+        PhraseCase {"semicolon", "甲;乙", "不能包含字符';'"},
+        PhraseCase {"existing phrase", "他说", "已存在同名项"}, PhraseCase {"quotes", "“”", "已存在同名项"},
+        PhraseCase {"full width semicolon is fine", "甲；乙", ""}),
+    testkit::CaseName());
+
+TEST_F(WritePageTest, QuickInputStripAddsPhrasesAndTheNumberKeysTypeThem)
+{
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QStringLiteral("开头"));
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    page->vm()->showPanel(PanelName::quickInput);
+    ASSERT_NE(page->quickInputStrip(), nullptr);
+    EXPECT_EQ(page->quickInputStrip()->hintText(), QStringLiteral("点击右侧加号添加快捷输入"));
+    EXPECT_TRUE(page->quickInputStrip()->phraseButtons().isEmpty());
+
+    EXPECT_TRUE(waitFor(page->vm()->createQuickInput(QStringLiteral("他说："))));
+    ASSERT_EQ(page->quickInputStrip()->phraseButtons().size(), 1);
+    EXPECT_EQ(page->quickInputStrip()->phraseButtons()[0]->text(), QStringLiteral("他说："));
+    EXPECT_TRUE(
+        waitUntil([&] { return books.getQuickInputs(bookId) == QStringList {QStringLiteral("他说：")}; }));
+
+    EXPECT_FALSE(waitFor(page->vm()->createQuickInput(QStringLiteral("他说："))));
+    EXPECT_TRUE(toasts.contains(QStringLiteral("已存在同名项")));
+    EXPECT_EQ(page->quickInputStrip()->phraseButtons().size(), 1);
+
+    page->editController()->setSelection(2, 2);
+    QTest::keyClick(page->editor(), Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(page->editController()->getContent(), QStringLiteral("开头他说："));
+    QTest::mouseClick(page->quickInputStrip()->phraseButtons()[0], Qt::LeftButton);
+    EXPECT_EQ(page->editController()->getContent(), QStringLiteral("开头他说：他说："));
+
+    waitFor(page->vm()->hidePanel(PanelName::quickInput));
+    EXPECT_EQ(page->quickInputStrip(), nullptr);
+}
 
 } // namespace
