@@ -16,9 +16,11 @@
 #include "tool/storage/local_value_storage.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/toast/toasts.h"
+#include "widget/dialog/confirm_dialog.h"
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/editor.h"
 #include "widget/sync_status/save_sync_indicator.h"
+#include "window/window_close_callbacks.h"
 
 #include <QFrame>
 #include <QKeySequence>
@@ -110,7 +112,12 @@ void WritePage::initState()
         co_return;
     });
     _controller->setSelectChangeListener([pageVm](int words) { pageVm->setSelectedWords(words); });
-    _controller->setWriteWordsListener([pageVm](bool typed) { pageVm->onWriteWords(typed); });
+    QPointer<EditController> controller(_controller);
+    _controller->setWriteWordsListener([pageVm, controller](bool typed) {
+        pageVm->onWriteWords(typed);
+        if (controller)
+            pageVm->onLazyCount(controller->writeLazy());
+    });
     _controller->setHistoryListener([pageVm](bool undo, bool redo) { pageVm->setHistory(undo, redo); });
     _controller->setSensitiveListener([pageVm](int count) { pageVm->setSensitiveCount(count); });
     buildPage();
@@ -121,6 +128,23 @@ void WritePage::initState()
     connect(pageVm, &WritePageVm::wordsTicked, this, &WritePage::updateFooter);
     connect(pageVm, &WritePageVm::figuresChanged, this, &WritePage::updateFooter);
     connect(pageVm, &WritePageVm::bookGone, this, [this] { backAsync(); });
+    connect(pageVm, &WritePageVm::contentTooMany, this, &WritePage::warnContentTooMany);
+    connect(pageVm, &WritePageVm::lazyWarning, this, [] {
+        auto *prompt = new PromptDialog(
+            {QStringLiteral("你又在摸鱼了"), QStringLiteral("啾啾啾，今天的稿子写完了吗？还不赶紧去码字！")},
+            QStringLiteral("我马上写"));
+        detachLogged(prompt->show(), QStringLiteral("WritePage.lazyWarning"));
+    });
+    if (WriterModel *model = pageVm->writerModel()) {
+        QPointer<WriterModel> book(model);
+        connect(model, &WriterModel::editWordsChanged, this, [pageVm, book](std::int64_t words) {
+            auto *chapter = book ? qobject_cast<ChapterSession *>(book->sessionOpt()) : nullptr;
+            pageVm->onChapterWords(
+                words, chapter ? std::optional<std::int64_t>(chapter->editId()) : std::nullopt);
+        });
+    }
+    // Closing the window files the typing gathered on this page first.
+    WindowCloseCallbacks::add(this, [controller]() { return flushWriteWords(controller); });
     connect(pageVm, &WritePageVm::quickInputsChanged, this, [this] {
         bindQuickInputKeys();
         updateBottomPanel(true);
@@ -138,6 +162,37 @@ void WritePage::initState()
             _controller->showKeyboard();
     });
     applyLayout();
+}
+
+QCoro::Task<> WritePage::flushWriteWords(QPointer<EditController> controller)
+{
+    if (!controller)
+        co_return;
+    std::optional<QCoro::Task<void>> flushing = controller->flushWriteWords();
+    if (flushing)
+        co_await std::move(*flushing);
+}
+
+void WritePage::warnContentTooMany()
+{
+    StandardDialogOptions options;
+    options.btnCancel = QStringLiteral("不再提醒");
+    options.btnConfirm = QStringLiteral("知道了");
+    options.barrierDismissible = false;
+    auto *dialog = new ConfirmDialog(
+        {QStringLiteral("字数过多"),
+            QStringLiteral("章节内容过多，建议单章字数不超过1w字，字数过多易导致软件卡顿等问题。")},
+        options);
+    detachLogged(
+        answerWarning(dialog, QPointer<WritePageVm>(vm())), QStringLiteral("WritePage.warnContentTooMany"));
+}
+
+QCoro::Task<> WritePage::answerWarning(ConfirmDialog *dialog, QPointer<WritePageVm> pageVm)
+{
+    auto asking = dialog->showSafe();
+    const bool confirmed = co_await std::move(asking);
+    if (pageVm)
+        pageVm->onWarnAnswer(confirmed);
 }
 
 void WritePage::buildPage()

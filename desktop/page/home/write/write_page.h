@@ -3,8 +3,10 @@
 #include "page/home/write/vm/write_page_vm.h"
 #include "widget/page/base_state.h"
 
+#include <QCoroTask>
 #include <QPointer>
 
+class ConfirmDialog;
 class Editor;
 class EditController;
 class ChapterContentsView;
@@ -68,6 +70,9 @@ private:
     void updateBottomPanel(bool force);
     void bindQuickInputKeys();
     void insertPhrase(const QString &phrase);
+    void warnContentTooMany();
+    static QCoro::Task<> answerWarning(ConfirmDialog *dialog, QPointer<WritePageVm> pageVm);
+    static QCoro::Task<> flushWriteWords(QPointer<EditController> controller);
     bool hasBackground() const;
 
     std::optional<WriteChapterParam> _param;

@@ -291,3 +291,27 @@ void WritePageVm::onWriteWords(bool typed)
     ++_statTick;
     emit statTicked();
 }
+
+void WritePageVm::onChapterWords(std::int64_t words, std::optional<std::int64_t> chapterId)
+{
+    static constexpr std::int64_t limit = 10000;
+    if (words <= limit || !chapterId || !WriteSetting::warnContentTooMany() || _warnedChapterId == chapterId)
+        return;
+    _warnedChapterId = chapterId;
+    emit contentTooMany();
+}
+
+void WritePageVm::onWarnAnswer(bool confirmed)
+{
+    if (!confirmed)
+        detachLogged(WriteSetting::warnContentTooMany(false), QStringLiteral("WritePageVm.onWarnAnswer"));
+}
+
+void WritePageVm::onLazyCount(int lazy)
+{
+    if (lazy <= 0 || _lazyCount == lazy)
+        return;
+    _lazyCount = lazy;
+    if (WriteSetting::writeLazyWarn())
+        emit lazyWarning();
+}

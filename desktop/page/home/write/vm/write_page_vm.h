@@ -104,12 +104,22 @@ public:
 
     void onWriteSettingChange() { emit pageRebuild(); }
 
+    // The open chapter's word count changed: past 10,000 words the author is warned once per chapter
+    // (while the warning is on). Outlines are never warned about.
+    void onChapterWords(std::int64_t words, std::optional<std::int64_t> chapterId);
+    // The author's answer to that warning: anything but the confirm turns it off.
+    void onWarnAnswer(bool confirmed);
+    // The editor's idle count; a new count above 0 warns while the idle warning is on.
+    void onLazyCount(int lazy);
+
 signals:
     // The book is gone (deleted or trashed, here or on another device): the page closes.
     void bookGone();
     // The figures of the bars changed (book or chapter words, fee, save state).
     void figuresChanged();
     void quickInputsChanged();
+    void contentTooMany();
+    void lazyWarning();
     void flagsChanged();
     void splitAreasChanged(const QList<SplitArea> &areas);
     void pageRebuild();
@@ -128,6 +138,8 @@ private:
     std::function<QCoro::Task<void>()> _releaseKeyboard;
     int _selectedWords = 0;
     std::optional<int> _sensitiveCount;
+    std::optional<std::int64_t> _warnedChapterId;
+    std::optional<int> _lazyCount;
     int _wordsTick = -1;
     int _statTick = -1;
 };

@@ -223,3 +223,55 @@ TEST_F(WritePageVmTest, TicksFollowTheWritingClock)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WritePageVmTest, TooManyWordsWarnsOncePerChapter)
+{
+    WritePageVm vm;
+    int warnings = 0;
+    QObject::connect(&vm, &WritePageVm::contentTooMany, [&warnings] { ++warnings; });
+    struct Step
+    {
+        const char *name;
+        std::int64_t words;
+        std::optional<std::int64_t> chapter;
+        int expectWarnings;
+    };
+    const Step steps[] = {
+        {"exactly 10000 words", 10000, 1, 0},
+        {"past 10000 words", 10001, 1, 1},
+        {"the same chapter again", 12000, 1, 1},
+        {"an outline", 20000, std::nullopt, 1},
+        {"another chapter", 10001, 2, 2},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        vm.onChapterWords(step.words, step.chapter);
+        EXPECT_EQ(warnings, step.expectWarnings);
+    }
+    vm.onWarnAnswer(true);
+    EXPECT_TRUE(WriteSetting::warnContentTooMany()) << "the confirm keeps the warning";
+    vm.onWarnAnswer(false);
+    EXPECT_FALSE(WriteSetting::warnContentTooMany()) << "不再提醒 turns it off";
+    vm.onChapterWords(30000, 3);
+    EXPECT_EQ(warnings, 2);
+}
+
+TEST_F(WritePageVmTest, IdleWarningFollowsNewIdleCountsWhileOn)
+{
+    WritePageVm vm;
+    int warnings = 0;
+    QObject::connect(&vm, &WritePageVm::lazyWarning, [&warnings] { ++warnings; });
+    vm.onLazyCount(1);
+    EXPECT_EQ(warnings, 0) << "off by default";
+    waitFor(WriteSetting::writeLazyWarn(true));
+    vm.onLazyCount(1);
+    EXPECT_EQ(warnings, 0) << "a count already seen";
+    vm.onLazyCount(2);
+    EXPECT_EQ(warnings, 1);
+    vm.onLazyCount(0);
+    EXPECT_EQ(warnings, 1);
+}
+
+} // namespace
