@@ -129,3 +129,74 @@ TEST(WriteWordsInfoModel, CountsWordsCharactersParagraphsChineseAndEnglish)
 }
 
 } // namespace
+
+#include "model/contents/book_preview_model.h"
+#include "testkit/clock/manual_scheduler.h"
+
+namespace {
+
+class BookPreviewModelTest : public ContentsChapterModelTest
+{
+protected:
+    // The entries as "<volume>/<title>", a "^" marking the first chapter of its volume.
+    static QString entries(const BookPreviewModel &model)
+    {
+        QStringList parts;
+        for (const ContentsPreviewVo &entry : model.contents())
+            parts << (entry.isFirst ? QStringLiteral("^") : QString()) + entry.chapter.volumeName
+                    + QLatin1Char('/') + entry.chapter.title;
+        return parts.join(QLatin1Char(' '));
+    }
+
+    ManualScheduler scheduler;
+};
+
+TEST_F(BookPreviewModelTest, ListsVolumeLessChaptersFirstAndOpensTheChapterAskedFor)
+{
+    const std::int64_t volumeId = waitFor(volumes.createVolume(bookId, QStringLiteral("第一卷"))).id;
+    waitFor(chapters.createNewChapter(
+        bookId, volumeId, QStringLiteral("一"), QStringLiteral("<b>正</b>文"), false, 2));
+    waitFor(chapters.createNewChapter(bookId, volumeId, QStringLiteral("二"), {}, false, 0));
+    const std::int64_t outside
+        = waitFor(chapters.createNewChapter(bookId, 0, QStringLiteral("外"), {}, false, 0)).id;
+    struct Case
+    {
+        const char *name;
+        std::optional<std::int64_t> open;
+        int start;
+    } cases[] = {
+        {"a chapter without a volume", outside, 0},
+        {"no chapter asked for", std::nullopt, 0},
+        {"a chapter that is not in the book", 987654, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BookPreviewModel model(bookId, c.open, &scheduler, &scheduler);
+        auto loading = model.loadContents();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(model.contents().isEmpty()) << "the loading state lasts 300 ms";
+        scheduler.advance(300);
+        waitFor(std::move(loading));
+        EXPECT_EQ(entries(model), "^无名卷/外 ^第一卷/一 第一卷/二");
+        EXPECT_EQ(model.startIndex(), c.start);
+    }
+}
+
+TEST_F(BookPreviewModelTest, AnEmptyBookLoadsWithoutWaiting)
+{
+    BookPreviewModel model(bookId, std::nullopt, &scheduler, &scheduler);
+    waitFor(model.loadContents());
+    EXPECT_TRUE(model.contents().isEmpty());
+    EXPECT_EQ(model.startIndex(), 0);
+}
+
+TEST_F(BookPreviewModelTest, ChapterTextLosesItsMarkupAndAMissingChapterSaysSo)
+{
+    const std::int64_t id = waitFor(chapters.createNewChapter(bookId, 0, QStringLiteral("一"),
+                                        QStringLiteral("前«粗 绿»正文‼后"), false, 4))
+                                .id;
+    EXPECT_EQ(BookPreviewModel::chapterText(id), QStringLiteral("前正文后"));
+    EXPECT_EQ(BookPreviewModel::chapterText(987654), QStringLiteral("加载章节内容失败"));
+}
+
+} // namespace

@@ -9,9 +9,12 @@
 #include "tool/toast/toasts.h"
 #include "widget/window_fixture.h"
 
+#include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
@@ -284,6 +287,76 @@ TEST_F(ChapterContentsViewTest, LongPressDragsARowWithTheMouse)
     EXPECT_EQ(finished.size(), 1);
     // The end of the drag saved the order.
     EXPECT_TRUE(waitUntil([&] { return chapters.getChapter(b)->sort < chapters.getChapter(a)->sort; }));
+}
+
+// The entries of a menu as the author reads them, "-" for a divider, the header's text first.
+QStringList entriesOf(QMenu *menu)
+{
+    QStringList entries;
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            entries << QStringLiteral("-");
+        else if (auto *header = qobject_cast<QWidgetAction *>(action))
+            entries << qobject_cast<QLabel *>(header->defaultWidget())->text();
+        else
+            entries << action->text();
+    }
+    return entries;
+}
+
+TEST_F(ChapterContentsViewTest, MenusNameTheOrderTheStatisticsAndOnlyTheScreensThePageOffers)
+{
+    const std::int64_t volumeId = waitFor(volumes.createVolume(bookId, QStringLiteral("第一卷"))).id;
+    writing
+        = waitFor(chapters.createNewChapter(bookId, volumeId, QStringLiteral("开端"), {}, false, 1200)).id;
+    open();
+    std::int64_t trashOf = 0;
+    panel->setMenuAction(QStringLiteral("章节回收站"), [&trashOf](std::int64_t id) { trashOf = id; });
+    std::unique_ptr<QMenu> book(panel->createBookMenu());
+    EXPECT_EQ(entriesOf(book.get()),
+        QStringList({"1卷，1章\n全书 1,200字", "-", "章节回收站", "正序排列", "章节排序", "-", "-",
+            "显示章数/字数"}));
+    book->actions().at(2)->trigger();
+    EXPECT_EQ(trashOf, bookId);
+
+    std::unique_ptr<QMenu> volume(panel->createRowMenu(0));
+    EXPECT_EQ(entriesOf(volume.get()), QStringList({"1章\n本卷 1,200字", "-", "重命名", "-", "删除卷"}));
+    std::unique_ptr<QMenu> chapter(panel->createRowMenu(1));
+    const QStringList chapterEntries = entriesOf(chapter.get());
+    ASSERT_EQ(chapterEntries.size(), 7);
+    EXPECT_TRUE(chapterEntries.at(0).startsWith(QStringLiteral("1200字\n")));
+    EXPECT_EQ(chapterEntries.mid(1), QStringList({"-", "本章后新建", "-", "重命名", "-", "删除本章"}));
+
+    // "本章后新建" puts the new chapter right after this one, in its volume.
+    chapter->actions().at(2)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return list()->rowCount() == 5; })) << shown(list()).toStdString();
+    EXPECT_EQ(QStringLiteral("%1/%2").arg(volumeId).arg(list()->row(2)->contentsId()), opened.first())
+        << shown(list()).toStdString();
+}
+
+TEST_F(ChapterContentsViewTest, OpeningAChapterOffScreenScrollsTheListToIt)
+{
+    for (int i = 0; i < 60; ++i)
+        waitFor(chapters.createNewChapter(bookId, 0, QStringLiteral("章%1").arg(i), {}, false, 0));
+    const std::int64_t far = chapters.getContentsChapterVos(bookId).at(50)->id;
+    open();
+    ASSERT_EQ(list()->rowCount(), 61);
+    QSignalSpy scrolled(vm()->contents(), &ContentsChapterModel::scrollRequested);
+    // The writing page opens chapter 50, which is below the visible rows.
+    vm()->wantDisplayWriting();
+    writing = far;
+    waitFor(vm()->contents()->refresh());
+    ASSERT_TRUE(waitUntil([&] { return !scrolled.isEmpty(); }));
+    EXPECT_EQ(scrolled.first().at(0).toInt(), 50);
+    // Once it is on screen, asking again does not scroll.
+    panel->list()->scrollToRow(50, false);
+    QCoreApplication::processEvents();
+    scrolled.clear();
+    vm()->wantDisplayWriting();
+    waitFor(vm()->contents()->refresh());
+    QTest::qWait(50);
+    EXPECT_TRUE(scrolled.isEmpty());
 }
 
 } // namespace
