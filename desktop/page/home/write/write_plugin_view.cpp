@@ -1,5 +1,6 @@
 #include "page/home/write/write_plugin_view.h"
 
+#include "module/write/session/writer_model.h"
 #include "module/write/write_setting.h"
 #include "page/home/write/vm/write_page_vm.h"
 #include "page/home/write/write_stat_view.h"
@@ -148,23 +149,10 @@ QWidget *WritePluginView::buildGeneral()
     outer->addLayout(column);
     outer->addStretch();
 
+    // The tool buttons (text import, chapter export and preview, one-key layout, history, sensitive
+    // words, whole-text search, data backup, write room) join this grid with the tools they open.
     auto *grid = new QGridLayout;
     grid->setSpacing(4);
-    auto *layoutTool = new QToolButton(page);
-    layoutTool->setObjectName(QStringLiteral("ToolComposing"));
-    layoutTool->setText(QStringLiteral("排"));
-    layoutTool->setToolTip(QStringLiteral("一键排版"));
-    layoutTool->setFixedSize(44, 44);
-    connect(layoutTool, &QToolButton::clicked, this, [this] {
-        if (!_controller)
-            return;
-        try {
-            _controller->format();
-        } catch (...) {
-            vm()->showFail(BaseViewModel::errorText(std::current_exception()));
-        }
-    });
-    grid->addWidget(layoutTool, 0, 0);
     column->addLayout(grid);
 
     if (WriteSetting::isDisplayWriteStat()) {
@@ -172,7 +160,11 @@ QWidget *WritePluginView::buildGeneral()
         auto *statColumn = new QVBoxLayout(stat);
         statColumn->setSpacing(4);
         statColumn->addWidget(caption(QStringLiteral("今日码字"), 11, stat));
-        statColumn->addWidget(new WriteStatView(_writePageVm, _controller, stat));
+        auto *today = new WriteStatView(_writePageVm, _controller, stat);
+        QPointer<WritePageVm> page(_writePageVm);
+        today->setFeeSource(
+            [page]() -> qint64 { return page && page->writerModel() ? page->writerModel()->fee() : 0; });
+        statColumn->addWidget(today);
         column->addWidget(stat);
     }
     if (WriteSetting::isDisplayWriteWords())
