@@ -11,6 +11,7 @@
 #include "page/home/write/write_plugin_view.h"
 #include "page/home/write/write_quick_input_strip.h"
 #include "page/home/write/write_search_view.h"
+#include "page/home/write/write_select_box.h"
 #include "testkit/book/book_store_fixture.h"
 #include "testkit/case_name.h"
 #include "testkit/wait.h"
@@ -18,6 +19,7 @@
 #include "util/novel/writes.h"
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/editor.h"
+#include "widget/sync_status/save_sync_indicator.h"
 
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -224,6 +226,7 @@ TEST_F(WritePageTest, TypingSavesThroughTheSession)
         return page->footer()->wordsText().contains(
             QStringLiteral("本章：%1字").arg(Writes::wordCount(QStringLiteral("开头。他说：“走吧。”😀"))));
     })) << page->footer()->wordsText().toStdString();
+    EXPECT_TRUE(page->saveIndicator()->isVisibleTo(page.get())) << "the save state shows after typing";
 }
 
 TEST_F(WritePageTest, FindBarSearchesTheLastTypedTextAtTheEndOfItsWindow)
@@ -404,6 +407,32 @@ TEST_F(WritePageTest, QuickInputStripAddsPhrasesAndTheNumberKeysTypeThem)
 
     waitFor(page->vm()->hidePanel(PanelName::quickInput));
     EXPECT_EQ(page->quickInputStrip(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WritePageTest, HeaderChoosersStoreTheirSettings)
+{
+    auto page = openPage();
+    ASSERT_NE(page->header()->choosers(), nullptr);
+    auto *fontSize = page->header()->choosers()->findChild<WriteSelectBox *>(QStringLiteral("WriteFontSize"));
+    auto *letterSpace
+        = page->header()->choosers()->findChild<WriteSelectBox *>(QStringLiteral("WriteLetterSpace"));
+    auto *lineSpace
+        = page->header()->choosers()->findChild<WriteSelectBox *>(QStringLiteral("WriteLineSpace"));
+    ASSERT_TRUE(fontSize && letterSpace && lineSpace);
+    EXPECT_EQ(fontSize->label(), QStringLiteral("7"));
+    fontSize->choose(12);
+    EXPECT_EQ(fontSize->label(), QStringLiteral("12"));
+    EXPECT_EQ(WriteSetting::editFontSize(), 12);
+    letterSpace->choose(3);
+    EXPECT_EQ(letterSpace->label(), QStringLiteral("字距：3"));
+    EXPECT_EQ(WriteSetting::letterSpace(), 3);
+    lineSpace->choose(1.75);
+    EXPECT_EQ(lineSpace->label(), QStringLiteral("1.75倍行距"));
+    EXPECT_DOUBLE_EQ(WriteSetting::lineSpace(), 1.75);
 }
 
 } // namespace
