@@ -1,15 +1,17 @@
 #include "launcher/page_table.h"
 
+#include "page/home/write/write_page.h"
 #include "pages/home_placeholder_page.h"
 #include "pages/splash_page.h"
 
 PageTable desktopPages()
 {
-    // Pages of later areas ("/write_page", "/workspace_setting", "/chapter_trash", "/chapter_history",
+    // Pages of later areas ("/workspace_setting", "/chapter_trash", "/chapter_history",
     // "/write_global_search", "/book_preview", "/login", "/gesture_recognize", "/gesture_verify",
     // "/imageCrop", "/device_manage") are added here as they are built.
     return PageTable({
         {QStringLiteral("/"), [] { return new SplashPage; }, PageTransition::None, 0, true},
         {QStringLiteral("/home"), [] { return new HomePlaceholderPage; }, PageTransition::Fade, 800, true},
+        {WritePage::route, [] { return new WritePage; }, PageTransition::SlideUp, 300, true},
     });
 }

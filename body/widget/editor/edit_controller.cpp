@@ -174,6 +174,12 @@ InputArea *EditController::inputOpt() const
     return s && _editor ? _editor->inputFor(s) : nullptr;
 }
 
+InputAreaCore *EditController::inputCoreOf(const EditSession *session) const
+{
+    InputArea *area = _editor ? _editor->inputFor(session) : nullptr;
+    return area ? area->core() : nullptr;
+}
+
 InputArea *EditController::input() const
 {
     if (!activeSession())

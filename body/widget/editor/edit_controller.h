@@ -5,6 +5,7 @@
 #include "core/formatter_config.h"
 #include "core/search.h"
 #include "core/sensitive.h"
+#include "core/session_editor.h"
 #include "core/write_clock.h"
 #include "editor_editable_text.h"
 #include "tool/event/page_visible_notifier.h"
@@ -27,6 +28,7 @@ class EditController
     : public QObject
     , public FormatterConfig
     , public ContentHost
+    , public SessionEditor
 {
     Q_OBJECT
 
@@ -40,12 +42,14 @@ public:
     ~EditController() override;
 
     // Sessions.
-    QCoro::Task<void> bindSession(EditSession *session);
-    void unbindSession(EditSession *session);
-    void showSession(EditSession *session, bool animateTo = true);
+    QCoro::Task<void> bindSession(EditSession *session) override;
+    void unbindSession(EditSession *session) override;
+    void showSession(EditSession *session, bool animateTo = true) override;
     void reorderSession(int oldIndex, int newIndex);
-    EditSession *getSessionById(int editId) const;
-    QList<EditSession *> sessions() const;
+    EditSession *getSessionById(int editId) const override;
+    QList<EditSession *> sessions() const override;
+    EditSession *currentSession() const override { return activeSession(); }
+    InputAreaCore *inputCoreOf(const EditSession *session) const override;
     int activeIndex() const { return _activeIndex; }
     const QList<EditSession *> &tabs() const { return _tabs; }
     const QList<EditSession *> &floating() const { return _floating; }
@@ -109,7 +113,7 @@ public:
     void detectSensitive(std::shared_ptr<SensitiveDetector> detector = {});
     void changeDetectSensitive(bool autoChanged = false, bool refresh = false);
     std::shared_ptr<Sensitive> sensitive() const { return _sensitive; }
-    EditorContentChanger *contentChanger() { return &_changer; }
+    EditorContentChanger *contentChanger() override { return &_changer; }
 
     // Listener slots, each set once.
     void setSelectChangeListener(std::function<void(int)> listener);

@@ -181,20 +181,7 @@ QString cleanContent(QStringView text)
 
 int wordCount(QStringView text)
 {
-    int count = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == kEnd || isWordSpace(c.unicode()))
-            continue;
-        if (c == kOpen) {
-            if (const int len = markupTokenAt(text, i)) {
-                i += len - 1;
-                continue;
-            }
-        }
-        ++count;
-    }
-    return count;
+    return Writes::wordCount(text);
 }
 
 bool isRunActive(const SpanItem &run, const TextSelection &selection, bool focused, bool editable)

@@ -3,6 +3,7 @@
 #include "span_rule.h"
 #include "text_change.h"
 #include "text_editing_value.h"
+#include "util/novel/writes.h"
 
 #include <QList>
 #include <QString>
@@ -60,27 +61,11 @@ QList<SpanItem> parseSpans(const QString &text);
 // stretch around the change is parsed again.
 QList<SpanItem> reparseSpans(const QList<SpanItem> &before, const QString &text, const TextChange &change);
 
-// White space as the word count skips it: the separators and the byte-order mark.
+// White space as the word count skips it: the one rule of Writes::isWhiteSpace (the separators of
+// class Zs, the line breaks and the byte-order mark; U+0085 and the zero-width space count as words).
 inline bool isWordSpace(char16_t c)
 {
-    if (c <= 0x20)
-        return c == 0x20 || (c >= 0x09 && c <= 0x0D);
-    if (c < 0x85)
-        return false;
-    switch (c) {
-    case 0x85:
-    case 0xA0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-    case 0xFEFF:
-        return true;
-    default:
-        return c >= 0x2000 && c <= 0x200A;
-    }
+    return Writes::isWhiteSpace(QChar(c));
 }
 
 // The text without markup: every "«…»" with at least one character inside and every "‼".

@@ -1,4 +1,5 @@
 #include "printers.h"
+#include "util/novel/writes.h"
 #include "widget/editor/core/editor_editable_text_state.h"
 #include "widget/editor/core/editor_markup.h"
 #include "widget/editor/core/text_change.h"
@@ -157,10 +158,42 @@ TEST(MarkupFollowsChanges, AChangeDescribesTextsAlikeOutsideIt)
         EXPECT_EQ(c.change.describes(u"abc", u"abbc"), c.describes) << c.name;
 }
 
-TEST(MarkupFollowsChanges, WordSpaceIsTheSeparatorsAndTheByteOrderMark)
+TEST(MarkupFollowsChanges, WordSpaceIsTheWordCountRuleOfEveryScreen)
 {
     for (char16_t c = 0; c < 0xFFFF; ++c)
-        ASSERT_EQ(EditorMarkup::isWordSpace(c), QChar(c).isSpace() || c == 0xFEFF) << int(c);
+        ASSERT_EQ(EditorMarkup::isWordSpace(c), Writes::isWhiteSpace(QChar(c))) << int(c);
+}
+
+// The characters where Qt's idea of a space and the word count's rule part: the editor, the
+// footer and the stored word counts must all count them alike.
+TEST(MarkupFollowsChanges, CharactersOnTheEdgeOfWhiteSpaceCountAlikeEverywhere)
+{
+    struct Case
+    {
+        const char *name;
+        char16_t c;
+        int words; // of "字" + c + "字"
+    } cases[] = {
+        {"next line U+0085 is a control, not a separator: a word", 0x0085, 3},
+        {"zero-width space U+200B is not white space: a word", 0x200B, 3},
+        {"Mongolian vowel separator U+180E is no longer a separator: a word", 0x180E, 3},
+        {"byte-order mark U+FEFF is skipped", 0xFEFF, 2},
+        {"ideographic space U+3000 is skipped", 0x3000, 2},
+        {"narrow no-break space U+202F is skipped", 0x202F, 2},
+        {"line separator U+2028 is skipped", 0x2028, 2},
+        {"vertical tab is skipped", 0x000B, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = QStringLiteral("字") + QChar(c.c) + QStringLiteral("字");
+        EXPECT_EQ(Writes::wordCount(text), c.words);
+        EXPECT_EQ(EditorMarkup::wordCount(text), c.words);
+        // Typed into a counted text, the running count agrees.
+        WordCounter counter;
+        counter.reset(QStringLiteral("字字"));
+        const TextChange change {1, 1, 2};
+        EXPECT_EQ(counter.countAfter(QStringLiteral("字字"), text, change), c.words);
+    }
 }
 
 } // namespace

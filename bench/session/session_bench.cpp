@@ -1,0 +1,199 @@
+// One keystroke in a 100,000-character chapter, through the chapter session to the saved row: the
+// editor's throttled update (one character more, its word count and caret) goes to the session,
+// which keeps what changed and saves it through the chapter manager, the sync manager and the
+// worker's engine (document row, chapter row, history version), and completes when the row is
+// written. The editor's 600 ms throttle is not part of it. Baseline: the engine's modifyDocument
+// alone with the same content, word count and time, sent straight over the bridge. The two run in
+// alternating blocks of 50 so that both meet the same load of the machine; prints p50 and p99 of
+// 1,000 keystrokes of each. Goal: the session's p99 under 5 ms.
+#include "bench/bench_figures.h"
+#include "data/database/box/dataset.h"
+#include "data/database/writer/writer_database_ui.h"
+#include "module/book/book_manager.h"
+#include "module/book/chapter_manager.h"
+#include "module/processor/executor/work_config.h"
+#include "module/processor/handler/ui_config.h"
+#include "module/processor/process_ui.h"
+#include "module/sync/document/document_message.h"
+#include "module/sync/manager/sync_manager.h"
+#include "module/write/session/chapter_session.h"
+#include "module/write/session/writer_model.h"
+#include "module/write/sync/writer_document_types.h"
+#include "tool/device/app_network.h"
+#include "tool/device/devices.h"
+#include "tool/log/common_log.h"
+#include "tool/storage/local_file_storage.h"
+#include "tool/storage/local_value_storage.h"
+#include "widget/editor/edit_controller.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace message = document_message;
+
+namespace {
+
+constexpr qint64 uid = 5;
+constexpr int warmUp = 50;
+constexpr int block = 50;
+constexpr int chapterSize = 100000;
+int rounds = 1000;
+
+QString bigChapter()
+{
+    QString text;
+    while (text.size() < chapterSize)
+        text += benchChapterText();
+    text.truncate(chapterSize);
+    return text;
+}
+
+// The chapter after the n-th keystroke: one character typed at a place that moves through the text.
+QString typed(const QString &base, int n)
+{
+    QString text = base;
+    text.insert((n * 7919) % chapterSize, QChar(0x5B57));
+    return text;
+}
+
+QCoro::Task<std::vector<qint64>> sessionRounds(
+    ChapterSession &session, const QString &base, int first, int count)
+{
+    std::vector<qint64> nanos;
+    nanos.reserve(size_t(count));
+    QElapsedTimer clock;
+    for (int i = first; i < first + count; ++i) {
+        ArticleUpdate update;
+        update.content = typed(base, i);
+        update.words = int(update.content->size());
+        update.cursor = (i * 7919) % chapterSize + 1;
+        clock.start();
+        auto saving = session.onArticleUpdate(std::move(update));
+        co_await std::move(saving);
+        nanos.push_back(clock.nsecsElapsed());
+    }
+    co_return nanos;
+}
+
+TaskValue attr(const AttrMarkPtr &mark, const QVariant &value)
+{
+    return message::fromAttr(*mark->documentAttr(value));
+}
+
+AttrMarkPtr markOf(const QString &key)
+{
+    for (const AttrMarkPtr &mark : WriterDocumentTypes::marksOf(14)) {
+        if (mark->key() == key)
+            return mark;
+    }
+    return {};
+}
+
+QCoro::Task<std::vector<qint64>> engineRounds(
+    ProcessUi &process, DocumentClient &record, const QString &base, int first, int count)
+{
+    std::vector<qint64> nanos;
+    nanos.reserve(size_t(count));
+    QElapsedTimer clock;
+    for (int i = first; i < first + count; ++i) {
+        const QString content = typed(base, i);
+        clock.start();
+        TaskValue values = TaskValue::array({attr(markOf("content"), content),
+            attr(markOf("wordCount"), QVariant::fromValue<qint64>(content.size())),
+            attr(markOf("updatedAt"), QVariant::fromValue<qint64>(1700000000000 + i))});
+        TaskValue params = TaskValue::array({message::fromClient(record), std::move(values), "writer"});
+        auto pending = process.executeTask(
+            QStringLiteral("sync"), QStringLiteral("modifyDocument"), std::move(params));
+        const TaskValue answer = co_await std::move(pending);
+        record = message::toClient(answer);
+        nanos.push_back(clock.nsecsElapsed());
+    }
+    co_return nanos;
+}
+
+void report(const char *name, const std::vector<qint64> &nanos)
+{
+    const Percentiles p = percentiles(nanos);
+    std::printf("%-56s p50 %8.1f us   p99 %8.1f us   (%zu saves)\n", name, p.p50, p.p99, nanos.size());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1)
+        rounds = std::max(block, QString::fromLocal8Bit(argv[1]).toInt() / block * block);
+    QTemporaryDir home;
+    const QString dataDir = home.filePath("data");
+    QDir().mkpath(dataDir);
+    storage().setFolders(dataDir, home.filePath("cache"), std::nullopt);
+    QCoro::waitFor(kv().preInit(dataDir));
+    if (!Devices::get().isReady())
+        QCoro::waitFor(Devices::get().init(kv()));
+    QCoro::waitFor(kv().setInt(QStringLiteral("MasterUid"), uid));
+    LocalFileStorage files;
+    files.setFolders(dataDir, home.filePath("cache"), std::nullopt);
+    WriterDatabaseUi::init(dataDir, uid);
+    Dataset::init(dataDir);
+    UiHandlerServices services;
+    services.store = &kv();
+    services.files = &files;
+    services.devices = &Devices::get();
+    services.network = &AppNetwork::network();
+    services.debug = [] { return false; };
+    ProcessUi process(WorkConfig::setup());
+    QCoro::waitFor(process.start());
+    QCoro::waitFor(process.run([services](ProcessUi &ui) { uiConfig(ui, services); }));
+    QCoro::waitFor(process.startup());
+    SyncManager::init(process);
+
+    const QString base = bigChapter();
+    BookManager books;
+    ChapterManager chapters;
+    const std::int64_t bookId
+        = QCoro::waitFor(books.create(QStringLiteral("长夜"), FileValue {}, QStringLiteral("简介"))).id;
+    const std::int64_t chapterId = QCoro::waitFor(
+        chapters.createNewChapter(bookId, 0, QStringLiteral("第一章"), base, false, base.size()))
+                                       .id;
+    DocumentClient other = QCoro::waitFor(
+        chapters.createNewChapter(bookId, 0, QStringLiteral("第二章"), base, false, base.size()));
+
+    EditController controller;
+    WriteChapterParam param;
+    param.bookId = bookId;
+    param.chapterId = chapterId;
+    WriterModel model(param, &controller);
+    ChapterSession session(&model, param);
+    QCoro::waitFor(session.onBinding());
+
+    std::printf("payload: one character typed into a %d-unit chapter\n", chapterSize);
+    QCoro::waitFor(sessionRounds(session, base, 0, warmUp));
+    QCoro::waitFor(engineRounds(process, other, base, 0, warmUp));
+    std::vector<qint64> sessionTimes;
+    std::vector<qint64> engineTimes;
+    for (int done = 0; done < rounds; done += block) {
+        const std::vector<qint64> saves = QCoro::waitFor(sessionRounds(session, base, warmUp + done, block));
+        sessionTimes.insert(sessionTimes.end(), saves.begin(), saves.end());
+        const std::vector<qint64> plain
+            = QCoro::waitFor(engineRounds(process, other, base, warmUp + done, block));
+        engineTimes.insert(engineTimes.end(), plain.begin(), plain.end());
+    }
+    session.onUnBind();
+    model.dispose();
+    process.stop();
+    report("modifyDocument alone (baseline)", engineTimes);
+    report("keystroke: session -> manager -> engine -> saved row", sessionTimes);
+    std::printf("session p99: %.2f ms (goal: under 5 ms)\n", percentiles(sessionTimes).p99 / 1000.0);
+    QCoro::waitFor(kv().waitForWrites());
+    WriterDatabaseUi::closeAll();
+    CommonLog::flush();
+    return 0;
+}

@@ -1,0 +1,411 @@
+#include "module/write/session/article_session.h"
+
+#include "module/sync/manager/sync_manager.h"
+#include "module/write/session/writer_model.h"
+#include "tool/event/scheduler.h"
+#include "tool/log/common_log.h"
+#include "tool/tasks/detach_logged.h"
+#include "util/app_exception.h"
+#include "widget/editor/core/input_area_core.h"
+#include "widget/editor/core/session_editor.h"
+
+#include <QPointer>
+
+#include <chrono>
+
+namespace {
+
+constexpr auto syncedAfter = std::chrono::seconds(1);
+
+// The change the record still has to upload: the value the engine reported with it, else its mask.
+std::int64_t pendingChange(const DocumentClient &record)
+{
+    return record.modifyChange.value_or(record.change);
+}
+
+} // namespace
+
+ArticleSave ArticleSave::of(const ArticleUpdate &update)
+{
+    ArticleSave save;
+    save.title = update.title;
+    save.content = update.content;
+    if (update.words)
+        save.words = *update.words;
+    if (update.cursor)
+        save.cursor = *update.cursor;
+    save.force = update.force;
+    return save;
+}
+
+void ArticleSave::merge(const ArticleSave &newer)
+{
+    if (newer.title)
+        title = newer.title;
+    if (newer.content)
+        content = newer.content;
+    if (newer.words)
+        words = newer.words;
+    if (newer.cursor)
+        cursor = newer.cursor;
+    force = force || newer.force;
+}
+
+ArticleSession::ArticleSession(WriterModel *model)
+    : EditSession(model)
+    , _model(model)
+{ }
+
+ArticleSession::~ArticleSession()
+{
+    stopWatch();
+}
+
+void ArticleSession::updateIndicateStatus(IndicateStatus status)
+{
+    if (_syncedTimer && status != IndicateStatus::syncSuccess) {
+        _model->scheduler().cancel(_syncedTimer);
+        _syncedTimer = 0;
+    }
+    const bool changed = status != _indicateStatus;
+    _indicateStatus = status;
+    if (_shown && _bound)
+        _model->setIndicator(status);
+    if (changed)
+        emit indicateStatusChanged(status);
+}
+
+void ArticleSession::bindEditWords(std::int64_t words)
+{
+    _editWords = words;
+    _otherWords = _model->bookWords() - words;
+}
+
+InputAreaCore *ArticleSession::inputOpt() const
+{
+    return _bound ? _model->editor()->inputCoreOf(this) : nullptr;
+}
+
+void ArticleSession::onUploadStart()
+{
+    if (_indicateStatus == IndicateStatus::waitSync && !skipsUploadProgress())
+        updateIndicateStatus(IndicateStatus::syncing);
+}
+
+void ArticleSession::onSyncFail()
+{
+    if (_indicateStatus == IndicateStatus::syncing && !skipsUploadProgress())
+        updateIndicateStatus(IndicateStatus::syncFailure);
+}
+
+void ArticleSession::applySyncChange(const DocumentClient &record)
+{
+    const std::optional<DocumentClient> held = documentClient();
+    if (held && held->id == record.id && held->changed == record.changed)
+        takeRecord(record);
+    const bool pending = pendingChange(record) != 0;
+    if (_indicateStatus == IndicateStatus::syncing && !pending) {
+        updateIndicateStatus(IndicateStatus::syncSuccess);
+        _syncedTimer = _model->scheduler().schedule(syncedAfter, this, [this] {
+            _syncedTimer = 0;
+            if (_indicateStatus == IndicateStatus::syncSuccess)
+                updateIndicateStatus(IndicateStatus::synced);
+        });
+    } else if (_indicateStatus == IndicateStatus::synced && pending) {
+        updateIndicateStatus(IndicateStatus::waitSync);
+    }
+}
+
+void ArticleSession::onShowInputArea()
+{
+    _shown = true;
+    _model->setEditWords(_editWords);
+    _model->setIndicator(_indicateStatus);
+}
+
+void ArticleSession::onHideInputArea()
+{
+    _shown = false;
+}
+
+void ArticleSession::onEditWordsChange(int words)
+{
+    _editWords = words;
+    if (!_bound)
+        return;
+    _model->setBookWords(words + _otherWords);
+    if (_shown)
+        _model->setEditWords(words);
+}
+
+void ArticleSession::onTitleChanging(const QString &, bool changed)
+{
+    if (changed)
+        updateIndicateStatus(IndicateStatus::waitSave);
+}
+
+void ArticleSession::chapterChanging()
+{
+    updateIndicateStatus(IndicateStatus::waitSave);
+}
+
+QCoro::Task<void> ArticleSession::onArticleUpdate(ArticleUpdate update)
+{
+    QPointer<ArticleSession> self(this);
+    std::exception_ptr failure;
+    try {
+        auto saving = saveArticle(ArticleSave::of(update));
+        co_await std::move(saving);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        updateIndicateStatus(IndicateStatus::saveFailure);
+        CommonLog::logError(saveLogPrefix() + WriterModel::errorText(failure));
+    } else {
+        updateIndicateStatus(IndicateStatus::waitSync);
+    }
+}
+
+QCoro::Task<void> ArticleSession::saveArticle(ArticleSave save)
+{
+    Completer<std::exception_ptr> done;
+    if (!_saving) {
+        _saving = done;
+        detachLogged(runSaves(std::move(save)), QStringLiteral("ArticleSession.runSaves"));
+    } else {
+        if (_queued)
+            _queued->merge(save);
+        else
+            _queued = std::move(save);
+        // Every caller queued here completes when the save that carries its values has ended.
+        if (!_waiting)
+            _waiting = done;
+        done = *_waiting;
+    }
+    const std::exception_ptr failure = co_await done;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> ArticleSession::runSaves(ArticleSave save)
+{
+    QPointer<ArticleSession> self(this);
+    for (;;) {
+        std::exception_ptr failure;
+        try {
+            auto saving = saveTask(save);
+            co_await std::move(saving);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // The page went away with the session: nobody is left to hear the outcome.
+        if (!self)
+            co_return;
+        if (failure)
+            onSaveFailed(failure, save);
+        // The queue moves on before the waiters resume, so a save they start queues behind the next.
+        Completer<std::exception_ptr> ended = *_saving;
+        std::optional<ArticleSave> next;
+        if (_waiting) {
+            _saving = std::move(_waiting);
+            _waiting.reset();
+            next = std::move(_queued);
+            _queued.reset();
+        } else {
+            _saving.reset();
+        }
+        ended.complete(failure);
+        if (!next) {
+            releaseWhenIdle();
+            co_return;
+        }
+        save = std::move(*next);
+    }
+}
+
+void ArticleSession::onSaveFailed(const std::exception_ptr &failure, const ArticleSave &save)
+{
+    const QString error = WriterModel::errorText(failure);
+    CommonLog::logError(QStringLiteral("_saveStick:") + error);
+    const QString text = save.content.value_or(storedContent());
+    if (error.startsWith(QStringLiteral("文档数据已过期"))) {
+        // Another device saved first: its text is loaded, and what this save carried stays on offer.
+        detachLogged(reloadLogged(std::nullopt, text), QStringLiteral("ArticleSession.reload"));
+        return;
+    }
+    detachLogged(_model->showSaveError(error, text), QStringLiteral("ArticleSession.showSaveError"));
+}
+
+QCoro::Task<void> ArticleSession::reloadLogged(std::optional<DocumentClient> injectDoc, QString unsaved)
+{
+    QPointer<ArticleSession> self(this);
+    auto reloading = reload(std::move(injectDoc));
+    co_await std::move(reloading);
+    // Without an input area the reload cannot see the text; the failed save's is offered instead.
+    if (self && !inputOpt() && !unsaved.isEmpty() && unsaved != storedContent())
+        offerUnsaved(unsaved);
+}
+
+QString ArticleSession::unsavedText() const
+{
+    InputAreaCore *input = inputOpt();
+    if (!input || input->getSourceContent() == storedContent())
+        return {};
+    return input->getSourceContent();
+}
+
+void ArticleSession::offerUnsaved(const QString &unsaved)
+{
+    detachLogged(
+        _model->showSaveError(
+            QStringLiteral("其它设备已修改此内容，已载入最新保存的内容，当前编辑的内容尚未保存"), unsaved),
+        QStringLiteral("ArticleSession.offerUnsaved"));
+}
+
+void ArticleSession::startWatch()
+{
+    if (_unwatch || !_bound)
+        return;
+    QPointer<ArticleSession> self(this);
+    _unwatch = syncManager().watchTargetDocStatus(
+        [self]() -> std::optional<DocumentClient> {
+            if (!self)
+                return std::nullopt;
+            return self->documentClient();
+        },
+        [self](const DocumentClient &record) {
+            if (self)
+                self->onDocumentChange(record);
+        },
+        [self] {
+            if (self)
+                detachLogged(self->reload(), QStringLiteral("ArticleSession.reload"));
+        },
+        [self](const DocumentClient &record) {
+            if (self)
+                self->applySyncChange(record);
+        });
+}
+
+void ArticleSession::onDocumentChange(const DocumentClient &record)
+{
+    // Notices of this session's own saves: the save answers the record it made, and a notice of an
+    // earlier counter is older than what the session holds.
+    if (_saving)
+        return;
+    const std::optional<DocumentClient> held = documentClient();
+    if (held && record.changed <= held->changed)
+        return;
+    detachLogged(reload(record), QStringLiteral("ArticleSession.reload"));
+}
+
+void ArticleSession::stopWatch()
+{
+    if (_unwatch) {
+        _unwatch->unwatch();
+        _unwatch.reset();
+    }
+}
+
+void ArticleSession::articleVanished(const QString &title)
+{
+    QString unsaved;
+    if (InputAreaCore *input = inputOpt()) {
+        if (input->getSourceContent() != storedContent())
+            unsaved = input->getSourceContent();
+    }
+    WriterModel *model = _model;
+    model->onArticleNotFound(this);
+    if (!unsaved.isEmpty()) {
+        detachLogged(
+            model->showSaveError(QStringLiteral("“%1”已在其它设备删除或移入回收站").arg(title), unsaved),
+            QStringLiteral("ArticleSession.articleVanished"));
+    } else if (model->prompt) {
+        model->prompt(
+            QStringLiteral("内容已删除"), QStringLiteral("“%1”已在其它设备删除或移入回收站").arg(title));
+    }
+}
+
+void ArticleSession::checkRecord(const DocumentClient &record, const QString &cannotSyncText)
+{
+    if (record.status & statusPatchFailed)
+        detachLogged(_model->showCannotSync(this, record.id, cannotSyncText),
+            QStringLiteral("ArticleSession.showCannotSync"));
+    applySyncChange(record);
+}
+
+QCoro::Task<std::optional<DocumentClient>> ArticleSession::recordOf(
+    std::int64_t id, std::optional<DocumentClient> injectDoc)
+{
+    if (injectDoc)
+        co_return injectDoc;
+    auto asking = syncManager().getDocumentClient(id);
+    std::optional<DocumentClient> record = co_await std::move(asking);
+    co_return record;
+}
+
+namespace {
+
+QCoro::Task<void> writeDraft(
+    std::shared_ptr<const StoreUnit> unit, QString content, QPointer<WriterModel> model, QString failureText)
+{
+    QString failure;
+    try {
+        auto storing = unit->store(std::move(content));
+        co_await std::move(storing);
+    } catch (...) {
+        failure = WriterModel::errorText(std::current_exception());
+    }
+    if (failure.isEmpty())
+        co_return;
+    CommonLog::logError(QStringLiteral("书籍存稿:") + failure);
+    if (model && model->prompt)
+        model->prompt(QStringLiteral("书籍存稿"), failureText + failure);
+}
+
+} // namespace
+
+void ArticleSession::storeDraft(std::shared_ptr<const StoreUnit> unit, QString content, QString failureText)
+{
+    detachLogged(writeDraft(std::move(unit), std::move(content), QPointer<WriterModel>(_model),
+                     std::move(failureText)),
+        QStringLiteral("ArticleSession.storeDraft"));
+}
+
+void ArticleSession::onUnBind()
+{
+    if (!_bound)
+        return;
+    _bound = false;
+    _shown = false;
+    tabKey = 0;
+    inputKey = 0;
+    floatKey = 0;
+    stopWatch();
+    // An update the editor flushes as its area goes still reaches this session and is saved.
+    QPointer<ArticleSession> self(this);
+    _model->scheduler().schedule(std::chrono::milliseconds(0), this, [self] {
+        if (self)
+            self->releaseWhenIdle();
+    });
+}
+
+void ArticleSession::releaseWhenIdle()
+{
+    if (!_bound && !_saving)
+        deleteLater();
+}
+
+QCoro::Task<void> ArticleSession::waitSaves()
+{
+    if (_waiting) {
+        const Completer<std::exception_ptr> queued = *_waiting;
+        co_await queued;
+    } else if (_saving) {
+        const Completer<std::exception_ptr> running = *_saving;
+        co_await running;
+    }
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "module/sync/document/document_client.h"
+#include "module/sync/manager/unwatch.h"
+#include "module/write/session/indicate_status.h"
+#include "module/write/store_unit.h"
+#include "module/write/writer_store.h"
+#include "tool/app/completer.h"
+#include "tool/log/common_log.h"
+#include "util/app_exception.h"
+#include "widget/editor/core/edit_session.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+
+class InputAreaCore;
+class WriterModel;
+
+// The values of one save; a value is none when it did not change.
+struct ArticleSave
+{
+    std::optional<QString> title;
+    std::optional<QString> content;
+    std::optional<std::int64_t> words;
+    std::optional<std::int64_t> cursor;
+    // The values come from a flush (save key, closing, waiting for the save).
+    bool force = false;
+
+    static ArticleSave of(const ArticleUpdate &update);
+    // A newer save queued behind the same running save: each value it carries replaces the queued
+    // one, a value it lacks keeps the queued one, and the flush flags add up.
+    void merge(const ArticleSave &newer);
+};
+
+// A stored chapter or outline open in the editor: the save indicator, the word counters bound to the
+// page while the session is shown, one save at a time with the newest values queued, and the watch
+// of its sync document.
+class ArticleSession : public EditSession
+{
+    Q_OBJECT
+
+public:
+    explicit ArticleSession(WriterModel *model);
+    ~ArticleSession() override;
+
+    WriterModel *model() const { return _model; }
+
+    IndicateStatus indicateStatus() const { return _indicateStatus; }
+    // Sets the status and, while the session is shown, the page's indicator.
+    void updateIndicateStatus(IndicateStatus status);
+
+    // Words of the text in the editor, and the book's total without them.
+    std::int64_t editWords() const { return _editWords; }
+    std::int64_t otherWords() const { return _otherWords; }
+    void bindEditWords(std::int64_t words);
+    // The book total moved by `delta` on another way than this session's typing.
+    void addOtherWords(std::int64_t delta) { _otherWords += delta; }
+
+    // The sync record the session saves against; none for a chapter its first save has not created.
+    virtual std::optional<DocumentClient> documentClient() const = 0;
+    // Upload progress passes this session by (a chapter in conflict).
+    virtual bool skipsUploadProgress() const { return false; }
+    // Reads the article again (with `injectDoc` as its record when given) and loads it into the
+    // input area; text typed since the last save is replaced.
+    virtual QCoro::Task<void> reload(std::optional<DocumentClient> injectDoc = std::nullopt) = 0;
+
+    bool isBound() const { return _bound; }
+    bool isShown() const { return _shown; }
+    // The session's input area, or none (a floating card, or not shown yet).
+    InputAreaCore *inputOpt() const;
+    // Completes when the save running at the call, and the one queued behind it, have ended.
+    QCoro::Task<void> waitSaves();
+    bool isSaving() const { return _saving.has_value(); }
+
+    // Upload progress of the sync engine, told by the open book.
+    void onUploadStart();
+    void onSyncFail();
+    // The record's sync state changed (same change counter): upload done, or a new change pending.
+    void applySyncChange(const DocumentClient &record);
+
+    // Editor callbacks.
+    void onShowInputArea() override;
+    void onHideInputArea() override;
+    void onEditWordsChange(int words) override;
+    void onTitleChanging(const QString &title, bool changed) override;
+    void chapterChanging() override;
+    QCoro::Task<void> onArticleUpdate(ArticleUpdate update) override;
+    void onUnBind() override;
+
+signals:
+    void indicateStatusChanged(IndicateStatus status);
+
+protected:
+    // One save: store what changed; failures propagate.
+    virtual QCoro::Task<void> saveTask(ArticleSave save) = 0;
+    // "章节编辑:" or "大纲编辑:".
+    virtual QString saveLogPrefix() const = 0;
+    // The stored content (what the save-failure dialog offers when a save carried no content).
+    virtual QString storedContent() const = 0;
+    // The record the session now holds; the watch compares notices against it.
+    virtual void takeRecord(const DocumentClient &record) = 0;
+
+    // Starts the watch of the session's document (once the record is known).
+    void startWatch();
+    void stopWatch();
+    // The article vanished on another device: the author keeps what the editor holds that was not
+    // saved, then the session is unbound.
+    void articleVanished(const QString &title);
+    // What the input area holds beyond the stored text; empty when nothing.
+    QString unsavedText() const;
+    // A reload replaced text that was not saved: the author is offered to copy it.
+    void offerUnsaved(const QString &unsaved);
+    // The record given to a load: a record that cannot take other devices' content asks the author
+    // (`cannotSyncText`), and its sync state sets the indicator.
+    void checkRecord(const DocumentClient &record, const QString &cannotSyncText);
+    // The record to load with: the one given, else the stored one (none when it is gone).
+    static QCoro::Task<std::optional<DocumentClient>> recordOf(
+        std::int64_t id, std::optional<DocumentClient> injectDoc);
+    // The draft file of the article while the draft store is on; a store that cannot be made is
+    // logged and left off.
+    template<typename Store, typename... Args> static std::optional<Store> makeStore(const Args &...args)
+    {
+        if (!isEnableStore())
+            return std::nullopt;
+        try {
+            return Store(args...);
+        } catch (const AppException &error) {
+            CommonLog::logError(QStringLiteral("书籍存稿:") + error.message());
+            return std::nullopt;
+        }
+    }
+    // Copies the text to the draft file without waiting; a failure is logged and shown as the prompt
+    // "书籍存稿" with `failureText` and the error.
+    void storeDraft(std::shared_ptr<const StoreUnit> unit, QString content, QString failureText);
+
+private:
+    QCoro::Task<void> saveArticle(ArticleSave save);
+    QCoro::Task<void> runSaves(ArticleSave save);
+    void onSaveFailed(const std::exception_ptr &failure, const ArticleSave &save);
+    void onDocumentChange(const DocumentClient &record);
+    QCoro::Task<void> reloadLogged(std::optional<DocumentClient> injectDoc, QString unsaved);
+    void releaseWhenIdle();
+
+    WriterModel *_model;
+    IndicateStatus _indicateStatus = IndicateStatus::synced;
+    std::int64_t _editWords = 0;
+    std::int64_t _otherWords = 0;
+    bool _bound = true;
+    bool _shown = false;
+    std::optional<Unwatch> _unwatch;
+    quint64 _syncedTimer = 0;
+    // The save that runs, the save queued behind it and the values it will send.
+    std::optional<Completer<std::exception_ptr>> _saving;
+    std::optional<Completer<std::exception_ptr>> _waiting;
+    std::optional<ArticleSave> _queued;
+};

@@ -1,0 +1,269 @@
+#include "module/write/session/chapter_session.h"
+
+#include "module/sync/manager/sync_manager.h"
+#include "module/write/session/writer_model.h"
+#include "module/write/write_setting.h"
+#include "util/app_exception.h"
+#include "widget/editor/core/input_area_core.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+const QString untitled = QStringLiteral("未命名章节");
+
+QString cannotSyncText()
+{
+    return QStringLiteral("当前章节无法云同步下载来自其它端的内容，请务必备份当前章节内容，再前往其它端的该章"
+                          "节详细信息界面最底部，找到"
+                          "\"内容无法同步？\"了解详情。");
+}
+
+} // namespace
+
+ChapterSession::ChapterSession(WriterModel *model, WriteChapterParam param)
+    : ArticleSession(model)
+    , _param(param)
+{ }
+
+bool ChapterSession::skipsUploadProgress() const
+{
+    return _documentClient && _documentClient->conflict != 0;
+}
+
+QCoro::Task<void> ChapterSession::onBinding()
+{
+    QPointer<ChapterSession> self(this);
+    if (_param.chapterId > 0) {
+        auto asking = syncManager().getDocumentClient(_param.chapterId);
+        const std::optional<DocumentClient> record = co_await std::move(asking);
+        if (!self)
+            co_return;
+        const std::optional<ChapterDetailVo> detail = model()->chapters().getChapterDetail(_param.chapterId);
+        if (!detail || !record)
+            throw AppException(QStringLiteral("章节不存在"));
+        if (detail->bookId != _param.bookId)
+            throw AppException(QStringLiteral("书籍ID不匹配"));
+        _documentClient = *record;
+        takeDetail(*detail);
+        afterLoad(*detail, *record);
+    } else {
+        _title.clear();
+        _content.clear();
+        _wordCount = 0;
+        _inputCursor = 0;
+        _history = FileValue {};
+        _sort = _trashedAt = _createdAt = _updatedAt = 0;
+        bindEditWords(0);
+    }
+    startWatch();
+}
+
+void ChapterSession::takeDetail(const ChapterDetailVo &detail)
+{
+    _param.volumeId = detail.volumeId;
+    _param.chapterId = detail.id;
+    _title = detail.title;
+    _content = detail.content;
+    _wordCount = detail.wordCount;
+    _inputCursor = detail.inputCursor;
+    _history = detail.history;
+    _sort = detail.sort;
+    _trashedAt = detail.trashedAt;
+    _createdAt = detail.createdAt;
+    _updatedAt = detail.updatedAt;
+    bindEditWords(_wordCount);
+}
+
+void ChapterSession::afterLoad(const ChapterDetailVo &detail, const DocumentClient &record)
+{
+    _store = makeStore<ChapterStore>(detail.bookName, detail.volumeName, detail.title, model()->clock());
+    checkRecord(record, cannotSyncText());
+}
+
+InitData ChapterSession::makeInitData()
+{
+    InitData data;
+    data.title = _title;
+    data.content = _content;
+    data.words = int(_wordCount);
+    const qint64 length = _content.size();
+    switch (WriteSetting::firstOperate()) {
+    case 0:
+        break;
+    case 1:
+        data.cursor = int(length);
+        data.jumpToBottom = true;
+        break;
+    case 2:
+        data.focus = true;
+        break;
+    case 3:
+        data.cursor = int(length);
+        data.focus = true;
+        break;
+    default:
+        data.cursor = _inputCursor < 0 ? 0 : int(std::min<qint64>(_inputCursor, length));
+        data.focus = _inputCursor >= 0;
+        break;
+    }
+    return data;
+}
+
+void ChapterSession::onArticleChange(const QString &title, const QString &content)
+{
+    if (!_store)
+        return;
+    if (title != _store->title())
+        _store = _store->copyWith(title);
+    if (!content.isEmpty())
+        storeDraft(std::make_shared<ChapterStore>(*_store), content, QStringLiteral("章节存稿失败，原因："));
+}
+
+QCoro::Task<void> ChapterSession::saveTask(ArticleSave save)
+{
+    QPointer<ChapterSession> self(this);
+    WriterModel *model = this->model();
+    if (!_documentClient) {
+        auto creating = createChapter(std::move(save));
+        co_await std::move(creating);
+    } else {
+        if (save.title && *save.title == _title)
+            save.title.reset();
+        if (save.content && *save.content == _content)
+            save.content.reset();
+        if (save.words && *save.words == _wordCount)
+            save.words.reset();
+        if (save.cursor && *save.cursor == _inputCursor)
+            save.cursor.reset();
+        if (!save.title && !save.content && !save.words && !save.cursor)
+            co_return;
+        const std::int64_t now = model->nowMs();
+        ChapterEdit edit;
+        edit.title = save.title;
+        edit.content = save.content;
+        edit.clean = true;
+        edit.wordCount = save.words;
+        edit.inputCursor = save.cursor;
+        edit.updatedAt = now;
+        edit.normalUrgency = save.force;
+        edit.historyFile = _history;
+        auto modifying = model->chapters().modifyChapter(*_documentClient, std::move(edit));
+        const DocumentSpecialClient record = co_await std::move(modifying);
+        if (!self)
+            co_return;
+        _documentClient = DocumentClient(record);
+        if (_history.path.isEmpty()) {
+            if (const std::optional<BookChapterPo> row = model->chapters().getChapterIgnoreTrashed(record.id))
+                _history = row->history;
+        }
+        if (save.title)
+            _title = *save.title;
+        if (save.content)
+            _content = *save.content;
+        if (save.words)
+            _wordCount = *save.words;
+        if (save.cursor)
+            _inputCursor = *save.cursor;
+        _updatedAt = now;
+    }
+    if (!self || _writeMarked)
+        co_return;
+    auto marking = model->books().modifyLastWriteChapter(_param.bookId, _param.chapterId);
+    co_await std::move(marking);
+    if (self)
+        _writeMarked = true;
+}
+
+QCoro::Task<void> ChapterSession::createChapter(ArticleSave save)
+{
+    QPointer<ChapterSession> self(this);
+    WriterModel *model = this->model();
+    const QString title = save.title && !save.title->isEmpty() ? *save.title : untitled;
+    const QString content = save.content.value_or(QString());
+    const std::int64_t words = save.words.value_or(0);
+    const std::int64_t cursor = save.cursor.value_or(-1);
+    const std::int64_t now = model->nowMs();
+    emit model->chapterCreating();
+    NewChapterOptions options;
+    options.history = FileValue {};
+    options.inputCursor = cursor;
+    options.now = now;
+    auto creating = model->chapters().createNewChapter(
+        _param.bookId, _param.volumeId, title, content, true, words, options);
+    const DocumentSpecialClient record = co_await std::move(creating);
+    if (!self)
+        co_return;
+    _documentClient = DocumentClient(record);
+    _param.chapterId = record.id;
+    _title = title;
+    _content = content;
+    _wordCount = words;
+    _inputCursor = cursor;
+    _createdAt = now;
+    _updatedAt = now;
+    bindEditWords(words);
+}
+
+QCoro::Task<void> ChapterSession::reload(std::optional<DocumentClient> injectDoc)
+{
+    if (_param.chapterId <= 0)
+        co_return;
+    QPointer<ChapterSession> self(this);
+    auto reading = recordOf(_param.chapterId, std::move(injectDoc));
+    const std::optional<DocumentClient> record = co_await std::move(reading);
+    if (!self)
+        co_return;
+    const std::optional<ChapterDetailVo> detail = model()->chapters().getChapterDetail(_param.chapterId);
+    if (!detail || !record) {
+        if (isBound())
+            articleVanished(_title.isEmpty() ? untitled : _title);
+        co_return;
+    }
+    if (detail->bookId != _param.bookId)
+        throw AppException(QStringLiteral("书籍ID不匹配"));
+    const QString unsaved = unsavedText();
+    _documentClient = *record;
+    takeDetail(*detail);
+    initData = makeInitData();
+    afterLoad(*detail, *record);
+    if (InputAreaCore *input = inputOpt())
+        input->setupContent(_title, _content, int(_inputCursor), false, false);
+    if (!unsaved.isEmpty() && unsaved != _content)
+        offerUnsaved(unsaved);
+}
+
+QCoro::Task<void> ChapterSession::waitingSave()
+{
+    QPointer<ChapterSession> self(this);
+    if (InputAreaCore *input = inputOpt()) {
+        auto flushing = input->saveContent();
+        co_await std::move(flushing);
+    }
+    if (!self)
+        co_return;
+    auto waiting = waitSaves();
+    co_await std::move(waiting);
+}
+
+ChapterInfoVo ChapterSession::getChapterInfo() const
+{
+    InputAreaCore *input = inputOpt();
+    if (!input)
+        throw AppException(QStringLiteral("无编辑区域"));
+    ChapterInfoVo info;
+    info.id = _param.chapterId;
+    info.bookId = _param.bookId;
+    info.volumeId = _param.volumeId;
+    info.title = input->getTitle().trimmed();
+    if (info.title.isEmpty())
+        info.title = untitled;
+    info.content = input->getSourceContent();
+    info.wordCount = input->contentWords();
+    info.trashedAt = _trashedAt;
+    info.createdAt = _createdAt;
+    info.updatedAt = _updatedAt;
+    return info;
+}

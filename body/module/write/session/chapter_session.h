@@ -1,0 +1,83 @@
+#pragma once
+
+#include "entity/po/file_value.h"
+#include "entity/vo/chapter_vo.h"
+#include "module/write/session/article_session.h"
+#include "module/write/session/write_param.h"
+#include "module/write/store_unit.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// One chapter open in the editor. Loads the chapter and its sync record, gives the editor its text
+// and caret, saves the editor's updates as chapter changes (only what changed; a new chapter is
+// created by its first save), copies the text to the draft store and reloads when another device
+// changed the chapter.
+class ChapterSession : public ArticleSession
+{
+    Q_OBJECT
+
+public:
+    ChapterSession(WriterModel *model, WriteChapterParam param);
+
+    const WriteChapterParam &param() const { return _param; }
+    int editId() const override { return int(_param.chapterId); }
+
+    // The last stored values.
+    const QString &title() const { return _title; }
+    const QString &content() const { return _content; }
+    std::int64_t wordCount() const { return _wordCount; }
+    std::int64_t inputCursor() const { return _inputCursor; }
+    const FileValue &history() const { return _history; }
+    std::int64_t sort() const { return _sort; }
+    std::int64_t trashedAt() const { return _trashedAt; }
+    std::int64_t createdAt() const { return _createdAt; }
+    std::int64_t updatedAt() const { return _updatedAt; }
+    // The chapter's draft file, none while the draft store is off.
+    const std::optional<ChapterStore> &store() const { return _store; }
+
+    std::optional<DocumentClient> documentClient() const override { return _documentClient; }
+    // A chapter in conflict keeps its status while uploads run.
+    bool skipsUploadProgress() const override;
+
+    // Reads the chapter: "章节不存在" when it or its record is missing, "书籍ID不匹配" when it belongs to
+    // another book. A chapter id of 0 or less is a new, empty chapter.
+    QCoro::Task<void> onBinding() override;
+    // The first text and caret by the setting FirstOperate.
+    InitData makeInitData() override;
+    void onArticleChange(const QString &title, const QString &content) override;
+    QCoro::Task<void> reload(std::optional<DocumentClient> injectDoc = std::nullopt) override;
+
+    // Flushes the editor's pending update and completes once it, and the save running now, ended.
+    QCoro::Task<void> waitingSave();
+    // The chapter as the input area holds it; raises "无编辑区域" without one.
+    ChapterInfoVo getChapterInfo() const;
+
+protected:
+    QCoro::Task<void> saveTask(ArticleSave save) override;
+    QString saveLogPrefix() const override { return QStringLiteral("章节编辑:"); }
+    QString storedContent() const override { return _content; }
+    void takeRecord(const DocumentClient &record) override { _documentClient = record; }
+
+private:
+    void takeDetail(const ChapterDetailVo &detail);
+    void afterLoad(const ChapterDetailVo &detail, const DocumentClient &record);
+    QCoro::Task<void> createChapter(ArticleSave save);
+
+    WriteChapterParam _param;
+    std::optional<DocumentClient> _documentClient;
+    QString _title;
+    QString _content;
+    std::int64_t _wordCount = 0;
+    std::int64_t _inputCursor = -1;
+    FileValue _history;
+    std::int64_t _sort = 0;
+    std::int64_t _trashedAt = 0;
+    std::int64_t _createdAt = 0;
+    std::int64_t _updatedAt = 0;
+    bool _writeMarked = false;
+    std::optional<ChapterStore> _store;
+};

@@ -1,0 +1,354 @@
+#include "module/write/session/writer_model.h"
+
+#include "module/sync/manager/doc_type.h"
+#include "module/sync/manager/sync_manager.h"
+#include "module/write/session/article_session.h"
+#include "module/write/session/chapter_session.h"
+#include "module/write/session/outline_session.h"
+#include "module/write/sync/doc_book.h"
+#include "module/write/sync/simple_cloud_sync_event.h"
+#include "tool/app/app_lifecycle.h"
+#include "tool/event/scheduler.h"
+#include "tool/log/common_log.h"
+#include "tool/tasks/detach_logged.h"
+#include "tool/time/app_clock.h"
+#include "tool/toast/toasts.h"
+#include "util/app_exception.h"
+#include "widget/editor/core/session_editor.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
+
+namespace {
+
+QCoro::Task<bool> lifecycleConfirm(QString title, QString text, QString cancel, QString confirm)
+{
+    AppLifecycle *lifecycle = appLifecycle();
+    if (!lifecycle)
+        throw AppException(QStringLiteral("无法显示对话框：") + title);
+    auto asking = lifecycle->showConfirmSafe(title, text, false, cancel, confirm);
+    const bool confirmed = co_await std::move(asking);
+    co_return confirmed;
+}
+
+void lifecyclePrompt(QString title, QString text)
+{
+    AppLifecycle *lifecycle = appLifecycle();
+    if (!lifecycle) {
+        CommonLog::logError(title + QLatin1Char(':') + text);
+        return;
+    }
+    detachLogged(lifecycle->showPrompt(title, text), QStringLiteral("WriterModel.prompt"));
+}
+
+} // namespace
+
+WriterModel::WriterModel(WriteChapterParam param, SessionEditor *editor, const AppClock *clock,
+    Scheduler *scheduler, QObject *parent)
+    : QObject(parent)
+    , confirm(lifecycleConfirm)
+    , prompt(lifecyclePrompt)
+    , _param(param)
+    , _editor(editor)
+    , _clock(clock ? clock : AppClock::system())
+    , _scheduler(scheduler ? scheduler : &Scheduler::system())
+    , _chapters(_clock)
+    , _outlines(_clock)
+    , _books(_clock)
+{ }
+
+WriterModel::~WriterModel()
+{
+    dispose();
+}
+
+QString WriterModel::errorText(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppException &error) {
+        return error.message();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("未知错误");
+    }
+}
+
+std::int64_t WriterModel::nowMs() const
+{
+    return _clock->nowMs();
+}
+
+QCoro::Task<void> WriterModel::ready()
+{
+    if (!_documentListener) {
+        _documentListener = std::make_shared<SimpleCloudSyncEvent>();
+        QPointer<WriterModel> self(this);
+        _documentListener->callUploadStart = [self](int kind) {
+            if (self)
+                self->onUploadStart(kind);
+        };
+        _documentListener->callSyncFail = [self](const QString &, const QString &) {
+            if (self)
+                self->onSyncFail();
+        };
+    }
+    syncManager().addSyncListener(_documentListener);
+    detachLogged(openChapter(_param), QStringLiteral("WriterModel.openChapter"));
+    auto loading = initBook(_param.bookId);
+    co_await std::move(loading);
+}
+
+QCoro::Task<void> WriterModel::initBook(std::int64_t bookId)
+{
+    const std::optional<std::pair<QString, std::int64_t>> quick = _books.getBookQuickInputFee(bookId);
+    const std::int64_t words = _books.getBookWords(bookId);
+    if (!quick) {
+        emit bookGone();
+        co_return;
+    }
+    changeQuickInputs(BookManager::parseQuickInputs(quick->first));
+    _fee = quick->second;
+    onBookWordsChange(words);
+    emit pageChanged();
+    if (_bookUnwatch)
+        _bookUnwatch->unwatch();
+    QPointer<WriterModel> self(this);
+    _bookUnwatch = syncManager().watchSingleDocStatus(
+        bookId,
+        [self](const DocumentClient &record) {
+            if (self)
+                self->onBookChange(record);
+        },
+        QList<DocType> {DocType::change(DocBook::documentType,
+            {DocBook::markQuickInput(), DocBook::markFee(), DocBook::markTrashedAt()})});
+}
+
+void WriterModel::onBookChange(const DocumentClient &record)
+{
+    if (_disposed)
+        return;
+    if (record.change & DocBook::markTrashedAt()->mask()) {
+        emit bookGone();
+        return;
+    }
+    bool changed = false;
+    if (record.change & DocBook::markQuickInput()->mask()) {
+        changeQuickInputs(_books.getQuickInputs(_param.bookId));
+        changed = true;
+    }
+    if (record.change & DocBook::markFee()->mask()) {
+        _fee = _books.getFee(_param.bookId);
+        changed = true;
+    }
+    if (changed)
+        emit pageChanged();
+}
+
+template<typename Session, typename Param>
+QCoro::Task<bool> WriterModel::open(Param param, std::int64_t id, QString logPrefix)
+{
+    QPointer<WriterModel> self(this);
+    _openingId = id;
+    std::exception_ptr failure;
+    try {
+        EditSession *existing = _editor->getSessionById(int(id));
+        if (existing && qobject_cast<Session *>(existing)) {
+            _editor->showSession(existing);
+        } else {
+            QPointer<Session> session = new Session(this, param);
+            std::exception_ptr bindFailure;
+            try {
+                auto binding = _editor->bindSession(session);
+                co_await std::move(binding);
+            } catch (...) {
+                bindFailure = std::current_exception();
+            }
+            if (bindFailure) {
+                delete session.data();
+                std::rethrow_exception(bindFailure);
+            }
+            if (self)
+                emit pageChanged();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return false;
+    _openingId.reset();
+    if (failure) {
+        const QString text = errorText(failure);
+        CommonLog::logError(logPrefix + text);
+        Toasts::showFail(text);
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> WriterModel::openChapter(WriteChapterParam param)
+{
+    auto opening = open<ChapterSession>(param, param.chapterId, QStringLiteral("openChapter:"));
+    const bool opened = co_await std::move(opening);
+    co_return opened;
+}
+
+QCoro::Task<bool> WriterModel::openOutline(WriteOutlineParam param)
+{
+    auto opening = open<OutlineSession>(param, param.outlineId, QStringLiteral("openOutline:"));
+    const bool opened = co_await std::move(opening);
+    co_return opened;
+}
+
+ArticleSession *WriterModel::sessionOpt() const
+{
+    return qobject_cast<ArticleSession *>(_editor->currentSession());
+}
+
+QList<ArticleSession *> WriterModel::sessions() const
+{
+    QList<ArticleSession *> list;
+    for (EditSession *session : _editor->sessions()) {
+        if (auto *article = qobject_cast<ArticleSession *>(session))
+            list.append(article);
+    }
+    return list;
+}
+
+std::int64_t WriterModel::editId() const
+{
+    if (_openingId)
+        return *_openingId;
+    if (ArticleSession *session = sessionOpt())
+        return session->editId();
+    return _param.chapterId;
+}
+
+void WriterModel::reloadArticle()
+{
+    for (ArticleSession *session : sessions())
+        detachLogged(session->reload(), QStringLiteral("WriterModel.reloadArticle"));
+}
+
+void WriterModel::onArticleNotFound(ArticleSession *session)
+{
+    _editor->unbindSession(session);
+}
+
+void WriterModel::dispose()
+{
+    if (_disposed)
+        return;
+    _disposed = true;
+    if (_documentListener)
+        syncManager().removeSyncListener(_documentListener);
+    if (_bookUnwatch) {
+        _bookUnwatch->unwatch();
+        _bookUnwatch.reset();
+    }
+}
+
+void WriterModel::onBookWordsChange(std::int64_t total)
+{
+    if (total == _bookWords)
+        return;
+    const std::int64_t delta = total - _bookWords;
+    for (ArticleSession *session : sessions())
+        session->addOtherWords(delta);
+    _bookWords = total;
+    emit bookWordsChanged(_bookWords);
+    emit editWordsChanged(_editWords);
+}
+
+void WriterModel::setBookWords(std::int64_t total)
+{
+    if (total == _bookWords)
+        return;
+    _bookWords = total;
+    emit bookWordsChanged(_bookWords);
+}
+
+void WriterModel::setEditWords(std::int64_t words)
+{
+    _editWords = words;
+    emit editWordsChanged(words);
+}
+
+void WriterModel::setIndicator(std::optional<IndicateStatus> status)
+{
+    if (status == _indicator)
+        return;
+    _indicator = status;
+    emit indicatorChanged(status);
+}
+
+void WriterModel::changeQuickInputs(QStringList phrases)
+{
+    _quickInputs = std::move(phrases);
+    emit quickInputsChanged();
+}
+
+QCoro::Task<void> WriterModel::createQuickInput(QString phrase)
+{
+    QStringList phrases = _quickInputs;
+    phrases.append(phrase);
+    changeQuickInputs(phrases);
+    std::exception_ptr failure;
+    try {
+        auto storing = _books.modifyQuickInput(_param.bookId, phrases);
+        co_await std::move(storing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        Toasts::showFail(errorText(failure));
+}
+
+QCoro::Task<void> WriterModel::showSaveError(QString reason, QString text)
+{
+    if (!confirm)
+        co_return;
+    auto asking = confirm(QStringLiteral("内容保存失败"),
+        QStringLiteral(
+            "当前编辑内容无法保存，为防止数据丢失，请务必备份当前编辑内容，再联系客服反馈问题。\n失败原因：")
+            + reason,
+        QStringLiteral("我已知晓"), QStringLiteral("复制内容"));
+    const bool copy = co_await std::move(asking);
+    if (!copy)
+        co_return;
+    QGuiApplication::clipboard()->setText(text);
+    Toasts::showInfo(QStringLiteral("内容复制成功"));
+}
+
+QCoro::Task<void> WriterModel::showCannotSync(ArticleSession *session, std::int64_t recordId, QString text)
+{
+    if (!confirm)
+        co_return;
+    QPointer<WriterModel> self(this);
+    QPointer<ArticleSession> article(session);
+    auto asking = confirm(
+        QStringLiteral("内容无法同步"), text, QStringLiteral("导出备份"), QStringLiteral("我已知晓"));
+    const bool acknowledged = co_await std::move(asking);
+    if (acknowledged) {
+        auto clearing = syncManager().removeStatusFlag(recordId);
+        co_await std::move(clearing);
+    } else if (self && article && self->exportArticle) {
+        self->exportArticle(article);
+    }
+}
+
+void WriterModel::onUploadStart(int kind)
+{
+    if (kind == 3)
+        return;
+    for (ArticleSession *session : sessions())
+        session->onUploadStart();
+}
+
+void WriterModel::onSyncFail()
+{
+    for (ArticleSession *session : sessions())
+        session->onSyncFail();
+}

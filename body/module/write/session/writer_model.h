@@ -1,0 +1,148 @@
+#pragma once
+
+#include "module/book/book_manager.h"
+#include "module/book/chapter_manager.h"
+#include "module/book/outline_manager.h"
+#include "module/sync/manager/unwatch.h"
+#include "module/write/session/indicate_status.h"
+#include "module/write/session/write_param.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppClock;
+class ArticleSession;
+class Scheduler;
+class SessionEditor;
+class SimpleCloudSyncEvent;
+
+// The open book of one writing page: its book-level values (word total, quick-input phrases, fee),
+// the save indicator and chapter word count of the session shown, the opening of chapters and
+// outlines as editing sessions, and the upload progress handed to every open session. The editor
+// holds the sessions; the model makes them and binds them, and drops each once it is unbound and
+// its saves have ended.
+class WriterModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A confirmation that cannot be dismissed by clicking outside: true for the confirm button.
+    using Confirm
+        = std::function<QCoro::Task<bool>(QString title, QString text, QString cancel, QString confirm)>;
+    using Prompt = std::function<void(QString title, QString text)>;
+
+    // The text of a failure as the author is shown it.
+    static QString errorText(const std::exception_ptr &failure);
+
+    // The clock and scheduler are the program's when none are given.
+    WriterModel(WriteChapterParam param, SessionEditor *editor, const AppClock *clock = nullptr,
+        Scheduler *scheduler = nullptr, QObject *parent = nullptr);
+    ~WriterModel() override;
+
+    const WriteChapterParam &param() const { return _param; }
+    SessionEditor *editor() const { return _editor; }
+    const AppClock *clock() const { return _clock; }
+    Scheduler &scheduler() const { return *_scheduler; }
+    std::int64_t nowMs() const;
+    ChapterManager &chapters() { return _chapters; }
+    OutlineManager &outlines() { return _outlines; }
+    BookManager &books() { return _books; }
+
+    // The page is ready: listens to upload progress, opens the page's chapter without waiting, and
+    // completes when the book's values are loaded.
+    QCoro::Task<void> ready();
+    // Loads the quick inputs, fee and word total; a missing or trashed book emits bookGone.
+    QCoro::Task<void> initBook(std::int64_t bookId);
+    // Shows the chapter, opening a session when none is open; a failure is logged and shown as a
+    // failure toast, and the result is false.
+    QCoro::Task<bool> openChapter(WriteChapterParam param);
+    QCoro::Task<bool> openOutline(WriteOutlineParam param);
+    // The current tab's session, or none.
+    ArticleSession *sessionOpt() const;
+    // Every open session: tabs, then floating cards.
+    QList<ArticleSession *> sessions() const;
+    // The article being opened, else the current session's, else the page's chapter id.
+    std::int64_t editId() const;
+    // Reloads every open session from storage.
+    void reloadArticle();
+    // Unbinds a session whose article vanished.
+    void onArticleNotFound(ArticleSession *session);
+    // The page goes away: listeners and the book watch end. The editor unbinds the sessions.
+    void dispose();
+
+    // The book total as the page shows it; a new total moves every session's base with it.
+    std::int64_t bookWords() const { return _bookWords; }
+    void onBookWordsChange(std::int64_t total);
+    // The shown session's typing moved the total.
+    void setBookWords(std::int64_t total);
+    // Words of the session shown in the input area.
+    std::int64_t editWords() const { return _editWords; }
+    void setEditWords(std::int64_t words);
+    // The indicator of the session shown; none hides it.
+    std::optional<IndicateStatus> indicator() const { return _indicator; }
+    void setIndicator(std::optional<IndicateStatus> status);
+
+    const QStringList &quickInputs() const { return _quickInputs; }
+    void changeQuickInputs(QStringList phrases);
+    // Appends a phrase at once and stores the list; a failure to store becomes a failure toast.
+    QCoro::Task<void> createQuickInput(QString phrase);
+    // Hundredths of a yuan per thousand characters; 0 = unset.
+    std::int64_t fee() const { return _fee; }
+
+    // Dialogs, the program's life cycle's unless replaced.
+    Confirm confirm;
+    Prompt prompt;
+    // Export of a chapter or outline from the cannot-sync dialog; none exports nothing.
+    std::function<void(ArticleSession *session)> exportArticle;
+
+    // "内容保存失败": offers to copy the text that could not be saved.
+    QCoro::Task<void> showSaveError(QString reason, QString text);
+    // The record's status says it cannot take content from other devices: the author either
+    // acknowledges it (the flag is cleared) or exports the article (the flag stays).
+    QCoro::Task<void> showCannotSync(ArticleSession *session, std::int64_t recordId, QString text);
+
+signals:
+    // The book cannot be read or was trashed: the page closes.
+    void bookGone();
+    void quickInputsChanged();
+    // A chapter session's first save is about to create its chapter.
+    void chapterCreating();
+    // The page shows something new (a session opened, book values changed).
+    void pageChanged();
+    void indicatorChanged(std::optional<IndicateStatus> status);
+    void editWordsChanged(std::int64_t words);
+    void bookWordsChanged(std::int64_t words);
+
+private:
+    template<typename Session, typename Param>
+    QCoro::Task<bool> open(Param param, std::int64_t id, QString logPrefix);
+    void onBookChange(const DocumentClient &record);
+    void onUploadStart(int kind);
+    void onSyncFail();
+
+    WriteChapterParam _param;
+    SessionEditor *_editor;
+    const AppClock *_clock;
+    Scheduler *_scheduler;
+    ChapterManager _chapters;
+    OutlineManager _outlines;
+    BookManager _books;
+    std::int64_t _bookWords = 0;
+    std::int64_t _editWords = 0;
+    std::optional<std::int64_t> _openingId;
+    std::optional<IndicateStatus> _indicator;
+    QStringList _quickInputs;
+    std::int64_t _fee = 0;
+    std::optional<Unwatch> _bookUnwatch;
+    std::shared_ptr<SimpleCloudSyncEvent> _documentListener;
+    bool _disposed = false;
+};

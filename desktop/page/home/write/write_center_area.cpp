@@ -1,0 +1,161 @@
+#include "page/home/write/write_center_area.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QToolButton>
+
+WriteCenterArea::WriteCenterArea(QWidget *parent)
+    : QWidget(parent)
+    , _line(new QFrame(this))
+    , _badge(new QLabel(this))
+{
+    setObjectName(QStringLiteral("CenterArea"));
+    _line->setFrameShape(QFrame::HLine);
+    _line->setFixedHeight(1);
+    _badge->setObjectName(QStringLiteral("SensitiveBadge"));
+    _badge->setStyleSheet(QStringLiteral("QLabel{background:rgba(0,0,0,178);color:white;border-radius:4px;"
+                                         "padding:0 8px;font-size:9px;font-weight:600;}"));
+    _badge->setFixedHeight(20);
+    _badge->hide();
+}
+
+void WriteCenterArea::setEditor(QWidget *editor)
+{
+    _editor = editor;
+    editor->setParent(this);
+    editor->setObjectName(QStringLiteral("Editor"));
+    editor->show();
+    editor->lower();
+    place();
+}
+
+void WriteCenterArea::setFooter(QWidget *footer)
+{
+    delete _footer;
+    _footer = footer;
+    footer->setParent(this);
+    footer->show();
+    place();
+}
+
+void WriteCenterArea::setFindBar(QWidget *findBar)
+{
+    if (findBar == _findBar)
+        return;
+    delete _findBar;
+    _findBar = findBar;
+    if (findBar) {
+        findBar->setParent(this);
+        findBar->show();
+    }
+    place();
+}
+
+void WriteCenterArea::setBottomPanel(QWidget *panel, int height)
+{
+    if (panel != _bottom)
+        delete _bottom;
+    _bottom = panel;
+    _bottomHeight = panel ? height : 0;
+    if (panel) {
+        panel->setParent(this);
+        panel->show();
+    }
+    place();
+}
+
+void WriteCenterArea::setSideColumns(bool contentsShown, bool pluginShown)
+{
+    _contentsShown = contentsShown;
+    _pluginShown = pluginShown;
+    place();
+}
+
+void WriteCenterArea::setHasBackground(bool hasBackground)
+{
+    _hasBackground = hasBackground;
+    place();
+}
+
+void WriteCenterArea::setSensitiveCount(std::optional<int> count)
+{
+    if (count && *count > 0) {
+        _badge->setText(QStringLiteral("敏感词：") + QString::number(*count) + QStringLiteral("个"));
+        _badge->adjustSize();
+        _badge->show();
+    } else {
+        _badge->hide();
+    }
+    place();
+}
+
+void WriteCenterArea::setToggles(QToolButton *contents, QToolButton *plugin)
+{
+    _contentsToggle = contents;
+    _pluginToggle = plugin;
+    for (QToolButton *button : {contents, plugin}) {
+        if (button)
+            button->setParent(this);
+    }
+    place();
+}
+
+void WriteCenterArea::setToggleOffset(int offset)
+{
+    _toggleOffset = offset;
+    place();
+}
+
+QRect WriteCenterArea::editorGeometry() const
+{
+    return _editor ? _editor->geometry() : QRect();
+}
+
+void WriteCenterArea::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void WriteCenterArea::place()
+{
+    const int w = width();
+    const int h = height();
+    const int left = _contentsShown ? -sideInset : 0;
+    const int right = _pluginShown ? -sideInset : 0;
+    const int barX = left;
+    const int barWidth = w - left - right;
+    const int top = _findBar ? findHeight : 0;
+    const int bottom = footerHeight + _bottomHeight;
+    if (_editor)
+        _editor->setGeometry(0, top, w, qMax(0, h - top - bottom));
+    if (_findBar) {
+        _findBar->setGeometry(barX, 0, barWidth, findHeight);
+        _findBar->raise();
+    }
+    if (_footer) {
+        _footer->setGeometry(barX, h - footerHeight, barWidth, footerHeight);
+        _footer->raise();
+    }
+    if (_bottom) {
+        _bottom->setGeometry(barX, h - footerHeight - _bottomHeight, barWidth, _bottomHeight);
+        _bottom->raise();
+    }
+    _line->setVisible(!_hasBackground);
+    _line->setGeometry(barX, h - footerHeight - 1, barWidth, 1);
+    _line->raise();
+    if (_badge->isVisible()) {
+        _badge->move(w - (right + 20) - _badge->width(), h - bottom - 8 - _badge->height());
+        _badge->raise();
+    }
+    if (_contentsToggle) {
+        _contentsToggle->setVisible(!_contentsShown);
+        _contentsToggle->setGeometry(0, h - _toggleOffset - 24, 12, 24);
+        _contentsToggle->raise();
+    }
+    if (_pluginToggle) {
+        _pluginToggle->setVisible(!_pluginShown);
+        _pluginToggle->setGeometry(w - 12, h - _toggleOffset - 24, 12, 24);
+        _pluginToggle->raise();
+    }
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QFrame;
+class QLabel;
+class QToolButton;
+
+// The centre of the writing page, a stack whose pieces are placed from one another: the editor;
+// the find bar above it; the footer at the bottom; the bottom panel (quick-input strip or
+// proof-reading panel) on the footer with a line over it; the sensitive-word badge; and the buttons
+// that bring back a hidden side column. The bars reach 10 pixels under a shown side column's divider.
+class WriteCenterArea : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int footerHeight = 48;
+    static constexpr int findHeight = 48;
+    static constexpr int quickInputHeight = 41;
+    static constexpr int sideInset = 10;
+
+    explicit WriteCenterArea(QWidget *parent = nullptr);
+
+    void setEditor(QWidget *editor);
+    void setFooter(QWidget *footer);
+    // The find bar (none: hidden); the old one is deleted.
+    void setFindBar(QWidget *findBar);
+    QWidget *findBar() const { return _findBar; }
+    QWidget *bottomPanel() const { return _bottom; }
+    // The bottom panel and its height (none: no panel); the old one is deleted.
+    void setBottomPanel(QWidget *panel, int height);
+    void setSideColumns(bool contentsShown, bool pluginShown);
+    void setHasBackground(bool hasBackground);
+    // The badge of marked sensitive words (none or 0: hidden).
+    void setSensitiveCount(std::optional<int> count);
+    // The collapse buttons shown at the edges while their column is hidden.
+    void setToggles(QToolButton *contents, QToolButton *plugin);
+    // Bottom offset of the collapse buttons: 139 proof-reading, 105 quick-input strip, 65 otherwise.
+    void setToggleOffset(int offset);
+
+    QLabel *sensitiveBadge() const { return _badge; }
+    QRect editorGeometry() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void place();
+
+    QPointer<QWidget> _editor;
+    QPointer<QWidget> _footer;
+    QPointer<QWidget> _findBar;
+    QPointer<QWidget> _bottom;
+    int _bottomHeight = 0;
+    QFrame *_line;
+    QLabel *_badge;
+    QPointer<QToolButton> _contentsToggle;
+    QPointer<QToolButton> _pluginToggle;
+    bool _contentsShown = true;
+    bool _pluginShown = true;
+    bool _hasBackground = false;
+    int _toggleOffset = 65;
+};

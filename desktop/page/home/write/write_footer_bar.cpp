@@ -1,0 +1,71 @@
+#include "page/home/write/write_footer_bar.h"
+
+#include "tool/time/app_clock.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+WriteFooterBar::WriteFooterBar(
+    bool hasBackground, std::function<void()> onWordsClicked, const AppClock *clock, QWidget *parent)
+    : QWidget(parent)
+    , _words(new QPushButton(this))
+    , _shortcuts(new QWidget(this))
+    , _clock(new QLabel(this))
+    , _timer(new QTimer(this))
+    , _appClock(clock ? clock : AppClock::system())
+{
+    setObjectName(QStringLiteral("WriteFooter"));
+    setFixedHeight(barHeight);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 0, 0, 0);
+    row->setSpacing(0);
+    _words->setObjectName(QStringLiteral("WriteFooterWords"));
+    _words->setFlat(true);
+    _words->setFixedHeight(25);
+    _words->setCursor(Qt::PointingHandCursor);
+    QFont font = _words->font();
+    font.setPixelSize(12);
+    _words->setFont(font);
+    connect(_words, &QPushButton::clicked, this, [onWordsClicked = std::move(onWordsClicked)] {
+        if (onWordsClicked)
+            onWordsClicked();
+    });
+    row->addWidget(_words);
+    row->addStretch();
+    // The footer shortcut row; the divider before the clock shows only when it holds buttons.
+    _shortcuts->setLayout(new QHBoxLayout);
+    _shortcuts->layout()->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(_shortcuts);
+    row->addSpacing(6);
+    _clock->setFixedWidth(150);
+    _clock->setAlignment(Qt::AlignCenter);
+    _clock->setFont(font);
+    row->addWidget(_clock);
+    Q_UNUSED(hasBackground);
+    _timer->setInterval(1000);
+    connect(_timer, &QTimer::timeout, this, &WriteFooterBar::tick);
+    _timer->start();
+    tick();
+}
+
+void WriteFooterBar::setWordsText(const QString &text)
+{
+    _words->setText(text);
+}
+
+QString WriteFooterBar::wordsText() const
+{
+    return _words->text();
+}
+
+QString WriteFooterBar::clockText() const
+{
+    return _clock->text();
+}
+
+void WriteFooterBar::tick()
+{
+    _clock->setText(_appClock->localNow().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss")));
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class AppClock;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+// The bar under the editor: the word counts of the book and the chapter (with the estimated fee),
+// the footer shortcut row and the live clock.
+class WriteFooterBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int barHeight = 48;
+
+    // `onWordsClicked`: the word-count button was tapped.
+    WriteFooterBar(bool hasBackground, std::function<void()> onWordsClicked, const AppClock *clock = nullptr,
+        QWidget *parent = nullptr);
+
+    void setWordsText(const QString &text);
+    QString wordsText() const;
+    QString clockText() const;
+
+private:
+    void tick();
+
+    QPushButton *_words;
+    QWidget *_shortcuts;
+    QLabel *_clock;
+    QTimer *_timer;
+    const AppClock *_appClock;
+};

@@ -1,0 +1,187 @@
+#include "page/home/write/write_header_bar.h"
+
+#include "module/write/write_setting.h"
+#include "page/home/write/write_select_box.h"
+#include "tool/tasks/detach_logged.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+
+namespace {
+
+QToolButton *captionButton(const QString &glyph, int width, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(glyph);
+    button->setAutoRaise(true);
+    button->setFixedSize(width, WriteHeaderBar::barHeight);
+    return button;
+}
+
+QString lineSpaceText(double value)
+{
+    return QString::number(value, 'g', 4);
+}
+
+} // namespace
+
+WriteHeaderBar::WriteHeaderBar(bool hasBackground, std::function<void()> onClose,
+    std::function<void()> onSettingChanged, QWidget *parent)
+    : QWidget(parent)
+    , _close(captionButton(QStringLiteral("‹"), 48, this))
+    , _right(new QWidget(this))
+{
+    setObjectName(QStringLiteral("WriteHeader"));
+    setFixedHeight(barHeight);
+    _close->setToolTip(QStringLiteral("返回"));
+    connect(_close, &QToolButton::clicked, this, [onClose = std::move(onClose)] {
+        if (onClose)
+            onClose();
+    });
+    if (WriteSetting::isDisplayTopBar())
+        _choosers = buildChoosers(hasBackground, std::move(onSettingChanged));
+    auto *row = new QHBoxLayout(_right);
+    row->setContentsMargins(0, 0, 6, 0);
+    row->setSpacing(0);
+    row->addSpacing(6);
+    row->addWidget(buildWindowCaption());
+    place();
+}
+
+void WriteHeaderBar::setIndicator(QWidget *indicator)
+{
+    if (indicator == _indicator) {
+        place();
+        return;
+    }
+    delete _indicator;
+    _indicator = indicator;
+    if (indicator) {
+        indicator->setParent(this);
+        indicator->show();
+    }
+    place();
+}
+
+void WriteHeaderBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void WriteHeaderBar::place()
+{
+    _close->move(0, 0);
+    if (_indicator) {
+        _indicator->adjustSize();
+        _indicator->move(indicatorLeft, (barHeight - _indicator->height()) / 2);
+    }
+    if (_choosers) {
+        _choosers->adjustSize();
+        _choosers->move(choosersLeft, (barHeight - _choosers->height()) / 2);
+    }
+    _right->adjustSize();
+    _right->setGeometry(width() - _right->width(), 0, _right->width(), barHeight);
+}
+
+QWidget *WriteHeaderBar::buildChoosers(bool hasBackground, std::function<void()> onSettingChanged)
+{
+    auto *box = new QWidget(this);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    const bool bordered = !hasBackground;
+    auto changed = [onSettingChanged](QCoro::Task<bool> storing) {
+        detachLogged(std::move(storing), QStringLiteral("WriteHeaderBar.store"));
+        if (onSettingChanged)
+            onSettingChanged();
+    };
+
+    auto *fontSize = new WriteSelectBox(
+        bordered, 64,
+        [] {
+            WriteSelectBox::Items items;
+            for (int size : WriteSettingResource::fontSize())
+                items.options.append(size);
+            items.current = WriteSettingResource::fontSize().indexOf(int(WriteSetting::editFontSize()));
+            return items;
+        },
+        [changed](const QVariant &option) {
+            changed(WriteSetting::editFontSize(option.toInt()));
+            return option.toString();
+        },
+        QString::number(WriteSetting::editFontSize()), {}, box);
+    fontSize->setObjectName(QStringLiteral("WriteFontSize"));
+
+    auto *letterSpace = new WriteSelectBox(
+        bordered, 88,
+        [] {
+            WriteSelectBox::Items items;
+            for (int space : WriteSettingResource::letterSpace())
+                items.options.append(space);
+            items.current = WriteSettingResource::letterSpace().indexOf(int(WriteSetting::letterSpace()));
+            return items;
+        },
+        [changed](const QVariant &option) {
+            changed(WriteSetting::letterSpace(option.toInt()));
+            return QStringLiteral("字距：") + option.toString();
+        },
+        QStringLiteral("字距：") + QString::number(WriteSetting::letterSpace()), {}, box);
+    letterSpace->setObjectName(QStringLiteral("WriteLetterSpace"));
+
+    auto *lineSpace = new WriteSelectBox(
+        bordered, 105,
+        [] {
+            WriteSelectBox::Items items;
+            const double current = WriteSetting::lineSpace();
+            for (double space : WriteSettingResource::lineSpace()) {
+                if (qFuzzyCompare(space, current))
+                    items.current = int(items.options.size());
+                items.options.append(space);
+            }
+            return items;
+        },
+        [changed](const QVariant &option) {
+            changed(WriteSetting::lineSpace(option.toDouble()));
+            return lineSpaceText(option.toDouble()) + QStringLiteral("倍行距");
+        },
+        lineSpaceText(WriteSetting::lineSpace()) + QStringLiteral("倍行距"),
+        [](const QVariant &option) { return lineSpaceText(option.toDouble()) + QStringLiteral("倍"); }, box);
+    lineSpace->setObjectName(QStringLiteral("WriteLineSpace"));
+
+    row->addWidget(fontSize);
+    row->addWidget(letterSpace);
+    row->addWidget(lineSpace);
+    return box;
+}
+
+QWidget *WriteHeaderBar::buildWindowCaption()
+{
+    auto *caption = new QWidget(_right);
+    auto *row = new QHBoxLayout(caption);
+    row->setContentsMargins(12, 0, 0, 0);
+    row->setSpacing(0);
+    auto *minimise = captionButton(QStringLiteral("—"), 28, caption);
+    auto *maximise = captionButton(QStringLiteral("□"), 28, caption);
+    auto *close = captionButton(QStringLiteral("×"), 34, caption);
+    connect(minimise, &QToolButton::clicked, this, [this] {
+        QWidget *w = window();
+        if (w->isMinimized())
+            w->showNormal();
+        else
+            w->showMinimized();
+    });
+    connect(maximise, &QToolButton::clicked, this, [this] {
+        QWidget *w = window();
+        if (w->isMaximized())
+            w->showNormal();
+        else
+            w->showMaximized();
+    });
+    // The window's own close handling runs (write-room refusal, close callbacks, unsynced changes).
+    connect(close, &QToolButton::clicked, this, [this] { window()->close(); });
+    row->addWidget(minimise);
+    row->addWidget(maximise);
+    row->addWidget(close);
+    return caption;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QToolButton;
+class WriteSelectBox;
+
+// The bar across the top of the writing page: the close button, the save indicator, the text-format
+// choosers, the header shortcut row and the window buttons.
+class WriteHeaderBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int barHeight = 48;
+    static constexpr int indicatorLeft = 165;
+    static constexpr int choosersLeft = 230;
+
+    // `onClose`: leave the page; `onSettingChanged`: a chooser stored a new value.
+    WriteHeaderBar(bool hasBackground, std::function<void()> onClose, std::function<void()> onSettingChanged,
+        QWidget *parent = nullptr);
+
+    // The save indicator goes here (owned by the bar from then on).
+    void setIndicator(QWidget *indicator);
+    QWidget *indicator() const { return _indicator; }
+    QWidget *choosers() const { return _choosers; }
+    QToolButton *closeButton() const { return _close; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *buildChoosers(bool hasBackground, std::function<void()> onSettingChanged);
+    QWidget *buildWindowCaption();
+    void place();
+
+    QToolButton *_close;
+    QPointer<QWidget> _indicator;
+    QWidget *_choosers = nullptr;
+    QWidget *_right;
+};

@@ -1,0 +1,461 @@
+#include "page/home/write/write_page.h"
+
+#include "module/write/session/chapter_session.h"
+#include "module/write/session/writer_model.h"
+#include "module/write/write_setting.h"
+#include "page/home/write/contents/chapter_contents_view.h"
+#include "page/home/write/vm/quick_input_rule.h"
+#include "page/home/write/vm/write_words_text.h"
+#include "page/home/write/write_center_area.h"
+#include "page/home/write/write_footer_bar.h"
+#include "page/home/write/write_header_bar.h"
+#include "page/home/write/write_plugin_view.h"
+#include "page/home/write/write_quick_input_strip.h"
+#include "page/home/write/write_search_view.h"
+#include "tool/route/routes.h"
+#include "tool/storage/local_value_storage.h"
+#include "tool/tasks/detach_logged.h"
+#include "tool/toast/toasts.h"
+#include "widget/dialog/confirm_dialog.h"
+#include "widget/editor/edit_controller.h"
+#include "widget/editor/editor.h"
+#include "widget/sync_status/save_sync_indicator.h"
+#include "window/window_close_callbacks.h"
+
+#include <QFrame>
+#include <QKeySequence>
+#include <QResizeEvent>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton *collapseButton(QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setFixedSize(12, 24);
+    return button;
+}
+
+} // namespace
+
+QCoro::Task<QVariant> WritePage::go(WriteChapterParam param)
+{
+    auto opening = Routes::routeTo(route, QVariant::fromValue(param));
+    QVariant result = co_await std::move(opening);
+    co_return result;
+}
+
+WritePage::WritePage(std::optional<WriteChapterParam> param, QWidget *parent)
+    : StateOf<WritePageVm>(parent)
+    , _param(param)
+    , _controller(new EditController({}, {}, this))
+{
+    markAsPage();
+    setObjectName(QStringLiteral("WritePage"));
+}
+
+WritePage::~WritePage()
+{
+    // The plug-in panel and the find bar let go of the editor before it goes; the open book ends
+    // before the editor unbinds its sessions.
+    delete _plugin;
+    _plugin = nullptr;
+    if (_center)
+        _center->setFindBar(nullptr);
+    disposeState();
+    delete _editor;
+    _editor = nullptr;
+    _controller->clearSessions();
+}
+
+EditController *WritePage::editController() const
+{
+    return _controller;
+}
+
+WriteQuickInputStrip *WritePage::quickInputStrip() const
+{
+    return _center ? qobject_cast<WriteQuickInputStrip *>(_center->bottomPanel()) : nullptr;
+}
+
+WriteSearchView *WritePage::searchView() const
+{
+    return _center ? qobject_cast<WriteSearchView *>(_center->findBar()) : nullptr;
+}
+
+BaseViewModel *WritePage::createVM()
+{
+    WriteChapterParam param;
+    if (_param)
+        param = *_param;
+    else if (const QVariant data = pageData(); data.canConvert<WriteChapterParam>())
+        param = data.value<WriteChapterParam>();
+    return new WritePageVm(param, _controller);
+}
+
+bool WritePage::hasBackground() const
+{
+    return !WriteSetting::background().isEmpty();
+}
+
+void WritePage::initState()
+{
+    WritePageVm *pageVm = vm();
+    pageVm->setReleaseKeyboard([controller = QPointer<EditController>(_controller)]() -> QCoro::Task<void> {
+        if (controller)
+            controller->hideKeyboard();
+        co_return;
+    });
+    _controller->setSelectChangeListener([pageVm](int words) { pageVm->setSelectedWords(words); });
+    QPointer<EditController> controller(_controller);
+    _controller->setWriteWordsListener([pageVm, controller](bool typed) {
+        pageVm->onWriteWords(typed);
+        if (controller)
+            pageVm->onLazyCount(controller->writeLazy());
+    });
+    _controller->setHistoryListener([pageVm](bool undo, bool redo) { pageVm->setHistory(undo, redo); });
+    _controller->setSensitiveListener([pageVm](int count) { pageVm->setSensitiveCount(count); });
+    buildPage();
+    connect(pageVm, &WritePageVm::pageRebuild, this, &WritePage::rebuild);
+    connect(pageVm, &WritePageVm::flagsChanged, this, &WritePage::applyLayout);
+    connect(pageVm, &WritePageVm::splitAreasChanged, this, &WritePage::applySplitAreas);
+    connect(pageVm, &WritePageVm::selectedWordsChanged, this, &WritePage::updateFooter);
+    connect(pageVm, &WritePageVm::wordsTicked, this, &WritePage::updateFooter);
+    connect(pageVm, &WritePageVm::figuresChanged, this, &WritePage::updateFooter);
+    connect(pageVm, &WritePageVm::bookGone, this, [this] { backAsync(); });
+    connect(pageVm, &WritePageVm::contentTooMany, this, &WritePage::warnContentTooMany);
+    connect(pageVm, &WritePageVm::lazyWarning, this, [] {
+        auto *prompt = new PromptDialog(
+            {QStringLiteral("你又在摸鱼了"), QStringLiteral("啾啾啾，今天的稿子写完了吗？还不赶紧去码字！")},
+            QStringLiteral("我马上写"));
+        detachLogged(prompt->show(), QStringLiteral("WritePage.lazyWarning"));
+    });
+    if (WriterModel *model = pageVm->writerModel()) {
+        QPointer<WriterModel> book(model);
+        connect(model, &WriterModel::editWordsChanged, this, [pageVm, book](std::int64_t words) {
+            auto *chapter = book ? qobject_cast<ChapterSession *>(book->sessionOpt()) : nullptr;
+            pageVm->onChapterWords(
+                words, chapter ? std::optional<std::int64_t>(chapter->editId()) : std::nullopt);
+        });
+    }
+    // Closing the window files the typing gathered on this page first.
+    WindowCloseCallbacks::add(this, [controller]() { return flushWriteWords(controller); });
+    connect(pageVm, &WritePageVm::quickInputsChanged, this, [this] {
+        bindQuickInputKeys();
+        updateBottomPanel(true);
+    });
+    connect(pageVm, &WritePageVm::sensitiveCountChanged, this,
+        [this] { _center->setSensitiveCount(vm()->sensitiveCount()); });
+
+    auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        const bool closing = vm()->flags().searchMode;
+        vm()->toggleFindPanel();
+        // The find key pressed in the bar closes it and gives the keyboard back to the editor.
+        if (closing)
+            _controller->showKeyboard();
+    });
+    applyLayout();
+}
+
+QCoro::Task<> WritePage::flushWriteWords(QPointer<EditController> controller)
+{
+    if (!controller)
+        co_return;
+    std::optional<QCoro::Task<void>> flushing = controller->flushWriteWords();
+    if (flushing)
+        co_await std::move(*flushing);
+}
+
+void WritePage::warnContentTooMany()
+{
+    StandardDialogOptions options;
+    options.btnCancel = QStringLiteral("不再提醒");
+    options.btnConfirm = QStringLiteral("知道了");
+    options.barrierDismissible = false;
+    auto *dialog = new ConfirmDialog(
+        {QStringLiteral("字数过多"),
+            QStringLiteral("章节内容过多，建议单章字数不超过1w字，字数过多易导致软件卡顿等问题。")},
+        options);
+    detachLogged(
+        answerWarning(dialog, QPointer<WritePageVm>(vm())), QStringLiteral("WritePage.warnContentTooMany"));
+}
+
+QCoro::Task<> WritePage::answerWarning(ConfirmDialog *dialog, QPointer<WritePageVm> pageVm)
+{
+    auto asking = dialog->showSafe();
+    const bool confirmed = co_await std::move(asking);
+    if (pageVm)
+        pageVm->onWarnAnswer(confirmed);
+}
+
+void WritePage::buildPage()
+{
+    const bool background = hasBackground();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _header = new WriteHeaderBar(
+        background, [] { Routes::routeBack(); }, [this] { vm()->onWriteSettingChange(); }, this);
+    column->addWidget(_header);
+    _indicator = new SaveSyncIndicator;
+    _indicator->setObjectName(QStringLiteral("SaveIndicator"));
+    _indicator->hide();
+    _header->setIndicator(_indicator);
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    line->setVisible(!background);
+    _headerLine = line;
+    column->addWidget(line);
+
+    _splitter = new QSplitter(Qt::Horizontal, this);
+    _splitter->setHandleWidth(dividerWidth);
+    _splitter->setChildrenCollapsible(false);
+    column->addWidget(_splitter, 1);
+
+    // The contents tree of the book takes this column.
+    _contents = new QWidget(_splitter);
+    _contents->setObjectName(QStringLiteral("ContentsArea"));
+    _contents->setMinimumWidth(SplitWeights::contentsMinSize);
+    auto *contentsLayout = new QVBoxLayout(_contents);
+    contentsLayout->setContentsMargins(0, 0, 0, 0);
+    _splitter->addWidget(_contents);
+    buildContents(background);
+
+    _center = new WriteCenterArea(_splitter);
+    _splitter->addWidget(_center);
+    _editor = new Editor(_controller);
+    _center->setEditor(_editor);
+    _footer = new WriteFooterBar(background, [] {});
+    _center->setFooter(_footer);
+    _center->setHasBackground(background);
+
+    _plugin = new WritePluginView(background, vm(), _controller, _splitter);
+    _plugin->setMinimumWidth(SplitWeights::pluginMinSize);
+    _plugin->start();
+    _splitter->addWidget(_plugin);
+    _splitter->setStretchFactor(1, 1);
+
+    _contentsToggle = collapseButton(this);
+    _contentsToggle->setObjectName(QStringLiteral("ContentsToggle"));
+    _pluginToggle = collapseButton(this);
+    _pluginToggle->setObjectName(QStringLiteral("PluginToggle"));
+    _center->setToggles(_contentsToggle, _pluginToggle);
+    connect(_contentsToggle, &QToolButton::clicked, this, [this] {
+        vm()->setShowContentsBar(!vm()->showContentsBar());
+        vm()->updateSplitWeight();
+        rebuild();
+    });
+    connect(_pluginToggle, &QToolButton::clicked, this, [this] {
+        vm()->setShowPluginBar(!vm()->showPluginBar());
+        vm()->updateSplitWeight();
+        rebuild();
+    });
+    connect(_splitter, &QSplitter::splitterMoved, this, [this] {
+        if (_applyingSplit)
+            return;
+        const QList<int> sizes = _splitter->sizes();
+        double total = 0;
+        QList<double> shown;
+        for (int i = 0; i < sizes.size(); ++i) {
+            if (_splitter->widget(i)->isVisible())
+                total += sizes.at(i);
+        }
+        if (total <= 0)
+            return;
+        for (int i = 0; i < sizes.size(); ++i) {
+            if (_splitter->widget(i)->isVisible())
+                shown.append(sizes.at(i) / total);
+        }
+        vm()->onSplitDragged(shown);
+    });
+    updateFooter();
+}
+
+void WritePage::buildContents(bool background)
+{
+    WriterModel *model = vm()->writerModel();
+    if (!model)
+        return;
+    QPointer<WriterModel> book(model);
+    _contentsView = new ChapterContentsView(
+        vm()->param().bookId, background, [book] { return book ? book->editId() : 0; }, _contents);
+    _contents->layout()->addWidget(_contentsView);
+    ChapterContentsViewVm *contentsVm = _contentsView->vm();
+    QPointer<WritePageVm> page(vm());
+    contentsVm->setOpenChapter([page](std::int64_t volumeId, std::int64_t chapterId) -> QCoro::Task<> {
+        if (!page)
+            co_return;
+        auto opening = page->openChapter(volumeId, chapterId);
+        co_await std::move(opening);
+    });
+    contentsVm->setCurrentVolume([book]() -> std::int64_t {
+        auto *chapter = book ? qobject_cast<ChapterSession *>(book->sessionOpt()) : nullptr;
+        return chapter ? chapter->param().volumeId : 0;
+    });
+    // The tree counts the book's words after each reload; a chapter about to be created is shown.
+    connect(
+        contentsVm->contents(), &ContentsChapterModel::bookWordsChanged, model, [book](std::int64_t words) {
+            if (book)
+                book->onBookWordsChange(words);
+        });
+    QPointer<ChapterContentsViewVm> tree(contentsVm);
+    connect(model, &WriterModel::chapterCreating, this, [tree] {
+        if (tree)
+            tree->wantDisplayWriting();
+    });
+}
+
+void WritePage::rebuild()
+{
+    applyLayout();
+    if (_editor)
+        _editor->updateState();
+    BaseState::rebuild();
+}
+
+void WritePage::applyLayout()
+{
+    if (!_center)
+        return;
+    WritePageVm *pageVm = vm();
+    const WritePageVm::Flags &flags = pageVm->flags();
+    const bool contentsShown = flags.contentsVisible;
+    const bool pluginShown = pageVm->showPluginBar();
+    _contents->setVisible(contentsShown);
+    _plugin->setVisible(pluginShown);
+    _center->setSideColumns(contentsShown, pluginShown);
+    _contentsToggle->setText(contentsShown ? QStringLiteral("‹") : QStringLiteral("›"));
+    _pluginToggle->setText(pluginShown ? QStringLiteral("›") : QStringLiteral("‹"));
+    _center->setToggleOffset(flags.correctMode ? 139 : (flags.quickInputVisible ? 105 : 65));
+
+    if (flags.searchMode && !searchView()) {
+        QPointer<WritePageVm> guard(pageVm);
+        _center->setFindBar(new WriteSearchView(
+            _controller,
+            [guard] {
+                if (guard)
+                    detachLogged(
+                        guard->hidePanel(PanelName::search), QStringLiteral("WriteSearchView.close"));
+            },
+            [guard](const QString &message) {
+                if (guard)
+                    guard->showFail(message);
+            }));
+    } else if (!flags.searchMode && searchView()) {
+        _center->setFindBar(nullptr);
+    }
+    updateBottomPanel(false);
+    applySplitAreas(pageVm->splitAreas());
+}
+
+void WritePage::updateBottomPanel(bool force)
+{
+    if (!_center)
+        return;
+    // The proof-reading panel comes with its own issue; its place stays empty.
+    const bool strip = vm()->flags().quickInputVisible;
+    if (strip && (force || !quickInputStrip())) {
+        QPointer<WritePage> self(this);
+        _center->setBottomPanel(new WriteQuickInputStrip(vm(), hasBackground(),
+                                    [self](const QString &phrase) {
+                                        if (self)
+                                            self->insertPhrase(phrase);
+                                    }),
+            WriteQuickInputStrip::stripHeight);
+    } else if (!strip && quickInputStrip()) {
+        _center->setBottomPanel(nullptr, 0);
+    }
+}
+
+void WritePage::insertPhrase(const QString &phrase)
+{
+    _controller->showKeyboard();
+    if (!_controller->inputOpt()) {
+        Toasts::showInfo(QStringLiteral("请激活光标再操作！"));
+        return;
+    }
+    _controller->insertContent(phrase);
+}
+
+void WritePage::bindQuickInputKeys()
+{
+    qDeleteAll(_quickKeys);
+    _quickKeys.clear();
+    const QStringList phrases = vm()->quickInputs();
+    const QString modifierName = kv().optString(QStringLiteral("hk_quick_input"), QStringLiteral("control"));
+    Qt::KeyboardModifiers modifier = Qt::NoModifier;
+    if (modifierName == QStringLiteral("control"))
+        modifier = Qt::ControlModifier;
+    else if (modifierName == QStringLiteral("alt"))
+        modifier = Qt::AltModifier;
+    else if (modifierName == QStringLiteral("meta"))
+        modifier = Qt::MetaModifier;
+    const int count = qMin(int(phrases.size()), QuickInputRule::keyed);
+    for (int i = 0; i < count; ++i) {
+        const int digit = (i + 1) % 10;
+        for (const Qt::KeyboardModifiers keys : {modifier, modifier | Qt::KeypadModifier}) {
+            auto *key = new QShortcut(QKeySequence(QKeyCombination(keys, Qt::Key(Qt::Key_0 + digit))), this);
+            key->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(key, &QShortcut::activated, this, [this, i] {
+                const QStringList now = vm()->quickInputs();
+                if (i < now.size())
+                    _controller->insertContent(now.at(i));
+            });
+            _quickKeys.append(key);
+        }
+    }
+}
+
+void WritePage::applySplitAreas(const QList<SplitArea> &areas)
+{
+    if (!_splitter)
+        return;
+    const int total = _splitter->width() - dividerWidth * (int(areas.size()) - 1);
+    if (total <= 0)
+        return;
+    QList<int> sizes = {0, 0, 0};
+    for (const SplitArea &area : areas) {
+        const int index = area.kind == SplitArea::contents ? 0 : (area.kind == SplitArea::centre ? 1 : 2);
+        sizes[index] = qMax(area.minSize, int(area.weight * total));
+    }
+    _applyingSplit = true;
+    _splitter->setSizes(sizes);
+    _applyingSplit = false;
+}
+
+void WritePage::updateFooter()
+{
+    if (!_footer)
+        return;
+    const WriterModel *model = vm()->writerModel();
+    if (!model) {
+        _footer->setWordsText(WriteWordsText::footer(0, 0, vm()->selectedWords(), 0));
+        return;
+    }
+    _footer->setWordsText(
+        WriteWordsText::footer(model->bookWords(), model->editWords(), vm()->selectedWords(), model->fee()));
+    const std::optional<IndicateStatus> status = model->indicator();
+    if (status)
+        _indicator->setStatus(*status);
+    _indicator->setVisible(status.has_value());
+    _header->setIndicator(_indicator);
+}
+
+void WritePage::resizeEvent(QResizeEvent *event)
+{
+    StateOf<WritePageVm>::resizeEvent(event);
+    const int width = event->size().width();
+    if (isStarted() && _windowWidth > 0 && width != _windowWidth)
+        vm()->onWindowResize(_windowWidth, width);
+    _windowWidth = width;
+    if (isStarted())
+        applySplitAreas(vm()->splitAreas());
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "page/home/write/vm/write_page_vm.h"
+#include "widget/page/base_state.h"
+
+#include <QCoroTask>
+#include <QPointer>
+
+class ConfirmDialog;
+class Editor;
+class EditController;
+class ChapterContentsView;
+class SaveSyncIndicator;
+class QSplitter;
+class QToolButton;
+class WriteCenterArea;
+class WriteFooterBar;
+class WriteHeaderBar;
+class WritePluginView;
+class WriteSearchView;
+class QShortcut;
+class WriteQuickInputStrip;
+
+// The writing page ("/write_page"): the header across the top and, below it, the contents column,
+// the centre area with the editor and its bars, and the plug-in panel, in one split view whose
+// column widths the author drags and the page remembers.
+class WritePage : public StateOf<WritePageVm>
+{
+    Q_OBJECT
+
+public:
+    static inline const QString route = QStringLiteral("/write_page");
+    static constexpr int dividerWidth = 11;
+
+    // Opens the page for the request; completes when the page is left.
+    static QCoro::Task<QVariant> go(WriteChapterParam param);
+
+    // Opened by its route with the request as route data, or with the request given here.
+    explicit WritePage(std::optional<WriteChapterParam> param = std::nullopt, QWidget *parent = nullptr);
+    ~WritePage() override;
+
+    EditController *editController() const;
+    Editor *editor() const { return _editor; }
+    WriteHeaderBar *header() const { return _header; }
+    WriteFooterBar *footer() const { return _footer; }
+    WriteCenterArea *centerArea() const { return _center; }
+    WriteSearchView *searchView() const;
+    WriteQuickInputStrip *quickInputStrip() const;
+    WritePluginView *pluginView() const { return _plugin; }
+    QWidget *contentsArea() const { return _contents; }
+    ChapterContentsView *contentsView() const { return _contentsView; }
+    SaveSyncIndicator *saveIndicator() const { return _indicator; }
+    QSplitter *splitter() const { return _splitter; }
+    QToolButton *contentsToggle() const { return _contentsToggle; }
+    QToolButton *pluginToggle() const { return _pluginToggle; }
+
+    void rebuild() override;
+
+protected:
+    BaseViewModel *createVM() override;
+    void initState() override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildPage();
+    void buildContents(bool background);
+    void applyLayout();
+    void applySplitAreas(const QList<SplitArea> &areas);
+    void updateFooter();
+    void updateBottomPanel(bool force);
+    void bindQuickInputKeys();
+    void insertPhrase(const QString &phrase);
+    void warnContentTooMany();
+    static QCoro::Task<> answerWarning(ConfirmDialog *dialog, QPointer<WritePageVm> pageVm);
+    static QCoro::Task<> flushWriteWords(QPointer<EditController> controller);
+    bool hasBackground() const;
+
+    std::optional<WriteChapterParam> _param;
+    EditController *_controller;
+    SaveSyncIndicator *_indicator = nullptr;
+    ChapterContentsView *_contentsView = nullptr;
+    Editor *_editor = nullptr;
+    WriteHeaderBar *_header = nullptr;
+    QWidget *_headerLine = nullptr;
+    QSplitter *_splitter = nullptr;
+    QWidget *_contents = nullptr;
+    WriteCenterArea *_center = nullptr;
+    WriteFooterBar *_footer = nullptr;
+    WritePluginView *_plugin = nullptr;
+    QToolButton *_contentsToggle = nullptr;
+    QToolButton *_pluginToggle = nullptr;
+    QList<QShortcut *> _quickKeys;
+    int _windowWidth = 0;
+    bool _applyingSplit = false;
+};

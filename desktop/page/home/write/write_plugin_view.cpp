@@ -1,0 +1,213 @@
+#include "page/home/write/write_plugin_view.h"
+
+#include "module/write/session/writer_model.h"
+#include "module/write/write_setting.h"
+#include "page/home/write/vm/write_page_vm.h"
+#include "page/home/write/write_stat_view.h"
+#include "tool/theme/themes.h"
+#include "widget/editor/edit_controller.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString minutesSeconds(int seconds)
+{
+    const int s = qMax(0, seconds);
+    return QStringLiteral("%1 : %2")
+        .arg(s / 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+QFrame *box(bool bordered, QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setFixedWidth(92);
+    if (bordered)
+        frame->setStyleSheet(
+            QStringLiteral("QFrame{border:1px solid %1;border-radius:4px;}QLabel{border:none;}")
+                .arg(themes::colorDivider().name(QColor::HexArgb)));
+    return frame;
+}
+
+QLabel *caption(const QString &text, int pixels, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPixelSize(pixels);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace
+
+WritePluginView::WritePluginView(
+    bool hasBackground, WritePageVm *writePageVm, EditController *controller, QWidget *parent)
+    : StateOf<WritePluginViewVm>(parent)
+    , _hasBackground(hasBackground)
+    , _writePageVm(writePageVm)
+    , _controller(controller)
+    , _pages(new QStackedWidget(this))
+    , _tabColumn(new QWidget(this))
+    , _tabLayout(new QVBoxLayout(_tabColumn))
+{
+    setObjectName(QStringLiteral("PluginArea"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(_pages, 1);
+    if (!hasBackground) {
+        auto *line = new QFrame(this);
+        line->setFrameShape(QFrame::VLine);
+        line->setFixedWidth(1);
+        row->addWidget(line);
+    }
+    _tabColumn->setFixedWidth(24);
+    _tabLayout->setContentsMargins(0, 0, 0, 0);
+    _tabLayout->setSpacing(0);
+    row->addWidget(_tabColumn);
+}
+
+BaseViewModel *WritePluginView::createVM()
+{
+    return new WritePluginViewVm(_writePageVm);
+}
+
+void WritePluginView::initState()
+{
+    _pages->addWidget(buildGeneral());
+    // The outline pages of the book come with their own issue; their tab keeps its place.
+    auto *outline = new QWidget(_pages);
+    outline->setObjectName(QStringLiteral("PluginOutline"));
+    _pages->addWidget(outline);
+    connect(vm(), &WritePluginViewVm::tabsChanged, this, &WritePluginView::buildTabs);
+    if (_writePageVm) {
+        connect(_writePageVm, &WritePageVm::wordsTicked, this, &WritePluginView::updateLiveFigures);
+        connect(_writePageVm, &WritePageVm::statTicked, this, &WritePluginView::updateLiveFigures);
+    }
+    buildTabs();
+    updateLiveFigures();
+}
+
+QWidget *WritePluginView::currentPage() const
+{
+    return _pages->currentWidget();
+}
+
+void WritePluginView::buildTabs()
+{
+    qDeleteAll(_tabButtons);
+    _tabButtons.clear();
+    while (QLayoutItem *item = _tabLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QList<PluginTab> &tabs = vm()->tabs();
+    for (int i = 0; i < tabs.size(); ++i) {
+        if (i > 0 && !_hasBackground) {
+            auto *divider = new QFrame(_tabColumn);
+            divider->setFrameShape(QFrame::HLine);
+            divider->setFixedHeight(1);
+            _tabLayout->addWidget(divider);
+        }
+        auto *button = new QToolButton(_tabColumn);
+        button->setText(tabs.at(i).name);
+        button->setAutoRaise(true);
+        button->setFixedSize(24, 52);
+        QFont font = button->font();
+        font.setPixelSize(12);
+        button->setFont(font);
+        QPalette palette = button->palette();
+        palette.setColor(
+            QPalette::ButtonText, i == vm()->tabIndex() ? themes::colorTextDisable() : themes::colorText());
+        button->setPalette(palette);
+        connect(button, &QToolButton::clicked, this, [this, i] { vm()->selectTab(i); });
+        _tabLayout->addWidget(button);
+        _tabButtons.append(button);
+    }
+    _tabLayout->addStretch();
+    // Tabs without a page of their own here (the word race's panel) show an empty page.
+    _pages->setCurrentIndex(qMin(vm()->tabIndex(), _pages->count() - 1));
+}
+
+QWidget *WritePluginView::buildGeneral()
+{
+    auto *page = new QWidget(_pages);
+    page->setObjectName(QStringLiteral("PluginGeneral"));
+    auto *outer = new QHBoxLayout(page);
+    outer->setContentsMargins(0, 12, 0, 0);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(12);
+    outer->addStretch();
+    outer->addLayout(column);
+    outer->addStretch();
+
+    // The tool buttons (text import, chapter export and preview, one-key layout, history, sensitive
+    // words, whole-text search, data backup, write room) join this grid with the tools they open.
+    auto *grid = new QGridLayout;
+    grid->setSpacing(4);
+    column->addLayout(grid);
+
+    if (WriteSetting::isDisplayWriteStat()) {
+        QFrame *stat = box(!_hasBackground, page);
+        auto *statColumn = new QVBoxLayout(stat);
+        statColumn->setSpacing(4);
+        statColumn->addWidget(caption(QStringLiteral("今日码字"), 11, stat));
+        auto *today = new WriteStatView(_writePageVm, _controller, stat);
+        QPointer<WritePageVm> page(_writePageVm);
+        today->setFeeSource(
+            [page]() -> qint64 { return page && page->writerModel() ? page->writerModel()->fee() : 0; });
+        statColumn->addWidget(today);
+        column->addWidget(stat);
+    }
+    if (WriteSetting::isDisplayWriteWords())
+        column->addWidget(buildLiveFigures());
+    column->addStretch();
+    return page;
+}
+
+QWidget *WritePluginView::buildLiveFigures()
+{
+    QFrame *frame = box(!_hasBackground, this);
+    frame->setObjectName(QStringLiteral("PluginLiveFigures"));
+    auto *column = new QVBoxLayout(frame);
+    column->setSpacing(4);
+    const QStringList captions = {QStringLiteral("本次码字"), QStringLiteral("当前速度"),
+        QStringLiteral("码字时长"), QStringLiteral("空闲时长"), QStringLiteral("摸鱼")};
+    for (const QString &text : captions) {
+        column->addWidget(caption(text, 11, frame));
+        QLabel *figure = caption(QString(), 12, frame);
+        column->addWidget(figure);
+        column->addSpacing(12);
+        _figures.append(figure);
+    }
+    return frame;
+}
+
+void WritePluginView::updateLiveFigures()
+{
+    if (_figures.size() != 5 || !_controller)
+        return;
+    const EditController &c = *_controller;
+    _figures[0]->setText(QString::number(c.writeWord()) + QStringLiteral("字"));
+    _figures[1]->setText(QString::number(c.writeSpeed()) + c.writeSpeedUnit());
+    _figures[2]->setText(minutesSeconds(c.writeWork()));
+    _figures[3]->setText(c.writeFree() < 0 ? QStringLiteral("/") : minutesSeconds(c.writeFree()));
+    _figures[4]->setText(
+        c.writeLazy() < 1 ? QStringLiteral("/") : QString::number(c.writeLazy()) + QStringLiteral("次"));
+}
+
+QString WritePluginView::liveFiguresText() const
+{
+    QStringList texts;
+    for (QLabel *figure : _figures)
+        texts << figure->text();
+    return texts.join(QLatin1Char('|'));
+}

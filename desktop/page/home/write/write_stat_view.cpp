@@ -1,0 +1,48 @@
+#include "page/home/write/write_stat_view.h"
+
+#include "page/home/write/vm/write_page_vm.h"
+#include "page/home/write/vm/write_words_text.h"
+#include "widget/editor/edit_controller.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+WriteStatView::WriteStatView(WritePageVm *writePageVm, EditController *controller, QWidget *parent)
+    : StateOf<WriteStatViewVm>(parent)
+    , _writePageVm(writePageVm)
+    , _controller(controller)
+    , _label(new QLabel(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QFont font = _label->font();
+    font.setPixelSize(12);
+    _label->setFont(font);
+    _label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(_label);
+    start();
+}
+
+BaseViewModel *WriteStatView::createVM()
+{
+    QPointer<EditController> controller = _controller;
+    return new WriteStatViewVm([controller] { return controller ? controller->writeWord() : 0; });
+}
+
+void WriteStatView::initState()
+{
+    connect(vm(), &WriteStatViewVm::recordedChanged, this, &WriteStatView::updateText);
+    if (_writePageVm)
+        connect(_writePageVm, &WritePageVm::wordsTicked, this, &WriteStatView::updateText);
+}
+
+void WriteStatView::updateText()
+{
+    const std::optional<qint64> words = vm()->words();
+    _label->setText(words ? WriteWordsText::today(*words, _fee ? _fee() : 0) : QString());
+}
+
+QString WriteStatView::text() const
+{
+    return _label->text();
+}

@@ -1,0 +1,438 @@
+#include "module/book/book_manager.h"
+#include "module/book/chapter_manager.h"
+#include "module/write/session/writer_model.h"
+#include "module/write/write_setting.h"
+#include "page/home/write/contents/chapter_contents_view.h"
+#include "page/home/write/vm/quick_input_rule.h"
+#include "page/home/write/write_center_area.h"
+#include "page/home/write/write_footer_bar.h"
+#include "page/home/write/write_header_bar.h"
+#include "page/home/write/write_page.h"
+#include "page/home/write/write_plugin_view.h"
+#include "page/home/write/write_quick_input_strip.h"
+#include "page/home/write/write_search_view.h"
+#include "page/home/write/write_select_box.h"
+#include "testkit/book/book_store_fixture.h"
+#include "testkit/case_name.h"
+#include "testkit/wait.h"
+#include "tool/toast/toasts.h"
+#include "util/novel/writes.h"
+#include "widget/editor/edit_controller.h"
+#include "widget/editor/editor.h"
+#include "widget/sync_status/save_sync_indicator.h"
+
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The writing page over a real worker, sync engine and book store, with one book.
+class WritePageTest : public BookStoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        BookStoreFixture::SetUp();
+        bookId = waitFor(books.create(QStringLiteral("长夜"), FileValue {}, QStringLiteral("简介"))).id;
+        QObject::connect(Toasts::instance(), &Toasts::toastRequested, &context,
+            [this](const QString &text, Toasts::Kind, int) { toasts << text; });
+    }
+
+    std::int64_t createChapter(const QString &title, const QString &content)
+    {
+        return waitFor(chapters.createNewChapter(bookId, 0, title, content, false, content.size())).id;
+    }
+
+    std::unique_ptr<WritePage> openPage(std::int64_t chapterId = 0, int width = 1200)
+    {
+        WriteChapterParam param;
+        param.bookId = bookId;
+        param.chapterId = chapterId;
+        auto page = std::make_unique<WritePage>(param);
+        page->resize(width, 800);
+        page->start();
+        page->show();
+        EXPECT_TRUE(waitUntil([&] { return page->isReady(); }));
+        return page;
+    }
+
+    // Text committed by an input method, as Chinese is typed.
+    static void commit(QWidget *field, const QString &text)
+    {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QCoreApplication::sendEvent(field, &event);
+    }
+
+    static bool shows(WritePage &page, std::int64_t chapterId)
+    {
+        return waitUntil([&] {
+            const EditSession *session = page.editController()->currentSession();
+            return session && session->editId() == chapterId && page.editController()->inputOpt();
+        });
+    }
+
+    BookManager books {&clock};
+    ChapterManager chapters {&clock};
+    std::int64_t bookId = 0;
+    QObject context;
+    QStringList toasts;
+};
+
+TEST_F(WritePageTest, ColumnsFollowTheStoredWeights)
+{
+    auto page = openPage();
+    const QList<int> sizes = page->splitter()->sizes();
+    ASSERT_EQ(sizes.size(), 3);
+    const double total = sizes[0] + sizes[1] + sizes[2];
+    EXPECT_NEAR(sizes[0] / total, 0.21, 0.02);
+    EXPECT_NEAR(sizes[2] / total, 0.14, 0.02);
+    EXPECT_TRUE(page->contentsArea()->isVisible());
+    EXPECT_TRUE(page->pluginView()->isVisible());
+    EXPECT_FALSE(page->contentsToggle()->isVisible()) << "a shown column needs no button in the centre";
+}
+
+TEST_F(WritePageTest, CollapseButtonsHideAndBringBackTheColumns)
+{
+    auto page = openPage();
+    page->vm()->showPanel(PanelName::contents);
+    EXPECT_FALSE(page->contentsArea()->isVisible());
+    EXPECT_TRUE(page->contentsToggle()->isVisible());
+    page->vm()->showPanel(PanelName::plugin);
+    EXPECT_FALSE(page->pluginView()->isVisible());
+    EXPECT_TRUE(page->pluginToggle()->isVisible());
+    // Both buttons sit at the edges of the centre area, 65 above its bottom.
+    const QRect centre = page->centerArea()->rect();
+    EXPECT_EQ(page->contentsToggle()->geometry().left(), 0);
+    EXPECT_EQ(page->pluginToggle()->geometry().right(), centre.right());
+    EXPECT_EQ(centre.bottom() - page->contentsToggle()->geometry().bottom(), 65);
+
+    page->vm()->showPanel(PanelName::quickInput);
+    EXPECT_EQ(centre.bottom() - page->contentsToggle()->geometry().bottom(), 105);
+
+    QTest::mouseClick(page->contentsToggle(), Qt::LeftButton);
+    EXPECT_TRUE(page->contentsArea()->isVisible());
+    EXPECT_EQ(kv().getBool(WriteSettingKey::EditorShowContents), true);
+    QTest::mouseClick(page->pluginToggle(), Qt::LeftButton);
+    EXPECT_TRUE(page->pluginView()->isVisible());
+    EXPECT_EQ(kv().getBool(WriteSettingKey::EditorShowPlugin), true);
+}
+
+TEST_F(WritePageTest, FindBarStartsEmptyAndClosesItself)
+{
+    auto page = openPage();
+    EXPECT_EQ(page->searchView(), nullptr);
+    const QRect editorBefore = page->centerArea()->editorGeometry();
+    QTest::keyClick(page->editor(), Qt::Key_F, Qt::ControlModifier);
+    WriteSearchView *bar = page->searchView();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(page->vm()->flags().searchMode);
+    EXPECT_EQ(page->centerArea()->editorGeometry().top(), editorBefore.top() + 48)
+        << "the editor moves below the bar";
+    EXPECT_EQ(bar->positionLabel()->text(), QStringLiteral("/"));
+    EXPECT_FALSE(bar->replaceButton()->isEnabled());
+    EXPECT_FALSE(bar->replaceAllButton()->isEnabled());
+    EXPECT_NE(page->editController()->createSearch(), nullptr);
+
+    QPointer<WriteSearchView> guard(bar);
+    waitFor(page->vm()->hidePanel(PanelName::search));
+    EXPECT_TRUE(guard.isNull()) << "the bar exists only while the page searches";
+    EXPECT_EQ(page->centerArea()->editorGeometry(), editorBefore);
+}
+
+TEST_F(WritePageTest, FooterShowsTheSelectionCount)
+{
+    auto page = openPage();
+    EXPECT_EQ(page->footer()->wordsText(), QStringLiteral("全书：0字　　本章：0字"));
+    page->vm()->setSelectedWords(120);
+    EXPECT_EQ(page->footer()->wordsText(), QStringLiteral("全书：0字　　本章：120/0字"));
+    EXPECT_EQ(page->footer()->clockText().size(), QStringLiteral("yyyy.MM.dd HH:mm:ss").size());
+}
+
+TEST_F(WritePageTest, SensitiveBadgeShowsWhileWordsAreMarked)
+{
+    auto page = openPage();
+    EXPECT_FALSE(page->centerArea()->sensitiveBadge()->isVisible());
+    page->vm()->setSensitiveCount(2);
+    EXPECT_TRUE(page->centerArea()->sensitiveBadge()->isVisible());
+    EXPECT_EQ(page->centerArea()->sensitiveBadge()->text(), QStringLiteral("敏感词：2个"));
+    page->vm()->setSensitiveCount(0);
+    EXPECT_FALSE(page->centerArea()->sensitiveBadge()->isVisible());
+}
+
+TEST_F(WritePageTest, PluginTabsSwitchPagesAndWidths)
+{
+    auto page = openPage();
+    WritePluginView *plugin = page->pluginView();
+    ASSERT_EQ(plugin->tabButtons().size(), 2);
+    EXPECT_EQ(plugin->tabButtons()[0]->text(), QStringLiteral("常\n用"));
+    EXPECT_EQ(plugin->currentPage()->objectName(), QStringLiteral("PluginGeneral"));
+    QTest::mouseClick(plugin->tabButtons()[1], Qt::LeftButton);
+    EXPECT_EQ(plugin->currentPage()->objectName(), QStringLiteral("PluginOutline"));
+    const QList<int> sizes = page->splitter()->sizes();
+    const double total = sizes[0] + sizes[1] + sizes[2];
+    EXPECT_NEAR(sizes[2] / total, 0.26, 0.02) << "the outline tab widens the panel";
+    // Live figures start with nothing typed.
+    EXPECT_EQ(plugin->liveFiguresText(), QStringLiteral("0字|0 字/分|00 : 00|/|/"));
+}
+
+TEST_F(WritePageTest, HiddenTopBarLeavesOutTheChoosers)
+{
+    waitFor(WriteSetting::isDisplayTopBar(false));
+    auto page = openPage();
+    EXPECT_EQ(page->header()->choosers(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WritePageTest, OpeningABookShowsItsChapterInTheEditor)
+{
+    const QString text = QStringLiteral("　　夜色如墨，长街尽头的灯火一盏接一盏熄灭。");
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章 风起"), text);
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    EXPECT_EQ(page->editController()->getContent(), text);
+    EXPECT_EQ(page->editController()->getTitle(), QStringLiteral("第一章 风起"));
+    // The bars show the book's and the chapter's words.
+    const int words = Writes::wordCount(text);
+    EXPECT_TRUE(waitUntil([&] {
+        return page->footer()->wordsText() == QStringLiteral("全书：%1字　　本章：%1字").arg(words);
+    })) << page->footer()->wordsText().toStdString();
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(WritePageTest, TypingSavesThroughTheSession)
+{
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QStringLiteral("开头。"));
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    page->editController()->setSelection(3, 3);
+    page->editController()->insertContent(QStringLiteral("他说：“走吧。”😀"));
+    EXPECT_TRUE(waitUntil([&] {
+        return chapters.getChapterContent(chapterId) == QStringLiteral("开头。他说：“走吧。”😀");
+    })) << chapters.getChapterContent(chapterId).value_or(QStringLiteral("<none>")).toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        return page->footer()->wordsText().contains(
+            QStringLiteral("本章：%1字").arg(Writes::wordCount(QStringLiteral("开头。他说：“走吧。”😀"))));
+    })) << page->footer()->wordsText().toStdString();
+    EXPECT_TRUE(page->saveIndicator()->isVisibleTo(page.get())) << "the save state shows after typing";
+}
+
+TEST_F(WritePageTest, FindBarSearchesTheLastTypedTextAtTheEndOfItsWindow)
+{
+    const std::int64_t chapterId
+        = createChapter(QStringLiteral("第一章"), QStringLiteral("风起了，风停了，风又起了，风起了"));
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    page->vm()->showPanel(PanelName::search);
+    WriteSearchView *bar = page->searchView();
+    ASSERT_NE(bar, nullptr);
+    // Two edits inside one window: the first passes at once, the last when the window ends.
+    commit(bar->findField(), QStringLiteral("风"));
+    commit(bar->findField(), QStringLiteral("起"));
+    EXPECT_TRUE(waitUntil([&] { return bar->vm()->count() == 2; }))
+        << "count " << bar->vm()->count() << ": the last text was not searched";
+    EXPECT_EQ(bar->positionLabel()->text(), QStringLiteral("%1/2").arg(bar->vm()->current()));
+    EXPECT_TRUE(bar->replaceAllButton()->isEnabled());
+
+    commit(bar->findField(), QStringLiteral("云"));
+    EXPECT_TRUE(waitUntil([&] { return bar->vm()->count() == 0; }));
+    EXPECT_EQ(bar->positionLabel()->text(), QStringLiteral("0"));
+    EXPECT_FALSE(bar->replaceButton()->isEnabled());
+    EXPECT_FALSE(bar->replaceAllButton()->isEnabled());
+}
+
+TEST_F(WritePageTest, ReplaceAllChangesTheChapter)
+{
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QStringLiteral("风起了，风停了"));
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    page->vm()->showPanel(PanelName::search);
+    WriteSearchView *bar = page->searchView();
+    ASSERT_NE(bar, nullptr);
+    commit(bar->findField(), QStringLiteral("风"));
+    ASSERT_TRUE(waitUntil([&] { return bar->vm()->count() == 2; }));
+    bar->replaceField()->setText(QStringLiteral("雨"));
+    QTest::mouseClick(bar->replaceAllButton(), Qt::LeftButton);
+    EXPECT_EQ(page->editController()->getContent(), QStringLiteral("雨起了，雨停了"));
+    EXPECT_TRUE(
+        waitUntil([&] { return chapters.getChapterContent(chapterId) == QStringLiteral("雨起了，雨停了"); }));
+}
+
+TEST_F(WritePageTest, AChapterThatFailsToLoadLeavesThePageUsable)
+{
+    auto page = openPage(987654);
+    EXPECT_TRUE(waitUntil([&] { return toasts.contains(QStringLiteral("章节不存在")); }))
+        << toasts.join(QLatin1Char('|')).toStdString();
+    // The page still opens the book's chapters.
+    const std::int64_t chapterId = createChapter(QStringLiteral("第二章"), QStringLiteral("正文"));
+    EXPECT_TRUE(waitFor(page->vm()->openChapter(0, chapterId)));
+    EXPECT_TRUE(shows(*page, chapterId));
+    EXPECT_EQ(page->editController()->getContent(), QStringLiteral("正文"));
+}
+
+TEST_F(WritePageTest, AThousandCharacterTitleIsCutAndSaved)
+{
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QStringLiteral("正文"));
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    // Characters outside the basic plane, so that a cut could split a pair.
+    QString title;
+    while (title.size() < 1000)
+        title += QStringLiteral("字😀");
+    page->editController()->setTitle(title);
+    const QString shown = page->editController()->getTitle();
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_LE(shown.size(), 40);
+    EXPECT_TRUE(title.startsWith(shown));
+    EXPECT_FALSE(shown.back().isHighSurrogate()) << "a pair is never cut in half";
+    EXPECT_TRUE(waitUntil([&] { return chapters.getChapter(chapterId)->title == shown; }))
+        << chapters.getChapter(chapterId)->title.toStdString();
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(page->editController()->getContent(), QStringLiteral("正文"));
+}
+
+TEST_F(WritePageTest, ANewChapterFromTheContentsTreeOpensInTheEditor)
+{
+    const std::int64_t first = createChapter(QStringLiteral("第1章 开端"), QStringLiteral("正文"));
+    auto page = openPage(first);
+    ASSERT_TRUE(shows(*page, first));
+    ASSERT_NE(page->contentsView(), nullptr);
+    waitFor(page->contentsView()->vm()->createChapterHere());
+    EXPECT_TRUE(waitUntil([&] {
+        const EditSession *session = page->editController()->currentSession();
+        return session && session->editId() != first && session->editId() > 0;
+    }));
+    const std::int64_t created = page->editController()->currentSession()->editId();
+    EXPECT_EQ(chapters.getChapter(created)->title, page->editController()->getTitle());
+    EXPECT_TRUE(page->editController()->getContent().isEmpty());
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
+}
+
+struct GoneCase
+{
+    const char *name;
+    std::function<QCoro::Task<>(BookManager &, std::int64_t)> remove;
+};
+
+class BookGoneTable
+    : public WritePageTest
+    , public ::testing::WithParamInterface<GoneCase>
+{
+};
+
+TEST_P(BookGoneTable, ThePageCloses)
+{
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QStringLiteral("正文"));
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    bool gone = false;
+    QObject::connect(page->vm(), &WritePageVm::bookGone, &context, [&gone] { gone = true; });
+    waitFor(GetParam().remove(books, bookId));
+    EXPECT_TRUE(waitUntil([&] { return gone; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, BookGoneTable,
+    ::testing::Values(GoneCase {"trashed", [](BookManager &b, std::int64_t id) { return b.trash({id}); }},
+        GoneCase {"deleted", [](BookManager &b, std::int64_t id) { return b.remove({id}); }}),
+    testkit::CaseName());
+
+} // namespace
+
+namespace {
+
+struct PhraseCase
+{
+    const char *name;
+    const char *phrase;
+    // Empty: the phrase is added.
+    const char *refusal;
+};
+
+class QuickInputRuleTable : public ::testing::TestWithParam<PhraseCase>
+{
+};
+
+TEST_P(QuickInputRuleTable, RefusesWhatCannotBeStored)
+{
+    const PhraseCase &c = GetParam();
+    const std::optional<QString> refused = QuickInputRule::refusal(
+        QString::fromUtf8(c.phrase), {QStringLiteral("他说"), QStringLiteral("“”")});
+    EXPECT_EQ(refused.value_or(QString()), QString::fromUtf8(c.refusal));
+}
+
+INSTANTIATE_TEST_SUITE_P(Phrases, QuickInputRuleTable,
+    ::testing::Values(PhraseCase {"new phrase", "她笑了", ""},
+        PhraseCase {"semicolon", "甲;乙", "不能包含字符';'"},
+        PhraseCase {"existing phrase", "他说", "已存在同名项"}, PhraseCase {"quotes", "“”", "已存在同名项"},
+        PhraseCase {"full width semicolon is fine", "甲；乙", ""}),
+    testkit::CaseName());
+
+TEST_F(WritePageTest, QuickInputStripAddsPhrasesAndTheNumberKeysTypeThem)
+{
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QStringLiteral("开头"));
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    page->vm()->showPanel(PanelName::quickInput);
+    ASSERT_NE(page->quickInputStrip(), nullptr);
+    EXPECT_EQ(page->quickInputStrip()->hintText(), QStringLiteral("点击右侧加号添加快捷输入"));
+    EXPECT_TRUE(page->quickInputStrip()->phraseButtons().isEmpty());
+
+    EXPECT_TRUE(waitFor(page->vm()->createQuickInput(QStringLiteral("他说："))));
+    ASSERT_EQ(page->quickInputStrip()->phraseButtons().size(), 1);
+    EXPECT_EQ(page->quickInputStrip()->phraseButtons()[0]->text(), QStringLiteral("他说："));
+    EXPECT_TRUE(
+        waitUntil([&] { return books.getQuickInputs(bookId) == QStringList {QStringLiteral("他说：")}; }));
+
+    EXPECT_FALSE(waitFor(page->vm()->createQuickInput(QStringLiteral("他说："))));
+    EXPECT_TRUE(toasts.contains(QStringLiteral("已存在同名项")));
+    EXPECT_EQ(page->quickInputStrip()->phraseButtons().size(), 1);
+
+    page->editController()->setSelection(2, 2);
+    QTest::keyClick(page->editor(), Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(page->editController()->getContent(), QStringLiteral("开头他说："));
+    QTest::mouseClick(page->quickInputStrip()->phraseButtons()[0], Qt::LeftButton);
+    EXPECT_EQ(page->editController()->getContent(), QStringLiteral("开头他说：他说："));
+
+    waitFor(page->vm()->hidePanel(PanelName::quickInput));
+    EXPECT_EQ(page->quickInputStrip(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WritePageTest, HeaderChoosersStoreTheirSettings)
+{
+    auto page = openPage();
+    ASSERT_NE(page->header()->choosers(), nullptr);
+    auto *fontSize = page->header()->choosers()->findChild<WriteSelectBox *>(QStringLiteral("WriteFontSize"));
+    auto *letterSpace
+        = page->header()->choosers()->findChild<WriteSelectBox *>(QStringLiteral("WriteLetterSpace"));
+    auto *lineSpace
+        = page->header()->choosers()->findChild<WriteSelectBox *>(QStringLiteral("WriteLineSpace"));
+    ASSERT_TRUE(fontSize && letterSpace && lineSpace);
+    EXPECT_EQ(fontSize->label(), QStringLiteral("7"));
+    fontSize->choose(12);
+    EXPECT_EQ(fontSize->label(), QStringLiteral("12"));
+    EXPECT_EQ(WriteSetting::editFontSize(), 12);
+    letterSpace->choose(3);
+    EXPECT_EQ(letterSpace->label(), QStringLiteral("字距：3"));
+    EXPECT_EQ(WriteSetting::letterSpace(), 3);
+    lineSpace->choose(1.75);
+    EXPECT_EQ(lineSpace->label(), QStringLiteral("1.75倍行距"));
+    EXPECT_DOUBLE_EQ(WriteSetting::lineSpace(), 1.75);
+}
+
+} // namespace

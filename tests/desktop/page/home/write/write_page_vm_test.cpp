@@ -1,0 +1,277 @@
+#include "module/write/write_setting.h"
+#include "page/home/write/vm/write_page_vm.h"
+#include "page/home/write/vm/write_plugin_view_vm.h"
+#include "testkit/case_name.h"
+#include "testkit/services/services_test.h"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Flags = WritePageVm::Flags;
+
+class WritePageVmTest : public ServicesTest
+{
+};
+
+struct PanelCase
+{
+    const char *name;
+    Flags before;
+    std::function<void(WritePageVm &)> act;
+    Flags expect;
+};
+
+Flags flags(bool search, bool correct, bool quick)
+{
+    Flags f;
+    f.searchMode = search;
+    f.correctMode = correct;
+    f.quickInputVisible = quick;
+    return f;
+}
+
+void show(WritePageVm &vm, PanelName name)
+{
+    vm.showPanel(name);
+}
+
+void hide(WritePageVm &vm, PanelName name)
+{
+    waitFor(vm.hidePanel(name));
+}
+
+// Reaches the state `f` through the panel host itself.
+void reach(WritePageVm &vm, const Flags &f)
+{
+    if (f.correctMode)
+        show(vm, PanelName::correct);
+    if (f.searchMode)
+        show(vm, PanelName::search);
+    if (f.quickInputVisible)
+        show(vm, PanelName::quickInput);
+}
+
+class PanelTable
+    : public WritePageVmTest
+    , public ::testing::WithParamInterface<PanelCase>
+{
+};
+
+TEST_P(PanelTable, PanelsExcludeEachOther)
+{
+    const PanelCase &c = GetParam();
+    WritePageVm vm;
+    reach(vm, c.before);
+    ASSERT_EQ(vm.flags(), c.before) << "could not reach the starting state";
+    int rebuilds = 0;
+    QObject::connect(&vm, &WritePageVm::pageRebuild, [&] { ++rebuilds; });
+    c.act(vm);
+    EXPECT_EQ(vm.flags().searchMode, c.expect.searchMode);
+    EXPECT_EQ(vm.flags().correctMode, c.expect.correctMode);
+    EXPECT_EQ(vm.flags().quickInputVisible, c.expect.quickInputVisible);
+    EXPECT_EQ(rebuilds, 1) << "every panel change rebuilds the page once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, PanelTable,
+    ::testing::Values(PanelCase {"find bar opens", flags(false, false, false),
+                          [](auto &vm) { show(vm, PanelName::search); }, flags(true, false, false)},
+        PanelCase {"find bar closes proof reading", flags(false, true, false),
+            [](auto &vm) { show(vm, PanelName::search); }, flags(true, false, false)},
+        PanelCase {"proof reading closes find bar and strip", flags(true, false, true),
+            [](auto &vm) { show(vm, PanelName::correct); }, flags(false, true, false)},
+        PanelCase {"strip closes proof reading", flags(false, true, false),
+            [](auto &vm) { show(vm, PanelName::quickInput); }, flags(false, false, true)},
+        PanelCase {"strip keeps the find bar", flags(true, false, false),
+            [](auto &vm) { show(vm, PanelName::quickInput); }, flags(true, false, true)},
+        PanelCase {"find bar hides", flags(true, false, true), [](auto &vm) { hide(vm, PanelName::search); },
+            flags(false, false, true)},
+        PanelCase {"strip hides", flags(false, false, true),
+            [](auto &vm) { hide(vm, PanelName::quickInput); }, flags(false, false, false)},
+        PanelCase {"proof reading hides", flags(false, true, false),
+            [](auto &vm) { hide(vm, PanelName::correct); }, flags(false, false, false)},
+        PanelCase {"find key toggles the bar open", flags(false, false, false),
+            [](auto &vm) { vm.toggleFindPanel(); }, flags(true, false, false)}),
+    testkit::CaseName());
+
+TEST_F(WritePageVmTest, SideColumnsToggleOnShowAndOnHideAndAreStored)
+{
+    WritePageVm vm;
+    EXPECT_TRUE(vm.flags().contentsVisible);
+    vm.showPanel(PanelName::contents);
+    EXPECT_FALSE(vm.flags().contentsVisible) << "showing the shown contents tree hides it";
+    EXPECT_EQ(kv().getBool(WriteSettingKey::EditorShowContents), false);
+    waitFor(vm.hidePanel(PanelName::contents));
+    EXPECT_TRUE(vm.flags().contentsVisible);
+
+    EXPECT_TRUE(vm.showPluginBar());
+    vm.showPanel(PanelName::plugin);
+    EXPECT_FALSE(vm.showPluginBar());
+    // Any index from the plug-in panel's up is the plug-in panel.
+    vm.showPanel(panelNameOf(7));
+    EXPECT_TRUE(vm.showPluginBar());
+
+    WritePageVm reopened;
+    EXPECT_TRUE(reopened.flags().contentsVisible);
+    vm.setShowContentsBar(false);
+    WritePageVm third;
+    EXPECT_FALSE(third.flags().contentsVisible) << "a new page reads the stored choice";
+}
+
+TEST_F(WritePageVmTest, HidingTheFindBarWaitsForTheKeyboard)
+{
+    WritePageVm vm;
+    vm.showPanel(PanelName::search);
+    bool released = false;
+    vm.setReleaseKeyboard([&released]() -> QCoro::Task<void> {
+        released = true;
+        co_return;
+    });
+    waitFor(vm.hidePanel(PanelName::search));
+    EXPECT_TRUE(released);
+    EXPECT_FALSE(vm.flags().searchMode);
+}
+
+TEST_F(WritePageVmTest, WindowResizeKeepsTheSideColumnsInPixels)
+{
+    WritePageVm vm;
+    QList<QList<SplitArea>> published;
+    QObject::connect(
+        &vm, &WritePageVm::splitAreasChanged, [&](const QList<SplitArea> &a) { published << a; });
+    vm.onWindowResize(1200, 1600);
+    EXPECT_NEAR(*kv().getDouble(WriteSettingKey::EditorSplitContents), 0.1575, 1e-9);
+    EXPECT_NEAR(*kv().getDouble(WriteSettingKey::EditorSplitPlugin), 0.105, 1e-9);
+    ASSERT_EQ(published.size(), 1);
+    EXPECT_NEAR(published[0].first().weight, 0.1575, 1e-9);
+
+    vm.onWindowResize(1600, 1600);
+    EXPECT_EQ(published.size(), 1) << "an unchanged width changes nothing";
+}
+
+TEST_F(WritePageVmTest, TabWidthsResetOnlyWhenThePanelAdapts)
+{
+    WritePageVm vm;
+    WritePluginViewVm plugin(&vm);
+    plugin.selectTab(1);
+    EXPECT_EQ(plugin.tabIndex(), 1);
+    EXPECT_DOUBLE_EQ(*kv().getDouble(WriteSettingKey::EditorSplitPlugin), 0.26);
+    EXPECT_DOUBLE_EQ(vm.splitAreas().last().weight, 0.26);
+    plugin.selectTab(0);
+    EXPECT_DOUBLE_EQ(*kv().getDouble(WriteSettingKey::EditorSplitPlugin), 0.14);
+
+    waitFor(kv().setBool(WriteSettingKey::EditorAdjustPlugin, false));
+    waitFor(kv().setDouble(WriteSettingKey::EditorSplitPlugin, 0.2));
+    plugin.selectTab(1);
+    EXPECT_DOUBLE_EQ(*kv().getDouble(WriteSettingKey::EditorSplitPlugin), 0.2);
+}
+
+TEST_F(WritePageVmTest, DraggingStoresTheShownSideColumns)
+{
+    WritePageVm vm;
+    vm.onSplitDragged({0.3, 0.5, 0.2});
+    EXPECT_DOUBLE_EQ(*kv().getDouble(WriteSettingKey::EditorSplitContents), 0.3);
+    EXPECT_DOUBLE_EQ(*kv().getDouble(WriteSettingKey::EditorSplitPlugin), 0.2);
+
+    vm.setShowContentsBar(false);
+    vm.onSplitDragged({0.75, 0.25});
+    EXPECT_DOUBLE_EQ(*kv().getDouble(WriteSettingKey::EditorSplitContents), 0.3)
+        << "a hidden column keeps its width";
+    EXPECT_DOUBLE_EQ(*kv().getDouble(WriteSettingKey::EditorSplitPlugin), 0.25);
+}
+
+TEST_F(WritePageVmTest, WordRaceTabComesAndGoes)
+{
+    WritePageVm vm;
+    WritePluginViewVm plugin(&vm);
+    plugin.onSpellingLifecycle(true, true);
+    EXPECT_EQ(plugin.tabs().size(), 2) << "no race tab while the start is counted down";
+    plugin.onSpellingLifecycle(true, false);
+    ASSERT_EQ(plugin.tabs().size(), 3);
+    EXPECT_EQ(plugin.currentTab().id, WritePluginViewVm::spelling);
+    EXPECT_EQ(plugin.currentTab().name, QStringLiteral("拼\n字"));
+    EXPECT_DOUBLE_EQ(*kv().getDouble(WriteSettingKey::EditorSplitPlugin), 0.26);
+    plugin.onSpellingLifecycle(true, false);
+    EXPECT_EQ(plugin.tabs().size(), 3) << "added once";
+    plugin.onRoomLeave();
+    EXPECT_EQ(plugin.tabs().size(), 2);
+    EXPECT_EQ(plugin.tabIndex(), 0) << "leaving shows the general tab";
+    plugin.onRoomLeave();
+    EXPECT_EQ(plugin.tabs().size(), 2);
+
+    waitFor(kv().setBool(WriteSettingKey::ShowSpellingPanel, false));
+    waitFor(kv().setDouble(WriteSettingKey::EditorSplitPlugin, 0.14));
+    plugin.onSpellingLifecycle(true, false);
+    EXPECT_EQ(plugin.tabs().size(), 3);
+    EXPECT_EQ(plugin.tabIndex(), 0) << "added without being shown";
+    EXPECT_DOUBLE_EQ(*kv().getDouble(WriteSettingKey::EditorSplitPlugin), 0.14);
+}
+
+TEST_F(WritePageVmTest, TicksFollowTheWritingClock)
+{
+    WritePageVm vm;
+    vm.onWriteWords(true);
+    vm.onWriteWords(false);
+    vm.onWriteWords(false);
+    EXPECT_EQ(vm.wordsTick(), 0);
+    EXPECT_EQ(vm.statTick(), 2);
+    vm.setSensitiveCount(3);
+    EXPECT_EQ(vm.sensitiveCount(), std::optional<int>(3));
+    vm.setSensitiveCount(0);
+    EXPECT_EQ(vm.sensitiveCount(), std::nullopt) << "no badge without marked words";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WritePageVmTest, TooManyWordsWarnsOncePerChapter)
+{
+    WritePageVm vm;
+    int warnings = 0;
+    QObject::connect(&vm, &WritePageVm::contentTooMany, [&warnings] { ++warnings; });
+    struct Step
+    {
+        const char *name;
+        std::int64_t words;
+        std::optional<std::int64_t> chapter;
+        int expectWarnings;
+    };
+    const Step steps[] = {
+        {"exactly 10000 words", 10000, 1, 0},
+        {"past 10000 words", 10001, 1, 1},
+        {"the same chapter again", 12000, 1, 1},
+        {"an outline", 20000, std::nullopt, 1},
+        {"another chapter", 10001, 2, 2},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        vm.onChapterWords(step.words, step.chapter);
+        EXPECT_EQ(warnings, step.expectWarnings);
+    }
+    vm.onWarnAnswer(true);
+    EXPECT_TRUE(WriteSetting::warnContentTooMany()) << "the confirm keeps the warning";
+    vm.onWarnAnswer(false);
+    EXPECT_FALSE(WriteSetting::warnContentTooMany()) << "不再提醒 turns it off";
+    vm.onChapterWords(30000, 3);
+    EXPECT_EQ(warnings, 2);
+}
+
+TEST_F(WritePageVmTest, IdleWarningFollowsNewIdleCountsWhileOn)
+{
+    WritePageVm vm;
+    int warnings = 0;
+    QObject::connect(&vm, &WritePageVm::lazyWarning, [&warnings] { ++warnings; });
+    vm.onLazyCount(1);
+    EXPECT_EQ(warnings, 0) << "off by default";
+    waitFor(WriteSetting::writeLazyWarn(true));
+    vm.onLazyCount(1);
+    EXPECT_EQ(warnings, 0) << "a count already seen";
+    vm.onLazyCount(2);
+    EXPECT_EQ(warnings, 1);
+    vm.onLazyCount(0);
+    EXPECT_EQ(warnings, 1);
+}
+
+} // namespace

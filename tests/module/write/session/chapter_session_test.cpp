@@ -1,0 +1,445 @@
+#include "module/write/dir_location.h"
+#include "module/write/write_setting.h"
+#include "module/write/writer_store.h"
+#include "session_fixture.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs a started task to its end later, keeping its outcome.
+struct Pending
+{
+    bool done = false;
+    std::exception_ptr failure;
+};
+
+QCoro::Task<void> track(
+    QCoro::Task<void> task, std::shared_ptr<Pending> pending, QList<int> *order, int index)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        pending->failure = std::current_exception();
+    }
+    pending->done = true;
+    order->append(index);
+}
+
+} // namespace
+
+class ChapterSessionTest : public SessionFixture
+{
+};
+
+TEST_F(ChapterSessionTest, AnOpenThatFailsIsAToastAndLeavesNoSession)
+{
+    const std::int64_t trashed = createChapter(QStringLiteral("旧章"), QStringLiteral("旧的文字"));
+    waitFor(chapters.trashChapter(trashed));
+    const std::int64_t otherBook
+        = waitFor(books.create(QStringLiteral("别的书"), FileValue {}, QStringLiteral("简介"))).id;
+    const std::int64_t foreign = waitFor(
+        chapters.createNewChapter(otherBook, 0, QStringLiteral("他章"), QStringLiteral("他的文字"), false, 4))
+                                     .id;
+    struct Case
+    {
+        const char *name;
+        std::int64_t chapterId;
+        QString toast;
+    } cases[] = {
+        {"a chapter that never was", 987654, QStringLiteral("章节不存在")},
+        {"a chapter in the trash", trashed, QStringLiteral("章节不存在")},
+        {"a chapter of another book", foreign, QStringLiteral("书籍ID不匹配")},
+    };
+    openBook();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        toasts.clear();
+        EXPECT_FALSE(waitFor(model->openChapter(chapterParam(c.chapterId))));
+        EXPECT_EQ(toasts, QStringList {c.toast});
+        EXPECT_TRUE(controller.sessions().isEmpty());
+        EXPECT_EQ(model->editId(), 0) << "no open runs any more";
+    }
+}
+
+TEST_F(ChapterSessionTest, TheCaretStartsWhereFirstOperateSays)
+{
+    const QString text = QStringLiteral("第一段文字");
+    const std::int64_t remembered = createChapter(QStringLiteral("第一章"), text, 3);
+    const std::int64_t neverTyped = createChapter(QStringLiteral("第二章"), text, -1);
+    struct Case
+    {
+        const char *name;
+        qint64 firstOperate;
+        std::int64_t chapterId;
+        int cursor;
+        bool focus;
+        bool jumpToBottom;
+    } cases[] = {
+        {"top", 0, remembered, 0, false, false},
+        {"bottom", 1, remembered, 5, false, true},
+        {"edit at the head", 2, remembered, 0, true, false},
+        {"edit at the tail", 3, remembered, 5, true, false},
+        {"last typing place", 4, remembered, 3, true, false},
+        {"last typing place never set", 4, neverTyped, 0, false, false},
+        {"a value above 4 as 4", 9, remembered, 3, true, false},
+    };
+    openBook();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        waitFor(WriteSetting::firstOperate(c.firstOperate));
+        ChapterSession session(model.get(), chapterParam(c.chapterId));
+        waitFor(session.onBinding());
+        const InitData data = session.makeInitData();
+        EXPECT_EQ(data.content, text);
+        EXPECT_EQ(data.words, 5);
+        EXPECT_EQ(data.cursor, c.cursor);
+        EXPECT_EQ(data.focus, c.focus);
+        EXPECT_EQ(data.jumpToBottom, c.jumpToBottom);
+        session.onUnBind();
+    }
+}
+
+TEST_F(ChapterSessionTest, SavesBehindASlowStoreQueueOnceAndKeepEachFieldsNewestValue)
+{
+    const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
+    ChapterSession *session = openChapter(id);
+    ASSERT_NE(session, nullptr);
+    const qint64 before = changedOf(id);
+
+    holdWorker();
+    QList<int> order;
+    auto running = std::make_shared<Pending>();
+    auto titled = std::make_shared<Pending>();
+    auto typed = std::make_shared<Pending>();
+    track(session->onArticleUpdate(update(std::nullopt, QStringLiteral("起承"))), running, &order, 1);
+    track(session->onArticleUpdate(update(QStringLiteral("新的标题"), std::nullopt)), titled, &order, 2);
+    track(session->onArticleUpdate(update(std::nullopt, QStringLiteral("起承转合"), true)), typed, &order, 3);
+    EXPECT_TRUE(session->isSaving());
+    releaseWorker();
+    ASSERT_TRUE(waitUntil([&] { return running->done && titled->done && typed->done; }));
+
+    EXPECT_EQ(changedOf(id) - before, 2) << "the running save and one queued save";
+    EXPECT_EQ(row(id).title, QStringLiteral("新的标题")) << "a title carried only by an overwritten update";
+    EXPECT_EQ(row(id).content, QStringLiteral("起承转合"));
+    EXPECT_EQ(row(id).wordCount, 4);
+    EXPECT_EQ(order.first(), 1) << "the running save ends first";
+    EXPECT_FALSE(running->failure || titled->failure || typed->failure);
+    EXPECT_EQ(session->indicateStatus(), IndicateStatus::waitSync);
+    EXPECT_FALSE(session->isSaving());
+}
+
+TEST_F(ChapterSessionTest, AFailedQueuedSaveReachesEveryCallerWhoseValuesItCarried)
+{
+    const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
+    ChapterSession *session = openChapter(id);
+    ASSERT_NE(session, nullptr);
+    holdWorker();
+    QList<int> order;
+    auto running = std::make_shared<Pending>();
+    auto queued = std::make_shared<Pending>();
+    track(session->onArticleUpdate(update(std::nullopt, QStringLiteral("起承"))), running, &order, 1);
+    track(session->onArticleUpdate(update(std::nullopt, QStringLiteral("起承转"))), queued, &order, 2);
+    // Another device removes the chapter while the first save runs: the queued save fails.
+    auto removing = syncManager().deleteDocument(id);
+    releaseWorker();
+    waitFor(std::move(removing));
+    ASSERT_TRUE(waitUntil([&] { return running->done && queued->done; }));
+    EXPECT_EQ(order, (QList<int> {1, 2}));
+    EXPECT_EQ(session->indicateStatus(), IndicateStatus::saveFailure)
+        << "the caller of the queued save hears its failure, not the running save's success";
+    ASSERT_FALSE(dialogs.isEmpty());
+    EXPECT_EQ(dialogs.last().title, QStringLiteral("内容保存失败"));
+}
+
+TEST_F(ChapterSessionTest, ANewChapterIsCreatedByItsFirstSave)
+{
+    openBook(0);
+    int creating = 0;
+    QObject::connect(model.get(), &WriterModel::chapterCreating, &context, [&creating] { ++creating; });
+    waitFor(model->openChapter(chapterParam(0)));
+    auto *session = qobject_cast<ChapterSession *>(controller.currentSession());
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->editId(), 0);
+
+    waitFor(session->onArticleUpdate(update(std::nullopt, QStringLiteral("新的开始"))));
+    const std::int64_t id = session->param().chapterId;
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(creating, 1);
+    EXPECT_EQ(row(id).title, QStringLiteral("未命名章节"));
+    EXPECT_EQ(row(id).content, QStringLiteral("新的开始"));
+    EXPECT_EQ(row(id).bookId, bookId);
+    EXPECT_EQ(books.getBook(bookId)->writeChapterId, id) << "the book's last-written chapter";
+    EXPECT_EQ(model->editId(), id);
+
+    const qint64 before = changedOf(id);
+    waitFor(
+        session->onArticleUpdate(update(QStringLiteral("第一章 开端"), QStringLiteral("新的开始，然后"))));
+    EXPECT_EQ(changedOf(id), before + 1) << "later saves modify it";
+    EXPECT_EQ(creating, 1);
+    EXPECT_EQ(chapters.getContentsChapterVos(bookId).size(), 1);
+    EXPECT_EQ(row(id).title, QStringLiteral("第一章 开端"));
+    const QString history = row(id).history.path;
+    EXPECT_FALSE(history.isEmpty()) << "the first modify makes the history file";
+    EXPECT_EQ(session->history().path, history) << "the session picks it up";
+    waitFor(session->onArticleUpdate(update(std::nullopt, QStringLiteral("新的开始，然后呢"))));
+    EXPECT_EQ(row(id).history.path.isEmpty(), false);
+}
+
+TEST_F(ChapterSessionTest, AnUpdateEqualToTheStoredValuesSendsNothing)
+{
+    const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"), 1);
+    ChapterSession *session = openChapter(id);
+    ASSERT_NE(session, nullptr);
+    const qint64 before = changedOf(id);
+    waitFor(session->onArticleUpdate(update(QStringLiteral("第一章"), QStringLiteral("起"))));
+    EXPECT_EQ(changedOf(id), before);
+    EXPECT_EQ(books.getBook(bookId)->writeChapterId, 0) << "the last-written chapter is not touched";
+}
+
+TEST_F(ChapterSessionTest, AStaleSaveReloadsTheStoredTextAndOffersTheAuthorsText)
+{
+    const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
+    ChapterSession *session = openChapter(id);
+    ASSERT_NE(session, nullptr);
+    // Another device's save reaches the engine first, then this session's save with the old record.
+    const std::optional<DocumentClient> fresh = waitFor(syncManager().getDocumentClient(id));
+    ChapterEdit other;
+    other.content = QStringLiteral("另一台设备的文字");
+    other.wordCount = 8;
+    other.updatedAt = clock.now + 5;
+    // The author typed; the editor hands the text over.
+    input(session)->replaceTextEditingValue(
+        TextEditingValue {QStringLiteral("我刚写的文字"), TextSelection::collapsed(6)});
+    holdWorker();
+    auto elsewhere = chapters.modifyChapter(*fresh, other);
+    auto saving = session->onArticleUpdate(update(std::nullopt, QStringLiteral("我刚写的文字")));
+    releaseWorker();
+    waitFor(std::move(elsewhere));
+    waitFor(std::move(saving));
+
+    EXPECT_EQ(session->indicateStatus(), IndicateStatus::saveFailure);
+    ASSERT_TRUE(waitUntil([&] {
+        return input(session)->getSourceContent() == QStringLiteral("另一台设备的文字");
+    })) << "the stored text is loaded into the input area";
+    ASSERT_TRUE(waitUntil([&] { return !dialogs.isEmpty(); }));
+    EXPECT_EQ(dialogs.last().title, QStringLiteral("内容保存失败"))
+        << "the author's text is not lost silently";
+    EXPECT_EQ(row(id).content, QStringLiteral("另一台设备的文字"));
+    EXPECT_EQ(session->indicateStatus(), IndicateStatus::saveFailure);
+
+    EXPECT_EQ(dialogs.size(), 1) << "offered once";
+}
+
+TEST_F(ChapterSessionTest, AChangeFromAnotherDeviceReloadsTheInputArea)
+{
+    const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
+    ChapterSession *session = openChapter(id);
+    ASSERT_NE(session, nullptr);
+    const std::optional<DocumentClient> fresh = waitFor(syncManager().getDocumentClient(id));
+    ChapterEdit other;
+    other.title = QStringLiteral("改过的标题");
+    other.content = QStringLiteral("另一台设备的文字");
+    other.wordCount = 8;
+    other.updatedAt = clock.now + 5;
+    waitFor(chapters.modifyChapter(*fresh, other));
+    ASSERT_TRUE(waitUntil([&] { return session->content() == QStringLiteral("另一台设备的文字"); }));
+    EXPECT_EQ(input(session)->getSourceContent(), QStringLiteral("另一台设备的文字"));
+    EXPECT_EQ(input(session)->getTitle(), QStringLiteral("改过的标题"));
+    EXPECT_EQ(session->editWords(), 8);
+    EXPECT_TRUE(dialogs.isEmpty());
+}
+
+TEST_F(ChapterSessionTest, AChangeFromAnotherDeviceWhileTypingOffersTheTypedText)
+{
+    const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
+    ChapterSession *session = openChapter(id);
+    ASSERT_NE(session, nullptr);
+    // Typed, not saved yet.
+    input(session)->replaceTextEditingValue(
+        TextEditingValue {QStringLiteral("起承转合"), TextSelection::collapsed(4)});
+    copyOnConfirm = true;
+    const std::optional<DocumentClient> fresh = waitFor(syncManager().getDocumentClient(id));
+    ChapterEdit other;
+    other.content = QStringLiteral("另一台设备的文字");
+    other.wordCount = 8;
+    other.updatedAt = clock.now + 5;
+    waitFor(chapters.modifyChapter(*fresh, other));
+    ASSERT_TRUE(waitUntil([&] { return session->content() == QStringLiteral("另一台设备的文字"); }));
+    EXPECT_EQ(input(session)->getSourceContent(), QStringLiteral("另一台设备的文字"));
+    ASSERT_TRUE(waitUntil([&] { return toasts.contains(QStringLiteral("内容复制成功")); }));
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs[0].title, QStringLiteral("内容保存失败"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("起承转合"));
+}
+
+TEST_F(ChapterSessionTest, AChapterTrashedElsewhereClosesAndOffersTheUnsavedText)
+{
+    const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
+    ChapterSession *session = openChapter(id);
+    ASSERT_NE(session, nullptr);
+    // Typed, not saved yet.
+    input(session)->replaceTextEditingValue(
+        TextEditingValue {QStringLiteral("起承转合"), TextSelection::collapsed(4)});
+    waitFor(chapters.trashChapter(id));
+    ASSERT_TRUE(waitUntil([&] { return controller.sessions().isEmpty(); })) << "the session is unbound";
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs[0].title, QStringLiteral("内容保存失败"));
+    EXPECT_TRUE(dialogs[0].text.contains(QStringLiteral("第一章")));
+    copyOnConfirm = true;
+}
+
+TEST_F(ChapterSessionTest, TheDraftStoreKeepsTheTextAndFollowsARetitledChapter)
+{
+    QDir().mkpath(path("drafts"));
+    waitFor(WriterStore::enableStore(DirLocation {path("drafts"), QStringLiteral("存稿")}));
+    const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
+    ChapterSession *session = openChapter(id);
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(session->store().has_value());
+    const QString first = session->store()->file();
+    session->onArticleChange(QStringLiteral("第一章"), QStringLiteral("起承"));
+    session->onArticleChange(QStringLiteral("第一章 改"), QStringLiteral("起承转"));
+    const QString second = session->store()->file();
+    EXPECT_NE(first, second);
+    const auto textOf = [](const QString &file) {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return textOf(second) == QStringLiteral("起承转"); }));
+    EXPECT_EQ(textOf(first), QStringLiteral("起承")) << "the old draft stays";
+    EXPECT_TRUE(prompts.isEmpty());
+}
+
+TEST_F(ChapterSessionTest, ClosingATabWithAnUnsentUpdateStillSavesIt)
+{
+    const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
+    ChapterSession *session = openChapter(id);
+    ASSERT_NE(session, nullptr);
+    input(session)->setContent(QStringLiteral("起承转合"));
+    controller.unbindSession(session);
+    ASSERT_TRUE(waitUntil([&] { return row(id).content == QStringLiteral("起承转合"); }));
+}
+
+TEST_F(ChapterSessionTest, TheIndicatorFollowsSavesAndUploads)
+{
+    const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
+    ChapterSession *session = openChapter(id);
+    ASSERT_NE(session, nullptr);
+    QList<std::optional<IndicateStatus>> shown;
+    QObject::connect(model.get(), &WriterModel::indicatorChanged, &context,
+        [&shown](std::optional<IndicateStatus> status) { shown << status; });
+    EXPECT_EQ(session->indicateStatus(), IndicateStatus::waitSync) << "a new chapter was never uploaded";
+    EXPECT_EQ(model->indicator(), IndicateStatus::waitSync) << "the page shows the session in its input area";
+
+    const auto upload = [](int kind) {
+        syncManager().dispatchListenerEvent(TaskValue::array({"onUploadStart", kind}));
+    };
+    DocumentClient record = *session->documentClient();
+    const auto syncChange = [&record, session](std::int64_t pending) {
+        DocumentClient r = record;
+        r.syncChange = true;
+        r.modifyChange = pending;
+        session->applySyncChange(r);
+    };
+    struct Step
+    {
+        const char *name;
+        std::function<void()> event;
+        IndicateStatus status;
+    } steps[] = {
+        {"a compaction is no upload", [&] { upload(3); }, IndicateStatus::waitSync},
+        {"an upload starts", [&] { upload(2); }, IndicateStatus::syncing},
+        {"an upload leaves changes pending", [&] { syncChange(4); }, IndicateStatus::syncing},
+        {"the upload carried everything", [&] { syncChange(0); }, IndicateStatus::syncSuccess},
+        {"just before a second", [&] { scheduler.advance(999); }, IndicateStatus::syncSuccess},
+        {"a second later", [&] { scheduler.advance(1); }, IndicateStatus::synced},
+        {"another change arrives", [&] { syncChange(4); }, IndicateStatus::waitSync},
+        {"the author types", [&] { session->chapterChanging(); }, IndicateStatus::waitSave},
+        {"the save ends well",
+            [&] { waitFor(session->onArticleUpdate(update(std::nullopt, QStringLiteral("起承")))); },
+            IndicateStatus::waitSync},
+        {"an instant upload starts", [&] { upload(1); }, IndicateStatus::syncing},
+        {"the sync run fails",
+            [&] {
+                syncManager().dispatchListenerEvent(TaskValue::array({"onSyncFail", "失败", "网络错误"}));
+            },
+            IndicateStatus::syncFailure},
+        {"a title edit", [&] { session->onTitleChanging(QStringLiteral("新"), true); },
+            IndicateStatus::waitSave},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.event();
+        EXPECT_EQ(session->indicateStatus(), step.status);
+        EXPECT_EQ(model->indicator(), step.status);
+    }
+    EXPECT_FALSE(shown.isEmpty());
+}
+
+TEST_F(ChapterSessionTest, AChapterInConflictKeepsItsStatusWhileUploadsRun)
+{
+    const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
+    ChapterSession *session = openChapter(id);
+    ASSERT_NE(session, nullptr);
+    DocumentClient conflicted = *session->documentClient();
+    conflicted.conflict = 1;
+    conflicted.syncChange = true;
+    conflicted.modifyChange = 4;
+    session->applySyncChange(conflicted);
+    ASSERT_EQ(session->indicateStatus(), IndicateStatus::waitSync);
+    syncManager().dispatchListenerEvent(TaskValue::array({"onUploadStart", 2}));
+    EXPECT_EQ(session->indicateStatus(), IndicateStatus::waitSync);
+}
+
+TEST_F(ChapterSessionTest, WordCountsFollowTypingAndTheBookTotal)
+{
+    const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起承"));
+    createChapter(QStringLiteral("第二章"), QStringLiteral("三个字"));
+    openBook(id);
+    waitFor(model->ready());
+    ASSERT_TRUE(waitUntil([&] { return controller.currentSession() != nullptr; }));
+    auto *session = qobject_cast<ChapterSession *>(controller.currentSession());
+    EXPECT_EQ(model->bookWords(), 5);
+    EXPECT_EQ(session->otherWords(), 3);
+    session->onEditWordsChange(4);
+    EXPECT_EQ(model->bookWords(), 7) << "the book total follows typing";
+    EXPECT_EQ(model->editWords(), 4);
+    model->onBookWordsChange(7);
+    EXPECT_EQ(session->otherWords(), 3) << "the same total changes nothing";
+    model->onBookWordsChange(17);
+    EXPECT_EQ(session->otherWords(), 13);
+    session->onEditWordsChange(5);
+    EXPECT_EQ(model->bookWords(), 18) << "the new total plus the chapter's own change";
+}
+
+TEST(IndicateText, EachStatusShowsItsTwoLines)
+{
+    struct Case
+    {
+        const char *name;
+        IndicateStatus status;
+        bool guest;
+        IndicateText text;
+    } cases[] = {
+        {"syncing", IndicateStatus::syncing, false, {"正在上传", "内容已保存"}},
+        {"waiting for the save", IndicateStatus::waitSave, false, {"待上传", "等待保存..."}},
+        {"waiting for the save, guest", IndicateStatus::waitSave, true, {"单机模式", "等待保存..."}},
+        {"saved, not uploaded", IndicateStatus::waitSync, false, {"待上传", "内容已保存"}},
+        {"save failed", IndicateStatus::saveFailure, false, {"待上传", "内容保存失败"}},
+        {"save failed, guest", IndicateStatus::saveFailure, true, {"单机模式", "内容保存失败"}},
+        {"synced", IndicateStatus::synced, false, {"上传成功", "内容已保存"}},
+        {"just synced", IndicateStatus::syncSuccess, false, {"上传成功", "内容已保存"}},
+        {"upload failed", IndicateStatus::syncFailure, false, {"上传失败", "内容已保存"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(indicateText(c.status, c.guest).upload, c.text.upload);
+        EXPECT_EQ(indicateText(c.status, c.guest).save, c.text.save);
+    }
+}
