@@ -1,7 +1,7 @@
-#include "book_store_fixture.h"
 #include "module/book/attr_values.h"
 #include "module/book/book_manager.h"
 #include "module/book/chapter_manager.h"
+#include "module/book/fixture/book_store_fixture.h"
 #include "module/book/volume_manager.h"
 #include "module/write/chapter_history.h"
 #include "module/write/sync/doc_book_chapter.h"

@@ -1,9 +1,9 @@
-#include "book_store_fixture.h"
 #include "module/book/book_group_manager.h"
 #include "module/book/book_manager.h"
 #include "module/book/bookshelf_manager.h"
 #include "module/book/chapter_manager.h"
 #include "module/book/element_manager.h"
+#include "module/book/fixture/book_store_fixture.h"
 #include "module/book/outline_manager.h"
 
 #include <gtest/gtest.h>
