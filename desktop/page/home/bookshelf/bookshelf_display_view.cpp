@@ -16,6 +16,7 @@
 #include <QEasingCurve>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -72,9 +73,17 @@ ShelfItemView::ShelfItemView(std::function<GridTileLayout(double width)> layout,
 
 void ShelfItemView::relayoutTiles()
 {
-    // The columns fill the width; every row keeps the spacing after it, so one stride is one cell.
-    const double width = viewport()->width() - padding;
-    _layout = _layoutRule(qMax(1.0, width));
+    // The columns fill the width; every tile keeps the spacing after it, so one stride is one cell
+    // and the last column's spacing has to fit in the view too.
+    // The item view lays out in the largest viewport less a scroll bar, shown or not.
+    const double width = maximumViewportSize().width()
+        - (style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap, nullptr, verticalScrollBar())
+                ? 0
+                : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar()));
+    const GridTileLayout first = _layoutRule(qMax(1.0, width));
+    const double spacing = qMax<double>(padding, first.crossAxisStride - first.tileWidth);
+    // A row that fills the bounds to the last pixel wraps in the item view: one pixel stays free.
+    _layout = _layoutRule(qMax(1.0, width - spacing - 1));
     setGridSize(QSize(int(_layout.crossAxisStride), int(_layout.mainAxisStride)));
     if (auto *tiles = qobject_cast<BookshelfItemDelegate *>(itemDelegate()))
         tiles->setTileSize(QSizeF(_layout.tileWidth, _layout.tileHeight));
@@ -220,19 +229,21 @@ void BookshelfDisplayView::showMenu(int row, QPoint globalPosition)
     _menuController->showMenu(QPointF(window()->mapFromGlobal(globalPosition)));
 }
 
-MenuData BookshelfDisplayView::getBookOptions(const BookshelfBookVo &book)
+std::function<void()> BookshelfDisplayView::closing(std::function<void()> action)
 {
     QPointer<BookshelfDisplayView> self(this);
+    return [self, action] {
+        if (!self)
+            return;
+        self->_menuController->hideMenu();
+        action();
+    };
+}
+
+MenuData BookshelfDisplayView::getBookOptions(const BookshelfBookVo &book)
+{
     QPointer<BookshelfDisplayViewVm> model(vm());
     const BookshelfBookVo copy = book;
-    auto closing = [self](std::function<void()> action) {
-        return [self, action] {
-            if (!self)
-                return;
-            self->_menuController->hideMenu();
-            action();
-        };
-    };
     MenuData data;
     data.items = {
         {QStringLiteral("书籍设置"), std::nullopt, std::nullopt,
@@ -265,17 +276,8 @@ MenuData BookshelfDisplayView::getBookOptions(const BookshelfBookVo &book)
 
 MenuData BookshelfDisplayView::getGroupBookOptions(const BookshelfGroupVo &group)
 {
-    QPointer<BookshelfDisplayView> self(this);
     QPointer<BookshelfDisplayViewVm> model(vm());
     const qint64 groupId = group.id;
-    auto closing = [self](std::function<void()> action) {
-        return [self, action] {
-            if (!self)
-                return;
-            self->_menuController->hideMenu();
-            action();
-        };
-    };
     MenuData data;
     data.items = {
         {QStringLiteral("重命名"), std::nullopt, std::nullopt, closing([model] {

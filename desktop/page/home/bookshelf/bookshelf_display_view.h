@@ -77,6 +77,8 @@ protected:
 
 private:
     void showMenu(int row, QPoint globalPosition);
+    // A menu entry's action: the menu closes first.
+    std::function<void()> closing(std::function<void()> action);
     void itemsLoaded();
     void scrollToEnd();
     void createBook();

@@ -140,6 +140,31 @@ TEST_F(BookshelfPageTest, ListsBooksAndGroupsInShelfOrderInBothForms)
     EXPECT_EQ(kv().readString(QStringLiteral("BookDisplay"), QString()), QStringLiteral("simple"));
 }
 
+TEST_F(BookshelfPageTest, TilesFillEveryColumnOfTheirForm)
+{
+    for (int i = 1; i <= 12; ++i)
+        newBook(QStringLiteral("第%1本").arg(i));
+    openShelf();
+    ASSERT_TRUE(waitUntil([&] { return items().rowCount() == 13; }));
+    for (const bool grid : {false, true}) {
+        SCOPED_TRACE(grid ? "grid" : "list");
+        if (grid) {
+            waitFor(shelf()->vm()->onToggle(true));
+            settle();
+            ASSERT_TRUE(waitUntil([&] { return items().rowCount() == 13; }));
+        }
+        ShelfItemView *view = shelf()->displayView()->itemView();
+        settle();
+        const int columns = view->tileLayout().crossAxisCount;
+        ASSERT_GE(columns, 2) << "the window is wide enough for two columns";
+        const int top = view->visualRect(items().index(0)).top();
+        EXPECT_EQ(view->visualRect(items().index(columns - 1)).top(), top) << "the first row is full";
+        EXPECT_GT(view->visualRect(items().index(columns)).top(), top) << "the next tile starts a row";
+        EXPECT_GE(view->visualRect(items().index(1)).left() - view->visualRect(items().index(0)).left(),
+            int(view->tileLayout().tileWidth));
+    }
+}
+
 TEST_F(BookshelfPageTest, StaysCurrentWhenBooksAreCreatedRenamedAndTrashed)
 {
     openShelf();
