@@ -1,5 +1,6 @@
 #include "menu_list.h"
 
+#include "data/api/api_wrapper.h"
 #include "desktop/page/home/vm/home_page_vm.h"
 #include "entity/po/account_po.h"
 #include "module/account/master.h"
@@ -80,6 +81,10 @@ MenuList::MenuList(HomePageVm &home, QWidget *parent)
         _currentIndex = index;
         rebuild();
     });
+    // The notice centre talks to the services: without the REST client (a frame shown before the
+    // account started) there is no count and no dot.
+    if (!ApiWrapper::isInstalled())
+        return;
     NoticeCenter &notices = NoticeCenter::instance();
     connect(&notices, &NoticeCenter::countChanged, this, &MenuList::setNoticeCount);
     setNoticeCount(notices.count());
@@ -97,7 +102,7 @@ void MenuList::showEvent(QShowEvent *event)
     if (_shown)
         return;
     _shown = true;
-    if (AccountPo::isSignedInToken(Master::token()))
+    if (ApiWrapper::isInstalled() && AccountPo::isSignedInToken(Master::token()))
         detachLogged(NoticeCenter::instance().refresh(), QStringLiteral("NoticeCenter.refresh"));
 }
 
