@@ -91,7 +91,9 @@ TEST_F(HomePageTest, MenuEntriesSwitchTabsAndTheShelfPausesWhileHidden)
         if (step.entry == 1)
             statistics = body()->tab(1);
     }
+    ASSERT_TRUE(waitUntil([&] { return menu()->entry(1)->isReady(); }));
     menu()->entry(1)->press();
+    EXPECT_EQ(body()->currentTab(), 1);
     EXPECT_EQ(body()->tab(1), statistics) << "a tab once built is kept";
 }
 
@@ -108,7 +110,7 @@ TEST_F(HomePageTest, NoticesEntryNeverChangesTheTab)
 
     // Once the sign-in page is there, the entry opens it.
     window->navigator->setKnownPages([](const QString &name) { return name == HomePage::signInRoute; });
-    settle(StableBtn::guardMs);
+    ASSERT_TRUE(waitUntil([&] { return menu()->entry(HomePageVm::noticeIndex)->isReady(); }));
     menu()->entry(HomePageVm::noticeIndex)->press();
     settle();
     EXPECT_EQ(window->navigator->currentName(), HomePage::signInRoute);

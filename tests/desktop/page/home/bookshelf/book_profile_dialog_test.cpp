@@ -73,7 +73,7 @@ TEST_F(BookProfileDialogTest, EmptyNameKeepsTheDialogOpen)
     EXPECT_EQ(dialog->introInput()->toPlainText(), QStringLiteral("只有简介")) << "the input stays";
 
     // A name of spaces is a name.
-    settle(StableBtn::guardMs);
+    ASSERT_TRUE(waitUntil([&] { return dialog->confirmButton()->isReady(); }));
     commit(dialog->nameInput()->field(), QStringLiteral("　 "));
     dialog->confirmButton()->press();
     ASSERT_TRUE(waitUntil([&] { return completion.isCompleted(); })) << toasts.join(u'|').toStdString();
