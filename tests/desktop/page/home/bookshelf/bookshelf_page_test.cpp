@@ -188,6 +188,24 @@ TEST_F(BookshelfPageTest, StaysCurrentWhenBooksAreCreatedRenamedAndTrashed)
         << rows().join(u' ').toStdString();
 }
 
+TEST_F(BookshelfPageTest, UnsyncedChangesShowTheUploadWarningOnBothTabs)
+{
+    openShelf();
+    ASSERT_TRUE(rowsBecome({QStringLiteral("create"), QStringLiteral("blank")}));
+    settle(300);
+    EXPECT_FALSE(shelf()->vm()->uploadPending()) << "an empty shelf has nothing to upload";
+    EXPECT_TRUE(shelf()->uploadWarning()->isHidden());
+    newBook(QStringLiteral("待上传"));
+    ASSERT_TRUE(waitUntil([&] { return shelf()->vm()->uploadPending(); }));
+    EXPECT_FALSE(shelf()->uploadWarning()->isHidden());
+    EXPECT_EQ(shelf()->uploadWarning()->text(), QStringLiteral("有内容待上传"));
+
+    shelf()->selectTab(1);
+    EXPECT_FALSE(shelf()->uploadWarning()->isHidden());
+    EXPECT_TRUE(shelf()->moreButton()->parentWidget()->isHidden()) << "the trash tab has no more-actions menu";
+    EXPECT_FALSE(shelf()->clearButton()->isHidden());
+}
+
 TEST_F(BookshelfPageTest, HiddenTabHoldsItsReloadUntilShown)
 {
     openShelf();
