@@ -202,7 +202,8 @@ TEST_F(BookshelfPageTest, UnsyncedChangesShowTheUploadWarningOnBothTabs)
 
     shelf()->selectTab(1);
     EXPECT_FALSE(shelf()->uploadWarning()->isHidden());
-    EXPECT_TRUE(shelf()->moreButton()->parentWidget()->isHidden()) << "the trash tab has no more-actions menu";
+    EXPECT_TRUE(shelf()->moreButton()->parentWidget()->isHidden())
+        << "the trash tab has no more-actions menu";
     EXPECT_FALSE(shelf()->clearButton()->isHidden());
 }
 
