@@ -183,6 +183,12 @@ TEST_F(BookshelfPageTest, StaysCurrentWhenBooksAreCreatedRenamedAndTrashed)
         const auto *row = items().book(0);
         return row && row->lastEdit == QStringLiteral("最新编辑：第1章");
     }));
+    // A chapter's title is a change the shelf follows (its word count and trash mark too).
+    waitFor(chapters.modifyTitle(chapter, QStringLiteral("第1章 雨夜")));
+    EXPECT_TRUE(waitUntil([&] {
+        const auto *row = items().book(0);
+        return row && row->lastEdit == QStringLiteral("最新编辑：第1章 雨夜");
+    }));
     waitFor(bookManager().trash({book}));
     EXPECT_TRUE(rowsBecome({QStringLiteral("create"), QStringLiteral("blank")}))
         << rows().join(u' ').toStdString();
