@@ -1,5 +1,6 @@
 #include "master_info.h"
 
+#include "desktop/page/home/bookshelf/label_style.h"
 #include "entity/vip_type.h"
 #include "module/account/master.h"
 #include "tool/event/event_bus.h"
@@ -64,10 +65,7 @@ void MasterInfo::refresh()
     const qint64 uid = Master::uid();
     _name->setText(uid == 0 ? QStringLiteral("单机模式·未登录") : Master::name());
     _badge = Master::vipTypeValue() >= 2;
-    _name->setFont(themes::subtitle2().font());
-    QPalette palette = _name->palette();
-    palette.setColor(QPalette::WindowText, themes::colorText());
-    _name->setPalette(palette);
+    styleLabel(_name, themes::subtitle2(), themes::colorText());
     update();
 }
 

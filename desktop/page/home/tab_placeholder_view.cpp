@@ -1,5 +1,6 @@
 #include "tab_placeholder_view.h"
 
+#include "desktop/page/home/bookshelf/label_style.h"
 #include "tool/theme/themes.h"
 
 #include <QEvent>
@@ -32,8 +33,5 @@ void TabPlaceholderView::changeEvent(QEvent *event)
 
 void TabPlaceholderView::applyTheme()
 {
-    _title->setFont(themes::headline5().font());
-    QPalette palette = _title->palette();
-    palette.setColor(QPalette::WindowText, themes::colorTextDisable());
-    _title->setPalette(palette);
+    styleLabel(_title, themes::headline5(), themes::colorTextDisable());
 }

@@ -1,5 +1,6 @@
 #include "book_info_dialog.h"
 
+#include "desktop/page/home/bookshelf/label_style.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
 #include "widget/helper/book_helper.h"
@@ -133,18 +134,10 @@ QString BookInfoDialog::introText() const
 void BookInfoDialog::applyTheme()
 {
     BaseDialog::applyTheme();
-    auto style = [](QLabel *label, const TextStyle &text, QColor color) {
-        if (!label)
-            return;
-        label->setFont(text.font());
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color);
-        label->setPalette(palette);
-    };
-    style(_name, themes::headline5(), themes::colorText());
-    style(_time, themes::caption(), themes::colorTextDisable());
-    style(_info, themes::caption(), themes::colorTextDisable());
-    style(_chapter, themes::caption(), themes::colorTextDisable());
+    styleLabel(_name, themes::headline5(), themes::colorText());
+    styleLabel(_time, themes::caption(), themes::colorTextDisable());
+    styleLabel(_info, themes::caption(), themes::colorTextDisable());
+    styleLabel(_chapter, themes::caption(), themes::colorTextDisable());
     if (auto *divider = findChild<QWidget *>(QStringLiteral("infoDivider")))
         divider->setStyleSheet(QStringLiteral("background: %1;").arg(themes::colorDivider().name()));
 }

@@ -1,5 +1,6 @@
 #include "book_profile_dialog.h"
 
+#include "desktop/page/home/bookshelf/label_style.h"
 #include "desktop/page/home/bookshelf/vm/bookshelf_route_view_vm.h"
 #include "module/book/book_manager.h"
 #include "page/view_model_registry.h"
@@ -235,12 +236,8 @@ void BookProfileDialog::ready()
 void BookProfileDialog::applyTheme()
 {
     StandardDialog::applyTheme();
-    for (QLabel *label : std::as_const(_labels)) {
-        label->setFont(themes::subtitle2().font());
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, themes::colorText());
-        label->setPalette(palette);
-    }
+    for (QLabel *label : std::as_const(_labels))
+        styleLabel(label, themes::subtitle2(), themes::colorText());
     if (auto *divider = findChild<QWidget *>(QStringLiteral("coverDivider")))
         divider->setStyleSheet(QStringLiteral("background: %1;").arg(themes::colorDivider().name()));
     if (_intro)

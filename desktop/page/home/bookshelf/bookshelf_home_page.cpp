@@ -3,6 +3,7 @@
 #include "desktop/page/home/bookshelf/book_profile_dialog.h"
 #include "desktop/page/home/bookshelf/bookshelf_grid_view.h"
 #include "desktop/page/home/bookshelf/bookshelf_list_view.h"
+#include "desktop/page/home/bookshelf/label_style.h"
 #include "desktop/page/home/bookshelf/vm/bookshelf_route_view_vm.h"
 #include "page/view_model_registry.h"
 #include "tool/route/routes.h"
@@ -147,17 +148,9 @@ void BookshelfHomePage::initState()
 
 void BookshelfHomePage::applyTheme()
 {
-    auto style = [](QLabel *label, const TextStyle &text, QColor color) {
-        if (!label)
-            return;
-        label->setFont(text.font());
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color);
-        label->setPalette(palette);
-    };
-    style(_shelfTitle, _tab == 0 ? themes::headline5() : themes::subtitle1(),
+    styleLabel(_shelfTitle, _tab == 0 ? themes::headline5() : themes::subtitle1(),
         _tab == 0 ? themes::colorText() : themes::colorTextDisable());
-    style(_trashTitle, _tab == 1 ? themes::headline5() : themes::subtitle1(),
+    styleLabel(_trashTitle, _tab == 1 ? themes::headline5() : themes::subtitle1(),
         _tab == 1 ? themes::colorText() : themes::colorTextDisable());
     if (_upload) {
         QFont font = themes::caption().font();
