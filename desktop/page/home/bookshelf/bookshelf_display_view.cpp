@@ -1,5 +1,6 @@
 #include "bookshelf_display_view.h"
 
+#include "desktop/page/home/bookshelf/book_group_edit_dialog.h"
 #include "desktop/page/home/bookshelf/book_info_dialog.h"
 #include "desktop/page/home/bookshelf/book_profile_dialog.h"
 #include "desktop/page/home/bookshelf/bookshelf_item_delegate.h"
@@ -280,10 +281,8 @@ MenuData BookshelfDisplayView::getGroupBookOptions(const BookshelfGroupVo &group
     const qint64 groupId = group.id;
     MenuData data;
     data.items = {
-        {QStringLiteral("重命名"), std::nullopt, std::nullopt, closing([model] {
-             if (model)
-                 model->showFail(QStringLiteral("重命名分组暂时无法使用"));
-         })},
+        {QStringLiteral("重命名"), std::nullopt, std::nullopt,
+            closing([groupId] { BookGroupEditDialog::rename(groupId)->open(); })},
         {QStringLiteral("解散分组"), std::nullopt, std::nullopt, closing([model, groupId] {
              detachLogged(confirmDissolve(model, groupId), QStringLiteral("BookshelfDisplayView.dissolve"));
          })},

@@ -1,5 +1,6 @@
 #include "bookshelf_home_page.h"
 
+#include "desktop/page/home/bookshelf/book_group_edit_dialog.h"
 #include "desktop/page/home/bookshelf/book_profile_dialog.h"
 #include "desktop/page/home/bookshelf/bookshelf_grid_view.h"
 #include "desktop/page/home/bookshelf/bookshelf_list_view.h"
@@ -215,7 +216,7 @@ MenuData BookshelfHomePage::getMoreOptions()
         {QStringLiteral("新建书籍"), std::nullopt, std::nullopt,
             closing([] { (new BookProfileDialog(std::nullopt))->open(); })},
         {QStringLiteral("新建分组"), std::nullopt, std::nullopt,
-            closing([self] { self->vm()->showFail(QStringLiteral("新建分组暂时无法使用")); })},
+            closing([] { BookGroupEditDialog::create()->open(); })},
         {QStringLiteral("书籍排序"), std::nullopt, std::nullopt, closing([self] {
              self->openNested(QStringLiteral("/book_sort"), QStringLiteral("书籍排序暂时无法使用"));
          })},

@@ -1,3 +1,4 @@
+#include "desktop/page/home/bookshelf/book_group_edit_dialog.h"
 #include "desktop/page/home/bookshelf/bookshelf_display_view.h"
 #include "desktop/page/home/bookshelf/bookshelf_grid_view.h"
 #include "desktop/page/home/bookshelf/bookshelf_home_page.h"
@@ -12,10 +13,12 @@
 #include "tool/event/page_visible_notifier.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
+#include "widget/input/app_input.h"
 #include "widget/route/local_route.h"
 #include "widget/route/navigator_view.h"
 
 #include <QLabel>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -292,6 +295,60 @@ TEST_F(BookshelfPageTest, RightClickOpensTheMenuNotTheBook)
     EXPECT_EQ(names,
         (QStringList {QStringLiteral("书籍设置"), QStringLiteral("书籍预览"), QStringLiteral("导出书籍"),
             QStringLiteral("书籍信息"), QStringLiteral("移至分组"), QStringLiteral("删除书籍")}));
+}
+
+TEST_F(BookshelfPageTest, GroupsAreMadeRenamedAndDissolvedFromTheShelf)
+{
+    openShelf();
+    ASSERT_TRUE(rowsBecome({QStringLiteral("create"), QStringLiteral("blank")}));
+    auto openName = [this]() -> BookGroupEditDialog * {
+        BookGroupEditDialog *found = nullptr;
+        waitUntil([&] {
+            for (auto *dialog : window->window->findChildren<BookGroupEditDialog *>()) {
+                if (dialog->isOpen())
+                    found = dialog;
+            }
+            return found != nullptr;
+        });
+        return found;
+    };
+    auto name = [&](const QString &text) {
+        BookGroupEditDialog *dialog = openName();
+        ASSERT_NE(dialog, nullptr);
+        dialog->nameInput()->setText(text);
+        dialog->confirmButton()->press();
+        EXPECT_FALSE(dialog->isOpen());
+    };
+
+    shelf()->getMoreOptions().items[2].onTap();
+    name(QStringLiteral("都市"));
+    EXPECT_TRUE(rowsBecome({QStringLiteral("group:都市(0)"), QStringLiteral("blank")}))
+        << rows().join(u' ').toStdString();
+
+    shelf()->displayView()->getGroupBookOptions(*items().group(0)).items[0].onTap();
+    name(QStringLiteral("言情"));
+    EXPECT_TRUE(rowsBecome({QStringLiteral("group:言情(0)"), QStringLiteral("blank")}))
+        << rows().join(u' ').toStdString();
+
+    shelf()->displayView()->getGroupBookOptions(*items().group(0)).items[0].onTap();
+    name(QString(21, QChar(u'名')));
+    EXPECT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
+    EXPECT_EQ(toasts, QStringList {QStringLiteral("文档11的属性\"name\"长度不正确[1,20]")})
+        << "the store's refusal";
+
+    shelf()->displayView()->getGroupBookOptions(*items().group(0)).items[1].onTap();
+    ConfirmDialog *confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto *dialog : window->window->findChildren<ConfirmDialog *>()) {
+            if (dialog->isOpen())
+                confirm = dialog;
+        }
+        return confirm != nullptr;
+    }));
+    EXPECT_EQ(confirm->titleLabel()->text(), QStringLiteral("解散分组"));
+    confirm->confirmButton()->press();
+    EXPECT_TRUE(rowsBecome({QStringLiteral("create"), QStringLiteral("blank")}))
+        << rows().join(u' ').toStdString();
 }
 
 TEST_F(BookshelfPageTest, DeletingFromTheMenuAsksThenTrashes)
