@@ -40,7 +40,8 @@ QCoro::Task<> renameGroup(std::int64_t groupId, QString name)
 
 } // namespace
 
-BookGroupEditDialog::BookGroupEditDialog(QString title, std::function<void(QString)> callback, QWidget *parent)
+BookGroupEditDialog::BookGroupEditDialog(
+    QString title, std::function<void(QString)> callback, QWidget *parent)
     : StandardDialog({}, nameOptions(), parent)
     , _title(std::move(title))
     , _callback(std::move(callback))
@@ -50,7 +51,8 @@ BookGroupEditDialog *BookGroupEditDialog::create()
 {
     return new BookGroupEditDialog(QStringLiteral("新建分组"), [](QString name) {
         // A name the store refuses makes no group; the failure is only logged.
-        detachLogged(bookGroupManager().create(std::move(name)), QStringLiteral("BookGroupEditDialog.create"));
+        detachLogged(
+            bookGroupManager().create(std::move(name)), QStringLiteral("BookGroupEditDialog.create"));
         if (auto *route = findVMOpt<BookshelfRouteViewVm>())
             route->requestScrollToEnd();
     });
