@@ -1,4 +1,5 @@
 #include "desktop/page/home/bookshelf/book_group_edit_dialog.h"
+#include "desktop/page/home/bookshelf/book_profile_dialog.h"
 #include "desktop/page/home/bookshelf/bookshelf_display_view.h"
 #include "desktop/page/home/bookshelf/bookshelf_grid_view.h"
 #include "desktop/page/home/bookshelf/bookshelf_home_page.h"
@@ -19,6 +20,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +216,34 @@ TEST_F(BookshelfPageTest, UnsyncedChangesShowTheUploadWarningOnBothTabs)
     EXPECT_TRUE(shelf()->moreButton()->parentWidget()->isHidden())
         << "the trash tab has no more-actions menu";
     EXPECT_FALSE(shelf()->clearButton()->isHidden());
+}
+
+TEST_F(BookshelfPageTest, ANewBookIsScrolledIntoViewOnce)
+{
+    for (int i = 1; i <= 20; ++i)
+        newBook(QStringLiteral("第%1本").arg(i));
+    openShelf();
+    ASSERT_TRUE(waitUntil([&] { return items().rowCount() == 21; }));
+    QScrollBar *bar = shelf()->displayView()->itemView()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; })) << "twenty cards are more than the window";
+    EXPECT_EQ(bar->value(), 0);
+
+    auto *dialog = new BookProfileDialog(std::nullopt);
+    auto completion = dialog->open();
+    settle();
+    dialog->nameInput()->setText(QStringLiteral("最后一本"));
+    dialog->confirmButton()->press();
+    ASSERT_TRUE(waitUntil([&] { return completion.isCompleted(); }));
+    ASSERT_TRUE(waitUntil([&] { return items().rowCount() == 22; }));
+    EXPECT_TRUE(waitUntil([&] { return bar->value() > 0 && bar->value() == bar->maximum(); }))
+        << "the shelf ends at the new book";
+
+    bar->setValue(0);
+    waitFor(
+        bookManager().modifyInfo(items().book(0)->id, QStringLiteral("改了名"), std::nullopt, std::nullopt));
+    ASSERT_TRUE(waitUntil([&] { return items().book(0)->name == QStringLiteral("改了名"); }));
+    settle(BookshelfDisplayView::scrollDelayMs + BookshelfDisplayView::scrollMs + 200);
+    EXPECT_EQ(bar->value(), 0) << "a later reload does not scroll again";
 }
 
 TEST_F(BookshelfPageTest, HiddenTabHoldsItsReloadUntilShown)
