@@ -3,7 +3,10 @@
 #include "desktop/page/home/bookshelf/label_style.h"
 #include "desktop/page/home/bookshelf/vm/bookshelf_route_view_vm.h"
 #include "module/book/book_manager.h"
+#include "page/base_view_model.h"
 #include "page/view_model_registry.h"
+#include "tool/route/routes.h"
+#include "tool/storage/file_dialogs.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/tasks/background.h"
 #include "tool/tasks/detach_logged.h"
@@ -275,7 +278,51 @@ void BookProfileDialog::pickImage()
         _name->field()->clearFocus();
     if (_intro)
         _intro->clearFocus();
-    Toasts::showFail(QStringLiteral("自定义封面暂时无法使用"));
+    detachLogged(pickCover(), QStringLiteral("BookProfileDialog.pickImage"));
+}
+
+QCoro::Task<> BookProfileDialog::pickCover()
+{
+    FileDialogs *dialogs = FileDialogs::installed();
+    if (!dialogs) {
+        Toasts::showFail(QStringLiteral("图片选择失败"));
+        co_return;
+    }
+    QPointer<BookProfileDialog> self(this);
+    const QStringList images {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+        QStringLiteral("bmp"), QStringLiteral("webp")};
+    std::optional<QStringList> picked;
+    std::exception_ptr error;
+    try {
+        auto picking = dialogs->openFiles(images, false);
+        picked = co_await std::move(picking);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (error) {
+        Toasts::showFail(BaseViewModel::errorText(error));
+        co_return;
+    }
+    // A cancelled picker changes nothing.
+    if (!picked)
+        co_return;
+    if (picked->isEmpty()) {
+        Toasts::showFail(QStringLiteral("图片选择失败"));
+        co_return;
+    }
+    // The picture is cut to 3:4 on the image crop page, which this build does not have yet.
+    if (!Routes::canRouteTo(imageCropRoute)) {
+        Toasts::showFail(QStringLiteral("图片裁剪暂时无法使用"));
+        co_return;
+    }
+    auto cropping = Routes::routeTo(imageCropRoute, QVariant(picked->first()), false);
+    const QVariant cropped = co_await std::move(cropping);
+    if (!self || cropped.toString().isEmpty())
+        co_return;
+    _coverFile = cropped.toString();
+    redrawCovers();
 }
 
 void BookProfileDialog::onConfirm()

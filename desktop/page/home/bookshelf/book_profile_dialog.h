@@ -21,6 +21,7 @@ class BookProfileDialog : public StandardDialog
 public:
     static constexpr int nameLimit = 20;
     static constexpr int introLimit = 500;
+    static inline const QString imageCropRoute = QStringLiteral("/imageCrop");
     static inline const QStringList presetCovers {QStringLiteral("book_cover1"),
         QStringLiteral("book_cover2"), QStringLiteral("book_cover3"), QStringLiteral("book_cover4")};
 
@@ -34,6 +35,7 @@ public:
     const QList<StableBtn *> &presetButtons() const { return _presets; }
     // Whether the preset (or, for -1, the custom-cover button) is framed as the current choice.
     bool isChosen(int preset) const;
+    StableBtn *customCoverButton() const { return _custom; }
 
     void onConfirm() override;
     // Makes the preset the cover: a copy of the program's picture in the cache folder.
@@ -47,6 +49,7 @@ protected:
 private:
     QCoro::Task<> save();
     void pickImage();
+    QCoro::Task<> pickCover();
     void limitIntro();
     void redrawCovers();
 

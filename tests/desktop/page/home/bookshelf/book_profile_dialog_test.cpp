@@ -3,6 +3,7 @@
 #include "module/book/bookshelf_manager.h"
 #include "shelf_fixture.h"
 #include "testkit/case_name.h"
+#include "tool/storage/file_dialogs.h"
 #include "widget/button/stable_btn.h"
 #include "widget/input/app_input.h"
 
@@ -168,6 +169,56 @@ TEST_F(BookProfileDialogTest, ChoosingAPresetFramesItAndEditingStoresOnlyWhatCha
     EXPECT_EQ(info->intro, QStringLiteral("新简介"));
     EXPECT_EQ(
         coverBytes(info->cover.path), coverBytes(QStringLiteral(":/assets/images/book/book_cover3.jpg")));
+}
+
+// The platform's picker, answering what the test sets.
+class PickerStandIn : public FileDialogs
+{
+public:
+    QCoro::Task<std::optional<QStringList>> openFiles(QStringList extensions, bool multiple) override
+    {
+        asked << extensions.join(u',');
+        co_return answer;
+    }
+    QCoro::Task<std::optional<QString>> saveFile(QString, QString) override { co_return std::nullopt; }
+    std::optional<QStringList> answer;
+    QStringList asked;
+};
+
+TEST_F(BookProfileDialogTest, CustomCoverPickerAnswers)
+{
+    PickerStandIn picker;
+    FileDialogs *previous = FileDialogs::installed();
+    FileDialogs::install(&picker);
+    struct Case
+    {
+        const char *name;
+        std::optional<QStringList> answer;
+        QStringList toasts;
+    };
+    const Case cases[] = {
+        {"cancelled changes nothing", std::nullopt, {}},
+        {"no file", QStringList {}, {QStringLiteral("图片选择失败")}},
+        {"a picture, no crop page yet", QStringList {QStringLiteral("/tmp/a.png")},
+            {QStringLiteral("图片裁剪暂时无法使用")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        toasts.clear();
+        picker.answer = c.answer;
+        auto *dialog = new BookProfileDialog(std::nullopt);
+        auto completion = open(dialog);
+        const QString cover = dialog->coverFile();
+        dialog->customCoverButton()->press();
+        settle();
+        EXPECT_EQ(toasts, c.toasts);
+        EXPECT_EQ(dialog->coverFile(), cover) << "the cover stays";
+        EXPECT_FALSE(completion.isCompleted());
+        dialog->dismiss();
+    }
+    EXPECT_EQ(picker.asked.size(), 3);
+    EXPECT_TRUE(picker.asked.value(0).contains(QStringLiteral("png")));
+    FileDialogs::install(previous);
 }
 
 TEST_F(BookProfileDialogTest, EditingABookThatIsGoneTellsAndCloses)
