@@ -1,7 +1,7 @@
 #include "launcher/page_table.h"
 
-#include "page/home/write/write_page.h"
-#include "pages/home_placeholder_page.h"
+#include "desktop/page/home/home_page.h"
+#include "desktop/page/home/write/write_page.h"
 #include "pages/splash_page.h"
 
 PageTable desktopPages()
@@ -11,7 +11,7 @@ PageTable desktopPages()
     // "/imageCrop", "/device_manage") are added here as they are built.
     return PageTable({
         {QStringLiteral("/"), [] { return new SplashPage; }, PageTransition::None, 0, true},
-        {QStringLiteral("/home"), [] { return new HomePlaceholderPage; }, PageTransition::Fade, 800, true},
+        {QStringLiteral("/home"), [] { return new HomePage; }, PageTransition::Fade, 800, true},
         {WritePage::route, [] { return new WritePage; }, PageTransition::SlideUp, 300, true},
     });
 }

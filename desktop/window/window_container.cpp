@@ -8,7 +8,7 @@
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/scaffold/window_chrome.h"
 #include "window/exit_confirm_dialog.h"
-#include "window/window_close_callbacks.h"
+#include "tool/app/window_close_callbacks.h"
 #include "window/window_size.h"
 
 #include <QApplication>

@@ -17,7 +17,7 @@
 #include "widget/rich_text/simple_rich_text.h"
 #include "widget/route/navigator_view.h"
 #include "window/exit_confirm_dialog.h"
-#include "window/window_close_callbacks.h"
+#include "tool/app/window_close_callbacks.h"
 #include "window/window_container.h"
 
 #include <QApplication>

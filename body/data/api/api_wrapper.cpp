@@ -57,6 +57,11 @@ void ApiWrapper::build(ApiHttpClient *client)
     _spelling = std::make_unique<SpellingApi>(*this, *_spellingService);
 }
 
+bool ApiWrapper::isInstalled()
+{
+    return static_cast<bool>(setupFactory());
+}
+
 void ApiWrapper::installSetup(std::function<ApiSetup()> setup)
 {
     auto &factory = setupFactory();

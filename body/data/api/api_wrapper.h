@@ -28,6 +28,8 @@ public:
     static ApiWrapper &instance();
     // Installs how the process-wide client is built; a second installation is a programming error.
     static void installSetup(std::function<ApiSetup()> setup);
+    // Whether the program's setup is installed (start-up installs it with the account).
+    static bool isInstalled();
 
 private:
     void build(ApiHttpClient *client);

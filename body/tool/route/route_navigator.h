@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 // A stack of routes. The root navigator shows the pages of the page table; nested navigators (by a
 // small integer id) change the content of one area in place. Views follow the signals.
 class RouteNavigator : public QObject
@@ -39,6 +41,10 @@ public:
     // Closes every route above the topmost page route.
     void closePopupsAbovePage();
 
+    // Which page names the view of this navigator can build; unset means every name.
+    void setKnownPages(std::function<bool(const QString &)> known) { _knownPages = std::move(known); }
+    bool knowsPage(const QString &name) const { return !_knownPages || _knownPages(name); }
+
 signals:
     void routePushed(Route *route);
     // Sent before the route is deleted.
@@ -51,4 +57,5 @@ private:
 
     QList<Route *> _routes;
     QString _previousName;
+    std::function<bool(const QString &)> _knownPages;
 };

@@ -75,6 +75,12 @@ QCoro::Task<QVariant> Routes::routeTo(
     co_return co_await completion;
 }
 
+bool Routes::canRouteTo(const QString &name, std::optional<int> routeId)
+{
+    RouteNavigator *navigator = routeId ? nested(*routeId) : root();
+    return navigator && navigator->knowsPage(name);
+}
+
 void Routes::routeReplace(const QString &name)
 {
     if (auto *navigator = root(); navigator && navigator->currentName() != name)

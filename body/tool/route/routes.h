@@ -23,6 +23,8 @@ public:
     // Pushes the route and completes with the value it is closed with, or none (invalid QVariant).
     static QCoro::Task<QVariant> routeTo(QString name, QVariant data = {}, bool preventDuplicates = true,
         std::optional<int> routeId = std::nullopt);
+    // Whether the navigator is on screen and its view can build the page `name`.
+    static bool canRouteTo(const QString &name, std::optional<int> routeId = std::nullopt);
     static void routeReplace(const QString &name);
     static void routeBack(const QVariant &result = {}, std::optional<int> routeId = std::nullopt,
         bool closePage = false, bool finishPage = false);

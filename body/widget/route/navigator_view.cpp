@@ -59,6 +59,8 @@ NavigatorView::NavigatorView(
 {
     connect(navigator, &RouteNavigator::routePushed, this, &NavigatorView::onPushed);
     connect(navigator, &RouteNavigator::routeRemoved, this, &NavigatorView::onRemoved);
+    QPointer<NavigatorView> self(this);
+    navigator->setKnownPages([self](const QString &name) { return self && self->_table.find(name); });
     syncExisting();
 }
 

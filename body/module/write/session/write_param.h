@@ -2,6 +2,8 @@
 
 #include "util/app_enums.h"
 
+#include <QMetaType>
+
 #include <cstdint>
 
 // What the writing page opens: the book, and how the article is shown. Loading a session writes the
@@ -31,3 +33,6 @@ struct WriteOutlineParam : WriteParam
 
     bool operator==(const WriteOutlineParam &) const = default;
 };
+
+// Route data of the writing page.
+Q_DECLARE_METATYPE(WriteChapterParam)

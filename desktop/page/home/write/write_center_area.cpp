@@ -1,4 +1,4 @@
-#include "page/home/write/write_center_area.h"
+#include "desktop/page/home/write/write_center_area.h"
 
 #include <QFrame>
 #include <QLabel>

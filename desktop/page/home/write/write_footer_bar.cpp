@@ -1,4 +1,4 @@
-#include "page/home/write/write_footer_bar.h"
+#include "desktop/page/home/write/write_footer_bar.h"
 
 #include "tool/time/app_clock.h"
 

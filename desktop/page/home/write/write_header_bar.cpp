@@ -1,7 +1,7 @@
-#include "page/home/write/write_header_bar.h"
+#include "desktop/page/home/write/write_header_bar.h"
 
 #include "module/write/write_setting.h"
-#include "page/home/write/write_select_box.h"
+#include "desktop/page/home/write/write_select_box.h"
 #include "tool/tasks/detach_logged.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "page/home/write/vm/write_plugin_view_vm.h"
+#include "desktop/page/home/write/vm/write_plugin_view_vm.h"
 #include "widget/page/base_state.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-#include "page/home/write/write_search_view.h"
+#include "desktop/page/home/write/write_search_view.h"
 
 #include "tool/theme/themes.h"
 #include "widget/editor/edit_controller.h"

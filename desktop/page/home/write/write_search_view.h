@@ -1,6 +1,6 @@
 #pragma once
 
-#include "page/home/write/vm/write_search_view_vm.h"
+#include "desktop/page/home/write/vm/write_search_view_vm.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "page/home/write/write_select_box.h"
+#include "desktop/page/home/write/write_select_box.h"
 
 #include "tool/theme/themes.h"
 

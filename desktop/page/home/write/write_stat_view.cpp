@@ -1,7 +1,7 @@
-#include "page/home/write/write_stat_view.h"
+#include "desktop/page/home/write/write_stat_view.h"
 
-#include "page/home/write/vm/write_page_vm.h"
-#include "page/home/write/vm/write_words_text.h"
+#include "desktop/page/home/write/vm/write_page_vm.h"
+#include "desktop/page/home/write/vm/write_words_text.h"
 #include "widget/editor/edit_controller.h"
 
 #include <QLabel>

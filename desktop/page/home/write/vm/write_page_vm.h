@@ -17,8 +17,6 @@
 class SessionEditor;
 class WriterModel;
 
-Q_DECLARE_METATYPE(WriteChapterParam)
-
 // The logic of the writing page: which panels show, the widths of its columns, the word figures of
 // its bars and the ticks the live counters follow.
 class WritePageVm : public BaseViewModel

@@ -1,4 +1,4 @@
-#include "page/home/write/vm/split_weights.h"
+#include "desktop/page/home/write/vm/split_weights.h"
 #include "testkit/case_name.h"
 
 #include <limits>

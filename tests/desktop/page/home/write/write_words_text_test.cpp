@@ -1,4 +1,4 @@
-#include "page/home/write/vm/write_words_text.h"
+#include "desktop/page/home/write/vm/write_words_text.h"
 #include "testkit/case_name.h"
 
 #include <gtest/gtest.h>

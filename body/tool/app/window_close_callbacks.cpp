@@ -1,4 +1,4 @@
-#include "window/window_close_callbacks.h"
+#include "tool/app/window_close_callbacks.h"
 
 namespace {
 

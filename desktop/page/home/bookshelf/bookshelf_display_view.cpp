@@ -1,0 +1,313 @@
+#include "bookshelf_display_view.h"
+
+#include "desktop/page/home/bookshelf/book_group_edit_dialog.h"
+#include "desktop/page/home/bookshelf/book_info_dialog.h"
+#include "desktop/page/home/bookshelf/book_profile_dialog.h"
+#include "desktop/page/home/bookshelf/bookshelf_item_delegate.h"
+#include "desktop/page/home/bookshelf/cover_cache.h"
+#include "desktop/page/home/bookshelf/vm/bookshelf_item_model.h"
+#include "desktop/page/home/bookshelf/vm/bookshelf_route_view_vm.h"
+#include "tool/route/routes.h"
+#include "tool/tasks/detach_logged.h"
+#include "tool/theme/themes.h"
+#include "widget/button/select_menu_panel.h"
+#include "widget/dialog/confirm_dialog.h"
+#include "widget/helper/book_helper.h"
+
+#include <QEasingCurve>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+constexpr int padding = 20;
+
+// Asks before the book goes to the trash; trashes it on "确定".
+QCoro::Task<> confirmTrash(QPointer<BookshelfDisplayViewVm> vm, qint64 bookId)
+{
+    auto *dialog = new ConfirmDialog({QStringLiteral("删除书籍"),
+        QStringLiteral("书籍删除后，可在书籍回收站内找回，默认保留30天，是否确认删除？")});
+    const bool confirmed = co_await dialog->showSafe();
+    if (!confirmed || !vm)
+        co_return;
+    co_await vm->trashBook(bookId);
+}
+
+QCoro::Task<> confirmDissolve(QPointer<BookshelfDisplayViewVm> vm, qint64 groupId)
+{
+    auto *dialog = new ConfirmDialog({QStringLiteral("解散分组"),
+        QStringLiteral("分组解散后，分组内的书籍将移动至书架中，不会删除，是否确认解散？")});
+    const bool confirmed = co_await dialog->showSafe();
+    if (!confirmed || !vm)
+        co_return;
+    co_await vm->dissolveGroup(groupId);
+}
+
+} // namespace
+
+ShelfItemView::ShelfItemView(std::function<GridTileLayout(double width)> layout, QWidget *parent)
+    : QListView(parent)
+    , _layoutRule(std::move(layout))
+{
+    setViewMode(QListView::IconMode);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setUniformItemSizes(true);
+    setLayoutMode(QListView::Batched);
+    setBatchSize(50);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setViewportMargins(padding, padding, 0, 0);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+}
+
+void ShelfItemView::relayoutTiles()
+{
+    // The columns fill the width; every tile keeps the spacing after it, so one stride is one cell
+    // and the last column's spacing has to fit in the view too.
+    // The item view lays out in the largest viewport less a scroll bar, shown or not.
+    const double width = maximumViewportSize().width()
+        - (style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap, nullptr, verticalScrollBar())
+                ? 0
+                : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar()));
+    const GridTileLayout first = _layoutRule(qMax(1.0, width));
+    const double spacing = qMax<double>(padding, first.crossAxisStride - first.tileWidth);
+    // A row that fills the bounds to the last pixel wraps in the item view: one pixel stays free.
+    _layout = _layoutRule(qMax(1.0, width - spacing - 1));
+    setGridSize(QSize(int(_layout.crossAxisStride), int(_layout.mainAxisStride)));
+    if (auto *tiles = qobject_cast<BookshelfItemDelegate *>(itemDelegate()))
+        tiles->setTileSize(QSizeF(_layout.tileWidth, _layout.tileHeight));
+    doItemsLayout();
+}
+
+void ShelfItemView::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    relayoutTiles();
+}
+
+void ShelfItemView::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void ShelfItemView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    viewport()->setCursor(
+        index.isValid() && index.row() < model()->rowCount() - 1 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    event->accept();
+}
+
+void ShelfItemView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void ShelfItemView::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    const QPoint at = event->position().toPoint();
+    const QModelIndex index = indexAt(at);
+    if (!index.isValid())
+        return;
+    const QRect tile = visualRect(index);
+    const QPointF inTile = QPointF(at - tile.topLeft());
+    if (inTile.x() > _layout.tileWidth || inTile.y() > _layout.tileHeight)
+        return;
+    emit tileClicked(index.row(), inTile, event->button(), event->globalPosition().toPoint());
+}
+
+BookshelfDisplayView::BookshelfDisplayView(BookshelfRouteViewVm &route, QWidget *parent)
+    : StateOf<BookshelfDisplayViewVm>(parent)
+    , _route(route)
+    , _covers(new CoverCache(this))
+{ }
+
+BookshelfDisplayView::~BookshelfDisplayView()
+{
+    disposeState();
+}
+
+BaseViewModel *BookshelfDisplayView::createVM()
+{
+    return new BookshelfDisplayViewVm(_route.pageVisible());
+}
+
+void BookshelfDisplayView::initState()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _view = new ShelfItemView([this](double width) { return layoutFor(width); }, this);
+    _delegate = createDelegate(_covers);
+    _delegate->setParent(_view);
+    _view->setItemDelegate(_delegate);
+    _view->setModel(vm()->items());
+    layout->addWidget(_view);
+    connect(_covers, &CoverCache::coverReady, _view->viewport(), qOverload<>(&QWidget::update));
+    connect(vm(), &BookshelfDisplayViewVm::itemsLoaded, this, &BookshelfDisplayView::itemsLoaded);
+    connect(_view, &ShelfItemView::tileClicked, this,
+        [this](int row, QPointF inTile, Qt::MouseButton button, QPoint globalPosition) {
+            if (button == Qt::RightButton)
+                showMenu(row, globalPosition);
+            else if (button == Qt::LeftButton && _delegate->optionsRect().contains(inTile))
+                showMenu(row, globalPosition);
+            else if (button == Qt::LeftButton)
+                tapTile(row, inTile);
+        });
+
+    auto *anchor = new QWidget;
+    anchor->setFixedSize(0, 0);
+    _menuController = new CustomMenuController(this);
+    MenuPanelOptions options;
+    options.width = 140;
+    options.enablePress = false;
+    _menu = new AppMenuPanel(
+        anchor, [this]() -> QCoro::Task<MenuData> { co_return MenuData(_menuData); }, options,
+        _menuController, this);
+    _menu->setFixedSize(0, 0);
+    _view->relayoutTiles();
+}
+
+void BookshelfDisplayView::applyTheme()
+{
+    if (_view)
+        _view->viewport()->update();
+}
+
+void BookshelfDisplayView::tapTile(int row, QPointF inTile)
+{
+    const BookshelfItemModel &items = *vm()->items();
+    switch (items.kind(row)) {
+    case BookshelfItemModel::Kind::book: {
+        const auto *book = items.book(row);
+        vm()->openBook(book->id, book->writeChapterId);
+        break;
+    }
+    case BookshelfItemModel::Kind::group:
+        if (Routes::canRouteTo(QStringLiteral("/book_in_group"), 2))
+            detachLogged(Routes::routeTo(QStringLiteral("/book_in_group"),
+                             QVariant::fromValue(items.group(row)->id), true, 2),
+                QStringLiteral("BookInGroupPage.goto"));
+        else
+            vm()->showFail(QStringLiteral("分组页面暂时无法打开"));
+        break;
+    case BookshelfItemModel::Kind::create:
+        if (_delegate->createRect().contains(inTile))
+            createBook();
+        break;
+    case BookshelfItemModel::Kind::blank:
+        break;
+    }
+}
+
+void BookshelfDisplayView::createBook()
+{
+    auto *dialog = new BookProfileDialog(std::nullopt);
+    dialog->open();
+}
+
+void BookshelfDisplayView::showMenu(int row, QPoint globalPosition)
+{
+    const BookshelfItemModel &items = *vm()->items();
+    if (const auto *book = items.book(row))
+        _menuData = getBookOptions(*book);
+    else if (const auto *group = items.group(row))
+        _menuData = getGroupBookOptions(*group);
+    else
+        return;
+    _menuController->showMenu(QPointF(window()->mapFromGlobal(globalPosition)));
+}
+
+std::function<void()> BookshelfDisplayView::closing(std::function<void()> action)
+{
+    QPointer<BookshelfDisplayView> self(this);
+    return [self, action] {
+        if (!self)
+            return;
+        self->_menuController->hideMenu();
+        action();
+    };
+}
+
+MenuData BookshelfDisplayView::getBookOptions(const BookshelfBookVo &book)
+{
+    QPointer<BookshelfDisplayViewVm> model(vm());
+    const BookshelfBookVo copy = book;
+    MenuData data;
+    data.items = {
+        {QStringLiteral("书籍设置"), std::nullopt, std::nullopt,
+            closing([copy] { (new BookProfileDialog(copy))->open(); })},
+        {QStringLiteral("书籍预览"), std::nullopt, std::nullopt, closing([model, copy] {
+             if (Routes::canRouteTo(QStringLiteral("/book_preview")))
+                 detachLogged(
+                     Routes::routeTo(QStringLiteral("/book_preview"), QVariant::fromValue(qint64(copy.id))),
+                     QStringLiteral("BookPreviewPage.goto"));
+             else if (model)
+                 model->showFail(QStringLiteral("书籍预览暂时无法打开"));
+         })},
+        {QStringLiteral("导出书籍"), std::nullopt, std::nullopt, closing([model, copy] {
+             if (model)
+                 detachLogged(BookHelper::exportBook(*model, copy.id, copy.name),
+                     QStringLiteral("BookHelper.exportBook"));
+         })},
+        {QStringLiteral("书籍信息"), std::nullopt, std::nullopt,
+            closing([copy] { (new BookInfoDialog(copy.id))->open(); })},
+        {QStringLiteral("移至分组"), std::nullopt, std::nullopt, closing([model] {
+             if (model)
+                 model->showFail(QStringLiteral("移至分组暂时无法使用"));
+         })},
+        {QStringLiteral("删除书籍"), themes::colorError(), std::nullopt, closing([model, copy] {
+             detachLogged(confirmTrash(model, copy.id), QStringLiteral("BookshelfDisplayView.trash"));
+         })},
+    };
+    return data;
+}
+
+MenuData BookshelfDisplayView::getGroupBookOptions(const BookshelfGroupVo &group)
+{
+    QPointer<BookshelfDisplayViewVm> model(vm());
+    const qint64 groupId = group.id;
+    MenuData data;
+    data.items = {
+        {QStringLiteral("重命名"), std::nullopt, std::nullopt,
+            closing([groupId] { BookGroupEditDialog::rename(groupId)->open(); })},
+        {QStringLiteral("解散分组"), std::nullopt, std::nullopt, closing([model, groupId] {
+             detachLogged(confirmDissolve(model, groupId), QStringLiteral("BookshelfDisplayView.dissolve"));
+         })},
+    };
+    return data;
+}
+
+void BookshelfDisplayView::itemsLoaded()
+{
+    if (_route.takeScrollToEnd())
+        QTimer::singleShot(scrollDelayMs, this, &BookshelfDisplayView::scrollToEnd);
+}
+
+void BookshelfDisplayView::scrollToEnd()
+{
+    QScrollBar *bar = _view->verticalScrollBar();
+    if (_scroll)
+        _scroll->stop();
+    auto *animation = new QVariantAnimation(this);
+    animation->setStartValue(bar->value());
+    animation->setEndValue(bar->maximum());
+    animation->setDuration(scrollMs);
+    animation->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(animation, &QVariantAnimation::valueChanged, bar,
+        [bar](const QVariant &value) { bar->setValue(value.toInt()); });
+    _scroll = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}

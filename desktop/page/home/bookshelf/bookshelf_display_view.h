@@ -1,0 +1,94 @@
+#pragma once
+
+#include "desktop/page/home/bookshelf/vm/bookshelf_display_view_vm.h"
+#include "menu_panel/menu_data.h"
+#include "widget/page/base_state.h"
+#include "widget/scaffold/grid_layout_rule.h"
+
+#include <QListView>
+#include <QPointer>
+
+#include <functional>
+
+class AppMenuPanel;
+class BookshelfItemDelegate;
+class BookshelfRouteViewVm;
+class CoverCache;
+class CustomMenuController;
+class QVariantAnimation;
+
+// The shelf's item view: tiles laid out by the form's grid rule, clicks and right clicks passed on.
+class ShelfItemView : public QListView
+{
+    Q_OBJECT
+
+public:
+    ShelfItemView(std::function<GridTileLayout(double width)> layout, QWidget *parent = nullptr);
+
+    const GridTileLayout &tileLayout() const { return _layout; }
+    void relayoutTiles();
+
+signals:
+    // A click on a tile: its row, the point in tile coordinates and the button.
+    void tileClicked(int row, QPointF inTile, Qt::MouseButton button, QPoint globalPosition);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    std::function<GridTileLayout(double width)> _layoutRule;
+    GridTileLayout _layout;
+};
+
+// One form of the shelf (grid or list): the items of its own view model in an item view, the book
+// and group menus, and the scroll to the end after a book or group was made.
+class BookshelfDisplayView : public StateOf<BookshelfDisplayViewVm>
+{
+    Q_OBJECT
+
+public:
+    static constexpr int scrollDelayMs = 300;
+    static constexpr int scrollMs = 700;
+
+    BookshelfDisplayView(BookshelfRouteViewVm &route, QWidget *parent = nullptr);
+    ~BookshelfDisplayView() override;
+
+    ShelfItemView *itemView() const { return _view; }
+    BookshelfItemDelegate *delegate() const { return _delegate; }
+    CoverCache *covers() const { return _covers; }
+
+    // The menus of a book and of a group, entry by entry.
+    MenuData getBookOptions(const BookshelfBookVo &book);
+    MenuData getGroupBookOptions(const BookshelfGroupVo &group);
+    // What a primary click on the row's tile at the point does.
+    void tapTile(int row, QPointF inTile);
+
+protected:
+    BaseViewModel *createVM() override;
+    void initState() override;
+    void applyTheme() override;
+    // Built by each form.
+    virtual BookshelfItemDelegate *createDelegate(CoverCache *covers) = 0;
+    virtual GridTileLayout layoutFor(double width) const = 0;
+
+private:
+    void showMenu(int row, QPoint globalPosition);
+    // A menu entry's action: the menu closes first.
+    std::function<void()> closing(std::function<void()> action);
+    void itemsLoaded();
+    void scrollToEnd();
+    void createBook();
+
+    BookshelfRouteViewVm &_route;
+    CoverCache *_covers;
+    ShelfItemView *_view = nullptr;
+    BookshelfItemDelegate *_delegate = nullptr;
+    AppMenuPanel *_menu = nullptr;
+    CustomMenuController *_menuController = nullptr;
+    MenuData _menuData;
+    QPointer<QVariantAnimation> _scroll;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "desktop/page/home/bookshelf/vm/bookshelf_home_page_vm.h"
+#include "menu_panel/menu_data.h"
+#include "widget/page/base_state.h"
+
+class AppMenuPanel;
+class BookshelfDisplayView;
+class BookshelfRouteViewVm;
+class QLabel;
+class QStackedWidget;
+class StableBtn;
+
+// The start page of the bookshelf tab: the title tabs "书架" and "回收站", the upload warning, the
+// more-actions menu (or "清空" on the trash tab) and the shelf in its display mode.
+class BookshelfHomePage : public StateOf<BookshelfHomePageVm>
+{
+    Q_OBJECT
+
+public:
+    explicit BookshelfHomePage(QWidget *parent = nullptr);
+    ~BookshelfHomePage() override;
+
+    int selectedTab() const { return _tab; }
+    // Shows the shelf (0) or the trash (1).
+    void selectTab(int tab);
+    BookshelfDisplayView *displayView() const { return _display; }
+    QLabel *uploadWarning() const { return _upload; }
+    StableBtn *moreButton() const { return _more; }
+    StableBtn *clearButton() const { return _clear; }
+    QLabel *titleTab(int tab) const { return tab == 0 ? _shelfTitle : _trashTitle; }
+
+    // The entries of the more-actions menu.
+    MenuData getMoreOptions();
+
+protected:
+    BaseViewModel *createVM() override;
+    void initState() override;
+    void applyTheme() override;
+
+private:
+    void showDisplay(BookDisplay display);
+    void openNested(const QString &route, const QString &unavailable);
+    QCoro::Task<> importBooks();
+
+    BookshelfRouteViewVm *_route = nullptr;
+    int _tab = 0;
+    QLabel *_shelfTitle = nullptr;
+    QLabel *_trashTitle = nullptr;
+    QLabel *_upload = nullptr;
+    StableBtn *_more = nullptr;
+    StableBtn *_clear = nullptr;
+    AppMenuPanel *_moreMenu = nullptr;
+    QStackedWidget *_body = nullptr;
+    BookshelfDisplayView *_display = nullptr;
+    QWidget *_trash = nullptr;
+};

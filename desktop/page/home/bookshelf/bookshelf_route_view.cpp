@@ -1,0 +1,36 @@
+#include "bookshelf_route_view.h"
+
+#include "desktop/page/home/bookshelf/bookshelf_home_page.h"
+#include "tool/event/page_visible_notifier.h"
+#include "widget/route/local_route.h"
+
+#include <QVBoxLayout>
+
+BookshelfRouteView::BookshelfRouteView(QWidget *parent)
+    : StateOf<BookshelfRouteViewVm>(parent)
+{ }
+
+BookshelfRouteView::~BookshelfRouteView()
+{
+    // The pages go first: their view models hold the tab's visibility.
+    delete _route;
+    _route = nullptr;
+    disposeState();
+}
+
+void BookshelfRouteView::initState()
+{
+    PageTable pages({
+        {QStringLiteral("/"), [] { return new BookshelfHomePage; }, PageTransition::None, 0, false},
+    });
+    _route = new LocalRoute(navigatorId, std::move(pages), QStringLiteral("/"), {}, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_route);
+}
+
+void BookshelfRouteView::setTabVisible(bool visible)
+{
+    if (isStarted())
+        vm()->pageVisible().setValue(visible);
+}

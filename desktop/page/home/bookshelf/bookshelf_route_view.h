@@ -1,0 +1,30 @@
+#pragma once
+
+#include "desktop/page/home/bookshelf/vm/bookshelf_route_view_vm.h"
+#include "widget/page/base_state.h"
+
+class LocalRoute;
+
+// The bookshelf tab: a nested navigator (id 2) whose start page is the shelf; its sub-pages open
+// on it. While another home tab shows, the shelf's watchers hold their refreshes back.
+class BookshelfRouteView : public StateOf<BookshelfRouteViewVm>
+{
+    Q_OBJECT
+
+public:
+    static constexpr int navigatorId = 2;
+
+    explicit BookshelfRouteView(QWidget *parent = nullptr);
+    ~BookshelfRouteView() override;
+
+    LocalRoute *localRoute() const { return _route; }
+    // The home pager tells the tab whether it is the one on screen.
+    void setTabVisible(bool visible);
+
+protected:
+    BaseViewModel *createVM() override { return new BookshelfRouteViewVm; }
+    void initState() override;
+
+private:
+    LocalRoute *_route = nullptr;
+};

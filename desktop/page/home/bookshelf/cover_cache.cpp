@@ -1,0 +1,71 @@
+#include "cover_cache.h"
+
+#include "tool/tasks/background.h"
+#include "tool/tasks/detach_logged.h"
+#include "widget/helper/book_helper.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPointer>
+
+namespace {
+
+// The picture scaled to cover the size and cropped to it; a null image when it cannot be read.
+QImage decodeCover(const QString &path, QSize size)
+{
+    QImageReader reader(path);
+    const QSize source = reader.size();
+    if (source.isValid()) {
+        const QSize scaled = source.scaled(size, Qt::KeepAspectRatioByExpanding);
+        reader.setScaledSize(scaled);
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        return image;
+    if (image.size() != size)
+        image = image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QPoint offset((image.width() - size.width()) / 2, (image.height() - size.height()) / 2);
+    return image.copy(QRect(offset, size));
+}
+
+} // namespace
+
+CoverCache::CoverCache(QObject *parent)
+    : QObject(parent)
+{ }
+
+QString CoverCache::defaultCoverPath()
+{
+    return QStringLiteral(":/") + BookHelper::defaultCover;
+}
+
+QPixmap CoverCache::cover(const QString &file, QSize size)
+{
+    const QString path = file.isEmpty() ? defaultCoverPath() : file;
+    const QString key = QStringLiteral("%1x%2:").arg(size.width()).arg(size.height()) + path;
+    const auto found = _covers.constFind(key);
+    if (found != _covers.constEnd())
+        return *found;
+    if (!_loading.contains(key)) {
+        _loading.insert(key);
+        detachLogged(load(key, path, size), QStringLiteral("CoverCache.load"));
+    }
+    return {};
+}
+
+QCoro::Task<> CoverCache::load(QString key, QString path, QSize size)
+{
+    QPointer<CoverCache> self(this);
+    auto job = [path, size] {
+        QImage image = decodeCover(path, size);
+        if (image.isNull())
+            image = decodeCover(defaultCoverPath(), size);
+        return image;
+    };
+    QImage image = co_await runInBackground(std::move(job));
+    if (!self)
+        co_return;
+    _loading.remove(key);
+    _covers.insert(key, QPixmap::fromImage(image));
+    emit coverReady();
+}

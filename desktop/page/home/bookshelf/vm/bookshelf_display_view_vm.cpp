@@ -1,0 +1,87 @@
+#include "bookshelf_display_view_vm.h"
+
+#include "bookshelf_item_model.h"
+#include "module/book/book_group_manager.h"
+#include "module/book/book_manager.h"
+#include "module/book/bookshelf_manager.h"
+#include "module/sync/manager/doc_status_monitor.h"
+#include "module/write/sync/doc_book.h"
+#include "module/write/sync/doc_book_chapter.h"
+#include "module/write/sync/doc_book_group.h"
+#include "module/write/session/write_param.h"
+#include "tool/log/common_log.h"
+#include "tool/route/routes.h"
+#include "tool/tasks/detach_logged.h"
+
+BookshelfDisplayViewVm::BookshelfDisplayViewVm(PageVisibleNotifier &pageVisible, QObject *parent)
+    : BaseViewModel(false, parent)
+    , _pageVisible(pageVisible)
+    , _items(new BookshelfItemModel(this))
+{ }
+
+BookshelfDisplayViewVm::~BookshelfDisplayViewVm() = default;
+
+void BookshelfDisplayViewVm::ready()
+{
+    BaseViewModel::ready();
+    const QList<DocType> types {
+        DocType::change(DocBookGroup::documentType, DocBookGroup::marks()),
+        DocType::change(DocBook::documentType, DocBook::marks()),
+        DocType::change(DocBookChapter::documentType,
+            {DocBookChapter::markTitle(), DocBookChapter::markWordCount(), DocBookChapter::markTrashedAt()}),
+    };
+    _monitor = std::make_unique<DocStatusMonitor>(
+        _pageVisible, [this] { refresh(); }, types);
+    _monitor->shot();
+}
+
+void BookshelfDisplayViewVm::refresh()
+{
+    QList<BookshelfVoPtr> items;
+    try {
+        items = bookshelfManager().getBookshelfVos();
+    } catch (...) {
+        // The shelf keeps what it shows.
+        CommonLog::logError(
+            QStringLiteral("BookshelfDisplayViewVm.refresh:") + errorText(std::current_exception()));
+        return;
+    }
+    if (items.isEmpty())
+        items.append(std::make_shared<BookshelfBookCreateVo>());
+    _items->setItems(std::move(items));
+    emit itemsLoaded();
+}
+
+void BookshelfDisplayViewVm::dispose()
+{
+    if (_monitor)
+        _monitor->dispose();
+    BaseViewModel::dispose();
+}
+
+void BookshelfDisplayViewVm::openBook(std::int64_t bookId, std::optional<std::int64_t> writeChapterId)
+{
+    WriteChapterParam param;
+    param.bookId = bookId;
+    param.displayMode = DisplayMode::tab;
+    param.volumeId = 0;
+    param.chapterId = writeChapterId.value_or(-1);
+    if (!Routes::canRouteTo(writePageRoute)) {
+        showFail(QStringLiteral("写作页面暂时无法打开"));
+        return;
+    }
+    detachLogged(
+        Routes::routeTo(writePageRoute, QVariant::fromValue(param)), QStringLiteral("WritePage.goto"));
+}
+
+QCoro::Task<> BookshelfDisplayViewVm::trashBook(std::int64_t bookId)
+{
+    auto trashing = [bookId]() { return bookManager().trash({bookId}); };
+    co_await catchError(std::move(trashing));
+}
+
+QCoro::Task<> BookshelfDisplayViewVm::dissolveGroup(std::int64_t groupId)
+{
+    auto dissolving = [groupId]() { return bookGroupManager().dissolve(groupId); };
+    co_await catchError(std::move(dissolving));
+}

@@ -1,0 +1,70 @@
+#include "home_body_view.h"
+
+#include "desktop/page/home/bookshelf/bookshelf_route_view.h"
+#include "desktop/page/home/tab_placeholder_view.h"
+#include "tool/theme/themes.h"
+
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+HomeBodyView::HomeBodyView(int initialTab, QWidget *parent)
+    : QWidget(parent)
+    , _pager(new QStackedWidget(this))
+    , _tabs(tabCount, nullptr)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_pager);
+    showTab(initialTab);
+}
+
+QWidget *HomeBodyView::tab(int index) const
+{
+    return index >= 0 && index < tabCount ? _tabs[index] : nullptr;
+}
+
+BookshelfRouteView *HomeBodyView::bookshelf() const
+{
+    return qobject_cast<BookshelfRouteView *>(_tabs[0]);
+}
+
+QWidget *HomeBodyView::buildTab(int index)
+{
+    switch (index) {
+    case 0: {
+        auto *shelf = new BookshelfRouteView;
+        shelf->start();
+        return shelf;
+    }
+    case 1:
+        return new TabPlaceholderView(QStringLiteral("数据统计"));
+    case 2:
+        return new TabPlaceholderView(QStringLiteral("休闲拼字"));
+    default:
+        return new TabPlaceholderView(QStringLiteral("设置"));
+    }
+}
+
+void HomeBodyView::showTab(int index)
+{
+    if (index < 0 || index >= tabCount || index == _current)
+        return;
+    if (!_tabs[index]) {
+        _tabs[index] = buildTab(index);
+        _pager->addWidget(_tabs[index]);
+    }
+    _current = index;
+    _pager->setCurrentWidget(_tabs[index]);
+    if (auto *shelf = bookshelf())
+        shelf->setTabVisible(index == 0);
+}
+
+void HomeBodyView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(themes::colorBackground());
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 0), 8, 8);
+}

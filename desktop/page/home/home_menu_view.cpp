@@ -1,0 +1,52 @@
+#include "home_menu_view.h"
+
+#include "desktop/page/home/master_info.h"
+#include "desktop/page/home/menu_list.h"
+#include "desktop/page/home/vm/home_page_vm.h"
+#include "tool/tasks/detach_logged.h"
+#include "tool/theme/themes.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+HomeMenuView::HomeMenuView(HomePageVm &home, QWidget *parent)
+    : StateOf<HomeMenuViewVm>(parent)
+    , _home(home)
+{
+    setFixedWidth(columnWidth);
+}
+
+HomeMenuView::~HomeMenuView()
+{
+    disposeState();
+}
+
+void HomeMenuView::initState()
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 32, 0, 0);
+    column->setSpacing(0);
+    QPointer<HomeMenuViewVm> model(vm());
+    QPointer<HomePageVm> home(&_home);
+    MasterInfo::Actions actions;
+    actions.signIn = [home] {
+        if (home)
+            emit home->signInRequested();
+    };
+    actions.logout = [model] {
+        if (model)
+            detachLogged(model->logout(), QStringLiteral("HomeMenuViewVm.logout"));
+    };
+    actions.unavailable = [model](const QString &title) {
+        if (model)
+            model->showFail(title + QStringLiteral("暂时无法打开"));
+    };
+    _master = new MasterInfo(std::move(actions));
+    column->addWidget(_master);
+    auto *divider = new QWidget;
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(themes::colorDivider().name()));
+    column->addWidget(divider);
+    _menu = new MenuList(_home);
+    column->addWidget(_menu, 1);
+}

@@ -1,0 +1,67 @@
+#include "home_page.h"
+
+#include "desktop/page/home/home_body_view.h"
+#include "desktop/page/home/home_menu_view.h"
+#include "tool/route/routes.h"
+#include "tool/storage/local_value_storage.h"
+#include "tool/tasks/detach_logged.h"
+#include "widget/scaffold/page_scaffold.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+HomePage::HomePage(QWidget *parent)
+    : StateOf<HomePageVm>(parent)
+{
+    markAsPage();
+}
+
+HomePage::~HomePage()
+{
+    disposeState();
+}
+
+void HomePage::initState()
+{
+    auto *frame = new QWidget;
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(0, 0, 8, 8);
+    row->setSpacing(0);
+    _menu = new HomeMenuView(*vm());
+    _menu->start();
+    row->addWidget(_menu);
+    _body = new HomeBodyView(vm()->currentIndex());
+    row->addWidget(_body, 1);
+    PageScaffold::Options options;
+    options.showCaption = true;
+    auto *scaffold = new PageScaffold(frame, options, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scaffold);
+
+    connect(vm(), &HomePageVm::currentIndexChanged, _body, &HomeBodyView::showTab);
+    connect(vm(), &HomePageVm::signInRequested, this, &HomePage::openSignIn);
+    connect(vm(), &HomePageVm::noticesRequested, this,
+        [this] { vm()->showFail(QStringLiteral("通知暂时无法打开")); });
+}
+
+void HomePage::ready()
+{
+    StateOf<HomePageVm>::ready();
+    if (_patternLockDone)
+        return;
+    _patternLockDone = true;
+    // With a pattern lock set, the lock is asked for once per frame.
+    if (!kv().readString(QStringLiteral("gesture_lock"), QString()).isEmpty()
+        && Routes::canRouteTo(patternLockRoute))
+        detachLogged(Routes::routeTo(patternLockRoute), QStringLiteral("GestureRecognizePage.goto"));
+}
+
+void HomePage::openSignIn()
+{
+    if (!Routes::canRouteTo(signInRoute)) {
+        vm()->showFail(QStringLiteral("登录页面暂时无法打开"));
+        return;
+    }
+    detachLogged(Routes::routeTo(signInRoute), QStringLiteral("LoginRoute.goto"));
+}

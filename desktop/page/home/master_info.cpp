@@ -1,0 +1,158 @@
+#include "master_info.h"
+
+#include "desktop/page/home/bookshelf/label_style.h"
+#include "entity/vip_type.h"
+#include "module/account/master.h"
+#include "tool/event/event_bus.h"
+#include "tool/event/events.h"
+#include "tool/theme/themes.h"
+#include "tool/time/times.h"
+#include "widget/button/select_menu_panel.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int avatarSize = 56;
+
+} // namespace
+
+MasterInfo::MasterInfo(Actions actions, QWidget *parent)
+    : QWidget(parent)
+    , _actions(std::move(actions))
+    , _name(new QLabel(this))
+{
+    setCursor(Qt::PointingHandCursor);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, avatarSize + 16, 16, 12);
+    _name->setAlignment(Qt::AlignCenter);
+    column->addWidget(_name);
+    _eventMasterInfo = EventBus::instance().registerEvent<EventMasterInfo>(
+        this, [this](const EventMasterInfo &) { refresh(); });
+
+    auto *anchor = new QWidget;
+    anchor->setFixedSize(0, 0);
+    _controller = new CustomMenuController(this);
+    MenuPanelOptions options;
+    options.width = 184;
+    options.enablePress = false;
+    _menu = new AppMenuPanel(
+        anchor, [this]() -> QCoro::Task<MenuData> { co_return menuRows(); }, options, _controller, this);
+    _menu->setFixedSize(0, 0);
+    refresh();
+}
+
+MasterInfo::~MasterInfo()
+{
+    if (_eventMasterInfo)
+        _eventMasterInfo();
+    if (_controller)
+        _controller->hideMenu();
+}
+
+QString MasterInfo::text() const
+{
+    return _name->text();
+}
+
+void MasterInfo::refresh()
+{
+    const qint64 uid = Master::uid();
+    _name->setText(uid == 0 ? QStringLiteral("单机模式·未登录") : Master::name());
+    _badge = Master::vipTypeValue() >= 2;
+    styleLabel(_name, themes::subtitle2(), themes::colorText());
+    update();
+}
+
+MenuData MasterInfo::menuRows()
+{
+    const qint64 vip = Master::vipTypeValue();
+    const QString expiry = vip == 2 || vip == 3
+        ? Times::formatDate(QDateTime::fromMSecsSinceEpoch(Master::vipExpiredAt()))
+        : QStringLiteral("尚未开通");
+    auto row = [this](const QString &title, const QString &value, std::function<void()> action) {
+        return CustomMenuItem(
+            [title, value] {
+                auto *line = new QWidget;
+                line->setFixedHeight(40);
+                auto *layout = new QHBoxLayout(line);
+                layout->setContentsMargins(16, 0, 16, 0);
+                layout->addWidget(new QLabel(title));
+                layout->addStretch();
+                layout->addWidget(new QLabel(value));
+                return line;
+            },
+            [this, action] {
+                _controller->hideMenu();
+                action();
+            });
+    };
+    auto unavailable = [this](const QString &title) {
+        return [this, title] {
+            if (_actions.unavailable)
+                _actions.unavailable(title);
+        };
+    };
+    MenuData data;
+    data.items = {
+        row(QStringLiteral("会员时限"), expiry, unavailable(QStringLiteral("会员时限"))),
+        row(QStringLiteral("灵石商城"), QString::number(Master::ling()) + QStringLiteral("灵石"),
+            unavailable(QStringLiteral("灵石商城"))),
+        row(QStringLiteral("帮助中心"), QString(), unavailable(QStringLiteral("帮助中心"))),
+        CustomMenuItem([] {
+            auto *divider = new QWidget;
+            divider->setFixedHeight(1);
+            divider->setStyleSheet(QStringLiteral("background: %1;").arg(themes::colorDivider().name()));
+            return divider;
+        }),
+        row(QStringLiteral("退出登录"), QString(),
+            [this] {
+                if (_actions.logout)
+                    _actions.logout();
+            }),
+    };
+    return data;
+}
+
+void MasterInfo::tap()
+{
+    if (Master::uid() == 0) {
+        if (_actions.signIn)
+            _actions.signIn();
+        return;
+    }
+    _controller->showMenu(QPointF(mapTo(window(), QPoint(width() / 2, height() - 8))));
+}
+
+void MasterInfo::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        tap();
+}
+
+void MasterInfo::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle((width() - avatarSize) / 2.0, 12, avatarSize, avatarSize);
+    QPainterPath clip;
+    clip.addEllipse(circle);
+    static const QImage fallback(QStringLiteral(":/assets/images/pic_avatar.jpg"));
+    painter.save();
+    painter.setClipPath(clip);
+    if (fallback.isNull())
+        painter.fillPath(clip, themes::colorDivider());
+    else
+        painter.drawImage(circle, fallback);
+    painter.restore();
+    if (_badge) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(themes::colorWarn());
+        painter.drawEllipse(QRectF(circle.right() - 16, circle.bottom() - 16, 16, 16));
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "menu_panel/menu_data.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class AppMenuPanel;
+class CustomMenuController;
+class QLabel;
+
+// The account box: the avatar (with the membership badge for paid levels) and one line, the
+// account's name or "单机模式·未登录". Stand-alone mode opens the sign-in flow; an account opens
+// the pop-up of membership, 灵石, help and logout. Follows every account change.
+class MasterInfo : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Actions
+    {
+        std::function<void()> signIn;
+        std::function<void()> logout;
+        // A dialog of another area is asked for (membership, shop, help): its row title.
+        std::function<void(const QString &)> unavailable;
+    };
+
+    explicit MasterInfo(Actions actions, QWidget *parent = nullptr);
+    ~MasterInfo() override;
+
+    QString text() const;
+    bool hasBadge() const { return _badge; }
+    // The rows of the pop-up for the current account.
+    MenuData menuRows();
+    void tap();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void refresh();
+
+    Actions _actions;
+    QLabel *_name;
+    AppMenuPanel *_menu = nullptr;
+    CustomMenuController *_controller = nullptr;
+    std::function<void()> _eventMasterInfo;
+    bool _badge = false;
+};
