@@ -93,15 +93,15 @@ TEST_F(ChapterSessionTest, TheCaretStartsWhereFirstOperateSays)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         waitFor(WriteSetting::firstOperate(c.firstOperate));
-        ChapterSession session(model.get(), chapterParam(c.chapterId));
-        waitFor(session.onBinding());
-        const InitData data = session.makeInitData();
+        auto *session = new ChapterSession(model.get(), chapterParam(c.chapterId));
+        waitFor(session->onBinding());
+        const InitData data = session->makeInitData();
         EXPECT_EQ(data.content, text);
         EXPECT_EQ(data.words, 5);
         EXPECT_EQ(data.cursor, c.cursor);
         EXPECT_EQ(data.focus, c.focus);
         EXPECT_EQ(data.jumpToBottom, c.jumpToBottom);
-        session.onUnBind();
+        session->onUnBind();
     }
 }
 
