@@ -1,6 +1,6 @@
 // One keystroke in a 100,000-character chapter, through the chapter session to the saved row: the
-// editor's throttled update (one character more, its word count and caret) goes to the session,
-// which keeps what changed and saves it through the chapter manager, the sync manager and the
+// editor's throttled update (one character more at the caret, its word count and caret) goes to
+// the session, which keeps what changed and saves it through the chapter manager, the sync manager and the
 // worker's engine (document row, chapter row, history version), and completes when the row is
 // written. The editor's 600 ms throttle is not part of it. Baseline: the engine's modifyDocument
 // alone with the same content, word count and time, sent straight over the bridge. The two run in
@@ -55,25 +55,30 @@ QString bigChapter()
     return text;
 }
 
-// The chapter after the n-th keystroke: one character typed at a place that moves through the text.
-QString typed(const QString &base, int n)
+// The author types on in the middle of the chapter: each keystroke adds one character at the caret.
+struct Typing
 {
-    QString text = base;
-    text.insert((n * 7919) % chapterSize, QChar(0x5B57));
-    return text;
-}
+    QString text;
+    int caret = chapterSize / 2;
 
-QCoro::Task<std::vector<qint64>> sessionRounds(
-    ChapterSession &session, const QString &base, int first, int count)
+    void keystroke()
+    {
+        text.insert(caret, QChar(0x5B57));
+        ++caret;
+    }
+};
+
+QCoro::Task<std::vector<qint64>> sessionRounds(ChapterSession &session, Typing &typing, int count)
 {
     std::vector<qint64> nanos;
     nanos.reserve(size_t(count));
     QElapsedTimer clock;
-    for (int i = first; i < first + count; ++i) {
+    for (int i = 0; i < count; ++i) {
+        typing.keystroke();
         ArticleUpdate update;
-        update.content = typed(base, i);
-        update.words = int(update.content->size());
-        update.cursor = (i * 7919) % chapterSize + 1;
+        update.content = typing.text;
+        update.words = int(typing.text.size());
+        update.cursor = typing.caret;
         clock.start();
         auto saving = session.onArticleUpdate(std::move(update));
         co_await std::move(saving);
@@ -97,17 +102,18 @@ AttrMarkPtr markOf(const QString &key)
 }
 
 QCoro::Task<std::vector<qint64>> engineRounds(
-    ProcessUi &process, DocumentClient &record, const QString &base, int first, int count)
+    ProcessUi &process, DocumentClient &record, Typing &typing, int count)
 {
     std::vector<qint64> nanos;
     nanos.reserve(size_t(count));
     QElapsedTimer clock;
-    for (int i = first; i < first + count; ++i) {
-        const QString content = typed(base, i);
+    for (int i = 0; i < count; ++i) {
+        typing.keystroke();
+        const QString content = typing.text;
         clock.start();
         TaskValue values = TaskValue::array({attr(markOf("content"), content),
             attr(markOf("wordCount"), QVariant::fromValue<qint64>(content.size())),
-            attr(markOf("updatedAt"), QVariant::fromValue<qint64>(1700000000000 + i))});
+            attr(markOf("updatedAt"), QVariant::fromValue<qint64>(1700000000000 + typing.caret))});
         TaskValue params = TaskValue::array({message::fromClient(record), std::move(values), "writer"});
         auto pending = process.executeTask(
             QStringLiteral("sync"), QStringLiteral("modifyDocument"), std::move(params));
@@ -171,22 +177,23 @@ int main(int argc, char **argv)
     param.bookId = bookId;
     param.chapterId = chapterId;
     WriterModel model(param, &controller);
-    ChapterSession session(&model, param);
-    QCoro::waitFor(session.onBinding());
+    // Made as the open book makes it; the model owns it.
+    auto *session = new ChapterSession(&model, param);
+    QCoro::waitFor(session->onBinding());
 
     std::printf("payload: one character typed into a %d-unit chapter\n", chapterSize);
-    QCoro::waitFor(sessionRounds(session, base, 0, warmUp));
-    QCoro::waitFor(engineRounds(process, other, base, 0, warmUp));
+    Typing sessionTyping {base};
+    Typing engineTyping {base};
+    QCoro::waitFor(sessionRounds(*session, sessionTyping, warmUp));
+    QCoro::waitFor(engineRounds(process, other, engineTyping, warmUp));
     std::vector<qint64> sessionTimes;
     std::vector<qint64> engineTimes;
     for (int done = 0; done < rounds; done += block) {
-        const std::vector<qint64> saves = QCoro::waitFor(sessionRounds(session, base, warmUp + done, block));
+        const std::vector<qint64> saves = QCoro::waitFor(sessionRounds(*session, sessionTyping, block));
         sessionTimes.insert(sessionTimes.end(), saves.begin(), saves.end());
-        const std::vector<qint64> plain
-            = QCoro::waitFor(engineRounds(process, other, base, warmUp + done, block));
+        const std::vector<qint64> plain = QCoro::waitFor(engineRounds(process, other, engineTyping, block));
         engineTimes.insert(engineTimes.end(), plain.begin(), plain.end());
     }
-    session.onUnBind();
     model.dispose();
     process.stop();
     report("modifyDocument alone (baseline)", engineTimes);

@@ -16,6 +16,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace {
@@ -221,6 +222,27 @@ void resetChapterHistoryFile(const QString &file)
     WriteFiles::replace(file, QByteArray());
 }
 
+namespace {
+
+// Sorts by bytes, lowest first (four counting passes): a chapter's 100,000 bigrams are sorted on
+// every save while the author types, which a comparison sort makes the slowest step of the save.
+void sortKeys(std::vector<quint32> &keys)
+{
+    std::vector<quint32> buffer(keys.size());
+    for (int shift = 0; shift < 32; shift += 8) {
+        std::array<size_t, 257> starts {};
+        for (const quint32 key : keys)
+            ++starts[((key >> shift) & 0xFF) + 1];
+        for (size_t b = 1; b < starts.size(); ++b)
+            starts[b] += starts[b - 1];
+        for (const quint32 key : keys)
+            buffer[starts[(key >> shift) & 0xFF]++] = key;
+        keys.swap(buffer);
+    }
+}
+
+} // namespace
+
 double chapterSimilarity(const QString &first, const QString &second)
 {
     // ECMAScript's /\s+\b|\b\s/g: "\b" counts ASCII letters, digits and "_" as word characters, as
@@ -239,19 +261,31 @@ double chapterSimilarity(const QString &first, const QString &second)
         return 1;
     if (a.size() < 2 || b.size() < 2)
         return 0;
-    auto bigrams = [](const QString &text) {
+    // A save usually changes a few characters: the bigrams of the shared start and end match one to
+    // one, and only the ones around the change are counted (the count of a multiset intersection
+    // grows by exactly the bigrams both sides share).
+    const qsizetype shorter = std::min(a.size(), b.size());
+    qsizetype head = 0;
+    while (head < shorter && a[head] == b[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
+        ++tail;
+    qint64 matches = std::max<qsizetype>(head - 1, 0) + std::max<qsizetype>(tail - 1, 0);
+    // The bigrams that start in [from, to] of a text whose last `tail` characters are shared.
+    const auto bigrams = [head, tail](const QString &text) {
+        const qsizetype from = std::max<qsizetype>(head - 1, 0);
+        const qsizetype to = std::min(text.size() - 2, text.size() - 1 - tail);
         std::vector<quint32> pairs;
-        pairs.reserve(size_t(text.size() - 1));
-        for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        for (qsizetype i = from; i <= to; ++i)
             pairs.push_back((quint32(text[i].unicode()) << 16) | text[i + 1].unicode());
-        std::sort(pairs.begin(), pairs.end());
+        sortKeys(pairs);
         return pairs;
     };
     const std::vector<quint32> x = bigrams(a);
     const std::vector<quint32> y = bigrams(b);
     // Each bigram of the second text matches one unused equal bigram of the first: the sum over
     // bigrams of the smaller multiplicity.
-    qint64 matches = 0;
     for (size_t i = 0, j = 0; i < x.size() && j < y.size();) {
         if (x[i] < y[j]) {
             ++i;

@@ -4,6 +4,8 @@
 
 #include <QtEndian>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -202,6 +204,49 @@ TEST_F(ChapterHistoryTest, ResetEmptiesTheFile)
     resetChapterHistoryFile(file);
     EXPECT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(QFileInfo(file).size(), 0);
+}
+
+// Edits inside long texts (the shared start and end are counted apart from the change) give the
+// same value as counting every bigram of both texts.
+TEST(ChapterSimilarityTest, AnEditInsideALongTextCountsLikeTheWholeTexts)
+{
+    const auto counted = [](const QString &a, const QString &b) {
+        std::map<std::pair<QChar, QChar>, int> left;
+        for (qsizetype i = 0; i + 1 < a.size(); ++i)
+            ++left[{a[i], a[i + 1]}];
+        int matches = 0;
+        for (qsizetype i = 0; i + 1 < b.size(); ++i) {
+            auto it = left.find({b[i], b[i + 1]});
+            if (it != left.end() && it->second > 0) {
+                --it->second;
+                ++matches;
+            }
+        }
+        return 2.0 * matches / double(a.size() + b.size() - 2);
+    };
+    const QString prose
+        = QStringLiteral("夜色如墨，长街尽头的灯火一盏接一盏熄灭。她收起伞，抬头看了看天。").repeated(40);
+    struct Case
+    {
+        const char *name;
+        QString a;
+        QString b;
+    };
+    const Case cases[] = {
+        {"one character typed in the middle", prose, QString(prose).insert(700, QChar(0x5B57))},
+        {"one character deleted at the start", prose, prose.mid(1)},
+        {"a word typed at the end", prose, prose + QStringLiteral("走吧")},
+        {"a run of one repeated character around the change", QStringLiteral("字字字字字"),
+            QStringLiteral("字字字天字字字")},
+        {"a sentence moved to the end", prose, prose.mid(32) + prose.left(32)},
+        {"a changed middle with the same ends", QStringLiteral("天色已晚夜色如墨"),
+            QStringLiteral("天色如墨夜色已晚")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(chapterSimilarity(c.a, c.b), counted(c.a, c.b), 1e-12);
+        EXPECT_NEAR(chapterSimilarity(c.b, c.a), counted(c.b, c.a), 1e-12);
+    }
 }
 
 TEST(ChapterSimilarityTest, Values)

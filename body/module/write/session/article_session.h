@@ -39,7 +39,8 @@ struct ArticleSave
 
 // A stored chapter or outline open in the editor: the save indicator, the word counters bound to the
 // page while the session is shown, one save at a time with the newest values queued, and the watch
-// of its sync document.
+// of its sync document. Sessions are made with new, as children of their open book; an unbound
+// session deletes itself once its saves have ended.
 class ArticleSession : public EditSession
 {
     Q_OBJECT

@@ -93,15 +93,15 @@ TEST_F(ChapterSessionTest, TheCaretStartsWhereFirstOperateSays)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         waitFor(WriteSetting::firstOperate(c.firstOperate));
-        ChapterSession session(model.get(), chapterParam(c.chapterId));
-        waitFor(session.onBinding());
-        const InitData data = session.makeInitData();
+        auto *session = new ChapterSession(model.get(), chapterParam(c.chapterId));
+        waitFor(session->onBinding());
+        const InitData data = session->makeInitData();
         EXPECT_EQ(data.content, text);
         EXPECT_EQ(data.words, 5);
         EXPECT_EQ(data.cursor, c.cursor);
         EXPECT_EQ(data.focus, c.focus);
         EXPECT_EQ(data.jumpToBottom, c.jumpToBottom);
-        session.onUnBind();
+        session->onUnBind();
     }
 }
 
@@ -208,16 +208,11 @@ TEST_F(ChapterSessionTest, AStaleSaveReloadsTheStoredTextAndOffersTheAuthorsText
     ChapterSession *session = openChapter(id);
     ASSERT_NE(session, nullptr);
     // Another device's save reaches the engine first, then this session's save with the old record.
-    const std::optional<DocumentClient> fresh = waitFor(syncManager().getDocumentClient(id));
-    ChapterEdit other;
-    other.content = QStringLiteral("另一台设备的文字");
-    other.wordCount = 8;
-    other.updatedAt = clock.now + 5;
     // The author typed; the editor hands the text over.
     input(session)->replaceTextEditingValue(
         TextEditingValue {QStringLiteral("我刚写的文字"), TextSelection::collapsed(6)});
+    auto elsewhere = saveElsewhere(id);
     holdWorker();
-    auto elsewhere = chapters.modifyChapter(*fresh, other);
     auto saving = session->onArticleUpdate(update(std::nullopt, QStringLiteral("我刚写的文字")));
     releaseWorker();
     waitFor(std::move(elsewhere));
@@ -241,13 +236,7 @@ TEST_F(ChapterSessionTest, AChangeFromAnotherDeviceReloadsTheInputArea)
     const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
     ChapterSession *session = openChapter(id);
     ASSERT_NE(session, nullptr);
-    const std::optional<DocumentClient> fresh = waitFor(syncManager().getDocumentClient(id));
-    ChapterEdit other;
-    other.title = QStringLiteral("改过的标题");
-    other.content = QStringLiteral("另一台设备的文字");
-    other.wordCount = 8;
-    other.updatedAt = clock.now + 5;
-    waitFor(chapters.modifyChapter(*fresh, other));
+    waitFor(saveElsewhere(id, QStringLiteral("改过的标题")));
     ASSERT_TRUE(waitUntil([&] { return session->content() == QStringLiteral("另一台设备的文字"); }));
     EXPECT_EQ(input(session)->getSourceContent(), QStringLiteral("另一台设备的文字"));
     EXPECT_EQ(input(session)->getTitle(), QStringLiteral("改过的标题"));
@@ -264,12 +253,7 @@ TEST_F(ChapterSessionTest, AChangeFromAnotherDeviceWhileTypingOffersTheTypedText
     input(session)->replaceTextEditingValue(
         TextEditingValue {QStringLiteral("起承转合"), TextSelection::collapsed(4)});
     copyOnConfirm = true;
-    const std::optional<DocumentClient> fresh = waitFor(syncManager().getDocumentClient(id));
-    ChapterEdit other;
-    other.content = QStringLiteral("另一台设备的文字");
-    other.wordCount = 8;
-    other.updatedAt = clock.now + 5;
-    waitFor(chapters.modifyChapter(*fresh, other));
+    waitFor(saveElsewhere(id));
     ASSERT_TRUE(waitUntil([&] { return session->content() == QStringLiteral("另一台设备的文字"); }));
     EXPECT_EQ(input(session)->getSourceContent(), QStringLiteral("另一台设备的文字"));
     ASSERT_TRUE(waitUntil([&] { return toasts.contains(QStringLiteral("内容复制成功")); }));

@@ -109,6 +109,20 @@ protected:
         return scalar(QStringLiteral("SELECT `changed` FROM `document` WHERE `id` = %1").arg(id));
     }
 
+    // Another device's save of the chapter, started against its current record (not waited for).
+    QCoro::Task<DocumentSpecialClient> saveElsewhere(
+        std::int64_t id, std::optional<QString> title = std::nullopt)
+    {
+        const std::optional<DocumentClient> fresh = waitFor(syncManager().getDocumentClient(id));
+        ChapterEdit other;
+        other.title = std::move(title);
+        other.content = elsewhereText;
+        other.wordCount = elsewhereText.size();
+        other.updatedAt = clock.now + 5;
+        return chapters.modifyChapter(*fresh, other);
+    }
+    const QString elsewhereText = QStringLiteral("另一台设备的文字");
+
     // Holds the worker until released, as a slow disk would.
     void holdWorker()
     {
