@@ -3,10 +3,11 @@
 set(CORVANE_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 if(CORVANE_WERROR)
   list(APPEND CORVANE_WARNINGS -Werror)
-  # GCC 12 at -O2/-O3 reports -Wrestrict inside std::string's operator+ on code that is correct
-  # (GCC bug 105329); keep it a warning there so optimised builds do not fail on the library.
+  # GCC 12 at -O2/-O3 reports -Wrestrict and -Wstringop-overflow inside std::string's operator+ on
+  # code that is correct (GCC bugs 105329, 105651); keep them warnings there so optimised builds do
+  # not fail on the library.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    list(APPEND CORVANE_WARNINGS -Wno-error=restrict)
+    list(APPEND CORVANE_WARNINGS -Wno-error=restrict -Wno-error=stringop-overflow)
   endif()
 endif()
 

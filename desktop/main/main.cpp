@@ -1,66 +1,18 @@
 #include "assembly/app_assembly.h"
-#include "desktop/plugin_host/plugin_host.h"
-#include "lifecycle/desktop_app_lifecycle.h"
-#include "page/base_view_model.h"
-#include "pages/startup_failure_screen.h"
+#include "launcher/program_start.h"
 #include "platform/quit_signals.h"
 #include "platform/single_instance.h"
-#include "tool/app/app_services.h"
 #include "tool/log/common_log.h"
-#include "tool/screen/screens.h"
-#include "window/window_container.h"
-#include "window/window_size.h"
 
 #include <QApplication>
-#include <QCoroTask>
-#include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 namespace {
 
 // The web-view window service starts the program again to draw a title bar; such a process is
 // marked by this first argument followed by the window id.
 const QString kWebviewTitleBar = QStringLiteral("--webview-titlebar");
-
-void showFailure(const QString &error, const QString &where)
-{
-    auto *screen = new StartupFailureScreen(error, where);
-    screen->setAttribute(Qt::WA_DeleteOnClose);
-    screen->resize(WindowSizes::defaultSize.toSize());
-    screen->show();
-}
-
-QCoro::Task<> start(QStringList arguments, SingleInstance *single)
-{
-    DesktopAppLifecycle *lifecycle = nullptr;
-    std::exception_ptr failure;
-    QString stage;
-    try {
-        stage = QStringLiteral("DesktopAppLifecycle");
-        lifecycle = new DesktopAppLifecycle(arguments, qApp);
-        lifecycle->construct();
-        AppAssembly::install(lifecycle);
-        stage = QStringLiteral("preInit");
-        co_await lifecycle->preInit();
-        stage = QStringLiteral("WindowContainer");
-        auto *window = new WindowContainer(lifecycle);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->showRestored();
-        Screens::setMainWindow(window->windowHandle());
-        // Second starts that came during start-up are handled now: the window comes to the front,
-        // and a link among the arguments is opened once the links are listened to.
-        single->deliverTo(window, [window, lifecycle](const QStringList &args) {
-            window->bringToFront();
-            lifecycle->onSecondStart(args);
-        });
-        stage = QStringLiteral("PluginHost");
-        AppServices::instance().caretChannel = PluginHost::instance().loadCaretPlugin(window);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        showFailure(BaseViewModel::errorText(failure), QStringLiteral("at ") + stage);
-}
 
 } // namespace
 
@@ -88,7 +40,7 @@ int main(int argc, char **argv)
         CommonLog::logWarn(QStringLiteral("single instance channel could not be opened"));
 
     QuitSignals::install(&app);
-    QTimer::singleShot(0, &app, [&] { start(arguments, &single); });
+    QTimer::singleShot(0, &app, [&] { ProgramStart::run(arguments, &single); });
     const int code = QApplication::exec();
     AppAssembly::shutdown();
     return code;

@@ -110,6 +110,8 @@ OutlineBtn::OutlineBtn(QString text, bool enabled, std::function<void()> onPress
 {
     setFeedbackRadius(4);
     setButtonEnabled(enabled);
+    // Screen readers (and anything else that looks for the button) know it by its text.
+    setAccessibleName(_text);
 }
 
 void OutlineBtn::setButtonEnabled(bool enabled)
@@ -135,6 +137,8 @@ ModalBtn::ModalBtn(QString text, bool enabled, std::function<void()> onPressed, 
     setFeedbackRadius(5);
     setFixedHeight(36);
     setButtonEnabled(enabled);
+    // Screen readers (and anything else that looks for the button) know it by its text.
+    setAccessibleName(_text);
 }
 
 void ModalBtn::setButtonEnabled(bool enabled)
