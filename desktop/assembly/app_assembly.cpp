@@ -9,6 +9,7 @@
 #include "entity/invalid_type.h"
 #include "entity/po/account_po.h"
 #include "lifecycle/desktop_app_lifecycle.h"
+#include "model/sync_status/sync_island_model.h"
 #include "module/account/app_master_env.h"
 #include "module/account/app_user_database_effects.h"
 #include "module/account/app_write_record_env.h"
@@ -30,11 +31,14 @@
 #include "tool/device/app_network.h"
 #include "tool/device/devices.h"
 #include "tool/log/common_log.h"
+#include "tool/route/routes.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/storage/setting_keys.h"
 #include "tool/tasks/detach_logged.h"
 #include "util/app_exception.h"
+#include "widget/overlay/overlay_host.h"
+#include "widget/sync_status/cloud_sync_float.h"
 
 #include <memory>
 
@@ -133,6 +137,15 @@ WriterMigrationWork::Hooks migrationHooks()
     return hooks;
 }
 
+// Opens a page of the page table; one that is not registered opens nothing.
+void openRoute(const QString &name)
+{
+    if (Routes::canRouteTo(name))
+        detachLogged(Routes::routeTo(name), QStringLiteral("Routes.routeTo ") + name);
+    else
+        CommonLog::logError(QStringLiteral("openRoute: no page ") + name);
+}
+
 void fillServices(AppServices &services)
 {
     // Stage 2, in this order: an upgrade of the account file may send the program back to the
@@ -221,6 +234,20 @@ void fillServices(AppServices &services)
         = [](qint64 uid) -> QCoro::Task<> { co_await syncManager().resetCheckout(uid); };
     services.syncReloadDocuments = []() -> QCoro::Task<> { co_await syncManager().refreshDocument(); };
     services.syncConnectivityOff = [] { syncManager().connectivity(false); };
+
+    // The floating sync indicator lives over the main window from an account's start to its logout.
+    services.initCloudSyncFloat = [] {
+        OverlayHost *overlay = OverlayHost::instance();
+        if (!overlay) {
+            CommonLog::logError(QStringLiteral("initCloudSyncFloat: no main window"));
+            return;
+        }
+        cloud_sync_float::init(overlay->root(), syncManager());
+    };
+    services.disposeCloudSyncFloat = [] { cloud_sync_float::dispose(); };
+    SyncIslandModel::Hooks &island = SyncIslandModel::hooks();
+    island.gotoLogin = [] { openRoute(QStringLiteral("/login")); };
+    island.gotoSyncCloud = [] { openRoute(QStringLiteral("/sync_cloud")); };
 }
 
 } // namespace

@@ -72,6 +72,21 @@ void SyncIsland::relayout()
         setFixedSize(capsuleWidth + 8, 1);
         break;
     }
+    // The capsule paints its own text; an accessibility client reads its title.
+    switch (_model->face()) {
+    case SyncIslandModel::Face::Offline:
+        setAccessibleName(QStringLiteral("云同步已离线"));
+        break;
+    case SyncIslandModel::Face::Error:
+        setAccessibleName(_model->errorTitle());
+        break;
+    case SyncIslandModel::Face::Progress:
+        setAccessibleName(_model->progress()->name);
+        break;
+    case SyncIslandModel::Face::Nothing:
+        setAccessibleName(QString());
+        break;
+    }
     // The endless spinner turns only while it is on screen.
     const bool spinning = _model->face() == SyncIslandModel::Face::Progress && !_model->progress()->percent;
     if (spinning && !_spinner->isActive())

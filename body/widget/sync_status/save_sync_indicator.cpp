@@ -5,6 +5,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 
@@ -111,4 +112,11 @@ void SaveSyncIndicator::rebuild()
     _fade->setStartValue(_opacity->opacity());
     _fade->setEndValue(_fadingOut ? 0.0 : 1.0);
     _fade->start();
+}
+
+void SaveSyncIndicator::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit tapped();
+    QWidget::mouseReleaseEvent(event);
 }

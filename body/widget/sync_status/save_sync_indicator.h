@@ -41,6 +41,13 @@ public:
     QString firstLine() const;
     QString secondLine() const;
 
+signals:
+    // A click on the indicator, whatever it shows.
+    void tapped();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
 private:
     void rebuild();
 

@@ -27,6 +27,8 @@ SyncBtn::SyncBtn(uint normalGlyph, QColor normalColor, uint errorGlyph, QColor e
     , _manager(manager)
 {
     setFixedSize(40, 36);
+    // An icon only: the name an accessibility client reads.
+    setAccessibleName(QStringLiteral("云同步"));
     start();
 }
 

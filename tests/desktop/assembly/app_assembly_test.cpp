@@ -15,6 +15,8 @@
 #include "tool/route/routes.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/storage/local_value_storage.h"
+#include "widget/overlay/overlay_host.h"
+#include "widget/sync_status/cloud_sync_float.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -172,6 +174,36 @@ TEST_F(AppAssemblyTest, LoginAndLogoutReachTheLifeCycle)
     EXPECT_EQ(Master::uid(), 0);
     services.noticeLogin = nullptr;
     services.noticeClear = nullptr;
+}
+
+// The floating sync indicator comes with a login, over the main window's top centre, and goes with
+// the logout; a second login while it exists makes no second one.
+TEST_F(AppAssemblyTest, TheFloatingSyncIndicatorFollowsTheAccount)
+{
+    QWidget root;
+    root.resize(800, 600);
+    OverlayHost overlay(&root);
+    waitFor(_lifecycle->init());
+    const auto &services = AppServices::instance();
+    if (!Devices::get().isReady())
+        waitFor(Devices::get().init(kv()));
+    waitFor(runStep(services.processorLaunch));
+    ASSERT_EQ(cloud_sync_float::island(), nullptr);
+
+    AccountPo account;
+    account.guest();
+    account.uid = 12;
+    account.token = kLongToken;
+    waitFor(Master::login(account));
+    SyncIsland *island = cloud_sync_float::island();
+    ASSERT_NE(island, nullptr) << "a login starts the indicator";
+    EXPECT_EQ(island->parentWidget(), &root);
+    EXPECT_EQ(island->x(), (800 - SyncIsland::capsuleWidth) / 2);
+    _lifecycle->onMasterStatus(true);
+    EXPECT_EQ(cloud_sync_float::island(), island) << "at most one";
+
+    waitFor(Master::logout());
+    EXPECT_EQ(cloud_sync_float::island(), nullptr) << "a logout closes it";
 }
 
 // An invalid login leaves its reason in the account and raises the desktop's one prompt.

@@ -1,5 +1,9 @@
 #include "module/write/session/writer_model.h"
 
+#include "entity/po/book_po.h"
+#include "entity/vo/contents_chapter_vo.h"
+#include "entity/vo/volume_vo.h"
+#include "module/book/volume_manager.h"
 #include "module/sync/manager/doc_type.h"
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/session/article_session.h"
@@ -19,6 +23,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace {
 
@@ -96,9 +102,70 @@ QCoro::Task<void> WriterModel::ready()
         };
     }
     syncManager().addSyncListener(_documentListener);
+    if (_param.chapterId < 0)
+        chooseChapter();
     detachLogged(openChapter(_param), QStringLiteral("WriterModel.openChapter"));
     auto loading = initBook(_param.bookId);
     co_await std::move(loading);
+}
+
+void WriterModel::chooseChapter()
+{
+    std::optional<std::int64_t> chosen;
+    std::int64_t volumeId = 0;
+    if (const std::optional<BookPo> book = _books.getBook(_param.bookId); book && book->writeChapterId > 0) {
+        const std::optional<BookChapterPo> last = _chapters.getChapter(book->writeChapterId);
+        if (last && last->bookId == _param.bookId) {
+            chosen = last->id;
+            volumeId = last->volumeId;
+        }
+    }
+    if (!chosen) {
+        // The first chapter as the contents tree lists it: top-level chapters and volumes by sort,
+        // a volume's chapters under it, chapters of no live volume last.
+        const auto chapters = _chapters.getContentsChapterVos(_param.bookId);
+        const auto volumes = VolumeManager(_clock).getContentsVolumeVos(_param.bookId);
+        std::shared_ptr<ContentsChapterVo> top;
+        for (const auto &chapter : chapters) {
+            if (chapter->volumeId == 0) {
+                top = chapter;
+                break;
+            }
+        }
+        std::shared_ptr<ContentsChapterVo> first;
+        for (const auto &volume : volumes) {
+            if (top && top->sort <= volume->sort) {
+                first = top;
+                break;
+            }
+            for (const auto &chapter : chapters) {
+                if (chapter->volumeId == volume->id) {
+                    first = chapter;
+                    break;
+                }
+            }
+            if (first)
+                break;
+        }
+        if (!first) {
+            for (const auto &chapter : chapters) {
+                const bool inVolume = std::any_of(volumes.cbegin(), volumes.cend(),
+                    [&chapter](const auto &volume) { return volume->id == chapter->volumeId; });
+                if (!inVolume) {
+                    first = chapter;
+                    break;
+                }
+            }
+        }
+        if (first) {
+            chosen = first->id;
+            volumeId = first->volumeId;
+        }
+    }
+    if (chosen) {
+        _param.chapterId = *chosen;
+        _param.volumeId = volumeId;
+    }
 }
 
 QCoro::Task<void> WriterModel::initBook(std::int64_t bookId)

@@ -57,7 +57,8 @@ public:
     OutlineManager &outlines() { return _outlines; }
     BookManager &books() { return _books; }
 
-    // The page is ready: listens to upload progress, opens the page's chapter without waiting, and
+    // The page is ready: listens to upload progress, opens the page's chapter (chosen here when the
+    // request has none) without waiting, and
     // completes when the book's values are loaded.
     QCoro::Task<void> ready();
     // Loads the quick inputs, fee and word total; a missing or trashed book emits bookGone.
@@ -125,6 +126,9 @@ signals:
 private:
     template<typename Session, typename Param>
     QCoro::Task<bool> open(Param param, std::int64_t id, QString logPrefix);
+    // A page opened without a chosen chapter takes the book's last written live chapter, else the
+    // first chapter of its contents; a book without chapters keeps the new chapter.
+    void chooseChapter();
     void onBookChange(const DocumentClient &record);
     void onUploadStart(int kind);
     void onSyncFail();

@@ -1,7 +1,7 @@
 #include "desktop/page/home/write/write_header_bar.h"
 
-#include "module/write/write_setting.h"
 #include "desktop/page/home/write/write_select_box.h"
+#include "module/write/write_setting.h"
 #include "tool/tasks/detach_logged.h"
 
 #include <QHBoxLayout>
@@ -9,10 +9,13 @@
 
 namespace {
 
-QToolButton *captionButton(const QString &glyph, int width, QWidget *parent)
+// A glyph button; its label is what a tooltip and an accessibility client show.
+QToolButton *captionButton(const QString &glyph, const QString &label, int width, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setText(glyph);
+    button->setToolTip(label);
+    button->setAccessibleName(label);
     button->setAutoRaise(true);
     button->setFixedSize(width, WriteHeaderBar::barHeight);
     return button;
@@ -28,12 +31,11 @@ QString lineSpaceText(double value)
 WriteHeaderBar::WriteHeaderBar(bool hasBackground, std::function<void()> onClose,
     std::function<void()> onSettingChanged, QWidget *parent)
     : QWidget(parent)
-    , _close(captionButton(QStringLiteral("‹"), 48, this))
+    , _close(captionButton(QStringLiteral("‹"), QStringLiteral("返回"), 48, this))
     , _right(new QWidget(this))
 {
     setObjectName(QStringLiteral("WriteHeader"));
     setFixedHeight(barHeight);
-    _close->setToolTip(QStringLiteral("返回"));
     connect(_close, &QToolButton::clicked, this, [onClose = std::move(onClose)] {
         if (onClose)
             onClose();
@@ -161,9 +163,9 @@ QWidget *WriteHeaderBar::buildWindowCaption()
     auto *row = new QHBoxLayout(caption);
     row->setContentsMargins(12, 0, 0, 0);
     row->setSpacing(0);
-    auto *minimise = captionButton(QStringLiteral("—"), 28, caption);
-    auto *maximise = captionButton(QStringLiteral("□"), 28, caption);
-    auto *close = captionButton(QStringLiteral("×"), 34, caption);
+    auto *minimise = captionButton(QStringLiteral("—"), QStringLiteral("最小化"), 28, caption);
+    auto *maximise = captionButton(QStringLiteral("□"), QStringLiteral("最大化"), 28, caption);
+    auto *close = captionButton(QStringLiteral("×"), QStringLiteral("关闭"), 34, caption);
     connect(minimise, &QToolButton::clicked, this, [this] {
         QWidget *w = window();
         if (w->isMinimized())

@@ -1,8 +1,5 @@
 #include "desktop/page/home/write/write_page.h"
 
-#include "module/write/session/chapter_session.h"
-#include "module/write/session/writer_model.h"
-#include "module/write/write_setting.h"
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
 #include "desktop/page/home/write/vm/quick_input_rule.h"
 #include "desktop/page/home/write/vm/write_words_text.h"
@@ -12,6 +9,11 @@
 #include "desktop/page/home/write/write_plugin_view.h"
 #include "desktop/page/home/write/write_quick_input_strip.h"
 #include "desktop/page/home/write/write_search_view.h"
+#include "model/sync_status/sync_island_model.h"
+#include "module/write/session/chapter_session.h"
+#include "module/write/session/writer_model.h"
+#include "module/write/write_setting.h"
+#include "tool/app/window_close_callbacks.h"
 #include "tool/route/routes.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/tasks/detach_logged.h"
@@ -20,7 +22,6 @@
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/editor.h"
 #include "widget/sync_status/save_sync_indicator.h"
-#include "tool/app/window_close_callbacks.h"
 
 #include <QFrame>
 #include <QKeySequence>
@@ -206,7 +207,14 @@ void WritePage::buildPage()
     column->addWidget(_header);
     _indicator = new SaveSyncIndicator;
     _indicator->setObjectName(QStringLiteral("SaveIndicator"));
+    _indicator->setAccessibleName(QStringLiteral("同步空间"));
+    _indicator->setCursor(Qt::PointingHandCursor);
     _indicator->hide();
+    // While anything waits or failed, a tap opens the sync space; a synced state does nothing.
+    connect(_indicator, &SaveSyncIndicator::tapped, this, [this] {
+        if (_indicator->status() != IndicateStatus::synced && SyncIslandModel::hooks().gotoSyncCloud)
+            SyncIslandModel::hooks().gotoSyncCloud();
+    });
     _header->setIndicator(_indicator);
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
@@ -245,8 +253,12 @@ void WritePage::buildPage()
 
     _contentsToggle = collapseButton(this);
     _contentsToggle->setObjectName(QStringLiteral("ContentsToggle"));
+    _contentsToggle->setToolTip(QStringLiteral("目录"));
+    _contentsToggle->setAccessibleName(QStringLiteral("目录"));
     _pluginToggle = collapseButton(this);
     _pluginToggle->setObjectName(QStringLiteral("PluginToggle"));
+    _pluginToggle->setToolTip(QStringLiteral("插件"));
+    _pluginToggle->setAccessibleName(QStringLiteral("插件"));
     _center->setToggles(_contentsToggle, _pluginToggle);
     connect(_contentsToggle, &QToolButton::clicked, this, [this] {
         vm()->setShowContentsBar(!vm()->showContentsBar());

@@ -1,8 +1,8 @@
 #include "desktop/page/home/write/write_quick_input_strip.h"
 
-#include "module/write/write_setting.h"
 #include "desktop/page/home/write/vm/quick_input_rule.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"
+#include "module/write/write_setting.h"
 #include "tool/tasks/detach_logged.h"
 #include "widget/dialog/text_input_dialog.h"
 
@@ -69,6 +69,7 @@ WriteQuickInputStrip::WriteQuickInputStrip(
     _add->setAutoRaise(true);
     _add->setFixedWidth(30);
     _add->setToolTip(QStringLiteral("新建快捷输入"));
+    _add->setAccessibleName(QStringLiteral("新建快捷输入"));
     connect(_add, &QToolButton::clicked, this, &WriteQuickInputStrip::openAddDialog);
     row->addWidget(_add);
 }

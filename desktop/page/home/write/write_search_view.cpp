@@ -45,9 +45,13 @@ WriteSearchView::WriteSearchView(EditController *controller, std::function<void(
     _previous = new QToolButton(this);
     _previous->setText(QStringLiteral("↑"));
     _previous->setAutoRaise(true);
+    _previous->setToolTip(QStringLiteral("上一个"));
+    _previous->setAccessibleName(QStringLiteral("上一个"));
     _next = new QToolButton(this);
     _next->setText(QStringLiteral("↓"));
     _next->setAutoRaise(true);
+    _next->setToolTip(QStringLiteral("下一个"));
+    _next->setAccessibleName(QStringLiteral("下一个"));
     _position = new QLabel(this);
     _position->setMinimumWidth(60);
     _position->setAlignment(Qt::AlignCenter);
@@ -58,6 +62,8 @@ WriteSearchView::WriteSearchView(EditController *controller, std::function<void(
     _close = new QToolButton(this);
     _close->setText(QStringLiteral("×"));
     _close->setAutoRaise(true);
+    _close->setToolTip(QStringLiteral("关闭"));
+    _close->setAccessibleName(QStringLiteral("关闭"));
     _close->setFixedSize(30, 30);
 
     row->addWidget(_find);

@@ -74,6 +74,8 @@ void ChapterContentsView::initState()
     _menuButton = new QPushButton(QStringLiteral("⋯"), header);
     _menuButton->setFixedSize(28, 28);
     _menuButton->setFlat(true);
+    _menuButton->setToolTip(QStringLiteral("更多"));
+    _menuButton->setAccessibleName(QStringLiteral("更多"));
     headerLayout->addWidget(_newChapter);
     headerLayout->addWidget(_newVolume);
     headerLayout->addStretch(1);

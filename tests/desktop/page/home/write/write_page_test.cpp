@@ -1,7 +1,3 @@
-#include "module/book/book_manager.h"
-#include "module/book/chapter_manager.h"
-#include "module/write/session/writer_model.h"
-#include "module/write/write_setting.h"
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
 #include "desktop/page/home/write/vm/quick_input_rule.h"
 #include "desktop/page/home/write/write_center_area.h"
@@ -12,6 +8,11 @@
 #include "desktop/page/home/write/write_quick_input_strip.h"
 #include "desktop/page/home/write/write_search_view.h"
 #include "desktop/page/home/write/write_select_box.h"
+#include "model/sync_status/sync_island_model.h"
+#include "module/book/book_manager.h"
+#include "module/book/chapter_manager.h"
+#include "module/write/session/writer_model.h"
+#include "module/write/write_setting.h"
 #include "testkit/book/book_store_fixture.h"
 #include "testkit/case_name.h"
 #include "testkit/wait.h"
@@ -318,6 +319,40 @@ TEST_F(WritePageTest, ANewChapterFromTheContentsTreeOpensInTheEditor)
     EXPECT_EQ(chapters.getChapter(created)->title, page->editController()->getTitle());
     EXPECT_TRUE(page->editController()->getContent().isEmpty());
     EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
+}
+
+// The save indicator leads to the sync space while anything waits, uploads or failed; a synced
+// chapter's indicator does nothing.
+TEST_F(WritePageTest, TappingTheSaveIndicatorOpensTheSyncSpaceUnlessSynced)
+{
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QStringLiteral("开头。"));
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    int opened = 0;
+    SyncIslandModel::hooks().gotoSyncCloud = [&opened] { ++opened; };
+    const struct
+    {
+        const char *name;
+        IndicateStatus status;
+        int opens;
+    } cases[] = {
+        {"Synced", IndicateStatus::synced, 0},
+        {"WaitingToSave", IndicateStatus::waitSave, 1},
+        {"WaitingToUpload", IndicateStatus::waitSync, 1},
+        {"Uploading", IndicateStatus::syncing, 1},
+        {"UploadFailed", IndicateStatus::syncFailure, 1},
+        {"SaveFailed", IndicateStatus::saveFailure, 1},
+    };
+    SaveSyncIndicator *indicator = page->saveIndicator();
+    indicator->show();
+    for (const auto &c : cases) {
+        opened = 0;
+        indicator->setStatus(c.status);
+        QTest::mouseClick(indicator, Qt::LeftButton, {}, indicator->rect().center());
+        EXPECT_EQ(opened, c.opens) << c.name;
+    }
+    EXPECT_FALSE(indicator->accessibleName().isEmpty());
+    SyncIslandModel::hooks().gotoSyncCloud = nullptr;
 }
 
 struct GoneCase
