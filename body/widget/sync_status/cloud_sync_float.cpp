@@ -56,6 +56,16 @@ SyncIsland::SyncIsland(SyncManager &manager, Scheduler *scheduler, QWidget *pare
     });
     connect(_model, &SyncIslandModel::changed, this, &SyncIsland::relayout);
     relayout();
+    // Pages opened over the window later come under the island, not over it.
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+bool SyncIsland::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::ChildAdded)
+        QTimer::singleShot(0, this, [this] { raise(); });
+    return QWidget::eventFilter(watched, event);
 }
 
 void SyncIsland::relayout()

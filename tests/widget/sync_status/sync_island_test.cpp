@@ -3,6 +3,8 @@
 #include "testkit/clock/manual_scheduler.h"
 #include "widget/sync_status/cloud_sync_float.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -182,6 +184,12 @@ TEST_F(SyncIslandTest, TheFloatingElementShowsLateAndHidesAtOnce)
         c.act();
         EXPECT_EQ(first->isVisible(), c.visible);
     }
+    // A page opened over the window afterwards stays under the island.
+    auto *page = new QWidget(&window);
+    page->setGeometry(window.rect());
+    page->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.children().constLast(), first) << "the island stays on top";
     cloud_sync_float::dispose();
     EXPECT_EQ(cloud_sync_float::island(), nullptr);
     cloud_sync_float::dispose();
