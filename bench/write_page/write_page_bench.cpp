@@ -8,6 +8,7 @@
 // the same size given the same texts and painted. The two run in alternating blocks so that both meet
 // the same load of the machine; prints p50 and p99. Goal: the page's p99 under 50 ms.
 #include "bench/bench_figures.h"
+#include "bench/bench_worker.h"
 #include "data/database/box/dataset.h"
 #include "data/database/writer/writer_database_ui.h"
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
@@ -198,29 +199,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc > 1)
         rounds = std::max(block, QString::fromLocal8Bit(argv[1]).toInt() / block * block);
-    QTemporaryDir home;
-    const QString dataDir = home.filePath("data");
-    QDir().mkpath(dataDir);
-    storage().setFolders(dataDir, home.filePath("cache"), std::nullopt);
-    QCoro::waitFor(kv().preInit(dataDir));
-    if (!Devices::get().isReady())
-        QCoro::waitFor(Devices::get().init(kv()));
-    QCoro::waitFor(kv().setInt(QStringLiteral("MasterUid"), uid));
-    LocalFileStorage files;
-    files.setFolders(dataDir, home.filePath("cache"), std::nullopt);
-    WriterDatabaseUi::init(dataDir, uid);
-    Dataset::init(dataDir);
-    UiHandlerServices services;
-    services.store = &kv();
-    services.files = &files;
-    services.devices = &Devices::get();
-    services.network = &AppNetwork::network();
-    services.debug = [] { return false; };
-    ProcessUi process(WorkConfig::setup());
-    QCoro::waitFor(process.start());
-    QCoro::waitFor(process.run([services](ProcessUi &ui) { uiConfig(ui, services); }));
-    QCoro::waitFor(process.startup());
-    SyncManager::init(process);
+    BenchWorker worker(uid);
 
     const QString texts[2] = {bigChapter(QStringLiteral("甲")), bigChapter(QStringLiteral("乙"))};
     BookManager books;
@@ -274,7 +253,7 @@ int main(int argc, char **argv)
             plainTimes.insert(plainTimes.end(), b.begin(), b.end());
         }
     }
-    process.stop();
+    worker.finish();
     std::printf("payload: opening a book of %d chapters in %d volumes\n", volumeCount * chaptersPerVolume,
         volumeCount);
     report("QTreeView + QPlainTextEdit build + paint (baseline)", openPlainTimes, "opens");
@@ -284,8 +263,5 @@ int main(int argc, char **argv)
     report("QPlainTextEdit setPlainText + paint (baseline)", plainTimes);
     report("writing page: open chapter + paint", pageTimes);
     std::printf("page p99: %.2f ms (goal: under 50 ms)\n", percentiles(pageTimes).p99 / 1000.0);
-    QCoro::waitFor(kv().waitForWrites());
-    WriterDatabaseUi::closeAll();
-    CommonLog::flush();
     return 0;
 }
