@@ -144,8 +144,9 @@ void WritePage::initState()
                 words, chapter ? std::optional<std::int64_t>(chapter->editId()) : std::nullopt);
         });
     }
-    // Closing the window files the typing gathered on this page first.
-    WindowCloseCallbacks::add(this, [controller]() { return flushWriteWords(controller); });
+    // Closing the window saves what the editor holds and files the typing gathered on this page first.
+    QPointer<WriterModel> book(pageVm->writerModel());
+    WindowCloseCallbacks::add(this, [controller, book]() { return flushOnWindowClose(controller, book); });
     connect(pageVm, &WritePageVm::quickInputsChanged, this, [this] {
         bindQuickInputKeys();
         updateBottomPanel(true);
@@ -165,8 +166,12 @@ void WritePage::initState()
     applyLayout();
 }
 
-QCoro::Task<> WritePage::flushWriteWords(QPointer<EditController> controller)
+QCoro::Task<> WritePage::flushOnWindowClose(QPointer<EditController> controller, QPointer<WriterModel> book)
 {
+    if (book) {
+        auto saving = book->saveAll();
+        co_await std::move(saving);
+    }
     if (!controller)
         co_return;
     std::optional<QCoro::Task<void>> flushing = controller->flushWriteWords();
