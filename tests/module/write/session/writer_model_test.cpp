@@ -30,6 +30,8 @@ public:
         return waitFor(chapters.createNewChapter(bookId, volumeId, title, title, false, title.size())).id;
     }
     std::int64_t volume(const QString &name) { return waitFor(volumes.createVolume(bookId, name)).id; }
+    void markLastWritten(std::int64_t chapterId) { waitFor(books.modifyLastWriteChapter(bookId, chapterId)); }
+    void trash(std::int64_t chapterId) { waitFor(chapters.trashChapter(chapterId)); }
 
     VolumeManager volumes {&clock};
 };
@@ -61,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Books, WriterModelChoiceTest,
                 t.chapterIn(0, QStringLiteral("第一章"));
                 const std::int64_t second = t.chapterIn(0, QStringLiteral("第二章"));
                 t.chapterIn(0, QStringLiteral("第三章"));
-                waitFor(t.books.modifyLastWriteChapter(t.bookId, second));
+                t.markLastWritten(second);
                 return QStringLiteral("第二章");
             }},
         ChosenChapter {"ALastWrittenChapterInTheTrashFallsBackToTheFirst",
@@ -69,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Books, WriterModelChoiceTest,
                 auto &t = static_cast<WriterModelChoiceTest &>(f);
                 t.chapterIn(0, QStringLiteral("第一章"));
                 const std::int64_t second = t.chapterIn(0, QStringLiteral("第二章"));
-                waitFor(t.books.modifyLastWriteChapter(t.bookId, second));
-                waitFor(t.chapters.trashChapter(second));
+                t.markLastWritten(second);
+                t.trash(second);
                 return QStringLiteral("第一章");
             }},
         ChosenChapter {"TheFirstVolumeComesBeforeOlderChaptersOfALaterOne",
