@@ -1,3 +1,4 @@
+#include "data/api/api_wrapper.h"
 #include "desktop/page/home/bookshelf/bookshelf_home_page.h"
 #include "desktop/page/home/bookshelf/bookshelf_list_view.h"
 #include "desktop/page/home/bookshelf/bookshelf_route_view.h"
@@ -28,7 +29,8 @@ protected:
     {
         // The program's REST client (stand-alone: no hosts), which the notice centre asks; once
         // per process.
-        MasterApiAccount::installApi();
+        if (!ApiWrapper::isInstalled())
+            MasterApiAccount::installApi();
     }
 
     void TearDown() override
