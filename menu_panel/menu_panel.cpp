@@ -225,6 +225,8 @@ QWidget *MenuPanel::buildMenu(const MenuData &data)
             };
         }
         auto *entry = new MenuEntry(content, tap, list);
+        if (!item.name.isEmpty())
+            entry->setAccessibleName(item.name);
         _entries << entry;
         column->addWidget(entry);
     }

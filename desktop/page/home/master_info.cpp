@@ -1,6 +1,7 @@
 #include "master_info.h"
 
 #include "desktop/page/home/bookshelf/label_style.h"
+#include "entity/po/account_po.h"
 #include "entity/vip_type.h"
 #include "module/account/master.h"
 #include "tool/event/event_bus.h"
@@ -98,11 +99,20 @@ MenuData MasterInfo::menuRows()
                 _actions.unavailable(title);
         };
     };
+    // The membership and the shop are for a signed-in account; an expired one signs in first.
+    auto signedIn = [this](std::function<void()> action) {
+        return [this, action] {
+            if (AccountPo::isSignedInToken(Master::token()))
+                action();
+            else if (_actions.signIn)
+                _actions.signIn();
+        };
+    };
     MenuData data;
     data.items = {
-        row(QStringLiteral("会员时限"), expiry, unavailable(QStringLiteral("会员时限"))),
+        row(QStringLiteral("会员时限"), expiry, signedIn(unavailable(QStringLiteral("会员时限")))),
         row(QStringLiteral("灵石商城"), QString::number(Master::ling()) + QStringLiteral("灵石"),
-            unavailable(QStringLiteral("灵石商城"))),
+            signedIn(unavailable(QStringLiteral("灵石商城")))),
         row(QStringLiteral("帮助中心"), QString(), unavailable(QStringLiteral("帮助中心"))),
         CustomMenuItem([] {
             auto *divider = new QWidget;

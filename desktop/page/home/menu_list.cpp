@@ -24,6 +24,7 @@ public:
         , _dot(std::move(dot))
     {
         setFixedHeight(44);
+        setAccessibleName(_text);
     }
 
 protected:

@@ -24,6 +24,11 @@ QRectF BookGridItem::optionsRect() const
     return QRectF(tile.width() - 24, tile.height() - lineHeight, 24, lineHeight);
 }
 
+QString BookGridItem::createName() const
+{
+    return QStringLiteral("点此创建书籍");
+}
+
 QRectF BookGridItem::createRect() const
 {
     return QRectF(QPointF(0, 0), tileSize());
@@ -70,5 +75,5 @@ void BookGridItem::paintCreate(QPainter &painter, const QRectF &tile) const
         painter.restore();
     }
     const QRectF name(tile.left(), cover.bottom() + 4, tile.width(), lineHeight);
-    paintText(painter, name, QStringLiteral("点此创建书籍"), themes::subtitle1().font(), themes::colorText());
+    paintText(painter, name, createName(), themes::subtitle1().font(), themes::colorText());
 }

@@ -18,6 +18,7 @@ public:
 
     QRectF optionsRect() const override;
     QRectF createRect() const override;
+    QString createName() const override;
 
 protected:
     void paintBook(

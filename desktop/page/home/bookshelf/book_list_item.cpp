@@ -25,6 +25,11 @@ QRectF BookListItem::labelRect() const
     return QRectF(tile.width() - inset - 96, tile.height() - inset - 32, 96, 32);
 }
 
+QString BookListItem::createName() const
+{
+    return QStringLiteral("创建书籍");
+}
+
 QRectF BookListItem::createRect() const
 {
     return labelRect();
@@ -105,5 +110,5 @@ void BookListItem::paintCreate(QPainter &painter, const QRectF &tile) const
         QStringLiteral("点击下方按钮"), themes::caption().font(), themes::colorTextDisable());
     paintText(painter, QRectF(left, cover.top() + 2 * lineHeight, width, lineHeight),
         QStringLiteral("快速创建书籍，开始码字"), themes::caption().font(), themes::colorTextDisable());
-    paintLabel(painter, labelRect().translated(tile.topLeft()), QStringLiteral("创建书籍"), true);
+    paintLabel(painter, labelRect().translated(tile.topLeft()), createName(), true);
 }

@@ -199,11 +199,13 @@ QWidget *BookProfileDialog::createBody()
     nameOptions.hint = QStringLiteral("点此输入书籍名称");
     nameOptions.maxLength = nameLimit;
     _name = new AppInput(nameOptions);
+    _name->field()->setAccessibleName(QStringLiteral("书籍名称"));
     right->addWidget(_name);
 
     right->addWidget(label(QStringLiteral("书籍简介")));
     _intro = new QPlainTextEdit;
     _intro->setPlaceholderText(QStringLiteral("点此输入书籍简介内容，非必填"));
+    _intro->setAccessibleName(QStringLiteral("书籍简介"));
     connect(_intro, &QPlainTextEdit::textChanged, this, &BookProfileDialog::limitIntro);
     right->addWidget(_intro, 1);
     row->addLayout(right, 1);

@@ -153,6 +153,7 @@ void BookshelfDisplayView::initState()
     _delegate = createDelegate(_covers);
     _delegate->setParent(_view);
     _view->setItemDelegate(_delegate);
+    vm()->items()->setCreateName(_delegate->createName());
     _view->setModel(vm()->items());
     layout->addWidget(_view);
     connect(_covers, &CoverCache::coverReady, _view->viewport(), qOverload<>(&QWidget::update));

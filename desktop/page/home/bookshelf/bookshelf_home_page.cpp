@@ -59,6 +59,7 @@ public:
         , _mark(std::move(mark))
     {
         setFixedSize(108, 32);
+        setAccessibleName(_text);
     }
 
 protected:

@@ -26,6 +26,8 @@ public:
     virtual QRectF optionsRect() const = 0;
     // Where a tap makes a new book (relative to the tile).
     virtual QRectF createRect() const = 0;
+    // The text the create item shows where a tap makes a new book.
+    virtual QString createName() const = 0;
 
 protected:
     virtual void paintBook(

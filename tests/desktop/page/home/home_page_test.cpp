@@ -1,3 +1,4 @@
+#include "data/api/api_wrapper.h"
 #include "desktop/page/home/bookshelf/bookshelf_home_page.h"
 #include "desktop/page/home/bookshelf/bookshelf_list_view.h"
 #include "desktop/page/home/bookshelf/bookshelf_route_view.h"
@@ -28,7 +29,8 @@ protected:
     {
         // The program's REST client (stand-alone: no hosts), which the notice centre asks; once
         // per process.
-        MasterApiAccount::installApi();
+        if (!ApiWrapper::isInstalled())
+            MasterApiAccount::installApi();
     }
 
     void TearDown() override
@@ -140,5 +142,52 @@ TEST_F(HomePageTest, FirstStartShowsTheShelfAsAList)
     EXPECT_FALSE(shelf->vm()->grid());
     EXPECT_EQ(kv().readString(QStringLiteral("BookDisplay"), QString()), QStringLiteral("single"));
 }
+
+TEST_F(HomePageTest, MenuEntriesAreNamedByTheirTexts)
+{
+    openHome();
+    const QStringList texts {QStringLiteral("我的书架"), QStringLiteral("数据统计"),
+        QStringLiteral("休闲拼字"), QStringLiteral("设置"), QStringLiteral("通知")};
+    for (int i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i].toStdString());
+        EXPECT_EQ(menu()->entry(i)->accessibleName(), texts[i]);
+    }
+}
+
+// The membership and shop rows ask a signed-in account; an expired token signs in first. Help and
+// logout need no sign-in.
+struct AccountRowCase
+{
+    const char *name;
+    bool signedIn;
+    int row;
+    QString toast;
+};
+
+class AccountRowTest
+    : public HomePageTest
+    , public ::testing::WithParamInterface<AccountRowCase>
+{
+};
+
+TEST_P(AccountRowTest, RowsNeedingAnAccountSignInFirst)
+{
+    const AccountRowCase &c = GetParam();
+    master.makeCurrent(dataDir, 77, c.signedIn);
+    openHome();
+    const MenuData rows = page->menuView()->masterInfo()->menuRows();
+    ASSERT_GT(rows.items.size(), c.row);
+    ASSERT_TRUE(rows.items[c.row].onTap);
+    rows.items[c.row].onTap();
+    EXPECT_EQ(toasts, QStringList {c.toast});
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AccountRowTest,
+    ::testing::Values(AccountRowCase {"membership_expired", false, 0, QStringLiteral("登录页面暂时无法打开")},
+        AccountRowCase {"membership_signed_in", true, 0, QStringLiteral("会员时限暂时无法打开")},
+        AccountRowCase {"shop_expired", false, 1, QStringLiteral("登录页面暂时无法打开")},
+        AccountRowCase {"shop_signed_in", true, 1, QStringLiteral("灵石商城暂时无法打开")},
+        AccountRowCase {"help_expired", false, 2, QStringLiteral("帮助中心暂时无法打开")}),
+    testkit::CaseName());
 
 } // namespace

@@ -59,6 +59,10 @@ QVariant BookshelfItemModel::data(const QModelIndex &index, int role) const
         if (const auto *g = group(row))
             return g->name;
         return {};
+    case Qt::AccessibleTextRole:
+        if (kind(row) == Kind::create)
+            return _createName;
+        return data(index, Qt::DisplayRole);
     default:
         return {};
     }

@@ -17,6 +17,8 @@ public:
 
     void setItems(QList<BookshelfVoPtr> items);
     const QList<BookshelfVoPtr> &items() const { return _items; }
+    // The create item's visible text in the form that shows it: its name for assistive tools.
+    void setCreateName(QString name) { _createName = std::move(name); }
 
     // The item of a row, or none for the empty tile.
     const BookshelfVo *item(int row) const;
@@ -29,4 +31,5 @@ public:
 
 private:
     QList<BookshelfVoPtr> _items;
+    QString _createName;
 };

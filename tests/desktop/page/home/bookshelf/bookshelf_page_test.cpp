@@ -18,9 +18,11 @@
 #include "widget/route/local_route.h"
 #include "widget/route/navigator_view.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -407,6 +409,88 @@ TEST_F(BookshelfPageTest, DeletingFromTheMenuAsksThenTrashes)
     confirmShown()->confirmButton()->press();
     EXPECT_TRUE(rowsBecome({QStringLiteral("create"), QStringLiteral("blank")}));
     EXPECT_NE(trashedAt(book), 0);
+}
+
+// The window test drives the shelf as a user would, finding controls by the text they show: the
+// painted buttons, tiles and menu entries carry that text as their accessible name.
+QAccessibleInterface *namedControl(
+    QAccessibleInterface *node, const QString &name, std::optional<QAccessible::Role> role = {})
+{
+    if (!node || node->state().invisible)
+        return nullptr;
+    if (node->text(QAccessible::Name) == name && (!role || node->role() == *role))
+        return node;
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (auto *found = namedControl(node->child(i), name, role))
+            return found;
+    }
+    return nullptr;
+}
+
+TEST_F(BookshelfPageTest, TheCreateRoadIsFoundByItsVisibleTexts)
+{
+    openShelf();
+    ASSERT_TRUE(rowsBecome({QStringLiteral("create"), QStringLiteral("blank")}));
+    auto find = [this](const QString &name, std::optional<QAccessible::Role> role = {}) {
+        return namedControl(QAccessible::queryAccessibleInterface(window->window), name, role);
+    };
+    auto widgetOf = [](QAccessibleInterface *control) -> QWidget * {
+        if (!control || !control->object() || !control->object()->isWidgetType())
+            return nullptr;
+        return static_cast<QWidget *>(control->object());
+    };
+
+    struct Control
+    {
+        const char *name;
+        QString text;
+    };
+    const Control listControls[] {
+        {"header more-actions button", QStringLiteral("更多操作")},
+        {"list create card", QStringLiteral("创建书籍")},
+    };
+    for (const Control &control : listControls) {
+        SCOPED_TRACE(control.name);
+        EXPECT_NE(find(control.text), nullptr);
+    }
+    waitFor(shelf()->vm()->onToggle(true));
+    settle();
+    ASSERT_NE(qobject_cast<BookshelfGridView *>(shelf()->displayView()), nullptr);
+    ASSERT_TRUE(rowsBecome({QStringLiteral("create"), QStringLiteral("blank")}));
+    EXPECT_NE(find(QStringLiteral("点此创建书籍")), nullptr) << "grid create tile";
+    waitFor(shelf()->vm()->onToggle(false));
+    settle();
+    ASSERT_TRUE(rowsBecome({QStringLiteral("create"), QStringLiteral("blank")}));
+
+    auto *more = qobject_cast<StableBtn *>(widgetOf(find(QStringLiteral("更多操作"))));
+    ASSERT_NE(more, nullptr);
+    more->press();
+    QWidget *create = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (create = widgetOf(find(QStringLiteral("新建书籍")))) != nullptr; }))
+        << "the more-actions menu entry";
+    EXPECT_EQ(qobject_cast<QLabel *>(create), nullptr) << "the entry itself, not the label inside it";
+    QTest::mouseClick(create, Qt::LeftButton, {}, create->rect().center());
+
+    BookProfileDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto *open : window->window->findChildren<BookProfileDialog *>()) {
+            if (open->isOpen())
+                dialog = open;
+        }
+        return dialog != nullptr;
+    })) << "the menu entry opens the create form";
+    QWidget *name = widgetOf(find(QStringLiteral("书籍名称"), QAccessible::EditableText));
+    ASSERT_NE(name, nullptr) << "the name field";
+    EXPECT_EQ(name, dialog->nameInput()->field());
+    dialog->nameInput()->setText(QStringLiteral("第一本"));
+    auto *confirm = qobject_cast<StableBtn *>(widgetOf(find(QStringLiteral("确定"))));
+    ASSERT_NE(confirm, nullptr);
+    confirm->press();
+    ASSERT_TRUE(rowsBecome({QStringLiteral("book:第一本"), QStringLiteral("blank")}));
+    // Without an active assistive tool (offscreen) the view keeps the cells it built before the
+    // reload, so the new card's name is read where its cell reads it.
+    EXPECT_EQ(items().data(items().index(0), Qt::AccessibleTextRole).toString(), QStringLiteral("第一本"))
+        << "the new book's card";
 }
 
 } // namespace
