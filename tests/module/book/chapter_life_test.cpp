@@ -167,10 +167,11 @@ TEST_F(ChapterLifeTest, TheHistoryIsCopiedOnlyForAVersionItKeeps)
         const char *name;
         QString content;
         qsizetype versions;
+        bool copied;
     } steps[] = {
-        {"one character typed", first + QStringLiteral("他"), 1},
-        {"a few more", first + QStringLiteral("他加快了脚步"), 1},
-        {"a new paragraph of 50 or more", first + QStringLiteral("风声").repeated(30), 2},
+        {"one character typed", first + QStringLiteral("他"), 1, false},
+        {"a few more", first + QStringLiteral("他加快了脚步"), 1, false},
+        {"a new paragraph of 50 or more", first + QStringLiteral("风声").repeated(30), 2, true},
     };
     qint64 at = 2;
     for (const Step &step : steps) {
@@ -178,7 +179,7 @@ TEST_F(ChapterLifeTest, TheHistoryIsCopiedOnlyForAVersionItKeeps)
         record = save(record, step.content, at++);
         EXPECT_EQ(row(created.id).content, step.content);
         EXPECT_EQ(readChapterHistoryNow(row(created.id).history.path).size(), step.versions);
-        EXPECT_FALSE(QFileInfo::exists(editable)) << "no working copy of the history is left behind";
+        EXPECT_EQ(QFileInfo::exists(editable), step.copied) << "a working copy only for a kept version";
     }
 }
 
