@@ -162,8 +162,9 @@ TEST_F(ChapterHistoryTest, TheGateAnswersAsAnAppendWouldAndOnlyReads)
             writeFile(file, *c.stored);
         EXPECT_EQ(chapterHistoryWanted(file, c.text), c.wanted);
         EXPECT_EQ(QFileInfo::exists(file), c.stored.has_value()) << "no file is made";
-        if (c.stored)
+        if (c.stored) {
             EXPECT_EQ(readFile(file), *c.stored) << "the file is left as it was";
+        }
         EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".damaged")));
         // The append agrees (it mends a damaged file on its own).
         EXPECT_EQ(makeChapterHistory(file, c.text, 10, false, &clock).has_value(), c.wanted);
