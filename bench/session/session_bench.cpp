@@ -7,6 +7,7 @@
 // alternating blocks of 50 so that both meet the same load of the machine; prints p50 and p99 of
 // 1,000 keystrokes of each. Goal: the session's p99 under 5 ms.
 #include "bench/bench_figures.h"
+#include "bench/bench_worker.h"
 #include "data/database/box/dataset.h"
 #include "data/database/writer/writer_database_ui.h"
 #include "module/book/book_manager.h"
@@ -137,29 +138,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc > 1)
         rounds = std::max(block, QString::fromLocal8Bit(argv[1]).toInt() / block * block);
-    QTemporaryDir home;
-    const QString dataDir = home.filePath("data");
-    QDir().mkpath(dataDir);
-    storage().setFolders(dataDir, home.filePath("cache"), std::nullopt);
-    QCoro::waitFor(kv().preInit(dataDir));
-    if (!Devices::get().isReady())
-        QCoro::waitFor(Devices::get().init(kv()));
-    QCoro::waitFor(kv().setInt(QStringLiteral("MasterUid"), uid));
-    LocalFileStorage files;
-    files.setFolders(dataDir, home.filePath("cache"), std::nullopt);
-    WriterDatabaseUi::init(dataDir, uid);
-    Dataset::init(dataDir);
-    UiHandlerServices services;
-    services.store = &kv();
-    services.files = &files;
-    services.devices = &Devices::get();
-    services.network = &AppNetwork::network();
-    services.debug = [] { return false; };
-    ProcessUi process(WorkConfig::setup());
-    QCoro::waitFor(process.start());
-    QCoro::waitFor(process.run([services](ProcessUi &ui) { uiConfig(ui, services); }));
-    QCoro::waitFor(process.startup());
-    SyncManager::init(process);
+    BenchWorker worker(uid);
+    ProcessUi &process = worker.process();
 
     const QString base = bigChapter();
     BookManager books;
@@ -195,12 +175,9 @@ int main(int argc, char **argv)
         engineTimes.insert(engineTimes.end(), plain.begin(), plain.end());
     }
     model.dispose();
-    process.stop();
+    worker.finish();
     report("modifyDocument alone (baseline)", engineTimes);
     report("keystroke: session -> manager -> engine -> saved row", sessionTimes);
     std::printf("session p99: %.2f ms (goal: under 5 ms)\n", percentiles(sessionTimes).p99 / 1000.0);
-    QCoro::waitFor(kv().waitForWrites());
-    WriterDatabaseUi::closeAll();
-    CommonLog::flush();
     return 0;
 }

@@ -1,19 +1,27 @@
-// Switching the writing page between two 100,000-character chapters: from the request to the editor
+// (1) Opening the writing page of a book with 5,000 chapters in 50 volumes: from the request to the
+// first painted frame with the contents tree listing the book and the editor showing the chapter.
+// Baseline: a plain QTreeView over a QStandardItemModel of the same rows beside a QPlainTextEdit
+// given the chapter's text, built and painted. Goal: the page within 2x of the baseline.
+// (2) Switching the writing page between two 100,000-character chapters: from the request to the editor
 // painted with the other chapter's text (the page opens it through the open book, which loads it from
 // the book store and binds a new session in place of the current tab). Baseline: a QPlainTextEdit of
 // the same size given the same texts and painted. The two run in alternating blocks so that both meet
 // the same load of the machine; prints p50 and p99. Goal: the page's p99 under 50 ms.
 #include "bench/bench_figures.h"
+#include "bench/bench_worker.h"
 #include "data/database/box/dataset.h"
 #include "data/database/writer/writer_database_ui.h"
+#include "desktop/page/home/write/contents/chapter_contents_view.h"
+#include "desktop/page/home/write/contents/contents_list_model.h"
+#include "desktop/page/home/write/write_center_area.h"
+#include "desktop/page/home/write/write_page.h"
 #include "module/book/book_manager.h"
 #include "module/book/chapter_manager.h"
+#include "module/book/volume_manager.h"
 #include "module/processor/executor/work_config.h"
 #include "module/processor/handler/ui_config.h"
 #include "module/processor/process_ui.h"
 #include "module/sync/manager/sync_manager.h"
-#include "desktop/page/home/write/write_center_area.h"
-#include "desktop/page/home/write/write_page.h"
 #include "tool/device/app_network.h"
 #include "tool/device/devices.h"
 #include "tool/log/common_log.h"
@@ -26,8 +34,11 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QPlainTextEdit>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <cstdio>
 #include <vector>
@@ -87,10 +98,97 @@ std::vector<qint64> plainRounds(QPlainTextEdit &edit, const QString texts[2], in
     return nanos;
 }
 
-void report(const char *name, const std::vector<qint64> &nanos)
+constexpr int volumeCount = 50;
+constexpr int chaptersPerVolume = 100;
+
+// A book of 50 volumes with 100 chapters each, made through the managers; answers the book and the
+// first chapter (the one the page opens, with about 5 KB of text).
+std::pair<std::int64_t, std::int64_t> makeLongBook(BookManager &books, ChapterManager &chapters)
+{
+    VolumeManager volumes;
+    const std::int64_t bookId
+        = QCoro::waitFor(books.create(QStringLiteral("长卷"), FileValue {}, QStringLiteral("简介"))).id;
+    std::int64_t first = 0;
+    for (int v = 1; v <= volumeCount; ++v) {
+        const std::int64_t volumeId
+            = QCoro::waitFor(volumes.createVolume(bookId, QStringLiteral("第%1卷").arg(v))).id;
+        for (int c = 0; c < chaptersPerVolume; ++c) {
+            const QString text = first == 0 ? benchChapterText() : QString();
+            const std::int64_t id = QCoro::waitFor(
+                chapters.createNewChapter(bookId, volumeId, std::nullopt, text, false, text.size()))
+                                        .id;
+            if (first == 0)
+                first = id;
+        }
+    }
+    return {bookId, first};
+}
+
+std::vector<qint64> openPageRounds(const WriteChapterParam &param, int count)
+{
+    std::vector<qint64> nanos;
+    QElapsedTimer clock;
+    for (int i = 0; i < count; ++i) {
+        clock.start();
+        {
+            WritePage page(param);
+            page.resize(1280, 800);
+            page.start();
+            page.show();
+            const auto ready = [&page, &param] {
+                ChapterContentsView *contents = page.contentsView();
+                return contents && contents->listModel()->rowCount() > 0
+                    && page.editController()->getSessionById(int(param.chapterId)) != nullptr
+                    && !page.editController()->getContent().isEmpty();
+            };
+            while (!ready())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            page.repaint();
+            nanos.push_back(clock.nsecsElapsed());
+        }
+        settle();
+    }
+    return nanos;
+}
+
+std::vector<qint64> openPlainRounds(const QString &text, int count)
+{
+    std::vector<qint64> nanos;
+    QElapsedTimer clock;
+    for (int i = 0; i < count; ++i) {
+        clock.start();
+        {
+            QWidget window;
+            auto *row = new QHBoxLayout(&window);
+            auto *tree = new QTreeView;
+            auto *model = new QStandardItemModel(tree);
+            for (int v = 1; v <= volumeCount; ++v) {
+                auto *volume = new QStandardItem(QStringLiteral("第%1卷").arg(v));
+                for (int c = 1; c <= chaptersPerVolume; ++c)
+                    volume->appendRow(
+                        new QStandardItem(QStringLiteral("第%1章").arg((v - 1) * chaptersPerVolume + c)));
+                model->appendRow(volume);
+            }
+            tree->setModel(model);
+            tree->expand(model->index(0, 0));
+            auto *edit = new QPlainTextEdit;
+            edit->setPlainText(text);
+            row->addWidget(tree, 1);
+            row->addWidget(edit, 3);
+            window.resize(1280, 800);
+            window.show();
+            window.repaint();
+            nanos.push_back(clock.nsecsElapsed());
+        }
+        settle();
+    }
+    return nanos;
+}
+
+void report(const char *name, const std::vector<qint64> &nanos, const char *what = "switches")
 {
     const Percentiles p = percentiles(nanos);
-    std::printf("%-48s p50 %9.1f us   p99 %9.1f us   (%zu switches)\n", name, p.p50, p.p99, nanos.size());
+    std::printf("%-48s p50 %9.1f us   p99 %9.1f us   (%zu %s)\n", name, p.p50, p.p99, nanos.size(), what);
 }
 
 } // namespace
@@ -101,29 +199,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc > 1)
         rounds = std::max(block, QString::fromLocal8Bit(argv[1]).toInt() / block * block);
-    QTemporaryDir home;
-    const QString dataDir = home.filePath("data");
-    QDir().mkpath(dataDir);
-    storage().setFolders(dataDir, home.filePath("cache"), std::nullopt);
-    QCoro::waitFor(kv().preInit(dataDir));
-    if (!Devices::get().isReady())
-        QCoro::waitFor(Devices::get().init(kv()));
-    QCoro::waitFor(kv().setInt(QStringLiteral("MasterUid"), uid));
-    LocalFileStorage files;
-    files.setFolders(dataDir, home.filePath("cache"), std::nullopt);
-    WriterDatabaseUi::init(dataDir, uid);
-    Dataset::init(dataDir);
-    UiHandlerServices services;
-    services.store = &kv();
-    services.files = &files;
-    services.devices = &Devices::get();
-    services.network = &AppNetwork::network();
-    services.debug = [] { return false; };
-    ProcessUi process(WorkConfig::setup());
-    QCoro::waitFor(process.start());
-    QCoro::waitFor(process.run([services](ProcessUi &ui) { uiConfig(ui, services); }));
-    QCoro::waitFor(process.startup());
-    SyncManager::init(process);
+    BenchWorker worker(uid);
 
     const QString texts[2] = {bigChapter(QStringLiteral("甲")), bigChapter(QStringLiteral("乙"))};
     BookManager books;
@@ -135,6 +211,21 @@ int main(int argc, char **argv)
         ids[i] = QCoro::waitFor(chapters.createNewChapter(bookId, 0, QStringLiteral("第%1章").arg(i + 1),
                                     texts[i], false, chapterSize))
                      .id;
+
+    const auto [longBook, longFirst] = makeLongBook(books, chapters);
+    WriteChapterParam longParam;
+    longParam.bookId = longBook;
+    longParam.chapterId = longFirst;
+    std::vector<qint64> openTimes;
+    std::vector<qint64> openPlainTimes;
+    openPageRounds(longParam, 2);
+    openPlainRounds(benchChapterText(), 2);
+    for (int done = 0; done < 20; done += block) {
+        const std::vector<qint64> a = openPageRounds(longParam, block);
+        openTimes.insert(openTimes.end(), a.begin(), a.end());
+        const std::vector<qint64> b = openPlainRounds(benchChapterText(), block);
+        openPlainTimes.insert(openPlainTimes.end(), b.begin(), b.end());
+    }
 
     WriteChapterParam param;
     param.bookId = bookId;
@@ -162,12 +253,15 @@ int main(int argc, char **argv)
             plainTimes.insert(plainTimes.end(), b.begin(), b.end());
         }
     }
-    process.stop();
+    worker.finish();
+    std::printf("payload: opening a book of %d chapters in %d volumes\n", volumeCount * chaptersPerVolume,
+        volumeCount);
+    report("QTreeView + QPlainTextEdit build + paint (baseline)", openPlainTimes, "opens");
+    report("writing page: open + contents + chapter + paint", openTimes, "opens");
+    std::printf("open p50 ratio: %.2f (goal: at most 2)\n",
+        percentiles(openTimes).p50 / percentiles(openPlainTimes).p50);
     report("QPlainTextEdit setPlainText + paint (baseline)", plainTimes);
     report("writing page: open chapter + paint", pageTimes);
     std::printf("page p99: %.2f ms (goal: under 50 ms)\n", percentiles(pageTimes).p99 / 1000.0);
-    QCoro::waitFor(kv().waitForWrites());
-    WriterDatabaseUi::closeAll();
-    CommonLog::flush();
     return 0;
 }

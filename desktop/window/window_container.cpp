@@ -3,12 +3,12 @@
 #include "launcher/desktop_launcher.h"
 #include "lifecycle/desktop_app_lifecycle.h"
 #include "tool/app/app_services.h"
+#include "tool/app/window_close_callbacks.h"
 #include "tool/log/common_log.h"
 #include "tool/storage/local_value_storage.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/scaffold/window_chrome.h"
 #include "window/exit_confirm_dialog.h"
-#include "tool/app/window_close_callbacks.h"
 #include "window/window_size.h"
 
 #include <QApplication>

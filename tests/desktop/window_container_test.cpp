@@ -3,6 +3,7 @@
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
 #include "tool/app/app_services.h"
+#include "tool/app/window_close_callbacks.h"
 #include "tool/route/route_link.h"
 #include "tool/route/route_navigator.h"
 #include "tool/route/routes.h"
@@ -17,7 +18,6 @@
 #include "widget/rich_text/simple_rich_text.h"
 #include "widget/route/navigator_view.h"
 #include "window/exit_confirm_dialog.h"
-#include "tool/app/window_close_callbacks.h"
 #include "window/window_container.h"
 
 #include <QApplication>

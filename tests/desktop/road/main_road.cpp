@@ -1,12 +1,25 @@
 // The main road of an author in the real window: the first start in a fresh home, and the start
 // after it. `main_road <first|again> <shot folder>`; the script runs both phases in one home.
-#include "road_driver.h"
-
 #include "assembly/app_assembly.h"
+#include "desktop/page/home/bookshelf/book_profile_dialog.h"
+#include "desktop/page/home/bookshelf/bookshelf_display_view.h"
+#include "desktop/page/home/bookshelf/bookshelf_item_delegate.h"
+#include "desktop/page/home/bookshelf/bookshelf_list_view.h"
+#include "desktop/page/home/bookshelf/vm/bookshelf_display_view_vm.h"
+#include "desktop/page/home/bookshelf/vm/bookshelf_item_model.h"
+#include "desktop/page/home/write/contents/chapter_contents_view.h"
+#include "desktop/page/home/write/contents/contents_list_model.h"
+#include "desktop/page/home/write/write_page.h"
 #include "launcher/program_start.h"
 #include "platform/single_instance.h"
+#include "road_driver.h"
+#include "widget/editor/edit_controller.h"
+#include "widget/editor/editor.h"
+#include "widget/editor/input_area.h"
+#include "widget/input/app_input.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cstdio>
@@ -23,18 +36,107 @@ QWidget *programWindow()
     return nullptr;
 }
 
+// The words the author writes on the first start and must find on the second.
+const QString kBookName = QStringLiteral("山海记");
+const QString kTypedChinese = QStringLiteral("第一章的开头");
+const QString kTypedKeys = QStringLiteral("abc");
+
+BookshelfDisplayView *shelf()
+{
+    return RoadDriver::find<BookshelfDisplayView>();
+}
+
+// The first row of this kind on the shelf, or -1.
+int shelfRow(BookshelfItemModel::Kind kind)
+{
+    BookshelfDisplayView *view = shelf();
+    if (!view)
+        return -1;
+    const BookshelfItemModel *items = view->vm()->items();
+    for (int row = 0; row < items->rowCount(); ++row) {
+        if (items->kind(row) == kind)
+            return row;
+    }
+    return -1;
+}
+
+QRect tileRect(int row)
+{
+    ShelfItemView *items = shelf()->itemView();
+    return items->visualRect(items->model()->index(row, 0));
+}
+
+WritePage *writePage()
+{
+    return RoadDriver::find<WritePage>();
+}
+
+QCoro::Task<> openTheBook(RoadDriver &road)
+{
+    co_await road.waitFor([] { return shelfRow(BookshelfItemModel::Kind::book) >= 0; },
+        QStringLiteral("the book is on the shelf"));
+    const QRect tile = tileRect(shelfRow(BookshelfItemModel::Kind::book));
+    co_await road.click(shelf()->itemView()->viewport(), tile.center());
+    co_await road.waitFor([] { return writePage() && writePage()->editor()->isVisible(); },
+        QStringLiteral("the writing page opens"));
+    co_await road.settle(600);
+}
+
 QCoro::Task<> firstStart(RoadDriver &road)
 {
-    co_await road.waitFor([] { return programWindow() != nullptr; }, QStringLiteral("the window opens"));
-    co_await road.settle(800);
-    road.shot(QStringLiteral("1_home"));
+    co_await road.waitFor([] { return shelfRow(BookshelfItemModel::Kind::create) >= 0; },
+        QStringLiteral("the bookshelf shows its create tile"));
+    co_await road.settle(400);
+    road.shot(QStringLiteral("1_shelf"));
+    if (!RoadDriver::find<BookshelfListView>())
+        throw RoadFailure("the first start does not show the shelf as a list");
+
+    // Create a book: the create tile's button, a name through the input method, confirm.
+    const QRect tile = tileRect(shelfRow(BookshelfItemModel::Kind::create));
+    const QPoint button = tile.topLeft() + shelf()->delegate()->createRect().center().toPoint();
+    co_await road.click(shelf()->itemView()->viewport(), button);
+    co_await road.waitFor([] { return RoadDriver::find<BookProfileDialog>() != nullptr; },
+        QStringLiteral("the create-book dialog opens"));
+    co_await road.settle(400);
+    auto *dialog = RoadDriver::find<BookProfileDialog>();
+    co_await road.click(dialog->nameInput());
+    co_await road.commitInputMethod(QStringLiteral("shanhaiji"), kBookName);
+    road.shot(QStringLiteral("2_create_book"));
+    co_await road.click(RoadDriver::findText(QStringLiteral("确定")));
+    co_await road.waitFor([] { return RoadDriver::find<BookProfileDialog>() == nullptr; },
+        QStringLiteral("the create-book dialog closes"));
+
+    // Open it, make a chapter in the contents tree, write into it.
+    co_await openTheBook(road);
+    road.shot(QStringLiteral("3_write_page"));
+    co_await road.click(writePage()->contentsView()->newChapterButton());
+    co_await road.waitFor([] { return writePage()->contentsView()->listModel()->rowCount() > 0; },
+        QStringLiteral("the new chapter shows in the contents"));
+    co_await road.settle(600);
+    co_await road.waitFor([] { return RoadDriver::find<InputArea>() != nullptr; },
+        QStringLiteral("the chapter opens in the editor"));
+    auto *area = RoadDriver::find<InputArea>();
+    co_await road.click(area, QPoint(area->width() / 2, area->height() / 2));
+    co_await road.commitInputMethod(QStringLiteral("diyizhang"), kTypedChinese);
+    co_await road.typeKeys(kTypedKeys);
+    co_await road.settle(200);
+    road.shot(QStringLiteral("4_typed"));
+    const QString content = writePage()->editController()->getSourceContent();
+    if (!content.contains(kTypedChinese + kTypedKeys))
+        throw RoadFailure(("the editor does not show what was typed: " + content).toStdString());
 }
 
 QCoro::Task<> againStart(RoadDriver &road)
 {
-    co_await road.waitFor([] { return programWindow() != nullptr; }, QStringLiteral("the window opens again"));
-    co_await road.settle(800);
-    road.shot(QStringLiteral("5_again"));
+    co_await road.waitFor([] { return shelfRow(BookshelfItemModel::Kind::book) >= 0; },
+        QStringLiteral("the book is on the shelf after a new start"));
+    co_await road.settle(400);
+    road.shot(QStringLiteral("5_shelf_again"));
+    co_await openTheBook(road);
+    co_await road.waitFor(
+        [] { return writePage()->editController()->getSourceContent().contains(kTypedChinese + kTypedKeys); },
+        QStringLiteral("the chapter written on the first start shows its text"), 10000);
+    road.shot(QStringLiteral("6_text_again"));
 }
 
 // Closes the window as the author does and answers the exit question when it comes.

@@ -29,8 +29,7 @@ QPoint pointIn(QWidget *widget, QPoint at)
 
 RoadDriver::RoadDriver(QString shotFolder)
     : _shotFolder(std::move(shotFolder))
-{
-}
+{ }
 
 QCoro::Task<> RoadDriver::waitFor(std::function<bool()> ready, const QString &what, int limitMs)
 {
@@ -101,8 +100,8 @@ QCoro::Task<> RoadDriver::commitInputMethod(const QString &preedit, const QStrin
     QObject *target = QGuiApplication::focusObject();
     if (!target)
         throw RoadFailure("no focus object for the input method");
-    QInputMethodEvent composing(preedit, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor,
-                                                                        int(preedit.size()), 1, {})});
+    QInputMethodEvent composing(
+        preedit, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(preedit.size()), 1, {})});
     QCoreApplication::sendEvent(target, &composing);
     co_await settle(40);
     QInputMethodEvent committing;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QApplication>
 #include <QCoroTask>
 #include <QPoint>
 #include <QString>
-#include <QApplication>
 #include <QWidget>
 
 #include <functional>
@@ -21,8 +21,7 @@ public:
     // Waits until `ready` answers true, polling on the event loop; throws "<what>" after the limit.
     QCoro::Task<> waitFor(std::function<bool()> ready, const QString &what, int limitMs = 20000);
     // The first visible widget of type T (with this object name when given) that `match` accepts.
-    template <typename T>
-    static T *find(const std::function<bool(T *)> &match = {})
+    template<typename T> static T *find(const std::function<bool(T *)> &match = {})
     {
         for (QWidget *widget : QApplication::allWidgets()) {
             auto *typed = qobject_cast<T *>(widget);

@@ -14,6 +14,7 @@
 #include "tool/time/app_clock.h"
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
+#include "widget/editor/core/input_area_core.h"
 #include "widget/editor/core/session_editor.h"
 
 #include <QClipboard>
@@ -215,6 +216,25 @@ QList<ArticleSession *> WriterModel::sessions() const
             list.append(article);
     }
     return list;
+}
+
+QCoro::Task<void> WriterModel::saveAll()
+{
+    QList<QPointer<ArticleSession>> open;
+    for (ArticleSession *session : sessions())
+        open.append(session);
+    for (const QPointer<ArticleSession> &session : open) {
+        if (!session)
+            continue;
+        if (InputAreaCore *input = session->inputOpt()) {
+            auto flushing = input->saveContent();
+            co_await std::move(flushing);
+        }
+        if (!session)
+            continue;
+        auto waiting = session->waitSaves();
+        co_await std::move(waiting);
+    }
 }
 
 std::int64_t WriterModel::editId() const

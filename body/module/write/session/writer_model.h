@@ -70,6 +70,10 @@ public:
     ArticleSession *sessionOpt() const;
     // Every open session: tabs, then floating cards.
     QList<ArticleSession *> sessions() const;
+    // Hands what the editor holds of every open session to its save now (not at the end of the
+    // typing window) and completes once those saves have ended: nothing typed is lost when the
+    // program closes right after a keystroke.
+    QCoro::Task<void> saveAll();
     // The article being opened, else the current session's, else the page's chapter id.
     std::int64_t editId() const;
     // Reloads every open session from storage.

@@ -1,7 +1,7 @@
 #include "desktop/page/home/write/write_header_bar.h"
 
-#include "module/write/write_setting.h"
 #include "desktop/page/home/write/write_select_box.h"
+#include "module/write/write_setting.h"
 #include "tool/tasks/detach_logged.h"
 
 #include <QHBoxLayout>

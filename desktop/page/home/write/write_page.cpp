@@ -1,8 +1,5 @@
 #include "desktop/page/home/write/write_page.h"
 
-#include "module/write/session/chapter_session.h"
-#include "module/write/session/writer_model.h"
-#include "module/write/write_setting.h"
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
 #include "desktop/page/home/write/vm/quick_input_rule.h"
 #include "desktop/page/home/write/vm/write_words_text.h"
@@ -12,6 +9,10 @@
 #include "desktop/page/home/write/write_plugin_view.h"
 #include "desktop/page/home/write/write_quick_input_strip.h"
 #include "desktop/page/home/write/write_search_view.h"
+#include "module/write/session/chapter_session.h"
+#include "module/write/session/writer_model.h"
+#include "module/write/write_setting.h"
+#include "tool/app/window_close_callbacks.h"
 #include "tool/route/routes.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/tasks/detach_logged.h"
@@ -20,7 +21,6 @@
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/editor.h"
 #include "widget/sync_status/save_sync_indicator.h"
-#include "tool/app/window_close_callbacks.h"
 
 #include <QFrame>
 #include <QKeySequence>
@@ -143,8 +143,9 @@ void WritePage::initState()
                 words, chapter ? std::optional<std::int64_t>(chapter->editId()) : std::nullopt);
         });
     }
-    // Closing the window files the typing gathered on this page first.
-    WindowCloseCallbacks::add(this, [controller]() { return flushWriteWords(controller); });
+    // Closing the window saves what the editor holds and files the typing gathered on this page first.
+    QPointer<WriterModel> book(pageVm->writerModel());
+    WindowCloseCallbacks::add(this, [controller, book]() { return flushOnWindowClose(controller, book); });
     connect(pageVm, &WritePageVm::quickInputsChanged, this, [this] {
         bindQuickInputKeys();
         updateBottomPanel(true);
@@ -164,8 +165,12 @@ void WritePage::initState()
     applyLayout();
 }
 
-QCoro::Task<> WritePage::flushWriteWords(QPointer<EditController> controller)
+QCoro::Task<> WritePage::flushOnWindowClose(QPointer<EditController> controller, QPointer<WriterModel> book)
 {
+    if (book) {
+        auto saving = book->saveAll();
+        co_await std::move(saving);
+    }
     if (!controller)
         co_return;
     std::optional<QCoro::Task<void>> flushing = controller->flushWriteWords();

@@ -16,6 +16,7 @@ class QToolButton;
 class WriteCenterArea;
 class WriteFooterBar;
 class WriteHeaderBar;
+class WriterModel;
 class WritePluginView;
 class WriteSearchView;
 class QShortcut;
@@ -72,7 +73,7 @@ private:
     void insertPhrase(const QString &phrase);
     void warnContentTooMany();
     static QCoro::Task<> answerWarning(ConfirmDialog *dialog, QPointer<WritePageVm> pageVm);
-    static QCoro::Task<> flushWriteWords(QPointer<EditController> controller);
+    static QCoro::Task<> flushOnWindowClose(QPointer<EditController> controller, QPointer<WriterModel> book);
     bool hasBackground() const;
 
     std::optional<WriteChapterParam> _param;

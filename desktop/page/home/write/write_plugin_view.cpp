@@ -1,9 +1,9 @@
 #include "desktop/page/home/write/write_plugin_view.h"
 
-#include "module/write/session/writer_model.h"
-#include "module/write/write_setting.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"
 #include "desktop/page/home/write/write_stat_view.h"
+#include "module/write/session/writer_model.h"
+#include "module/write/write_setting.h"
 #include "tool/theme/themes.h"
 #include "widget/editor/edit_controller.h"
 

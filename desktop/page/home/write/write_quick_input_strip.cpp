@@ -1,8 +1,8 @@
 #include "desktop/page/home/write/write_quick_input_strip.h"
 
-#include "module/write/write_setting.h"
 #include "desktop/page/home/write/vm/quick_input_rule.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"
+#include "module/write/write_setting.h"
 #include "tool/tasks/detach_logged.h"
 #include "widget/dialog/text_input_dialog.h"
 

@@ -1,7 +1,3 @@
-#include "module/book/book_manager.h"
-#include "module/book/chapter_manager.h"
-#include "module/write/session/writer_model.h"
-#include "module/write/write_setting.h"
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
 #include "desktop/page/home/write/vm/quick_input_rule.h"
 #include "desktop/page/home/write/write_center_area.h"
@@ -12,9 +8,14 @@
 #include "desktop/page/home/write/write_quick_input_strip.h"
 #include "desktop/page/home/write/write_search_view.h"
 #include "desktop/page/home/write/write_select_box.h"
+#include "module/book/book_manager.h"
+#include "module/book/chapter_manager.h"
+#include "module/write/session/writer_model.h"
+#include "module/write/write_setting.h"
 #include "testkit/book/book_store_fixture.h"
 #include "testkit/case_name.h"
 #include "testkit/wait.h"
+#include "tool/app/window_close_callbacks.h"
 #include "tool/toast/toasts.h"
 #include "util/novel/writes.h"
 #include "widget/editor/edit_controller.h"
@@ -227,6 +228,21 @@ TEST_F(WritePageTest, TypingSavesThroughTheSession)
             QStringLiteral("本章：%1字").arg(Writes::wordCount(QStringLiteral("开头。他说：“走吧。”😀"))));
     })) << page->footer()->wordsText().toStdString();
     EXPECT_TRUE(page->saveIndicator()->isVisibleTo(page.get())) << "the save state shows after typing";
+}
+
+TEST_F(WritePageTest, ClosingTheWindowRightAfterAKeystrokeKeepsIt)
+{
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QStringLiteral("开头。"));
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    page->editController()->setSelection(3, 3);
+    page->editController()->insertContent(QStringLiteral("风"));
+    ASSERT_TRUE(
+        waitUntil([&] { return chapters.getChapterContent(chapterId) == QStringLiteral("开头。风"); }));
+    // The second keystroke waits for the end of the save window; the window closes before that.
+    page->editController()->insertContent(QStringLiteral("起"));
+    QCoro::waitFor(WindowCloseCallbacks::runAll());
+    EXPECT_EQ(chapters.getChapterContent(chapterId).value_or(QString()), QStringLiteral("开头。风起"));
 }
 
 TEST_F(WritePageTest, FindBarSearchesTheLastTypedTextAtTheEndOfItsWindow)

@@ -1,6 +1,6 @@
-#include "module/write/write_setting.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"
 #include "desktop/page/home/write/vm/write_plugin_view_vm.h"
+#include "module/write/write_setting.h"
 #include "testkit/case_name.h"
 #include "testkit/services/services_test.h"
 

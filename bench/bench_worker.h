@@ -1,0 +1,68 @@
+#pragma once
+
+#include "data/database/box/dataset.h"
+#include "data/database/writer/writer_database_ui.h"
+#include "module/processor/executor/work_config.h"
+#include "module/processor/handler/ui_config.h"
+#include "module/processor/process_ui.h"
+#include "module/sync/manager/sync_manager.h"
+#include "tool/device/app_network.h"
+#include "tool/device/devices.h"
+#include "tool/log/common_log.h"
+#include "tool/storage/local_file_storage.h"
+#include "tool/storage/local_value_storage.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdint>
+
+// The program's stores in a temporary folder, one account's writer database and the worker thread
+// with the sync engine behind the sync manager: what a benchmark of the book managers, the sessions
+// or the pages runs on. Made after the application object; `finish` stops the worker and closes the
+// stores.
+class BenchWorker
+{
+public:
+    explicit BenchWorker(std::int64_t uid)
+        : _process(WorkConfig::setup())
+    {
+        const QString dataDir = _home.filePath("data");
+        QDir().mkpath(dataDir);
+        storage().setFolders(dataDir, _home.filePath("cache"), std::nullopt);
+        QCoro::waitFor(kv().preInit(dataDir));
+        if (!Devices::get().isReady())
+            QCoro::waitFor(Devices::get().init(kv()));
+        QCoro::waitFor(kv().setInt(QStringLiteral("MasterUid"), uid));
+        _files.setFolders(dataDir, _home.filePath("cache"), std::nullopt);
+        WriterDatabaseUi::init(dataDir, uid);
+        Dataset::init(dataDir);
+        UiHandlerServices services;
+        services.store = &kv();
+        services.files = &_files;
+        services.devices = &Devices::get();
+        services.network = &AppNetwork::network();
+        services.debug = [] { return false; };
+        QCoro::waitFor(_process.start());
+        QCoro::waitFor(_process.run([services](ProcessUi &ui) { uiConfig(ui, services); }));
+        QCoro::waitFor(_process.startup());
+        SyncManager::init(_process);
+    }
+
+    ProcessUi &process() { return _process; }
+    QString path(const QString &name) const { return _home.filePath(name); }
+
+    void finish()
+    {
+        _process.stop();
+        QCoro::waitFor(kv().waitForWrites());
+        WriterDatabaseUi::closeAll();
+        CommonLog::flush();
+    }
+
+private:
+    QTemporaryDir _home;
+    LocalFileStorage _files;
+    ProcessUi _process;
+};
