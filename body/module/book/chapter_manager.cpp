@@ -87,6 +87,15 @@ QCoro::Task<std::optional<QString>> addHistoryVersion(
     co_return written;
 }
 
+// Whether an unforced version of `text` would be kept; the stored file is only read.
+QCoro::Task<bool> historyWanted(QString file, QString text)
+{
+    auto job = [file, text] { return chapterHistoryWanted(file, text); };
+    auto asking = runInBackground(std::move(job), &historyWriter());
+    const bool wanted = co_await std::move(asking);
+    co_return wanted;
+}
+
 QCoro::Task<> emptyHistoryFile(QString file)
 {
     auto job = [file] { resetChapterHistoryFile(file); };
@@ -279,19 +288,29 @@ QCoro::Task<DocumentSpecialClient> ChapterManager::modifyChapter(DocumentClient 
     if (edit.content) {
         attrs.append(contentValue(*edit.content, edit.clean));
         if (edit.historyFile) {
-            QString file;
-            if (!edit.historyFile->path.isEmpty()) {
-                auto copying = syncManager().createEditableAttrFile(edit.historyFile->path);
-                file = co_await std::move(copying);
-            } else {
-                file = storage().getCacheFile(QStringLiteral("%1.history").arg(nowMs() / 1000));
-            }
             const bool force = edit.historyContent.has_value();
-            auto adding = addHistoryVersion(
-                file, edit.historyContent.value_or(*edit.content), Master::historyCount(), force, nowMs());
-            const std::optional<QString> written = co_await std::move(adding);
-            if (written)
-                attrs.append(attr_values::of(DocBookChapter::markHistory(), FileValue {*written}));
+            const QString text = edit.historyContent.value_or(*edit.content);
+            const QString stored = edit.historyFile->path;
+            // The stored file is copied only for a version the similarity gate keeps: most saves
+            // while typing keep none.
+            bool wanted = force || stored.isEmpty();
+            if (!wanted) {
+                auto gating = historyWanted(stored, text);
+                wanted = co_await std::move(gating);
+            }
+            if (wanted) {
+                QString file;
+                if (!stored.isEmpty()) {
+                    auto copying = syncManager().createEditableAttrFile(stored);
+                    file = co_await std::move(copying);
+                } else {
+                    file = storage().getCacheFile(QStringLiteral("%1.history").arg(nowMs() / 1000));
+                }
+                auto adding = addHistoryVersion(file, text, Master::historyCount(), force, nowMs());
+                const std::optional<QString> written = co_await std::move(adding);
+                if (written)
+                    attrs.append(attr_values::of(DocBookChapter::markHistory(), FileValue {*written}));
+            }
         }
     }
     if (edit.wordCount)

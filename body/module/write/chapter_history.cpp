@@ -86,7 +86,21 @@ void keepAside(const QString &file, const QString &why)
     }
 }
 
-// Whether the new text differs enough from the newest version to be kept.
+// Whether the new text differs enough from the newest version (none: there is none) to be kept.
+bool differsEnough(const std::optional<QString> &latest, const QString &text)
+{
+    if (!latest)
+        return true;
+    if (std::abs(text.size() - latest->size()) >= similarLength)
+        return true;
+    const double s = chapterSimilarity(*latest, text);
+    if (std::isnan(s))
+        return false;
+    return s <= similarEnough;
+}
+
+// Whether the new text differs enough from the newest version to be kept; a file whose newest
+// version cannot be read is kept aside and emptied.
 bool compareContent(const QString &file, const QString &text)
 {
     std::optional<QString> latest;
@@ -97,14 +111,7 @@ bool compareContent(const QString &file, const QString &text)
         WriteFiles::replace(file, QByteArray());
         return true;
     }
-    if (!latest)
-        return true;
-    if (std::abs(text.size() - latest->size()) >= similarLength)
-        return true;
-    const double s = chapterSimilarity(*latest, text);
-    if (std::isnan(s))
-        return false;
-    return s <= similarEnough;
+    return differsEnough(latest, text);
 }
 
 // The offset from which the newest `keep` records run to the end of the file. A length that points
@@ -215,6 +222,19 @@ std::optional<QString> makeChapterHistory(
     const qint64 now = (clock ? clock : AppClock::system())->nowMs() / 1000;
     appendHistoryData(file, text.toUtf8(), count, quint32(std::clamp<qint64>(now, 0, 0xFFFFFFFFLL)));
     return file;
+}
+
+bool chapterHistoryWanted(const QString &file, const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    std::optional<QString> latest;
+    try {
+        latest = readLatestChapterContent(file);
+    } catch (const std::exception &) {
+        return true; // the append mends the file
+    }
+    return differsEnough(latest, text);
 }
 
 void resetChapterHistoryFile(const QString &file)

@@ -48,6 +48,10 @@ QList<ChapterHistory> readChapterHistoryNow(const QString &file);
 std::optional<QString> makeChapterHistory(
     const QString &file, const QString &text, qint64 count, bool force, const AppClock *clock = nullptr);
 
+// Whether `makeChapterHistory` unforced would append `text` to the file; reads the newest version
+// only and changes nothing (a file it cannot read answers true).
+bool chapterHistoryWanted(const QString &file, const QString &text);
+
 // Empties the file.
 void resetChapterHistoryFile(const QString &file);
 

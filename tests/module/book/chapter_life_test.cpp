@@ -7,6 +7,7 @@
 #include "testkit/book/book_store_fixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,45 @@ TEST_F(ChapterLifeTest, SavingWhileTypingRefusesAStaleRecordAndKeepsVersions)
     EXPECT_EQ(readChapterHistoryNow(row(created.id).history.path).size(), 2);
     waitFor(chapters.clearChapterHistory(appended, row(created.id).history));
     EXPECT_EQ(readChapterHistoryNow(row(created.id).history.path).size(), 0);
+}
+
+TEST_F(ChapterLifeTest, TheHistoryIsCopiedOnlyForAVersionItKeeps)
+{
+    const DocumentSpecialClient created = waitFor(chapters.createEmptyChapter(bookId, 0));
+    const QString first = QStringLiteral("夜色渐深，城门将闭。").repeated(10);
+    const auto save = [&](const DocumentClient &record, const QString &content, qint64 at) {
+        ChapterEdit edit;
+        edit.content = content;
+        edit.clean = true;
+        edit.wordCount = content.size();
+        edit.updatedAt = clock.now + at;
+        edit.historyFile = row(created.id).history;
+        return waitFor(chapters.modifyChapter(record, edit));
+    };
+    DocumentSpecialClient record = save(created, first, 1);
+    const QString history = row(created.id).history.path;
+    ASSERT_FALSE(history.isEmpty());
+    const QString editable = history + QStringLiteral(".editable");
+
+    struct Step
+    {
+        const char *name;
+        QString content;
+        qsizetype versions;
+        bool copied;
+    } steps[] = {
+        {"one character typed", first + QStringLiteral("他"), 1, false},
+        {"a few more", first + QStringLiteral("他加快了脚步"), 1, false},
+        {"a new paragraph of 50 or more", first + QStringLiteral("风声").repeated(30), 2, true},
+    };
+    qint64 at = 2;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        record = save(record, step.content, at++);
+        EXPECT_EQ(row(created.id).content, step.content);
+        EXPECT_EQ(readChapterHistoryNow(row(created.id).history.path).size(), step.versions);
+        EXPECT_EQ(QFileInfo::exists(editable), step.copied) << "a working copy only for a kept version";
+    }
 }
 
 TEST_F(ChapterLifeTest, RenumberingWritesOnlyWhatMovedAndMovesFollowTheEnd)

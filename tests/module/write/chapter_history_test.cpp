@@ -133,6 +133,45 @@ TEST_F(ChapterHistoryTest, TheSimilarityGate)
     EXPECT_EQ(versions().size(), 5);
 }
 
+TEST_F(ChapterHistoryTest, TheGateAnswersAsAnAppendWouldAndOnlyReads)
+{
+    const QString base = prose(300);
+    QString edited = base;
+    edited.replace(10, 5, QStringLiteral("改了五个字"));
+    QByteArray damaged = record(QStringLiteral("旧版本"), 1000);
+    qToBigEndian<quint32>(5000, damaged.data() + damaged.size() - 8);
+    struct Case
+    {
+        const char *name;
+        std::optional<QByteArray> stored; // none: no file
+        QString text;
+        bool wanted;
+    } cases[] = {
+        {"no file yet", std::nullopt, base, true},
+        {"an empty file", QByteArray(), base, true},
+        {"an empty text", record(base, 1000), QString(), false},
+        {"a few words changed", record(base, 1000), edited, false},
+        {"50 units longer", record(base, 1000), base + prose(50), true},
+        {"a different text", record(base, 1000), QString(base.size(), QChar(u'字')), true},
+        {"an unreadable newest version", damaged, base, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        if (c.stored)
+            writeFile(file, *c.stored);
+        EXPECT_EQ(chapterHistoryWanted(file, c.text), c.wanted);
+        EXPECT_EQ(QFileInfo::exists(file), c.stored.has_value()) << "no file is made";
+        if (c.stored) {
+            EXPECT_EQ(readFile(file), *c.stored) << "the file is left as it was";
+        }
+        EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".damaged")));
+        // The append agrees (it mends a damaged file on its own).
+        EXPECT_EQ(makeChapterHistory(file, c.text, 10, false, &clock).has_value(), c.wanted);
+        QFile::remove(file + QStringLiteral(".damaged"));
+    }
+}
+
 TEST_F(ChapterHistoryTest, EmptyTextsOnlyWhenForced)
 {
     EXPECT_FALSE(makeChapterHistory(file, QString(), 10, false, &clock));

@@ -205,6 +205,13 @@ QCoro::Task<void> ChapterSession::createChapter(ArticleSave save)
     _createdAt = now;
     _updatedAt = now;
     bindEditWords(words);
+    // A chapter that did not exist had no draft file to name: it gets one now, with its first text.
+    if (const std::optional<ChapterDetailVo> detail = model->chapters().getChapterDetail(record.id)) {
+        _store = makeStore<ChapterStore>(detail->bookName, detail->volumeName, title, model->clock());
+        if (_store && !content.isEmpty())
+            storeDraft(
+                std::make_shared<ChapterStore>(*_store), content, QStringLiteral("章节存稿失败，原因："));
+    }
 }
 
 QCoro::Task<void> ChapterSession::reload(std::optional<DocumentClient> injectDoc)

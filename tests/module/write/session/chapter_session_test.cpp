@@ -300,6 +300,32 @@ TEST_F(ChapterSessionTest, TheDraftStoreKeepsTheTextAndFollowsARetitledChapter)
     EXPECT_TRUE(prompts.isEmpty());
 }
 
+TEST_F(ChapterSessionTest, ANewChapterKeepsADraftFromItsFirstSave)
+{
+    QDir().mkpath(path("drafts"));
+    waitFor(WriterStore::enableStore(DirLocation {path("drafts"), QStringLiteral("存稿")}));
+    openBook(0);
+    waitFor(model->openChapter(chapterParam(0)));
+    auto *session = qobject_cast<ChapterSession *>(controller.currentSession());
+    ASSERT_NE(session, nullptr);
+    // The editor hands every update to the draft copy first, while the chapter does not exist yet.
+    session->onArticleChange(QStringLiteral("未命名章节"), QStringLiteral("新的开始"));
+    waitFor(session->onArticleUpdate(update(std::nullopt, QStringLiteral("新的开始"))));
+    ASSERT_GT(session->param().chapterId, 0);
+    ASSERT_TRUE(session->store().has_value()) << "the created chapter has a draft file";
+    const QString file = session->store()->file();
+    EXPECT_TRUE(file.endsWith(QStringLiteral("未命名章节.txt"))) << file.toStdString();
+    const auto textOf = [&file] {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return textOf() == QStringLiteral("新的开始"); }))
+        << "the first text is kept";
+    session->onArticleChange(QStringLiteral("未命名章节"), QStringLiteral("新的开始，然后"));
+    ASSERT_TRUE(waitUntil([&] { return textOf() == QStringLiteral("新的开始，然后"); }));
+    EXPECT_TRUE(prompts.isEmpty());
+}
+
 TEST_F(ChapterSessionTest, ClosingATabWithAnUnsentUpdateStillSavesIt)
 {
     const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
