@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -332,8 +333,11 @@ TEST_F(ChapterSessionTest, ClosingATabWithAnUnsentUpdateStillSavesIt)
     ChapterSession *session = openChapter(id);
     ASSERT_NE(session, nullptr);
     input(session)->setContent(QStringLiteral("起承转合"));
+    QPointer<ChapterSession> closed(session);
     controller.unbindSession(session);
     ASSERT_TRUE(waitUntil([&] { return row(id).content == QStringLiteral("起承转合"); }));
+    // The unbound session goes once its save has come back.
+    EXPECT_TRUE(waitUntil([&] { return closed.isNull(); }));
 }
 
 TEST_F(ChapterSessionTest, TheIndicatorFollowsSavesAndUploads)

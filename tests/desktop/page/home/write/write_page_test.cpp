@@ -11,6 +11,7 @@
 #include "model/sync_status/sync_island_model.h"
 #include "module/book/book_manager.h"
 #include "module/book/chapter_manager.h"
+#include "module/write/session/article_session.h"
 #include "module/write/session/writer_model.h"
 #include "module/write/write_setting.h"
 #include "testkit/book/book_store_fixture.h"
@@ -31,6 +32,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -54,12 +56,30 @@ protected:
         return waitFor(chapters.createNewChapter(bookId, 0, title, content, false, content.size())).id;
     }
 
-    std::unique_ptr<WritePage> openPage(std::int64_t chapterId = 0, int width = 1200)
+    // A page is closed once its sessions' saves have come back, as the program leaves the page: a
+    // save still on its way would be cut off by the end of the test, not by the page.
+    struct ClosePage
+    {
+        void operator()(WritePage *page) const
+        {
+            WriterModel *model = page->vm()->writerModel();
+            waitUntil([model] {
+                if (!model)
+                    return true;
+                const QList<ArticleSession *> sessions = model->sessions();
+                return std::none_of(sessions.begin(), sessions.end(),
+                    [](const ArticleSession *session) { return session->isSaving(); });
+            });
+            delete page;
+        }
+    };
+
+    std::unique_ptr<WritePage, ClosePage> openPage(std::int64_t chapterId = 0, int width = 1200)
     {
         WriteChapterParam param;
         param.bookId = bookId;
         param.chapterId = chapterId;
-        auto page = std::make_unique<WritePage>(param);
+        std::unique_ptr<WritePage, ClosePage> page(new WritePage(param));
         page->resize(width, 800);
         page->start();
         page->show();
