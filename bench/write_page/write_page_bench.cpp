@@ -145,6 +145,11 @@ std::vector<qint64> openPageRounds(const WriteChapterParam &param, int count)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             page.repaint();
             nanos.push_back(clock.nsecsElapsed());
+            if (i + 1 == count)
+                std::printf(
+                    "measured page: %d contents rows listed, %lld UTF-16 units of chapter text shown\n",
+                    int(page.contentsView()->listModel()->rowCount()),
+                    static_cast<long long>(page.editController()->getContent().size()));
         }
         settle();
     }
@@ -179,6 +184,11 @@ std::vector<qint64> openPlainRounds(const QString &text, int count)
             window.show();
             window.repaint();
             nanos.push_back(clock.nsecsElapsed());
+            if (i + 1 == count)
+                std::printf("measured baseline: %d tree rows shown of %d items, %lld UTF-16 units of text\n",
+                    int(model->rowCount() + model->item(0)->rowCount()),
+                    volumeCount * (chaptersPerVolume + 1),
+                    static_cast<long long>(edit->toPlainText().size()));
         }
         settle();
     }
