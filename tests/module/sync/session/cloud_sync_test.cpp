@@ -1,0 +1,259 @@
+#include "cloud_sync_fixture.h"
+#include "module/sync/error/sync_error_code.h"
+#include "testkit/case_name.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The session's events without the byte counts of the transfers.
+QStringList steps(const QStringList &events)
+{
+    QStringList kept;
+    for (const QString &event : events) {
+        if (!event.startsWith(QStringLiteral("onSendProgress")))
+            kept << event;
+    }
+    return kept;
+}
+
+} // namespace
+
+class CloudSyncTest : public CloudSyncFixture
+{ };
+
+TEST_F(CloudSyncTest, AChangeOnOneDeviceReachesTheOtherAndBack)
+{
+    const DocumentSpecialClient written = chapter(QStringLiteral("第一章　风起"), QStringLiteral("　　他推开门，看见𠀀字碑。"));
+    EXPECT_EQ(waiting(), 1);
+    listened.clear();
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(steps(listened),
+        QStringList({"onSyncStart", "onUploadStart 2", "onUploadCommit 2", "onUploadStop 2", "onSyncSuccess",
+            "onSequenceChange 1", "onSyncFinish"}));
+    EXPECT_EQ(waiting(), 0);
+    EXPECT_EQ(localSequence(), 1);
+    EXPECT_EQ(service.sequence(), 1u);
+    EXPECT_TRUE(cos.object(cos.keyPrefix() + "1").has_value());
+    EXPECT_FALSE(service.leaseHolder().has_value());
+    EXPECT_EQ(uploadCopies(), QStringList());
+    EXPECT_EQ(filesBelow(documentDir() + "/dat"), QStringList());
+
+    switchTo(Device::b);
+    EXPECT_NE(deviceId(Device::a), deviceId(Device::b));
+    listened.clear();
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(steps(listened),
+        QStringList({"onSyncStart", "onDownloadStart", "onParseProgress 1 1", "onDownloadStop", "onSyncSuccess",
+            "onSequenceChange 1", "onSyncFinish"}));
+    EXPECT_EQ(chapterText("title", written.cid), "第一章　风起");
+    EXPECT_EQ(chapterText("content", written.cid), "　　他推开门，看见𠀀字碑。");
+    EXPECT_EQ(localSequence(), 1);
+    EXPECT_EQ(waiting(), 0);
+
+    // B's edit goes back to A; A's own package is not applied again.
+    const qint64 idOnB = scalar(QStringLiteral("SELECT id FROM document WHERE cid = '%1'").arg(written.cid));
+    modify(*stored(idOnB), 14, {{"content", QStringLiteral("　　门外是<b>雪</b>。")}});
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(localSequence(), 2);
+    switchTo(Device::a);
+    listened.clear();
+    EXPECT_EQ(sync(), "");
+    EXPECT_TRUE(listened.contains("onParseProgress 1 1")) << listened.join('\n').toStdString();
+    EXPECT_EQ(chapterText("content", written.cid), "　　门外是<b>雪</b>。");
+    EXPECT_EQ(chapterText("title", written.cid), "第一章　风起");
+    EXPECT_EQ(localSequence(), 2);
+    EXPECT_EQ(waiting(), 0);
+}
+
+TEST_F(CloudSyncTest, TheFirstDownloadOfAnAccountWithManyPackagesAppliesThemInOrder)
+{
+    constexpr int packages = 12;
+    DocumentSpecialClient first = chapter(QStringLiteral("序章"), QStringLiteral("起"));
+    EXPECT_EQ(sync(), "");
+    for (int i = 2; i <= packages; ++i) {
+        const DocumentSpecialClient record = *stored(first.id);
+        first = modify(record, 14, {{"content", QStringLiteral("第%1稿").arg(i)}});
+        chapter(QStringLiteral("第%1章").arg(i), QString(i * 100, QChar(u'字')));
+        ASSERT_EQ(sync(), "") << i;
+    }
+    ASSERT_EQ(service.sequence(), unsigned(packages));
+
+    switchTo(Device::b);
+    listened.clear();
+    EXPECT_EQ(sync(), "");
+    EXPECT_TRUE(listened.contains(QStringLiteral("onParseProgress %1 %1").arg(packages)));
+    EXPECT_EQ(localSequence(), packages);
+    EXPECT_EQ(rows("book_chapter"), packages);
+    EXPECT_EQ(chapterText("content", first.cid), QStringLiteral("第%1稿").arg(packages));
+    EXPECT_EQ(waiting(), 0);
+    EXPECT_EQ(filesBelow(documentDir() + "/dat"), QStringList());
+}
+
+TEST_F(CloudSyncTest, AnotherDevicesUploadIsAwaitedTwiceThenTheSessionGoesOn)
+{
+    useScheduler();
+    chapter(QStringLiteral("第一章"), QStringLiteral("正文"));
+    service.checkoutErrorNext(SyncErrorCode::multiDeviceSync, 2);
+    startSync();
+    EXPECT_TRUE(listened.contains("onWaitOther true"));
+    advance(DocSyncClient::otherDeviceRetrySeconds[0] * 1000);
+    advance(DocSyncClient::otherDeviceRetrySeconds[1] * 1000);
+    EXPECT_EQ(finishSync(), "");
+    EXPECT_EQ(listened.count("onWaitOther false"), 2);
+    EXPECT_EQ(service.received("/sync/checkout").size(), 3u);
+    EXPECT_EQ(waiting(), 0);
+    EXPECT_EQ(localSequence(), 1);
+}
+
+TEST_F(CloudSyncTest, ARateLimitEndsTheSessionAndBlocksTheNext)
+{
+    chapter(QStringLiteral("第一章"), QStringLiteral("正文"));
+    service.checkoutErrorNext(SyncErrorCode::syncLimited);
+    EXPECT_EQ(sync(), "云同步限流，请5分钟后再试");
+    EXPECT_EQ(sync(), "云同步限流，请5分钟后再试");
+    EXPECT_EQ(service.received("/sync/checkout").size(), 1u);
+    EXPECT_EQ(waiting(), 1);
+}
+
+TEST_F(CloudSyncTest, AnExpiredCredentialIsRenewedOnceAndTheUploadGoesThrough)
+{
+    chapter(QStringLiteral("第一章"), QStringLiteral("正文"));
+    EXPECT_EQ(sync(), "");
+    cos.expireCredential();
+    chapter(QStringLiteral("第二章"), QStringLiteral("正文"));
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(service.received("/sync/token").size(), 2u);
+    EXPECT_EQ(localSequence(), 2);
+    EXPECT_EQ(waiting(), 0);
+}
+
+struct UploadFault
+{
+    const char *name;
+    std::function<void(FakeCosStore &, FakeSyncService &)> arrange;
+    QString failure;
+};
+
+class UploadFaultTest
+    : public CloudSyncFixture
+    , public testing::WithParamInterface<UploadFault>
+{ };
+
+// A failed upload or commit leaves every change waiting, the tables as they were, no package and
+// no upload copy behind, and the grant given back; the next session sends the change.
+TEST_P(UploadFaultTest, LeavesTheChangesWaitingForTheNextSession)
+{
+    const DocumentSpecialClient written = chapter(QStringLiteral("第一章"), QStringLiteral("正文"));
+    const QStringList before = tables();
+    GetParam().arrange(cos, service);
+    const QString failure = sync();
+    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_TRUE(failure.startsWith(GetParam().failure)) << failure.toStdString();
+    EXPECT_EQ(tables(), before);
+    EXPECT_EQ(waiting(), 1);
+    EXPECT_EQ(localSequence(), 0);
+    EXPECT_FALSE(service.leaseHolder().has_value());
+    EXPECT_EQ(uploadCopies(), QStringList());
+    EXPECT_EQ(filesBelow(documentDir() + "/dat"), QStringList());
+    EXPECT_EQ(filesBelow(documentDir() + "/diff"), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, UploadFaultTest,
+    testing::Values(UploadFault {"object_exists",
+                        [](FakeCosStore &store, FakeSyncService &) { store.putObject(store.keyPrefix() + "1", "x"); },
+                        "多端并发上传，请向客服反馈(1)"},
+        UploadFault {"store_error", [](FakeCosStore &store, FakeSyncService &) { store.refuseNext(500); },
+            "上传错误："},
+        UploadFault {"store_forbids_twice", [](FakeCosStore &store, FakeSyncService &) { store.refuseNext(403, 2); },
+            "上传错误："},
+        UploadFault {"dropped_connection", [](FakeCosStore &store, FakeSyncService &) { store.dropNext(); },
+            "上传错误："},
+        UploadFault {"commit_refused",
+            [](FakeCosStore &, FakeSyncService &sync) { sync.commitErrorNext(SyncErrorCode::invalidUpload); },
+            SyncErrorCode::translate(SyncErrorCode::invalidUpload)},
+        UploadFault {"commit_call_fails",
+            [](FakeCosStore &, FakeSyncService &sync) { sync.failNext("/sync/commit", 500, "服务端出错"); },
+            ""}),
+    testkit::CaseName());
+
+struct DownloadFault
+{
+    const char *name;
+    // Given the store, the service, the key and bytes of the package waiting for download.
+    std::function<void(FakeCosStore &, FakeSyncService &, const std::string &key, const std::string &bytes)> arrange;
+    QString failure;
+};
+
+class DownloadFaultTest
+    : public CloudSyncFixture
+    , public testing::WithParamInterface<DownloadFault>
+{ };
+
+// A package that cannot be had or does not fit ends the session: B's documents stay as they were,
+// its own change stays waiting, its sequence stays 0; the next session catches up.
+TEST_P(DownloadFaultTest, LeavesTheReceivingDeviceAsItWas)
+{
+    const DocumentSpecialClient fromA = chapter(QStringLiteral("第一章"), QStringLiteral("甲机正文"));
+    ASSERT_EQ(sync(), "");
+    switchTo(Device::b);
+    chapter(QStringLiteral("乙机新章"), QStringLiteral("乙机正文"));
+    const QStringList before = tables();
+    const std::string key = cos.keyPrefix() + "1";
+    const std::string bytes = *cos.object(key);
+    GetParam().arrange(cos, service, key, bytes);
+    const QString failure = sync();
+    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_TRUE(failure.startsWith(GetParam().failure)) << failure.toStdString();
+    EXPECT_EQ(tables(), before);
+    EXPECT_EQ(waiting(), 1);
+    EXPECT_EQ(localSequence(), 0);
+    EXPECT_FALSE(service.leaseHolder().has_value());
+
+    cos.putObject(key, bytes);
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(chapterText("content", fromA.cid), "甲机正文");
+    EXPECT_EQ(waiting(), 0);
+    EXPECT_EQ(localSequence(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DownloadFaultTest,
+    testing::Values(DownloadFault {"answer_does_not_decode",
+                        [](FakeCosStore &, FakeSyncService &sync, const std::string &, const std::string &) {
+                            sync.checkoutBytesNext(std::string("\x0a\xff\xff\xff\xff\x0f garbage", 16));
+                        },
+                        ""},
+        DownloadFault {"package_shorter",
+            [](FakeCosStore &store, FakeSyncService &, const std::string &key, const std::string &bytes) {
+                store.putObject(key, bytes.substr(0, bytes.size() - 7));
+            },
+            "数据下载失败 "},
+        DownloadFault {"package_longer",
+            [](FakeCosStore &store, FakeSyncService &, const std::string &key, const std::string &bytes) {
+                store.putObject(key, bytes + "trailing");
+            },
+            "数据下载失败 "},
+        DownloadFault {"store_forbids_twice",
+            [](FakeCosStore &store, FakeSyncService &, const std::string &, const std::string &) {
+                store.refuseNext(403, 2);
+            },
+            "下载错误："},
+        DownloadFault {"store_error",
+            [](FakeCosStore &store, FakeSyncService &, const std::string &, const std::string &) {
+                store.refuseNext(500);
+            },
+            "下载错误："},
+        DownloadFault {"dropped_connection",
+            [](FakeCosStore &store, FakeSyncService &, const std::string &, const std::string &) {
+                store.dropNext();
+            },
+            "下载错误："},
+        DownloadFault {"damaged_package",
+            [](FakeCosStore &store, FakeSyncService &, const std::string &key, const std::string &bytes) {
+                std::string damaged = bytes;
+                damaged[41] = char(damaged[41] ^ 0x5a);
+                damaged[50] = char(damaged[50] ^ 0x5a);
+                store.putObject(key, damaged);
+            },
+            ""}),
+    testkit::CaseName());
