@@ -2,13 +2,26 @@
 
 #include "module/sync/doc_sync_client.h"
 #include "module/sync/error/doc_sync_exception.h"
-#include "module/sync/session/dat_folder.h"
-#include "module/sync/session/dat_gzip.h"
+#include "module/sync/file/dat_folder.h"
 #include "module/sync/session/sync_service.h"
 #include "module/sync/session/upload_lease.h"
 #include "module/sync/session/upload_step.h"
+#include "tool/tasks/background.h"
+
+#include <QFileInfo>
 
 namespace {
+
+// Packages of a megabyte and more are inflated off the worker thread, which keeps answering tasks.
+QCoro::Task<QString> inflate(QString path)
+{
+    if (QFileInfo(path).size() < 1024 * 1024)
+        co_return DatFolder::tryDecodeGzip(path);
+    auto job = [path] { return DatFolder::tryDecodeGzip(path); };
+    auto inflating = runInBackground(std::move(job));
+    const QString inflated = co_await std::move(inflating);
+    co_return inflated;
+}
 
 bool isNothingToUpload(std::exception_ptr failure)
 {
@@ -84,7 +97,7 @@ QCoro::Task<> CheckoutStep::afterGrant(std::int64_t localSequence, const Checkou
 {
     const std::int64_t sequence = answer.sequence();
     if (answer.download_size() > 0) {
-        QList<DatResource> resources(answer.download().begin(), answer.download().end());
+        std::vector<DatResource> resources(answer.download().begin(), answer.download().end());
         auto downloading = download(localSequence, std::move(resources));
         co_await std::move(downloading);
         if (_client.isShutdown())
@@ -118,7 +131,7 @@ QCoro::Task<> CheckoutStep::afterGrant(std::int64_t localSequence, const Checkou
     finished = true;
 }
 
-QCoro::Task<> CheckoutStep::download(std::int64_t localSequence, QList<DatResource> resources)
+QCoro::Task<> CheckoutStep::download(std::int64_t localSequence, std::vector<DatResource> resources)
 {
     const bool firstDownload = localSequence == 0;
     _client.emitDownloadStart();
@@ -155,7 +168,7 @@ QCoro::Task<> CheckoutStep::applyAll(std::int64_t localSequence, QStringList fil
         std::int64_t running = localSequence;
         for (qsizetype i = 0; i < files.size(); ++i) {
             _client.emitParseProgress(files.size(), i + 1);
-            auto inflating = DatGzip::tryDecode(files[i]);
+            auto inflating = inflate(files[i]);
             const QString file = co_await std::move(inflating);
             auto applying = _client.applyDatFile(running, file, &batch, firstDownload, false);
             const std::int64_t reached = co_await std::move(applying);
@@ -164,7 +177,7 @@ QCoro::Task<> CheckoutStep::applyAll(std::int64_t localSequence, QStringList fil
                 break;
         }
         if (!_client.isShutdown()) {
-            DatFolder::clean(_client.resourceManager().docDatPath());
+            _client.cleanDatDir();
             _client.emitDownloadStop();
         }
     } catch (...) {
@@ -195,7 +208,8 @@ QCoro::Task<> CheckoutStep::downloadCommit(std::int64_t localSequence, std::int6
         if (!number)
             throw AppException(QStringLiteral("无效资源:") + resource);
     }
-    auto downloading = download(localSequence, QList<DatResource> {source});
+    std::vector<DatResource> resources {source};
+    auto downloading = download(localSequence, std::move(resources));
     co_await std::move(downloading);
 }
 

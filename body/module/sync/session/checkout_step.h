@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 class DocSyncClient;
 class SyncService;
@@ -22,7 +23,7 @@ public:
     QCoro::Task<> checkout();
     // Downloads the packages and applies them in list order. A failed first download (local
     // sequence 0) sets the local sequence, the cloud size and the deleted size back to 0.
-    QCoro::Task<> download(std::int64_t localSequence, QList<DatResource> resources);
+    QCoro::Task<> download(std::int64_t localSequence, std::vector<DatResource> resources);
     // Another device's commit notice: its resource text is a URL, or "<zone> <sequence> <size>", or
     // "<sequence> <size>".
     QCoro::Task<> downloadCommit(std::int64_t localSequence, std::int64_t newSequence, QString resource);

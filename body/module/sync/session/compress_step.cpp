@@ -4,8 +4,7 @@
 #include "module/sync/error/doc_sync_exception.h"
 #include "module/sync/file/dat_encoder.h"
 #include "module/sync/file/dat_format.h"
-#include "module/sync/session/dat_folder.h"
-#include "module/sync/session/page_values.h"
+#include "module/sync/document_page_fill.h"
 #include "module/sync/session/sync_service.h"
 #include "module/sync/session/upload_lease.h"
 #include "module/sync/sync_cloud_handler.h"
@@ -69,7 +68,7 @@ QCoro::Task<> CompressStep::compress()
             encoder->deleteEncode();
     }
     lease.stop();
-    DatFolder::clean(_client.resourceManager().docDatPath());
+    _client.cleanDatDir();
     // Waiting changes, conflicts or packages to download first: the next sync tries again.
     if (failure && !isNotFit(failure))
         std::rethrow_exception(failure);
@@ -86,22 +85,17 @@ QCoro::Task<> CompressStep::build(DatEncoder &encoder)
         QList<DocumentClient> records = co_await std::move(reading);
         if (_client.isShutdown() || records.isEmpty())
             co_return;
-        QList<FillDocumentAttr> fills;
         for (const DocumentClient &record : std::as_const(records)) {
             if (record.change != ChangeState::synced)
                 throw AppException(notFit + QStringLiteral("：文档变化量不正常"));
             if (record.conflict != 0)
                 throw AppException(notFit + QStringLiteral("：文档存在冲突属性"));
-            fills.append(PageValues::request(_client, record.id, record.type, -1));
         }
-        auto filling = PageValues::fill(_client, fills);
-        co_await std::move(filling);
+        auto filling = DocumentPageFill::fill(_client, context, records);
+        const QList<QList<DocumentAttrPtr>> values = co_await std::move(filling);
         QList<DocumentClient *> documents;
-        QList<QList<DocumentAttrPtr>> values;
-        for (qsizetype i = 0; i < records.size(); ++i) {
-            documents.append(&records[i]);
-            values.append(fills[i].attrs);
-        }
+        for (DocumentClient &record : records)
+            documents.append(&record);
         encoder.encodeUpdateRegion(diffPath, documents, values);
         QList<DocumentClient> resized;
         for (const DocumentClient &record : std::as_const(records)) {

@@ -2,7 +2,6 @@
 
 #include "module/sync/doc_sync_client.h"
 #include "module/sync/error/doc_sync_exception.h"
-#include "module/sync/session/dat_folder.h"
 #include "module/sync/session/sync_service.h"
 #include "module/sync/session/waiting_package.h"
 #include "module/sync/sync_cloud_handler.h"
@@ -21,7 +20,7 @@ QCoro::Task<> UploadStep::upload(std::int64_t applySequence, QString zone)
     } catch (...) {
         failure = std::current_exception();
     }
-    DatFolder::clean(_client.resourceManager().docDatPath());
+    _client.cleanDatDir();
     if (failure)
         std::rethrow_exception(failure);
 }

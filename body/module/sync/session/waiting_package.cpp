@@ -2,8 +2,8 @@
 
 #include "module/sync/doc_sync_client.h"
 #include "module/sync/document/doc_sync_util.h"
+#include "module/sync/document_page_fill.h"
 #include "module/sync/file/dat_format.h"
-#include "module/sync/session/page_values.h"
 #include "module/sync/trash/diff_base_file.h"
 #include "module/sync/trash/trash_file.h"
 
@@ -39,31 +39,40 @@ QCoro::Task<> WaitingPackage::encode(int startKind, std::optional<qint64> sizeLi
             QFile::remove(path);
             _encoder = std::make_unique<DatEncoder>(context.deviceId, path, _sequence);
         }
-        QList<FillDocumentAttr> fills;
+        QList<DocumentClient> live;
+        QList<std::int64_t> masks;
         for (DocumentClient &record : records) {
             record.chain = DocSyncUtil::makeChain(record.chain, _sequence, record.change);
             record.syncChange = true;
             record.modifyChange = 0;
-            if (record.change == ChangeState::deleted) {
-                fills.append(FillDocumentAttr {record.id, record.type, {}});
+            masks.append(record.change);
+            if (record.change == ChangeState::deleted)
                 continue;
-            }
-            fills.append(PageValues::request(_client, record.id, record.type,
-                record.change == ChangeState::created ? -1 : record.change));
+            live.append(record);
             record.change = ChangeState::synced;
         }
-        auto filling = PageValues::fill(_client, fills);
-        co_await std::move(filling);
+        auto filling = DocumentPageFill::fill(_client, context, live);
+        const QList<QList<DocumentAttrPtr>> filled = co_await std::move(filling);
         if (_client.isShutdown()) {
             _stopped = true;
             co_return;
         }
         _client.logger().debug(QStringLiteral("编码文档信息 page:%1 size:%2").arg(page).arg(records.size()));
+        // A created document sends every value, a changed one the values of its change.
         QList<DocumentClient *> documents;
         QList<QList<DocumentAttrPtr>> values;
+        qsizetype next = 0;
         for (qsizetype i = 0; i < records.size(); ++i) {
             documents.append(&records[i]);
-            values.append(fills[i].attrs);
+            QList<DocumentAttrPtr> sent;
+            if (masks[i] != ChangeState::deleted) {
+                for (const DocumentAttrPtr &attr : filled[next]) {
+                    if (masks[i] == ChangeState::created || attr->mark()->has(masks[i]))
+                        sent.append(attr);
+                }
+                ++next;
+            }
+            values.append(sent);
         }
         _encoder->encodeUpdateRegion(diffPath, documents, values, sizeLimit);
         for (const DocumentClient &record : std::as_const(records))
