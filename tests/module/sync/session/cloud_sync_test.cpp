@@ -1,5 +1,6 @@
 #include "cloud_sync_fixture.h"
 #include "module/sync/error/sync_error_code.h"
+#include "module/sync/file/dat_format.h"
 #include "testkit/case_name.h"
 
 #include <gtest/gtest.h>
@@ -257,3 +258,73 @@ INSTANTIATE_TEST_SUITE_P(Faults, DownloadFaultTest,
             },
             ""}),
     testkit::CaseName());
+
+namespace {
+
+// The loopback service grants uploads only to a plain checkout; a compaction's checkout asks for
+// the whole-package grant, which this service gives the same way.
+class WholePackageGrants : public BizSyncService
+{
+public:
+    QCoro::Task<CheckoutResult> checkout(CheckoutParam param) override
+    {
+        if (param.intactUpload.value_or(false))
+            param.applyUpload = true;
+        auto checking = BizSyncService::checkout(param);
+        CheckoutResult answer = co_await std::move(checking);
+        co_return answer;
+    }
+};
+
+std::uint32_t flagsOf(const std::string &package)
+{
+    const auto byte = [&](int i) { return std::uint32_t(std::uint8_t(package.at(i))); };
+    return byte(37) << 24 | byte(38) << 16 | byte(39) << 8 | byte(40);
+}
+
+} // namespace
+
+TEST_F(CloudSyncTest, ACompactionReplacesTheHistoryWithOneWholePackage)
+{
+    const DocumentSpecialClient first = chapter(QStringLiteral("第一章"), QStringLiteral("初稿"));
+    const DocumentSpecialClient second = chapter(QStringLiteral("第二章"), QStringLiteral("正文"));
+    EXPECT_EQ(sync(), "");
+    modify(*stored(first.id), 14, {{"content", QStringLiteral("　　定稿，全角空格与𠀀。")}});
+    call(QStringLiteral("deleteDocument"), TaskValue::array({second.id}));
+    EXPECT_EQ(sync(), "");
+    ASSERT_EQ(localSequence(), 2);
+    onWorker<void>([]() -> QCoro::Task<> {
+        DocSyncClient &engine = WriterSync::instance().engine();
+        engine.setSessionSteps(std::make_shared<DocSyncSessionSteps>(engine, std::make_shared<WholePackageGrants>()));
+        auto flagging = engine.setCompress(true);
+        co_await std::move(flagging);
+    });
+    listened.clear();
+    EXPECT_EQ(sync(), "");
+    EXPECT_TRUE(listened.contains("onUploadStart 3"));
+    EXPECT_TRUE(listened.contains("onUploadStop 3"));
+    EXPECT_EQ(localSequence(), 3);
+    EXPECT_EQ(filesBelow(documentDir() + "/dat"), QStringList({"3.intact"}));
+    const std::string whole = *cos.object(cos.keyPrefix() + "3");
+    EXPECT_EQ(flagsOf(whole) & DatFormat::flagIntact, DatFormat::flagIntact);
+    const nlohmann::ordered_json commit = service.received("/sync/commit").back().json();
+    EXPECT_EQ(commit["e"], 1);
+    const std::int64_t size = commit["c"].get<std::int64_t>();
+    EXPECT_GT(size, 0);
+    const auto state = onWorker<std::pair<bool, std::int64_t>>([]() -> QCoro::Task<std::pair<bool, std::int64_t>> {
+        DocSyncClient &engine = WriterSync::instance().engine();
+        auto reading = engine.repository().getCloudSize(engine.context());
+        const std::int64_t cloudSize = co_await std::move(reading);
+        co_return std::make_pair(engine.needCompress(), cloudSize);
+    });
+    EXPECT_FALSE(state.first);
+    EXPECT_EQ(state.second, size);
+    EXPECT_EQ(uploadCopies(), QStringList());
+
+    // A new device takes the whole history, the whole package included.
+    switchTo(Device::b);
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(localSequence(), 3);
+    EXPECT_EQ(chapterText("content", first.cid), "　　定稿，全角空格与𠀀。");
+    EXPECT_EQ(rows("book_chapter"), 1);
+}
