@@ -93,7 +93,8 @@ QCoro::Task<> CheckoutStep::checkout()
     }
 }
 
-QCoro::Task<> CheckoutStep::afterGrant(std::int64_t localSequence, const CheckoutResult &answer, bool &finished)
+QCoro::Task<> CheckoutStep::afterGrant(
+    std::int64_t localSequence, const CheckoutResult &answer, bool &finished)
 {
     const std::int64_t sequence = answer.sequence();
     if (answer.download_size() > 0) {
@@ -136,8 +137,8 @@ QCoro::Task<> CheckoutStep::download(std::int64_t localSequence, std::vector<Dat
     const bool firstDownload = localSequence == 0;
     _client.emitDownloadStart();
     DocSyncClient *client = &_client;
-    auto fetching = _client.resourceManager().download(
-        resources, [client](std::int64_t total, std::int64_t done) { client->emitSendProgress(total, done); });
+    auto fetching = _client.resourceManager().download(resources,
+        [client](std::int64_t total, std::int64_t done) { client->emitSendProgress(total, done); });
     const QStringList files = co_await std::move(fetching);
     if (_client.isShutdown())
         co_return;
@@ -189,7 +190,8 @@ QCoro::Task<> CheckoutStep::applyAll(std::int64_t localSequence, QStringList fil
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<> CheckoutStep::downloadCommit(std::int64_t localSequence, std::int64_t newSequence, QString resource)
+QCoro::Task<> CheckoutStep::downloadCommit(
+    std::int64_t localSequence, std::int64_t newSequence, QString resource)
 {
     DatResource source;
     source.set_sequence(quint32(newSequence));

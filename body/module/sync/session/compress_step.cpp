@@ -1,10 +1,11 @@
 #include "module/sync/session/compress_step.h"
 
 #include "module/sync/doc_sync_client.h"
+#include "module/sync/document/doc_sync_util.h"
+#include "module/sync/document_page_fill.h"
 #include "module/sync/error/doc_sync_exception.h"
 #include "module/sync/file/dat_encoder.h"
 #include "module/sync/file/dat_format.h"
-#include "module/sync/document_page_fill.h"
 #include "module/sync/session/sync_service.h"
 #include "module/sync/session/upload_lease.h"
 #include "module/sync/sync_cloud_handler.h"
@@ -48,7 +49,8 @@ QCoro::Task<> CompressStep::compress()
         auto reading = _client.getClientSequence();
         const std::int64_t sequence = co_await std::move(reading);
         if (!_client.isShutdown()) {
-            const QString path = _client.resourceManager().makeDatFile(QString::number(sequence + 1) + ".intact");
+            const QString path
+                = _client.resourceManager().makeDatFile(QString::number(sequence + 1) + ".intact");
             QFile::remove(path);
             encoder = std::make_unique<DatEncoder>(_client.context().deviceId, path, sequence + 1, true);
             auto building = build(*encoder);
@@ -120,8 +122,9 @@ QCoro::Task<> CompressStep::uploadAndCommit(std::int64_t sequence, QString path,
     if (answer.download_size() > 0 || !answer.has_upload()
         || std::int64_t(answer.upload().applysequence()) != sequence + 1)
         throw AppException(notFit);
-    const QString zone = answer.upload().uploadzone().empty() ? QStringLiteral("qq")
-                                                               : QString::fromStdString(answer.upload().uploadzone());
+    const QString zone = answer.upload().uploadzone().empty()
+        ? QStringLiteral("qq")
+        : QString::fromStdString(answer.upload().uploadzone());
     CommitResult result;
     std::exception_ptr failure;
     try {

@@ -17,8 +17,8 @@ QCoro::Task<> downloadCommit(DocSyncClient *client, std::shared_ptr<SyncService>
 }
 
 // Another device compacted the account: its notice carries the new cloud size.
-QCoro::Task<> takeCompaction(DocSyncClient *client, std::shared_ptr<SyncService> service,
-    std::int64_t newSequence, QString resource)
+QCoro::Task<> takeCompaction(
+    DocSyncClient *client, std::shared_ptr<SyncService> service, std::int64_t newSequence, QString resource)
 {
     bool number = false;
     const std::int64_t storage = resource.toLongLong(&number);

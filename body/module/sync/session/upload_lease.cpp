@@ -36,7 +36,8 @@ void UploadLease::arm()
 {
     _pending = _scheduler.schedule(period, _context.get(), [this] {
         _pending = 0;
-        detachLogged(renew(_alive, _keepAlive, &_logger, _failurePrefix), QStringLiteral("UploadLease.renew"));
+        detachLogged(
+            renew(_alive, _keepAlive, &_logger, _failurePrefix), QStringLiteral("UploadLease.renew"));
         arm();
     });
 }

@@ -30,8 +30,8 @@ public:
 
 private:
     void arm();
-    static QCoro::Task<> renew(std::weak_ptr<int> alive, KeepAlive keepAlive, DocumentLogger *logger,
-        QString failurePrefix);
+    static QCoro::Task<> renew(
+        std::weak_ptr<int> alive, KeepAlive keepAlive, DocumentLogger *logger, QString failurePrefix);
 
     Scheduler &_scheduler;
     DocumentLogger &_logger;

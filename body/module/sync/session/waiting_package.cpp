@@ -99,7 +99,8 @@ QString WaitingPackage::filePath() const
 
 std::int64_t WaitingPackage::size() const
 {
-    return _encoder->lengthBeforeDelete().value_or(fileSize()) - _encoder->deletedSize() - DatFormat::headerSize;
+    return _encoder->lengthBeforeDelete().value_or(fileSize()) - _encoder->deletedSize()
+        - DatFormat::headerSize;
 }
 
 std::int64_t WaitingPackage::fileSize() const

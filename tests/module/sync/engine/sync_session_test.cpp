@@ -233,7 +233,8 @@ TEST_F(SyncSessionTest, AnotherDevicesUploadIsAwaitedWithBackOffAndThenGivenUp)
     finish();
     EXPECT_EQ(session->steps->checkouts, 6);
     EXPECT_EQ(listened.count("onWaitOther true"), 5);
-    EXPECT_EQ(listened.last(2), QStringList({"onSyncFail 同步异常 多端同步频繁，请稍后再试", "onSyncFinish"}));
+    EXPECT_EQ(
+        listened.last(2), QStringList({"onSyncFail 同步异常 多端同步频繁，请稍后再试", "onSyncFinish"}));
     EXPECT_EQ(call("isSyncing"), false);
     // The next session is not refused: the wait is over.
     listened.clear();

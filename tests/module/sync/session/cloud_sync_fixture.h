@@ -191,7 +191,8 @@ protected:
         QStringList dump;
         SqliteDatabase &db = WriterDatabaseUi::getWriteDatabase(uid).database();
         for (const char *table : {"document", "book", "book_volume", "book_chapter"}) {
-            auto statement = db.prepare(QStringLiteral("SELECT * FROM `%1` ORDER BY `id`").arg(QLatin1String(table)));
+            auto statement
+                = db.prepare(QStringLiteral("SELECT * FROM `%1` ORDER BY `id`").arg(QLatin1String(table)));
             while (statement.step()) {
                 QStringList row {QLatin1String(table)};
                 for (int i = 0; i < statement.columnCount(); ++i)
@@ -223,7 +224,8 @@ protected:
 
     QString chapterText(const QString &column, const QString &cid)
     {
-        return text(QStringLiteral("SELECT c.`%1` FROM book_chapter c JOIN document d ON d.id = c.id WHERE d.cid = '%2'")
+        return text(QStringLiteral(
+            "SELECT c.`%1` FROM book_chapter c JOIN document d ON d.id = c.id WHERE d.cid = '%2'")
                         .arg(column, cid));
     }
 

@@ -21,11 +21,13 @@ QStringList steps(const QStringList &events)
 } // namespace
 
 class CloudSyncTest : public CloudSyncFixture
-{ };
+{
+};
 
 TEST_F(CloudSyncTest, AChangeOnOneDeviceReachesTheOtherAndBack)
 {
-    const DocumentSpecialClient written = chapter(QStringLiteral("第一章　风起"), QStringLiteral("　　他推开门，看见𠀀字碑。"));
+    const DocumentSpecialClient written
+        = chapter(QStringLiteral("第一章　风起"), QStringLiteral("　　他推开门，看见𠀀字碑。"));
     EXPECT_EQ(waiting(), 1);
     listened.clear();
     EXPECT_EQ(sync(), "");
@@ -45,8 +47,8 @@ TEST_F(CloudSyncTest, AChangeOnOneDeviceReachesTheOtherAndBack)
     listened.clear();
     EXPECT_EQ(sync(), "");
     EXPECT_EQ(steps(listened),
-        QStringList({"onSyncStart", "onDownloadStart", "onParseProgress 1 1", "onDownloadStop", "onSyncSuccess",
-            "onSequenceChange 1", "onSyncFinish"}));
+        QStringList({"onSyncStart", "onDownloadStart", "onParseProgress 1 1", "onDownloadStop",
+            "onSyncSuccess", "onSequenceChange 1", "onSyncFinish"}));
     EXPECT_EQ(chapterText("title", written.cid), "第一章　风起");
     EXPECT_EQ(chapterText("content", written.cid), "　　他推开门，看见𠀀字碑。");
     EXPECT_EQ(localSequence(), 1);
@@ -139,7 +141,8 @@ struct UploadFault
 class UploadFaultTest
     : public CloudSyncFixture
     , public testing::WithParamInterface<UploadFault>
-{ };
+{
+};
 
 // A failed upload or commit leaves every change waiting, the tables as they were, no package and
 // no upload copy behind, and the grant given back; the next session sends the change.
@@ -161,13 +164,14 @@ TEST_P(UploadFaultTest, LeavesTheChangesWaitingForTheNextSession)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, UploadFaultTest,
-    testing::Values(UploadFault {"object_exists",
-                        [](FakeCosStore &store, FakeSyncService &) { store.putObject(store.keyPrefix() + "1", "x"); },
-                        "多端并发上传，请向客服反馈(1)"},
+    testing::Values(
+        UploadFault {"object_exists",
+            [](FakeCosStore &store, FakeSyncService &) { store.putObject(store.keyPrefix() + "1", "x"); },
+            "多端并发上传，请向客服反馈(1)"},
         UploadFault {"store_error", [](FakeCosStore &store, FakeSyncService &) { store.refuseNext(500); },
             "上传错误："},
-        UploadFault {"store_forbids_twice", [](FakeCosStore &store, FakeSyncService &) { store.refuseNext(403, 2); },
-            "上传错误："},
+        UploadFault {"store_forbids_twice",
+            [](FakeCosStore &store, FakeSyncService &) { store.refuseNext(403, 2); }, "上传错误："},
         UploadFault {"dropped_connection", [](FakeCosStore &store, FakeSyncService &) { store.dropNext(); },
             "上传错误："},
         UploadFault {"commit_refused",
@@ -182,14 +186,16 @@ struct DownloadFault
 {
     const char *name;
     // Given the store, the service, the key and bytes of the package waiting for download.
-    std::function<void(FakeCosStore &, FakeSyncService &, const std::string &key, const std::string &bytes)> arrange;
+    std::function<void(FakeCosStore &, FakeSyncService &, const std::string &key, const std::string &bytes)>
+        arrange;
     QString failure;
 };
 
 class DownloadFaultTest
     : public CloudSyncFixture
     , public testing::WithParamInterface<DownloadFault>
-{ };
+{
+};
 
 // A package that cannot be had or does not fit ends the session: B's documents stay as they were,
 // its own change stays waiting, its sequence stays 0; the next session catches up.
@@ -295,7 +301,8 @@ TEST_F(CloudSyncTest, ACompactionReplacesTheHistoryWithOneWholePackage)
     ASSERT_EQ(localSequence(), 2);
     onWorker<void>([]() -> QCoro::Task<> {
         DocSyncClient &engine = WriterSync::instance().engine();
-        engine.setSessionSteps(std::make_shared<DocSyncSessionSteps>(engine, std::make_shared<WholePackageGrants>()));
+        engine.setSessionSteps(
+            std::make_shared<DocSyncSessionSteps>(engine, std::make_shared<WholePackageGrants>()));
         auto flagging = engine.setCompress(true);
         co_await std::move(flagging);
     });
@@ -311,12 +318,13 @@ TEST_F(CloudSyncTest, ACompactionReplacesTheHistoryWithOneWholePackage)
     EXPECT_EQ(commit["e"], 1);
     const std::int64_t size = commit["c"].get<std::int64_t>();
     EXPECT_GT(size, 0);
-    const auto state = onWorker<std::pair<bool, std::int64_t>>([]() -> QCoro::Task<std::pair<bool, std::int64_t>> {
-        DocSyncClient &engine = WriterSync::instance().engine();
-        auto reading = engine.repository().getCloudSize(engine.context());
-        const std::int64_t cloudSize = co_await std::move(reading);
-        co_return std::make_pair(engine.needCompress(), cloudSize);
-    });
+    const auto state
+        = onWorker<std::pair<bool, std::int64_t>>([]() -> QCoro::Task<std::pair<bool, std::int64_t>> {
+              DocSyncClient &engine = WriterSync::instance().engine();
+              auto reading = engine.repository().getCloudSize(engine.context());
+              const std::int64_t cloudSize = co_await std::move(reading);
+              co_return std::make_pair(engine.needCompress(), cloudSize);
+          });
     EXPECT_FALSE(state.first);
     EXPECT_EQ(state.second, size);
     EXPECT_EQ(uploadCopies(), QStringList());
