@@ -23,17 +23,6 @@ QCoro::Task<QString> inflate(QString path)
     co_return inflated;
 }
 
-bool isNothingToUpload(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppException &error) {
-        return error.message().startsWith(QStringLiteral("不满足上传条件"));
-    } catch (...) {
-        return false;
-    }
-}
-
 } // namespace
 
 CheckoutStep::CheckoutStep(DocSyncClient &client, SyncService &service)
@@ -83,7 +72,7 @@ QCoro::Task<> CheckoutStep::checkout()
                 _client.logger().error(QStringLiteral("放弃上传失败，") + error.message());
             }
         }
-        if (isNothingToUpload(failure))
+        if (UploadStep::isNothingToUpload(failure))
             co_return;
         std::rethrow_exception(failure);
     }

@@ -8,27 +8,11 @@
 #include "module/sync/file/dat_format.h"
 #include "module/sync/session/sync_service.h"
 #include "module/sync/session/upload_lease.h"
+#include "module/sync/session/upload_step.h"
 #include "module/sync/sync_cloud_handler.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-namespace {
-
-const QString notFit = QStringLiteral("不满足上传条件");
-
-bool isNotFit(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppException &error) {
-        return error.message().startsWith(notFit);
-    } catch (...) {
-        return false;
-    }
-}
-
-} // namespace
 
 CompressStep::CompressStep(DocSyncClient &client, SyncService &service)
     : _client(client)
@@ -72,7 +56,7 @@ QCoro::Task<> CompressStep::compress()
     lease.stop();
     _client.cleanDatDir();
     // Waiting changes, conflicts or packages to download first: the next sync tries again.
-    if (failure && !isNotFit(failure))
+    if (failure && !UploadStep::isNothingToUpload(failure))
         std::rethrow_exception(failure);
 }
 
@@ -89,9 +73,9 @@ QCoro::Task<> CompressStep::build(DatEncoder &encoder)
             co_return;
         for (const DocumentClient &record : std::as_const(records)) {
             if (record.change != ChangeState::synced)
-                throw AppException(notFit + QStringLiteral("：文档变化量不正常"));
+                throw AppException(UploadStep::nothingToUpload() + QStringLiteral("：文档变化量不正常"));
             if (record.conflict != 0)
-                throw AppException(notFit + QStringLiteral("：文档存在冲突属性"));
+                throw AppException(UploadStep::nothingToUpload() + QStringLiteral("：文档存在冲突属性"));
         }
         auto filling = DocumentPageFill::fill(_client, context, records);
         const QList<QList<DocumentAttrPtr>> values = co_await std::move(filling);
@@ -121,7 +105,7 @@ QCoro::Task<> CompressStep::uploadAndCommit(std::int64_t sequence, QString path,
     DocSyncException::handlerError(int(answer.error()));
     if (answer.download_size() > 0 || !answer.has_upload()
         || std::int64_t(answer.upload().applysequence()) != sequence + 1)
-        throw AppException(notFit);
+        throw AppException(UploadStep::nothingToUpload());
     const QString zone = answer.upload().uploadzone().empty()
         ? QStringLiteral("qq")
         : QString::fromStdString(answer.upload().uploadzone());

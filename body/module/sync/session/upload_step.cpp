@@ -11,6 +11,17 @@ UploadStep::UploadStep(DocSyncClient &client, SyncService &service)
     , _service(service)
 { }
 
+bool UploadStep::isNothingToUpload(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppException &error) {
+        return error.message().startsWith(nothingToUpload());
+    } catch (...) {
+        return false;
+    }
+}
+
 QCoro::Task<> UploadStep::upload(std::int64_t applySequence, QString zone)
 {
     std::exception_ptr failure;
@@ -36,7 +47,7 @@ QCoro::Task<> UploadStep::uploadAndCommit(std::int64_t applySequence, QString zo
             co_return;
         }
         if (package.isEmpty())
-            throw AppException(QStringLiteral("不满足上传条件"));
+            throw AppException(nothingToUpload());
         package.finish();
         CommitParam commit;
         commit.zone = zone;

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 
 class DocSyncClient;
 class SyncService;
@@ -18,6 +19,11 @@ public:
     static constexpr int kind = 2;
 
     UploadStep(DocSyncClient &client, SyncService &service);
+
+    // The refusal of a package that cannot be made now ("不满足上传条件", with a reason after it
+    // for a compaction): the grant is given back and the session goes on.
+    static QString nothingToUpload() { return QStringLiteral("不满足上传条件"); }
+    static bool isNothingToUpload(std::exception_ptr failure);
 
     // Fails with "不满足上传条件" when no document waits for upload.
     QCoro::Task<> upload(std::int64_t applySequence, QString zone);

@@ -94,6 +94,7 @@ protected:
         }
         dataDir = device == Device::a ? homeA : homeB->dataDir;
         WriterDatabaseUi::init(dataDir, uid);
+        Dataset::init(dataDir);
         startBridge({}, uiEvents(), services());
         if (scheduler)
             useScheduler();

@@ -336,3 +336,30 @@ TEST_F(CloudSyncTest, ACompactionReplacesTheHistoryWithOneWholePackage)
     EXPECT_EQ(chapterText("content", first.cid), "　　定稿，全角空格与𠀀。");
     EXPECT_EQ(rows("book_chapter"), 1);
 }
+
+TEST_F(CloudSyncTest, AnotherDevicesCommitNoticeBringsItsPackageWithoutACheckout)
+{
+    const DocumentSpecialClient written = chapter(QStringLiteral("第一章"), QStringLiteral("推送正文"));
+    EXPECT_EQ(sync(), "");
+    const std::string key = cos.keyPrefix() + "1";
+    const QString resource = QString::fromStdString(key + " " + std::to_string(cos.object(key)->size()));
+    switchTo(Device::b);
+    const auto notice = [this](qint64 local, qint64 next, QString text) {
+        return onWorker<QString>([local, next, text]() -> QCoro::Task<QString> {
+            DocSyncClient &engine = WriterSync::instance().engine();
+            DocSyncSessionSteps steps(engine, std::make_shared<BizSyncService>());
+            auto running = steps.cloudUpload(local, next, text);
+            co_await std::move(running);
+            co_return failureText(engine.lastSyncException());
+        });
+    };
+    const auto checkouts = service.received("/sync/checkout").size();
+    EXPECT_EQ(notice(0, 1, resource), "");
+    EXPECT_EQ(service.received("/sync/checkout").size(), checkouts);
+    EXPECT_EQ(chapterText("content", written.cid), "推送正文");
+    EXPECT_EQ(localSequence(), 1);
+
+    EXPECT_EQ(notice(1, 2, "qq 2 7 9"), "无效资源:qq 2 7 9");
+    EXPECT_EQ(notice(1, 2, "qq 2 many"), "无效资源:qq 2 many");
+    EXPECT_EQ(localSequence(), 1);
+}
