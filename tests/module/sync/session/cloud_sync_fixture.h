@@ -2,11 +2,11 @@
 
 #include "data/api/api_wrapper.h"
 #include "data/api/sync_api.h"
-#include "memory_account.h"
+#include "data/api/memory_account.h"
 #include "module/processor/handler/sync_api_calls.h"
 #include "module/sync/fixture/engine_fixture.h"
 #include "module/sync/session/doc_sync_session_steps.h"
-#include "module/write/sync/work/biz_sync_service.h"
+#include "module/sync/session/biz_sync_service.h"
 #include "testkit/clock/manual_scheduler.h"
 #include "testkit/cloud/fake_cos_store.h"
 #include "testkit/cloud/fake_sync_service.h"

@@ -75,7 +75,7 @@ TEST_F(CloudSyncTest, TheFirstDownloadOfAnAccountWithManyPackagesAppliesThemInOr
     DocumentSpecialClient first = chapter(QStringLiteral("序章"), QStringLiteral("起"));
     EXPECT_EQ(sync(), "");
     for (int i = 2; i <= packages; ++i) {
-        const DocumentSpecialClient record = *stored(first.id);
+        const DocumentClient record = *stored(first.id);
         first = modify(record, 14, {{"content", QStringLiteral("第%1稿").arg(i)}});
         chapter(QStringLiteral("第%1章").arg(i), QString(i * 100, QChar(u'字')));
         ASSERT_EQ(sync(), "") << i;
@@ -227,7 +227,7 @@ TEST_P(DownloadFaultTest, LeavesTheReceivingDeviceAsItWas)
 INSTANTIATE_TEST_SUITE_P(Faults, DownloadFaultTest,
     testing::Values(DownloadFault {"answer_does_not_decode",
                         [](FakeCosStore &, FakeSyncService &sync, const std::string &, const std::string &) {
-                            sync.checkoutBytesNext(std::string("\x0a\xff\xff\xff\xff\x0f garbage", 16));
+                            sync.checkoutBytesNext(std::string("\x0a\xff\xff\xff\xff\x0f garbage"));
                         },
                         ""},
         DownloadFault {"package_shorter",

@@ -8,7 +8,7 @@
 #include "module/write/sync/handler/ui_tasks.h"
 #include "module/write/sync/sync_event.h"
 #include "module/write/sync/sync_logger.h"
-#include "module/write/sync/work/biz_sync_service.h"
+#include "module/sync/session/biz_sync_service.h"
 #include "module/write/sync/work/recording_sync_cloud.h"
 #include "module/write/sync/writer_document_types.h"
 #include "tool/tasks/event_sender.h"
