@@ -10,6 +10,7 @@
 #include "bench/bench_figures.h"
 #include "bench/bench_worker.h"
 #include "data/database/sqlite/sqlite_transaction.h"
+#include "entity/po/file_value.h"
 #include "module/sync/document/doc_sync_util.h"
 #include "module/sync/document/document_special_client.h"
 #include "module/sync/file/dat_encoder.h"
@@ -62,8 +63,9 @@ struct Author
         DatEncoder encoder(deviceId, file, sequence, false);
         QList<DocumentClient *> documents;
         for (DocumentClient &record : records) {
-            record.change = creating ? -1 : (markFor(14, "content")->mask() | markFor(14, "wordCount")->mask()
-                                                | markFor(14, "updatedAt")->mask());
+            record.change = creating ? -1
+                                     : (markFor(14, "content")->mask() | markFor(14, "wordCount")->mask()
+                                         | markFor(14, "updatedAt")->mask());
             record.chain = DocSyncUtil::makeChain(record.chain, sequence, record.change);
             documents.append(&record);
         }
@@ -90,7 +92,8 @@ template<typename T> QCoro::Task<> drive(std::function<QCoro::Task<T>()> job, Ou
         outcome->error = std::current_exception();
     }
     outcome->done = true;
-    QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [] {}, Qt::QueuedConnection);
 }
 
 // Runs the job on the worker and lets the UI thread answer its tasks meanwhile.
@@ -120,13 +123,15 @@ std::int64_t applyOnWorker(ProcessUi &process, const QString &file)
 }
 
 // The same rows and base copies written directly.
-void writeDirectly(const QList<std::int64_t> &ids, const QStringList &texts, const QString &baseFolder, int round)
+void writeDirectly(
+    const QList<std::int64_t> &ids, const QStringList &texts, const QString &baseFolder, int round)
 {
     SqliteDatabase &db = WriterDatabaseUi::db().database();
     {
         SqliteTransaction transaction(db);
-        SqliteStatement document = db.prepare(QStringLiteral(
-            "UPDATE `document` SET `chain` = ?1, `size` = `size` + ?2, `changed` = `changed` + 1 WHERE `id` = ?3"));
+        SqliteStatement document
+            = db.prepare(QStringLiteral("UPDATE `document` SET `chain` = ?1, `size` = `size` + ?2, `changed` "
+                                        "= `changed` + 1 WHERE `id` = ?3"));
         SqliteStatement chapter = db.prepare(QStringLiteral(
             "UPDATE `book_chapter` SET `content` = ?1, `wordCount` = ?2, `updatedAt` = ?3 WHERE `id` = ?4"));
         for (qsizetype i = 0; i < ids.size(); ++i) {
@@ -145,6 +150,9 @@ void writeDirectly(const QList<std::int64_t> &ids, const QStringList &texts, con
         transaction.commit();
     }
     for (qsizetype i = 0; i < ids.size(); ++i) {
+        // A new file in place of the old one: an overwrite in place would make the file system
+        // write it out at once.
+        QFile::remove(baseFolder + QStringLiteral("/%1").arg(i));
         QFile out(baseFolder + QStringLiteral("/%1").arg(i));
         out.open(QIODevice::WriteOnly);
         out.write(texts[i].toUtf8());
@@ -167,10 +175,10 @@ int main(int argc, char **argv)
     QDir().mkpath(author.folder);
     for (int i = 0; i < chapters; ++i) {
         QList<DocumentAttrPtr> attrs;
-        QVariantMap row {{"bookId", QString()}, {"volumeId", QString()}, {"title", QStringLiteral("第%1章").arg(i)},
-            {"content", benchChapterText(QString::number(i))}, {"wordCount", n(2560)}, {"sort", n(100 * i)},
-            {"trashedAt", n(0)}, {"createdAt", n(1)}, {"updatedAt", n(1)}, {"inputCursor", n(-1)},
-            {"history", QVariant::fromValue(FileValue {})}};
+        QVariantMap row {{"bookId", QString()}, {"volumeId", QString()},
+            {"title", QStringLiteral("第%1章").arg(i)}, {"content", benchChapterText(QString::number(i))},
+            {"wordCount", n(2560)}, {"sort", n(100 * i)}, {"trashedAt", n(0)}, {"createdAt", n(1)},
+            {"updatedAt", n(1)}, {"inputCursor", n(-1)}, {"history", QVariant::fromValue(FileValue {})}};
         for (const AttrMarkPtr &mark : WriterDocumentTypes::marksOf(14))
             attrs.append(mark->documentAttr(row.value(mark->key())));
         author.records.append(DocumentSpecialClient::create(14, 4, attrs));
@@ -182,7 +190,8 @@ int main(int argc, char **argv)
         QList<DocumentAttrPtr> changed;
         for (const DocumentAttrPtr &attr : attrs) {
             const QString &key = attr->mark()->key();
-            if (key == QLatin1String("content") || key == QLatin1String("wordCount") || key == QLatin1String("updatedAt"))
+            if (key == QLatin1String("content") || key == QLatin1String("wordCount")
+                || key == QLatin1String("updatedAt"))
                 changed.append(attr);
         }
         attrs = changed;
