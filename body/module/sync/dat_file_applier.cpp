@@ -76,6 +76,7 @@ struct DatFileApplier::Package
     bool firstDownload = false;
     qint64 updateRegionLength = 0;
     QStringList stagedFiles;
+    QStringList deletedCids;
     // The trash log a compaction package carries, taken over once the merge succeeded.
     QString trashCopy;
     // The remote records by cid (a later one replaces an earlier) and the cids in reading order.
@@ -106,10 +107,10 @@ QCoro::Task<std::int64_t> DatFileApplier::apply(std::int64_t localSequence, QStr
     try {
         WorkFolder work(
             DocumentResourceManager::join({resources.docCachePath(), QStringLiteral("datDecode")}));
-        // The reader's own removals (the files of deleted documents) and the trash log it takes over
-        // go to the work folder: nothing of this device changes before the whole package was read.
-        const DatDecoder::Folders folders {work.path(QStringLiteral("trash")),
-            work.path(QStringLiteral("attr")), diffPath, work.path(QStringLiteral("decode"))};
+        // The files of deleted documents stay and the trash log the package carries goes to the work
+        // folder: nothing of this device changes before the whole package was read and merged.
+        const DatDecoder::Folders folders {work.path(QStringLiteral("trash")), resources.docAttrPath(),
+            diffPath, work.path(QStringLiteral("decode")), true};
         package.trashCopy = folders.trashPath;
         const auto keep = [&package](DocumentSpecialClient &&record) {
             if (!package.records.contains(record.cid))
@@ -124,6 +125,7 @@ QCoro::Task<std::int64_t> DatFileApplier::apply(std::int64_t localSequence, QStr
         reader.decode(package.own, folders, keep, levelOf, marksOf, logError);
         package.updateRegionLength = reader.updateRegionLength();
         package.stagedFiles = reader.stagedFiles();
+        package.deletedCids = reader.deletedCids();
         if (_client.isShutdown())
             stopped();
         auto merging = merge(package, batch);
@@ -164,6 +166,7 @@ QCoro::Task<std::int64_t> DatFileApplier::merge(Package &package, DocumentStatus
         DocumentSpecialClient remote = std::move(*found);
         package.records.erase(found);
         remote.id = local.id;
+        remote.pid = local.pid;
         if (package.intact) {
             // A whole package carries every document whole: its record length is the size.
             remote.sizeChanged = remote.size != local.size;
@@ -302,7 +305,6 @@ QCoro::Task<std::int64_t> DatFileApplier::merge(Package &package, DocumentStatus
                 row.conflict = 0;
                 DocumentManager::cleanConflictData(resources, row.cid);
             }
-            resources.removeAttrFolder(row.cid);
             _client.getRegister(row.type)->onDelete(row);
             deletedNotice.append(row);
         }
@@ -311,6 +313,10 @@ QCoro::Task<std::int64_t> DatFileApplier::merge(Package &package, DocumentStatus
             const QList<DocumentClient> more = co_await std::move(cascading);
             deletedNotice.append(more);
         }
+    }
+    for (const QString &cid : std::as_const(package.deletedCids)) {
+        resources.removeAttrFolder(cid);
+        DiffBaseFile::removeBase(resources.docDiffPath(), cid);
     }
     DiffBaseFile::commitStagedDiffFile(resources.docDiffPath(), package.stagedFiles);
     if (package.intact) {

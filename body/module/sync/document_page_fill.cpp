@@ -1,5 +1,6 @@
 #include "module/sync/document_page_fill.h"
 
+#include "entity/po/file_value.h"
 #include "module/sync/doc_sync_client.h"
 
 #include <QHash>
@@ -14,8 +15,11 @@ QCoro::Task<QList<QList<DocumentAttrPtr>>> DocumentPageFill::fill(
     values.reserve(page.size());
     for (const DocumentClient &document : std::as_const(page)) {
         QList<DocumentAttrPtr> attrs;
-        for (const AttrMarkPtr &mark : client.getAllDocumentAttrMarks(document.type))
-            attrs.append(mark->documentAttr(QVariant()));
+        for (const AttrMarkPtr &mark : client.getAllDocumentAttrMarks(document.type)) {
+            // File values are made only of files, an empty one included.
+            const bool file = mark->kind() == AttrMark::Kind::File;
+            attrs.append(mark->documentAttr(file ? QVariant::fromValue(FileValue {}) : QVariant()));
+        }
         requests.append(FillDocumentAttr {document.id, document.type, attrs});
         values.append(attrs);
     }
