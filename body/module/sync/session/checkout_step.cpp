@@ -140,6 +140,9 @@ QCoro::Task<> CheckoutStep::download(std::int64_t localSequence, std::vector<Dat
     }
     if (!failure)
         co_return;
+    // A package that could not be applied is fetched afresh next time, not taken again from "dat"
+    // because its length fits.
+    _client.cleanDatDir();
     if (firstDownload) {
         // The next checkout starts again from the beginning.
         auto resetting = _client.repository().setSequence(_client.context(), 0);

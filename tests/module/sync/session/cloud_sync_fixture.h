@@ -1,12 +1,12 @@
 #pragma once
 
 #include "data/api/api_wrapper.h"
-#include "data/api/sync_api.h"
 #include "data/api/memory_account.h"
+#include "data/api/sync_api.h"
 #include "module/processor/handler/sync_api_calls.h"
 #include "module/sync/fixture/engine_fixture.h"
-#include "module/sync/session/doc_sync_session_steps.h"
 #include "module/sync/session/biz_sync_service.h"
+#include "module/sync/session/doc_sync_session_steps.h"
 #include "testkit/clock/manual_scheduler.h"
 #include "testkit/cloud/fake_cos_store.h"
 #include "testkit/cloud/fake_sync_service.h"
@@ -14,6 +14,13 @@
 #include <QDirIterator>
 
 #include <map>
+#include <ostream>
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 // Two computers of one account (two data folders, two device ids) against one loopback sync service
 // and object store. One device runs at a time: switching stops the other's worker and opens this

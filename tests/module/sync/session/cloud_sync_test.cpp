@@ -99,9 +99,10 @@ TEST_F(CloudSyncTest, AnotherDevicesUploadIsAwaitedTwiceThenTheSessionGoesOn)
     chapter(QStringLiteral("第一章"), QStringLiteral("正文"));
     service.checkoutErrorNext(SyncErrorCode::multiDeviceSync, 2);
     startSync();
-    EXPECT_TRUE(listened.contains("onWaitOther true"));
-    advance(DocSyncClient::otherDeviceRetrySeconds[0] * 1000);
-    advance(DocSyncClient::otherDeviceRetrySeconds[1] * 1000);
+    for (int wait = 0; wait < 2; ++wait) {
+        EXPECT_TRUE(waitUntil([&] { return listened.count("onWaitOther true") == wait + 1; }));
+        advance(DocSyncClient::otherDeviceRetrySeconds[wait] * 1000);
+    }
     EXPECT_EQ(finishSync(), "");
     EXPECT_EQ(listened.count("onWaitOther false"), 2);
     EXPECT_EQ(service.received("/sync/checkout").size(), 3u);
