@@ -28,8 +28,8 @@ struct Decoder::Gbk
         UErrorCode status = U_ZERO_ERROR;
         auto *target = reinterpret_cast<UChar *>(text.data());
         const char *source = bytes.data();
-        ucnv_toUnicode(converter, &target, target + text.size(), &source, source + bytes.size(), nullptr,
-            true, &status);
+        ucnv_toUnicode(
+            converter, &target, target + text.size(), &source, source + bytes.size(), nullptr, true, &status);
         if (U_FAILURE(status))
             throw AppException(QStringLiteral("GBK解码失败"));
         text.truncate(target - reinterpret_cast<UChar *>(text.data()));
@@ -58,7 +58,8 @@ QString Decoder::decode(QByteArrayView bytes) const
     QString text;
     switch (_charset) {
     case Charset::utf8: {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QStringDecoder utf8(
+            QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         text = utf8.decode(bytes);
         break;
     }
@@ -90,8 +91,8 @@ QByteArrayView Decoder::completeCharacters(QByteArrayView bytes) const
     // UTF-8: drop a lead byte whose continuation bytes are missing.
     qsizetype end = bytes.size();
     qsizetype back = 0;
-    while (back < 4 && end - back - 1 >= 0
-        && (static_cast<unsigned char>(bytes[end - back - 1]) & 0xC0) == 0x80)
+    while (
+        back < 4 && end - back - 1 >= 0 && (static_cast<unsigned char>(bytes[end - back - 1]) & 0xC0) == 0x80)
         ++back;
     if (end - back - 1 < 0)
         return bytes;
@@ -149,8 +150,8 @@ QByteArray Decoder::encodeGbk(const QString &text)
         throw AppException(QStringLiteral("无法加载GBK编码器"));
     const auto *source = reinterpret_cast<const UChar *>(text.utf16());
     QByteArray bytes(text.size() * 2 + 4, Qt::Uninitialized);
-    const int32_t length
-        = ucnv_fromUChars(converter, bytes.data(), int32_t(bytes.size()), source, int32_t(text.size()), &status);
+    const int32_t length = ucnv_fromUChars(
+        converter, bytes.data(), int32_t(bytes.size()), source, int32_t(text.size()), &status);
     ucnv_close(converter);
     if (U_FAILURE(status))
         throw AppException(QStringLiteral("GBK编码失败"));

@@ -7,9 +7,8 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
-#include <unzip.h>
-
 #include <memory>
+#include <unzip.h>
 
 namespace {
 

@@ -114,7 +114,8 @@ private:
     // A line before the first heading: the book's name, its author, or the start of the preface.
     void header(const QString &line, qint64 lineStart)
     {
-        if (line.size() >= 3 && line.startsWith(QStringLiteral("《")) && line.endsWith(QStringLiteral("》"))) {
+        if (line.size() >= 3 && line.startsWith(QStringLiteral("《"))
+            && line.endsWith(QStringLiteral("》"))) {
             _book._name = line.mid(1, line.size() - 2);
         } else if (line.size() >= 4 && line.startsWith(QStringLiteral("作者："))) {
             _book._intro = line.mid(3);
@@ -222,6 +223,9 @@ ParseBook NovelParser::parseBook()
         cut = false;
         lineStart = lineEnd;
     };
+    // A "\r" that ends a block waits for the next block's first byte: "\r\n" is one terminator
+    // wherever the border falls.
+    bool carriageReturn = false;
     QByteArray block;
     for (;;) {
         block = reader->read(blockSize);
@@ -232,11 +236,24 @@ ParseBook NovelParser::parseBook()
         }
         const char *data = block.constData();
         const qsizetype n = block.size();
-        for (qsizetype i = 0; i < n; ++i) {
+        qsizetype i = 0;
+        if (carriageReturn) {
+            carriageReturn = false;
+            if (data[0] == '\n') {
+                ++consumed;
+                ++i;
+            }
+            endLine(consumed);
+        }
+        for (; i < n; ++i) {
             const char c = data[i];
             ++consumed;
             if (c == '\r') {
-                if (i + 1 < n && data[i + 1] == '\n') {
+                if (i + 1 == n) {
+                    carriageReturn = true;
+                    break;
+                }
+                if (data[i + 1] == '\n') {
                     ++i;
                     ++consumed;
                 }
@@ -250,6 +267,8 @@ ParseBook NovelParser::parseBook()
             }
         }
     }
+    if (carriageReturn)
+        endLine(consumed);
     return scan.finish(consumed);
 }
 

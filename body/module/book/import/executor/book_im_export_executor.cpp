@@ -153,12 +153,16 @@ private:
 const QString BookImExportExecutor::failureTitle = QStringLiteral("书籍导入失败，点击查看原因");
 const QString BookImExportExecutor::failureContent = QStringLiteral(
     "1、文件内容不符合书籍卷章结构，请确保内容是有效的书籍卷章结构。\n示例1：\n第一章 欢迎使用墨岚创作\n"
-    "　　墨岚创作是一款简约强大的高颜值码字软件，专为网文写作准备，各种贴心功能，助力创作！\n第二章 关于我们\n"
-    "　　我们是一群对网文创作充满热情的年轻人，热衷于为小说作者和网络作家创造出好看又好用的码字软件，一路伴随您成长，"
-    "希望我们一起加油进步~\n\n示例2：\n第一卷 xxx\n第1章 xxx\n　　xxxx\n第2章 xxx\n　　xxxx\n第二卷 xxx\n第1章 xxx\n"
+    "　　墨岚创作是一款简约强大的高颜值码字软件，专为网文写作准备，各种贴心功能，助力创作！\n第二章 "
+    "关于我们\n"
+    "　　我们是一群对网文创作充满热情的年轻人，热衷于为小说作者和网络作家创造出好看又好用的码字软件，一路伴随"
+    "您成长，"
+    "希望我们一起加油进步~\n\n示例2：\n第一卷 xxx\n第1章 xxx\n　　xxxx\n第2章 xxx\n　　xxxx\n第二卷 "
+    "xxx\n第1章 xxx\n"
     "　　xxxx"
     "\n\n2、确保文件编码为UTF-8。\n您可以借助其他软件将文件另存为UTF-8编码；\n"
-    "也可以将内容复制到WPS保存为docx文件再导入书籍；\n还可以使用墨岚创作移动端导入书籍，移动端支持自动转换编码。");
+    "也可以将内容复制到WPS保存为docx文件再导入书籍；\n还可以使用墨岚创作移动端导入书籍，移动端支持自动转换编"
+    "码。");
 
 BookImExportExecutor::BookImExportExecutor(
     std::function<QString()> cacheFolder, WriterSync *root, const AppClock *clock)
@@ -203,9 +207,9 @@ QCoro::Task<TaskValue> BookImExportExecutor::execute(QString function, TaskValue
         TaskValue path = co_await std::move(exporting);
         co_return path;
     } catch (const std::exception &error) {
-        const QString text
-            = dynamic_cast<const AppException *>(&error) ? static_cast<const AppException &>(error).message()
-                                                          : QString::fromUtf8(error.what());
+        const QString text = dynamic_cast<const AppException *>(&error)
+            ? static_cast<const AppException &>(error).message()
+            : QString::fromUtf8(error.what());
         CommonLog::logError(QStringLiteral("BookImExportExecutor.") + function + QStringLiteral(":") + text);
         throw;
     }
@@ -218,7 +222,8 @@ QString BookImExportExecutor::textFileOf(const QString &file) const
         return file;
     const QString folder = _cacheFolder();
     QDir().mkpath(folder);
-    const QString target = folder + QLatin1Char('/') + FileUtils::basename(file) + QStringLiteral(".docx2txt");
+    const QString target
+        = folder + QLatin1Char('/') + FileUtils::basename(file) + QStringLiteral(".docx2txt");
     DocxText::docxToTxtSync(file, target);
     return target;
 }

@@ -22,7 +22,8 @@ BookImExport::BookImExport(ProcessUi &process)
 
 QCoro::Task<TaskValue> BookImExport::call(QString function, TaskValue params)
 {
-    auto pending = _process.executeTask(QStringLiteral("ImExportAction"), std::move(function), std::move(params));
+    auto pending
+        = _process.executeTask(QStringLiteral("ImExportAction"), std::move(function), std::move(params));
     TaskValue result = co_await std::move(pending);
     co_return result;
 }
@@ -56,7 +57,8 @@ QCoro::Task<QString> BookImExport::importText(QStringList files)
 
 QCoro::Task<QString> BookImExport::exportBookToTxt(qint64 bookId, QString fileName)
 {
-    auto calling = call(QStringLiteral("exportBookToTxt"), TaskValue::array({bookId, message_text::from(fileName)}));
+    auto calling
+        = call(QStringLiteral("exportBookToTxt"), TaskValue::array({bookId, message_text::from(fileName)}));
     const TaskValue result = co_await std::move(calling);
     co_return message_text::toQString(result);
 }
