@@ -13,33 +13,71 @@ namespace {
 const QString numerals = QStringLiteral("[0-9零一二两三四五六七八九十百千万壹贰叁肆伍陆柒捌玖拾佰仟]");
 const QString unnamedHeading = QStringLiteral("未命名章节");
 
-QRegularExpression pattern(QString text)
+// A heading pattern with what its first character has to be, so that most lines are passed over
+// without running the expression.
+struct HeadingPattern
 {
-    text.replace(QStringLiteral("\\s"), Writes::whiteSpaceClass());
-    text.replace(QStringLiteral("{N}"), numerals);
-    return QRegularExpression(text);
-}
+    enum class Lead { di, space, digit };
+
+    HeadingPattern(QString text, Lead lead, QChar needs = QChar())
+        : lead(lead)
+        , needs(needs)
+    {
+        text.replace(QStringLiteral("\\s"), Writes::whiteSpaceClass());
+        text.replace(QStringLiteral("{N}"), numerals);
+        regex = QRegularExpression(text);
+    }
+
+    bool canStart(const QString &line) const
+    {
+        if (line.isEmpty())
+            return false;
+        if (!needs.isNull() && !line.contains(needs))
+            return false;
+        const QChar first = line.at(0);
+        switch (lead) {
+        case Lead::di:
+            return first == QChar(0x7B2C); // 第
+        case Lead::space:
+            return Writes::isWhiteSpace(first);
+        case Lead::digit:
+            return first >= QLatin1Char('0') && first <= QLatin1Char('9');
+        }
+        return false;
+    }
+
+    QRegularExpressionMatch match(const QString &line) const
+    {
+        return canStart(line) ? regex.match(line) : QRegularExpressionMatch();
+    }
+
+    QRegularExpression regex;
+    Lead lead;
+    QChar needs; // a character every match holds, or none
+};
+
+using Lead = HeadingPattern::Lead;
 
 // Chapter headings, in the order tried; group 1 is the title.
-const QList<QRegularExpression> &chapterPatterns()
+const QList<HeadingPattern> &chapterPatterns()
 {
-    static const QList<QRegularExpression> patterns {
-        pattern(QStringLiteral("^第.{0,29} (第{N}{1,10}[章回节集期篇部].{0,37})")),
-        pattern(QStringLiteral("^(第{N}{1,10}[章回节集期篇部].{0,37})")),
-        pattern(QStringLiteral("^\\s+(第{N}{1,10}[章回节集期篇部].{0,37})")),
-        pattern(QStringLiteral("^([0-9]{1,10}[章回节集期篇部].{0,38})")),
-        pattern(QStringLiteral("^([0-9]{1,10} .{0,38})")),
+    static const QList<HeadingPattern> patterns {
+        {QStringLiteral("^第.{0,29} (第{N}{1,10}[章回节集期篇部].{0,37})"), Lead::di},
+        {QStringLiteral("^(第{N}{1,10}[章回节集期篇部].{0,37})"), Lead::di},
+        {QStringLiteral("^\\s+(第{N}{1,10}[章回节集期篇部].{0,37})"), Lead::space},
+        {QStringLiteral("^([0-9]{1,10}[章回节集期篇部].{0,38})"), Lead::digit},
+        {QStringLiteral("^([0-9]{1,10} .{0,38})"), Lead::digit},
     };
     return patterns;
 }
 
 // Volume headings, in the order tried; group 1 is the name.
-const QList<QRegularExpression> &volumePatterns()
+const QList<HeadingPattern> &volumePatterns()
 {
-    static const QList<QRegularExpression> patterns {
-        pattern(QStringLiteral("^(第{N}{1,5}卷.{0,27}) 第")),
-        pattern(QStringLiteral("^(第{N}{1,5}卷.{0,27})")),
-        pattern(QStringLiteral("^(第{N}{1,5}篇.{0,27}( 第{N}{1,5}集.{0,27}){0,1})")),
+    static const QList<HeadingPattern> patterns {
+        {QStringLiteral("^(第{N}{1,5}卷.{0,27}) 第"), Lead::di, QChar(0x5377)}, // 卷
+        {QStringLiteral("^(第{N}{1,5}卷.{0,27})"), Lead::di, QChar(0x5377)},
+        {QStringLiteral("^(第{N}{1,5}篇.{0,27}( 第{N}{1,5}集.{0,27}){0,1})"), Lead::di, QChar(0x7BC7)}, // 篇
     };
     return patterns;
 }
@@ -101,14 +139,13 @@ public:
     }
 
 private:
-    static std::optional<QRegularExpression> firstMatch(
-        const QList<QRegularExpression> &patterns, const QString &line)
+    static const HeadingPattern *firstMatch(const QList<HeadingPattern> &patterns, const QString &line)
     {
-        for (const QRegularExpression &candidate : patterns) {
+        for (const HeadingPattern &candidate : patterns) {
             if (candidate.match(line).hasMatch())
-                return candidate;
+                return &candidate;
         }
-        return std::nullopt;
+        return nullptr;
     }
 
     // A line before the first heading: the book's name, its author, or the start of the preface.
@@ -151,8 +188,8 @@ private:
 
     ParseBook _book;
     QList<ParseChapter> _chapters;
-    std::optional<QRegularExpression> _volume;
-    std::optional<QRegularExpression> _chapter;
+    const HeadingPattern *_volume = nullptr;
+    const HeadingPattern *_chapter = nullptr;
     bool _unnamedSeen = false;
 };
 
@@ -245,26 +282,32 @@ ParseBook NovelParser::parseBook()
             }
             endLine(consumed);
         }
-        for (; i < n; ++i) {
-            const char c = data[i];
+        while (i < n) {
+            // The bytes up to the next terminator: only the first lineLimit of a line are kept.
+            qsizetype t = i;
+            while (t < n && data[t] != '\r' && data[t] != '\n')
+                ++t;
+            const qsizetype length = t - i;
+            const qsizetype room = lineLimit - line.size();
+            if (length > room)
+                cut = true;
+            line.append(data + i, std::min(length, room));
+            consumed += length;
+            if (t == n)
+                break;
             ++consumed;
-            if (c == '\r') {
-                if (i + 1 == n) {
+            i = t + 1;
+            if (data[t] == '\r') {
+                if (i == n) {
                     carriageReturn = true;
                     break;
                 }
-                if (data[i + 1] == '\n') {
+                if (data[i] == '\n') {
                     ++i;
                     ++consumed;
                 }
-                endLine(consumed);
-            } else if (c == '\n') {
-                endLine(consumed);
-            } else if (line.size() < lineLimit) {
-                line.append(c);
-            } else {
-                cut = true;
             }
+            endLine(consumed);
         }
     }
     if (carriageReturn)

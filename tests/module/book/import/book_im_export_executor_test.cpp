@@ -34,15 +34,18 @@ protected:
     {
         QMap<qint64, QString> top;
         QMap<qint64, QPair<qint64, QStringList>> volumes;
-        auto listVolumes = db().prepare(
-            QStringLiteral("SELECT `id`, `sort`, `name` FROM `book_volume` WHERE `bookId` = ?1 ORDER BY `sort`"));
+        auto listVolumes = db().prepare(QStringLiteral(
+            "SELECT `id`, `sort`, `name` FROM `book_volume` WHERE `bookId` = ?1 ORDER BY `sort`"));
         listVolumes.bind(1, book);
         while (listVolumes.step())
             volumes.insert(listVolumes.columnInt64(0),
                 {listVolumes.columnInt64(1),
-                    {QStringLiteral("V%1(%2)").arg(listVolumes.columnInt64(1)).arg(listVolumes.columnText(2))}});
-        auto listChapters = db().prepare(QStringLiteral("SELECT `volumeId`, `sort`, `title`, `content` FROM "
-                                                        "`book_chapter` WHERE `bookId` = ?1 ORDER BY `sort`"));
+                    {QStringLiteral("V%1(%2)")
+                            .arg(listVolumes.columnInt64(1))
+                            .arg(listVolumes.columnText(2))}});
+        auto listChapters
+            = db().prepare(QStringLiteral("SELECT `volumeId`, `sort`, `title`, `content` FROM "
+                                          "`book_chapter` WHERE `bookId` = ?1 ORDER BY `sort`"));
         listChapters.bind(1, book);
         QMap<qint64, QStringList> chaptersOf;
         while (listChapters.step()) {
@@ -55,14 +58,13 @@ protected:
                 chaptersOf[listChapters.columnInt64(0)] << chapter;
         }
         for (auto it = volumes.cbegin(); it != volumes.cend(); ++it)
-            top.insert(it->first, it->second.at(0) + QLatin1Char('[') + chaptersOf.value(it.key()).join(QLatin1Char(' ')) + QLatin1Char(']'));
+            top.insert(it->first,
+                it->second.at(0) + QLatin1Char('[') + chaptersOf.value(it.key()).join(QLatin1Char(' '))
+                    + QLatin1Char(']'));
         return top.values().join(QLatin1Char(' '));
     }
 
-    QString importFailure(const QStringList &files)
-    {
-        return failure(io().importBook(files));
-    }
+    QString importFailure(const QStringList &files) { return failure(io().importBook(files)); }
 
     BookImExport io() { return BookImExport(*process); }
 };
@@ -77,20 +79,26 @@ TEST_F(BookImExportTest, BooksTakeTheirVolumesAndChaptersInPlaceOrder)
         QString contents;
     } cases[] = {
         {"preface and two volumes",
-            QStringLiteral("《长夜》\n作者：某人\n楔子\n第一卷 甲\n第一章 A\nx\n第二章 B\ny\n第二卷 乙\n第三章 C\nz\n"),
+            QStringLiteral(
+                "《长夜》\n作者：某人\n楔子\n第一卷 甲\n第一章 A\nx\n第二章 B\ny\n第二卷 乙\n第三章 C\nz\n"),
             QStringLiteral("长夜"),
             QStringLiteral("C0(前言:楔子) V100(第一卷 甲)[C100(第一章 A:x) C200(第二章 B:y)] "
                            "V200(第二卷 乙)[C100(第三章 C:z)]")},
         {"chapters before the first volume",
-            QStringLiteral("第一章 a\n1\n第二章 b\n2\n第三章 c\n3\n第一卷 A\n第四章 d\n4\n"), QStringLiteral("散章"),
-            QStringLiteral("C0(第一章 a:1) C100(第二章 b:2) C200(第三章 c:3) V300(第一卷 A)[C100(第四章 d:4)]")},
+            QStringLiteral("第一章 a\n1\n第二章 b\n2\n第三章 c\n3\n第一卷 A\n第四章 d\n4\n"),
+            QStringLiteral("散章"),
+            QStringLiteral(
+                "C0(第一章 a:1) C100(第二章 b:2) C200(第三章 c:3) V300(第一卷 A)[C100(第四章 d:4)]")},
         {"empty chapter before a volume heading",
-            QStringLiteral("第一卷 甲\n第一章 A\nx\n第二章 空\n第二卷 乙\n第三章 C\nz\n"), QStringLiteral("空章"),
-            QStringLiteral("V0(第一卷 甲)[C100(第一章 A:x) C200(第二章 空:)] V100(第二卷 乙)[C100(第三章 C:z)]")},
+            QStringLiteral("第一卷 甲\n第一章 A\nx\n第二章 空\n第二卷 乙\n第三章 C\nz\n"),
+            QStringLiteral("空章"),
+            QStringLiteral(
+                "V0(第一卷 甲)[C100(第一章 A:x) C200(第二章 空:)] V100(第二卷 乙)[C100(第三章 C:z)]")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QStringList names = waitFor(io().importBook({file(c.book + QStringLiteral(".txt"), c.text.toUtf8())}));
+        const QStringList names
+            = waitFor(io().importBook({file(c.book + QStringLiteral(".txt"), c.text.toUtf8())}));
         EXPECT_EQ(names, QStringList {c.book});
         EXPECT_EQ(contents(bookId(c.book)), c.contents);
     }
@@ -98,8 +106,8 @@ TEST_F(BookImExportTest, BooksTakeTheirVolumesAndChaptersInPlaceOrder)
 
 TEST_F(BookImExportTest, GbkAndDocxFilesGiveTheSameBook)
 {
-    const QStringList lines {QStringLiteral("第一卷 风起"), QStringLiteral("第一章 山雨"), QStringLiteral("　　欲来。"),
-        QStringLiteral("第二章 云涌"), QStringLiteral("风满楼")};
+    const QStringList lines {QStringLiteral("第一卷 风起"), QStringLiteral("第一章 山雨"),
+        QStringLiteral("　　欲来。"), QStringLiteral("第二章 云涌"), QStringLiteral("风满楼")};
     const QString expected
         = QStringLiteral("V0(第一卷 风起)[C100(第一章 山雨:　　欲来。) C200(第二章 云涌:风满楼)]");
     file(QStringLiteral("国标.txt"), Decoder::encodeGbk(lines.join(QLatin1Char('\n')) + QLatin1Char('\n')));
@@ -109,7 +117,8 @@ TEST_F(BookImExportTest, GbkAndDocxFilesGiveTheSameBook)
     EXPECT_EQ(names, (QStringList {QStringLiteral("国标"), QStringLiteral("文档")}));
     EXPECT_EQ(contents(bookId(QStringLiteral("国标"))), expected);
     EXPECT_EQ(contents(bookId(QStringLiteral("文档"))), expected);
-    EXPECT_FALSE(QFile::exists(path(QStringLiteral("cache/文档.docx2txt")))) << "the converted copy is removed";
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("cache/文档.docx2txt"))))
+        << "the converted copy is removed";
 }
 
 TEST_F(BookImExportTest, ValuesAreCutToTheirLimits)
@@ -117,22 +126,28 @@ TEST_F(BookImExportTest, ValuesAreCutToTheirLimits)
     const QString longName = QString(25, QChar(0x4E66));
     const QString volume = QStringLiteral("第一卷") + QString(27, QChar(0x7532)); // 30, the volume limit
     const QString content = QString(20010, QLatin1Char('a'));
-    const QString text = QStringLiteral("《") + longName + QStringLiteral("》\n") + volume + QStringLiteral("\n第一章 A\n")
-        + content + QStringLiteral("\n");
+    const QString text = QStringLiteral("《") + longName + QStringLiteral("》\n") + volume
+        + QStringLiteral("\n第一章 A\n") + content + QStringLiteral("\n");
     const QStringList names = waitFor(io().importBook({file(QStringLiteral("长.txt"), text.toUtf8())}));
     ASSERT_EQ(names, QStringList {longName.left(20)});
     const qint64 id = bookId(longName.left(20));
     EXPECT_EQ(scalar(QStringLiteral("SELECT `sort` FROM `book` WHERE `id` = %1").arg(id)), 100)
         << "the first book on an empty shelf";
-    EXPECT_EQ(scalar(QStringLiteral("SELECT length(`content`) FROM `book_chapter` WHERE `bookId` = %1").arg(id)), 20000);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT `wordCount` FROM `book_chapter` WHERE `bookId` = %1").arg(id)), 20000);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT length(`name`) FROM `book_volume` WHERE `bookId` = %1").arg(id)), 30);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT `inputCursor` FROM `book_chapter` WHERE `bookId` = %1").arg(id)), -1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT length(`content`) FROM `book_chapter` WHERE `bookId` = %1").arg(id)),
+        20000);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT `wordCount` FROM `book_chapter` WHERE `bookId` = %1").arg(id)), 20000);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT length(`name`) FROM `book_volume` WHERE `bookId` = %1").arg(id)), 30);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT `inputCursor` FROM `book_chapter` WHERE `bookId` = %1").arg(id)), -1);
 }
 
 TEST_F(BookImExportTest, AFileWithoutStructureGivesTheExplainingChapter)
 {
-    waitFor(io().importBook({file(QStringLiteral("散文.txt"), QStringLiteral("只是一段文字\n没有标题\n").toUtf8())}));
+    waitFor(io().importBook(
+        {file(QStringLiteral("散文.txt"), QStringLiteral("只是一段文字\n没有标题\n").toUtf8())}));
     const qint64 id = bookId(QStringLiteral("散文"));
     EXPECT_EQ(contents(id),
         QStringLiteral("C0(") + BookImExportExecutor::failureTitle + QLatin1Char(':')
@@ -154,7 +169,8 @@ TEST_F(BookImExportTest, AFailedFileLeavesNoBookBehind)
     } cases[] = {
         {"empty text file", {file(QStringLiteral("空.txt"), QByteArray())}, QStringLiteral("文件大小为0"), 0},
         {"missing file", {path(QStringLiteral("无.txt"))}, QStringLiteral("文件不存在"), 0},
-        {"zero-byte docx", {path(QStringLiteral("零.docx"))}, QStringLiteral("不是有效的docx文件：零.docx"), 0},
+        {"zero-byte docx", {path(QStringLiteral("零.docx"))}, QStringLiteral("不是有效的docx文件：零.docx"),
+            0},
         {"docx without a main part", {path(QStringLiteral("无正文.docx"))}, QStringLiteral("文件大小为0"), 0},
         {"unsupported file in the middle",
             {file(QStringLiteral("前.txt"), "第一章 A\nx\n"), file(QStringLiteral("中.md"), "第一章 A\nx\n"),
@@ -169,12 +185,14 @@ TEST_F(BookImExportTest, AFailedFileLeavesNoBookBehind)
     }
     EXPECT_EQ(bookId(QStringLiteral("前")) > 0, true) << "files before the unsupported one are imported";
     EXPECT_EQ(bookId(QStringLiteral("后")), -1);
-    EXPECT_TRUE(logText().contains(QStringLiteral("BookImExportExecutor.importBook:不支持的文件格式：中.md")));
+    EXPECT_TRUE(
+        logText().contains(QStringLiteral("BookImExportExecutor.importBook:不支持的文件格式：中.md")));
 }
 
 TEST_F(BookImExportTest, ExportedBooksImportAsTheSameBook)
 {
-    const QString text = QStringLiteral("第一章 起\n　　开篇。\n\n　　第二段。\n第一卷 甲\n第二章 承\n正文  \n第二卷 乙\n第三章 转\n结\n");
+    const QString text = QStringLiteral(
+        "第一章 起\n　　开篇。\n\n　　第二段。\n第一卷 甲\n第二章 承\n正文  \n第二卷 乙\n第三章 转\n结\n");
     waitFor(io().importBook({file(QStringLiteral("原书.txt"), text.toUtf8())}));
     const qint64 id = bookId(QStringLiteral("原书"));
     const QString original = contents(id);
@@ -197,7 +215,8 @@ TEST_F(BookImExportTest, ExportedBooksImportAsTheSameBook)
     ASSERT_TRUE(second.step());
     EXPECT_NE(second.columnInt64(0), id);
     EXPECT_EQ(contents(second.columnInt64(0)), original);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT `sort` FROM `book` WHERE `id` = %1").arg(second.columnInt64(0))), 200)
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT `sort` FROM `book` WHERE `id` = %1").arg(second.columnInt64(0))), 200)
         << "after the first book on the shelf";
 }
 
@@ -225,8 +244,9 @@ TEST_F(BookImExportTest, ExportNamesAndMissingBooks)
 
 TEST_F(BookImExportTest, ChaptersAndTextFromFiles)
 {
-    const QList<QList<DocumentAttrPtr>> chapters = waitFor(io().importChapter(
-        {file(QStringLiteral(".utf8.txt"), QByteArray(30000, 'a')), file(QStringLiteral("短章.txt"), "　　正文 \r\n")}));
+    const QList<QList<DocumentAttrPtr>> chapters
+        = waitFor(io().importChapter({file(QStringLiteral(".utf8.txt"), QByteArray(30000, 'a')),
+            file(QStringLiteral("短章.txt"), "　　正文 \r\n")}));
     ASSERT_EQ(chapters.size(), 2);
     const auto value = [](const QList<DocumentAttrPtr> &attrs, const AttrMarkPtr &mark) {
         for (const DocumentAttrPtr &attr : attrs) {

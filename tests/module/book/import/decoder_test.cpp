@@ -28,7 +28,10 @@ TEST(DecoderTest, Utf8CheckAcceptsWellFormedTextAndCutEndsOnly)
         {"overlong two-byte form", {QByteArray("\xC0\x80")}, false},
         {"encoded surrogate", {QByteArray("\xED\xA0\x80")}, false},
         {"beyond U+10FFFF", {QByteArray("\xF4\x90\x80\x80")}, false},
-        {"lead byte followed by ascii", {QByteArray("\xE4" "a")}, false},
+        {"lead byte followed by ascii",
+            {QByteArray("\xE4"
+                        "a")},
+            false},
         {"gbk bytes", {Decoder::encodeGbk(QStringLiteral("中文"))}, false},
     };
     for (const Case &c : cases) {
@@ -59,15 +62,16 @@ TEST(DecoderTest, BrokenSequencesBecomeReplacementCharacters)
 {
     Decoder gbk;
     gbk.choose(Decoder::Charset::gbk);
-    const QString decoded = gbk.decode(QByteArray("\x81\x20" "ab\xFF"));
+    const QString decoded = gbk.decode(QByteArray("\x81\x20"
+                                                  "ab\xFF"));
     EXPECT_TRUE(decoded.contains(QStringLiteral("ab")));
     EXPECT_TRUE(decoded.contains(QChar(0xFFFD)) || decoded.contains(QChar(0x1A))) << decoded.toStdString();
 
     Decoder utf8;
     utf8.choose(Decoder::Charset::utf8);
     const QString cut = utf8.decode(QByteArray("a\xE4\xB8"));
-    EXPECT_TRUE(cut.size() > 1 && cut.startsWith(QLatin1Char('a'))
-        && cut.count(QChar(0xFFFD)) == cut.size() - 1)
+    EXPECT_TRUE(
+        cut.size() > 1 && cut.startsWith(QLatin1Char('a')) && cut.count(QChar(0xFFFD)) == cut.size() - 1)
         << cut.toStdString();
 }
 

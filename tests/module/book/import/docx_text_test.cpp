@@ -5,8 +5,9 @@
 
 #include <QFile>
 
-#include <gtest/gtest.h>
 #include <zlib.h>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -31,8 +32,8 @@ void rawEntry(const QString &path, const QByteArray &name, const QByteArray &dat
     deflateEnd(&stream);
     zipFile archive = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
     ASSERT_NE(archive, nullptr);
-    ASSERT_EQ(zipOpenNewFileInZip2_64(archive, name.constData(), nullptr, nullptr, 0, nullptr, 0, nullptr,
-                  Z_DEFLATED, 1, 1, 1),
+    ASSERT_EQ(zipOpenNewFileInZip2_64(
+                  archive, name.constData(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1, 1, 1),
         ZIP_OK);
     ASSERT_EQ(zipWriteInFileInZip(archive, deflated.constData(), unsigned(deflated.size())), ZIP_OK);
     const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size()));
@@ -86,8 +87,8 @@ TEST_F(DocxTextTest, RefusesWhatIsNotASafeDocument)
         "<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
         "\"&a;&a;&a;&a;&a;&a;\">]><w:document><w:p><w:r><w:t>&b;</w:t></w:r></w:p></w:document>");
     book_files::docx(path(QStringLiteral("broken.docx")), "<w:document><w:p><w:t>未闭合");
-    rawEntry(path(QStringLiteral("huge.docx")), "word/document.xml", book_files::documentXml({QStringLiteral("小")}),
-        quint64(DocxText::documentLimit) + 1);
+    rawEntry(path(QStringLiteral("huge.docx")), "word/document.xml",
+        book_files::documentXml({QStringLiteral("小")}), quint64(DocxText::documentLimit) + 1);
     struct Case
     {
         const char *name;
@@ -106,7 +107,8 @@ TEST_F(DocxTextTest, RefusesWhatIsNotASafeDocument)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(failure(path(c.file)), c.message);
     }
-    EXPECT_TRUE(failure(path(QStringLiteral("broken.docx"))).startsWith(QStringLiteral("docx文件内容无法解析：")));
+    EXPECT_TRUE(
+        failure(path(QStringLiteral("broken.docx"))).startsWith(QStringLiteral("docx文件内容无法解析：")));
 }
 
 TEST_F(DocxTextTest, AZipBombIsRefusedWhateverItsHeaderSays)

@@ -11,7 +11,8 @@ protected:
     QString read(const QString &at)
     {
         QFile file(at);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing>");
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll())
+                                              : QStringLiteral("<missing>");
     }
 };
 
@@ -32,8 +33,10 @@ TEST_F(NovelCreatorTest, WritesTheLayoutTheParserReads)
             {{QStringLiteral("无名卷"), QStringLiteral("第一章 A"), QStringLiteral("　　x")},
                 {QStringLiteral("无名卷"), QStringLiteral("第二章 B"), QStringLiteral("y")},
                 {QStringLiteral("第一卷"), QStringLiteral("第三章 C"), QStringLiteral("z")}},
-            QStringLiteral("《书》\n作者：佚名\n\n无名卷\n第一章 A\n　　x\n\n第二章 B\ny\n\n第一卷\n第三章 C\nz\n\n")},
-        {"trailing white space removed", {{QStringLiteral("卷"), QStringLiteral("章"), QStringLiteral("正文 \n\n　")}},
+            QStringLiteral(
+                "《书》\n作者：佚名\n\n无名卷\n第一章 A\n　　x\n\n第二章 B\ny\n\n第一卷\n第三章 C\nz\n\n")},
+        {"trailing white space removed",
+            {{QStringLiteral("卷"), QStringLiteral("章"), QStringLiteral("正文 \n\n　")}},
             QStringLiteral("《书》\n作者：佚名\n\n卷\n章\n正文\n\n")},
         {"empty chapter", {{QStringLiteral("卷"), QStringLiteral("章"), QString()}},
             QStringLiteral("《书》\n作者：佚名\n\n卷\n章\n\n\n")},
@@ -63,5 +66,6 @@ TEST_F(NovelCreatorTest, NothingIsWrittenBeforeTheBookOrWithoutFinishing)
         creator.createBook(QStringLiteral("新"), QStringLiteral("某"));
         creator.writeChapter(QStringLiteral("卷"), QStringLiteral("章"), QStringLiteral("文"));
     }
-    EXPECT_EQ(read(path(QStringLiteral("old.txt"))), QStringLiteral("旧内容")) << "an unfinished export leaves the old file";
+    EXPECT_EQ(read(path(QStringLiteral("old.txt"))), QStringLiteral("旧内容"))
+        << "an unfinished export leaves the old file";
 }

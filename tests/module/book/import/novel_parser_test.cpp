@@ -18,8 +18,8 @@ QString summary(NovelParser &parser, const ParseBook &book)
     if (!book._intro.isEmpty())
         text += QStringLiteral(" intro=") + book._intro;
     if (book._preface)
-        text += QStringLiteral(" P(") + (book._preface->_end < 0 ? QStringLiteral("open") : chapter(*book._preface))
-            + QLatin1Char(')');
+        text += QStringLiteral(" P(")
+            + (book._preface->_end < 0 ? QStringLiteral("open") : chapter(*book._preface)) + QLatin1Char(')');
     for (const ParseVolume &volume : book._volumes) {
         QStringList chapters;
         for (const ParseChapter &c : volume._chapters)
@@ -73,7 +73,8 @@ TEST_F(NovelParserTest, SplitsBooksByTheirHeadingLines)
             "name=书 V()[第1章 开始:正文|第99章 大结局:完|第100章 番外:后记]"},
         {"header lines", "《我的书》\n作者：某人\n无名卷\n第一章 A\nx\n",
             "name=我的书 intro=某人 V()[第一章 A:x]"},
-        {"empty book-name line starts the preface", "《》\n第一章 A\nx\n", "name=书 P(前言:《》) V()[第一章 A:x]"},
+        {"empty book-name line starts the preface", "《》\n第一章 A\nx\n",
+            "name=书 P(前言:《》) V()[第一章 A:x]"},
         {"bare author line starts the preface", "作者：\n第一章 A\nx\n",
             "name=书 P(前言:作者：) V()[第一章 A:x]"},
         {"unnamed heading", "未命名章节\nx\n第一章 A\ny\n", "name=书 V()[未命名章节:x|第一章 A:y]"},
@@ -103,7 +104,8 @@ TEST_F(NovelParserTest, ChapterRangesStartAfterTheirHeadingLines)
 {
     const QByteArray first = QStringLiteral("第一章 风起\n").toUtf8();
     const QByteArray body = QStringLiteral("内容\n").toUtf8();
-    NovelParser parser(file(QStringLiteral("a.txt"), first + body + QStringLiteral("第二章 云涌\n尾\n").toUtf8()));
+    NovelParser parser(
+        file(QStringLiteral("a.txt"), first + body + QStringLiteral("第二章 云涌\n尾\n").toUtf8()));
     const ParseBook book = parser.parseBook();
     ASSERT_EQ(book._volumes.size(), 1);
     const QList<ParseChapter> &chapters = book._volumes.at(0)._chapters;
@@ -140,7 +142,8 @@ TEST_F(NovelParserTest, GbkFilesAreReadAsGbkEvenWhenTheyStartWithAscii)
 {
     // 200 bytes of ASCII before the first Chinese character: a look at the first bytes alone would
     // take the file for UTF-8.
-    const QString text = QString(200, QLatin1Char('-')) + QStringLiteral("\n第一章 风起\n　　山雨欲来。\n第二章 云涌\n风满楼\n");
+    const QString text = QString(200, QLatin1Char('-'))
+        + QStringLiteral("\n第一章 风起\n　　山雨欲来。\n第二章 云涌\n风满楼\n");
     NovelParser parser(file(QStringLiteral("gbk.txt"), Decoder::encodeGbk(text)));
     const ParseBook book = parser.parseBook();
     EXPECT_EQ(parser.decoder().charset(), Decoder::Charset::gbk);
@@ -152,7 +155,8 @@ TEST_F(NovelParserTest, GbkFilesAreReadAsGbkEvenWhenTheyStartWithAscii)
 TEST_F(NovelParserTest, BrokenAndBinaryBytesDoNotStopTheParse)
 {
     QByteArray broken = Decoder::encodeGbk(QStringLiteral("第一章 甲\n"));
-    broken += QByteArray("\x81\x0A\xFF\xFE\x00\x01", 6) + Decoder::encodeGbk(QStringLiteral("\n第二章 乙\n尾\n"));
+    broken += QByteArray("\x81\x0A\xFF\xFE\x00\x01", 6)
+        + Decoder::encodeGbk(QStringLiteral("\n第二章 乙\n尾\n"));
     NovelParser parser(file(QStringLiteral("broken.txt"), broken));
     const ParseBook book = parser.parseBook();
     ASSERT_EQ(book._volumes.size(), 1);
@@ -189,14 +193,17 @@ TEST_F(NovelParserTest, LinesAcrossTheBlockBorderAreReadWhole)
         const QByteArray head = encode(QStringLiteral("第一章 开始") + eol);
         const QByteArray heading = encode(QStringLiteral("第二章 跨界") + eol);
         // Filler lines up to where the second heading has to start.
-        const qint64 headingStart = c.headingBefore >= 0 ? border - c.headingBefore : border - heading.size() + 1;
+        const qint64 headingStart
+            = c.headingBefore >= 0 ? border - c.headingBefore : border - heading.size() + 1;
         QByteArray bytes = head;
         const QByteArray line = QByteArray(99, 'x') + eol.toLatin1();
         while (bytes.size() + line.size() * 2 <= headingStart)
             bytes += line;
         bytes += QByteArray(headingStart - bytes.size() - eol.size(), 'y') + eol.toLatin1();
         ASSERT_EQ(bytes.size(), headingStart);
-        bytes += heading + encode(QStringLiteral("正文") + eol + QStringLiteral("第三章 尾声") + eol + QStringLiteral("尾") + eol);
+        bytes += heading
+            + encode(QStringLiteral("正文") + eol + QStringLiteral("第三章 尾声") + eol + QStringLiteral("尾")
+                + eol);
         if (c.headingBefore < 0) {
             ASSERT_EQ(bytes.at(border - 1), '\r');
         }
@@ -207,7 +214,8 @@ TEST_F(NovelParserTest, LinesAcrossTheBlockBorderAreReadWhole)
         ASSERT_EQ(chapters.size(), 3);
         EXPECT_EQ(chapters.at(1)._name, QStringLiteral("第二章 跨界"));
         std::unique_ptr<QFile> reader = parser.openReader();
-        EXPECT_EQ(parser.getContent(*reader, chapters.at(1)._start, chapters.at(1)._end), QStringLiteral("正文"));
+        EXPECT_EQ(
+            parser.getContent(*reader, chapters.at(1)._start, chapters.at(1)._end), QStringLiteral("正文"));
         EXPECT_EQ(chapters.at(2)._name, QStringLiteral("第三章 尾声"));
     }
 }
