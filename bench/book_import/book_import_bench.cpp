@@ -49,8 +49,8 @@ double iconvAndSplit(const QString &file, const QString &out)
     timer.start();
     QProcess iconv;
     iconv.setStandardOutputFile(out);
-    iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("GBK"), QStringLiteral("-t"),
-                                             QStringLiteral("UTF-8"), file});
+    iconv.start(QStringLiteral("iconv"),
+        {QStringLiteral("-f"), QStringLiteral("GBK"), QStringLiteral("-t"), QStringLiteral("UTF-8"), file});
     iconv.waitForFinished(-1);
     QFile converted(out);
     converted.open(QIODevice::ReadOnly);

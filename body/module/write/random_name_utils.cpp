@@ -44,14 +44,16 @@ void RandomNameUtils::checkRandomNameDb()
         RandomNameDatabase::init(storage().dataDir());
 }
 
-QCoro::Task<QStringList> RandomNameUtils::namedHuman(int country, QString surname, int surnameMode, int gender)
+QCoro::Task<QStringList> RandomNameUtils::namedHuman(
+    int country, QString surname, int surnameMode, int gender)
 {
     const bool typed = surnameMode == 0 && !surname.isEmpty();
     if (typed && country == 1 && surname.size() > 2)
         throw AppException(QStringLiteral("自定义姓氏的长度最大为2"));
     if (typed && country != 1 && surname.size() > 10)
         throw AppException(QStringLiteral("自定义姓氏的长度最大为10"));
-    const std::optional<qint64> sex = gender == 1 || gender == 2 ? std::optional<qint64>(gender) : std::nullopt;
+    const std::optional<qint64> sex
+        = gender == 1 || gender == 2 ? std::optional<qint64>(gender) : std::nullopt;
     const QStringList given = draw(person, second, country, sex);
     QStringList surnames;
     if (typed) {
@@ -63,7 +65,8 @@ QCoro::Task<QStringList> RandomNameUtils::namedHuman(int country, QString surnam
     }
     QStringList names;
     for (qsizetype i = 0; i < std::min(given.size(), surnames.size()); ++i)
-        names << (country == 3 ? given.at(i) + QLatin1Char('.') + surnames.at(i) : surnames.at(i) + given.at(i));
+        names << (country == 3 ? given.at(i) + QLatin1Char('.') + surnames.at(i)
+                               : surnames.at(i) + given.at(i));
     co_return names;
 }
 

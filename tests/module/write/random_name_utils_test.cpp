@@ -76,17 +76,20 @@ TEST_F(RandomNameUtilsTest, PersonsFollowCountrySurnameAndGender)
         {"typed surname on every name", 1, QStringLiteral("欧阳"), 0, 1,
             {QStringLiteral("欧阳长风"), QStringLiteral("欧阳云起")}, 2},
         {"two-character surnames only", 1, QString(), 2, 2,
-            {QStringLiteral("欧阳婉清"), QStringLiteral("欧阳如雪"), QStringLiteral("司马婉清"), QStringLiteral("司马如雪")},
+            {QStringLiteral("欧阳婉清"), QStringLiteral("欧阳如雪"), QStringLiteral("司马婉清"),
+                QStringLiteral("司马如雪")},
             2},
         {"one-character surnames of either gender", 1, QString(), 1, 0,
-            {QStringLiteral("李长风"), QStringLiteral("李云起"), QStringLiteral("李婉清"), QStringLiteral("李如雪"),
-                QStringLiteral("王长风"), QStringLiteral("王云起"), QStringLiteral("王婉清"), QStringLiteral("王如雪")},
+            {QStringLiteral("李长风"), QStringLiteral("李云起"), QStringLiteral("李婉清"),
+                QStringLiteral("李如雪"), QStringLiteral("王长风"), QStringLiteral("王云起"),
+                QStringLiteral("王婉清"), QStringLiteral("王如雪")},
             2},
         {"western order", 3, QString(), 0, 1, {QStringLiteral("John.Smith")}, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QStringList names = waitFor(RandomNameUtils::namedHuman(c.country, c.surname, c.mode, c.gender));
+        const QStringList names
+            = waitFor(RandomNameUtils::namedHuman(c.country, c.surname, c.mode, c.gender));
         EXPECT_EQ(names.size(), c.count);
         EXPECT_TRUE(c.possible.contains(set(names))) << names.join(QLatin1Char(',')).toStdString();
     }
@@ -111,10 +114,12 @@ TEST_F(RandomNameUtilsTest, TypedSurnamesHaveLengthLimits)
 
 TEST_F(RandomNameUtilsTest, PlacesFactionsLevelsAndThings)
 {
-    EXPECT_EQ(waitFor(RandomNameUtils::namedPlace(3, QStringLiteral("城"))), QStringList {QStringLiteral("龙渊之境")})
+    EXPECT_EQ(waitFor(RandomNameUtils::namedPlace(3, QStringLiteral("城"))),
+        QStringList {QStringLiteral("龙渊之境")})
         << "fantasy places are whole names";
     EXPECT_EQ(waitFor(RandomNameUtils::namedPlace(1, QString())), QStringList {QStringLiteral("青州")});
-    EXPECT_EQ(waitFor(RandomNameUtils::namedPlace(0, QStringLiteral("城"))), QStringList {QStringLiteral("青城")});
+    EXPECT_EQ(
+        waitFor(RandomNameUtils::namedPlace(0, QStringLiteral("城"))), QStringList {QStringLiteral("青城")});
 
     const QStringList factions = waitFor(RandomNameUtils::namedPower(QStringLiteral("宗")));
     EXPECT_EQ(factions.size(), 21);
