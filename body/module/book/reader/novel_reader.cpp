@@ -39,7 +39,8 @@ public:
                 rest = place(rest, _style.title, true);
             _y += _style.titleSpacing;
         }
-        const QStringList paragraphs = chapter.content.value_or(QString()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList paragraphs
+            = chapter.content.value_or(QString()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         for (const QString &paragraph : paragraphs) {
             QString rest = paragraph;
             while (!rest.isEmpty()) {
@@ -78,7 +79,8 @@ private:
             QTextLine single = alone.createLine();
             single.setLineWidth(1e9);
             alone.endLayout();
-            placed.letterSpacing = (_style.columnWidth - single.naturalTextWidth()) / double(placed.text.size());
+            placed.letterSpacing
+                = (_style.columnWidth - single.naturalTextWidth()) / double(placed.text.size());
         }
         _lines.append(placed);
         _y += style.height ? style.font.pixelSize() * *style.height : line.height();
@@ -126,7 +128,8 @@ NovelReader::NovelReader(PageStyle style, QObject *parent)
     , _pageStyle(std::move(style))
 { }
 
-QList<TextPage> NovelReader::buildTextPages(const PageStyle &style, int chapterIndex, const NovelChapter &chapter)
+QList<TextPage> NovelReader::buildTextPages(
+    const PageStyle &style, int chapterIndex, const NovelChapter &chapter)
 {
     PageBuilder builder(style, chapterIndex);
     return builder.build(chapter);

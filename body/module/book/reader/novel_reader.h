@@ -43,7 +43,8 @@ public:
     int getChapterPageCount(const TextPage &page) const;
 
     // The pages of a chapter text for the style (no reader set on them).
-    static QList<TextPage> buildTextPages(const PageStyle &style, int chapterIndex, const NovelChapter &chapter);
+    static QList<TextPage> buildTextPages(
+        const PageStyle &style, int chapterIndex, const NovelChapter &chapter);
 
 signals:
     void initPagesReady();

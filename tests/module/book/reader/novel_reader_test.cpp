@@ -15,7 +15,8 @@ QString prose(int paragraphs)
 {
     QString text;
     for (int i = 0; i < paragraphs; ++i)
-        text += QStringLiteral("　　夜色如墨，长街尽头的灯火一盏接一盏熄灭。她收起伞，抬头看了看天，雨丝落在睫毛上，凉得像一句没说出口的话。第%1段。\n")
+        text += QStringLiteral("　　夜色如墨，长街尽头的灯火一盏接一盏熄灭。她收起伞，抬头看了看天，雨丝落在"
+                               "睫毛上，凉得像一句没说出口的话。第%1段。\n")
                     .arg(i);
     return text;
 }
@@ -79,7 +80,8 @@ protected:
     void open(NovelReader &reader, int start)
     {
         QList<NovelChapter> chapters {chapter(1, QStringLiteral("第一章"), std::nullopt),
-            chapter(2, QStringLiteral("第二章"), std::nullopt), chapter(3, QStringLiteral("第三章"), std::nullopt)};
+            chapter(2, QStringLiteral("第二章"), std::nullopt),
+            chapter(3, QStringLiteral("第三章"), std::nullopt)};
         reader.setContents(
             chapters,
             [this](NovelChapter c) -> QCoro::Task<QString> {
@@ -97,7 +99,8 @@ TEST_F(NovelReaderTest, PagesHoldTheWholeTextAndFillTheirColumns)
 {
     const PageStyle s = style();
     const QString content = prose(30);
-    const QList<TextPage> pages = NovelReader::buildTextPages(s, 4, chapter(9, QStringLiteral("第一章 风起"), content));
+    const QList<TextPage> pages
+        = NovelReader::buildTextPages(s, 4, chapter(9, QStringLiteral("第一章 风起"), content));
     ASSERT_GT(pages.size(), 2);
     EXPECT_EQ(textOf(pages, true), QStringLiteral("第一章 风起"));
     EXPECT_EQ(textOf(pages, false), QString(content).remove(QLatin1Char('\n')));
@@ -162,7 +165,8 @@ TEST_F(NovelReaderTest, FirstPagesAndNeighboursAcrossChapters)
     const int before = reader.chapters().at(0).pages->size();
     const int current = reader.chapters().at(1).pages->size();
     ASSERT_GT(current, 2);
-    EXPECT_EQ(first.first(), (TextPage {nullptr, 0, before - 1, {}})) << "the last page of the chapter before";
+    EXPECT_EQ(first.first(), (TextPage {nullptr, 0, before - 1, {}}))
+        << "the last page of the chapter before";
     EXPECT_EQ(first.at(1), (TextPage {nullptr, 1, 0, {}}));
     EXPECT_EQ(first.last(), (TextPage {nullptr, 2, 0, {}}));
     EXPECT_EQ(first.size(), current + 2);
@@ -221,7 +225,8 @@ TEST_F(NovelReaderTest, FirstPagesNeedContentsAndSize)
     };
     NovelReader empty;
     EXPECT_EQ(failure(empty), QStringLiteral("未设置阅读器的章节目录"));
-    empty.setContents({}, [](NovelChapter) -> QCoro::Task<QString> { co_return QString(); }, 0);
+    empty.setContents(
+        {}, [](NovelChapter) -> QCoro::Task<QString> { co_return QString(); }, 0);
     EXPECT_EQ(failure(empty), QStringLiteral("未设置阅读器的窗口大小"));
     empty.setSize(width, height);
     EXPECT_TRUE(waitFor(empty.getInitPages()).isEmpty()) << "a book without chapters";
