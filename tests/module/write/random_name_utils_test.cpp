@@ -9,22 +9,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-RandomNamePo row(qint64 type, qint64 location, qint64 category, qint64 condition, const QString &content)
-{
-    RandomNamePo po;
-    po.type = type;
-    po.location = location;
-    po.category = category;
-    po.condition = condition;
-    po.content = content;
-    po.length = content.size();
-    return po;
-}
-
-} // namespace
-
 class RandomNameUtilsTest : public TempHomeTest
 {
 protected:
@@ -33,27 +17,27 @@ protected:
         TempHomeTest::SetUp();
         RandomNameDatabase::init(home());
         QList<RandomNamePo> rows {
-            row(1, 1, 1, -1, QStringLiteral("李")),
-            row(1, 1, 1, -1, QStringLiteral("王")),
-            row(1, 1, 1, -1, QStringLiteral("欧阳")),
-            row(1, 1, 1, -1, QStringLiteral("司马")),
-            row(1, 2, 1, 1, QStringLiteral("长风")),
-            row(1, 2, 1, 1, QStringLiteral("云起")),
-            row(1, 2, 1, 2, QStringLiteral("婉清")),
-            row(1, 2, 1, 2, QStringLiteral("如雪")),
-            row(1, 1, 3, -1, QStringLiteral("Smith")),
-            row(1, 2, 3, 1, QStringLiteral("John")),
-            row(2, 0, 3, -1, QStringLiteral("龙渊之境")),
-            row(2, 1, 1, -1, QStringLiteral("青")),
-            row(2, 2, 1, -1, QStringLiteral("州")),
-            row(4, 2, 1, -1, QStringLiteral("门")),
-            row(5, 1, 1, -1, QStringLiteral("练气;筑基;金丹")),
-            row(5, 2, 1, -1, QStringLiteral("期")),
+            RandomNamePo::of(1, 1, 1, -1, QStringLiteral("李")),
+            RandomNamePo::of(1, 1, 1, -1, QStringLiteral("王")),
+            RandomNamePo::of(1, 1, 1, -1, QStringLiteral("欧阳")),
+            RandomNamePo::of(1, 1, 1, -1, QStringLiteral("司马")),
+            RandomNamePo::of(1, 2, 1, 1, QStringLiteral("长风")),
+            RandomNamePo::of(1, 2, 1, 1, QStringLiteral("云起")),
+            RandomNamePo::of(1, 2, 1, 2, QStringLiteral("婉清")),
+            RandomNamePo::of(1, 2, 1, 2, QStringLiteral("如雪")),
+            RandomNamePo::of(1, 1, 3, -1, QStringLiteral("Smith")),
+            RandomNamePo::of(1, 2, 3, 1, QStringLiteral("John")),
+            RandomNamePo::of(2, 0, 3, -1, QStringLiteral("龙渊之境")),
+            RandomNamePo::of(2, 1, 1, -1, QStringLiteral("青")),
+            RandomNamePo::of(2, 2, 1, -1, QStringLiteral("州")),
+            RandomNamePo::of(4, 2, 1, -1, QStringLiteral("门")),
+            RandomNamePo::of(5, 1, 1, -1, QStringLiteral("练气;筑基;金丹")),
+            RandomNamePo::of(5, 2, 1, -1, QStringLiteral("期")),
         };
         for (int i = 0; i < 30; ++i)
-            rows << row(4, 1, 1, -1, QStringLiteral("派%1").arg(i));
+            rows << RandomNamePo::of(4, 1, 1, -1, QStringLiteral("派%1").arg(i));
         for (int type = 6; type <= 11; ++type)
-            rows << row(type, 0, -1, -1, QStringLiteral("物%1").arg(type));
+            rows << RandomNamePo::of(type, 0, -1, -1, QStringLiteral("物%1").arg(type));
         RandomNameDatabase::instance().randomNameDao().createOrUpdateList(rows);
     }
     void TearDown() override { RandomNameDatabase::closeDb(); }

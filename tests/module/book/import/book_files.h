@@ -20,6 +20,13 @@ inline void write(const QString &path, const QByteArray &bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
+// Writes the bytes and answers the path.
+inline QString written(const QString &path, const QByteArray &bytes)
+{
+    write(path, bytes);
+    return path;
+}
+
 // A zip archive with the entries (name, bytes), deflated.
 inline void zip(const QString &path, const QList<QPair<QByteArray, QByteArray>> &entries)
 {

@@ -14,9 +14,7 @@ class BookImExportTest : public BookStoreFixture
 protected:
     QString file(const QString &name, const QByteArray &bytes)
     {
-        const QString at = path(name);
-        book_files::write(at, bytes);
-        return at;
+        return book_files::written(path(name), bytes);
     }
 
     qint64 bookId(const QString &name)

@@ -37,9 +37,7 @@ class NovelParserTest : public TempHomeTest
 protected:
     QString file(const QString &name, const QByteArray &bytes)
     {
-        const QString at = path(name);
-        book_files::write(at, bytes);
-        return at;
+        return book_files::written(path(name), bytes);
     }
 
     QString parse(const QByteArray &bytes, const QString &name = QStringLiteral("书.txt"))
