@@ -53,7 +53,7 @@ protected:
         };
         first = add(QStringLiteral("第一章"), QStringLiteral("　　甲文‼"));
         second = add(QStringLiteral("第一章"), QStringLiteral("乙"));
-        untitled = add(QString(), QStringLiteral("丙"));
+        untitled = add(QStringLiteral(" "), QStringLiteral("丙")); // a title that makes no file name
         folder = path(QStringLiteral("cache"));
     }
 
@@ -78,7 +78,7 @@ TEST_F(ChapterExportModelTest, SingleAndMergedFiles)
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/a_b.txt")));
     EXPECT_EQ(read(make({untitled, first}, ChapterExportModel::merged, ChapterExportModel::text,
                   QStringLiteral("合"))),
-        QStringLiteral("\n丙\n\n第一章\n　　甲文"));
+        QStringLiteral(" \n丙\n\n第一章\n　　甲文"));
     const QString docx
         = make({first, second}, ChapterExportModel::merged, ChapterExportModel::word, QStringLiteral("合"));
     DocxText::docxToTxtSync(docx, path(QStringLiteral("back.txt")));
