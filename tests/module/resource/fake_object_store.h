@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testkit/digest_text.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <httplib.h>
@@ -84,23 +86,10 @@ private:
         std::string message;
     };
 
-    static std::string hex(const std::string &bytes)
-    {
-        std::string out;
-        char buffer[3];
-        for (unsigned char c : bytes) {
-            std::snprintf(buffer, sizeof buffer, "%02x", c);
-            out += buffer;
-        }
-        return out;
-    }
+    static std::string hex(const std::string &bytes) { return digest_text::hex(bytes); }
     static std::string hmac(const std::string &key, const std::string &message)
     {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        HMAC(EVP_sha256(), key.data(), int(key.size()),
-            reinterpret_cast<const unsigned char *>(message.data()), message.size(), digest, &length);
-        return std::string(reinterpret_cast<char *>(digest), length);
+        return digest_text::hmac(EVP_sha256(), key, message);
     }
     // The path as the store's canonical request has it: every byte but the unreserved ones and "/"
     // percent-encoded in upper case.

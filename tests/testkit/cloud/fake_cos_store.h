@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testkit/digest_text.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -7,9 +9,6 @@
 #include <httplib.h>
 #include <map>
 #include <mutex>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/sha.h>
 #include <optional>
 #include <string>
 #include <thread>
@@ -117,30 +116,12 @@ public:
     }
     int maxConcurrentGets() const { return _maxConcurrent; }
 
-    static std::string hex(const std::string &bytes)
-    {
-        std::string out;
-        char buffer[3];
-        for (unsigned char c : bytes) {
-            std::snprintf(buffer, sizeof buffer, "%02x", c);
-            out += buffer;
-        }
-        return out;
-    }
+    static std::string hex(const std::string &bytes) { return digest_text::hex(bytes); }
     static std::string hmacSha1(const std::string &key, const std::string &message)
     {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        HMAC(EVP_sha1(), key.data(), int(key.size()), reinterpret_cast<const unsigned char *>(message.data()),
-            message.size(), digest, &length);
-        return std::string(reinterpret_cast<char *>(digest), length);
+        return digest_text::hmac(EVP_sha1(), key, message);
     }
-    static std::string sha1(const std::string &bytes)
-    {
-        unsigned char digest[SHA_DIGEST_LENGTH];
-        SHA1(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), digest);
-        return std::string(reinterpret_cast<char *>(digest), sizeof digest);
-    }
+    static std::string sha1(const std::string &bytes) { return digest_text::digest(EVP_sha1(), bytes); }
     static std::string encode(const std::string &text)
     {
         std::string out;

@@ -1,9 +1,10 @@
 #include "module/sync/cloud/cos_client.h"
 
+#include "util/store_error_text.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 
 namespace {
 
@@ -45,7 +46,7 @@ void failOnRefusal(const StorageHttp::Answer &answer)
 {
     if (answer.status < 300)
         return;
-    QString text = CosClient::errorText(answer.errorBody);
+    QString text = StoreErrorText::of(answer.errorBody);
     if (text.isEmpty())
         text = answer.statusMessage.isEmpty() ? QStringLiteral("HTTP %1").arg(answer.status)
                                               : answer.statusMessage;
@@ -101,22 +102,6 @@ StorageHttp::Headers CosClient::signedHeaders(
     headers.append({"Authorization", authorization});
     headers.append({"x-cos-security-token", _token});
     return headers;
-}
-
-QString CosClient::errorText(const QByteArray &body)
-{
-    QXmlStreamReader xml(body);
-    QString code;
-    QString message;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.name() == QLatin1String("Code"))
-            code = xml.readElementText();
-        else if (xml.name() == QLatin1String("Message"))
-            message = xml.readElementText();
-    }
-    return (message.isEmpty() ? code : message).simplified().left(200);
 }
 
 QCoro::Task<int> CosClient::putObject(
