@@ -1,6 +1,7 @@
 #pragma once
 
 #include "testkit/digest_text.h"
+#include "testkit/loopback_http.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,21 +37,14 @@ public:
         , _secretKey(std::move(secretKey))
         , _region(std::move(region))
     {
-        _server.Put(".*", [this](const httplib::Request &request, httplib::Response &response) {
+        _http.server.Put(".*", [this](const httplib::Request &request, httplib::Response &response) {
             handle(request, response);
         });
-        _port = _server.bind_to_any_port("127.0.0.1");
-        _thread = std::thread([this] { _server.listen_after_bind(); });
-        while (!_server.is_running())
-            std::this_thread::yield();
+        _http.start();
     }
-    ~FakeObjectStore()
-    {
-        _server.stop();
-        _thread.join();
-    }
+    ~FakeObjectStore() { _http.stop(); }
 
-    std::string endpoint() const { return "http://127.0.0.1:" + std::to_string(_port); }
+    std::string endpoint() const { return "http://127.0.0.1:" + std::to_string(_http.port()); }
 
     // Every later PUT is answered with this status and S3 error document.
     void refuse(int status, const std::string &code, const std::string &message)
@@ -185,9 +179,7 @@ private:
     std::string _accessKey;
     std::string _secretKey;
     std::string _region;
-    httplib::Server _server;
-    int _port = 0;
-    std::thread _thread;
+    LoopbackHttp _http;
     mutable std::mutex _mutex;
     std::map<std::string, std::string> _objects;
     std::vector<Received> _received;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "testkit/digest_text.h"
+#include "testkit/loopback_http.h"
 
 #include <algorithm>
 #include <atomic>
@@ -36,26 +37,19 @@ public:
     explicit FakeCosStore(std::string keyPrefix = "u1/")
         : _keyPrefix(std::move(keyPrefix))
     {
-        _server.Put(".*", [this](const httplib::Request &request, httplib::Response &response) {
+        _http.server.Put(".*", [this](const httplib::Request &request, httplib::Response &response) {
             handle("PUT", request, response);
         });
-        _server.Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
+        _http.server.Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
             handle("GET", request, response);
         });
-        _port = _server.bind_to_any_port("127.0.0.1");
-        _thread = std::thread([this] { _server.listen_after_bind(); });
-        while (!_server.is_running())
-            std::this_thread::yield();
+        _http.start();
     }
-    ~FakeCosStore()
-    {
-        _server.stop();
-        _thread.join();
-    }
+    ~FakeCosStore() { _http.stop(); }
     FakeCosStore(const FakeCosStore &) = delete;
     FakeCosStore &operator=(const FakeCosStore &) = delete;
 
-    std::string endpoint() const { return "http://127.0.0.1:" + std::to_string(_port); }
+    std::string endpoint() const { return "http://127.0.0.1:" + std::to_string(_http.port()); }
     std::string publicUrl(const std::string &key) const { return endpoint() + "/public/" + key; }
     const std::string &keyPrefix() const { return _keyPrefix; }
 
@@ -302,9 +296,7 @@ private:
     std::string _secretKey = "secretKey0x9";
     std::string _token = "sessionToken0z7";
     int _generation = 0;
-    httplib::Server _server;
-    int _port = 0;
-    std::thread _thread;
+    LoopbackHttp _http;
     mutable std::mutex _mutex;
     std::map<std::string, std::string> _objects;
     std::vector<Received> _received;
