@@ -96,11 +96,22 @@ int main(int argc, char **argv)
             plainMs.push_back(plainTime);
         }
     }
+    // What the copy that the upload reads from costs by itself.
+    std::vector<double> copyMs;
+    for (int round = 0; round < rounds; ++round) {
+        const QString copy = home.filePath("copy");
+        QFile::remove(copy);
+        QElapsedTimer timer;
+        timer.start();
+        QFile::copy(file, copy);
+        copyMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
     const double zoneMedian = median(zoneMs);
     const double plainMedian = median(plainMs);
     std::printf("package: %lld bytes, %d rounds each\n", static_cast<long long>(package.size()), rounds);
     std::printf("%-44s median %8.1f ms\n", "zone qq upload (copy, signature, progress)", zoneMedian);
     std::printf("%-44s median %8.1f ms\n", "plain QNetworkAccessManager PUT", plainMedian);
+    std::printf("%-44s median %8.1f ms\n", "of which the copy of the package", median(copyMs));
     std::printf("ratio zone / plain: %.2f (goal: at most 1.5)\n", zoneMedian / plainMedian);
     return 0;
 }

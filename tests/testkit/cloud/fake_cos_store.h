@@ -1,5 +1,8 @@
 #pragma once
 
+#include "testkit/digest_text.h"
+#include "testkit/loopback_http.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -7,9 +10,6 @@
 #include <httplib.h>
 #include <map>
 #include <mutex>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/sha.h>
 #include <optional>
 #include <string>
 #include <thread>
@@ -37,26 +37,19 @@ public:
     explicit FakeCosStore(std::string keyPrefix = "u1/")
         : _keyPrefix(std::move(keyPrefix))
     {
-        _server.Put(".*", [this](const httplib::Request &request, httplib::Response &response) {
+        _http.server.Put(".*", [this](const httplib::Request &request, httplib::Response &response) {
             handle("PUT", request, response);
         });
-        _server.Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
+        _http.server.Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
             handle("GET", request, response);
         });
-        _port = _server.bind_to_any_port("127.0.0.1");
-        _thread = std::thread([this] { _server.listen_after_bind(); });
-        while (!_server.is_running())
-            std::this_thread::yield();
+        _http.start();
     }
-    ~FakeCosStore()
-    {
-        _server.stop();
-        _thread.join();
-    }
+    ~FakeCosStore() { _http.stop(); }
     FakeCosStore(const FakeCosStore &) = delete;
     FakeCosStore &operator=(const FakeCosStore &) = delete;
 
-    std::string endpoint() const { return "http://127.0.0.1:" + std::to_string(_port); }
+    std::string endpoint() const { return "http://127.0.0.1:" + std::to_string(_http.port()); }
     std::string publicUrl(const std::string &key) const { return endpoint() + "/public/" + key; }
     const std::string &keyPrefix() const { return _keyPrefix; }
 
@@ -117,30 +110,12 @@ public:
     }
     int maxConcurrentGets() const { return _maxConcurrent; }
 
-    static std::string hex(const std::string &bytes)
-    {
-        std::string out;
-        char buffer[3];
-        for (unsigned char c : bytes) {
-            std::snprintf(buffer, sizeof buffer, "%02x", c);
-            out += buffer;
-        }
-        return out;
-    }
+    static std::string hex(const std::string &bytes) { return digest_text::hex(bytes); }
     static std::string hmacSha1(const std::string &key, const std::string &message)
     {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        HMAC(EVP_sha1(), key.data(), int(key.size()), reinterpret_cast<const unsigned char *>(message.data()),
-            message.size(), digest, &length);
-        return std::string(reinterpret_cast<char *>(digest), length);
+        return digest_text::hmac(EVP_sha1(), key, message);
     }
-    static std::string sha1(const std::string &bytes)
-    {
-        unsigned char digest[SHA_DIGEST_LENGTH];
-        SHA1(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), digest);
-        return std::string(reinterpret_cast<char *>(digest), sizeof digest);
-    }
+    static std::string sha1(const std::string &bytes) { return digest_text::digest(EVP_sha1(), bytes); }
     static std::string encode(const std::string &text)
     {
         std::string out;
@@ -321,9 +296,7 @@ private:
     std::string _secretKey = "secretKey0x9";
     std::string _token = "sessionToken0z7";
     int _generation = 0;
-    httplib::Server _server;
-    int _port = 0;
-    std::thread _thread;
+    LoopbackHttp _http;
     mutable std::mutex _mutex;
     std::map<std::string, std::string> _objects;
     std::vector<Received> _received;

@@ -2,6 +2,7 @@
 
 #include "proto/checkout_codec.h"
 #include "testkit/cloud/fake_cos_store.h"
+#include "testkit/loopback_http.h"
 
 #include <deque>
 #include <httplib.h>
@@ -48,23 +49,16 @@ public:
     explicit FakeSyncService(FakeCosStore &store)
         : _store(store)
     {
-        _server.Post(".*", [this](const httplib::Request &request, httplib::Response &response) {
+        _http.server.Post(".*", [this](const httplib::Request &request, httplib::Response &response) {
             handle(request, response);
         });
-        _port = _server.bind_to_any_port("127.0.0.1");
-        _thread = std::thread([this] { _server.listen_after_bind(); });
-        while (!_server.is_running())
-            std::this_thread::yield();
+        _http.start();
     }
-    ~FakeSyncService()
-    {
-        _server.stop();
-        _thread.join();
-    }
+    ~FakeSyncService() { _http.stop(); }
     FakeSyncService(const FakeSyncService &) = delete;
     FakeSyncService &operator=(const FakeSyncService &) = delete;
 
-    std::string base() const { return "http://127.0.0.1:" + std::to_string(_port); }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(_http.port()); }
 
     // The next answers of the path ("/sync/checkout" …) are this envelope code and desc.
     void failNext(const std::string &path, int code, const std::string &desc, int count = 1)
@@ -235,9 +229,7 @@ private:
     }
 
     FakeCosStore &_store;
-    httplib::Server _server;
-    int _port = 0;
-    std::thread _thread;
+    LoopbackHttp _http;
     mutable std::mutex _mutex;
     std::vector<Received> _received;
     std::map<std::string, std::deque<std::pair<int, std::string>>> _envelopeFailures;

@@ -1,9 +1,10 @@
 #include "module/sync/cloud/cos_client.h"
 
+#include "util/store_error_text.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 
 namespace {
 
@@ -45,7 +46,7 @@ void failOnRefusal(const StorageHttp::Answer &answer)
 {
     if (answer.status < 300)
         return;
-    QString text = CosClient::errorText(answer.errorBody);
+    QString text = StoreErrorText::of(answer.errorBody);
     if (text.isEmpty())
         text = answer.statusMessage.isEmpty() ? QStringLiteral("HTTP %1").arg(answer.status)
                                               : answer.statusMessage;
@@ -103,35 +104,25 @@ StorageHttp::Headers CosClient::signedHeaders(
     return headers;
 }
 
-QString CosClient::errorText(const QByteArray &body)
-{
-    QXmlStreamReader xml(body);
-    QString code;
-    QString message;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.name() == QLatin1String("Code"))
-            code = xml.readElementText();
-        else if (xml.name() == QLatin1String("Message"))
-            message = xml.readElementText();
-    }
-    return (message.isEmpty() ? code : message).simplified().left(200);
-}
-
 QCoro::Task<int> CosClient::putObject(
     QString key, QString path, StorageHttp::Headers extra, StorageHttp::Progress progress)
 {
     const QUrl url = objectUrl(key);
+    // The file is mapped, not read: the network layer sends straight from the page cache.
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
         throw AppException(QStringLiteral("无法读取文件：") + file->errorString());
     const qint64 length = file->size();
+    const uchar *mapped = length > 0 ? file->map(0, length) : nullptr;
+    if (length > 0 && !mapped)
+        throw AppException(QStringLiteral("无法读取文件：") + file->errorString());
+    const QByteArray body
+        = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), length) : QByteArray();
     StorageHttp::Headers headers {{"Content-Length", QByteArray::number(length)},
         {"Content-Type", "application/octet-stream"}, {"x-cos-storage-class", "STANDARD"}};
     headers.append(extra);
     auto putting
-        = _http.put(url, signedHeaders("PUT", url, headers), file.get(), length, std::move(progress));
+        = _http.put(url, signedHeaders("PUT", url, headers), body, std::move(progress), std::move(file));
     const StorageHttp::Answer answer = co_await std::move(putting);
     failOnRefusal(answer);
     co_return answer.status;

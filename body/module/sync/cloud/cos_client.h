@@ -37,9 +37,6 @@ public:
     // same failures as putObject.
     QCoro::Task<int> getObject(QString key, QString path, qint64 maxBytes, StorageHttp::Progress progress);
 
-    // The text of an error document: its Message, else its Code; nothing else of it.
-    static QString errorText(const QByteArray &body);
-
 private:
     StorageHttp::Headers signedHeaders(
         const QByteArray &method, const QUrl &url, StorageHttp::Headers headers) const;

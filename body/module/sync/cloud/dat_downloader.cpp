@@ -49,6 +49,18 @@ struct FetchState
     }
 };
 
+// A URL text as messages and log lines show it: the address without its query (which may hold a
+// token), then the rest of the text.
+QString shownUrl(const QString &text)
+{
+    const qsizetype space = text.indexOf(QLatin1Char(' '));
+    QString address = space < 0 ? text : text.left(space);
+    const qsizetype query = address.indexOf(QLatin1Char('?'));
+    if (query >= 0)
+        address.truncate(query);
+    return space < 0 ? address : address + text.mid(space);
+}
+
 QCoro::Task<> fetchOne(std::shared_ptr<FetchState> state, DatFileInfo info, DatDownloader::Setup setup)
 {
     if (state->decided)
@@ -125,8 +137,9 @@ DatFileInfo DatDownloader::describe(const DatResource &resource, const Setup &se
         break;
     }
     case DatResource::kUrl: {
-        info.resource = QString::fromStdString(resource.url());
-        const QStringList parts = info.resource.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString text = QString::fromStdString(resource.url());
+        const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        info.resource = shownUrl(text);
         bool sized = false;
         info.size = parts.size() == 2 ? parts[1].toLongLong(&sized) : 0;
         if (!sized || info.size < 0)

@@ -7,7 +7,8 @@
 
 // One package of a download: where it comes from ("self" for inline bytes, a zone name, or a URL),
 // the file it goes to in the folder "dat" and its announced length. `resource` names it in
-// messages: "self <sequence> <bytes>", "<zone> <sequence> <size>" or the URL text as received.
+// messages: "self <sequence> <bytes>", "<zone> <sequence> <size>" or the URL text as received, without the
+// address's query.
 struct DatFileInfo
 {
     QString resource;

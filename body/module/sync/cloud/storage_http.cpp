@@ -90,11 +90,14 @@ StorageHttp::Answer StorageHttp::finish(
 }
 
 QCoro::Task<StorageHttp::Answer> StorageHttp::put(
-    QUrl url, Headers headers, QIODevice *body, qint64 length, Progress progress)
+    QUrl url, Headers headers, QByteArray body, Progress progress, std::unique_ptr<QObject> owner)
 {
     QNetworkRequest net = request(url, headers);
+    const qint64 length = body.size();
     net.setHeader(QNetworkRequest::ContentLengthHeader, length);
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(manager().put(net, body));
+    if (owner)
+        owner.release()->setParent(reply.get());
     if (progress) {
         // The network layer ends with a (0, 0) report, which is no progress.
         QObject::connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(),

@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 
-class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -55,9 +54,10 @@ public:
 
     static bool isSecureOrLoopback(const QUrl &url);
 
-    // PUTs `length` bytes of `body` (left open by the caller). A failure of the connection throws
-    // AppException with the network's text.
-    QCoro::Task<Answer> put(QUrl url, Headers headers, QIODevice *body, qint64 length, Progress progress);
+    // PUTs the bytes; `owner` (the mapped file they may point into) lives until the network layer
+    // lets the request go. A failure of the connection throws AppException with the network's text.
+    QCoro::Task<Answer> put(
+        QUrl url, Headers headers, QByteArray body, Progress progress, std::unique_ptr<QObject> owner = {});
     // GETs into `path` through a temporary file that becomes `path` only on status 200; an answer
     // longer than maxBytes (when >= 0) is cut off and throws TooLong.
     QCoro::Task<Answer> getToFile(

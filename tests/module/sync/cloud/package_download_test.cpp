@@ -155,6 +155,8 @@ TEST_F(PackageDownloadTest, FailuresEndTheDownloadWithTheirMessage)
         {"plain http to another host", {url(3, "http://example.com/u1/3 3")},
             QStringLiteral("下载地址必须使用HTTPS")},
         {"an address without size", {url(3, two)}, QStringLiteral("无效资源:") + QString::fromStdString(two)},
+        {"an address whose query holds a token", {url(2, two + "?sign=t0ken 3")},
+            QStringLiteral("数据下载失败 ") + QString::fromStdString(two) + QStringLiteral(" 3")},
         {"a zone this program does not know", {link(1, 3, "aws")}, QStringLiteral("不支持存储区:aws")},
         {"the store refuses twice", {link(1, 3)}, QStringLiteral("下载错误：the store refused this request"),
             [](FakeCosStore &s) { s.refuseNext(403, 2); }},

@@ -87,7 +87,8 @@ TEST_F(SyncServiceBridgeTest, UploadCommitAndDownloadAPackage)
 
     // Nothing secret reaches the log, though every request of the store and the service was logged.
     const QString log = logText();
-    EXPECT_TRUE(log.contains(QStringLiteral("PUT ")));
+    EXPECT_TRUE(log.contains(QStringLiteral("PUT "))) << "the store's requests are in the log";
+    EXPECT_TRUE(log.contains(QStringLiteral("/sync/token"))) << "the service's requests are in the log";
     std::vector<std::string> secrets = store.secrets();
     secrets.push_back(account.tokenValue.toStdString());
     secrets.push_back(account.sTokenValue.toStdString());
