@@ -128,6 +128,9 @@ public:
     void emitSyncFinish();
     void emitSequenceChange(std::int64_t sequence);
 
+    // The text of a failure as the engine logs and reports it.
+    static QString errorText(std::exception_ptr error);
+
     static constexpr int retrySeconds = 10;
     static constexpr int rateLimitSeconds = 300;
 
