@@ -32,15 +32,6 @@ void replaceFile(const QString &source, const QString &target)
         throw AppException(QStringLiteral("无法保存文件:") + target);
 }
 
-QList<DocumentClient> plain(const QList<DocumentSpecialClient> &records)
-{
-    QList<DocumentClient> list;
-    list.reserve(records.size());
-    for (const DocumentSpecialClient &record : records)
-        list.append(record);
-    return list;
-}
-
 bool isFileAttr(const DocumentAttr &attr)
 {
     return attr.mark()->kind() == AttrMark::Kind::File;
@@ -258,9 +249,9 @@ QCoro::Task<std::int64_t> DatFileApplier::merge(Package &package, DocumentStatus
                 }
             }
         }
-        write.createDocuments = plain(created);
+        write.createDocuments = DocumentSpecialClient::plainList(created);
         write.createEntities = created;
-        write.modifyDocuments = plain(modified);
+        write.modifyDocuments = DocumentSpecialClient::plainList(modified);
         for (const DocumentSpecialClient &record : std::as_const(modified)) {
             if (!record.attrs.isEmpty())
                 write.modifyEntities.append(record);
@@ -338,8 +329,8 @@ QCoro::Task<std::int64_t> DatFileApplier::merge(Package &package, DocumentStatus
     guard.release();
 
     DocumentStatusManager &status = _client.statusManager();
-    status.onDocumentCreate(plain(created), false, batch);
-    status.onDocumentModify(plain(modified), false, batch);
+    status.onDocumentCreate(DocumentSpecialClient::plainList(created), false, batch);
+    status.onDocumentModify(DocumentSpecialClient::plainList(modified), false, batch);
     if (!deletedNotice.isEmpty())
         status.onDocumentDelete(deletedNotice, false, batch);
     co_return package.sequence;

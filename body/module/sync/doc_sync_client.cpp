@@ -23,7 +23,9 @@ namespace {
     throw AppException(text);
 }
 
-QString errorText(std::exception_ptr error)
+} // namespace
+
+QString DocSyncClient::errorText(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
@@ -35,8 +37,6 @@ QString errorText(std::exception_ptr error)
         return QStringLiteral("未知错误");
     }
 }
-
-} // namespace
 
 DocSyncClient::DocSyncClient()
     : _manager(*this)

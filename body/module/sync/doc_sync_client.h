@@ -132,6 +132,9 @@ public:
     void emitSyncFinish();
     void emitSequenceChange(std::int64_t sequence);
 
+    // The text of a failure as the engine logs and reports it.
+    static QString errorText(std::exception_ptr error);
+
     static constexpr int retrySeconds = 10;
     // The waits before each new try while another device uploads (2211); after the last the
     // session fails with "多端同步频繁，请稍后再试".

@@ -5,28 +5,10 @@
 #include "module/sync/document_page_fill.h"
 #include "module/sync/file/dat_encoder.h"
 #include "module/sync/repository/document_basic_data_center.h"
-#include "util/app_exception.h"
 
 #include <QFile>
 
 #include <optional>
-
-namespace {
-
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppException &failure) {
-        return failure.message();
-    } catch (const std::exception &failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-        return QStringLiteral("未知错误");
-    }
-}
-
-} // namespace
 
 DocumentSizeRecount::DocumentSizeRecount(DocSyncClient &client)
     : _client(client)
@@ -46,7 +28,7 @@ QCoro::Task<> DocumentSizeRecount::run()
     }
     if (failure) {
         QFile::remove(path);
-        _client.logger().warn(QStringLiteral("重置文档大小错误：") + errorText(failure));
+        _client.logger().warn(QStringLiteral("重置文档大小错误：") + DocSyncClient::errorText(failure));
     }
     _client.cleanDatDir();
 }

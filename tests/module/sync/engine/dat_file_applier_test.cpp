@@ -74,7 +74,8 @@ protected:
         }
         for (const QString &file : filesBelow(documentDir())) {
             if (!file.startsWith(QStringLiteral("dat/")) && !file.startsWith(QStringLiteral("cache/")))
-                lines << file + QLatin1Char('=') + QString::fromUtf8(readFile(documentDir() + QLatin1Char('/') + file).toHex());
+                lines << file + QLatin1Char('=')
+                        + QString::fromUtf8(readFile(documentDir() + QLatin1Char('/') + file).toHex());
         }
         lines << QStringLiteral("sequence:%1").arg(sequence());
         return lines.join(QLatin1Char('\n'));
@@ -99,8 +100,8 @@ TEST_F(DatFileApplierTest, NewDocumentsArriveWithReferencesAsLocalIdsFilesInPlac
     const QString book = author->create(12, {{"name", "长夜"}});
     const QString volume = author->create(13, {{"bookId", book}, {"name", "第一卷"}});
     const QString chapter = author->create(14,
-        {{"bookId", book}, {"volumeId", volume}, {"title", "第一章 雨"}, {"content", "雨落长街。\u3000灯火𠀀"},
-            {"history", file(author->file("ab.his", "史册"))}});
+        {{"bookId", book}, {"volumeId", volume}, {"title", "第一章 雨"},
+            {"content", "雨落长街。\u3000灯火𠀀"}, {"history", file(author->file("ab.his", "史册"))}});
     const QString stray = author->create(14, {{"bookId", QString(32, QLatin1Char('z'))}});
     const QString package = author->commit(1);
 
@@ -118,7 +119,8 @@ TEST_F(DatFileApplierTest, NewDocumentsArriveWithReferencesAsLocalIdsFilesInPlac
         QStringLiteral("雨落长街。\u3000灯火𠀀"));
     // A reference to a document that exists nowhere becomes 0, with a warning.
     EXPECT_EQ(scalar(QStringLiteral("SELECT bookId FROM book_chapter WHERE id = %1").arg(idOf(stray))), 0);
-    EXPECT_TRUE(logText().contains(QStringLiteral("文档CID映射ID失败，cid:") + QString(32, QLatin1Char('z'))));
+    EXPECT_TRUE(
+        logText().contains(QStringLiteral("文档CID映射ID失败，cid:") + QString(32, QLatin1Char('z'))));
     const std::optional<DocumentClient> row = stored(chapterId);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->change, 0);
@@ -174,7 +176,12 @@ TEST_F(DatFileApplierTest, ChangesOfBothSidesKeepWhatTheAuthorTypedAndTheLatestO
             false},
         {"chapter title changed on the other device only", 14, {{"sort", n(200)}}, {{"title", "远端标题"}},
             "title", "远端标题", false},
-        {"outline newer on the other device", 15, {{"title", "本地", }, {"updatedAt", n(10)}},
+        {"outline newer on the other device", 15,
+            {{
+                 "title",
+                 "本地",
+             },
+                {"updatedAt", n(10)}},
             {{"title", "远端"}, {"updatedAt", n(20)}}, "title", "远端", false},
         {"outline of the same time", 15, {{"title", "本地"}, {"updatedAt", n(20)}},
             {{"title", "远端"}, {"updatedAt", n(20)}}, "title", "本地", false},
@@ -192,8 +199,9 @@ TEST_F(DatFileApplierTest, ChangesOfBothSidesKeepWhatTheAuthorTypedAndTheLatestO
         ASSERT_EQ(apply(author->commit(next)), next);
         ++next;
         const QString table = c.type == 14 ? QStringLiteral("book_chapter") : QStringLiteral("book_outline");
-        const QString value
-            = text(QStringLiteral("SELECT `%1` FROM %2 WHERE id = %3").arg(QLatin1String(c.column), table).arg(mine.id));
+        const QString value = text(QStringLiteral("SELECT `%1` FROM %2 WHERE id = %3")
+                                       .arg(QLatin1String(c.column), table)
+                                       .arg(mine.id));
         EXPECT_EQ(value, c.expected.toString());
         const DocumentClient after = *record(cid);
         // The local change still waits for upload.
@@ -208,7 +216,8 @@ TEST_F(DatFileApplierTest, ChangesOfBothSidesKeepWhatTheAuthorTypedAndTheLatestO
         const DocumentSpecialClient theirs = message::toSpecialClient(other, WriterDocumentTypes::markOf);
         ASSERT_EQ(theirs.attrs.size(), 1);
         EXPECT_EQ(theirs.attrs.first()->mark()->key(), QLatin1String(c.column));
-        EXPECT_EQ(theirs.attrs.first()->value().toString(), c.remote.value(QLatin1String(c.column)).toString());
+        EXPECT_EQ(
+            theirs.attrs.first()->value().toString(), c.remote.value(QLatin1String(c.column)).toString());
     }
     EXPECT_TRUE(call(QStringLiteral("hasConflicted")).get<bool>());
 }
@@ -256,7 +265,8 @@ TEST_F(DatFileApplierTest, DeletionsTakeTheirFilesAndDependantsAndReachTheTrashL
                 logged << QStringLiteral("%1:%2").arg(sequence).arg(entry.cid);
         });
     logged.sort();
-    QStringList expected {QStringLiteral("2:") + book, QStringLiteral("2:") + chapter, QStringLiteral("2:") + outline};
+    QStringList expected {
+        QStringLiteral("2:") + book, QStringLiteral("2:") + chapter, QStringLiteral("2:") + outline};
     expected.sort();
     EXPECT_EQ(logged, expected);
     // The package holds only deletions: what the deleted documents took leaves the cloud size.
@@ -317,7 +327,8 @@ TEST_F(DatFileApplierTest, APackageThatSkipsASequenceIsRefusedWhenTheyMustFollow
 TEST_F(DatFileApplierTest, BadPackagesFailClearlyAndChangeNothing)
 {
     const QString book = author->create(12, {{"name", "书"}});
-    const QString chapter = author->create(14, {{"bookId", book}, {"history", file(author->file("ab", "史"))}});
+    const QString chapter
+        = author->create(14, {{"bookId", book}, {"history", file(author->file("ab", "史"))}});
     EXPECT_EQ(apply(author->commit(1)), 1);
     // The package deletes the chapter first, then changes the book and brings a new chapter with a
     // file, so that a fault near its end comes after a deletion was read.
@@ -351,7 +362,8 @@ TEST_F(DatFileApplierTest, BadPackagesFailClearlyAndChangeNothing)
         {"cut inside the header", good.left(20), "文件数据不完整"},
         {"of a newer version", newer, "APP版本过低，请升级到最新版本"},
         {"of an unregistered type", unknownType, "不存在的文档类型 type:99"},
-        {"with a cid that climbs out of its folder", replaced(book.toLatin1(), QByteArray("../../../../../../../../../../x/").left(32)),
+        {"with a cid that climbs out of its folder",
+            replaced(book.toLatin1(), QByteArray("../../../../../../../../../../x/").left(32)),
             "无效的文档cid"},
         {"with a file name that climbs out of its folder", replaced("cd", ".."), "无效的文件名"},
     };

@@ -34,7 +34,10 @@ protected:
         return names;
     }
 
-    static QByteArray gzip(const QByteArray &bytes) { return GzipBlock::compress(bytes.constData(), bytes.size()); }
+    static QByteArray gzip(const QByteArray &bytes)
+    {
+        return GzipBlock::compress(bytes.constData(), bytes.size());
+    }
 };
 
 TEST_F(DatFolderTest, CleaningKeepsOnlyTheNewestWholePackage)
