@@ -107,14 +107,9 @@ QString syncOnWorker(ProcessUi &process)
                 DocSyncClient &engine = WriterSync::instance().engine();
                 auto syncing = engine.sync(false);
                 co_await std::move(syncing);
-                QString failure;
-                if (engine.lastSyncException()) {
-                    try {
-                        std::rethrow_exception(engine.lastSyncException());
-                    } catch (const AppException &error) {
-                        failure = error.message();
-                    }
-                }
+                const QString failure = engine.lastSyncException()
+                    ? DocSyncClient::errorText(engine.lastSyncException())
+                    : QString();
                 finished.complete(failure);
             }(done);
         },

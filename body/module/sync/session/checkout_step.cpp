@@ -65,12 +65,8 @@ QCoro::Task<> CheckoutStep::checkout()
     lease.stop();
     if (failure) {
         if (granted) {
-            try {
-                auto giving = _service.discard();
-                co_await std::move(giving);
-            } catch (const AppException &error) {
-                _client.logger().error(QStringLiteral("放弃上传失败，") + error.message());
-            }
+            auto giving = UploadStep::giveBack(_client, _service);
+            co_await std::move(giving);
         }
         if (UploadStep::isNothingToUpload(failure))
             co_return;

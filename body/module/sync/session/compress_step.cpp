@@ -131,12 +131,8 @@ QCoro::Task<> CompressStep::uploadAndCommit(std::int64_t sequence, QString path,
         failure = std::current_exception();
     }
     if (failure) {
-        try {
-            auto giving = _service.discard();
-            co_await std::move(giving);
-        } catch (const AppException &error) {
-            _client.logger().error(QStringLiteral("放弃上传失败，") + error.message());
-        }
+        auto giving = UploadStep::giveBack(_client, _service);
+        co_await std::move(giving);
         std::rethrow_exception(failure);
     }
     auto sequencing = _client.changeSequence(sequence + 1);

@@ -22,6 +22,16 @@ bool UploadStep::isNothingToUpload(std::exception_ptr failure)
     }
 }
 
+QCoro::Task<> UploadStep::giveBack(DocSyncClient &client, SyncService &service)
+{
+    try {
+        auto giving = service.discard();
+        co_await std::move(giving);
+    } catch (const AppException &error) {
+        client.logger().error(QStringLiteral("放弃上传失败，") + error.message());
+    }
+}
+
 QCoro::Task<> UploadStep::upload(std::int64_t applySequence, QString zone)
 {
     std::exception_ptr failure;

@@ -25,6 +25,10 @@ public:
     static QString nothingToUpload() { return QStringLiteral("不满足上传条件"); }
     static bool isNothingToUpload(std::exception_ptr failure);
 
+    // Gives the upload grant back to the service; a failure of that is only logged, the session's
+    // own failure goes on.
+    static QCoro::Task<> giveBack(DocSyncClient &client, SyncService &service);
+
     // Fails with "不满足上传条件" when no document waits for upload.
     QCoro::Task<> upload(std::int64_t applySequence, QString zone);
 

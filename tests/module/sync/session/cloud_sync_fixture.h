@@ -173,15 +173,7 @@ protected:
 
     static QString failureText(std::exception_ptr error)
     {
-        if (!error)
-            return {};
-        try {
-            std::rethrow_exception(error);
-        } catch (const AppException &failure) {
-            return failure.message();
-        } catch (const std::exception &failure) {
-            return QString::fromUtf8(failure.what());
-        }
+        return error ? DocSyncClient::errorText(error) : QString();
     }
 
     std::int64_t localSequence()

@@ -132,16 +132,19 @@ TEST_F(CloudSyncTest, AnExpiredCredentialIsRenewedOnceAndTheUploadGoesThrough)
     EXPECT_EQ(waiting(), 0);
 }
 
-struct UploadFault
+// What goes wrong, given the store, the service, and the key and bytes of the package at stake (the
+// first package, or nothing when none was committed yet).
+struct Fault
 {
     const char *name;
-    std::function<void(FakeCosStore &, FakeSyncService &)> arrange;
+    std::function<void(FakeCosStore &, FakeSyncService &, const std::string &key, const std::string &bytes)>
+        arrange;
     QString failure;
 };
 
 class UploadFaultTest
     : public CloudSyncFixture
-    , public testing::WithParamInterface<UploadFault>
+    , public testing::WithParamInterface<Fault>
 {
 };
 
@@ -151,7 +154,7 @@ TEST_P(UploadFaultTest, LeavesTheChangesWaitingForTheNextSession)
 {
     const DocumentSpecialClient written = chapter(QStringLiteral("第一章"), QStringLiteral("正文"));
     const QStringList before = tables();
-    GetParam().arrange(cos, service);
+    GetParam().arrange(cos, service, cos.keyPrefix() + "1", std::string());
     const QString failure = sync();
     EXPECT_FALSE(failure.isEmpty());
     EXPECT_TRUE(failure.startsWith(GetParam().failure)) << failure.toStdString();
@@ -165,36 +168,40 @@ TEST_P(UploadFaultTest, LeavesTheChangesWaitingForTheNextSession)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, UploadFaultTest,
-    testing::Values(
-        UploadFault {"object_exists",
-            [](FakeCosStore &store, FakeSyncService &) { store.putObject(store.keyPrefix() + "1", "x"); },
-            "多端并发上传，请向客服反馈(1)"},
-        UploadFault {"store_error", [](FakeCosStore &store, FakeSyncService &) { store.refuseNext(500); },
+    testing::Values(Fault {"object_exists",
+                        [](FakeCosStore &store, FakeSyncService &, const std::string &key,
+                            const std::string &) { store.putObject(key, "x"); },
+                        "多端并发上传，请向客服反馈(1)"},
+        Fault {"store_error",
+            [](FakeCosStore &store, FakeSyncService &, const std::string &key, const std::string &) {
+                store.refuseNext(500);
+            },
             "上传错误："},
-        UploadFault {"store_forbids_twice",
-            [](FakeCosStore &store, FakeSyncService &) { store.refuseNext(403, 2); }, "上传错误："},
-        UploadFault {"dropped_connection", [](FakeCosStore &store, FakeSyncService &) { store.dropNext(); },
+        Fault {"store_forbids_twice",
+            [](FakeCosStore &store, FakeSyncService &, const std::string &key, const std::string &) {
+                store.refuseNext(403, 2);
+            },
             "上传错误："},
-        UploadFault {"commit_refused",
-            [](FakeCosStore &, FakeSyncService &sync) { sync.commitErrorNext(SyncErrorCode::invalidUpload); },
+        Fault {"dropped_connection",
+            [](FakeCosStore &store, FakeSyncService &, const std::string &key, const std::string &) {
+                store.dropNext();
+            },
+            "上传错误："},
+        Fault {"commit_refused",
+            [](FakeCosStore &, FakeSyncService &sync, const std::string &, const std::string &) {
+                sync.commitErrorNext(SyncErrorCode::invalidUpload);
+            },
             SyncErrorCode::translate(SyncErrorCode::invalidUpload)},
-        UploadFault {"commit_call_fails",
-            [](FakeCosStore &, FakeSyncService &sync) { sync.failNext("/sync/commit", 500, "服务端出错"); },
+        Fault {"commit_call_fails",
+            [](FakeCosStore &, FakeSyncService &sync, const std::string &, const std::string &) {
+                sync.failNext("/sync/commit", 500, "服务端出错");
+            },
             ""}),
     testkit::CaseName());
 
-struct DownloadFault
-{
-    const char *name;
-    // Given the store, the service, the key and bytes of the package waiting for download.
-    std::function<void(FakeCosStore &, FakeSyncService &, const std::string &key, const std::string &bytes)>
-        arrange;
-    QString failure;
-};
-
 class DownloadFaultTest
     : public CloudSyncFixture
-    , public testing::WithParamInterface<DownloadFault>
+    , public testing::WithParamInterface<Fault>
 {
 };
 
@@ -226,37 +233,37 @@ TEST_P(DownloadFaultTest, LeavesTheReceivingDeviceAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DownloadFaultTest,
-    testing::Values(DownloadFault {"answer_does_not_decode",
+    testing::Values(Fault {"answer_does_not_decode",
                         [](FakeCosStore &, FakeSyncService &sync, const std::string &, const std::string &) {
                             sync.checkoutBytesNext(std::string("\x0a\xff\xff\xff\xff\x0f garbage"));
                         },
                         ""},
-        DownloadFault {"package_shorter",
+        Fault {"package_shorter",
             [](FakeCosStore &store, FakeSyncService &, const std::string &key, const std::string &bytes) {
                 store.putObject(key, bytes.substr(0, bytes.size() - 7));
             },
             "数据下载失败 "},
-        DownloadFault {"package_longer",
+        Fault {"package_longer",
             [](FakeCosStore &store, FakeSyncService &, const std::string &key, const std::string &bytes) {
                 store.putObject(key, bytes + "trailing");
             },
             "数据下载失败 "},
-        DownloadFault {"store_forbids_twice",
+        Fault {"store_forbids_twice",
             [](FakeCosStore &store, FakeSyncService &, const std::string &, const std::string &) {
                 store.refuseNext(403, 2);
             },
             "下载错误："},
-        DownloadFault {"store_error",
+        Fault {"store_error",
             [](FakeCosStore &store, FakeSyncService &, const std::string &, const std::string &) {
                 store.refuseNext(500);
             },
             "下载错误："},
-        DownloadFault {"dropped_connection",
+        Fault {"dropped_connection",
             [](FakeCosStore &store, FakeSyncService &, const std::string &, const std::string &) {
                 store.dropNext();
             },
             "下载错误："},
-        DownloadFault {"damaged_package",
+        Fault {"damaged_package",
             [](FakeCosStore &store, FakeSyncService &, const std::string &key, const std::string &bytes) {
                 std::string damaged = bytes;
                 damaged[41] = char(damaged[41] ^ 0x5a);
