@@ -2,7 +2,6 @@
 
 #include "model/contents/contents_drop.h"
 #include "module/book/chapter_manager.h"
-#include "module/book/volume_manager.h"
 #include "module/sync/manager/doc_status_monitor.h"
 #include "module/write/sync/doc_book.h"
 #include "module/write/sync/doc_book_chapter.h"
@@ -150,9 +149,16 @@ ContentsChapterModel::Built ContentsChapterModel::build(QList<std::shared_ptr<Co
 
 QCoro::Task<> ContentsChapterModel::refresh()
 {
+    QPointer<ContentsChapterModel> self(this);
+    const std::int64_t generation = ++_generation;
+    // Thousands of rows are read off the UI thread; the page and the chapter load meanwhile.
+    auto reading = chapterManager().readContentsRows(_bookId);
+    ContentsRows read = co_await std::move(reading);
+    if (!self || _disposed || generation != _generation)
+        co_return;
     const std::int64_t writingId = _writingIdGetter ? _writingIdGetter() : 0;
-    auto volumes = volumeManager().getContentsVolumeVos(_bookId);
-    auto chapters = chapterManager().getContentsChapterWithSyncVos(_bookId);
+    auto volumes = std::move(read.volumes);
+    auto chapters = std::move(read.chapters);
     Built built
         = build(std::move(volumes), std::move(chapters), _contents, writingId, _expandWriting, _reverse);
     if (built.expandWritingUsed)
