@@ -238,6 +238,9 @@ void ArticleSession::onSaveFailed(const std::exception_ptr &failure, const Artic
         detachLogged(reloadLogged(std::nullopt, text), QStringLiteral("ArticleSession.reload"));
         return;
     }
+    // A history version stored alone carried none of the author's words: its follow-up logs it.
+    if (!save.title && !save.content && !save.words && !save.cursor)
+        return;
     detachLogged(_model->showSaveError(error, text), QStringLiteral("ArticleSession.showSaveError"));
 }
 

@@ -128,6 +128,9 @@ TEST_F(ChapterSessionTest, SavesBehindASlowStoreQueueOnceAndKeepEachFieldsNewest
     const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
     ChapterSession *session = openChapter(id);
     ASSERT_NE(session, nullptr);
+    // The history already holds a version close to the texts below, so their saves add none.
+    waitFor(session->onArticleUpdate(update(std::nullopt, QStringLiteral("起承转"))));
+    waitFor(session->waitSaves());
     const qint64 before = changedOf(id);
 
     holdWorker();
@@ -143,8 +146,8 @@ TEST_F(ChapterSessionTest, SavesBehindASlowStoreQueueOnceAndKeepEachFieldsNewest
     ASSERT_TRUE(waitUntil([&] { return running->done && titled->done && typed->done; }));
     waitFor(session->waitSaves());
 
-    EXPECT_EQ(changedOf(id) - before, 2 + versionsOf(id).size())
-        << "the running save, one queued save, and the store of each history version after them";
+    EXPECT_EQ(changedOf(id) - before, 2) << "the running save and one queued save";
+    EXPECT_EQ(versionsOf(id), QStringList {QStringLiteral("起承转")});
     EXPECT_EQ(row(id).title, QStringLiteral("新的标题")) << "a title carried only by an overwritten update";
     EXPECT_EQ(row(id).content, QStringLiteral("起承转合"));
     EXPECT_EQ(row(id).wordCount, 4);
