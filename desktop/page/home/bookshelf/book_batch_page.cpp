@@ -2,11 +2,11 @@
 
 #include "desktop/page/home/bookshelf/book_move_group_dialog.h"
 #include "desktop/page/home/bookshelf/bookshelf_display_view.h"
+#include "desktop/page/home/bookshelf/bookshelf_route_view.h"
 #include "desktop/page/home/bookshelf/cover_cache.h"
-#include "desktop/page/home/bookshelf/label_style.h"
+#include "desktop/page/home/bookshelf/hint_bar.h"
 #include "desktop/page/home/bookshelf/row_count_model.h"
 #include "desktop/page/home/bookshelf/shelf_text_btn.h"
-#include "tool/route/routes.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
@@ -22,8 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int bookshelfNavigator = 2;
 
 // A book of the batch: its tile, veiled with the selection mark while selected.
 class BatchItem : public QStyledItemDelegate
@@ -94,8 +92,8 @@ BookBatchPage::~BookBatchPage()
 
 QCoro::Task<> BookBatchPage::goTo(std::int64_t groupId)
 {
-    auto routing = Routes::routeTo(route, QVariant::fromValue(qint64(groupId)), true, bookshelfNavigator);
-    co_await std::move(routing);
+    auto opening = BookshelfRouteView::openForGroup(route, groupId);
+    co_await std::move(opening);
 }
 
 BaseViewModel *BookBatchPage::createVM()
@@ -106,18 +104,7 @@ BaseViewModel *BookBatchPage::createVM()
 void BookBatchPage::initState()
 {
     setAutoFillBackground(true);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 52, 0, 0);
-    column->setSpacing(0);
-    auto *bar = new QWidget;
-    bar->setFixedHeight(64);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(40, 0, 40, 0);
-    row->setSpacing(20);
-    auto *hint = new QLabel(QStringLiteral("*点击选择书籍，分组不支持批量编辑（不展示）"));
-    styleLabel(hint, themes::caption(), themes::colorTextDisable());
-    row->addWidget(hint);
-    row->addStretch();
+    QHBoxLayout *row = addHintBar(this, QStringLiteral("*点击选择书籍，分组不支持批量编辑（不展示）"));
     _move = new ShelfTextBtn(QStringLiteral("移至分组"));
     _delete = new ShelfTextBtn(QStringLiteral("删除"));
     QPointer<BookBatchPage> self(this);
@@ -129,7 +116,6 @@ void BookBatchPage::initState()
     row->addWidget(_move);
     row->addWidget(_delete);
     row->addWidget(_done);
-    column->addWidget(bar);
 
     _view = new ShelfItemView([](double width) {
         const SliverGridDelegateWithMaxCrossAxisExtent rule {
@@ -141,7 +127,7 @@ void BookBatchPage::initState()
         [model](int row) { return model->books()[row]->name; }, this);
     _view->setItemDelegate(new BatchItem(model, _tiles, _view));
     _view->setModel(_rows);
-    column->addWidget(_view, 1);
+    layout()->addWidget(_view);
     connect(_covers, &CoverCache::coverReady, _view->viewport(), qOverload<>(&QWidget::update));
     connect(
         _view, &ShelfItemView::tileClicked, this, [this](int row, QPointF, Qt::MouseButton button, QPoint) {

@@ -5,10 +5,11 @@
 #include "desktop/page/home/bookshelf/book_sort_page.h"
 #include "desktop/page/home/bookshelf/bookshelf_grid_view.h"
 #include "desktop/page/home/bookshelf/bookshelf_list_view.h"
+#include "desktop/page/home/bookshelf/bookshelf_route_view.h"
 #include "desktop/page/home/bookshelf/label_style.h"
+#include "desktop/page/home/bookshelf/shelf_menu.h"
 #include "desktop/page/home/bookshelf/vm/bookshelf_route_view_vm.h"
 #include "page/view_model_registry.h"
-#include "tool/route/routes.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "widget/button/select_menu_panel.h"
@@ -21,8 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int bookshelfNavigator = 2;
 
 // The 120 x 36 framed "更多操作" button.
 class HeaderBtnLayout : public StableBtn
@@ -79,8 +78,8 @@ BookInGroupPage::~BookInGroupPage()
 
 QCoro::Task<> BookInGroupPage::goTo(const GroupVo &group)
 {
-    auto routing = Routes::routeTo(route, QVariant::fromValue(qint64(group.id)), true, bookshelfNavigator);
-    co_await std::move(routing);
+    auto opening = BookshelfRouteView::openForGroup(route, group.id);
+    co_await std::move(opening);
 }
 
 BaseViewModel *BookInGroupPage::createVM()
@@ -145,16 +144,8 @@ void BookInGroupPage::applyTheme()
 
 MenuData BookInGroupPage::getMoreOptions(const GroupVo &group)
 {
-    QPointer<BookInGroupPage> self(this);
-    auto closing = [self](std::function<void()> action) {
-        return [self, action] {
-            if (!self)
-                return;
-            if (auto *controller = self->_moreMenu->controller())
-                controller->hideMenu();
-            action();
-        };
-    };
+    auto closing
+        = [this](std::function<void()> action) { return ShelfMenu::closing(_moreMenu, std::move(action)); };
     const GroupVo copy = group;
     MenuData data;
     data.items = {

@@ -1,8 +1,9 @@
 #include "book_preview_page.h"
 
-#include "desktop/page/home/bookshelf/novel_reader.h"
 #include "desktop/page/home/bookshelf/novel_reader_page_turn.h"
+#include "module/book/reader/novel_reader.h"
 #include "tool/route/routes.h"
+#include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
 #include "widget/list/book_preview_contents_view.h"
@@ -72,21 +73,6 @@ protected:
             onTap();
     }
 };
-
-NovelReader::Style pageStyle()
-{
-    NovelReader::Style style;
-    style.margin = BookPreviewModel::pageMargin;
-    style.title = themes::headline1().font();
-    style.title.setPixelSize(20);
-    style.body = themes::bodyText1().font();
-    style.body.setPixelSize(17);
-    style.body.setWeight(QFont::Normal);
-    style.small = themes::caption().font();
-    style.small.setPixelSize(12);
-    style.small.setWeight(QFont::DemiBold);
-    return style;
-}
 
 } // namespace
 
@@ -171,10 +157,22 @@ void BookPreviewPage::initState()
 void BookPreviewPage::contentsLoaded()
 {
     BookPreviewModel *model = vm()->preview();
-    _reader = new NovelReader(
-        model->chapters(), model->startIndex(), [](qint64 id) { return BookPreviewModel::chapterText(id); },
-        pageStyle(), this);
+    // The page style is the reader's preview style (titles 20 px at line height 2.0, text 17 px, small
+    // texts 12 px semi-bold, 24 of margin) at the reader area's size.
+    _reader = new NovelReader(PageStyle::preview(), this);
+    QList<NovelChapter> chapters;
+    for (const ReaderChapter &chapter : model->chapters())
+        chapters.append(
+            NovelChapter {chapter.id, chapter.wordCount, chapter.volumeName, chapter.title, {}, {}});
+    _reader->setContents(
+        chapters,
+        [](NovelChapter chapter) -> QCoro::Task<QString> {
+            co_return BookPreviewModel::chapterText(chapter.id);
+        },
+        model->startIndex());
+    _reader->setSize(readerSize.width(), readerSize.height());
     _pageTurn = new NovelReaderPageTurn(_reader, _readerArea);
+    detachLogged(_pageTurn->start(), QStringLiteral("NovelReaderPageTurn.start"));
     _pageTurn->setGeometry(_readerArea->rect());
     _pageTurn->show();
     _pageTurn->setFocus();
@@ -241,8 +239,12 @@ void BookPreviewPage::jumpTo(qint64 chapterId)
     toggleMenu();
     QPointer<NovelReader> reader(_reader);
     QTimer::singleShot(animationMs, this, [reader, chapterId] {
-        if (reader)
-            reader->gotoChapter(chapterId);
+        if (!reader)
+            return;
+        for (const NovelChapter &chapter : reader->chapters()) {
+            if (chapter.id == chapterId)
+                detachLogged(reader->gotoChapter(chapter), QStringLiteral("NovelReader.gotoChapter"));
+        }
     });
 }
 

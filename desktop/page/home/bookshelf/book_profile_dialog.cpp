@@ -18,7 +18,6 @@
 #include "widget/helper/book_helper.h"
 #include "widget/input/app_input.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -316,14 +315,12 @@ QCoro::Task<> BookProfileDialog::pickCover()
         Toasts::showFail(QStringLiteral("图片选择失败"));
         co_return;
     }
-    // The picture is cut to 3:4 on the image crop page; the cover is kept in the data folder.
+    // The picture is cut to 3:4 on the image crop page; the book store keeps its own copy of the file.
     if (!Routes::canRouteTo(ImageCropPage::route)) {
         Toasts::showFail(QStringLiteral("图片裁剪暂时无法使用"));
         co_return;
     }
-    const ImageCropPageData request = ImageCropPageData::make(picked->first(), QSize(3, 4), false, true,
-        QDir(storage().dataDir()).filePath(QStringLiteral("cover")));
-    auto cropping = ImageCropPage::goTo(request);
+    auto cropping = ImageCropPage::goTo(ImageCropPageData::make(picked->first(), QSize(3, 4), false, true));
     const std::optional<QString> cropped = co_await std::move(cropping);
     if (!self || !cropped)
         co_return;

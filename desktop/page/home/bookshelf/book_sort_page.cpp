@@ -1,8 +1,8 @@
 #include "book_sort_page.h"
 
+#include "desktop/page/home/bookshelf/bookshelf_route_view.h"
 #include "desktop/page/home/bookshelf/cover_cache.h"
-#include "desktop/page/home/bookshelf/label_style.h"
-#include "tool/route/routes.h"
+#include "desktop/page/home/bookshelf/hint_bar.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
@@ -12,12 +12,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
-
-namespace {
-
-constexpr int bookshelfNavigator = 2;
-
-} // namespace
 
 BookSortPage::BookSortPage(QWidget *parent)
     : StateOf<BookSortPageVm>(parent)
@@ -34,8 +28,8 @@ BookSortPage::~BookSortPage()
 
 QCoro::Task<> BookSortPage::goTo(std::int64_t groupId)
 {
-    auto routing = Routes::routeTo(route, QVariant::fromValue(qint64(groupId)), true, bookshelfNavigator);
-    co_await std::move(routing);
+    auto opening = BookshelfRouteView::openForGroup(route, groupId);
+    co_await std::move(opening);
 }
 
 BaseViewModel *BookSortPage::createVM()
@@ -45,17 +39,7 @@ BaseViewModel *BookSortPage::createVM()
 
 void BookSortPage::initState()
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 52, 0, 0);
-    column->setSpacing(0);
-    auto *bar = new QWidget;
-    bar->setFixedHeight(64);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(40, 0, 40, 0);
-    auto *hint = new QLabel(QStringLiteral("*按住并拖拽完成排序"));
-    styleLabel(hint, themes::caption(), themes::colorTextDisable());
-    row->addWidget(hint);
-    row->addStretch();
+    QHBoxLayout *row = addHintBar(this, QStringLiteral("*按住并拖拽完成排序"));
     QPointer<BookSortPage> self(this);
     _done = new ModalBtn(QStringLiteral("完成"), true, [self] {
         if (self)
@@ -63,7 +47,6 @@ void BookSortPage::initState()
     });
     _done->setFixedSize(100, 36);
     row->addWidget(_done);
-    column->addWidget(bar);
     connect(vm(), &BookSortPageVm::itemsLoaded, this, &BookSortPage::buildGrid);
 }
 

@@ -7,6 +7,7 @@
 #include "desktop/page/home/bookshelf/bookshelf_grid_view.h"
 #include "desktop/page/home/bookshelf/bookshelf_list_view.h"
 #include "desktop/page/home/bookshelf/label_style.h"
+#include "desktop/page/home/bookshelf/shelf_menu.h"
 #include "desktop/page/home/bookshelf/view_book_trash.h"
 #include "desktop/page/home/bookshelf/vm/bookshelf_route_view_vm.h"
 #include "page/view_model_registry.h"
@@ -208,15 +209,8 @@ void BookshelfHomePage::showDisplay(BookDisplay display)
 MenuData BookshelfHomePage::getMoreOptions()
 {
     QPointer<BookshelfHomePage> self(this);
-    auto closing = [self](std::function<void()> action) {
-        return [self, action] {
-            if (!self)
-                return;
-            if (auto *controller = self->_moreMenu->controller())
-                controller->hideMenu();
-            action();
-        };
-    };
+    auto closing
+        = [this](std::function<void()> action) { return ShelfMenu::closing(_moreMenu, std::move(action)); };
     MenuData data;
     data.items = {
         CustomMenuItem([self] {

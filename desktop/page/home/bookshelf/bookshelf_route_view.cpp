@@ -5,6 +5,7 @@
 #include "desktop/page/home/bookshelf/book_sort_page.h"
 #include "desktop/page/home/bookshelf/bookshelf_home_page.h"
 #include "tool/event/page_visible_notifier.h"
+#include "tool/route/routes.h"
 #include "widget/route/local_route.h"
 
 #include <QVBoxLayout>
@@ -39,4 +40,10 @@ void BookshelfRouteView::setTabVisible(bool visible)
 {
     if (isStarted())
         vm()->pageVisible().setValue(visible);
+}
+
+QCoro::Task<> BookshelfRouteView::openForGroup(QString page, std::int64_t groupId)
+{
+    auto routing = Routes::routeTo(std::move(page), QVariant::fromValue(qint64(groupId)), true, navigatorId);
+    co_await std::move(routing);
 }

@@ -49,3 +49,15 @@ std::function<void()> ShelfMenu::closing(std::function<void()> action)
         action();
     };
 }
+
+std::function<void()> ShelfMenu::closing(MenuPanel *panel, std::function<void()> action)
+{
+    QPointer<MenuPanel> menu(panel);
+    return [menu, action] {
+        if (!menu)
+            return;
+        if (auto *controller = menu->controller())
+            controller->hideMenu();
+        action();
+    };
+}

@@ -9,6 +9,7 @@
 
 class AppMenuPanel;
 class CustomMenuController;
+class MenuPanel;
 class QWidget;
 
 // A pop-up menu 140 wide opened where the pointer is: the book and group menus of the shelf, the
@@ -25,6 +26,8 @@ public:
     void hide();
     // A menu entry's action: the menu closes first.
     std::function<void()> closing(std::function<void()> action);
+    // The same for the menu of a header button.
+    static std::function<void()> closing(MenuPanel *panel, std::function<void()> action);
 
 private:
     QWidget *_owner;

@@ -6,6 +6,7 @@
 #include "tool/tasks/detach_logged.h"
 #include "tool/time/app_clock.h"
 #include "util/app_exception.h"
+#include "util/safe_save.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPointer>
-#include <QSaveFile>
 
 namespace {
 
@@ -52,10 +52,11 @@ QString writeCrop(QImage image, QRect part, ImageCropPageVm::Compression compres
     writer.setQuality(compression.quality);
     if (!writer.write(cropped))
         throw AppException(QStringLiteral("图片压缩失败"));
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    const QString failure = SafeSave::write(path, bytes);
+    if (!failure.isEmpty()) {
+        CommonLog::logError(QStringLiteral("ImageCropPageVm.write:") + failure);
         throw AppException(QStringLiteral("图片保存失败"));
+    }
     return path;
 }
 

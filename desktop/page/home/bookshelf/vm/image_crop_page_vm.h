@@ -13,7 +13,7 @@ class AppClock;
 
 // The crop page's work: the picked picture is read and checked (a file of at most 20 MB that
 // decodes to at most 8000 x 8000) before it is shown; the chosen part is encoded as JPEG at the
-// request's quality and written whole (QSaveFile) as "img_<seconds>.jpg" in the output folder.
+// request's quality and written whole (never cut short) as "img_<seconds>.jpg" in the output folder.
 class ImageCropPageVm : public BaseViewModel
 {
     Q_OBJECT

@@ -26,12 +26,6 @@ namespace {
 class BookGroupPagesTest : public ShelfFixture
 {
 protected:
-    void TearDown() override
-    {
-        delete route;
-        ShelfFixture::TearDown();
-    }
-
     qint64 newGroup(const QString &name) { return waitFor(bookGroupManager().create(name)).id; }
     qint64 groupOf(qint64 book)
     {
@@ -49,29 +43,6 @@ protected:
         return book;
     }
 
-    template<typename D> D *openDialog()
-    {
-        D *found = nullptr;
-        waitUntil([&] {
-            for (auto *dialog : window->window->findChildren<D *>()) {
-                if (dialog->isOpen())
-                    found = dialog;
-            }
-            return found != nullptr;
-        });
-        return found;
-    }
-
-    void openShelf()
-    {
-        route = new BookshelfRouteView(window->window);
-        route->setGeometry(window->window->rect());
-        route->show();
-        route->start();
-        settle();
-    }
-    QWidget *top() const { return route->localRoute()->view()->topWidget(); }
-
     // The names of the books a display lists.
     static QStringList names(BookshelfDisplayView *display)
     {
@@ -83,8 +54,6 @@ protected:
         }
         return out;
     }
-
-    BookshelfRouteView *route = nullptr;
 };
 
 TEST_F(BookGroupPagesTest, MoveDialogMovesBooksInListOrderToTheChosenTargetsEnd)

@@ -1,7 +1,7 @@
 #include "desktop/page/home/bookshelf/book_preview_page.h"
-#include "desktop/page/home/bookshelf/novel_reader.h"
 #include "desktop/page/home/bookshelf/novel_reader_page_turn.h"
 #include "module/book/chapter_manager.h"
+#include "module/book/reader/novel_reader.h"
 #include "module/book/volume_manager.h"
 #include "shelf_fixture.h"
 #include "tool/tasks/detach_logged.h"
@@ -37,7 +37,8 @@ protected:
         BookPreviewPage *page = nullptr;
         waitUntil([&] {
             page = qobject_cast<BookPreviewPage *>(view->topWidget());
-            return page && page->reader();
+            return page && page->pageTurn()
+                && (page->pageTurn()->currentPage() || page->reader()->chapters().isEmpty());
         });
         return page;
     }
@@ -92,15 +93,15 @@ TEST_F(BookPreviewPageTest, ContentsPutLooseChaptersFirstAndTheReaderOpensAtTheA
     BookPreviewPage *page = open({book, one});
     NovelReader *reader = page->reader();
     QStringList lines;
-    for (const NovelReader::Line &line : reader->currentPage())
+    for (const TextLine &line : page->pageTurn()->currentPage()->lines)
         lines << line.text;
     EXPECT_EQ(lines, (QStringList {QStringLiteral("第1章"), QStringLiteral("雨夜。")}));
     QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
     QApplication::sendEvent(page->pageTurn(), &right);
-    EXPECT_EQ(reader->getCurrentChapter()->id, two);
+    EXPECT_TRUE(waitUntil([&] { return reader->getCurrentChapter()->id == two; }));
     QKeyEvent left(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
     QApplication::sendEvent(page->pageTurn(), &left);
-    EXPECT_EQ(reader->getCurrentChapter()->id, one);
+    EXPECT_TRUE(waitUntil([&] { return reader->getCurrentChapter()->id == one; }));
 }
 
 TEST_F(BookPreviewPageTest, BackClosesTheContentsFirstAndAChosenChapterFollowsTheClosing)
@@ -135,7 +136,7 @@ TEST_F(BookPreviewPageTest, ABookWithoutChaptersShowsAnEmptyReaderAndNoContentsB
     BookPreviewPage *page = open({book, std::nullopt});
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->reader()->getCurrentChapter().has_value());
-    EXPECT_TRUE(page->reader()->currentPage().isEmpty());
+    EXPECT_EQ(page->pageTurn()->currentPage(), nullptr);
     EXPECT_TRUE(page->contentsButton()->isHidden());
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(page->pageTurn(), &escape);

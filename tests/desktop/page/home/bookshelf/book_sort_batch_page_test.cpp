@@ -21,21 +21,6 @@ namespace {
 class BookSortBatchPageTest : public ShelfFixture
 {
 protected:
-    void TearDown() override
-    {
-        delete route;
-        ShelfFixture::TearDown();
-    }
-
-    void openShelf()
-    {
-        route = new BookshelfRouteView(window->window);
-        route->setGeometry(window->window->rect());
-        route->show();
-        route->start();
-        settle();
-    }
-    QWidget *top() const { return route->localRoute()->view()->topWidget(); }
     template<typename P> P *openPage(std::function<void()> open)
     {
         open();
@@ -46,18 +31,6 @@ protected:
         });
         return page;
     }
-    template<typename D> D *openDialog()
-    {
-        D *found = nullptr;
-        waitUntil([&] {
-            for (auto *dialog : window->window->findChildren<D *>()) {
-                if (dialog->isOpen())
-                    found = dialog;
-            }
-            return found != nullptr;
-        });
-        return found;
-    }
 
     qint64 column(const char *table, const char *name, qint64 id)
     {
@@ -67,8 +40,6 @@ protected:
     }
     // Sets a stored sort directly through the manager.
     void sortBook(qint64 id, qint64 sort) { waitFor(bookManager().modifySort({id}, {sort})); }
-
-    BookshelfRouteView *route = nullptr;
 };
 
 TEST_F(BookSortBatchPageTest, SortPageWritesOnlyTheEntriesThatMovedBooksBeforeGroups)

@@ -52,18 +52,7 @@ protected:
         clock.now = now;
     }
 
-    ConfirmDialog *openConfirm()
-    {
-        ConfirmDialog *found = nullptr;
-        waitUntil([&] {
-            for (auto *dialog : window->window->findChildren<ConfirmDialog *>()) {
-                if (dialog->isOpen())
-                    found = dialog;
-            }
-            return found != nullptr;
-        });
-        return found;
-    }
+    ConfirmDialog *openConfirm() { return openDialog<ConfirmDialog>(); }
 
     int openConfirmCount() const
     {
@@ -173,12 +162,8 @@ TEST_F(ViewBookTrashTest, DeletingForGoodAsksAndCancelKeepsTheBook)
 
 TEST_F(ViewBookTrashTest, ClearOnTheTrashTabAsksThenDeletesEveryBookInOneStep)
 {
-    auto *route = new BookshelfRouteView(window->window);
-    route->setGeometry(window->window->rect());
-    route->show();
-    route->start();
-    settle();
-    auto *shelf = qobject_cast<BookshelfHomePage *>(route->localRoute()->view()->topWidget());
+    openShelf();
+    auto *shelf = qobject_cast<BookshelfHomePage *>(top());
     ASSERT_NE(shelf, nullptr);
     shelf->selectTab(1);
     ViewBookTrash *trash = shelf->trashView();
@@ -206,7 +191,6 @@ TEST_F(ViewBookTrashTest, ClearOnTheTrashTabAsksThenDeletesEveryBookInOneStep)
 
     shelf->selectTab(0);
     EXPECT_EQ(shelf->trashView(), nullptr) << "the shelf tab lets the trash view go";
-    delete route;
 }
 
 } // namespace
