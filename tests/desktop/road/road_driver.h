@@ -18,6 +18,8 @@ class RoadDriver
 public:
     explicit RoadDriver(QString shotFolder);
 
+    const QString &shotFolder() const { return _shotFolder; }
+
     // Waits until `ready` answers true, polling on the event loop; throws "<what>" after the limit.
     QCoro::Task<> waitFor(std::function<bool()> ready, const QString &what, int limitMs = 20000);
     // The first visible widget of type T (with this object name when given) that `match` accepts.

@@ -1,5 +1,6 @@
 #include "book_profile_dialog.h"
 
+#include "desktop/page/home/bookshelf/image_crop_page.h"
 #include "desktop/page/home/bookshelf/label_style.h"
 #include "desktop/page/home/bookshelf/vm/bookshelf_route_view_vm.h"
 #include "module/book/book_manager.h"
@@ -314,16 +315,16 @@ QCoro::Task<> BookProfileDialog::pickCover()
         Toasts::showFail(QStringLiteral("图片选择失败"));
         co_return;
     }
-    // The picture is cut to 3:4 on the image crop page, which this build does not have yet.
-    if (!Routes::canRouteTo(imageCropRoute)) {
+    // The picture is cut to 3:4 on the image crop page; the book store keeps its own copy of the file.
+    if (!Routes::canRouteTo(ImageCropPage::route)) {
         Toasts::showFail(QStringLiteral("图片裁剪暂时无法使用"));
         co_return;
     }
-    auto cropping = Routes::routeTo(imageCropRoute, QVariant(picked->first()), false);
-    const QVariant cropped = co_await std::move(cropping);
-    if (!self || cropped.toString().isEmpty())
+    auto cropping = ImageCropPage::goTo(ImageCropPageData::make(picked->first(), QSize(3, 4), false, true));
+    const std::optional<QString> cropped = co_await std::move(cropping);
+    if (!self || !cropped)
         co_return;
-    _coverFile = cropped.toString();
+    _coverFile = *cropped;
     redrawCovers();
 }
 

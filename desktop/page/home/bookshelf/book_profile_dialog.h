@@ -21,7 +21,6 @@ class BookProfileDialog : public StandardDialog
 public:
     static constexpr int nameLimit = 20;
     static constexpr int introLimit = 500;
-    static inline const QString imageCropRoute = QStringLiteral("/imageCrop");
     static inline const QStringList presetCovers {QStringLiteral("book_cover1"),
         QStringLiteral("book_cover2"), QStringLiteral("book_cover3"), QStringLiteral("book_cover4")};
 

@@ -1,16 +1,20 @@
 #include "bookshelf_display_view.h"
 
-#include "desktop/page/home/bookshelf/book_group_edit_dialog.h"
+#include "desktop/page/home/bookshelf/book_group_info_dialog.h"
+#include "desktop/page/home/bookshelf/book_in_group_page.h"
 #include "desktop/page/home/bookshelf/book_info_dialog.h"
+#include "desktop/page/home/bookshelf/book_move_group_dialog.h"
+#include "desktop/page/home/bookshelf/book_preview_page.h"
 #include "desktop/page/home/bookshelf/book_profile_dialog.h"
 #include "desktop/page/home/bookshelf/bookshelf_item_delegate.h"
 #include "desktop/page/home/bookshelf/cover_cache.h"
+#include "desktop/page/home/bookshelf/shelf_menu.h"
 #include "desktop/page/home/bookshelf/vm/bookshelf_item_model.h"
 #include "desktop/page/home/bookshelf/vm/bookshelf_route_view_vm.h"
+#include "desktop/page/home/bookshelf/vm/in_group_display_view_vm.h"
 #include "tool/route/routes.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
-#include "widget/button/select_menu_panel.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/helper/book_helper.h"
 
@@ -35,16 +39,6 @@ QCoro::Task<> confirmTrash(QPointer<BookshelfDisplayViewVm> vm, qint64 bookId)
     if (!confirmed || !vm)
         co_return;
     co_await vm->trashBook(bookId);
-}
-
-QCoro::Task<> confirmDissolve(QPointer<BookshelfDisplayViewVm> vm, qint64 groupId)
-{
-    auto *dialog = new ConfirmDialog({QStringLiteral("解散分组"),
-        QStringLiteral("分组解散后，分组内的书籍将移动至书架中，不会删除，是否确认解散？")});
-    const bool confirmed = co_await dialog->showSafe();
-    if (!confirmed || !vm)
-        co_return;
-    co_await vm->dissolveGroup(groupId);
 }
 
 } // namespace
@@ -129,9 +123,10 @@ void ShelfItemView::mouseReleaseEvent(QMouseEvent *event)
     emit tileClicked(index.row(), inTile, event->button(), event->globalPosition().toPoint());
 }
 
-BookshelfDisplayView::BookshelfDisplayView(BookshelfRouteViewVm &route, QWidget *parent)
+BookshelfDisplayView::BookshelfDisplayView(BookshelfRouteViewVm &route, std::int64_t groupId, QWidget *parent)
     : StateOf<BookshelfDisplayViewVm>(parent)
     , _route(route)
+    , _groupId(groupId)
     , _covers(new CoverCache(this))
 { }
 
@@ -142,7 +137,20 @@ BookshelfDisplayView::~BookshelfDisplayView()
 
 BaseViewModel *BookshelfDisplayView::createVM()
 {
+    if (_groupId != 0)
+        return new InGroupDisplayViewVm(_route.pageVisible(), _groupId);
     return new BookshelfDisplayViewVm(_route.pageVisible());
+}
+
+std::type_index BookshelfDisplayView::vmType() const
+{
+    // The group page's display is registered apart from the shelf's below it.
+    return _groupId != 0 ? std::type_index(typeid(InGroupDisplayViewVm)) : StateOf::vmType();
+}
+
+const char *BookshelfDisplayView::vmTypeName() const
+{
+    return _groupId != 0 ? InGroupDisplayViewVm::staticMetaObject.className() : StateOf::vmTypeName();
 }
 
 void BookshelfDisplayView::initState()
@@ -167,17 +175,7 @@ void BookshelfDisplayView::initState()
             else if (button == Qt::LeftButton)
                 tapTile(row, inTile);
         });
-
-    auto *anchor = new QWidget;
-    anchor->setFixedSize(0, 0);
-    _menuController = new CustomMenuController(this);
-    MenuPanelOptions options;
-    options.width = 140;
-    options.enablePress = false;
-    _menu = new AppMenuPanel(
-        anchor, [this]() -> QCoro::Task<MenuData> { co_return MenuData(_menuData); }, options,
-        _menuController, this);
-    _menu->setFixedSize(0, 0);
+    _menu = new ShelfMenu(this);
     _view->relayoutTiles();
 }
 
@@ -197,12 +195,7 @@ void BookshelfDisplayView::tapTile(int row, QPointF inTile)
         break;
     }
     case BookshelfItemModel::Kind::group:
-        if (Routes::canRouteTo(QStringLiteral("/book_in_group"), 2))
-            detachLogged(Routes::routeTo(QStringLiteral("/book_in_group"),
-                             QVariant::fromValue(items.group(row)->id), true, 2),
-                QStringLiteral("BookInGroupPage.goto"));
-        else
-            vm()->showFail(QStringLiteral("分组页面暂时无法打开"));
+        detachLogged(BookInGroupPage::goTo(*items.group(row)), QStringLiteral("BookInGroupPage.goto"));
         break;
     case BookshelfItemModel::Kind::create:
         if (_delegate->createRect().contains(inTile))
@@ -223,40 +216,23 @@ void BookshelfDisplayView::showMenu(int row, QPoint globalPosition)
 {
     const BookshelfItemModel &items = *vm()->items();
     if (const auto *book = items.book(row))
-        _menuData = getBookOptions(*book);
+        _menu->show(getBookOptions(*book), globalPosition);
     else if (const auto *group = items.group(row))
-        _menuData = getGroupBookOptions(*group);
-    else
-        return;
-    _menuController->showMenu(QPointF(window()->mapFromGlobal(globalPosition)));
-}
-
-std::function<void()> BookshelfDisplayView::closing(std::function<void()> action)
-{
-    QPointer<BookshelfDisplayView> self(this);
-    return [self, action] {
-        if (!self)
-            return;
-        self->_menuController->hideMenu();
-        action();
-    };
+        _menu->show(getGroupBookOptions(*group), globalPosition);
 }
 
 MenuData BookshelfDisplayView::getBookOptions(const BookshelfBookVo &book)
 {
+    auto closing = [this](std::function<void()> action) { return _menu->closing(std::move(action)); };
     QPointer<BookshelfDisplayViewVm> model(vm());
     const BookshelfBookVo copy = book;
     MenuData data;
     data.items = {
         {QStringLiteral("书籍设置"), std::nullopt, std::nullopt,
             closing([copy] { (new BookProfileDialog(copy))->open(); })},
-        {QStringLiteral("书籍预览"), std::nullopt, std::nullopt, closing([model, copy] {
-             if (Routes::canRouteTo(QStringLiteral("/book_preview")))
-                 detachLogged(
-                     Routes::routeTo(QStringLiteral("/book_preview"), QVariant::fromValue(qint64(copy.id))),
-                     QStringLiteral("BookPreviewPage.goto"));
-             else if (model)
-                 model->showFail(QStringLiteral("书籍预览暂时无法打开"));
+        {QStringLiteral("书籍预览"), std::nullopt, std::nullopt, closing([copy] {
+             detachLogged(
+                 BookPreviewPage::goTo({copy.id, std::nullopt}), QStringLiteral("BookPreviewPage.goto"));
          })},
         {QStringLiteral("导出书籍"), std::nullopt, std::nullopt, closing([model, copy] {
              if (model)
@@ -265,10 +241,8 @@ MenuData BookshelfDisplayView::getBookOptions(const BookshelfBookVo &book)
          })},
         {QStringLiteral("书籍信息"), std::nullopt, std::nullopt,
             closing([copy] { (new BookInfoDialog(copy.id))->open(); })},
-        {QStringLiteral("移至分组"), std::nullopt, std::nullopt, closing([model] {
-             if (model)
-                 model->showFail(QStringLiteral("移至分组暂时无法使用"));
-         })},
+        {QStringLiteral("移至分组"), std::nullopt, std::nullopt,
+            closing([copy] { (new BookMoveGroupDialog({copy}))->open(); })},
         {QStringLiteral("删除书籍"), themes::colorError(), std::nullopt, closing([model, copy] {
              detachLogged(confirmTrash(model, copy.id), QStringLiteral("BookshelfDisplayView.trash"));
          })},
@@ -278,14 +252,18 @@ MenuData BookshelfDisplayView::getBookOptions(const BookshelfBookVo &book)
 
 MenuData BookshelfDisplayView::getGroupBookOptions(const BookshelfGroupVo &group)
 {
-    QPointer<BookshelfDisplayViewVm> model(vm());
-    const qint64 groupId = group.id;
+    GroupVo plain;
+    plain.id = group.id;
+    plain.name = group.name;
     MenuData data;
     data.items = {
-        {QStringLiteral("重命名"), std::nullopt, std::nullopt,
-            closing([groupId] { BookGroupEditDialog::rename(groupId)->open(); })},
-        {QStringLiteral("解散分组"), std::nullopt, std::nullopt, closing([model, groupId] {
-             detachLogged(confirmDissolve(model, groupId), QStringLiteral("BookshelfDisplayView.dissolve"));
+        {QStringLiteral("重命名"), std::nullopt, std::nullopt, _menu->closing([plain] {
+             detachLogged(
+                 BookGroupInfoDialog::showRename(plain), QStringLiteral("BookshelfDisplayView.rename"));
+         })},
+        {QStringLiteral("解散分组"), std::nullopt, std::nullopt, _menu->closing([plain] {
+             detachLogged(
+                 BookGroupInfoDialog::showDissolve(plain), QStringLiteral("BookshelfDisplayView.dissolve"));
          })},
     };
     return data;

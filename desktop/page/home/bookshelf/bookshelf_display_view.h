@@ -10,12 +10,11 @@
 
 #include <functional>
 
-class AppMenuPanel;
 class BookshelfItemDelegate;
 class BookshelfRouteViewVm;
 class CoverCache;
-class CustomMenuController;
 class QVariantAnimation;
+class ShelfMenu;
 
 // The shelf's item view: tiles laid out by the form's grid rule, clicks and right clicks passed on.
 class ShelfItemView : public QListView
@@ -45,7 +44,8 @@ private:
 };
 
 // One form of the shelf (grid or list): the items of its own view model in an item view, the book
-// and group menus, and the scroll to the end after a book or group was made.
+// and group menus, and the scroll to the end after a book or group was made. Given a group, the
+// form shows that group's books (the group page).
 class BookshelfDisplayView : public StateOf<BookshelfDisplayViewVm>
 {
     Q_OBJECT
@@ -54,7 +54,7 @@ public:
     static constexpr int scrollDelayMs = 300;
     static constexpr int scrollMs = 700;
 
-    BookshelfDisplayView(BookshelfRouteViewVm &route, QWidget *parent = nullptr);
+    BookshelfDisplayView(BookshelfRouteViewVm &route, std::int64_t groupId = 0, QWidget *parent = nullptr);
     ~BookshelfDisplayView() override;
 
     ShelfItemView *itemView() const { return _view; }
@@ -69,6 +69,8 @@ public:
 
 protected:
     BaseViewModel *createVM() override;
+    std::type_index vmType() const override;
+    const char *vmTypeName() const override;
     void initState() override;
     void applyTheme() override;
     // Built by each form.
@@ -77,18 +79,15 @@ protected:
 
 private:
     void showMenu(int row, QPoint globalPosition);
-    // A menu entry's action: the menu closes first.
-    std::function<void()> closing(std::function<void()> action);
     void itemsLoaded();
     void scrollToEnd();
     void createBook();
 
     BookshelfRouteViewVm &_route;
+    std::int64_t _groupId;
     CoverCache *_covers;
     ShelfItemView *_view = nullptr;
     BookshelfItemDelegate *_delegate = nullptr;
-    AppMenuPanel *_menu = nullptr;
-    CustomMenuController *_menuController = nullptr;
-    MenuData _menuData;
+    ShelfMenu *_menu = nullptr;
     QPointer<QVariantAnimation> _scroll;
 };

@@ -1,10 +1,14 @@
 #include "bookshelf_home_page.h"
 
+#include "desktop/page/home/bookshelf/book_batch_page.h"
 #include "desktop/page/home/bookshelf/book_group_edit_dialog.h"
 #include "desktop/page/home/bookshelf/book_profile_dialog.h"
+#include "desktop/page/home/bookshelf/book_sort_page.h"
 #include "desktop/page/home/bookshelf/bookshelf_grid_view.h"
 #include "desktop/page/home/bookshelf/bookshelf_list_view.h"
 #include "desktop/page/home/bookshelf/label_style.h"
+#include "desktop/page/home/bookshelf/shelf_menu.h"
+#include "desktop/page/home/bookshelf/view_book_trash.h"
 #include "desktop/page/home/bookshelf/vm/bookshelf_route_view_vm.h"
 #include "page/view_model_registry.h"
 #include "tool/route/routes.h"
@@ -25,8 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int bookshelfNavigator = 2;
 
 // A clickable label: the title tabs and the upload warning.
 class TapLabel : public QLabel
@@ -132,14 +134,14 @@ void BookshelfHomePage::initState()
     _more->setOnPressed([this] { _moreMenu->onTap(); });
     header->addWidget(_moreMenu);
     _clear = new HeaderBtn(QStringLiteral("清空"), QStringLiteral("⌫"));
-    // The trash view's clear runs when a trash view is shown; without one it does nothing.
-    _clear->setOnPressed([] {});
+    _clear->setOnPressed([this] {
+        if (_trash)
+            detachLogged(_trash->clear(), QStringLiteral("ViewBookTrash.clear"));
+    });
     header->addWidget(_clear);
     column->addLayout(header);
 
     _body = new QStackedWidget;
-    _trash = new QWidget;
-    _body->addWidget(_trash);
     column->addWidget(_body, 1);
 
     connect(vm(), &BookshelfHomePageVm::uploadPendingChanged, _upload, &QWidget::setVisible);
@@ -171,6 +173,17 @@ void BookshelfHomePage::selectTab(int tab)
     _tab = tab;
     _moreMenu->setVisible(tab == 0);
     _clear->setVisible(tab == 1);
+    // The trash view lives while its tab shows; coming back to it loads the list anew.
+    if (tab == 1 && !_trash) {
+        _trash = new ViewBookTrash;
+        _body->addWidget(_trash);
+        _trash->start();
+    } else if (tab == 0 && _trash) {
+        _body->removeWidget(_trash);
+        _trash->disposeState();
+        _trash->deleteLater();
+        _trash = nullptr;
+    }
     _body->setCurrentWidget(tab == 0 ? static_cast<QWidget *>(_display) : _trash);
     applyTheme();
 }
@@ -196,15 +209,8 @@ void BookshelfHomePage::showDisplay(BookDisplay display)
 MenuData BookshelfHomePage::getMoreOptions()
 {
     QPointer<BookshelfHomePage> self(this);
-    auto closing = [self](std::function<void()> action) {
-        return [self, action] {
-            if (!self)
-                return;
-            if (auto *controller = self->_moreMenu->controller())
-                controller->hideMenu();
-            action();
-        };
-    };
+    auto closing
+        = [this](std::function<void()> action) { return ShelfMenu::closing(_moreMenu, std::move(action)); };
     MenuData data;
     data.items = {
         CustomMenuItem([self] {
@@ -218,27 +224,15 @@ MenuData BookshelfHomePage::getMoreOptions()
             closing([] { (new BookProfileDialog(std::nullopt))->open(); })},
         {QStringLiteral("新建分组"), std::nullopt, std::nullopt,
             closing([] { BookGroupEditDialog::create()->open(); })},
-        {QStringLiteral("书籍排序"), std::nullopt, std::nullopt, closing([self] {
-             self->openNested(QStringLiteral("/book_sort"), QStringLiteral("书籍排序暂时无法使用"));
-         })},
+        {QStringLiteral("书籍排序"), std::nullopt, std::nullopt,
+            closing([] { detachLogged(BookSortPage::goTo(0), QStringLiteral("BookSortPage.goto")); })},
         {QStringLiteral("导入书籍"), std::nullopt, std::nullopt, closing([self] {
              detachLogged(self->importBooks(), QStringLiteral("BookshelfHomePage.importBooks"));
          })},
-        {QStringLiteral("批量编辑"), std::nullopt, std::nullopt, closing([self] {
-             self->openNested(QStringLiteral("/book_batch"), QStringLiteral("批量编辑暂时无法使用"));
-         })},
+        {QStringLiteral("批量编辑"), std::nullopt, std::nullopt,
+            closing([] { detachLogged(BookBatchPage::goTo(0), QStringLiteral("BookBatchPage.goto")); })},
     };
     return data;
-}
-
-void BookshelfHomePage::openNested(const QString &route, const QString &unavailable)
-{
-    if (!Routes::canRouteTo(route, bookshelfNavigator)) {
-        vm()->showFail(unavailable);
-        return;
-    }
-    detachLogged(
-        Routes::routeTo(route, {}, true, bookshelfNavigator), QStringLiteral("BookshelfHomePage.route"));
 }
 
 QCoro::Task<> BookshelfHomePage::importBooks()

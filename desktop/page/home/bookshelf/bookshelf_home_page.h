@@ -10,6 +10,7 @@ class BookshelfRouteViewVm;
 class QLabel;
 class QStackedWidget;
 class StableBtn;
+class ViewBookTrash;
 
 // The start page of the bookshelf tab: the title tabs "书架" and "回收站", the upload warning, the
 // more-actions menu (or "清空" on the trash tab) and the shelf in its display mode.
@@ -25,6 +26,8 @@ public:
     // Shows the shelf (0) or the trash (1).
     void selectTab(int tab);
     BookshelfDisplayView *displayView() const { return _display; }
+    // The trash view while the trash tab shows.
+    ViewBookTrash *trashView() const { return _trash; }
     QLabel *uploadWarning() const { return _upload; }
     StableBtn *moreButton() const { return _more; }
     StableBtn *clearButton() const { return _clear; }
@@ -40,7 +43,6 @@ protected:
 
 private:
     void showDisplay(BookDisplay display);
-    void openNested(const QString &route, const QString &unavailable);
     QCoro::Task<> importBooks();
 
     BookshelfRouteViewVm *_route = nullptr;
@@ -53,5 +55,5 @@ private:
     AppMenuPanel *_moreMenu = nullptr;
     QStackedWidget *_body = nullptr;
     BookshelfDisplayView *_display = nullptr;
-    QWidget *_trash = nullptr;
+    ViewBookTrash *_trash = nullptr;
 };

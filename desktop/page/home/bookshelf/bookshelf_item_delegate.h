@@ -22,6 +22,11 @@ public:
         QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+    static void paintOptions(QPainter &painter, const QRectF &box);
+    // One line, cut with an ellipsis.
+    static void paintText(QPainter &painter, const QRectF &box, const QString &text, const QFont &font,
+        const QColor &color, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+
     // Where the options icon of a tile lies (relative to the tile).
     virtual QRectF optionsRect() const = 0;
     // Where a tap makes a new book (relative to the tile).
@@ -40,9 +45,6 @@ protected:
     // The group's covers in the box: top left, top right, bottom left, bottom right.
     void paintGroupCovers(QPainter &painter, const QRectF &box, const BookshelfItemModel &model, int row,
         qreal coverHeightInset) const;
-    static void paintOptions(QPainter &painter, const QRectF &box);
-    static void paintText(QPainter &painter, const QRectF &box, const QString &text, const QFont &font,
-        const QColor &color, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
 
 private:
     CoverCache *_covers;

@@ -1,7 +1,11 @@
 #include "bookshelf_route_view.h"
 
+#include "desktop/page/home/bookshelf/book_batch_page.h"
+#include "desktop/page/home/bookshelf/book_in_group_page.h"
+#include "desktop/page/home/bookshelf/book_sort_page.h"
 #include "desktop/page/home/bookshelf/bookshelf_home_page.h"
 #include "tool/event/page_visible_notifier.h"
+#include "tool/route/routes.h"
 #include "widget/route/local_route.h"
 
 #include <QVBoxLayout>
@@ -22,6 +26,9 @@ void BookshelfRouteView::initState()
 {
     PageTable pages({
         {QStringLiteral("/"), [] { return new BookshelfHomePage; }, PageTransition::None, 0, false},
+        {BookInGroupPage::route, [] { return new BookInGroupPage; }, PageTransition::None, 0, true},
+        {BookSortPage::route, [] { return new BookSortPage; }, PageTransition::None, 0, true},
+        {BookBatchPage::route, [] { return new BookBatchPage; }, PageTransition::Fade, 300, false},
     });
     _route = new LocalRoute(navigatorId, std::move(pages), QStringLiteral("/"), {}, this);
     auto *layout = new QVBoxLayout(this);
@@ -33,4 +40,10 @@ void BookshelfRouteView::setTabVisible(bool visible)
 {
     if (isStarted())
         vm()->pageVisible().setValue(visible);
+}
+
+QCoro::Task<> BookshelfRouteView::openForGroup(QString page, std::int64_t groupId)
+{
+    auto routing = Routes::routeTo(std::move(page), QVariant::fromValue(qint64(groupId)), true, navigatorId);
+    co_await std::move(routing);
 }

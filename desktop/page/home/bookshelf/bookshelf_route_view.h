@@ -17,6 +17,9 @@ public:
     explicit BookshelfRouteView(QWidget *parent = nullptr);
     ~BookshelfRouteView() override;
 
+    // Opens a page of this navigator for the group (0: the shelf itself); completes when it closes.
+    static QCoro::Task<> openForGroup(QString page, std::int64_t groupId);
+
     LocalRoute *localRoute() const { return _route; }
     // The home pager tells the tab whether it is the one on screen.
     void setTabVisible(bool visible);

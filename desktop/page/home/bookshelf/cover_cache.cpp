@@ -2,10 +2,13 @@
 
 #include "tool/tasks/background.h"
 #include "tool/tasks/detach_logged.h"
+#include "tool/theme/themes.h"
 #include "widget/helper/book_helper.h"
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 
 namespace {
@@ -68,4 +71,21 @@ QCoro::Task<> CoverCache::load(QString key, QString path, QSize size)
     _loading.remove(key);
     _covers.insert(key, QPixmap::fromImage(image));
     emit coverReady();
+}
+
+void CoverCache::paint(QPainter &painter, const QRectF &box, const QString &file, qreal radius)
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize pixels = (box.size() * ratio).toSize();
+    QPainterPath clip;
+    clip.addRoundedRect(box, radius, radius);
+    const QPixmap picture = cover(file, pixels);
+    if (picture.isNull()) {
+        painter.fillPath(clip, themes::colorDivider());
+        return;
+    }
+    painter.save();
+    painter.setClipPath(clip);
+    painter.drawPixmap(box, picture, QRectF(QPointF(0, 0), QSizeF(picture.size())));
+    painter.restore();
 }

@@ -4,9 +4,12 @@
 #include <QHash>
 #include <QObject>
 #include <QPixmap>
+#include <QRectF>
 #include <QSet>
 #include <QSize>
 #include <QString>
+
+class QPainter;
 
 // Book covers decoded off the UI thread at the size they are drawn, cropped to cover it. A cover
 // that cannot be read is drawn as the built-in cover.
@@ -21,6 +24,8 @@ public:
     // coverReady follows).
     QPixmap cover(const QString &file, QSize size);
     int pending() const { return int(_loading.size()); }
+    // Draws the cover into the box with rounded corners (the divider colour while it loads).
+    void paint(QPainter &painter, const QRectF &box, const QString &file, qreal radius);
 
     // The built-in cover's resource path.
     static QString defaultCoverPath();

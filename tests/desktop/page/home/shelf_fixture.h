@@ -1,8 +1,11 @@
 #pragma once
 
+#include "desktop/page/home/bookshelf/bookshelf_route_view.h"
 #include "module/book/book_manager.h"
 #include "testkit/book/book_store_fixture.h"
 #include "tool/toast/toasts.h"
+#include "widget/route/local_route.h"
+#include "widget/route/navigator_view.h"
 #include "widget/window_fixture.h"
 
 #include <QStringList>
@@ -24,6 +27,8 @@ protected:
 
     void TearDown() override
     {
+        delete route;
+        route = nullptr;
         window.reset();
         QCoreApplication::processEvents();
         BookStoreFixture::TearDown();
@@ -32,6 +37,32 @@ protected:
     std::int64_t newBook(const QString &name)
     {
         return waitFor(bookManager().create(name, FileValue {}, QString())).id;
+    }
+
+    // The bookshelf tab with its navigator in the window.
+    void openShelf()
+    {
+        route = new BookshelfRouteView(window->window);
+        route->setGeometry(window->window->rect());
+        route->show();
+        route->start();
+        settle();
+    }
+    // The page on top of the bookshelf tab's navigator.
+    QWidget *top() const { return route->localRoute()->view()->topWidget(); }
+
+    // The open dialog of the type, waited for (none after five seconds).
+    template<typename D> D *openDialog()
+    {
+        D *found = nullptr;
+        waitUntil([&] {
+            for (auto *dialog : window->window->findChildren<D *>()) {
+                if (dialog->isOpen())
+                    found = dialog;
+            }
+            return found != nullptr;
+        });
+        return found;
     }
 
     // Lets the window's routes build and the views settle.
@@ -44,6 +75,7 @@ protected:
     }
 
     std::unique_ptr<TestWindow> window;
+    BookshelfRouteView *route = nullptr;
     QObject toastContext;
     QStringList toasts;
 };

@@ -1,7 +1,6 @@
 #include "bookshelf_display_view_vm.h"
 
 #include "bookshelf_item_model.h"
-#include "module/book/book_group_manager.h"
 #include "module/book/book_manager.h"
 #include "module/book/bookshelf_manager.h"
 #include "module/sync/manager/doc_status_monitor.h"
@@ -21,17 +20,29 @@ BookshelfDisplayViewVm::BookshelfDisplayViewVm(PageVisibleNotifier &pageVisible,
 
 BookshelfDisplayViewVm::~BookshelfDisplayViewVm() = default;
 
-void BookshelfDisplayViewVm::ready()
+QList<DocType> BookshelfDisplayViewVm::watchedTypes() const
 {
-    BaseViewModel::ready();
-    const QList<DocType> types {
+    return {
         DocType::change(DocBookGroup::documentType, DocBookGroup::marks()),
         DocType::change(DocBook::documentType, DocBook::marks()),
         DocType::change(DocBookChapter::documentType,
             {DocBookChapter::markTitle(), DocBookChapter::markWordCount(), DocBookChapter::markTrashedAt()}),
     };
+}
+
+QList<BookshelfVoPtr> BookshelfDisplayViewVm::loadItems() const
+{
+    QList<BookshelfVoPtr> items = bookshelfManager().getBookshelfVos();
+    if (items.isEmpty())
+        items.append(std::make_shared<BookshelfBookCreateVo>());
+    return items;
+}
+
+void BookshelfDisplayViewVm::ready()
+{
+    BaseViewModel::ready();
     _monitor = std::make_unique<DocStatusMonitor>(
-        _pageVisible, [this] { refresh(); }, types);
+        _pageVisible, [this] { refresh(); }, watchedTypes());
     _monitor->shot();
 }
 
@@ -39,15 +50,13 @@ void BookshelfDisplayViewVm::refresh()
 {
     QList<BookshelfVoPtr> items;
     try {
-        items = bookshelfManager().getBookshelfVos();
+        items = loadItems();
     } catch (...) {
         // The shelf keeps what it shows.
         CommonLog::logError(
             QStringLiteral("BookshelfDisplayViewVm.refresh:") + errorText(std::current_exception()));
         return;
     }
-    if (items.isEmpty())
-        items.append(std::make_shared<BookshelfBookCreateVo>());
     _items->setItems(std::move(items));
     emit itemsLoaded();
 }
@@ -78,10 +87,4 @@ QCoro::Task<> BookshelfDisplayViewVm::trashBook(std::int64_t bookId)
 {
     auto trashing = [bookId]() { return bookManager().trash({bookId}); };
     co_await catchError(std::move(trashing));
-}
-
-QCoro::Task<> BookshelfDisplayViewVm::dissolveGroup(std::int64_t groupId)
-{
-    auto dissolving = [groupId]() { return bookGroupManager().dissolve(groupId); };
-    co_await catchError(std::move(dissolving));
 }

@@ -9,6 +9,7 @@
 
 class BookshelfItemModel;
 class DocStatusMonitor;
+struct DocType;
 class PageVisibleNotifier;
 
 // The shelf of the bookshelf tab: its groups and ungrouped books in shelf order (an empty shelf
@@ -30,17 +31,23 @@ public:
     void refresh() override;
     void dispose() override;
 
+    // The group shown (0: the shelf itself).
+    virtual std::int64_t groupId() const { return 0; }
+
     // Opens the book on the writing page at its last written chapter (-1: the page chooses); a
     // failure toast when the writing page cannot be opened.
     void openBook(std::int64_t bookId, std::optional<std::int64_t> writeChapterId);
     // Into the trash; a failure is shown as a failure toast.
     QCoro::Task<> trashBook(std::int64_t bookId);
-    // The group goes; its books return to the shelf.
-    QCoro::Task<> dissolveGroup(std::int64_t groupId);
 
 signals:
     // The items were loaded anew.
     void itemsLoaded();
+
+protected:
+    // The document changes that reload the items, and the items as loaded.
+    virtual QList<DocType> watchedTypes() const;
+    virtual QList<BookshelfVoPtr> loadItems() const;
 
 private:
     PageVisibleNotifier &_pageVisible;

@@ -33,25 +33,7 @@ using Kind = BookshelfItemModel::Kind;
 class BookshelfPageTest : public ShelfFixture
 {
 protected:
-    void TearDown() override
-    {
-        delete route;
-        ShelfFixture::TearDown();
-    }
-
-    void openShelf()
-    {
-        route = new BookshelfRouteView(window->window);
-        route->setGeometry(window->window->rect());
-        route->show();
-        route->start();
-        settle();
-    }
-
-    BookshelfHomePage *shelf() const
-    {
-        return qobject_cast<BookshelfHomePage *>(route->localRoute()->view()->topWidget());
-    }
+    BookshelfHomePage *shelf() const { return qobject_cast<BookshelfHomePage *>(top()); }
     BookshelfItemModel &items() const { return *shelf()->displayView()->vm()->items(); }
 
     // The shelf's rows as "kind:name", the empty tile last.
@@ -98,7 +80,6 @@ protected:
         return scalar(QStringLiteral("SELECT `trashedAt` FROM `book` WHERE `id` = %1").arg(book));
     }
 
-    BookshelfRouteView *route = nullptr;
     ChapterManager chapters;
 };
 
@@ -333,19 +314,8 @@ TEST_F(BookshelfPageTest, GroupsAreMadeRenamedAndDissolvedFromTheShelf)
 {
     openShelf();
     ASSERT_TRUE(rowsBecome({QStringLiteral("create"), QStringLiteral("blank")}));
-    auto openName = [this]() -> BookGroupEditDialog * {
-        BookGroupEditDialog *found = nullptr;
-        waitUntil([&] {
-            for (auto *dialog : window->window->findChildren<BookGroupEditDialog *>()) {
-                if (dialog->isOpen())
-                    found = dialog;
-            }
-            return found != nullptr;
-        });
-        return found;
-    };
     auto name = [&](const QString &text) {
-        BookGroupEditDialog *dialog = openName();
+        BookGroupEditDialog *dialog = openDialog<BookGroupEditDialog>();
         ASSERT_NE(dialog, nullptr);
         dialog->nameInput()->setText(text);
         dialog->confirmButton()->press();
@@ -369,14 +339,8 @@ TEST_F(BookshelfPageTest, GroupsAreMadeRenamedAndDissolvedFromTheShelf)
         << "the store's refusal";
 
     shelf()->displayView()->getGroupBookOptions(*items().group(0)).items[1].onTap();
-    ConfirmDialog *confirm = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (auto *dialog : window->window->findChildren<ConfirmDialog *>()) {
-            if (dialog->isOpen())
-                confirm = dialog;
-        }
-        return confirm != nullptr;
-    }));
+    ConfirmDialog *confirm = openDialog<ConfirmDialog>();
+    ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->titleLabel()->text(), QStringLiteral("解散分组"));
     confirm->confirmButton()->press();
     EXPECT_TRUE(rowsBecome({QStringLiteral("create"), QStringLiteral("blank")}))

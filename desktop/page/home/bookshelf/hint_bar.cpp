@@ -1,0 +1,26 @@
+#include "hint_bar.h"
+
+#include "desktop/page/home/bookshelf/label_style.h"
+#include "tool/theme/themes.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+QHBoxLayout *addHintBar(QWidget *page, const QString &hint)
+{
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 52, 0, 0);
+    column->setSpacing(0);
+    auto *bar = new QWidget;
+    bar->setFixedHeight(64);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(40, 0, 40, 0);
+    row->setSpacing(20);
+    auto *label = new QLabel(hint);
+    styleLabel(label, themes::caption(), themes::colorTextDisable());
+    row->addWidget(label);
+    row->addStretch();
+    column->addWidget(bar);
+    return row;
+}
