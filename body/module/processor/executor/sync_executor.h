@@ -39,9 +39,11 @@ class WriterSync;
 //   forceIntactSync [id]                 -> null
 //   removeStatusFlag [id, flag]          -> null
 //   resetCheckout [uid]                  -> null (the engine switched to uid, then a checkout)
+//   snapshot [folder, name, uid, gzip]   -> path of the written file (name and uid may be null)
+//   recover [file]                       -> null
 //
-// The snapshot, restore, size recount and instant-sync functions come with the sync service; until
-// then they are unknown functions.
+// The size recount and instant-sync functions come with the sync service; until then they are
+// unknown functions.
 class SyncExecutor : public Executor
 {
 public:
