@@ -5,10 +5,11 @@
 // (2) restoring it into an empty account: documents per second, and how far the peak resident memory
 //     grows over the memory before the restore, for the whole library and for half of it (goal: less
 //     than twice the largest page, and not growing with the library). Each figure is the best of three.
-#include "bench/bench_figures.h"
 #include "bench/bench_worker.h"
+#include "entity/po/file_value.h"
 #include "module/sync/document/document_message.h"
 #include "module/write/sync/writer_document_types.h"
+#include "util/message_text.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,7 +18,9 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <malloc.h>
 
 namespace message = document_message;
 
@@ -26,14 +29,44 @@ namespace {
 constexpr std::int64_t source = 5;
 constexpr int chapters = 1000;
 constexpr int units = 25000;
-constexpr int pageSize = 500;
 constexpr int tries = 3;
 
+// Prose that compresses about as real text does: words of one to three characters from a fixed
+// vocabulary of 4,000 (drawn from 3,000 CJK characters), common words far more often, with
+// punctuation, paragraph indents and line breaks; the same for every run.
 QString chapterText(int index)
 {
-    QString text;
-    while (text.size() < units)
-        text += benchChapterText(QString::number(index));
+    static const QStringList vocabulary = [] {
+        QStringList words;
+        quint32 seed = 12345u;
+        for (int i = 0; i < 4000; ++i) {
+            QString word;
+            const int length = 1 + int((seed >> 16) % 3);
+            for (int c = 0; c < length; ++c) {
+                seed = seed * 1664525u + 1013904223u;
+                const double r = double(seed >> 8) / double(1u << 24);
+                word += QChar(char16_t(0x4e00 + int(3000 * r * r)));
+            }
+            words << word;
+        }
+        return words;
+    }();
+    static const QString punctuation = QStringLiteral("，。，、；！？“”");
+    quint32 state = 2166136261u ^ quint32(index);
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return double(state >> 8) / double(1u << 24);
+    };
+    QString text = QStringLiteral("　　");
+    while (text.size() < units) {
+        const double r = next();
+        text += vocabulary.at(int(vocabulary.size() * r * r * r * r));
+        const double mark = next();
+        if (mark < 0.15)
+            text += punctuation.at(int(next() * punctuation.size()) % punctuation.size());
+        else if (mark < 0.16)
+            text += QStringLiteral("\n　　");
+    }
     text.truncate(units);
     return text;
 }
@@ -70,11 +103,10 @@ qint64 statusKb(const char *field)
 }
 
 // Lets the peak resident memory start again from the current one.
-void resetPeak()
+bool resetPeak()
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 double seconds(const QElapsedTimer &clock)
@@ -95,8 +127,12 @@ Restore restoreInto(BenchWorker &worker, std::int64_t account, std::int64_t &cur
     current = account;
     task(worker.process(), "resetCheckout", TaskValue::array({account}));
     QCoreApplication::processEvents();
+    // Freed memory the allocator kept from earlier work goes back first, so that the growth below
+    // is what this restore needs.
+    malloc_trim(0);
     const qint64 before = statusKb("VmRSS:");
-    resetPeak();
+    if (!resetPeak())
+        std::printf("the peak memory cannot be reset here: the growth figures below are not meaningful\n");
     QElapsedTimer clock;
     clock.start();
     task(worker.process(), "recover", TaskValue::array({message_text::from(file)}));
@@ -151,7 +187,9 @@ int main(int argc, char **argv)
     std::printf("ratio: %.2f (goal: at most 1.5)\n", best / bestGzip);
 
     // (2) Restoring into empty accounts: the whole library, and a snapshot of half of it.
-    const double pageMb = double(plainSize) / chapters * pageSize / 1e6;
+    // A page holds up to 500 documents and stops once their texts reach 8 MB.
+    const double chapterMb = double(plainSize) / chapters / 1e6;
+    const double pageMb = chapterMb * std::ceil(8.0 * 1024 * 1024 / 1e6 / chapterMb);
     Restore whole {1e9, 0};
     for (int round = 0; round < tries; ++round) {
         const Restore one = restoreInto(worker, 100 + round, current, packed);
@@ -182,8 +220,8 @@ int main(int argc, char **argv)
         whole.seconds, chapters / whole.seconds, double(whole.growthKb) / 1024);
     std::printf("restore of %4d chapters: %7.3f s, %6.0f documents/s, peak memory +%.1f MB\n", chapters / 2,
         halfRestore.seconds, chapters / 2 / halfRestore.seconds, double(halfRestore.growthKb) / 1024);
-    std::printf("largest page: %d chapters, %.1f MB of snapshot; goal: growth below %.1f MB\n", pageSize,
-        pageMb, 2 * pageMb);
+    std::printf("largest page: %.0f chapters, %.1f MB of snapshot; goal: growth below %.1f MB\n",
+        pageMb / chapterMb, pageMb, 2 * pageMb);
     worker.finish();
     return 0;
 }

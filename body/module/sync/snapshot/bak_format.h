@@ -16,6 +16,8 @@ struct BakFormat
     static constexpr qint64 copyChunk = 10240;
     // A compressed snapshot may not inflate to more than this (the cap of patches).
     static constexpr qint64 maxInflatedSize = bsdiffMaxSize;
-    // Documents restored and written together.
+    // Documents restored and written together: at most this many, and no more once their texts
+    // reach restorePageBytes (a library of long chapters makes smaller pages).
     static constexpr int restorePageSize = 500;
+    static constexpr qint64 restorePageBytes = 8 * 1024 * 1024;
 };

@@ -33,6 +33,17 @@ QList<DocumentClient> plain(const QList<DocumentSpecialClient> &records)
     return list;
 }
 
+// The memory the document's texts take.
+qint64 textBytes(const DocumentSpecialClient &document)
+{
+    qint64 bytes = 0;
+    for (const DocumentAttrPtr &attr : document.attrs) {
+        if (attr->value().typeId() == QMetaType::QString)
+            bytes += attr->value().toString().size() * qint64(sizeof(QChar));
+    }
+    return bytes;
+}
+
 void requireSameUser(const DocSyncClient &client, const OperateContext &context)
 {
     if (client.context().userId != context.userId)
@@ -224,15 +235,20 @@ QCoro::Task<> DocSnapshot::_recover(QString file)
         QList<DocumentSpecialClient> page;
         QSet<QString> warned;
         std::int64_t restored = 0;
+        qint64 pageBytes = 0;
         while (!reader.atEnd()) {
             // A cid the library holds, or met before in this file, is left as it is: only read.
             const bool wanted = fresh.contains(reader.peekCid());
             DocumentSpecialClient document
                 = reader.decodeNext(wanted ? decodeFolder : QString(), levelOf, markMapOf);
-            if (wanted && fresh.remove(document.cid))
+            if (wanted && fresh.remove(document.cid)) {
+                pageBytes += textBytes(document);
                 page.append(std::move(document));
-            if (page.size() < BakFormat::restorePageSize && !reader.atEnd())
+            }
+            if (page.size() < BakFormat::restorePageSize && pageBytes < BakFormat::restorePageBytes
+                && !reader.atEnd())
                 continue;
+            pageBytes = 0;
             if (!page.isEmpty()) {
                 auto writing = restorePage(context, page, ids, warned);
                 co_await std::move(writing);
