@@ -175,15 +175,6 @@ private:
     QStringList _cids;
 };
 
-QList<DocumentClient> plain(const QList<DocumentSpecialClient> &records)
-{
-    QList<DocumentClient> list;
-    list.reserve(records.size());
-    for (const DocumentSpecialClient &record : records)
-        list.append(record);
-    return list;
-}
-
 } // namespace
 
 DocumentManager::DocumentManager(DocSyncClient &client)
@@ -262,13 +253,13 @@ QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::createDocuments(
         for (DocumentSpecialClient &record : records)
             record.id = next++;
         DocumentWrite write;
-        write.createDocuments = plain(records);
+        write.createDocuments = DocumentSpecialClient::clients(records);
         write.createEntities = records;
         auto writing = repository.write(context, std::move(write));
         co_await std::move(writing);
     }
     folders.release();
-    _client.statusManager().onDocumentCreate(plain(records), true);
+    _client.statusManager().onDocumentCreate(DocumentSpecialClient::clients(records), true);
     syncTrigger(level);
     co_return records;
 }
@@ -372,13 +363,13 @@ QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::modifyDocuments(QList
             }
         }
         DocumentWrite write;
-        write.modifyDocuments = plain(results);
+        write.modifyDocuments = DocumentSpecialClient::clients(results);
         write.modifyEntities = results;
         auto writing = repository.write(context, std::move(write));
         co_await std::move(writing);
         stages.commit();
     }
-    _client.statusManager().onDocumentModify(plain(results), true);
+    _client.statusManager().onDocumentModify(DocumentSpecialClient::clients(results), true);
     syncTrigger(level);
     co_return results;
 }

@@ -24,15 +24,6 @@ namespace {
 // cids asked of the library per query.
 constexpr qsizetype cidQueryChunk = 999;
 
-QList<DocumentClient> plain(const QList<DocumentSpecialClient> &records)
-{
-    QList<DocumentClient> list;
-    list.reserve(records.size());
-    for (const DocumentSpecialClient &record : records)
-        list.append(record);
-    return list;
-}
-
 // The memory the document's texts take.
 qint64 textBytes(const DocumentSpecialClient &document)
 {
@@ -312,7 +303,7 @@ QCoro::Task<> DocSnapshot::restorePage(const OperateContext &context, QList<Docu
         }
         requireSameUser(_client, context);
         DocumentWrite write;
-        write.createDocuments = plain(page);
+        write.createDocuments = DocumentSpecialClient::clients(page);
         write.createEntities = page;
         auto writing = _client.repository().write(context, std::move(write));
         co_await std::move(writing);
@@ -325,5 +316,5 @@ QCoro::Task<> DocSnapshot::restorePage(const OperateContext &context, QList<Docu
         }
         throw;
     }
-    _client.statusManager().onDocumentCreate(plain(page), true);
+    _client.statusManager().onDocumentCreate(DocumentSpecialClient::clients(page), true);
 }

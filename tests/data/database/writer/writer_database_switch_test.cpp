@@ -128,7 +128,7 @@ TEST_F(WriterDatabaseSwitchTest, AcceptedMoveRestoresThenRemovesTheGuestFiles)
     EXPECT_EQ(mover.calls.size(), 3);
 }
 
-TEST_F(WriterDatabaseSwitchTest, FailedSnapshotKeepsTheGuestRetained)
+TEST_F(WriterDatabaseSwitchTest, FailedMoveKeepsTheGuestRetainedForAnotherTry)
 {
     WriterDatabaseUi::init(home(), 0);
     addDocument(WriterDatabaseUi::db());
@@ -138,17 +138,12 @@ TEST_F(WriterDatabaseSwitchTest, FailedSnapshotKeepsTheGuestRetained)
     EXPECT_THROW(waitFor(WriterDatabaseUi::migrateData(mover)), AppException);
     ASSERT_NE(WriterDatabaseUi::oldDb(), nullptr);
     EXPECT_TRUE(QFile::exists(guestFile()));
-}
 
-TEST_F(WriterDatabaseSwitchTest, FailedRestoreKeepsTheGuestAndDropsTheSnapshot)
-{
-    WriterDatabaseUi::init(home(), 0);
-    addDocument(WriterDatabaseUi::db());
-    WriterDatabaseUi::masterSwitch(5, 0);
-    RecordingMover mover(path("cache"));
+    // The next try fails in the restore: the snapshot it wrote does not stay in the cache.
+    mover.failSnapshot = false;
     mover.failRecover = true;
     EXPECT_THROW(waitFor(WriterDatabaseUi::migrateData(mover)), AppException);
-    EXPECT_EQ(mover.calls, (QStringList {"snapshot 0 0", "recover 1"}));
+    EXPECT_EQ(mover.calls, (QStringList {"snapshot 0 0", "snapshot 0 0", "recover 1"}));
     ASSERT_NE(WriterDatabaseUi::oldDb(), nullptr);
     EXPECT_TRUE(QFile::exists(guestFile()));
     EXPECT_TRUE(QDir(path("cache")).isEmpty());
