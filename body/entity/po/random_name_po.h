@@ -16,6 +16,19 @@ public:
     QString content;
     qint64 length = 0;
 
+    // A row of the content, its length taken from it.
+    static RandomNamePo of(qint64 type, qint64 location, qint64 category, qint64 condition, QString content)
+    {
+        RandomNamePo po;
+        po.type = type;
+        po.location = location;
+        po.category = category;
+        po.condition = condition;
+        po.length = content.size();
+        po.content = std::move(content);
+        return po;
+    }
+
     // "RandomNamePo{type: 1, location: 2, category: 1, condition: 1, content: 伟}"
     QString toString() const
     {

@@ -1,5 +1,6 @@
 #include "widget/helper/book_helper.h"
 
+#include "module/book/import/facade/book_im_export.h"
 #include "page/base_view_model.h"
 #include "tool/storage/file_share.h"
 #include "widget/display/app_image.h"
@@ -58,17 +59,12 @@ QCoro::Task<> BookHelper::exportBook(BaseViewModel &vm, qint64 bookId, QString b
 {
     QPointer<BaseViewModel> model(&vm);
     auto shown = vm.showWaiting(QStringLiteral("正在导出"));
-    const QString handler = QStringLiteral("ImExportAction");
-    const QString function = QStringLiteral("exportBookToTxt");
-    TaskValue params = TaskValue::array({bookId, bookName.toStdString()});
     QString path;
     std::optional<QString> failure;
     try {
-        const TaskValue result = co_await process.executeTask(handler, function, params);
-        if (result.is_string())
-            path = QString::fromStdString(result.get<std::string>());
-        else
-            failure = QStringLiteral("导出失败");
+        BookImExport imExport(process);
+        auto exporting = imExport.exportBookToTxt(bookId, bookName);
+        path = co_await std::move(exporting);
     } catch (...) {
         failure = BaseViewModel::errorText(std::current_exception());
     }
@@ -89,20 +85,9 @@ QCoro::Task<> BookHelper::exportBook(BaseViewModel &vm, qint64 bookId, QString b
 QCoro::Task<> BookHelper::importBook(BaseViewModel &vm, QStringList paths, ProcessUi &process)
 {
     QPointer<BaseViewModel> model(&vm);
-    const QString handler = QStringLiteral("ImExportAction");
-    const QString function = QStringLiteral("importBook");
-    TaskValue files = TaskValue::array();
-    for (const QString &path : paths)
-        files.push_back(path.toStdString());
-    TaskValue params = TaskValue::array({files});
-    const TaskValue result = co_await process.executeTask(handler, function, params);
-    QStringList names;
-    if (result.is_array()) {
-        for (const auto &name : result) {
-            if (name.is_string())
-                names << QString::fromStdString(name.get<std::string>());
-        }
-    }
+    BookImExport imExport(process);
+    auto importing = imExport.importBook(std::move(paths));
+    const QStringList names = co_await std::move(importing);
     if (model)
         model->showInfo(createdMessage(names));
 }

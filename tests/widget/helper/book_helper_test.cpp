@@ -3,6 +3,7 @@
 #include "page/base_view_model.h"
 #include "tool/storage/file_dialogs.h"
 #include "tool/toast/toasts.h"
+#include "util/message_text.h"
 #include "widget/display/app_image.h"
 #include "widget/helper/book_helper.h"
 
@@ -28,8 +29,8 @@ public:
         if (function == QLatin1String("exportBookToTxt")) {
             if (params.at(0).get<qint64>() == 0)
                 throw AppException(QStringLiteral("书籍不存在"));
-            const QString file = _folder + QLatin1Char('/')
-                + QString::fromStdString(params.at(1).get<std::string>()) + QStringLiteral(".txt");
+            const QString file
+                = _folder + QLatin1Char('/') + message_text::toQString(params.at(1)) + QStringLiteral(".txt");
             QFile out(file);
             out.open(QIODevice::WriteOnly);
             out.write("第一章\n正文");
@@ -38,7 +39,7 @@ public:
         if (function == QLatin1String("importBook")) {
             TaskValue names = TaskValue::array();
             for (const auto &path : params.at(0)) {
-                const QString file = QString::fromStdString(path.get<std::string>());
+                const QString file = message_text::toQString(path);
                 if (file.endsWith(QLatin1String("bad.txt")))
                     throw AppException(QStringLiteral("无法识别的文件"));
                 names.push_back(QFileInfo(file).completeBaseName().toStdString());

@@ -81,13 +81,8 @@ QList<RandomNamePo> RandomNameCsv::parse(QString text)
         const QStringList &cells = rows.at(i);
         if (cells.size() < 5)
             throw AppException(QStringLiteral("随机取名数据第%1行格式错误").arg(i + 1));
-        RandomNamePo po;
-        po.type = number(cells.at(0), i + 1);
-        po.location = number(cells.at(1), i + 1);
-        po.category = number(cells.at(2), i + 1);
-        po.condition = number(cells.at(3), i + 1);
-        po.content = cells.at(4);
-        po.length = po.content.size();
+        const RandomNamePo po = RandomNamePo::of(number(cells.at(0), i + 1), number(cells.at(1), i + 1),
+            number(cells.at(2), i + 1), number(cells.at(3), i + 1), cells.at(4));
         result << po;
     }
     return result;

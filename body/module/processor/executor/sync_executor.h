@@ -22,6 +22,7 @@ class WriterSync;
 //   optimizeCloudSpace []                -> null
 //   uploadAllowOverwrite [sequence]      -> null
 //   cleanUnEntity []                     -> null
+//   resetDocumentSize []                 -> null (the size recount; its failure is only logged)
 //   hasSynced [] / hasConflicted []      -> bool
 //   findConflict []                      -> [record]
 //   getConflictData [id]                 -> record with values, or null
@@ -42,8 +43,7 @@ class WriterSync;
 //   snapshot [folder, name, uid, gzip]   -> path of the written file (name and uid may be null)
 //   recover [file]                       -> null
 //
-// The size recount and instant-sync functions come with the sync service; until then they are
-// unknown functions.
+// The instant-sync function comes with the sync service; until then it is an unknown function.
 class SyncExecutor : public Executor
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "data/database/index/writer_database_work.h"
 #include "module/account/executor/master_executor.h"
+#include "module/book/import/executor/book_im_export_executor.h"
 #include "module/processor/executor/sync_executor.h"
 #include "module/processor/forwarding_service.h"
 #include "module/write/sync/work/writer_sync.h"
@@ -38,6 +39,8 @@ void WorkConfig::registerExecutors(ProcessWork &work, const SyncHooks &hooks)
     // thread holds then, which an account switch has already stored.
     work.registerExecutor(std::make_shared<SyncExecutor>());
     ProcessWork *owner = &work;
+    work.registerExecutor(std::make_shared<BookImExportExecutor>(
+        [owner] { return owner->environment().storage().cacheDir(); }));
     work.registerExecutor(
         std::make_shared<ForwardingExecutor>(QString::fromLatin1(MasterExecutor::executorName),
             [master, owner](QString function, TaskValue params) -> QCoro::Task<TaskValue> {

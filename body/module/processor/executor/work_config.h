@@ -16,9 +16,9 @@ public:
         std::function<void()> shutdown;
     };
 
-    // Registers "sync" and "MasterExecutor"; the preparation asks "Tool"/"onWorkReady" for the
-    // program's values, keeps them, opens the worker's element-name index of the uid and sets the
-    // sync root up for the uid; the end drops the root and closes the index.
+    // Registers "sync", "ImExportAction" and "MasterExecutor"; the preparation asks "Tool"/"onWorkReady" for
+    // the program's values, keeps them, opens the worker's element-name index of the uid and sets the sync
+    // root up for the uid; the end drops the root and closes the index.
     static ProcessWork::Setup setup(SyncHooks hooks = {});
 
     static void registerExecutors(ProcessWork &work, const SyncHooks &hooks);

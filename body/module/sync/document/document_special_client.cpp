@@ -30,7 +30,7 @@ DocumentSpecialClient DocumentSpecialClient::fromFile(const QString &cid, int ty
     return record;
 }
 
-QList<DocumentClient> DocumentSpecialClient::clients(const QList<DocumentSpecialClient> &records)
+QList<DocumentClient> DocumentSpecialClient::plainList(const QList<DocumentSpecialClient> &records)
 {
     QList<DocumentClient> list;
     list.reserve(records.size());

@@ -20,7 +20,7 @@ public:
         QList<DocumentAttrPtr> attrs);
 
     // The records without their values.
-    static QList<DocumentClient> clients(const QList<DocumentSpecialClient> &records);
+    static QList<DocumentClient> plainList(const QList<DocumentSpecialClient> &records);
 
     // The column map of the entity row: "id" first, then every value in attrs order, then the
     // after-steps of the values that asked for one.

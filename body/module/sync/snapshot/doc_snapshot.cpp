@@ -303,7 +303,7 @@ QCoro::Task<> DocSnapshot::restorePage(const OperateContext &context, QList<Docu
         }
         requireSameUser(_client, context);
         DocumentWrite write;
-        write.createDocuments = DocumentSpecialClient::clients(page);
+        write.createDocuments = DocumentSpecialClient::plainList(page);
         write.createEntities = page;
         auto writing = _client.repository().write(context, std::move(write));
         co_await std::move(writing);
@@ -316,5 +316,5 @@ QCoro::Task<> DocSnapshot::restorePage(const OperateContext &context, QList<Docu
         }
         throw;
     }
-    _client.statusManager().onDocumentCreate(DocumentSpecialClient::clients(page), true);
+    _client.statusManager().onDocumentCreate(DocumentSpecialClient::plainList(page), true);
 }

@@ -13,18 +13,6 @@
 
 namespace {
 
-RandomNamePo row(qint64 type, qint64 location, qint64 category, qint64 condition, const QString &content)
-{
-    RandomNamePo po;
-    po.type = type;
-    po.location = location;
-    po.category = category;
-    po.condition = condition;
-    po.content = content;
-    po.length = content.size();
-    return po;
-}
-
 class RandomNameDatabaseTest : public TempHomeTest
 {
 protected:
@@ -52,8 +40,10 @@ QString assetText()
 TEST_F(RandomNameDatabaseTest, DrawsFilterByEveryGivenValue)
 {
     EXPECT_TRUE(dao().listRandom(1, 2, std::nullopt, std::nullopt, std::nullopt, 21).isEmpty());
-    dao().createOrUpdateList({row(1, 1, 1, -1, "李"), row(1, 1, 1, -1, "欧阳"), row(1, 1, 3, -1, "史密斯"),
-        row(1, 2, 1, 1, "伟"), row(1, 2, 1, 2, "芳"), row(1, 2, 1, 1, "建国"), row(2, 2, 1, -1, "山")});
+    dao().createOrUpdateList({RandomNamePo::of(1, 1, 1, -1, "李"), RandomNamePo::of(1, 1, 1, -1, "欧阳"),
+        RandomNamePo::of(1, 1, 3, -1, "史密斯"), RandomNamePo::of(1, 2, 1, 1, "伟"),
+        RandomNamePo::of(1, 2, 1, 2, "芳"), RandomNamePo::of(1, 2, 1, 1, "建国"),
+        RandomNamePo::of(2, 2, 1, -1, "山")});
 
     struct Case
     {
@@ -88,16 +78,17 @@ TEST_F(RandomNameDatabaseTest, DrawsFilterByEveryGivenValue)
 TEST_F(RandomNameDatabaseTest, IdsAreConsecutiveAndNeverGivenOutAgain)
 {
     dao().createOrUpdateList({});
-    dao().createOrUpdateList({row(6, 0, -1, -1, "白泽"), row(6, 0, -1, -1, "麒麟")});
+    dao().createOrUpdateList(
+        {RandomNamePo::of(6, 0, -1, -1, "白泽"), RandomNamePo::of(6, 0, -1, -1, "麒麟")});
     dao().deleteAll();
-    dao().createOrUpdateList({row(6, 0, -1, -1, "青鸾")});
+    dao().createOrUpdateList({RandomNamePo::of(6, 0, -1, -1, "青鸾")});
     SqliteStatement s = RandomNameDatabase::instance().database().prepare(
         QStringLiteral("SELECT `id`, `content`, `length` FROM `random_name`"));
     ASSERT_TRUE(s.step());
     EXPECT_EQ(s.columnInt64(0), 3);
     EXPECT_EQ(s.columnInt64(2), 2);
 
-    RandomNamePo replacement = row(6, 0, -1, -1, "毕方");
+    RandomNamePo replacement = RandomNamePo::of(6, 0, -1, -1, "毕方");
     replacement.id = 3;
     dao().createOrUpdateList({replacement});
     EXPECT_EQ(dao().listRandom(6, 0, std::nullopt, std::nullopt, std::nullopt, 21), QStringList {"毕方"});
@@ -109,10 +100,10 @@ TEST(RandomNameCsvTest, ReadsRowsAfterTheHeader)
         "type,location,category,condition,content\r\n1,2,1,,伟\r\n5,1,1,2,\"练气;筑基,金丹\"\n\r"
         "6,0,,,\"白\"\"泽\"\r\n"));
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[0], row(1, 2, 1, -1, "伟"));
+    EXPECT_EQ(rows[0], RandomNamePo::of(1, 2, 1, -1, "伟"));
     EXPECT_EQ(rows[1].content, QStringLiteral("练气;筑基,金丹"));
     EXPECT_EQ(rows[1].length, 8);
-    EXPECT_EQ(rows[2], row(6, 0, -1, -1, "白\"泽"));
+    EXPECT_EQ(rows[2], RandomNamePo::of(6, 0, -1, -1, "白\"泽"));
     EXPECT_THROW(RandomNameCsv::parse(QStringLiteral("h\r\nx,1,1,1,名\r\n")), AppException);
     EXPECT_THROW(RandomNameCsv::parse(QStringLiteral("h\r\n1,1\r\n")), AppException);
 }

@@ -1,0 +1,125 @@
+#include "model/export/chapter_export_model.h"
+
+#include "module/book/chapter_manager.h"
+#include "module/book/import/docx_writer.h"
+#include "module/book/import/zip_writer.h"
+#include "page/base_view_model.h"
+#include "tool/storage/file_share.h"
+#include "tool/storage/file_utils.h"
+#include "tool/storage/local_file_storage.h"
+#include "tool/tasks/detach_logged.h"
+#include "util/app_exception.h"
+#include "widget/editor/core/editor_markup.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSaveFile>
+#include <QSet>
+
+namespace {
+
+QString safeName(const QString &name)
+{
+    const QString safe = FileUtils::filenameSafety(name);
+    return safe.isEmpty() ? QStringLiteral("未命名") : safe;
+}
+
+// Writes the text as a .txt or .docx file named after the name; answers the path.
+QString writeFile(const QString &folder, const QString &name, int format, const QString &text)
+{
+    if (format == ChapterExportModel::text) {
+        const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".txt");
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            throw AppException(QStringLiteral("无法写入文件：") + file.errorString());
+        file.write(text.toUtf8());
+        if (!file.commit())
+            throw AppException(QStringLiteral("无法写入文件：") + file.errorString());
+        return path;
+    }
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".docx");
+    DocxWriter::write(path, text);
+    return path;
+}
+
+} // namespace
+
+std::optional<QString> ChapterExportModel::makeFile(const QString &folder,
+    const QList<std::int64_t> &chapterIds, int mode, int format, const QString &fileName, qint64 nowSeconds)
+{
+    QDir().mkpath(folder);
+    if (mode == single) {
+        const std::optional<QString> content
+            = chapterIds.isEmpty() ? std::nullopt : chapterManager().getChapterContent(chapterIds.first());
+        if (!content)
+            throw AppException(QStringLiteral("加载章节内容失败"));
+        return writeFile(folder, safeName(fileName), format, editorCleanContent(*content));
+    }
+    const std::optional<QList<ChapterBodyVo>> bodies = chapterManager().getBodyByChapterIds(chapterIds);
+    if (!bodies || bodies->isEmpty())
+        throw AppException(QStringLiteral("加载章节内容失败"));
+    QHash<std::int64_t, const ChapterBodyVo *> byId;
+    for (const ChapterBodyVo &body : *bodies)
+        byId.insert(body.id, &body);
+    if (mode == perChapter) {
+        const QString zipFolder = folder + QStringLiteral("/zip") + QString::number(nowSeconds);
+        QDir().mkpath(zipFolder);
+        QSet<QString> taken;
+        QList<QPair<QString, QByteArray>> entries;
+        for (const std::int64_t id : chapterIds) {
+            const ChapterBodyVo *body = byId.value(id);
+            if (!body)
+                continue;
+            // Two chapters of the same title keep both files.
+            const QString base = safeName(body->title);
+            QString name = base;
+            for (int n = 2; taken.contains(name.toLower()); ++n)
+                name = base + QStringLiteral(" (%1)").arg(n);
+            taken.insert(name.toLower());
+            const QString path = writeFile(zipFolder, name, format, editorCleanContent(body->content));
+            QFile written(path);
+            if (!written.open(QIODevice::ReadOnly))
+                throw AppException(QStringLiteral("无法读取文件：") + written.errorString());
+            entries.append({path.mid(zipFolder.size() + 1), written.readAll()});
+        }
+        const QString zip = folder + QLatin1Char('/') + safeName(fileName) + QStringLiteral(".zip");
+        ZipWriter::write(zip, entries);
+        return zip;
+    }
+    QString merged;
+    bool first = true;
+    for (const std::int64_t id : chapterIds) {
+        const ChapterBodyVo *body = byId.value(id);
+        if (!body)
+            continue;
+        if (!first)
+            merged += QStringLiteral("\n\n");
+        first = false;
+        merged += body->title + QLatin1Char('\n') + editorCleanContent(body->content);
+    }
+    if (format != text && format != word)
+        return std::nullopt;
+    return writeFile(folder, safeName(fileName), format, merged);
+}
+
+QCoro::Task<bool> ChapterExportModel::makeExportFile(
+    QList<std::int64_t> chapterIds, int mode, int format, QString fileName)
+{
+    BaseViewModel *model = vm();
+    if (!model)
+        co_return false;
+    const QString folder = storage().cacheDir();
+    auto making = [folder, chapterIds, mode, format, fileName]() -> QCoro::Task<> {
+        const std::optional<QString> file
+            = makeFile(folder, chapterIds, mode, format, fileName, QDateTime::currentSecsSinceEpoch());
+        if (file)
+            detachLogged(FileShare::share(QStringLiteral("导出章节"), *file),
+                QStringLiteral("ChapterExportModel.share"));
+        co_return;
+    };
+    auto waiting = model->waiting(std::move(making));
+    const bool done = co_await std::move(waiting);
+    co_return done;
+}

@@ -1,0 +1,402 @@
+#include "module/book/import/executor/book_im_export_executor.h"
+
+#include "entity/po/file_value.h"
+#include "module/book/import/docx_text.h"
+#include "module/book/import/novel_creator.h"
+#include "module/book/import/novel_parser.h"
+#include "module/sync/document/document_message.h"
+#include "module/write/sync/doc_book.h"
+#include "module/write/sync/doc_book_chapter.h"
+#include "module/write/sync/doc_book_volume.h"
+#include "module/write/sync/work/writer_sync.h"
+#include "tool/log/common_log.h"
+#include "tool/storage/file_utils.h"
+#include "tool/tasks/task_params.h"
+#include "tool/time/app_clock.h"
+#include "util/app_exception.h"
+#include "util/message_text.h"
+#include "util/novel/writes.h"
+#include "widget/editor/core/editor_markup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+// A parsed book with every chapter read, ready to store.
+struct ImportedBook
+{
+    struct Chapter
+    {
+        QString title;
+        QString content;
+        qint64 words = 0;
+    };
+    struct Volume
+    {
+        QString name;
+        QList<Chapter> chapters;
+    };
+
+    QString name;
+    std::optional<Chapter> preface;
+    QList<Volume> volumes;
+};
+
+namespace {
+
+using ChapterText = ImportedBook::Chapter;
+using VolumeText = ImportedBook::Volume;
+using BookText = ImportedBook;
+
+DocumentAttrPtr attr(const AttrMarkPtr &mark, qint64 number)
+{
+    return mark->documentAttr(QVariant(number));
+}
+
+DocumentAttrPtr attr(const AttrMarkPtr &mark, const QString &text)
+{
+    return mark->documentAttr(QVariant(text));
+}
+
+DocumentAttrPtr attr(const AttrMarkPtr &mark, const FileValue &file)
+{
+    return mark->documentAttr(QVariant::fromValue(file));
+}
+
+ChapterText chapterText(const QString &title, const QString &content)
+{
+    ChapterText chapter;
+    chapter.title = BookImExportExecutor::cut(title, BookImExportExecutor::chapterTitleLimit);
+    if (chapter.title.isEmpty())
+        chapter.title = QStringLiteral("0");
+    chapter.content = BookImExportExecutor::cut(content, BookImExportExecutor::contentLimit);
+    chapter.words = Writes::wordCount(chapter.content);
+    return chapter;
+}
+
+ChapterText readChapter(const NovelParser &parser, QFile &reader, const ParseChapter &chapter)
+{
+    return chapterText(chapter._name, parser.getContent(reader, chapter._start, chapter._end));
+}
+
+BookText readBook(NovelParser &parser)
+{
+    const ParseBook parsed = parser.parseBook();
+    BookText book;
+    book.name = BookImExportExecutor::cut(parsed._name, BookImExportExecutor::bookNameLimit);
+    if (parsed._volumes.isEmpty())
+        return book;
+    std::unique_ptr<QFile> reader = parser.openReader();
+    if (parsed._preface)
+        book.preface = readChapter(parser, *reader, *parsed._preface);
+    for (const ParseVolume &volume : parsed._volumes) {
+        VolumeText text {BookImExportExecutor::cut(volume._name, BookImExportExecutor::volumeNameLimit), {}};
+        text.chapters.reserve(volume._chapters.size());
+        for (const ParseChapter &chapter : volume._chapters)
+            text.chapters.append(readChapter(parser, *reader, chapter));
+        book.volumes.append(std::move(text));
+    }
+    return book;
+}
+
+// The values of one chapter of a book import, in the stored order.
+QList<DocumentAttrPtr> chapterAttrs(
+    qint64 bookId, qint64 volumeId, const ChapterText &chapter, qint64 sort, qint64 now)
+{
+    return {
+        attr(DocBookChapter::markBookId(), bookId),
+        attr(DocBookChapter::markVolumeId(), volumeId),
+        attr(DocBookChapter::markTitle(), chapter.title),
+        attr(DocBookChapter::markContent(), chapter.content),
+        attr(DocBookChapter::markWordCount(), chapter.words),
+        attr(DocBookChapter::markInputCursor(), qint64(-1)),
+        attr(DocBookChapter::markHistory(), FileValue {}),
+        attr(DocBookChapter::markSort(), sort),
+        attr(DocBookChapter::markTrashedAt(), qint64(0)),
+        attr(DocBookChapter::markCreatedAt(), now),
+        attr(DocBookChapter::markUpdatedAt(), now),
+    };
+}
+
+void checkExtension(const QString &file)
+{
+    const QString extension = FileUtils::extension(file).toLower();
+    if (extension != QLatin1String(".txt") && extension != QLatin1String(".docx"))
+        throw AppException(QStringLiteral("不支持的文件格式：") + FileUtils::filename(file));
+}
+
+// Removes the converted copy of a .docx file when the import of that file ends.
+class ConvertedFile
+{
+public:
+    ConvertedFile(QString source, QString text)
+        : _remove(source != text)
+        , _text(std::move(text))
+    { }
+    ~ConvertedFile()
+    {
+        if (_remove)
+            QFile::remove(_text);
+    }
+    ConvertedFile(const ConvertedFile &) = delete;
+    ConvertedFile &operator=(const ConvertedFile &) = delete;
+
+    const QString &path() const { return _text; }
+
+private:
+    bool _remove;
+    QString _text;
+};
+
+} // namespace
+
+const QString BookImExportExecutor::failureTitle = QStringLiteral("书籍导入失败，点击查看原因");
+const QString BookImExportExecutor::failureContent = QStringLiteral(
+    "1、文件内容不符合书籍卷章结构，请确保内容是有效的书籍卷章结构。\n示例1：\n第一章 欢迎使用墨岚创作\n"
+    "　　墨岚创作是一款简约强大的高颜值码字软件，专为网文写作准备，各种贴心功能，助力创作！\n第二章 "
+    "关于我们\n"
+    "　　我们是一群对网文创作充满热情的年轻人，热衷于为小说作者和网络作家创造出好看又好用的码字软件，一路伴随"
+    "您成长，"
+    "希望我们一起加油进步~\n\n示例2：\n第一卷 xxx\n第1章 xxx\n　　xxxx\n第2章 xxx\n　　xxxx\n第二卷 "
+    "xxx\n第1章 xxx\n"
+    "　　xxxx"
+    "\n\n2、确保文件编码为UTF-8。\n您可以借助其他软件将文件另存为UTF-8编码；\n"
+    "也可以将内容复制到WPS保存为docx文件再导入书籍；\n还可以使用墨岚创作移动端导入书籍，移动端支持自动转换编"
+    "码。");
+
+BookImExportExecutor::BookImExportExecutor(
+    std::function<QString()> cacheFolder, WriterSync *root, const AppClock *clock)
+    : _cacheFolder(std::move(cacheFolder))
+    , _root(root)
+    , _clock(clock ? clock : AppClock::system())
+{ }
+
+WriterSync &BookImExportExecutor::root() const
+{
+    return _root ? *_root : WriterSync::instance();
+}
+
+QString BookImExportExecutor::cut(const QString &text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    qsizetype end = limit;
+    if (end > 0 && text.at(end - 1).isHighSurrogate())
+        --end;
+    return text.first(end);
+}
+
+QCoro::Task<TaskValue> BookImExportExecutor::execute(QString function, TaskValue params)
+{
+    const TaskParams p(name(), function, params);
+    const bool known = function == QLatin1String("importBook") || function == QLatin1String("importChapter")
+        || function == QLatin1String("importText") || function == QLatin1String("exportBookToTxt");
+    if (!known)
+        noSuchFunction(function);
+    try {
+        if (function == QLatin1String("importBook")) {
+            auto importing = importBook(p.texts(0));
+            TaskValue names = co_await std::move(importing);
+            co_return names;
+        }
+        if (function == QLatin1String("importChapter"))
+            co_return importChapter(p.texts(0));
+        if (function == QLatin1String("importText"))
+            co_return importText(p.texts(0));
+        auto exporting = exportBookToTxt(p.integer(0), p.text(1));
+        TaskValue path = co_await std::move(exporting);
+        co_return path;
+    } catch (const std::exception &error) {
+        const QString text = dynamic_cast<const AppException *>(&error)
+            ? static_cast<const AppException &>(error).message()
+            : QString::fromUtf8(error.what());
+        CommonLog::logError(QStringLiteral("BookImExportExecutor.") + function + QStringLiteral(":") + text);
+        throw;
+    }
+}
+
+QString BookImExportExecutor::textFileOf(const QString &file) const
+{
+    checkExtension(file);
+    if (FileUtils::extension(file).toLower() != QLatin1String(".docx"))
+        return file;
+    const QString folder = _cacheFolder();
+    QDir().mkpath(folder);
+    const QString target
+        = folder + QLatin1Char('/') + FileUtils::basename(file) + QStringLiteral(".docx2txt");
+    DocxText::docxToTxtSync(file, target);
+    return target;
+}
+
+QCoro::Task<TaskValue> BookImExportExecutor::importBook(QStringList files)
+{
+    TaskValue names = TaskValue::array();
+    for (const QString &file : files) {
+        const ConvertedFile text(file, textFileOf(file));
+        auto importing = importOne(text.path());
+        const QString name = co_await std::move(importing);
+        names.push_back(message_text::from(name));
+    }
+    co_return names;
+}
+
+QCoro::Task<QString> BookImExportExecutor::importOne(QString textFile)
+{
+    const qint64 now = _clock->nowMs();
+    NovelParser parser(textFile);
+    const BookText book = readBook(parser);
+    auto asking = handler(QStringLiteral("getBookPlaceMaxSort"));
+    const TaskValue largest = co_await std::move(asking);
+    DocumentManager &documents = root().document();
+    QList<DocumentAttrPtr> bookAttrs {
+        attr(DocBook::markGroupId(), qint64(0)),
+        attr(DocBook::markWriteChapterId(), qint64(0)),
+        attr(DocBook::markName(), book.name),
+        attr(DocBook::markCover(), FileValue {}),
+        attr(DocBook::markIntro(), QString()),
+        attr(DocBook::markQuickInput(), QString()),
+        attr(DocBook::markFee(), qint64(0)),
+        attr(DocBook::markSort(), qint64(largest.is_number_integer() ? largest.get<qint64>() : 0) + 100),
+        attr(DocBook::markTrashedAt(), qint64(0)),
+        attr(DocBook::markCreatedAt(), now),
+    };
+    auto creating = documents.createDocument(std::move(bookAttrs), EmergencyLevel::trivial);
+    const DocumentSpecialClient created = co_await std::move(creating);
+    std::exception_ptr failure;
+    try {
+        auto storing = storeContents(created.id, book, now);
+        co_await std::move(storing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // No half-made book stays behind: the book goes again, with what was stored of it.
+        try {
+            auto deleting = documents.deleteDocument(created.id);
+            co_await std::move(deleting);
+        } catch (const std::exception &error) {
+            CommonLog::logError(QStringLiteral("BookImExportExecutor.importBook: 删除未导入完成的书籍失败：")
+                + QString::fromUtf8(error.what()));
+        }
+        std::rethrow_exception(failure);
+    }
+    co_return QString(book.name);
+}
+
+QCoro::Task<> BookImExportExecutor::storeContents(qint64 bookId, const BookText &book, qint64 now)
+{
+    DocumentManager &documents = root().document();
+    if (book.volumes.isEmpty()) {
+        const ChapterText why {failureTitle, failureContent, failureContent.size()};
+        auto creating = documents.createDocument(chapterAttrs(bookId, 0, why, 0, now));
+        co_await std::move(creating);
+        co_return;
+    }
+    qint64 place = 0; // top-level places: the preface, named volumes, chapters outside volumes
+    for (qsizetype i = 0; i < book.volumes.size(); ++i) {
+        const VolumeText &volume = book.volumes.at(i);
+        QList<QList<DocumentAttrPtr>> batch;
+        batch.reserve(volume.chapters.size() + 1);
+        if (i == 0 && book.preface) {
+            batch.append(chapterAttrs(bookId, 0, *book.preface, place * 100, now));
+            ++place;
+        }
+        if (!volume.name.isEmpty()) {
+            QList<DocumentAttrPtr> volumeAttrs {
+                attr(DocBookVolume::markBookId(), bookId),
+                attr(DocBookVolume::markName(), volume.name),
+                attr(DocBookVolume::markIntro(), QString()),
+                attr(DocBookVolume::markSort(), place * 100),
+                attr(DocBookVolume::markTrashedAt(), qint64(0)),
+            };
+            auto creating = documents.createDocument(std::move(volumeAttrs));
+            const DocumentSpecialClient created = co_await std::move(creating);
+            for (qsizetype c = 0; c < volume.chapters.size(); ++c)
+                batch.append(chapterAttrs(bookId, created.id, volume.chapters.at(c), (c + 1) * 100, now));
+            ++place;
+        } else {
+            for (const ChapterText &chapter : volume.chapters) {
+                batch.append(chapterAttrs(bookId, 0, chapter, place * 100, now));
+                ++place;
+            }
+        }
+        auto storing = documents.createDocuments(std::move(batch));
+        co_await std::move(storing);
+    }
+}
+
+TaskValue BookImExportExecutor::importChapter(const QStringList &files)
+{
+    TaskValue chapters = TaskValue::array();
+    for (const QString &file : files) {
+        const ConvertedFile text(file, textFileOf(file));
+        NovelParser parser(text.path());
+        const ParseChapter parsed = parser.parseChapter();
+        const qint64 now = _clock->nowMs();
+        std::unique_ptr<QFile> reader = parser.openReader();
+        const ChapterText chapter = readChapter(parser, *reader, parsed);
+        const QList<DocumentAttrPtr> attrs {
+            attr(DocBookChapter::markTitle(), chapter.title),
+            attr(DocBookChapter::markContent(), chapter.content),
+            attr(DocBookChapter::markWordCount(), chapter.words),
+            attr(DocBookChapter::markInputCursor(), qint64(-1)),
+            attr(DocBookChapter::markHistory(), FileValue {}),
+            attr(DocBookChapter::markTrashedAt(), qint64(0)),
+            attr(DocBookChapter::markCreatedAt(), now),
+            attr(DocBookChapter::markUpdatedAt(), now),
+        };
+        chapters.push_back(document_message::fromAttrs(attrs));
+    }
+    return chapters;
+}
+
+TaskValue BookImExportExecutor::importText(const QStringList &files)
+{
+    QString collected;
+    for (const QString &file : files) {
+        const ConvertedFile text(file, textFileOf(file));
+        NovelParser parser(text.path());
+        const ParseChapter parsed = parser.parseChapter();
+        std::unique_ptr<QFile> reader = parser.openReader();
+        collected += cut(parser.getContent(*reader, parsed._start, parsed._end), contentLimit);
+        if (collected.size() >= contentLimit)
+            break;
+    }
+    return message_text::from(collected);
+}
+
+QCoro::Task<TaskValue> BookImExportExecutor::exportBookToTxt(qint64 bookId, QString fileName)
+{
+    auto asking = handler1(QStringLiteral("getBookId$NameByBookId"), bookId);
+    const TaskValue book = co_await std::move(asking);
+    if (!book.is_object())
+        throw AppException(QStringLiteral("书籍不存在"));
+    QString safe = FileUtils::filenameSafety(fileName);
+    if (safe.isEmpty())
+        safe = QStringLiteral("未命名");
+    const QString target = _cacheFolder() + QLatin1Char('/') + safe + QStringLiteral(".txt");
+    auto askingAuthor = handler(QStringLiteral("getAuthor"));
+    const TaskValue author = co_await std::move(askingAuthor);
+    auto askingVolumes = handler1(QStringLiteral("listVolumeId$NameByBookId"), bookId);
+    const TaskValue volumes = co_await std::move(askingVolumes);
+    auto askingChapters = handler1(QStringLiteral("listChapterId$VolumeId$Title$ContentByBookId"), bookId);
+    const TaskValue chapters = co_await std::move(askingChapters);
+
+    // The chapters of each volume, in chapter order.
+    QHash<qint64, QList<const TaskValue *>> byVolume;
+    for (const TaskValue &chapter : chapters)
+        byVolume[chapter.at("volumeId").get<qint64>()].append(&chapter);
+    NovelCreator creator(target);
+    creator.createBook(message_text::toQString(book.at("name")), message_text::toQString(author));
+    const auto writeVolume = [&](const QString &volume, qint64 volumeId) {
+        for (const TaskValue *chapter : byVolume.value(volumeId)) {
+            creator.writeChapter(volume, message_text::toQString(chapter->at("title")),
+                editorCleanContent(message_text::toQString(chapter->at("content"))));
+        }
+    };
+    writeVolume(QStringLiteral("无名卷"), 0);
+    for (const TaskValue &volume : volumes)
+        writeVolume(message_text::toQString(volume.at("name")), volume.at("id").get<qint64>());
+    creator.finish();
+    co_return message_text::from(target);
+}

@@ -1,0 +1,341 @@
+#include "module/book/import/novel_parser.h"
+
+#include "util/app_exception.h"
+#include "util/novel/writes.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+const QString numerals = QStringLiteral("[0-9零一二两三四五六七八九十百千万壹贰叁肆伍陆柒捌玖拾佰仟]");
+const QString unnamedHeading = QStringLiteral("未命名章节");
+
+// A heading pattern with what its first character has to be, so that most lines are passed over
+// without running the expression.
+struct HeadingPattern
+{
+    enum class Lead { di, space, digit };
+
+    HeadingPattern(QString text, Lead lead, QChar needs = QChar())
+        : lead(lead)
+        , needs(needs)
+    {
+        text.replace(QStringLiteral("\\s"), Writes::whiteSpaceClass());
+        text.replace(QStringLiteral("{N}"), numerals);
+        regex = QRegularExpression(text);
+    }
+
+    bool canStart(const QString &line) const
+    {
+        if (line.isEmpty())
+            return false;
+        if (!needs.isNull() && !line.contains(needs))
+            return false;
+        const QChar first = line.at(0);
+        switch (lead) {
+        case Lead::di:
+            return first == QChar(0x7B2C); // 第
+        case Lead::space:
+            return Writes::isWhiteSpace(first);
+        case Lead::digit:
+            return first >= QLatin1Char('0') && first <= QLatin1Char('9');
+        }
+        return false;
+    }
+
+    QRegularExpressionMatch match(const QString &line) const
+    {
+        return canStart(line) ? regex.match(line) : QRegularExpressionMatch();
+    }
+
+    QRegularExpression regex;
+    Lead lead;
+    QChar needs; // a character every match holds, or none
+};
+
+using Lead = HeadingPattern::Lead;
+
+// Chapter headings, in the order tried; group 1 is the title.
+const QList<HeadingPattern> &chapterPatterns()
+{
+    static const QList<HeadingPattern> patterns {
+        {QStringLiteral("^第.{0,29} (第{N}{1,10}[章回节集期篇部].{0,37})"), Lead::di},
+        {QStringLiteral("^(第{N}{1,10}[章回节集期篇部].{0,37})"), Lead::di},
+        {QStringLiteral("^\\s+(第{N}{1,10}[章回节集期篇部].{0,37})"), Lead::space},
+        {QStringLiteral("^([0-9]{1,10}[章回节集期篇部].{0,38})"), Lead::digit},
+        {QStringLiteral("^([0-9]{1,10} .{0,38})"), Lead::digit},
+    };
+    return patterns;
+}
+
+// Volume headings, in the order tried; group 1 is the name.
+const QList<HeadingPattern> &volumePatterns()
+{
+    static const QList<HeadingPattern> patterns {
+        {QStringLiteral("^(第{N}{1,5}卷.{0,27}) 第"), Lead::di, QChar(0x5377)}, // 卷
+        {QStringLiteral("^(第{N}{1,5}卷.{0,27})"), Lead::di, QChar(0x5377)},
+        {QStringLiteral("^(第{N}{1,5}篇.{0,27}( 第{N}{1,5}集.{0,27}){0,1})"), Lead::di, QChar(0x7BC7)}, // 篇
+    };
+    return patterns;
+}
+
+// The state of one whole-book parse: the heading forms chosen by the first headings, the book so far
+// and the open chapter list.
+class BookScan
+{
+public:
+    explicit BookScan(QString name) { _book._name = std::move(name); }
+
+    // One line (L = offset of its first byte, E = offset after its terminator).
+    void examine(const QString &line, qint64 lineStart, qint64 lineEnd)
+    {
+        const bool unnamed = line == unnamedHeading;
+        if (unnamed)
+            _unnamedSeen = true;
+        if (!_volume)
+            _volume = firstMatch(volumePatterns(), line);
+        if (!_chapter)
+            _chapter = firstMatch(chapterPatterns(), line);
+        if (!_volume && !_chapter && !_unnamedSeen) {
+            header(line, lineStart);
+        } else if (_book._preface && _book._preface->_end == -1) {
+            _book._preface->_end = lineStart;
+        }
+        if (_volume) {
+            const QRegularExpressionMatch match = _volume->match(line);
+            if (match.hasMatch())
+                volumeHeading(match.captured(1), lineStart, lineEnd);
+        }
+        if (unnamed)
+            chapterHeading(unnamedHeading, lineStart, lineEnd);
+        if (_chapter) {
+            const QRegularExpressionMatch match = _chapter->match(line);
+            if (match.hasMatch())
+                chapterHeading(match.captured(1), lineStart, lineEnd);
+        }
+    }
+
+    ParseBook finish(qint64 length)
+    {
+        if (!_book._volumes.isEmpty())
+            _book._volumes.last()._end = length;
+        if (!_chapters.isEmpty())
+            _chapters.last()._end = length;
+        // Each chapter goes into the last volume that starts at or before it. (An empty chapter
+        // right before a volume heading ends after that volume's range; it still belongs to it, and
+        // the chapters after it to theirs.)
+        qsizetype index = 0;
+        for (const ParseChapter &chapter : std::as_const(_chapters)) {
+            if (_book._volumes.isEmpty())
+                break;
+            while (index + 1 < _book._volumes.size() && _book._volumes.at(index + 1)._start <= chapter._start)
+                ++index;
+            _book._volumes[index]._chapters.append(chapter);
+        }
+        return std::move(_book);
+    }
+
+private:
+    static const HeadingPattern *firstMatch(const QList<HeadingPattern> &patterns, const QString &line)
+    {
+        for (const HeadingPattern &candidate : patterns) {
+            if (candidate.match(line).hasMatch())
+                return &candidate;
+        }
+        return nullptr;
+    }
+
+    // A line before the first heading: the book's name, its author, or the start of the preface.
+    void header(const QString &line, qint64 lineStart)
+    {
+        if (line.size() >= 3 && line.startsWith(QStringLiteral("《"))
+            && line.endsWith(QStringLiteral("》"))) {
+            _book._name = line.mid(1, line.size() - 2);
+        } else if (line.size() >= 4 && line.startsWith(QStringLiteral("作者："))) {
+            _book._intro = line.mid(3);
+        } else if (line != QStringLiteral("无名卷") && !_book._preface) {
+            _book._preface = ParseChapter {QStringLiteral("前言"), lineStart, -1};
+        }
+    }
+
+    void volumeHeading(const QString &name, qint64 lineStart, qint64 lineEnd)
+    {
+        if (_book._volumes.isEmpty()) {
+            _book._volumes.append(ParseVolume {name, lineEnd, -1, {}});
+            return;
+        }
+        if (!_chapters.isEmpty()) {
+            ParseChapter &last = _chapters.last();
+            last._end = std::max(last._start, lineStart - 1);
+        }
+        ParseVolume &current = _book._volumes.last();
+        current._end = std::max(current._start, lineStart - 1);
+        if (name != current._name)
+            _book._volumes.append(ParseVolume {name, lineEnd, -1, {}});
+    }
+
+    void chapterHeading(const QString &name, qint64 lineStart, qint64 lineEnd)
+    {
+        if (!_chapters.isEmpty() && _chapters.last()._end == -1)
+            _chapters.last()._end = std::max(_chapters.last()._start, lineStart - 1);
+        if (_chapters.isEmpty() && _book._volumes.isEmpty())
+            _book._volumes.append(ParseVolume {QString(), lineEnd, -1, {}});
+        _chapters.append(ParseChapter {name, lineEnd, -1});
+    }
+
+    ParseBook _book;
+    QList<ParseChapter> _chapters;
+    const HeadingPattern *_volume = nullptr;
+    const HeadingPattern *_chapter = nullptr;
+    bool _unnamedSeen = false;
+};
+
+} // namespace
+
+NovelParser::NovelParser(QString file)
+    : _file(std::move(file))
+{
+    const QFileInfo info(_file);
+    if (!info.exists() || !info.isFile())
+        throw AppException(QStringLiteral("文件不存在"));
+    _size = info.size();
+    if (_size == 0)
+        throw AppException(QStringLiteral("文件大小为0"));
+}
+
+QString NovelParser::baseName() const
+{
+    QString name = QFileInfo(_file).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    name.remove(QStringLiteral(".utf8"));
+    return name;
+}
+
+std::unique_ptr<QFile> NovelParser::openReader() const
+{
+    auto reader = std::make_unique<QFile>(_file);
+    if (!reader->open(QIODevice::ReadOnly))
+        throw AppException(QStringLiteral("无法读取文件：") + reader->errorString());
+    return reader;
+}
+
+void NovelParser::chooseCharset(qint64 limit)
+{
+    if (_decoder.charset() != Decoder::Charset::none)
+        return;
+    std::unique_ptr<QFile> reader = openReader();
+    Decoder::Utf8Check utf8;
+    qint64 left = limit;
+    while (left > 0 && utf8.valid()) {
+        const QByteArray block = reader->read(std::min(left, blockSize));
+        if (block.isEmpty())
+            break;
+        utf8.feed(block);
+        left -= block.size();
+    }
+    _decoder.choose(utf8.valid() ? Decoder::Charset::utf8 : Decoder::Charset::gbk);
+}
+
+ParseBook NovelParser::parseBook()
+{
+    chooseCharset(_size);
+    std::unique_ptr<QFile> reader = openReader();
+    BookScan scan(baseName());
+    QByteArray line;
+    line.reserve(lineLimit);
+    bool cut = false;
+    qint64 consumed = 0;
+    qint64 lineStart = 0;
+    const auto endLine = [&](qint64 lineEnd) {
+        if (!line.isEmpty()) {
+            const QByteArrayView bytes = cut ? _decoder.completeCharacters(line) : QByteArrayView(line);
+            scan.examine(_decoder.decode(bytes), lineStart, lineEnd);
+        }
+        line.truncate(0);
+        cut = false;
+        lineStart = lineEnd;
+    };
+    // A "\r" that ends a block waits for the next block's first byte: "\r\n" is one terminator
+    // wherever the border falls.
+    bool carriageReturn = false;
+    QByteArray block;
+    for (;;) {
+        block = reader->read(blockSize);
+        if (block.isEmpty()) {
+            if (reader->error() != QFileDevice::NoError)
+                throw AppException(QStringLiteral("无法读取文件：") + reader->errorString());
+            break;
+        }
+        const char *data = block.constData();
+        const qsizetype n = block.size();
+        qsizetype i = 0;
+        if (carriageReturn) {
+            carriageReturn = false;
+            if (data[0] == '\n') {
+                ++consumed;
+                ++i;
+            }
+            endLine(consumed);
+        }
+        while (i < n) {
+            // The bytes up to the next terminator: only the first lineLimit of a line are kept.
+            qsizetype t = i;
+            while (t < n && data[t] != '\r' && data[t] != '\n')
+                ++t;
+            const qsizetype length = t - i;
+            const qsizetype room = lineLimit - line.size();
+            if (length > room)
+                cut = true;
+            line.append(data + i, std::min(length, room));
+            consumed += length;
+            if (t == n)
+                break;
+            ++consumed;
+            i = t + 1;
+            if (data[t] == '\r') {
+                if (i == n) {
+                    carriageReturn = true;
+                    break;
+                }
+                if (data[i] == '\n') {
+                    ++i;
+                    ++consumed;
+                }
+            }
+            endLine(consumed);
+        }
+    }
+    if (carriageReturn)
+        endLine(consumed);
+    return scan.finish(consumed);
+}
+
+ParseChapter NovelParser::parseChapter()
+{
+    const qint64 end = std::min(_size, chapterLimit);
+    chooseCharset(end);
+    return ParseChapter {baseName(), 0, end};
+}
+
+QString NovelParser::getContent(QFile &reader, qint64 start, qint64 end) const
+{
+    if (end <= start)
+        return QString();
+    if (!reader.seek(start))
+        throw AppException(QStringLiteral("无法读取文件：") + reader.errorString());
+    const QByteArray bytes = reader.read(end - start);
+    if (bytes.size() != end - start)
+        throw AppException(QStringLiteral("无法读取文件：文件在读取时被改动"));
+    QString text = _decoder.decode(bytes);
+    qsizetype keep = text.size();
+    while (keep > 0 && Writes::isWhiteSpace(text.at(keep - 1)))
+        --keep;
+    text.truncate(keep);
+    text.remove(QLatin1Char('\r'));
+    return text;
+}

@@ -1,0 +1,268 @@
+#include "book_files.h"
+#include "module/book/import/decoder.h"
+#include "module/book/import/executor/book_im_export_executor.h"
+#include "module/book/import/facade/book_im_export.h"
+#include "module/write/sync/doc_book_chapter.h"
+#include "testkit/book/book_store_fixture.h"
+
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+class BookImExportTest : public BookStoreFixture
+{
+protected:
+    QString file(const QString &name, const QByteArray &bytes)
+    {
+        return book_files::written(path(name), bytes);
+    }
+
+    qint64 bookId(const QString &name)
+    {
+        auto statement = db().prepare(QStringLiteral("SELECT `id` FROM `book` WHERE `name` = ?1"));
+        statement.bind(1, name);
+        return statement.step() ? statement.columnInt64(0) : -1;
+    }
+
+    qint64 bookCount() { return scalar(QStringLiteral("SELECT COUNT(*) FROM `book`")); }
+
+    // The book's contents in place order: chapters outside volumes as C<sort>(title:content) and
+    // volumes as V<sort>(name)[their chapters].
+    QString contents(std::int64_t book)
+    {
+        QMap<qint64, QString> top;
+        QMap<qint64, QPair<qint64, QStringList>> volumes;
+        auto listVolumes = db().prepare(QStringLiteral(
+            "SELECT `id`, `sort`, `name` FROM `book_volume` WHERE `bookId` = ?1 ORDER BY `sort`"));
+        listVolumes.bind(1, book);
+        while (listVolumes.step())
+            volumes.insert(listVolumes.columnInt64(0),
+                {listVolumes.columnInt64(1),
+                    {QStringLiteral("V%1(%2)")
+                            .arg(listVolumes.columnInt64(1))
+                            .arg(listVolumes.columnText(2))}});
+        auto listChapters
+            = db().prepare(QStringLiteral("SELECT `volumeId`, `sort`, `title`, `content` FROM "
+                                          "`book_chapter` WHERE `bookId` = ?1 ORDER BY `sort`"));
+        listChapters.bind(1, book);
+        QMap<qint64, QStringList> chaptersOf;
+        while (listChapters.step()) {
+            const QString chapter = QStringLiteral("C%1(%2:%3)")
+                                        .arg(listChapters.columnInt64(1))
+                                        .arg(listChapters.columnText(2), listChapters.columnText(3));
+            if (listChapters.columnInt64(0) == 0)
+                top.insert(listChapters.columnInt64(1), chapter);
+            else
+                chaptersOf[listChapters.columnInt64(0)] << chapter;
+        }
+        for (auto it = volumes.cbegin(); it != volumes.cend(); ++it)
+            top.insert(it->first,
+                it->second.at(0) + QLatin1Char('[') + chaptersOf.value(it.key()).join(QLatin1Char(' '))
+                    + QLatin1Char(']'));
+        return top.values().join(QLatin1Char(' '));
+    }
+
+    QString importFailure(const QStringList &files) { return failure(io().importBook(files)); }
+
+    BookImExport io() { return BookImExport(*process); }
+};
+
+TEST_F(BookImExportTest, BooksTakeTheirVolumesAndChaptersInPlaceOrder)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QString book;
+        QString contents;
+    } cases[] = {
+        {"preface and two volumes",
+            QStringLiteral(
+                "《长夜》\n作者：某人\n楔子\n第一卷 甲\n第一章 A\nx\n第二章 B\ny\n第二卷 乙\n第三章 C\nz\n"),
+            QStringLiteral("长夜"),
+            QStringLiteral("C0(前言:楔子) V100(第一卷 甲)[C100(第一章 A:x) C200(第二章 B:y)] "
+                           "V200(第二卷 乙)[C100(第三章 C:z)]")},
+        {"chapters before the first volume",
+            QStringLiteral("第一章 a\n1\n第二章 b\n2\n第三章 c\n3\n第一卷 A\n第四章 d\n4\n"),
+            QStringLiteral("散章"),
+            QStringLiteral(
+                "C0(第一章 a:1) C100(第二章 b:2) C200(第三章 c:3) V300(第一卷 A)[C100(第四章 d:4)]")},
+        {"empty chapter before a volume heading",
+            QStringLiteral("第一卷 甲\n第一章 A\nx\n第二章 空\n第二卷 乙\n第三章 C\nz\n"),
+            QStringLiteral("空章"),
+            QStringLiteral(
+                "V0(第一卷 甲)[C100(第一章 A:x) C200(第二章 空:)] V100(第二卷 乙)[C100(第三章 C:z)]")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList names
+            = waitFor(io().importBook({file(c.book + QStringLiteral(".txt"), c.text.toUtf8())}));
+        EXPECT_EQ(names, QStringList {c.book});
+        EXPECT_EQ(contents(bookId(c.book)), c.contents);
+    }
+}
+
+TEST_F(BookImExportTest, GbkAndDocxFilesGiveTheSameBook)
+{
+    const QStringList lines {QStringLiteral("第一卷 风起"), QStringLiteral("第一章 山雨"),
+        QStringLiteral("　　欲来。"), QStringLiteral("第二章 云涌"), QStringLiteral("风满楼")};
+    const QString expected
+        = QStringLiteral("V0(第一卷 风起)[C100(第一章 山雨:　　欲来。) C200(第二章 云涌:风满楼)]");
+    file(QStringLiteral("国标.txt"), Decoder::encodeGbk(lines.join(QLatin1Char('\n')) + QLatin1Char('\n')));
+    book_files::docx(path(QStringLiteral("文档.DOCX")), book_files::documentXml(lines));
+    const QStringList names
+        = waitFor(io().importBook({path(QStringLiteral("国标.txt")), path(QStringLiteral("文档.DOCX"))}));
+    EXPECT_EQ(names, (QStringList {QStringLiteral("国标"), QStringLiteral("文档")}));
+    EXPECT_EQ(contents(bookId(QStringLiteral("国标"))), expected);
+    EXPECT_EQ(contents(bookId(QStringLiteral("文档"))), expected);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("cache/文档.docx2txt"))))
+        << "the converted copy is removed";
+}
+
+TEST_F(BookImExportTest, ValuesAreCutToTheirLimits)
+{
+    const QString longName = QString(25, QChar(0x4E66));
+    const QString volume = QStringLiteral("第一卷") + QString(27, QChar(0x7532)); // 30, the volume limit
+    const QString content = QString(20010, QLatin1Char('a'));
+    const QString text = QStringLiteral("《") + longName + QStringLiteral("》\n") + volume
+        + QStringLiteral("\n第一章 A\n") + content + QStringLiteral("\n");
+    const QStringList names = waitFor(io().importBook({file(QStringLiteral("长.txt"), text.toUtf8())}));
+    ASSERT_EQ(names, QStringList {longName.left(20)});
+    const qint64 id = bookId(longName.left(20));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT `sort` FROM `book` WHERE `id` = %1").arg(id)), 100)
+        << "the first book on an empty shelf";
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT length(`content`) FROM `book_chapter` WHERE `bookId` = %1").arg(id)),
+        20000);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT `wordCount` FROM `book_chapter` WHERE `bookId` = %1").arg(id)), 20000);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT length(`name`) FROM `book_volume` WHERE `bookId` = %1").arg(id)), 30);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT `inputCursor` FROM `book_chapter` WHERE `bookId` = %1").arg(id)), -1);
+}
+
+TEST_F(BookImExportTest, AFileWithoutStructureGivesTheExplainingChapter)
+{
+    waitFor(io().importBook(
+        {file(QStringLiteral("散文.txt"), QStringLiteral("只是一段文字\n没有标题\n").toUtf8())}));
+    const qint64 id = bookId(QStringLiteral("散文"));
+    EXPECT_EQ(contents(id),
+        QStringLiteral("C0(") + BookImExportExecutor::failureTitle + QLatin1Char(':')
+            + BookImExportExecutor::failureContent + QLatin1Char(')'));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT `wordCount` FROM `book_chapter` WHERE `bookId` = %1").arg(id)),
+        BookImExportExecutor::failureContent.size());
+}
+
+TEST_F(BookImExportTest, AFailedFileLeavesNoBookBehind)
+{
+    book_files::write(path(QStringLiteral("零.docx")), QByteArray());
+    book_files::zip(path(QStringLiteral("无正文.docx")), {{"word/styles.xml", "<w:styles/>"}});
+    struct Case
+    {
+        const char *name;
+        QStringList files;
+        QString message;
+        qint64 books; // on the shelf afterwards
+    } cases[] = {
+        {"empty text file", {file(QStringLiteral("空.txt"), QByteArray())}, QStringLiteral("文件大小为0"), 0},
+        {"missing file", {path(QStringLiteral("无.txt"))}, QStringLiteral("文件不存在"), 0},
+        {"zero-byte docx", {path(QStringLiteral("零.docx"))}, QStringLiteral("不是有效的docx文件：零.docx"),
+            0},
+        {"docx without a main part", {path(QStringLiteral("无正文.docx"))}, QStringLiteral("文件大小为0"), 0},
+        {"unsupported file in the middle",
+            {file(QStringLiteral("前.txt"), "第一章 A\nx\n"), file(QStringLiteral("中.md"), "第一章 A\nx\n"),
+                file(QStringLiteral("后.txt"), "第一章 A\nx\n")},
+            QStringLiteral("不支持的文件格式：中.md"), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 before = bookCount();
+        EXPECT_EQ(importFailure(c.files), c.message);
+        EXPECT_EQ(bookCount() - before, c.books);
+    }
+    EXPECT_EQ(bookId(QStringLiteral("前")) > 0, true) << "files before the unsupported one are imported";
+    EXPECT_EQ(bookId(QStringLiteral("后")), -1);
+    EXPECT_TRUE(
+        logText().contains(QStringLiteral("BookImExportExecutor.importBook:不支持的文件格式：中.md")));
+}
+
+TEST_F(BookImExportTest, ExportedBooksImportAsTheSameBook)
+{
+    const QString text = QStringLiteral(
+        "第一章 起\n　　开篇。\n\n　　第二段。\n第一卷 甲\n第二章 承\n正文  \n第二卷 乙\n第三章 转\n结\n");
+    waitFor(io().importBook({file(QStringLiteral("原书.txt"), text.toUtf8())}));
+    const qint64 id = bookId(QStringLiteral("原书"));
+    const QString original = contents(id);
+    ASSERT_EQ(original,
+        QStringLiteral("C0(第一章 起:　　开篇。\n\n　　第二段。) V100(第一卷 甲)[C100(第二章 承:正文)] "
+                       "V200(第二卷 乙)[C100(第三章 转:结)]"));
+
+    const QString exported = waitFor(io().exportBookToTxt(id, QStringLiteral("再版")));
+    EXPECT_EQ(exported, path(QStringLiteral("cache/再版.txt")));
+    QFile written(exported);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(written.readAll()).split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.at(0), QStringLiteral("《原书》"));
+    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("作者：")));
+    EXPECT_EQ(lines.at(3), QStringLiteral("无名卷"));
+
+    const QStringList names = waitFor(io().importBook({exported}));
+    EXPECT_EQ(names, QStringList {QStringLiteral("原书")});
+    auto second = db().prepare(QStringLiteral("SELECT MAX(`id`) FROM `book` WHERE `name` = '原书'"));
+    ASSERT_TRUE(second.step());
+    EXPECT_NE(second.columnInt64(0), id);
+    EXPECT_EQ(contents(second.columnInt64(0)), original);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT `sort` FROM `book` WHERE `id` = %1").arg(second.columnInt64(0))), 200)
+        << "after the first book on the shelf";
+}
+
+TEST_F(BookImExportTest, ExportNamesAndMissingBooks)
+{
+    waitFor(io().importBook({file(QStringLiteral("书.txt"), "第一章 A\nx\n")}));
+    const qint64 id = bookId(QStringLiteral("书"));
+    struct Case
+    {
+        const char *name;
+        QString fileName;
+        QString written;
+    } cases[] = {
+        {"empty name", QString(), QStringLiteral("cache/未命名.txt")},
+        {"slashes and colons", QStringLiteral(" a/b:c "), QStringLiteral("cache/a_b_c.txt")},
+        {"a path going up", QStringLiteral("../../外面"), QStringLiteral("cache/______外面.txt")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(waitFor(io().exportBookToTxt(id, c.fileName)), path(c.written));
+        EXPECT_TRUE(QFile::exists(path(c.written)));
+    }
+    EXPECT_EQ(failure(io().exportBookToTxt(999999, QStringLiteral("无"))), QStringLiteral("书籍不存在"));
+}
+
+TEST_F(BookImExportTest, ChaptersAndTextFromFiles)
+{
+    const QList<QList<DocumentAttrPtr>> chapters
+        = waitFor(io().importChapter({file(QStringLiteral(".utf8.txt"), QByteArray(30000, 'a')),
+            file(QStringLiteral("短章.txt"), "　　正文 \r\n")}));
+    ASSERT_EQ(chapters.size(), 2);
+    const auto value = [](const QList<DocumentAttrPtr> &attrs, const AttrMarkPtr &mark) {
+        for (const DocumentAttrPtr &attr : attrs) {
+            if (attr->mark()->toString() == mark->toString())
+                return attr->value();
+        }
+        return QVariant();
+    };
+    EXPECT_EQ(value(chapters.at(0), DocBookChapter::markTitle()).toString(), QStringLiteral("0"));
+    EXPECT_EQ(value(chapters.at(0), DocBookChapter::markContent()).toString().size(), 20000);
+    EXPECT_EQ(value(chapters.at(0), DocBookChapter::markWordCount()).toLongLong(), 20000);
+    EXPECT_EQ(value(chapters.at(1), DocBookChapter::markTitle()).toString(), QStringLiteral("短章"));
+    EXPECT_EQ(value(chapters.at(1), DocBookChapter::markContent()).toString(), QStringLiteral("　　正文"));
+    EXPECT_EQ(value(chapters.at(1), DocBookChapter::markInputCursor()).toLongLong(), -1);
+
+    // Reading stops once 20,000 units are collected: the third, missing file is never opened.
+    const QString text = waitFor(io().importText({file(QStringLiteral("一.txt"), QByteArray(15000, 'a')),
+        file(QStringLiteral("二.txt"), QByteArray(15000, 'b')), path(QStringLiteral("三.txt"))}));
+    EXPECT_EQ(text, QString(15000, QLatin1Char('a')) + QString(15000, QLatin1Char('b')));
+    EXPECT_EQ(failure(io().importText({path(QStringLiteral("三.txt"))})), QStringLiteral("文件不存在"));
+}

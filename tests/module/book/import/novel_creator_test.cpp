@@ -1,0 +1,71 @@
+#include "book_files.h"
+#include "module/book/import/novel_creator.h"
+#include "testkit/temp_home.h"
+#include "util/app_exception.h"
+
+#include <gtest/gtest.h>
+
+class NovelCreatorTest : public TempHomeTest
+{
+protected:
+    QString read(const QString &at)
+    {
+        QFile file(at);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll())
+                                              : QStringLiteral("<missing>");
+    }
+};
+
+TEST_F(NovelCreatorTest, WritesTheLayoutTheParserReads)
+{
+    struct Chapter
+    {
+        QString volume, title, content;
+    };
+    struct Case
+    {
+        const char *name;
+        QList<Chapter> chapters;
+        QString expected;
+    } cases[] = {
+        {"no chapters", {}, QStringLiteral("《书》\n作者：佚名\n\n")},
+        {"one volume line for chapters of one volume",
+            {{QStringLiteral("无名卷"), QStringLiteral("第一章 A"), QStringLiteral("　　x")},
+                {QStringLiteral("无名卷"), QStringLiteral("第二章 B"), QStringLiteral("y")},
+                {QStringLiteral("第一卷"), QStringLiteral("第三章 C"), QStringLiteral("z")}},
+            QStringLiteral(
+                "《书》\n作者：佚名\n\n无名卷\n第一章 A\n　　x\n\n第二章 B\ny\n\n第一卷\n第三章 C\nz\n\n")},
+        {"trailing white space removed",
+            {{QStringLiteral("卷"), QStringLiteral("章"), QStringLiteral("正文 \n\n　")}},
+            QStringLiteral("《书》\n作者：佚名\n\n卷\n章\n正文\n\n")},
+        {"empty chapter", {{QStringLiteral("卷"), QStringLiteral("章"), QString()}},
+            QStringLiteral("《书》\n作者：佚名\n\n卷\n章\n\n\n")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NovelCreator creator(path(QStringLiteral("out/书.txt")));
+        creator.createBook(QStringLiteral("书"), QStringLiteral("佚名"));
+        for (const Chapter &chapter : c.chapters)
+            creator.writeChapter(chapter.volume, chapter.title, chapter.content);
+        creator.finish();
+        EXPECT_EQ(read(path(QStringLiteral("out/书.txt"))), c.expected) << "an existing file is replaced";
+    }
+}
+
+TEST_F(NovelCreatorTest, NothingIsWrittenBeforeTheBookOrWithoutFinishing)
+{
+    book_files::write(path(QStringLiteral("old.txt")), "旧内容");
+    {
+        NovelCreator creator(path(QStringLiteral("old.txt")));
+        try {
+            creator.writeChapter(QStringLiteral("卷"), QStringLiteral("章"), QStringLiteral("文"));
+            ADD_FAILURE() << "a chapter before the book";
+        } catch (const AppException &error) {
+            EXPECT_EQ(error.message(), QStringLiteral("请先调用createBook方法"));
+        }
+        creator.createBook(QStringLiteral("新"), QStringLiteral("某"));
+        creator.writeChapter(QStringLiteral("卷"), QStringLiteral("章"), QStringLiteral("文"));
+    }
+    EXPECT_EQ(read(path(QStringLiteral("old.txt"))), QStringLiteral("旧内容"))
+        << "an unfinished export leaves the old file";
+}

@@ -1,0 +1,267 @@
+#include "book_files.h"
+#include "module/book/import/novel_parser.h"
+#include "testkit/temp_home.h"
+#include "util/app_exception.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The book as one line: name, intro, preface, then each volume with its chapters and their text.
+QString summary(NovelParser &parser, const ParseBook &book)
+{
+    std::unique_ptr<QFile> reader = parser.openReader();
+    const auto chapter = [&](const ParseChapter &c) {
+        return c._name + QLatin1Char(':') + parser.getContent(*reader, c._start, c._end);
+    };
+    QString text = QStringLiteral("name=") + book._name;
+    if (!book._intro.isEmpty())
+        text += QStringLiteral(" intro=") + book._intro;
+    if (book._preface)
+        text += QStringLiteral(" P(")
+            + (book._preface->_end < 0 ? QStringLiteral("open") : chapter(*book._preface)) + QLatin1Char(')');
+    for (const ParseVolume &volume : book._volumes) {
+        QStringList chapters;
+        for (const ParseChapter &c : volume._chapters)
+            chapters << chapter(c);
+        text += QStringLiteral(" V(") + volume._name + QStringLiteral(")[") + chapters.join(QLatin1Char('|'))
+            + QLatin1Char(']');
+    }
+    return text;
+}
+
+} // namespace
+
+class NovelParserTest : public TempHomeTest
+{
+protected:
+    QString file(const QString &name, const QByteArray &bytes)
+    {
+        return book_files::written(path(name), bytes);
+    }
+
+    QString parse(const QByteArray &bytes, const QString &name = QStringLiteral("书.txt"))
+    {
+        NovelParser parser(file(name, bytes));
+        const ParseBook book = parser.parseBook();
+        return summary(parser, book);
+    }
+};
+
+TEST_F(NovelParserTest, SplitsBooksByTheirHeadingLines)
+{
+    struct Case
+    {
+        const char *name;
+        const char *text;
+        const char *expected;
+    } cases[] = {
+        {"chapters outside volumes", "第一章 风起\n　　内容\n第二章 云涌\n云\n",
+            "name=书 V()[第一章 风起:　　内容|第二章 云涌:云]"},
+        {"chinese and arabic numerals", "第十二章 甲\n一\n第123章 乙\n二\n第两百零一回 丙\n三\n",
+            "name=书 V()[第十二章 甲:一|第123章 乙:二|第两百零一回 丙:三]"},
+        {"volume headings", "第一卷 甲\n第一章 A\nx\n第二章 B\ny\n第二卷 乙\n第三章 C\nz\n",
+            "name=书 V(第一卷 甲)[第一章 A:x|第二章 B:y] V(第二卷 乙)[第三章 C:z]"},
+        {"volume and chapter on one line decide the form",
+            "第一卷 甲 第一章 乙\nx\n第二章 丙\ny\n第二卷 丁 第三章 戊\nz\n",
+            "name=书 V(第一卷 甲)[第一章 乙:x\n第二章 丙\ny] V(第二卷 丁)[第三章 戊:z]"},
+        {"prologue before the first heading", "楔子\n很久以前\n第一章 开始\n正文\n",
+            "name=书 P(前言:楔子\n很久以前) V()[第一章 开始:正文]"},
+        {"ending chapters", "第1章 开始\n正文\n第99章 大结局\n完\n第100章 番外\n后记\n",
+            "name=书 V()[第1章 开始:正文|第99章 大结局:完|第100章 番外:后记]"},
+        {"header lines", "《我的书》\n作者：某人\n无名卷\n第一章 A\nx\n",
+            "name=我的书 intro=某人 V()[第一章 A:x]"},
+        {"empty book-name line starts the preface", "《》\n第一章 A\nx\n",
+            "name=书 P(前言:《》) V()[第一章 A:x]"},
+        {"bare author line starts the preface", "作者：\n第一章 A\nx\n",
+            "name=书 P(前言:作者：) V()[第一章 A:x]"},
+        {"unnamed heading", "未命名章节\nx\n第一章 A\ny\n", "name=书 V()[未命名章节:x|第一章 A:y]"},
+        {"indented headings stay indented", "　　第一章 风起\nx\n　　第二章 云涌\ny\n第三章 不认\nz\n",
+            "name=书 V()[第一章 风起:x|第二章 云涌:y\n第三章 不认\nz]"},
+        {"digits and a chapter word", "1章 开始\nx\n2章 继续\ny\n", "name=书 V()[1章 开始:x|2章 继续:y]"},
+        {"digits and a space", "1 开始\nx\n2 继续\ny\n", "name=书 V()[1 开始:x|2 继续:y]"},
+        {"the same volume twice in a row", "第一卷 甲\n第一章 A\nx\n第一卷 甲\n第二章 B\ny\n",
+            "name=书 V(第一卷 甲)[第一章 A:x|第二章 B:y]"},
+        // Read as written, the empty chapter and every chapter after it would fall out of all volumes.
+        {"empty chapter right before a volume heading",
+            "第一卷 甲\n第一章 A\nx\n第二章 空\n第二卷 乙\n第三章 C\nz\n第三卷 丙\n第四章 D\nw\n",
+            "name=书 V(第一卷 甲)[第一章 A:x|第二章 空:] V(第二卷 乙)[第三章 C:z] V(第三卷 丙)[第四章 D:w]"},
+        {"no structure", "只是一段文字\n没有标题\n", "name=书 P(open)"},
+        {"heading on a last line without a break", "第一章 A\nx\n第二章 B",
+            "name=书 V()[第一章 A:x\n第二章 B]"},
+        {"windows line ends", "第一章 A\r\nx\r\n\r\n第二章 B\r\ny\r\n", "name=书 V()[第一章 A:x|第二章 B:y]"},
+        {"old mac line ends", "第一章 A\rx\r第二章 B\ry\r", "name=书 V()[第一章 A:x|第二章 B:y]"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parse(QByteArray(c.text)).toStdString(), std::string(c.expected));
+    }
+}
+
+TEST_F(NovelParserTest, ChapterRangesStartAfterTheirHeadingLines)
+{
+    const QByteArray first = QStringLiteral("第一章 风起\n").toUtf8();
+    const QByteArray body = QStringLiteral("内容\n").toUtf8();
+    NovelParser parser(
+        file(QStringLiteral("a.txt"), first + body + QStringLiteral("第二章 云涌\n尾\n").toUtf8()));
+    const ParseBook book = parser.parseBook();
+    ASSERT_EQ(book._volumes.size(), 1);
+    const QList<ParseChapter> &chapters = book._volumes.at(0)._chapters;
+    ASSERT_EQ(chapters.size(), 2);
+    EXPECT_EQ(chapters.at(0)._start, first.size());
+    EXPECT_EQ(chapters.at(0)._end, first.size() + body.size() - 1);
+    EXPECT_EQ(chapters.at(1)._end, parser.size());
+}
+
+TEST_F(NovelParserTest, NamesComeFromTheFileOrABookNameLine)
+{
+    struct Case
+    {
+        const char *name;
+        QString file;
+        QByteArray bytes;
+        QString bookName;
+    } cases[] = {
+        {"file name without extension and .utf8", QStringLiteral("长夜.utf8.txt"), "第一章 A\nx\n",
+            QStringLiteral("长夜")},
+        {"book-name line", QStringLiteral("x.txt"), QStringLiteral("《我的书》\n第一章 A\nx\n").toUtf8(),
+            QStringLiteral("我的书")},
+        {"book-name line after a byte-order mark", QStringLiteral("x.txt"),
+            "\xEF\xBB\xBF" + QStringLiteral("《我的书》\n第一章 A\nx\n").toUtf8(), QStringLiteral("我的书")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NovelParser parser(file(c.file, c.bytes));
+        EXPECT_EQ(parser.parseBook()._name, c.bookName);
+    }
+}
+
+TEST_F(NovelParserTest, GbkFilesAreReadAsGbkEvenWhenTheyStartWithAscii)
+{
+    // 200 bytes of ASCII before the first Chinese character: a look at the first bytes alone would
+    // take the file for UTF-8.
+    const QString text = QString(200, QLatin1Char('-'))
+        + QStringLiteral("\n第一章 风起\n　　山雨欲来。\n第二章 云涌\n风满楼\n");
+    NovelParser parser(file(QStringLiteral("gbk.txt"), Decoder::encodeGbk(text)));
+    const ParseBook book = parser.parseBook();
+    EXPECT_EQ(parser.decoder().charset(), Decoder::Charset::gbk);
+    EXPECT_EQ(summary(parser, book),
+        QStringLiteral("name=gbk P(前言:") + QString(200, QLatin1Char('-'))
+            + QStringLiteral(") V()[第一章 风起:　　山雨欲来。|第二章 云涌:风满楼]"));
+}
+
+TEST_F(NovelParserTest, BrokenAndBinaryBytesDoNotStopTheParse)
+{
+    QByteArray broken = Decoder::encodeGbk(QStringLiteral("第一章 甲\n"));
+    broken += QByteArray("\x81\x0A\xFF\xFE\x00\x01", 6)
+        + Decoder::encodeGbk(QStringLiteral("\n第二章 乙\n尾\n"));
+    NovelParser parser(file(QStringLiteral("broken.txt"), broken));
+    const ParseBook book = parser.parseBook();
+    ASSERT_EQ(book._volumes.size(), 1);
+    ASSERT_EQ(book._volumes.at(0)._chapters.size(), 2);
+    EXPECT_EQ(book._volumes.at(0)._chapters.at(1)._name, QStringLiteral("第二章 乙"));
+
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary.append(char((i * 131 + 7) % 256));
+    NovelParser noise(file(QStringLiteral("noise.txt"), binary));
+    EXPECT_TRUE(noise.parseBook()._volumes.isEmpty());
+}
+
+TEST_F(NovelParserTest, LinesAcrossTheBlockBorderAreReadWhole)
+{
+    const qint64 border = NovelParser::blockSize;
+    struct Case
+    {
+        const char *name;
+        Decoder::Charset charset;
+        QString terminator;
+        qint64 headingBefore; // bytes of the second heading before the border
+    } cases[] = {
+        {"utf-8 heading cut by the border", Decoder::Charset::utf8, QStringLiteral("\n"), 4},
+        {"gbk heading cut inside a character", Decoder::Charset::gbk, QStringLiteral("\n"), 3},
+        {"carriage return as the block's last byte", Decoder::Charset::utf8, QStringLiteral("\r\n"), -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto encode = [&](const QString &text) {
+            return c.charset == Decoder::Charset::gbk ? Decoder::encodeGbk(text) : text.toUtf8();
+        };
+        const QString eol = c.terminator;
+        const QByteArray head = encode(QStringLiteral("第一章 开始") + eol);
+        const QByteArray heading = encode(QStringLiteral("第二章 跨界") + eol);
+        // Filler lines up to where the second heading has to start.
+        const qint64 headingStart
+            = c.headingBefore >= 0 ? border - c.headingBefore : border - heading.size() + 1;
+        QByteArray bytes = head;
+        const QByteArray line = QByteArray(99, 'x') + eol.toLatin1();
+        while (bytes.size() + line.size() * 2 <= headingStart)
+            bytes += line;
+        bytes += QByteArray(headingStart - bytes.size() - eol.size(), 'y') + eol.toLatin1();
+        ASSERT_EQ(bytes.size(), headingStart);
+        bytes += heading
+            + encode(QStringLiteral("正文") + eol + QStringLiteral("第三章 尾声") + eol + QStringLiteral("尾")
+                + eol);
+        if (c.headingBefore < 0) {
+            ASSERT_EQ(bytes.at(border - 1), '\r');
+        }
+        NovelParser parser(file(QStringLiteral("big.txt"), bytes));
+        const ParseBook book = parser.parseBook();
+        ASSERT_EQ(book._volumes.size(), 1);
+        const QList<ParseChapter> &chapters = book._volumes.at(0)._chapters;
+        ASSERT_EQ(chapters.size(), 3);
+        EXPECT_EQ(chapters.at(1)._name, QStringLiteral("第二章 跨界"));
+        std::unique_ptr<QFile> reader = parser.openReader();
+        EXPECT_EQ(
+            parser.getContent(*reader, chapters.at(1)._start, chapters.at(1)._end), QStringLiteral("正文"));
+        EXPECT_EQ(chapters.at(2)._name, QStringLiteral("第三章 尾声"));
+    }
+}
+
+TEST_F(NovelParserTest, LongHeadingsAreCutAtWholeCharacters)
+{
+    // The combined form allows a heading longer than the 150 bytes examined.
+    const QString volume = QStringLiteral("第一卷") + QString(25, QChar(0x7532));
+    const QString title = QStringLiteral("第一章") + QString(37, QChar(0x4E59));
+    const QString text = volume + QLatin1Char(' ') + title + QStringLiteral("\n正文\n");
+    NovelParser parser(file(QStringLiteral("long.txt"), text.toUtf8()));
+    const ParseBook book = parser.parseBook();
+    ASSERT_EQ(book._volumes.size(), 1);
+    ASSERT_EQ(book._volumes.at(0)._chapters.size(), 1);
+    const QString name = book._volumes.at(0)._chapters.at(0)._name;
+    EXPECT_FALSE(name.contains(QChar(0xFFFD))) << name.toStdString();
+    EXPECT_TRUE(title.startsWith(name)) << name.toStdString();
+    EXPECT_LT(name.size(), title.size()) << "the heading was cut";
+}
+
+TEST_F(NovelParserTest, AHundredThousandOneLineChapters)
+{
+    QByteArray bytes;
+    for (int i = 1; i <= 100000; ++i)
+        bytes += "第" + QByteArray::number(i) + "章\n";
+    NovelParser parser(file(QStringLiteral("many.txt"), bytes));
+    const ParseBook book = parser.parseBook();
+    ASSERT_EQ(book._volumes.size(), 1);
+    ASSERT_EQ(book._volumes.at(0)._chapters.size(), 100000);
+    EXPECT_EQ(book._volumes.at(0)._chapters.last()._name, QStringLiteral("第100000章"));
+}
+
+TEST_F(NovelParserTest, OneChapterFilesAndRefusedFiles)
+{
+    NovelParser chapter(file(QStringLiteral("章节.utf8.txt"), QByteArray(100000, 'a')));
+    const ParseChapter whole = chapter.parseChapter();
+    EXPECT_EQ(whole._name, QStringLiteral("章节"));
+    EXPECT_EQ(whole._start, 0);
+    EXPECT_EQ(whole._end, 60000);
+
+    const auto failure = [](const QString &at) {
+        try {
+            NovelParser parser(at);
+        } catch (const AppException &error) {
+            return error.message();
+        }
+        return QStringLiteral("<no failure>");
+    };
+    EXPECT_EQ(failure(path(QStringLiteral("missing.txt"))), QStringLiteral("文件不存在"));
+    EXPECT_EQ(failure(file(QStringLiteral("empty.txt"), QByteArray())), QStringLiteral("文件大小为0"));
+}
