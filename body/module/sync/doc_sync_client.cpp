@@ -43,7 +43,9 @@ DocSyncClient::DocSyncClient()
     : _manager(*this)
     , _timers(std::make_unique<QObject>())
     , _alive(std::make_shared<int>(0))
-{ }
+{
+    _resourceManager.setAllowOverwrite([this] { return _allowOverwrite; });
+}
 
 DocSyncClient::~DocSyncClient() = default;
 
