@@ -2,6 +2,7 @@
 
 #include "entity/po/file_value.h"
 #include "module/sync/doc_sync_client.h"
+#include "module/sync/document_page_fill.h"
 #include "module/sync/error/doc_sync_exception.h"
 #include "module/sync/error/sync_error_code.h"
 #include "module/sync/snapshot/bak_decoder.h"
@@ -79,13 +80,12 @@ QCoro::Task<QString> DocSnapshot::snapshot(
             requireSameUser(_client, context);
         _client.logger().debug(QStringLiteral("执行快照操作"));
         BakEncoder encoder(path, now.toSecsSinceEpoch());
-        QSet<std::int64_t> warned;
         for (int page = 1;; ++page) {
             auto reading = _client.repository().queryByUnDeleted(context, page);
             QList<DocumentClient> documents = co_await std::move(reading);
             if (documents.isEmpty())
                 break;
-            auto writing = writePage(context, documents, encoder, warned);
+            auto writing = writePage(context, documents, encoder);
             co_await std::move(writing);
         }
         encoder.finishEncode();
@@ -98,53 +98,20 @@ QCoro::Task<QString> DocSnapshot::snapshot(
     co_return path;
 }
 
-QCoro::Task<> DocSnapshot::writePage(const OperateContext &context, QList<DocumentClient> &documents,
-    BakEncoder &encoder, QSet<std::int64_t> &warned)
+QCoro::Task<> DocSnapshot::writePage(
+    const OperateContext &context, QList<DocumentClient> &documents, BakEncoder &encoder)
 {
+    auto filling = DocumentPageFill::fill(_client, context, documents);
+    const QList<QList<DocumentAttrPtr>> values = co_await std::move(filling);
     QList<FillDocumentAttr> fills;
     fills.reserve(documents.size());
-    for (DocumentClient &document : documents) {
-        FillDocumentAttr fill {document.id, document.type, {}};
-        std::int64_t mask = 0;
-        for (const AttrMarkPtr &mark : _client.getAllDocumentAttrMarks(document.type)) {
-            mask |= mark->mask();
-            // An empty value of the mark's kind, filled from the entity row.
-            const bool file = mark->kind() == AttrMark::Kind::File;
-            fill.attrs.append(mark->documentAttr(file ? QVariant::fromValue(FileValue {}) : QVariant()));
-        }
-        document.change = mask;
-        fills.append(std::move(fill));
-    }
-    auto filling = _client.repository().fillDocumentEntity(context, fills);
-    co_await std::move(filling);
-    QList<std::int64_t> referenced;
-    for (const FillDocumentAttr &fill : std::as_const(fills)) {
-        for (const DocumentAttrPtr &attr : fill.attrs) {
-            attr->mark()->validate(attr->value());
-            if (attr->mark()->mappingCid() && attr->value().toLongLong() > 0)
-                referenced.append(attr->value().toLongLong());
-        }
-    }
-    QHash<std::int64_t, QString> cids;
-    if (!referenced.isEmpty()) {
-        auto resolving = _client.repository().queryIdById(context, referenced);
-        const QList<DocumentId> found = co_await std::move(resolving);
-        for (const DocumentId &id : found)
-            cids.insert(id.id, id.cid);
-    }
-    for (FillDocumentAttr &fill : fills) {
-        for (DocumentAttrPtr &attr : fill.attrs) {
-            const auto &mark = attr->mark();
-            if (!mark->mappingCid())
-                continue;
-            const std::int64_t id = attr->value().toLongLong();
-            const QString cid = id > 0 ? cids.value(id) : QString();
-            if (id > 0 && cid.isEmpty() && !warned.contains(id)) {
-                warned.insert(id);
-                _client.logger().warn(QStringLiteral("文档ID映射CID失败，id=%1").arg(id));
-            }
-            attr = mark->documentAttr(QVariant(cid));
-        }
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        DocumentClient &document = documents[i];
+        // The record's mask: every attribute of the type.
+        document.change = 0;
+        for (const DocumentAttrPtr &attr : values[i])
+            document.change |= attr->mark()->mask();
+        fills.append(FillDocumentAttr {document.id, document.type, values[i]});
     }
     encoder.encode(documents, fills);
 }

@@ -40,8 +40,9 @@ public:
     static constexpr int gzipLevel = 6;
 
 private:
-    QCoro::Task<> writePage(const OperateContext &context, QList<DocumentClient> &documents,
-        class BakEncoder &encoder, QSet<std::int64_t> &warned);
+    // Reads the page's values whole (references as cids) and appends its records.
+    QCoro::Task<> writePage(
+        const OperateContext &context, QList<DocumentClient> &documents, class BakEncoder &encoder);
     QCoro::Task<> _recover(QString file);
     // cids of the snapshot (and the cids its references name) -> their row ids in the library.
     QCoro::Task<QHash<QString, std::int64_t>> existingIds(const OperateContext &context, QStringList cids);
