@@ -5,6 +5,7 @@
 #include "module/sync/error/doc_sync_exception.h"
 #include "module/sync/error/sync_error_code.h"
 #include "module/sync/file/dat_folder.h"
+#include "module/sync/snapshot/doc_snapshot.h"
 #include "module/sync/sync_cloud_handler.h"
 #include "module/sync/sync_session_steps.h"
 #include "tool/event/scheduler.h"
@@ -206,6 +207,22 @@ QCoro::Task<> DocSyncClient::cleanUnEntity()
 void DocSyncClient::cleanDatDir()
 {
     DatFolder::clean(_resourceManager.docDatPath());
+}
+
+QCoro::Task<QString> DocSyncClient::snapshot(
+    QString folder, std::optional<QString> name, std::optional<std::int64_t> uid, bool gzip)
+{
+    DocSnapshot snapshots(*this);
+    auto writing = snapshots.snapshot(std::move(folder), std::move(name), uid, gzip);
+    const QString file = co_await std::move(writing);
+    co_return file;
+}
+
+QCoro::Task<> DocSyncClient::recover(QString file)
+{
+    DocSnapshot snapshots(*this);
+    auto restoring = snapshots.recover(std::move(file));
+    co_await std::move(restoring);
 }
 
 QCoro::Task<> DocSyncClient::sync(bool instantPriority)

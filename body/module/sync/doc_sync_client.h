@@ -82,6 +82,13 @@ public:
     // Leaves only the newest whole package in the folder "dat".
     void cleanDatDir();
 
+    // Writes a snapshot of the user's live documents (the engine's user when none) and answers the
+    // file (DocSnapshot).
+    QCoro::Task<QString> snapshot(
+        QString folder, std::optional<QString> name, std::optional<std::int64_t> uid, bool gzip);
+    // Adds the documents of a snapshot file that the current user does not hold yet.
+    QCoro::Task<> recover(QString file);
+
     EngineLock &lock() { return _lock; }
     DocumentManager &manager() { return _manager; }
     DocumentStatusManager &statusManager() { return _statusManager; }

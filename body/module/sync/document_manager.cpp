@@ -703,6 +703,21 @@ QCoro::Task<> DocumentManager::cleanUnEntity()
     co_await std::move(deleting);
 }
 
+QCoro::Task<QString> DocumentManager::snapshot(
+    QString folder, std::optional<QString> name, std::optional<std::int64_t> uid, bool gzip)
+{
+    auto writing = _client.snapshot(std::move(folder), std::move(name), uid, gzip);
+    const QString file = co_await std::move(writing);
+    co_return file;
+}
+
+QCoro::Task<> DocumentManager::recover(QString file)
+{
+    auto restoring = _client.recover(std::move(file));
+    co_await std::move(restoring);
+    syncTrigger(EmergencyLevel::normal);
+}
+
 void DocumentManager::cleanConflictData(const DocumentResourceManager &resources, const QString &cid)
 {
     QDir(resources.conflictFolder(cid)).removeRecursively();

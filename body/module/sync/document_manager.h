@@ -98,6 +98,12 @@ public:
     // Deletes the document's conflict copies and its extracted files, when they exist.
     static void cleanConflictData(const DocumentResourceManager &resources, const QString &cid);
 
+    // The snapshot file of the user's live documents (the engine's user when none).
+    QCoro::Task<QString> snapshot(
+        QString folder, std::optional<QString> name, std::optional<std::int64_t> uid, bool gzip);
+    // Restores a snapshot file, then asks for a sync at `normal` without showing errors.
+    QCoro::Task<> recover(QString file);
+
 private:
     QCoro::Task<> deleteLocked(QList<std::int64_t> ids, EmergencyLevel level, const EngineLock::Guard &owner,
         OperateContext context, DocumentResourceManager resources, QList<DocumentClient> &notice);

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QPointer>
 
+#include <exception>
+
 namespace {
 
 struct WriterDatabaseState
@@ -132,7 +134,16 @@ QCoro::Task<void> WriterDatabaseUi::migrateData(WriterDataMover &mover, bool can
     QDir().mkpath(cacheDir);
     const QString file = co_await mover.snapshot(
         cacheDir, QString::number(QDateTime::currentMSecsSinceEpoch()), oldUid, false);
-    co_await mover.recover(file);
+    // The uncompressed copy of the guest's books does not stay in the cache, whatever the outcome.
+    std::exception_ptr failure;
+    try {
+        co_await mover.recover(file);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    QFile::remove(file);
+    if (failure)
+        std::rethrow_exception(failure);
 
     // The guest may have switched away meanwhile; only the database this move started with goes.
     if (!s.oldDb || s.oldDb->uid() != oldUid)

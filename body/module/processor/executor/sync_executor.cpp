@@ -213,6 +213,18 @@ QCoro::Task<TaskValue> SyncExecutor::execute(QString function, TaskValue params)
         co_await std::move(removing);
         co_return TaskValue();
     }
+    if (function == QLatin1String("snapshot")) {
+        const std::optional<QString> name = p.optionalText(1);
+        const std::optional<qint64> uid = p.optionalInteger(2);
+        auto writing = document.snapshot(p.text(0), name, uid, p.boolean(3));
+        const QString file = co_await std::move(writing);
+        co_return message_text::from(file);
+    }
+    if (function == QLatin1String("recover")) {
+        auto restoring = document.recover(p.text(0));
+        co_await std::move(restoring);
+        co_return TaskValue();
+    }
     if (function == QLatin1String("resetCheckout")) {
         sync.reset(p.integer(0));
         document.checkout(false);

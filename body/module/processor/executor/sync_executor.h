@@ -40,9 +40,10 @@ class WriterSync;
 //   forceIntactSync [id]                 -> null
 //   removeStatusFlag [id, flag]          -> null
 //   resetCheckout [uid]                  -> null (the engine switched to uid, then a checkout)
+//   snapshot [folder, name, uid, gzip]   -> path of the written file (name and uid may be null)
+//   recover [file]                       -> null
 //
-// The snapshot, restore and instant-sync functions come with the sync service; until
-// then they are unknown functions.
+// The instant-sync function comes with the sync service; until then it is an unknown function.
 class SyncExecutor : public Executor
 {
 public:

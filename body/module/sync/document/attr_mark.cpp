@@ -98,3 +98,10 @@ bool FileAttrMark::acceptsKind(const QVariant &value) const
 {
     return value.canConvert<FileValue>() && value.metaType() == QMetaType::fromType<FileValue>();
 }
+
+const StringCodec &stringCodecOf(const AttrMark &mark)
+{
+    if (const auto *text = dynamic_cast<const StringAttrMark *>(&mark))
+        return text->stringCodec();
+    return utf16LeCodec();
+}

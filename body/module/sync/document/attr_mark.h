@@ -157,3 +157,6 @@ protected:
     FileAttrMark() = default;
     bool acceptsKind(const QVariant &value) const override;
 };
+
+// The codec of the attribute's texts in packages and snapshots (UTF-16LE for a mark without one).
+const StringCodec &stringCodecOf(const AttrMark &mark);

@@ -18,6 +18,7 @@
 #include "widget/button/select_menu_panel.h"
 #include "widget/button/stable_btn.h"
 #include "widget/button/toggles.h"
+#include "widget/dialog/confirm_dialog.h"
 #include "widget/helper/book_helper.h"
 
 #include <QHBoxLayout>
@@ -146,6 +147,8 @@ void BookshelfHomePage::initState()
 
     connect(vm(), &BookshelfHomePageVm::uploadPendingChanged, _upload, &QWidget::setVisible);
     connect(vm(), &BookshelfHomePageVm::displayChanged, this, &BookshelfHomePage::showDisplay);
+    connect(vm(), &BookshelfHomePageVm::guestDataFound, this,
+        [this] { detachLogged(askGuestDataMove(), QStringLiteral("BookshelfHomePage.askGuestDataMove")); });
     showDisplay(vm()->display());
     selectTab(0);
 }
@@ -252,4 +255,18 @@ QCoro::Task<> BookshelfHomePage::importBooks()
             co_await BookHelper::importBook(*model, paths);
     };
     co_await model->waiting(std::move(importing), QStringLiteral("正在解析书籍"));
+}
+
+QCoro::Task<> BookshelfHomePage::askGuestDataMove()
+{
+    QPointer<BookshelfHomePageVm> model(vm());
+    StandardDialogOptions options;
+    options.barrierDismissible = false;
+    auto *dialog = new ConfirmDialog(
+        {QStringLiteral("发现单机数据"), QStringLiteral("单机模式存在书籍数据，是否将其迁移到当前账号？")},
+        options);
+    const bool confirmed = co_await dialog->showSafe();
+    if (!model)
+        co_return;
+    co_await model->moveGuestData(confirmed);
 }

@@ -44,6 +44,8 @@ protected:
 private:
     void showDisplay(BookDisplay display);
     QCoro::Task<> importBooks();
+    // "发现单机数据": the author moves the kept guest books into the account, or keeps them apart.
+    QCoro::Task<> askGuestDataMove();
 
     BookshelfRouteViewVm *_route = nullptr;
     int _tab = 0;

@@ -30,6 +30,8 @@ public:
     QCoro::Task<void> recover(const QString &file) override
     {
         calls << "recover " + QString::number(QFile::exists(file));
+        if (failRecover)
+            throw AppException("恢复失败");
         co_return;
     }
     void deleteStatisticsBox(std::int64_t uid) override { calls << QString("box %1").arg(uid); }
@@ -37,6 +39,7 @@ public:
 
     QStringList calls;
     bool failSnapshot = false;
+    bool failRecover = false;
 
 private:
     QString _cache;
@@ -117,13 +120,15 @@ TEST_F(WriterDatabaseSwitchTest, AcceptedMoveRestoresThenRemovesTheGuestFiles)
     EXPECT_FALSE(QFile::exists(QDir(home()).filePath("indexes/writer_indexes_0.db")));
     EXPECT_FALSE(QDir(path("document/0")).exists());
     EXPECT_EQ(WriterDatabaseUi::db().uid(), 5);
+    // The uncompressed snapshot does not stay in the cache.
+    EXPECT_TRUE(QDir(path("cache")).isEmpty());
 
     // Without a retained database nothing happens.
     waitFor(WriterDatabaseUi::migrateData(mover));
     EXPECT_EQ(mover.calls.size(), 3);
 }
 
-TEST_F(WriterDatabaseSwitchTest, FailedSnapshotKeepsTheGuestRetained)
+TEST_F(WriterDatabaseSwitchTest, FailedMoveKeepsTheGuestRetainedForAnotherTry)
 {
     WriterDatabaseUi::init(home(), 0);
     addDocument(WriterDatabaseUi::db());
@@ -133,6 +138,15 @@ TEST_F(WriterDatabaseSwitchTest, FailedSnapshotKeepsTheGuestRetained)
     EXPECT_THROW(waitFor(WriterDatabaseUi::migrateData(mover)), AppException);
     ASSERT_NE(WriterDatabaseUi::oldDb(), nullptr);
     EXPECT_TRUE(QFile::exists(guestFile()));
+
+    // The next try fails in the restore: the snapshot it wrote does not stay in the cache.
+    mover.failSnapshot = false;
+    mover.failRecover = true;
+    EXPECT_THROW(waitFor(WriterDatabaseUi::migrateData(mover)), AppException);
+    EXPECT_EQ(mover.calls, (QStringList {"snapshot 0 0", "snapshot 0 0", "recover 1"}));
+    ASSERT_NE(WriterDatabaseUi::oldDb(), nullptr);
+    EXPECT_TRUE(QFile::exists(guestFile()));
+    EXPECT_TRUE(QDir(path("cache")).isEmpty());
 }
 
 TEST_F(WriterDatabaseSwitchTest, SignOutOpensTheGuestAgain)

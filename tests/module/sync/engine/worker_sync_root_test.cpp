@@ -113,8 +113,8 @@ TEST_F(WorkerSyncRootTest, ManualSyncAndCloudFigures)
 
 TEST_F(WorkerSyncRootTest, UnknownFunctionsAndMissingParametersAreRefusedByName)
 {
-    EXPECT_EQ(
-        failure("snapshot", TaskValue::array({"x", nullptr, nullptr, true})), "sync执行器未找到snapshot方法");
+    EXPECT_EQ(failure("snapshotAll", TaskValue::array({"x", nullptr, nullptr, true})),
+        "sync执行器未找到snapshotAll方法");
     EXPECT_EQ(failure("sync", TaskValue::array({true})), "可能sync执行器Executor的sync方法，缺少必要参数");
     EXPECT_EQ(failure("forceIntactSync", TaskValue::array({"一"})),
         failure("forceIntactSync", TaskValue::array({"一"})));

@@ -162,8 +162,15 @@ TEST_F(SyncManagerTaskTest, TheWorkersFailuresReachTheCallerUnchanged)
                 co_await std::move(creating);
             },
             "文档14的属性\"title\"长度不正确[1,40]"},
-        {"function the worker lacks", [this] { return manager.recover(dataDir + "/快照.zip"); },
-            "sync执行器未找到recover方法"},
+        {"snapshot of a newer version",
+            [this] {
+                QFile newer(dataDir + "/快照.bak");
+                newer.open(QIODevice::WriteOnly);
+                newer.write(QByteArray("\x05\0\0\0\0", 5));
+                newer.close();
+                return manager.recover(newer.fileName());
+            },
+            "1001 APP版本过低，不支持该快照文件"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,8 @@
 #include "bookshelf_home_page_vm.h"
 
+#include "data/database/writer/writer_database_ui.h"
 #include "module/helper/setting_helper.h"
+#include "module/sync/manager/sync_data_mover.h"
 #include "module/sync/manager/sync_status_monitor.h"
 #include "tool/event/event_bus.h"
 #include "tool/event/events.h"
@@ -15,6 +17,8 @@ BookshelfHomePageVm::~BookshelfHomePageVm()
 {
     if (_eventBookDisplayChange)
         _eventBookDisplayChange();
+    if (_eventMasterStatus)
+        _eventMasterStatus();
 }
 
 void BookshelfHomePageVm::initState()
@@ -37,6 +41,14 @@ void BookshelfHomePageVm::ready()
             _display = event.display;
             emit displayChanged(_display);
         });
+    _eventMasterStatus = EventBus::instance().registerEvent<EventMasterStatus>(
+        this, [this](const EventMasterStatus &event) { onMasterStatus(event); });
+    connect(&_pageVisible, &PageVisibleNotifier::visibleChanged, this, [this](bool visible) {
+        if (visible && _guestDataPending) {
+            _guestDataPending = false;
+            emit guestDataFound();
+        }
+    });
 }
 
 void BookshelfHomePageVm::dispose()
@@ -46,6 +58,10 @@ void BookshelfHomePageVm::dispose()
     if (_eventBookDisplayChange) {
         _eventBookDisplayChange();
         _eventBookDisplayChange = {};
+    }
+    if (_eventMasterStatus) {
+        _eventMasterStatus();
+        _eventMasterStatus = {};
     }
     BaseViewModel::dispose();
 }
@@ -68,4 +84,31 @@ void BookshelfHomePageVm::onSyncStatus(bool synced)
         return;
     _uploadPending = !synced;
     emit uploadPendingChanged(_uploadPending);
+}
+
+void BookshelfHomePageVm::onMasterStatus(const EventMasterStatus &event)
+{
+    if (!event.hasGuestData)
+        return;
+    if (!_pageVisible.value()) {
+        _guestDataPending = true;
+        return;
+    }
+    emit guestDataFound();
+}
+
+QCoro::Task<> BookshelfHomePageVm::moveGuestData(bool accept)
+{
+    if (!accept) {
+        SyncDataMover mover;
+        auto closing = WriterDatabaseUi::migrateData(mover, true);
+        co_await std::move(closing);
+        co_return;
+    }
+    auto moving = []() -> QCoro::Task<> {
+        SyncDataMover mover;
+        auto migrating = WriterDatabaseUi::migrateData(mover);
+        co_await std::move(migrating);
+    };
+    co_await waiting(std::move(moving), QStringLiteral("请稍等片刻\n正在迁移数据"));
 }

@@ -5,12 +5,14 @@
 
 #include <memory>
 
+class EventMasterStatus;
 class PageVisibleNotifier;
 class SyncStatusMonitor;
 class TaskManager;
 
 // The bookshelf page's header: the display mode (list or grid, stored under "BookDisplay") and
-// whether local changes still wait for upload.
+// whether local changes still wait for upload; and the offer to move the guest's books into the
+// account after a sign-in that kept them.
 class BookshelfHomePageVm : public BaseViewModel
 {
     Q_OBJECT
@@ -31,16 +33,26 @@ public:
     QCoro::Task<> onToggle(bool grid);
     // The sync watcher's answer whether every change is synced.
     void onSyncStatus(bool synced);
+    // A login state change: one that kept the guest's books offers their move (once the page shows).
+    void onMasterStatus(const EventMasterStatus &event);
+    // Moves the kept guest books into the account behind the waiting dialog (a failure is shown as a
+    // toast and the books stay kept), or with accept false only closes the kept guest database.
+    QCoro::Task<> moveGuestData(bool accept);
 
 signals:
     void gridChanged(bool grid);
     void displayChanged(BookDisplay display);
     void uploadPendingChanged(bool pending);
+    // The page asks the author whether to move the guest's books.
+    void guestDataFound();
 
 private:
     PageVisibleNotifier &_pageVisible;
     std::unique_ptr<SyncStatusMonitor> _syncMonitor;
     std::function<void()> _eventBookDisplayChange;
+    std::function<void()> _eventMasterStatus;
+    // An offer that arrived while the page was hidden.
+    bool _guestDataPending = false;
     bool _grid = false;
     BookDisplay _display = BookDisplay::single;
     bool _uploadPending = false;

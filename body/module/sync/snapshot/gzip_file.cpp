@@ -1,0 +1,155 @@
+#include "module/sync/snapshot/gzip_file.h"
+
+#include "module/sync/error/doc_sync_exception.h"
+#include "module/sync/error/sync_error_code.h"
+#include "util/safe_save.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <memory>
+#include <zlib.h>
+
+namespace {
+
+constexpr qint64 chunk = 64 * 1024;
+// The gzip wrapper and the largest window.
+constexpr int gzipWindowBits = 15 + 16;
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw DocSyncException(SyncErrorCode::operateError, message);
+}
+
+void openRead(QFile &in)
+{
+    if (!in.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("无法读取文件 %1: %2").arg(in.fileName(), in.errorString()));
+}
+
+void writeOut(QIODevice &out, const char *data, qint64 size, const QString &name)
+{
+    if (size > 0 && out.write(data, size) != size)
+        fail(QStringLiteral("无法写入文件 %1: %2").arg(name, out.errorString()));
+}
+
+struct Deflater
+{
+    z_stream stream {};
+    ~Deflater() { deflateEnd(&stream); }
+};
+
+struct Inflater
+{
+    z_stream stream {};
+    ~Inflater() { inflateEnd(&stream); }
+};
+
+} // namespace
+
+bool GzipFile::isGzip(const QString &path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray magic = in.read(2);
+    return magic.size() == 2 && quint8(magic[0]) == 0x1f && quint8(magic[1]) == 0x8b;
+}
+
+void GzipFile::compressInPlace(const QString &path, int level)
+{
+    try {
+        QFile in(path);
+        openRead(in);
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly))
+            fail(QStringLiteral("无法写入文件 %1: %2").arg(path, out.errorString()));
+        Deflater deflater;
+        if (deflateInit2(&deflater.stream, level, Z_DEFLATED, gzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            fail(QStringLiteral("无法压缩文件 %1").arg(path));
+        auto input = std::make_unique<char[]>(chunk);
+        auto output = std::make_unique<char[]>(chunk);
+        int flush = Z_NO_FLUSH;
+        while (flush != Z_FINISH) {
+            const qint64 got = in.read(input.get(), chunk);
+            if (got < 0)
+                fail(QStringLiteral("无法读取文件 %1: %2").arg(path, in.errorString()));
+            flush = in.atEnd() || got == 0 ? Z_FINISH : Z_NO_FLUSH;
+            deflater.stream.next_in = reinterpret_cast<Bytef *>(input.get());
+            deflater.stream.avail_in = uInt(got);
+            do {
+                deflater.stream.next_out = reinterpret_cast<Bytef *>(output.get());
+                deflater.stream.avail_out = uInt(chunk);
+                if (deflate(&deflater.stream, flush) == Z_STREAM_ERROR)
+                    fail(QStringLiteral("无法压缩文件 %1").arg(path));
+                writeOut(out, output.get(), chunk - deflater.stream.avail_out, path);
+            } while (deflater.stream.avail_out == 0);
+        }
+        in.close();
+        const QString failure = SafeSave::commit(out);
+        if (!failure.isEmpty())
+            fail(QStringLiteral("无法写入文件 %1: %2").arg(path, failure));
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+}
+
+void GzipFile::decompress(const QString &source, const QString &target, qint64 limit)
+{
+    try {
+        QFile in(source);
+        openRead(in);
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            fail(QStringLiteral("无法写入文件 %1: %2").arg(target, out.errorString()));
+        Inflater inflater;
+        if (inflateInit2(&inflater.stream, gzipWindowBits) != Z_OK)
+            fail(QStringLiteral("无法解压文件 %1").arg(source));
+        auto input = std::make_unique<char[]>(chunk);
+        auto output = std::make_unique<char[]>(chunk);
+        qint64 produced = 0;
+        bool ended = false;
+        while (true) {
+            if (inflater.stream.avail_in == 0) {
+                const qint64 got = in.read(input.get(), chunk);
+                if (got < 0)
+                    fail(QStringLiteral("无法读取文件 %1: %2").arg(source, in.errorString()));
+                if (got == 0)
+                    break;
+                inflater.stream.next_in = reinterpret_cast<Bytef *>(input.get());
+                inflater.stream.avail_in = uInt(got);
+            }
+            if (ended) {
+                // Another gzip member follows, as gzip itself allows.
+                if (inflateReset(&inflater.stream) != Z_OK)
+                    fail(QStringLiteral("快照文件解压失败"));
+                ended = false;
+            }
+            // Until the input is used up: a full output buffer may leave more output pending.
+            do {
+                inflater.stream.next_out = reinterpret_cast<Bytef *>(output.get());
+                inflater.stream.avail_out = uInt(chunk);
+                const int rc = inflate(&inflater.stream, Z_NO_FLUSH);
+                if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+                    fail(QStringLiteral("快照文件解压失败：数据已损坏"));
+                const qint64 made = chunk - inflater.stream.avail_out;
+                produced += made;
+                if (produced > limit)
+                    fail(QStringLiteral("快照文件解压后超过%1字节").arg(limit));
+                writeOut(out, output.get(), made, target);
+                if (rc == Z_STREAM_END) {
+                    ended = true;
+                    break;
+                }
+            } while (inflater.stream.avail_out == 0);
+        }
+        if (!ended)
+            fail(QStringLiteral("快照文件解压失败：文件不完整"));
+        if (!out.flush())
+            fail(QStringLiteral("无法写入文件 %1: %2").arg(target, out.errorString()));
+    } catch (...) {
+        QFile::remove(target);
+        throw;
+    }
+}
