@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <httplib.h>
@@ -45,7 +46,11 @@ public:
         });
         _http.start();
     }
-    ~FakeCosStore() { _http.stop(); }
+    ~FakeCosStore()
+    {
+        releasePuts();
+        _http.stop();
+    }
     FakeCosStore(const FakeCosStore &) = delete;
     FakeCosStore &operator=(const FakeCosStore &) = delete;
 
@@ -91,6 +96,21 @@ public:
     }
     // Each GET waits this long before it answers (to let transfers overlap).
     void setGetDelayMs(int ms) { _getDelayMs = ms; }
+    // PUTs wait unanswered until released (to act while an upload is on its way).
+    void holdPuts()
+    {
+        std::lock_guard lock(_mutex);
+        _holdPuts = true;
+    }
+    void releasePuts()
+    {
+        {
+            std::lock_guard lock(_mutex);
+            _holdPuts = false;
+        }
+        _held.notify_all();
+    }
+    int heldPuts() const { return _heldPuts; }
 
     void putObject(const std::string &key, std::string bytes)
     {
@@ -255,7 +275,12 @@ private:
                    !failure.empty()) {
             answerError(response, 403, failure, "the request is not signed by a valid credential");
         } else if (method == "PUT") {
-            std::lock_guard lock(_mutex);
+            std::unique_lock lock(_mutex);
+            if (_holdPuts) {
+                ++_heldPuts;
+                _held.wait(lock, [this] { return !_holdPuts; });
+                --_heldPuts;
+            }
             if (_objects.count(key) && request.get_header_value("x-cos-forbid-overwrite") == "true") {
                 answerError(response, 409, "FileAlreadyExists", "The object already exists.");
             } else if (!drop) {
@@ -298,6 +323,9 @@ private:
     int _generation = 0;
     LoopbackHttp _http;
     mutable std::mutex _mutex;
+    std::condition_variable _held;
+    bool _holdPuts = false;
+    std::atomic<int> _heldPuts = 0;
     std::map<std::string, std::string> _objects;
     std::vector<Received> _received;
     int _refuseStatus = 0;

@@ -131,11 +131,18 @@ QCoro::Task<> WaitingPackage::commit()
         for (const DocumentClient &row : rows)
             current.insert(row.id, row);
         QList<DocumentClient> written;
+        QList<DocumentClient> vanished;
         for (DocumentClient &record : _uploaded) {
             const auto row = current.constFind(record.id);
-            // Deleted before its creation was committed: no row to bring back.
-            if (row == current.constEnd())
+            // Deleted while its creation travelled: the cloud now holds it, so its deletion must
+            // travel too, as a tombstone of its own.
+            if (row == current.constEnd() || row->cid != record.cid) {
+                record.changed += 1;
+                record.change = ChangeState::deleted;
+                record.conflict = 0;
+                vanished.append(record);
                 continue;
+            }
             // Edited while the package travelled: the newer edit stays pending.
             if (record.changed < row->changed) {
                 record.changed = row->changed;
@@ -147,6 +154,16 @@ QCoro::Task<> WaitingPackage::commit()
         auto writing = repository.modifyDocuments(context, written);
         co_await std::move(writing);
         notice.append(written);
+        if (!vanished.isEmpty()) {
+            auto reserving = repository.nextDocumentId(context);
+            std::int64_t next = co_await std::move(reserving);
+            for (DocumentClient &record : vanished)
+                record.id = next++;
+            DocumentWrite tombstones;
+            tombstones.createDocuments = vanished;
+            auto storing = repository.write(context, std::move(tombstones));
+            co_await std::move(storing);
+        }
     }
     _client.statusManager().onDocumentModify(notice, false);
     DiffBaseFile::commitStagedDiffFile(_client.resourceManager().docDiffPath(), _encoder->stagedFiles());

@@ -110,6 +110,31 @@ TEST_F(CloudSyncTest, AnotherDevicesUploadIsAwaitedTwiceThenTheSessionGoesOn)
     EXPECT_EQ(localSequence(), 1);
 }
 
+TEST_F(CloudSyncTest, AChapterDeletedWhileItsCreationTravelsIsDeletedOnTheOtherDeviceToo)
+{
+    const DocumentSpecialClient written = chapter(QStringLiteral("第一章"), QStringLiteral("删掉的草稿"));
+    cos.holdPuts();
+    startSync();
+    ASSERT_TRUE(waitUntil([&] { return cos.heldPuts() == 1; }));
+    call(QStringLiteral("deleteDocument"), TaskValue::array({written.id}));
+    cos.releasePuts();
+    EXPECT_EQ(finishSync(), "");
+    EXPECT_EQ(localSequence(), 1);
+    // The deletion waits for the next upload instead of being forgotten.
+    EXPECT_EQ(waiting(), 1);
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(localSequence(), 2);
+    EXPECT_EQ(waiting(), 0);
+
+    switchTo(Device::b);
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(localSequence(), 2);
+    EXPECT_EQ(scalar(QStringLiteral(
+                  "SELECT count(*) FROM book_chapter c JOIN document d ON d.id = c.id WHERE d.cid = '%1'")
+                         .arg(written.cid)),
+        0);
+}
+
 TEST_F(CloudSyncTest, ARateLimitEndsTheSessionAndBlocksTheNext)
 {
     chapter(QStringLiteral("第一章"), QStringLiteral("正文"));
