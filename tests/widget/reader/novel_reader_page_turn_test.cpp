@@ -1,4 +1,4 @@
-#include "module/book/reader/novel_reader->h"
+#include "module/book/reader/novel_reader.h"
 #include "testkit/wait.h"
 #include "widget/reader/novel_reader_page_turn.h"
 #include "widget/reader/page_turn_effect_with_text_page.h"
