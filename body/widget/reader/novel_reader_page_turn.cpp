@@ -10,17 +10,21 @@
 #include <QPointer>
 #include <QTextOption>
 
+#include <functional>
+
 namespace {
 
-const QStringList loadingLines {QStringLiteral("　　正在初始化，请稍后！"), QStringLiteral("（づ￣3￣）づ╭❤～墨岚创作")};
-const QStringList emptyLines {QStringLiteral("　　没有章节啦，还不快去码字！！"), QStringLiteral(" ~ (o´ω`o)ﾉ 墨岚创作")};
+const QStringList loadingLines {
+    QStringLiteral("　　正在初始化，请稍后！"), QStringLiteral("（づ￣3￣）づ╭❤～墨岚创作")};
+const QStringList emptyLines {
+    QStringLiteral("　　没有章节啦，还不快去码字！！"), QStringLiteral(" ~ (o´ω`o)ﾉ 墨岚创作")};
 
-constexpr double keepValue = 0.93;       // a forward drag released above this puts the page back
-constexpr double backValue = 1 - 0.85;   // a backward drag turns once the page came this far back
+constexpr double keepValue = 0.93; // a forward drag released above this puts the page back
+constexpr double backValue = 1 - 0.85; // a backward drag turns once the page came this far back
 
 // Awaits a page list and hands it on while the view and its page list are still the same.
-QCoro::Task<> deliver(QCoro::Task<QList<TextPage>> fetching, QPointer<NovelReaderPageTurn> view, int generation,
-    const int *current, std::function<void(QList<TextPage>)> apply)
+QCoro::Task<> deliver(QCoro::Task<QList<TextPage>> fetching, QPointer<NovelReaderPageTurn> view,
+    int generation, const int *current, std::function<void(QList<TextPage>)> apply)
 {
     QList<TextPage> pages = co_await std::move(fetching);
     if (view && *current == generation)
@@ -280,7 +284,8 @@ void NovelReaderPageTurn::endDrag()
         return;
     PageTurnEffectWithTextPage *current = _views.at(_index);
     if (drag == Drag::forward) {
-        if (_reader->isLastPage(current->page()) || current->value() > keepValue || _index + 1 >= _views.size())
+        if (_reader->isLastPage(current->page()) || current->value() > keepValue
+            || _index + 1 >= _views.size())
             current->animateTo(1);
         else
             nextPage();

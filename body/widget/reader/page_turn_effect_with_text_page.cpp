@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -113,7 +114,8 @@ void PageTurnEffectWithTextPage::paintText(QPainter &painter) const
     const double h = height();
     painter.drawText(QPointF(infoMargin, infoMargin + metrics.ascent()), info.at(0));
     painter.drawText(
-        QPointF(w - infoMargin - metrics.horizontalAdvance(info.at(1)), infoMargin + metrics.ascent()), info.at(1));
+        QPointF(w - infoMargin - metrics.horizontalAdvance(info.at(1)), infoMargin + metrics.ascent()),
+        info.at(1));
     const double footer = h - infoMargin - metrics.descent();
     painter.drawText(QPointF(infoMargin, footer), info.at(2));
     painter.drawText(QPointF(w - infoMargin - metrics.horizontalAdvance(info.at(3)), footer), info.at(3));

@@ -35,7 +35,8 @@ QString ids(const QList<TextPage> &pages)
 
 QString id(const std::optional<TextPage> &page)
 {
-    return page ? QStringLiteral("%1.%2").arg(page->chapterIndex).arg(page->pageIndex) : QStringLiteral("none");
+    return page ? QStringLiteral("%1.%2").arg(page->chapterIndex).arg(page->pageIndex)
+                : QStringLiteral("none");
 }
 
 void press(QWidget &widget, int key)
@@ -92,8 +93,11 @@ protected:
 
     bool loaded() const
     {
-        return waitUntil([this] { return view->placeholder() != QStringList {QStringLiteral("　　正在初始化，请稍后！"),
-                                                                     QStringLiteral("（づ￣3￣）づ╭❤～墨岚创作")}; });
+        return waitUntil([this] {
+            return view->placeholder()
+                != QStringList {
+                    QStringLiteral("　　正在初始化，请稍后！"), QStringLiteral("（づ￣3￣）づ╭❤～墨岚创作")};
+        });
     }
 
     std::unique_ptr<NovelReader> reader;
@@ -105,7 +109,8 @@ TEST_F(NovelReaderPageTurnTest, ABookWithoutChaptersShowsTheEmptyPlaceholderAndI
     open(0, 0);
     ASSERT_TRUE(loaded());
     EXPECT_EQ(view->placeholder(),
-        (QStringList {QStringLiteral("　　没有章节啦，还不快去码字！！"), QStringLiteral(" ~ (o´ω`o)ﾉ 墨岚创作")}));
+        (QStringList {
+            QStringLiteral("　　没有章节啦，还不快去码字！！"), QStringLiteral(" ~ (o´ω`o)ﾉ 墨岚创作")}));
     for (int key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Home, Qt::Key_End})
         press(*view, key);
     mouse(*view, QEvent::MouseButtonPress, QPointF(350, 300));
@@ -159,7 +164,10 @@ TEST_F(NovelReaderPageTurnTest, TurningOnKeepsAtMostTwentyPagesAndStopsAtTheLast
         const QString before = id(view->currentPage());
         seen << before;
         press(*view, Qt::Key_Right);
-        waitUntil([this] { return view->currentIndex() < view->pages().size() - 2 || reader->isLastPage(view->pages().last()); });
+        waitUntil([this] {
+            return view->currentIndex() < view->pages().size() - 2
+                || reader->isLastPage(view->pages().last());
+        });
         ASSERT_LE(view->pages().size(), NovelReaderPageTurn::maxPages);
         EXPECT_EQ(id(view->currentPage()), id(view->pages().at(view->currentIndex())));
         if (id(view->currentPage()) == before)
