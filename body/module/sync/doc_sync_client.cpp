@@ -1,7 +1,10 @@
 #include "module/sync/doc_sync_client.h"
 
+#include "module/sync/dat_file_applier.h"
+#include "module/sync/document_size_recount.h"
 #include "module/sync/error/doc_sync_exception.h"
 #include "module/sync/error/sync_error_code.h"
+#include "module/sync/file/dat_folder.h"
 #include "module/sync/sync_cloud_handler.h"
 #include "module/sync/sync_session_steps.h"
 #include "tool/event/scheduler.h"
@@ -20,7 +23,9 @@ namespace {
     throw AppException(text);
 }
 
-QString errorText(std::exception_ptr error)
+} // namespace
+
+QString DocSyncClient::errorText(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
@@ -32,8 +37,6 @@ QString errorText(std::exception_ptr error)
         return QStringLiteral("未知错误");
     }
 }
-
-} // namespace
 
 DocSyncClient::DocSyncClient()
     : _manager(*this)
@@ -171,6 +174,38 @@ QCoro::Task<> DocSyncClient::changeSequence(std::int64_t sequence)
     _newSequence = sequence;
     auto writing = repository().setSequence(_context, sequence);
     co_await std::move(writing);
+}
+
+QCoro::Task<std::int64_t> DocSyncClient::applyDatFile(std::int64_t localSequence, QString file,
+    DocumentStatusManager::Batch *batch, bool firstDownload, bool linearSequence)
+{
+    DatFileApplier applier(*this);
+    auto applying = applier.apply(localSequence, std::move(file), batch, firstDownload, linearSequence);
+    const std::int64_t sequence = co_await std::move(applying);
+    co_return sequence;
+}
+
+QString DocSyncClient::tryDecodeGZipDatFile(const QString &file)
+{
+    return DatFolder::tryDecodeGzip(file);
+}
+
+QCoro::Task<> DocSyncClient::resetDocumentSize()
+{
+    DocumentSizeRecount recount(*this);
+    auto running = recount.run();
+    co_await std::move(running);
+}
+
+QCoro::Task<> DocSyncClient::cleanUnEntity()
+{
+    auto cleaning = _manager.cleanUnEntity();
+    co_await std::move(cleaning);
+}
+
+void DocSyncClient::cleanDatDir()
+{
+    DatFolder::clean(_resourceManager.docDatPath());
 }
 
 QCoro::Task<> DocSyncClient::sync(bool instantPriority)

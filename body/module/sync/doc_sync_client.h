@@ -64,6 +64,22 @@ public:
     // Stores the local sequence reached by the running session.
     QCoro::Task<> changeSequence(std::int64_t sequence);
 
+    // Applies one change package (DatFileApplier) read from `file`, which follows `localSequence`;
+    // answers the package's sequence, which is then the local one. With linearSequence a package that
+    // does not follow directly is refused ("不是连续的序列号"); firstDownload: this device never synced.
+    // The status notices go into `batch` when one is given (it must outlive the call).
+    QCoro::Task<std::int64_t> applyDatFile(std::int64_t localSequence, QString file,
+        DocumentStatusManager::Batch *batch = nullptr, bool firstDownload = false,
+        bool linearSequence = false);
+    // A downloaded package as the applier reads it: inflated in place when it came as gzip.
+    QString tryDecodeGZipDatFile(const QString &file);
+    // Recounts every document's size as a whole package holds it (DocumentSizeRecount); never fails.
+    QCoro::Task<> resetDocumentSize();
+    // Deletes, at `important`, the documents whose entity row is missing.
+    QCoro::Task<> cleanUnEntity();
+    // Leaves only the newest whole package in the folder "dat".
+    void cleanDatDir();
+
     EngineLock &lock() { return _lock; }
     DocumentManager &manager() { return _manager; }
     DocumentStatusManager &statusManager() { return _statusManager; }
@@ -111,6 +127,9 @@ public:
     void emitSyncFail(const QString &title, const QString &message);
     void emitSyncFinish();
     void emitSequenceChange(std::int64_t sequence);
+
+    // The text of a failure as the engine logs and reports it.
+    static QString errorText(std::exception_ptr error);
 
     static constexpr int retrySeconds = 10;
     static constexpr int rateLimitSeconds = 300;

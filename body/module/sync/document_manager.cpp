@@ -1,6 +1,7 @@
 #include "module/sync/document_manager.h"
 
 #include "entity/po/file_value.h"
+#include "module/sync/attr_file_stages.h"
 #include "module/sync/doc_sync_client.h"
 #include "module/sync/document/doc_sync_util.h"
 #include "module/sync/error/doc_sync_exception.h"
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QUuid>
 
 namespace {
 
@@ -58,100 +58,6 @@ QString missingFileText(const DocumentAttr &attr)
         .arg(attr.mark()->mask());
 }
 
-void removeFile(const QString &path)
-{
-    if (QFileInfo::exists(path) && !QFile::remove(path))
-        throw AppException(QStringLiteral("无法删除文件:") + path);
-}
-
-void copyFile(const QString &source, const QString &target)
-{
-    if (!QDir().mkpath(QFileInfo(target).path()))
-        throw AppException(QStringLiteral("无法创建文件夹:") + QFileInfo(target).path());
-    if (!QFile::copy(source, target))
-        throw AppException(QStringLiteral("无法复制文件:") + source);
-}
-
-bool sameFile(const QString &a, const QString &b)
-{
-    const QString left = QFileInfo(a).canonicalFilePath();
-    return !left.isEmpty() && left == QFileInfo(b).canonicalFilePath();
-}
-
-// A copy of a file value made before the rows are written; it takes the place of the stored file
-// only once the write succeeded, and is removed when it failed.
-struct FileStage
-{
-    QString cid;
-    AttrMarkPtr mark;
-    // Empty for a cleared attribute.
-    QString staged;
-    QString target;
-    // The given file, kept when it lies in the attribute's own folder.
-    QString source;
-};
-
-class FileStages
-{
-public:
-    explicit FileStages(const DocumentResourceManager &resources)
-        : _resources(resources)
-    { }
-    ~FileStages() { discard(); }
-
-    // Copies `source` beside `target` under a short temporary name (a target name near the longest a
-    // folder holds leaves no room for a suffix).
-    QString stage(const QString &cid, const AttrMarkPtr &mark, const QString &source, const QString &target)
-    {
-        const QString staged = QFileInfo(target).path() + DocumentResourceManager::separator
-            + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".stage");
-        copyFile(source, staged);
-        _stages.append(FileStage {cid, mark, staged, target, source});
-        return staged;
-    }
-
-    void clear(const QString &cid, const AttrMarkPtr &mark)
-    {
-        _stages.append(FileStage {cid, mark, {}, {}, {}});
-    }
-
-    // Puts every staged copy in place: the attribute's other stored files go, the copy takes the
-    // target's name.
-    void commit()
-    {
-        for (const FileStage &stage : std::as_const(_stages)) {
-            if (stage.staged.isEmpty()) {
-                _resources.removeAttrFile(stage.cid, *stage.mark);
-                continue;
-            }
-            const QDir folder(QFileInfo(stage.target).path());
-            for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-                const QString path = entry.absoluteFilePath();
-                if (sameFile(path, stage.staged) || sameFile(path, stage.source))
-                    continue;
-                removeFile(path);
-            }
-            removeFile(stage.target);
-            if (!QFile::rename(stage.staged, stage.target))
-                throw AppException(QStringLiteral("无法保存文件:") + stage.target);
-        }
-        _stages.clear();
-    }
-
-    void discard()
-    {
-        for (const FileStage &stage : std::as_const(_stages)) {
-            if (!stage.staged.isEmpty())
-                QFile::remove(stage.staged);
-        }
-        _stages.clear();
-    }
-
-private:
-    const DocumentResourceManager &_resources;
-    QList<FileStage> _stages;
-};
-
 // Removes the attribute folders of documents that were never stored, unless released.
 class NewFolders
 {
@@ -174,15 +80,6 @@ private:
     const DocumentResourceManager &_resources;
     QStringList _cids;
 };
-
-QList<DocumentClient> plain(const QList<DocumentSpecialClient> &records)
-{
-    QList<DocumentClient> list;
-    list.reserve(records.size());
-    for (const DocumentSpecialClient &record : records)
-        list.append(record);
-    return list;
-}
 
 } // namespace
 
@@ -248,7 +145,7 @@ QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::createDocuments(
             const QString source = fileOf(*attr).path;
             const QString name = DocumentPath::fileName(source);
             const QString target = resources.attrFile(record.cid, attr->mark()->mask(), name);
-            copyFile(source, target);
+            AttrFileStages::copyFile(source, target);
             attr = attr->mark()->documentAttr(QVariant::fromValue(FileValue {target}));
         }
     }
@@ -262,13 +159,13 @@ QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::createDocuments(
         for (DocumentSpecialClient &record : records)
             record.id = next++;
         DocumentWrite write;
-        write.createDocuments = plain(records);
+        write.createDocuments = DocumentSpecialClient::plainList(records);
         write.createEntities = records;
         auto writing = repository.write(context, std::move(write));
         co_await std::move(writing);
     }
     folders.release();
-    _client.statusManager().onDocumentCreate(plain(records), true);
+    _client.statusManager().onDocumentCreate(DocumentSpecialClient::plainList(records), true);
     syncTrigger(level);
     co_return records;
 }
@@ -347,14 +244,14 @@ QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::modifyDocuments(QList
                     refuse(missingFileText(*attr));
                 const QString name = DocumentPath::fileName(source).remove(QStringLiteral(".editable"));
                 const QString target = resources.attrFile(result.cid, attr->mark()->mask(), name);
-                if (QFileInfo::exists(target) && sameFile(target, source))
+                if (QFileInfo::exists(target) && AttrFileStages::sameFile(target, source))
                     refuse(QStringLiteral("禁止直接修改原资源文件%1(%2:%3)")
                                .arg(attr->mark()->key())
                                .arg(attr->mark()->type())
                                .arg(attr->mark()->mask()));
             }
         }
-        FileStages stages(resources);
+        AttrFileStages stages(resources);
         for (DocumentSpecialClient &result : results) {
             for (DocumentAttrPtr &attr : result.attrs) {
                 if (!isFileAttr(*attr))
@@ -372,13 +269,13 @@ QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::modifyDocuments(QList
             }
         }
         DocumentWrite write;
-        write.modifyDocuments = plain(results);
+        write.modifyDocuments = DocumentSpecialClient::plainList(results);
         write.modifyEntities = results;
         auto writing = repository.write(context, std::move(write));
         co_await std::move(writing);
         stages.commit();
     }
-    _client.statusManager().onDocumentModify(plain(results), true);
+    _client.statusManager().onDocumentModify(DocumentSpecialClient::plainList(results), true);
     syncTrigger(level);
     co_return results;
 }
@@ -411,6 +308,18 @@ QCoro::Task<> DocumentManager::deleteDocuments(QList<std::int64_t> ids, std::opt
     if (!notice.isEmpty())
         _client.statusManager().onDocumentDelete(notice, true);
     syncTrigger(level);
+}
+
+QCoro::Task<QList<DocumentClient>> DocumentManager::deleteDocumentsHeld(
+    QList<std::int64_t> ids, const EngineLock::Guard &owner)
+{
+    QList<DocumentClient> notice;
+    if (ids.isEmpty())
+        co_return notice;
+    auto deleting = deleteLocked(
+        std::move(ids), EmergencyLevel::ignore, owner, _client.context(), _client.resourceManager(), notice);
+    co_await std::move(deleting);
+    co_return notice;
 }
 
 QCoro::Task<> DocumentManager::deleteDocument(std::int64_t id, std::optional<EmergencyLevel> level)
@@ -616,7 +525,7 @@ QCoro::Task<QString> DocumentManager::createEditableAttrFile(QString file)
         refuse(QStringLiteral("无效资源文件"));
     const QString copy = file + QStringLiteral(".editable");
     if (!QFileInfo::exists(copy))
-        copyFile(file, copy);
+        AttrFileStages::copyFile(file, copy);
     co_return copy;
 }
 
@@ -679,7 +588,7 @@ QCoro::Task<DocumentSpecialClient> DocumentManager::resolveConflict(
             checkType(*stored, *attr->mark());
             bits |= attr->mark()->mask();
         }
-        FileStages stages(resources);
+        AttrFileStages stages(resources);
         result.conflict = ChangeState::remove(result.conflict, bits);
         if (keepLocal) {
             result.modifyChange = result.change;

@@ -91,11 +91,16 @@ public:
     // Deletes, at `important`, the documents whose entity row is missing.
     QCoro::Task<> cleanUnEntity();
 
+    // The deletion of deleteDocuments for an operation that holds the engine lock (`owner`), without
+    // notice and sync request: answers the records to announce.
+    QCoro::Task<QList<DocumentClient>> deleteDocumentsHeld(
+        QList<std::int64_t> ids, const EngineLock::Guard &owner);
+    // Deletes the document's conflict copies and its extracted files, when they exist.
+    static void cleanConflictData(const DocumentResourceManager &resources, const QString &cid);
+
 private:
     QCoro::Task<> deleteLocked(QList<std::int64_t> ids, EmergencyLevel level, const EngineLock::Guard &owner,
         OperateContext context, DocumentResourceManager resources, QList<DocumentClient> &notice);
-    // Deletes the document's conflict copies and its extracted files, when they exist.
-    static void cleanConflictData(const DocumentResourceManager &resources, const QString &cid);
     // An operation works for the account it was asked for: it is refused once the engine moved to
     // another account while it waited for the lock.
     void requireUser(const OperateContext &context) const;

@@ -96,8 +96,13 @@ QCoro::Task<TaskValue> SyncExecutor::execute(QString function, TaskValue params)
         document.uploadAllowOverwrite(p.integer(0));
         co_return TaskValue();
     }
+    if (function == QLatin1String("resetDocumentSize")) {
+        auto running = engine.resetDocumentSize();
+        co_await std::move(running);
+        co_return TaskValue();
+    }
     if (function == QLatin1String("cleanUnEntity")) {
-        auto running = document.cleanUnEntity();
+        auto running = engine.cleanUnEntity();
         co_await std::move(running);
         co_return TaskValue();
     }

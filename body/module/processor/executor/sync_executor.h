@@ -22,6 +22,7 @@ class WriterSync;
 //   optimizeCloudSpace []                -> null
 //   uploadAllowOverwrite [sequence]      -> null
 //   cleanUnEntity []                     -> null
+//   resetDocumentSize []                 -> null (the size recount; its failure is only logged)
 //   hasSynced [] / hasConflicted []      -> bool
 //   findConflict []                      -> [record]
 //   getConflictData [id]                 -> record with values, or null
@@ -40,7 +41,7 @@ class WriterSync;
 //   removeStatusFlag [id, flag]          -> null
 //   resetCheckout [uid]                  -> null (the engine switched to uid, then a checkout)
 //
-// The snapshot, restore, size recount and instant-sync functions come with the sync service; until
+// The snapshot, restore and instant-sync functions come with the sync service; until
 // then they are unknown functions.
 class SyncExecutor : public Executor
 {

@@ -30,6 +30,15 @@ DocumentSpecialClient DocumentSpecialClient::fromFile(const QString &cid, int ty
     return record;
 }
 
+QList<DocumentClient> DocumentSpecialClient::plainList(const QList<DocumentSpecialClient> &records)
+{
+    QList<DocumentClient> list;
+    list.reserve(records.size());
+    for (const DocumentSpecialClient &record : records)
+        list.append(record);
+    return list;
+}
+
 ColumnMap DocumentSpecialClient::save() const
 {
     ColumnMap map;

@@ -19,6 +19,9 @@ public:
         const QString &chain, std::int64_t size, int level, std::int64_t status,
         QList<DocumentAttrPtr> attrs);
 
+    // The records without their values.
+    static QList<DocumentClient> plainList(const QList<DocumentSpecialClient> &records);
+
     // The column map of the entity row: "id" first, then every value in attrs order, then the
     // after-steps of the values that asked for one.
     ColumnMap save() const;

@@ -172,8 +172,7 @@ void DatDecoder::decodeRecord(const QString &cid, Context &context)
     const std::int64_t change = DocSyncUtil::getChange(chain, _clientSequence);
     QList<DocumentAttrPtr> values;
     if (change == -2) {
-        removeDocumentFolder(context.folders.attrPath, cid);
-        DiffBaseFile::removeBase(context.folders.diffPath, cid);
+        removeDeleted(context.folders, cid);
     } else if (endsWithDeletion(chain)) {
         // This device holds the deletion already: nothing to apply, and no mask follows.
     } else {
@@ -353,6 +352,17 @@ bool DatDecoder::rebuild(Context &context, const AttrMark &mark, QByteArray &byt
     return true;
 }
 
+void DatDecoder::removeDeleted(const Folders &folders, const QString &cid)
+{
+    if (folders.deferRemoval) {
+        DocumentPath::checkCid(cid);
+        _deletedCids.append(cid);
+        return;
+    }
+    removeDocumentFolder(folders.attrPath, cid);
+    DiffBaseFile::removeBase(folders.diffPath, cid);
+}
+
 void DatDecoder::decodeDeleteRegion(const Folders &folders, const RecordCallback &callback)
 {
     const qint64 begin = _file.pos();
@@ -368,8 +378,7 @@ void DatDecoder::decodeDeleteRegion(const Folders &folders, const RecordCallback
                 for (const DocumentIdentity &entry : entries) {
                     callback(
                         DocumentSpecialClient::fromFile(entry.cid, entry.type, -2, QString(), 0, 0, 0, {}));
-                    removeDocumentFolder(folders.attrPath, entry.cid);
-                    DiffBaseFile::removeBase(folders.diffPath, entry.cid);
+                    removeDeleted(folders, entry.cid);
                 }
                 return true;
             });

@@ -31,6 +31,9 @@ public:
         QString attrPath;
         QString diffPath;
         QString decodePath;
+        // Leaves the attribute folders and base copies of deleted documents in place and lists their
+        // cids (deletedCids), for a caller that removes them only once the package was applied.
+        bool deferRemoval = false;
     };
 
     // Opens the file and reads the header; a version above 6 fails with
@@ -54,6 +57,8 @@ public:
     std::int64_t clientSequence() const { return _clientSequence; }
     const QStringList &stagedFiles() const { return _stagedFiles; }
     qint64 updateRegionLength() const { return _updateRegionLength; }
+    // The documents the package deleted, when their files were left in place (deferRemoval).
+    const QStringList &deletedCids() const { return _deletedCids; }
 
 private:
     struct Context;
@@ -62,6 +67,7 @@ private:
     bool readValue(Context &context, const AttrMark &mark, char tag, bool applied, QVariant &value);
     bool rebuild(Context &context, const AttrMark &mark, QByteArray &bytes);
     void decodeDeleteRegion(const Folders &folders, const RecordCallback &callback);
+    void removeDeleted(const Folders &folders, const QString &cid);
     void skip(qint64 length);
     bool hasTrailer(const AttrMark &mark) const;
 
@@ -73,5 +79,6 @@ private:
     std::int64_t _sequence = 0;
     bool _isIntact = false;
     QStringList _stagedFiles;
+    QStringList _deletedCids;
     qint64 _updateRegionLength = 0;
 };

@@ -42,7 +42,8 @@ QString DiffBaseFile::basePath(const QString &diffDir, const QString &cid, std::
 QString DiffBaseFile::stagePath(const QString &diffDir, const QString &cid, std::int64_t mask)
 {
     DocumentPath::checkCid(cid);
-    return DocumentPath::join({diffDir, stageName, cid, QString::number(mask)});
+    // One flat folder: a package stages a copy for each of up to thousands of documents.
+    return DocumentPath::join({diffDir, stageName, cid + QLatin1Char('.') + QString::number(mask)});
 }
 
 std::optional<QByteArray> DiffBaseFile::readBase(
@@ -97,13 +98,13 @@ void DiffBaseFile::commitStagedDiffFile(const QString &diffDir, const QStringLis
             continue;
         }
         const QString rest = staged.mid(stageDir.size());
-        // The rest is a separator, the cid, a separator and the mask.
-        if (rest.size() <= 33) {
+        // The rest is a separator, the cid, a dot and the mask.
+        if (rest.size() <= 34) {
             continue;
         }
         const QString cid = rest.mid(1, 32);
         const QString mask = rest.mid(34);
-        if (!isSeparator(rest[0]) || !isSeparator(rest[33]) || !DocumentPath::isCid(cid)
+        if (!isSeparator(rest[0]) || rest[33] != u'.' || !DocumentPath::isCid(cid)
             || !DocumentPath::isPlainName(mask)) {
             continue;
         }
@@ -111,7 +112,11 @@ void DiffBaseFile::commitStagedDiffFile(const QString &diffDir, const QStringLis
         if (!QDir().mkpath(QFileInfo(target).path())) {
             fileError(QStringLiteral("无法创建目录"), QFileInfo(target).path(), QString());
         }
+        // The old copy goes first: a rename over an existing file makes the file system write the
+        // new one out at once, which for a package of thousands of documents takes long. A copy lost
+        // to a crash in between is asked for whole by the next patch.
         std::error_code error;
+        std::filesystem::remove(fsPath(target), error);
         std::filesystem::rename(fsPath(staged), fsPath(target), error);
         if (error) {
             fileError(QStringLiteral("无法提交差量副本"), staged, QString::fromStdString(error.message()));

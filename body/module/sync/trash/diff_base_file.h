@@ -8,7 +8,7 @@
 #include <optional>
 
 // The last synced bytes of every attribute that travels as a patch: `<diff>/<cid>/<mask>`. New
-// copies are staged under `<diff>/stage/<cid>/<mask>` and replace the base copies only once their
+// copies are staged under `<diff>/stage/<cid>.<mask>` and replace the base copies only once their
 // package is committed or applied.
 class DiffBaseFile
 {

@@ -1,0 +1,241 @@
+// Applying a change package of another device that modified 1,000 chapters (a new 5 KB text each,
+// travelling as a patch against the copy both devices hold, with its word count and time): the
+// worker reads the package, rebuilds every text from its base copy, reads the local rows under the
+// engine lock, writes the 1,000 document rows and chapter rows in one UI-thread task and
+// transaction, puts the new base copies in place and moves the local sequence.
+// Baseline: the same 2,000 rows updated in one bare SQLite transaction on the UI thread, and the same
+// 1,000 base copies written as files. The two alternate, package after package, so that both meet
+// the same load of the machine; prints the median and the slowest of each and their ratio
+// (goal: applying takes at most twice the baseline).
+#include "bench/bench_figures.h"
+#include "bench/bench_worker.h"
+#include "data/database/sqlite/sqlite_transaction.h"
+#include "entity/po/file_value.h"
+#include "module/sync/document/doc_sync_util.h"
+#include "module/sync/document/document_special_client.h"
+#include "module/sync/file/dat_encoder.h"
+#include "module/sync/trash/diff_base_file.h"
+#include "module/write/sync/work/writer_sync.h"
+#include "module/write/sync/writer_document_types.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <atomic>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+constexpr std::int64_t uid = 5;
+constexpr int chapters = 1000;
+// Packages applied (and baselines written) unless the first argument says how many.
+int rounds = 7;
+
+AttrMarkPtr markFor(int type, const char *key)
+{
+    for (const AttrMarkPtr &mark : WriterDocumentTypes::marksOf(type)) {
+        if (mark->key() == QLatin1String(key))
+            return mark;
+    }
+    std::fprintf(stderr, "no attribute %s\n", key);
+    std::exit(1);
+}
+
+QVariant n(qint64 value)
+{
+    return QVariant::fromValue(value);
+}
+
+// The other device: its documents and base copies, and the packages it writes.
+struct Author
+{
+    QString folder;
+    QString deviceId = QString(32, QLatin1Char('a'));
+    QList<DocumentClient> records;
+    QList<QList<DocumentAttrPtr>> values;
+
+    QString package(std::int64_t sequence, bool creating)
+    {
+        const QString file = folder + QStringLiteral("/%1").arg(sequence);
+        DatEncoder encoder(deviceId, file, sequence, false);
+        QList<DocumentClient *> documents;
+        for (DocumentClient &record : records) {
+            record.change = creating ? -1
+                                     : (markFor(14, "content")->mask() | markFor(14, "wordCount")->mask()
+                                         | markFor(14, "updatedAt")->mask());
+            record.chain = DocSyncUtil::makeChain(record.chain, sequence, record.change);
+            documents.append(&record);
+        }
+        encoder.encodeUpdateRegion(folder + QStringLiteral("/diff"), documents, values);
+        encoder.finishEncode();
+        DiffBaseFile::commitStagedDiffFile(folder + QStringLiteral("/diff"), encoder.stagedFiles());
+        return file;
+    }
+};
+
+template<typename T> struct Outcome
+{
+    std::atomic<bool> done = false;
+    T result {};
+    std::exception_ptr error;
+};
+
+template<typename T> QCoro::Task<> drive(std::function<QCoro::Task<T>()> job, Outcome<T> *outcome)
+{
+    try {
+        auto running = job();
+        outcome->result = co_await std::move(running);
+    } catch (...) {
+        outcome->error = std::current_exception();
+    }
+    outcome->done = true;
+    QMetaObject::invokeMethod(
+        qApp, [] {}, Qt::QueuedConnection);
+}
+
+// Runs the job on the worker and lets the UI thread answer its tasks meanwhile.
+template<typename T> T onWorker(ProcessUi &process, std::function<QCoro::Task<T>()> job)
+{
+    Outcome<T> outcome;
+    QMetaObject::invokeMethod(
+        QAbstractEventDispatcher::instance(process.workerThread()),
+        [job, &outcome] { drive<T>(job, &outcome); }, Qt::QueuedConnection);
+    while (!outcome.done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    return outcome.result;
+}
+
+std::int64_t applyOnWorker(ProcessUi &process, const QString &file)
+{
+    return onWorker<std::int64_t>(process, [file]() -> QCoro::Task<std::int64_t> {
+        DocSyncClient &engine = WriterSync::instance().engine();
+        auto reading = engine.getClientSequence();
+        const std::int64_t local = co_await std::move(reading);
+        auto applying = engine.applyDatFile(local, file);
+        const std::int64_t sequence = co_await std::move(applying);
+        co_return sequence;
+    });
+}
+
+// The same rows and base copies written directly.
+void writeDirectly(
+    const QList<std::int64_t> &ids, const QStringList &texts, const QString &baseFolder, int round)
+{
+    SqliteDatabase &db = WriterDatabaseUi::db().database();
+    {
+        SqliteTransaction transaction(db);
+        SqliteStatement document
+            = db.prepare(QStringLiteral("UPDATE `document` SET `chain` = ?1, `size` = `size` + ?2, `changed` "
+                                        "= `changed` + 1 WHERE `id` = ?3"));
+        SqliteStatement chapter = db.prepare(QStringLiteral(
+            "UPDATE `book_chapter` SET `content` = ?1, `wordCount` = ?2, `updatedAt` = ?3 WHERE `id` = ?4"));
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            document.reset();
+            document.bind(1, QStringLiteral("1:-1,%1:14").arg(round));
+            document.bind(2, QVariant::fromValue<qint64>(texts[i].size()));
+            document.bind(3, QVariant::fromValue<qint64>(ids[i]));
+            document.exec();
+            chapter.reset();
+            chapter.bind(1, texts[i]);
+            chapter.bind(2, QVariant::fromValue<qint64>(texts[i].size()));
+            chapter.bind(3, QVariant::fromValue<qint64>(1700000000000 + round));
+            chapter.bind(4, QVariant::fromValue<qint64>(ids[i]));
+            chapter.exec();
+        }
+        transaction.commit();
+    }
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        // A new file in place of the old one: an overwrite in place would make the file system
+        // write it out at once.
+        QFile::remove(baseFolder + QStringLiteral("/%1").arg(i));
+        QFile out(baseFolder + QStringLiteral("/%1").arg(i));
+        out.open(QIODevice::WriteOnly);
+        out.write(texts[i].toUtf8());
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1)
+        rounds = std::max(1, QString::fromLocal8Bit(argv[1]).toInt());
+    WriterDocumentTypes::init();
+    BenchWorker worker(uid);
+    ProcessUi &process = worker.process();
+
+    Author author;
+    author.folder = worker.path(QStringLiteral("deviceA"));
+    QDir().mkpath(author.folder);
+    for (int i = 0; i < chapters; ++i) {
+        QList<DocumentAttrPtr> attrs;
+        QVariantMap row {{"bookId", QString()}, {"volumeId", QString()},
+            {"title", QStringLiteral("第%1章").arg(i)}, {"content", benchChapterText(QString::number(i))},
+            {"wordCount", n(2560)}, {"sort", n(100 * i)}, {"trashedAt", n(0)}, {"createdAt", n(1)},
+            {"updatedAt", n(1)}, {"inputCursor", n(-1)}, {"history", QVariant::fromValue(FileValue {})}};
+        for (const AttrMarkPtr &mark : WriterDocumentTypes::marksOf(14))
+            attrs.append(mark->documentAttr(row.value(mark->key())));
+        author.records.append(DocumentSpecialClient::create(14, 4, attrs));
+        author.values.append(attrs);
+    }
+    applyOnWorker(process, author.package(1, true));
+    // From here on each package carries the three changed values of every chapter.
+    for (QList<DocumentAttrPtr> &attrs : author.values) {
+        QList<DocumentAttrPtr> changed;
+        for (const DocumentAttrPtr &attr : attrs) {
+            const QString &key = attr->mark()->key();
+            if (key == QLatin1String("content") || key == QLatin1String("wordCount")
+                || key == QLatin1String("updatedAt"))
+                changed.append(attr);
+        }
+        attrs = changed;
+    }
+    QList<std::int64_t> ids;
+    {
+        SqliteStatement statement = WriterDatabaseUi::db().database().prepare(
+            QStringLiteral("SELECT id FROM book_chapter ORDER BY id"));
+        while (statement.step())
+            ids.append(statement.columnInt64(0));
+    }
+    const QString baseFolder = worker.path(QStringLiteral("direct"));
+    QDir().mkpath(baseFolder);
+
+    std::vector<qint64> applying;
+    std::vector<qint64> direct;
+    QElapsedTimer clock;
+    for (int round = 2; round < rounds + 2; ++round) {
+        QStringList texts;
+        for (qsizetype i = 0; i < author.values.size(); ++i) {
+            const QString text = benchChapterText(QStringLiteral("%1-%2").arg(round).arg(i));
+            texts.append(text);
+            author.values[i] = {markFor(14, "content")->documentAttr(text),
+                markFor(14, "wordCount")->documentAttr(n(text.size())),
+                markFor(14, "updatedAt")->documentAttr(n(1700000000000 + round))};
+        }
+        const QString file = author.package(round, false);
+        clock.start();
+        if (applyOnWorker(process, file) != round) {
+            std::fprintf(stderr, "package %d not applied\n", round);
+            return 1;
+        }
+        applying.push_back(clock.nsecsElapsed());
+        clock.start();
+        writeDirectly(ids, texts, baseFolder, round);
+        direct.push_back(clock.nsecsElapsed());
+    }
+    const Percentiles apply = percentiles(applying);
+    const Percentiles bare = percentiles(direct);
+    std::printf("apply a package of %d modified chapters   median %9.1f ms   slowest %9.1f ms\n", chapters,
+        apply.p50 / 1000.0, apply.p99 / 1000.0);
+    std::printf("the same rows and files written directly  median %9.1f ms   slowest %9.1f ms\n",
+        bare.p50 / 1000.0, bare.p99 / 1000.0);
+    std::printf("ratio of the medians %.2f (goal <= 2)   %d packages\n", apply.p50 / bare.p50, rounds);
+    worker.finish();
+    return 0;
+}
