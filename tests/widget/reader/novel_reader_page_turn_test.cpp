@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,14 +25,6 @@ QString prose(int paragraphs)
                                "睫毛上，凉得像一句没说出口的话。第%1段。\n")
                     .arg(i);
     return text;
-}
-
-QString ids(const QList<TextPage> &pages)
-{
-    QStringList list;
-    for (const TextPage &page : pages)
-        list << QStringLiteral("%1.%2").arg(page.chapterIndex).arg(page.pageIndex);
-    return list.join(QLatin1Char(' '));
 }
 
 QString id(const std::optional<TextPage> &page)
@@ -157,7 +151,7 @@ TEST_F(NovelReaderPageTurnTest, TheFirstPageOfTheBookCannotBeTurnedBack)
 
 TEST_F(NovelReaderPageTurnTest, TurningOnKeepsAtMostTwentyPagesAndStopsAtTheLastPage)
 {
-    open(3, 0);
+    open(6, 0);
     ASSERT_TRUE(loaded());
     QStringList seen;
     for (int turn = 0; turn < 200; ++turn) {
@@ -175,7 +169,7 @@ TEST_F(NovelReaderPageTurnTest, TurningOnKeepsAtMostTwentyPagesAndStopsAtTheLast
     }
     ASSERT_TRUE(view->currentPage());
     EXPECT_TRUE(reader->isLastPage(*view->currentPage())) << seen.join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(view->currentPage()->chapterIndex, 2);
+    EXPECT_EQ(view->currentPage()->chapterIndex, 5);
     EXPECT_GT(seen.size(), NovelReaderPageTurn::maxPages) << "the book is longer than the window of pages";
     EXPECT_EQ(seen.removeDuplicates(), 0) << "every turn shows a new page";
 }
@@ -222,15 +216,18 @@ TEST_F(NovelReaderPageTurnTest, AForwardDragTurnsOnlyPastTheThreshold)
 
 TEST_F(NovelReaderPageTurnTest, APagePaintsItsTextAndFooterFlatAndOnlyItsVisiblePartWhileTurning)
 {
-    open(3, 0);
+    open(3, 2);
     ASSERT_TRUE(loaded());
     const QList<TextPage> pages = view->pages();
-    ASSERT_GE(pages.size(), 3);
-    PageTurnEffectWithTextPage page(pages.at(2), reader->pageStyle(), paper);
+    const auto third = std::find_if(pages.begin(), pages.end(),
+        [](const TextPage &p) { return p.chapterIndex == 2 && p.pageIndex == 2; });
+    ASSERT_NE(third, pages.end());
+    PageTurnEffectWithTextPage page(*third, reader->pageStyle(), paper);
     page.resize(400, 600);
-    const int count = reader->getChapterPageCount(pages.at(2));
+    const int count = reader->getChapterPageCount(*third);
+    EXPECT_GT(count, 3);
     EXPECT_EQ(page.infoTexts(),
-        (QStringList {QStringLiteral("第一卷"), QStringLiteral("第1章"), QStringLiteral("3/%1").arg(count),
+        (QStringList {QStringLiteral("第一卷"), QStringLiteral("第3章"), QStringLiteral("3/%1").arg(count),
             QStringLiteral("本章：350字")}));
 
     const auto paint = [&page](double value) {
