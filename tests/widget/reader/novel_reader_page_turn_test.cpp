@@ -1,4 +1,5 @@
 #include "module/book/reader/novel_reader.h"
+#include "testkit/reader_prose.h"
 #include "testkit/wait.h"
 #include "widget/reader/novel_reader_page_turn.h"
 #include "widget/reader/page_turn_effect_with_text_page.h"
@@ -16,16 +17,6 @@
 namespace {
 
 const QColor paper(250, 246, 236);
-
-QString prose(int paragraphs)
-{
-    QString text;
-    for (int i = 0; i < paragraphs; ++i)
-        text += QStringLiteral("　　夜色如墨，长街尽头的灯火一盏接一盏熄灭。她收起伞，抬头看了看天，雨丝落在"
-                               "睫毛上，凉得像一句没说出口的话。第%1段。\n")
-                    .arg(i);
-    return text;
-}
 
 QString id(const std::optional<TextPage> &page)
 {
@@ -79,7 +70,8 @@ protected:
         view.reset();
         reader = std::make_unique<NovelReader>();
         reader->setContents(
-            chapters, [](NovelChapter c) -> QCoro::Task<QString> { co_return prose(int(c.id) * 8); }, start);
+            chapters, [](NovelChapter c) -> QCoro::Task<QString> { co_return readerProse(int(c.id) * 8); },
+            start);
         view = std::make_unique<NovelReaderPageTurn>(reader.get(), paper);
         view->resize(400, 600);
         view->show();
