@@ -41,12 +41,6 @@ NovelReaderPageTurn::NovelReaderPageTurn(NovelReader *reader, QColor background,
     setFocusPolicy(Qt::StrongFocus);
 }
 
-NovelReaderPageTurn::~NovelReaderPageTurn()
-{
-    if (_handlerSet && _reader)
-        _reader->setOnPages({});
-}
-
 std::optional<TextPage> NovelReaderPageTurn::currentPage() const
 {
     if (_index < 0)

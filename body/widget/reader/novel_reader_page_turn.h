@@ -11,7 +11,8 @@ class PageTurnEffectWithTextPage;
 
 // The book preview's pages stacked on one another: the first entry lies on top, pages already turned
 // have the value 0. Turns by key, by a tap on the left or right half, or by a horizontal drag; keeps
-// at most 20 pages around the current one and fetches more in small batches.
+// at most 20 pages around the current one and fetches more in small batches. The reader outlives the
+// view; its page-list handler checks that the view still exists.
 class NovelReaderPageTurn : public QWidget
 {
     Q_OBJECT
@@ -20,7 +21,6 @@ public:
     static constexpr int maxPages = 20;
 
     NovelReaderPageTurn(NovelReader *reader, QColor background, QWidget *parent = nullptr);
-    ~NovelReaderPageTurn() override;
 
     // The page shown, or none while loading or for a book without chapters.
     std::optional<TextPage> currentPage() const;
