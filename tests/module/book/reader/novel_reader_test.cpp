@@ -1,4 +1,5 @@
 #include "module/book/reader/novel_reader.h"
+#include "testkit/reader_prose.h"
 #include "testkit/wait.h"
 #include "util/app_exception.h"
 
@@ -10,16 +11,6 @@ namespace {
 
 constexpr double width = 400;
 constexpr double height = 600;
-
-QString prose(int paragraphs)
-{
-    QString text;
-    for (int i = 0; i < paragraphs; ++i)
-        text += QStringLiteral("　　夜色如墨，长街尽头的灯火一盏接一盏熄灭。她收起伞，抬头看了看天，雨丝落在"
-                               "睫毛上，凉得像一句没说出口的话。第%1段。\n")
-                    .arg(i);
-    return text;
-}
 
 NovelChapter chapter(qint64 id, QString title, std::optional<QString> content)
 {
@@ -86,7 +77,7 @@ protected:
             chapters,
             [this](NovelChapter c) -> QCoro::Task<QString> {
                 ++fills;
-                co_return prose(int(c.id) * 8);
+                co_return readerProse(int(c.id) * 8);
             },
             start);
         reader.setSize(width, height);
@@ -98,7 +89,7 @@ protected:
 TEST_F(NovelReaderTest, PagesHoldTheWholeTextAndFillTheirColumns)
 {
     const PageStyle s = style();
-    const QString content = prose(30);
+    const QString content = readerProse(30);
     const QList<TextPage> pages
         = NovelReader::buildTextPages(s, 4, chapter(9, QStringLiteral("第一章 风起"), content));
     ASSERT_GT(pages.size(), 2);
