@@ -1,12 +1,12 @@
 #include "book_preview_page.h"
 
-#include "desktop/page/home/bookshelf/novel_reader_page_turn.h"
 #include "module/book/reader/novel_reader.h"
 #include "tool/route/routes.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
 #include "widget/list/book_preview_contents_view.h"
+#include "widget/reader/novel_reader_page_turn.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -171,13 +171,12 @@ void BookPreviewPage::contentsLoaded()
         },
         model->startIndex());
     _reader->setSize(readerSize.width(), readerSize.height());
-    _pageTurn = new NovelReaderPageTurn(_reader, _readerArea);
-    detachLogged(_pageTurn->start(), QStringLiteral("NovelReaderPageTurn.start"));
+    _pageTurn = new NovelReaderPageTurn(_reader, themes::colorDialogBackground(), _readerArea);
     _pageTurn->setGeometry(_readerArea->rect());
     _pageTurn->show();
     _pageTurn->setFocus();
     QPointer<BookPreviewPage> self(this);
-    connect(_pageTurn, &NovelReaderPageTurn::escapePressed, this, [this] { back(QVariant()); });
+    connect(_pageTurn, &NovelReaderPageTurn::closeRequested, this, [this] { back(QVariant()); });
 
     auto *veil = new Veil(_readerArea);
     veil->onTap = [self] {

@@ -1,5 +1,4 @@
 #include "desktop/page/home/bookshelf/book_preview_page.h"
-#include "desktop/page/home/bookshelf/novel_reader_page_turn.h"
 #include "module/book/chapter_manager.h"
 #include "module/book/reader/novel_reader.h"
 #include "module/book/volume_manager.h"
@@ -7,6 +6,7 @@
 #include "tool/tasks/detach_logged.h"
 #include "widget/button/stable_btn.h"
 #include "widget/list/book_preview_contents_view.h"
+#include "widget/reader/novel_reader_page_turn.h"
 #include "widget/route/navigator_view.h"
 #include "widget/route/page_table.h"
 
@@ -38,7 +38,7 @@ protected:
         waitUntil([&] {
             page = qobject_cast<BookPreviewPage *>(view->topWidget());
             return page && page->pageTurn()
-                && (page->pageTurn()->currentPage() || page->reader()->chapters().isEmpty());
+                && (page->pageTurn()->currentPage().has_value() || page->reader()->chapters().isEmpty());
         });
         return page;
     }
@@ -136,7 +136,7 @@ TEST_F(BookPreviewPageTest, ABookWithoutChaptersShowsAnEmptyReaderAndNoContentsB
     BookPreviewPage *page = open({book, std::nullopt});
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->reader()->getCurrentChapter().has_value());
-    EXPECT_EQ(page->pageTurn()->currentPage(), nullptr);
+    EXPECT_FALSE(page->pageTurn()->currentPage().has_value());
     EXPECT_TRUE(page->contentsButton()->isHidden());
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(page->pageTurn(), &escape);
