@@ -1,5 +1,6 @@
 #include "assembly/app_assembly.h"
 
+#include "data/api/api_wrapper.h"
 #include "data/database/box/dataset.h"
 #include "data/database/random_name/random_name_loader.h"
 #include "data/database/user/user_database.h"
@@ -17,6 +18,7 @@
 #include "module/account/master_api_account.h"
 #include "module/book/book_group_manager.h"
 #include "module/processor/executor/work_config.h"
+#include "module/processor/handler/sync_api_calls.h"
 #include "module/processor/handler/ui_config.h"
 #include "module/processor/handler/writer_document_type_dao_handler.h"
 #include "module/processor/processor.h"
@@ -176,6 +178,10 @@ void fillServices(AppServices &services)
         handlers.network = &AppNetwork::network();
         handlers.debug = [] { return appDebug(); };
         handlers.isSyncConnected = [] { return syncManager().isSyncConnected(); };
+        handlers.syncApi = [](QString call, TaskValue param) {
+            const SyncApi::Account account {int(Master::vipTypeValue()), int(Master::cloudSize())};
+            return SyncApiCalls::call(api().sync(), account, std::move(call), std::move(param));
+        };
         // A deleted book group (here or on another device) sends its books to the shelf.
         writerDocumentTypeDaoHandler()->setDissolve(
             [](qint64 groupId) { return bookGroupManager().onDissolve(groupId); });

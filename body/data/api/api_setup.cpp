@@ -24,6 +24,7 @@ ApiSetup ApiSetup::standard(ApiAccount *account)
     setup.signRc = AppConfig::signRc();
     setup.signSr = AppConfig::signSr();
     setup.signCc = AppConfig::signCc();
+    setup.signSc = AppConfig::signSc();
     return setup;
 }
 

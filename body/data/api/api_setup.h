@@ -25,6 +25,7 @@ struct ApiSetup
     QString signRc; // write-room finish and rescue
     QString signSr; // statistics report
     QString signCc; // proof-reading commit
+    QString signSc; // sync commit
 
     int connectTimeoutMs = 15000;
     int sendTimeoutMs = 30000;

@@ -6,6 +6,7 @@
 #include "data/api/interceptor/sign_interceptor.h"
 #include "data/api/interceptor/token_interceptor.h"
 #include "data/api/spelling_api.h"
+#include "data/api/sync_api.h"
 #include "data/api/writer_api.h"
 
 namespace {
@@ -16,6 +17,18 @@ QString withPrefix(QString host, const QString &prefix)
     while (host.endsWith(QLatin1Char('/')))
         host.chop(1);
     return host + QLatin1Char('/') + prefix;
+}
+
+QString syncAddress(const ApiSetup &config)
+{
+    const QString app = withPrefix(config.appHost, QString());
+    const QString own = config.syncHost.trimmed();
+    if (own.isEmpty())
+        return app;
+    const QUrl url(own);
+    if (url.isRelative())
+        return QUrl(app).resolved(url).toString();
+    return own;
 }
 
 std::function<ApiSetup()> &setupFactory()
@@ -51,10 +64,11 @@ void ApiWrapper::build(ApiHttpClient *client)
         = std::make_unique<ApiService>(*this, withPrefix(config.appHost, QStringLiteral("writer/")));
     _spellingService
         = std::make_unique<ApiService>(*this, withPrefix(config.appHost, QStringLiteral("spelling/")));
-    _syncService = std::make_unique<ApiService>(*this, withPrefix(config.syncHost, QString()));
+    _syncService = std::make_unique<ApiService>(*this, syncAddress(config));
     _app = std::make_unique<AppApi>(*this, *_appService);
     _writer = std::make_unique<WriterApi>(*this, *_writerService);
     _spelling = std::make_unique<SpellingApi>(*this, *_spellingService);
+    _sync = std::make_unique<SyncApi>(*this, *_syncService);
 }
 
 bool ApiWrapper::isInstalled()

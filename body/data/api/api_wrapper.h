@@ -9,10 +9,12 @@
 class AppApi;
 class WriterApi;
 class SpellingApi;
+class SyncApi;
 
 // The REST client of the program: the HTTP client with its stages (cache, signing, token and, in
-// debug mode, the request log) and the wrappers of the app, writer and word-race services. The sync
-// engine builds its own wrapper on syncService().
+// debug mode, the request log) and the wrappers of the app, writer, word-race and sync services. The
+// sync service's address is its own setting: absolute as it is, relative to the app host, or the
+// app host when empty.
 class ApiWrapper : public BaseApiWrapper
 {
 public:
@@ -23,6 +25,7 @@ public:
     WriterApi &writer() const { return *_writer; }
     SpellingApi &spelling() const { return *_spelling; }
     ApiService &syncService() const { return *_syncService; }
+    SyncApi &sync() const { return *_sync; }
 
     // The process-wide client, built on first use from the setup that the program installs first.
     static ApiWrapper &instance();
@@ -41,6 +44,7 @@ private:
     std::unique_ptr<AppApi> _app;
     std::unique_ptr<WriterApi> _writer;
     std::unique_ptr<SpellingApi> _spelling;
+    std::unique_ptr<SyncApi> _sync;
 };
 
 // The process-wide REST client.

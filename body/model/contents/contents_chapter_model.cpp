@@ -2,7 +2,6 @@
 
 #include "model/contents/contents_drop.h"
 #include "module/book/chapter_manager.h"
-#include "module/book/volume_manager.h"
 #include "module/sync/manager/doc_status_monitor.h"
 #include "module/write/sync/doc_book.h"
 #include "module/write/sync/doc_book_chapter.h"
@@ -14,9 +13,11 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -76,42 +77,61 @@ ContentsChapterModel::Built ContentsChapterModel::build(QList<std::shared_ptr<Co
         chapter->parent = nullptr;
     }
 
+    // One pass sorts the chapters out: those of a listed volume go under it (in stored order), the
+    // others (top level, or of a volume not listed) stay in stored order.
+    using ChapterPtr = std::shared_ptr<ContentsChapterWithSyncVo>;
+    QSet<std::int64_t> listed;
+    for (const auto &volume : std::as_const(volumes))
+        listed.insert(volume->id);
+    QHash<std::int64_t, QList<ChapterPtr>> children;
+    QList<ChapterPtr> rest;
+    for (ChapterPtr &chapter : chapters) {
+        if (chapter->volumeId != 0 && listed.contains(chapter->volumeId))
+            children[chapter->volumeId].append(std::move(chapter));
+        else
+            rest.append(std::move(chapter));
+    }
+    std::vector<bool> placed(size_t(rest.size()), false);
+
     QList<ContentsVoPtr> working;
-    QList<std::shared_ptr<ContentsChapterWithSyncVo>> remaining = std::move(chapters);
     for (const auto &volume : volumes) {
         if (auto before = expandedBefore.constFind(volume->id); before != expandedBefore.constEnd())
             volume->expanded = *before;
         volume->chapters.clear();
         volume->words = 0;
         working.append(volume);
-        QList<std::shared_ptr<ContentsChapterWithSyncVo>> kept;
-        kept.reserve(remaining.size());
-        for (const auto &chapter : std::as_const(remaining)) {
-            if (chapter->volumeId == volume->id) {
-                chapter->parent = volume.get();
-                volume->chapters.append(chapter);
-                volume->words += chapter->wordCount;
-                built.words += chapter->wordCount;
-                if (chapter->opened && expandWriting) {
-                    expandWriting = false;
-                    built.expandWritingUsed = true;
-                    volume->expanded = true;
-                }
-            } else if (chapter->volumeId == 0 && chapter->sort <= volume->sort) {
+        // Top-level chapters sorted up to the volume come before it.
+        for (qsizetype i = 0; i < rest.size(); ++i) {
+            const ChapterPtr &chapter = rest.at(i);
+            if (!placed[size_t(i)] && chapter->volumeId == 0 && chapter->sort <= volume->sort) {
+                placed[size_t(i)] = true;
                 working.insert(working.size() - 1, chapter);
                 built.words += chapter->wordCount;
-            } else {
-                kept.append(chapter);
             }
         }
-        remaining = std::move(kept);
+        for (const ChapterPtr &chapter : children.take(volume->id)) {
+            chapter->parent = volume.get();
+            volume->chapters.append(chapter);
+            volume->words += chapter->wordCount;
+            built.words += chapter->wordCount;
+            if (chapter->opened && expandWriting) {
+                expandWriting = false;
+                built.expandWritingUsed = true;
+                volume->expanded = true;
+            }
+        }
         if (reverse)
             volume->chapters.prepend(addRow(volume.get()));
         else
             volume->chapters.append(addRow(volume.get()));
     }
-    for (const auto &chapter : std::as_const(remaining))
-        built.words += chapter->wordCount;
+    QList<ChapterPtr> remaining;
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        if (!placed[size_t(i)]) {
+            remaining.append(rest.at(i));
+            built.words += rest.at(i)->wordCount;
+        }
+    }
 
     QList<ContentsVoPtr> &rows = built.rows;
     if (!reverse) {
@@ -150,9 +170,16 @@ ContentsChapterModel::Built ContentsChapterModel::build(QList<std::shared_ptr<Co
 
 QCoro::Task<> ContentsChapterModel::refresh()
 {
+    QPointer<ContentsChapterModel> self(this);
+    const std::int64_t generation = ++_generation;
+    // Thousands of rows are read off the UI thread; the page and the chapter load meanwhile.
+    auto reading = chapterManager().readContentsRows(_bookId);
+    ContentsRows read = co_await std::move(reading);
+    if (!self || _disposed || generation != _generation)
+        co_return;
     const std::int64_t writingId = _writingIdGetter ? _writingIdGetter() : 0;
-    auto volumes = volumeManager().getContentsVolumeVos(_bookId);
-    auto chapters = chapterManager().getContentsChapterWithSyncVos(_bookId);
+    auto volumes = std::move(read.volumes);
+    auto chapters = std::move(read.chapters);
     Built built
         = build(std::move(volumes), std::move(chapters), _contents, writingId, _expandWriting, _reverse);
     if (built.expandWritingUsed)

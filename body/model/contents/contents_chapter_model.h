@@ -51,7 +51,8 @@ public:
     // The page feeds its visibility here; rebuilds are held back while it is off.
     PageVisibleNotifier &pageVisible() const { return *_pageVisible; }
 
-    // Rebuilds the rows now; a failing read keeps the rows shown and fails the task.
+    // Reads the rows off the UI thread and rebuilds them; a failing read keeps the rows shown and
+    // fails the task, and a rebuild that finds a newer one started drops its rows.
     QCoro::Task<> refresh();
     // Starts watching the documents (once) and asks for a rebuild through the throttle, now.
     void ready();

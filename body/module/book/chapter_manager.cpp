@@ -1,5 +1,6 @@
 #include "module/book/chapter_manager.h"
 
+#include "data/database/writer/writer_database_ui.h"
 #include "entity/vo/volume_vo.h"
 #include "module/account/master.h"
 #include "module/book/attr_values.h"
@@ -196,6 +197,27 @@ QList<std::shared_ptr<ContentsChapterWithSyncVo>> ChapterManager::getContentsCha
     return chapterDao().listAllContentsChapterWithSyncVos(bookId);
 }
 
+QCoro::Task<ContentsRows> ChapterManager::readContentsRows(std::int64_t bookId) const
+{
+    const QString path = WriterDatabaseUi::db().database().path();
+    auto job = [path, bookId] {
+        SqliteOpenOptions options;
+        options.readOnly = true;
+        options.create = false;
+        SqliteDatabase db(path, options);
+        // Both lists from one snapshot: a save landing between them cannot split the tree.
+        db.exec(QStringLiteral("BEGIN"));
+        ContentsRows rows;
+        rows.volumes = VolumeDao(db).listAllContentsVolumeVos(bookId);
+        rows.chapters = ChapterDao(db).listAllContentsChapterWithSyncVos(bookId);
+        db.exec(QStringLiteral("COMMIT"));
+        return rows;
+    };
+    auto reading = runInBackground(std::move(job));
+    ContentsRows rows = co_await std::move(reading);
+    co_return rows;
+}
+
 std::unique_ptr<ChapterSearchStream> ChapterManager::searchByBookId(
     std::int64_t bookId, const QString &keyword, const QString &highlightPrefix) const
 {
@@ -287,32 +309,18 @@ QCoro::Task<DocumentSpecialClient> ChapterManager::modifyChapter(DocumentClient 
             DocBookChapter::markTitle(), edit.title->isEmpty() ? QStringLiteral("未命名章节") : *edit.title));
     if (edit.content) {
         attrs.append(contentValue(*edit.content, edit.clean));
-        if (edit.historyFile) {
-            const bool force = edit.historyContent.has_value();
-            const QString text = edit.historyContent.value_or(*edit.content);
-            const QString stored = edit.historyFile->path;
-            // The stored file is copied only for a version the similarity gate keeps: most saves
-            // while typing keep none.
-            bool wanted = force || stored.isEmpty();
-            if (!wanted) {
-                auto gating = historyWanted(stored, text);
-                wanted = co_await std::move(gating);
-            }
-            if (wanted) {
-                QString file;
-                if (!stored.isEmpty()) {
-                    auto copying = syncManager().createEditableAttrFile(stored);
-                    file = co_await std::move(copying);
-                } else {
-                    file = storage().getCacheFile(QStringLiteral("%1.history").arg(nowMs() / 1000));
-                }
-                auto adding = addHistoryVersion(file, text, Master::historyCount(), force, nowMs());
-                const std::optional<QString> written = co_await std::move(adding);
-                if (written)
-                    attrs.append(attr_values::of(DocBookChapter::markHistory(), FileValue {*written}));
-            }
-        }
     }
+    std::optional<FileValue> history = edit.writtenHistory;
+    if (edit.content && edit.historyFile) {
+        const bool force = edit.historyContent.has_value();
+        auto writing
+            = writeHistoryVersion(*edit.historyFile, edit.historyContent.value_or(*edit.content), force);
+        std::optional<FileValue> written = co_await std::move(writing);
+        if (written)
+            history = std::move(written);
+    }
+    if (history)
+        attrs.append(attr_values::of(DocBookChapter::markHistory(), *history));
     if (edit.wordCount)
         attrs.append(attr_values::of(DocBookChapter::markWordCount(), *edit.wordCount));
     if (edit.inputCursor)
@@ -543,9 +551,44 @@ QCoro::Task<DocumentSpecialClient> ChapterManager::appendChapterHistory(
     const QString file = co_await std::move(copying);
     auto adding = addHistoryVersion(file, text, Master::historyCount(), true, nowMs());
     co_await std::move(adding);
+    auto storing = storeChapterHistory(std::move(record), FileValue {file});
+    DocumentSpecialClient result = co_await std::move(storing);
+    co_return result;
+}
+
+QCoro::Task<DocumentSpecialClient> ChapterManager::storeChapterHistory(DocumentClient record, FileValue file)
+{
     auto modifying = syncManager().modifyDocument(
-        std::move(record), {attr_values::of(DocBookChapter::markHistory(), FileValue {file})});
+        std::move(record), {attr_values::of(DocBookChapter::markHistory(), std::move(file))});
     DocumentSpecialClient result = co_await std::move(modifying);
+    co_return result;
+}
+
+QCoro::Task<std::optional<FileValue>> ChapterManager::writeHistoryVersion(
+    FileValue historyFile, QString text, bool force)
+{
+    const QString stored = historyFile.path;
+    // The stored file is copied only for a version the similarity gate keeps: most saves while
+    // typing keep none.
+    bool wanted = force || stored.isEmpty();
+    if (!wanted) {
+        auto gating = historyWanted(stored, text);
+        wanted = co_await std::move(gating);
+    }
+    std::optional<FileValue> result;
+    if (!wanted)
+        co_return result;
+    QString file;
+    if (!stored.isEmpty()) {
+        auto copying = syncManager().createEditableAttrFile(stored);
+        file = co_await std::move(copying);
+    } else {
+        file = storage().getCacheFile(QStringLiteral("%1.history").arg(nowMs() / 1000));
+    }
+    auto adding = addHistoryVersion(file, text, Master::historyCount(), force, nowMs());
+    const std::optional<QString> written = co_await std::move(adding);
+    if (written)
+        result = FileValue {*written};
     co_return result;
 }
 
@@ -556,9 +599,8 @@ QCoro::Task<DocumentSpecialClient> ChapterManager::clearChapterHistory(
     const QString file = co_await std::move(copying);
     auto emptying = emptyHistoryFile(file);
     co_await std::move(emptying);
-    auto modifying = syncManager().modifyDocument(
-        std::move(record), {attr_values::of(DocBookChapter::markHistory(), FileValue {file})});
-    DocumentSpecialClient result = co_await std::move(modifying);
+    auto storing = storeChapterHistory(std::move(record), FileValue {file});
+    DocumentSpecialClient result = co_await std::move(storing);
     co_return result;
 }
 

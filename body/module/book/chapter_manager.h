@@ -1,5 +1,6 @@
 #pragma once
 
+#include "entity/vo/volume_vo.h"
 #include "module/book/base_manager.h"
 #include "module/book/chapter_search_stream.h"
 #include "module/sync/document/document_client.h"
@@ -42,6 +43,15 @@ struct ChapterEdit
     std::optional<QString> historyContent;
     // The chapter's stored history file; a version is added only when it is given.
     std::optional<FileValue> historyFile;
+    // A history file already written by `writeHistoryVersion`, stored as `history` with this save.
+    std::optional<FileValue> writtenHistory;
+};
+
+// The contents tree's rows of one book as stored: live volumes, and live chapters with their sync state.
+struct ContentsRows
+{
+    QList<std::shared_ptr<ContentsVolumeVo>> volumes;
+    QList<std::shared_ptr<ContentsChapterWithSyncVo>> chapters;
 };
 
 // Reads and changes chapters. Reads go to the current writer database; every change is handed to
@@ -68,6 +78,9 @@ public:
     QList<std::shared_ptr<ContentsChapterSortVo>> getContentsChapterSortVos(std::int64_t bookId) const;
     QList<std::shared_ptr<ContentsChapterWithSyncVo>> getContentsChapterWithSyncVos(
         std::int64_t bookId) const;
+    // The same rows with the book's volumes, read in one snapshot off the UI thread (through a
+    // read-only connection of its own), for a book of thousands of chapters.
+    QCoro::Task<ContentsRows> readContentsRows(std::int64_t bookId) const;
 
     // Searches the live chapters of the book, or of one volume; pages arrive on the stream, which
     // the caller owns (destroying or closing it stops the search).
@@ -109,6 +122,15 @@ public:
     QCoro::Task<DocumentSpecialClient> appendChapterHistory(
         DocumentClient record, FileValue historyFile, QString text);
     QCoro::Task<DocumentSpecialClient> clearChapterHistory(DocumentClient record, FileValue historyFile);
+    // Adds `text` as a version to the chapter's history unless the similarity gate skips it (always
+    // when `force`): into the editable copy of the stored file, or a new cache file when the path is
+    // empty. Answers the file written, which a later save stores as `history`; none when skipped.
+    // The files are written off the UI thread; two calls for one chapter must not overlap (the
+    // chapter session makes them one after another).
+    QCoro::Task<std::optional<FileValue>> writeHistoryVersion(
+        FileValue historyFile, QString text, bool force);
+    // Stores a written history file as the chapter's `history`, alone.
+    QCoro::Task<DocumentSpecialClient> storeChapterHistory(DocumentClient record, FileValue file);
     // Fills a book's missing creation time from its first chapter (or now) and answers it.
     QCoro::Task<std::int64_t> migrationCreatedAt(std::int64_t bookId);
 

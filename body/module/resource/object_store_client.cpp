@@ -3,38 +3,19 @@
 #include "data/api/api_http_client.h"
 #include "module/resource/object_store_signer.h"
 #include "util/app_exception.h"
+#include "util/store_error_text.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 
 #include <memory>
 
 namespace {
 
 const QString kFailed = QStringLiteral("文件上传失败：");
-
-// The text of an S3 error document: its Message, else its Code. The document of a refused signature
-// also names the access key and the text that was signed; neither is taken.
-QString storeMessage(const QByteArray &body)
-{
-    QXmlStreamReader xml(body);
-    QString code;
-    QString message;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.name() == QLatin1String("Code"))
-            code = xml.readElementText();
-        else if (xml.name() == QLatin1String("Message"))
-            message = xml.readElementText();
-    }
-    const QString text = (message.isEmpty() ? code : message).simplified();
-    return text.left(200);
-}
 
 } // namespace
 
@@ -125,7 +106,7 @@ QCoro::Task<> ObjectStoreClient::putObject(QString key, QByteArray bytes, QStrin
     const int code = status.toInt();
     if (code >= 200 && code < 300)
         co_return;
-    QString message = storeMessage(reply->read(64 * 1024));
+    QString message = StoreErrorText::of(reply->read(64 * 1024));
     if (message.isEmpty())
         message = QStringLiteral("HTTP %1").arg(code);
     throw AppException(kFailed + message);

@@ -1,5 +1,7 @@
 #include "module/sync/document_resource_manager.h"
 
+#include "module/sync/cloud/storage_http.h"
+#include "module/sync/cloud/sync_service_tasks.h"
 #include "module/sync/document/attr_mark.h"
 #include "module/sync/trash/document_path.h"
 #include "util/app_exception.h"
@@ -23,6 +25,89 @@ void removeFolder(const QString &path)
 }
 
 } // namespace
+
+struct DocumentResourceManager::Transfers
+{
+    StorageHttp http;
+    std::shared_ptr<QHash<QString, QString>> credentials = std::make_shared<QHash<QString, QString>>();
+    std::shared_ptr<ZoneQq> zone;
+    ZoneQq::CredentialSource credentialSource;
+    std::function<std::optional<std::int64_t>()> allowOverwrite;
+    int downloadMaximum = 0;
+};
+
+DocumentResourceManager::DocumentResourceManager()
+    : _transfers(std::make_shared<Transfers>())
+{ }
+
+void DocumentResourceManager::setDebug(std::function<bool()> debug)
+{
+    _transfers->http.setDebug(std::move(debug));
+}
+
+void DocumentResourceManager::setCredentialSource(ZoneQq::CredentialSource source)
+{
+    _transfers->credentialSource = std::move(source);
+}
+
+void DocumentResourceManager::setAllowOverwrite(std::function<std::optional<std::int64_t>()> allowed)
+{
+    _transfers->allowOverwrite = std::move(allowed);
+}
+
+void DocumentResourceManager::setDownloadMaximum(int maximum)
+{
+    _transfers->downloadMaximum = maximum;
+}
+
+std::shared_ptr<ZoneQq> DocumentResourceManager::zoneQq()
+{
+    std::shared_ptr<ZoneQq> &zone = _transfers->zone;
+    if (!zone) {
+        ZoneQq::Setup setup;
+        setup.userId = _userId;
+        setup.http = &_transfers->http;
+        setup.credentials = _transfers->credentials;
+        setup.requestCredential = _transfers->credentialSource;
+        if (!setup.requestCredential) {
+            setup.requestCredential = []() -> QCoro::Task<QString> {
+                auto asking = SyncServiceTasks::token(TokenParam {QStringLiteral("qq")});
+                const TokenResult result = co_await std::move(asking);
+                co_return result.credential;
+            };
+        }
+        setup.cacheDir = _cacheDir;
+        setup.allowOverwrite = _transfers->allowOverwrite;
+        zone = std::make_shared<ZoneQq>(std::move(setup));
+    }
+    return zone;
+}
+
+QCoro::Task<QString> DocumentResourceManager::upload(
+    QString zone, std::int64_t sequence, QString file, Progress progress)
+{
+    if (zone != QLatin1String("qq"))
+        throw AppException(QStringLiteral("不支持存储区:") + zone);
+    StorageHttp::Progress sent;
+    if (progress)
+        sent = [progress](qint64 done, qint64 total) { progress(total, done); };
+    auto uploading = zoneQq()->upload(sequence, std::move(file), std::move(sent));
+    QString key = co_await std::move(uploading);
+    co_return key;
+}
+
+QCoro::Task<QStringList> DocumentResourceManager::download(
+    std::vector<DatResource> resources, Progress progress)
+{
+    DatDownloader::Setup setup;
+    setup.http = &_transfers->http;
+    setup.zoneQq = [this] { return zoneQq(); };
+    setup.makeDatFile = [this](const QString &name) { return makeDatFile(name); };
+    setup.maximum = _transfers->downloadMaximum;
+    auto fetching = DatDownloader::download(std::move(setup), std::move(resources), std::move(progress));
+    QStringList files = co_await std::move(fetching);
+    co_return files;
+}
 
 QString DocumentResourceManager::join(std::initializer_list<QString> parts)
 {
@@ -54,6 +139,8 @@ void DocumentResourceManager::requireRoot() const
 void DocumentResourceManager::build(std::int64_t userId)
 {
     _userId = userId;
+    if (_transfers->zone && _transfers->zone->userId() != userId)
+        _transfers->zone.reset();
     if (userId <= 0 || !hasRoot())
         return;
     for (const QString &folder : {docDatPath(), docAttrPath(), docDiffPath(), docConflictPath()})

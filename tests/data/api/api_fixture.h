@@ -39,6 +39,7 @@ protected:
         setup.signRc = QStringLiteral("RC");
         setup.signSr = QStringLiteral("SR");
         setup.signCc = QStringLiteral("CC");
+        setup.signSc = QStringLiteral("SC");
         setup.clock = &_clock;
         setup.logInfo = [this](const QString &line) { infoLines << line; };
         setup.logError = [this](const QString &line) { errorLines << line; };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testkit/loopback_http.h"
+
 #include <QString>
 
 #include <condition_variable>
@@ -43,24 +45,20 @@ public:
 
     LoopbackServer()
     {
-        _server.Post(".*", [this](const httplib::Request &request, httplib::Response &response) {
+        _http.server.Post(".*", [this](const httplib::Request &request, httplib::Response &response) {
             handle(request, response);
         });
-        _port = _server.bind_to_any_port("127.0.0.1");
-        _thread = std::thread([this] { _server.listen_after_bind(); });
-        while (!_server.is_running())
-            std::this_thread::yield();
+        _http.start();
     }
 
     ~LoopbackServer()
     {
         release();
-        _server.stop();
-        _thread.join();
+        _http.stop();
     }
 
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(_port); }
-    int port() const { return _port; }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(_http.port()); }
+    int port() const { return _http.port(); }
 
     void answer(const std::string &path, Script script)
     {
@@ -136,9 +134,7 @@ private:
         response.set_content(script.body, script.contentType);
     }
 
-    httplib::Server _server;
-    int _port = 0;
-    std::thread _thread;
+    LoopbackHttp _http;
     mutable std::mutex _mutex;
     std::condition_variable _condition;
     std::map<std::string, Script> _scripts;

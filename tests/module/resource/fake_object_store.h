@@ -1,5 +1,8 @@
 #pragma once
 
+#include "testkit/digest_text.h"
+#include "testkit/loopback_http.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <httplib.h>
@@ -34,21 +37,14 @@ public:
         , _secretKey(std::move(secretKey))
         , _region(std::move(region))
     {
-        _server.Put(".*", [this](const httplib::Request &request, httplib::Response &response) {
+        _http.server.Put(".*", [this](const httplib::Request &request, httplib::Response &response) {
             handle(request, response);
         });
-        _port = _server.bind_to_any_port("127.0.0.1");
-        _thread = std::thread([this] { _server.listen_after_bind(); });
-        while (!_server.is_running())
-            std::this_thread::yield();
+        _http.start();
     }
-    ~FakeObjectStore()
-    {
-        _server.stop();
-        _thread.join();
-    }
+    ~FakeObjectStore() { _http.stop(); }
 
-    std::string endpoint() const { return "http://127.0.0.1:" + std::to_string(_port); }
+    std::string endpoint() const { return "http://127.0.0.1:" + std::to_string(_http.port()); }
 
     // Every later PUT is answered with this status and S3 error document.
     void refuse(int status, const std::string &code, const std::string &message)
@@ -84,23 +80,10 @@ private:
         std::string message;
     };
 
-    static std::string hex(const std::string &bytes)
-    {
-        std::string out;
-        char buffer[3];
-        for (unsigned char c : bytes) {
-            std::snprintf(buffer, sizeof buffer, "%02x", c);
-            out += buffer;
-        }
-        return out;
-    }
+    static std::string hex(const std::string &bytes) { return digest_text::hex(bytes); }
     static std::string hmac(const std::string &key, const std::string &message)
     {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        HMAC(EVP_sha256(), key.data(), int(key.size()),
-            reinterpret_cast<const unsigned char *>(message.data()), message.size(), digest, &length);
-        return std::string(reinterpret_cast<char *>(digest), length);
+        return digest_text::hmac(EVP_sha256(), key, message);
     }
     // The path as the store's canonical request has it: every byte but the unreserved ones and "/"
     // percent-encoded in upper case.
@@ -196,9 +179,7 @@ private:
     std::string _accessKey;
     std::string _secretKey;
     std::string _region;
-    httplib::Server _server;
-    int _port = 0;
-    std::thread _thread;
+    LoopbackHttp _http;
     mutable std::mutex _mutex;
     std::map<std::string, std::string> _objects;
     std::vector<Received> _received;

@@ -61,4 +61,7 @@ QCoro::Task<> WorkConfig::onWorkReady(ProcessWork &work)
     WriterDatabaseWork::connect(environment.storage().dataDir(), environment.uid());
     WriterSync::instance().init(environment.uid(), environment.deviceId(), environment.storage().dataDir(),
         environment.storage().cacheDir());
+    // In debug mode the engine's transfers are logged (without their headers).
+    const bool debug = environment.debug();
+    WriterSync::instance().engine().resourceManager().setDebug([debug] { return debug; });
 }

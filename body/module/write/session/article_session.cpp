@@ -48,6 +48,8 @@ void ArticleSave::merge(const ArticleSave &newer)
         words = newer.words;
     if (newer.cursor)
         cursor = newer.cursor;
+    if (newer.history)
+        history = newer.history;
     force = force || newer.force;
 }
 
@@ -236,6 +238,9 @@ void ArticleSession::onSaveFailed(const std::exception_ptr &failure, const Artic
         detachLogged(reloadLogged(std::nullopt, text), QStringLiteral("ArticleSession.reload"));
         return;
     }
+    // A history version stored alone carried none of the author's words: its follow-up logs it.
+    if (!save.title && !save.content && !save.words && !save.cursor)
+        return;
     detachLogged(_model->showSaveError(error, text), QStringLiteral("ArticleSession.showSaveError"));
 }
 
@@ -395,17 +400,59 @@ void ArticleSession::onUnBind()
 
 void ArticleSession::releaseWhenIdle()
 {
-    if (!_bound && !_saving)
+    if (!_bound && !_saving && !_followUpsRunning)
         deleteLater();
+}
+
+void ArticleSession::queueFollowUp(std::function<QCoro::Task<void>()> job, QString logPrefix)
+{
+    _followUps.append(FollowUp {std::move(job), std::move(logPrefix)});
+    if (_followUpsRunning)
+        return;
+    _followUpsRunning = Completer<bool>();
+    detachLogged(runFollowUps(), QStringLiteral("ArticleSession.runFollowUps"));
+}
+
+QCoro::Task<void> ArticleSession::runFollowUps()
+{
+    QPointer<ArticleSession> self(this);
+    Completer<bool> ended = *_followUpsRunning;
+    while (!_followUps.isEmpty()) {
+        const FollowUp next = _followUps.takeFirst();
+        QString failure;
+        try {
+            auto running = next.job();
+            co_await std::move(running);
+        } catch (...) {
+            failure = WriterModel::errorText(std::current_exception());
+        }
+        if (!failure.isEmpty())
+            CommonLog::logError(next.logPrefix + failure);
+        if (!self) {
+            // Deleted with the page: whoever waits is let go.
+            ended.complete(true);
+            co_return;
+        }
+    }
+    _followUpsRunning.reset();
+    ended.complete(true);
+    if (self)
+        releaseWhenIdle();
 }
 
 QCoro::Task<void> ArticleSession::waitSaves()
 {
+    QPointer<ArticleSession> self(this);
     if (_waiting) {
         const Completer<std::exception_ptr> queued = *_waiting;
         co_await queued;
     } else if (_saving) {
         const Completer<std::exception_ptr> running = *_saving;
         co_await running;
+    }
+    // The saves just ended queued their follow-ups; these may save again, which they wait for.
+    if (self && _followUpsRunning) {
+        const Completer<bool> following = *_followUpsRunning;
+        co_await following;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "entity/po/file_value.h"
 #include "module/sync/document/document_client.h"
 #include "module/sync/manager/unwatch.h"
 #include "module/write/session/indicate_status.h"
@@ -11,10 +12,12 @@
 #include "widget/editor/core/edit_session.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,6 +31,8 @@ struct ArticleSave
     std::optional<QString> content;
     std::optional<std::int64_t> words;
     std::optional<std::int64_t> cursor;
+    // A chapter's history file written after an earlier save, to be stored.
+    std::optional<FileValue> history;
     // The values come from a flush (save key, closing, waiting for the save).
     bool force = false;
 
@@ -74,7 +79,8 @@ public:
     bool isShown() const { return _shown; }
     // The session's input area, or none (a floating card, or not shown yet).
     InputAreaCore *inputOpt() const;
-    // Completes when the save running at the call, and the one queued behind it, have ended.
+    // Completes when the save running at the call, the one queued behind it and the follow-up work
+    // of the saves (a chapter's history versions) have ended.
     QCoro::Task<void> waitSaves();
     bool isSaving() const { return _saving.has_value(); }
 
@@ -135,17 +141,23 @@ protected:
             return std::nullopt;
         }
     }
+    // Runs `job` after the follow-ups queued before it, one at a time, without holding up the saves
+    // that come meanwhile. The session outlives its follow-ups; a failure is logged after `logPrefix`.
+    void queueFollowUp(std::function<QCoro::Task<void>()> job, QString logPrefix);
     // Copies the text to the draft file without waiting; a failure is logged and shown as the prompt
     // "书籍存稿" with `failureText` and the error.
     void storeDraft(std::shared_ptr<const StoreUnit> unit, QString content, QString failureText);
 
-private:
+    // Runs the save now, or queues it behind the running one (merged with the queued values).
     QCoro::Task<void> saveArticle(ArticleSave save);
+
+private:
     QCoro::Task<void> runSaves(ArticleSave save);
     void onSaveFailed(const std::exception_ptr &failure, const ArticleSave &save);
     void onDocumentChange(const DocumentClient &record);
     QCoro::Task<void> reloadLogged(std::optional<DocumentClient> injectDoc, QString unsaved);
     void releaseWhenIdle();
+    QCoro::Task<void> runFollowUps();
 
     WriterModel *_model;
     IndicateStatus _indicateStatus = IndicateStatus::synced;
@@ -159,4 +171,12 @@ private:
     std::optional<Completer<std::exception_ptr>> _saving;
     std::optional<Completer<std::exception_ptr>> _waiting;
     std::optional<ArticleSave> _queued;
+    struct FollowUp
+    {
+        std::function<QCoro::Task<void>()> job;
+        QString logPrefix;
+    };
+    QList<FollowUp> _followUps;
+    // Set while follow-ups run; completes when the last has ended.
+    std::optional<Completer<bool>> _followUpsRunning;
 };

@@ -138,36 +138,49 @@ QCoro::Task<void> ChapterSession::saveTask(ArticleSave save)
             save.words.reset();
         if (save.cursor && *save.cursor == _inputCursor)
             save.cursor.reset();
-        if (!save.title && !save.content && !save.words && !save.cursor)
+        if (!save.title && !save.content && !save.words && !save.cursor && !save.history)
             co_return;
+        const bool historyOnly = !save.title && !save.content && !save.words && !save.cursor;
         const std::int64_t now = model->nowMs();
-        ChapterEdit edit;
-        edit.title = save.title;
-        edit.content = save.content;
-        edit.clean = true;
-        edit.wordCount = save.words;
-        edit.inputCursor = save.cursor;
-        edit.updatedAt = now;
-        edit.normalUrgency = save.force;
-        edit.historyFile = _history;
-        auto modifying = model->chapters().modifyChapter(*_documentClient, std::move(edit));
-        const DocumentSpecialClient record = co_await std::move(modifying);
+        DocumentSpecialClient record;
+        if (historyOnly) {
+            auto storing = model->chapters().storeChapterHistory(*_documentClient, *save.history);
+            record = co_await std::move(storing);
+        } else {
+            ChapterEdit edit;
+            edit.title = save.title;
+            edit.content = save.content;
+            edit.clean = true;
+            edit.wordCount = save.words;
+            edit.inputCursor = save.cursor;
+            edit.updatedAt = now;
+            edit.normalUrgency = save.force;
+            edit.writtenHistory = save.history;
+            auto modifying = model->chapters().modifyChapter(*_documentClient, std::move(edit));
+            record = co_await std::move(modifying);
+        }
         if (!self)
             co_return;
         _documentClient = DocumentClient(record);
-        if (_history.path.isEmpty()) {
+        if (save.history) {
+            // The engine stored the written file under its own name.
             if (const std::optional<BookChapterPo> row = model->chapters().getChapterIgnoreTrashed(record.id))
                 _history = row->history;
         }
         if (save.title)
             _title = *save.title;
-        if (save.content)
+        if (save.content) {
             _content = *save.content;
+            // The words are stored; the version for the history follows on its own.
+            const QString text = *save.content;
+            queueFollowUp([this, text] { return keepHistoryVersion(text); }, QStringLiteral("章节历史版本:"));
+        }
         if (save.words)
             _wordCount = *save.words;
         if (save.cursor)
             _inputCursor = *save.cursor;
-        _updatedAt = now;
+        if (!historyOnly)
+            _updatedAt = now;
     }
     if (!self || _writeMarked)
         co_return;
@@ -175,6 +188,19 @@ QCoro::Task<void> ChapterSession::saveTask(ArticleSave save)
     co_await std::move(marking);
     if (self)
         _writeMarked = true;
+}
+
+QCoro::Task<void> ChapterSession::keepHistoryVersion(QString text)
+{
+    QPointer<ChapterSession> self(this);
+    auto writing = model()->chapters().writeHistoryVersion(_history, std::move(text), false);
+    const std::optional<FileValue> written = co_await std::move(writing);
+    if (!self || !written)
+        co_return;
+    ArticleSave save;
+    save.history = *written;
+    auto storing = saveArticle(std::move(save));
+    co_await std::move(storing);
 }
 
 QCoro::Task<void> ChapterSession::createChapter(ArticleSave save)

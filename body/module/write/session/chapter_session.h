@@ -66,6 +66,8 @@ private:
     void takeDetail(const ChapterDetailVo &detail);
     void afterLoad(const ChapterDetailVo &detail, const DocumentClient &record);
     QCoro::Task<void> createChapter(ArticleSave save);
+    // Adds the saved text to the history when the similarity gate keeps it, then stores the file.
+    QCoro::Task<void> keepHistoryVersion(QString text);
 
     WriteChapterParam _param;
     std::optional<DocumentClient> _documentClient;

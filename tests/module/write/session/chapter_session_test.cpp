@@ -1,7 +1,9 @@
+#include "module/write/chapter_history.h"
 #include "module/write/dir_location.h"
 #include "module/write/write_setting.h"
 #include "module/write/writer_store.h"
 #include "session_fixture.h"
+#include "tool/log/common_log.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -36,6 +38,21 @@ QCoro::Task<void> track(
 
 class ChapterSessionTest : public SessionFixture
 {
+protected:
+    // The versions in the chapter's stored history, oldest first.
+    QStringList versionsOf(std::int64_t id)
+    {
+        QStringList texts;
+        for (const ChapterHistory &version : readChapterHistoryNow(row(id).history.path))
+            texts.prepend(version.source());
+        return texts;
+    }
+
+    // Texts far enough apart that the history keeps each.
+    static QString draft(int paragraphs)
+    {
+        return QStringLiteral("夜色渐深，城门将闭，他加快了脚步。").repeated(4 * paragraphs);
+    }
 };
 
 TEST_F(ChapterSessionTest, AnOpenThatFailsIsAToastAndLeavesNoSession)
@@ -111,6 +128,9 @@ TEST_F(ChapterSessionTest, SavesBehindASlowStoreQueueOnceAndKeepEachFieldsNewest
     const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
     ChapterSession *session = openChapter(id);
     ASSERT_NE(session, nullptr);
+    // The history already holds a version close to the texts below, so their saves add none.
+    waitFor(session->onArticleUpdate(update(std::nullopt, QStringLiteral("起承转"))));
+    waitFor(session->waitSaves());
     const qint64 before = changedOf(id);
 
     holdWorker();
@@ -124,8 +144,10 @@ TEST_F(ChapterSessionTest, SavesBehindASlowStoreQueueOnceAndKeepEachFieldsNewest
     EXPECT_TRUE(session->isSaving());
     releaseWorker();
     ASSERT_TRUE(waitUntil([&] { return running->done && titled->done && typed->done; }));
+    waitFor(session->waitSaves());
 
     EXPECT_EQ(changedOf(id) - before, 2) << "the running save and one queued save";
+    EXPECT_EQ(versionsOf(id), QStringList {QStringLiteral("起承转")});
     EXPECT_EQ(row(id).title, QStringLiteral("新的标题")) << "a title carried only by an overwritten update";
     EXPECT_EQ(row(id).content, QStringLiteral("起承转合"));
     EXPECT_EQ(row(id).wordCount, 4);
@@ -185,11 +207,75 @@ TEST_F(ChapterSessionTest, ANewChapterIsCreatedByItsFirstSave)
     EXPECT_EQ(creating, 1);
     EXPECT_EQ(chapters.getContentsChapterVos(bookId).size(), 1);
     EXPECT_EQ(row(id).title, QStringLiteral("第一章 开端"));
+    waitFor(session->waitSaves());
     const QString history = row(id).history.path;
     EXPECT_FALSE(history.isEmpty()) << "the first modify makes the history file";
     EXPECT_EQ(session->history().path, history) << "the session picks it up";
     waitFor(session->onArticleUpdate(update(std::nullopt, QStringLiteral("新的开始，然后呢"))));
     EXPECT_EQ(row(id).history.path.isEmpty(), false);
+}
+
+// The words reach the row first; the history version follows. A history file that cannot be written
+// costs that version (a log line), never the save.
+TEST_F(ChapterSessionTest, AHistoryThatCannotBeWrittenDoesNotStopTheSave)
+{
+    const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
+    ChapterSession *session = openChapter(id);
+    ASSERT_NE(session, nullptr);
+    waitFor(session->onArticleUpdate(update(std::nullopt, draft(1))));
+    waitFor(session->waitSaves());
+    const QString history = row(id).history.path;
+    ASSERT_FALSE(history.isEmpty());
+    EXPECT_EQ(session->history().path, history);
+    ASSERT_TRUE(QFile::remove(history)) << "the stored history file goes missing";
+
+    waitFor(session->onArticleUpdate(update(std::nullopt, draft(2))));
+    EXPECT_EQ(row(id).content, draft(2));
+    EXPECT_EQ(session->indicateStatus(), IndicateStatus::waitSync);
+    waitFor(session->waitSaves());
+    EXPECT_TRUE(dialogs.isEmpty());
+    CommonLog::flush();
+    QFile log(CommonLog::currentLogFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("章节历史版本:资源文件不存在")))
+        << "the lost version is logged";
+}
+
+// Versions land in the order of the saves that stored their text, one per save; a save that was
+// merged into a later one or refused keeps none.
+TEST_F(ChapterSessionTest, HistoryVersionsFollowTheStoredSavesInOrder)
+{
+    const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
+    ChapterSession *session = openChapter(id);
+    ASSERT_NE(session, nullptr);
+
+    holdWorker();
+    QList<int> order;
+    auto first = std::make_shared<Pending>();
+    auto merged = std::make_shared<Pending>();
+    auto last = std::make_shared<Pending>();
+    track(session->onArticleUpdate(update(std::nullopt, draft(1))), first, &order, 1);
+    track(session->onArticleUpdate(update(std::nullopt, draft(2))), merged, &order, 2);
+    track(session->onArticleUpdate(update(std::nullopt, draft(3))), last, &order, 3);
+    releaseWorker();
+    ASSERT_TRUE(waitUntil([&] { return first->done && merged->done && last->done; }));
+    waitFor(session->waitSaves());
+    EXPECT_EQ(versionsOf(id), (QStringList {draft(1), draft(3)}));
+
+    // Another device saves first: this session's save is refused and leaves no version behind.
+    auto elsewhere = saveElsewhere(id);
+    holdWorker();
+    auto refused = session->onArticleUpdate(update(std::nullopt, draft(4)));
+    releaseWorker();
+    waitFor(std::move(elsewhere));
+    waitFor(std::move(refused));
+    EXPECT_EQ(session->indicateStatus(), IndicateStatus::saveFailure);
+    ASSERT_TRUE(waitUntil([&] { return session->content() == elsewhereText; }));
+    waitFor(session->waitSaves());
+
+    waitFor(session->onArticleUpdate(update(std::nullopt, draft(5))));
+    waitFor(session->waitSaves());
+    EXPECT_EQ(versionsOf(id), (QStringList {draft(1), draft(3), draft(5)}));
 }
 
 TEST_F(ChapterSessionTest, AnUpdateEqualToTheStoredValuesSendsNothing)

@@ -1,0 +1,63 @@
+#include "module/sync/batcher/future_batcher.h"
+
+#include "tool/tasks/detach_logged.h"
+
+#include <algorithm>
+
+FutureBatcher::FutureBatcher(int maximum)
+    : _state(std::make_shared<State>())
+{
+    _state->maximum = std::max(1, maximum);
+}
+
+int FutureBatcher::transferMaximum(int processors)
+{
+    return std::max(10, 2 * processors);
+}
+
+void FutureBatcher::addAll(std::vector<Job> jobs)
+{
+    for (Job &job : jobs)
+        _state->queue.push_back(std::move(job));
+    createMissingThreads();
+}
+
+int FutureBatcher::maximum() const
+{
+    return _state->maximum;
+}
+
+int FutureBatcher::runningLoops() const
+{
+    return int(_state->running.size());
+}
+
+void FutureBatcher::createMissingThreads()
+{
+    while (int(_state->running.size()) < std::min(int(_state->queue.size()), _state->maximum))
+        addThread();
+}
+
+void FutureBatcher::addThread()
+{
+    const int id = _state->nextId++;
+    _state->running.push_back(id);
+    detachLogged(runLoop(_state, id), QStringLiteral("FutureBatcher.loop"));
+}
+
+QCoro::Task<> FutureBatcher::runLoop(std::shared_ptr<State> state, int id)
+{
+    while (!state->queue.empty()) {
+        if (int(state->running.size()) > state->maximum && state->running.back() == id)
+            break;
+        Job job = std::move(state->queue.front());
+        state->queue.pop_front();
+        try {
+            auto running = job();
+            co_await std::move(running);
+        } catch (...) {
+            // A job's failure is the job's own affair: its caller counts outcomes itself.
+        }
+    }
+    std::erase(state->running, id);
+}

@@ -1,0 +1,145 @@
+#include "cloud_fixture.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+class ZoneQqTest : public CloudFixture
+{
+};
+
+TEST_F(ZoneQqTest, UploadsAndDownloadsSignedWithTheTemporaryCredential)
+{
+    auto zone = makeZone();
+    const QByteArray bytes = QByteArray("变更包\0\x01\xff", 12).repeated(1000);
+    std::vector<std::pair<qint64, qint64>> sent;
+    const QString key = waitFor(zone->upload(5, writeFile("5", bytes), [&](qint64 done, qint64 total) {
+        sent.push_back({done, total});
+    }));
+    EXPECT_EQ(key, QStringLiteral("u1/5"));
+    EXPECT_EQ(store.object("u1/5"), bytes.toStdString());
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), std::make_pair(qint64(bytes.size()), qint64(bytes.size())));
+    const auto put = store.received().back();
+    EXPECT_EQ(put.headers.at("content-length"), std::to_string(bytes.size()));
+    EXPECT_EQ(put.headers.at("x-cos-forbid-overwrite"), "true");
+    EXPECT_EQ(put.headers.at("x-cos-storage-class"), "STANDARD");
+    EXPECT_EQ(put.headers.at("content-type"), "application/octet-stream");
+    EXPECT_TRUE(QDir(path("cache")).isEmpty()) << "the upload copy is gone";
+
+    std::vector<std::pair<qint64, qint64>> received;
+    const QString target = path("files/back");
+    waitFor(zone->download(5, target, [&](qint64 done, qint64 total) { received.push_back({done, total}); }));
+    EXPECT_EQ(readFile(target), bytes);
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back().first, bytes.size());
+    EXPECT_EQ(credentialRequests, 1) << "one credential serves every transfer";
+    EXPECT_EQ(credentials->value(ZoneQq::tokenKey(7)), QString::fromStdString(store.credential()));
+}
+
+TEST_F(ZoneQqTest, ConcurrentTransfersShareOneCredentialRequest)
+{
+    auto zone = makeZone();
+    std::vector<QCoro::Task<QString>> uploads;
+    for (int sequence = 1; sequence <= 4; ++sequence)
+        uploads.push_back(zone->upload(sequence, writeFile(QString::number(sequence), "x"), {}));
+    for (auto &upload : uploads)
+        EXPECT_EQ(waitFor(std::move(upload)).left(3), QStringLiteral("u1/"));
+    EXPECT_EQ(credentialRequests, 1);
+}
+
+TEST_F(ZoneQqTest, ARefusedCredentialIsRenewedOnceAndTheTransferTriedAgain)
+{
+    auto zone = makeZone();
+    waitFor(zone->getClient());
+    store.expireCredential();
+    EXPECT_EQ(waitFor(zone->upload(3, writeFile("3", "abc"), {})), QStringLiteral("u1/3"));
+    EXPECT_EQ(credentialRequests, 2);
+    EXPECT_EQ(store.object("u1/3"), "abc");
+
+    store.expireCredential();
+    waitFor(zone->download(3, path("files/three"), {}));
+    EXPECT_EQ(readFile(path("files/three")), QByteArray("abc"));
+    EXPECT_EQ(credentialRequests, 3);
+}
+
+TEST_F(ZoneQqTest, FailuresOfTheStoreAndOfTheConnection)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(FakeCosStore &)> arrange;
+        QString uploadFailure;
+        QString downloadFailure;
+        int credentialRequests;
+    };
+    const std::vector<Case> cases {
+        {"refused twice with 403", [](FakeCosStore &s) { s.refuseNext(403, 2); },
+            QStringLiteral("上传错误：the store refused this request"),
+            QStringLiteral("下载错误：the store refused this request"), 3},
+        {"server error", [](FakeCosStore &s) { s.refuseNext(500); },
+            QStringLiteral("上传错误：the store refused this request"),
+            QStringLiteral("下载错误：the store refused this request"), 1},
+        {"connection dropped mid-transfer", [](FakeCosStore &s) { s.dropNext(); },
+            QStringLiteral("上传错误："), QStringLiteral("下载错误："), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        credentials->clear();
+        credentialRequests = 0;
+        store.putObject("u1/9", "stored");
+        auto zone = makeZone();
+        c.arrange(store);
+        const QString upload = failureOf(zone->upload(8, writeFile("8", "new"), {}));
+        EXPECT_TRUE(upload.startsWith(c.uploadFailure)) << upload.toStdString();
+        EXPECT_EQ(store.object("u1/8"), std::nullopt);
+        c.arrange(store);
+        const QString target = path("files/nine");
+        QFile::remove(target);
+        const QString download = failureOf(zone->download(9, target, {}));
+        EXPECT_TRUE(download.startsWith(c.downloadFailure)) << download.toStdString();
+        EXPECT_FALSE(QFile::exists(target)) << "nothing half-written is left";
+        EXPECT_EQ(credentialRequests, c.credentialRequests);
+    }
+}
+
+TEST_F(ZoneQqTest, AnExistingObjectIsReplacedOnlyWhenItsSequenceIsAllowed)
+{
+    store.putObject("u1/4", "theirs");
+    auto zone = makeZone();
+    EXPECT_EQ(failureOf(zone->upload(4, writeFile("4", "mine"), {})),
+        QStringLiteral("多端并发上传，请向客服反馈(4)"));
+    EXPECT_EQ(store.object("u1/4"), "theirs");
+    allowOverwrite = 4;
+    EXPECT_EQ(waitFor(zone->upload(4, writeFile("4", "mine"), {})), QStringLiteral("u1/4"));
+    EXPECT_EQ(store.object("u1/4"), "mine");
+    EXPECT_EQ(store.received().back().headers.count("x-cos-forbid-overwrite"), 0u);
+}
+
+TEST_F(ZoneQqTest, CredentialsThatMakeNoClientAreRefused)
+{
+    struct Case
+    {
+        const char *name;
+        QString credential;
+    };
+    const std::vector<Case> cases {
+        {"five fields", QStringLiteral("id key token ap-test bucket-1")},
+        {"plain http to another host",
+            QStringLiteral("id key token ap-test bucket-1 u1/ http://example.com")},
+        {"a bucket that changes the host", QStringLiteral("id key token ap-test evil.com/x u1/")},
+        {"a prefix that climbs", QStringLiteral("id key token ap-test bucket-1 ../u2/")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            CosClient client(c.credential, http);
+            ADD_FAILURE() << "accepted";
+        } catch (const AppException &error) {
+            EXPECT_FALSE(error.message().isEmpty());
+        }
+    }
+    const CosClient standard(QStringLiteral("id key token ap-test bucket-1 u1/"), http);
+    EXPECT_EQ(standard.objectUrl(QStringLiteral("u1/3")).toString(),
+        QStringLiteral("https://bucket-1.cos.ap-test.myqcloud.com/u1/3"));
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <httplib.h>
+#include <string>
+#include <thread>
+
+// A cpp-httplib server on 127.0.0.1 at a free port, serving on a thread of its own from start() until
+// stop() (or its end). The loopback fakes set their routes on `server`, then start it; they stop it
+// first thing in their destructor, before the state the routes use goes. The consumer links
+// cpp-httplib.
+class LoopbackHttp
+{
+public:
+    LoopbackHttp() = default;
+    LoopbackHttp(const LoopbackHttp &) = delete;
+    LoopbackHttp &operator=(const LoopbackHttp &) = delete;
+    ~LoopbackHttp() { stop(); }
+
+    void start()
+    {
+        _port = server.bind_to_any_port("127.0.0.1");
+        _thread = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running())
+            std::this_thread::yield();
+    }
+    void stop()
+    {
+        if (!_thread.joinable())
+            return;
+        server.stop();
+        _thread.join();
+    }
+
+    int port() const { return _port; }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(_port); }
+
+    httplib::Server server;
+
+private:
+    int _port = 0;
+    std::thread _thread;
+};
