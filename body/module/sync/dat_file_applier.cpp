@@ -257,10 +257,8 @@ QCoro::Task<std::int64_t> DatFileApplier::merge(Package &package, DocumentStatus
                 write.modifyEntities.append(record);
         }
     }
-    // Deleted here are the documents this device still holds live; the entities that depend on them
-    // are looked up before the rows go.
+    // Deleted here are the documents this device still holds live.
     QList<DocumentClient> removing;
-    QList<std::int64_t> dependants;
     for (const DocumentClient &row : std::as_const(deleted)) {
         if (row.change == ChangeState::deleted)
             continue;
@@ -269,21 +267,19 @@ QCoro::Task<std::int64_t> DatFileApplier::merge(Package &package, DocumentStatus
         removing.append(row);
         write.deleteDocuments.append(row.id);
     }
-    if (!removing.isEmpty()) {
-        write.deleteEntities = removing;
-        auto asking = repository.dependents(context, removing);
-        const QList<std::int64_t> found = co_await std::move(asking);
-        const QSet<std::int64_t> gone(write.deleteDocuments.begin(), write.deleteDocuments.end());
-        for (std::int64_t id : found) {
-            if (!gone.contains(id))
-                dependants.append(id);
-        }
-    }
+    write.deleteEntities = removing;
     for (const auto &[cid, attr] : std::as_const(conflictCopies))
         AttrValueFile::encodeValueToFile(attr->value(), resources.conflictFile(cid, attr->mark()->mask()));
     if (!write.isEmpty()) {
         auto writing = repository.write(context, std::move(write));
         co_await std::move(writing);
+    }
+    // The dependants are looked up once the package's own changes are written: an entity it moved
+    // away from a deleted one stays.
+    QList<std::int64_t> dependants;
+    if (!removing.isEmpty()) {
+        auto asking = repository.dependents(context, removing);
+        dependants = co_await std::move(asking);
     }
     stages.commit();
     QList<DocumentClient> deletedNotice;

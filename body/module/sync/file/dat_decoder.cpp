@@ -31,6 +31,26 @@ const QString tooOld = QStringLiteral("APP版本过低，请升级到最新版�
     throw DocSyncException(code, message);
 }
 
+// A known tag of another kind than its mark's is damage or a hostile package: refused before the value
+// is read. An unknown tag is left to the reading, which names it.
+bool tagFits(const AttrMark &mark, char tag)
+{
+    switch (tag) {
+    case DatFormat::tagBool:
+    case DatFormat::tagUint32:
+    case DatFormat::tagUint64:
+    case DatFormat::tagInt32:
+    case DatFormat::tagInt64:
+        return mark.kind() == AttrMark::Kind::Int;
+    case DatFormat::tagText:
+        return mark.kind() == AttrMark::Kind::String || mark.kind() == AttrMark::Kind::DocumentId;
+    case DatFormat::tagFile:
+        return mark.kind() == AttrMark::Kind::File;
+    default:
+        return true;
+    }
+}
+
 const StringCodec &codecOf(const AttrMark &mark)
 {
     if (const auto *text = dynamic_cast<const StringAttrMark *>(&mark)) {
@@ -191,6 +211,10 @@ void DatDecoder::decodeRecord(const QString &cid, Context &context)
                 fail(SyncErrorCode::operateError, tooOld);
             }
             const AttrMark &mark = **found;
+            if (!tagFits(mark, tag)) {
+                fail(SyncErrorCode::operateError,
+                    QStringLiteral("属性%1的值类型不符:%2").arg(mark.key()).arg(int(quint8(tag))));
+            }
             const bool applied = change == -1 || (change & bitMask) != 0;
             QVariant value;
             const bool rebuilt = readValue(context, mark, tag, applied, value);

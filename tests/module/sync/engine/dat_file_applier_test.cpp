@@ -285,6 +285,32 @@ TEST_F(DatFileApplierTest, DeletionsTakeTheirFilesAndDependantsAndReachTheTrashL
     EXPECT_EQ(requests().size(), asked);
 }
 
+TEST_F(DatFileApplierTest, ADeletionTakesOnlyTheDependantsThePackageLeavesBehindIt)
+{
+    const QString book = author->create(12, {{"name", "书"}});
+    const QString emptied = author->create(13, {{"bookId", book}, {"name", "旧卷"}});
+    const QString kept = author->create(13, {{"bookId", book}, {"name", "新卷"}});
+    const QString moved
+        = author->create(14, {{"bookId", book}, {"volumeId", emptied}, {"title", "搬走的章"}});
+    const QString left = author->create(14, {{"bookId", book}, {"volumeId", emptied}, {"title", "留下的章"}});
+    EXPECT_EQ(apply(author->commit(1)), 1);
+
+    // The other device moved one chapter out of the volume before deleting the volume with the other.
+    author->modify(moved, {{"volumeId", kept}});
+    author->remove(emptied);
+    author->remove(left);
+    EXPECT_EQ(apply(author->commit(2)), 2);
+
+    EXPECT_FALSE(record(emptied));
+    EXPECT_FALSE(record(left));
+    ASSERT_TRUE(record(moved));
+    EXPECT_EQ(record(moved)->change, 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT volumeId FROM book_chapter WHERE id = %1").arg(idOf(moved))),
+        idOf(kept));
+    EXPECT_EQ(
+        text(QStringLiteral("SELECT title FROM book_chapter WHERE id = %1").arg(idOf(moved))), "搬走的章");
+}
+
 TEST_F(DatFileApplierTest, OwnPackagesWriteNoValuesUnlessThisDeviceDownloadsForTheFirstTime)
 {
     PackageAuthor self(path("self"), deviceB);
@@ -333,7 +359,7 @@ TEST_F(DatFileApplierTest, BadPackagesFailClearlyAndChangeNothing)
     // The package deletes the chapter first, then changes the book and brings a new chapter with a
     // file, so that a fault near its end comes after a deletion was read.
     author->remove(chapter);
-    author->modify(book, {{"name", "新书名"}});
+    author->modify(book, {{"name", "新书名"}, {"cover", file(QString())}});
     author->create(14, {{"bookId", book}, {"history", file(author->file("cd", "新"))}});
     const QString package = author->commit(2);
     QFile in(package);
@@ -351,6 +377,13 @@ TEST_F(DatFileApplierTest, BadPackagesFailClearlyAndChangeNothing)
     newer[0] = char(7);
     QByteArray unknownType = good;
     unknownType[41 + 32] = char(99);
+    // The book's empty cover (a file tag and a zero name length) follows its name; as an integer tag
+    // it would read the same four bytes.
+    const QByteArray name(reinterpret_cast<const char *>(u"新书名"), 6);
+    QByteArray coverAsNumber = good;
+    ASSERT_GE(good.indexOf(name), 0);
+    ASSERT_EQ(good[good.indexOf(name) + 6], char(5));
+    coverAsNumber[good.indexOf(name) + 6] = char(2);
     struct Case
     {
         const char *name;
@@ -362,6 +395,7 @@ TEST_F(DatFileApplierTest, BadPackagesFailClearlyAndChangeNothing)
         {"cut inside the header", good.left(20), "文件数据不完整"},
         {"of a newer version", newer, "APP版本过低，请升级到最新版本"},
         {"of an unregistered type", unknownType, "不存在的文档类型 type:99"},
+        {"with a tag that does not fit its mark", coverAsNumber, "属性cover的值类型不符:2"},
         {"with a cid that climbs out of its folder",
             replaced(book.toLatin1(), QByteArray("../../../../../../../../../../x/").left(32)),
             "无效的文档cid"},
