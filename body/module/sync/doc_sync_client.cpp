@@ -111,8 +111,6 @@ void DocSyncClient::setEvent(std::shared_ptr<DocumentEvent> event)
 
 void DocSyncClient::setSessionSteps(std::shared_ptr<SyncSessionSteps> steps)
 {
-    if (_steps)
-        throw AppException(QStringLiteral("同步步骤已设置"));
     _steps = std::move(steps);
 }
 
@@ -219,6 +217,22 @@ QCoro::Task<> DocSyncClient::sync(bool instantPriority)
     co_await std::move(running);
 }
 
+QCoro::Task<> DocSyncClient::setCloudSize(std::int64_t size, bool absolute, bool clearDeleted)
+{
+    std::int64_t stored = size;
+    if (!absolute) {
+        auto reading = repository().getCloudSize(_context);
+        const std::int64_t current = co_await std::move(reading);
+        stored = current + size;
+    }
+    auto writing = repository().setCloudSize(_context, stored);
+    co_await std::move(writing);
+    if (clearDeleted) {
+        auto clearing = repository().setDeletedSize(_context, 0);
+        co_await std::move(clearing);
+    }
+}
+
 QCoro::Task<> DocSyncClient::runInSync(QString tag, Body body, bool strict)
 {
     if (_shutdown)
@@ -296,6 +310,7 @@ QCoro::Task<> DocSyncClient::syncStick(bool instantPriority)
     if (!_steps)
         throw AppException(QStringLiteral("未连接同步服务"));
     bool instant = instantPriority;
+    int retries = 0;
     while (true) {
         std::exception_ptr failure;
         try {
@@ -326,10 +341,14 @@ QCoro::Task<> DocSyncClient::syncStick(bool instantPriority)
         } catch (...) { }
         if (!otherDevice)
             std::rethrow_exception(failure);
-        logger().warn(QStringLiteral("多端并发，将在%1s后重试").arg(retrySeconds));
+        // Bounded, with back-off: a device that keeps its upload open does not hold this one for ever.
+        if (retries == int(std::size(otherDeviceRetrySeconds)))
+            throw AppException(QStringLiteral("多端同步频繁，请稍后再试"));
+        const int delay = otherDeviceRetrySeconds[retries++];
+        logger().warn(QStringLiteral("多端并发，将在%1s后重试").arg(delay));
         emitWaitOther(true);
         _waitingOther = true;
-        auto waiting = waitFor(std::chrono::seconds(retrySeconds));
+        auto waiting = waitFor(std::chrono::seconds(delay));
         co_await std::move(waiting);
         _waitingOther = false;
         if (_shutdown)

@@ -63,6 +63,8 @@ public:
     QCoro::Task<bool> isNeedUpload();
     // Stores the local sequence reached by the running session.
     QCoro::Task<> changeSequence(std::int64_t sequence);
+    // Sets (absolute) or grows the stored cloud size; clearDeleted also sets the deleted size to 0.
+    QCoro::Task<> setCloudSize(std::int64_t size, bool absolute, bool clearDeleted);
 
     // Applies one change package (DatFileApplier) read from `file`, which follows `localSequence`;
     // answers the package's sequence, which is then the local one. With linearSequence a package that
@@ -92,6 +94,7 @@ public:
     // Set once each; a second call fails.
     void setCloudHandler(std::shared_ptr<SyncCloudHandler> handler);
     void setEvent(std::shared_ptr<DocumentEvent> event);
+    // The session steps; a later call replaces them.
     void setSessionSteps(std::shared_ptr<SyncSessionSteps> steps);
     // The driver; fails while none is set.
     SyncCloudHandler &cloudHandler() const;
@@ -102,6 +105,7 @@ public:
     QCoro::Task<std::int64_t> cloudQuota() const;
     // Where the engine's timers wait (the event loop's timers unless set).
     void setScheduler(Scheduler *scheduler) { _scheduler = scheduler; }
+    Scheduler &scheduler() const;
 
     bool isShutdown() const { return _shutdown; }
     std::int64_t syncStartTime() const { return _syncStartTime; }
@@ -132,6 +136,9 @@ public:
     static QString errorText(std::exception_ptr error);
 
     static constexpr int retrySeconds = 10;
+    // The waits before each new try while another device uploads (2211); after the last the
+    // session fails with "多端同步频繁，请稍后再试".
+    static constexpr int otherDeviceRetrySeconds[] = {retrySeconds, retrySeconds, 20, 40, 80};
     static constexpr int rateLimitSeconds = 300;
 
 private:
@@ -139,7 +146,6 @@ private:
     QCoro::Task<> waitFor(std::chrono::milliseconds delay);
     void handleSyncFail(std::exception_ptr error);
     void forward(const std::function<void(DocumentEvent &)> &call);
-    Scheduler &scheduler() const;
 
     EngineLock _lock;
     DocumentManager _manager;

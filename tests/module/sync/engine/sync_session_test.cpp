@@ -216,3 +216,29 @@ TEST_F(SyncSessionTest, FailuresAreReportedByKindAndConflictsAfterASuccessfulRun
     EXPECT_EQ(
         listened, QStringList({"onSyncStart", "onSyncFail 章节多端冲突 点击解决章节冲突", "onSyncFinish"}));
 }
+
+TEST_F(SyncSessionTest, AnotherDevicesUploadIsAwaitedWithBackOffAndThenGivenUp)
+{
+    session->steps->failures = QList<int>(6, SyncErrorCode::multiDeviceSync);
+    start();
+    settle();
+    for (const int seconds : DocSyncClient::otherDeviceRetrySeconds) {
+        SCOPED_TRACE(seconds);
+        const int before = session->steps->checkouts;
+        advance(seconds * 1000 - 1);
+        EXPECT_EQ(session->steps->checkouts, before);
+        advance(1);
+        EXPECT_EQ(session->steps->checkouts, before + 1);
+    }
+    finish();
+    EXPECT_EQ(session->steps->checkouts, 6);
+    EXPECT_EQ(listened.count("onWaitOther true"), 5);
+    EXPECT_EQ(
+        listened.last(2), QStringList({"onSyncFail 同步异常 多端同步频繁，请稍后再试", "onSyncFinish"}));
+    EXPECT_EQ(call("isSyncing"), false);
+    // The next session is not refused: the wait is over.
+    listened.clear();
+    start();
+    finish();
+    EXPECT_EQ(listened, QStringList({"onSyncStart", "onSyncSuccess", "onSyncFinish"}));
+}

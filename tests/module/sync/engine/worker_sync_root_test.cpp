@@ -147,7 +147,7 @@ TEST_F(WorkerSyncRootTest, ASessionWithoutTheSyncServiceFailsInsteadOfSucceeding
         co_await std::move(syncing);
     });
     settle();
-    EXPECT_EQ(listened, QStringList({"onSyncStart", "onSyncFail 同步异常 未连接同步服务", "onSyncFinish"}));
+    EXPECT_EQ(listened, QStringList({"onSyncStart", "onSyncFail 同步异常 同步服务不可用", "onSyncFinish"}));
     EXPECT_TRUE(onWorker<bool>([]() -> QCoro::Task<bool> {
         co_return WriterSync::instance().engine().lastSyncException() != nullptr;
     }));

@@ -1,6 +1,8 @@
 #include "module/write/sync/work/writer_sync.h"
 
 #include "module/sync/document/document_message.h"
+#include "module/sync/session/biz_sync_service.h"
+#include "module/sync/session/doc_sync_session_steps.h"
 #include "module/write/sync/handler/sync_document_basic_data_center.h"
 #include "module/write/sync/handler/sync_document_entity_data_center.h"
 #include "module/write/sync/handler/sync_document_write_data_center.h"
@@ -56,6 +58,8 @@ void WriterSync::init(
         co_return answer.is_number_integer() ? answer.get<std::int64_t>() : 0;
     });
     _engine.setCloudHandler(std::shared_ptr<SyncCloudHandler>(&cloud(), [](SyncCloudHandler *) {}));
+    _engine.setSessionSteps(
+        std::make_shared<DocSyncSessionSteps>(_engine, std::make_shared<BizSyncService>()));
     auto entity = std::make_shared<SyncDocumentEntityDataCenter>();
     auto repository
         = std::make_shared<DocumentRepositoryHolder>(std::make_shared<SyncDocumentBasicDataCenter>(), entity,

@@ -1,0 +1,155 @@
+#include "module/sync/session/compress_step.h"
+
+#include "module/sync/doc_sync_client.h"
+#include "module/sync/document/doc_sync_util.h"
+#include "module/sync/document_page_fill.h"
+#include "module/sync/error/doc_sync_exception.h"
+#include "module/sync/file/dat_encoder.h"
+#include "module/sync/file/dat_format.h"
+#include "module/sync/session/sync_service.h"
+#include "module/sync/session/upload_lease.h"
+#include "module/sync/session/upload_step.h"
+#include "module/sync/sync_cloud_handler.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+CompressStep::CompressStep(DocSyncClient &client, SyncService &service)
+    : _client(client)
+    , _service(service)
+{ }
+
+QCoro::Task<> CompressStep::compress()
+{
+    _client.emitUploadStart(kind);
+    SyncService *service = &_service;
+    UploadLease lease(
+        _client.scheduler(), _client.logger(), [service] { return service->running(); },
+        QStringLiteral("压缩续期失败，"));
+    lease.start();
+    std::unique_ptr<DatEncoder> encoder;
+    std::exception_ptr failure;
+    try {
+        auto reading = _client.getClientSequence();
+        const std::int64_t sequence = co_await std::move(reading);
+        if (!_client.isShutdown()) {
+            const QString path
+                = _client.resourceManager().makeDatFile(QString::number(sequence + 1) + ".intact");
+            QFile::remove(path);
+            encoder = std::make_unique<DatEncoder>(_client.context().deviceId, path, sequence + 1, true);
+            auto building = build(*encoder);
+            co_await std::move(building);
+            if (!_client.isShutdown()) {
+                encoder->encodeDeleteRegion(_client.resourceManager().obtainTrashFile());
+                encoder->finishEncode();
+                const std::int64_t size = encoder->lengthBeforeDelete().value_or(QFileInfo(path).size())
+                    - encoder->deletedSize() - DatFormat::headerSize;
+                auto committing = uploadAndCommit(sequence, path, size);
+                co_await std::move(committing);
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+        if (encoder)
+            encoder->deleteEncode();
+    }
+    lease.stop();
+    _client.cleanDatDir();
+    // Waiting changes, conflicts or packages to download first: the next sync tries again.
+    if (failure && !UploadStep::isNothingToUpload(failure))
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> CompressStep::build(DatEncoder &encoder)
+{
+    const OperateContext context = _client.context();
+    const QString diffPath = _client.resourceManager().docDiffPath();
+    auto locking = _client.lock().lock();
+    EngineLock::Guard guard = co_await std::move(locking);
+    for (int page = 1;; ++page) {
+        auto reading = _client.repository().queryInCompress(context, page);
+        QList<DocumentClient> records = co_await std::move(reading);
+        if (_client.isShutdown() || records.isEmpty())
+            co_return;
+        for (const DocumentClient &record : std::as_const(records)) {
+            if (record.change != ChangeState::synced)
+                throw AppException(UploadStep::nothingToUpload() + QStringLiteral("：文档变化量不正常"));
+            if (record.conflict != 0)
+                throw AppException(UploadStep::nothingToUpload() + QStringLiteral("：文档存在冲突属性"));
+        }
+        auto filling = DocumentPageFill::fill(_client, context, records);
+        const QList<QList<DocumentAttrPtr>> values = co_await std::move(filling);
+        QList<DocumentClient *> documents;
+        for (DocumentClient &record : records)
+            documents.append(&record);
+        encoder.encodeUpdateRegion(diffPath, documents, values);
+        QList<DocumentClient> resized;
+        for (const DocumentClient &record : std::as_const(records)) {
+            if (record.sizeChanged)
+                resized.append(record);
+        }
+        if (!resized.isEmpty()) {
+            auto saving = _client.repository().modifyDocuments(context, resized);
+            co_await std::move(saving);
+        }
+    }
+}
+
+QCoro::Task<> CompressStep::uploadAndCommit(std::int64_t sequence, QString path, std::int64_t size)
+{
+    CheckoutParam param;
+    param.sequence = sequence;
+    param.intactUpload = true;
+    auto checking = _service.checkout(param);
+    const CheckoutResult answer = co_await std::move(checking);
+    DocSyncException::handlerError(int(answer.error()));
+    if (answer.download_size() > 0 || !answer.has_upload()
+        || std::int64_t(answer.upload().applysequence()) != sequence + 1)
+        throw AppException(UploadStep::nothingToUpload());
+    const QString zone = answer.upload().uploadzone().empty()
+        ? QStringLiteral("qq")
+        : QString::fromStdString(answer.upload().uploadzone());
+    CommitResult result;
+    std::exception_ptr failure;
+    try {
+        DocSyncClient *client = &_client;
+        auto sending = _client.resourceManager().upload(zone, sequence + 1, path,
+            [client](std::int64_t total, std::int64_t done) { client->emitSendProgress(total, done); });
+        const QString key = co_await std::move(sending);
+        _client.emitUploadCommit(kind);
+        CommitParam commit;
+        commit.zone = zone;
+        commit.key = key;
+        commit.size = size;
+        commit.filesize = QFileInfo(path).size();
+        commit.intact = true;
+        auto committing = _service.commit(commit);
+        const CommitResult answered = co_await std::move(committing);
+        result = answered;
+        DocSyncException::handlerError(result.error);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        auto giving = UploadStep::giveBack(_client, _service);
+        co_await std::move(giving);
+        std::rethrow_exception(failure);
+    }
+    auto sequencing = _client.changeSequence(sequence + 1);
+    co_await std::move(sequencing);
+    auto sizing = _client.setCloudSize(size, true, false);
+    co_await std::move(sizing);
+    auto flagging = _client.setCompress(false);
+    co_await std::move(flagging);
+    _client.emitUploadStop(kind);
+    auto counting = _client.cloudHandler().onlineDeviceCount();
+    const int online = co_await std::move(counting);
+    if (online > 1 || online == -1) {
+        try {
+            auto telling = _client.cloudHandler().handleUploaded(sequence + 1, QString::number(size));
+            co_await std::move(telling);
+        } catch (...) {
+            // The other devices learn of the compaction at their next checkout.
+        }
+    }
+}

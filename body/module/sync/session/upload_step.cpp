@@ -1,0 +1,99 @@
+#include "module/sync/session/upload_step.h"
+
+#include "module/sync/doc_sync_client.h"
+#include "module/sync/error/doc_sync_exception.h"
+#include "module/sync/session/sync_service.h"
+#include "module/sync/session/waiting_package.h"
+#include "module/sync/sync_cloud_handler.h"
+
+UploadStep::UploadStep(DocSyncClient &client, SyncService &service)
+    : _client(client)
+    , _service(service)
+{ }
+
+bool UploadStep::isNothingToUpload(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppException &error) {
+        return error.message().startsWith(nothingToUpload());
+    } catch (...) {
+        return false;
+    }
+}
+
+QCoro::Task<> UploadStep::giveBack(DocSyncClient &client, SyncService &service)
+{
+    try {
+        auto giving = service.discard();
+        co_await std::move(giving);
+    } catch (const AppException &error) {
+        client.logger().error(QStringLiteral("放弃上传失败，") + error.message());
+    }
+}
+
+QCoro::Task<> UploadStep::upload(std::int64_t applySequence, QString zone)
+{
+    std::exception_ptr failure;
+    try {
+        auto uploading = uploadAndCommit(applySequence, zone);
+        co_await std::move(uploading);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _client.cleanDatDir();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> UploadStep::uploadAndCommit(std::int64_t applySequence, QString zone)
+{
+    WaitingPackage package(_client, applySequence);
+    try {
+        auto encoding = package.encode(kind);
+        co_await std::move(encoding);
+        if (package.stopped()) {
+            package.discard();
+            co_return;
+        }
+        if (package.isEmpty())
+            throw AppException(nothingToUpload());
+        package.finish();
+        CommitParam commit;
+        commit.zone = zone;
+        commit.size = package.size();
+        commit.filesize = package.fileSize();
+        commit.intact = false;
+        DocSyncClient *client = &_client;
+        auto sending = _client.resourceManager().upload(zone, applySequence, package.filePath(),
+            [client](std::int64_t total, std::int64_t done) { client->emitSendProgress(total, done); });
+        const QString key = co_await std::move(sending);
+        commit.key = key;
+        auto counting = _client.cloudHandler().onlineDeviceCount();
+        const int online = co_await std::move(counting);
+        if (online > 1 || online == -1)
+            commit.resource = true;
+        _client.emitUploadCommit(kind);
+        auto committing = _service.commit(commit);
+        const CommitResult result = co_await std::move(committing);
+        DocSyncException::handlerError(result.error);
+        auto bookkeeping = package.commit();
+        co_await std::move(bookkeeping);
+        auto sequencing = _client.changeSequence(applySequence);
+        co_await std::move(sequencing);
+        auto sizing = _client.setCloudSize(commit.size, false, true);
+        co_await std::move(sizing);
+        _client.emitUploadStop(kind);
+        if (result.resource) {
+            try {
+                auto telling = _client.cloudHandler().handleUploaded(applySequence, *result.resource);
+                co_await std::move(telling);
+            } catch (...) {
+                // A commit whose notice to the other devices fails is still a commit.
+            }
+        }
+    } catch (...) {
+        package.discard();
+        throw;
+    }
+}

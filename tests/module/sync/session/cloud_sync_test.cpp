@@ -1,0 +1,373 @@
+#include "cloud_sync_fixture.h"
+#include "module/sync/error/sync_error_code.h"
+#include "module/sync/file/dat_format.h"
+#include "testkit/case_name.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The session's events without the byte counts of the transfers.
+QStringList steps(const QStringList &events)
+{
+    QStringList kept;
+    for (const QString &event : events) {
+        if (!event.startsWith(QStringLiteral("onSendProgress")))
+            kept << event;
+    }
+    return kept;
+}
+
+} // namespace
+
+class CloudSyncTest : public CloudSyncFixture
+{
+};
+
+TEST_F(CloudSyncTest, AChangeOnOneDeviceReachesTheOtherAndBack)
+{
+    const DocumentSpecialClient written
+        = chapter(QStringLiteral("第一章　风起"), QStringLiteral("　　他推开门，看见𠀀字碑。"));
+    EXPECT_EQ(waiting(), 1);
+    listened.clear();
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(steps(listened),
+        QStringList({"onSyncStart", "onUploadStart 2", "onUploadCommit 2", "onUploadStop 2", "onSyncSuccess",
+            "onSequenceChange 1", "onSyncFinish"}));
+    EXPECT_EQ(waiting(), 0);
+    EXPECT_EQ(localSequence(), 1);
+    EXPECT_EQ(service.sequence(), 1u);
+    EXPECT_TRUE(cos.object(cos.keyPrefix() + "1").has_value());
+    EXPECT_FALSE(service.leaseHolder().has_value());
+    EXPECT_EQ(uploadCopies(), QStringList());
+    EXPECT_EQ(filesBelow(documentDir() + "/dat"), QStringList());
+
+    switchTo(Device::b);
+    EXPECT_NE(deviceId(Device::a), deviceId(Device::b));
+    listened.clear();
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(steps(listened),
+        QStringList({"onSyncStart", "onDownloadStart", "onParseProgress 1 1", "onDownloadStop",
+            "onSyncSuccess", "onSequenceChange 1", "onSyncFinish"}));
+    EXPECT_EQ(chapterText("title", written.cid), "第一章　风起");
+    EXPECT_EQ(chapterText("content", written.cid), "　　他推开门，看见𠀀字碑。");
+    EXPECT_EQ(localSequence(), 1);
+    EXPECT_EQ(waiting(), 0);
+
+    // B's edit goes back to A; A's own package is not applied again.
+    const qint64 idOnB = scalar(QStringLiteral("SELECT id FROM document WHERE cid = '%1'").arg(written.cid));
+    modify(*stored(idOnB), 14, {{"content", QStringLiteral("　　门外是<b>雪</b>。")}});
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(localSequence(), 2);
+    switchTo(Device::a);
+    listened.clear();
+    EXPECT_EQ(sync(), "");
+    EXPECT_TRUE(listened.contains("onParseProgress 1 1")) << listened.join('\n').toStdString();
+    EXPECT_EQ(chapterText("content", written.cid), "　　门外是<b>雪</b>。");
+    EXPECT_EQ(chapterText("title", written.cid), "第一章　风起");
+    EXPECT_EQ(localSequence(), 2);
+    EXPECT_EQ(waiting(), 0);
+}
+
+TEST_F(CloudSyncTest, TheFirstDownloadOfAnAccountWithManyPackagesAppliesThemInOrder)
+{
+    constexpr int packages = 12;
+    DocumentSpecialClient first = chapter(QStringLiteral("序章"), QStringLiteral("起"));
+    EXPECT_EQ(sync(), "");
+    for (int i = 2; i <= packages; ++i) {
+        const DocumentClient record = *stored(first.id);
+        first = modify(record, 14, {{"content", QStringLiteral("第%1稿").arg(i)}});
+        chapter(QStringLiteral("第%1章").arg(i), QString(i * 100, QChar(u'字')));
+        ASSERT_EQ(sync(), "") << i;
+    }
+    ASSERT_EQ(service.sequence(), unsigned(packages));
+
+    switchTo(Device::b);
+    listened.clear();
+    EXPECT_EQ(sync(), "");
+    EXPECT_TRUE(listened.contains(QStringLiteral("onParseProgress %1 %1").arg(packages)));
+    EXPECT_EQ(localSequence(), packages);
+    EXPECT_EQ(rows("book_chapter"), packages);
+    EXPECT_EQ(chapterText("content", first.cid), QStringLiteral("第%1稿").arg(packages));
+    EXPECT_EQ(waiting(), 0);
+    EXPECT_EQ(filesBelow(documentDir() + "/dat"), QStringList());
+}
+
+TEST_F(CloudSyncTest, AnotherDevicesUploadIsAwaitedTwiceThenTheSessionGoesOn)
+{
+    useScheduler();
+    chapter(QStringLiteral("第一章"), QStringLiteral("正文"));
+    service.checkoutErrorNext(SyncErrorCode::multiDeviceSync, 2);
+    startSync();
+    for (int wait = 0; wait < 2; ++wait) {
+        EXPECT_TRUE(waitUntil([&] { return listened.count("onWaitOther true") == wait + 1; }));
+        advance(DocSyncClient::otherDeviceRetrySeconds[wait] * 1000);
+    }
+    EXPECT_EQ(finishSync(), "");
+    EXPECT_EQ(listened.count("onWaitOther false"), 2);
+    EXPECT_EQ(service.received("/sync/checkout").size(), 3u);
+    EXPECT_EQ(waiting(), 0);
+    EXPECT_EQ(localSequence(), 1);
+}
+
+TEST_F(CloudSyncTest, ARateLimitEndsTheSessionAndBlocksTheNext)
+{
+    chapter(QStringLiteral("第一章"), QStringLiteral("正文"));
+    service.checkoutErrorNext(SyncErrorCode::syncLimited);
+    EXPECT_EQ(sync(), "云同步限流，请5分钟后再试");
+    EXPECT_EQ(sync(), "云同步限流，请5分钟后再试");
+    EXPECT_EQ(service.received("/sync/checkout").size(), 1u);
+    EXPECT_EQ(waiting(), 1);
+}
+
+TEST_F(CloudSyncTest, AnExpiredCredentialIsRenewedOnceAndTheUploadGoesThrough)
+{
+    chapter(QStringLiteral("第一章"), QStringLiteral("正文"));
+    EXPECT_EQ(sync(), "");
+    cos.expireCredential();
+    chapter(QStringLiteral("第二章"), QStringLiteral("正文"));
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(service.received("/sync/token").size(), 2u);
+    EXPECT_EQ(localSequence(), 2);
+    EXPECT_EQ(waiting(), 0);
+}
+
+// What goes wrong, given the store, the service, and the key and bytes of the package at stake (the
+// first package, or nothing when none was committed yet).
+struct Fault
+{
+    const char *name;
+    std::function<void(FakeCosStore &, FakeSyncService &, const std::string &key, const std::string &bytes)>
+        arrange;
+    QString failure;
+};
+
+class UploadFaultTest
+    : public CloudSyncFixture
+    , public testing::WithParamInterface<Fault>
+{
+};
+
+// A failed upload or commit leaves every change waiting, the tables as they were, no package and
+// no upload copy behind, and the grant given back; the next session sends the change.
+TEST_P(UploadFaultTest, LeavesTheChangesWaitingForTheNextSession)
+{
+    const DocumentSpecialClient written = chapter(QStringLiteral("第一章"), QStringLiteral("正文"));
+    const QStringList before = tables();
+    GetParam().arrange(cos, service, cos.keyPrefix() + "1", std::string());
+    const QString failure = sync();
+    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_TRUE(failure.startsWith(GetParam().failure)) << failure.toStdString();
+    EXPECT_EQ(tables(), before);
+    EXPECT_EQ(waiting(), 1);
+    EXPECT_EQ(localSequence(), 0);
+    EXPECT_FALSE(service.leaseHolder().has_value());
+    EXPECT_EQ(uploadCopies(), QStringList());
+    EXPECT_EQ(filesBelow(documentDir() + "/dat"), QStringList());
+    EXPECT_EQ(filesBelow(documentDir() + "/diff"), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, UploadFaultTest,
+    testing::Values(Fault {"object_exists",
+                        [](FakeCosStore &store, FakeSyncService &, const std::string &key,
+                            const std::string &) { store.putObject(key, "x"); },
+                        "多端并发上传，请向客服反馈(1)"},
+        Fault {"store_error",
+            [](FakeCosStore &store, FakeSyncService &, const std::string &key, const std::string &) {
+                store.refuseNext(500);
+            },
+            "上传错误："},
+        Fault {"store_forbids_twice",
+            [](FakeCosStore &store, FakeSyncService &, const std::string &key, const std::string &) {
+                store.refuseNext(403, 2);
+            },
+            "上传错误："},
+        Fault {"dropped_connection",
+            [](FakeCosStore &store, FakeSyncService &, const std::string &key, const std::string &) {
+                store.dropNext();
+            },
+            "上传错误："},
+        Fault {"commit_refused",
+            [](FakeCosStore &, FakeSyncService &sync, const std::string &, const std::string &) {
+                sync.commitErrorNext(SyncErrorCode::invalidUpload);
+            },
+            SyncErrorCode::translate(SyncErrorCode::invalidUpload)},
+        Fault {"commit_call_fails",
+            [](FakeCosStore &, FakeSyncService &sync, const std::string &, const std::string &) {
+                sync.failNext("/sync/commit", 500, "服务端出错");
+            },
+            ""}),
+    testkit::CaseName());
+
+class DownloadFaultTest
+    : public CloudSyncFixture
+    , public testing::WithParamInterface<Fault>
+{
+};
+
+// A package that cannot be had or does not fit ends the session: B's documents stay as they were,
+// its own change stays waiting, its sequence stays 0; the next session catches up.
+TEST_P(DownloadFaultTest, LeavesTheReceivingDeviceAsItWas)
+{
+    const DocumentSpecialClient fromA = chapter(QStringLiteral("第一章"), QStringLiteral("甲机正文"));
+    ASSERT_EQ(sync(), "");
+    switchTo(Device::b);
+    chapter(QStringLiteral("乙机新章"), QStringLiteral("乙机正文"));
+    const QStringList before = tables();
+    const std::string key = cos.keyPrefix() + "1";
+    const std::string bytes = *cos.object(key);
+    GetParam().arrange(cos, service, key, bytes);
+    const QString failure = sync();
+    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_TRUE(failure.startsWith(GetParam().failure)) << failure.toStdString();
+    EXPECT_EQ(tables(), before);
+    EXPECT_EQ(waiting(), 1);
+    EXPECT_EQ(localSequence(), 0);
+    EXPECT_FALSE(service.leaseHolder().has_value());
+
+    cos.putObject(key, bytes);
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(chapterText("content", fromA.cid), "甲机正文");
+    EXPECT_EQ(waiting(), 0);
+    EXPECT_EQ(localSequence(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DownloadFaultTest,
+    testing::Values(Fault {"answer_does_not_decode",
+                        [](FakeCosStore &, FakeSyncService &sync, const std::string &, const std::string &) {
+                            sync.checkoutBytesNext(std::string("\x0a\xff\xff\xff\xff\x0f garbage"));
+                        },
+                        ""},
+        Fault {"package_shorter",
+            [](FakeCosStore &store, FakeSyncService &, const std::string &key, const std::string &bytes) {
+                store.putObject(key, bytes.substr(0, bytes.size() - 7));
+            },
+            "数据下载失败 "},
+        Fault {"package_longer",
+            [](FakeCosStore &store, FakeSyncService &, const std::string &key, const std::string &bytes) {
+                store.putObject(key, bytes + "trailing");
+            },
+            "数据下载失败 "},
+        Fault {"store_forbids_twice",
+            [](FakeCosStore &store, FakeSyncService &, const std::string &, const std::string &) {
+                store.refuseNext(403, 2);
+            },
+            "下载错误："},
+        Fault {"store_error",
+            [](FakeCosStore &store, FakeSyncService &, const std::string &, const std::string &) {
+                store.refuseNext(500);
+            },
+            "下载错误："},
+        Fault {"dropped_connection",
+            [](FakeCosStore &store, FakeSyncService &, const std::string &, const std::string &) {
+                store.dropNext();
+            },
+            "下载错误："},
+        Fault {"damaged_package",
+            [](FakeCosStore &store, FakeSyncService &, const std::string &key, const std::string &bytes) {
+                std::string damaged = bytes;
+                damaged[41] = char(damaged[41] ^ 0x5a);
+                damaged[50] = char(damaged[50] ^ 0x5a);
+                store.putObject(key, damaged);
+            },
+            ""}),
+    testkit::CaseName());
+
+namespace {
+
+// The loopback service grants uploads only to a plain checkout; a compaction's checkout asks for
+// the whole-package grant, which this service gives the same way.
+class WholePackageGrants : public BizSyncService
+{
+public:
+    QCoro::Task<CheckoutResult> checkout(CheckoutParam param) override
+    {
+        if (param.intactUpload.value_or(false))
+            param.applyUpload = true;
+        auto checking = BizSyncService::checkout(param);
+        CheckoutResult answer = co_await std::move(checking);
+        co_return answer;
+    }
+};
+
+std::uint32_t flagsOf(const std::string &package)
+{
+    const auto byte = [&](int i) { return std::uint32_t(std::uint8_t(package.at(i))); };
+    return byte(37) << 24 | byte(38) << 16 | byte(39) << 8 | byte(40);
+}
+
+} // namespace
+
+TEST_F(CloudSyncTest, ACompactionReplacesTheHistoryWithOneWholePackage)
+{
+    const DocumentSpecialClient first = chapter(QStringLiteral("第一章"), QStringLiteral("初稿"));
+    const DocumentSpecialClient second = chapter(QStringLiteral("第二章"), QStringLiteral("正文"));
+    EXPECT_EQ(sync(), "");
+    modify(*stored(first.id), 14, {{"content", QStringLiteral("　　定稿，全角空格与𠀀。")}});
+    call(QStringLiteral("deleteDocument"), TaskValue::array({second.id}));
+    EXPECT_EQ(sync(), "");
+    ASSERT_EQ(localSequence(), 2);
+    onWorker<void>([]() -> QCoro::Task<> {
+        DocSyncClient &engine = WriterSync::instance().engine();
+        engine.setSessionSteps(
+            std::make_shared<DocSyncSessionSteps>(engine, std::make_shared<WholePackageGrants>()));
+        auto flagging = engine.setCompress(true);
+        co_await std::move(flagging);
+    });
+    listened.clear();
+    EXPECT_EQ(sync(), "");
+    EXPECT_TRUE(listened.contains("onUploadStart 3"));
+    EXPECT_TRUE(listened.contains("onUploadStop 3"));
+    EXPECT_EQ(localSequence(), 3);
+    EXPECT_EQ(filesBelow(documentDir() + "/dat"), QStringList({"3.intact"}));
+    const std::string whole = *cos.object(cos.keyPrefix() + "3");
+    EXPECT_EQ(flagsOf(whole) & DatFormat::flagIntact, DatFormat::flagIntact);
+    const nlohmann::ordered_json commit = service.received("/sync/commit").back().json();
+    EXPECT_EQ(commit["e"], 1);
+    const std::int64_t size = commit["c"].get<std::int64_t>();
+    EXPECT_GT(size, 0);
+    const auto state
+        = onWorker<std::pair<bool, std::int64_t>>([]() -> QCoro::Task<std::pair<bool, std::int64_t>> {
+              DocSyncClient &engine = WriterSync::instance().engine();
+              auto reading = engine.repository().getCloudSize(engine.context());
+              const std::int64_t cloudSize = co_await std::move(reading);
+              co_return std::make_pair(engine.needCompress(), cloudSize);
+          });
+    EXPECT_FALSE(state.first);
+    EXPECT_EQ(state.second, size);
+    EXPECT_EQ(uploadCopies(), QStringList());
+
+    // A new device takes the whole history, the whole package included.
+    switchTo(Device::b);
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(localSequence(), 3);
+    EXPECT_EQ(chapterText("content", first.cid), "　　定稿，全角空格与𠀀。");
+    EXPECT_EQ(rows("book_chapter"), 1);
+}
+
+TEST_F(CloudSyncTest, AnotherDevicesCommitNoticeBringsItsPackageWithoutACheckout)
+{
+    const DocumentSpecialClient written = chapter(QStringLiteral("第一章"), QStringLiteral("推送正文"));
+    EXPECT_EQ(sync(), "");
+    const std::string key = cos.keyPrefix() + "1";
+    const QString resource = QString::fromStdString(key + " " + std::to_string(cos.object(key)->size()));
+    switchTo(Device::b);
+    const auto notice = [this](qint64 local, qint64 next, QString text) {
+        return onWorker<QString>([local, next, text]() -> QCoro::Task<QString> {
+            DocSyncClient &engine = WriterSync::instance().engine();
+            DocSyncSessionSteps steps(engine, std::make_shared<BizSyncService>());
+            auto running = steps.cloudUpload(local, next, text);
+            co_await std::move(running);
+            co_return failureText(engine.lastSyncException());
+        });
+    };
+    const auto checkouts = service.received("/sync/checkout").size();
+    EXPECT_EQ(notice(0, 1, resource), "");
+    EXPECT_EQ(service.received("/sync/checkout").size(), checkouts);
+    EXPECT_EQ(chapterText("content", written.cid), "推送正文");
+    EXPECT_EQ(localSequence(), 1);
+
+    EXPECT_EQ(notice(1, 2, "qq 2 7 9"), "无效资源:qq 2 7 9");
+    EXPECT_EQ(notice(1, 2, "qq 2 many"), "无效资源:qq 2 many");
+    EXPECT_EQ(localSequence(), 1);
+}
