@@ -126,8 +126,15 @@ void BaseApiWrapper::failBytes(const QByteArray &bytes, std::exception_ptr failu
         if (!envelope)
             throw DtoParseError(QStringLiteral("响应数据格式错误"));
         response = ApiResponse::fromJson(*envelope);
-    } catch (const std::exception &error) {
-        _setup.error(QStringLiteral("handleResult:") + QString::fromUtf8(error.what()) + QLatin1Char('\n')
+    } catch (const std::exception &) {
+        // Neither form: the first decoding error is logged and is the call's error.
+        QString first;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &error) {
+            first = QString::fromUtf8(error.what());
+        }
+        _setup.error(QStringLiteral("handleResult:") + first + QLatin1Char('\n')
             + QString::number(bytes.size()) + QStringLiteral(" bytes"));
         std::rethrow_exception(failure);
     }

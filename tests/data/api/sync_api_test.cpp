@@ -55,7 +55,8 @@ TEST_F(SyncApiTest, ACheckoutAnsweredWithNeitherFailsWithTheDecodingError)
         EXPECT_EQ(error.message(), QStringLiteral("同步检出响应无法解析"));
     }
     ASSERT_EQ(errorLines.size(), 1);
-    EXPECT_TRUE(errorLines[0].startsWith(QStringLiteral("handleResult:")));
+    EXPECT_TRUE(errorLines[0].startsWith(QStringLiteral("handleResult:同步检出响应无法解析")))
+        << errorLines[0].toStdString();
 }
 
 TEST_F(SyncApiTest, ACommitIsSignedWithoutTheAccountValuesThatHoldTheirDefault)

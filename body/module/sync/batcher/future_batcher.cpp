@@ -34,7 +34,10 @@ int FutureBatcher::runningLoops() const
 
 void FutureBatcher::createMissingThreads()
 {
-    while (int(_state->running.size()) < std::min(int(_state->queue.size()), _state->maximum))
+    // Counted before starting: a new loop takes its job at once, which shortens the queue, and a
+    // job that ends at once may even let the loop leave again.
+    const int missing = std::min(int(_state->queue.size()), _state->maximum) - int(_state->running.size());
+    for (int i = 0; i < missing && !_state->queue.empty(); ++i)
         addThread();
 }
 

@@ -23,6 +23,10 @@ QString ZoneQq::tokenKey(std::int64_t userId)
 
 QCoro::Task<ZoneQq::ClientPtr> ZoneQq::getClient()
 {
+    // A finished request that failed (the service unreachable, a credential that made no client)
+    // is asked again by the next transfer; callers that waited on it together shared its failure.
+    if (_client && _client->isFinished() && _client->result().failure)
+        _client.reset();
     if (!_client) {
         auto promise = std::make_shared<QPromise<Outcome>>();
         promise->start();

@@ -7,8 +7,10 @@
 #include "testkit/wait.h"
 #include "util/app_exception.h"
 
+#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include <memory>
 
@@ -31,6 +33,15 @@ protected:
         setup.credentials = credentials;
         setup.requestCredential = [this]() -> QCoro::Task<QString> {
             ++credentialRequests;
+            if (credentialFailures > 0) {
+                --credentialFailures;
+                // Fails a moment later, as an answer from the UI thread would.
+                QTimer timer;
+                timer.setSingleShot(true);
+                timer.start(10);
+                co_await timer;
+                throw AppException(QStringLiteral("网络连接失败"));
+            }
             co_return QString::fromStdString(store.credential());
         };
         setup.cacheDir = path("cache");
@@ -67,5 +78,7 @@ protected:
     StorageHttp http;
     std::shared_ptr<QHash<QString, QString>> credentials = std::make_shared<QHash<QString, QString>>();
     int credentialRequests = 0;
+    // The next requests for a credential that fail.
+    int credentialFailures = 0;
     std::optional<std::int64_t> allowOverwrite;
 };

@@ -58,6 +58,47 @@ TEST(FutureBatcherTest, RunsJobsInQueueOrderAtMostTheMaximumAtOnce)
     ASSERT_TRUE(waitUntil([&] { return batcher.runningLoops() == 0; }));
 }
 
+TEST(FutureBatcherTest, AsManyJobsRunAtOnceAsTheQueueAndTheMaximumAllow)
+{
+    struct Case
+    {
+        const char *name;
+        int jobs;
+        int maximum;
+        int most;
+    };
+    for (const Case &c : {Case {"two jobs under a larger maximum", 2, 10, 2},
+             Case {"three jobs under a larger maximum", 3, 10, 3},
+             Case {"as many jobs as the maximum", 4, 4, 4}, Case {"more jobs than the maximum", 7, 3, 3}}) {
+        SCOPED_TRACE(c.name);
+        auto track = std::make_shared<Track>();
+        FutureBatcher batcher(c.maximum);
+        std::vector<FutureBatcher::Job> jobs;
+        for (int id = 0; id < c.jobs; ++id)
+            jobs.push_back([track, id] { return tracked(track, id, 40, false); });
+        batcher.addAll(std::move(jobs));
+        EXPECT_EQ(batcher.runningLoops(), c.most);
+        ASSERT_TRUE(waitUntil([&] { return int(track->ended.size()) == c.jobs; }));
+        EXPECT_EQ(track->most, c.most);
+        ASSERT_TRUE(waitUntil([&] { return batcher.runningLoops() == 0; }));
+    }
+}
+
+TEST(FutureBatcherTest, JobsThatEndAtOnceAreAllRun)
+{
+    int ran = 0;
+    FutureBatcher batcher(4);
+    std::vector<FutureBatcher::Job> jobs;
+    for (int id = 0; id < 6; ++id)
+        jobs.push_back([&ran]() -> QCoro::Task<> {
+            ++ran;
+            co_return;
+        });
+    batcher.addAll(std::move(jobs));
+    EXPECT_EQ(ran, 6);
+    EXPECT_EQ(batcher.runningLoops(), 0);
+}
+
 TEST(FutureBatcherTest, JobsAddedLaterStartMissingLoopsOnly)
 {
     auto track = std::make_shared<Track>();

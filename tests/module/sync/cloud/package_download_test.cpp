@@ -193,3 +193,23 @@ TEST_F(PackageDownloadTest, ALinkedPackageOfAnotherUserIsNotFetchedFromTheOldZon
     EXPECT_NE(manager.zoneQq(), zone);
     EXPECT_EQ(manager.zoneQq()->userId(), 8);
 }
+
+TEST_F(PackageDownloadTest, AnUploadToAnotherZoneFailsWithoutARequest)
+{
+    const QByteArray bytes(2 * 1024 * 1024, 'x');
+    const QString file = writeFile("5", bytes);
+    EXPECT_EQ(
+        failureOf(manager.upload(QStringLiteral("aws"), 5, file, {})), QStringLiteral("不支持存储区:aws"));
+    EXPECT_EQ(transfers(), 0);
+    EXPECT_EQ(credentialRequests, 0);
+    std::vector<std::pair<qint64, qint64>> sent;
+    EXPECT_EQ(waitFor(manager.upload(QStringLiteral("qq"), 5, file,
+                  [&](qint64 total, qint64 done) {
+                      sent.push_back({total, done});
+                  })),
+        QStringLiteral("u1/5"));
+    ASSERT_FALSE(sent.empty());
+    for (const auto &[total, done] : sent)
+        EXPECT_EQ(total, bytes.size()) << "(total, bytes sent), not the other way round";
+    EXPECT_EQ(sent.back().second, bytes.size());
+}

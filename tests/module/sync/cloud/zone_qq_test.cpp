@@ -63,6 +63,23 @@ TEST_F(ZoneQqTest, ARefusedCredentialIsRenewedOnceAndTheTransferTriedAgain)
     EXPECT_EQ(credentialRequests, 3);
 }
 
+TEST_F(ZoneQqTest, AFailedCredentialRequestIsSharedThenAskedAgainByTheNextTransfer)
+{
+    auto zone = makeZone();
+    credentialFailures = 1;
+    store.putObject("u1/6", "six");
+    // Transfers that wait together share the one failed request.
+    auto first = zone->download(6, path("files/a"), {});
+    auto second = zone->download(6, path("files/b"), {});
+    EXPECT_EQ(failureOf(std::move(first)), QStringLiteral("下载错误：网络连接失败"));
+    EXPECT_EQ(failureOf(std::move(second)), QStringLiteral("下载错误：网络连接失败"));
+    EXPECT_EQ(credentialRequests, 1);
+    // A later transfer is not stuck with that failure for the life of the worker.
+    waitFor(zone->download(6, path("files/c"), {}));
+    EXPECT_EQ(readFile(path("files/c")), QByteArray("six"));
+    EXPECT_EQ(credentialRequests, 2);
+}
+
 TEST_F(ZoneQqTest, FailuresOfTheStoreAndOfTheConnection)
 {
     struct Case
