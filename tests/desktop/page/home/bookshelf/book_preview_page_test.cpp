@@ -93,7 +93,9 @@ TEST_F(BookPreviewPageTest, ContentsPutLooseChaptersFirstAndTheReaderOpensAtTheA
     BookPreviewPage *page = open({book, one});
     NovelReader *reader = page->reader();
     QStringList lines;
-    for (const TextLine &line : page->pageTurn()->currentPage()->lines)
+    const std::optional<TextPage> shown = page->pageTurn()->currentPage();
+    ASSERT_TRUE(shown.has_value());
+    for (const TextLine &line : shown->lines)
         lines << line.text;
     EXPECT_EQ(lines, (QStringList {QStringLiteral("第1章"), QStringLiteral("雨夜。")}));
     QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
