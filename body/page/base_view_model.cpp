@@ -106,6 +106,14 @@ void BaseViewModel::handleError(const QString &text)
         Toasts::showFail(text);
 }
 
+void BaseViewModel::handleErrorOf(const QPointer<BaseViewModel> &self, const QString &text)
+{
+    if (self)
+        self->handleError(text);
+    else
+        Toasts::showFail(text);
+}
+
 QVariant BaseViewModel::pageData() const
 {
     return _state ? _state->pageData() : QVariant();

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -114,6 +115,7 @@ public:
 
     template<typename F> QCoro::Task<> catchError(F task)
     {
+        QPointer<BaseViewModel> self(this);
         std::exception_ptr error;
         try {
             co_await invoke(task);
@@ -121,13 +123,14 @@ public:
             error = std::current_exception();
         }
         if (error)
-            handleError(errorText(error));
+            handleErrorOf(self, errorText(error));
     }
 
     template<typename F>
     QCoro::Task<std::optional<typename detail::TaskValue<F>::Type>> catchErrorData(F task)
     {
         using Value = typename detail::TaskValue<F>::Type;
+        QPointer<BaseViewModel> self(this);
         std::exception_ptr error;
         std::optional<Value> value;
         try {
@@ -136,7 +139,7 @@ public:
             error = std::current_exception();
         }
         if (error) {
-            handleError(errorText(error));
+            handleErrorOf(self, errorText(error));
             co_return std::nullopt;
         }
         co_return value;
@@ -156,6 +159,9 @@ private:
     {
         return QString::fromLatin1(T::staticMetaObject.className());
     }
+
+    // The failure reaches the view model's page while it is open, a plain failure toast after.
+    static void handleErrorOf(const QPointer<BaseViewModel> &self, const QString &text);
 
     // Value-less tasks report std::monostate so the waiting code has one shape.
     struct Unit
@@ -191,6 +197,7 @@ private:
         using Value = typename detail::TaskValue<F>::Type;
         using Stored = std::conditional_t<std::is_void_v<Value>, Unit, Value>;
         Outcome<Stored> outcome;
+        QPointer<BaseViewModel> self(this);
         auto dialog = showWaiting(msg);
         std::exception_ptr error;
         try {
@@ -203,15 +210,17 @@ private:
         } catch (...) {
             error = std::current_exception();
         }
+        // A closed page took this view model and its waiting dialog with it.
         if (error) {
             outcome.failed = true;
             std::exception_ptr showError;
             try {
-                handleError(errorText(error));
+                handleErrorOf(self, errorText(error));
             } catch (...) {
                 showError = std::current_exception();
             }
-            hideWaiting();
+            if (self)
+                self->hideWaiting();
             co_await dialog;
             if (showError)
                 std::rethrow_exception(showError);
@@ -219,7 +228,8 @@ private:
                 std::rethrow_exception(error);
             co_return outcome;
         }
-        hideWaiting();
+        if (self)
+            self->hideWaiting();
         co_await dialog;
         co_return outcome;
     }

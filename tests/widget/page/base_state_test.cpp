@@ -4,6 +4,10 @@
 #include "widget/page/base_state.h"
 
 #include <QCoroTimer>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +224,43 @@ TEST(BaseStateTest, WaitingShowsOneFailureToastAndReportsFalse)
     EXPECT_EQ(toasts.fails.last(), QStringLiteral("disk full"));
     EXPECT_EQ(waitFor(vm->catchErrorData([] { return failLater(); })), std::nullopt);
     EXPECT_EQ(toasts.fails.size(), 5);
+}
+
+template<typename T> QCoro::Task<> settle(QCoro::Task<T> task)
+{
+    co_await std::move(task);
+}
+
+struct ClosedPageCase
+{
+    const char *name;
+    std::function<QCoro::Task<>(BaseViewModel *)> start;
+};
+
+// The page closes while the operation runs: its view model is gone when the failure arrives, and the
+// author still learns of it once.
+TEST(BaseStateTest, FailureAfterThePageClosedIsShownOnce)
+{
+    const std::vector<ClosedPageCase> cases {
+        {"catchError", [](BaseViewModel *vm) { return vm->catchError([] { return failLater(); }); }},
+        {"catchErrorData",
+            [](BaseViewModel *vm) { return settle(vm->catchErrorData([] { return failLater(); })); }},
+        {"waiting", [](BaseViewModel *vm) { return settle(vm->waiting([] { return failLater(); })); }},
+        {"waitingData",
+            [](BaseViewModel *vm) { return settle(vm->waitingData([] { return failLater(); })); }},
+    };
+    for (const ClosedPageCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ToastCounter toasts;
+        auto state = std::make_unique<TestState<SimpleViewModel>>();
+        state->start();
+        QPointer<BaseViewModel> vm(state->vm());
+        QCoro::Task<> running = c.start(vm.data());
+        state.reset();
+        ASSERT_TRUE(vm.isNull());
+        waitFor(std::move(running));
+        EXPECT_EQ(toasts.fails, (QStringList {"网络不可用"}));
+    }
 }
 
 TEST(BaseStateTest, PageDataOnlyForPages)
