@@ -141,6 +141,30 @@ TEST_F(NovelReaderPageTurnTest, TheFirstPageOfTheBookCannotBeTurnedBack)
     EXPECT_EQ(id(view->currentPage()), QStringLiteral("0.1")) << "a tap on the right half turns forward";
 }
 
+TEST_F(NovelReaderPageTurnTest, EveryTurningKeyTurnsOnePage)
+{
+    struct Case
+    {
+        const char *name;
+        Qt::Key forward;
+        Qt::Key backward;
+    };
+    const Case cases[] = {
+        {"right and left", Qt::Key_Right, Qt::Key_Left},
+        {"down and up", Qt::Key_Down, Qt::Key_Up},
+        {"page down and page up", Qt::Key_PageDown, Qt::Key_PageUp},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(2, 0);
+        ASSERT_TRUE(loaded());
+        press(*view, c.forward);
+        EXPECT_TRUE(waitUntil([this] { return id(view->currentPage()) == QStringLiteral("0.1"); }));
+        press(*view, c.backward);
+        EXPECT_TRUE(waitUntil([this] { return id(view->currentPage()) == QStringLiteral("0.0"); }));
+    }
+}
+
 TEST_F(NovelReaderPageTurnTest, TurningOnKeepsAtMostTwentyPagesAndStopsAtTheLastPage)
 {
     open(6, 0);
