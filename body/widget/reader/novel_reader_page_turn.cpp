@@ -203,10 +203,12 @@ void NovelReaderPageTurn::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Left:
+    case Qt::Key_PageUp:
         prevPage();
         break;
     case Qt::Key_Down:
     case Qt::Key_Right:
+    case Qt::Key_PageDown:
         nextPage();
         break;
     case Qt::Key_Home:
