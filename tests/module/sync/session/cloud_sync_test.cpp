@@ -291,8 +291,10 @@ INSTANTIATE_TEST_SUITE_P(Faults, DownloadFaultTest,
         Fault {"damaged_package",
             [](FakeCosStore &store, FakeSyncService &, const std::string &key, const std::string &bytes) {
                 std::string damaged = bytes;
-                damaged[41] = char(damaged[41] ^ 0x5a);
-                damaged[50] = char(damaged[50] ^ 0x5a);
+                // The first record's cid gets characters no cid holds (a plain bit flip can
+                // land on another valid cid character).
+                damaged[41] = '/';
+                damaged[50] = '.';
                 store.putObject(key, damaged);
             },
             ""}),
