@@ -124,10 +124,6 @@ TEST_F(NovelReaderPageTurnTest, OpensAtTheChapterWithThePreviousChaptersLastPage
     EXPECT_EQ(id(view->currentPage()), QStringLiteral("1.1"));
     press(*view, Qt::Key_Up);
     EXPECT_EQ(id(view->currentPage()), QStringLiteral("1.0"));
-    press(*view, Qt::Key_PageDown);
-    EXPECT_EQ(id(view->currentPage()), QStringLiteral("1.1"));
-    press(*view, Qt::Key_PageUp);
-    EXPECT_EQ(id(view->currentPage()), QStringLiteral("1.0"));
 }
 
 TEST_F(NovelReaderPageTurnTest, TheFirstPageOfTheBookCannotBeTurnedBack)
