@@ -39,16 +39,14 @@ void ChaptersConflictDialogVm::initState()
 {
     SimpleViewModel::initState();
     QPointer<ChaptersConflictDialogVm> self(this);
-    _unwatch = syncManager().watchTargetDocChange(
-        [self]() -> std::optional<DocumentClient> {
-            if (!self || !self->_other)
-                return std::nullopt;
-            return DocumentClient(*self->_other);
-        },
-        [self] {
-            if (self)
-                self->refresh();
-        });
+    // Every notice about the chapter counts, deletions from another device included (they keep the
+    // change counter, which a watch on the counter would miss).
+    auto reload = [self] {
+        if (self)
+            self->refresh();
+    };
+    _unwatch = syncManager().watchDocStatus([reload](const QList<DocumentClient> &, bool) { reload(); },
+        reload, QList<std::int64_t> {_chapterId});
     refresh();
 }
 

@@ -1,6 +1,8 @@
 #include "desktop/page/home/write/space/chapter_conflict_dialog.h"
 #include "module/write/write_setting.h"
 #include "space_fixture.h"
+#include "tool/storage/local_value_storage.h"
+#include "tool/time/times.h"
 #include "widget/dialog/confirm_dialog.h"
 
 #include <QCheckBox>
@@ -43,7 +45,7 @@ protected:
         EXPECT_EQ(question->contentLabel()->text(), text);
         question->onConfirm();
         EXPECT_TRUE(waitUntil([&] { return completion.isCompleted(); }));
-        return completion.isCompleted() ? completion.result() : QVariant();
+        return completion.isCompleted() ? completion.peek().value_or(QVariant()) : QVariant();
     }
 };
 
@@ -163,7 +165,7 @@ TEST_F(
     author->remove(cids.value(id));
     apply();
     EXPECT_TRUE(waitUntil([&] { return completion.isCompleted(); }));
-    EXPECT_EQ(completion.result(), QVariant());
+    EXPECT_EQ(completion.peek().value_or(QVariant()), QVariant());
     EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
 }
 

@@ -1,5 +1,6 @@
 #include "desktop/page/home/write/space/chapter_conflict_dialog.h"
 #include "desktop/page/home/write/space/sync_cloud_dialog.h"
+#include "module/account/master.h"
 #include "space_fixture.h"
 #include "tool/storage/file_utils.h"
 
@@ -61,9 +62,11 @@ TEST_F(SyncCloudDialogTest, TheListFollowsWhatWaitsForUploadAndAConflictOpensIts
     EXPECT_TRUE(waitUntil([&] {
         return hasRow(dialog, QStringLiteral("第三章"), QStringLiteral("章节多端冲突"));
     })) << dialog->rowTexts().join(QLatin1Char('\n')).toStdString();
-    const qsizetype conflictRow
-        = dialog->rowTexts().indexOf(*std::find_if(dialog->rowTexts().begin(), dialog->rowTexts().end(),
-            [](const QString &row) { return row.startsWith(QStringLiteral("第三章|")); }));
+    const QStringList rows = dialog->rowTexts();
+    const qsizetype conflictRow = std::find_if(rows.begin(), rows.end(), [](const QString &row) {
+        return row.startsWith(QStringLiteral("第三章|"));
+    }) - rows.begin();
+    ASSERT_LT(conflictRow, rows.size());
     // A waiting row is not a button.
     const qsizetype waitingRow = conflictRow == 0 ? 1 : 0;
     dialog->clickRow(int(waitingRow));
@@ -96,6 +99,14 @@ TEST_F(SyncCloudDialogTest, SwitchingTheUploadModeTwiceReturnsToTheFirstModeEach
     EXPECT_TRUE(waitUntil([&] { return dialog->switchButton()->text() == first; }));
     EXPECT_EQ(waitFor(syncManager().isManualSync()), manual);
     dialog->dismiss();
+}
+
+TEST_F(SyncCloudDialogTest, TheOfflineGuestOnlyHearsWhyThereIsNoCloudSync)
+{
+    ASSERT_TRUE(Master::isAloneMode());
+    waitFor(SyncCloudDialog::showDialog());
+    EXPECT_EQ(toasts, QStringList {QStringLiteral("当前是单机模式，不能进行云同步")});
+    EXPECT_TRUE(window->window->findChildren<SyncCloudDialog *>().isEmpty());
 }
 
 TEST(SyncCloudSpaceTest, TheCardShowsTheShareUsedAndFullOnlyWhenNothingMoreFits)
