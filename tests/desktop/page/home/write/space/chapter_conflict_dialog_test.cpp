@@ -6,6 +6,7 @@
 #include "widget/dialog/confirm_dialog.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -111,10 +112,11 @@ TEST_F(ChapterConflictDialogTest, KeepingEitherVersionKeepsTheOtherInTheHistoryA
         const QStringList history = historyTexts(id);
         ASSERT_FALSE(history.isEmpty());
         EXPECT_EQ(history.first(), c.keepLocal ? remote : local);
-        if (c.historiesDiffer)
+        if (c.historiesDiffer) {
             EXPECT_TRUE(
                 history.contains(c.keepLocal ? QStringLiteral("本机旧稿") : QStringLiteral("他机旧稿")))
                 << history.join(QLatin1Char('|')).toStdString();
+        }
         EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
     }
     EXPECT_FALSE(waitFor(syncManager().hasConflicted()));

@@ -46,13 +46,15 @@ protected:
         QVariantMap values = base;
         values.insert(QStringLiteral("bookId"), book);
         const QString cid = author->create(14, values);
-        EXPECT_EQ(apply(), _sequence);
+        const qint64 first = apply();
+        EXPECT_EQ(first, _sequence);
         const qint64 id = idOf(cid);
         const std::optional<DocumentClient> record = waitFor(syncManager().getDocumentClient(id));
         EXPECT_TRUE(record.has_value());
         waitFor(chapters.modifyChapter(*record, local));
         author->modify(cid, remote);
-        EXPECT_EQ(apply(), _sequence);
+        const qint64 second = apply();
+        EXPECT_EQ(second, _sequence);
         cids.insert(id, cid);
         return id;
     }

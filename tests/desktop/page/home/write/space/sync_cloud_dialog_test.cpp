@@ -132,7 +132,8 @@ TEST(SyncCloudSpaceTest, TheCardShowsTheShareUsedAndFullOnlyWhenNothingMoreFits)
         EXPECT_DOUBLE_EQ(space.ratio, c.ratio);
         EXPECT_EQ(space.full, c.full);
         EXPECT_EQ(space.usage,
-            parseFileSize(c.stat.usageSize) + QStringLiteral(" / ") + parseFileSize(c.stat.totalSize));
+            FileUtils::parseFileSize(c.stat.usageSize) + QStringLiteral(" / ")
+                + FileUtils::parseFileSize(c.stat.totalSize));
     }
     for (const auto &[vip, shown] : {std::pair {0, true}, {1, true}, {2, false}, {3, false}}) {
         SCOPED_TRACE(vip);

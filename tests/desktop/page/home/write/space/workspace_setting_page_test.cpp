@@ -3,6 +3,7 @@
 #include "testkit/services/services_test.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/toast/toasts.h"
+#include "widget/button/stable_btn.h"
 
 #include <QToolButton>
 
@@ -39,9 +40,9 @@ protected:
         const int count = area == DisplayArea::header ? WorkspaceSettingPageVm::headerSlots
                                                       : WorkspaceSettingPageVm::footerSlots;
         QStringList ids;
-        const QMap<int, WriteFeature> &slots = page->vm()->slotsOf(area);
+        const QMap<int, WriteFeature> &placed = page->vm()->slotsOf(area);
         for (int i = 0; i < count; ++i)
-            ids << (slots.contains(i) ? slots.value(i).id : QStringLiteral("-"));
+            ids << (placed.contains(i) ? placed.value(i).id : QStringLiteral("-"));
         return ids;
     }
 
@@ -89,10 +90,13 @@ TEST_F(WorkspaceSettingPageTest, TheStoredBarsFillTheirPlacesFromTheRight)
         open();
         EXPECT_EQ(places(DisplayArea::header), c.headerPlaces);
         EXPECT_EQ(places(DisplayArea::footer), c.footerPlaces);
-        const QString last = c.headerPlaces.last();
-        EXPECT_EQ(
-            page->slotButton(DisplayArea::header, 6)->text().startsWith(QStringLiteral("+")), last == f);
-        EXPECT_EQ(page->slotButton(DisplayArea::header, 0)->text(), QStringLiteral("+"));
+        // A free place shows the add sign, a filled one the feature's name with its remove mark.
+        for (const int i : {0, 6}) {
+            const QString id = c.headerPlaces[i];
+            EXPECT_EQ(page->slotButton(DisplayArea::header, i)->text(),
+                id == f ? QStringLiteral("+")
+                        : WriteFeatureRegistry::feature(id)->name + QStringLiteral(" ×"));
+        }
     }
 }
 
@@ -139,7 +143,7 @@ TEST_F(WorkspaceSettingPageTest, EmptyingABarStoresAnEmptyListAndLeavingWithoutS
     WorkspaceSettingPageVm *vm = open();
     vm->tapSlot(DisplayArea::footer, 6);
     vm->tapSlot(DisplayArea::footer, 7);
-    page->cancelButton()->click();
+    page->cancelButton()->press();
     EXPECT_EQ(stored(WriteSettingKey::ShortcutFooter), QStringList {QStringLiteral("<none>")});
 
     open()->tapSlot(DisplayArea::footer, 6);
