@@ -89,7 +89,8 @@ CloudSpaceVo SyncCloudDialogVm::cloudSpaceOf(const CloudStat &stat)
     else
         space.ratio = stat.usageSize > 0 ? 1.0 : 0.0;
     space.full = space.ratio >= 1.0;
-    space.usage = FileUtils::parseFileSize(stat.usageSize) + QStringLiteral(" / ") + FileUtils::parseFileSize(stat.totalSize);
+    space.usage = FileUtils::parseFileSize(stat.usageSize) + QStringLiteral(" / ")
+        + FileUtils::parseFileSize(stat.totalSize);
     return space;
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
-#include "desktop/page/home/shelf_fixture.h"
 #include "module/book/chapter_manager.h"
 #include "module/sync/fixture/package_author.h"
 #include "module/write/chapter_history.h"
+#include "testkit/book/book_store_fixture.h"
+#include "tool/toast/toasts.h"
+#include "widget/window_fixture.h"
 
+#include <QElapsedTimer>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <memory>
@@ -12,14 +16,46 @@
 // The window over the real managers, worker and sync engine (account 5), with another device of the
 // same account whose change packages this device applies as a checkout does: edits of one chapter
 // on both devices end in a real conflict.
-class SpaceFixture : public ShelfFixture
+class SpaceFixture : public BookStoreFixture
 {
 protected:
     void SetUp() override
     {
-        ShelfFixture::SetUp();
+        BookStoreFixture::SetUp();
+        window = std::make_unique<TestWindow>();
+        QObject::connect(Toasts::instance(), &Toasts::toastRequested, &toastContext,
+            [this](const QString &text, Toasts::Kind, int) { toasts << text; });
         author = std::make_unique<PackageAuthor>(path("deviceA"), QString(32, QLatin1Char('a')));
         book = author->create(12, {{"name", QStringLiteral("长夜")}});
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        QCoreApplication::processEvents();
+        BookStoreFixture::TearDown();
+    }
+
+    // The open dialog of the type, waited for (none after five seconds).
+    template<typename D> D *openDialog()
+    {
+        D *found = nullptr;
+        waitUntil([&] {
+            for (auto *dialog : window->window->findChildren<D *>()) {
+                if (dialog->isOpen())
+                    found = dialog;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    static void settle(int ms)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
     qint64 apply()
@@ -81,6 +117,9 @@ protected:
         return file;
     }
 
+    std::unique_ptr<TestWindow> window;
+    QObject toastContext;
+    QStringList toasts;
     ChapterManager chapters;
     std::unique_ptr<PackageAuthor> author;
     QString book;
