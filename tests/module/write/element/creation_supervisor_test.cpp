@@ -5,11 +5,10 @@
 #include "module/write/element/creation_assistant.h"
 #include "module/write/element/work/creation_supervisor.h"
 #include "module/write/sync/writer_element_hooks.h"
+#include "testkit/on_new_thread.h"
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
 #include "util/app_exception.h"
-
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -142,23 +141,14 @@ TEST_F(ElementIndexTest, DeletingTheLastElementRemovesThePatternAndTellsTheAssis
 
 TEST_F(ElementIndexTest, TheEngineReachesTheIndexThroughItsHooksOnTheWorker)
 {
-    std::exception_ptr failure;
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        try {
-            WriterDatabaseWork::connect(home(), 7);
-            CreationSupervisor::install();
-            WriterElementHooks::elementNameChanged(
-                element(70), QStringLiteral("风"), row(9, 1)); // one unit: kept
-            WriterElementHooks::elementNameChanged(element(71), QStringLiteral("长风"), row(9, 1));
-            WriterDatabaseWork::close();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }));
-    worker->start();
-    worker->wait();
-    if (failure)
-        std::rethrow_exception(failure);
+    testkit::onNewThread([&] {
+        WriterDatabaseWork::connect(home(), 7);
+        CreationSupervisor::install();
+        WriterElementHooks::elementNameChanged(
+            element(70), QStringLiteral("风"), row(9, 1)); // one unit: kept
+        WriterElementHooks::elementNameChanged(element(71), QStringLiteral("长风"), row(9, 1));
+        WriterDatabaseWork::close();
+    });
     EXPECT_EQ(names(9), (QStringList {"70:风", "71:长风"}));
     EXPECT_EQ(pattern(9), QStringLiteral("2 «[^‼]+‼|长风|风"));
 }
