@@ -45,7 +45,12 @@ void MessageClient::build()
     });
     QObject::connect(_link, &MqttLink::disconnected, this, [this] {
         log(QStringLiteral("消息服务::[回调]已断开 isConnected:false status:") + _link->status().text());
-        changeConnected(false);
+        // The end of a failed attempt is told once the attempt itself is over, so that a reconnect
+        // it causes is not taken for the attempt still running.
+        if (_connecting)
+            _disconnectedWhileConnecting = true;
+        else
+            changeConnected(false);
     });
     QObject::connect(_link, &MqttLink::subscribed, this, &MessageClient::handleSubscribed);
     QObject::connect(_link, &MqttLink::unsubscribed, this,
@@ -80,8 +85,11 @@ QCoro::Task<void> MessageClient::connect()
         co_await std::move(attempt);
     } catch (const MqttLinkError &error) {
         log(QStringLiteral("消息服务::连接异常：Socket异常 ") + describe(error));
+        // No socket was opened, so no disconnected notification comes: the end is told here.
+        _disconnectedWhileConnecting = true;
     } catch (const std::exception &error) {
         log(QStringLiteral("消息服务::连接异常：") + describe(error));
+        _disconnectedWhileConnecting = true;
     }
     if (!_destroyed) {
         const MqttStatus status = _link->status();
@@ -94,6 +102,8 @@ QCoro::Task<void> MessageClient::connect()
         }
     }
     _connecting = false;
+    if (std::exchange(_disconnectedWhileConnecting, false))
+        changeConnected(false);
 }
 
 void MessageClient::disconnect()
@@ -108,6 +118,9 @@ void MessageClient::destroy()
     _destroyed = true;
     _options.connectivity = nullptr;
     _link->disconnect();
+    // The subscribers hear the end now, before they are let go.
+    if (_connected.value_or(false))
+        changeConnected(false);
     const auto subscribers = std::move(_subscribers);
     _subscribers.clear();
     for (const auto &entry : subscribers) {
@@ -161,12 +174,17 @@ int MessageClient::publish(const QString &topic, const QByteArray &payload, int 
 
 void MessageClient::changeConnected(bool value)
 {
-    const auto keep = shared_from_this();
+    // A notification that arrives while the last owner lets go changes nothing.
+    const auto keep = weak_from_this().lock();
+    if (!keep)
+        return;
+    // The state is stored before the owner hears it, so a reconnect it starts sees the link down.
+    const bool changed = _connected != value;
+    _connected = value;
     if (_options.connectivity)
         _options.connectivity(value);
-    if (_connected == value)
+    if (!changed)
         return;
-    _connected = value;
     emit connectedChanged(value);
     const auto subscribers = _subscribers;
     for (const auto &entry : subscribers) {
@@ -206,9 +224,9 @@ std::shared_ptr<MessageSubscriber> MessageClient::subscriberOf(const QString &to
 
 void MessageClient::handleReceiveMessage(const MqttMessage &message)
 {
-    if (_destroyed)
+    const auto keep = weak_from_this().lock();
+    if (_destroyed || !keep)
         return;
-    const auto keep = shared_from_this();
     const auto subscriber = subscriberOf(message.topic);
     if (!subscriber)
         return;

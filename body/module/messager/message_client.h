@@ -87,5 +87,6 @@ private:
     std::vector<std::pair<QString, std::shared_ptr<MessageSubscriber>>> _subscribers;
     std::optional<bool> _connected;
     bool _connecting = false;
+    bool _disconnectedWhileConnecting = false;
     bool _destroyed = false;
 };

@@ -14,6 +14,7 @@
 #include "util/app_exception.h"
 
 #include <QCoroTimer>
+#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
@@ -237,9 +238,10 @@ QCoro::Task<void> Messager::onConnect(bool connected)
         co_return;
     }
     const auto client = _client;
+    const QPointer<Messager> self(this);
     auto checking = checkNotAuthorized();
     co_await std::move(checking);
-    if (client != _client)
+    if (!self || client != _client)
         co_return; // a new connection or none since
     const int previous = _retry;
     ++_retry;
@@ -264,6 +266,7 @@ QCoro::Task<void> Messager::checkNotAuthorized()
         co_return;
     _refreshingToken = true;
     const auto client = _client;
+    const QPointer<Messager> self(this);
     try {
         if (_services.refreshSToken) {
             auto refreshing = _services.refreshSToken();
@@ -274,9 +277,11 @@ QCoro::Task<void> Messager::checkNotAuthorized()
             co_await std::move(connecting);
         }
     } catch (const std::exception &error) {
-        printLog(QStringLiteral("checkNotAuthorized:") + describe(error));
+        if (self)
+            printLog(QStringLiteral("checkNotAuthorized:") + describe(error));
     }
-    _refreshingToken = false;
+    if (self)
+        _refreshingToken = false;
 }
 
 void Messager::cancelConnectTimer()

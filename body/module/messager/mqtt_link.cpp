@@ -1,7 +1,11 @@
 #include "module/messager/mqtt_link.h"
 
-#include <QPointer>
+#include "tool/tasks/background.h"
+
 #include <QCoroSignal>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QPointer>
 #include <QSocketNotifier>
 
 #include <mosquitto.h>
@@ -143,7 +147,15 @@ void MqttLink::setUp()
 
 void MqttLink::post(std::function<void()> event)
 {
-    QMetaObject::invokeMethod(this, std::move(event), Qt::QueuedConnection);
+    // Events of an earlier connection (one closed or replaced since) are dropped.
+    const quint64 generation = _generation;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, event = std::move(event)] {
+            if (generation == _generation)
+                event();
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<void> MqttLink::connect(QString userName, QString password)
@@ -153,8 +165,19 @@ QCoro::Task<void> MqttLink::connect(QString userName, QString password)
     int rc = mosquitto_username_pw_set(_mosq, userName.toUtf8().constData(), password.toUtf8().constData());
     if (rc != MOSQ_ERR_SUCCESS)
         throw MqttLinkError(errorText(rc).toStdString());
+    // A host name is looked up off this thread. With TLS the library needs the name itself to check
+    // the certificate, so it looks it up again (usually answered from the resolver's cache).
+    QString target = _settings.host;
+    if (QHostAddress literal; !literal.setAddress(target) && !_settings.tls) {
+        auto lookup = [host = target] { return QHostInfo::fromName(host); };
+        const QHostInfo info = co_await runInBackground(std::move(lookup));
+        if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
+            throw MqttLinkError("host lookup failed: " + info.errorString().toStdString());
+        target = info.addresses().constFirst().toString();
+    }
+    ++_generation;
     rc = mosquitto_connect_bind_async(
-        _mosq, _settings.host.toUtf8().constData(), _settings.port, _settings.keepAliveSeconds, nullptr);
+        _mosq, target.toUtf8().constData(), _settings.port, _settings.keepAliveSeconds, nullptr);
     if (rc != MOSQ_ERR_SUCCESS) {
         // The library may have opened a socket before failing.
         mosquitto_reinitialise(_mosq, _settings.clientId.toUtf8().constData(), true, this);
@@ -162,6 +185,7 @@ QCoro::Task<void> MqttLink::connect(QString userName, QString password)
         throw MqttLinkError(errorText(rc).toStdString());
     }
     _attempting = true;
+    _tcpPending = true;
     _status.reasonCode = 0;
     _status.state = MqttStatus::State::connecting;
     watchSocket();
@@ -178,6 +202,7 @@ void MqttLink::disconnect()
         return;
     }
     // Not connected (or still opening): close at once and tell it as the library would.
+    _tcpPending = false;
     unwatchSocket();
     mosquitto_reinitialise(_mosq, _settings.clientId.toUtf8().constData(), true, this);
     setUp();
@@ -262,11 +287,9 @@ void MqttLink::afterLoop()
         else
             watchSocket();
     }
-    // While the socket is still opening the library has nothing queued yet, but writability tells
-    // that the connection was made (or failed).
+    // While the socket is still opening, writability tells that the connection was made (or failed).
     if (_writeNotifier)
-        _writeNotifier->setEnabled(
-            mosquitto_want_write(_mosq) || _status.state == MqttStatus::State::connecting);
+        _writeNotifier->setEnabled(mosquitto_want_write(_mosq) || _tcpPending);
 }
 
 void MqttLink::onReadable()
@@ -277,14 +300,12 @@ void MqttLink::onReadable()
 
 void MqttLink::onWritable()
 {
+    _tcpPending = false;
     mosquitto_loop_write(_mosq, 1);
     // A TLS handshake in progress moves on in the read step.
     if (_settings.tls && mosquitto_socket(_mosq) >= 0)
         mosquitto_loop_read(_mosq, 1);
     afterLoop();
-    // Connected at the TCP level with nothing more to write: wait for the broker's answer.
-    if (_writeNotifier && !mosquitto_want_write(_mosq))
-        _writeNotifier->setEnabled(false);
 }
 
 void MqttLink::onTick()

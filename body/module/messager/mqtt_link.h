@@ -117,6 +117,9 @@ private:
     QTimer _tick;
     MqttStatus _status;
     bool _attempting = false;
+    bool _tcpPending = false;
+    // One more for every connect attempt.
+    quint64 _generation = 0;
     QHash<int, QString> _pendingSubscribe;
     QHash<int, QString> _pendingUnsubscribe;
     QHash<int, QPair<QString, int>> _pendingPublish;
