@@ -113,3 +113,20 @@ TEST_F(ChapterExportModelTest, UnreadableChaptersFail)
         }
     }
 }
+
+TEST_F(ChapterExportModelTest, AChapterGoneMeanwhileFailsTheWholeExport)
+{
+    waitFor(chapters.deleteChapter(0, second, 0));
+    for (const int mode : {int(ChapterExportModel::perChapter), int(ChapterExportModel::merged)}) {
+        SCOPED_TRACE(mode);
+        QString failure;
+        try {
+            make({first, second}, mode, ChapterExportModel::text, QStringLiteral("部分"));
+        } catch (const AppException &error) {
+            failure = error.message();
+        }
+        EXPECT_EQ(failure, QStringLiteral("加载章节内容失败")) << "no file without the missing chapter";
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/部分.zip")));
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/部分.txt")));
+    }
+}
