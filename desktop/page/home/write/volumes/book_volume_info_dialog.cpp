@@ -3,6 +3,7 @@
 #include "module/book/volume_manager.h"
 #include "tool/log/common_log.h"
 #include "tool/tasks/detach_logged.h"
+#include "util/app_exception.h"
 #include "widget/dialog/text_input_dialog.h"
 
 #include <QLineEdit>

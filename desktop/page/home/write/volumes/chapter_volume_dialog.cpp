@@ -142,7 +142,7 @@ QCoro::Task<> ChapterVolumeDialog::createNewVolume(QString name)
     if (!self || !created)
         co_return;
     self->_newVolume->setText(QString());
-    QTimer::singleShot(200, self, [self] {
+    QTimer::singleShot(200, self.data(), [self] {
         if (self && self->_list)
             self->_list->scrollToBottom();
     });

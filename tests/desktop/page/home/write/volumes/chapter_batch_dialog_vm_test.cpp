@@ -5,6 +5,8 @@
 #include "testkit/case_name.h"
 #include "volume_fixture.h"
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -3,7 +3,6 @@
 #include "module/helper/setting_helper.h"
 #include "testkit/file_size_limit.h"
 #include "testkit/without_root.h"
-#include "tool/storage/local_value_storage.h"
 #include "volume_fixture.h"
 
 #include <QDir>

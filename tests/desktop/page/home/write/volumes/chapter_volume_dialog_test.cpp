@@ -1,5 +1,6 @@
 #include "desktop/page/home/write/volumes/book_volume_info_dialog.h"
 #include "desktop/page/home/write/volumes/chapter_volume_dialog.h"
+#include "desktop/page/home/write/volumes/vm/chapter_batch_dialog_vm.h"
 #include "desktop/page/home/write/volumes/vm/chapter_import.h"
 #include "volume_fixture.h"
 #include "widget/dialog/text_input_dialog.h"
