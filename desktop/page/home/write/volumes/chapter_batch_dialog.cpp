@@ -6,6 +6,7 @@
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
+#include "volume_dialog_options.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/dialog/text_input_dialog.h"
@@ -22,42 +23,20 @@
 
 namespace {
 
-DialogOptions batchOptions()
-{
-    DialogOptions options;
-    options.maxWidth = 384;
-    options.minWidth = 384;
-    return options;
-}
-
-QString glyph(ChapterBatchSelection::Mark mark)
+// How a box shows: on screen, or as a test reads it.
+QString glyph(ChapterBatchSelection::Mark mark, bool plain = false)
 {
     switch (mark) {
     case ChapterBatchSelection::Mark::full:
-        return QStringLiteral("☑");
+        return plain ? QStringLiteral("[+]") : QStringLiteral("☑");
     case ChapterBatchSelection::Mark::partial:
-        return QStringLiteral("◪");
+        return plain ? QStringLiteral("[-]") : QStringLiteral("◪");
     case ChapterBatchSelection::Mark::emptyVolume:
-        return QStringLiteral("▫");
+        return plain ? QStringLiteral("[0]") : QStringLiteral("▫");
     case ChapterBatchSelection::Mark::none:
         break;
     }
-    return QStringLiteral("☐");
-}
-
-QString plainMark(ChapterBatchSelection::Mark mark)
-{
-    switch (mark) {
-    case ChapterBatchSelection::Mark::full:
-        return QStringLiteral("[+]");
-    case ChapterBatchSelection::Mark::partial:
-        return QStringLiteral("[-]");
-    case ChapterBatchSelection::Mark::emptyVolume:
-        return QStringLiteral("[0]");
-    case ChapterBatchSelection::Mark::none:
-        break;
-    }
-    return QStringLiteral("[ ]");
+    return plain ? QStringLiteral("[ ]") : QStringLiteral("☐");
 }
 
 // One row of the list: a tap on the row, and one on its box.
@@ -111,7 +90,7 @@ QList<ChapterVo> chapterVos(const QList<ChapterRowPtr> &rows)
 } // namespace
 
 ChapterBatchDialog::ChapterBatchDialog(std::int64_t bookId, QList<std::int64_t> initialIds, QWidget *parent)
-    : BaseDialog(batchOptions(), parent)
+    : BaseDialog(volumeDialogOptions(), parent)
     , _bookId(bookId)
 {
     _selection.setInitialIds(std::move(initialIds));
@@ -250,19 +229,23 @@ QString ChapterBatchDialog::shownRows() const
         if (auto *volume = dynamic_cast<const ContentsVolumeSortVo *>(row.get())) {
             const bool open = _expanded.contains(volume->id);
             lines << QStringLiteral("%1 %2 %3")
-                         .arg(plainMark(_selection.volumeMark(*volume)),
+                         .arg(glyph(_selection.volumeMark(*volume), true),
                              open ? QStringLiteral("▾") : QStringLiteral("▸"), volume->name);
             if (!open)
                 continue;
             for (const ContentsVoPtr &inside : volume->chapters) {
                 auto *chapter = static_cast<const ContentsChapterSortVo *>(inside.get());
                 lines << QStringLiteral("  %1 %2").arg(
-                    _selection.contains(chapter->id) ? QStringLiteral("[+]") : QStringLiteral("[ ]"),
+                    glyph(_selection.contains(chapter->id) ? ChapterBatchSelection::Mark::full
+                                                           : ChapterBatchSelection::Mark::none,
+                        true),
                     chapter->title);
             }
         } else if (auto *chapter = dynamic_cast<const ContentsChapterSortVo *>(row.get())) {
             lines << QStringLiteral("%1 %2").arg(
-                _selection.contains(chapter->id) ? QStringLiteral("[+]") : QStringLiteral("[ ]"),
+                glyph(_selection.contains(chapter->id) ? ChapterBatchSelection::Mark::full
+                                                       : ChapterBatchSelection::Mark::none,
+                    true),
                 chapter->title);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
+#include "volume_dialog_options.h"
 #include "widget/input/input_frame.h"
 
 #include <QHBoxLayout>
@@ -13,14 +14,6 @@
 
 namespace {
 
-DialogOptions exportOptions()
-{
-    DialogOptions options;
-    options.maxWidth = 384;
-    options.minWidth = 384;
-    return options;
-}
-
 struct Option
 {
     QString text;
@@ -30,7 +23,7 @@ struct Option
 } // namespace
 
 ChapterExportDialog::ChapterExportDialog(QList<ChapterVo> chapters, QWidget *parent)
-    : StandardDialog({}, exportOptions(), parent)
+    : StandardDialog({}, volumeDialogOptions(), parent)
     , _chapters(std::move(chapters))
     , _mode(ChapterExportDialogVm::initialMode(_chapters))
 { }

@@ -3,26 +3,17 @@
 #include "module/helper/setting_helper.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
+#include "volume_dialog_options.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
-
-DialogOptions formatOptions()
-{
-    DialogOptions options;
-    options.maxWidth = 384;
-    options.minWidth = 384;
-    return options;
-}
-
-} // namespace
+namespace { } // namespace
 
 ChapterNameFormatDialog::ChapterNameFormatDialog(QWidget *parent)
-    : StandardDialog({}, formatOptions(), parent)
+    : StandardDialog({}, volumeDialogOptions(), parent)
     , _index(int(hGetChapterNameFormat()))
 {
     if (_index < 1 || _index > 4)

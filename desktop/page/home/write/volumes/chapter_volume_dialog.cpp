@@ -4,6 +4,7 @@
 #include "module/processor/processor.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
+#include "volume_dialog_options.h"
 #include "widget/input/app_input_bar.h"
 
 #include <QLabel>
@@ -14,11 +15,10 @@
 
 namespace {
 
+// Over the dialog that opened it: no shade of its own.
 DialogOptions volumeOptions()
 {
-    DialogOptions options;
-    options.maxWidth = 384;
-    options.minWidth = 384;
+    DialogOptions options = volumeDialogOptions();
     options.barrierColor = QColor(Qt::transparent);
     return options;
 }

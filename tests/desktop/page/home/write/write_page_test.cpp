@@ -46,20 +46,6 @@
 
 namespace {
 
-// The open dialog of the type in the window, waited for (none after five seconds).
-template<typename D> D *openDialogIn(QWidget *window)
-{
-    D *found = nullptr;
-    ::waitUntil([&] {
-        for (D *dialog : window->findChildren<D *>()) {
-            if (dialog->isOpen() && dialog->isReady())
-                found = dialog;
-        }
-        return found != nullptr;
-    });
-    return found;
-}
-
 // The writing page over a real worker, sync engine and book store, with one book.
 class WritePageTest : public BookStoreFixture
 {

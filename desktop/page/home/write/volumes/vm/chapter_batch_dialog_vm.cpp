@@ -9,6 +9,7 @@
 #include "tool/event/scheduler.h"
 #include "tool/tasks/detach_logged.h"
 #include "util/novel/writes.h"
+#include "waiting_toast.h"
 
 #include <QPointer>
 
@@ -140,11 +141,8 @@ QCoro::Task<bool> ChapterBatchDialogVm::trashChapter(QList<ChapterRowPtr> chapte
         auto storing = chapterManager().trashChapters(ids);
         co_await std::move(storing);
     };
-    QPointer<ChapterBatchDialogVm> self(this);
-    auto waitingFor = waiting(std::move(trashing));
+    auto waitingFor = waitingWithToast(this, std::move(trashing), QStringLiteral("删除成功"));
     const bool done = co_await std::move(waitingFor);
-    if (done && self)
-        self->showInfo(QStringLiteral("删除成功"));
     co_return done;
 }
 
@@ -194,10 +192,7 @@ QCoro::Task<bool> ChapterBatchDialogVm::mergeChapter(QList<ChapterRowPtr> chapte
             bookId, lastVolume, title, text, false, Writes::wordCount(text), options);
         co_await std::move(creating);
     };
-    QPointer<ChapterBatchDialogVm> self(this);
-    auto waitingFor = waiting(std::move(merging));
+    auto waitingFor = waitingWithToast(this, std::move(merging), QStringLiteral("合并成功"));
     const bool done = co_await std::move(waitingFor);
-    if (done && self)
-        self->showInfo(QStringLiteral("合并成功"));
     co_return done;
 }

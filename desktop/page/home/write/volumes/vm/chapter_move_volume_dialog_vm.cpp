@@ -3,6 +3,7 @@
 #include "module/book/chapter_manager.h"
 #include "module/book/volume_manager.h"
 #include "tool/log/common_log.h"
+#include "waiting_toast.h"
 
 #include <QPointer>
 
@@ -76,11 +77,8 @@ QCoro::Task<bool> ChapterMoveVolumeDialogVm::importToVolume(
         auto creating = chapterManager().createChaptersByImport(bookId, volumeId, chapters);
         co_await std::move(creating);
     };
-    QPointer<ChapterMoveVolumeDialogVm> self(this);
-    auto waitingFor = waiting(std::move(importing));
+    auto waitingFor = waitingWithToast(this, std::move(importing), QStringLiteral("导入成功"));
     const bool done = co_await std::move(waitingFor);
-    if (done && self)
-        self->showInfo(QStringLiteral("导入成功"));
     co_return done;
 }
 
@@ -93,10 +91,7 @@ QCoro::Task<bool> ChapterMoveVolumeDialogVm::moveToVolume(
         auto storing = chapterManager().moveToVolume(bookId, chapterIds, volumeId);
         co_await std::move(storing);
     };
-    QPointer<ChapterMoveVolumeDialogVm> self(this);
-    auto waitingFor = waiting(std::move(moving));
+    auto waitingFor = waitingWithToast(this, std::move(moving), QStringLiteral("移动成功"));
     const bool done = co_await std::move(waitingFor);
-    if (done && self)
-        self->showInfo(QStringLiteral("移动成功"));
     co_return done;
 }

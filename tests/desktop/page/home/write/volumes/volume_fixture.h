@@ -5,6 +5,7 @@
 #include "module/book/chapter_manager.h"
 #include "module/book/volume_manager.h"
 #include "testkit/book/book_store_fixture.h"
+#include "testkit/zip_entries.h"
 #include "tool/storage/file_dialogs.h"
 #include "tool/toast/toasts.h"
 #include "util/novel/writes.h"
@@ -16,7 +17,6 @@
 
 #include <functional>
 #include <memory>
-#include <unzip.h>
 
 // The system's file dialogs: the files the open dialog answers and the place the save dialog
 // answers (none: cancelled); what was asked is recorded.
@@ -113,50 +113,20 @@ protected:
         return completion;
     }
 
-    // The open dialog of the type, waited for (none after five seconds).
-    template<typename D> D *openDialog()
-    {
-        D *found = nullptr;
-        waitUntil([&] {
-            for (auto *dialog : window->window->findChildren<D *>()) {
-                if (dialog->isOpen() && dialog->isReady())
-                    found = dialog;
-            }
-            return found != nullptr;
-        });
-        return found;
-    }
+    // The open dialog of the type, waited for.
+    template<typename D> D *openDialog() { return openDialogIn<D>(window->window); }
 
     // Lets timers and queued work run for the time given.
-    static void settle(int ms = 50)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    static void settle(int ms = 50) { settleEvents(ms); }
 
-    // The entries of a zip archive as "name=text", in archive order, read back with minizip.
+    // The entries of a zip archive as "name=text" (a Word file shows its zip signature), in archive
+    // order.
     static QStringList zipEntries(const QString &zip)
     {
         QStringList result;
-        unzFile archive = unzOpen64(QFile::encodeName(zip).constData());
-        if (!archive)
-            return {QStringLiteral("<not a zip>")};
-        for (int status = unzGoToFirstFile(archive); status == UNZ_OK; status = unzGoToNextFile(archive)) {
-            char name[512];
-            unz_file_info64 info {};
-            unzGetCurrentFileInfo64(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0);
-            QByteArray bytes(qsizetype(info.uncompressed_size), Qt::Uninitialized);
-            unzOpenCurrentFile(archive);
-            unzReadCurrentFile(archive, bytes.data(), unsigned(bytes.size()));
-            unzCloseCurrentFile(archive);
-            const QString entry = QString::fromUtf8(name);
-            // A Word file shows its zip signature, a text file its text.
-            result << entry + QLatin1Char('=')
-                    + QString::fromUtf8(entry.endsWith(QStringLiteral(".docx")) ? bytes.left(2) : bytes);
-        }
-        unzClose(archive);
+        for (const auto &[name, bytes] : testkit::zipEntries(zip))
+            result << name + QLatin1Char('=')
+                    + QString::fromUtf8(name.endsWith(QStringLiteral(".docx")) ? bytes.left(2) : bytes);
         return result;
     }
 
