@@ -324,23 +324,28 @@ void ChapterBatchDialog::setCovered(bool covered)
         vm()->pageVisible().setValue(!covered);
 }
 
+QCoro::Task<> ChapterBatchDialog::showOver(BaseDialog *dialog, bool closes)
+{
+    _busy = true;
+    QPointer<ChapterBatchDialog> self(this);
+    setCovered(true);
+    auto showing = dialog->show();
+    const QVariant result = co_await std::move(showing);
+    if (!self)
+        co_return;
+    self->_busy = false;
+    self->setCovered(false);
+    if (closes && result.toBool())
+        self->dismiss();
+}
+
 QCoro::Task<> ChapterBatchDialog::moveChapters()
 {
     const QList<ChapterRowPtr> chosen = _selection.getSelectList();
     if (chosen.isEmpty() || _busy)
         co_return;
-    _busy = true;
-    QPointer<ChapterBatchDialog> self(this);
-    setCovered(true);
-    auto *dialog = new ChapterVolumeDialog(_bookId, chapterVos(chosen));
-    auto showing = dialog->show();
-    const QVariant moved = co_await std::move(showing);
-    if (!self)
-        co_return;
-    self->_busy = false;
-    self->setCovered(false);
-    if (moved.toBool())
-        self->dismiss();
+    auto showing = showOver(new ChapterVolumeDialog(_bookId, chapterVos(chosen)), true);
+    co_await std::move(showing);
 }
 
 QCoro::Task<> ChapterBatchDialog::mergeChapters()
@@ -348,10 +353,7 @@ QCoro::Task<> ChapterBatchDialog::mergeChapters()
     const QList<ChapterRowPtr> chosen = _selection.getSelectList();
     if (chosen.size() < 2 || _busy)
         co_return;
-    _busy = true;
-    QPointer<ChapterBatchDialog> self(this);
     QPointer<ChapterBatchDialogVm> model(vm());
-    setCovered(true);
     auto *input = new TextInputDialog({QStringLiteral("合并至最后一个章节处"), QString(),
         QStringLiteral("点此输入合并后章节名"), 40, [model, chosen](QString title) -> QCoro::Task<bool> {
             if (!model)
@@ -360,14 +362,8 @@ QCoro::Task<> ChapterBatchDialog::mergeChapters()
             const bool merged = co_await std::move(merging);
             co_return merged;
         }});
-    auto showing = input->show();
-    const QVariant merged = co_await std::move(showing);
-    if (!self)
-        co_return;
-    self->_busy = false;
-    self->setCovered(false);
-    if (merged.toBool())
-        self->dismiss();
+    auto showing = showOver(input, true);
+    co_await std::move(showing);
 }
 
 QCoro::Task<> ChapterBatchDialog::exportChapters()
@@ -375,16 +371,9 @@ QCoro::Task<> ChapterBatchDialog::exportChapters()
     const QList<ChapterRowPtr> chosen = _selection.getSelectList();
     if (chosen.isEmpty() || _busy)
         co_return;
-    _busy = true;
-    QPointer<ChapterBatchDialog> self(this);
-    setCovered(true);
-    auto *dialog = new ChapterExportDialog(chapterVos(chosen));
-    auto showing = dialog->show();
+    // The batch stays open after an export.
+    auto showing = showOver(new ChapterExportDialog(chapterVos(chosen)), false);
     co_await std::move(showing);
-    if (!self)
-        co_return;
-    self->_busy = false;
-    self->setCovered(false);
 }
 
 QCoro::Task<> ChapterBatchDialog::deleteChapters()

@@ -69,6 +69,8 @@ private:
     const ContentsVolumeSortVo *volumeOf(std::int64_t volumeId) const;
     // Covered by a dialog of its own, the list holds its reloads back.
     void setCovered(bool covered);
+    // Shows a dialog over the batch; with `closes`, its true result closes the batch too.
+    QCoro::Task<> showOver(BaseDialog *dialog, bool closes);
 
     std::int64_t _bookId;
     ChapterBatchSelection _selection;
