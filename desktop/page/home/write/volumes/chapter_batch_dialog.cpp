@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -71,6 +72,13 @@ protected:
 private:
     std::function<void()> _onRow;
 };
+
+// A tap redraws the list, which deletes the row that was tapped: run it once the tap is over.
+void later(const QPointer<ChapterBatchDialog> &dialog, std::function<void()> tap)
+{
+    if (dialog)
+        QTimer::singleShot(0, dialog.data(), std::move(tap));
+}
 
 QPushButton *actionButton(const QString &text)
 {
@@ -273,10 +281,7 @@ void ChapterBatchDialog::redraw()
     };
     auto addChapter = [&](const ContentsChapterSortVo &chapter, int indent) {
         const std::int64_t id = chapter.id;
-        auto tap = [self, id] {
-            if (self)
-                self->tapChapter(id);
-        };
+        auto tap = [self, id] { later(self, [self, id] { self->tapChapter(id); }); };
         addRow(new BatchRow(indent, chapter.title,
             _selection.contains(id) ? glyph(ChapterBatchSelection::Mark::full)
                                     : glyph(ChapterBatchSelection::Mark::none),
@@ -289,14 +294,8 @@ void ChapterBatchDialog::redraw()
             addRow(new BatchRow(
                 12, (open ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) + volume->name,
                 glyph(_selection.volumeMark(*volume)),
-                [self, id] {
-                    if (self)
-                        self->tapVolumeRow(id);
-                },
-                [self, id] {
-                    if (self)
-                        self->tapVolumeBox(id);
-                }));
+                [self, id] { later(self, [self, id] { self->tapVolumeRow(id); }); },
+                [self, id] { later(self, [self, id] { self->tapVolumeBox(id); }); }));
             if (open) {
                 for (const ContentsVoPtr &inside : volume->chapters)
                     addChapter(*static_cast<const ContentsChapterSortVo *>(inside.get()), 36);

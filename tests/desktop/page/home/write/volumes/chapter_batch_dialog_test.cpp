@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -71,6 +72,13 @@ TEST_F(ChapterBatchDialogTest, OpensWithTheMenusChoiceAndTapsChangeIt)
     dialog->tapAll();
     EXPECT_EQ(dialog->countLabel()->text(), QStringLiteral("共4章"));
     EXPECT_FALSE(dialog->deleteButton()->isEnabled());
+
+    // A click on a row, as the author makes it (the list is redrawn after the click).
+    QWidget *last = dialog->list()->itemWidget(dialog->list()->item(dialog->list()->count() - 1));
+    ASSERT_NE(last, nullptr);
+    QTest::mouseClick(last, Qt::LeftButton, {}, QPoint(20, ChapterBatchDialog::rowHeight / 2));
+    EXPECT_TRUE(waitUntil([&] { return dialog->selection().contains(root); }));
+    EXPECT_EQ(dialog->countLabel()->text(), QStringLiteral("已选1/4章"));
     dialog->dismiss();
 }
 
