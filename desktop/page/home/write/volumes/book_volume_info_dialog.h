@@ -1,13 +1,13 @@
 #pragma once
 
+#include "widget/dialog/text_input_dialog.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
-
-class TextInputDialog;
 
 // Holds one text-input dialog about a volume and shows it. The new-volume form proposes
 // "第<live volumes + 1>卷", enables "确定" only after an edit leaves a name, starts the creation

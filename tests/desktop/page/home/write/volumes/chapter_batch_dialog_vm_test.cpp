@@ -3,6 +3,7 @@
 #include "module/book/attr_values.h"
 #include "module/write/sync/doc_book_chapter.h"
 #include "testkit/case_name.h"
+#include "tool/event/page_visible_notifier.h"
 #include "volume_fixture.h"
 
 #include <array>
