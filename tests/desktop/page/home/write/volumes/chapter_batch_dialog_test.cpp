@@ -113,7 +113,7 @@ TEST_F(ChapterBatchDialogTest, MergeAsksForATitleAndClosesTheBatch)
     dialog->mergeButton()->click();
     auto *input = openDialog<TextInputDialog>();
     ASSERT_NE(input, nullptr);
-    QTest::keyClicks(input->field(), QStringLiteral("合章"));
+    type(input->field(), QStringLiteral("合章"));
     input->onConfirm();
     ASSERT_TRUE(waitUntil([&] { return completion->isCompleted(); }));
     EXPECT_EQ(toasts, QStringList {QStringLiteral("合并成功")});

@@ -267,6 +267,8 @@ TEST_F(ChapterBatchDialogVmTest, ABatchOverAThousandChaptersIsTrashedInOneGo)
         imported.append({attr_values::of(DocBookChapter::markTitle(), QStringLiteral("第%1章").arg(i)),
             attr_values::of(DocBookChapter::markContent(), QStringLiteral("文")),
             attr_values::of(DocBookChapter::markWordCount(), std::int64_t(1)),
+            attr_values::of(DocBookChapter::markInputCursor(), std::int64_t(-1)),
+            attr_values::of(DocBookChapter::markHistory(), FileValue {}),
             attr_values::of(DocBookChapter::markTrashedAt(), std::int64_t(0)),
             attr_values::of(DocBookChapter::markCreatedAt(), std::int64_t(i)),
             attr_values::of(DocBookChapter::markUpdatedAt(), std::int64_t(i))});

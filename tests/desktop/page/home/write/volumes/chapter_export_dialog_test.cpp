@@ -44,7 +44,7 @@ TEST_F(ChapterExportDialogTest, OneChapterOffersOnlyTheSingleExportUnderItsTitle
     dialog->nameField()->selectAll();
     QTest::keyClick(dialog->nameField(), Qt::Key_Backspace);
     EXPECT_FALSE(dialog->confirmEnabled()) << "no name";
-    QTest::keyClicks(dialog->nameField(), QStringLiteral("雨"));
+    type(dialog->nameField(), QStringLiteral("雨"));
     EXPECT_TRUE(dialog->confirmEnabled());
     dialog->formatOptions().at(1)->click();
     EXPECT_EQ(dialog->extensionLabel()->text(), QStringLiteral(".docx"));
@@ -99,7 +99,7 @@ TEST_F(ChapterExportDialogTest, AChapterDeletedBeforeTheExportFailsItAndTheDialo
 
 TEST_F(ChapterExportDialogTest, ASavePlaceThatCannotBeWrittenIsReportedAndLeftAsItWas)
 {
-    const std::int64_t chapter = newChapter(0, QStringLiteral("甲"), QString(200000, QChar(u'字')));
+    const std::int64_t chapter = newChapter(0, QStringLiteral("甲"), QString(100000, QChar(u'字')));
     const auto open755 = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
         | QFileDevice::ReadOther | QFileDevice::ExeOther;
     struct Case
@@ -145,7 +145,7 @@ TEST_F(ChapterExportDialogTest, ASavePlaceThatCannotBeWrittenIsReportedAndLeftAs
                 user.emplace();
             }
             if (c.fullDisk)
-                limit.emplace(300000); // below the 600 kB export, above the files already open
+                limit.emplace(150000); // below the 300 kB export
         };
         fileDialogs.saveAnswer = target;
         auto *dialog = new ChapterExportDialog({row(chapter)});

@@ -101,7 +101,7 @@ TEST_F(ChapterVolumeDialogTest, ANewVolumeIsListedAndTheChoiceStays)
     auto completion = open(dialog);
     dialog->choose(volume);
     EXPECT_FALSE(dialog->newVolumeBar()->createEnabled());
-    QTest::keyClicks(dialog->newVolumeBar()->field(), QStringLiteral("卷二"));
+    type(dialog->newVolumeBar()->field(), QStringLiteral("卷二"));
     EXPECT_TRUE(dialog->newVolumeBar()->createEnabled());
     waitFor(dialog->createNewVolume(dialog->newVolumeBar()->text()));
     EXPECT_EQ(targets(dialog),
@@ -212,7 +212,7 @@ TEST_F(ChapterVolumeDialogTest, NewVolumeDialogCreatesTheEditedName)
     dialog->field()->selectAll();
     QTest::keyClick(dialog->field(), Qt::Key_Backspace);
     EXPECT_FALSE(dialog->confirmEnabled()) << "an empty name";
-    QTest::keyClicks(dialog->field(), QStringLiteral("终卷"));
+    type(dialog->field(), QStringLiteral("终卷"));
     EXPECT_TRUE(dialog->confirmEnabled());
     dialog->onConfirm();
     EXPECT_TRUE(waitFor(std::move(showing))) << "closed at once";

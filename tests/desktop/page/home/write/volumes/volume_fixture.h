@@ -13,6 +13,7 @@
 #include "widget/window_fixture.h"
 
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QStringList>
 
 #include <functional>
@@ -111,6 +112,14 @@ protected:
         auto completion = dialog->open();
         waitUntil([&] { return dialog->isReady(); });
         return completion;
+    }
+
+    // Text committed by an input method, as Chinese is typed.
+    static void type(QWidget *field, const QString &text)
+    {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QCoreApplication::sendEvent(field, &event);
     }
 
     // The open dialog of the type, waited for.
