@@ -1,11 +1,13 @@
 #pragma once
 
+#include "testkit/wait.h"
 #include "tool/route/route_navigator.h"
 #include "tool/route/routes.h"
 #include "widget/overlay/overlay_host.h"
 #include "widget/route/navigator_view.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -44,6 +46,29 @@ public:
     NavigatorView *view;
     OverlayHost *overlay;
 };
+
+// Lets timers and queued work run for the time given.
+inline void settleEvents(int ms = 50)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The open and ready dialog of the type in the window, waited for (none after ten seconds).
+template<typename D> D *openDialogIn(QWidget *window)
+{
+    D *found = nullptr;
+    waitUntil([&] {
+        for (D *dialog : window->findChildren<D *>()) {
+            if (dialog->isOpen() && dialog->isReady())
+                found = dialog;
+        }
+        return found != nullptr;
+    });
+    return found;
+}
 
 // A test with a TestWindow.
 class WindowFixture : public ::testing::Test

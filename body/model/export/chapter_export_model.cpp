@@ -8,6 +8,7 @@
 #include "tool/storage/file_utils.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/tasks/detach_logged.h"
+#include "tool/toast/toasts.h"
 #include "util/app_exception.h"
 #include "widget/editor/core/editor_markup.h"
 
@@ -63,6 +64,11 @@ std::optional<QString> ChapterExportModel::makeFile(const QString &folder,
     QHash<std::int64_t, const ChapterBodyVo *> byId;
     for (const ChapterBodyVo &body : *bodies)
         byId.insert(body.id, &body);
+    // A chapter deleted meanwhile fails the export: a file without it would pass for complete.
+    for (const std::int64_t id : chapterIds) {
+        if (!byId.contains(id))
+            throw AppException(QStringLiteral("加载章节内容失败"));
+    }
     if (mode == perChapter) {
         const QString zipFolder = folder + QStringLiteral("/zip") + QString::number(nowSeconds);
         QDir().mkpath(zipFolder);
@@ -104,6 +110,19 @@ std::optional<QString> ChapterExportModel::makeFile(const QString &folder,
     return writeFile(folder, safeName(fileName), format, merged);
 }
 
+QCoro::Task<> ChapterExportModel::offer(QString file)
+{
+    // The save dialog answers after the export dialog has closed: a copy that fails (a folder
+    // without write rights, a full disk) leaves the chosen place as it was and says so.
+    try {
+        auto sharing = FileShare::share(QStringLiteral("导出章节"), file);
+        co_await std::move(sharing);
+    } catch (const AppException &error) {
+        Toasts::showFail(QStringLiteral("导出失败：") + error.message());
+        throw;
+    }
+}
+
 QCoro::Task<bool> ChapterExportModel::makeExportFile(
     QList<std::int64_t> chapterIds, int mode, int format, QString fileName)
 {
@@ -115,8 +134,7 @@ QCoro::Task<bool> ChapterExportModel::makeExportFile(
         const std::optional<QString> file
             = makeFile(folder, chapterIds, mode, format, fileName, QDateTime::currentSecsSinceEpoch());
         if (file)
-            detachLogged(FileShare::share(QStringLiteral("导出章节"), *file),
-                QStringLiteral("ChapterExportModel.share"));
+            detachLogged(offer(*file), QStringLiteral("ChapterExportModel.share"));
         co_return;
     };
     auto waiting = model->waiting(std::move(making));

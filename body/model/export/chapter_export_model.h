@@ -26,7 +26,10 @@ public:
     // The file made in the folder, or none (a merged export in an unknown format). Single: the first
     // chapter's text. Per chapter: a zip of one file per chapter named by its title (the same title
     // twice gets " (2)"), made in a folder "zip<seconds>". Merged: every chapter's title line and
-    // text, two line breaks apart. Fails with "加载章节内容失败" when the chapters cannot be read.
+    // text, two line breaks apart. Fails with "加载章节内容失败" when any chapter cannot be read.
+    // The save dialog for the made file; the copy's failure is a failure toast.
+    static QCoro::Task<> offer(QString file);
+
     static std::optional<QString> makeFile(const QString &folder, const QList<std::int64_t> &chapterIds,
         int mode, int format, const QString &fileName, qint64 nowSeconds);
 };

@@ -3,10 +3,9 @@
 #include "module/book/chapter_manager.h"
 #include "module/book/import/docx_text.h"
 #include "testkit/book/book_store_fixture.h"
+#include "testkit/zip_entries.h"
 
 #include <QFile>
-
-#include <unzip.h>
 
 #include <gtest/gtest.h>
 
@@ -16,20 +15,8 @@ namespace {
 QStringList entries(const QString &zip)
 {
     QStringList result;
-    unzFile archive = unzOpen64(QFile::encodeName(zip).constData());
-    if (!archive)
-        return {QStringLiteral("<not a zip>")};
-    for (int status = unzGoToFirstFile(archive); status == UNZ_OK; status = unzGoToNextFile(archive)) {
-        char name[512];
-        unz_file_info64 info {};
-        unzGetCurrentFileInfo64(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0);
-        QByteArray bytes(qsizetype(info.uncompressed_size), Qt::Uninitialized);
-        unzOpenCurrentFile(archive);
-        unzReadCurrentFile(archive, bytes.data(), unsigned(bytes.size()));
-        unzCloseCurrentFile(archive);
-        result << QString::fromUtf8(name) + QLatin1Char('=') + QString::fromUtf8(bytes);
-    }
-    unzClose(archive);
+    for (const auto &[name, bytes] : testkit::zipEntries(zip))
+        result << name + QLatin1Char('=') + QString::fromUtf8(bytes);
     return result;
 }
 
@@ -111,5 +98,22 @@ TEST_F(ChapterExportModelTest, UnreadableChaptersFail)
         } catch (const AppException &error) {
             EXPECT_EQ(error.message(), QStringLiteral("加载章节内容失败"));
         }
+    }
+}
+
+TEST_F(ChapterExportModelTest, AChapterGoneMeanwhileFailsTheWholeExport)
+{
+    waitFor(chapters.deleteChapter(0, second, 0));
+    for (const int mode : {int(ChapterExportModel::perChapter), int(ChapterExportModel::merged)}) {
+        SCOPED_TRACE(mode);
+        QString failure;
+        try {
+            make({first, second}, mode, ChapterExportModel::text, QStringLiteral("部分"));
+        } catch (const AppException &error) {
+            failure = error.message();
+        }
+        EXPECT_EQ(failure, QStringLiteral("加载章节内容失败")) << "no file without the missing chapter";
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/部分.zip")));
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/部分.txt")));
     }
 }

@@ -4,6 +4,11 @@
 #include "desktop/page/home/write/space/workspace_setting_page.h"
 #include "desktop/page/home/write/vm/quick_input_rule.h"
 #include "desktop/page/home/write/vm/write_words_text.h"
+#include "desktop/page/home/write/volumes/book_volume_info_dialog.h"
+#include "desktop/page/home/write/volumes/chapter_batch_dialog.h"
+#include "desktop/page/home/write/volumes/chapter_export_dialog.h"
+#include "desktop/page/home/write/volumes/chapter_name_format_dialog.h"
+#include "desktop/page/home/write/volumes/chapter_volume_dialog.h"
 #include "desktop/page/home/write/write_center_area.h"
 #include "desktop/page/home/write/write_footer_bar.h"
 #include "desktop/page/home/write/write_header_bar.h"
@@ -11,6 +16,7 @@
 #include "desktop/page/home/write/write_quick_input_strip.h"
 #include "desktop/page/home/write/write_search_view.h"
 #include "model/sync_status/sync_island_model.h"
+#include "module/book/chapter_manager.h"
 #include "module/write/sensitive/simple_sensitive_detector.h"
 #include "module/write/session/chapter_session.h"
 #include "module/write/session/writer_model.h"
@@ -332,6 +338,62 @@ void WritePage::buildContents(bool background)
     connect(model, &WriterModel::chapterCreating, this, [tree] {
         if (tree)
             tree->wantDisplayWriting();
+    });
+    registerVolumeDialogs(contentsVm);
+}
+
+void WritePage::registerVolumeDialogs(ChapterContentsViewVm *contentsVm)
+{
+    QPointer<ChapterContentsViewVm> tree(contentsVm);
+    QPointer<WriterModel> book(vm()->writerModel());
+    // What the editor holds goes to the store first: the dialogs read chapters from there.
+    auto afterSave = [book](std::function<void()> open) {
+        auto saving = [](QPointer<WriterModel> writer, std::function<void()> then) -> QCoro::Task<> {
+            if (writer) {
+                auto saved = writer->saveAll();
+                co_await std::move(saved);
+            }
+            then();
+        };
+        detachLogged(saving(book, std::move(open)), QStringLiteral("WritePage.saveBeforeDialog"));
+    };
+    _contentsView->setMenuAction(QStringLiteral("新建卷"), [tree](std::int64_t bookId) {
+        auto dialog = BookVolumeInfoDialog::forCreate(bookId, [tree](std::int64_t, QString name) {
+            if (tree)
+                detachLogged(tree->createVolume(std::move(name)), QStringLiteral("WritePage.createVolume"));
+        });
+        detachLogged(dialog.show(), QStringLiteral("WritePage.newVolume"));
+    });
+    _contentsView->setMenuAction(QStringLiteral("导入章节"), [tree](std::int64_t bookId) {
+        detachLogged(ChapterVolumeDialog::startChapterImport(bookId, QPointer<BaseViewModel>(tree.data())),
+            QStringLiteral("WritePage.importChapters"));
+    });
+    _contentsView->setMenuAction(QStringLiteral("章名格式"), [](std::int64_t) {
+        detachLogged((new ChapterNameFormatDialog)->show(), QStringLiteral("WritePage.chapterNameFormat"));
+    });
+    const std::int64_t bookId = vm()->param().bookId;
+    _contentsView->setMenuAction(QStringLiteral("批量编辑"), [afterSave, bookId](std::int64_t id) {
+        afterSave([bookId, id] {
+            QList<std::int64_t> initial;
+            if (id != 0)
+                initial.append(id);
+            detachLogged(
+                (new ChapterBatchDialog(bookId, initial))->show(), QStringLiteral("WritePage.chapterBatch"));
+        });
+    });
+    _contentsView->setMenuAction(QStringLiteral("导出本章"), [afterSave](std::int64_t chapterId) {
+        afterSave([chapterId] {
+            const std::optional<BookChapterPo> chapter = chapterManager().getChapter(chapterId);
+            if (!chapter) {
+                Toasts::showFail(QStringLiteral("章节不存在或已被删除"));
+                return;
+            }
+            ChapterVo row;
+            row.id = chapter->id;
+            row.title = chapter->title;
+            row.wordCount = chapter->wordCount;
+            detachLogged((new ChapterExportDialog({row}))->show(), QStringLiteral("WritePage.exportChapter"));
+        });
     });
 }
 

@@ -10,6 +10,7 @@ class ConfirmDialog;
 class Editor;
 class EditController;
 class ChapterContentsView;
+class ChapterContentsViewVm;
 class SaveSyncIndicator;
 class QSplitter;
 class QToolButton;
@@ -65,6 +66,8 @@ protected:
 private:
     void buildPage();
     void buildContents(bool background);
+    // The contents tree's entries that open the volume and chapter dialogs.
+    void registerVolumeDialogs(ChapterContentsViewVm *contentsVm);
     void applyLayout();
     void applySplitAreas(const QList<SplitArea> &areas);
     void updateFooter();

@@ -51,28 +51,11 @@ protected:
     // The page on top of the bookshelf tab's navigator.
     QWidget *top() const { return route->localRoute()->view()->topWidget(); }
 
-    // The open dialog of the type, waited for (none after five seconds).
-    template<typename D> D *openDialog()
-    {
-        D *found = nullptr;
-        waitUntil([&] {
-            for (auto *dialog : window->window->findChildren<D *>()) {
-                if (dialog->isOpen())
-                    found = dialog;
-            }
-            return found != nullptr;
-        });
-        return found;
-    }
+    // The open dialog of the type, waited for.
+    template<typename D> D *openDialog() { return openDialogIn<D>(window->window); }
 
     // Lets the window's routes build and the views settle.
-    static void settle(int ms = 50)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    static void settle(int ms = 50) { settleEvents(ms); }
 
     std::unique_ptr<TestWindow> window;
     BookshelfRouteView *route = nullptr;

@@ -310,6 +310,11 @@ void ChapterContentsView::renameChapter(std::int64_t chapterId, const QString &t
 
 void ChapterContentsView::newVolume()
 {
+    // The page's own new-volume dialog, when it gives one.
+    if (const auto action = _menuActions.value(QStringLiteral("新建卷"))) {
+        action(_bookId);
+        return;
+    }
     QPointer<ChapterContentsViewVm> model(vm());
     auto *dialog = new TextInputDialog({QStringLiteral("新建分卷"), QString(),
         QStringLiteral("点此输入分卷名称"), 30, [model](QString text) -> QCoro::Task<bool> {

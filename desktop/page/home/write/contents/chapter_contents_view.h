@@ -38,7 +38,7 @@ public:
 
     // Entries of the menus that open other screens ("章节回收站", "章名格式", "批量编辑", "导入章节",
     // "全书排版", "导出本章", "章节预览", "历史版本"): shown only once the page gives their action.
-    // A row entry's action gets the row's id.
+    // A row entry's action gets the row's id. "新建卷" replaces the header button's own dialog.
     void setMenuAction(const QString &entry, std::function<void(std::int64_t id)> action);
 
     // The book menu and a row's menu as they would open now (for the menu buttons).

@@ -1,5 +1,9 @@
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
+#include "desktop/page/home/write/contents/contents_list_model.h"
 #include "desktop/page/home/write/vm/quick_input_rule.h"
+#include "desktop/page/home/write/volumes/chapter_batch_dialog.h"
+#include "desktop/page/home/write/volumes/chapter_export_dialog.h"
+#include "desktop/page/home/write/volumes/chapter_name_format_dialog.h"
 #include "desktop/page/home/write/write_center_area.h"
 #include "desktop/page/home/write/write_footer_bar.h"
 #include "desktop/page/home/write/write_header_bar.h"
@@ -20,13 +24,16 @@
 #include "tool/app/window_close_callbacks.h"
 #include "tool/toast/toasts.h"
 #include "util/novel/writes.h"
+#include "widget/dialog/text_input_dialog.h"
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/editor.h"
 #include "widget/sync_status/save_sync_indicator.h"
+#include "widget/window_fixture.h"
 
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
@@ -355,6 +362,64 @@ TEST_F(WritePageTest, ANewChapterFromTheContentsTreeOpensInTheEditor)
     EXPECT_EQ(chapters.getChapter(created)->title, page->editController()->getTitle());
     EXPECT_TRUE(page->editController()->getContent().isEmpty());
     EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
+}
+
+// The contents tree's menus and its "新建卷" lead to the volume and chapter dialogs.
+TEST_F(WritePageTest, ContentsMenusOpenTheVolumeAndChapterDialogs)
+{
+    TestWindow window; // where the dialogs open
+    const std::int64_t chapterId = createChapter(QStringLiteral("第1章 开端"), QStringLiteral("正文"));
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    ChapterContentsView *contents = page->contentsView();
+    ASSERT_TRUE(waitUntil([&] { return contents->listModel()->rowCount() > 0; }));
+    const auto trigger = [](QMenu *menu, const QString &entry) {
+        std::unique_ptr<QMenu> owned(menu);
+        for (QAction *action : menu->actions()) {
+            if (action->text() == entry) {
+                action->trigger();
+                return true;
+            }
+        }
+        return false;
+    };
+    int chapterRow = -1;
+    for (int i = 0; i < contents->listModel()->rowCount(); ++i) {
+        if (dynamic_cast<const ContentsChapterSortVo *>(contents->listModel()->row(i)))
+            chapterRow = i;
+    }
+    ASSERT_GE(chapterRow, 0);
+
+    ASSERT_TRUE(trigger(contents->createRowMenu(chapterRow), QStringLiteral("导出本章")));
+    auto *exporting = openDialogIn<ChapterExportDialog>(window.window);
+    ASSERT_NE(exporting, nullptr);
+    EXPECT_EQ(exporting->nameField()->text(), QStringLiteral("第1章 开端"));
+    exporting->dismiss();
+
+    ASSERT_TRUE(trigger(contents->createRowMenu(chapterRow), QStringLiteral("批量编辑")));
+    auto *batch = openDialogIn<ChapterBatchDialog>(window.window);
+    ASSERT_NE(batch, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return batch->selection().count() == 1; })) << "the chapter is chosen";
+    batch->dismiss();
+
+    ASSERT_TRUE(trigger(contents->createBookMenu(), QStringLiteral("章名格式")));
+    auto *format = openDialogIn<ChapterNameFormatDialog>(window.window);
+    ASSERT_NE(format, nullptr);
+    format->dismiss();
+
+    std::unique_ptr<QMenu> bookMenu(contents->createBookMenu());
+    QStringList entries;
+    for (QAction *action : bookMenu->actions())
+        entries << action->text();
+    EXPECT_TRUE(entries.contains(QStringLiteral("导入章节")));
+    EXPECT_TRUE(entries.contains(QStringLiteral("批量编辑")));
+
+    contents->newVolumeButton()->click();
+    auto *volume = openDialogIn<TextInputDialog>(window.window);
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->field()->text(), QStringLiteral("第1卷"));
+    volume->dismiss();
+    QCoreApplication::processEvents();
 }
 
 // The save indicator leads to the sync space while anything waits, uploads or failed; a synced
