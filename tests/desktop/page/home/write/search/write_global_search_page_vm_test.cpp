@@ -55,12 +55,13 @@ protected:
         return rows.join(QStringLiteral(" / "));
     }
 
-    // The replace component on the opened hit, reporting to the page.
-    static std::unique_ptr<ReplaceTextState> openComponent(WriteGlobalSearchPageVm &vm)
+    // The replace component on the opened hit, reporting to the page, once it reported.
+    std::unique_ptr<ReplaceTextState> openComponent(WriteGlobalSearchPageVm &vm)
     {
         auto component = std::make_unique<ReplaceTextState>(vm.openedContent(), &vm);
         component->attach();
         component->search(vm.keyword());
+        EXPECT_TRUE(waitUntil([&] { return vm.findState().count > 0; }));
         return component;
     }
 
@@ -209,7 +210,7 @@ TEST_F(GlobalSearchVmTest, PagesGrowTheListAndANewKeywordCancelsTheRunningSearch
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(listed(*vm), QStringLiteral("第55章|字<夜>|1处"));
-    EXPECT_EQ(sizes, QList<int>({0, 50, 1})) << "the old search delivered nothing after the new one began";
+    EXPECT_EQ(sizes, QList<int>({50, 1})) << "the old searches delivered nothing after a newer one began";
 }
 
 TEST_F(GlobalSearchVmTest, SwitchingScopeSearchesAgainOnlyWithAKeyword)
@@ -275,6 +276,7 @@ TEST_F(GlobalSearchVmTest, EveryReplacementAndUndoIsWrittenAndMarksTheHit)
         clock.now += 1000;
         step.act();
         ASSERT_TRUE(writesEnd(*vm));
+        QCoreApplication::processEvents();
         const QString expected = step.text.isEmpty() ? component->getContent() : step.text;
         EXPECT_EQ(component->getContent(), expected);
         const BookChapterPo row = stored(id);
@@ -283,8 +285,9 @@ TEST_F(GlobalSearchVmTest, EveryReplacementAndUndoIsWrittenAndMarksTheHit)
         EXPECT_EQ(row.updatedAt, clock.now);
         EXPECT_EQ(vm->selected()->editedContent, expected);
         EXPECT_EQ(listed(*vm).section(QStringLiteral(" / "), 0, 0), step.row);
-        if (!step.counter.isEmpty())
+        if (!step.counter.isEmpty()) {
             EXPECT_EQ(vm->counterText(), step.counter);
+        }
         EXPECT_EQ(vm->findState().count, 3) << "matches and replaced texts are highlighted together";
         EXPECT_EQ(vm->findState().canUndo, step.canUndo);
         EXPECT_EQ(vm->findState().canReplaceAll, step.canReplaceAll);
@@ -349,8 +352,9 @@ TEST_F(GlobalSearchVmTest, AChapterGoneWhileListedIsNotWritten)
         component->replace(QStringLiteral("晨光"));
         ASSERT_TRUE(writesEnd(*vm));
         EXPECT_EQ(toasts, QStringList({QStringLiteral("章节不存在或已被删除")}));
-        if (!c.forGood)
+        if (!c.forGood) {
             EXPECT_EQ(stored(id).content, "夜色很深。") << "the trashed chapter keeps its text";
+        }
         EXPECT_EQ(vm->selected(), nullptr);
         ASSERT_EQ(vm->results()->rowCount(), 1);
         EXPECT_EQ(vm->results()->at(0)->chapterId, other);
