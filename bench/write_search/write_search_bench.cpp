@@ -3,6 +3,7 @@
 // complete, with the time until the first hits are listed, beside a plain in-memory scan of the same
 // texts that collects the chapters holding the word. The word stands in every tenth chapter (200
 // hits) or in every chapter (2,000 hits in 40 pages).
+#include "bench/bench_book_rows.h"
 #include "data/database/writer/writer_database_ui.h"
 #include "desktop/page/home/write/search/vm/write_global_search_page_vm.h"
 #include "tool/storage/local_value_storage.h"
@@ -30,27 +31,16 @@ struct Book
         if (!kv().isOpen())
             QCoro::waitFor(kv().preInit(dir.path()));
         WriterDatabaseUi::init(dir.path(), 1);
-        SqliteDatabase &sql = WriterDatabaseUi::db().database();
-        sql.exec(QStringLiteral("BEGIN"));
-        for (int v = 1; v <= volumeCount; ++v) {
-            auto s = sql.prepare("INSERT INTO `book_volume` VALUES (?1, 1, ?2, '', ?3, 0)");
-            s.bind(1, std::int64_t(v))
-                .bind(2, QStringLiteral("第%1卷").arg(v))
-                .bind(3, std::int64_t(v * 100));
-            s.exec();
-        }
         for (int i = 1; i <= chapterCount; ++i) {
             QString text(1700, QChar(0x5B57));
             if (i % every == 0)
                 text.replace(800, 2, word);
             texts.append(text);
-            auto s = sql.prepare(
-                "INSERT INTO `book_chapter` VALUES (?1, 1, ?2, ?3, ?4, 1700, -1, '', ?5, 0, ?1, ?1)");
-            s.bind(1, std::int64_t(1000 + i)).bind(2, std::int64_t((i - 1) % volumeCount + 1));
-            s.bind(3, QStringLiteral("第%1章").arg(i)).bind(4, text).bind(5, std::int64_t(i * 100));
-            s.exec();
         }
-        sql.exec(QStringLiteral("COMMIT"));
+        insertBookRows(
+            WriterDatabaseUi::db().database(), volumeCount, chapterCount,
+            [this](int i) { return texts.at(i - 1); },
+            [](int i) { return std::int64_t((i - 1) % volumeCount + 1); });
     }
     ~Book() { WriterDatabaseUi::closeAll(); }
 };
