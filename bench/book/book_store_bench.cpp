@@ -3,6 +3,7 @@
 // two-character word over 10 MB of chapter text, against a plain in-memory scan of the same texts
 // (with the time to the first page), for a book whose chapters stand in volumes and for one without
 // volumes.
+#include "bench/bench_book_rows.h"
 #include "data/database/writer/chapter_dao.h"
 #include "data/database/writer/volume_dao.h"
 #include "data/database/writer/writer_database_ui.h"
@@ -39,27 +40,14 @@ struct Book
     explicit Book(bool withText, bool inVolumes = true)
     {
         db = std::make_unique<WriterDatabaseUi>(dir.path(), 1);
-        SqliteDatabase &sql = db->database();
-        sql.exec(QStringLiteral("BEGIN"));
-        for (int v = 1; v <= volumeCount; ++v) {
-            auto s = sql.prepare("INSERT INTO `book_volume` VALUES (?1, 1, ?2, '', ?3, 0)");
-            s.bind(1, std::int64_t(v))
-                .bind(2, QStringLiteral("第%1卷").arg(v))
-                .bind(3, std::int64_t(v * 100));
-            s.exec();
-        }
         const int chapters = withText ? searchChapters : volumeCount * chaptersPerVolume;
-        for (int i = 1; i <= chapters; ++i) {
-            const QString text = withText ? searchText(i) : QString();
-            texts.append(text);
-            auto s = sql.prepare(
-                "INSERT INTO `book_chapter` VALUES (?1, 1, ?2, ?3, ?4, 1700, -1, '', ?5, 0, ?1, ?1)");
-            s.bind(1, std::int64_t(1000 + i))
-                .bind(2, inVolumes ? std::int64_t((i - 1) / chaptersPerVolume % volumeCount + 1) : 0);
-            s.bind(3, QStringLiteral("第%1章").arg(i)).bind(4, text).bind(5, std::int64_t(i * 100));
-            s.exec();
-        }
-        sql.exec(QStringLiteral("COMMIT"));
+        for (int i = 1; i <= chapters; ++i)
+            texts.append(withText ? searchText(i) : QString());
+        insertBookRows(
+            db->database(), volumeCount, chapters, [this](int i) { return texts.at(i - 1); },
+            [inVolumes](int i) {
+                return inVolumes ? std::int64_t((i - 1) / chaptersPerVolume % volumeCount + 1) : 0;
+            });
     }
 };
 

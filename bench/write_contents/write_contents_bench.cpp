@@ -1,6 +1,7 @@
 // The writing page's contents tree of a book with 5,000 chapters in 50 volumes: from the store's
 // rows to the first painted frame of the panel, beside a plain QTreeView over a QStandardItemModel of
 // the same rows (50 volume items with 100 chapter items each, the first volume expanded).
+#include "bench/bench_book_rows.h"
 #include "data/database/writer/writer_database_ui.h"
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
 #include "tool/storage/local_value_storage.h"
@@ -27,23 +28,10 @@ struct Book
         if (!kv().isOpen())
             QCoro::waitFor(kv().preInit(dir.path()));
         WriterDatabaseUi::init(dir.path(), 1);
-        SqliteDatabase &sql = WriterDatabaseUi::db().database();
-        sql.exec(QStringLiteral("BEGIN"));
-        for (int v = 1; v <= volumeCount; ++v) {
-            auto s = sql.prepare("INSERT INTO `book_volume` VALUES (?1, 1, ?2, '', ?3, 0)");
-            s.bind(1, std::int64_t(v))
-                .bind(2, QStringLiteral("第%1卷").arg(v))
-                .bind(3, std::int64_t(v * 100));
-            s.exec();
-        }
-        for (int i = 1; i <= volumeCount * chaptersPerVolume; ++i) {
-            auto s = sql.prepare(
-                "INSERT INTO `book_chapter` VALUES (?1, 1, ?2, ?3, '', 1700, -1, '', ?4, 0, ?1, ?1)");
-            s.bind(1, std::int64_t(1000 + i)).bind(2, std::int64_t((i - 1) / chaptersPerVolume + 1));
-            s.bind(3, QStringLiteral("第%1章").arg(i)).bind(4, std::int64_t(i * 100));
-            s.exec();
-        }
-        sql.exec(QStringLiteral("COMMIT"));
+        insertBookRows(
+            WriterDatabaseUi::db().database(), volumeCount, volumeCount * chaptersPerVolume,
+            [](int) { return QString(); },
+            [](int i) { return std::int64_t((i - 1) / chaptersPerVolume + 1); });
     }
     ~Book() { WriterDatabaseUi::closeAll(); }
 };

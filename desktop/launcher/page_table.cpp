@@ -3,15 +3,15 @@
 #include "desktop/page/home/bookshelf/book_preview_page.h"
 #include "desktop/page/home/bookshelf/image_crop_page.h"
 #include "desktop/page/home/home_page.h"
+#include "desktop/page/home/write/search/write_global_search_page.h"
 #include "desktop/page/home/write/space/workspace_setting_page.h"
 #include "desktop/page/home/write/write_page.h"
 #include "pages/splash_page.h"
 
 PageTable desktopPages()
 {
-    // Pages of later areas ("/chapter_trash", "/chapter_history",
-    // "/write_global_search", "/login", "/gesture_recognize", "/gesture_verify",
-    // "/device_manage") are added here as they are built.
+    // Pages of later areas ("/chapter_trash", "/chapter_history", "/login", "/gesture_recognize",
+    // "/gesture_verify", "/device_manage") are added here as they are built.
     return PageTable({
         {QStringLiteral("/"), [] { return new SplashPage; }, PageTransition::None, 0, true},
         {QStringLiteral("/home"), [] { return new HomePage; }, PageTransition::Fade, 800, true},
@@ -19,6 +19,8 @@ PageTable desktopPages()
         {BookPreviewPage::route, [] { return new BookPreviewPage; }, PageTransition::Fade, 300, false},
         {ImageCropPage::route, [] { return new ImageCropPage; }, PageTransition::Fade, 300, false},
         {WorkspaceSettingPage::route, [] { return new WorkspaceSettingPage; }, PageTransition::Fade, 300,
+            false},
+        {WriteGlobalSearchPage::route, [] { return new WriteGlobalSearchPage; }, PageTransition::Fade, 300,
             false},
     });
 }

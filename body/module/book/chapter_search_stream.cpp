@@ -103,7 +103,8 @@ ChapterSearchVo ChapterSearchStream::toSearchVo(
     shown.replace(
         query.keyword, query.highlightPrefix + Values::retrenchString(query.keyword) + QStringLiteral("#"));
     vo.snippet = editorCleanContent(shown);
-    if (!query.volumeId)
-        vo.volumeName = row.volumeName.value_or(QString());
+    // A chapter without a volume row has no volume name to show, not an empty one.
+    if (!query.volumeId && row.volumeName)
+        vo.volumeName = *row.volumeName;
     return vo;
 }

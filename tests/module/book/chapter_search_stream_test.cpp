@@ -142,6 +142,14 @@ TEST_F(ChapterSearchStreamTest, HitsSnippetsAndNames)
             = ChapterSearchStream::toSearchVo(row, {c.keyword, 7, 5, QStringLiteral("#{color:ff0000}")});
         EXPECT_EQ(volumeWide.name(), QStringLiteral("第1章")) << c.name;
     }
+    // A book-wide hit in a chapter outside any volume is labelled with its title alone.
+    ChapterSearchRow loose;
+    loose.title = QStringLiteral("序章");
+    loose.content = QStringLiteral("关键");
+    const ChapterSearchVo looseHit
+        = ChapterSearchStream::toSearchVo(loose, {QStringLiteral("关键"), 7, std::nullopt, QString()});
+    EXPECT_EQ(looseHit.volumeName, std::nullopt);
+    EXPECT_EQ(looseHit.name(), QStringLiteral("序章"));
 }
 
 // A page handler that drops the stream (the page starts another search, or closes) ends the search

@@ -1,9 +1,11 @@
 #include "desktop/page/home/write/write_plugin_view.h"
 
+#include "desktop/page/home/write/search/write_global_search_page.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"
 #include "desktop/page/home/write/write_stat_view.h"
 #include "module/write/session/writer_model.h"
 #include "module/write/write_setting.h"
+#include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "widget/editor/edit_controller.h"
 
@@ -154,6 +156,16 @@ QWidget *WritePluginView::buildGeneral()
     auto *grid = new QGridLayout;
     grid->setSpacing(4);
     column->addLayout(grid);
+    auto *globalSearch = new QToolButton(page);
+    globalSearch->setObjectName(QStringLiteral("PluginGlobalSearch"));
+    globalSearch->setText(QStringLiteral("全文搜索"));
+    globalSearch->setAutoRaise(true);
+    globalSearch->setCursor(Qt::PointingHandCursor);
+    connect(globalSearch, &QToolButton::clicked, this, [this] {
+        detachLogged(WriteGlobalSearchPage::openFor(_writePageVm ? _writePageVm->writerModel() : nullptr),
+            QStringLiteral("WritePluginView.openGlobalSearch"));
+    });
+    grid->addWidget(globalSearch, 0, 0);
 
     if (WriteSetting::isDisplayWriteStat()) {
         QFrame *stat = box(!_hasBackground, page);

@@ -1,0 +1,109 @@
+// The whole-text search page over 10 MB of chapter text (2,000 chapters of about 5 KB of UTF-8 in
+// 50 volumes): a two-character word searched in the whole book until the page's hit list is
+// complete, with the time until the first hits are listed, beside a plain in-memory scan of the same
+// texts that collects the chapters holding the word. The word stands in every tenth chapter (200
+// hits) or in every chapter (2,000 hits in 40 pages).
+#include "bench/bench_book_rows.h"
+#include "data/database/writer/writer_database_ui.h"
+#include "desktop/page/home/write/search/vm/write_global_search_page_vm.h"
+#include "tool/storage/local_value_storage.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int volumeCount = 50;
+constexpr int chapterCount = 2000;
+const QString word = QStringLiteral("夜色");
+
+struct Book
+{
+    QTemporaryDir dir;
+    QStringList texts;
+
+    explicit Book(int every)
+    {
+        if (!kv().isOpen())
+            QCoro::waitFor(kv().preInit(dir.path()));
+        WriterDatabaseUi::init(dir.path(), 1);
+        for (int i = 1; i <= chapterCount; ++i) {
+            QString text(1700, QChar(0x5B57));
+            if (i % every == 0)
+                text.replace(800, 2, word);
+            texts.append(text);
+        }
+        insertBookRows(
+            WriterDatabaseUi::db().database(), volumeCount, chapterCount,
+            [this](int i) { return texts.at(i - 1); },
+            [](int i) { return std::int64_t((i - 1) % volumeCount + 1); });
+    }
+    ~Book() { WriterDatabaseUi::closeAll(); }
+};
+
+void WholeBookSearchToHitList(benchmark::State &state)
+{
+    const int every = int(state.range(0));
+    Book book(every);
+    double firstHitsMs = 0;
+    double longestTurnMs = 0;
+    for (auto _ : state) {
+        WriteGlobalSearchPageVm vm({1, 1});
+        vm.initState();
+        vm.onTapChange(WriteGlobalSearchPageVm::bookScope);
+        bool finished = false;
+        QObject::connect(&vm, &WriteGlobalSearchPageVm::searchFinished, &vm, [&] { finished = true; });
+        QElapsedTimer timer;
+        timer.start();
+        QObject::connect(vm.results(), &QAbstractItemModel::modelReset, &vm,
+            [&] { firstHitsMs = double(timer.nsecsElapsed()) / 1e6; });
+        vm.onSearchChange(word);
+        while (!finished) {
+            QElapsedTimer turn;
+            turn.start();
+            QCoreApplication::processEvents();
+            longestTurnMs = std::max(longestTurnMs, double(turn.nsecsElapsed()) / 1e6);
+        }
+        if (vm.results()->rowCount() != chapterCount / every || !vm.selected())
+            state.SkipWithError("incomplete hit list");
+        vm.dispose();
+    }
+    state.counters["first_hits_ms"] = firstHitsMs;
+    // The longest time the search held the event loop in one turn.
+    state.counters["longest_turn_ms"] = longestTurnMs;
+}
+
+void PlainScanOfTheSameTexts(benchmark::State &state)
+{
+    const int every = int(state.range(0));
+    Book book(every);
+    for (auto _ : state) {
+        QList<int> hits;
+        for (int i = 0; i < book.texts.size(); ++i) {
+            if (book.texts.at(i).contains(word))
+                hits.append(i);
+        }
+        if (hits.size() != chapterCount / every)
+            state.SkipWithError("wrong hit count");
+        benchmark::DoNotOptimize(hits.data());
+    }
+}
+
+} // namespace
+
+BENCHMARK(WholeBookSearchToHitList)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainScanOfTheSameTexts)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
