@@ -1,6 +1,7 @@
 #include "desktop/page/home/write/write_page.h"
 
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
+#include "desktop/page/home/write/outline/write_words_info_dialog.h"
 #include "desktop/page/home/write/vm/quick_input_rule.h"
 #include "desktop/page/home/write/vm/write_words_text.h"
 #include "desktop/page/home/write/write_center_area.h"
@@ -246,7 +247,7 @@ void WritePage::buildPage()
     _splitter->addWidget(_center);
     _editor = new Editor(_controller);
     _center->setEditor(_editor);
-    _footer = new WriteFooterBar(background, [] {});
+    _footer = new WriteFooterBar(background, [this] { WriteWordsInfoDialog::showFor(_controller); });
     _center->setFooter(_footer);
     _center->setHasBackground(background);
 

@@ -1,4 +1,8 @@
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
+#include "desktop/page/home/write/outline/outline_home_page.h"
+#include "desktop/page/home/write/outline/outline_home_route.h"
+#include "desktop/page/home/write/outline/write_chapter_info_dialog.h"
+#include "desktop/page/home/write/outline/write_words_info_dialog.h"
 #include "desktop/page/home/write/vm/quick_input_rule.h"
 #include "desktop/page/home/write/write_center_area.h"
 #include "desktop/page/home/write/write_footer_bar.h"
@@ -23,6 +27,7 @@
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/editor.h"
 #include "widget/sync_status/save_sync_indicator.h"
+#include "widget/window_fixture.h"
 
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -205,6 +210,47 @@ TEST_F(WritePageTest, PluginTabsSwitchPagesAndWidths)
     EXPECT_NEAR(sizes[2] / total, 0.26, 0.02) << "the outline tab widens the panel";
     // Live figures start with nothing typed.
     EXPECT_EQ(plugin->liveFiguresText(), QStringLiteral("0字|0 字/分|00 : 00|/|/"));
+}
+
+TEST_F(WritePageTest, InformationDialogsAndOutlinesAreReachedFromThePage)
+{
+    TestWindow window;
+    const QString text = QStringLiteral("Hello 你好");
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章 风起"), text);
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    auto openDialog = [&]<typename D>(D *) {
+        D *found = nullptr;
+        waitUntil([&] {
+            for (D *dialog : window.window->findChildren<D *>()) {
+                if (dialog->isOpen())
+                    found = dialog;
+            }
+            return found != nullptr;
+        });
+        return found;
+    };
+
+    page->footer()->findChild<QPushButton *>(QStringLiteral("WriteFooterWords"))->click();
+    auto *words = openDialog(static_cast<WriteWordsInfoDialog *>(nullptr));
+    ASSERT_NE(words, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return words->isStarted(); }));
+    EXPECT_EQ(words->valueTexts(), QStringList({"7", "8", "1", "2", "1"}));
+    words->dismiss();
+
+    page->pluginView()->findChild<QToolButton *>(QStringLiteral("PluginChapterInfo"))->click();
+    auto *info = openDialog(static_cast<WriteChapterInfoDialog *>(nullptr));
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->values().size(), 5);
+    EXPECT_EQ(info->values().at(0)->text(), QStringLiteral("第一章 风起"));
+    EXPECT_EQ(info->values().at(1)->text(), QStringLiteral("%1字").arg(Writes::wordCount(text)));
+    info->dismiss();
+
+    QTest::mouseClick(page->pluginView()->tabButtons()[1], Qt::LeftButton);
+    auto *outlines = qobject_cast<OutlineHomeRoute *>(page->pluginView()->currentPage());
+    ASSERT_NE(outlines, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return qobject_cast<OutlineHomePage *>(outlines->topPage()) != nullptr; }));
+    EXPECT_EQ(qobject_cast<OutlineHomePage *>(outlines->topPage())->vm()->bookId(), bookId);
 }
 
 TEST_F(WritePageTest, HiddenTopBarLeavesOutTheChoosers)
