@@ -1,4 +1,5 @@
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
+#include "desktop/page/home/write/outline/book_composing_dialog.h"
 #include "desktop/page/home/write/outline/outline_home_page.h"
 #include "desktop/page/home/write/outline/outline_home_route.h"
 #include "desktop/page/home/write/outline/write_chapter_info_dialog.h"
@@ -32,6 +33,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
@@ -245,6 +247,18 @@ TEST_F(WritePageTest, InformationDialogsAndOutlinesAreReachedFromThePage)
     EXPECT_EQ(info->values().at(0)->text(), QStringLiteral("第一章 风起"));
     EXPECT_EQ(info->values().at(1)->text(), QStringLiteral("%1字").arg(Writes::wordCount(text)));
     info->dismiss();
+
+    QMenu *bookMenu = page->contentsView()->createBookMenu();
+    const QList<QAction *> entries = bookMenu->actions();
+    auto layout = std::find_if(entries.begin(), entries.end(),
+        [](const QAction *entry) { return entry->text() == QStringLiteral("全书排版"); });
+    ASSERT_NE(layout, entries.end());
+    (*layout)->trigger();
+    auto *composing = openDialog(static_cast<BookComposingDialog *>(nullptr));
+    ASSERT_NE(composing, nullptr);
+    EXPECT_EQ(composing->vm()->bookId(), bookId);
+    composing->dismiss();
+    delete bookMenu;
 
     QTest::mouseClick(page->pluginView()->tabButtons()[1], Qt::LeftButton);
     auto *outlines = qobject_cast<OutlineHomeRoute *>(page->pluginView()->currentPage());

@@ -1,7 +1,10 @@
+#include "desktop/page/home/write/outline/book_composing_dialog.h"
 #include "desktop/page/home/write/outline/write_chapter_info_dialog.h"
 #include "desktop/page/home/write/outline/write_words_info_dialog.h"
 #include "module/book/chapter_manager.h"
 #include "testkit/book/book_window_fixture.h"
+#include "widget/button/stable_btn.h"
+#include "widget/button/toggles.h"
 #include "widget/dialog/confirm_dialog.h"
 
 #include <QLabel>
@@ -116,6 +119,46 @@ TEST_F(InfoDialogsTest, WordCountsOfTheTextAsItWasWhenTheDialogOpened)
         dialog->dismiss();
         settle();
     }
+}
+
+TEST_F(InfoDialogsTest, WholeBookLayoutStartsFromItsOwnDefaultsEveryTime)
+{
+    const std::int64_t book = newBook(QStringLiteral("长夜"));
+    const QString messy = QStringLiteral("第一段  多余\n\n第二段");
+    const std::int64_t messyId
+        = waitFor(chapters.createNewChapter(book, 0, QStringLiteral("第一章"), messy, false, 8)).id;
+    const QString tidy = QStringLiteral("　　整齐");
+    const std::int64_t tidyId
+        = waitFor(chapters.createNewChapter(book, 0, QStringLiteral("第二章"), tidy, false, 2)).id;
+    const std::int64_t otherBook = newBook(QStringLiteral("别的书"));
+    const std::int64_t otherId
+        = waitFor(chapters.createNewChapter(otherBook, 0, QStringLiteral("外"), messy, false, 8)).id;
+
+    auto *dialog = new BookComposingDialog(book);
+    auto completion = dialog->open();
+    ASSERT_TRUE(waitUntil([&] { return dialog->isStarted(); }));
+    EXPECT_TRUE(dialog->indent());
+    EXPECT_TRUE(dialog->removeSpaces());
+    EXPECT_EQ(dialog->keepLine(), -1);
+    dialog->blankLineSwitch()->press();
+    EXPECT_EQ(dialog->keepLine(), 1);
+    EXPECT_TRUE(dialog->blankLineSwitch()->value());
+    dialog->startButton()->press();
+    ASSERT_TRUE(waitUntil([&] { return completion.isCompleted(); }));
+    EXPECT_EQ(completion.peek()->toBool(), true);
+    EXPECT_EQ(chapters.getChapterContent(messyId), QStringLiteral("　　第一段 多余\n　　\n　　第二段"));
+    EXPECT_EQ(chapters.getChapterContent(tidyId), tidy);
+    EXPECT_EQ(chapters.getChapterContent(otherId), messy) << "another book is not touched";
+    EXPECT_TRUE(toasts.contains(QStringLiteral("书籍排版完成")))
+        << toasts.join(QLatin1Char('|')).toStdString();
+
+    // The options are the dialog's own and are not kept.
+    auto *again = new BookComposingDialog(book);
+    auto reopened = again->open();
+    ASSERT_TRUE(waitUntil([&] { return again->isStarted(); }));
+    EXPECT_EQ(again->keepLine(), -1);
+    EXPECT_FALSE(again->blankLineSwitch()->value());
+    again->dismiss();
 }
 
 } // namespace
