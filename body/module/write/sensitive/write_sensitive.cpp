@@ -104,15 +104,18 @@ QCoro::Task<QSet<QString>> WriteSensitive::getKeywords()
     };
     if (isSystemType()) {
         auto loading = loadSystemLexiconData();
-        add(co_await std::move(loading));
+        const QStringList system = co_await std::move(loading);
+        add(system);
     }
     if (isCloudType()) {
         auto loading = loadCloudLexiconData();
-        add(co_await std::move(loading));
+        const QStringList cloud = co_await std::move(loading);
+        add(cloud);
     }
     if (isCustomType()) {
         auto loading = loadCustomLexiconData();
-        add(co_await std::move(loading));
+        const QStringList custom = co_await std::move(loading);
+        add(custom);
     }
     co_return words;
 }
