@@ -92,7 +92,8 @@ void BookComposingDialog::applyTheme()
         _title->setStyleSheet(
             QStringLiteral("color:%1;font-size:18px;font-weight:bold;").arg(themes::colorText().name()));
     if (_note)
-        _note->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(themes::colorTextDisable().name()));
+        _note->setStyleSheet(
+            QStringLiteral("color:%1;font-size:12px;").arg(themes::colorTextDisable().name()));
     if (auto *divider = findChild<QWidget *>(QStringLiteral("composingDivider")))
         divider->setStyleSheet(QStringLiteral("background:%1;").arg(themes::colorDivider().name()));
 }
