@@ -104,18 +104,18 @@ QCoro::Task<QSet<QString>> WriteSensitive::getKeywords()
     };
     if (isSystemType()) {
         auto loading = loadSystemLexiconData();
-        const QStringList system = co_await std::move(loading);
-        add(system);
+        const QStringList list = co_await std::move(loading);
+        add(list);
     }
     if (isCloudType()) {
         auto loading = loadCloudLexiconData();
-        const QStringList cloud = co_await std::move(loading);
-        add(cloud);
+        const QStringList list = co_await std::move(loading);
+        add(list);
     }
     if (isCustomType()) {
         auto loading = loadCustomLexiconData();
-        const QStringList custom = co_await std::move(loading);
-        add(custom);
+        const QStringList list = co_await std::move(loading);
+        add(list);
     }
     co_return words;
 }
