@@ -7,6 +7,7 @@
 #include "data/database/write_record/write_record_manager.h"
 #include "data/database/writer/writer_database_ui.h"
 #include "data/database/writer/writer_migration_work.h"
+#include "desktop/page/home/write/space/sync_cloud_dialog.h"
 #include "entity/invalid_type.h"
 #include "entity/po/account_po.h"
 #include "lifecycle/desktop_app_lifecycle.h"
@@ -255,7 +256,8 @@ void fillServices(AppServices &services)
     services.disposeCloudSyncFloat = [] { cloud_sync_float::dispose(); };
     SyncIslandModel::Hooks &island = SyncIslandModel::hooks();
     island.gotoLogin = [] { openRoute(QStringLiteral("/login")); };
-    island.gotoSyncCloud = [] { openRoute(QStringLiteral("/sync_cloud")); };
+    island.gotoSyncCloud
+        = [] { detachLogged(SyncCloudDialog::showDialog(), QStringLiteral("SyncCloudDialog.showDialog")); };
 }
 
 } // namespace
