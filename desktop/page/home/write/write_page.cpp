@@ -1,6 +1,8 @@
 #include "desktop/page/home/write/write_page.h"
 
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
+#include "desktop/page/home/write/outline/book_composing_dialog.h"
+#include "desktop/page/home/write/outline/write_words_info_dialog.h"
 #include "desktop/page/home/write/space/workspace_setting_page.h"
 #include "desktop/page/home/write/vm/quick_input_rule.h"
 #include "desktop/page/home/write/vm/write_words_text.h"
@@ -257,7 +259,7 @@ void WritePage::buildPage()
     _splitter->addWidget(_center);
     _editor = new Editor(_controller);
     _center->setEditor(_editor);
-    _footer = new WriteFooterBar(background, [] {});
+    _footer = new WriteFooterBar(background, [this] { WriteWordsInfoDialog::showFor(_controller); });
     _center->setFooter(_footer);
     _center->setHasBackground(background);
 
@@ -316,6 +318,10 @@ void WritePage::buildContents(bool background)
     _contentsView = new ChapterContentsView(
         vm()->param().bookId, background, [book] { return book ? book->editId() : 0; }, _contents);
     _contents->layout()->addWidget(_contentsView);
+    _contentsView->setMenuAction(QStringLiteral("全书排版"), [](std::int64_t bookId) {
+        auto *dialog = new BookComposingDialog(bookId);
+        detachLogged(dialog->show(), QStringLiteral("WritePage.bookComposing"));
+    });
     ChapterContentsViewVm *contentsVm = _contentsView->vm();
     QPointer<WritePageVm> page(vm());
     contentsVm->setOpenChapter([page](std::int64_t volumeId, std::int64_t chapterId) -> QCoro::Task<> {

@@ -1,5 +1,7 @@
 #include "desktop/page/home/write/write_plugin_view.h"
 
+#include "desktop/page/home/write/outline/outline_home_route.h"
+#include "desktop/page/home/write/outline/write_chapter_info_dialog.h"
 #include "desktop/page/home/write/search/write_global_search_page.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"
 #include "desktop/page/home/write/write_stat_view.h"
@@ -16,6 +18,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -46,6 +50,21 @@ QLabel *caption(const QString &text, int pixels, QWidget *parent)
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
     return label;
+}
+
+// A square tool button of the general tab's grid, two to a row, its name as tooltip.
+void addTool(QGridLayout *grid, const QString &name, const QString &objectName, std::function<void()> action)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setText(name.left(2));
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+    button->setFixedSize(44, 44);
+    button->setAutoRaise(true);
+    QObject::connect(button, &QToolButton::clicked, button, std::move(action));
+    const int index = grid->count();
+    grid->addWidget(button, index / 2, index % 2);
 }
 
 } // namespace
@@ -85,10 +104,7 @@ BaseViewModel *WritePluginView::createVM()
 void WritePluginView::initState()
 {
     _pages->addWidget(buildGeneral());
-    // The outline pages of the book come with their own issue; their tab keeps its place.
-    auto *outline = new QWidget(_pages);
-    outline->setObjectName(QStringLiteral("PluginOutline"));
-    _pages->addWidget(outline);
+    _pages->addWidget(new OutlineHomeRoute(_writePageVm ? _writePageVm->param().bookId : 0, _pages));
     connect(vm(), &WritePluginViewVm::tabsChanged, this, &WritePluginView::buildTabs);
     if (_writePageVm) {
         connect(_writePageVm, &WritePageVm::wordsTicked, this, &WritePluginView::updateLiveFigures);
@@ -156,16 +172,12 @@ QWidget *WritePluginView::buildGeneral()
     auto *grid = new QGridLayout;
     grid->setSpacing(4);
     column->addLayout(grid);
-    auto *globalSearch = new QToolButton(page);
-    globalSearch->setObjectName(QStringLiteral("PluginGlobalSearch"));
-    globalSearch->setText(QStringLiteral("全文搜索"));
-    globalSearch->setAutoRaise(true);
-    globalSearch->setCursor(Qt::PointingHandCursor);
-    connect(globalSearch, &QToolButton::clicked, this, [this] {
+    addTool(grid, QStringLiteral("全文搜索"), QStringLiteral("PluginGlobalSearch"), [this] {
         detachLogged(WriteGlobalSearchPage::openFor(_writePageVm ? _writePageVm->writerModel() : nullptr),
             QStringLiteral("WritePluginView.openGlobalSearch"));
     });
-    grid->addWidget(globalSearch, 0, 0);
+    addTool(grid, QStringLiteral("详细信息"), QStringLiteral("PluginChapterInfo"),
+        [this] { WriteChapterInfoDialog::showFor(_controller); });
 
     if (WriteSetting::isDisplayWriteStat()) {
         QFrame *stat = box(!_hasBackground, page);

@@ -1,5 +1,10 @@
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
 #include "desktop/page/home/write/contents/contents_list_model.h"
+#include "desktop/page/home/write/outline/book_composing_dialog.h"
+#include "desktop/page/home/write/outline/outline_home_page.h"
+#include "desktop/page/home/write/outline/outline_home_route.h"
+#include "desktop/page/home/write/outline/write_chapter_info_dialog.h"
+#include "desktop/page/home/write/outline/write_words_info_dialog.h"
 #include "desktop/page/home/write/vm/quick_input_rule.h"
 #include "desktop/page/home/write/volumes/chapter_batch_dialog.h"
 #include "desktop/page/home/write/volumes/chapter_export_dialog.h"
@@ -212,6 +217,59 @@ TEST_F(WritePageTest, PluginTabsSwitchPagesAndWidths)
     EXPECT_NEAR(sizes[2] / total, 0.26, 0.02) << "the outline tab widens the panel";
     // Live figures start with nothing typed.
     EXPECT_EQ(plugin->liveFiguresText(), QStringLiteral("0字|0 字/分|00 : 00|/|/"));
+}
+
+TEST_F(WritePageTest, InformationDialogsAndOutlinesAreReachedFromThePage)
+{
+    TestWindow window;
+    const QString text = QStringLiteral("Hello 你好");
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章 风起"), text);
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    auto openDialog = [&]<typename D>(D *) {
+        D *found = nullptr;
+        waitUntil([&] {
+            for (D *dialog : window.window->findChildren<D *>()) {
+                if (dialog->isOpen())
+                    found = dialog;
+            }
+            return found != nullptr;
+        });
+        return found;
+    };
+
+    page->footer()->findChild<QPushButton *>(QStringLiteral("WriteFooterWords"))->click();
+    auto *words = openDialog(static_cast<WriteWordsInfoDialog *>(nullptr));
+    ASSERT_NE(words, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return words->isStarted(); }));
+    EXPECT_EQ(words->valueTexts(), QStringList({"7", "8", "1", "2", "1"}));
+    words->dismiss();
+
+    page->pluginView()->findChild<QToolButton *>(QStringLiteral("PluginChapterInfo"))->click();
+    auto *info = openDialog(static_cast<WriteChapterInfoDialog *>(nullptr));
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->values().size(), 5);
+    EXPECT_EQ(info->values().at(0)->text(), QStringLiteral("第一章 风起"));
+    EXPECT_EQ(info->values().at(1)->text(), QStringLiteral("%1字").arg(Writes::wordCount(text)));
+    info->dismiss();
+
+    QMenu *bookMenu = page->contentsView()->createBookMenu();
+    const QList<QAction *> entries = bookMenu->actions();
+    auto layout = std::find_if(entries.begin(), entries.end(),
+        [](const QAction *entry) { return entry->text() == QStringLiteral("全书排版"); });
+    ASSERT_NE(layout, entries.end());
+    (*layout)->trigger();
+    auto *composing = openDialog(static_cast<BookComposingDialog *>(nullptr));
+    ASSERT_NE(composing, nullptr);
+    EXPECT_EQ(composing->vm()->bookId(), bookId);
+    composing->dismiss();
+    delete bookMenu;
+
+    QTest::mouseClick(page->pluginView()->tabButtons()[1], Qt::LeftButton);
+    auto *outlines = qobject_cast<OutlineHomeRoute *>(page->pluginView()->currentPage());
+    ASSERT_NE(outlines, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return qobject_cast<OutlineHomePage *>(outlines->topPage()) != nullptr; }));
+    EXPECT_EQ(qobject_cast<OutlineHomePage *>(outlines->topPage())->vm()->bookId(), bookId);
 }
 
 TEST_F(WritePageTest, HiddenTopBarLeavesOutTheChoosers)

@@ -161,7 +161,7 @@ TEST_F(GlobalSearchPageTest, ThePluginButtonOfTheWritingPageOpensItForTheOpenCha
     }));
     auto *button = writePage->pluginView()->findChild<QToolButton *>(QStringLiteral("PluginGlobalSearch"));
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->text(), "全文搜索");
+    EXPECT_EQ(button->accessibleName(), "全文搜索");
     button->click();
     ASSERT_TRUE(waitUntil([&] { return top() != nullptr; }));
     EXPECT_EQ(top()->vm()->bookId(), bookId);
