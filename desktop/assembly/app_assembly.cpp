@@ -7,6 +7,7 @@
 #include "data/database/write_record/write_record_manager.h"
 #include "data/database/writer/writer_database_ui.h"
 #include "data/database/writer/writer_migration_work.h"
+#include "desktop/page/home/write/space/sync_cloud_dialog.h"
 #include "entity/invalid_type.h"
 #include "entity/po/account_po.h"
 #include "lifecycle/desktop_app_lifecycle.h"
@@ -17,6 +18,7 @@
 #include "module/account/master.h"
 #include "module/account/master_api_account.h"
 #include "module/book/book_group_manager.h"
+#include "module/messager/messager.h"
 #include "module/processor/executor/work_config.h"
 #include "module/processor/handler/sync_api_calls.h"
 #include "module/processor/handler/ui_config.h"
@@ -24,6 +26,7 @@
 #include "module/processor/processor.h"
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/app_write_words_env.h"
+#include "module/write/element/creation_assistant.h"
 #include "module/write/sync/writer_document_types.h"
 #include "module/write/write_words_analyzer.h"
 #include "module/write/writer_store.h"
@@ -41,6 +44,8 @@
 #include "util/app_exception.h"
 #include "widget/overlay/overlay_host.h"
 #include "widget/sync_status/cloud_sync_float.h"
+
+#include <QTimer>
 
 #include <memory>
 
@@ -95,10 +100,18 @@ void fillMasterHooks(AppMasterEnv::Hooks &hooks)
             = Processor::ui().executeTask(QStringLiteral("MasterExecutor"), QStringLiteral("onTokenInvalid"));
         co_await std::move(pending);
     };
+    hooks.clearCreationAssistant = [] { creationAssistant().reset(); };
     hooks.showPrompt = [](const QString &title, const QString &text) {
         if (auto *lifecycle = assembly().lifecycle.data())
             detachLogged(lifecycle->showPrompt(title, text), QStringLiteral("Master.showPrompt"));
     };
+    // One push connection per signed-in account: a new push address rebuilds it, sign-out and the
+    // program's end drop it.
+    hooks.reconnectPush = [] {
+        Messager *messager = &Messager::instance();
+        QTimer::singleShot(0, messager, [messager] { messager->online(); });
+    };
+    hooks.closePushLink = [] { Messager::instance().destroy(); };
 }
 
 // The question whose wrong answer loses data at sign-out is asked of the sync manager (which also
@@ -179,6 +192,16 @@ void fillServices(AppServices &services)
         handlers.network = &AppNetwork::network();
         handlers.debug = [] { return appDebug(); };
         handlers.isSyncConnected = [] { return syncManager().isSyncConnected(); };
+        // The worker's instant-sync messages leave through the account's push receiver.
+        handlers.pusher.sendSyncData
+            = [](bool toServer, qint64 messageId, QByteArray bytes) -> QCoro::Task<void> {
+            const auto receiver = Messager::instance().receiver();
+            if (!receiver)
+                throw AppException(QStringLiteral("无法投递消息，原因：订阅未关联客户端"));
+            receiver->sendSyncData(toServer, quint32(messageId), bytes);
+            co_return;
+        };
+        handlers.pusher.onlineDeviceCount = [] { return PushReceiver::onlineDeviceCount(); };
         handlers.syncApi = [](QString call, TaskValue param) {
             const SyncApi::Account account {int(Master::vipTypeValue()), int(Master::cloudSize())};
             return SyncApiCalls::call(api().sync(), account, std::move(call), std::move(param));
@@ -241,6 +264,8 @@ void fillServices(AppServices &services)
         = [](qint64 uid) -> QCoro::Task<> { co_await syncManager().resetCheckout(uid); };
     services.syncReloadDocuments = []() -> QCoro::Task<> { co_await syncManager().refreshDocument(); };
     services.syncConnectivityOff = [] { syncManager().connectivity(false); };
+    services.messagerOnline = [] { Messager::instance().online(); };
+    services.messagerOnForeground = [] { Messager::instance().onForeground(); };
 
     // The floating sync indicator lives over the main window from an account's start to its logout.
     services.initCloudSyncFloat = [] {
@@ -254,7 +279,8 @@ void fillServices(AppServices &services)
     services.disposeCloudSyncFloat = [] { cloud_sync_float::dispose(); };
     SyncIslandModel::Hooks &island = SyncIslandModel::hooks();
     island.gotoLogin = [] { openRoute(QStringLiteral("/login")); };
-    island.gotoSyncCloud = [] { openRoute(QStringLiteral("/sync_cloud")); };
+    island.gotoSyncCloud
+        = [] { detachLogged(SyncCloudDialog::showDialog(), QStringLiteral("SyncCloudDialog.showDialog")); };
 }
 
 } // namespace

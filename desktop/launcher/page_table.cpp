@@ -3,12 +3,13 @@
 #include "desktop/page/home/bookshelf/book_preview_page.h"
 #include "desktop/page/home/bookshelf/image_crop_page.h"
 #include "desktop/page/home/home_page.h"
+#include "desktop/page/home/write/space/workspace_setting_page.h"
 #include "desktop/page/home/write/write_page.h"
 #include "pages/splash_page.h"
 
 PageTable desktopPages()
 {
-    // Pages of later areas ("/workspace_setting", "/chapter_trash", "/chapter_history",
+    // Pages of later areas ("/chapter_trash", "/chapter_history",
     // "/write_global_search", "/login", "/gesture_recognize", "/gesture_verify",
     // "/device_manage") are added here as they are built.
     return PageTable({
@@ -17,5 +18,7 @@ PageTable desktopPages()
         {WritePage::route, [] { return new WritePage; }, PageTransition::SlideUp, 300, true},
         {BookPreviewPage::route, [] { return new BookPreviewPage; }, PageTransition::Fade, 300, false},
         {ImageCropPage::route, [] { return new ImageCropPage; }, PageTransition::Fade, 300, false},
+        {WorkspaceSettingPage::route, [] { return new WorkspaceSettingPage; }, PageTransition::Fade, 300,
+            false},
     });
 }

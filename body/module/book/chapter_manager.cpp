@@ -22,7 +22,10 @@
 #include "util/app_exception.h"
 #include "util/novel/writes.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -590,6 +593,22 @@ QCoro::Task<std::optional<FileValue>> ChapterManager::writeHistoryVersion(
     if (written)
         result = FileValue {*written};
     co_return result;
+}
+
+QCoro::Task<FileValue> ChapterManager::copyHistoryWithVersion(FileValue source, QString text)
+{
+    const QString file = storage().getCacheFile(
+        QStringLiteral("%1.history").arg(QUuid::createUuid().toString(QUuid::Id128)));
+    const QString from = source.path;
+    auto copy = [from, file] {
+        if (!from.isEmpty() && QFileInfo(from).isFile() && !QFile::copy(from, file))
+            throw AppException(QStringLiteral("历史版本复制失败"));
+    };
+    auto copying = runInBackground(std::move(copy), &historyWriter());
+    co_await std::move(copying);
+    auto adding = addHistoryVersion(file, text, Master::historyCount(), true, nowMs());
+    const std::optional<QString> written = co_await std::move(adding);
+    co_return FileValue {written.value_or(file)};
 }
 
 QCoro::Task<DocumentSpecialClient> ChapterManager::clearChapterHistory(

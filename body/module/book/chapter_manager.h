@@ -129,6 +129,9 @@ public:
     // chapter session makes them one after another).
     QCoro::Task<std::optional<FileValue>> writeHistoryVersion(
         FileValue historyFile, QString text, bool force);
+    // A new history file: a copy of `source` (none or a missing file: an empty history) with `text`
+    // added as a kept version; the source is left as it was. Written off the UI thread.
+    QCoro::Task<FileValue> copyHistoryWithVersion(FileValue source, QString text);
     // Stores a written history file as the chapter's `history`, alone.
     QCoro::Task<DocumentSpecialClient> storeChapterHistory(DocumentClient record, FileValue file);
     // Fills a book's missing creation time from its first chapter (or now) and answers it.

@@ -10,8 +10,8 @@
 #include "desktop/page/home/bookshelf/shelf_menu.h"
 #include "desktop/page/home/bookshelf/view_book_trash.h"
 #include "desktop/page/home/bookshelf/vm/bookshelf_route_view_vm.h"
+#include "model/sync_status/sync_island_model.h"
 #include "page/view_model_registry.h"
-#include "tool/route/routes.h"
 #include "tool/storage/file_select.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
@@ -112,9 +112,8 @@ void BookshelfHomePage::initState()
     header->addWidget(_trashTitle, 0, Qt::AlignBottom);
     header->addStretch();
     _upload = new TapLabel(QStringLiteral("有内容待上传"), [] {
-        if (Routes::canRouteTo(QStringLiteral("/sync_cloud")))
-            detachLogged(
-                Routes::routeTo(QStringLiteral("/sync_cloud")), QStringLiteral("SyncCloudDialog.show"));
+        if (SyncIslandModel::hooks().gotoSyncCloud)
+            SyncIslandModel::hooks().gotoSyncCloud();
     });
     _upload->setVisible(vm()->uploadPending());
     header->addWidget(_upload);

@@ -65,6 +65,19 @@ void WriteHeaderBar::setIndicator(QWidget *indicator)
     place();
 }
 
+QToolButton *WriteHeaderBar::addEntry(
+    const QString &glyph, const QString &label, std::function<void()> onClick)
+{
+    auto *button = captionButton(glyph, label, 40, _right);
+    connect(button, &QToolButton::clicked, this, [onClick = std::move(onClick)] {
+        if (onClick)
+            onClick();
+    });
+    static_cast<QHBoxLayout *>(_right->layout())->insertWidget(1, button);
+    place();
+    return button;
+}
+
 void WriteHeaderBar::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

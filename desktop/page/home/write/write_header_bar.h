@@ -28,6 +28,8 @@ public:
     QWidget *indicator() const { return _indicator; }
     QWidget *choosers() const { return _choosers; }
     QToolButton *closeButton() const { return _close; }
+    // A button at the right end, before the window caption.
+    QToolButton *addEntry(const QString &glyph, const QString &label, std::function<void()> onClick);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -1,6 +1,7 @@
 #include "desktop/page/home/write/write_page.h"
 
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
+#include "desktop/page/home/write/space/workspace_setting_page.h"
 #include "desktop/page/home/write/vm/quick_input_rule.h"
 #include "desktop/page/home/write/vm/write_words_text.h"
 #include "desktop/page/home/write/write_center_area.h"
@@ -212,6 +213,8 @@ void WritePage::buildPage()
     _header = new WriteHeaderBar(
         background, [] { Routes::routeBack(); }, [this] { vm()->onWriteSettingChange(); }, this);
     column->addWidget(_header);
+    _header->addEntry(QStringLiteral("▦"), QStringLiteral("工作区"),
+        [] { detachLogged(WorkspaceSettingPage::goTo(), QStringLiteral("WorkspaceSettingPage.goTo")); });
     _indicator = new SaveSyncIndicator;
     _indicator->setObjectName(QStringLiteral("SaveIndicator"));
     _indicator->setAccessibleName(QStringLiteral("同步空间"));

@@ -22,17 +22,8 @@ protected:
     // Applies the package as the next one after B's local sequence; answers the package sequence.
     qint64 apply(const QString &package, bool firstDownload = false, bool linearSequence = false)
     {
-        const QString file = documentDir() + QStringLiteral("/dat/") + QFileInfo(package).fileName();
-        QFile::remove(file);
-        EXPECT_TRUE(QFile::copy(package, file));
-        return onWorker<qint64>([file, firstDownload, linearSequence]() -> QCoro::Task<qint64> {
-            DocSyncClient &engine = WriterSync::instance().engine();
-            auto reading = engine.getClientSequence();
-            const qint64 local = co_await std::move(reading);
-            auto applying = engine.applyDatFile(local, file, nullptr, firstDownload, linearSequence);
-            const qint64 sequence = co_await std::move(applying);
-            co_return sequence;
-        });
+        return onWorker<qint64>(
+            applyPackageJob(package, documentDir() + QStringLiteral("/dat"), firstDownload, linearSequence));
     }
 
     QString applyFailure(const QString &package, bool linearSequence = false)

@@ -1,0 +1,342 @@
+#include "module/messager/mqtt_link.h"
+
+#include "tool/tasks/background.h"
+
+#include <QCoroSignal>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <mosquitto.h>
+#include <mqtt_protocol.h>
+
+namespace {
+
+struct LibraryInit
+{
+    LibraryInit() { mosquitto_lib_init(); }
+};
+
+void ensureLibrary()
+{
+    static LibraryInit init;
+}
+
+QString errorText(int rc)
+{
+    if (rc == MOSQ_ERR_ERRNO)
+        return QString::fromUtf8(strerror(errno));
+    return QString::fromUtf8(mosquitto_strerror(rc));
+}
+
+} // namespace
+
+QString MqttStatus::text() const
+{
+    const char *word = state == State::connected ? "connected"
+        : state == State::connecting             ? "connecting"
+                                                 : "disconnected";
+    return QStringLiteral("%1 0x%2").arg(QLatin1String(word)).arg(reasonCode, 2, 16, QLatin1Char('0'));
+}
+
+// The library's callbacks: each one copies what it got and posts the event to the link's loop.
+struct MqttLinkCallbacks
+{
+    static void onConnect(mosquitto *, void *self, int rc, int, const mosquitto_property *)
+    {
+        auto *link = static_cast<MqttLink *>(self);
+        link->post([link, rc] { link->handleConnack(rc); });
+    }
+
+    static void onDisconnect(mosquitto *, void *self, int, const mosquitto_property *)
+    {
+        auto *link = static_cast<MqttLink *>(self);
+        link->post([link] { link->handleDisconnect(); });
+    }
+
+    static void onSubscribe(
+        mosquitto *, void *self, int mid, int count, const int *granted, const mosquitto_property *)
+    {
+        auto *link = static_cast<MqttLink *>(self);
+        // A granted QoS of 0x80 or above is the broker's refusal.
+        const bool ok = count > 0 && granted[0] < 0x80;
+        link->post([link, mid, ok] {
+            const auto it = link->_pendingSubscribe.find(mid);
+            if (it == link->_pendingSubscribe.end())
+                return;
+            const QString topic = it.value();
+            link->_pendingSubscribe.erase(it);
+            emit link->subscribed(topic, ok);
+        });
+    }
+
+    static void onUnsubscribe(mosquitto *, void *self, int mid, const mosquitto_property *)
+    {
+        auto *link = static_cast<MqttLink *>(self);
+        link->post([link, mid] {
+            const QString topic = link->_pendingUnsubscribe.take(mid);
+            emit link->unsubscribed(topic);
+        });
+    }
+
+    static void onPublish(mosquitto *, void *self, int mid, int, const mosquitto_property *)
+    {
+        auto *link = static_cast<MqttLink *>(self);
+        link->post([link, mid] {
+            const auto sent = link->_pendingPublish.take(mid);
+            emit link->published(mid, sent.first, sent.second);
+        });
+    }
+
+    static void onMessage(
+        mosquitto *, void *self, const mosquitto_message *message, const mosquitto_property *)
+    {
+        auto *link = static_cast<MqttLink *>(self);
+        MqttMessage copy;
+        copy.topic = QString::fromUtf8(message->topic);
+        copy.payload = QByteArray(static_cast<const char *>(message->payload), message->payloadlen);
+        copy.qos = message->qos;
+        copy.packetId = message->mid;
+        copy.retain = message->retain;
+        link->post([link, copy = std::move(copy)] { emit link->messageReceived(copy); });
+    }
+};
+
+MqttLink::MqttLink(Settings settings, QObject *parent)
+    : QObject(parent)
+    , _settings(std::move(settings))
+{
+    ensureLibrary();
+    _mosq = mosquitto_new(_settings.clientId.toUtf8().constData(), true, this);
+    if (!_mosq)
+        throw MqttLinkError("mosquitto_new failed");
+    setUp();
+    _tick.setInterval(1000);
+    QObject::connect(&_tick, &QTimer::timeout, this, &MqttLink::onTick);
+}
+
+MqttLink::~MqttLink()
+{
+    unwatchSocket();
+    mosquitto_destroy(_mosq);
+}
+
+void MqttLink::setUp()
+{
+    mosquitto_int_option(_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+    mosquitto_connect_v5_callback_set(_mosq, &MqttLinkCallbacks::onConnect);
+    mosquitto_disconnect_v5_callback_set(_mosq, &MqttLinkCallbacks::onDisconnect);
+    mosquitto_subscribe_v5_callback_set(_mosq, &MqttLinkCallbacks::onSubscribe);
+    mosquitto_unsubscribe_v5_callback_set(_mosq, &MqttLinkCallbacks::onUnsubscribe);
+    mosquitto_publish_v5_callback_set(_mosq, &MqttLinkCallbacks::onPublish);
+    mosquitto_message_v5_callback_set(_mosq, &MqttLinkCallbacks::onMessage);
+    if (_settings.tls) {
+        if (_settings.caFile.isEmpty()) {
+            mosquitto_int_option(_mosq, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
+        } else {
+            const int rc = mosquitto_tls_set(
+                _mosq, _settings.caFile.toUtf8().constData(), nullptr, nullptr, nullptr, nullptr);
+            if (rc != MOSQ_ERR_SUCCESS)
+                throw MqttLinkError("TLS set-up failed: " + errorText(rc).toStdString());
+        }
+        // Checks that the certificate names the host.
+        mosquitto_tls_insecure_set(_mosq, false);
+    }
+}
+
+void MqttLink::post(std::function<void()> event)
+{
+    // Events of an earlier connection (one closed or replaced since) are dropped.
+    const quint64 generation = _generation;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, event = std::move(event)] {
+            if (generation == _generation)
+                event();
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<void> MqttLink::connect(QString userName, QString password)
+{
+    if (_attempting || _status.state != MqttStatus::State::disconnected)
+        throw MqttLinkError("a connection is already open or opening");
+    int rc = mosquitto_username_pw_set(_mosq, userName.toUtf8().constData(), password.toUtf8().constData());
+    if (rc != MOSQ_ERR_SUCCESS)
+        throw MqttLinkError(errorText(rc).toStdString());
+    // A host name is looked up off this thread. With TLS the library needs the name itself to check
+    // the certificate, so it looks it up again (usually answered from the resolver's cache).
+    QString target = _settings.host;
+    if (QHostAddress literal; !literal.setAddress(target) && !_settings.tls) {
+        auto lookup = [host = target] { return QHostInfo::fromName(host); };
+        const QHostInfo info = co_await runInBackground(std::move(lookup));
+        if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
+            throw MqttLinkError("host lookup failed: " + info.errorString().toStdString());
+        target = info.addresses().constFirst().toString();
+    }
+    ++_generation;
+    rc = mosquitto_connect_bind_async(
+        _mosq, target.toUtf8().constData(), _settings.port, _settings.keepAliveSeconds, nullptr);
+    if (rc != MOSQ_ERR_SUCCESS) {
+        // The library may have opened a socket before failing.
+        mosquitto_reinitialise(_mosq, _settings.clientId.toUtf8().constData(), true, this);
+        setUp();
+        throw MqttLinkError(errorText(rc).toStdString());
+    }
+    _attempting = true;
+    _tcpPending = true;
+    _status.reasonCode = 0;
+    _status.state = MqttStatus::State::connecting;
+    watchSocket();
+    afterLoop();
+    auto ended = qCoro(this, &MqttLink::attemptEnded);
+    co_await std::move(ended);
+}
+
+void MqttLink::disconnect()
+{
+    if (_status.state == MqttStatus::State::connected && mosquitto_socket(_mosq) >= 0) {
+        mosquitto_disconnect_v5(_mosq, 0, nullptr);
+        afterLoop();
+        return;
+    }
+    // Not connected (or still opening): close at once and tell it as the library would.
+    _tcpPending = false;
+    unwatchSocket();
+    mosquitto_reinitialise(_mosq, _settings.clientId.toUtf8().constData(), true, this);
+    setUp();
+    post([this] { handleDisconnect(); });
+}
+
+int MqttLink::subscribe(const QString &topic, int qosAndOptions)
+{
+    int mid = 0;
+    const int rc = mosquitto_subscribe_v5(
+        _mosq, &mid, topic.toUtf8().constData(), qosAndOptions & 0x03, qosAndOptions & ~0x03, nullptr);
+    if (rc != MOSQ_ERR_SUCCESS)
+        throw MqttLinkError(errorText(rc).toStdString());
+    _pendingSubscribe.insert(mid, topic);
+    afterLoop();
+    return mid;
+}
+
+int MqttLink::unsubscribe(const QString &topic)
+{
+    int mid = 0;
+    const int rc = mosquitto_unsubscribe_v5(_mosq, &mid, topic.toUtf8().constData(), nullptr);
+    if (rc != MOSQ_ERR_SUCCESS)
+        throw MqttLinkError(errorText(rc).toStdString());
+    _pendingUnsubscribe.insert(mid, topic);
+    afterLoop();
+    return mid;
+}
+
+int MqttLink::publish(const QString &topic, const QByteArray &payload, int qos)
+{
+    int mid = 0;
+    const int rc = mosquitto_publish_v5(_mosq, &mid, topic.toUtf8().constData(), int(payload.size()),
+        payload.constData(), qos, false, nullptr);
+    if (rc != MOSQ_ERR_SUCCESS)
+        throw MqttLinkError(errorText(rc).toStdString());
+    _pendingPublish.insert(mid, {topic, qos});
+    afterLoop();
+    return mid;
+}
+
+void MqttLink::forgetSubscriptions()
+{
+    _pendingSubscribe.clear();
+    _pendingUnsubscribe.clear();
+}
+
+void MqttLink::watchSocket()
+{
+    const int fd = mosquitto_socket(_mosq);
+    if (fd < 0 || fd == _watchedSocket)
+        return;
+    unwatchSocket();
+    _watchedSocket = fd;
+    _readNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    _writeNotifier = new QSocketNotifier(fd, QSocketNotifier::Write, this);
+    QObject::connect(_readNotifier, &QSocketNotifier::activated, this, &MqttLink::onReadable);
+    QObject::connect(_writeNotifier, &QSocketNotifier::activated, this, &MqttLink::onWritable);
+    _tick.start();
+}
+
+void MqttLink::unwatchSocket()
+{
+    _tick.stop();
+    _watchedSocket = -1;
+    for (QSocketNotifier *notifier : {_readNotifier, _writeNotifier}) {
+        if (notifier) {
+            notifier->setEnabled(false);
+            notifier->deleteLater();
+        }
+    }
+    _readNotifier = nullptr;
+    _writeNotifier = nullptr;
+}
+
+void MqttLink::afterLoop()
+{
+    const int fd = mosquitto_socket(_mosq);
+    if (fd != _watchedSocket) {
+        if (fd < 0)
+            unwatchSocket();
+        else
+            watchSocket();
+    }
+    // While the socket is still opening, writability tells that the connection was made (or failed).
+    if (_writeNotifier)
+        _writeNotifier->setEnabled(mosquitto_want_write(_mosq) || _tcpPending);
+}
+
+void MqttLink::onReadable()
+{
+    mosquitto_loop_read(_mosq, 1);
+    afterLoop();
+}
+
+void MqttLink::onWritable()
+{
+    _tcpPending = false;
+    mosquitto_loop_write(_mosq, 1);
+    // A TLS handshake in progress moves on in the read step.
+    if (_settings.tls && mosquitto_socket(_mosq) >= 0)
+        mosquitto_loop_read(_mosq, 1);
+    afterLoop();
+}
+
+void MqttLink::onTick()
+{
+    mosquitto_loop_misc(_mosq);
+    afterLoop();
+}
+
+void MqttLink::handleConnack(int reasonCode)
+{
+    _status.reasonCode = reasonCode;
+    if (reasonCode == 0) {
+        _status.state = MqttStatus::State::connected;
+        emit connected();
+    }
+    if (_attempting) {
+        _attempting = false;
+        emit attemptEnded();
+    }
+}
+
+void MqttLink::handleDisconnect()
+{
+    // The library's own report and ours after a refused connect tell the same end once.
+    if (_status.state == MqttStatus::State::disconnected && !_attempting)
+        return;
+    const bool wasAttempting = _attempting;
+    _attempting = false;
+    _status.state = MqttStatus::State::disconnected;
+    afterLoop();
+    emit disconnected();
+    if (wasAttempting)
+        emit attemptEnded();
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <stdexcept>
+
+struct mosquitto;
+class QSocketNotifier;
+
+// One message as the broker delivered it.
+struct MqttMessage
+{
+    QString topic;
+    QByteArray payload;
+    int qos = 0;
+    int packetId = 0;
+    bool retain = false;
+};
+
+// The link's state and the reason code of the last CONNACK (0 before any).
+struct MqttStatus
+{
+    enum class State { disconnected, connecting, connected };
+    State state = State::disconnected;
+    int reasonCode = 0;
+
+    bool isConnected() const { return state == State::connected; }
+    // "connected", "connecting" or "disconnected", a blank and the reason code in hex ("0x87").
+    QString text() const;
+};
+
+// The library refused a call (no connection, bad topic, socket error); the text names the cause.
+class MqttLinkError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One MQTT 5 client of libmosquitto, driven from the event loop of the thread that made it: a socket
+// notifier on the library's socket and a one-second timer for keep-alive. The library runs no thread
+// of its own and never reconnects by itself. Every notification below is emitted in a later turn of
+// the event loop, never from inside the library, so a handler may call back into the link.
+class MqttLink : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Settings
+    {
+        QString host;
+        int port = 0;
+        QString clientId;
+        // TLS with the system's certificates (or caFile when given), checking the host name.
+        bool tls = false;
+        QString caFile;
+        int keepAliveSeconds = 40;
+    };
+
+    // Subscription options as MQTT 5 packs them: QoS in the low bits plus these flags.
+    static constexpr int noLocal = 0x04;
+    static constexpr int retainAsPublished = 0x08;
+    static constexpr int sendRetainNever = 0x20;
+
+    explicit MqttLink(Settings settings, QObject *parent = nullptr);
+    ~MqttLink() override;
+
+    const Settings &settings() const { return _settings; }
+    MqttStatus status() const { return _status; }
+
+    // Connects with Clean Start and completes when the broker answered (status() tells how) or the
+    // attempt ended without an answer. Throws MqttLinkError when the attempt cannot start.
+    QCoro::Task<void> connect(QString userName, QString password);
+    // Ends the connection, or the attempt in progress; always followed by disconnected().
+    void disconnect();
+    // Return the packet id; throw MqttLinkError when the library refuses.
+    int subscribe(const QString &topic, int qosAndOptions);
+    int unsubscribe(const QString &topic);
+    int publish(const QString &topic, const QByteArray &payload, int qos);
+    // Forgets the subscriptions still waiting for their acknowledgement.
+    void forgetSubscriptions();
+
+signals:
+    void connected();
+    void disconnected();
+    void subscribed(const QString &topic, bool ok);
+    void unsubscribed(const QString &topic);
+    void messageReceived(const MqttMessage &message);
+    void published(int packetId, const QString &topic, int qos);
+    // The broker answered the connect, or the attempt ended without an answer.
+    void attemptEnded();
+
+private:
+    friend struct MqttLinkCallbacks;
+
+    void setUp();
+    void watchSocket();
+    void unwatchSocket();
+    // Follows a library call: handles a lost socket and whether there is something to write.
+    void afterLoop();
+    void onReadable();
+    void onWritable();
+    void onTick();
+    void post(std::function<void()> event);
+    void handleConnack(int reasonCode);
+    void handleDisconnect();
+
+    Settings _settings;
+    mosquitto *_mosq = nullptr;
+    int _watchedSocket = -1;
+    QSocketNotifier *_readNotifier = nullptr;
+    QSocketNotifier *_writeNotifier = nullptr;
+    QTimer _tick;
+    MqttStatus _status;
+    bool _attempting = false;
+    bool _tcpPending = false;
+    // One more for every connect attempt.
+    quint64 _generation = 0;
+    QHash<int, QString> _pendingSubscribe;
+    QHash<int, QString> _pendingUnsubscribe;
+    QHash<int, QPair<QString, int>> _pendingPublish;
+};

@@ -1,0 +1,204 @@
+#include "workspace_setting_page.h"
+
+#include "tool/route/routes.h"
+#include "tool/tasks/detach_logged.h"
+#include "tool/theme/themes.h"
+#include "widget/button/stable_btn.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int panelWidth = 778;
+constexpr int panelHeight = 525;
+
+QString slotText(const WriteFeature &feature, bool replacing)
+{
+    return feature.name + (replacing ? QStringLiteral(" ⇄") : QStringLiteral(" ×"));
+}
+
+} // namespace
+
+WorkspaceSettingPage::WorkspaceSettingPage(QWidget *parent)
+    : StateOf<WorkspaceSettingPageVm>(parent)
+{
+    markAsPage();
+}
+
+WorkspaceSettingPage::~WorkspaceSettingPage()
+{
+    disposeState();
+}
+
+QCoro::Task<> WorkspaceSettingPage::goTo()
+{
+    auto routing = Routes::routeTo(route, {}, false);
+    co_await std::move(routing);
+}
+
+void WorkspaceSettingPage::initState()
+{
+    WriteFeatureRegistry::buildWriteFeature();
+    auto *outer = new QVBoxLayout(this);
+    outer->setAlignment(Qt::AlignCenter);
+    _panel = new QWidget;
+    _panel->setObjectName(QStringLiteral("WorkspacePanel"));
+    _panel->setAttribute(Qt::WA_StyledBackground);
+    _panel->setFixedSize(panelWidth, panelHeight);
+    _panel->setStyleSheet(QStringLiteral("#WorkspacePanel { background: %1; border-radius: 6px; }")
+                              .arg(themes::colorDialogBackground().name(QColor::HexArgb)));
+    outer->addWidget(_panel, 0, Qt::AlignCenter);
+
+    auto *column = new QVBoxLayout(_panel);
+    column->setContentsMargins(36, 8, 8, 24);
+    column->setSpacing(12);
+    column->addWidget(new CloseBtn([this] { vm()->back(); }), 0, Qt::AlignRight);
+    auto *bars = new QHBoxLayout;
+    bars->setContentsMargins(0, 0, 28, 0);
+    bars->setSpacing(20);
+    bars->addWidget(buildBar(DisplayArea::header, QStringLiteral("顶部导航栏右侧 ↗")));
+    bars->addWidget(buildBar(DisplayArea::footer, QStringLiteral("底部信息栏右侧 ↘")));
+    column->addLayout(bars);
+    column->addWidget(buildPicker(), 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 28, 0);
+    buttons->addStretch();
+    _cancel = new OutlineBtn(QStringLiteral("取消"), true, [this] { vm()->back(); });
+    _cancel->setFixedSize(120, 36);
+    _save = new ModalBtn(QStringLiteral("保存"), true,
+        [this] { detachLogged(vm()->save(), QStringLiteral("WorkspaceSettingPageVm.save")); });
+    _save->setFixedSize(120, 36);
+    buttons->addWidget(_cancel);
+    buttons->addWidget(_save);
+    column->addLayout(buttons);
+
+    connect(vm(), &WorkspaceSettingPageVm::refreshed, this, [this] { showValues(); });
+    showValues();
+}
+
+QWidget *WorkspaceSettingPage::buildBar(DisplayArea area, const QString &caption)
+{
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *card = new QWidget;
+    card->setObjectName(QStringLiteral("BarCard"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setFixedHeight(48);
+    card->setStyleSheet(
+        QStringLiteral("#BarCard { background: %1; border: 1px solid %2; border-radius: 4px; }")
+            .arg(themes::colorBackground().name(QColor::HexArgb), themes::colorDivider().name()));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(4, 0, area == DisplayArea::header ? 8 : 12, 0);
+    row->setSpacing(0);
+    row->addStretch();
+    const int count = area == DisplayArea::header ? WorkspaceSettingPageVm::headerSlots
+                                                  : WorkspaceSettingPageVm::footerSlots;
+    QList<QToolButton *> &places = area == DisplayArea::header ? _headerSlots : _footerSlots;
+    for (int i = 0; i < count; ++i) {
+        auto *place = new QToolButton;
+        place->setMinimumSize(38, 36);
+        place->setAutoRaise(true);
+        connect(place, &QToolButton::clicked, this, [this, area, i] { vm()->tapSlot(area, i); });
+        row->addWidget(place);
+        places.append(place);
+    }
+    if (area == DisplayArea::header) {
+        // The fixed settings button that ends the writing page's top bar.
+        auto *settings = new QLabel(QStringLiteral("⚙"));
+        settings->setFixedWidth(40);
+        settings->setAlignment(Qt::AlignCenter);
+        settings->setStyleSheet(QStringLiteral("color: rgba(0, 0, 0, 30%);"));
+        row->addWidget(settings);
+    }
+    column->addWidget(card);
+    auto *label = new QLabel(caption);
+    label->setAlignment(Qt::AlignCenter);
+    column->addWidget(label);
+    return holder;
+}
+
+QWidget *WorkspaceSettingPage::buildPicker()
+{
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 28, 0);
+    _tabs = new QTabWidget;
+    auto *hint = new QLabel(QStringLiteral("* 选中功能后点击对应位置即可添加/替换功能"));
+    _tabs->setCornerWidget(hint, Qt::TopRightCorner);
+    for (const WriteFeatureCategory &category : WriteFeatureRegistry::categories()) {
+        auto *scroll = new QScrollArea;
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        auto *grid = new QWidget;
+        auto *cells = new QGridLayout(grid);
+        cells->setVerticalSpacing(24);
+        for (qsizetype i = 0; i < category.features.size(); ++i) {
+            const WriteFeature feature = category.features[i];
+            auto *cell = new QToolButton;
+            cell->setCheckable(true);
+            cell->setAutoRaise(true);
+            cell->setMinimumHeight(45);
+            cell->setToolTip(feature.description);
+            connect(cell, &QToolButton::clicked, this, [this, feature] { vm()->select(feature); });
+            cells->addWidget(cell, int(i / 4), int(i % 4));
+            _features.insert(feature.id, cell);
+        }
+        scroll->setWidget(grid);
+        _tabs->addTab(scroll, category.name);
+    }
+    column->addWidget(_tabs);
+    return holder;
+}
+
+void WorkspaceSettingPage::showValues()
+{
+    if (!_panel)
+        return;
+    WorkspaceSettingPageVm *model = vm();
+    const bool replacing = model->selected().has_value();
+    for (const DisplayArea area : {DisplayArea::header, DisplayArea::footer}) {
+        const QMap<int, WriteFeature> &places = model->slotsOf(area);
+        const QList<QToolButton *> &buttons = area == DisplayArea::header ? _headerSlots : _footerSlots;
+        for (int i = 0; i < buttons.size(); ++i) {
+            const auto it = places.constFind(i);
+            buttons[i]->setText(it == places.constEnd() ? QStringLiteral("+") : slotText(*it, replacing));
+            buttons[i]->setToolTip(it == places.constEnd() ? QString() : it->name);
+        }
+    }
+    for (auto it = _features.constBegin(); it != _features.constEnd(); ++it) {
+        const WriteFeature *feature = WriteFeatureRegistry::feature(it.key());
+        if (!feature)
+            continue;
+        QString text = feature->name + QLatin1Char('\n') + feature->description;
+        if (model->isPlaced(feature->id))
+            text = QStringLiteral("✓ ") + text;
+        it.value()->setText(text);
+        it.value()->setChecked(model->selected() && model->selected()->id == feature->id);
+    }
+}
+
+QToolButton *WorkspaceSettingPage::slotButton(DisplayArea area, int index) const
+{
+    const QList<QToolButton *> &buttons = area == DisplayArea::header ? _headerSlots : _footerSlots;
+    return buttons.value(index);
+}
+
+QToolButton *WorkspaceSettingPage::featureButton(const QString &id) const
+{
+    return _features.value(id);
+}
+
+void WorkspaceSettingPage::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 51));
+}

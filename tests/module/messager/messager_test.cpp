@@ -1,0 +1,185 @@
+#include "push_fixture.h"
+#include "tool/log/common_log.h"
+#include "util/app_exception.h"
+
+#include <QFile>
+
+namespace {
+
+// Lets the event loop run for a while (to see that nothing happens).
+void settle(int ms = 150)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// A broker that answers every CONNECT with a refusal of the given MQTT 5 reason code.
+class RefusingBroker : public QTcpServer
+{
+public:
+    explicit RefusingBroker(quint8 reasonCode)
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this, reasonCode] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                ++connects;
+                connect(socket, &QTcpSocket::readyRead, socket, [socket, reasonCode] {
+                    socket->readAll();
+                    const char connack[] = {0x20, 0x03, 0x00, char(reasonCode), 0x00};
+                    socket->write(connack, sizeof connack);
+                    socket->flush();
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    int connects = 0;
+};
+
+} // namespace
+
+class MessagerTest : public PushFixture
+{
+protected:
+    qint64 uid() const override { return 7005; }
+};
+
+// The back-off table: once at once, then 2, 4 … 128 seconds; a success after a timed retry resets it
+// and the subscription is renewed (with a checkout) on the new connection.
+TEST_F(MessagerTest, BrokerRestartReconnectsByTheBackOffTableAndResubscribes)
+{
+    TestBroker broker;
+    broker.start();
+    channel = QStringLiteral("127.0.0.1:%1").arg(broker.port());
+    password = broker.password();
+    token = password;
+    goOnline();
+    ASSERT_TRUE(waitUntil([this] { return checkouts == 1; }));
+    EXPECT_EQ(messager->retryCount(), -1);
+
+    broker.stop();
+    // Failure 1 is retried at once, and that retry is failure 2: a wait of 2 s.
+    ASSERT_TRUE(waitUntil([this] { return messager->retryCount() == 1; }));
+    EXPECT_FALSE(messager->isConnected());
+    struct Step
+    {
+        const char *name;
+        int waitSeconds;
+        int retryAfter;
+    };
+    const Step steps[] = {
+        {"failure 3 after 2 s", 2, 2},
+        {"failure 4 after 4 s", 4, 3},
+        {"failure 5 after 8 s", 8, 4},
+        {"failure 6 after 16 s", 16, 5},
+        {"failure 7 after 32 s", 32, 6},
+        {"failure 8 after 64 s", 64, 7},
+        {"failure 9 after 128 s", 128, 8},
+        {"failure 10 still after 128 s", 128, 9},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        scheduler.advance(step.waitSeconds * 1000 - 1);
+        settle();
+        EXPECT_EQ(messager->retryCount(), step.retryAfter - 1) << "retried too early";
+        scheduler.advance(1);
+        ASSERT_TRUE(waitUntil([&] { return messager->retryCount() == step.retryAfter; }));
+    }
+
+    broker.start();
+    scheduler.advance(128 * 1000);
+    ASSERT_TRUE(waitUntil([this] { return messager->isConnected() && checkouts == 2; }));
+    EXPECT_EQ(messager->retryCount(), -1);
+    EXPECT_TRUE(messager->receiver()->isSubscribed());
+    EXPECT_EQ(connectivity.first(), true);
+    EXPECT_EQ(connectivity.last(), true);
+}
+
+// mosquitto answers a wrong password with 0x87 (not authorised): the token is refreshed once and the
+// connect repeated at once.
+TEST_F(MessagerTest, NotAuthorisedRefreshesTheTokenOnce)
+{
+    token = QStringLiteral("stale-token");
+    goOnline();
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(messager->isConnected());
+    EXPECT_EQ(checkouts, 1);
+}
+
+// 0x86 (bad user name or password) is not a stale token: no refresh, the back-off goes on.
+TEST_F(MessagerTest, BadUserNameOrPasswordDoesNotRefreshTheToken)
+{
+    RefusingBroker refusing(0x86);
+    channel = QStringLiteral("127.0.0.1:%1").arg(refusing.serverPort());
+    messager = std::make_unique<Messager>(services());
+    messager->online();
+    ASSERT_TRUE(waitUntil([this] { return messager->retryCount() == 1; }));
+    EXPECT_EQ(refusing.connects, 2);
+    EXPECT_EQ(messager->client()->getConnectionStatus().reasonCode, Messager::badUserNameOrPassword);
+    EXPECT_EQ(refreshes, 0);
+
+    RefusingBroker notAuthorised(0x87);
+    channel = QStringLiteral("127.0.0.1:%1").arg(notAuthorised.serverPort());
+    messager->online();
+    ASSERT_TRUE(waitUntil([this] { return refreshes == 1; }));
+}
+
+// The debug log tells the connection's story without the password.
+TEST_F(MessagerTest, TheLogNeverHoldsThePassword)
+{
+    debug = true;
+    token = QStringLiteral("stale-token-a1b2c3");
+    goOnline();
+    messager->receiver()->sendSyncData(true, 101, QByteArray("x"));
+    messager->client()->disconnect();
+    ASSERT_TRUE(waitUntil([this] { return messager->isConnected(); }));
+    CommonLog::flush();
+    QFile file(CommonLog::currentLogFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(log.contains(QStringLiteral("消息服务::执行连接 host:127.0.0.1")));
+    EXPECT_TRUE(log.contains(QStringLiteral("username:7005\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("消息服务::连接成功")));
+    EXPECT_TRUE(log.contains(QStringLiteral("消息服务::发布消息")));
+    EXPECT_FALSE(log.contains(password));
+    EXPECT_FALSE(log.contains(QStringLiteral("stale-token-a1b2c3")));
+}
+
+TEST_F(MessagerTest, AnUnreadablePushAddressLeavesNoConnection)
+{
+    const char *const addresses[] = {"127.0.0.1", "127.0.0.1:port", ":1883", ""};
+    for (const char *address : addresses) {
+        SCOPED_TRACE(address);
+        toasts.clear();
+        channel = QString::fromLatin1(address);
+        messager = std::make_unique<Messager>(services());
+        messager->online();
+        EXPECT_EQ(messager->client(), nullptr);
+        EXPECT_EQ(toasts, QStringList {QStringLiteral("消息服务异常，推送地址无效")});
+        waitFor(messager->connect());
+        EXPECT_EQ(toasts.last(), QStringLiteral("未配置服务"));
+    }
+}
+
+// A session stays bound to its connection: after a new online() it is down and refuses to send.
+TEST_F(MessagerTest, SessionsFollowTheirConnection)
+{
+    messager = std::make_unique<Messager>(services());
+    EXPECT_THROW(waitFor(messager->createSession()), AppException);
+    messager->online();
+    MessageSession session = waitFor(messager->createSession());
+    EXPECT_TRUE(session.isConnected());
+    auto room = std::make_shared<RecordingSubscriber>(QStringLiteral("p/7005/room"));
+    session.subscribe({room});
+    ASSERT_TRUE(waitUntil([&room] { return room->isSubscribed(); }));
+
+    messager->online();
+    EXPECT_FALSE(session.isConnected());
+    try {
+        room->sender().sendRawMessage(QStringLiteral("p/7005/room"), 1, QByteArray());
+        ADD_FAILURE() << "sent on a dropped connection";
+    } catch (const AppException &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("无法投递消息，原因：客户端未连接服务"));
+    }
+}
