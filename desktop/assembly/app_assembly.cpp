@@ -180,7 +180,8 @@ void fillServices(AppServices &services)
     // The worker thread: started beside the stores, its handlers registered beside the account,
     // and awaited ready at launch.
     services.buildProcessUi = []() -> QCoro::Task<> {
-        auto building = Processor::buildProcessUi(WorkConfig::setup());
+        // The worker's engine syncs through the cloud driver over the UI thread's services.
+        auto building = Processor::buildProcessUi(WorkConfig::setup(WorkConfig::programHooks()));
         co_await std::move(building);
     };
     services.processorInit = []() -> QCoro::Task<> {

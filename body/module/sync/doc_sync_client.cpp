@@ -136,6 +136,23 @@ Scheduler &DocSyncClient::scheduler() const
     return _scheduler ? *_scheduler : Scheduler::system();
 }
 
+QCoro::Task<> DocSyncClient::cloudUpload(
+    std::int64_t localSequence, std::int64_t newSequence, QString resource)
+{
+    if (!_steps)
+        throw AppException(QStringLiteral("未连接同步服务"));
+    auto running = _steps->cloudUpload(localSequence, newSequence, std::move(resource));
+    co_await std::move(running);
+}
+
+QCoro::Task<> DocSyncClient::cloudInstant(std::int64_t localSequence, QByteArray package)
+{
+    if (!_steps)
+        throw AppException(QStringLiteral("未连接同步服务"));
+    auto running = _steps->cloudInstant(localSequence, std::move(package));
+    co_await std::move(running);
+}
+
 QCoro::Task<bool> DocSyncClient::isManualSync()
 {
     auto reading = repository().getManualSync(_context);

@@ -56,6 +56,11 @@ public:
     using Body = std::function<QCoro::Task<>()>;
     QCoro::Task<> runInSync(QString tag, Body body, bool strict = true);
 
+    // Sessions for what another device announced (through the session steps): its committed package,
+    // or its instant package the service confirmed. Both pass the run guard with strict off.
+    QCoro::Task<> cloudUpload(std::int64_t localSequence, std::int64_t newSequence, QString resource);
+    QCoro::Task<> cloudInstant(std::int64_t localSequence, QByteArray package);
+
     QCoro::Task<bool> isManualSync();
     QCoro::Task<> setManualSync(bool manual);
     QCoro::Task<> setCompress(bool compress);

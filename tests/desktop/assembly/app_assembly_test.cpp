@@ -7,6 +7,7 @@
 #include "lifecycle/desktop_app_lifecycle.h"
 #include "module/account/app_user_database_effects.h"
 #include "module/account/master.h"
+#include "module/sync/manager/sync_manager.h"
 #include "testkit/services/services_test.h"
 #include "testkit/wait.h"
 #include "tool/app/app_services.h"
@@ -202,6 +203,9 @@ TEST_F(AppAssemblyTest, TheFloatingSyncIndicatorFollowsTheAccount)
     _lifecycle->onMasterStatus(true);
     EXPECT_EQ(cloud_sync_float::island(), island) << "at most one";
 
+    // The sign-in's checkout runs first (and fails here, with no service): sign-out waits for it.
+    for (int turn = 0; turn < 500 && waitFor(syncManager().isSyncing()); ++turn)
+        QThread::msleep(10);
     waitFor(Master::logout());
     EXPECT_EQ(cloud_sync_float::island(), nullptr) << "a logout closes it";
 }

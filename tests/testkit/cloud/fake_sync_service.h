@@ -102,6 +102,27 @@ public:
         _packages[sequence] = {key, bytes.size()};
     }
 
+    // The service's side of an instant package offered as the one after `base`: taken as the next
+    // package (answer 0) when the service stands at `base` and nobody holds the upload lease, else
+    // refused with 1 (the device checks out).
+    int offerInstant(std::uint32_t base, const std::string &bytes)
+    {
+        std::lock_guard lock(_mutex);
+        if (base != _sequence || _lease)
+            return 1;
+        const std::uint32_t sequence = ++_sequence;
+        const std::string key = _store.keyPrefix() + std::to_string(sequence);
+        _store.putObject(key, bytes);
+        _packages[sequence] = {key, bytes.size()};
+        ++_instantTaken;
+        return 0;
+    }
+    int instantTaken() const
+    {
+        std::lock_guard lock(_mutex);
+        return _instantTaken;
+    }
+
     std::uint32_t sequence() const
     {
         std::lock_guard lock(_mutex);
@@ -238,6 +259,7 @@ private:
     std::deque<std::string> _checkoutBytes;
     bool _compress = false;
     std::uint32_t _sequence = 0;
+    int _instantTaken = 0;
     std::map<std::uint32_t, Package> _packages;
     std::optional<std::string> _lease;
 };

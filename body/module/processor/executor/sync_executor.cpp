@@ -1,6 +1,7 @@
 #include "module/processor/executor/sync_executor.h"
 
 #include "module/sync/document/document_message.h"
+#include "module/sync/sync_cloud_handler.h"
 #include "module/write/sync/work/writer_sync.h"
 #include "module/write/sync/writer_document_types.h"
 #include "tool/tasks/task_params.h"
@@ -73,6 +74,12 @@ QCoro::Task<TaskValue> SyncExecutor::execute(QString function, TaskValue params)
     }
     if (function == QLatin1String("checkout")) {
         document.checkout(p.boolean(0));
+        co_return TaskValue();
+    }
+    if (function == QLatin1String("handleSyncData")) {
+        const int id = int(p.integer(0));
+        auto handling = sync.cloud().handleSyncData(id, p.bytes(1));
+        co_await std::move(handling);
         co_return TaskValue();
     }
     if (function == QLatin1String("isSyncing"))

@@ -6,13 +6,34 @@
 #include "module/processor/executor/sync_executor.h"
 #include "module/processor/forwarding_service.h"
 #include "module/write/element/work/creation_supervisor.h"
+#include "module/write/sync/work/ui_sync_cloud_link.h"
+#include "module/write/sync/work/write_sync_cloud.h"
 #include "module/write/sync/work/writer_sync.h"
+
+namespace {
+
+// A driver checks out when the engine starts for an account, so that what other devices committed
+// meanwhile arrives without waiting for a change here.
+void checkoutOnStart(const WorkConfig::SyncHooks &hooks, qint64 uid)
+{
+    if (hooks.cloud && uid > 0 && WriterSync::instance().isInitialized())
+        WriterSync::instance().cloud().run(EmergencyLevel::_immediateCheckout, false);
+}
+
+QCoro::Task<> prepare(ProcessWork &work, WorkConfig::SyncHooks hooks)
+{
+    auto preparing = WorkConfig::onWorkReady(work);
+    co_await std::move(preparing);
+    checkoutOnStart(hooks, work.environment().uid());
+}
+
+} // namespace
 
 ProcessWork::Setup WorkConfig::setup(SyncHooks hooks)
 {
     ProcessWork::Setup setup;
     setup.config = [hooks](ProcessWork &work) { registerExecutors(work, hooks); };
-    setup.ready = [](ProcessWork &work) { return onWorkReady(work); };
+    setup.ready = [hooks](ProcessWork &work) { return prepare(work, hooks); };
     setup.finish = [] {
         WriterSync::destroy();
         WriterDatabaseWork::close();
@@ -22,13 +43,18 @@ ProcessWork::Setup WorkConfig::setup(SyncHooks hooks)
 
 void WorkConfig::registerExecutors(ProcessWork &work, const SyncHooks &hooks)
 {
+    if (hooks.cloud) {
+        WriterSync &root = WriterSync::instance();
+        root.setCloud(hooks.cloud(root.engine()));
+    }
     // The account switches move the worker's sync root unless the caller says otherwise.
     auto master = std::make_shared<MasterExecutor>(
-        [reset = hooks.reset](qint64 uid) {
-            if (reset)
-                reset(uid);
+        [hooks](qint64 uid) {
+            if (hooks.reset)
+                hooks.reset(uid);
             else if (WriterSync::instance().isInitialized())
                 WriterSync::instance().reset(uid);
+            checkoutOnStart(hooks, uid);
         },
         [shutdown = hooks.shutdown] {
             if (shutdown)
@@ -67,4 +93,13 @@ QCoro::Task<> WorkConfig::onWorkReady(ProcessWork &work)
     // In debug mode the engine's transfers are logged (without their headers).
     const bool debug = environment.debug();
     WriterSync::instance().engine().resourceManager().setDebug([debug] { return debug; });
+}
+
+WorkConfig::SyncHooks WorkConfig::programHooks()
+{
+    SyncHooks hooks;
+    hooks.cloud = [](DocSyncClient &engine) -> std::shared_ptr<SyncCloudHandler> {
+        return std::make_shared<WriteSyncCloud>(engine, std::make_shared<UiSyncCloudLink>());
+    };
+    return hooks;
 }

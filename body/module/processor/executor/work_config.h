@@ -3,6 +3,10 @@
 #include "module/processor/process_work.h"
 
 #include <functional>
+#include <memory>
+
+class DocSyncClient;
+class SyncCloudHandler;
 
 // The program's worker: the executors it offers and how it gets ready.
 class WorkConfig
@@ -14,6 +18,9 @@ public:
     {
         std::function<void(qint64 uid)> reset;
         std::function<void()> shutdown;
+        // The cloud driver of the worker's engine (a recording one when empty). With a driver the
+        // engine checks out when it starts for an account: at the worker's start and at sign-in.
+        std::function<std::shared_ptr<SyncCloudHandler>(DocSyncClient &engine)> cloud;
     };
 
     // Registers "sync", "ImExportAction" and "MasterExecutor"; the preparation asks "Tool"/"onWorkReady" for
@@ -23,4 +30,7 @@ public:
 
     static void registerExecutors(ProcessWork &work, const SyncHooks &hooks);
     static QCoro::Task<> onWorkReady(ProcessWork &work);
+
+    // The program's hooks: the cloud driver that runs sessions over the UI thread's services.
+    static SyncHooks programHooks();
 };

@@ -3,6 +3,7 @@
 #include "module/sync/doc_sync_client.h"
 #include "module/sync/session/checkout_step.h"
 #include "module/sync/session/compress_step.h"
+#include "module/sync/session/instant_step.h"
 #include "module/sync/session/sync_service.h"
 #include "util/app_exception.h"
 
@@ -31,6 +32,13 @@ QCoro::Task<> takeCompaction(
     co_await std::move(recounting);
 }
 
+QCoro::Task<> applyInstant(DocSyncClient *client, std::int64_t localSequence, QByteArray package)
+{
+    InstantStep step(*client);
+    auto applying = step.apply(localSequence, std::move(package));
+    co_await std::move(applying);
+}
+
 } // namespace
 
 DocSyncSessionSteps::DocSyncSessionSteps(DocSyncClient &client, std::shared_ptr<SyncService> service)
@@ -40,7 +48,10 @@ DocSyncSessionSteps::DocSyncSessionSteps(DocSyncClient &client, std::shared_ptr<
 
 QCoro::Task<int> DocSyncSessionSteps::instant()
 {
-    co_return 1;
+    InstantStep step(_client);
+    auto offering = step.run();
+    const int result = co_await std::move(offering);
+    co_return result;
 }
 
 QCoro::Task<> DocSyncSessionSteps::checkout()
@@ -77,5 +88,14 @@ QCoro::Task<> DocSyncSessionSteps::cloudUpload(
         };
     }
     auto running = _client.runInSync(tag, std::move(body), false);
+    co_await std::move(running);
+}
+
+QCoro::Task<> DocSyncSessionSteps::cloudInstant(std::int64_t localSequence, QByteArray package)
+{
+    DocSyncClient *client = &_client;
+    DocSyncClient::Body body
+        = [client, localSequence, package]() { return applyInstant(client, localSequence, package); };
+    auto running = _client.runInSync(QStringLiteral("cloudInstant"), std::move(body), false);
     co_await std::move(running);
 }

@@ -10,9 +10,8 @@
 class DocSyncClient;
 class SyncService;
 
-// The session steps of the engine over the sync service and object storage: the checkout with its
-// downloads and upload, and the compaction. The instant step is not built yet: it always asks for
-// a checkout.
+// The session steps of the engine over the sync service, object storage and the push link: the
+// instant step, the checkout with its downloads and upload, and the compaction.
 class DocSyncSessionSteps : public SyncSessionSteps
 {
 public:
@@ -24,7 +23,11 @@ public:
 
     // Another device committed the package of `newSequence`: a session (not strict) that downloads
     // it, or, for a plain number, takes the new sequence and that cloud size.
-    QCoro::Task<> cloudUpload(std::int64_t localSequence, std::int64_t newSequence, QString resource);
+    QCoro::Task<> cloudUpload(
+        std::int64_t localSequence, std::int64_t newSequence, QString resource) override;
+    // Another device's instant package confirmed by the service: a session (not strict) that applies
+    // it when it follows the local sequence directly, else fails with "不是连续的序列号".
+    QCoro::Task<> cloudInstant(std::int64_t localSequence, QByteArray package) override;
 
 private:
     DocSyncClient &_client;

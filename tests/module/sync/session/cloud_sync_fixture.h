@@ -102,7 +102,7 @@ protected:
         dataDir = device == Device::a ? homeA : homeB->dataDir;
         WriterDatabaseUi::init(dataDir, uid);
         Dataset::init(dataDir);
-        startBridge({}, uiEvents(), services());
+        startBridge({}, uiEvents(), services(), syncHooks());
         if (scheduler)
             useScheduler();
     }

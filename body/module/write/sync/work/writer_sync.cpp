@@ -10,6 +10,7 @@
 #include "module/write/sync/sync_event.h"
 #include "module/write/sync/sync_logger.h"
 #include "module/write/sync/work/recording_sync_cloud.h"
+#include "module/write/sync/work/write_sync_cloud.h"
 #include "module/write/sync/writer_document_types.h"
 #include "tool/tasks/event_sender.h"
 #include "util/app_exception.h"
@@ -81,6 +82,11 @@ void WriterSync::shutdown()
 
 QCoro::Task<> WriterSync::setManualSync(bool manual)
 {
+    if (auto *driver = dynamic_cast<WriteSyncCloud *>(_cloud.get())) {
+        auto switching = driver->setManualSync(manual);
+        co_await std::move(switching);
+        co_return;
+    }
     auto storing = _engine.setManualSync(manual);
     co_await std::move(storing);
     if (manual)

@@ -1,0 +1,135 @@
+#include "module/sync/session/instant_step.h"
+
+#include "module/sync/doc_sync_client.h"
+#include "module/sync/error/doc_sync_exception.h"
+#include "module/sync/session/waiting_package.h"
+#include "module/sync/sync_cloud_handler.h"
+
+#include <QFile>
+
+namespace {
+
+const QString sizeLimitText = QStringLiteral("sizeLimit");
+const QString timeoutText = QStringLiteral("response timeout");
+
+// The failures after which the checkout takes the changes instead.
+bool givesWay(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppException &error) {
+        return error.message() == sizeLimitText || error.message() == timeoutText;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+InstantStep::InstantStep(DocSyncClient &client)
+    : _client(client)
+{ }
+
+QCoro::Task<int> InstantStep::run()
+{
+    auto reading = _client.getClientSequence();
+    const std::int64_t localSequence = co_await std::move(reading);
+    if (localSequence == 0)
+        co_return 1;
+    if (_client.isShutdown())
+        co_return -1;
+    std::exception_ptr failure;
+    int result = 1;
+    try {
+        auto offering = offer(localSequence);
+        result = co_await std::move(offering);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _client.cleanDatDir();
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return result;
+}
+
+QCoro::Task<int> InstantStep::offer(std::int64_t localSequence)
+{
+    const std::int64_t next = localSequence + 1;
+    WaitingPackage package(_client, next);
+    std::exception_ptr failure;
+    try {
+        auto encoding = package.encode(kind, sizeLimit);
+        co_await std::move(encoding);
+        if (package.stopped()) {
+            package.discard();
+            co_return -1;
+        }
+        if (package.isEmpty())
+            co_return 0;
+        package.finish();
+        // The delete region and the trailer come after the writer's check: the whole file counts.
+        if (package.fileSize() > sizeLimit)
+            throw AppException(sizeLimitText);
+        const std::int64_t size = package.size();
+        _client.emitUploadCommit(kind);
+        bool compress = false;
+        int refusal = 0;
+        try {
+            auto offering = _client.cloudHandler().handleInstant(
+                localSequence, _client.context().deviceId, size, package.fileSize(), package.filePath());
+            compress = co_await std::move(offering);
+        } catch (const InstantRefused &refused) {
+            refusal = refused.code();
+        }
+        if (refusal > 1)
+            DocSyncException::handlerError(refusal);
+        // The service holds another package for this sequence: the checkout fetches it first.
+        if (refusal != 0)
+            co_return 1;
+        if (_client.isShutdown()) {
+            // Taken by the service but not marked here: the checkout after the restart brings the
+            // package back as another device's and the changes stay waiting.
+            package.discard();
+            co_return -1;
+        }
+        if (compress) {
+            auto marking = _client.setCompress(true);
+            co_await std::move(marking);
+        }
+        auto bookkeeping = package.commit();
+        co_await std::move(bookkeeping);
+        auto sequencing = _client.changeSequence(next);
+        co_await std::move(sequencing);
+        auto sizing = _client.setCloudSize(size, false, true);
+        co_await std::move(sizing);
+        _client.emitUploadStop(kind);
+        co_return 0;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    package.discard();
+    if (givesWay(failure))
+        co_return 1;
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<> InstantStep::apply(std::int64_t localSequence, QByteArray package)
+{
+    std::exception_ptr failure;
+    try {
+        const QString path = _client.resourceManager().makeDatFile(QString::number(localSequence + 1));
+        QFile::remove(path);
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(package) != package.size() || !out.flush())
+            throw AppException(QStringLiteral("写入同步包失败"));
+        out.close();
+        const QString file = _client.tryDecodeGZipDatFile(path);
+        auto applying = _client.applyDatFile(localSequence, file, nullptr, false, true);
+        co_await std::move(applying);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _client.cleanDatDir();
+    if (failure)
+        std::rethrow_exception(failure);
+}

@@ -1,0 +1,447 @@
+#include "module/write/sync/work/write_sync_cloud.h"
+
+#include "module/sync/doc_sync_client.h"
+#include "tool/tasks/detach_logged.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+namespace {
+
+QString textOf(std::exception_ptr error)
+{
+    return DocSyncClient::errorText(error);
+}
+
+QByteArray bytesOf(const std::string &bytes)
+{
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+} // namespace
+
+WriteSyncCloud::WriteSyncCloud(
+    DocSyncClient &engine, std::shared_ptr<SyncCloudLink> link, Scheduler &scheduler)
+    : _engine(engine)
+    , _link(std::move(link))
+    , _scheduler(scheduler)
+    , _timers(std::make_unique<QObject>())
+    , _syncDebounce([this] { syncDue(); }, scheduler)
+    , _alive(std::make_shared<int>(0))
+{ }
+
+WriteSyncCloud::~WriteSyncCloud() = default;
+
+void WriteSyncCloud::run(EmergencyLevel level, bool showError)
+{
+    detachLogged(request(level, showError), QStringLiteral("WriteSyncCloud.run"));
+}
+
+QCoro::Task<> WriteSyncCloud::request(EmergencyLevel level, bool showError)
+{
+    const std::weak_ptr<int> alive = _alive;
+    ++_taking;
+    std::exception_ptr refused;
+    try {
+        auto taking = takeRequest(level, showError);
+        co_await std::move(taking);
+    } catch (...) {
+        refused = std::current_exception();
+    }
+    if (alive.expired())
+        co_return;
+    --_taking;
+    if (refused && showError)
+        handleError(refused);
+}
+
+QCoro::Task<> WriteSyncCloud::takeRequest(EmergencyLevel level, bool showError)
+{
+    if (level == EmergencyLevel::ignore)
+        co_return;
+    if (_engine.isShutdown())
+        throw AppException(QStringLiteral("单机模式禁止云同步"));
+    const std::weak_ptr<int> alive = _alive;
+    if (level == EmergencyLevel::_immediateCheckout) {
+        _instantPriority = false;
+    } else {
+        if (level == EmergencyLevel::fate && _counter == 0)
+            co_return;
+        if (level != EmergencyLevel::_immediate) {
+            auto asking = _engine.isManualSync();
+            const bool manual = co_await std::move(asking);
+            if (alive.expired() || manual)
+                co_return;
+            if (level != EmergencyLevel::fate)
+                ++_counter;
+        }
+        auto asking = _link->isNetworkConnected();
+        const bool network = co_await std::move(asking);
+        if (alive.expired())
+            co_return;
+        if (!network)
+            throw AppException(QStringLiteral("当前网络不可用，请检查您的网络设置"));
+    }
+    if (showError)
+        _showError = true;
+    // A request never postpones a sooner sync; one of the same or a shorter delay restarts the wait.
+    const std::chrono::milliseconds delay(emergencyDelayMs(level));
+    if (_syncDebounce.currentDelay() >= delay)
+        _syncDebounce.debounce(delay);
+}
+
+void WriteSyncCloud::syncDue()
+{
+    detachLogged(sync(), QStringLiteral("WriteSyncCloud._sync"));
+}
+
+QCoro::Task<> WriteSyncCloud::sync()
+{
+    if (_syncing) {
+        // The running loop repeats once more for this request (a checkout asked for meanwhile too).
+        _counter = std::max(_counter, 2);
+        co_return;
+    }
+    if (_engine.syncStartTime() > 0) {
+        // Another device's package is being applied: try again shortly instead of dropping the sync.
+        if (_syncDebounce.currentDelay() >= FunctionProxy::defaultDelay)
+            _syncDebounce.debounce(FunctionProxy::defaultDelay);
+        co_return;
+    }
+    const std::weak_ptr<int> alive = _alive;
+    _syncing = true;
+    _counter = 1;
+    std::exception_ptr failure;
+    try {
+        auto sticking = syncStick();
+        co_await std::move(sticking);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive.expired())
+        co_return;
+    _syncing = false;
+    const bool show = _showError;
+    _showError = false;
+    if (show && _engine.lastSyncException())
+        handleError(_engine.lastSyncException());
+    if (failure) {
+        if (textOf(failure) == QStringLiteral("当前处于停止同步状态"))
+            _counter = 0;
+        else
+            _engine.logger().error(QStringLiteral("WriteSyncCloud#_sync:") + textOf(failure));
+        if (show)
+            handleError(failure);
+    }
+    if (_counter > 0)
+        scheduleRetry();
+}
+
+QCoro::Task<> WriteSyncCloud::syncStick()
+{
+    while (true) {
+        if (!_queue.empty()) {
+            auto draining = runQueue();
+            co_await std::move(draining);
+        }
+        // The instant path needs the push link; without it the session checks out.
+        bool instant = _instantPriority;
+        if (instant) {
+            auto asking = _link->isSyncConnected();
+            instant = co_await std::move(asking);
+        }
+        auto syncing = _engine.sync(instant);
+        co_await std::move(syncing);
+        if (_engine.lastSyncException())
+            co_return;
+        _instantPriority = true;
+        if (!_queue.empty()) {
+            auto draining = runQueue();
+            co_await std::move(draining);
+        }
+        if (_counter < 2) {
+            _counter = 0;
+            co_return;
+        }
+        _counter = 1;
+    }
+}
+
+void WriteSyncCloud::scheduleRetry()
+{
+    if (_retryScheduled)
+        return;
+    _retryScheduled = true;
+    _scheduler.schedule(retryDelay, _timers.get(), [this] {
+        _retryScheduled = false;
+        if (_counter > 0)
+            detachLogged(sync(), QStringLiteral("WriteSyncCloud._sync"));
+    });
+}
+
+QCoro::Task<> WriteSyncCloud::setManualSync(bool manual)
+{
+    const std::weak_ptr<int> alive = _alive;
+    auto storing = _engine.setManualSync(manual);
+    co_await std::move(storing);
+    if (manual)
+        co_return;
+    auto linking = _link->isSyncConnected();
+    const bool connected = co_await std::move(linking);
+    if (!connected || alive.expired())
+        co_return;
+    auto asking = _engine.isNeedUpload();
+    const bool waiting = co_await std::move(asking);
+    if (waiting && !alive.expired())
+        instant(true);
+}
+
+QCoro::Task<> WriteSyncCloud::handleSyncData(int id, QByteArray bytes)
+{
+    if (_engine.isShutdown())
+        co_return;
+    switch (id) {
+    case syncCommitId:
+        onCommit(SyncMessageCodec::decode<SyncCommit>(bytes));
+        co_return;
+    case syncRequestId: {
+        const SyncRequest request = SyncMessageCodec::decode<SyncRequest>(bytes);
+        // This device's own request coming back over the account's topics is already registered.
+        if (QString::fromStdString(request.deviceid()) == _engine.context().deviceId)
+            co_return;
+        registerRequest(request, std::nullopt);
+        co_return;
+    }
+    case syncResponseId:
+        onResponse(SyncMessageCodec::decode<SyncResponse>(bytes));
+        co_return;
+    default:
+        throw AppException(QStringLiteral("未知云同步数据"));
+    }
+}
+
+std::uint32_t WriteSyncCloud::newRequestId() const
+{
+    // Random rather than the second of sending: two requests of one second, or of two devices, would
+    // share it. An id still waiting for its answer is never handed out again.
+    std::uint32_t id = 0;
+    while (id == 0 || _pending.contains(id))
+        id = QRandomGenerator::system()->generate();
+    return id;
+}
+
+void WriteSyncCloud::registerRequest(const SyncRequest &request, std::optional<Completer<Answer>> result)
+{
+    const std::uint32_t id = request.requestid();
+    if (_pending.contains(id))
+        throw AppException(QStringLiteral("即时同步重复 %1 %2").arg(id).arg(request.sequence()));
+    Pack pack;
+    pack.request = request;
+    pack.result = std::move(result);
+    pack.timer = _scheduler.schedule(responseTimeout, _timers.get(), [this, id] {
+        const auto found = _pending.find(id);
+        if (found == _pending.end())
+            return;
+        std::optional<Completer<Answer>> waiting = found->result;
+        _pending.erase(found);
+        if (waiting && !waiting->isCompleted())
+            waiting->complete(
+                Answer {false, std::make_exception_ptr(AppException(QStringLiteral("response timeout")))});
+    });
+    _pending.insert(id, std::move(pack));
+}
+
+void WriteSyncCloud::onResponse(const SyncResponse &response)
+{
+    const auto found = _pending.find(response.requestid());
+    if (found == _pending.end()) {
+        // Never seen, or its 5 s ran out: the checkout brings whatever the service took.
+        checkout(false);
+        return;
+    }
+    Pack pack = *found;
+    _pending.erase(found);
+    _scheduler.cancel(pack.timer);
+    if (pack.result) {
+        if (!pack.result->isCompleted()) {
+            Answer answer {response.compress(), nullptr};
+            if (response.error() != 0)
+                answer.error = std::make_exception_ptr(InstantRefused(int(response.error())));
+            pack.result->complete(std::move(answer));
+        }
+        return;
+    }
+    const SyncRequest request = pack.request;
+    const std::uint32_t error = response.error();
+    DocSyncClient *engine = &_engine;
+    appendQueueTask([this, engine, request, error]() -> QCoro::Task<> {
+        return [](WriteSyncCloud *self, DocSyncClient *client, SyncRequest held,
+                   std::uint32_t code) -> QCoro::Task<> {
+            auto reading = client->getClientSequence();
+            const std::int64_t local = co_await std::move(reading);
+            if (local != std::int64_t(held.sequence())) {
+                self->checkout(false);
+                co_return;
+            }
+            if (code != 0)
+                co_return;
+            const std::exception_ptr before = client->lastSyncException();
+            auto applying = client->cloudInstant(local, bytesOf(held.datdata()));
+            co_await std::move(applying);
+            const std::exception_ptr after = client->lastSyncException();
+            if (after && after != before)
+                self->checkout(false);
+        }(this, engine, request, error);
+    });
+}
+
+void WriteSyncCloud::onCommit(const SyncCommit &commit)
+{
+    DocSyncClient *engine = &_engine;
+    appendQueueTask([this, engine, commit]() -> QCoro::Task<> {
+        return [](WriteSyncCloud *self, DocSyncClient *client, SyncCommit notice) -> QCoro::Task<> {
+            auto reading = client->getClientSequence();
+            const std::int64_t local = co_await std::move(reading);
+            if (local != std::int64_t(notice.sequence()) - 1) {
+                self->checkout(false);
+                co_return;
+            }
+            const std::exception_ptr before = client->lastSyncException();
+            auto fetching = client->cloudUpload(
+                local, std::int64_t(notice.sequence()), QString::fromStdString(notice.resource()));
+            co_await std::move(fetching);
+            const std::exception_ptr after = client->lastSyncException();
+            if (after && after != before)
+                self->checkout(false);
+        }(this, engine, commit);
+    });
+}
+
+void WriteSyncCloud::appendQueueTask(QueueTask task)
+{
+    if (_counter >= 1) {
+        _queue.push_back(std::move(task));
+        instant(false);
+        return;
+    }
+    [](WriteSyncCloud *self, std::weak_ptr<int> alive, QueueTask job) -> QCoro::Task<> {
+        std::exception_ptr failure;
+        try {
+            auto running = job();
+            co_await std::move(running);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure || alive.expired())
+            co_return;
+        self->_engine.logger().error(
+            QStringLiteral("WriteSyncCloud#_appendSyncQueueTask:") + textOf(failure));
+        self->checkout(false);
+    }(this, _alive, std::move(task));
+}
+
+QCoro::Task<> WriteSyncCloud::runQueue()
+{
+    while (!_queue.empty()) {
+        QueueTask task = std::move(_queue.front());
+        _queue.pop_front();
+        std::exception_ptr failure;
+        try {
+            auto running = task();
+            co_await std::move(running);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            _engine.logger().error(QStringLiteral("WriteSyncCloud#_runSyncQueueTask:") + textOf(failure));
+            checkout(false);
+        }
+    }
+}
+
+QCoro::Task<bool> WriteSyncCloud::handleInstant(
+    std::int64_t sequence, QString deviceId, std::int64_t size, std::int64_t filesize, QString file)
+{
+    auto asking = _link->account();
+    const SyncCloudLink::Account account = co_await std::move(asking);
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        throw AppException(QStringLiteral("读取同步包失败"));
+    const QByteArray package = in.readAll();
+    SyncRequest request;
+    request.set_requestid(newRequestId());
+    request.set_sequence(std::uint32_t(sequence));
+    request.set_deviceid(deviceId.toStdString());
+    request.set_size(std::int32_t(size));
+    request.set_filesize(std::uint32_t(filesize));
+    request.set_datdata(package.toStdString());
+    if (account.vipType != 1)
+        request.set_viptype(std::uint32_t(account.vipType));
+    if (account.cloudSize != 0)
+        request.set_cloudsize(std::uint32_t(account.cloudSize));
+    Completer<Answer> result;
+    // Registered before it leaves, so that an answer cannot overtake the registration.
+    registerRequest(request, result);
+    const std::uint32_t id = request.requestid();
+    std::exception_ptr unsent;
+    try {
+        auto sending = sendSyncData(true, syncRequestId, SyncMessageCodec::encode(request));
+        co_await std::move(sending);
+    } catch (...) {
+        unsent = std::current_exception();
+    }
+    if (unsent) {
+        const auto found = _pending.find(id);
+        if (found != _pending.end()) {
+            _scheduler.cancel(found->timer);
+            _pending.erase(found);
+        }
+        std::rethrow_exception(unsent);
+    }
+    const Answer answer = co_await result;
+    if (answer.error)
+        std::rethrow_exception(answer.error);
+    co_return answer.compress;
+}
+
+QCoro::Task<> WriteSyncCloud::handleUploaded(std::int64_t sequence, QString resource)
+{
+    SyncCommit commit;
+    commit.set_sequence(std::uint32_t(sequence));
+    commit.set_resource(resource.toStdString());
+    auto sending = sendSyncData(false, syncCommitId, SyncMessageCodec::encode(commit));
+    co_await std::move(sending);
+}
+
+QCoro::Task<int> WriteSyncCloud::onlineDeviceCount()
+{
+    auto asking = _link->onlineDeviceCount();
+    const int count = co_await std::move(asking);
+    co_return count;
+}
+
+QCoro::Task<> WriteSyncCloud::sendSyncData(bool toServer, int id, QByteArray bytes)
+{
+    std::exception_ptr failure;
+    try {
+        auto sending = _link->sendSyncData(toServer, id, std::move(bytes));
+        co_await std::move(sending);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    const QString text = textOf(failure);
+    _engine.logger().error(QStringLiteral("WriteSyncCloud#_sendSyncData:") + text);
+    // Not delivered, or no push link at all.
+    if (text.startsWith(QStringLiteral("无法投递消息")) || text == QStringLiteral("推送服务离线"))
+        throw AppException(QStringLiteral("未连接同步服务"));
+    std::rethrow_exception(failure);
+}
+
+void WriteSyncCloud::handleError(std::exception_ptr error)
+{
+    _link->showInfo(textOf(error));
+}

@@ -1,0 +1,317 @@
+#include "auto_sync_fixture.h"
+#include "testkit/case_name.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr qint64 writerDelay = 64000;
+
+// Text that no compression shrinks much: `count` varied CJK characters.
+QString prose(int count)
+{
+    QString text;
+    quint32 state = 7;
+    for (int i = 0; i < count; ++i) {
+        state = state * 1103515245u + 12345u;
+        text += QChar(char16_t(0x4E00 + (state >> 16) % 0x5000));
+    }
+    return text;
+}
+
+} // namespace
+
+class AutoSyncTest : public AutoSyncFixture
+{
+protected:
+    // The start of a device: its driver checks out once.
+    void started()
+    {
+        pass(0);
+        ASSERT_TRUE(quiet());
+    }
+
+    // A new chapter, synced by the driver after the writer delay.
+    DocumentSpecialClient syncedChapter(const QString &content)
+    {
+        const DocumentSpecialClient written
+            = create(14, {{"title", QStringLiteral("第一章　风起")}, {"content", content}}, "writer");
+        pass(writerDelay);
+        EXPECT_TRUE(quiet());
+        return written;
+    }
+
+    std::size_t checkouts() const { return service.received("/sync/checkout").size(); }
+
+    std::size_t objectReads(std::uint32_t sequence) const
+    {
+        std::size_t count = 0;
+        const std::string key = cos.keyPrefix() + std::to_string(sequence);
+        for (const FakeCosStore::Received &item : cos.received()) {
+            if (item.method == "GET" && item.path.find(key) != std::string::npos)
+                ++count;
+        }
+        return count;
+    }
+};
+
+TEST_F(AutoSyncTest, AChapterWrittenOnOneDeviceReachesTheOtherThroughTheDriver)
+{
+    started();
+    const DocumentSpecialClient written = create(14,
+        {{"title", QStringLiteral("第一章　风起")}, {"content", QStringLiteral("　　他推开门。")}}, "writer");
+    pass(writerDelay - 1);
+    EXPECT_EQ(localSequence(), 0) << "the writer level waits 64 s";
+    pass(1);
+    ASSERT_TRUE(quiet());
+    // A device that never synced goes through object storage and announces the package.
+    EXPECT_EQ(localSequence(), 1);
+    EXPECT_EQ(waiting(), 0);
+    EXPECT_EQ(publishedBy(Device::a, WriteSyncCloud::syncCommitId).size(), 1);
+
+    // A small edit goes out as an instant package: no upload, no checkout.
+    const std::size_t before = checkouts();
+    edit(written.cid, QStringLiteral("　　他推开门，看见𠀀字碑。"));
+    edit(written.cid, QStringLiteral("　　他推开门，看见𠀀字碑。<b>雪</b>"));
+    pass(writerDelay);
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(localSequence(), 2);
+    EXPECT_EQ(waiting(), 0);
+    EXPECT_EQ(service.instantTaken(), 1);
+    EXPECT_EQ(checkouts(), before);
+    const QList<Published> requests = publishedBy(Device::a, WriteSyncCloud::syncRequestId);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_TRUE(requests[0].toServer);
+    const SyncRequest request = SyncMessageCodec::decode<SyncRequest>(requests[0].bytes);
+    EXPECT_EQ(request.sequence(), 1u);
+    EXPECT_EQ(QString::fromStdString(request.deviceid()), deviceId(Device::a));
+    EXPECT_LE(request.datdata().size(), 2048u);
+    EXPECT_EQ(request.filesize(), request.datdata().size());
+
+    // B hears the commit notice, the request and its answer: the first package comes from object
+    // storage, the instant one from the push message itself.
+    runOn(Device::b);
+    pass(0);
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(content(written.cid), QStringLiteral("　　他推开门，看见𠀀字碑。<b>雪</b>"));
+    EXPECT_EQ(chapterText(QStringLiteral("title"), written.cid), QStringLiteral("第一章　风起"));
+    EXPECT_EQ(localSequence(), 2);
+    EXPECT_EQ(objectReads(1), 1u);
+    EXPECT_EQ(objectReads(2), 0u);
+}
+
+TEST_F(AutoSyncTest, ALargeEditGoesThroughObjectStorageInTheSameSession)
+{
+    started();
+    const DocumentSpecialClient written = syncedChapter(QStringLiteral("　　开头。"));
+    ASSERT_EQ(localSequence(), 1);
+    const QString large = prose(3000);
+    edit(written.cid, large);
+    pass(writerDelay);
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(localSequence(), 2);
+    EXPECT_EQ(waiting(), 0);
+    EXPECT_EQ(service.instantTaken(), 0);
+    EXPECT_TRUE(publishedBy(Device::a, WriteSyncCloud::syncRequestId).isEmpty());
+    EXPECT_EQ(publishedBy(Device::a, WriteSyncCloud::syncCommitId).size(), 2);
+
+    runOn(Device::b);
+    pass(0);
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(content(written.cid), large);
+    EXPECT_EQ(localSequence(), 2);
+}
+
+TEST_F(AutoSyncTest, AnUnansweredInstantRequestGivesWayToACheckoutAfterFiveSeconds)
+{
+    started();
+    const DocumentSpecialClient written = syncedChapter(QStringLiteral("　　开头。"));
+    serviceAnswers = false;
+    edit(written.cid, QStringLiteral("　　改过的开头。"));
+    pass(writerDelay);
+    ASSERT_TRUE(waitUntil([&] { return publishedBy(Device::a, WriteSyncCloud::syncRequestId).size() == 1; }));
+    pass(4999);
+    EXPECT_EQ(localSequence(), 1) << "still waiting for the answer";
+    pass(1);
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(localSequence(), 2);
+    EXPECT_EQ(waiting(), 0);
+    EXPECT_EQ(publishedBy(Device::a, WriteSyncCloud::syncCommitId).size(), 2);
+
+    runOn(Device::b);
+    pass(0);
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(content(written.cid), QStringLiteral("　　改过的开头。"));
+}
+
+TEST_F(AutoSyncTest, WithoutThePushLinkChangesStillReachTheCloudByCheckout)
+{
+    pushUp = false;
+    started();
+    const DocumentSpecialClient written = syncedChapter(QStringLiteral("　　开头。"));
+    edit(written.cid, QStringLiteral("　　改过的开头。"));
+    pass(writerDelay);
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(localSequence(), 2);
+    EXPECT_EQ(waiting(), 0);
+    EXPECT_TRUE(published.isEmpty());
+
+    runOn(Device::b);
+    pass(0);
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(content(written.cid), QStringLiteral("　　改过的开头。"));
+}
+
+TEST_F(AutoSyncTest, AFailedSessionIsTriedAgainEvery360SecondsUntilItSucceeds)
+{
+    started();
+    service.failNext("/sync/checkout", 500, "服务暂时不可用", 2);
+    create(14, {{"title", QStringLiteral("第一章")}}, "important");
+    pass(2000);
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(localSequence(), 0);
+    const std::size_t failed = checkouts();
+    pass(359999);
+    EXPECT_EQ(checkouts(), failed);
+    pass(1);
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(checkouts(), failed + 1);
+    EXPECT_EQ(localSequence(), 0);
+    pass(360000);
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(localSequence(), 1);
+    const std::size_t succeeded = checkouts();
+    pass(3 * 360000);
+    EXPECT_EQ(checkouts(), succeeded) << "no retries after a success";
+}
+
+TEST_F(AutoSyncTest, RequestsDuringARunningSessionCauseExactlyOneMoreSession)
+{
+    started();
+    const DocumentSpecialClient written
+        = create(14, {{"title", QStringLiteral("第一章")}, {"content", QStringLiteral("起")}}, "important");
+    cos.holdPuts();
+    pass(2000);
+    ASSERT_TRUE(waitUntil([&] { return cos.heldPuts() == 1; }));
+    for (int i = 0; i < 10; ++i) {
+        edit(written.cid, QStringLiteral("第%1稿").arg(i));
+        pass(64000);
+    }
+    cos.releasePuts();
+    ASSERT_TRUE(quiet());
+    pass(0);
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(listened.count("onSyncStart"), 3) << listened.join('\n').toStdString();
+    EXPECT_EQ(waiting(), 0);
+    EXPECT_EQ(localSequence(), 2);
+    pass(10 * 360000);
+    EXPECT_EQ(listened.count("onSyncStart"), 3);
+}
+
+TEST_F(AutoSyncTest, ManualSyncKeepsCountedRequestsButNotExplicitOnes)
+{
+    started();
+    call(QStringLiteral("setManualSync"), TaskValue::array({true}));
+    create(14, {{"title", QStringLiteral("第一章")}}, "important");
+    call(QStringLiteral("sync"), TaskValue::array({true, false}));
+    pass(10 * 360000);
+    EXPECT_EQ(localSequence(), 0);
+    EXPECT_EQ(waiting(), 1);
+    call(QStringLiteral("sync"), TaskValue::array({false, false}));
+    pass(0);
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(localSequence(), 1);
+    EXPECT_EQ(waiting(), 0);
+}
+
+TEST_F(AutoSyncTest, PushesOfOtherDevicesAreCheckedBeforeTheyApply)
+{
+    started();
+    syncedChapter(QStringLiteral("　　开头。"));
+    const std::size_t before = checkouts();
+
+    EXPECT_EQ(failure(QStringLiteral("handleSyncData"),
+                  TaskValue::array({103, TaskValue::binary(std::vector<std::uint8_t>())})),
+        QStringLiteral("未知云同步数据"));
+
+    SyncRequest request;
+    request.set_requestid(77);
+    request.set_sequence(1);
+    request.set_deviceid("0123456789abcdef0123456789abcdef");
+    deliver(WriteSyncCloud::syncRequestId, SyncMessageCodec::encode(request));
+    const QString again = [&] {
+        try {
+            deliver(WriteSyncCloud::syncRequestId, SyncMessageCodec::encode(request));
+        } catch (const AppException &error) {
+            return error.message();
+        }
+        return QStringLiteral("<no failure>");
+    }();
+    EXPECT_EQ(again, QStringLiteral("即时同步重复 77 1"));
+    // This device's own request coming back is not a duplicate.
+    request.set_deviceid(deviceId(Device::a).toStdString());
+    deliver(WriteSyncCloud::syncRequestId, SyncMessageCodec::encode(request));
+
+    // An answer to a request nobody holds, and a commit that does not follow: one checkout each.
+    SyncResponse stray;
+    stray.set_requestid(5);
+    deliver(WriteSyncCloud::syncResponseId, SyncMessageCodec::encode(stray));
+    pass(0);
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(checkouts(), before + 1);
+    SyncCommit ahead;
+    ahead.set_sequence(3);
+    ahead.set_resource("u1/3 100");
+    deliver(WriteSyncCloud::syncCommitId, SyncMessageCodec::encode(ahead));
+    pass(0);
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(checkouts(), before + 2);
+    EXPECT_EQ(localSequence(), 1);
+}
+
+struct DebounceCase
+{
+    std::string name;
+    // Requests at their moments (ms after the first) and levels.
+    std::vector<std::pair<qint64, const char *>> requests;
+    qint64 syncAt;
+};
+
+class AutoSyncDebounceTest
+    : public AutoSyncTest
+    , public testing::WithParamInterface<DebounceCase>
+{
+};
+
+TEST_P(AutoSyncDebounceTest, TheSessionStartsWhenTheShortestPendingDelayRunsOut)
+{
+    const DebounceCase &c = GetParam();
+    started();
+    const std::size_t before = checkouts();
+    const DocumentSpecialClient written = create(14, {{"title", QStringLiteral("第一章")}}, "ignore");
+    qint64 now = 0;
+    for (const auto &[at, level] : c.requests) {
+        pass(at - now);
+        now = at;
+        if (QLatin1String(level) == QLatin1String("fate"))
+            call(QStringLiteral("sync"), TaskValue::array({true, false}));
+        else
+            modify(*stored(written.id), 14, {{"title", QStringLiteral("题%1").arg(at)}}, level);
+    }
+    pass(c.syncAt - now - 1);
+    EXPECT_EQ(checkouts(), before) << "too early";
+    pass(1);
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(checkouts(), before + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, AutoSyncDebounceTest,
+    testing::Values(
+        DebounceCase {"writer_typing_pushes_the_sync_back", {{0, "writer"}, {30000, "writer"}}, 94000},
+        DebounceCase {
+            "a_trivial_change_brings_a_writer_sync_forward", {{0, "writer"}, {1000, "trivial"}}, 16000},
+        DebounceCase {
+            "a_normal_change_restarts_a_trivial_wait_with_6_s", {{0, "trivial"}, {5000, "normal"}}, 11000},
+        DebounceCase {
+            "fate_brings_a_counted_request_forward_to_1_s", {{0, "trivial"}, {2000, "fate"}}, 3000}),
+    testkit::CaseName());
