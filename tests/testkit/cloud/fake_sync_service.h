@@ -102,6 +102,9 @@ public:
         _packages[sequence] = {key, bytes.size()};
     }
 
+    // The service goes down and comes back at the same address; its packages and grant stay.
+    void restart() { _http.restart(); }
+
     std::uint32_t sequence() const
     {
         std::lock_guard lock(_mutex);

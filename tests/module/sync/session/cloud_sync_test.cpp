@@ -1,4 +1,4 @@
-#include "cloud_sync_fixture.h"
+#include "module/sync/fixture/cloud_sync_fixture.h"
 #include "module/sync/error/sync_error_code.h"
 #include "module/sync/file/dat_format.h"
 #include "testkit/case_name.h"
