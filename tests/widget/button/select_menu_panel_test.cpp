@@ -31,10 +31,13 @@ TEST(SelectMenuPanelTest, PanelDestroyedWhileItsDataLoads)
         made.itemFormatter = [alive](const QVariant &item) { return item.toString() + QStringLiteral("章"); };
         return made;
     };
+    // The data arrives when the test says so, not after a time a loaded machine may outlast.
+    auto arrive = std::make_shared<bool>(false);
     auto *panel = new SelectMenuPanel(
         new QLabel(QStringLiteral("排序")),
-        []() -> QCoro::Task<SelectMenuData> {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(40));
+        [arrive]() -> QCoro::Task<SelectMenuData> {
+            while (!*arrive)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(5));
             co_return SelectMenuData {0, {QStringLiteral("一"), QStringLiteral("二")}};
         },
         QPointF(), [alive](const QVariant &) { ++*alive; }, MenuPosition::bottomAlignLeft, options(),
@@ -47,6 +50,7 @@ TEST(SelectMenuPanelTest, PanelDestroyedWhileItsDataLoads)
     delete panel;
     // The pending load holds what it reads after its data arrives.
     EXPECT_FALSE(watch.expired());
+    *arrive = true;
     // Once loaded, the entries are dropped with the panel gone.
     EXPECT_TRUE(waitUntil([&watch] { return watch.expired(); }));
 }
