@@ -1,6 +1,6 @@
-#include "module/sync/fixture/cloud_sync_fixture.h"
 #include "module/sync/error/sync_error_code.h"
 #include "module/sync/file/dat_format.h"
+#include "module/sync/fixture/cloud_sync_fixture.h"
 #include "testkit/case_name.h"
 
 #include <gtest/gtest.h>
@@ -194,10 +194,9 @@ TEST_P(UploadFaultTest, LeavesTheChangesWaitingForTheNextSession)
 
 INSTANTIATE_TEST_SUITE_P(Faults, UploadFaultTest,
     testing::Values(Fault {"store_error",
-            [](FakeCosStore &store, FakeSyncService &, const std::string &key, const std::string &) {
-                store.refuseNext(500);
-            },
-            "上传错误："},
+                        [](FakeCosStore &store, FakeSyncService &, const std::string &key,
+                            const std::string &) { store.refuseNext(500); },
+                        "上传错误："},
         Fault {"store_forbids_twice",
             [](FakeCosStore &store, FakeSyncService &, const std::string &key, const std::string &) {
                 store.refuseNext(403, 2);
