@@ -87,11 +87,12 @@ function(corvane_library name)
   endif()
 endfunction()
 
-# corvane_test(<name> DEPS target...): one GoogleTest binary made of every .cpp below the current
-# folder, registered with CTest. The shared main() in tests/testkit sets the environment every test
-# runs in (offscreen, one time zone, data folders inside the build tree).
+# corvane_test(<name> [TIMEOUT s] [LABELS label...] DEPS target...): one GoogleTest binary made of
+# every .cpp below the current folder, registered with CTest (`ctest -L <label>` picks a labelled
+# one). The shared main() in tests/testkit sets the environment every test runs in (offscreen, one
+# time zone, data folders inside the build tree).
 function(corvane_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;LABELS" ${ARGN})
   corvane_glob(sources ${CMAKE_CURRENT_SOURCE_DIR})
   _corvane_placeholder(sources ${name})
   add_executable(${name} ${sources})
@@ -107,6 +108,7 @@ function(corvane_test name)
     NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+               LABELS "${ARG_LABELS}"
                ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endfunction()
 

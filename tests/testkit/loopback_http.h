@@ -1,6 +1,7 @@
 #pragma once
 
 #include <httplib.h>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -29,6 +30,17 @@ public:
             return;
         server.stop();
         _thread.join();
+    }
+
+    // Stops serving and serves again at the same port (open connections are cut).
+    void restart()
+    {
+        stop();
+        if (!server.bind_to_port("127.0.0.1", _port))
+            throw std::runtime_error("loopback port " + std::to_string(_port) + " was taken meanwhile");
+        _thread = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running())
+            std::this_thread::yield();
     }
 
     int port() const { return _port; }

@@ -94,6 +94,8 @@ public:
         std::lock_guard lock(_mutex);
         _dropCount = count;
     }
+    // The store goes down and comes back at the same address; its objects stay.
+    void restart() { _http.restart(); }
     // Each GET waits this long before it answers (to let transfers overlap).
     void setGetDelayMs(int ms) { _getDelayMs = ms; }
     // PUTs wait unanswered until released (to act while an upload is on its way).

@@ -123,6 +123,9 @@ public:
         return _instantTaken;
     }
 
+    // The service goes down and comes back at the same address; its packages and grant stay.
+    void restart() { _http.restart(); }
+
     std::uint32_t sequence() const
     {
         std::lock_guard lock(_mutex);

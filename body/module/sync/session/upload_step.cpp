@@ -6,6 +6,16 @@
 #include "module/sync/session/waiting_package.h"
 #include "module/sync/sync_cloud_handler.h"
 
+namespace {
+
+// The object store's refusal to replace the object of a sequence (status 409).
+QString overwriteRefused(std::int64_t sequence)
+{
+    return QStringLiteral("多端并发上传，请向客服反馈(%1)").arg(sequence);
+}
+
+} // namespace
+
 UploadStep::UploadStep(DocSyncClient &client, SyncService &service)
     : _client(client)
     , _service(service)
@@ -65,10 +75,29 @@ QCoro::Task<> UploadStep::uploadAndCommit(std::int64_t applySequence, QString zo
         commit.filesize = package.fileSize();
         commit.intact = false;
         DocSyncClient *client = &_client;
-        auto sending = _client.resourceManager().upload(zone, applySequence, package.filePath(),
-            [client](std::int64_t total, std::int64_t done) { client->emitSendProgress(total, done); });
-        const QString key = co_await std::move(sending);
-        commit.key = key;
+        const auto progress
+            = [client](std::int64_t total, std::int64_t done) { client->emitSendProgress(total, done); };
+        bool leftover = false;
+        try {
+            auto sending
+                = _client.resourceManager().upload(zone, applySequence, package.filePath(), progress);
+            commit.key = co_await std::move(sending);
+        } catch (const AppException &error) {
+            if (error.message() != overwriteRefused(applySequence))
+                throw;
+            leftover = true;
+        }
+        if (leftover) {
+            // The service has just granted this sequence, so nothing is committed under it: the object
+            // there is left from an upload whose commit never happened (a device stopped or cut off
+            // between the two), and replacing it loses nothing. Refusing would block every device of
+            // the account at this sequence until support steps in.
+            _client.logger().warn(QStringLiteral("替换未提交的上传 sequence:%1").arg(applySequence));
+            _client.setAllowOverwriteSequence(applySequence);
+            auto sending
+                = _client.resourceManager().upload(zone, applySequence, package.filePath(), progress);
+            commit.key = co_await std::move(sending);
+        }
         auto counting = _client.cloudHandler().onlineDeviceCount();
         const int online = co_await std::move(counting);
         if (online > 1 || online == -1)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud_sync_fixture.h"
+#include "module/sync/fixture/cloud_sync_fixture.h"
 #include "module/write/sync/work/ui_sync_cloud_link.h"
 #include "module/write/sync/work/write_sync_cloud.h"
 #include "proto/sync_message_codec.h"

@@ -1,6 +1,6 @@
-#include "cloud_sync_fixture.h"
 #include "module/sync/error/sync_error_code.h"
 #include "module/sync/file/dat_format.h"
+#include "module/sync/fixture/cloud_sync_fixture.h"
 #include "testkit/case_name.h"
 
 #include <gtest/gtest.h>
@@ -193,15 +193,10 @@ TEST_P(UploadFaultTest, LeavesTheChangesWaitingForTheNextSession)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, UploadFaultTest,
-    testing::Values(Fault {"object_exists",
+    testing::Values(Fault {"store_error",
                         [](FakeCosStore &store, FakeSyncService &, const std::string &key,
-                            const std::string &) { store.putObject(key, "x"); },
-                        "多端并发上传，请向客服反馈(1)"},
-        Fault {"store_error",
-            [](FakeCosStore &store, FakeSyncService &, const std::string &key, const std::string &) {
-                store.refuseNext(500);
-            },
-            "上传错误："},
+                            const std::string &) { store.refuseNext(500); },
+                        "上传错误："},
         Fault {"store_forbids_twice",
             [](FakeCosStore &store, FakeSyncService &, const std::string &key, const std::string &) {
                 store.refuseNext(403, 2);
@@ -223,6 +218,30 @@ INSTANTIATE_TEST_SUITE_P(Faults, UploadFaultTest,
             },
             ""}),
     testkit::CaseName());
+
+// An upload whose commit never happened (refused here; a device killed between the upload and the
+// commit leaves the same) leaves its object under the sequence. The next session is granted that
+// sequence again and replaces the object instead of failing at it for ever; the other device gets
+// the change.
+TEST_F(CloudSyncTest, AnObjectLeftByAnUncommittedUploadIsReplacedByTheNextUpload)
+{
+    const DocumentSpecialClient written = chapter(QStringLiteral("第一章"), QStringLiteral("初稿"));
+    service.commitErrorNext(SyncErrorCode::invalidUpload);
+    EXPECT_EQ(sync(), SyncErrorCode::translate(SyncErrorCode::invalidUpload));
+    const std::string key = cos.keyPrefix() + "1";
+    const std::string leftover = cos.object(key).value_or("");
+    ASSERT_FALSE(leftover.empty());
+    modify(*stored(written.id), 14, {{"content", QStringLiteral("　　定稿𠀀")}});
+
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(waiting(), 0);
+    EXPECT_EQ(localSequence(), 1);
+    EXPECT_EQ(service.sequence(), 1u);
+    EXPECT_NE(cos.object(key).value_or(""), leftover);
+    switchTo(Device::b);
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(chapterText("content", written.cid), "　　定稿𠀀");
+}
 
 class DownloadFaultTest
     : public CloudSyncFixture
