@@ -3,6 +3,8 @@
 #include "desktop/page/home/bookshelf/book_preview_page.h"
 #include "desktop/page/home/bookshelf/image_crop_page.h"
 #include "desktop/page/home/home_page.h"
+#include "desktop/page/home/write/history/chapter_history_page.h"
+#include "desktop/page/home/write/history/chapter_trash_page.h"
 #include "desktop/page/home/write/write_page.h"
 #include "pages/splash_page.h"
 
@@ -17,5 +19,7 @@ PageTable desktopPages()
         {WritePage::route, [] { return new WritePage; }, PageTransition::SlideUp, 300, true},
         {BookPreviewPage::route, [] { return new BookPreviewPage; }, PageTransition::Fade, 300, false},
         {ImageCropPage::route, [] { return new ImageCropPage; }, PageTransition::Fade, 300, false},
+        {ChapterHistoryPage::route, [] { return new ChapterHistoryPage; }, PageTransition::Fade, 300, false},
+        {ChapterTrashPage::route, [] { return new ChapterTrashPage; }, PageTransition::Fade, 300, false},
     });
 }
