@@ -2,6 +2,7 @@
 #include "testkit/clock/manual_scheduler.h"
 #include "tool/tasks/detach_logged.h"
 
+#include <QDateTime>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -35,12 +36,15 @@ protected:
     }
 
     // Runs the monitor's throttle until the list shows the rows.
-    bool listShows(ChapterTrashPageVm &vm, const QStringList &rows)
+    ::testing::AssertionResult listShows(ChapterTrashPageVm &vm, const QStringList &rows)
     {
-        return waitUntil([&] {
-            scheduler.advance(1000);
-            return listed(vm) == rows;
-        });
+        if (waitUntil([&] {
+                scheduler.advance(1000);
+                return listed(vm) == rows;
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+            << "the list shows " << listed(vm).join(QLatin1Char(' ')).toStdString();
     }
 
     static constexpr qint64 hour = 60LL * 60 * 1000;
@@ -103,6 +107,7 @@ TEST_F(ChapterTrashPageTest, RestoringBringsTheVolumeBackAndDeletingTheLastChapt
     waitFor(volumes.trashVolume(bookId, kept));
     waitFor(volumes.trashVolume(bookId, gone));
     ASSERT_TRUE(chapters.volumeDao().isVolumeInTrash(kept));
+    clock.now += 60 * 1000;
 
     ChapterTrashPageVm vm(bookId, &chapters, &scheduler);
     vm.ready();
@@ -139,7 +144,7 @@ TEST_F(ChapterTrashPageTest, TheSelectionFollowsItsChapterAndMovesOnWhenItLeaves
     ASSERT_TRUE(listShows(vm, {QStringLiteral("乙:30"), QStringLiteral("甲:30")}));
     vm.select(1);
     const std::int64_t c = chapter(0, QStringLiteral("丁"), QStringLiteral("丁文"));
-    trashAgo(c, 0);
+    trashAgo(c, 60 * 1000);
     ASSERT_TRUE(listShows(vm, {QStringLiteral("丁:30"), QStringLiteral("乙:30"), QStringLiteral("甲:30")}));
     EXPECT_EQ(vm.selected()->id, a) << "the selection stays on its chapter";
 
@@ -183,6 +188,8 @@ TEST_F(ChapterTrashPageTest, RowsAndInformationLine)
 
 TEST_F(ChapterTrashPageTest, PageShowsTheSelectedChapterAndRestoresFromItsMenu)
 {
+    // The page lists through the program's chapter manager, on the system clock.
+    clock.now = QDateTime::currentMSecsSinceEpoch();
     const std::int64_t volumeId = waitFor(volumes.createVolume(bookId, QStringLiteral("第一卷"))).id;
     const std::int64_t a = chapter(volumeId, QStringLiteral("甲"), QStringLiteral("  甲的正文"));
     const std::int64_t b = chapter(0, QStringLiteral("乙"), QStringLiteral("乙的正文"));

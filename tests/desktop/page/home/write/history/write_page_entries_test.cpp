@@ -67,8 +67,8 @@ protected:
         waitUntil([&] {
             const ContentsListModel *list = page->contentsView()->listModel();
             for (int i = 0; i < list->rowCount(); ++i) {
-                if (ContentsListModel::kindOf(list->row(i)) == ContentsListModel::ChapterRow
-                    && list->row(i)->id == chapterId)
+                const auto *row = dynamic_cast<const ContentsChapterSortVo *>(list->row(i));
+                if (row && row->id == chapterId)
                     found = i;
             }
             return found >= 0;
