@@ -1,6 +1,6 @@
 #include "util/bsdiff/gzip_stream.h"
 
-#include "util/bsdiff/bsdiff_exception.h"
+#include <QIODevice>
 
 #include <algorithm>
 #include <limits>
@@ -10,6 +10,7 @@ namespace {
 // Either wrapper, told apart by the header.
 constexpr int autoWindowBits = 15 + 32;
 constexpr qint64 chunkLimit = std::numeric_limits<uInt>::max();
+constexpr qint64 sourceChunk = 64 * 1024;
 
 } // namespace
 
@@ -18,9 +19,23 @@ GzipStream::GzipStream(const char *data, qint64 size, qint64 limit)
     , _inLeft(size)
     , _limit(limit)
 {
+    init();
+}
+
+GzipStream::GzipStream(QIODevice &source, qint64 limit, Members members)
+    : _source(&source)
+    , _limit(limit)
+    , _members(members)
+{
+    init();
+}
+
+void GzipStream::init()
+{
     const int rc = inflateInit2(&_stream, autoWindowBits);
     if (rc != Z_OK) {
-        throw BsdiffException(QStringLiteral("inflateInit2: %1 (%2)").arg(QLatin1String(zError(rc))).arg(rc));
+        throw GzipStreamException(GzipStreamException::Reason::damaged,
+            QStringLiteral("inflateInit2: %1 (%2)").arg(QLatin1String(zError(rc))).arg(rc));
     }
 }
 
@@ -31,23 +46,43 @@ GzipStream::~GzipStream()
 
 void GzipStream::fail(const char *what, int code)
 {
-    throw BsdiffException(
+    throw GzipStreamException(GzipStreamException::Reason::damaged,
         QStringLiteral("%1: %2 (%3)")
             .arg(QLatin1String(what), QLatin1String(_stream.msg ? _stream.msg : zError(code)))
             .arg(code));
+}
+
+bool GzipStream::refill()
+{
+    if (_stream.avail_in > 0)
+        return true;
+    if (_source) {
+        if (_buffer.isEmpty())
+            _buffer.resize(sourceChunk);
+        const qint64 got = _source->read(_buffer.data(), _buffer.size());
+        if (got < 0) {
+            throw GzipStreamException(
+                GzipStreamException::Reason::damaged, QStringLiteral("read: %1").arg(_source->errorString()));
+        }
+        _stream.next_in = reinterpret_cast<Bytef *>(_buffer.data());
+        _stream.avail_in = uInt(got);
+        return got > 0;
+    }
+    if (_inLeft == 0)
+        return false;
+    const qint64 piece = std::min(_inLeft, chunkLimit);
+    _stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(_next));
+    _stream.avail_in = uInt(piece);
+    _next += piece;
+    _inLeft -= piece;
+    return true;
 }
 
 qint64 GzipStream::read(char *out, qint64 size)
 {
     qint64 got = 0;
     while (got < size && !_atEnd) {
-        if (_stream.avail_in == 0 && _inLeft > 0) {
-            const qint64 piece = std::min(_inLeft, chunkLimit);
-            _stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(_next));
-            _stream.avail_in = uInt(piece);
-            _next += piece;
-            _inLeft -= piece;
-        }
+        const bool more = refill();
         // At most one byte past the limit, to learn whether the stream goes on.
         const qint64 room = std::min({size - got, _limit + 1 - _produced, chunkLimit});
         _stream.next_out = reinterpret_cast<Bytef *>(out + got);
@@ -57,12 +92,20 @@ qint64 GzipStream::read(char *out, qint64 size)
         got += made;
         _produced += made;
         if (_produced > _limit) {
-            throw BsdiffException(QStringLiteral("gzip block larger than %1 bytes").arg(_limit));
+            throw GzipStreamException(GzipStreamException::Reason::tooLarge,
+                QStringLiteral("gzip block larger than %1 bytes").arg(_limit));
         }
         if (rc == Z_STREAM_END) {
-            _atEnd = true;
-        } else if (rc == Z_BUF_ERROR && _stream.avail_in == 0 && _inLeft == 0) {
-            throw BsdiffException(QStringLiteral("gzip stream truncated"));
+            // Another member may follow, as gzip itself allows.
+            if (_members == Members::all && refill()) {
+                if (inflateReset(&_stream) != Z_OK)
+                    fail("inflateReset", Z_STREAM_ERROR);
+            } else {
+                _atEnd = true;
+            }
+        } else if (rc == Z_BUF_ERROR && !more) {
+            throw GzipStreamException(
+                GzipStreamException::Reason::truncated, QStringLiteral("gzip stream truncated"));
         } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
             fail("inflate", rc);
         }

@@ -1,22 +1,49 @@
 #pragma once
 
+#include "util/bsdiff/bsdiff_exception.h"
+
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <zlib.h>
 
-// Inflates one gzip or zlib stream piece by piece, so that a block can be read without holding it
-// whole. It never produces more than `limit` bytes: the byte past the limit fails the stream.
+class QIODevice;
+
+// Why a stream could not be inflated.
+class GzipStreamException : public BsdiffException
+{
+public:
+    enum class Reason { damaged, truncated, tooLarge };
+
+    GzipStreamException(Reason reason, const QString &message)
+        : BsdiffException(message)
+        , _reason(reason)
+    { }
+
+    Reason reason() const { return _reason; }
+
+private:
+    Reason _reason;
+};
+
+// Inflates one gzip or zlib stream piece by piece, so that a block or a file can be read without
+// holding it whole. It never produces more than `limit` bytes: the byte past the limit fails the stream.
 class GzipStream
 {
 public:
+    // Whether members that follow the first one (as gzip files allow) are read too.
+    enum class Members { first, all };
+
     // `data` must stay valid while the stream is read.
     GzipStream(const char *data, qint64 size, qint64 limit);
+    // Reads the compressed bytes from `source` (open for reading) as they are needed.
+    GzipStream(QIODevice &source, qint64 limit, Members members);
     ~GzipStream();
     GzipStream(const GzipStream &) = delete;
     GzipStream &operator=(const GzipStream &) = delete;
 
     // Inflates up to `size` bytes into `out` and returns how many; fewer only at the end of the
-    // stream. Throws BsdiffException when the stream is damaged, ends early or passes the limit.
+    // stream. Throws GzipStreamException when the stream is damaged, ends early or passes the limit.
     qint64 read(char *out, qint64 size);
 
     // Inflates and checks the rest of the stream without keeping it.
@@ -25,12 +52,18 @@ public:
     bool atEnd() const { return _atEnd; }
 
 private:
+    void init();
+    // Gives zlib more input when it has used what it had; false when there is no more.
+    bool refill();
     [[noreturn]] void fail(const char *what, int code);
 
     z_stream _stream {};
-    const char *_next;
-    qint64 _inLeft;
+    const char *_next = nullptr;
+    qint64 _inLeft = 0;
+    QIODevice *_source = nullptr;
+    QByteArray _buffer;
     qint64 _limit;
+    Members _members = Members::first;
     qint64 _produced = 0;
     bool _atEnd = false;
 };

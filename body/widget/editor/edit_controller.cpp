@@ -4,6 +4,7 @@
 #include "editor_settings.h"
 #include "input_area.h"
 #include "util/app_exception.h"
+#include "util/novel/composing.h"
 
 #include <QTimer>
 
@@ -337,6 +338,17 @@ void EditController::hideKeyboard()
         area->hideKeyboard();
 }
 
+namespace {
+
+std::pair<QString, int> composeText(
+    const QString &text, int cursor, bool indent, bool singleSpace, int keepLine)
+{
+    FormatResult result = Composing::format(text, cursor, indent, singleSpace, keepLine);
+    return {std::move(result.text), result.cursor};
+}
+
+} // namespace
+
 void EditController::format(std::optional<QString> text)
 {
     InputAreaCore *core = composedController();
@@ -344,7 +356,7 @@ void EditController::format(std::optional<QString> text)
     const int cursor = core->content()->value().selection.base;
     const auto [formatted, newCursor] = _composer
         ? _composer(source, cursor, isIndent(), isSingleSpace(), getKeepLine())
-        : std::make_pair(source, cursor);
+        : composeText(source, cursor, isIndent(), isSingleSpace(), getKeepLine());
     if (formatted != source) {
         if (!core->content()->magics().isEmpty())
             core->content()->clearMagic();

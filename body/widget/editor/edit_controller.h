@@ -34,7 +34,8 @@ class EditController
 
 public:
     using IndexCallback = std::function<void(int)>;
-    // One-key layout: (text, cursor, indent, single space, keep line) to the new text and cursor.
+    // One-key layout: (text, cursor, indent, single space, keep line) to the new text and cursor;
+    // the program's own layout unless another one is set.
     using Composer = std::function<std::pair<QString, int>(const QString &, int, bool, bool, int)>;
 
     EditController(

@@ -1,12 +1,15 @@
 #include "util/bsdiff/bsdiff.h"
 #include "util/bsdiff/bsdiff_exception.h"
 #include "util/bsdiff/gzip_block.h"
+#include "util/bsdiff/gzip_stream.h"
 
+#include <QBuffer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -445,5 +448,67 @@ TEST(BsdiffTest, TriplesMatchTheClassicTool)
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(unpack(bsdiff(oldData, newData)).triples, expected);
 }
+
+} // namespace
+
+namespace {
+
+struct FileStreamCase
+{
+    const char *name;
+    QByteArray file;
+    GzipStream::Members members;
+    qint64 limit;
+    // Empty when the stream reads whole.
+    std::optional<GzipStreamException::Reason> failure;
+    QByteArray expected;
+};
+
+QByteArray member(const char *text)
+{
+    return GzipBlock::compress(text, qint64(qstrlen(text)));
+}
+
+class GzipFileStream : public ::testing::TestWithParam<FileStreamCase>
+{
+};
+
+TEST_P(GzipFileStream, ReadsFromADevice)
+{
+    QBuffer device;
+    device.setData(GetParam().file);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    GzipStream stream(device, GetParam().limit, GetParam().members);
+    QByteArray out;
+    // A small buffer, so that members and refills fall across reads.
+    char piece[7];
+    try {
+        while (!stream.atEnd())
+            out.append(piece, stream.read(piece, sizeof piece));
+        ASSERT_FALSE(GetParam().failure) << "read whole: " << out.toStdString();
+        EXPECT_EQ(out, GetParam().expected);
+    } catch (const GzipStreamException &e) {
+        ASSERT_TRUE(GetParam().failure) << e.message().toStdString();
+        EXPECT_EQ(e.reason(), *GetParam().failure) << e.message().toStdString();
+    }
+}
+
+using Reason = GzipStreamException::Reason;
+
+INSTANTIATE_TEST_SUITE_P(Cases, GzipFileStream,
+    ::testing::Values(
+        FileStreamCase {"OneMember", member("风起雪落"), GzipStream::Members::all, 100, {}, "风起雪落"},
+        FileStreamCase {
+            "TwoMembersRead", member("前半") + member("后半"), GzipStream::Members::all, 100, {}, "前半后半"},
+        FileStreamCase {
+            "FirstMemberOnly", member("前半") + member("后半"), GzipStream::Members::first, 100, {}, "前半"},
+        FileStreamCase {"SecondMemberCutShort", member("前半") + member("后半").chopped(5),
+            GzipStream::Members::all, 100, Reason::truncated, {}},
+        FileStreamCase {"GarbageAfterAMember", member("前半") + QByteArray("not gzip at all"),
+            GzipStream::Members::all, 100, Reason::damaged, {}},
+        FileStreamCase {"MembersTogetherPastTheLimit", member("0123456789") + member("0123456789"),
+            GzipStream::Members::all, 15, Reason::tooLarge, {}},
+        FileStreamCase {"Empty", QByteArray(), GzipStream::Members::all, 100, Reason::truncated, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -266,7 +266,7 @@ TEST(Composition, ControllerOperationsEndItFirst)
         {"deleteContent", [](EditController &c) { c.deleteContent(1, 2); }, "甲你丙"},
         {"setContent", [](EditController &c) { c.setContent(QStringLiteral("新"), 1); }, "新你"},
         {"setSelection", [](EditController &c) { c.setSelection(1, 1); }, "甲你乙丙"},
-        {"format", [](EditController &c) { c.format(); }, "甲乙丙你"},
+        {"format", [](EditController &c) { c.format(); }, "　　甲乙丙你"},
     };
     for (const Case &c : cases) {
         BoundPage p(QStringLiteral("甲乙丙"));

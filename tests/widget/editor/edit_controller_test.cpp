@@ -140,7 +140,7 @@ namespace {
 
 TEST(EditController, OneKeyLayoutReplacesTheTextAsAUserChange)
 {
-    FakeSession a(1, QStringLiteral("甲\n乙"));
+    FakeSession a(1, QStringLiteral("　　甲\n　　乙"));
     Page page;
     waitFor(page.controller.bindSession(&a));
     QStringList toasts;
@@ -149,6 +149,15 @@ TEST(EditController, OneKeyLayoutReplacesTheTextAsAUserChange)
     EXPECT_EQ(toasts, QStringList {QStringLiteral("排版完成")}) << "shown even without a change";
     EXPECT_FALSE(page.controller.input()->core()->history().canUndo());
 
+    // The program's own layout: indented paragraphs, the author's blank lines kept.
+    FakeSession b(2, QStringLiteral(" 甲 \n\n乙"));
+    Page laidOut;
+    waitFor(laidOut.controller.bindSession(&b));
+    laidOut.controller.format();
+    EXPECT_EQ(laidOut.controller.getSourceContent(), QStringLiteral("　　甲\n　　\n　　乙"));
+    laidOut.controller.undo();
+    EXPECT_EQ(laidOut.controller.getSourceContent(), QStringLiteral(" 甲 \n\n乙"));
+
     page.controller.setComposer([](const QString &text, int cursor, bool indent, bool, int) {
         QString out;
         for (const QString &line : text.split(QLatin1Char('\n')))
@@ -156,11 +165,11 @@ TEST(EditController, OneKeyLayoutReplacesTheTextAsAUserChange)
         return std::make_pair(out, cursor + 2);
     });
     page.controller.format();
-    EXPECT_EQ(page.controller.getSourceContent(), QStringLiteral("　　甲\n　　乙\n"));
+    EXPECT_EQ(page.controller.getSourceContent(), QStringLiteral("　　　　甲\n　　　　乙\n"));
     EXPECT_EQ(toasts.size(), 2);
     page.controller.undo();
     page.controller.undo();
-    EXPECT_EQ(page.controller.getSourceContent(), QStringLiteral("甲\n乙"));
+    EXPECT_EQ(page.controller.getSourceContent(), QStringLiteral("　　甲\n　　乙"));
 }
 
 TEST(EditController, SearchIsCreatedOnceAndFollowsTheText)

@@ -2,6 +2,7 @@
 
 #include "module/sync/error/doc_sync_exception.h"
 #include "module/sync/error/sync_error_code.h"
+#include "util/bsdiff/gzip_stream.h"
 #include "util/safe_save.h"
 
 #include <QFile>
@@ -37,12 +38,6 @@ struct Deflater
 {
     z_stream stream {};
     ~Deflater() { deflateEnd(&stream); }
-};
-
-struct Inflater
-{
-    z_stream stream {};
-    ~Inflater() { inflateEnd(&stream); }
 };
 
 } // namespace
@@ -103,49 +98,22 @@ void GzipFile::decompress(const QString &source, const QString &target, qint64 l
         QFile out(target);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             fail(QStringLiteral("无法写入文件 %1: %2").arg(target, out.errorString()));
-        Inflater inflater;
-        if (inflateInit2(&inflater.stream, gzipWindowBits) != Z_OK)
-            fail(QStringLiteral("无法解压文件 %1").arg(source));
-        auto input = std::make_unique<char[]>(chunk);
         auto output = std::make_unique<char[]>(chunk);
-        qint64 produced = 0;
-        bool ended = false;
-        while (true) {
-            if (inflater.stream.avail_in == 0) {
-                const qint64 got = in.read(input.get(), chunk);
-                if (got < 0)
-                    fail(QStringLiteral("无法读取文件 %1: %2").arg(source, in.errorString()));
-                if (got == 0)
-                    break;
-                inflater.stream.next_in = reinterpret_cast<Bytef *>(input.get());
-                inflater.stream.avail_in = uInt(got);
+        try {
+            GzipStream stream(in, limit, GzipStream::Members::all);
+            while (!stream.atEnd())
+                writeOut(out, output.get(), stream.read(output.get(), chunk), target);
+        } catch (const GzipStreamException &error) {
+            switch (error.reason()) {
+            case GzipStreamException::Reason::truncated:
+                fail(QStringLiteral("快照文件解压失败：文件不完整"));
+            case GzipStreamException::Reason::tooLarge:
+                fail(QStringLiteral("快照文件解压后超过%1字节").arg(limit));
+            case GzipStreamException::Reason::damaged:
+                break;
             }
-            if (ended) {
-                // Another gzip member follows, as gzip itself allows.
-                if (inflateReset(&inflater.stream) != Z_OK)
-                    fail(QStringLiteral("快照文件解压失败"));
-                ended = false;
-            }
-            // Until the input is used up: a full output buffer may leave more output pending.
-            do {
-                inflater.stream.next_out = reinterpret_cast<Bytef *>(output.get());
-                inflater.stream.avail_out = uInt(chunk);
-                const int rc = inflate(&inflater.stream, Z_NO_FLUSH);
-                if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
-                    fail(QStringLiteral("快照文件解压失败：数据已损坏"));
-                const qint64 made = chunk - inflater.stream.avail_out;
-                produced += made;
-                if (produced > limit)
-                    fail(QStringLiteral("快照文件解压后超过%1字节").arg(limit));
-                writeOut(out, output.get(), made, target);
-                if (rc == Z_STREAM_END) {
-                    ended = true;
-                    break;
-                }
-            } while (inflater.stream.avail_out == 0);
+            fail(QStringLiteral("快照文件解压失败：数据已损坏"));
         }
-        if (!ended)
-            fail(QStringLiteral("快照文件解压失败：文件不完整"));
         if (!out.flush())
             fail(QStringLiteral("无法写入文件 %1: %2").arg(target, out.errorString()));
     } catch (...) {

@@ -12,6 +12,7 @@
 #include "desktop/page/home/write/write_quick_input_strip.h"
 #include "desktop/page/home/write/write_search_view.h"
 #include "model/sync_status/sync_island_model.h"
+#include "module/write/sensitive/simple_sensitive_detector.h"
 #include "module/write/session/chapter_session.h"
 #include "module/write/session/writer_model.h"
 #include "module/write/write_setting.h"
@@ -60,6 +61,7 @@ WritePage::WritePage(std::optional<WriteChapterParam> param, QWidget *parent)
 {
     markAsPage();
     setObjectName(QStringLiteral("WritePage"));
+    _controller->setSensitiveDetectorFactory([] { return std::make_shared<SimpleSensitiveDetector>(); });
 }
 
 WritePage::~WritePage()
