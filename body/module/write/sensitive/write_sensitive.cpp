@@ -104,15 +104,18 @@ QCoro::Task<QSet<QString>> WriteSensitive::getKeywords()
     };
     if (isSystemType()) {
         auto loading = loadSystemLexiconData();
-        add(co_await std::move(loading));
+        const QStringList list = co_await std::move(loading);
+        add(list);
     }
     if (isCloudType()) {
         auto loading = loadCloudLexiconData();
-        add(co_await std::move(loading));
+        const QStringList list = co_await std::move(loading);
+        add(list);
     }
     if (isCustomType()) {
         auto loading = loadCustomLexiconData();
-        add(co_await std::move(loading));
+        const QStringList list = co_await std::move(loading);
+        add(list);
     }
     co_return words;
 }
