@@ -1,13 +1,12 @@
 #include "chapter_history_page.h"
 
-#include "desktop/page/home/write/history/line_height.h"
+#include "desktop/page/home/write/history/overlay_panel.h"
 #include "desktop/page/home/write/history/supplement_upgrade.h"
 #include "module/account/master.h"
 #include "module/write/session/chapter_session.h"
 #include "tool/route/routes.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
-#include "widget/button/stable_btn.h"
 #include "widget/button/toggles.h"
 #include "widget/dialog/confirm_dialog.h"
 
@@ -15,7 +14,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -91,35 +89,15 @@ void ChapterHistoryPage::initState()
         co_return yes;
     });
 
-    auto *outer = new QHBoxLayout(this);
-    outer->setAlignment(Qt::AlignCenter);
-    auto *panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("HistoryPanel"));
-    panel->setFixedSize(panelSize);
-    panel->setStyleSheet(QStringLiteral("#HistoryPanel { background: %1; border-radius: 8px; }")
-                             .arg(themes::colorDialogBackground().name()));
-    outer->addWidget(panel);
-    auto *row = new QHBoxLayout(panel);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-
-    auto *left = new QWidget(panel);
-    left->setFixedWidth(216);
-    auto *leftColumn = new QVBoxLayout(left);
-    leftColumn->setContentsMargins(0, 0, 0, 0);
-    leftColumn->setSpacing(0);
-    auto *titleRow = new QHBoxLayout;
-    titleRow->setContentsMargins(16, 12, 8, 8);
-    auto *heading = new QLabel(QStringLiteral("历史版本"), left);
-    QFont headingFont = heading->font();
-    headingFont.setPixelSize(16);
-    headingFont.setBold(true);
-    heading->setFont(headingFont);
-    titleRow->addWidget(heading);
+    OverlayPanel panel(this, panelSize, 216, QStringLiteral("历史版本"), 0.5, [self] {
+        if (self)
+            self->back(QVariant());
+    });
+    QWidget *left = panel.left();
     QToolButton *help = glyphButton(QStringLiteral("?"), QStringLiteral("历史版本说明"), left);
     connect(help, &QToolButton::clicked, this, &ChapterHistoryPage::showHelp);
-    titleRow->addWidget(help);
-    titleRow->addStretch();
+    panel.headingRow()->addWidget(help);
+    panel.headingRow()->addStretch();
     _menuBtn = glyphButton(QStringLiteral("⋯"), QStringLiteral("更多"), left);
     _menuBtn->setVisible(false);
     connect(_menuBtn, &QToolButton::clicked, this, [this] {
@@ -127,36 +105,18 @@ void ChapterHistoryPage::initState()
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(_menuBtn->mapToGlobal(QPoint(0, _menuBtn->height())));
     });
-    titleRow->addWidget(_menuBtn);
-    leftColumn->addLayout(titleRow);
+    panel.headingRow()->addWidget(_menuBtn);
     _list = new QListWidget(left);
     _list->setObjectName(QStringLiteral("HistoryVersions"));
     _list->setFrameShape(QFrame::NoFrame);
     _list->setUniformItemSizes(true);
     connect(_list, &QListWidget::itemClicked, this,
         [this](QListWidgetItem *item) { vm()->select(_list->row(item)); });
-    leftColumn->addWidget(_list, 1);
+    panel.leftColumn()->addWidget(_list, 1);
     _retention = new SupplementUpgrade(left);
-    leftColumn->addWidget(_retention);
-    row->addWidget(left);
+    panel.leftColumn()->addWidget(_retention);
 
-    auto *right = new QFrame(panel);
-    right->setObjectName(QStringLiteral("HistoryReading"));
-    QColor reading = themes::colorDialogBackground();
-    reading.setAlphaF(0.5);
-    right->setStyleSheet(
-        QStringLiteral("#HistoryReading { background: %1; }").arg(reading.name(QColor::HexArgb)));
-    auto *rightColumn = new QVBoxLayout(right);
-    rightColumn->setContentsMargins(20, 8, 8, 16);
-    auto *closeRow = new QHBoxLayout;
-    closeRow->addStretch();
-    closeRow->addWidget(new CloseBtn(
-        [self] {
-            if (self)
-                self->back(QVariant());
-        },
-        right));
-    rightColumn->addLayout(closeRow);
+    QWidget *right = panel.right();
     _stack = new QStackedWidget(right);
     _placeholder = new QLabel(QStringLiteral("(●´∀｀●)ﾉ"), _stack);
     _placeholder->setAlignment(Qt::AlignCenter);
@@ -164,10 +124,7 @@ void ChapterHistoryPage::initState()
     auto *version = new QWidget(_stack);
     auto *versionColumn = new QVBoxLayout(version);
     versionColumn->setContentsMargins(0, 0, 12, 0);
-    _title = new QLabel(version);
-    QFont titleFont = _title->font();
-    titleFont.setPixelSize(16);
-    _title->setFont(titleFont);
+    _title = OverlayPanel::title(version);
     versionColumn->addWidget(_title);
     _compare = new TextSwitch(
         QStringLiteral("对比本地版本，绿色为新增内容，红线为删除内容"), false,
@@ -177,19 +134,11 @@ void ChapterHistoryPage::initState()
         },
         36, std::nullopt, version);
     versionColumn->addWidget(_compare);
-    auto *divider = new QFrame(version);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(themes::colorDivider().name()));
-    versionColumn->addWidget(divider);
-    _text = new QTextBrowser(version);
-    _text->setObjectName(QStringLiteral("HistoryText"));
-    _text->setFrameShape(QFrame::NoFrame);
-    _text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    _text->viewport()->setAutoFillBackground(false);
+    versionColumn->addWidget(OverlayPanel::divider(version));
+    _text = OverlayPanel::textView(QStringLiteral("HistoryText"), version);
     versionColumn->addWidget(_text, 1);
     _stack->addWidget(version);
-    rightColumn->addWidget(_stack, 1);
-    row->addWidget(right, 1);
+    panel.rightColumn()->addWidget(_stack, 1);
 
     connect(model, &ChapterHistoryPageVm::versionsChanged, this, &ChapterHistoryPage::showVersions);
     connect(model, &ChapterHistoryPageVm::selectionChanged, this, &ChapterHistoryPage::showSelection);
@@ -198,8 +147,7 @@ void ChapterHistoryPage::initState()
 
 void ChapterHistoryPage::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 51));
+    OverlayPanel::paintBackdrop(this);
 }
 
 QMenu *ChapterHistoryPage::createMenu()
@@ -287,7 +235,7 @@ void ChapterHistoryPage::showText()
         return;
     }
     _text->setPlainText(version->text());
-    setLineHeight(_text->document(), 150);
+    OverlayPanel::setLineHeight(_text->document(), 150);
 }
 
 QCoro::Task<> ChapterHistoryPage::showDiff(int job)
@@ -313,6 +261,6 @@ QCoro::Task<> ChapterHistoryPage::showDiff(int job)
         }
         cursor.insertText(part.text, format);
     }
-    setLineHeight(document, 150);
+    OverlayPanel::setLineHeight(document, 150);
     ++self->_diffsShown;
 }

@@ -1,10 +1,9 @@
 #include "chapter_trash_page.h"
 
-#include "desktop/page/home/write/history/line_height.h"
+#include "desktop/page/home/write/history/overlay_panel.h"
 #include "tool/route/routes.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
-#include "widget/button/stable_btn.h"
 
 #include <QCursor>
 #include <QFontMetrics>
@@ -12,7 +11,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -78,62 +76,23 @@ BaseViewModel *ChapterTrashPage::createVM()
 void ChapterTrashPage::initState()
 {
     QPointer<ChapterTrashPage> self(this);
-    auto *outer = new QHBoxLayout(this);
-    outer->setAlignment(Qt::AlignCenter);
-    auto *panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("TrashPanel"));
-    panel->setFixedSize(panelSize);
-    panel->setStyleSheet(QStringLiteral("#TrashPanel { background: %1; border-radius: 8px; }")
-                             .arg(themes::colorDialogBackground().name()));
-    outer->addWidget(panel);
-    auto *row = new QHBoxLayout(panel);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-
-    auto *left = new QWidget(panel);
-    left->setFixedWidth(220);
-    auto *leftColumn = new QVBoxLayout(left);
-    leftColumn->setContentsMargins(0, 12, 0, 0);
-    auto *heading = new QLabel(QStringLiteral("章节回收站"), left);
-    heading->setContentsMargins(16, 0, 0, 8);
-    QFont headingFont = heading->font();
-    headingFont.setPixelSize(16);
-    headingFont.setBold(true);
-    heading->setFont(headingFont);
-    leftColumn->addWidget(heading);
-    _list = new QListWidget(left);
+    OverlayPanel panel(this, panelSize, 220, QStringLiteral("章节回收站"), 0.6, [self] {
+        if (self)
+            self->back(QVariant());
+    });
+    _list = new QListWidget(panel.left());
     _list->setObjectName(QStringLiteral("TrashChapters"));
     _list->setFrameShape(QFrame::NoFrame);
     _list->setSelectionMode(QAbstractItemView::NoSelection);
     connect(_list, &QListWidget::itemPressed, this,
         [this](QListWidgetItem *item) { pressRow(_list->row(item)); });
-    leftColumn->addWidget(_list, 1);
-    row->addWidget(left);
+    panel.leftColumn()->addWidget(_list, 1);
 
-    auto *right = new QFrame(panel);
-    right->setObjectName(QStringLiteral("TrashDetail"));
-    QColor detail = themes::colorDialogBackground();
-    detail.setAlphaF(0.6);
-    right->setStyleSheet(
-        QStringLiteral("#TrashDetail { background: %1; }").arg(detail.name(QColor::HexArgb)));
-    auto *rightColumn = new QVBoxLayout(right);
-    rightColumn->setContentsMargins(20, 8, 8, 16);
-    auto *closeRow = new QHBoxLayout;
-    closeRow->addStretch();
-    closeRow->addWidget(new CloseBtn(
-        [self] {
-            if (self)
-                self->back(QVariant());
-        },
-        right));
-    rightColumn->addLayout(closeRow);
+    QWidget *right = panel.right();
     _detail = new QWidget(right);
     auto *detailColumn = new QVBoxLayout(_detail);
     detailColumn->setContentsMargins(0, 0, 12, 0);
-    _title = new QLabel(_detail);
-    QFont titleFont = _title->font();
-    titleFont.setPixelSize(16);
-    _title->setFont(titleFont);
+    _title = OverlayPanel::title(_detail);
     detailColumn->addWidget(_title);
     auto *infoRow = new QHBoxLayout;
     _info = new QLabel(_detail);
@@ -152,19 +111,12 @@ void ChapterTrashPage::initState()
     });
     infoRow->addWidget(_menuBtn);
     detailColumn->addLayout(infoRow);
-    auto *divider = new QFrame(_detail);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(themes::colorDivider().name()));
-    detailColumn->addWidget(divider);
-    _text = new QTextBrowser(_detail);
-    _text->setObjectName(QStringLiteral("TrashText"));
-    _text->setFrameShape(QFrame::NoFrame);
-    _text->viewport()->setAutoFillBackground(false);
+    detailColumn->addWidget(OverlayPanel::divider(_detail));
+    _text = OverlayPanel::textView(QStringLiteral("TrashText"), _detail);
     detailColumn->addWidget(_text, 1);
     _detail->setVisible(false);
-    rightColumn->addWidget(_detail, 1);
-    rightColumn->addStretch();
-    row->addWidget(right, 1);
+    panel.rightColumn()->addWidget(_detail, 1);
+    panel.rightColumn()->addStretch();
 
     ChapterTrashPageVm *model = vm();
     connect(model, &ChapterTrashPageVm::listChanged, this, &ChapterTrashPage::showList);
@@ -173,8 +125,7 @@ void ChapterTrashPage::initState()
 
 void ChapterTrashPage::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 51));
+    OverlayPanel::paintBackdrop(this);
 }
 
 QMenu *ChapterTrashPage::createMenu(std::optional<ChapterTrashVo> chapter)
@@ -233,7 +184,7 @@ void ChapterTrashPage::showSelection()
     _title->setText(chapter->title);
     _info->setText(ChapterTrashPageVm::infoLine(*chapter));
     _text->setPlainText(chapter->content);
-    setLineHeight(_text->document(), 200);
+    OverlayPanel::setLineHeight(_text->document(), 200);
     // Each chapter shown starts at the top of its text.
     if (_shownId != chapter->id)
         _text->verticalScrollBar()->setValue(0);
