@@ -1,5 +1,6 @@
 #pragma once
 
+#include "testkit/wait.h"
 #include "tool/route/route_navigator.h"
 #include "tool/route/routes.h"
 #include "widget/overlay/overlay_host.h"
@@ -38,6 +39,20 @@ public:
     }
     TestWindow(const TestWindow &) = delete;
     TestWindow &operator=(const TestWindow &) = delete;
+
+    // The open dialog of the type in the window, waited for (none after ten seconds).
+    template<typename D> D *openDialog() const
+    {
+        D *found = nullptr;
+        waitUntil([&] {
+            for (auto *dialog : window->findChildren<D *>()) {
+                if (dialog->isOpen())
+                    found = dialog;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
 
     QWidget *window;
     RouteNavigator *navigator;

@@ -51,19 +51,8 @@ protected:
     // The page on top of the bookshelf tab's navigator.
     QWidget *top() const { return route->localRoute()->view()->topWidget(); }
 
-    // The open dialog of the type, waited for (none after five seconds).
-    template<typename D> D *openDialog()
-    {
-        D *found = nullptr;
-        waitUntil([&] {
-            for (auto *dialog : window->window->findChildren<D *>()) {
-                if (dialog->isOpen())
-                    found = dialog;
-            }
-            return found != nullptr;
-        });
-        return found;
-    }
+    // The open dialog of the type, waited for.
+    template<typename D> D *openDialog() { return window->openDialog<D>(); }
 
     // Lets the window's routes build and the views settle.
     static void settle(int ms = 50)

@@ -250,7 +250,7 @@ TEST_F(ChapterHistoryPageTest, PageShowsComparesAndOverwritesThroughItsMenu)
     ASSERT_EQ(menu->actions().size(), 2);
     EXPECT_EQ(menu->actions().at(1)->text(), QStringLiteral("清空历史版本"));
     menu->actions().at(0)->trigger();
-    ConfirmDialog *confirm = openDialog<ConfirmDialog>();
+    ConfirmDialog *confirm = window->openDialog<ConfirmDialog>();
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->titleLabel()->text(), QStringLiteral("覆盖本地版本"));
     confirm->onConfirm();

@@ -67,20 +67,6 @@ protected:
         return page;
     }
 
-    // The open dialog of the type, waited for (none after five seconds).
-    template<typename D> D *openDialog()
-    {
-        D *found = nullptr;
-        waitUntil([&] {
-            for (auto *dialog : window->window->findChildren<D *>()) {
-                if (dialog->isOpen())
-                    found = dialog;
-            }
-            return found != nullptr;
-        });
-        return found;
-    }
-
     ChapterManager chapters {&clock};
     VolumeManager volumes {&clock};
     BookManager books {&clock};
