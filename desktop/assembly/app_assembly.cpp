@@ -24,6 +24,7 @@
 #include "module/processor/processor.h"
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/app_write_words_env.h"
+#include "module/write/element/creation_assistant.h"
 #include "module/write/sync/writer_document_types.h"
 #include "module/write/write_words_analyzer.h"
 #include "module/write/writer_store.h"
@@ -95,6 +96,7 @@ void fillMasterHooks(AppMasterEnv::Hooks &hooks)
             = Processor::ui().executeTask(QStringLiteral("MasterExecutor"), QStringLiteral("onTokenInvalid"));
         co_await std::move(pending);
     };
+    hooks.clearCreationAssistant = [] { creationAssistant().reset(); };
     hooks.showPrompt = [](const QString &title, const QString &text) {
         if (auto *lifecycle = assembly().lifecycle.data())
             detachLogged(lifecycle->showPrompt(title, text), QStringLiteral("Master.showPrompt"));

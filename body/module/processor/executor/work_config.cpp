@@ -5,6 +5,7 @@
 #include "module/book/import/executor/book_im_export_executor.h"
 #include "module/processor/executor/sync_executor.h"
 #include "module/processor/forwarding_service.h"
+#include "module/write/element/work/creation_supervisor.h"
 #include "module/write/sync/work/writer_sync.h"
 
 ProcessWork::Setup WorkConfig::setup(SyncHooks hooks)
@@ -59,6 +60,8 @@ QCoro::Task<> WorkConfig::onWorkReady(ProcessWork &work)
     WorkEnvironment &environment = work.environment();
     environment.assign(answer);
     WriterDatabaseWork::connect(environment.storage().dataDir(), environment.uid());
+    // Element names the engine writes keep the element-name index in step.
+    CreationSupervisor::install();
     WriterSync::instance().init(environment.uid(), environment.deviceId(), environment.storage().dataDir(),
         environment.storage().cacheDir());
     // In debug mode the engine's transfers are logged (without their headers).

@@ -1,7 +1,9 @@
 #include "module/write/session/article_session.h"
 
 #include "module/sync/manager/sync_manager.h"
+#include "module/write/element/book_assistant.h"
 #include "module/write/session/writer_model.h"
+#include "module/write/sync/element_link_cleaner.h"
 #include "tool/event/scheduler.h"
 #include "tool/log/common_log.h"
 #include "tool/tasks/detach_logged.h"
@@ -81,6 +83,32 @@ void ArticleSession::bindEditWords(std::int64_t words)
 {
     _editWords = words;
     _otherWords = _model->bookWords() - words;
+}
+
+void ArticleSession::listenElementNames()
+{
+    if (_elementListener || !_bound)
+        return;
+    QPointer<ArticleSession> self(this);
+    _elementListener = _model->assistant().addListener([self](BookAssistant &) {
+        if (self)
+            self->makingContent();
+    });
+}
+
+void ArticleSession::makingContent()
+{
+    InputAreaCore *input = inputOpt();
+    const QString text = input ? input->getSourceContent() : storedContent();
+    const int cursor = input ? input->getInputCursor() : int(storedCursor());
+    const std::optional<ElementLinkCleaner::Result> cleaned
+        = ElementLinkCleaner::cleanWithCursor(text, cursor);
+    if (!cleaned)
+        return;
+    takeCleanedContent(cleaned->text, cleaned->cursor);
+    if (input)
+        input->replaceTextEditingValue(
+            TextEditingValue(cleaned->text, TextSelection::collapsed(std::max(cleaned->cursor, 0))));
 }
 
 InputAreaCore *ArticleSession::inputOpt() const
@@ -390,6 +418,10 @@ void ArticleSession::onUnBind()
     inputKey = 0;
     floatKey = 0;
     stopWatch();
+    if (_elementListener) {
+        _model->assistant().delListener(*_elementListener);
+        _elementListener.reset();
+    }
     // An update the editor flushes as its area goes still reaches this session and is saved.
     QPointer<ArticleSession> self(this);
     _model->scheduler().schedule(std::chrono::milliseconds(0), this, [self] {

@@ -112,6 +112,13 @@ protected:
     // The record the session now holds; the watch compares notices against it.
     virtual void takeRecord(const DocumentClient &record) = 0;
 
+    // Lets the book's element-name assistant clean the session's text when the names change.
+    void listenElementNames();
+    // The text without element links and the caret moved with it become the session's own.
+    virtual void takeCleanedContent(const QString &content, std::int64_t cursor) = 0;
+    // The stored caret; -1 when the article keeps none.
+    virtual std::int64_t storedCursor() const { return -1; }
+
     // Starts the watch of the session's document (once the record is known).
     void startWatch();
     void stopWatch();
@@ -158,6 +165,8 @@ private:
     QCoro::Task<void> reloadLogged(std::optional<DocumentClient> injectDoc, QString unsaved);
     void releaseWhenIdle();
     QCoro::Task<void> runFollowUps();
+    // The book's element names changed: element links in the text become plain names.
+    void makingContent();
 
     WriterModel *_model;
     IndicateStatus _indicateStatus = IndicateStatus::synced;
@@ -166,6 +175,7 @@ private:
     bool _bound = true;
     bool _shown = false;
     std::optional<Unwatch> _unwatch;
+    std::optional<quint64> _elementListener;
     quint64 _syncedTimer = 0;
     // The save that runs, the save queued behind it and the values it will send.
     std::optional<Completer<std::exception_ptr>> _saving;

@@ -59,6 +59,7 @@ QCoro::Task<void> ChapterSession::onBinding()
         bindEditWords(0);
     }
     startWatch();
+    listenElementNames();
 }
 
 void ChapterSession::takeDetail(const ChapterDetailVo &detail)

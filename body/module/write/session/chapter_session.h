@@ -61,6 +61,12 @@ protected:
     QString saveLogPrefix() const override { return QStringLiteral("章节编辑:"); }
     QString storedContent() const override { return _content; }
     void takeRecord(const DocumentClient &record) override { _documentClient = record; }
+    void takeCleanedContent(const QString &content, std::int64_t cursor) override
+    {
+        _content = content;
+        _inputCursor = cursor;
+    }
+    std::int64_t storedCursor() const override { return _inputCursor; }
 
 private:
     void takeDetail(const ChapterDetailVo &detail);

@@ -52,6 +52,7 @@ QCoro::Task<void> OutlineSession::onBinding()
     takeDetail(*detail);
     afterLoad(*detail, *record);
     startWatch();
+    listenElementNames();
 }
 
 void OutlineSession::takeDetail(const OutlineDetailVo &detail)

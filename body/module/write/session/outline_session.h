@@ -54,6 +54,7 @@ protected:
     QCoro::Task<void> saveTask(ArticleSave save) override;
     QString saveLogPrefix() const override { return QStringLiteral("大纲编辑:"); }
     QString storedContent() const override { return _content; }
+    void takeCleanedContent(const QString &content, std::int64_t) override { _content = content; }
     void takeRecord(const DocumentClient &record) override { _documentClient = record; }
 
 private:

@@ -6,6 +6,7 @@
 #include "module/book/volume_manager.h"
 #include "module/sync/manager/doc_type.h"
 #include "module/sync/manager/sync_manager.h"
+#include "module/write/element/creation_assistant.h"
 #include "module/write/session/article_session.h"
 #include "module/write/session/chapter_session.h"
 #include "module/write/session/outline_session.h"
@@ -60,6 +61,7 @@ WriterModel::WriterModel(WriteChapterParam param, SessionEditor *editor, const A
     , _editor(editor)
     , _clock(clock ? clock : AppClock::system())
     , _scheduler(scheduler ? scheduler : &Scheduler::system())
+    , _assistant(creationAssistant().open(param.bookId))
     , _chapters(_clock)
     , _outlines(_clock)
     , _books(_clock)

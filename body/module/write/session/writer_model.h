@@ -21,6 +21,7 @@
 
 class AppClock;
 class ArticleSession;
+class BookAssistant;
 class Scheduler;
 class SessionEditor;
 class SimpleCloudSyncEvent;
@@ -52,6 +53,8 @@ public:
     SessionEditor *editor() const { return _editor; }
     const AppClock *clock() const { return _clock; }
     Scheduler &scheduler() const { return *_scheduler; }
+    // The element-name assistant of the book (shared by every open book of the same id).
+    BookAssistant &assistant() const { return *_assistant; }
     std::int64_t nowMs() const;
     ChapterManager &chapters() { return _chapters; }
     OutlineManager &outlines() { return _outlines; }
@@ -141,6 +144,7 @@ private:
     SessionEditor *_editor;
     const AppClock *_clock;
     Scheduler *_scheduler;
+    std::shared_ptr<BookAssistant> _assistant;
     ChapterManager _chapters;
     OutlineManager _outlines;
     BookManager _books;

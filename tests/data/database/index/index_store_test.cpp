@@ -1,4 +1,5 @@
 #include "data/database/index/writer_database_work.h"
+#include "testkit/on_new_thread.h"
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
 #include "util/app_exception.h"
@@ -37,18 +38,7 @@ protected:
 // Runs fn on a thread of its own, as the worker does, and waits for it to end.
 void onWorkerThread(const std::function<void()> &fn)
 {
-    std::exception_ptr failure;
-    std::unique_ptr<QThread> thread(QThread::create([&] {
-        try {
-            fn();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }));
-    thread->start();
-    thread->wait();
-    if (failure)
-        std::rethrow_exception(failure);
+    testkit::onNewThread(fn);
 }
 
 } // namespace

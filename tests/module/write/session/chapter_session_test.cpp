@@ -1,5 +1,6 @@
 #include "module/write/chapter_history.h"
 #include "module/write/dir_location.h"
+#include "module/write/element/book_assistant.h"
 #include "module/write/write_setting.h"
 #include "module/write/writer_store.h"
 #include "session_fixture.h"
@@ -542,4 +543,25 @@ TEST(IndicateText, EachStatusShowsItsTwoLines)
         EXPECT_EQ(indicateText(c.status, c.guest).upload, c.text.upload);
         EXPECT_EQ(indicateText(c.status, c.guest).save, c.text.save);
     }
+}
+
+TEST_F(ChapterSessionTest, ChangedElementNamesTurnLinksInTheEditorIntoPlainNames)
+{
+    const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
+    ChapterSession *session = openChapter(id);
+    ASSERT_NE(session, nullptr);
+    // 前«角»张三‼后: the caret after the link keeps its distance to the text after it.
+    input(session)->replaceTextEditingValue(
+        TextEditingValue {QStringLiteral("前«角»张三‼后"), TextSelection::collapsed(8)});
+    model->assistant().refresh();
+    EXPECT_EQ(input(session)->getSourceContent(), QStringLiteral("前张三后"));
+    EXPECT_EQ(input(session)->getInputCursor(), 4);
+    EXPECT_EQ(session->content(), QStringLiteral("前张三后"));
+
+    // A text without links is left alone; an unbound session no longer listens.
+    model->assistant().refresh();
+    EXPECT_EQ(input(session)->getSourceContent(), QStringLiteral("前张三后"));
+    const qsizetype listening = model->assistant().listenerCount();
+    session->onUnBind();
+    EXPECT_EQ(model->assistant().listenerCount(), listening - 1);
 }
