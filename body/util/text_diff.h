@@ -3,28 +3,30 @@
 #include <QList>
 #include <QString>
 
-// One run of a text difference: text both versions share, text only the newer one has, or text
-// only the older one had.
+#include <chrono>
+
+// One run of a character diff: text both sides share, text only the new side has, or text only the
+// old side had.
 struct TextDiffPart
 {
-    enum class Op { equal, insert, remove };
+    enum class Kind { equal, insert, remove };
 
-    Op op = Op::equal;
+    Kind kind = Kind::equal;
     QString text;
 
     bool operator==(const TextDiffPart &other) const = default;
 };
 
-// The character difference from one text to another (a surrogate pair is one character), with
-// short coincidental equalities between edits folded into the edits, so the marked result reads as
-// whole words and phrases. Stateless.
+// A character diff from an old text to a new one (Myers' bisection, on code points so a surrogate
+// pair is never split), with the semantic clean-up that turns scattered one-character matches into
+// whole replaced runs. Past the time limit the rest is given as one removal and one insertion.
 class TextDiff
 {
 public:
-    // Past the time limit the part not yet compared is given as one removal and one insertion.
-    static QList<TextDiffPart> compute(const QString &from, const QString &to, int timeoutMs = 1000);
-    // Folds equalities no longer than the edits on either side of them into those edits.
+    static QList<TextDiffPart> compute(const QString &before, const QString &after,
+        std::chrono::milliseconds limit = std::chrono::seconds(1));
+    // The clean-up alone, for a diff made elsewhere.
     static void cleanupSemantic(QList<TextDiffPart> &parts);
-    // Joins neighbouring runs of one kind and drops empty ones; an equality stays between edits.
+    // Adjacent runs of one kind joined, common ends of a replacement moved into the equal runs.
     static void cleanupMerge(QList<TextDiffPart> &parts);
 };

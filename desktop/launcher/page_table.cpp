@@ -3,6 +3,8 @@
 #include "desktop/page/home/bookshelf/book_preview_page.h"
 #include "desktop/page/home/bookshelf/image_crop_page.h"
 #include "desktop/page/home/home_page.h"
+#include "desktop/page/home/write/history/chapter_history_page.h"
+#include "desktop/page/home/write/history/chapter_trash_page.h"
 #include "desktop/page/home/write/search/write_global_search_page.h"
 #include "desktop/page/home/write/space/workspace_setting_page.h"
 #include "desktop/page/home/write/write_page.h"
@@ -22,5 +24,7 @@ PageTable desktopPages()
             false},
         {WriteGlobalSearchPage::route, [] { return new WriteGlobalSearchPage; }, PageTransition::Fade, 300,
             false},
+        {ChapterHistoryPage::route, [] { return new ChapterHistoryPage; }, PageTransition::Fade, 300, false},
+        {ChapterTrashPage::route, [] { return new ChapterTrashPage; }, PageTransition::Fade, 300, false},
     });
 }

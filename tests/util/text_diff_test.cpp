@@ -4,14 +4,142 @@
 
 namespace {
 
-using Op = TextDiffPart::Op;
+using Kind = TextDiffPart::Kind;
+
+// "=same -old +new" runs, for messages that show the whole diff.
+QString shown(const QList<TextDiffPart> &parts)
+{
+    QStringList runs;
+    for (const TextDiffPart &part : parts) {
+        const QChar mark = part.kind == Kind::equal ? u'=' : (part.kind == Kind::insert ? u'+' : u'-');
+        runs << mark + part.text;
+    }
+    return runs.join(QLatin1Char(' '));
+}
+
+// One side of the diff put back together.
+QString side(const QList<TextDiffPart> &parts, Kind own)
+{
+    QString text;
+    for (const TextDiffPart &part : parts) {
+        if (part.kind == Kind::equal || part.kind == own)
+            text += part.text;
+    }
+    return text;
+}
+
+TEST(TextDiffTest, DiffsRebuildBothTextsAndReadAsAnAuthorWouldMarkThem)
+{
+    struct Case
+    {
+        const char *name;
+        QString before;
+        QString after;
+        QString diff;
+    };
+    const Case cases[] = {
+        {"same texts", QStringLiteral("雨夜"), QStringLiteral("雨夜"), QStringLiteral("=雨夜")},
+        {"both empty", QString(), QString(), QString()},
+        {"all new", QString(), QStringLiteral("天明"), QStringLiteral("+天明")},
+        {"all gone", QStringLiteral("天明"), QString(), QStringLiteral("-天明")},
+        {"appended", QStringLiteral("天下大势"), QStringLiteral("天下大势所趋"),
+            QStringLiteral("=天下大势 +所趋")},
+        {"a word replaced", QStringLiteral("今天下雨了"), QStringLiteral("今天晴天了"),
+            QStringLiteral("=今天 -下雨 +晴天 =了")},
+        {"inserted inside", QStringLiteral("城门闭"), QStringLiteral("城门将闭"),
+            QStringLiteral("=城门 +将 =闭")},
+        {"nothing shared", QStringLiteral("天地玄黄"), QStringLiteral("宇宙洪荒"),
+            QStringLiteral("-天地玄黄 +宇宙洪荒")},
+        // A lone shared character between edits reads better as part of one replaced run.
+        {"a lone shared character is not kept", QStringLiteral("我爱北京天安门"),
+            QStringLiteral("他恨北方大草原"), QStringLiteral("-我爱北京天安门 +他恨北方大草原")},
+        {"a shared run longer than the edits stays", QStringLiteral("甲城门将闭乙"),
+            QStringLiteral("丙城门将闭丁"), QStringLiteral("-甲 +丙 =城门将闭 -乙 +丁")},
+        {"a surrogate pair replaced whole", QStringLiteral("写😀字"), QStringLiteral("写😃字"),
+            QStringLiteral("=写 -😀 +😃 =字")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<TextDiffPart> parts = TextDiff::compute(c.before, c.after);
+        EXPECT_EQ(shown(parts), c.diff);
+        EXPECT_EQ(side(parts, Kind::remove), c.before);
+        EXPECT_EQ(side(parts, Kind::insert), c.after);
+    }
+}
+
+TEST(TextDiffTest, LongTextsKeepTheirSharedParagraphsAndAnExpiredLimitStillRebuildsThem)
+{
+    QString before;
+    QString after;
+    for (int i = 0; i < 300; ++i) {
+        const QString line = QStringLiteral("第%1段：城门将闭，雨夜无人。\n").arg(i);
+        before += line;
+        after += i % 50 == 7 ? QStringLiteral("第%1段：天明。\n").arg(i) : line;
+    }
+    const QList<TextDiffPart> parts = TextDiff::compute(before, after);
+    EXPECT_EQ(side(parts, Kind::remove), before);
+    EXPECT_EQ(side(parts, Kind::insert), after);
+    qsizetype removed = 0;
+    for (const TextDiffPart &part : parts) {
+        if (part.kind == Kind::remove)
+            removed += part.text.size();
+    }
+    EXPECT_EQ(removed, 6 * QStringLiteral("城门将闭，雨夜无人").size()) << "only the six changed lines";
+
+    const QList<TextDiffPart> hurried = TextDiff::compute(before, after, std::chrono::milliseconds(-1));
+    EXPECT_EQ(side(hurried, Kind::remove), before);
+    EXPECT_EQ(side(hurried, Kind::insert), after);
+}
+
+TEST(TextDiffTest, CleanUps)
+{
+    struct Case
+    {
+        const char *name;
+        QList<TextDiffPart> parts;
+        bool semantic;
+        QString cleaned;
+    };
+    const Case cases[] = {
+        {"runs of one kind joined",
+            {{Kind::remove, "a"}, {Kind::remove, "b"}, {Kind::equal, "c"}, {Kind::equal, "d"}}, false,
+            "-ab =cd"},
+        {"common ends moved out", {{Kind::remove, "a"}, {Kind::insert, "abc"}, {Kind::remove, "dc"}}, false,
+            "=a -d +b =c"},
+        {"an edit slid left", {{Kind::equal, "a"}, {Kind::insert, "ba"}, {Kind::equal, "c"}}, false,
+            "+ab =ac"},
+        {"an edit slid right", {{Kind::equal, "a"}, {Kind::insert, "cb"}, {Kind::equal, "c"}}, false,
+            "=ac +bc"},
+        {"a short equal between edits removed",
+            {{Kind::remove, "a"}, {Kind::equal, "b"}, {Kind::remove, "c"}}, true, "-abc +b"},
+        {"a longer equal kept", {{Kind::remove, "ab"}, {Kind::equal, "cd"}, {Kind::remove, "e"}}, true,
+            "-ab =cd -e"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<TextDiffPart> parts = c.parts;
+        if (c.semantic)
+            TextDiff::cleanupSemantic(parts);
+        else
+            TextDiff::cleanupMerge(parts);
+        EXPECT_EQ(shown(parts), c.cleaned);
+    }
+}
+
+} // namespace
+
+// The runs as the conflict dialog reads them.
+namespace runs {
+namespace {
+
+using Op = TextDiffPart::Kind;
 
 // The older text is the equalities and removals, the newer one the equalities and insertions.
 QString side(const QList<TextDiffPart> &parts, Op skipped)
 {
     QString text;
     for (const TextDiffPart &part : parts) {
-        if (part.op != skipped)
+        if (part.kind != skipped)
             text += part.text;
     }
     return text;
@@ -27,7 +155,7 @@ bool pairsWhole(const QList<TextDiffPart> &parts)
     return true;
 }
 
-TEST(TextDiffTest, BothTextsComeBackFromTheRunsWithPairsKeptWhole)
+TEST(TextDiffRunsTest, BothTextsComeBackFromTheRunsWithPairsKeptWhole)
 {
     struct Case
     {
@@ -64,7 +192,7 @@ TEST(TextDiffTest, BothTextsComeBackFromTheRunsWithPairsKeptWhole)
     }
 }
 
-TEST(TextDiffTest, MarksOnlyWhatChangedAndFoldsCoincidentalSingleCharacters)
+TEST(TextDiffRunsTest, MarksOnlyWhatChangedAndFoldsCoincidentalSingleCharacters)
 {
     const QList<TextDiffPart> inserted
         = TextDiff::compute(QStringLiteral("雨落长街。"), QStringLiteral("雨夜落长街。"));
@@ -82,3 +210,4 @@ TEST(TextDiffTest, MarksOnlyWhatChangedAndFoldsCoincidentalSingleCharacters)
 }
 
 } // namespace
+} // namespace runs

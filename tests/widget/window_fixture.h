@@ -16,6 +16,20 @@
 
 #include <gtest/gtest.h>
 
+// The open and ready dialog of the type in the window, waited for (none after ten seconds).
+template<typename D> D *openDialogIn(QWidget *window)
+{
+    D *found = nullptr;
+    waitUntil([&] {
+        for (D *dialog : window->findChildren<D *>()) {
+            if (dialog->isOpen() && dialog->isReady())
+                found = dialog;
+        }
+        return found != nullptr;
+    });
+    return found;
+}
+
 // A shown window of the default size with a root navigator on "/" and the overlay, where dialogs,
 // toasts and the waiting indicator open.
 class TestWindow
@@ -41,6 +55,9 @@ public:
     TestWindow(const TestWindow &) = delete;
     TestWindow &operator=(const TestWindow &) = delete;
 
+    // The open and ready dialog of the type in the window, waited for (none after ten seconds).
+    template<typename D> D *openDialog() const { return openDialogIn<D>(window); }
+
     QWidget *window;
     RouteNavigator *navigator;
     NavigatorView *view;
@@ -54,20 +71,6 @@ inline void settleEvents(int ms = 50)
     timer.start();
     while (timer.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-// The open and ready dialog of the type in the window, waited for (none after ten seconds).
-template<typename D> D *openDialogIn(QWidget *window)
-{
-    D *found = nullptr;
-    waitUntil([&] {
-        for (D *dialog : window->findChildren<D *>()) {
-            if (dialog->isOpen() && dialog->isReady())
-                found = dialog;
-        }
-        return found != nullptr;
-    });
-    return found;
 }
 
 // A test with a TestWindow.

@@ -1,6 +1,8 @@
 #include "desktop/page/home/write/write_page.h"
 
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
+#include "desktop/page/home/write/history/chapter_history_page.h"
+#include "desktop/page/home/write/history/chapter_trash_page.h"
 #include "desktop/page/home/write/outline/book_composing_dialog.h"
 #include "desktop/page/home/write/outline/write_words_info_dialog.h"
 #include "desktop/page/home/write/space/workspace_setting_page.h"
@@ -340,6 +342,14 @@ void WritePage::buildContents(bool background)
             if (book)
                 book->onBookWordsChange(words);
         });
+    _contentsView->setMenuAction(QStringLiteral("历史版本"), [book](std::int64_t chapterId) {
+        auto *chapter = book ? qobject_cast<ChapterSession *>(book->sessionOpt()) : nullptr;
+        detachLogged(
+            ChapterHistoryPage::goToAfterSave(chapter, chapterId), QStringLiteral("WritePage.history"));
+    });
+    _contentsView->setMenuAction(QStringLiteral("章节回收站"), [](std::int64_t bookId) {
+        detachLogged(ChapterTrashPage::goTo(bookId), QStringLiteral("WritePage.chapterTrash"));
+    });
     QPointer<ChapterContentsViewVm> tree(contentsVm);
     connect(model, &WriterModel::chapterCreating, this, [tree] {
         if (tree)

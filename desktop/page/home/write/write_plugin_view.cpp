@@ -1,16 +1,21 @@
 #include "desktop/page/home/write/write_plugin_view.h"
 
+#include "desktop/page/home/write/history/chapter_history_page.h"
 #include "desktop/page/home/write/outline/outline_home_route.h"
 #include "desktop/page/home/write/outline/write_chapter_info_dialog.h"
 #include "desktop/page/home/write/search/write_global_search_page.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"
 #include "desktop/page/home/write/write_stat_view.h"
+#include "module/write/session/chapter_session.h"
+#include "module/write/session/outline_session.h"
 #include "module/write/session/writer_model.h"
 #include "module/write/write_setting.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
+#include "tool/toast/toasts.h"
 #include "widget/editor/edit_controller.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -65,6 +70,65 @@ void addTool(QGridLayout *grid, const QString &name, const QString &objectName, 
     QObject::connect(button, &QToolButton::clicked, button, std::move(action));
     const int index = grid->count();
     grid->addWidget(button, index / 2, index % 2);
+}
+
+// Runs an action each time the pointer enters the watched widget.
+class EnterWatcher : public QObject
+{
+public:
+    EnterWatcher(QWidget *watched, std::function<void()> onEnter)
+        : QObject(watched)
+        , _onEnter(std::move(onEnter))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Enter)
+            _onEnter();
+        return false;
+    }
+
+private:
+    std::function<void()> _onEnter;
+};
+
+// The "历史版本" tool: the versions of the open chapter once it is saved. Offered for chapters only,
+// so it is off while an outline is open.
+QToolButton *historyTool(const QPointer<WritePageVm> &page, bool bordered, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("PluginHistory"));
+    button->setText(QStringLiteral("历史"));
+    button->setToolTip(QStringLiteral("历史版本"));
+    button->setAccessibleName(QStringLiteral("历史版本"));
+    button->setFixedSize(44, 44);
+    button->setAutoRaise(!bordered);
+    if (bordered)
+        button->setStyleSheet(QStringLiteral("QToolButton{border:1px solid %1;border-radius:4px;}")
+                                  .arg(themes::colorDivider().name(QColor::HexArgb)));
+    QPointer<WriterModel> book(page ? page->writerModel() : nullptr);
+    auto follow = [button, book] {
+        button->setEnabled(!(book && qobject_cast<OutlineSession *>(book->sessionOpt())));
+    };
+    // A newly opened session changes the page; switching back to one already open does not, so
+    // the state is read again whenever the pointer comes into the panel.
+    if (book)
+        QObject::connect(book, &WriterModel::pageChanged, button, follow);
+    new EnterWatcher(parent, follow);
+    follow();
+    QObject::connect(button, &QToolButton::clicked, button, [book] {
+        auto *chapter = book ? qobject_cast<ChapterSession *>(book->sessionOpt()) : nullptr;
+        if (!chapter) {
+            Toasts::showFail(QStringLiteral("编辑器未打开章节或大纲"));
+            return;
+        }
+        detachLogged(
+            ChapterHistoryPage::goToAfterSave(chapter, 0), QStringLiteral("WritePluginView.history"));
+    });
+    return button;
 }
 
 } // namespace
@@ -178,6 +242,7 @@ QWidget *WritePluginView::buildGeneral()
     });
     addTool(grid, QStringLiteral("详细信息"), QStringLiteral("PluginChapterInfo"),
         [this] { WriteChapterInfoDialog::showFor(_controller); });
+    grid->addWidget(historyTool(_writePageVm, !_hasBackground, page), grid->count() / 2, grid->count() % 2);
 
     if (WriteSetting::isDisplayWriteStat()) {
         QFrame *stat = box(!_hasBackground, page);

@@ -170,15 +170,15 @@ QString ChapterConflictDialog::diffHtml(const QString &other, const QString &sho
     const QString removedColor = themes::colorTextDisable().name();
     const QString lineColor = themes::colorError().name();
     for (const TextDiffPart &part : std::as_const(parts)) {
-        switch (part.op) {
-        case TextDiffPart::Op::equal:
+        switch (part.kind) {
+        case TextDiffPart::Kind::equal:
             html += htmlOf(part.text);
             break;
-        case TextDiffPart::Op::insert:
+        case TextDiffPart::Kind::insert:
             html += QStringLiteral("<span style=\"background-color: rgba(108, 241, 168, 40%);\">%1</span>")
                         .arg(htmlOf(part.text));
             break;
-        case TextDiffPart::Op::remove:
+        case TextDiffPart::Kind::remove:
             html += QStringLiteral("<s style=\"color: %1; text-decoration-color: %2;\">%3</s>")
                         .arg(removedColor, lineColor, htmlOf(part.text));
             break;
