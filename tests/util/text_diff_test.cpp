@@ -181,7 +181,7 @@ TEST(TextDiffRunsTest, BothTextsComeBackFromTheRunsWithPairsKeptWhole)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QList<TextDiffPart> parts = TextDiff::compute(c.from, c.to, c.timeoutMs);
+        QList<TextDiffPart> parts = TextDiff::compute(c.from, c.to, std::chrono::milliseconds(c.timeoutMs));
         EXPECT_EQ(side(parts, Op::insert), c.from);
         EXPECT_EQ(side(parts, Op::remove), c.to);
         EXPECT_TRUE(pairsWhole(parts));
