@@ -70,6 +70,7 @@ void WholeBookSearchToHitList(benchmark::State &state)
         }
         if (vm.results()->rowCount() != chapterCount / every || !vm.selected())
             state.SkipWithError("incomplete hit list");
+        state.counters["chapters"] = double(vm.results()->rowCount());
         vm.dispose();
     }
     state.counters["first_hits_ms"] = firstHitsMs;
@@ -82,13 +83,19 @@ void PlainScanOfTheSameTexts(benchmark::State &state)
     const int every = int(state.range(0));
     Book book(every);
     for (auto _ : state) {
+        // As the page does: the chapters with the word and every occurrence in each ("N处").
         QList<int> hits;
+        qsizetype occurrences = 0;
         for (int i = 0; i < book.texts.size(); ++i) {
-            if (book.texts.at(i).contains(word))
+            const qsizetype found = book.texts.at(i).count(word);
+            if (found > 0)
                 hits.append(i);
+            occurrences += found;
         }
         if (hits.size() != chapterCount / every)
             state.SkipWithError("wrong hit count");
+        state.counters["chapters"] = double(hits.size());
+        state.counters["occurrences"] = double(occurrences);
         benchmark::DoNotOptimize(hits.data());
     }
 }

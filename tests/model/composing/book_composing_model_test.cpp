@@ -3,6 +3,7 @@
 #include "model/composing/book_composing_model.h"
 #include "module/book/book_manager.h"
 #include "module/book/chapter_manager.h"
+#include "module/sync/manager/sync_manager.h"
 #include "testkit/book/book_store_fixture.h"
 
 #include <gtest/gtest.h>
@@ -43,21 +44,26 @@ TEST_F(BookComposingModelTest, LaysOutTheBooksChaptersThatNeedIt)
     const std::int64_t ready = add(book, QStringLiteral("　　已排好"));
     const std::int64_t elsewhere = add(other, QStringLiteral("别的书 "));
     ASSERT_EQ(row(loose).inputCursor, 3);
-    const qint64 readyChanged = row(ready).updatedAt;
+    const std::int64_t readyChanged = waitFor(syncManager().getDocumentClient(ready))->changed;
+    const std::int64_t looseChanged = waitFor(syncManager().getDocumentClient(loose))->changed;
 
     EXPECT_EQ(waitFor(BookComposingModel::composeBook(book, true, true, 1)), 1);
 
     EXPECT_EQ(row(loose).content, QStringLiteral("　　甲 乙\n　　\n　　丙"));
     EXPECT_EQ(row(loose).inputCursor, -1) << "the remembered caret no longer fits the text";
     EXPECT_EQ(row(ready).content, QStringLiteral("　　已排好"));
-    EXPECT_EQ(row(ready).updatedAt, readyChanged);
+    EXPECT_EQ(waitFor(syncManager().getDocumentClient(ready))->changed, readyChanged)
+        << "a chapter already laid out is not written";
+    EXPECT_GT(waitFor(syncManager().getDocumentClient(loose))->changed, looseChanged);
     EXPECT_EQ(row(elsewhere).content, QStringLiteral("别的书 ")) << "another book is not touched";
 }
 
 TEST_F(BookComposingModelTest, ABookAlreadyLaidOutWritesNothing)
 {
-    add(book, QStringLiteral("　　一\n　　二"));
+    const std::int64_t id = add(book, QStringLiteral("　　一\n　　二"));
+    const std::int64_t changed = waitFor(syncManager().getDocumentClient(id))->changed;
     EXPECT_EQ(waitFor(BookComposingModel::composeBook(book, true, false, -1)), 0);
+    EXPECT_EQ(waitFor(syncManager().getDocumentClient(id))->changed, changed);
     EXPECT_EQ(waitFor(BookComposingModel::composeBook(other, true, false, -1)), 0)
         << "a book without chapters";
 }
