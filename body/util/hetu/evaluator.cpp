@@ -13,6 +13,11 @@ namespace {
 
 // Evaluation may nest this many times deeper than calls may (expressions and blocks inside calls).
 constexpr int nestingPerCall = 10;
+// Lists and maps may nest this many times deeper than calls may.
+constexpr int valueNestingPerCall = 5;
+// The longest text a script may make, in UTF-16 units: far beyond any chapter, far below what would
+// exhaust memory.
+constexpr qsizetype maxTextLength = qsizetype(1) << 24;
 
 class ScriptFunction : public Callable
 {
@@ -146,6 +151,7 @@ Evaluator::Evaluator(int maxSteps, int maxDepth)
     : _maxSteps(std::max(1, maxSteps))
     , _maxDepth(std::max(1, maxDepth))
     , _maxNesting(std::max(1, maxDepth) * nestingPerCall)
+    , _maxValueNesting(std::max(1, maxDepth) * valueNestingPerCall)
 { }
 
 void Evaluator::init(
@@ -468,7 +474,7 @@ Value Evaluator::evalList(const Expr &expr)
     items.reserve(qsizetype(expr.items.size()));
     for (const auto &item : expr.items)
         items.append(evaluate(*item));
-    return Value::list(std::move(items));
+    return checkedNesting(Value::list(std::move(items)), expr);
 }
 
 Value Evaluator::evalMap(const Expr &expr)
@@ -477,7 +483,15 @@ Value Evaluator::evalMap(const Expr &expr)
     entries.reserve(qsizetype(expr.items.size()));
     for (size_t i = 0; i < expr.items.size(); ++i)
         entries.append({expr.keys.at(qsizetype(i)), evaluate(*expr.items[i])});
-    return Value::map(std::move(entries));
+    return checkedNesting(Value::map(std::move(entries)), expr);
+}
+
+Value Evaluator::checkedNesting(Value value, const Expr &at) const
+{
+    if (value.nesting() > _maxValueNesting)
+        fail(QStringLiteral("value nested too deep (more than %1 levels)").arg(_maxValueNesting), at.line,
+            at.column);
+    return value;
 }
 
 Value Evaluator::evalIndex(const Expr &expr)
@@ -502,24 +516,6 @@ Value Evaluator::readIndex(const Value &container, const Value &key, int line, i
         if (key.kind() != Value::Kind::Str)
             fail(QStringLiteral("a map key must be str, not %1").arg(kindOf(key)), line, column);
         return container.mapValue(key.toText());
-    }
-    fail(QStringLiteral("a value of type %1 cannot be indexed").arg(kindOf(container)), line, column);
-}
-
-Value Evaluator::writeIndex(const Value &container, const Value &key, Value value, int line, int column) const
-{
-    if (container.kind() == Value::Kind::List) {
-        readIndex(container, key, line, column); // checks the index
-        QList<Value> items = container.toList();
-        items[qsizetype(key.toInt())] = std::move(value);
-        return Value::list(std::move(items));
-    }
-    if (container.kind() == Value::Kind::Map) {
-        if (key.kind() != Value::Kind::Str)
-            fail(QStringLiteral("a map key must be str, not %1").arg(kindOf(key)), line, column);
-        Value::Entries entries = container.toMap();
-        entries.append({key.toText(), std::move(value)}); // Value::map keeps the first place of a key
-        return Value::map(std::move(entries));
     }
     fail(QStringLiteral("a value of type %1 cannot be indexed").arg(kindOf(container)), line, column);
 }
@@ -570,17 +566,36 @@ Value Evaluator::evalAssign(const Expr &expr)
         value = arithmetic(operators.value(expr.op), before, operand, expr);
     }
 
-    // Rebuild the containers from the innermost out; the right side may have changed them.
-    QList<Value> containers {variable().value};
-    for (qsizetype i = 0; i + 1 < keys.size(); ++i)
-        containers.append(
-            readIndex(containers.last(), keys.at(i), chain[size_t(i)]->line, chain[size_t(i)]->column));
-    Value rebuilt = value;
-    for (auto i = keys.size() - 1; i >= 0; --i)
-        rebuilt = writeIndex(
-            containers.at(i), keys.at(i), rebuilt, chain[size_t(i)]->line, chain[size_t(i)]->column);
-    variable().value = std::move(rebuilt);
+    // Write in place; every container on the way becomes the variable's own, so no copy of it changes.
+    if (value.nesting() + keys.size() > _maxValueNesting)
+        fail(QStringLiteral("value nested too deep (more than %1 levels)").arg(_maxValueNesting), expr.line,
+            expr.column);
+    std::vector<Value *> path {&variable().value};
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        path.push_back(elementForWrite(*path.back(), keys.at(i), *chain[size_t(i)]));
+    *path.back() = value;
+    for (auto i = qsizetype(path.size()) - 2; i >= 0; --i)
+        path[size_t(i)]->holdNesting(path[size_t(i) + 1]->nesting());
     return value;
+}
+
+Value *Evaluator::elementForWrite(Value &container, const Value &key, const Expr &at) const
+{
+    if (container.kind() == Value::Kind::List) {
+        const qsizetype length = container.toList().size();
+        if (key.kind() != Value::Kind::Int)
+            fail(QStringLiteral("a list index must be int, not %1").arg(kindOf(key)), at.line, at.column);
+        if (key.toInt() < 0 || key.toInt() >= length)
+            fail(QStringLiteral("index %1 out of range (length %2)").arg(key.toInt()).arg(length), at.line,
+                at.column);
+        return container.itemForWrite(qsizetype(key.toInt()));
+    }
+    if (container.kind() == Value::Kind::Map) {
+        if (key.kind() != Value::Kind::Str)
+            fail(QStringLiteral("a map key must be str, not %1").arg(kindOf(key)), at.line, at.column);
+        return container.entryForWrite(key.toText());
+    }
+    fail(QStringLiteral("a value of type %1 cannot be indexed").arg(kindOf(container)), at.line, at.column);
 }
 
 Value Evaluator::evalUnary(const Expr &expr)
@@ -664,8 +679,12 @@ Value Evaluator::arithmetic(Op op, const Value &a, const Value &b, const Expr &a
 {
     static const QHash<Op, QString> symbols = {{Op::Add, QStringLiteral("+")}, {Op::Sub, QStringLiteral("-")},
         {Op::Mul, QStringLiteral("*")}, {Op::Div, QStringLiteral("/")}, {Op::Mod, QStringLiteral("%")}};
-    if (op == Op::Add && a.kind() == Value::Kind::Str && b.kind() == Value::Kind::Str)
+    if (op == Op::Add && a.kind() == Value::Kind::Str && b.kind() == Value::Kind::Str) {
+        if (a.toText().size() + b.toText().size() > maxTextLength)
+            fail(QStringLiteral("text too long (more than %1 characters)").arg(maxTextLength), at.line,
+                at.column);
         return Value::text(a.toText() + b.toText());
+    }
     if (!a.isNumber() || !b.isNumber())
         fail(QStringLiteral("operator %1 cannot combine %2 and %3")
                  .arg(symbols.value(op), kindOf(a), kindOf(b)),

@@ -77,11 +77,13 @@ private:
     Variable *findLocal(const QString &name, qsizetype from);
     Variable *findVariable(const QString &name);
     Value readIndex(const Value &container, const Value &key, int line, int column) const;
-    Value writeIndex(const Value &container, const Value &key, Value value, int line, int column) const;
+    Value *elementForWrite(Value &container, const Value &key, const Expr &at) const;
+    Value checkedNesting(Value value, const Expr &at) const;
 
     const int _maxSteps;
     const int _maxDepth;
     const int _maxNesting;
+    const int _maxValueNesting; // lists and maps inside one another
 
     QHash<QString, std::shared_ptr<ExternalClass>> _bindings;
     QHash<QString, HostFunction> _hostFunctions;

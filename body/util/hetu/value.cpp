@@ -78,25 +78,31 @@ Value Value::text(const QString &value)
 
 Value Value::list(QList<Value> items)
 {
+    auto data = std::make_shared<ListData>();
+    for (const Value &item : std::as_const(items))
+        data->nesting = std::max(data->nesting, item.nesting() + 1);
+    data->items = std::move(items);
     Value v;
-    v._data = std::make_shared<const ListData>(ListData {std::move(items)});
+    v._data = std::move(data);
     return v;
 }
 
 Value Value::map(Entries entries)
 {
-    Entries unique;
-    unique.reserve(entries.size());
-    for (auto &entry : entries) {
-        auto found = std::find_if(
-            unique.begin(), unique.end(), [&entry](const auto &e) { return e.first == entry.first; });
-        if (found != unique.end())
-            found->second = std::move(entry.second);
-        else
-            unique.append(std::move(entry));
+    auto data = std::make_shared<MapData>();
+    data->entries.reserve(entries.size());
+    for (auto &[key, value] : entries) {
+        data->nesting = std::max(data->nesting, value.nesting() + 1);
+        const auto found = data->index.constFind(key);
+        if (found != data->index.constEnd()) {
+            data->entries[*found].second = std::move(value);
+        } else {
+            data->index.insert(key, data->entries.size());
+            data->entries.append({key, std::move(value)});
+        }
     }
     Value v;
-    v._data = std::make_shared<const MapData>(MapData {std::move(unique)});
+    v._data = std::move(data);
     return v;
 }
 
@@ -152,36 +158,30 @@ QString Value::toText() const
 
 QList<Value> Value::toList() const
 {
-    const auto *l = std::get_if<std::shared_ptr<const ListData>>(&_data);
+    const auto *l = std::get_if<std::shared_ptr<ListData>>(&_data);
     return l ? (*l)->items : QList<Value>();
 }
 
 Value::Entries Value::toMap() const
 {
-    const auto *m = std::get_if<std::shared_ptr<const MapData>>(&_data);
+    const auto *m = std::get_if<std::shared_ptr<MapData>>(&_data);
     return m ? (*m)->entries : Entries();
 }
 
 Value Value::mapValue(const QString &key) const
 {
-    if (const auto *m = std::get_if<std::shared_ptr<const MapData>>(&_data)) {
-        for (const auto &[k, v] : (*m)->entries) {
-            if (k == key)
-                return v;
-        }
+    if (const auto *m = std::get_if<std::shared_ptr<MapData>>(&_data)) {
+        const auto found = (*m)->index.constFind(key);
+        if (found != (*m)->index.constEnd())
+            return (*m)->entries.at(*found).second;
     }
     return {};
 }
 
 bool Value::hasKey(const QString &key) const
 {
-    if (const auto *m = std::get_if<std::shared_ptr<const MapData>>(&_data)) {
-        for (const auto &entry : (*m)->entries) {
-            if (entry.first == key)
-                return true;
-        }
-    }
-    return false;
+    const auto *m = std::get_if<std::shared_ptr<MapData>>(&_data);
+    return m && (*m)->index.contains(key);
 }
 
 std::shared_ptr<HostPending> Value::toPending() const
@@ -194,6 +194,44 @@ std::shared_ptr<const Callable> Value::toFunction() const
 {
     const auto *f = std::get_if<std::shared_ptr<const Callable>>(&_data);
     return f ? *f : nullptr;
+}
+
+int Value::nesting() const
+{
+    if (const auto *l = std::get_if<std::shared_ptr<ListData>>(&_data))
+        return (*l)->nesting;
+    if (const auto *m = std::get_if<std::shared_ptr<MapData>>(&_data))
+        return (*m)->nesting;
+    return 0;
+}
+
+Value *Value::itemForWrite(qsizetype index)
+{
+    auto &data = std::get<std::shared_ptr<ListData>>(_data);
+    if (data.use_count() > 1)
+        data = std::make_shared<ListData>(*data);
+    return &data->items[index];
+}
+
+Value *Value::entryForWrite(const QString &key)
+{
+    auto &data = std::get<std::shared_ptr<MapData>>(_data);
+    if (data.use_count() > 1)
+        data = std::make_shared<MapData>(*data);
+    auto found = data->index.constFind(key);
+    if (found == data->index.constEnd()) {
+        found = data->index.insert(key, data->entries.size());
+        data->entries.append({key, Value()});
+    }
+    return &data->entries[*found].second;
+}
+
+void Value::holdNesting(int elementNesting)
+{
+    if (auto *l = std::get_if<std::shared_ptr<ListData>>(&_data))
+        (*l)->nesting = std::max((*l)->nesting, elementNesting + 1);
+    else if (auto *m = std::get_if<std::shared_ptr<MapData>>(&_data))
+        (*m)->nesting = std::max((*m)->nesting, elementNesting + 1);
 }
 
 QString Value::kindName(Kind kind)
@@ -236,13 +274,13 @@ QString Value::debugText() const
         return quoted(toText());
     case Kind::List: {
         QStringList parts;
-        for (const Value &item : std::get<std::shared_ptr<const ListData>>(_data)->items)
+        for (const Value &item : std::get<std::shared_ptr<ListData>>(_data)->items)
             parts << item.debugText();
         return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
     }
     case Kind::Map: {
         QStringList parts;
-        for (const auto &[key, value] : std::get<std::shared_ptr<const MapData>>(_data)->entries)
+        for (const auto &[key, value] : std::get<std::shared_ptr<MapData>>(_data)->entries)
             parts << quoted(key) + QStringLiteral(": ") + value.debugText();
         return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
     }
@@ -272,13 +310,13 @@ bool operator==(const Value &a, const Value &b)
     case Kind::Str:
         return a.toText() == b.toText();
     case Kind::List: {
-        const auto &x = std::get<std::shared_ptr<const Value::ListData>>(a._data);
-        const auto &y = std::get<std::shared_ptr<const Value::ListData>>(b._data);
+        const auto &x = std::get<std::shared_ptr<Value::ListData>>(a._data);
+        const auto &y = std::get<std::shared_ptr<Value::ListData>>(b._data);
         return x == y || x->items == y->items;
     }
     case Kind::Map: {
-        const auto &x = std::get<std::shared_ptr<const Value::MapData>>(a._data);
-        const auto &y = std::get<std::shared_ptr<const Value::MapData>>(b._data);
+        const auto &x = std::get<std::shared_ptr<Value::MapData>>(a._data);
+        const auto &y = std::get<std::shared_ptr<Value::MapData>>(b._data);
         if (x == y)
             return true;
         if (x->entries.size() != y->entries.size())

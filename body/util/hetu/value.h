@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -61,6 +62,8 @@ public:
     bool hasKey(const QString &key) const;
     std::shared_ptr<HostPending> toPending() const;
     std::shared_ptr<const Callable> toFunction() const;
+    // How deeply lists and maps nest in this value: 0 for other kinds, 1 for a list of numbers.
+    int nesting() const;
 
     // The script's name of a kind: "null", "bool", "int", "float", "str", "List", "Map", "pending",
     // "function".
@@ -74,17 +77,30 @@ public:
     friend bool operator==(const Value &a, const Value &b);
 
 private:
+    friend class Evaluator;
+
     struct ListData
     {
         QList<Value> items;
+        int nesting = 1;
     };
     struct MapData
     {
         Entries entries;
+        QHash<QString, qsizetype> index; // key -> place in entries
+        int nesting = 1;
     };
 
-    std::variant<std::monostate, bool, qint64, double, QString, std::shared_ptr<const ListData>,
-        std::shared_ptr<const MapData>, std::shared_ptr<HostPending>, std::shared_ptr<const Callable>>
+    // For the evaluator's assignments, which change a value in place: the element a write goes to,
+    // after this value has been given storage of its own (so no copy sees the change). A list index
+    // must be in range; an absent map key is added as null.
+    Value *itemForWrite(qsizetype index);
+    Value *entryForWrite(const QString &key);
+    // After a write: the nesting grows to hold an element of the given nesting.
+    void holdNesting(int elementNesting);
+
+    std::variant<std::monostate, bool, qint64, double, QString, std::shared_ptr<ListData>,
+        std::shared_ptr<MapData>, std::shared_ptr<HostPending>, std::shared_ptr<const Callable>>
         _data;
 };
 

@@ -315,6 +315,25 @@ TEST_F(ExternalClassTest, HostResultsFlowThroughTheScript)
             QStringLiteral("_Editor.getTitle()")}));
 }
 
+TEST_F(ExternalClassTest, ScriptChangesNoHostValue)
+{
+    auto editor = bind(QStringLiteral("_Editor"), editorMembers);
+    const Value selection
+        = Value::list({Value::integer(3), Value::map({{QStringLiteral("k"), Value::integer(1)}})});
+    editor->answers.insert(QStringLiteral("_Editor.getSelection"), selection);
+    EXPECT_EQ(run(QStringLiteral("fun main {\n"
+                                 "  var s = _Editor.getSelection()\n"
+                                 "  s[0] = 9\n"
+                                 "  s[1]['k'] = 2\n"
+                                 "  return s\n"
+                                 "}"))
+                  .debugText(),
+        QStringLiteral("[9, {\"k\": 2}]"));
+    EXPECT_EQ(selection.debugText(), QStringLiteral("[3, {\"k\": 1}]"));
+    EXPECT_EQ(editor->answers.value(QStringLiteral("_Editor.getSelection")).debugText(),
+        QStringLiteral("[3, {\"k\": 1}]"));
+}
+
 TEST_F(ExternalClassTest, ContinuationMapCarriesPendingResults)
 {
     auto clipboard = bind(QStringLiteral("_Clipboard"), clipboardMembers);

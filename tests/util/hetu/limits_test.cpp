@@ -147,4 +147,36 @@ TEST(LimitsTest, DeepExpressionsInDeepRecursionAreStopped)
         << message.toStdString();
 }
 
+TEST(LimitsTest, ValuesCannotNestWithoutEnd)
+{
+    // Each value would otherwise be taken apart, printed and compared by recursion.
+    const struct
+    {
+        const char *name;
+        const char *source;
+    } cases[] = {
+        {"list literal around itself", "fun main { var a = []; while (true) { a = [a] } }"},
+        {"map literal around itself", "fun main { var m = {}; while (true) { m = {'m': m} } }"},
+        {"map written into itself", "fun main { var m = {'m': {}}; while (true) { m['m'] = m } }"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Interpreter interpreter;
+        interpreter.init({}, {});
+        interpreter.eval(QString::fromLatin1(c.source));
+        const QString message = failureOf([&] { interpreter.invoke(QStringLiteral("main"), {}); });
+        EXPECT_TRUE(message.startsWith(QStringLiteral("value nested too deep (more than 1000 levels) (1:")))
+            << message.toStdString();
+    }
+}
+
+TEST(LimitsTest, TextCannotGrowWithoutEnd)
+{
+    Interpreter interpreter;
+    interpreter.init({}, {});
+    interpreter.eval(QStringLiteral("fun main { var s = '章节'; while (true) { s = s + s } }"));
+    EXPECT_EQ(failureOf([&] { interpreter.invoke(QStringLiteral("main"), {}); }),
+        QStringLiteral("text too long (more than 16777216 characters) (1:47)"));
+}
+
 } // namespace
