@@ -55,6 +55,37 @@ public:
     QString functionName;
 };
 
+// The operator a compound assignment applies: += is +.
+Op arithmeticOf(Op assignment)
+{
+    switch (assignment) {
+    case Op::AddAssign:
+        return Op::Add;
+    case Op::SubAssign:
+        return Op::Sub;
+    case Op::MulAssign:
+        return Op::Mul;
+    default:
+        return Op::Div;
+    }
+}
+
+QString symbolOf(Op op)
+{
+    switch (op) {
+    case Op::Add:
+        return QStringLiteral("+");
+    case Op::Sub:
+        return QStringLiteral("-");
+    case Op::Mul:
+        return QStringLiteral("*");
+    case Op::Div:
+        return QStringLiteral("/");
+    default:
+        return QStringLiteral("%");
+    }
+}
+
 QString kindOf(const Value &value)
 {
     return Value::kindName(value.kind());
@@ -561,9 +592,7 @@ Value Evaluator::evalAssign(const Expr &expr)
     } else {
         const Value before = current();
         const Value operand = evaluate(*expr.right);
-        static const QHash<Op, Op> operators = {{Op::AddAssign, Op::Add}, {Op::SubAssign, Op::Sub},
-            {Op::MulAssign, Op::Mul}, {Op::DivAssign, Op::Div}};
-        value = arithmetic(operators.value(expr.op), before, operand, expr);
+        value = arithmetic(arithmeticOf(expr.op), before, operand, expr);
     }
 
     // Write in place; every container on the way becomes the variable's own, so no copy of it changes.
@@ -677,8 +706,6 @@ Value Evaluator::compare(Op op, const Value &a, const Value &b, const Expr &at) 
 
 Value Evaluator::arithmetic(Op op, const Value &a, const Value &b, const Expr &at) const
 {
-    static const QHash<Op, QString> symbols = {{Op::Add, QStringLiteral("+")}, {Op::Sub, QStringLiteral("-")},
-        {Op::Mul, QStringLiteral("*")}, {Op::Div, QStringLiteral("/")}, {Op::Mod, QStringLiteral("%")}};
     if (op == Op::Add && a.kind() == Value::Kind::Str && b.kind() == Value::Kind::Str) {
         if (a.toText().size() + b.toText().size() > maxTextLength)
             fail(QStringLiteral("text too long (more than %1 characters)").arg(maxTextLength), at.line,
@@ -686,8 +713,7 @@ Value Evaluator::arithmetic(Op op, const Value &a, const Value &b, const Expr &a
         return Value::text(a.toText() + b.toText());
     }
     if (!a.isNumber() || !b.isNumber())
-        fail(QStringLiteral("operator %1 cannot combine %2 and %3")
-                 .arg(symbols.value(op), kindOf(a), kindOf(b)),
+        fail(QStringLiteral("operator %1 cannot combine %2 and %3").arg(symbolOf(op), kindOf(a), kindOf(b)),
             at.line, at.column);
     if (a.kind() == Value::Kind::Int && b.kind() == Value::Kind::Int && op != Op::Div) {
         const qint64 x = a.toInt();

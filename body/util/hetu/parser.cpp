@@ -3,6 +3,7 @@
 #include "util/hetu/script_error.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace hetu {
@@ -355,7 +356,7 @@ std::unique_ptr<Expr> Parser::parseAssignment()
 {
     auto target = parseOr();
     const Token &at = peek();
-    static const std::pair<QStringView, Op> assignments[] = {{u"=", Op::Assign}, {u"+=", Op::AddAssign},
+    constexpr std::pair<std::u16string_view, Op> assignments[] = {{u"=", Op::Assign}, {u"+=", Op::AddAssign},
         {u"-=", Op::SubAssign}, {u"*=", Op::MulAssign}, {u"/=", Op::DivAssign}};
     for (const auto &[symbol, op] : assignments) {
         if (!at.isSymbol(symbol))
@@ -406,7 +407,7 @@ std::unique_ptr<Expr> Parser::parseEquality()
 std::unique_ptr<Expr> Parser::parseComparison()
 {
     auto left = parseAdditive();
-    static const std::pair<QStringView, Op> comparisons[]
+    constexpr std::pair<std::u16string_view, Op> comparisons[]
         = {{u"<", Op::Lt}, {u"<=", Op::Le}, {u">", Op::Gt}, {u">=", Op::Ge}};
     for (;;) {
         const Token &at = peek();

@@ -98,6 +98,18 @@ const QStringList outlineMembers
         QStringLiteral("blank"), QStringLiteral("showOutlineInfo()"), QStringLiteral("blank"),
         QStringLiteral("exportOutline()"), QStringLiteral("blank"), QStringLiteral("deleteOutline()")};
 
+const QStringList chapterMembers
+    = {QStringLiteral("help()"), QStringLiteral("blank"), QStringLiteral("switchChapter(chapterId: num)"),
+        QStringLiteral("blank"), QStringLiteral("showChapterInfo()"), QStringLiteral("blank"),
+        QStringLiteral("deleteChapter()"), QStringLiteral("blank"), QStringLiteral("previewChapter()")};
+
+const QStringList panelMembers = {QStringLiteral("help()"), QStringLiteral("blank"),
+    QStringLiteral("showPanel()"), QStringLiteral("four"), QStringLiteral("updatePanel()"),
+    QStringLiteral("empty"), QStringLiteral("hidePanel()")};
+
+const QStringList toastMembers = {QStringLiteral("help()"), QStringLiteral("blank"),
+    QStringLiteral("showInfo(msg: str)"), QStringLiteral("blank"), QStringLiteral("showFailure(msg: str)")};
+
 QStringList names(const QStringList &members)
 {
     QStringList out;
@@ -187,6 +199,29 @@ INSTANTIATE_TEST_SUITE_P(ExternalClass, BuiltInSampleTest,
         SampleCase {
             "scroll to bottom", "fun main {\n  _Editor.scrollToBottom();\n}\n", "_Editor.scrollToBottom()"}),
     testkit::CaseName());
+
+// The seven classes the host declares, all in one prelude as the host writes it, each with a call
+// of its last member.
+TEST_F(ExternalClassTest, EveryHostDeclarationIsRead)
+{
+    bind(QStringLiteral("_Editor"), editorMembers);
+    bind(QStringLiteral("_Composing"), composingMembers);
+    bind(QStringLiteral("_Clipboard"), clipboardMembers);
+    bind(QStringLiteral("_Toast"), toastMembers);
+    bind(QStringLiteral("_Chapter"), chapterMembers);
+    bind(QStringLiteral("_Outline"), outlineMembers);
+    bind(QStringLiteral("_Panel"), panelMembers);
+    run(QStringLiteral("fun main {\n"
+                       "  _Editor.getWords(); _Composing.format('x'); _Clipboard.setText('t')\n"
+                       "  _Toast.showFailure('m'); _Chapter.previewChapter(); _Outline.deleteOutline()\n"
+                       "  _Panel.hidePanel(); _Editor.help()\n"
+                       "}"));
+    EXPECT_EQ(log,
+        (QStringList {QStringLiteral("_Editor.getWords()"), QStringLiteral("_Composing.format(\"x\")"),
+            QStringLiteral("_Clipboard.setText(\"t\")"), QStringLiteral("_Toast.showFailure(\"m\")"),
+            QStringLiteral("_Chapter.previewChapter()"), QStringLiteral("_Outline.deleteOutline()"),
+            QStringLiteral("_Panel.hidePanel()"), QStringLiteral("_Editor.help()")}));
+}
 
 TEST_F(ExternalClassTest, LaterDeclarationIsInForce)
 {
