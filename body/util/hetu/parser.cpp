@@ -3,6 +3,7 @@
 #include "util/hetu/script_error.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -354,7 +355,7 @@ std::unique_ptr<Expr> Parser::parseExpression()
 
 std::unique_ptr<Expr> Parser::parseAssignment()
 {
-    auto target = parseOr();
+    auto target = parseBinary(0);
     const Token &at = peek();
     constexpr std::pair<std::u16string_view, Op> assignments[] = {{u"=", Op::Assign}, {u"+=", Op::AddAssign},
         {u"-=", Op::SubAssign}, {u"*=", Op::MulAssign}, {u"/=", Op::DivAssign}};
@@ -374,71 +375,37 @@ std::unique_ptr<Expr> Parser::parseAssignment()
     return target;
 }
 
-std::unique_ptr<Expr> Parser::parseOr()
+std::unique_ptr<Expr> Parser::parseBinary(int level)
 {
-    auto left = parseAnd();
-    while (peek().isSymbol(u"||")) {
-        const Token &at = advance();
-        left = binary(Op::Or, at, std::move(left), parseAnd());
-    }
-    return left;
-}
-
-std::unique_ptr<Expr> Parser::parseAnd()
-{
-    auto left = parseEquality();
-    while (peek().isSymbol(u"&&")) {
-        const Token &at = advance();
-        left = binary(Op::And, at, std::move(left), parseEquality());
-    }
-    return left;
-}
-
-std::unique_ptr<Expr> Parser::parseEquality()
-{
-    auto left = parseComparison();
-    while (peek().isSymbol(u"==") || peek().isSymbol(u"!=")) {
-        const Token &at = advance();
-        left = binary(at.text == u"==" ? Op::Eq : Op::Ne, at, std::move(left), parseComparison());
-    }
-    return left;
-}
-
-std::unique_ptr<Expr> Parser::parseComparison()
-{
-    auto left = parseAdditive();
-    constexpr std::pair<std::u16string_view, Op> comparisons[]
+    struct Operator
+    {
+        std::u16string_view symbol;
+        Op op;
+    };
+    // Left-associative binary operators, loosest first.
+    static constexpr Operator orOps[] = {{u"||", Op::Or}};
+    static constexpr Operator andOps[] = {{u"&&", Op::And}};
+    static constexpr Operator equalityOps[] = {{u"==", Op::Eq}, {u"!=", Op::Ne}};
+    static constexpr Operator comparisonOps[]
         = {{u"<", Op::Lt}, {u"<=", Op::Le}, {u">", Op::Gt}, {u">=", Op::Ge}};
+    static constexpr Operator additiveOps[] = {{u"+", Op::Add}, {u"-", Op::Sub}};
+    static constexpr Operator multiplicativeOps[] = {{u"*", Op::Mul}, {u"/", Op::Div}, {u"%", Op::Mod}};
+    static constexpr std::span<const Operator> levels[]
+        = {orOps, andOps, equalityOps, comparisonOps, additiveOps, multiplicativeOps};
+
+    if (level == int(std::size(levels)))
+        return parseUnary();
+    auto left = parseBinary(level + 1);
     for (;;) {
         const Token &at = peek();
-        const auto found = std::find_if(std::begin(comparisons), std::end(comparisons),
-            [&at](const auto &c) { return at.isSymbol(c.first); });
-        if (found == std::end(comparisons))
+        const auto ops = levels[level];
+        const auto found = std::find_if(
+            ops.begin(), ops.end(), [&at](const Operator &o) { return at.isSymbol(o.symbol); });
+        if (found == ops.end())
             return left;
         advance();
-        left = binary(found->second, at, std::move(left), parseAdditive());
+        left = binary(found->op, at, std::move(left), parseBinary(level + 1));
     }
-}
-
-std::unique_ptr<Expr> Parser::parseAdditive()
-{
-    auto left = parseMultiplicative();
-    while (peek().isSymbol(u"+") || peek().isSymbol(u"-")) {
-        const Token &at = advance();
-        left = binary(at.text == u"+" ? Op::Add : Op::Sub, at, std::move(left), parseMultiplicative());
-    }
-    return left;
-}
-
-std::unique_ptr<Expr> Parser::parseMultiplicative()
-{
-    auto left = parseUnary();
-    while (peek().isSymbol(u"*") || peek().isSymbol(u"/") || peek().isSymbol(u"%")) {
-        const Token &at = advance();
-        const Op op = at.text == u"*" ? Op::Mul : at.text == u"/" ? Op::Div : Op::Mod;
-        left = binary(op, at, std::move(left), parseUnary());
-    }
-    return left;
 }
 
 std::unique_ptr<Expr> Parser::parseUnary()

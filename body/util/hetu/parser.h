@@ -42,12 +42,7 @@ private:
 
     std::unique_ptr<Expr> parseExpression();
     std::unique_ptr<Expr> parseAssignment();
-    std::unique_ptr<Expr> parseOr();
-    std::unique_ptr<Expr> parseAnd();
-    std::unique_ptr<Expr> parseEquality();
-    std::unique_ptr<Expr> parseComparison();
-    std::unique_ptr<Expr> parseAdditive();
-    std::unique_ptr<Expr> parseMultiplicative();
+    std::unique_ptr<Expr> parseBinary(int level); // level 0: ||, then &&, equality, comparison, + -, * / %
     std::unique_ptr<Expr> parseUnary();
     std::unique_ptr<Expr> parsePostfix();
     std::unique_ptr<Expr> parsePrimary();
