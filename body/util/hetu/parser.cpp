@@ -433,14 +433,7 @@ std::unique_ptr<Expr> Parser::parsePostfix()
             call->line = expr->line; // a failed call is reported where its callee starts
             call->column = expr->column;
             call->left = std::move(expr);
-            while (!peek().isSymbol(u")")) {
-                if (!call->items.empty())
-                    expectSymbol(u",");
-                if (peek().isSymbol(u")"))
-                    break; // a trailing comma
-                call->items.push_back(parseExpression());
-            }
-            expectSymbol(u")");
+            parseItems(*call, u")");
             finish(*call, at);
             expr = std::move(call);
         } else if (at.isSymbol(u"[")) {
@@ -516,16 +509,21 @@ std::unique_ptr<Expr> Parser::parsePrimary()
 std::unique_ptr<Expr> Parser::parseList(const Token &open)
 {
     auto list = node(Expr::Kind::List, open);
-    while (!peek().isSymbol(u"]")) {
-        if (!list->items.empty())
-            expectSymbol(u",");
-        if (peek().isSymbol(u"]"))
-            break; // a trailing comma
-        list->items.push_back(parseExpression());
-    }
-    expectSymbol(u"]");
+    parseItems(*list, u"]");
     finish(*list, open);
     return list;
+}
+
+void Parser::parseItems(Expr &into, QStringView close)
+{
+    while (!peek().isSymbol(close)) {
+        if (!into.items.empty())
+            expectSymbol(u",");
+        if (peek().isSymbol(close))
+            break; // a trailing comma
+        into.items.push_back(parseExpression());
+    }
+    expectSymbol(close);
 }
 
 std::unique_ptr<Expr> Parser::parseMap(const Token &open)

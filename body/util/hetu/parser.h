@@ -48,6 +48,7 @@ private:
     std::unique_ptr<Expr> parsePrimary();
     std::unique_ptr<Expr> parseList(const Token &open);
     std::unique_ptr<Expr> parseMap(const Token &open);
+    void parseItems(Expr &into, QStringView close); // expressions separated by commas, up to `close`
 
     std::unique_ptr<Expr> node(Expr::Kind kind, const Token &at) const;
     std::unique_ptr<Expr> binary(
