@@ -118,10 +118,17 @@ QCoro::Task<QString> WriterSnapshot::snapshot(bool isManual, std::optional<QStri
     const QString wanted = cleaned
         ? *cleaned
         : QDateTime::currentDateTime().toString(QStringLiteral("墨岚快照_yyyy年MM月dd日HH时mm分ss秒"));
-    const QSet<QString> taken = pathsInWriting();
-    auto naming = [folder, wanted, taken] { return freeName(folder, wanted, taken); };
-    const QString fileName = co_await runInBackground(std::move(naming));
-    const QString target = QDir(folder).filePath(fileName + QStringLiteral(".bak"));
+    // The folder is looked at off this thread; a name another snapshot took meanwhile is looked for again.
+    QString fileName;
+    QString target;
+    for (;;) {
+        const QSet<QString> taken = pathsInWriting();
+        auto naming = [folder, wanted, taken] { return freeName(folder, wanted, taken); };
+        fileName = co_await runInBackground(std::move(naming));
+        target = QDir(folder).filePath(fileName + QStringLiteral(".bak"));
+        if (!pathsInWriting().contains(target))
+            break;
+    }
     pathsInWriting().insert(target);
     QString path;
     try {
