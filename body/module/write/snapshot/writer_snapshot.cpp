@@ -577,8 +577,15 @@ QCoro::Task<bool> WriterSnapshot::addBakFileToLocal(QString file)
 
 QCoro::Task<void> WriterSnapshot::clearLocalBakFile()
 {
-    auto clearing = FileUtils::deleteDirectoryChild(getSnapshotDir());
-    co_await std::move(clearing);
+    // Only the snapshot files the list shows; other files of the folder are the author's.
+    const QString folder = getSnapshotDir();
+    auto job = [folder] {
+        for (const BakFile &file : listLocal(folder)) {
+            if (!QFile::remove(file.filepath))
+                throw AppException(QStringLiteral("无法删除文件：") + file.name);
+        }
+    };
+    co_await runInBackground(std::move(job));
 }
 
 QCoro::Task<void> WriterSnapshot::setAutoSnapshot(AutoSnapshot value)

@@ -73,6 +73,7 @@ public:
     // "账号验证失败" (an error status) or "配置错误".
     QCoro::Task<void> checkWebdavConfig(WebdavConfig config);
 
+    // Deletes the snapshot files of the folder (what the local list shows); other files stay.
     QCoro::Task<void> clearLocalBakFile();
     // Lets the user pick a file; false when the picker was cancelled.
     QCoro::Task<bool> importBakFileToLocal();

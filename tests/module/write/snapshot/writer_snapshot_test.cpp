@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Snapshot, SnapshotImportTest,
         ImportCase {"plain gz", QStringLiteral("a.gz"), QStringLiteral("不支持导入该文件类型\na.gz")}),
     testkit::CaseName());
 
-TEST_F(WriterSnapshotTest, MissingFolderListsEmptyAndClearKeepsTheFolder)
+TEST_F(WriterSnapshotTest, MissingFolderListsEmptyAndClearingRemovesOnlySnapshots)
 {
     WriterSnapshot snapshot(&network, &secrets);
     waitFor(snapshot.setSnapshotLocation(
@@ -183,10 +183,15 @@ TEST_F(WriterSnapshotTest, MissingFolderListsEmptyAndClearKeepsTheFolder)
     waitFor(snapshot.setSnapshotLocation(DirLocation {snapshotDir(), snapshotDir()}));
     oldSnapshots(3);
     QDir().mkpath(QDir(snapshotDir()).filePath(QStringLiteral("子文件夹")));
+    QFile notes(QDir(snapshotDir()).filePath(QStringLiteral("说明.txt")));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
     EXPECT_FALSE(waitFor(snapshot.checkSpaceUsageLarge()));
     waitFor(snapshot.clearLocalBakFile());
-    EXPECT_TRUE(QDir(snapshotDir()).exists());
-    EXPECT_TRUE(QDir(snapshotDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(localNames().isEmpty());
+    // What is not a snapshot stays.
+    EXPECT_EQ(QDir(snapshotDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        (QStringList {QStringLiteral("子文件夹"), QStringLiteral("说明.txt")}));
 }
 
 TEST_F(WriterSnapshotTest, SpaceCheckCountsOnlySnapshotFiles)
