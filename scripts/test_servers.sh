@@ -8,6 +8,17 @@ _free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
+# Waits up to five seconds until something listens on the loopback port.
+_wait_for_port() {
+  local port="$1"
+  for _ in $(seq 50); do
+    if python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 0.2)" 2>/dev/null; then
+      return 0
+    fi
+    sleep 0.1
+  done
+}
+
 # The push broker: mosquitto (MQTT 5) on a free port with a password file made now in a temporary
 # folder. The users 7001 to 7020 (account uids) share one password, so that test areas running at the
 # same time keep to uids of their own (the account's topics are "p/<uid>/..."). Exports
@@ -41,12 +52,7 @@ user $(id -un)
 CONF
   "$broker" -c "$dir/mosquitto.conf" >"$dir/mosquitto.out" 2>&1 &
   _test_server_pids+=("$!")
-  for _ in $(seq 50); do
-    if python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 0.2)" 2>/dev/null; then
-      break
-    fi
-    sleep 0.1
-  done
+  _wait_for_port "$port"
   export CORVANE_TEST_MQTT_HOST=127.0.0.1 CORVANE_TEST_MQTT_PORT="$port"
   export CORVANE_TEST_MQTT_USER="$user" CORVANE_TEST_MQTT_PASSWORD="$password"
   export CORVANE_TEST_MOSQUITTO="$broker"
@@ -86,12 +92,7 @@ auth.require = ("/" => ("method" => "basic", "realm" => "corvane", "require" => 
 CONF
   "$server" -D -f "$dir/lighttpd.conf" >"$dir/lighttpd.out" 2>&1 &
   _test_server_pids+=("$!")
-  for _ in $(seq 50); do
-    if python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 0.2)" 2>/dev/null; then
-      break
-    fi
-    sleep 0.1
-  done
+  _wait_for_port "$port"
   export CORVANE_TEST_WEBDAV_URL="http://127.0.0.1:$port" CORVANE_TEST_WEBDAV_USER="$user"
   export CORVANE_TEST_WEBDAV_PASSWORD="$password" CORVANE_TEST_LIGHTTPD="$server"
   echo "== WebDAV share on 127.0.0.1:$port"

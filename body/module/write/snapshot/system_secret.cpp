@@ -24,6 +24,16 @@ const SecretSchema *schema()
     return &value;
 }
 
+// The service's answer to a store or clear call; none when it failed.
+std::optional<bool> answer(gboolean done, GError *error)
+{
+    if (error) {
+        g_error_free(error);
+        return std::nullopt;
+    }
+    return done != 0;
+}
+
 } // namespace
 #endif
 
@@ -67,11 +77,7 @@ std::optional<bool> store(const std::string &name, const std::string &secret)
     GError *error = nullptr;
     const gboolean done = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, name.c_str(),
         secret.c_str(), nullptr, &error, "name", name.c_str(), nullptr);
-    if (error) {
-        g_error_free(error);
-        return std::nullopt;
-    }
-    return done != 0;
+    return answer(done, error);
 #else
     (void)name;
     (void)secret;
@@ -87,11 +93,7 @@ std::optional<bool> clear(const std::string &name)
     GError *error = nullptr;
     const gboolean done
         = secret_password_clear_sync(schema(), nullptr, &error, "name", name.c_str(), nullptr);
-    if (error) {
-        g_error_free(error);
-        return std::nullopt;
-    }
-    return done != 0;
+    return answer(done, error);
 #else
     (void)name;
     return std::nullopt;

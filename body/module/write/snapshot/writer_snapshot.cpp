@@ -49,6 +49,28 @@ bool &uploadPromptOpen()
     return open;
 }
 
+// The caller's waiting indicator, shown for the life of the object (also when a step fails).
+class ShownWhile
+{
+public:
+    explicit ShownWhile(WriterSnapshot::Waiting waiting)
+        : _waiting(std::move(waiting))
+    {
+        if (_waiting)
+            _waiting(true);
+    }
+    ~ShownWhile()
+    {
+        if (_waiting)
+            _waiting(false);
+    }
+    ShownWhile(const ShownWhile &) = delete;
+    ShownWhile &operator=(const ShownWhile &) = delete;
+
+private:
+    WriterSnapshot::Waiting _waiting;
+};
+
 void logFailure(const QString &where, const QString &error)
 {
     CommonLog::logError(where + QStringLiteral(":") + error);
@@ -504,18 +526,9 @@ QCoro::Task<void> WriterSnapshot::exportBakFile(BakFile file, Waiting waiting, S
     try {
         QString path = file.filepath;
         if (file.isWebdav()) {
-            if (waiting)
-                waiting(true);
-            try {
-                auto downloading = downloadToCache(file);
-                path = co_await std::move(downloading);
-            } catch (...) {
-                if (waiting)
-                    waiting(false);
-                throw;
-            }
-            if (waiting)
-                waiting(false);
+            const ShownWhile shown(waiting);
+            auto downloading = downloadToCache(file);
+            path = co_await std::move(downloading);
         }
         auto saving = save(QStringLiteral("导出快照文件"), path, QStringLiteral("application/bak"));
         co_await std::move(saving);
@@ -537,20 +550,11 @@ QCoro::Task<void> WriterSnapshot::deleteBakFile(BakFile file, Waiting waiting)
         co_return;
     }
     cacheFileFor(file.name);
-    if (waiting)
-        waiting(true);
-    try {
-        auto building = buildWebdavClient();
-        WebdavClient *client = co_await std::move(building);
-        auto removing = client->remove(remoteFolder() + QLatin1Char('/') + file.name);
-        co_await std::move(removing);
-    } catch (...) {
-        if (waiting)
-            waiting(false);
-        throw;
-    }
-    if (waiting)
-        waiting(false);
+    const ShownWhile shown(waiting);
+    auto building = buildWebdavClient();
+    WebdavClient *client = co_await std::move(building);
+    auto removing = client->remove(remoteFolder() + QLatin1Char('/') + file.name);
+    co_await std::move(removing);
 }
 
 QCoro::Task<bool> WriterSnapshot::importBakFileToLocal()

@@ -123,17 +123,6 @@ protected:
         return statement.step() ? statement.columnInt(0) : -1;
     }
 
-    // Makes `account` the signed-in account on both threads.
-    void switchTo(qint64 account)
-    {
-        WriterDatabaseUi::masterSwitch(account, _current);
-        _current = account;
-        onWorker<void>([account]() -> QCoro::Task<> {
-            WriterSync::instance().reset(account);
-            co_return;
-        });
-    }
-
     SetConnectivity connectivity;
     AppNetwork network {&connectivity};
     SecretStore secrets {path(QStringLiteral("data")), std::chrono::milliseconds(200)};
@@ -141,7 +130,4 @@ protected:
     QObject toastContext;
     QStringList toasts;
     QString shareAddress;
-
-private:
-    qint64 _current = uid;
 };

@@ -132,6 +132,30 @@ TEST_F(WriterSnapshotTest, ExportImportAndRestoreIntoAnotherAccount)
     EXPECT_EQ(documents(), library);
 }
 
+TEST_F(WriterSnapshotTest, FileFromAnotherProgramFailsAndLeavesLibraryAlone)
+{
+    create(11, {{"name", "长篇"}});
+    const int library = documents();
+    const QString foreign = path(QStringLiteral("picked/别的程序.bak"));
+    QDir().mkpath(QFileInfo(foreign).path());
+    QFile file(foreign);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("PK\x03\x04 not a snapshot at all", 30));
+    file.close();
+    WriterSnapshot snapshot(&network, &secrets);
+    EXPECT_TRUE(waitFor(snapshot.addBakFileToLocal(foreign)));
+    const QList<BakFile> listed = waitFor(snapshot.getBakFilesFromLocal());
+    ASSERT_EQ(listed.size(), 1);
+    QString failure;
+    try {
+        waitFor(snapshot.recover(listed[0]));
+    } catch (const AppException &error) {
+        failure = error.message();
+    }
+    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_EQ(documents(), library);
+}
+
 struct ImportCase
 {
     const char *name;
