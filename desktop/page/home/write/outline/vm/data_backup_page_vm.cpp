@@ -1,6 +1,9 @@
 #include "desktop/page/home/write/outline/vm/data_backup_page_vm.h"
 
+#include "desktop/page/home/write/vm/write_page_vm.h"
+#include "module/write/session/writer_model.h"
 #include "module/write/writer_store.h"
+#include "page/view_model_registry.h"
 #include "tool/log/common_log.h"
 #include "tool/storage/file_utils.h"
 #include "tool/storage/local_file_storage.h"
@@ -18,6 +21,13 @@ QCoro::Task<bool> checkAndStore(std::shared_ptr<WriterSnapshot> snapshot, Webdav
     auto storing = snapshot->setWebdavConfig(config);
     co_await std::move(storing);
     co_return true;
+}
+
+// An open writing page starts or stops writing drafts at once.
+void reloadOpenWritingPage()
+{
+    if (auto *page = findVMOpt<WritePageVm>(); page && page->writerModel())
+        page->writerModel()->reloadArticle();
 }
 
 } // namespace
@@ -60,6 +70,7 @@ QCoro::Task<void> DataBackupPageVm::toggleStore()
         auto enabling = WriterStore::enableStore(DirLocation {folder, folder});
         co_await std::move(enabling);
     }
+    reloadOpenWritingPage();
     if (self)
         self->update();
 }
@@ -69,6 +80,7 @@ QCoro::Task<void> DataBackupPageVm::changeStoreDir(DirLocation location)
     QPointer<DataBackupPageVm> self(this);
     auto enabling = WriterStore::enableStore(location);
     co_await std::move(enabling);
+    reloadOpenWritingPage();
     if (self)
         self->update();
 }

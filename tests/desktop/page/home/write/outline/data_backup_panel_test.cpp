@@ -1,6 +1,7 @@
 #include "desktop/page/home/write/outline/backup_files_list.h"
 #include "desktop/page/home/write/outline/backup_files_page.h"
 #include "desktop/page/home/write/outline/data_backup_page.h"
+#include "desktop/page/home/write/outline/edit_webdav_dialog.h"
 #include "desktop/page/home/write/outline/vm/backup_files_vm.h"
 #include "desktop/page/home/write/outline/vm/data_backup_page_vm.h"
 #include "desktop/page/home/write/outline/write_data_backup_dialog.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -106,6 +108,24 @@ TEST_F(DataBackupPanelTest, PageVmStoresIntervalAndKeepRecentThroughTheService)
     waitFor(vm->changeKeepRecent(false));
     EXPECT_FALSE(kv().containsKey(QStringLiteral("KeepRecent")));
     EXPECT_GT(screen.rebuilds, 4);
+}
+
+TEST_F(DataBackupPanelTest, PageVmSwitchesTheDraftStore)
+{
+    DataBackupPageVm *vm = pageVm();
+    EXPECT_FALSE(vm->storeEnable());
+    waitFor(vm->toggleStore());
+    ASSERT_TRUE(vm->storeEnable());
+    ASSERT_TRUE(vm->storeDir());
+    EXPECT_EQ(vm->storeDir()->dirPath, QDir::toNativeSeparators(path(QStringLiteral("documents/存稿"))));
+    EXPECT_TRUE(QDir(path(QStringLiteral("documents/存稿"))).exists());
+    waitFor(vm->changeStoreDir(
+        DirLocation {path(QStringLiteral("elsewhere")), path(QStringLiteral("elsewhere"))}));
+    EXPECT_EQ(vm->storeDir()->dirPath, path(QStringLiteral("elsewhere")));
+    waitFor(vm->toggleStore());
+    EXPECT_FALSE(vm->storeEnable());
+    EXPECT_FALSE(vm->storeDir());
+    EXPECT_FALSE(kv().containsKey(QStringLiteral("StoreLocation")));
 }
 
 TEST_F(DataBackupPanelTest, PageVmCreatesSnapshotOfTheRealLibrary)
@@ -226,4 +246,29 @@ TEST_F(DataBackupPanelTest, PanelShowsSettingsAndSwitchesToTheListAndBack)
     EXPECT_EQ(dialog->route()->currentWidget(), page);
     dialog->dismiss();
     waitFor(std::move(completion));
+}
+
+TEST_F(DataBackupPanelTest, WebdavDialogFillsFromStoredAccountAndClears)
+{
+    DataBackupPageVm *vm = pageVm();
+    waitFor(vm->snapshot().setWebdavConfig(
+        WebdavConfig {QStringLiteral("https://dav.example"), QStringLiteral("作者"), QStringLiteral("pw")}));
+    auto *dialog = new EditWebdavDialog(vm);
+    auto completion = dialog->show();
+    ASSERT_NE(openDialog<EditWebdavDialog>(), nullptr);
+    ASSERT_TRUE(
+        waitUntil([&] { return dialog->hostField()->text() == QStringLiteral("https://dav.example"); }));
+    EXPECT_EQ(dialog->nameField()->text(), QStringLiteral("作者"));
+    EXPECT_EQ(dialog->passwordField()->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(dialog->confirmEnabled());
+    // An empty field disables "确定"; spaces count as filled.
+    dialog->nameField()->clear();
+    EXPECT_FALSE(dialog->confirmEnabled());
+    dialog->nameField()->setText(QStringLiteral(" "));
+    EXPECT_TRUE(dialog->confirmEnabled());
+
+    dialog->onCancel();
+    waitFor(std::move(completion));
+    EXPECT_EQ(toasts.last(), QStringLiteral("已清除WebDAV配置"));
+    EXPECT_FALSE(vm->snapshot().hasWebdavConfig());
 }
