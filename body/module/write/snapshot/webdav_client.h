@@ -67,7 +67,8 @@ public:
 
     // The address as a base URL ("https://host/dav"; "http://" added when no scheme is given).
     static QUrl baseUrl(const QString &address);
-    // Parses a PROPFIND answer; `base` is the root's path. Entries whose href does not parse are left out.
+    // Parses a PROPFIND answer; `basePath` is the root's path. Entries whose href does not parse or lies
+    // outside the root are left out.
     static QList<WebdavEntry> parseListing(const QByteArray &xml, const QString &basePath);
 
 private:
