@@ -21,8 +21,8 @@ public:
 
     void onAttach() override;
     void onDetach(bool removed) override;
-    void onTextEditingValueChanged(
-        const TextEditingValue &oldValue, const TextEditingValue &newValue, ContentChangeCause cause) override;
+    void onTextEditingValueChanged(const TextEditingValue &oldValue, const TextEditingValue &newValue,
+        ContentChangeCause cause) override;
 
 private:
     std::unique_ptr<TextEditingSpeaker> _speaker;

@@ -2,12 +2,12 @@
 
 #include "ambient_sounds.h"
 #include "sound_output.h"
-
 #include "util/app_exception.h"
 
 #include <algorithm>
 
-AmbientPlayer::AmbientPlayer(QString group, QString name, std::unique_ptr<SoundOutput> output, QObject *parent)
+AmbientPlayer::AmbientPlayer(
+    QString group, QString name, std::unique_ptr<SoundOutput> output, QObject *parent)
     : QObject(parent)
     , _group(std::move(group))
     , _name(std::move(name))

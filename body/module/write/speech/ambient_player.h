@@ -14,7 +14,8 @@ class AmbientPlayer : public QObject
     Q_OBJECT
 
 public:
-    AmbientPlayer(QString group, QString name, std::unique_ptr<SoundOutput> output, QObject *parent = nullptr);
+    AmbientPlayer(
+        QString group, QString name, std::unique_ptr<SoundOutput> output, QObject *parent = nullptr);
     ~AmbientPlayer() override;
 
     const QString &group() const { return _group; }

@@ -2,7 +2,6 @@
 
 #include "ambient_player.h"
 #include "qt_sound_output.h"
-
 #include "tool/tasks/detach_logged.h"
 
 namespace {

@@ -21,13 +21,15 @@ bool voiceSpeaks(const QVoice &voice, const QLocale &wanted)
 
 bool offers(const QTextToSpeech &tts, const QLocale &wanted)
 {
-    if (tts.state() == QTextToSpeech::Error && tts.errorReason() == QTextToSpeech::ErrorReason::Initialization)
+    if (tts.state() == QTextToSpeech::Error
+        && tts.errorReason() == QTextToSpeech::ErrorReason::Initialization)
         return false;
     for (const QLocale &locale : tts.availableLocales())
         if (locale.language() == wanted.language())
             return true;
     const QList<QVoice> voices = tts.availableVoices();
-    return std::any_of(voices.cbegin(), voices.cend(), [&wanted](const QVoice &v) { return voiceSpeaks(v, wanted); });
+    return std::any_of(
+        voices.cbegin(), voices.cend(), [&wanted](const QVoice &v) { return voiceSpeaks(v, wanted); });
 }
 
 QLocale localeOf(const QString &language)
@@ -41,7 +43,8 @@ QtSpeechEngine::QtSpeechEngine(const QString &preferredLanguage, const QString &
     : SpeechEngine(parent)
 {
     const QLocale wanted = localeOf(preferredLanguage);
-    const QStringList engines = engineName.isEmpty() ? QTextToSpeech::availableEngines() : QStringList {engineName};
+    const QStringList engines
+        = engineName.isEmpty() ? QTextToSpeech::availableEngines() : QStringList {engineName};
     for (const QString &name : engines) {
         auto candidate = std::make_unique<QTextToSpeech>(name);
         if (offers(*candidate, wanted)) {
@@ -60,7 +63,8 @@ QtSpeechEngine::QtSpeechEngine(const QString &preferredLanguage, const QString &
     connect(_tts.get(), &QTextToSpeech::errorOccurred, this, &QtSpeechEngine::onError, Qt::QueuedConnection);
     connect(_tts.get(), &QTextToSpeech::errorOccurred, this,
         [this](QTextToSpeech::ErrorReason reason, const QString &) {
-            if (reason == QTextToSpeech::ErrorReason::Input || reason == QTextToSpeech::ErrorReason::Initialization)
+            if (reason == QTextToSpeech::ErrorReason::Input
+                || reason == QTextToSpeech::ErrorReason::Initialization)
                 _refused = true;
         });
 }
@@ -141,7 +145,8 @@ void QtSpeechEngine::onState(QTextToSpeech::State state)
     _last = state;
     if (state == QTextToSpeech::Speaking && last != QTextToSpeech::Paused) {
         emit started();
-    } else if (state == QTextToSpeech::Ready && (last == QTextToSpeech::Speaking || last == QTextToSpeech::Paused)) {
+    } else if (state == QTextToSpeech::Ready
+        && (last == QTextToSpeech::Speaking || last == QTextToSpeech::Paused)) {
         if (_pendingStops > 0) {
             --_pendingStops;
             emit cancelled();

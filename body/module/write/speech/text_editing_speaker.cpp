@@ -17,8 +17,8 @@ TextEditingSpeaker::TextEditingSpeaker(SpeakMode mode, QObject *parent)
 const QStringList &TextEditingSpeaker::breakCharacters()
 {
     static const QStringList characters {QStringLiteral("，"), QStringLiteral("。"), QStringLiteral("？"),
-        QStringLiteral("！"), QStringLiteral("、"), QStringLiteral("\n"), QStringLiteral(","), QStringLiteral("."),
-        QStringLiteral("?"), QStringLiteral("!")};
+        QStringLiteral("！"), QStringLiteral("、"), QStringLiteral("\n"), QStringLiteral(","),
+        QStringLiteral("."), QStringLiteral("?"), QStringLiteral("!")};
     return characters;
 }
 

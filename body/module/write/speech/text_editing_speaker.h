@@ -1,7 +1,6 @@
 #pragma once
 
 #include "general_text_speaker.h"
-
 #include "widget/editor/core/text_editing_value.h"
 
 #include <QRegularExpression>
@@ -29,12 +28,13 @@ public:
     void setSpeakMode(SpeakMode mode);
     // The text typed between the old caret start and the new caret end.
     void onInputValue(const TextEditingValue &oldValue, const TextEditingValue &newValue);
-    void onInputText(const QString &typed, const TextEditingValue &oldValue, const TextEditingValue &newValue);
+    void onInputText(
+        const QString &typed, const TextEditingValue &oldValue, const TextEditingValue &newValue);
     void onError(const QString &message);
 
     // What typing `typed` at the old caret gives to speak in the mode; none when nothing.
-    static std::optional<QString> textToSpeak(
-        SpeakMode mode, const QString &typed, const TextEditingValue &oldValue, const TextEditingValue &newValue);
+    static std::optional<QString> textToSpeak(SpeakMode mode, const QString &typed,
+        const TextEditingValue &oldValue, const TextEditingValue &newValue);
 
 private:
     QCoro::Task<void> _speakSentence(QString text);

@@ -1,7 +1,6 @@
 #include "tts_session.h"
 
 #include "tts_util.h"
-
 #include "util/app_exception.h"
 #include "util/values.h"
 

@@ -2,9 +2,8 @@
 
 #include "qt_speech_engine.h"
 #include "speech_engine.h"
-#include "tts_session.h"
-
 #include "tool/log/common_log.h"
+#include "tts_session.h"
 #include "util/app_exception.h"
 
 TTSUtil &TTSUtil::getInstance()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tts_session.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -8,7 +10,6 @@
 #include <memory>
 
 class SpeechEngine;
-class TtsSession;
 
 // The one speech engine of the process and the sessions that read through it. The engine is made at
 // the first speech and dropped with the last session.

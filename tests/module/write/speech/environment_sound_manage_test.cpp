@@ -89,7 +89,8 @@ TEST_F(EnvironmentSoundTest, PlayersPlayTheirSoundAtTheirVolume)
     EXPECT_EQ(calls->outputs, 2);
     EXPECT_EQ(calls->lines,
         QStringList({QStringLiteral("play rain 0.5 %1").arg(wavBytes), QStringLiteral("volume 1"),
-            QStringLiteral("volume 0"), QStringLiteral("play wind 1 %1").arg(wavBytes), QStringLiteral("stop wind")}));
+            QStringLiteral("volume 0"), QStringLiteral("play wind 1 %1").arg(wavBytes),
+            QStringLiteral("stop wind")}));
 }
 
 TEST_F(EnvironmentSoundTest, ASoundWeDoNotHaveIsRefused)
@@ -119,7 +120,9 @@ TEST_F(EnvironmentSoundTest, ReleasingStopsEveryPlayerAndBroadcastsStop)
     EXPECT_EQ(calls->alive, 0);
     QStringList stopped = calls->lines;
     stopped.sort();
-    EXPECT_EQ(stopped, QStringList({QStringLiteral("stop rain"), QStringLiteral("stop stream"), QStringLiteral("stop wind")}));
+    EXPECT_EQ(stopped,
+        QStringList(
+            {QStringLiteral("stop rain"), QStringLiteral("stop stream"), QStringLiteral("stop wind")}));
 }
 
 TEST_F(EnvironmentSoundTest, ReleasingNothingOnlyBroadcastsStop)

@@ -19,7 +19,8 @@ protected:
     {
         ServicesTest::SetUp();
         if (QTextToSpeech::availableEngines().isEmpty())
-            GTEST_SKIP() << "no Qt speech engine is installed (qt6-speech-flite-plugin or qt6-speech-speechd-plugin)";
+            GTEST_SKIP()
+                << "no Qt speech engine is installed (qt6-speech-flite-plugin or qt6-speech-speechd-plugin)";
         if (QMediaDevices::audioOutputs().isEmpty())
             GTEST_SKIP() << "no audio output to speak to (scripts/test.sh starts a silent PulseAudio sink)";
     }
@@ -33,7 +34,8 @@ protected:
     // Follows the engine's notifications.
     void listen(QtSpeechEngine &engine)
     {
-        QObject::connect(&engine, &SpeechEngine::started, &context, [this] { events << QStringLiteral("started"); });
+        QObject::connect(
+            &engine, &SpeechEngine::started, &context, [this] { events << QStringLiteral("started"); });
         QObject::connect(
             &engine, &SpeechEngine::completed, &context, [this] { events << QStringLiteral("completed"); });
         QObject::connect(
@@ -49,8 +51,9 @@ protected:
 TEST_F(QtSpeechEngineTest, SpeaksToTheEndPausesResumesAndStops)
 {
     // Flite plays through Qt's own audio output, so that its utterances end here too.
-    const QString name
-        = QTextToSpeech::availableEngines().contains(QStringLiteral("flite")) ? QStringLiteral("flite") : QString();
+    const QString name = QTextToSpeech::availableEngines().contains(QStringLiteral("flite"))
+        ? QStringLiteral("flite")
+        : QString();
     QtSpeechEngine engine(QStringLiteral("zh-CN"), name);
     listen(engine);
     const bool chinese = engine.isLanguageAvailable(QStringLiteral("zh-CN"));
@@ -59,20 +62,23 @@ TEST_F(QtSpeechEngineTest, SpeaksToTheEndPausesResumesAndStops)
     engine.setVoiceValues(1.0, 0.9, 1.0);
 
     ASSERT_EQ(engine.speak(chinese ? QStringLiteral("你好。") : QStringLiteral("Hello.")), 1);
-    ASSERT_TRUE(waitUntil([this] { return events.size() >= 2; })) << events.join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(waitUntil([this] { return events.size() >= 2; }))
+        << events.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(events, QStringList({QStringLiteral("started"), QStringLiteral("completed")}));
 
     events.clear();
     const QString longText = chinese
         ? QStringLiteral("今天的雨下了很久，街上没有一个人。我们等到天黑，才慢慢走回家去。")
-        : QStringLiteral("The rain went on for a long time, and nobody was out in the street. We waited until "
-                         "dark, and only then walked slowly home.");
+        : QStringLiteral(
+            "The rain went on for a long time, and nobody was out in the street. We waited until "
+            "dark, and only then walked slowly home.");
     ASSERT_EQ(engine.speak(longText), 1);
     ASSERT_TRUE(waitUntil([this] { return events.contains(QStringLiteral("started")); }));
     engine.pause();
     engine.resume();
     engine.stop();
-    ASSERT_TRUE(waitUntil([this] { return events.size() >= 2; })) << events.join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(waitUntil([this] { return events.size() >= 2; }))
+        << events.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(events, QStringList({QStringLiteral("started"), QStringLiteral("cancelled")}));
 }
 

@@ -1,9 +1,9 @@
 #include "module/write/speech/speech_values.h"
 #include "testkit/case_name.h"
 
-#include <gtest/gtest.h>
-
 #include <limits>
+
+#include <gtest/gtest.h>
 
 namespace {
 

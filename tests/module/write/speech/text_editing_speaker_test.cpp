@@ -3,9 +3,9 @@
 #include "speech_fixture.h"
 #include "testkit/case_name.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -56,10 +56,10 @@ TEST_P(TypingTest, SpeaksWhatTheModeAsksFor)
 INSTANTIATE_TEST_SUITE_P(Table, TypingTest,
     testing::Values(TypingCase {"word speaks the typed piece", SpeakMode::word, QStringLiteral("前文|"),
                         QStringLiteral("你好"), QStringLiteral("你好")},
-        TypingCase {"word skips one break character", SpeakMode::word, QStringLiteral("你好|"), QStringLiteral("，"),
-            std::nullopt},
-        TypingCase {"word skips a typed line break", SpeakMode::word, QStringLiteral("你好|"), QStringLiteral("\n"),
-            std::nullopt},
+        TypingCase {"word skips one break character", SpeakMode::word, QStringLiteral("你好|"),
+            QStringLiteral("，"), std::nullopt},
+        TypingCase {"word skips a typed line break", SpeakMode::word, QStringLiteral("你好|"),
+            QStringLiteral("\n"), std::nullopt},
         TypingCase {"word speaks two break characters", SpeakMode::word, QStringLiteral("你好|"),
             QStringLiteral("？！"), QStringLiteral("？！")},
         TypingCase {"word speaks an ellipsis", SpeakMode::word, QStringLiteral("你好|"), QStringLiteral("…"),
@@ -72,10 +72,10 @@ INSTANTIATE_TEST_SUITE_P(Table, TypingTest,
             QStringLiteral("。"), std::nullopt},
         TypingCase {"sentence after the previous one", SpeakMode::sentence, QStringLiteral("昨天。今天很好|"),
             QStringLiteral("！"), QStringLiteral("今天很好！")},
-        TypingCase {"sentence needs an end mark", SpeakMode::sentence, QStringLiteral("今天|"), QStringLiteral("好"),
-            std::nullopt},
-        TypingCase {"sentence walks back over an ellipsis", SpeakMode::sentence, QStringLiteral("。他说…走吧|"),
-            QStringLiteral("。"), QStringLiteral("他说…走吧。")},
+        TypingCase {"sentence needs an end mark", SpeakMode::sentence, QStringLiteral("今天|"),
+            QStringLiteral("好"), std::nullopt},
+        TypingCase {"sentence walks back over an ellipsis", SpeakMode::sentence,
+            QStringLiteral("。他说…走吧|"), QStringLiteral("。"), QStringLiteral("他说…走吧。")},
         TypingCase {"sentence ends with an ellipsis", SpeakMode::sentence, QStringLiteral("。他说|"),
             QStringLiteral("…"), QStringLiteral("他说…")},
         TypingCase {"sentence stops at a line break", SpeakMode::sentence, QStringLiteral("第一行\n第二行|"),

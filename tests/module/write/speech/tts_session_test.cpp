@@ -2,9 +2,9 @@
 #include "speech_fixture.h"
 #include "util/app_exception.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -14,7 +14,8 @@ protected:
     // Starts the speech; the task's end is reported in `ended`, its failure in `failure`.
     void start(TtsSession &session, QString text)
     {
-        detachable = [](TtsSession &s, QString t, bool &ended, std::optional<QString> &failure) -> QCoro::Task<void> {
+        detachable = [](TtsSession &s, QString t, bool &ended,
+                         std::optional<QString> &failure) -> QCoro::Task<void> {
             try {
                 auto speaking = s.speak(std::move(t));
                 co_await std::move(speaking);
@@ -97,7 +98,8 @@ TEST_F(TtsSessionTest, EndsOfALongSpeechAreQuiet)
         bool engineKept;
     };
     const Case cases[] = {
-        {"engine error", [](ScriptedSpeechEngine &e, auto &) { e.fail(QStringLiteral("device lost")); }, true},
+        {"engine error", [](ScriptedSpeechEngine &e, auto &) { e.fail(QStringLiteral("device lost")); },
+            true},
         {"session destroyed", [](ScriptedSpeechEngine &, auto &s) { waitFor(s->destroy()); }, false},
         {"session deleted", [](ScriptedSpeechEngine &, auto &s) { s.reset(); }, false},
     };
@@ -131,7 +133,8 @@ TEST_F(TtsSessionTest, RefusalsCarryTheAuthorsMessage)
     };
     const Case cases[] = {
         {"empty text", QString(), true, 1, QStringLiteral("朗读文本不能为空")},
-        {"no Chinese voice", QStringLiteral("你好"), false, 1, QStringLiteral("未找到语音引擎，请重启墨岚或检查语音设置")},
+        {"no Chinese voice", QStringLiteral("你好"), false, 1,
+            QStringLiteral("未找到语音引擎，请重启墨岚或检查语音设置")},
         {"engine refuses", QStringLiteral("你好"), true, 0, QStringLiteral("朗读失败，请检查语音设置")},
         {"long text without Chinese voice", QString(3001, QChar(u'好')), false, 1,
             QStringLiteral("未找到语音引擎，请重启墨岚或检查语音设置")},
@@ -155,23 +158,29 @@ TEST_F(TtsSessionTest, ASecondSessionTakesTheEngineOver)
 {
     auto first = TTSUtil::getInstance().createSession();
     auto second = TTSUtil::getInstance().createSession();
-    waitFor(first->speak(QStringLiteral("第一位")));
+    start(*first, QString(3500, QChar(u'甲')));
     ASSERT_TRUE(waitUntil([&first] { return first->isSpeaking(); }));
     EXPECT_EQ(record->voices.size(), 1);
 
-    waitFor(second->speak(QStringLiteral("第二位")));
+    // The first long speech ends quietly when the second session speaks.
+    auto secondSpeech = second->speak(QString(3500, QChar(u'乙')));
     EXPECT_EQ(record->stops, 1);
     EXPECT_FALSE(first->isSpeaking());
-    // The engine's late notice of the stop leaves the new speech alone.
-    ASSERT_TRUE(waitUntil([&second] { return second->isSpeaking(); }));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(second->isSpeaking());
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(failure.has_value());
     EXPECT_EQ(TTSUtil::getInstance().current(), second.get());
     ASSERT_EQ(record->voices.size(), 2);
     EXPECT_EQ(record->languages, QStringList({QStringLiteral("zh-CN"), QStringLiteral("zh-CN")}));
     EXPECT_DOUBLE_EQ(record->voices[1].rate, 0.6);
     EXPECT_DOUBLE_EQ(record->voices[1].pitch, 1.0);
     EXPECT_DOUBLE_EQ(record->voices[1].volume, 1.0);
+
+    // The engine's late notice of that stop leaves the second speech going on to its next piece.
+    ASSERT_TRUE(waitUntil([&second] { return second->isSpeaking(); }));
+    engine()->complete();
+    waitFor(std::move(secondSpeech));
+    ASSERT_EQ(record->spoken.size(), 3);
+    EXPECT_EQ(record->spoken[2], QString(500, QChar(u'乙')));
 
     // Only the current session reaches the engine.
     waitFor(first->stop());
@@ -183,7 +192,6 @@ TEST_F(TtsSessionTest, ASecondSessionTakesTheEngineOver)
     EXPECT_EQ(record->pauses, 1);
     EXPECT_EQ(record->resumes, 1);
     // Speaking again in the current session sets no voice again.
-    engine()->complete();
     waitFor(second->speak(QStringLiteral("再说")));
     EXPECT_EQ(record->voices.size(), 2);
 }
