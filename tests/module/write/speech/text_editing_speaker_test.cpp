@@ -92,23 +92,30 @@ INSTANTIATE_TEST_SUITE_P(Table, TypingTest,
             QStringLiteral("！"), QStringLiteral("😀好！")}),
     testkit::CaseName());
 
-TEST_F(SpeechFixture, MarkupOnlyTypingShowsTheEmptyTextFailure)
+TEST_F(SpeechFixture, FailuresAreShownToTheAuthor)
 {
-    TextEditingSpeaker speaker(SpeakMode::word);
-    const auto [oldValue, newValue] = typing(QStringLiteral("前|"), QStringLiteral("‼"));
-    speaker.onInputValue(oldValue, newValue);
-    ASSERT_TRUE(waitUntil([this] { return !toasts.isEmpty(); }));
-    EXPECT_EQ(toasts, QStringList({QStringLiteral("即时朗读：朗读文本不能为空")}));
-}
-
-TEST_F(SpeechFixture, MissingVoiceIsShownToTheAuthor)
-{
-    record->chinese = false;
-    TextEditingSpeaker speaker(SpeakMode::word);
-    const auto [oldValue, newValue] = typing(QStringLiteral("|"), QStringLiteral("你好"));
-    speaker.onInputValue(oldValue, newValue);
-    ASSERT_TRUE(waitUntil([this] { return !toasts.isEmpty(); }));
-    EXPECT_EQ(toasts, QStringList({QStringLiteral("即时朗读：未找到语音引擎，请重启墨岚或检查语音设置")}));
+    struct Case
+    {
+        const char *name;
+        bool chinese;
+        QString typed;
+        QString toast;
+    };
+    const Case cases[] = {
+        {"markup only", true, QStringLiteral("‼"), QStringLiteral("即时朗读：朗读文本不能为空")},
+        {"no Chinese voice", false, QStringLiteral("你好"),
+            QStringLiteral("即时朗读：未找到语音引擎，请重启墨岚或检查语音设置")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        toasts.clear();
+        record->chinese = c.chinese;
+        TextEditingSpeaker speaker(SpeakMode::word);
+        const auto [oldValue, newValue] = typing(QStringLiteral("前|"), c.typed);
+        speaker.onInputValue(oldValue, newValue);
+        ASSERT_TRUE(waitUntil([this] { return !toasts.isEmpty(); }));
+        EXPECT_EQ(toasts, QStringList({c.toast}));
+    }
 }
 
 TEST_F(SpeechFixture, AModeChangeStopsTheSpeech)
