@@ -4,6 +4,8 @@
 
 #include <QVoice>
 
+#include <algorithm>
+
 namespace {
 
 // Some engines name a voice's language with a code QLocale does not know ("cmn"): the voice's name
