@@ -107,6 +107,10 @@ QCoro::Task<void> WriterModel::ready()
         };
     }
     syncManager().addSyncListener(_documentListener);
+    if (_editor) {
+        interactEditing();
+        _editor->contentChanger()->addListener(_interactEditing, false);
+    }
     if (_param.chapterId < 0)
         chooseChapter();
     detachLogged(openChapter(_param), QStringLiteral("WriterModel.openChapter"));
@@ -184,10 +188,6 @@ QCoro::Task<void> WriterModel::initBook(std::int64_t bookId)
     changeQuickInputs(BookManager::parseQuickInputs(quick->first));
     _fee = quick->second;
     onBookWordsChange(words);
-    if (_editor) {
-        interactEditing();
-        _editor->contentChanger()->addListener(_interactEditing, false);
-    }
     emit pageChanged();
     if (_bookUnwatch)
         _bookUnwatch->unwatch();
