@@ -98,11 +98,39 @@ CONF
   echo "== WebDAV share on 127.0.0.1:$port"
 }
 
+# A silent audio output: PulseAudio with one null sink, private to this run, so that speech and
+# sound tests play somewhere on machines without a sound card. Exports PULSE_SERVER.
+_start_silent_audio() {
+  local daemon dir
+  daemon="$(command -v pulseaudio || echo /usr/bin/pulseaudio)"
+  if [ ! -x "$daemon" ]; then
+    echo "pulseaudio is missing (scripts/install_deps.sh installs it)" >&2
+    return 1
+  fi
+  dir="$(mktemp -d)"
+  _test_server_dirs+=("$dir")
+  cat >"$dir/default.pa" <<CONF
+load-module module-null-sink sink_name=silent
+set-default-sink silent
+load-module module-native-protocol-unix auth-anonymous=1 socket=$dir/native
+CONF
+  HOME="$dir" XDG_RUNTIME_DIR="$dir" "$daemon" -n -F "$dir/default.pa" --exit-idle-time=-1 \
+    --daemonize=no --log-target=file:"$dir/pulse.log" >"$dir/pulse.out" 2>&1 &
+  _test_server_pids+=("$!")
+  for _ in $(seq 50); do
+    [ -S "$dir/native" ] && break
+    sleep 0.1
+  done
+  export PULSE_SERVER="unix:$dir/native"
+  echo "== silent audio output at $dir/native"
+}
+
 start_test_servers() {
   local build_dir="$1"
   : "$build_dir"
   _start_push_broker
   _start_webdav_server
+  _start_silent_audio
 }
 
 stop_test_servers() {

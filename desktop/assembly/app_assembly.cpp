@@ -29,6 +29,7 @@
 #include "module/write/app_write_words_env.h"
 #include "module/write/element/creation_assistant.h"
 #include "module/write/snapshot/snapshot_trigger.h"
+#include "module/write/speech/environment_sound_manage.h"
 #include "module/write/sync/writer_document_types.h"
 #include "module/write/write_words_analyzer.h"
 #include "module/write/writer_store.h"
@@ -103,6 +104,10 @@ void fillMasterHooks(AppMasterEnv::Hooks &hooks)
         co_await std::move(pending);
     };
     hooks.clearCreationAssistant = [] { creationAssistant().reset(); };
+    hooks.releaseAmbientSound = [] {
+        detachLogged(EnvironmentSoundManage::getInstance().releaseAudio(),
+            QStringLiteral("EnvironmentSoundManage.releaseAudio"));
+    };
     hooks.showPrompt = [](const QString &title, const QString &text) {
         if (auto *lifecycle = assembly().lifecycle.data())
             detachLogged(lifecycle->showPrompt(title, text), QStringLiteral("Master.showPrompt"));
