@@ -17,7 +17,8 @@ const QString &keyOf(DisplayArea area)
 
 QString toString(DisplayArea area)
 {
-    return area == DisplayArea::header ? QStringLiteral("DisplayArea.header") : QStringLiteral("DisplayArea.footer");
+    return area == DisplayArea::header ? QStringLiteral("DisplayArea.header")
+                                       : QStringLiteral("DisplayArea.footer");
 }
 
 QStringList WriteShortcutManager::loadShortcutIds(DisplayArea area)

@@ -1,7 +1,6 @@
 #include "write_insert_divider.h"
 
 #include "caret_check.h"
-
 #include "module/write/engine/module_editor.h"
 #include "module/write/write_setting.h"
 

@@ -1,7 +1,6 @@
 #include "write_move_paragraph_tail.h"
 
 #include "caret_check.h"
-
 #include "module/write/engine/module_editor.h"
 #include "widget/editor/core/edit_actions.h"
 
@@ -17,4 +16,3 @@ QCoro::Task<void> WriteMoveParagraphTail::runDirect()
         ++p;
     ModuleEditor::setSelection(p, p);
 }
-

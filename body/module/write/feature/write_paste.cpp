@@ -1,7 +1,6 @@
 #include "write_paste.h"
 
 #include "caret_check.h"
-
 #include "module/write/engine/module_clipboard.h"
 #include "module/write/engine/module_editor.h"
 #include "tool/toast/toasts.h"

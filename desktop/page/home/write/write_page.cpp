@@ -1,6 +1,7 @@
 #include "desktop/page/home/write/write_page.h"
 
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
+#include "desktop/page/home/write/desktop_edit_controller.h"
 #include "desktop/page/home/write/feature/desktop_chapter_action.h"
 #include "desktop/page/home/write/feature/desktop_outline_action.h"
 #include "desktop/page/home/write/feature/write_data_provider.h"
@@ -24,23 +25,23 @@
 #include "desktop/page/home/write/write_quick_input_strip.h"
 #include "desktop/page/home/write/write_search_view.h"
 #include "desktop/page/home/write/write_shortcut_bar.h"
+#include "model/sync_status/sync_island_model.h"
+#include "module/book/chapter_manager.h"
 #include "module/hotkey/hotkeys.h"
 #include "module/write/engine/module_composing.h"
 #include "module/write/feature/write_insert_divider.h"
-#include "module/write/write_shortcut_manager.h"
-#include "tool/log/common_log.h"
-#include "util/app_exception.h"
-#include "model/sync_status/sync_island_model.h"
-#include "module/book/chapter_manager.h"
 #include "module/write/sensitive/simple_sensitive_detector.h"
 #include "module/write/session/chapter_session.h"
 #include "module/write/session/writer_model.h"
 #include "module/write/write_setting.h"
+#include "module/write/write_shortcut_manager.h"
 #include "tool/app/window_close_callbacks.h"
+#include "tool/log/common_log.h"
 #include "tool/route/routes.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/toast/toasts.h"
+#include "util/app_exception.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/editor.h"
@@ -77,7 +78,7 @@ QCoro::Task<QVariant> WritePage::go(WriteChapterParam param)
 WritePage::WritePage(std::optional<WriteChapterParam> param, QWidget *parent)
     : StateOf<WritePageVm>(parent)
     , _param(param)
-    , _controller(new EditController([this](int) { updateWriteData(); }, {}, this))
+    , _controller(new DesktopEditController([this](int) { updateWriteData(); }, {}, this))
 {
     markAsPage();
     setObjectName(QStringLiteral("WritePage"));
@@ -121,8 +122,8 @@ BaseViewModel *WritePage::createVM()
     else if (const QVariant data = pageData(); data.canConvert<WriteChapterParam>())
         param = data.value<WriteChapterParam>();
     auto *pageVm = new WritePageVm(param, _controller);
-    pageVm->setActions(
-        _controller, std::make_unique<DesktopChapterAction>(_controller), std::make_unique<DesktopOutlineAction>());
+    pageVm->setActions(_controller, std::make_unique<DesktopChapterAction>(_controller),
+        std::make_unique<DesktopOutlineAction>());
     return pageVm;
 }
 
@@ -350,7 +351,8 @@ void WritePage::buildShortcuts()
     QPointer<WritePageVm> pageVm(vm());
     auto run = [pageVm](const WriteFeaturePtr &feature) {
         if (pageVm)
-            detachLogged(pageVm->engine().execute(feature), QStringLiteral("WritePage.execute ") + feature->id);
+            detachLogged(
+                pageVm->engine().execute(feature), QStringLiteral("WritePage.execute ") + feature->id);
     };
     const QList<std::shared_ptr<Shortcut>> header = WriteShortcutManager::getShortcuts(DisplayArea::header);
     _header->setShortcutBar(
@@ -590,9 +592,8 @@ void WritePage::bindEditorKeys()
         if (closing)
             _controller->showKeyboard();
     });
-    bind(Hotkeys::getSingleActivator(hotkeys().saveChapter()), Hotkeys::saveChapterId, [this] {
-        detachLogged(_controller->saveContent(), QStringLiteral("WritePage.saveKey"));
-    });
+    bind(Hotkeys::getSingleActivator(hotkeys().saveChapter()), Hotkeys::saveChapterId,
+        [this] { detachLogged(_controller->saveContent(), QStringLiteral("WritePage.saveKey")); });
     bind(Hotkeys::getSingleActivator(hotkeys().chapterComposing()), Hotkeys::chapterComposingId, [] {
         try {
             ModuleComposing::format();
@@ -601,9 +602,8 @@ void WritePage::bindEditorKeys()
             CommonLog::logDebug(QStringLiteral("WritePage.composingKey: ") + e.message());
         }
     });
-    bind(Hotkeys::getSingleActivator(hotkeys().insertDivider()), Hotkeys::insertDividerId, [] {
-        detachLogged(WriteInsertDivider::insertDivider(), QStringLiteral("WritePage.dividerKey"));
-    });
+    bind(Hotkeys::getSingleActivator(hotkeys().insertDivider()), Hotkeys::insertDividerId,
+        [] { detachLogged(WriteInsertDivider::insertDivider(), QStringLiteral("WritePage.dividerKey")); });
 
     // The quick-input keys: digits 1 to 9 and 0 (main row and keypad) for the phrases that exist.
     const QStringList phrases = vm()->quickInputs();
@@ -612,11 +612,12 @@ void WritePage::bindEditorKeys()
     for (int i = 0; i < count; ++i) {
         const int digit = (i + 1) % 10;
         for (const Qt::KeyboardModifiers keys : {modifier, modifier | Qt::KeypadModifier}) {
-            bind(QKeyCombination(keys, Qt::Key(Qt::Key_0 + digit)), QStringLiteral("quickInput%1").arg(i), [this, i] {
-                const QStringList now = vm()->quickInputs();
-                if (i < now.size())
-                    _controller->insertContent(now.at(i));
-            });
+            bind(QKeyCombination(keys, Qt::Key(Qt::Key_0 + digit)), QStringLiteral("quickInput%1").arg(i),
+                [this, i] {
+                    const QStringList now = vm()->quickInputs();
+                    if (i < now.size())
+                        _controller->insertContent(now.at(i));
+                });
         }
     }
 }

@@ -6,8 +6,8 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
-WriteShortcutBar::WriteShortcutBar(QList<std::shared_ptr<Shortcut>> shortcuts, WritePageAction *page, Run run,
-    int height, QWidget *parent)
+WriteShortcutBar::WriteShortcutBar(
+    QList<std::shared_ptr<Shortcut>> shortcuts, WritePageAction *page, Run run, int height, QWidget *parent)
     : QWidget(parent)
     , _shortcuts(std::move(shortcuts))
 {
@@ -28,7 +28,8 @@ WriteShortcutBar::WriteShortcutBar(QList<std::shared_ptr<Shortcut>> shortcuts, W
             icon->setContentsMargins(0, 0, 0, 0);
             icon->addWidget(activity->build(shortcut, button));
             connect(button, &QToolButton::clicked, this, [activity, shortcut] {
-                detachLogged(activity->onClick(shortcut), QStringLiteral("WriteShortcutBar.onClick ") + shortcut->feature->id);
+                detachLogged(activity->onClick(shortcut),
+                    QStringLiteral("WriteShortcutBar.onClick ") + shortcut->feature->id);
             });
         } else {
             if (auto *stateful = dynamic_cast<ScriptStateful *>(feature.get()))

@@ -1,9 +1,8 @@
 #include "activity_widget.h"
 
 #include "feature_icon.h"
-#include "write_data_provider.h"
-
 #include "tool/theme/themes.h"
+#include "write_data_provider.h"
 
 #include <QPainter>
 

@@ -21,7 +21,8 @@ public:
 
 private:
     static QCoro::Task<> exportChapter(QPointer<EditController> controller, QPointer<ChapterSession> chapter);
-    static QCoro::Task<> previewChapter(QPointer<EditController> controller, QPointer<ChapterSession> chapter);
+    static QCoro::Task<> previewChapter(
+        QPointer<EditController> controller, QPointer<ChapterSession> chapter);
 
     QPointer<EditController> _controller;
 };

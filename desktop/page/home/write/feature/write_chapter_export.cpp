@@ -1,7 +1,6 @@
 #include "write_chapter_export.h"
 
 #include "chapter_open_check.h"
-
 #include "module/write/engine/module_chapter.h"
 #include "module/write/engine/module_editor.h"
 

@@ -1,7 +1,6 @@
 #include "write_create_chapter.h"
 
 #include "chapter_open_check.h"
-
 #include "module/write/engine/module_chapter.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/toast/toasts.h"

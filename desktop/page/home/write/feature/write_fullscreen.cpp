@@ -1,7 +1,6 @@
 #include "write_fullscreen.h"
 
 #include "feature_icon.h"
-
 #include "module/write/engine/module_panel.h"
 #include "module/write/write_page_action.h"
 

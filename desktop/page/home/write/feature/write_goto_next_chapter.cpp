@@ -1,7 +1,6 @@
 #include "write_goto_next_chapter.h"
 
 #include "chapter_open_check.h"
-
 #include "module/write/engine/module_chapter.h"
 
 QWidget *WriteGotoNextChapter::build(const std::shared_ptr<Shortcut> &shortcut, QWidget *parent)

@@ -1,7 +1,6 @@
 #include "write_goto_previous_chapter.h"
 
 #include "chapter_open_check.h"
-
 #include "module/write/engine/module_chapter.h"
 
 QWidget *WriteGotoPreviousChapter::build(const std::shared_ptr<Shortcut> &shortcut, QWidget *parent)

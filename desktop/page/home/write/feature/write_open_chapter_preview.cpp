@@ -1,7 +1,6 @@
 #include "write_open_chapter_preview.h"
 
 #include "chapter_open_check.h"
-
 #include "module/write/engine/module_chapter.h"
 
 QWidget *WriteOpenChapterPreview::build(const std::shared_ptr<Shortcut> &shortcut, QWidget *parent)

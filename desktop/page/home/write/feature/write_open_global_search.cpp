@@ -1,7 +1,6 @@
 #include "write_open_global_search.h"
 
 #include "chapter_open_check.h"
-
 #include "desktop/page/home/write/search/write_global_search_page.h"
 #include "entity/vo/chapter_vo.h"
 #include "module/write/engine/module_chapter.h"

@@ -15,7 +15,8 @@ protected:
     Body buildBody(const WriteData &data) const override;
 };
 
-// 智能纠错: shows the proof-reading panel for a signed-in account, or hides it; the icon is highlighted while it shows.
+// 智能纠错: shows the proof-reading panel for a signed-in account, or hides it; the icon is highlighted while
+// it shows.
 class WriteSwitchCorrect : public ActivityFeature
 {
 public:
