@@ -1,5 +1,9 @@
 #include "module/write/write_feature.h"
 
+#include "util/app_exception.h"
+
+#include <typeinfo>
+
 namespace {
 
 struct Registry
@@ -113,4 +117,25 @@ const WriteFeature *WriteFeatureRegistry::feature(const QString &id)
     const Registry &r = registry();
     const auto it = r.features.constFind(id);
     return it == r.features.constEnd() ? nullptr : &it.value();
+}
+
+QString WriteFeature::script() const
+{
+    throw AppException(QStringLiteral("不可执行的脚本"));
+}
+
+bool WriteFeature::operator==(const WriteFeature &other) const
+{
+    return typeid(*this) == typeid(other) && id == other.id;
+}
+
+size_t qHash(const WriteFeature &feature, size_t seed)
+{
+    return qHash(feature.id, seed);
+}
+
+QString toString(const WriteFeature &feature)
+{
+    return QStringLiteral("WriteFeature{id: ") + feature.id + QStringLiteral(", name: ") + feature.name
+        + QLatin1Char('}');
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "module/write/session/write_param.h"
+#include "module/write/write_param.h"
 #include "page/base_view_model.h"
 #include "panel_name.h"
 #include "split_weights.h"
