@@ -1,8 +1,10 @@
 #include "module/write/engine/module_chapter.h"
 
 #include "module/write/engine/chapter_action_delegate.h"
+#include "module/write/engine/module_binding.h"
 #include "module/write/engine/module_editor.h"
 #include "module/write/engine/module_slot.h"
+#include "module/write/engine/script_pending.h"
 #include "module/write/session/chapter_session.h"
 #include "module/write/session/writer_model.h"
 #include "tool/tasks/detach_logged.h"
@@ -143,4 +145,57 @@ QCoro::Task<void> ModuleChapter::waitingSave()
     }
     auto saving = ModuleEditor::saveContent();
     co_await std::move(saving);
+}
+
+namespace {
+
+using hetu::Value;
+namespace args = script_args;
+
+class ChapterClassBinding : public ModuleBinding
+{
+public:
+    ChapterClassBinding()
+        : ModuleBinding(QStringLiteral("_Chapter"),
+            {
+                {QStringLiteral("_Chapter.help"),
+                    [](const QList<Value> &) { return Value::text(ModuleChapter::help()); }},
+                {QStringLiteral("_Chapter.switchChapter"),
+                    [](const QList<Value> &a) {
+                        const qint64 chapterId = args::integer(a, 0);
+                        return args::guarded([&] {
+                            ModuleChapter::chapterAction();
+                            return ScriptPending::of(ModuleChapter::switchChapter(chapterId));
+                        });
+                    }},
+                {QStringLiteral("_Chapter.showChapterInfo"),
+                    [](const QList<Value> &) {
+                        return args::guarded([] {
+                            ModuleChapter::showChapterInfo();
+                            return Value();
+                        });
+                    }},
+                {QStringLiteral("_Chapter.deleteChapter"),
+                    [](const QList<Value> &) {
+                        return args::guarded([] {
+                            ModuleChapter::chapterAction().chapter();
+                            return ScriptPending::of(ModuleChapter::deleteChapter());
+                        });
+                    }},
+                {QStringLiteral("_Chapter.previewChapter"),
+                    [](const QList<Value> &) {
+                        return args::guarded([] {
+                            ModuleChapter::previewChapter();
+                            return Value();
+                        });
+                    }},
+            })
+    { }
+};
+
+} // namespace
+
+std::shared_ptr<hetu::ExternalClass> ModuleChapter::getBinding() const
+{
+    return std::make_shared<ChapterClassBinding>();
 }

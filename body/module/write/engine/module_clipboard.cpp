@@ -1,7 +1,9 @@
 #include "module/write/engine/module_clipboard.h"
 
 #include "module/write/engine/clipboard_action.h"
+#include "module/write/engine/module_binding.h"
 #include "module/write/engine/module_slot.h"
+#include "module/write/engine/script_pending.h"
 
 namespace {
 
@@ -62,4 +64,36 @@ QCoro::Task<std::optional<QString>> ModuleClipboard::getText()
     auto reading = clipboardAction().getText();
     auto text = co_await std::move(reading);
     co_return text;
+}
+
+namespace {
+
+using hetu::Value;
+namespace args = script_args;
+
+class ClipboardClassBinding : public ModuleBinding
+{
+public:
+    ClipboardClassBinding()
+        : ModuleBinding(QStringLiteral("_Clipboard"),
+            {
+                {QStringLiteral("_Clipboard.help"),
+                    [](const QList<Value> &) { return Value::text(ModuleClipboard::help()); }},
+                {QStringLiteral("_Clipboard.setText"),
+                    [](const QList<Value> &a) {
+                        const QString text = args::text(a, 0);
+                        return args::guarded([&] {
+                            ModuleClipboard::clipboardAction();
+                            return ScriptPending::of(ModuleClipboard::setText(text));
+                        });
+                    }},
+            })
+    { }
+};
+
+} // namespace
+
+std::shared_ptr<hetu::ExternalClass> ModuleClipboard::getBinding() const
+{
+    return std::make_shared<ClipboardClassBinding>();
 }

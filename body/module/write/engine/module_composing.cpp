@@ -1,5 +1,6 @@
 #include "module/write/engine/module_composing.h"
 
+#include "module/write/engine/module_binding.h"
 #include "module/write/engine/module_slot.h"
 #include "tool/toast/toasts.h"
 #include "widget/editor/core/edit_actions.h"
@@ -64,4 +65,48 @@ void ModuleComposing::format(std::optional<QString> content)
 {
     composingController().format(std::move(content));
     Toasts::showInfo(QStringLiteral("排版完成"));
+}
+
+namespace {
+
+using hetu::Value;
+namespace args = script_args;
+
+class ComposingClassBinding : public ModuleBinding
+{
+public:
+    ComposingClassBinding()
+        : ModuleBinding(QStringLiteral("_Composing"),
+            {
+                {QStringLiteral("_Composing.help"),
+                    [](const QList<Value> &) { return Value::text(ModuleComposing::help()); }},
+                {QStringLiteral("_Composing.isIndent"),
+                    [](const QList<Value> &) {
+                        return args::guarded([] { return Value::boolean(ModuleComposing::isIndent()); });
+                    }},
+                {QStringLiteral("_Composing.isSingleSpace"),
+                    [](const QList<Value> &) {
+                        return args::guarded([] { return Value::boolean(ModuleComposing::isSingleSpace()); });
+                    }},
+                {QStringLiteral("_Composing.getKeepLine"),
+                    [](const QList<Value> &) {
+                        return args::guarded([] { return Value::integer(ModuleComposing::getKeepLine()); });
+                    }},
+                {QStringLiteral("_Composing.format"),
+                    [](const QList<Value> &a) {
+                        const std::optional<QString> content = args::optionalText(a, 0);
+                        return args::guarded([&] {
+                            ModuleComposing::format(content);
+                            return Value();
+                        });
+                    }},
+            })
+    { }
+};
+
+} // namespace
+
+std::shared_ptr<hetu::ExternalClass> ModuleComposing::getBinding() const
+{
+    return std::make_shared<ComposingClassBinding>();
 }

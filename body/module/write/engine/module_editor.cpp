@@ -1,5 +1,6 @@
 #include "module/write/engine/module_editor.h"
 
+#include "module/write/engine/module_binding.h"
 #include "module/write/engine/module_slot.h"
 #include "util/argument_error.h"
 #include "widget/editor/core/edit_actions.h"
@@ -165,4 +166,109 @@ QCoro::Task<void> ModuleEditor::importText()
 void ModuleEditor::showWordsInfo()
 {
     editController().showWordsInfo();
+}
+
+namespace {
+
+using hetu::Value;
+namespace args = script_args;
+
+class EditorClassBinding : public ModuleBinding
+{
+public:
+    EditorClassBinding()
+        : ModuleBinding(QStringLiteral("_Editor"), members())
+    { }
+
+private:
+    static Value none(const std::function<void()> &operation)
+    {
+        return args::guarded([&] {
+            operation();
+            return Value();
+        });
+    }
+
+    static QMap<QString, hetu::HostFunction> members()
+    {
+        return {
+            {QStringLiteral("_Editor.help"),
+                [](const QList<Value> &) { return Value::text(ModuleEditor::help()); }},
+            {QStringLiteral("_Editor.undo"), [](const QList<Value> &) { return none(&ModuleEditor::undo); }},
+            {QStringLiteral("_Editor.redo"), [](const QList<Value> &) { return none(&ModuleEditor::redo); }},
+            {QStringLiteral("_Editor.scrollToTop"),
+                [](const QList<Value> &) { return none(&ModuleEditor::scrollToTop); }},
+            {QStringLiteral("_Editor.scrollToBottom"),
+                [](const QList<Value> &) { return none(&ModuleEditor::scrollToBottom); }},
+            {QStringLiteral("_Editor.getTitleLength"),
+                [](const QList<Value> &) {
+                    return args::guarded([] { return Value::integer(ModuleEditor::getTitleLength()); });
+                }},
+            {QStringLiteral("_Editor.getContentLength"),
+                [](const QList<Value> &) {
+                    return args::guarded([] { return Value::integer(ModuleEditor::getContentLength()); });
+                }},
+            {QStringLiteral("_Editor.getTitle"),
+                [](const QList<Value> &) {
+                    return args::guarded([] { return Value::text(ModuleEditor::getTitle()); });
+                }},
+            {QStringLiteral("_Editor.getContent"),
+                [](const QList<Value> &a) {
+                    const std::optional<int> start = args::optionalOffset(a, 0);
+                    const std::optional<int> end = args::optionalOffset(a, 1);
+                    return args::guarded([&] { return Value::text(ModuleEditor::getContent(start, end)); });
+                }},
+            {QStringLiteral("_Editor.getWords"),
+                [](const QList<Value> &) {
+                    return args::guarded([] { return Value::integer(ModuleEditor::getWords()); });
+                }},
+            {QStringLiteral("_Editor.setTitle"),
+                [](const QList<Value> &a) {
+                    const QString title = args::text(a, 0);
+                    return none([&] { ModuleEditor::setTitle(title); });
+                }},
+            {QStringLiteral("_Editor.setContent"),
+                [](const QList<Value> &a) {
+                    const QString content = args::text(a, 0);
+                    const std::optional<int> cursor = args::optionalOffset(a, 1);
+                    return none([&] { ModuleEditor::setContent(content, cursor); });
+                }},
+            {QStringLiteral("_Editor.getSelection"),
+                [](const QList<Value> &) {
+                    return args::guarded([] {
+                        const QList<int> selection = ModuleEditor::getSelection();
+                        QList<Value> items;
+                        for (const int offset : selection)
+                            items << Value::integer(offset);
+                        return Value::list(items);
+                    });
+                }},
+            {QStringLiteral("_Editor.setSelection"),
+                [](const QList<Value> &a) {
+                    const int start = args::offset(a, 0);
+                    const int end = args::offset(a, 1);
+                    return none([&] { ModuleEditor::setSelection(start, end); });
+                }},
+            {QStringLiteral("_Editor.deleteContent"),
+                [](const QList<Value> &a) {
+                    const int start = args::offset(a, 0);
+                    const int end = args::offset(a, 1);
+                    return none([&] { ModuleEditor::deleteContent(start, end); });
+                }},
+            {QStringLiteral("_Editor.insertContent"),
+                [](const QList<Value> &a) {
+                    const QString content = args::text(a, 0);
+                    const std::optional<int> start = args::optionalOffset(a, 1);
+                    const std::optional<int> end = args::optionalOffset(a, 2);
+                    return none([&] { ModuleEditor::insertContent(content, start, end); });
+                }},
+        };
+    }
+};
+
+} // namespace
+
+std::shared_ptr<hetu::ExternalClass> ModuleEditor::getBinding() const
+{
+    return std::make_shared<EditorClassBinding>();
 }

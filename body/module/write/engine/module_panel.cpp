@@ -1,6 +1,8 @@
 #include "module/write/engine/module_panel.h"
 
+#include "module/write/engine/module_binding.h"
 #include "module/write/engine/module_slot.h"
+#include "module/write/engine/script_pending.h"
 #include "module/write/write_page_action.h"
 
 namespace {
@@ -64,4 +66,51 @@ QCoro::Task<void> ModulePanel::hidePanel(PanelName name)
 void ModulePanel::updatePanel()
 {
     pageAction().updatePanel();
+}
+
+namespace {
+
+using hetu::Value;
+namespace args = script_args;
+
+class PanelClassBinding : public ModuleBinding
+{
+public:
+    PanelClassBinding()
+        : ModuleBinding(QStringLiteral("_Panel"),
+            {
+                {QStringLiteral("_Panel.help"),
+                    [](const QList<Value> &) { return Value::text(ModulePanel::help()); }},
+                {QStringLiteral("_Panel.showPanel"),
+                    [](const QList<Value> &a) {
+                        const PanelName name = args::panel(a, 0);
+                        return args::guarded([&] {
+                            ModulePanel::showPanel(name);
+                            return Value();
+                        });
+                    }},
+                {QStringLiteral("_Panel.updatePanel"),
+                    [](const QList<Value> &) {
+                        return args::guarded([] {
+                            ModulePanel::updatePanel();
+                            return Value();
+                        });
+                    }},
+                {QStringLiteral("_Panel.hidePanel"),
+                    [](const QList<Value> &a) {
+                        const PanelName name = args::panel(a, 0);
+                        return args::guarded([&] {
+                            ModulePanel::pageAction();
+                            return ScriptPending::of(ModulePanel::hidePanel(name));
+                        });
+                    }},
+            })
+    { }
+};
+
+} // namespace
+
+std::shared_ptr<hetu::ExternalClass> ModulePanel::getBinding() const
+{
+    return std::make_shared<PanelClassBinding>();
 }

@@ -1,5 +1,6 @@
 #include "module/write/engine/module_toast.h"
 
+#include "module/write/engine/module_binding.h"
 #include "module/write/engine/module_slot.h"
 #include "module/write/engine/toast_action.h"
 
@@ -60,4 +61,44 @@ void ModuleToast::showInfo(const QString &msg)
 void ModuleToast::showFailure(const QString &msg)
 {
     toastAction().showFailure(msg);
+}
+
+namespace {
+
+using hetu::Value;
+namespace args = script_args;
+
+class ToastClassBinding : public ModuleBinding
+{
+public:
+    ToastClassBinding()
+        : ModuleBinding(QStringLiteral("_Toast"),
+            {
+                {QStringLiteral("_Toast.help"),
+                    [](const QList<Value> &) { return Value::text(ModuleToast::help()); }},
+                {QStringLiteral("_Toast.showInfo"),
+                    [](const QList<Value> &a) {
+                        const QString msg = args::text(a, 0);
+                        return args::guarded([&] {
+                            ModuleToast::showInfo(msg);
+                            return Value();
+                        });
+                    }},
+                {QStringLiteral("_Toast.showFailure"),
+                    [](const QList<Value> &a) {
+                        const QString msg = args::text(a, 0);
+                        return args::guarded([&] {
+                            ModuleToast::showFailure(msg);
+                            return Value();
+                        });
+                    }},
+            })
+    { }
+};
+
+} // namespace
+
+std::shared_ptr<hetu::ExternalClass> ModuleToast::getBinding() const
+{
+    return std::make_shared<ToastClassBinding>();
 }
