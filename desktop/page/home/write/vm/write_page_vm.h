@@ -1,8 +1,8 @@
 #pragma once
 
 #include "module/write/engine/write_engine.h"
-#include "module/write/session/write_param.h"
 #include "module/write/write_data.h"
+#include "module/write/write_param.h"
 #include "page/base_view_model.h"
 #include "panel_name.h"
 #include "split_weights.h"
