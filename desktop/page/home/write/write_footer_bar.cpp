@@ -73,8 +73,10 @@ void WriteFooterBar::setShortcutBar(QWidget *bar)
         _shortcutBar->deleteLater();
     }
     _shortcutBar = bar;
-    if (bar)
+    if (bar) {
         _shortcuts->layout()->addWidget(bar);
+        bar->show();
+    }
 }
 
 void WriteFooterBar::tick()

@@ -86,8 +86,10 @@ void WriteHeaderBar::setShortcutBar(QWidget *bar)
         _shortcutBar->deleteLater();
     }
     _shortcutBar = bar;
-    if (bar)
+    if (bar) {
         static_cast<QHBoxLayout *>(_right->layout())->insertWidget(1, bar);
+        bar->show();
+    }
     place();
 }
 

@@ -355,11 +355,14 @@ void WritePage::buildShortcuts()
                 pageVm->engine().execute(feature), QStringLiteral("WritePage.execute ") + feature->id);
     };
     const QList<std::shared_ptr<Shortcut>> header = WriteShortcutManager::getShortcuts(DisplayArea::header);
-    _header->setShortcutBar(
-        header.isEmpty() ? nullptr : new WriteShortcutBar(header, this, run, WriteHeaderBar::barHeight));
+    // Made inside their bars, so that the icons find the page's data when they are built.
+    _header->setShortcutBar(header.isEmpty()
+            ? nullptr
+            : new WriteShortcutBar(header, this, run, WriteHeaderBar::barHeight, _header));
     const QList<std::shared_ptr<Shortcut>> footer = WriteShortcutManager::getShortcuts(DisplayArea::footer);
-    _footer->setShortcutBar(
-        footer.isEmpty() ? nullptr : new WriteShortcutBar(footer, this, run, WriteFooterBar::barHeight));
+    _footer->setShortcutBar(footer.isEmpty()
+            ? nullptr
+            : new WriteShortcutBar(footer, this, run, WriteFooterBar::barHeight, _footer));
 }
 
 void WritePage::updateWriteData()
@@ -578,7 +581,7 @@ void WritePage::bindEditorKeys()
             return;
         }
         taken.append(key);
-        auto *shortcut = new QShortcut(QKeySequence(key), _center);
+        auto *shortcut = new QShortcut(QKeySequence(key), this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         shortcut->setObjectName(name);
         connect(shortcut, &QShortcut::activated, this, std::move(action));

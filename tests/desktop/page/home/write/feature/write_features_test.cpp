@@ -16,6 +16,7 @@
 #include "module/write/write_shortcut_manager.h"
 #include "tool/storage/local_value_storage.h"
 #include "widget/button/stable_btn.h"
+#include "widget/editor/editor.h"
 #include "widget/route/navigator_view.h"
 #include "widget/route/page_table.h"
 #include "widget/window_fixture.h"
@@ -180,23 +181,23 @@ TEST_F(WriteFeaturesTest, FeaturesCheckTheirConditionsAndSayWhatHappened)
         std::function<bool()> effect;
     };
     const Case cases[] = {
-        {"paragraph head from inside the second line", "移至段首", 6, {}, {}, text, {4, 4}},
-        {"paragraph head right after a line end stays", "移至段首", 4, {}, {}, text, {4, 4}},
-        {"paragraph head at the start stays", "移至段首", 0, {}, {}, text, {0, 0}},
-        {"paragraph tail stops before the line end", "移至段尾", 1, {}, {}, text, {3, 3}},
-        {"paragraph tail on the last line goes to the end", "移至段尾", 5, {}, {}, text, {7, 7}},
+        {"paragraph head from inside the second line", "移至段首", 6, {}, {}, text, {4, 4}, {}},
+        {"paragraph head right after a line end stays", "移至段首", 4, {}, {}, text, {4, 4}, {}},
+        {"paragraph head at the start stays", "移至段首", 0, {}, {}, text, {0, 0}, {}},
+        {"paragraph tail stops before the line end", "移至段尾", 1, {}, {}, text, {3, 3}, {}},
+        {"paragraph tail on the last line goes to the end", "移至段尾", 5, {}, {}, text, {7, 7}, {}},
         {"divider with two kept lines and indent", "分割线", 7,
-            [] { waitFor(kv().setInt(WriteSettingKey::ComposingKeepLine, 2)); }, {}, text + divider, {}},
+            [] { waitFor(kv().setInt(WriteSettingKey::ComposingKeepLine, 2)); }, {}, text + divider, {}, {}},
         {"paste puts the clipboard text at the caret without its carriage returns", "粘贴", 3,
             [] { QGuiApplication::clipboard()->setText(QStringLiteral("甲\r\n乙")); }, {},
-            QStringLiteral("第一段甲\n乙\n第二段"), {}},
+            QStringLiteral("第一段甲\n乙\n第二段"), {}, {}},
         {"paste with nothing on the clipboard", "粘贴", 3, [] { QGuiApplication::clipboard()->clear(); },
-            {"剪贴板没有可粘贴的内容"}, text, {}},
+            {"剪贴板没有可粘贴的内容"}, text, {}, {}},
         {"copy content", "复制正文", 0, {}, {"复制成功"}, text, {},
             [&] { return QGuiApplication::clipboard()->text() == text; }},
         {"copy title and content", "复制标题和正文", 0, {}, {"复制成功"}, text, {},
             [&] { return QGuiApplication::clipboard()->text() == QStringLiteral("第一章 风起\n") + text; }},
-        {"one-key layout", "一键排版", 0, {}, {"排版完成"}, QStringLiteral("　　第一段\n　　第二段"), {}},
+        {"one-key layout", "一键排版", 0, {}, {"排版完成"}, QStringLiteral("　　第一段\n　　第二段"), {}, {}},
         {"find and replace opens the find bar", "查找替换", 0, {}, {}, text, {},
             [&] { return page->searchView() != nullptr && page->vm()->flags().searchMode; }},
         {"find and replace again closes it", "查找替换", 0, {}, {}, text, {},
