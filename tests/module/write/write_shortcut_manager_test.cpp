@@ -78,8 +78,10 @@ TEST_F(WriteShortcutManagerTest, ListsReadTheRegistryAndKeepWhatTheyDoNotKnow)
     waitFor(WriteShortcutManager::saveShortcutIds(DisplayArea::footer, {"noSuchFeature", "format"}));
     EXPECT_EQ(idsOf(DisplayArea::footer), QStringList {"format"});
     EXPECT_EQ(stored(WriteSettingKey::ShortcutFooter), (QStringList {"noSuchFeature", "format"}));
-    EXPECT_TRUE(waitFor(WriteShortcutManager::setShortcuts(
-        DisplayArea::footer, WriteShortcutManager::getFeatures(DisplayArea::footer))));
+    QStringList known;
+    for (const WriteFeaturePtr &feature : WriteShortcutManager::getFeatures(DisplayArea::footer))
+        known << feature->id;
+    EXPECT_TRUE(waitFor(WriteShortcutManager::saveShortcutIds(DisplayArea::footer, known)));
     EXPECT_EQ(stored(WriteSettingKey::ShortcutFooter), QStringList {"format"});
     EXPECT_EQ(toString(DisplayArea::footer), QStringLiteral("DisplayArea.footer"));
 }
