@@ -157,8 +157,9 @@ TEST_F(WriteFeaturesTest, EachKindOfButtonTakesItsRoute)
 TEST_F(WriteFeaturesTest, FeaturesCheckTheirConditionsAndSayWhatHappened)
 {
     const QString text = QStringLiteral("第一段\n第二段");
-    auto page = openWith({"moveParagraphHead", "moveParagraphTail", "insertDivider", "paste", "copyContent",
-                             "copyArticle", "format", "switchSearch", "switchQuickInput", "switchCorrect", "saveChapter"},
+    auto page = openWith(
+        {"moveParagraphHead", "moveParagraphTail", "insertDivider", "paste", "copyContent", "copyArticle",
+            "format", "switchSearch", "switchQuickInput", "switchCorrect", "saveChapter"},
         text);
     EditController *editor = page->editController();
     const QString divider = QStringLiteral("\n\n\n\u3000\u3000") + QString(54, QLatin1Char('-'))

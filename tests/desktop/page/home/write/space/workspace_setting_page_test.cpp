@@ -47,7 +47,10 @@ protected:
         return ids;
     }
 
-    static WriteFeaturePtr feature(const char *id) { return WriteFeatureRegistry::feature(QLatin1String(id)); }
+    static WriteFeaturePtr feature(const char *id)
+    {
+        return WriteFeatureRegistry::feature(QLatin1String(id));
+    }
 
     static QStringList stored(const QString &key)
     {
