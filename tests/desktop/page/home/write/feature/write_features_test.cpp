@@ -1,8 +1,13 @@
 #include "../write_page_fixture.h"
+#include "desktop/page/home/bookshelf/book_preview_page.h"
 #include "desktop/page/home/write/feature/activity_widget.h"
 #include "desktop/page/home/write/feature/write_data_provider.h"
 #include "desktop/page/home/write/feature/write_features.h"
+#include "desktop/page/home/write/outline/write_chapter_info_dialog.h"
+#include "desktop/page/home/write/outline/write_words_info_dialog.h"
+#include "desktop/page/home/write/search/write_global_search_page.h"
 #include "desktop/page/home/write/space/workspace_setting_page.h"
+#include "desktop/page/home/write/volumes/chapter_export_dialog.h"
 #include "desktop/page/home/write/write_footer_bar.h"
 #include "desktop/page/home/write/write_header_bar.h"
 #include "desktop/page/home/write/write_quick_input_strip.h"
@@ -23,6 +28,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QShortcut>
 #include <QTest>
 #include <QToolButton>
@@ -401,6 +407,55 @@ TEST_F(WriteFeaturesTest, AKeyHeldByTwoHotkeysRunsTheFirstOnly)
         names << key->objectName();
     EXPECT_FALSE(names.contains(Hotkeys::chapterComposingId));
     EXPECT_TRUE(names.contains(Hotkeys::saveChapterId));
+}
+
+TEST_F(WriteFeaturesTest, FeaturesOpenTheDialogsAndPagesOfTheOpenChapter)
+{
+    TestWindow window;
+    delete window.view;
+    auto *view = new NavigatorView(window.navigator,
+        PageTable({
+            {WriteGlobalSearchPage::route, [] { return new WriteGlobalSearchPage; }, PageTransition::None, 0,
+                false},
+            {BookPreviewPage::route, [] { return new BookPreviewPage; }, PageTransition::None, 0, false},
+        }),
+        std::nullopt, window.window);
+    view->setGeometry(window.window->rect());
+    view->show();
+    auto page
+        = openWith({"chapterInfo", "wordsInfo", "chapterExport", "openChapterPreview", "openGlobalSearch"},
+            "Hello 你好");
+
+    button(*page, QStringLiteral("章/纲信息"))->click();
+    auto *info = openDialogIn<WriteChapterInfoDialog>(window.window);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->values().at(0)->text(), QStringLiteral("第一章 风起"));
+    info->dismiss();
+
+    button(*page, QStringLiteral("详细字数"))->click();
+    auto *words = openDialogIn<WriteWordsInfoDialog>(window.window);
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words->valueTexts(), QStringList({"7", "8", "1", "2", "1"}));
+    words->dismiss();
+
+    button(*page, QStringLiteral("导出章节"))->click();
+    auto *exporting = openDialogIn<ChapterExportDialog>(window.window);
+    ASSERT_NE(exporting, nullptr);
+    exporting->dismiss();
+
+    button(*page, QStringLiteral("全文搜索"))->click();
+    WriteGlobalSearchPage *search = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        search = qobject_cast<WriteGlobalSearchPage *>(view->topWidget());
+        return search && search->isReady();
+    }));
+    EXPECT_EQ(search->vm()->bookId(), bookId);
+    Routes::routeBack();
+    ASSERT_TRUE(waitUntil([&] { return view->topWidget() != search; }));
+
+    button(*page, QStringLiteral("预览章节"))->click();
+    EXPECT_TRUE(waitUntil([&] { return qobject_cast<BookPreviewPage *>(view->topWidget()) != nullptr; }));
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join('|').toStdString();
 }
 
 TEST_F(WriteFeaturesTest, SavingTheLayoutPageRebuildsTheToolbars)
