@@ -119,7 +119,7 @@ TEST_F(ModuleHelpTest, ScriptsNameAPanelByItsText)
     EXPECT_EQ(ModulePanel().scriptDeclaration(),
         QStringLiteral("external class _Panel {\n"
                        "  static fun help();\n  \n"
-                       "  static fun showPanel(panel: str, [data: str?]);\n    \n"
+                       "  static fun showPanel(panel: str, [data]);\n    \n"
                        "  static fun updatePanel();\n\n"
                        "  static fun hidePanel(panel: str);\n}\n    "));
     struct Case

@@ -308,7 +308,7 @@ fun main {
   _Panel.updatePanel()
   return {"await": _Panel.hidePanel("correct"), "funcName": "done"}
 }
-fun done(x) { _Panel.showPanel("plugin", "ignored") }
+fun done(x) { _Panel.showPanel("plugin", 3) }
 )");
     EXPECT_EQ(runScript(source), "");
     EXPECT_EQ(page.shown, (QList<PanelName> {PanelName::quickInput, PanelName::plugin}));
