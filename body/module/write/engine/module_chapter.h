@@ -7,7 +7,7 @@
 #include <cstdint>
 
 class ChapterActionDelegate;
-struct ChapterInfoVo;
+class ChapterInfoVo;
 
 // "_Chapter": switching, information, deleting and previewing the open chapter.
 class ModuleChapter : public EngineModule

@@ -28,7 +28,7 @@ QString ModulePanel::declareStatement()
 QString ModulePanel::scriptDeclaration() const
 {
     return declarationOf(QStringLiteral("_Panel"),
-        {"help()", "  ", "showPanel(panel: str, [data: str?])", "    ", "updatePanel()", "",
+        {"help()", "  ", "showPanel(panel: str, [data])", "    ", "updatePanel()", "",
             "hidePanel(panel: str)"});
 }
 

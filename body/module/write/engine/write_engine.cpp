@@ -168,25 +168,32 @@ QCoro::Task<void> WriteEngine::runDirect(WriteFeaturePtr feature, QString where)
         CommonLog::logDebug(where + QStringLiteral(":") + failureText(failure));
 }
 
-QCoro::Task<void> WriteEngine::_runScript(QString source)
+WriteEngine::Prelude WriteEngine::prelude(const QString &source) const
 {
     static const QRegularExpression moduleName(QStringLiteral("(_[a-zA-Z]{5,10})\\."));
-    QString prelude;
-    QStringList taken;
-    QList<std::shared_ptr<hetu::ExternalClass>> bindings;
+    Prelude result;
     for (auto it = moduleName.globalMatch(source); it.hasNext();) {
         const QString id = it.next().captured(1);
-        const std::shared_ptr<EngineModule> named = module(id);
-        if (taken.contains(id) || !named)
+        if (result.ids.contains(id))
             continue;
-        taken << id;
-        prelude += named->scriptDeclaration() + QLatin1Char('\n');
-        bindings << named->getBinding();
+        if (const std::shared_ptr<EngineModule> named = module(id)) {
+            result.ids << id;
+            result.text += named->scriptDeclaration() + QLatin1Char('\n');
+        }
     }
+    return result;
+}
+
+QCoro::Task<void> WriteEngine::_runScript(QString source)
+{
+    const Prelude named = prelude(source);
+    QList<std::shared_ptr<hetu::ExternalClass>> bindings;
+    for (const QString &id : named.ids)
+        bindings << module(id)->getBinding();
     auto interpreter = std::make_shared<hetu::Interpreter>();
     interpreter->init(bindings,
         {{QStringLiteral("toast"), [](const QList<hetu::Value> &) { return hetu::Value::boolean(true); }}});
-    auto settling = settle(interpreter->eval(prelude + source));
+    auto settling = settle(interpreter->eval(named.text + source));
     co_await std::move(settling);
     auto running = continueScript(interpreter, QStringLiteral("main"), {});
     co_await std::move(running);

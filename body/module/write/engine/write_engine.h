@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <utility>
@@ -40,13 +41,23 @@ public:
     // scripted one is run to its end. Every failure is dropped (logged at debug level).
     QCoro::Task<void> execute(WriteFeaturePtr feature);
 
+    // The modules a script names ("_Editor." ...), each once in order of first mention, and their
+    // declarations, one per line.
+    struct Prelude
+    {
+        QStringList ids;
+        QString text;
+    };
+    Prelude prelude(const QString &source) const;
+    // Runs a script in a new interpreter with the modules it names; raises the script's failure.
+    QCoro::Task<void> _runScript(QString source);
+
     // Module id to module, in insertion order.
     const ModuleTable &modules() const { return _modules; }
     std::shared_ptr<EngineModule> module(const QString &id) const;
 
 private:
     void put(std::shared_ptr<EngineModule> module);
-    QCoro::Task<void> _runScript(QString source);
     static QCoro::Task<void> runDirect(WriteFeaturePtr feature, QString where);
 
     ModuleTable _modules;
