@@ -55,3 +55,19 @@ public:
 protected:
     Body buildBody(const WriteData &data) const override;
 };
+
+// An icon drawn from one flag of the page's data: WhenSet while the flag is set, else WhenClear.
+template<bool WriteData::*Flag, ActivityWidget::Tone WhenSet, ActivityWidget::Tone WhenClear>
+class FlagActivityWidget : public ActivityWidget
+{
+public:
+    explicit FlagActivityWidget(std::shared_ptr<Shortcut> shortcut, QWidget *parent = nullptr)
+        : ActivityWidget(std::move(shortcut), parent)
+    { }
+
+protected:
+    Body buildBody(const WriteData &data) const override
+    {
+        return {glyph(), data.*Flag ? WhenSet : WhenClear};
+    }
+};

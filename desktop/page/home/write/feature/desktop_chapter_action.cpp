@@ -28,7 +28,7 @@ void DesktopChapterAction::onShowChapterInfo()
     WriteChapterInfoDialog::showFor(_controller);
 }
 
-QCoro::Task<> DesktopChapterAction::exportChapter(
+QCoro::Task<bool> DesktopChapterAction::releaseAndSave(
     QPointer<EditController> controller, QPointer<ChapterSession> chapter)
 {
     if (controller)
@@ -37,7 +37,15 @@ QCoro::Task<> DesktopChapterAction::exportChapter(
         auto saving = chapter->waitingSave();
         co_await std::move(saving);
     }
-    if (!chapter)
+    co_return !chapter.isNull();
+}
+
+QCoro::Task<> DesktopChapterAction::exportChapter(
+    QPointer<EditController> controller, QPointer<ChapterSession> chapter)
+{
+    auto saving = releaseAndSave(controller, chapter);
+    const bool open = co_await std::move(saving);
+    if (!open)
         co_return;
     const ChapterInfoVo info = chapter->getChapterInfo();
     ChapterVo row;
@@ -51,13 +59,9 @@ QCoro::Task<> DesktopChapterAction::exportChapter(
 QCoro::Task<> DesktopChapterAction::previewChapter(
     QPointer<EditController> controller, QPointer<ChapterSession> chapter)
 {
-    if (controller)
-        controller->hideKeyboard();
-    if (chapter) {
-        auto saving = chapter->waitingSave();
-        co_await std::move(saving);
-    }
-    if (!chapter)
+    auto saving = releaseAndSave(controller, chapter);
+    const bool open = co_await std::move(saving);
+    if (!open)
         co_return;
     BookPreviewData data;
     data.bookId = chapter->param().bookId;

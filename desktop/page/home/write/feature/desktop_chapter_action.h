@@ -20,6 +20,10 @@ public:
     void onShowChapterInfo() override;
 
 private:
+    // Takes the keyboard from the editor and waits for the chapter's save; false once the chapter
+    // is gone.
+    static QCoro::Task<bool> releaseAndSave(
+        QPointer<EditController> controller, QPointer<ChapterSession> chapter);
     static QCoro::Task<> exportChapter(QPointer<EditController> controller, QPointer<ChapterSession> chapter);
     static QCoro::Task<> previewChapter(
         QPointer<EditController> controller, QPointer<ChapterSession> chapter);

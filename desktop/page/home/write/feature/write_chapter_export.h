@@ -1,13 +1,13 @@
 #pragma once
 
-#include "activity_feature.h"
-#include "activity_widget.h"
+#include "chapter_only_feature.h"
 
 // 导出章节: the export dialog of the open chapter.
-class WriteChapterExport : public ActivityFeature
+class WriteChapterExport : public ChapterOnlyFeature
 {
 public:
-    using ActivityFeature::ActivityFeature;
-    QWidget *build(const std::shared_ptr<Shortcut> &shortcut, QWidget *parent) override;
-    QCoro::Task<void> onClick(std::shared_ptr<Shortcut> shortcut) override;
+    using ChapterOnlyFeature::ChapterOnlyFeature;
+
+protected:
+    QCoro::Task<void> run() override;
 };

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "activity_feature.h"
-#include "activity_widget.h"
+#include "chapter_only_feature.h"
 
 // 新建章节: creates an empty chapter at the end of the volume and opens it.
-class WriteCreateChapter : public ActivityFeature
+class WriteCreateChapter : public ChapterOnlyFeature
 {
 public:
-    using ActivityFeature::ActivityFeature;
-    QWidget *build(const std::shared_ptr<Shortcut> &shortcut, QWidget *parent) override;
-    QCoro::Task<void> onClick(std::shared_ptr<Shortcut> shortcut) override;
+    using ChapterOnlyFeature::ChapterOnlyFeature;
+
+protected:
+    QCoro::Task<void> run() override;
 };

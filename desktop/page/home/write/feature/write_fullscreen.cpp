@@ -14,9 +14,7 @@ ActivityWidget::Body WriteFullscreenView::buildBody(const WriteData &data) const
 
 QWidget *WriteFullscreen::build(const std::shared_ptr<Shortcut> &shortcut, QWidget *parent)
 {
-    auto *view = new WriteFullscreenView(shortcut, parent);
-    view->build();
-    return view;
+    return buildView<WriteFullscreenView>(shortcut, parent);
 }
 
 QCoro::Task<void> WriteFullscreen::onClick(std::shared_ptr<Shortcut> shortcut)

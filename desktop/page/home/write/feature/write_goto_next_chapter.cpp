@@ -1,19 +1,9 @@
 #include "write_goto_next_chapter.h"
 
-#include "chapter_open_check.h"
 #include "module/write/engine/module_chapter.h"
 
-QWidget *WriteGotoNextChapter::build(const std::shared_ptr<Shortcut> &shortcut, QWidget *parent)
+QCoro::Task<void> WriteGotoNextChapter::run()
 {
-    auto *view = new ChapterActivityWidget(shortcut, parent);
-    view->build();
-    return view;
-}
-
-QCoro::Task<void> WriteGotoNextChapter::onClick(std::shared_ptr<Shortcut> shortcut)
-{
-    if (!chapterOpen(*shortcut))
-        co_return;
     auto switching = ModuleChapter::switchChapter(ModuleChapter::nextId);
     co_await std::move(switching);
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "activity_feature.h"
-#include "activity_widget.h"
+#include "chapter_only_feature.h"
 
 // 全文搜索: the whole-text search of the open chapter's book and volume, once the chapter is saved.
-class WriteOpenGlobalSearch : public ActivityFeature
+class WriteOpenGlobalSearch : public ChapterOnlyFeature
 {
 public:
-    using ActivityFeature::ActivityFeature;
-    QWidget *build(const std::shared_ptr<Shortcut> &shortcut, QWidget *parent) override;
-    QCoro::Task<void> onClick(std::shared_ptr<Shortcut> shortcut) override;
+    using ChapterOnlyFeature::ChapterOnlyFeature;
+
+protected:
+    QCoro::Task<void> run() override;
 };

@@ -3,18 +3,6 @@
 #include "module/write/engine/module_editor.h"
 #include "tool/toast/toasts.h"
 
-ActivityWidget::Body WriteRedoView::buildBody(const WriteData &data) const
-{
-    return {glyph(), data.canRedo ? Tone::normal : Tone::dimmed};
-}
-
-QWidget *WriteRedo::build(const std::shared_ptr<Shortcut> &shortcut, QWidget *parent)
-{
-    auto *view = new WriteRedoView(shortcut, parent);
-    view->build();
-    return view;
-}
-
 QCoro::Task<void> WriteRedo::onClick(std::shared_ptr<Shortcut> shortcut)
 {
     if (!shortcut->lastData.value_or(WriteData {}).canRedo) {

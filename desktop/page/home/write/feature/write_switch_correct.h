@@ -1,26 +1,25 @@
 #pragma once
 
-#include "activity_feature.h"
 #include "activity_widget.h"
+#include "panel_switch_feature.h"
 
-// The icon of WriteSwitchCorrect.
-class WriteSwitchCorrectView : public ActivityWidget
+using WriteSwitchCorrectView = FlagActivityWidget<&WriteData::correctMode, ActivityWidget::Tone::highlighted,
+    ActivityWidget::Tone::normal>;
+
+// 智能纠错: shows the proof-reading panel for a signed-in account only, or hides it; the icon is
+// highlighted while it shows.
+class WriteSwitchCorrect : public PanelSwitchFeature
 {
 public:
-    WriteSwitchCorrectView(std::shared_ptr<Shortcut> shortcut, QWidget *parent)
-        : ActivityWidget(std::move(shortcut), parent)
+    explicit WriteSwitchCorrect(const WriteFeature &identity)
+        : PanelSwitchFeature(identity, PanelName::correct, &WriteData::correctMode)
     { }
 
-protected:
-    Body buildBody(const WriteData &data) const override;
-};
+    QWidget *build(const std::shared_ptr<Shortcut> &shortcut, QWidget *parent) override
+    {
+        return buildView<WriteSwitchCorrectView>(shortcut, parent);
+    }
 
-// 智能纠错: shows the proof-reading panel for a signed-in account, or hides it; the icon is highlighted while
-// it shows.
-class WriteSwitchCorrect : public ActivityFeature
-{
-public:
-    using ActivityFeature::ActivityFeature;
-    QWidget *build(const std::shared_ptr<Shortcut> &shortcut, QWidget *parent) override;
-    QCoro::Task<void> onClick(std::shared_ptr<Shortcut> shortcut) override;
+protected:
+    bool mayShow() const override;
 };

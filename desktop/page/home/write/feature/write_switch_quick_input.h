@@ -1,25 +1,21 @@
 #pragma once
 
-#include "activity_feature.h"
 #include "activity_widget.h"
+#include "panel_switch_feature.h"
 
-// The icon of WriteSwitchQuickInput.
-class WriteSwitchQuickInputView : public ActivityWidget
-{
-public:
-    WriteSwitchQuickInputView(std::shared_ptr<Shortcut> shortcut, QWidget *parent)
-        : ActivityWidget(std::move(shortcut), parent)
-    { }
-
-protected:
-    Body buildBody(const WriteData &data) const override;
-};
+using WriteSwitchQuickInputView = FlagActivityWidget<&WriteData::quickInputVisible,
+    ActivityWidget::Tone::highlighted, ActivityWidget::Tone::normal>;
 
 // 快捷输入: shows or hides the quick-input strip; the icon is highlighted while it shows.
-class WriteSwitchQuickInput : public ActivityFeature
+class WriteSwitchQuickInput : public PanelSwitchFeature
 {
 public:
-    using ActivityFeature::ActivityFeature;
-    QWidget *build(const std::shared_ptr<Shortcut> &shortcut, QWidget *parent) override;
-    QCoro::Task<void> onClick(std::shared_ptr<Shortcut> shortcut) override;
+    explicit WriteSwitchQuickInput(const WriteFeature &identity)
+        : PanelSwitchFeature(identity, PanelName::quickInput, &WriteData::quickInputVisible)
+    { }
+
+    QWidget *build(const std::shared_ptr<Shortcut> &shortcut, QWidget *parent) override
+    {
+        return buildView<WriteSwitchQuickInputView>(shortcut, parent);
+    }
 };

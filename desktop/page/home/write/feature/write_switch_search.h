@@ -1,25 +1,21 @@
 #pragma once
 
-#include "activity_feature.h"
 #include "activity_widget.h"
+#include "panel_switch_feature.h"
 
-// The icon of WriteSwitchSearch.
-class WriteSwitchSearchView : public ActivityWidget
-{
-public:
-    WriteSwitchSearchView(std::shared_ptr<Shortcut> shortcut, QWidget *parent)
-        : ActivityWidget(std::move(shortcut), parent)
-    { }
-
-protected:
-    Body buildBody(const WriteData &data) const override;
-};
+using WriteSwitchSearchView = FlagActivityWidget<&WriteData::searchMode, ActivityWidget::Tone::highlighted,
+    ActivityWidget::Tone::normal>;
 
 // 查找替换: shows or hides the find bar; the icon is highlighted while it shows.
-class WriteSwitchSearch : public ActivityFeature
+class WriteSwitchSearch : public PanelSwitchFeature
 {
 public:
-    using ActivityFeature::ActivityFeature;
-    QWidget *build(const std::shared_ptr<Shortcut> &shortcut, QWidget *parent) override;
-    QCoro::Task<void> onClick(std::shared_ptr<Shortcut> shortcut) override;
+    explicit WriteSwitchSearch(const WriteFeature &identity)
+        : PanelSwitchFeature(identity, PanelName::search, &WriteData::searchMode)
+    { }
+
+    QWidget *build(const std::shared_ptr<Shortcut> &shortcut, QWidget *parent) override
+    {
+        return buildView<WriteSwitchSearchView>(shortcut, parent);
+    }
 };

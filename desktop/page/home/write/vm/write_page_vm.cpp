@@ -76,13 +76,7 @@ void WritePageVm::setActions(EditActions *edit, std::unique_ptr<ChapterActionDel
 
 WriteData WritePageVm::writeData() const
 {
-    WriteData data;
-    data.canUndo = _flags.canUndo;
-    data.canRedo = _flags.canRedo;
-    data.searchMode = _flags.searchMode;
-    data.correctMode = _flags.correctMode;
-    data.contentsVisible = _flags.contentsVisible;
-    data.quickInputVisible = _flags.quickInputVisible;
+    WriteData data = _flags;
     ArticleSession *session = _model ? _model->sessionOpt() : nullptr;
     if (const auto *chapter = qobject_cast<ChapterSession *>(session))
         data.param = chapter->param();

@@ -29,18 +29,9 @@ class WritePageVm : public BaseViewModel
     Q_OBJECT
 
 public:
-    // The state the page layout and the toolbar icons read.
-    struct Flags
-    {
-        bool canUndo = false;
-        bool canRedo = false;
-        bool searchMode = false;
-        bool correctMode = false;
-        bool contentsVisible = true;
-        bool quickInputVisible = false;
-
-        bool operator==(const Flags &) const = default;
-    };
+    // The state the page layout and the toolbar icons read (the open request is filled in by
+    // writeData).
+    using Flags = WriteData;
 
     // The page's open request and its editor; the open book is made over them.
     WritePageVm(WriteChapterParam param = {}, SessionEditor *editor = nullptr, QObject *parent = nullptr);
