@@ -15,11 +15,14 @@
 #include "desktop/page/home/write/write_shortcut_bar.h"
 #include "module/account/master.h"
 #include "module/hotkey/hotkeys.h"
+#include "module/write/engine/module_editor.h"
+#include "module/write/engine/module_panel.h"
 #include "module/write/feature/write_insert_divider.h"
 #include "module/write/write_feature_registry.h"
 #include "module/write/write_setting.h"
 #include "module/write/write_shortcut_manager.h"
 #include "tool/storage/local_value_storage.h"
+#include "util/app_exception.h"
 #include "widget/button/stable_btn.h"
 #include "widget/editor/editor.h"
 #include "widget/route/navigator_view.h"
@@ -214,6 +217,9 @@ TEST_F(WriteFeaturesTest, FeaturesCheckTheirConditionsAndSayWhatHappened)
         {"quick input again hides it", "快捷输入", 0, {}, {}, text, {},
             [&] { return page->quickInputStrip() == nullptr; }},
         {"proof-reading without a signed-in account", "智能纠错", 0, {}, {guard}, text, {},
+            [&] { return !page->vm()->flags().correctMode; }},
+        {"proof-reading open closes without the guard", "智能纠错", 0,
+            [&] { page->vm()->showPanel(PanelName::correct); }, {}, text, {},
             [&] { return !page->vm()->flags().correctMode; }},
         {"save and sync", "保存并同步", 0, {}, saved, text, {},
             [&] { return chapters.getChapterContent(chapterId) == text; }},
@@ -456,6 +462,30 @@ TEST_F(WriteFeaturesTest, FeaturesOpenTheDialogsAndPagesOfTheOpenChapter)
     button(*page, QStringLiteral("预览章节"))->click();
     EXPECT_TRUE(waitUntil([&] { return qobject_cast<BookPreviewPage *>(view->topWidget()) != nullptr; }));
     EXPECT_TRUE(toasts.isEmpty()) << toasts.join('|').toStdString();
+}
+
+TEST_F(WriteFeaturesTest, ThePageMountsTheWritingToolsWhileItLives)
+{
+    auto failure = [](auto call) {
+        try {
+            call();
+        } catch (const AppException &e) {
+            return e.message();
+        }
+        return QStringLiteral("<no failure>");
+    };
+    {
+        auto page = openWith({"format"}, QStringLiteral("开头"));
+        EXPECT_EQ(&ModulePanel::pageAction(), static_cast<WritePageAction *>(page.get()));
+        EXPECT_EQ(&ModuleEditor::editController(), static_cast<EditActions *>(page->editController()));
+    }
+    EXPECT_EQ(failure([] { ModuleEditor::editController(); }), QStringLiteral("_Editor未初始化"));
+    EXPECT_EQ(failure([] { ModulePanel::pageAction(); }), QStringLiteral("_Panel未初始化"));
+    // A native feature run while nothing is mounted fails at its first module.
+    auto *format
+        = dynamic_cast<ScriptOptimize *>(WriteFeatureRegistry::feature(QStringLiteral("format")).get());
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(failure([&] { waitFor(format->runDirect()); }), QStringLiteral("_Composing未初始化"));
 }
 
 TEST_F(WriteFeaturesTest, SavingTheLayoutPageRebuildsTheToolbars)
