@@ -22,6 +22,7 @@
 #include "module/write/write_setting.h"
 #include "module/write/write_shortcut_manager.h"
 #include "tool/storage/local_value_storage.h"
+#include "tool/theme/app_themes.h"
 #include "util/app_exception.h"
 #include "widget/button/stable_btn.h"
 #include "widget/editor/editor.h"
@@ -168,7 +169,7 @@ TEST_F(WriteFeaturesTest, FeaturesCheckTheirConditionsAndSayWhatHappened)
     const QString text = QStringLiteral("第一段\n第二段");
     auto page = openWith(
         {"moveParagraphHead", "moveParagraphTail", "insertDivider", "paste", "copyContent", "copyArticle",
-            "format", "switchSearch", "switchQuickInput", "switchCorrect", "saveChapter"},
+            "format", "switchSearch", "switchQuickInput", "switchCorrect", "saveChapter", "switchNight"},
         text);
     EditController *editor = page->editController();
     const QString divider = QStringLiteral("\n\n\n\u3000\u3000") + QString(54, QLatin1Char('-'))
@@ -223,6 +224,10 @@ TEST_F(WriteFeaturesTest, FeaturesCheckTheirConditionsAndSayWhatHappened)
             [&] { return !page->vm()->flags().correctMode; }},
         {"save and sync", "保存并同步", 0, {}, saved, text, {},
             [&] { return chapters.getChapterContent(chapterId) == text; }},
+        {"day to night", "日夜切换", 0, [] { AppThemes::setThemeMode(QStringLiteral("day")); }, {}, text, {},
+            [] { return AppThemes::themeId() == QStringLiteral("night"); }},
+        {"night to day", "日夜切换", 0, {}, {}, text, {},
+            [] { return AppThemes::themeId() == QStringLiteral("day"); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
