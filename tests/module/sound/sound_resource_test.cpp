@@ -325,16 +325,9 @@ TEST_F(SoundResourceTest, thePreviewOfAllSoundsPlaysThem120msApartAtNormalSpeed)
     decode(); // the pack folder is ready: the preview finds it in the cache
     QFile::remove(zipPath());
     QDir().mkpath(storage().cacheDir());
-    // The preview rewrites the pack file from the program's asset; without one it reports that.
-    QStringList toasts;
-    QObject::connect(Toasts::instance(), &Toasts::toastRequested, Toasts::instance(),
-        [&toasts](const QString &text, Toasts::Kind, int) { toasts.append(text); });
+    // The preview rewrites the pack file from the program's asset and finds the folder ready.
     waitFor(effect.preview(SoundProduct::products().at(0), false, scheduler));
-    if (!toasts.isEmpty()) {
-        QObject::disconnect(Toasts::instance(), &Toasts::toastRequested, nullptr, nullptr);
-        EXPECT_EQ(toasts, QStringList {QStringLiteral("码字音效1：资源文件不存在")});
-        GTEST_SKIP() << "no bundled pack in this build";
-    }
+    EXPECT_TRUE(QFile::exists(zipPath()));
     scheduler.advance(119);
     EXPECT_TRUE(output.played.isEmpty());
     scheduler.advance(600);
@@ -344,7 +337,41 @@ TEST_F(SoundResourceTest, thePreviewOfAllSoundsPlaysThem120msApartAtNormalSpeed)
         EXPECT_EQ(output.played.at(i).settings.rate, 1.0);
         EXPECT_TRUE(output.played.at(i).settings.releaseOnFinish);
     }
-    QObject::disconnect(Toasts::instance(), &Toasts::toastRequested, nullptr, nullptr);
+}
+
+TEST_F(SoundResourceTest, thePreviewOfTheFirstSoundUsesTheSettingsAndAFailureBecomesAToast)
+{
+    output.holdSounds = false;
+    waitFor(effect.setSpeed(1.5));
+    waitFor(effect.setVolume(0.25));
+    waitFor(effect.preview(SoundProduct::products().at(3), true));
+    ASSERT_EQ(output.played.size(), 1);
+    EXPECT_EQ(QFileInfo(output.played.at(0).file).fileName(), QStringLiteral("key_0.wav"));
+    EXPECT_EQ(output.played.at(0).settings.rate, 1.5);
+    EXPECT_EQ(output.played.at(0).settings.volume, 0.25);
+
+    QStringList toasts;
+    QObject context;
+    QObject::connect(Toasts::instance(), &Toasts::toastRequested, &context,
+        [&toasts](const QString &text, Toasts::Kind, int) { toasts.append(text); });
+    waitFor(effect.preview(SoundProduct {QStringLiteral("kazoo"), QStringLiteral("卡祖笛"), true}, true));
+    EXPECT_EQ(toasts, QStringList {QStringLiteral("码字音效1：资源文件不存在")});
+}
+
+// Every pack the program carries opens with the pack password and gives Enter, Space and
+// Backspace their own sounds.
+TEST_F(SoundResourceTest, everyBundledPackOpens)
+{
+    for (const SoundProduct &product : SoundProduct::products()) {
+        SCOPED_TRACE(product.name.toStdString());
+        const QString zip = waitFor(SoundResource::packFile(product.name));
+        const std::shared_ptr<SoundResource> resource = waitFor(decodeSoundResource(effect, zip));
+        EXPECT_EQ(resource->name(), product.name);
+        EXPECT_EQ(resource->files().size(), resource->nonUniqueCount() + 3);
+        for (const QString &label :
+            {QStringLiteral("Return"), QStringLiteral("Space"), QStringLiteral("Backspace")})
+            EXPECT_GE(resource->indexOf(label), resource->nonUniqueCount()) << label.toStdString();
+    }
 }
 
 } // namespace
