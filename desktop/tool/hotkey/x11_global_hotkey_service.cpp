@@ -111,7 +111,8 @@ X11GlobalHotkeyService::X11GlobalHotkeyService(QObject *parent)
 
 X11GlobalHotkeyService::~X11GlobalHotkeyService()
 {
-    if (!_connection)
+    // Past the application's end the connection is gone, and with it every grab.
+    if (!_connection || !QCoreApplication::instance())
         return;
     unregisterAll();
     if (QCoreApplication::instance())
@@ -186,7 +187,7 @@ void X11GlobalHotkeyService::registerHotKey(const HotKey &hotKey)
 
 void X11GlobalHotkeyService::unregisterAll()
 {
-    if (!_connection)
+    if (!_connection || _grabs.isEmpty())
         return;
     for (const Grab &grab : _grabs)
         xcb_ungrab_key(_connection, grab.keycode, _root, grab.modifiers);
