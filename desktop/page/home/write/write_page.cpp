@@ -25,9 +25,11 @@
 #include "desktop/page/home/write/write_quick_input_strip.h"
 #include "desktop/page/home/write/write_search_view.h"
 #include "desktop/page/home/write/write_shortcut_bar.h"
+#include "desktop/tool/sound/sound_player.h"
 #include "model/sync_status/sync_island_model.h"
 #include "module/book/chapter_manager.h"
 #include "module/hotkey/hotkeys.h"
+#include "module/sound/sound_effect.h"
 #include "module/write/engine/module_composing.h"
 #include "module/write/feature/write_insert_divider.h"
 #include "module/write/sensitive/simple_sensitive_detector.h"
@@ -37,6 +39,7 @@
 #include "module/write/write_shortcut_manager.h"
 #include "tool/app/window_close_callbacks.h"
 #include "tool/log/common_log.h"
+#include "tool/resource/app_font_manager.h"
 #include "tool/route/routes.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/tasks/detach_logged.h"
@@ -273,7 +276,13 @@ void WritePage::buildPage()
     _center = new WriteCenterArea(_splitter);
     _splitter->addWidget(_center);
     _editor = new Editor(_controller);
-    _center->setEditor(_editor);
+    // The write font ("system": the platform's default); typing sounds when they are on as the page opens.
+    const QString writeFamily = loadWriteFontFamily().value_or(QString());
+    _editor->setFontFamily(writeFamily == QStringLiteral("system") ? QString() : writeFamily);
+    if (SoundEffect::isEnableSoundEffect())
+        _center->setEditor(new SoundPlayer(_editor));
+    else
+        _center->setEditor(_editor);
     _footer = new WriteFooterBar(background, [this] { WriteWordsInfoDialog::showFor(_controller); });
     _center->setFooter(_footer);
     _center->setHasBackground(background);
