@@ -627,7 +627,8 @@ void WritePage::bindEditorKeys()
             bind(QKeyCombination(keys, Qt::Key(Qt::Key_0 + digit)), QStringLiteral("quickInput%1").arg(i),
                 [this, i] {
                     const QStringList now = vm()->quickInputs();
-                    if (i < now.size())
+                    // Nothing to write into while no chapter or outline is shown.
+                    if (i < now.size() && _controller->inputOpt())
                         _controller->insertContent(now.at(i));
                 });
         }
