@@ -118,6 +118,40 @@ protected:
         return false;
     }
 
+    // The level at which chapter edits are saved waits this long.
+    static constexpr qint64 writerDelay = 64000;
+
+    // The start of a device: its driver checks out once.
+    void started()
+    {
+        pass(0);
+        ASSERT_TRUE(quiet());
+    }
+
+    // A new chapter, synced by the driver after the writer delay.
+    DocumentSpecialClient syncedChapter(const QString &content)
+    {
+        const DocumentSpecialClient written
+            = create(14, {{"title", QStringLiteral("第一章　风起")}, {"content", content}}, "writer");
+        pass(writerDelay);
+        EXPECT_TRUE(quiet());
+        return written;
+    }
+
+    std::size_t checkouts() const { return service.received("/sync/checkout").size(); }
+
+    // Reads of the package of the sequence from object storage.
+    std::size_t objectReads(std::uint32_t sequence) const
+    {
+        std::size_t count = 0;
+        const std::string key = cos.keyPrefix() + std::to_string(sequence);
+        for (const FakeCosStore::Received &item : cos.received()) {
+            if (item.method == "GET" && item.path.find(key) != std::string::npos)
+                ++count;
+        }
+        return count;
+    }
+
     QList<Published> publishedBy(Device device, int id) const
     {
         QList<Published> found;
