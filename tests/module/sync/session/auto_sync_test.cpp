@@ -1,4 +1,4 @@
-#include "auto_sync_fixture.h"
+#include "module/sync/fixture/auto_sync_fixture.h"
 #include "testkit/case_name.h"
 
 #include <gtest/gtest.h>

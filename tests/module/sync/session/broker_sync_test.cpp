@@ -1,4 +1,4 @@
-#include "broker_sync_fixture.h"
+#include "module/sync/fixture/broker_sync_fixture.h"
 #include "testkit/case_name.h"
 
 #include <gtest/gtest.h>
