@@ -223,6 +223,7 @@ public:
         const quint32 id = readAndRemoveInt(payload);
         if (id != quint32(WriteSyncCloud::syncRequestId))
             return id;
+        heard.push_back(steadyNanos());
         const SyncRequest request = SyncMessageCodec::decode<SyncRequest>(payload);
         SyncResponse response;
         response.set_requestid(request.requestid());
@@ -231,6 +232,9 @@ public:
             SyncMessageCodec::encode(response), MessageSender::Qos::exactlyOnce);
         return id;
     }
+
+    // When each request arrived.
+    std::vector<qint64> heard;
 
 private:
     FakeSyncService &_service;
@@ -381,6 +385,8 @@ int main(int argc, char **argv)
     }
 
     std::vector<qint64> latencies;
+    // The first part of each: from the save to the request reaching the service.
+    std::vector<qint64> toService;
     int lost = 0;
     for (int n = 1; n <= warmUp + edits; ++n) {
         ChapterEdit edit;
@@ -388,6 +394,7 @@ int main(int argc, char **argv)
         edit.wordCount = edit.content->size();
         edit.updatedAt = QDateTime::currentMSecsSinceEpoch();
         const qint64 start = steadyNanos();
+        const size_t heardBefore = responder->heard.size();
         chapter = QCoro::waitFor(chapters.modifyChapter(chapter, edit));
         QCoro::waitFor(syncManager().sync(false));
         if (!runUntil([&] { return seen.count(n) > 0; }, 10000)) {
@@ -396,8 +403,11 @@ int main(int argc, char **argv)
             runUntil([&] { return a.waiting() == 0; }, 10000);
             continue;
         }
-        if (n > warmUp)
+        if (n > warmUp) {
             latencies.push_back(seen[n] - start);
+            if (responder->heard.size() > heardBefore)
+                toService.push_back(responder->heard[heardBefore] - start);
+        }
         // The next edit starts once A's session is over.
         runUntil([&] { return a.waiting() == 0; }, 10000);
     }
@@ -423,16 +433,21 @@ int main(int argc, char **argv)
             hops.push_back(arrivals->at[n] - start);
     }
 
-    if (latencies.empty() || hops.empty()) {
+    if (latencies.empty() || hops.empty() || toService.empty()) {
         std::fprintf(stderr, "nothing measured\n");
         return 1;
     }
     const Percentiles edit = percentiles(latencies);
     const Percentiles hop = percentiles(hops);
+    const Percentiles sent = percentiles(toService);
     std::printf("edit on A to text on B through the broker, %zu edits: p50 %.1f ms, p99 %.1f ms "
                 "(goal p50 < 50 ms, p99 < 200 ms)%s\n",
         latencies.size(), edit.p50 / 1000.0, edit.p99 / 1000.0,
         lost ? QStringLiteral(", %1 never shown").arg(lost).toStdString().c_str() : "");
+    std::printf("  of which from the save to the request at the service: p50 %.1f ms, p99 %.1f ms\n",
+        sent.p50 / 1000.0, sent.p99 / 1000.0);
+    std::printf(
+        "  checkouts during the run (both devices): %zu\n", service.received("/sync/checkout").size());
     std::printf("baseline, one broker hop of %lld bytes: p50 %.2f ms, p99 %.2f ms\n",
         static_cast<long long>(body.size()), hop.p50 / 1000.0, hop.p99 / 1000.0);
 
