@@ -15,7 +15,9 @@ if [ $sanitize -eq 1 ]; then
   dir="${BUILD_DIR:-$root/build/sanitize}" type=Debug options=(-DCORVANE_SANITIZE=ON)
   export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 else
-  dir="${BUILD_DIR:-$root/build/test}" type=RelWithDebInfo options=()
+  # Line tables only: backtraces keep their file and line, and the build is a third faster and
+  # a third the size.
+  dir="${BUILD_DIR:-$root/build/test}" type=RelWithDebInfo options=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 fi
 
 # Configuring checks who links whom (cmake/layers.cmake); the checks below need no build.

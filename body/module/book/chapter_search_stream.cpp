@@ -6,13 +6,15 @@
 #include "widget/editor/core/editor_markup.h"
 
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTimer>
+
+#include <algorithm>
+#include <bitset>
 
 ChapterSearchStream::ChapterSearchStream(Query query, std::function<ChapterDao()> dao, QObject *parent)
     : QObject(parent)
     , _query(std::move(query))
-    , _excerpt(excerptPattern(_query.keyword))
+    , _keyword(Keyword::of(_query.keyword))
     , _dao(std::move(dao))
 {
     QTimer::singleShot(0, this, &ChapterSearchStream::step);
@@ -56,7 +58,7 @@ void ChapterSearchStream::step()
         }
         page.reserve(rows.size());
         for (const ChapterSearchRow &row : std::as_const(rows))
-            page.append(toSearchVo(row, _query, _excerpt));
+            page.append(toSearchVo(row, _query, _keyword));
     } catch (const std::exception &error) {
         CommonLog::logError(QStringLiteral("章节搜索失败：%1").arg(QString::fromUtf8(error.what())));
         finish();
@@ -75,31 +77,77 @@ void ChapterSearchStream::step()
         finish();
 }
 
-QRegularExpression ChapterSearchStream::excerptPattern(const QString &keyword)
+namespace {
+
+bool isLineBreak(QChar c)
 {
-    static const QString lineChar = QStringLiteral("[^\\n\\r\\x{2028}\\x{2029}]");
-    return QRegularExpression(
-        QStringLiteral("%1{0,12}%2%1{0,12}").arg(lineChar, QRegularExpression::escape(keyword)),
-        QRegularExpression::CaseInsensitiveOption);
+    return c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029);
+}
+
+constexpr qsizetype excerptReach = 12;
+
+} // namespace
+
+ChapterSearchStream::Keyword ChapterSearchStream::Keyword::of(const QString &text)
+{
+    // Characters that another character folds to (all of them in the basic plane: no character
+    // outside it folds into it).
+    static const std::bitset<0x10000> foldedTo = [] {
+        std::bitset<0x10000> targets;
+        for (char32_t code = 0; code < 0x10000; ++code) {
+            const QChar c {char16_t(code)};
+            if (!c.isSurrogate() && c.toCaseFolded() != c)
+                targets.set(c.toCaseFolded().unicode());
+        }
+        return targets;
+    }();
+    const bool caseless = std::all_of(text.begin(), text.end(),
+        [](QChar c) { return !c.isSurrogate() && c.toCaseFolded() == c && !foldedTo.test(c.unicode()); });
+    return Keyword {text, caseless ? Qt::CaseSensitive : Qt::CaseInsensitive};
+}
+
+QString ChapterSearchStream::excerpt(const QString &content, const Keyword &keyword)
+{
+    const qsizetype length = keyword.text.size();
+    const qsizetype first = keyword.in(content);
+    if (first < 0 || length == 0)
+        return {};
+    qsizetype from = first;
+    while (from > 0 && first - from < excerptReach && !isLineBreak(content.at(from - 1)))
+        --from;
+    // The stretch before may run on to a later occurrence, as long as it stays within the line.
+    qsizetype at = first;
+    for (qsizetype next = keyword.in(content, at + 1); next >= 0 && next - from <= excerptReach;
+         next = keyword.in(content, next + 1)) {
+        bool sameLine = true;
+        for (qsizetype i = at; i < next && sameLine; ++i)
+            sameLine = !isLineBreak(content.at(i));
+        if (!sameLine)
+            break;
+        at = next;
+    }
+    qsizetype to = at + length;
+    while (to < content.size() && to - (at + length) < excerptReach && !isLineBreak(content.at(to)))
+        ++to;
+    return content.mid(from, to - from);
 }
 
 ChapterSearchVo ChapterSearchStream::toSearchVo(const ChapterSearchRow &row, const Query &query)
 {
-    return toSearchVo(row, query, excerptPattern(query.keyword));
+    return toSearchVo(row, query, Keyword::of(query.keyword));
 }
 
 ChapterSearchVo ChapterSearchStream::toSearchVo(
-    const ChapterSearchRow &row, const Query &query, const QRegularExpression &excerpt)
+    const ChapterSearchRow &row, const Query &query, const Keyword &keyword)
 {
     ChapterSearchVo vo;
     vo.chapterId = row.chapterId;
     vo.title = row.title;
     vo.content = row.content;
-    for (qsizetype at = row.content.indexOf(query.keyword, 0, Qt::CaseInsensitive); at >= 0;
-         at = row.content.indexOf(query.keyword, at + query.keyword.size(), Qt::CaseInsensitive))
+    for (qsizetype at = query.keyword.isEmpty() ? -1 : keyword.in(row.content); at >= 0;
+         at = keyword.in(row.content, at + query.keyword.size()))
         ++vo.hits;
-    const QRegularExpressionMatch match = excerpt.match(row.content);
-    QString shown = match.hasMatch() ? match.captured(0) : QString();
+    QString shown = excerpt(row.content, keyword);
     shown.replace(
         query.keyword, query.highlightPrefix + Values::retrenchString(query.keyword) + QStringLiteral("#"));
     vo.snippet = editorCleanContent(shown);

@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QRegularExpression>
 #include <QString>
 
 #include <cstdint>
@@ -42,13 +41,29 @@ public:
     // True once the last page went out, the search failed or it was closed.
     bool isFinished() const { return _finished; }
 
+    // A keyword found in any case. One without letters that have case (Chinese, digits, signs) is
+    // found by the exact search, which is several times faster.
+    struct Keyword
+    {
+        QString text;
+        Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive;
+
+        static Keyword of(const QString &text);
+        qsizetype in(const QString &content, qsizetype from = 0) const
+        {
+            return content.indexOf(text, from, sensitivity);
+        }
+    };
+
     // The hit as the search shows it: occurrences, the highlighted excerpt without markup and, for
     // a book-wide search, the volume's name.
     static ChapterSearchVo toSearchVo(const ChapterSearchRow &row, const Query &query);
-    // Up to 12 characters of the line on each side of the keyword (literal, any case).
-    static QRegularExpression excerptPattern(const QString &keyword);
+    // The keyword (literal, any case) with up to 12 characters of its line on each side: where the
+    // first occurrence is, the longest stretch of at most 12 characters before it, then the last
+    // occurrence that stretch reaches, then at most 12 characters after that one.
+    static QString excerpt(const QString &content, const Keyword &keyword);
     static ChapterSearchVo toSearchVo(
-        const ChapterSearchRow &row, const Query &query, const QRegularExpression &excerpt);
+        const ChapterSearchRow &row, const Query &query, const Keyword &keyword);
 
 signals:
     void pageDelivered(const QList<ChapterSearchVo> &page);
@@ -60,7 +75,7 @@ private:
     void finish();
 
     Query _query;
-    QRegularExpression _excerpt;
+    Keyword _keyword;
     std::function<ChapterDao()> _dao;
     std::optional<ChapterSearchCursor> _after;
     bool _closed = false;

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,82 @@ TEST_F(ChapterSearchStreamTest, HitsSnippetsAndNames)
         = ChapterSearchStream::toSearchVo(loose, {QStringLiteral("关键"), 7, std::nullopt, QString()});
     EXPECT_EQ(looseHit.volumeName, std::nullopt);
     EXPECT_EQ(looseHit.name(), QStringLiteral("序章"));
+}
+
+// The excerpt is found without a regular expression; this one says what it must give: up to 12
+// characters of the line on each side of the keyword (literal, any case).
+TEST(ChapterSearchExcerpt, GivesWhatTheLinePatternMatches)
+{
+    struct Case
+    {
+        const char *name;
+        QString content;
+        QString keyword;
+    } cases[] = {
+        {"keyword at the start", QStringLiteral("关键0123456789ABCDEFG"), QStringLiteral("关键")},
+        {"keyword at the end", QStringLiteral("0123456789ABCDEFG关键"), QStringLiteral("关键")},
+        {"line break close before", QStringLiteral("abc\nde关键fgh"), QStringLiteral("关键")},
+        {"line break close after", QStringLiteral("abc关键de\r\nfgh"), QStringLiteral("关键")},
+        {"paragraph separators", QStringLiteral("ab\u2028cd关键ef\u2029gh"), QStringLiteral("关键")},
+        {"a second occurrence within reach", QStringLiteral("0123456789关键ab关键cdefghijklmnop"),
+            QStringLiteral("关键")},
+        {"a second occurrence out of reach", QStringLiteral("关键0123456789ABCDEF关键xyz"),
+            QStringLiteral("关键")},
+        {"a second occurrence past a line break", QStringLiteral("关键ab\ncd关键ef"), QStringLiteral("关键")},
+        {"overlapping occurrences", QStringLiteral("xaaaaaaay"), QStringLiteral("aa")},
+        {"other case", QStringLiteral("0123456789abcdefABCxyz"), QStringLiteral("abc")},
+        {"keyword with a line break", QStringLiteral("ab关\n键cd"), QStringLiteral("关\n键")},
+        {"absent", QStringLiteral("nothing here"), QStringLiteral("关键")},
+    };
+    for (const Case &c : cases) {
+        const QRegularExpression line(
+            QStringLiteral("[^\\n\\r\\x{2028}\\x{2029}]{0,12}%1[^\\n\\r\\x{2028}\\x{2029}]{0,12}")
+                .arg(QRegularExpression::escape(c.keyword)),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch match = line.match(c.content);
+        const QString expected = match.hasMatch() ? match.captured(0) : QString();
+        EXPECT_EQ(
+            ChapterSearchStream::excerpt(c.content, ChapterSearchStream::Keyword::of(c.keyword)), expected)
+            << c.name;
+    }
+}
+
+// A keyword searched exactly must find what a search in any case finds: none of its characters
+// may match another in any case.
+TEST(ChapterSearchKeyword, ExactSearchOnlyWhereCaseCannotMatter)
+{
+    QHash<char16_t, int> sharing;
+    for (char32_t code = 0; code < 0x10000; ++code) {
+        const QChar c {char16_t(code)};
+        if (!c.isSurrogate())
+            ++sharing[c.toCaseFolded().unicode()];
+    }
+    for (char32_t code = 0; code < 0x10000; ++code) {
+        const QChar c {char16_t(code)};
+        if (ChapterSearchStream::Keyword::of(QString(c)).sensitivity == Qt::CaseSensitive) {
+            ASSERT_EQ(sharing.value(c.toCaseFolded().unicode()), 1) << std::hex << int(code);
+        }
+    }
+    struct Case
+    {
+        const char *name;
+        QString keyword;
+        Qt::CaseSensitivity sensitivity;
+    } cases[] = {
+        {"Chinese", QStringLiteral("夜色"), Qt::CaseSensitive},
+        {"digits and signs", QStringLiteral("第12章：「"), Qt::CaseSensitive},
+        {"Latin", QStringLiteral("夜a"), Qt::CaseInsensitive},
+        {"full-width Latin", QStringLiteral("Ａ"), Qt::CaseInsensitive},
+        {"sharp s", QStringLiteral("ß"), Qt::CaseInsensitive},
+        {"title case", QStringLiteral("ǅ"), Qt::CaseInsensitive},
+        {"outside the basic plane", QStringLiteral("𝔸"), Qt::CaseInsensitive},
+        {"a mark that folds to a letter", QStringLiteral("\u0345"), Qt::CaseInsensitive},
+        {"Roman numeral", QStringLiteral("Ⅻ"), Qt::CaseInsensitive},
+        {"circled letter", QStringLiteral("ⓐ"), Qt::CaseInsensitive},
+        {"Cherokee", QStringLiteral("Ᏸ"), Qt::CaseInsensitive},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ChapterSearchStream::Keyword::of(c.keyword).sensitivity, c.sensitivity) << c.name;
 }
 
 // A page handler that drops the stream (the page starts another search, or closes) ends the search
