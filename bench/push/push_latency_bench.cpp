@@ -6,6 +6,7 @@
 // broker hop (publish on one link, arrival on another) of a payload of the same size.
 //
 // Run: bench_push_latency [edits]. The second process is this binary with "--follower".
+#include "bench/bench_account.h"
 #include "bench/bench_figures.h"
 #include "data/api/api_wrapper.h"
 #include "data/api/sync_api.h"
@@ -23,8 +24,7 @@
 #include "module/processor/handler/ui_config.h"
 #include "module/processor/process_ui.h"
 #include "module/sync/manager/sync_manager.h"
-#include "module/write/sync/work/write_sync_cloud.h"
-#include "proto/sync_message_codec.h"
+#include "testkit/broker/instant_responder.h"
 #include "testkit/broker/test_broker.h"
 #include "testkit/cloud/fake_cos_store.h"
 #include "testkit/cloud/fake_sync_service.h"
@@ -34,6 +34,7 @@
 #include "tool/log/common_log.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/storage/local_value_storage.h"
+#include "tool/tasks/detach_logged.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -73,18 +74,6 @@ bool runUntil(const std::function<bool()> &condition, int ms = 10000)
     }
     return true;
 }
-
-class BenchAccount : public ApiAccount
-{
-public:
-    qint64 uid() const override { return ::uid; }
-    QString token() const override { return QString(64, QLatin1Char('L')); }
-    QString sToken() const override { return QStringLiteral("short-bench"); }
-    int vipType() const override { return 2; }
-    QCoro::Task<> fillUserInfo(UserInfoDto) override { co_return; }
-    void invalidToken(InvalidReason) override { }
-    void invalidSToken() override { }
-};
 
 class Online : public ConnectivitySource
 {
@@ -137,6 +126,13 @@ public:
         link.caFile = [] { return QString(); };
         link.receiver = PushReceiver::Services::standard();
         link.receiver.account = {};
+        // Notes when each instant answer reached this device's link.
+        link.receiver.handleSyncData = [this](int messageId, QByteArray body) {
+            if (messageId == int(InstantResponder::responseId))
+                lastAnswerAt = steadyNanos();
+            detachLogged(syncManager().handleSyncData(messageId, std::move(body)),
+                QStringLiteral("PushReceiver.handleSyncData"));
+        };
         _link = std::make_unique<Messager>(link);
 
         UiHandlerServices services;
@@ -187,6 +183,8 @@ public:
         return statement.step() ? statement.columnText(0) : QString();
     }
 
+    qint64 lastAnswerAt = 0;
+
     void finish()
     {
         _link.reset();
@@ -203,41 +201,10 @@ private:
     AppNetwork _network;
     LocalValueStorage _store;
     LocalFileStorage _files;
-    BenchAccount _account;
+    BenchAccount _account {uid};
     std::unique_ptr<ApiWrapper> _api;
     ProcessUi _process;
     std::unique_ptr<Messager> _link;
-};
-
-// The sync service's side of the broker: answers every instant request over the loopback service.
-class Responder : public MessageSubscriber
-{
-public:
-    explicit Responder(FakeSyncService &service)
-        : MessageSubscriber(QStringLiteral("p/%1/s").arg(uid))
-        , _service(service)
-    { }
-
-    quint32 onReceive(const QString &, QByteArray payload) override
-    {
-        const quint32 id = readAndRemoveInt(payload);
-        if (id != quint32(WriteSyncCloud::syncRequestId))
-            return id;
-        heard.push_back(steadyNanos());
-        const SyncRequest request = SyncMessageCodec::decode<SyncRequest>(payload);
-        SyncResponse response;
-        response.set_requestid(request.requestid());
-        response.set_error(std::uint32_t(_service.offerInstant(request.sequence(), request.datdata())));
-        sender().sendRawMessage(QStringLiteral("p/%1").arg(uid), quint32(WriteSyncCloud::syncResponseId),
-            SyncMessageCodec::encode(response), MessageSender::Qos::exactlyOnce);
-        return id;
-    }
-
-    // When each request arrived.
-    std::vector<qint64> heard;
-
-private:
-    FakeSyncService &_service;
 };
 
 // Hears one topic and notes the arrival time of every message id.
@@ -300,7 +267,8 @@ int follow(int brokerPort, const QString &password, const QString &serviceBase)
         const int now = serialOf(device.text(query));
         if (now > shown) {
             shown = now;
-            std::printf("seen %d %lld\n", now, static_cast<long long>(steadyNanos()));
+            std::printf("seen %d %lld %lld\n", now, static_cast<long long>(steadyNanos()),
+                static_cast<long long>(device.lastAnswerAt));
             std::fflush(stdout);
         }
     });
@@ -338,7 +306,7 @@ int main(int argc, char **argv)
     cos.expireCredential();
 
     auto serviceClient = plainClient(broker.port(), broker.password(), QStringLiteral("sync-service"));
-    auto responder = std::make_shared<Responder>(service);
+    auto responder = std::make_shared<InstantResponder>(uid, service);
     serviceClient->subscribe(responder);
     QCoro::waitFor(serviceClient->connect());
 
@@ -365,6 +333,8 @@ int main(int argc, char **argv)
         {QStringLiteral("--follower"), QString::number(broker.port()), broker.password(),
             QString::fromStdString(service.base())});
     std::map<int, qint64> seen;
+    // When the instant answer that brought it reached B's link.
+    std::map<int, qint64> answered;
     QByteArray pending;
     bool ready = false;
     QObject::connect(&follower, &QProcess::readyReadStandardOutput, &follower, [&] {
@@ -375,8 +345,10 @@ int main(int argc, char **argv)
             pending.remove(0, end + 1);
             if (words.value(0) == "ready")
                 ready = true;
-            else if (words.value(0) == "seen" && words.size() == 3)
+            else if (words.value(0) == "seen" && words.size() == 4) {
                 seen[words[1].toInt()] = words[2].toLongLong();
+                answered[words[1].toInt()] = words[3].toLongLong();
+            }
         }
     });
     if (!runUntil([&] { return ready; }, 60000)) {
@@ -385,8 +357,10 @@ int main(int argc, char **argv)
     }
 
     std::vector<qint64> latencies;
-    // The first part of each: from the save to the request reaching the service.
+    // The first part of each: from the save to the request reaching the service; the last: from the
+    // answer reaching B's link to the text on B.
     std::vector<qint64> toService;
+    std::vector<qint64> onB;
     int lost = 0;
     for (int n = 1; n <= warmUp + edits; ++n) {
         ChapterEdit edit;
@@ -407,6 +381,8 @@ int main(int argc, char **argv)
             latencies.push_back(seen[n] - start);
             if (responder->heard.size() > heardBefore)
                 toService.push_back(responder->heard[heardBefore] - start);
+            if (answered[n] > start)
+                onB.push_back(seen[n] - answered[n]);
         }
         // The next edit starts once A's session is over.
         runUntil([&] { return a.waiting() == 0; }, 10000);
@@ -433,19 +409,22 @@ int main(int argc, char **argv)
             hops.push_back(arrivals->at[n] - start);
     }
 
-    if (latencies.empty() || hops.empty() || toService.empty()) {
+    if (latencies.empty() || hops.empty() || toService.empty() || onB.empty()) {
         std::fprintf(stderr, "nothing measured\n");
         return 1;
     }
     const Percentiles edit = percentiles(latencies);
     const Percentiles hop = percentiles(hops);
     const Percentiles sent = percentiles(toService);
+    const Percentiles applied = percentiles(onB);
     std::printf("edit on A to text on B through the broker, %zu edits: p50 %.1f ms, p99 %.1f ms "
                 "(goal p50 < 50 ms, p99 < 200 ms)%s\n",
         latencies.size(), edit.p50 / 1000.0, edit.p99 / 1000.0,
         lost ? QStringLiteral(", %1 never shown").arg(lost).toStdString().c_str() : "");
     std::printf("  of which from the save to the request at the service: p50 %.1f ms, p99 %.1f ms\n",
         sent.p50 / 1000.0, sent.p99 / 1000.0);
+    std::printf("  of which from the answer at B's link to the text on B: p50 %.1f ms, p99 %.1f ms\n",
+        applied.p50 / 1000.0, applied.p99 / 1000.0);
     std::printf(
         "  checkouts during the run (both devices): %zu\n", service.received("/sync/checkout").size());
     std::printf("baseline, one broker hop of %lld bytes: p50 %.2f ms, p99 %.2f ms\n",

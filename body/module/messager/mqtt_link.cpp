@@ -125,6 +125,9 @@ MqttLink::~MqttLink()
 void MqttLink::setUp()
 {
     mosquitto_int_option(_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+    // Instant packages and their acknowledgements are small: each leaves at once instead of waiting
+    // for the peer's delayed acknowledgement of the one before.
+    mosquitto_int_option(_mosq, MOSQ_OPT_TCP_NODELAY, 1);
     mosquitto_connect_v5_callback_set(_mosq, &MqttLinkCallbacks::onConnect);
     mosquitto_disconnect_v5_callback_set(_mosq, &MqttLinkCallbacks::onDisconnect);
     mosquitto_subscribe_v5_callback_set(_mosq, &MqttLinkCallbacks::onSubscribe);

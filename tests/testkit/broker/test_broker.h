@@ -31,7 +31,7 @@ public:
             QProcess::execute(passwdTool(), {QStringLiteral("-b"), passwd, QString::number(uid), _password});
         _port = freePort();
         _config = QStringLiteral("per_listener_settings false\nallow_anonymous false\npassword_file %1\n"
-                                 "persistence false\nuser %2\nlistener %3 127.0.0.1\n")
+                                 "persistence false\nset_tcp_nodelay true\nuser %2\nlistener %3 127.0.0.1\n")
                       .arg(passwd, qEnvironmentVariable("USER", QStringLiteral("root")))
                       .arg(_port);
     }
