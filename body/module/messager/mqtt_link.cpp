@@ -125,6 +125,9 @@ MqttLink::~MqttLink()
 void MqttLink::setUp()
 {
     mosquitto_int_option(_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+    // Instant packages and their acknowledgements are small: each leaves at once instead of waiting
+    // for the peer's delayed acknowledgement of the one before.
+    mosquitto_int_option(_mosq, MOSQ_OPT_TCP_NODELAY, 1);
     mosquitto_connect_v5_callback_set(_mosq, &MqttLinkCallbacks::onConnect);
     mosquitto_disconnect_v5_callback_set(_mosq, &MqttLinkCallbacks::onDisconnect);
     mosquitto_subscribe_v5_callback_set(_mosq, &MqttLinkCallbacks::onSubscribe);
@@ -294,17 +297,34 @@ void MqttLink::afterLoop()
 
 void MqttLink::onReadable()
 {
-    mosquitto_loop_read(_mosq, 1);
-    afterLoop();
+    const int rc = mosquitto_loop_read(_mosq, 1);
+    afterIo(rc);
 }
 
 void MqttLink::onWritable()
 {
     _tcpPending = false;
-    mosquitto_loop_write(_mosq, 1);
+    int rc = mosquitto_loop_write(_mosq, 1);
     // A TLS handshake in progress moves on in the read step.
     if (_settings.tls && mosquitto_socket(_mosq) >= 0)
-        mosquitto_loop_read(_mosq, 1);
+        rc = mosquitto_loop_read(_mosq, 1);
+    afterIo(rc);
+}
+
+void MqttLink::afterIo(int rc)
+{
+    // A refused TLS handshake (an untrusted certificate, another host's name) closes the socket
+    // without the library's disconnect report: end the attempt as that report would, on a fresh
+    // library state for the next one.
+    if (rc != MOSQ_ERR_SUCCESS && mosquitto_socket(_mosq) < 0
+        && (_attempting || _status.state != MqttStatus::State::disconnected)) {
+        _tcpPending = false;
+        unwatchSocket();
+        mosquitto_reinitialise(_mosq, _settings.clientId.toUtf8().constData(), true, this);
+        setUp();
+        post([this] { handleDisconnect(); });
+        return;
+    }
     afterLoop();
 }
 

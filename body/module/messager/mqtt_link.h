@@ -102,6 +102,8 @@ private:
     void unwatchSocket();
     // Follows a library call: handles a lost socket and whether there is something to write.
     void afterLoop();
+    // Follows a read or write step of the library with its result.
+    void afterIo(int rc);
     void onReadable();
     void onWritable();
     void onTick();

@@ -1,11 +1,9 @@
-#include "auto_sync_fixture.h"
+#include "module/sync/fixture/auto_sync_fixture.h"
 #include "testkit/case_name.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr qint64 writerDelay = 64000;
 
 // Text that no compression shrinks much: `count` varied CJK characters.
 QString prose(int count)
@@ -23,36 +21,6 @@ QString prose(int count)
 
 class AutoSyncTest : public AutoSyncFixture
 {
-protected:
-    // The start of a device: its driver checks out once.
-    void started()
-    {
-        pass(0);
-        ASSERT_TRUE(quiet());
-    }
-
-    // A new chapter, synced by the driver after the writer delay.
-    DocumentSpecialClient syncedChapter(const QString &content)
-    {
-        const DocumentSpecialClient written
-            = create(14, {{"title", QStringLiteral("第一章　风起")}, {"content", content}}, "writer");
-        pass(writerDelay);
-        EXPECT_TRUE(quiet());
-        return written;
-    }
-
-    std::size_t checkouts() const { return service.received("/sync/checkout").size(); }
-
-    std::size_t objectReads(std::uint32_t sequence) const
-    {
-        std::size_t count = 0;
-        const std::string key = cos.keyPrefix() + std::to_string(sequence);
-        for (const FakeCosStore::Received &item : cos.received()) {
-            if (item.method == "GET" && item.path.find(key) != std::string::npos)
-                ++count;
-        }
-        return count;
-    }
 };
 
 TEST_F(AutoSyncTest, AChapterWrittenOnOneDeviceReachesTheOtherThroughTheDriver)
