@@ -35,6 +35,13 @@ std::uint32_t SensitiveWordFilter::child(std::uint32_t node, char16_t c) const
 {
     if (node == 0)
         return _first[c];
+    const DfaNode &parent = _nodes[node];
+    if (parent.childs == 0)
+        return none;
+    if (parent.firstChar == c)
+        return parent.firstChild;
+    if (parent.childs == 1)
+        return none;
     const std::uint64_t key = ((std::uint64_t(node) << 16) | c) + 1;
     const std::size_t mask = _table.size() - 1;
     for (std::size_t at = mix(key) & mask;; at = (at + 1) & mask) {
@@ -65,11 +72,17 @@ std::uint32_t SensitiveWordFilter::addChild(std::uint32_t node, char16_t c)
 {
     const std::uint32_t created = std::uint32_t(_nodes.size());
     _nodes.push_back(DfaNode {c, false, 0, -1});
-    ++_nodes[node].childs;
+    DfaNode &parent = _nodes[node];
+    if (++parent.childs == 1) {
+        parent.firstChar = c;
+        parent.firstChild = created;
+    }
     if (node == 0) {
         _first[c] = created;
         return created;
     }
+    if (parent.childs == 1)
+        return created;
     // At most half full, so that a miss ends after a few probes.
     if ((_used + 1) * 2 > _table.size())
         grow();

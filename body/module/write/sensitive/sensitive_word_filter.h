@@ -18,6 +18,9 @@ struct DfaNode
     std::uint32_t childs = 0;
     // The word that ends here, as an index into the filter's words.
     std::int32_t word = -1;
+    // The first child, which is the only one on most paths: reached without the table.
+    char16_t firstChar = 0;
+    std::uint32_t firstChild = 0;
 };
 
 // A character tree over the words, scanned from every start index of a text: every occurrence of

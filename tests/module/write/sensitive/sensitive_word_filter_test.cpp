@@ -50,7 +50,11 @@ INSTANTIATE_TEST_SUITE_P(Filter, SensitiveWordFilterTest,
         ScanCase {"TrimmedToOneCharacterIsLeftOut", {" a "}, "a", ""},
         ScanCase {"SameWordTwiceFoundOnce", {"ab", "ab"}, "ab", "ab@0-2"},
         ScanCase {"AstralCharacterIsTwoUnits", {astral}, QStringLiteral("甲") + astral, astral + "@1-3"},
-        ScanCase {"DeadEndStopsTheWalk", {"abcd"}, "abcabcd", "abcd@3-7"}),
+        ScanCase {"DeadEndStopsTheWalk", {"abcd"}, "abcabcd", "abcd@3-7"},
+        ScanCase {"BranchesAfterTheFirstChild", {"abc", "abd", "abe", "ax"}, "abeabdaxabc",
+            "abe@0-3 abd@3-6 ax@6-8 abc@8-11"},
+        ScanCase {"NullCharacterIsACharacterLikeAnyOther", {QString::fromUtf16(u"a\0b", 3), "ab"},
+            QString::fromUtf16(u"a\0bab\0", 6), QString::fromUtf16(u"a\0b@0-3 ab@3-5", 14)}),
     testkit::CaseName());
 
 TEST(SensitiveWordFilterStop, ACallbackStopsTheScan)
