@@ -89,6 +89,16 @@ protected:
         return vm;
     }
 
+    // The view model of a drafted chapter, its versions loaded and the first draft selected.
+    std::unique_ptr<ChapterHistoryPageVm> openOnFirstDraft(std::int64_t id)
+    {
+        auto vm = openVm(id);
+        vm->ready();
+        EXPECT_TRUE(waitUntil([&] { return vm->versions().has_value(); }));
+        vm->select(1);
+        return vm;
+    }
+
     static QStringList texts(const ChapterHistoryPageVm &vm)
     {
         QStringList list;
@@ -131,11 +141,8 @@ TEST_F(ChapterHistoryPageTest, ListsTheVersionsNewestFirstAndComparesOneWithTheT
 TEST_F(ChapterHistoryPageTest, OverwritingKeepsTheReplacedTextAsTheNewestVersion)
 {
     const std::int64_t id = drafted();
-    auto vm = openVm(id);
+    auto vm = openOnFirstDraft(id);
     QSignalSpy finished(vm.get(), &ChapterHistoryPageVm::finished);
-    vm->ready();
-    ASSERT_TRUE(waitUntil([&] { return vm->versions().has_value(); }));
-    vm->select(1);
 
     answer = false;
     const QString before = changedCounters();
@@ -179,11 +186,9 @@ TEST_F(ChapterHistoryPageTest, OverwritingWritesTheVersionTheAuthorConfirmed)
         SCOPED_TRACE(c.name);
         failures.clear();
         const std::int64_t id = drafted();
-        auto vm = openVm(id);
+        auto vm = openOnFirstDraft(id);
         QSignalSpy finished(vm.get(), &ChapterHistoryPageVm::finished);
-        vm->ready();
-        ASSERT_TRUE(waitUntil([&] { return vm->versions().has_value(); }));
-        vm->select(1);
+        ASSERT_NE(vm->selected(), nullptr);
         ASSERT_EQ(vm->selected()->text(), first);
         QObject answered;
         vm->setConfirm([&answered](QString, QString) -> QCoro::Task<bool> {
