@@ -43,7 +43,7 @@ PushReceiver::PushReceiver(QString uid, QString deviceId, Services services)
     , _services(std::move(services))
 {
     _services.account.deviceId = _deviceId;
-    PushNoticeBoardHandler::shared().setAccount(_services.account);
+    PushNoticeBoardHandler::shared().setAccount(_services.account, _uid);
     const auto forward = [this](int messageId, QByteArray body) {
         if (_services.handleSyncData)
             _services.handleSyncData(messageId, std::move(body));
