@@ -7,6 +7,7 @@
 #include "data/database/write_record/write_record_manager.h"
 #include "data/database/writer/writer_database_ui.h"
 #include "data/database/writer/writer_migration_work.h"
+#include "desktop/page/home/write/outline/write_data_backup_dialog.h"
 #include "desktop/page/home/write/space/sync_cloud_dialog.h"
 #include "entity/invalid_type.h"
 #include "entity/po/account_po.h"
@@ -27,6 +28,8 @@
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/app_write_words_env.h"
 #include "module/write/element/creation_assistant.h"
+#include "module/write/snapshot/snapshot_trigger.h"
+#include "module/write/speech/environment_sound_manage.h"
 #include "module/write/sync/writer_document_types.h"
 #include "module/write/write_words_analyzer.h"
 #include "module/write/writer_store.h"
@@ -101,6 +104,10 @@ void fillMasterHooks(AppMasterEnv::Hooks &hooks)
         co_await std::move(pending);
     };
     hooks.clearCreationAssistant = [] { creationAssistant().reset(); };
+    hooks.releaseAmbientSound = [] {
+        detachLogged(EnvironmentSoundManage::getInstance().releaseAudio(),
+            QStringLiteral("EnvironmentSoundManage.releaseAudio"));
+    };
     hooks.showPrompt = [](const QString &title, const QString &text) {
         if (auto *lifecycle = assembly().lifecycle.data())
             detachLogged(lifecycle->showPrompt(title, text), QStringLiteral("Master.showPrompt"));
@@ -249,6 +256,8 @@ void fillServices(AppServices &services)
             RandomNameLoader::loadOnce(storage().dataDir()), QStringLiteral("RandomNameLoader.loadOnce"));
     };
     services.writeRecordCheck = [] { writeRecordManager().enableCheckWriteRecordModify(); };
+    services.startupSnapshotTrigger = [] { SnapshotTrigger::instance().startup(syncManager().bridge()); };
+    services.showDataBackupPanel = [] { WriteDataBackupDialog::showPanel(); };
 
     services.syncHasSynced = []() -> QCoro::Task<bool> {
         const bool synced = co_await syncManager().hasSynced();

@@ -8,6 +8,7 @@
 #include "module/account/app_user_database_effects.h"
 #include "module/account/master.h"
 #include "module/sync/manager/sync_manager.h"
+#include "module/write/speech/environment_sound_manage.h"
 #include "testkit/services/services_test.h"
 #include "testkit/wait.h"
 #include "tool/app/app_services.h"
@@ -170,9 +171,18 @@ TEST_F(AppAssemblyTest, LoginAndLogoutReachTheLifeCycle)
     EXPECT_EQ(services.masterUid(), 12);
     EXPECT_TRUE(services.masterIsUserLogged());
 
+    // Signing out also releases the ambient sound.
+    EnvironmentSoundManage &sounds = EnvironmentSoundManage::getInstance();
+    sounds.player(QStringLiteral("自然"), QStringLiteral("rain"));
+    int soundStops = 0;
+    QObject context;
+    QObject::connect(&sounds, &EnvironmentSoundManage::soundStatusChanged, &context, [&] { ++soundStops; });
+
     waitFor(Master::logout());
     EXPECT_EQ(cleared, 1);
     EXPECT_EQ(Master::uid(), 0);
+    EXPECT_TRUE(sounds.players().isEmpty());
+    EXPECT_EQ(soundStops, 1);
     services.noticeLogin = nullptr;
     services.noticeClear = nullptr;
 }

@@ -9,6 +9,7 @@
 #include "module/write/element/creation_assistant.h"
 #include "module/write/session/article_session.h"
 #include "module/write/session/chapter_session.h"
+#include "module/write/session/interact_editing.h"
 #include "module/write/session/outline_session.h"
 #include "module/write/sync/doc_book.h"
 #include "module/write/sync/simple_cloud_sync_event.h"
@@ -19,6 +20,7 @@
 #include "tool/time/app_clock.h"
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
+#include "widget/editor/core/editor_content_changer.h"
 #include "widget/editor/core/input_area_core.h"
 #include "widget/editor/core/session_editor.h"
 
@@ -105,6 +107,10 @@ QCoro::Task<void> WriterModel::ready()
         };
     }
     syncManager().addSyncListener(_documentListener);
+    if (_editor) {
+        interactEditing();
+        _editor->contentChanger()->addListener(_interactEditing, false);
+    }
     if (_param.chapterId < 0)
         chooseChapter();
     detachLogged(openChapter(_param), QStringLiteral("WriterModel.openChapter"));
@@ -331,12 +337,21 @@ void WriterModel::dispose()
     if (_disposed)
         return;
     _disposed = true;
+    if (_interactEditing && _editor)
+        _editor->contentChanger()->delListener(_interactEditing);
     if (_documentListener)
         syncManager().removeSyncListener(_documentListener);
     if (_bookUnwatch) {
         _bookUnwatch->unwatch();
         _bookUnwatch.reset();
     }
+}
+
+InteractEditing &WriterModel::interactEditing()
+{
+    if (!_interactEditing)
+        _interactEditing = std::make_shared<InteractEditing>();
+    return *_interactEditing;
 }
 
 void WriterModel::onBookWordsChange(std::int64_t total)

@@ -22,6 +22,7 @@
 class AppClock;
 class ArticleSession;
 class BookAssistant;
+class InteractEditing;
 class Scheduler;
 class SessionEditor;
 class SimpleCloudSyncEvent;
@@ -59,6 +60,8 @@ public:
     ChapterManager &chapters() { return _chapters; }
     OutlineManager &outlines() { return _outlines; }
     BookManager &books() { return _books; }
+    // The editor listener that reads typed text aloud; made on first use.
+    InteractEditing &interactEditing();
 
     // The page is ready: listens to upload progress, opens the page's chapter (chosen here when the
     // request has none) without waiting, and
@@ -156,5 +159,6 @@ private:
     std::int64_t _fee = 0;
     std::optional<Unwatch> _bookUnwatch;
     std::shared_ptr<SimpleCloudSyncEvent> _documentListener;
+    std::shared_ptr<InteractEditing> _interactEditing;
     bool _disposed = false;
 };

@@ -3,6 +3,7 @@
 #include "desktop/page/home/write/history/chapter_history_page.h"
 #include "desktop/page/home/write/outline/outline_home_route.h"
 #include "desktop/page/home/write/outline/write_chapter_info_dialog.h"
+#include "desktop/page/home/write/outline/write_data_backup_dialog.h"
 #include "desktop/page/home/write/search/write_global_search_page.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"
 #include "desktop/page/home/write/write_stat_view.h"
@@ -243,6 +244,8 @@ QWidget *WritePluginView::buildGeneral()
     addTool(grid, QStringLiteral("详细信息"), QStringLiteral("PluginChapterInfo"),
         [this] { WriteChapterInfoDialog::showFor(_controller); });
     grid->addWidget(historyTool(_writePageVm, !_hasBackground, page), grid->count() / 2, grid->count() % 2);
+    addTool(grid, QStringLiteral("数据备份"), QStringLiteral("PluginDataBackup"),
+        [] { WriteDataBackupDialog::showPanel(); });
 
     if (WriteSetting::isDisplayWriteStat()) {
         QFrame *stat = box(!_hasBackground, page);

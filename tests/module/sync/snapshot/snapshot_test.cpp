@@ -106,18 +106,7 @@ protected:
         SyncManager::init(*process);
     }
 
-    // Makes `account` the signed-in account on both threads.
-    void switchTo(qint64 account)
-    {
-        WriterDatabaseUi::masterSwitch(account, _current);
-        _current = account;
-        onWorker<void>([account]() -> QCoro::Task<> {
-            WriterSync::instance().reset(account);
-            co_return;
-        });
-    }
-
-    QString accountDir() const { return dataDir + QStringLiteral("/document/%1").arg(_current); }
+    QString accountDir() const { return dataDir + QStringLiteral("/document/%1").arg(currentAccount()); }
 
     QString snapshot(bool gzip, const QString &name = "备份", TaskValue uid = nullptr)
     {
@@ -211,8 +200,6 @@ protected:
         auto statement = WriterDatabaseUi::db().database().prepare("SELECT count(*) FROM document");
         return statement.step() ? statement.columnInt64(0) : -1;
     }
-
-    qint64 _current = uid;
 };
 
 struct RoundTripCase

@@ -1,5 +1,6 @@
 #include "write_page_vm.h"
 
+#include "module/write/session/interact_editing.h"
 #include "module/write/session/writer_model.h"
 #include "module/write/write_setting.h"
 #include "quick_input_rule.h"
@@ -139,6 +140,13 @@ void WritePageVm::setShowPluginBar(bool shown)
 QList<SplitArea> WritePageVm::getWeights() const
 {
     return SplitWeights::areas(storedContents(), storedPlugin(), _flags.contentsVisible, showPluginBar());
+}
+
+void WritePageVm::onWriteSettingChange()
+{
+    if (_model)
+        _model->interactEditing().updateSpeaker();
+    emit pageRebuild();
 }
 
 void WritePageVm::updateSplitWeight()

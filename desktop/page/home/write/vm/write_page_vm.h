@@ -100,7 +100,8 @@ public:
     // The editor's writing clock reported: typed words changed the count (true) or the clock ticked.
     void onWriteWords(bool typed);
 
-    void onWriteSettingChange() { emit pageRebuild(); }
+    // A write setting changed: the read-while-typing speaker follows it, and the page is rebuilt.
+    void onWriteSettingChange();
 
     // The open chapter's word count changed: past 10,000 words the author is warned once per chapter
     // (while the warning is on). Outlines are never warned about.

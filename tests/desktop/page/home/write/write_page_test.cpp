@@ -1,9 +1,11 @@
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
 #include "desktop/page/home/write/contents/contents_list_model.h"
 #include "desktop/page/home/write/outline/book_composing_dialog.h"
+#include "desktop/page/home/write/outline/data_backup_page.h"
 #include "desktop/page/home/write/outline/outline_home_page.h"
 #include "desktop/page/home/write/outline/outline_home_route.h"
 #include "desktop/page/home/write/outline/write_chapter_info_dialog.h"
+#include "desktop/page/home/write/outline/write_data_backup_dialog.h"
 #include "desktop/page/home/write/outline/write_words_info_dialog.h"
 #include "desktop/page/home/write/vm/quick_input_rule.h"
 #include "desktop/page/home/write/volumes/chapter_batch_dialog.h"
@@ -252,6 +254,15 @@ TEST_F(WritePageTest, InformationDialogsAndOutlinesAreReachedFromThePage)
     EXPECT_EQ(info->values().at(0)->text(), QStringLiteral("第一章 风起"));
     EXPECT_EQ(info->values().at(1)->text(), QStringLiteral("%1字").arg(Writes::wordCount(text)));
     info->dismiss();
+
+    // "数据备份" opens the data-backup panel at the right edge.
+    page->pluginView()->findChild<QToolButton *>(QStringLiteral("PluginDataBackup"))->click();
+    auto *backup = openDialog(static_cast<WriteDataBackupDialog *>(nullptr));
+    ASSERT_NE(backup, nullptr);
+    EXPECT_EQ(backup->options().alignment, Qt::AlignRight | Qt::AlignVCenter);
+    ASSERT_NE(backup->page(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return backup->page()->isStarted(); }));
+    backup->dismiss();
 
     QMenu *bookMenu = page->contentsView()->createBookMenu();
     const QList<QAction *> entries = bookMenu->actions();

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+// Setting keys of the snapshots, read by the snapshot service, the automatic trigger and the pages.
+namespace snapshot_keys {
+
+inline QString snapshotLocation()
+{
+    return QStringLiteral("SnapshotLocation");
+}
+inline QString autoSnapshot()
+{
+    return QStringLiteral("AutoSnapshot");
+}
+inline QString autoSnapshotDuration()
+{
+    return QStringLiteral("AutoSnapshotDuration");
+}
+inline QString keepRecent()
+{
+    return QStringLiteral("KeepRecent");
+}
+inline QString webDavOnlyWifi()
+{
+    return QStringLiteral("WebDavOnlyWifi");
+}
+// The account without its password; also the name of the password's entry in the secret store.
+inline QString webDavConfig()
+{
+    return QStringLiteral("WebDavConfig");
+}
+
+} // namespace snapshot_keys

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "util/app_exception.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class QNetworkReply;
+
+// One entry of a folder listing.
+struct WebdavEntry
+{
+    QString name; // the last part of the path, decoded
+    QString path; // from the share's root, beginning with "/"
+    qint64 size = 0;
+    std::optional<QDateTime> modified;
+    bool isFolder = false;
+};
+
+// A failed WebDAV request. `answered` tells whether the server sent a status at all; `status` is
+// that status (0 without one); the message is the transport's own text.
+class WebdavException : public AppException
+{
+public:
+    WebdavException(QString message, bool answered, int status, bool addressFault = false)
+        : AppException(std::move(message))
+        , _answered(answered)
+        , _status(status)
+        , _addressFault(addressFault)
+    { }
+    bool answered() const { return _answered; }
+    int status() const { return _status; }
+    // No server was reached for a reason that lies in the address itself (no such host, no such
+    // scheme, an error of no known kind); a refused or broken connection or a time-out is not one.
+    bool addressFault() const { return _addressFault; }
+
+private:
+    bool _answered;
+    int _status;
+    bool _addressFault;
+};
+
+// A WebDAV share reached with basic authentication. Paths are given from the share's root ("/a/b");
+// the address the user typed is the root. All operations run on the caller's event loop.
+class WebdavClient
+{
+public:
+    WebdavClient(QString address, QString username, QString password);
+    ~WebdavClient();
+    WebdavClient(const WebdavClient &) = delete;
+    WebdavClient &operator=(const WebdavClient &) = delete;
+
+    // The entries inside the folder (the folder itself left out).
+    QCoro::Task<QList<WebdavEntry>> list(QString folder);
+    // Asks the root for its properties.
+    QCoro::Task<void> ping();
+    // Creates the target's folders when missing, then sends the file.
+    QCoro::Task<void> upload(QString localFile, QString remotePath);
+    // Writes the remote file into `localFile`; the file is replaced only when complete.
+    QCoro::Task<void> download(QString remotePath, QString localFile);
+    // Removes the path with everything under it; an absent path counts as removed.
+    QCoro::Task<void> remove(QString remotePath);
+    // Creates the folder and each missing folder above it.
+    QCoro::Task<void> makeFolder(QString folder);
+
+    // The address as a base URL ("https://host/dav"; "http://" added when no scheme is given).
+    static QUrl baseUrl(const QString &address);
+    // Parses a PROPFIND answer; `basePath` is the root's path. Entries whose href does not parse or lies
+    // outside the root are left out.
+    static QList<WebdavEntry> parseListing(const QByteArray &xml, const QString &basePath);
+
+private:
+    QUrl urlOf(const QString &path) const;
+    QNetworkRequest request(const QString &path) const;
+    // Waits for the reply and raises a WebdavException for a transport error or a status of 400 and
+    // above; `accepted` statuses (404 for DELETE, 405 for MKCOL on an existing folder) are not failures.
+    static QCoro::Task<int> finish(QNetworkReply *reply, QList<int> accepted = {});
+
+    QUrl _base;
+    QByteArray _authorization;
+    std::unique_ptr<QNetworkAccessManager> _network;
+};

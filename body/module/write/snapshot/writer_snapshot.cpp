@@ -1,0 +1,614 @@
+#include "module/write/snapshot/writer_snapshot.h"
+
+#include "module/account/master.h"
+#include "module/sync/manager/sync_manager.h"
+#include "module/write/snapshot/secret_store.h"
+#include "module/write/snapshot/snapshot_keys.h"
+#include "module/write/snapshot/snapshot_trigger.h"
+#include "module/write/snapshot/webdav_client.h"
+#include "tool/app/app_lifecycle.h"
+#include "tool/device/app_network.h"
+#include "tool/key/constants.h"
+#include "tool/log/common_log.h"
+#include "tool/route/routes.h"
+#include "tool/storage/file_select.h"
+#include "tool/storage/file_share.h"
+#include "tool/storage/file_utils.h"
+#include "tool/storage/local_file_storage.h"
+#include "tool/storage/local_value_storage.h"
+#include "tool/tasks/background.h"
+#include "tool/tasks/detach_logged.h"
+#include "tool/toast/toasts.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+const QString backupLink = QStringLiteral("zerapond://data_backup");
+
+// The snapshot paths being written now, so that two snapshots of one second get different names.
+// Touched on the UI thread only.
+QSet<QString> &pathsInWriting()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
+// Whether the upload-failure prompt is open. UI thread only.
+bool &uploadPromptOpen()
+{
+    static bool open = false;
+    return open;
+}
+
+// The caller's waiting indicator, shown for the life of the object (also when a step fails).
+class ShownWhile
+{
+public:
+    explicit ShownWhile(WriterSnapshot::Waiting waiting)
+        : _waiting(std::move(waiting))
+    {
+        if (_waiting)
+            _waiting(true);
+    }
+    ~ShownWhile()
+    {
+        if (_waiting)
+            _waiting(false);
+    }
+    ShownWhile(const ShownWhile &) = delete;
+    ShownWhile &operator=(const ShownWhile &) = delete;
+
+private:
+    WriterSnapshot::Waiting _waiting;
+};
+
+void logFailure(const QString &where, const QString &error)
+{
+    CommonLog::logError(where + QStringLiteral(":") + error);
+}
+
+void sortNewestFirst(QList<BakFile> &files)
+{
+    std::stable_sort(files.begin(), files.end(),
+        [](const BakFile &a, const BakFile &b) { return a.modifyTime > b.modifyTime; });
+}
+
+QList<BakFile> listLocal(const QString &folder)
+{
+    QList<BakFile> files;
+    QDir dir(folder);
+    if (!dir.exists())
+        return files;
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &info : entries) {
+        if (!BakFile::isBakName(info.fileName()))
+            continue;
+        files.append(BakFile {info.fileName(), FileUtils::parseFileSize(info.size()), info.absoluteFilePath(),
+            info.lastModified(), true});
+    }
+    sortNewestFirst(files);
+    return files;
+}
+
+// The first of name, name_2, name_3 … that no file of the folder and no snapshot being written has.
+QString freeName(const QString &folder, const QString &name, const QSet<QString> &taken)
+{
+    QDir dir(folder);
+    for (int counter = 1;; ++counter) {
+        const QString candidate = counter == 1 ? name : name + QStringLiteral("_%1").arg(counter);
+        const QString path = dir.filePath(candidate + QStringLiteral(".bak"));
+        if (!taken.contains(path) && !QFileInfo::exists(path)
+            && !QFileInfo::exists(path + QStringLiteral(".gz")))
+            return candidate;
+    }
+}
+
+} // namespace
+
+bool BakFile::isBakName(const QString &name)
+{
+    return name.endsWith(QStringLiteral(".bak")) || name.endsWith(QStringLiteral(".bak.gz"));
+}
+
+QString WriterSnapshot::remoteFolder()
+{
+    return QStringLiteral("/墨岚创作");
+}
+
+WriterSnapshot::WriterSnapshot(AppNetwork *network, SecretStore *secrets)
+    : _network(network ? network : &AppNetwork::network())
+    , _secrets(secrets ? secrets : &SecretStore::instance())
+{ }
+
+WriterSnapshot::~WriterSnapshot() = default;
+
+QCoro::Task<QString> WriterSnapshot::snapshot(bool isManual, std::optional<QString> name)
+{
+    const QString folder = getSnapshotDir();
+    std::optional<QString> cleaned = FileUtils::filenameSafety(name);
+    if (cleaned && cleaned->isEmpty())
+        cleaned.reset();
+    const QString wanted = cleaned
+        ? *cleaned
+        : QDateTime::currentDateTime().toString(QStringLiteral("墨岚快照_yyyy年MM月dd日HH时mm分ss秒"));
+    // The folder is looked at off this thread; a name another snapshot took meanwhile is looked for again.
+    QString fileName;
+    QString target;
+    for (;;) {
+        const QSet<QString> taken = pathsInWriting();
+        auto naming = [folder, wanted, taken] { return freeName(folder, wanted, taken); };
+        fileName = co_await runInBackground(std::move(naming));
+        target = QDir(folder).filePath(fileName + QStringLiteral(".bak"));
+        if (!pathsInWriting().contains(target))
+            break;
+    }
+    pathsInWriting().insert(target);
+    QString path;
+    try {
+        auto writing = syncManager().snapshot(folder, fileName);
+        path = co_await std::move(writing);
+    } catch (...) {
+        pathsInWriting().remove(target);
+        throw;
+    }
+    pathsInWriting().remove(target);
+
+    const qint64 uid = Master::uid();
+    const qint64 trigger = kv().readInt(Constants::keySnapshotTrigger(uid), 0);
+    detachLogged(
+        kv().setInt(Constants::keySnapshotExecute(uid), trigger), QStringLiteral("snapshot.execute"));
+
+    if (hasWebdavConfig()) {
+        bool upload = isManual || !isWebDavOnlyWifi();
+        if (!upload) {
+            auto asking = _network->networkStatus();
+            const NetworkStatus status = co_await std::move(asking);
+            upload = status.result == ConnectivityResult::wifi;
+        }
+        if (upload) {
+            auto reading = getWebdavConfig();
+            const std::optional<WebdavConfig> config = co_await std::move(reading);
+            if (config) {
+                auto uploading = uploadWebDav(path, *config);
+                co_await std::move(uploading);
+            }
+        }
+    }
+    if (isKeepRecent())
+        detachLogged(cleanup(), QStringLiteral("snapshot._cleanup"));
+    co_return path;
+}
+
+QCoro::Task<void> WriterSnapshot::uploadWebDav(QString file, WebdavConfig config)
+{
+    auto checking = _network->isDisconnected();
+    const bool offline = co_await std::move(checking);
+    if (offline) {
+        Toasts::showInfo(QStringLiteral("当前网络不可用，墨岚快照无法上传到网盘"));
+        co_return;
+    }
+    try {
+        auto building = buildWebdavClient(config);
+        WebdavClient *client = co_await std::move(building);
+        auto pinging = client->ping();
+        co_await std::move(pinging);
+        auto uploading = client->upload(file, remoteFolder() + QLatin1Char('/') + QFileInfo(file).fileName());
+        co_await std::move(uploading);
+    } catch (const AppException &error) {
+        unableUploadWebDav(error.message());
+    }
+}
+
+void WriterSnapshot::unableUploadWebDav(const QString &reason)
+{
+    logFailure(QStringLiteral("_unableUploadWebDav"), reason);
+    if (uploadPromptOpen() || !appLifecycle())
+        return;
+    uploadPromptOpen() = true;
+    auto prompt = [](QString text) -> QCoro::Task<void> {
+        try {
+            auto asking = appLifecycle()->showPromptSafe(QStringLiteral("网盘上传失败"), text, false);
+            const bool go = co_await std::move(asking);
+            if (go)
+                Routes::openLink(backupLink);
+        } catch (...) {
+            uploadPromptOpen() = false;
+            throw;
+        }
+        uploadPromptOpen() = false;
+    };
+    detachLogged(
+        prompt(QStringLiteral("墨岚快照无法上传到网盘，请重新进行网盘WebDav配置。\n失败原因：") + reason),
+        QStringLiteral("WriterSnapshot._unableUploadWebDav"));
+}
+
+QCoro::Task<void> WriterSnapshot::cleanup()
+{
+    detachLogged(cleanupLocal(), QStringLiteral("WriterSnapshot._cleanup.local"));
+    if (hasWebdavConfig())
+        detachLogged(cleanupRemote(), QStringLiteral("WriterSnapshot._cleanup.remote"));
+    co_return;
+}
+
+QCoro::Task<void> WriterSnapshot::cleanupLocal()
+{
+    const QString folder = getSnapshotDir();
+    auto job = [folder] {
+        const QList<BakFile> files = listLocal(folder);
+        for (qsizetype i = keepCount; i < files.size(); ++i) {
+            if (!QFile::remove(files.at(i).filepath))
+                CommonLog::logWarn(QStringLiteral("_cleanup: cannot delete ") + files.at(i).name);
+        }
+    };
+    co_await runInBackground(std::move(job));
+}
+
+QCoro::Task<void> WriterSnapshot::cleanupRemote()
+{
+    auto listing = getBakFilesFromWebdav();
+    const QList<BakFile> files = co_await std::move(listing);
+    if (files.size() <= keepCount)
+        co_return;
+    auto building = buildWebdavClient();
+    WebdavClient *client = co_await std::move(building);
+    for (qsizetype i = keepCount; i < files.size(); ++i) {
+        auto removing = client->remove(remoteFolder() + QLatin1Char('/') + files.at(i).name);
+        co_await std::move(removing);
+    }
+}
+
+DirLocation WriterSnapshot::getSnapshotLocation()
+{
+    const std::optional<DirLocation> stored
+        = DirLocation::fromJson(kv().readString(snapshot_keys::snapshotLocation(), QString()));
+    if (stored)
+        return *stored;
+    const QString base = storage().documentDir().value_or(storage().dataDir());
+    const QString path = QDir(base).filePath(QStringLiteral("快照"));
+    DirLocation location {QDir::toNativeSeparators(path), QDir::toNativeSeparators(path)};
+    detachLogged(setSnapshotLocation(location), QStringLiteral("WriterSnapshot.setSnapshotLocation"));
+    return location;
+}
+
+QCoro::Task<void> WriterSnapshot::setSnapshotLocation(DirLocation location)
+{
+    const QString path = location.dirPath;
+    auto job = [path] {
+        if (!QDir().mkpath(path))
+            throw AppException(QStringLiteral("无法创建文件夹：") + path);
+    };
+    co_await runInBackground(std::move(job));
+    auto storing = kv().setString(snapshot_keys::snapshotLocation(), location.toJson());
+    co_await std::move(storing);
+}
+
+QCoro::Task<QList<BakFile>> WriterSnapshot::getBakFilesFromLocal()
+{
+    const QString folder = getSnapshotDir();
+    auto job = [folder] { return listLocal(folder); };
+    try {
+        auto listing = runInBackground(std::move(job));
+        QList<BakFile> files = co_await std::move(listing);
+        co_return files;
+    } catch (const AppException &error) {
+        logFailure(QStringLiteral("getBakFilesFromLocal"), error.message());
+        throw;
+    }
+}
+
+QCoro::Task<QList<BakFile>> WriterSnapshot::getBakFilesFromWebdav()
+{
+    QList<WebdavEntry> entries;
+    try {
+        auto building = buildWebdavClient();
+        WebdavClient *client = co_await std::move(building);
+        auto listing = client->list(remoteFolder());
+        entries = co_await std::move(listing);
+    } catch (const WebdavException &error) {
+        // A share that has no snapshot folder yet holds no snapshots.
+        if (error.status() != 404) {
+            logFailure(QStringLiteral("getBakFilesFromWebdav"), error.message());
+            throw;
+        }
+    } catch (const AppException &error) {
+        logFailure(QStringLiteral("getBakFilesFromWebdav"), error.message());
+        throw;
+    }
+    QList<BakFile> files;
+    for (const WebdavEntry &entry : entries) {
+        if (entry.isFolder || !BakFile::isBakName(entry.name))
+            continue;
+        try {
+            cacheFileFor(entry.name);
+        } catch (const AppException &error) {
+            logFailure(QStringLiteral("getBakFilesFromWebdav"), error.message());
+            continue;
+        }
+        if (!entry.modified) {
+            const QString message = QStringLiteral("快照文件缺少修改时间：") + entry.name;
+            logFailure(QStringLiteral("getBakFilesFromWebdav"), message);
+            throw AppException(message);
+        }
+        files.append(BakFile {entry.name, FileUtils::parseFileSize(entry.size),
+            remoteFolder() + QLatin1Char('/') + entry.name, *entry.modified, false});
+    }
+    sortNewestFirst(files);
+    co_return files;
+}
+
+QCoro::Task<bool> WriterSnapshot::checkSpaceUsageLarge()
+{
+    const QString folder = getSnapshotDir();
+    auto job = [folder] {
+        qint64 total = 0;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info = it.nextFileInfo();
+            if (!BakFile::isBakName(info.fileName()))
+                continue;
+            total += info.size();
+            if (total > spaceLimit)
+                return true;
+        }
+        return false;
+    };
+    const bool large = co_await runInBackground(std::move(job));
+    co_return large;
+}
+
+bool WriterSnapshot::isKeepRecent() const
+{
+    return kv().readBool(snapshot_keys::keepRecent(), false);
+}
+
+QCoro::Task<void> WriterSnapshot::setKeepRecent(bool keep)
+{
+    if (keep) {
+        auto storing = kv().setBool(snapshot_keys::keepRecent(), true);
+        co_await std::move(storing);
+        auto pruning = cleanup();
+        co_await std::move(pruning);
+    } else {
+        auto removing = kv().remove(snapshot_keys::keepRecent());
+        co_await std::move(removing);
+    }
+}
+
+AutoSnapshot WriterSnapshot::getAutoSnapshot() const
+{
+    return auto_snapshot::fromName(kv().readString(snapshot_keys::autoSnapshot(), QString()));
+}
+
+bool WriterSnapshot::isWebDavOnlyWifi() const
+{
+    return kv().readBool(snapshot_keys::webDavOnlyWifi(), false);
+}
+
+bool WriterSnapshot::hasWebdavConfig() const
+{
+    return kv().containsKey(snapshot_keys::webDavConfig());
+}
+
+QCoro::Task<std::optional<WebdavConfig>> WriterSnapshot::getWebdavConfig()
+{
+    const std::optional<QString> raw = kv().getString(snapshot_keys::webDavConfig());
+    if (!raw)
+        co_return std::nullopt;
+    QJsonObject object = QJsonDocument::fromJson(raw->toUtf8()).object();
+    if (object.isEmpty())
+        co_return std::nullopt;
+    WebdavConfig config;
+    config.hostname = object.value(QStringLiteral("hostname")).toString();
+    config.username = object.value(QStringLiteral("username")).toString();
+    if (object.contains(QStringLiteral("password"))) {
+        // An older version kept the password here in clear: it moves into the secret store.
+        config.password = object.value(QStringLiteral("password")).toString();
+        auto keeping = _secrets->write(snapshot_keys::webDavConfig(), config.password);
+        co_await std::move(keeping);
+        object.remove(QStringLiteral("password"));
+        auto storing = kv().setString(snapshot_keys::webDavConfig(),
+            QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+        co_await std::move(storing);
+        co_return config;
+    }
+    auto reading = _secrets->read(snapshot_keys::webDavConfig());
+    const std::optional<QString> password = co_await std::move(reading);
+    config.password = password.value_or(QString());
+    co_return config;
+}
+
+QCoro::Task<void> WriterSnapshot::setWebdavConfig(std::optional<WebdavConfig> config)
+{
+    // A client of the old account must not serve the new one.
+    _client.reset();
+    if (!config) {
+        auto removing = kv().remove(snapshot_keys::webDavConfig());
+        co_await std::move(removing);
+        auto forgetting = _secrets->remove(snapshot_keys::webDavConfig());
+        co_await std::move(forgetting);
+        co_return;
+    }
+    auto keeping = _secrets->write(snapshot_keys::webDavConfig(), config->password);
+    co_await std::move(keeping);
+    QJsonObject object;
+    object.insert(QStringLiteral("hostname"), config->hostname);
+    object.insert(QStringLiteral("username"), config->username);
+    auto storing = kv().setString(snapshot_keys::webDavConfig(),
+        QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    co_await std::move(storing);
+}
+
+QCoro::Task<void> WriterSnapshot::checkWebdavConfig(WebdavConfig config)
+{
+    auto checking = _network->isDisconnected();
+    const bool offline = co_await std::move(checking);
+    if (offline)
+        throw AppException(QStringLiteral("当前网络不可用，请检查您的网络设置"));
+    QString failure;
+    try {
+        WebdavClient client(config.hostname, config.username, config.password);
+        auto listing = client.list(QStringLiteral("/"));
+        co_await std::move(listing);
+        co_return;
+    } catch (const WebdavException &error) {
+        logFailure(QStringLiteral("setWebdavConfig"), error.message());
+        failure = error.answered() ? QStringLiteral("账号验证失败")
+            : error.addressFault() ? QStringLiteral("WebDAV网址错误")
+                                   : QStringLiteral("配置错误");
+    } catch (const AppException &error) {
+        logFailure(QStringLiteral("setWebdavConfig"), error.message());
+        failure = QStringLiteral("配置错误");
+    }
+    throw AppException(failure);
+}
+
+QCoro::Task<WebdavClient *> WriterSnapshot::buildWebdavClient(std::optional<WebdavConfig> config)
+{
+    if (_client)
+        co_return _client.get();
+    if (!config) {
+        auto reading = getWebdavConfig();
+        config = co_await std::move(reading);
+    }
+    if (!config)
+        throw AppException(QStringLiteral("未配置Webdav信息"));
+    _client = std::make_unique<WebdavClient>(config->hostname, config->username, config->password);
+    co_return _client.get();
+}
+
+QString WriterSnapshot::cacheFileFor(const QString &name)
+{
+    const bool plain = !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0))
+        && !name.contains(QLatin1Char(':'));
+    const QDir cache(storage().cacheDir());
+    const QString path = QDir::cleanPath(cache.absoluteFilePath(name));
+    if (!plain || QFileInfo(path).absolutePath() != QDir::cleanPath(cache.absolutePath()))
+        throw AppException(QStringLiteral("快照文件名不合法：") + name);
+    return path;
+}
+
+QCoro::Task<QString> WriterSnapshot::downloadToCache(BakFile file)
+{
+    const QString local = cacheFileFor(file.name);
+    auto building = buildWebdavClient();
+    WebdavClient *client = co_await std::move(building);
+    auto downloading = client->download(remoteFolder() + QLatin1Char('/') + file.name, local);
+    co_await std::move(downloading);
+    co_return local;
+}
+
+QCoro::Task<void> WriterSnapshot::recover(BakFile file)
+{
+    try {
+        QString path = file.filepath;
+        if (file.isWebdav()) {
+            auto downloading = downloadToCache(file);
+            path = co_await std::move(downloading);
+        }
+        auto restoring = syncManager().recover(path);
+        co_await std::move(restoring);
+    } catch (const AppException &error) {
+        logFailure(QStringLiteral("recover"), error.message());
+        throw;
+    }
+}
+
+QCoro::Task<void> WriterSnapshot::exportBakFile(BakFile file, Waiting waiting, SaveFunction save)
+{
+    try {
+        QString path = file.filepath;
+        if (file.isWebdav()) {
+            const ShownWhile shown(waiting);
+            auto downloading = downloadToCache(file);
+            path = co_await std::move(downloading);
+        }
+        auto saving = save(QStringLiteral("导出快照文件"), path, QStringLiteral("application/bak"));
+        co_await std::move(saving);
+    } catch (const AppException &error) {
+        logFailure(QStringLiteral("exportBakFile"), error.message());
+        throw;
+    }
+}
+
+QCoro::Task<void> WriterSnapshot::deleteBakFile(BakFile file, Waiting waiting)
+{
+    if (file.isLocal) {
+        const QString path = file.filepath;
+        auto job = [path] {
+            if (QFileInfo::exists(path) && !QFile::remove(path))
+                throw AppException(QStringLiteral("无法删除文件：") + QFileInfo(path).fileName());
+        };
+        co_await runInBackground(std::move(job));
+        co_return;
+    }
+    cacheFileFor(file.name);
+    const ShownWhile shown(waiting);
+    auto building = buildWebdavClient();
+    WebdavClient *client = co_await std::move(building);
+    auto removing = client->remove(remoteFolder() + QLatin1Char('/') + file.name);
+    co_await std::move(removing);
+}
+
+QCoro::Task<bool> WriterSnapshot::importBakFileToLocal()
+{
+    auto picking = FileSelect::pick({QStringLiteral("bak"), QStringLiteral("gz")});
+    const std::optional<QList<PickedFile>> picked = co_await std::move(picking);
+    if (!picked || picked->isEmpty())
+        co_return false;
+    auto adding = addBakFileToLocal(picked->first().path);
+    const bool added = co_await std::move(adding);
+    co_return added;
+}
+
+QCoro::Task<bool> WriterSnapshot::addBakFileToLocal(QString file)
+{
+    const QString name = QFileInfo(file).fileName();
+    if (!BakFile::isBakName(name))
+        throw AppException(QStringLiteral("不支持导入该文件类型\n") + name);
+    const QString target = QDir(getSnapshotDir()).filePath(name);
+    auto job = [file, target] { FileShare::copyInto(file, target); };
+    co_await runInBackground(std::move(job));
+    co_return true;
+}
+
+QCoro::Task<void> WriterSnapshot::clearLocalBakFile()
+{
+    // Only the snapshot files the list shows; other files of the folder are the author's.
+    const QString folder = getSnapshotDir();
+    auto job = [folder] {
+        for (const BakFile &file : listLocal(folder)) {
+            if (!QFile::remove(file.filepath))
+                throw AppException(QStringLiteral("无法删除文件：") + file.name);
+        }
+    };
+    co_await runInBackground(std::move(job));
+}
+
+QCoro::Task<void> WriterSnapshot::setAutoSnapshot(AutoSnapshot value)
+{
+    if (value == AutoSnapshot::never) {
+        // A timer already pending stays; when it fires it finds no interval.
+        auto removingName = kv().remove(snapshot_keys::autoSnapshot());
+        co_await std::move(removingName);
+        auto removingDuration = kv().remove(snapshot_keys::autoSnapshotDuration());
+        co_await std::move(removingDuration);
+        co_return;
+    }
+    auto storingName = kv().setString(snapshot_keys::autoSnapshot(), auto_snapshot::name(value));
+    co_await std::move(storingName);
+    auto storingDuration
+        = kv().setInt(snapshot_keys::autoSnapshotDuration(), auto_snapshot::durationMs(value));
+    co_await std::move(storingDuration);
+    SnapshotTrigger::instance().cancelAutoSnapshotTimer();
+    SnapshotTrigger::instance().attemptAutoSnapshot();
+}

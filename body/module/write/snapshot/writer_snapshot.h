@@ -1,0 +1,106 @@
+#pragma once
+
+#include "module/write/dir_location.h"
+#include "module/write/snapshot/auto_snapshot.h"
+#include "module/write/snapshot/bak_file.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppNetwork;
+class SecretStore;
+class WebdavClient;
+
+// The WebDAV account as the user typed it.
+struct WebdavConfig
+{
+    QString hostname;
+    QString username;
+    QString password;
+
+    bool operator==(const WebdavConfig &) const = default;
+};
+
+// Snapshots of the whole library: where the files live, making them (the sync engine on the worker
+// writes the file), listing, import, export, delete and restore, pruning to the newest 20, and the
+// copy of every new snapshot on the WebDAV share. Settings are read at every call; the only state is
+// the WebDAV client, built on first use and kept.
+class WriterSnapshot
+{
+public:
+    static constexpr int keepCount = 20;
+    static constexpr qint64 spaceLimit = 1073741824;
+
+    // The folder of the share that holds the snapshots.
+    static QString remoteFolder();
+
+    // `network` and `secrets` default to the program's.
+    explicit WriterSnapshot(AppNetwork *network = nullptr, SecretStore *secrets = nullptr);
+    ~WriterSnapshot();
+    WriterSnapshot(const WriterSnapshot &) = delete;
+    WriterSnapshot &operator=(const WriterSnapshot &) = delete;
+
+    // Writes a snapshot into the snapshot folder and answers its path. A name is cleaned for a file
+    // name; a name already taken in the folder gets a counter, so no snapshot is ever overwritten.
+    QCoro::Task<QString> snapshot(bool isManual = true, std::optional<QString> name = std::nullopt);
+
+    DirLocation getSnapshotLocation();
+    QCoro::Task<void> setSnapshotLocation(DirLocation location);
+    QString getSnapshotDir() { return getSnapshotLocation().dirPath; }
+
+    QCoro::Task<QList<BakFile>> getBakFilesFromLocal();
+    QCoro::Task<QList<BakFile>> getBakFilesFromWebdav();
+    QCoro::Task<bool> checkSpaceUsageLarge();
+
+    bool isKeepRecent() const;
+    QCoro::Task<void> setKeepRecent(bool keep);
+    AutoSnapshot getAutoSnapshot() const;
+    QCoro::Task<void> setAutoSnapshot(AutoSnapshot value);
+    bool isWebDavOnlyWifi() const;
+
+    // A stored config without a password in the secret store is read with an empty one. A legacy
+    // entry that still holds the password moves it into the secret store and drops it from the
+    // settings.
+    QCoro::Task<std::optional<WebdavConfig>> getWebdavConfig();
+    QCoro::Task<void> setWebdavConfig(std::optional<WebdavConfig> config);
+    bool hasWebdavConfig() const;
+    // Completes when the share answers a listing of its root; raises "账号验证失败" (an error status),
+    // "WebDAV网址错误" (no server at that address) or "配置错误" (refused, broken, timed out, other).
+    QCoro::Task<void> checkWebdavConfig(WebdavConfig config);
+
+    // Deletes the snapshot files of the folder (what the local list shows); other files stay.
+    QCoro::Task<void> clearLocalBakFile();
+    // Lets the user pick a file; false when the picker was cancelled.
+    QCoro::Task<bool> importBakFileToLocal();
+    // Copies a ".bak" or ".bak.gz" file into the snapshot folder under its own name; other files
+    // fail with "不支持导入该文件类型" and the name on the next line.
+    QCoro::Task<bool> addBakFileToLocal(QString file);
+
+    using Waiting = std::function<void(bool showing)>;
+    using SaveFunction = std::function<QCoro::Task<void>(QString title, QString path, QString mime)>;
+    QCoro::Task<void> deleteBakFile(BakFile file, Waiting waiting = {});
+    QCoro::Task<void> recover(BakFile file);
+    QCoro::Task<void> exportBakFile(BakFile file, Waiting waiting, SaveFunction save);
+
+    // The cache file a remote snapshot is downloaded into; raises for a name that is not a plain
+    // snapshot file name (separators, "..", not inside the cache folder).
+    static QString cacheFileFor(const QString &name);
+
+private:
+    QCoro::Task<void> uploadWebDav(QString file, WebdavConfig config);
+    void unableUploadWebDav(const QString &reason);
+    QCoro::Task<void> cleanup();
+    QCoro::Task<void> cleanupLocal();
+    QCoro::Task<void> cleanupRemote();
+    QCoro::Task<WebdavClient *> buildWebdavClient(std::optional<WebdavConfig> config = std::nullopt);
+    QCoro::Task<QString> downloadToCache(BakFile file);
+
+    AppNetwork *_network;
+    SecretStore *_secrets;
+    std::unique_ptr<WebdavClient> _client;
+};

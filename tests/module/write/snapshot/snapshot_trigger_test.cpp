@@ -1,0 +1,204 @@
+#include "module/write/snapshot/snapshot_keys.h"
+#include "module/write/snapshot/snapshot_trigger.h"
+#include "snapshot_fixture.h"
+#include "testkit/case_name.h"
+#include "testkit/clock/manual_scheduler.h"
+#include "tool/key/constants.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr qint64 minute = 60000;
+
+DocumentClient record(qint64 changed)
+{
+    DocumentClient client;
+    client.id = 1;
+    client.changed = changed;
+    return client;
+}
+
+} // namespace
+
+class SnapshotTriggerTest : public SnapshotFixture
+{
+protected:
+    void SetUp() override
+    {
+        SnapshotFixture::SetUp();
+        scheduler.advance(1000 * minute);
+        QObject::connect(&trigger, &SnapshotTrigger::autoSnapshotEnded, &trigger,
+            [this](const QString &path) { ended << path; });
+    }
+
+    void interval(qint64 ms) { waitFor(kv().setInt(snapshot_keys::autoSnapshotDuration(), ms)); }
+    qint64 triggerKey() const { return kv().readInt(Constants::keySnapshotTrigger(0), 0); }
+    qint64 executeKey() const { return kv().readInt(Constants::keySnapshotExecute(0), 0); }
+    void change() { trigger.onStatus(DocumentStatus::modify, {record(3)}); }
+
+    ManualScheduler scheduler;
+    SnapshotTrigger trigger {&scheduler, &scheduler, &network, &secrets};
+    QStringList ended;
+};
+
+struct EventCase
+{
+    const char *name;
+    DocumentStatus status;
+    QList<qint64> changed;
+    bool recorded;
+};
+
+class SnapshotTriggerEventTest
+    : public SnapshotTriggerTest
+    , public ::testing::WithParamInterface<EventCase>
+{
+};
+
+TEST_P(SnapshotTriggerEventTest, OnlyRealChangesAreRecorded)
+{
+    const EventCase &c = GetParam();
+    QList<DocumentClient> records;
+    for (qint64 changed : c.changed)
+        records << record(changed);
+    trigger.onStatus(c.status, records);
+    EXPECT_EQ(triggerKey(), c.recorded ? scheduler.nowMs() : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trigger, SnapshotTriggerEventTest,
+    ::testing::Values(EventCase {"modify with a change", DocumentStatus::modify, {0, 2}, true},
+        EventCase {"create with a change", DocumentStatus::create, {1}, true},
+        EventCase {"all counters zero", DocumentStatus::modify, {0, 0}, false},
+        EventCase {"reset", DocumentStatus::reset, {4}, false},
+        EventCase {"no records", DocumentStatus::delete_, {}, false}),
+    testkit::CaseName());
+
+TEST_F(SnapshotTriggerTest, WithoutIntervalChangesNeverSnapshot)
+{
+    change();
+    scheduler.advance(600 * minute);
+    trigger.attemptAutoSnapshot();
+    EXPECT_FALSE(trigger.hasPendingTimer());
+    EXPECT_FALSE(trigger.isRunning());
+    interval(0);
+    change();
+    EXPECT_FALSE(trigger.hasPendingTimer());
+    EXPECT_TRUE(localNames().isEmpty());
+}
+
+TEST_F(SnapshotTriggerTest, ChangeInsideIntervalWaitsOnOneTimerThenSnapshotsOnce)
+{
+    interval(10 * minute);
+    const qint64 covered = scheduler.nowMs();
+    waitFor(kv().setInt(Constants::keySnapshotExecute(0), covered));
+    waitFor(kv().setInt(Constants::keySnapshotTrigger(0), covered));
+
+    scheduler.advance(3 * minute);
+    change();
+    EXPECT_TRUE(trigger.hasPendingTimer());
+    scheduler.advance(1 * minute);
+    change();
+    scheduler.advance(6 * minute - 1);
+    EXPECT_FALSE(trigger.isRunning());
+    EXPECT_TRUE(localNames().isEmpty());
+
+    scheduler.advance(1); // seven minutes after the first change
+    EXPECT_FALSE(trigger.hasPendingTimer());
+    ASSERT_TRUE(waitUntil([&] { return ended.size() == 1; }));
+    EXPECT_FALSE(ended[0].isEmpty());
+    EXPECT_EQ(localNames().size(), 1);
+    // The snapshot covers the latest change; without another change nothing more happens.
+    EXPECT_EQ(executeKey(), covered + 4 * minute);
+    scheduler.advance(60 * minute);
+    trigger.attemptAutoSnapshot();
+    EXPECT_FALSE(trigger.isRunning());
+    EXPECT_EQ(ended.size(), 1);
+}
+
+TEST_F(SnapshotTriggerTest, ChangeAfterIntervalSnapshotsAtOnce)
+{
+    interval(10 * minute);
+    waitFor(kv().setInt(Constants::keySnapshotExecute(0), scheduler.nowMs() - 30 * minute));
+    change();
+    EXPECT_TRUE(trigger.isRunning());
+    // A second change while it runs starts no second one.
+    scheduler.advance(11 * minute);
+    change();
+    ASSERT_TRUE(waitUntil([&] { return !ended.isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ended.size(), 1);
+}
+
+TEST_F(SnapshotTriggerTest, SwitchingIntervalOffLeavesPendingTimerToFindNothing)
+{
+    interval(10 * minute);
+    waitFor(kv().setInt(Constants::keySnapshotExecute(0), scheduler.nowMs()));
+    scheduler.advance(2 * minute);
+    change();
+    ASSERT_TRUE(trigger.hasPendingTimer());
+    WriterSnapshot snapshot(&network, &secrets);
+    waitFor(snapshot.setAutoSnapshot(AutoSnapshot::never));
+    EXPECT_FALSE(kv().containsKey(snapshot_keys::autoSnapshot()));
+    EXPECT_FALSE(kv().containsKey(snapshot_keys::autoSnapshotDuration()));
+    scheduler.advance(20 * minute);
+    EXPECT_FALSE(trigger.isRunning());
+    EXPECT_TRUE(localNames().isEmpty());
+}
+
+struct SpaceCase
+{
+    const char *name;
+    bool keepRecent;
+    int prompts;
+};
+
+class SnapshotSpacePromptTest
+    : public SnapshotTriggerTest
+    , public ::testing::WithParamInterface<SpaceCase>
+{
+};
+
+TEST_P(SnapshotSpacePromptTest, LargeFolderPromptsOncePerRun)
+{
+    const SpaceCase &c = GetParam();
+    QDir().mkpath(snapshotDir());
+    QFile big(QDir(snapshotDir()).filePath(QStringLiteral("大.bak")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(WriterSnapshot::spaceLimit + 1));
+    big.close();
+    if (c.keepRecent)
+        waitFor(kv().setBool(snapshot_keys::keepRecent(), true));
+    interval(10 * minute);
+    for (int round = 1; round <= 2; ++round) {
+        scheduler.advance(20 * minute);
+        change();
+        ASSERT_TRUE(waitUntil([&] { return ended.size() == round; }));
+    }
+    EXPECT_EQ(lifecycle.prompts.size(), c.prompts);
+    if (c.prompts > 0) {
+        EXPECT_EQ(lifecycle.prompts[0], QStringLiteral("自动快照|") + SnapshotTrigger::spacePromptText());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Trigger, SnapshotSpacePromptTest,
+    ::testing::Values(SpaceCase {"keep recent off", false, 1}, SpaceCase {"keep recent on", true, 0}),
+    testkit::CaseName());
+
+TEST_F(SnapshotTriggerTest, FailedAutomaticSnapshotIsToastedAndCleared)
+{
+    interval(10 * minute);
+    // A snapshot folder that cannot be made: a file stands in its way.
+    QDir().mkpath(path(QStringLiteral("blocked")));
+    QFile blocker(path(QStringLiteral("blocked/快照")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    waitFor(kv().setString(snapshot_keys::snapshotLocation(),
+        DirLocation {path(QStringLiteral("blocked/快照")), QStringLiteral("快照")}.toJson()));
+    change();
+    ASSERT_TRUE(waitUntil([&] { return ended.size() == 1; }));
+    EXPECT_TRUE(ended[0].isEmpty());
+    EXPECT_FALSE(trigger.isRunning());
+    ASSERT_FALSE(toasts.isEmpty());
+    EXPECT_TRUE(toasts.last().startsWith(QStringLiteral("自动快照失败，")));
+}

@@ -1,0 +1,238 @@
+#include "module/write/snapshot/secret_store.h"
+#include "module/write/snapshot/webdav_client.h"
+#include "module/write/snapshot/writer_snapshot.h"
+#include "testkit/case_name.h"
+#include "testkit/services/services_test.h"
+#include "testkit/webdav/webdav_share.h"
+#include "tool/device/app_network.h"
+#include "tool/device/connectivity_source.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Wired : public ConnectivitySource
+{
+public:
+    QCoro::Task<ConnectivityResult> checkConnectivity() override { co_return ConnectivityResult::ethernet; }
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+// The client against the real share, each test in a folder of its own.
+class WebdavClientTest : public ServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        ServicesTest::SetUp();
+        folder = WebdavShare::freshFolder();
+        WebdavClient root(WebdavShare::url(), WebdavShare::user(), WebdavShare::password());
+        waitFor(root.makeFolder(QLatin1Char('/') + folder));
+        address = WebdavShare::url() + QLatin1Char('/') + folder;
+        waitFor(network.listen());
+    }
+
+    WebdavConfig config(const QString &password) const { return {address, WebdavShare::user(), password}; }
+
+    QString address;
+    QString folder;
+    Wired wired;
+    AppNetwork network {&wired};
+};
+
+TEST_F(WebdavClientTest, UploadListDownloadRemoveKeepBytesAndNames)
+{
+    WebdavClient client(address, WebdavShare::user(), WebdavShare::password());
+    QByteArray bytes(300000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7919) % 251);
+    const QString name = QStringLiteral("墨岚快照_2026年12月15日 08时00分00秒.bak");
+    writeAll(path(QStringLiteral("out/") + name), bytes);
+
+    waitFor(client.upload(path(QStringLiteral("out/") + name), QStringLiteral("/墨岚创作/") + name));
+    const QList<WebdavEntry> entries = waitFor(client.list(QStringLiteral("/墨岚创作")));
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].name, name);
+    EXPECT_EQ(entries[0].path, QStringLiteral("/墨岚创作/") + name);
+    EXPECT_EQ(entries[0].size, bytes.size());
+    EXPECT_TRUE(entries[0].modified.has_value());
+    EXPECT_FALSE(entries[0].isFolder);
+
+    waitFor(client.download(QStringLiteral("/墨岚创作/") + name, path(QStringLiteral("back.bak"))));
+    EXPECT_EQ(readAll(path(QStringLiteral("back.bak"))), bytes);
+
+    waitFor(client.remove(QStringLiteral("/墨岚创作/") + name));
+    EXPECT_TRUE(waitFor(client.list(QStringLiteral("/墨岚创作"))).isEmpty());
+    // Removing again: already gone is not a failure.
+    waitFor(client.remove(QStringLiteral("/墨岚创作/") + name));
+}
+
+TEST_F(WebdavClientTest, FailedDownloadLeavesNoFile)
+{
+    WebdavClient client(address, WebdavShare::user(), WebdavShare::password());
+    writeAll(path(QStringLiteral("keep.bak")), "old");
+    EXPECT_THROW(waitFor(client.download(QStringLiteral("/missing.bak"), path(QStringLiteral("keep.bak")))),
+        WebdavException);
+    EXPECT_EQ(readAll(path(QStringLiteral("keep.bak"))), QByteArray("old"));
+}
+
+struct CheckCase
+{
+    const char *name;
+    // the address (empty: the test's share) and password (empty: the right one)
+    std::function<QString(const QString &share)> address;
+    QString password;
+    QString expected; // empty: success
+};
+
+class WebdavCheckTest
+    : public WebdavClientTest
+    , public ::testing::WithParamInterface<CheckCase>
+{
+};
+
+TEST_P(WebdavCheckTest, CheckMapsFailures)
+{
+    const CheckCase &c = GetParam();
+    SecretStore secrets(home(), std::chrono::milliseconds(200));
+    WriterSnapshot snapshot(&network, &secrets);
+    WebdavConfig given = config(c.password.isEmpty() ? WebdavShare::password() : c.password);
+    given.hostname = c.address(address);
+    QString failure;
+    try {
+        waitFor(snapshot.checkWebdavConfig(given));
+    } catch (const AppException &error) {
+        failure = error.message();
+    }
+    EXPECT_EQ(failure, c.expected);
+    EXPECT_FALSE(failure.contains(given.password));
+}
+
+INSTANTIATE_TEST_SUITE_P(Webdav, WebdavCheckTest,
+    ::testing::Values(CheckCase {"right account", [](const QString &share) { return share; }, {}, {}},
+        CheckCase {"address without scheme",
+            [](const QString &share) { return QString(share).remove(QStringLiteral("http://")); }, {}, {}},
+        CheckCase {"wrong password", [](const QString &share) { return share; }, QStringLiteral("wrong"),
+            QStringLiteral("账号验证失败")},
+        CheckCase {"refused port",
+            [](const QString &) {
+                return QStringLiteral("http://127.0.0.1:%1/").arg(WebdavShare::refusedPort());
+            },
+            {}, QStringLiteral("配置错误")},
+        CheckCase {"no such host",
+            [](const QString &) { return QStringLiteral("http://no-such-host.invalid/"); }, {},
+            QStringLiteral("WebDAV网址错误")},
+        CheckCase {"no such scheme", [](const QString &) { return QStringLiteral("gopher://127.0.0.1/"); },
+            {}, QStringLiteral("WebDAV网址错误")}),
+    testkit::CaseName());
+
+// A listing made by a hostile server: names that would leave the cache folder never become paths.
+// The server answers every request with the same listing.
+class HostileListingTest : public ServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        ServicesTest::SetUp();
+        QByteArray body = "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\">";
+        const QByteArray folder = "/dav/%E5%A2%A8%E5%B2%9A%E5%88%9B%E4%BD%9C";
+        const QList<QByteArray> hrefs = {folder + "/", folder + "/ok.bak", folder + "/..%5C..%5Cevil.bak",
+            "/elsewhere/outside.bak", folder + "/c%3A.bak", folder + "/..", folder + "/notes.txt"};
+        for (const QByteArray &href : hrefs) {
+            body += "<d:response><d:href>" + href
+                + "</d:href><d:propstat><d:prop><d:getcontentlength>3</d:getcontentlength>"
+                  "<d:getlastmodified>Tue, 15 Dec 2026 06:00:00 GMT</d:getlastmodified>"
+                  "</d:prop></d:propstat></d:response>";
+        }
+        body += "</d:multistatus>";
+        const QByteArray answer
+            = "HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, answer] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, answer] {
+                    socket->readAll();
+                    if (socket->property("answered").toBool())
+                        return;
+                    socket->setProperty("answered", true);
+                    socket->write(answer);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        waitFor(network.listen());
+    }
+
+    QTcpServer server;
+    Wired wired;
+    AppNetwork network {&wired};
+};
+
+TEST_F(HostileListingTest, OnlyPlainSnapshotNamesAreListed)
+{
+    SecretStore secrets(home(), std::chrono::milliseconds(200));
+    WriterSnapshot snapshot(&network, &secrets);
+    waitFor(snapshot.setWebdavConfig(
+        WebdavConfig {QStringLiteral("http://127.0.0.1:%1/dav").arg(server.serverPort()), QStringLiteral("u"),
+            QStringLiteral("p")}));
+    const QList<BakFile> files = waitFor(snapshot.getBakFilesFromWebdav());
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files[0].name, QStringLiteral("ok.bak"));
+    EXPECT_EQ(files[0].filepath, QStringLiteral("/墨岚创作/ok.bak"));
+    EXPECT_TRUE(files[0].isWebdav());
+}
+
+struct CacheNameCase
+{
+    const char *name;
+    QString file;
+    bool accepted;
+};
+
+class CacheFileNameTest
+    : public ServicesTest
+    , public ::testing::WithParamInterface<CacheNameCase>
+{
+};
+
+TEST_P(CacheFileNameTest, OnlyPlainNamesBecomeCachePaths)
+{
+    const CacheNameCase &c = GetParam();
+    if (!c.accepted) {
+        EXPECT_THROW(WriterSnapshot::cacheFileFor(c.file), AppException);
+        return;
+    }
+    const QString local = WriterSnapshot::cacheFileFor(c.file);
+    EXPECT_EQ(QFileInfo(local).absolutePath(), QDir(storage().cacheDir()).absolutePath());
+    EXPECT_EQ(QFileInfo(local).fileName(), c.file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Webdav, CacheFileNameTest,
+    ::testing::Values(CacheNameCase {"plain", QStringLiteral("墨岚快照_1.bak"), true},
+        CacheNameCase {"gzip", QStringLiteral("a.bak.gz"), true},
+        CacheNameCase {"parent", QStringLiteral(".."), false},
+        CacheNameCase {"slash", QStringLiteral("../x.bak"), false},
+        CacheNameCase {"backslash", QStringLiteral("..\\x.bak"), false},
+        CacheNameCase {"drive", QStringLiteral("c:x.bak"), false}, CacheNameCase {"empty", QString(), false}),
+    testkit::CaseName());

@@ -1,0 +1,170 @@
+#include "module/write/speech/ambient_player.h"
+#include "module/write/speech/ambient_sounds.h"
+#include "module/write/speech/environment_sound_manage.h"
+#include "module/write/speech/qt_sound_output.h"
+#include "module/write/speech/sound_output.h"
+#include "testkit/services/services_test.h"
+#include "testkit/wait.h"
+#include "util/app_exception.h"
+
+#include <QElapsedTimer>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What the players asked of their outputs, in order ("play rain 0.5", "volume 0.2", "stop rain").
+struct Calls
+{
+    QStringList lines;
+    int outputs = 0;
+    int alive = 0;
+};
+
+class RecordingOutput : public SoundOutput
+{
+public:
+    explicit RecordingOutput(std::shared_ptr<Calls> calls)
+        : _calls(std::move(calls))
+    {
+        ++_calls->outputs;
+        ++_calls->alive;
+    }
+    ~RecordingOutput() override { --_calls->alive; }
+
+    void play(const QString &name, const QByteArray &wav, double volume) override
+    {
+        _name = name;
+        _calls->lines << QStringLiteral("play %1 %2 %3").arg(name).arg(volume).arg(wav.size());
+    }
+    void setVolume(double volume) override { _calls->lines << QStringLiteral("volume %1").arg(volume); }
+    void stop() override { _calls->lines << QStringLiteral("stop ") + _name; }
+
+private:
+    std::shared_ptr<Calls> _calls;
+    QString _name;
+};
+
+class EnvironmentSoundTest : public ServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        ServicesTest::SetUp();
+        sounds().setOutputFactory([c = calls] { return std::make_unique<RecordingOutput>(c); });
+        QObject::connect(&sounds(), &EnvironmentSoundManage::soundStatusChanged, &context,
+            [this](SoundStatus status) { broadcasts << status; });
+    }
+    void TearDown() override
+    {
+        waitFor(sounds().releaseAudio());
+        sounds().setOutputFactory(nullptr);
+        ServicesTest::TearDown();
+    }
+    static EnvironmentSoundManage &sounds() { return EnvironmentSoundManage::getInstance(); }
+
+    std::shared_ptr<Calls> calls = std::make_shared<Calls>();
+    QList<SoundStatus> broadcasts;
+    QObject context;
+};
+
+const int wavBytes = 44 + AmbientSounds::sampleRate * 4 * 2;
+
+} // namespace
+
+TEST_F(EnvironmentSoundTest, PlayersPlayTheirSoundAtTheirVolume)
+{
+    AmbientPlayer &rain = sounds().player(QStringLiteral("自然"), AmbientSounds::rain);
+    EXPECT_EQ(&sounds().player(QStringLiteral("自然"), AmbientSounds::rain), &rain);
+    rain.play(0.5);
+    rain.setVolume(1.5);
+    rain.setVolume(-1);
+    AmbientPlayer &wind = sounds().player(QStringLiteral("自然"), AmbientSounds::wind);
+    wind.play(2);
+    wind.stop();
+    wind.stop();
+    EXPECT_TRUE(rain.isPlaying());
+    EXPECT_FALSE(wind.isPlaying());
+    EXPECT_EQ(calls->outputs, 2);
+    EXPECT_EQ(calls->lines,
+        QStringList({QStringLiteral("play rain 0.5 %1").arg(wavBytes), QStringLiteral("volume 1"),
+            QStringLiteral("volume 0"), QStringLiteral("play wind 1 %1").arg(wavBytes),
+            QStringLiteral("stop wind")}));
+}
+
+TEST_F(EnvironmentSoundTest, ASoundWeDoNotHaveIsRefused)
+{
+    AmbientPlayer &player = sounds().player(QStringLiteral("自然"), QStringLiteral("thunder"));
+    try {
+        player.play(1);
+        ADD_FAILURE() << "played a sound that does not exist";
+    } catch (const AppException &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("没有这个环境音：thunder"));
+    }
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_TRUE(calls->lines.isEmpty());
+}
+
+TEST_F(EnvironmentSoundTest, ReleasingStopsEveryPlayerAndBroadcastsStop)
+{
+    sounds().player(QStringLiteral("自然"), AmbientSounds::rain).play(0.4);
+    sounds().player(QStringLiteral("自然"), AmbientSounds::stream).play(0.4);
+    sounds().player(QStringLiteral("城市"), AmbientSounds::wind).play(0.4);
+    calls->lines.clear();
+    waitFor(sounds().releaseAudio());
+    EXPECT_TRUE(sounds().players().isEmpty());
+    EXPECT_EQ(broadcasts, QList<SoundStatus>({SoundStatus::stop}));
+    EXPECT_EQ(sounds().soundPlayStatus(), SoundStatus::stop);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls->alive, 0);
+    QStringList stopped = calls->lines;
+    stopped.sort();
+    EXPECT_EQ(stopped,
+        QStringList(
+            {QStringLiteral("stop rain"), QStringLiteral("stop stream"), QStringLiteral("stop wind")}));
+}
+
+TEST_F(EnvironmentSoundTest, ReleasingNothingOnlyBroadcastsStop)
+{
+    waitFor(sounds().releaseAudio());
+    EXPECT_EQ(broadcasts, QList<SoundStatus>({SoundStatus::stop}));
+    EXPECT_TRUE(calls->lines.isEmpty());
+}
+
+TEST_F(EnvironmentSoundTest, OurSoundsAreLoopableWaves)
+{
+    for (const QString &name : AmbientSounds::names()) {
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray wav = AmbientSounds::wav(name);
+        ASSERT_EQ(wav.size(), wavBytes);
+        EXPECT_EQ(wav.left(4), QByteArray("RIFF"));
+        EXPECT_EQ(wav.mid(8, 8), QByteArray("WAVEfmt "));
+        EXPECT_EQ(qFromLittleEndian<quint32>(wav.constData() + 24), quint32(AmbientSounds::sampleRate));
+        EXPECT_EQ(wav, AmbientSounds::wav(name));
+        // Silent at both ends, so that the loop joins without a click; sound in between.
+        EXPECT_EQ(qFromLittleEndian<qint16>(wav.constData() + 44), 0);
+        EXPECT_EQ(qFromLittleEndian<qint16>(wav.constData() + wav.size() - 2), 0);
+        int loud = 0;
+        for (int i = 44; i < wav.size(); i += 2)
+            loud = std::max(loud, std::abs(int(qFromLittleEndian<qint16>(wav.constData() + i))));
+        EXPECT_GT(loud, 1000);
+        EXPECT_LT(loud, 32767);
+    }
+    EXPECT_TRUE(AmbientSounds::wav(QStringLiteral("thunder")).isEmpty());
+}
+
+TEST_F(EnvironmentSoundTest, ThePlatformOutputFailsSoftly)
+{
+    // With or without an audio device, playing, changing the volume and stopping never raise.
+    QtSoundOutput output;
+    output.play(AmbientSounds::rain, AmbientSounds::wav(AmbientSounds::rain), 0.3);
+    output.setVolume(0.1);
+    QCoreApplication::processEvents();
+    output.stop();
+    output.play(AmbientSounds::rain, QByteArray("not a wave"), 0.3);
+    QElapsedTimer clock;
+    clock.start();
+    waitUntil([&clock] { return clock.elapsed() > 300; });
+    output.stop();
+}
