@@ -14,6 +14,14 @@ void settle(int ms = 150)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// What the log file holds so far.
+QString logText()
+{
+    CommonLog::flush();
+    QFile file(CommonLog::currentLogFile());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 // A broker that answers every CONNECT with a refusal of the given MQTT 5 reason code.
 class RefusingBroker : public QTcpServer
 {
@@ -127,6 +135,12 @@ TEST_F(MessagerTest, BadUserNameOrPasswordDoesNotRefreshTheToken)
     channel = QStringLiteral("127.0.0.1:%1").arg(notAuthorised.serverPort());
     messager->online();
     ASSERT_TRUE(waitUntil([this] { return refreshes == 1; }));
+    // Refused again with the new token: the back-off goes on to its timed retry, with no second
+    // refresh.
+    ASSERT_TRUE(waitUntil([this] { return messager->retryCount() == 1; }));
+    settle();
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(messager->retryCount(), 1);
 }
 
 // The debug log tells the connection's story without the password.
@@ -138,10 +152,7 @@ TEST_F(MessagerTest, TheLogNeverHoldsThePassword)
     messager->receiver()->sendSyncData(uid(), true, 101, QByteArray("x"));
     messager->client()->disconnect();
     ASSERT_TRUE(waitUntil([this] { return messager->isConnected(); }));
-    CommonLog::flush();
-    QFile file(CommonLog::currentLogFile());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString log = QString::fromUtf8(file.readAll());
+    const QString log = logText();
     EXPECT_TRUE(log.contains(QStringLiteral("消息服务::执行连接 host:127.0.0.1")));
     EXPECT_TRUE(log.contains(QStringLiteral("username:7005\n")));
     EXPECT_TRUE(log.contains(QStringLiteral("消息服务::连接成功 code:Success\n")));
@@ -158,10 +169,7 @@ TEST_F(MessagerTest, AnUnreachableBrokerIsLoggedAsASocketFailure)
     messager = std::make_unique<Messager>(services());
     messager->online();
     ASSERT_TRUE(waitUntil([this] { return messager->retryCount() == 1; }));
-    CommonLog::flush();
-    QFile file(CommonLog::currentLogFile());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString log = QString::fromUtf8(file.readAll());
+    const QString log = logText();
     EXPECT_TRUE(log.contains(QStringLiteral("消息服务::连接异常：Socket异常 host lookup failed")));
     EXPECT_FALSE(log.contains(QStringLiteral("客户端异常")));
 }
