@@ -9,6 +9,10 @@
 #include "data/database/writer/writer_migration_work.h"
 #include "desktop/page/home/write/outline/write_data_backup_dialog.h"
 #include "desktop/page/home/write/space/sync_cloud_dialog.h"
+#include "desktop/tool/hotkey/boss_key.h"
+#include "desktop/tool/hotkey/x11_global_hotkey_service.h"
+#include "desktop/tool/resource/desktop_system_fonts.h"
+#include "desktop/tool/sound/qt_sound_output.h"
 #include "entity/invalid_type.h"
 #include "entity/po/account_po.h"
 #include "lifecycle/desktop_app_lifecycle.h"
@@ -19,6 +23,7 @@
 #include "module/account/master.h"
 #include "module/account/master_api_account.h"
 #include "module/book/book_group_manager.h"
+#include "module/hotkey/hotkeys.h"
 #include "module/messager/messager.h"
 #include "module/processor/executor/work_config.h"
 #include "module/processor/handler/sync_api_calls.h"
@@ -39,11 +44,14 @@
 #include "tool/device/app_network.h"
 #include "tool/device/devices.h"
 #include "tool/log/common_log.h"
+#include "tool/resource/app_font_manager.h"
 #include "tool/route/routes.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/storage/setting_keys.h"
 #include "tool/tasks/detach_logged.h"
+#include "tool/theme/app_themes.h"
+#include "tool/toast/toasts.h"
 #include "util/app_exception.h"
 #include "widget/overlay/overlay_host.h"
 #include "widget/sync_status/cloud_sync_float.h"
@@ -63,6 +71,9 @@ struct Assembly
     std::unique_ptr<WriteRecordManager> writeRecords;
     std::unique_ptr<WriterMigrationWork> migrationWork;
     DesktopFileDialogs fileDialogs;
+    DesktopSystemFonts systemFonts;
+    QtSoundOutput soundOutput;
+    std::unique_ptr<X11GlobalHotkeyService> hotkeyService;
 };
 
 Assembly &assembly()
@@ -168,8 +179,34 @@ void openRoute(const QString &name)
         CommonLog::logError(QStringLiteral("openRoute: no page ") + name);
 }
 
+// The boss key grabbed from the end of start-up to shut-down; a grab another program holds is told
+// to the author and the program goes on without it.
+void fillHotkeySteps(AppServices &services)
+{
+    services.hotkeysStart = [] {
+        Assembly &a = assembly();
+        if (!a.hotkeyService)
+            a.hotkeyService = std::make_unique<X11GlobalHotkeyService>();
+        hotkeys().setService(a.hotkeyService.get());
+        hotkeys().bossKey().setAction([] {
+            OverlayHost *overlay = OverlayHost::instance();
+            toggleMainWindow(
+                overlay ? overlay->root()->window() : nullptr, AppServices::instance().inRooming);
+        });
+        try {
+            hotkeys().addListen();
+        } catch (const AppException &error) {
+            CommonLog::logWarn(QStringLiteral("hotkeysStart: ") + error.message());
+            Toasts::showFail(error.message());
+        }
+    };
+    services.hotkeysStop
+        = [] { detachLogged(hotkeys().removeListen(), QStringLiteral("Hotkeys.removeListen")); };
+}
+
 void fillServices(AppServices &services)
 {
+    fillHotkeySteps(services);
     // Stage 2, in this order: an upgrade of the account file may send the program back to the
     // guest, and the writer database opens for the uid stored after that.
     services.datasetInit = []() -> QCoro::Task<> {
@@ -299,6 +336,9 @@ void AppAssembly::install(DesktopAppLifecycle *lifecycle)
     Assembly &a = assembly();
     a.lifecycle = lifecycle;
     FileDialogs::install(&a.fileDialogs);
+    AppFontManager::setSystemFonts(&a.systemFonts);
+    SoundOutput::install(&a.soundOutput);
+    AppThemes::setAppFontFamilySource(&loadAppFontFamily);
     // The marks of the document types are built once per thread.
     static const bool documentTypes = [] {
         WriterDocumentTypes::init();
@@ -345,4 +385,7 @@ void AppAssembly::shutdown()
     assembly().writeRecords.reset();
     WriterDatabaseUi::closeAll();
     UserDatabase::closeDb();
+    // The key grabs go while the X connection is still open.
+    hotkeys().setService(nullptr);
+    assembly().hotkeyService.reset();
 }

@@ -2,6 +2,7 @@
 
 #include "module/account/master.h"
 #include "module/write/task_manager.h"
+#include "module/write/write_feature_registry.h"
 #include "module/write/write_setting.h"
 #include "tool/storage/local_value_storage.h"
 
@@ -14,6 +15,12 @@ const QString &keyOf(DisplayArea area)
 
 } // namespace
 
+QString toString(DisplayArea area)
+{
+    return area == DisplayArea::header ? QStringLiteral("DisplayArea.header")
+                                       : QStringLiteral("DisplayArea.footer");
+}
+
 QStringList WriteShortcutManager::loadShortcutIds(DisplayArea area)
 {
     const std::optional<QStringList> stored = kv().getStringList(keyOf(area));
@@ -24,24 +31,39 @@ QStringList WriteShortcutManager::loadShortcutIds(DisplayArea area)
     return {QStringLiteral("switchNight"), QStringLiteral("switchQuickInput")};
 }
 
-QList<WriteFeature> WriteShortcutManager::getFeatures(DisplayArea area)
+QCoro::Task<bool> WriteShortcutManager::saveShortcutIds(DisplayArea area, QStringList ids)
 {
-    QList<WriteFeature> features;
+    auto storing = kv().setStringList(keyOf(area), ids);
+    const bool stored = co_await std::move(storing);
+    co_return stored;
+}
+
+QList<WriteFeaturePtr> WriteShortcutManager::getFeatures(DisplayArea area)
+{
+    QList<WriteFeaturePtr> features;
     for (const QString &id : loadShortcutIds(area)) {
-        if (const WriteFeature *feature = WriteFeatureRegistry::feature(id))
-            features.append(*feature);
+        if (WriteFeaturePtr feature = WriteFeatureRegistry::feature(id))
+            features.append(std::move(feature));
     }
     return features;
 }
 
-QCoro::Task<bool> WriteShortcutManager::setShortcuts(DisplayArea area, QList<WriteFeature> features)
+QList<std::shared_ptr<Shortcut>> WriteShortcutManager::getShortcuts(DisplayArea area)
+{
+    QList<std::shared_ptr<Shortcut>> shortcuts;
+    for (WriteFeaturePtr &feature : getFeatures(area))
+        shortcuts.append(std::make_shared<Shortcut>(std::move(feature)));
+    return shortcuts;
+}
+
+QCoro::Task<bool> WriteShortcutManager::setShortcuts(DisplayArea area, QList<WriteFeaturePtr> features)
 {
     if (Master::isUserMode())
         taskMainTrigger(TaskManager::Task::useWorkspaceDesktop);
     QStringList ids;
-    for (const WriteFeature &feature : std::as_const(features))
-        ids << feature.id;
-    auto storing = kv().setStringList(keyOf(area), ids);
+    for (const WriteFeaturePtr &feature : std::as_const(features))
+        ids << feature->id;
+    auto storing = saveShortcutIds(area, ids);
     const bool stored = co_await std::move(storing);
     co_return stored;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/edit_actions.h"
 #include "core/edit_session.h"
 #include "core/editor_content_changer.h"
 #include "core/formatter_config.h"
@@ -29,6 +30,7 @@ class EditController
     , public FormatterConfig
     , public ContentHost
     , public SessionEditor
+    , public EditActions
 {
     Q_OBJECT
 
@@ -65,30 +67,31 @@ public:
     InputAreaCore *editorController() const;
     EditorEditableTextState *magicController() override;
 
-    QString getContent(int start = 0, std::optional<int> end = {}, bool source = false) const;
-    QString getSourceContent() const;
-    int getContentLength() const;
-    int getTitleLength() const;
-    int getWords() const;
-    QString getTitle() const;
-    void setTitle(const QString &title);
-    void setContent(const QString &text, std::optional<int> cursor = {});
-    void insertContent(const QString &text, std::optional<int> start = {}, std::optional<int> end = {});
-    void deleteContent(int start, int end);
-    QList<int> getSelection() const;
-    void setSelection(int base, int extent);
-    QCoro::Task<void> saveContent();
-    void undo();
-    void redo();
-    void scrollToTop();
-    void scrollToBottom();
+    QString getContent(int start = 0, std::optional<int> end = {}, bool source = false) const override;
+    QString getSourceContent() const override;
+    int getContentLength() const override;
+    int getTitleLength() const override;
+    int getWords() const override;
+    QString getTitle() const override;
+    void setTitle(const QString &title) override;
+    void setContent(const QString &text, std::optional<int> cursor = {}) override;
+    void insertContent(
+        const QString &text, std::optional<int> start = {}, std::optional<int> end = {}) override;
+    void deleteContent(int start, int end) override;
+    QList<int> getSelection() const override;
+    void setSelection(int base, int extent) override;
+    QCoro::Task<void> saveContent() override;
+    void undo() override;
+    void redo() override;
+    void scrollToTop() override;
+    void scrollToBottom() override;
     void scrollToPercent(double fraction);
     void visibleCaretOnScreen();
     void hideInteractionToolbar();
-    bool hasFocus() const;
-    void showKeyboard();
-    void hideKeyboard();
-    void format(std::optional<QString> text = {});
+    bool hasFocus() const override;
+    void showKeyboard() override;
+    void hideKeyboard() override;
+    void format(std::optional<QString> text = {}) override;
     void editable(bool editable);
     bool isEditable() const { return _editable; }
 

@@ -2,6 +2,8 @@
 
 #include "editor_adaptive_text_selection_toolbar.h"
 
+#include <QEasingCurve>
+#include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -142,14 +144,28 @@ void InputArea::hideKeyboard()
         w->clearFocus();
 }
 
+void InputArea::animateScrollTo(int value)
+{
+    QScrollBar *bar = _scroll->verticalScrollBar();
+    // A new scroll replaces one still running.
+    for (auto *running : bar->findChildren<QPropertyAnimation *>(QString(), Qt::FindDirectChildrenOnly))
+        running->stop();
+    auto *animation = new QPropertyAnimation(bar, "value", bar);
+    animation->setDuration(scrollMs);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setStartValue(bar->value());
+    animation->setEndValue(value);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
 void InputArea::scrollToTop()
 {
-    _scroll->verticalScrollBar()->setValue(0);
+    animateScrollTo(0);
 }
 
 void InputArea::scrollToBottom()
 {
-    _scroll->verticalScrollBar()->setValue(_scroll->verticalScrollBar()->maximum());
+    animateScrollTo(_scroll->verticalScrollBar()->maximum());
 }
 
 void InputArea::scrollToPercent(double fraction)

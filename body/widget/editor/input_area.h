@@ -27,8 +27,10 @@ public:
     bool hasFocus() const { return _content->hasFocus(); }
     void showKeyboard() { _content->setFocus(Qt::OtherFocusReason); }
     void hideKeyboard();
+    // Animated over scrollMs with ease-out.
     void scrollToTop();
     void scrollToBottom();
+    static constexpr int scrollMs = 300;
     void scrollToPercent(double fraction);
     void visibleCaretOnScreen();
     // Loads the session's initial data (after the first frame).
@@ -42,6 +44,7 @@ protected:
 
 private:
     void reveal(const QRectF &rect);
+    void animateScrollTo(int value);
     void applyInsets();
 
     QPointer<EditSession> _session;

@@ -7,16 +7,20 @@
 #include "lifecycle/desktop_app_lifecycle.h"
 #include "module/account/app_user_database_effects.h"
 #include "module/account/master.h"
+#include "module/hotkey/hotkeys.h"
+#include "module/sound/sound_output.h"
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/speech/environment_sound_manage.h"
 #include "testkit/services/services_test.h"
 #include "testkit/wait.h"
 #include "tool/app/app_services.h"
 #include "tool/device/devices.h"
+#include "tool/resource/app_font_manager.h"
 #include "tool/route/route_navigator.h"
 #include "tool/route/routes.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/storage/local_value_storage.h"
+#include "tool/theme/app_themes.h"
 #include "widget/overlay/overlay_host.h"
 #include "widget/sync_status/cloud_sync_float.h"
 
@@ -274,4 +278,26 @@ TEST_F(AppAssemblyTest, SafetyQueriesAreInstalledAndAnswered)
     EXPECT_EQ(AppServices().missingSafetyQueries(), QStringList {QStringLiteral("syncHasSynced")});
     AppAssembly::install(_lifecycle.get());
     EXPECT_EQ(AppAssembly::missingSafetyQueries(), QStringList());
+}
+
+// The desktop's own services reach the shared ones: the global-hotkey service and the boss key's
+// action (on this offscreen platform the service says it is unavailable and start-up goes on), the
+// sound output, and the application font read from its setting.
+TEST_F(AppAssemblyTest, HotkeysSoundAndFontsAreInstalled)
+{
+    const auto &services = AppServices::instance();
+    ASSERT_TRUE(services.hotkeysStart);
+    ASSERT_TRUE(services.hotkeysStop);
+    runStep(services.hotkeysStart);
+    ASSERT_NE(hotkeys().service(), nullptr);
+    EXPECT_FALSE(hotkeys().service()->isAvailable());
+    EXPECT_FALSE(hotkeys().service()->unavailableText().isEmpty());
+    EXPECT_TRUE(hotkeys().bossKey().action());
+    runStep(services.hotkeysStop);
+
+    EXPECT_NE(SoundOutput::installed(), nullptr);
+    waitFor(kv().setString(AppFontManager::appFontKey, FontInfo::systemDefault().toJson()));
+    EXPECT_EQ(AppThemes::appFontFamily(), std::nullopt);
+    waitFor(kv().setString(AppFontManager::appFontKey, FontInfo::appSelf().toJson()));
+    EXPECT_EQ(AppThemes::appFontFamily(), std::optional<QString>(QStringLiteral("app")));
 }

@@ -3,8 +3,8 @@
 #include "entity/po/file_value.h"
 #include "entity/vo/chapter_vo.h"
 #include "module/write/session/article_session.h"
-#include "module/write/session/write_param.h"
 #include "module/write/store_unit.h"
+#include "module/write/write_param.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "module/book/outline_manager.h"
 #include "module/sync/manager/unwatch.h"
 #include "module/write/session/indicate_status.h"
-#include "module/write/session/write_param.h"
+#include "module/write/write_param.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -114,6 +114,8 @@ public:
     Prompt prompt;
     // Export of a chapter or outline from the cannot-sync dialog; none exports nothing.
     std::function<void(ArticleSession *session)> exportArticle;
+    // The writing tools are about to create a chapter (the page brings it into view); none does nothing.
+    std::function<void()> onCreateChapter;
 
     // "内容保存失败": offers to copy the text that could not be saved.
     QCoro::Task<void> showSaveError(QString reason, QString text);

@@ -103,12 +103,7 @@ QCoro::Task<int> WebdavClient::finish(QNetworkReply *reply, QList<int> accepted)
         QString message = reply->errorString();
         if (message.isEmpty())
             message = QStringLiteral("HTTP %1").arg(status);
-        const QNetworkReply::NetworkError error = reply->error();
-        const bool addressFault = status == 0
-            && (error == QNetworkReply::HostNotFoundError || error == QNetworkReply::ProtocolUnknownError
-                || error == QNetworkReply::ProtocolInvalidOperationError
-                || error == QNetworkReply::UnknownNetworkError);
-        throw WebdavException(message, status > 0, status, addressFault);
+        throw WebdavException(message, status > 0, status);
     }
     co_return status;
 }

@@ -29,22 +29,17 @@ struct WebdavEntry
 class WebdavException : public AppException
 {
 public:
-    WebdavException(QString message, bool answered, int status, bool addressFault = false)
+    WebdavException(QString message, bool answered, int status)
         : AppException(std::move(message))
         , _answered(answered)
         , _status(status)
-        , _addressFault(addressFault)
     { }
     bool answered() const { return _answered; }
     int status() const { return _status; }
-    // No server was reached for a reason that lies in the address itself (no such host, no such
-    // scheme, an error of no known kind); a refused or broken connection or a time-out is not one.
-    bool addressFault() const { return _addressFault; }
 
 private:
     bool _answered;
     int _status;
-    bool _addressFault;
 };
 
 // A WebDAV share reached with basic authentication. Paths are given from the share's root ("/a/b");

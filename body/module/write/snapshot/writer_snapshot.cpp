@@ -461,9 +461,7 @@ QCoro::Task<void> WriterSnapshot::checkWebdavConfig(WebdavConfig config)
         co_return;
     } catch (const WebdavException &error) {
         logFailure(QStringLiteral("setWebdavConfig"), error.message());
-        failure = error.answered() ? QStringLiteral("账号验证失败")
-            : error.addressFault() ? QStringLiteral("WebDAV网址错误")
-                                   : QStringLiteral("配置错误");
+        failure = error.answered() ? QStringLiteral("账号验证失败") : QStringLiteral("WebDAV网址错误");
     } catch (const AppException &error) {
         logFailure(QStringLiteral("setWebdavConfig"), error.message());
         failure = QStringLiteral("配置错误");

@@ -69,8 +69,8 @@ public:
     QCoro::Task<std::optional<WebdavConfig>> getWebdavConfig();
     QCoro::Task<void> setWebdavConfig(std::optional<WebdavConfig> config);
     bool hasWebdavConfig() const;
-    // Completes when the share answers a listing of its root; raises "账号验证失败" (an error status),
-    // "WebDAV网址错误" (no server at that address) or "配置错误" (refused, broken, timed out, other).
+    // Completes when the share answers a listing of its root; raises "WebDAV网址错误" (no answer),
+    // "账号验证失败" (an error status) or "配置错误".
     QCoro::Task<void> checkWebdavConfig(WebdavConfig config);
 
     // Deletes the snapshot files of the folder (what the local list shows); other files stay.

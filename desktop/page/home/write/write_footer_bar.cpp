@@ -65,6 +65,20 @@ QString WriteFooterBar::clockText() const
     return _clock->text();
 }
 
+void WriteFooterBar::setShortcutBar(QWidget *bar)
+{
+    // The old bar may be the sender of the click that asked for the new one.
+    if (_shortcutBar) {
+        _shortcutBar->hide();
+        _shortcutBar->deleteLater();
+    }
+    _shortcutBar = bar;
+    if (bar) {
+        _shortcuts->layout()->addWidget(bar);
+        bar->show();
+    }
+}
+
 void WriteFooterBar::tick()
 {
     _clock->setText(_appClock->localNow().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss")));

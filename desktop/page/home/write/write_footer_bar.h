@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -25,12 +26,16 @@ public:
     void setWordsText(const QString &text);
     QString wordsText() const;
     QString clockText() const;
+    // The footer toolbar, before the clock; replaces the one before (none: no toolbar).
+    void setShortcutBar(QWidget *bar);
+    QWidget *shortcutBar() const { return _shortcutBar; }
 
 private:
     void tick();
 
     QPushButton *_words;
     QWidget *_shortcuts;
+    QPointer<QWidget> _shortcutBar;
     QLabel *_clock;
     QTimer *_timer;
     const AppClock *_appClock;

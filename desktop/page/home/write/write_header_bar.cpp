@@ -78,6 +78,21 @@ QToolButton *WriteHeaderBar::addEntry(
     return button;
 }
 
+void WriteHeaderBar::setShortcutBar(QWidget *bar)
+{
+    // The old bar may be the sender of the click that asked for the new one.
+    if (_shortcutBar) {
+        _shortcutBar->hide();
+        _shortcutBar->deleteLater();
+    }
+    _shortcutBar = bar;
+    if (bar) {
+        static_cast<QHBoxLayout *>(_right->layout())->insertWidget(1, bar);
+        bar->show();
+    }
+    place();
+}
+
 void WriteHeaderBar::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

@@ -30,6 +30,9 @@ public:
     QToolButton *closeButton() const { return _close; }
     // A button at the right end, before the window caption.
     QToolButton *addEntry(const QString &glyph, const QString &label, std::function<void()> onClick);
+    // The header toolbar, left of the entries; replaces the one before (none: no toolbar).
+    void setShortcutBar(QWidget *bar);
+    QWidget *shortcutBar() const { return _shortcutBar; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -43,4 +46,5 @@ private:
     QPointer<QWidget> _indicator;
     QWidget *_choosers = nullptr;
     QWidget *_right;
+    QPointer<QWidget> _shortcutBar;
 };

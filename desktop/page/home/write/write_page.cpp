@@ -1,6 +1,11 @@
 #include "desktop/page/home/write/write_page.h"
 
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
+#include "desktop/page/home/write/desktop_edit_controller.h"
+#include "desktop/page/home/write/feature/desktop_chapter_action.h"
+#include "desktop/page/home/write/feature/desktop_outline_action.h"
+#include "desktop/page/home/write/feature/write_data_provider.h"
+#include "desktop/page/home/write/feature/write_features.h"
 #include "desktop/page/home/write/history/chapter_history_page.h"
 #include "desktop/page/home/write/history/chapter_trash_page.h"
 #include "desktop/page/home/write/outline/book_composing_dialog.h"
@@ -19,17 +24,27 @@
 #include "desktop/page/home/write/write_plugin_view.h"
 #include "desktop/page/home/write/write_quick_input_strip.h"
 #include "desktop/page/home/write/write_search_view.h"
+#include "desktop/page/home/write/write_shortcut_bar.h"
+#include "desktop/tool/sound/sound_player.h"
 #include "model/sync_status/sync_island_model.h"
 #include "module/book/chapter_manager.h"
+#include "module/hotkey/hotkeys.h"
+#include "module/sound/sound_effect.h"
+#include "module/write/engine/module_composing.h"
+#include "module/write/feature/write_insert_divider.h"
 #include "module/write/sensitive/simple_sensitive_detector.h"
 #include "module/write/session/chapter_session.h"
 #include "module/write/session/writer_model.h"
 #include "module/write/write_setting.h"
+#include "module/write/write_shortcut_manager.h"
 #include "tool/app/window_close_callbacks.h"
+#include "tool/log/common_log.h"
+#include "tool/resource/app_font_manager.h"
 #include "tool/route/routes.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/toast/toasts.h"
+#include "util/app_exception.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/editor.h"
@@ -66,7 +81,7 @@ QCoro::Task<QVariant> WritePage::go(WriteChapterParam param)
 WritePage::WritePage(std::optional<WriteChapterParam> param, QWidget *parent)
     : StateOf<WritePageVm>(parent)
     , _param(param)
-    , _controller(new EditController({}, {}, this))
+    , _controller(new DesktopEditController([this](int) { updateWriteData(); }, {}, this))
 {
     markAsPage();
     setObjectName(QStringLiteral("WritePage"));
@@ -109,7 +124,10 @@ BaseViewModel *WritePage::createVM()
         param = *_param;
     else if (const QVariant data = pageData(); data.canConvert<WriteChapterParam>())
         param = data.value<WriteChapterParam>();
-    return new WritePageVm(param, _controller);
+    auto *pageVm = new WritePageVm(param, _controller);
+    pageVm->setActions(_controller, std::make_unique<DesktopChapterAction>(_controller),
+        std::make_unique<DesktopOutlineAction>());
+    return pageVm;
 }
 
 bool WritePage::hasBackground() const
@@ -134,9 +152,14 @@ void WritePage::initState()
     });
     _controller->setHistoryListener([pageVm](bool undo, bool redo) { pageVm->setHistory(undo, redo); });
     _controller->setSensitiveListener([pageVm](int count) { pageVm->setSensitiveCount(count); });
+    _provider = new WriteDataProvider(this, pageVm->writeData());
+    pageVm->engine().mountPageAction(this);
+    WriteFeatures::buildWriteFeature();
     buildPage();
     connect(pageVm, &WritePageVm::pageRebuild, this, &WritePage::rebuild);
     connect(pageVm, &WritePageVm::flagsChanged, this, &WritePage::applyLayout);
+    connect(pageVm, &WritePageVm::flagsChanged, this, &WritePage::updateWriteData);
+    connect(pageVm, &WritePageVm::figuresChanged, this, &WritePage::updateWriteData);
     connect(pageVm, &WritePageVm::splitAreasChanged, this, &WritePage::applySplitAreas);
     connect(pageVm, &WritePageVm::selectedWordsChanged, this, &WritePage::updateFooter);
     connect(pageVm, &WritePageVm::wordsTicked, this, &WritePage::updateFooter);
@@ -161,21 +184,13 @@ void WritePage::initState()
     QPointer<WriterModel> book(pageVm->writerModel());
     WindowCloseCallbacks::add(this, [controller, book]() { return flushOnWindowClose(controller, book); });
     connect(pageVm, &WritePageVm::quickInputsChanged, this, [this] {
-        bindQuickInputKeys();
+        bindEditorKeys();
         updateBottomPanel(true);
     });
     connect(pageVm, &WritePageVm::sensitiveCountChanged, this,
         [this] { _center->setSensitiveCount(vm()->sensitiveCount()); });
 
-    auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
-    find->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(find, &QShortcut::activated, this, [this] {
-        const bool closing = vm()->flags().searchMode;
-        vm()->toggleFindPanel();
-        // The find key pressed in the bar closes it and gives the keyboard back to the editor.
-        if (closing)
-            _controller->showKeyboard();
-    });
+    bindEditorKeys();
     applyLayout();
 }
 
@@ -223,8 +238,9 @@ void WritePage::buildPage()
     _header = new WriteHeaderBar(
         background, [] { Routes::routeBack(); }, [this] { vm()->onWriteSettingChange(); }, this);
     column->addWidget(_header);
-    _header->addEntry(QStringLiteral("▦"), QStringLiteral("工作区"),
-        [] { detachLogged(WorkspaceSettingPage::goTo(), QStringLiteral("WorkspaceSettingPage.goTo")); });
+    _header->addEntry(QStringLiteral("▦"), QStringLiteral("工作区"), [this] {
+        detachLogged(openWorkspace(QPointer<WritePage>(this)), QStringLiteral("WritePage.openWorkspace"));
+    });
     _indicator = new SaveSyncIndicator;
     _indicator->setObjectName(QStringLiteral("SaveIndicator"));
     _indicator->setAccessibleName(QStringLiteral("同步空间"));
@@ -260,7 +276,13 @@ void WritePage::buildPage()
     _center = new WriteCenterArea(_splitter);
     _splitter->addWidget(_center);
     _editor = new Editor(_controller);
-    _center->setEditor(_editor);
+    // The write font ("system": the platform's default); typing sounds when they are on as the page opens.
+    const QString writeFamily = loadWriteFontFamily().value_or(QString());
+    _editor->setFontFamily(writeFamily == QStringLiteral("system") ? QString() : writeFamily);
+    if (SoundEffect::isEnableSoundEffect())
+        _center->setEditor(new SoundPlayer(_editor));
+    else
+        _center->setEditor(_editor);
     _footer = new WriteFooterBar(background, [this] { WriteWordsInfoDialog::showFor(_controller); });
     _center->setFooter(_footer);
     _center->setHasBackground(background);
@@ -309,6 +331,69 @@ void WritePage::buildPage()
         vm()->onSplitDragged(shown);
     });
     updateFooter();
+    buildShortcuts();
+}
+
+QCoro::Task<> WritePage::openWorkspace(QPointer<WritePage> page)
+{
+    auto opening = WorkspaceSettingPage::goTo();
+    co_await std::move(opening);
+    // The layout page stored the bars when it saved.
+    if (page)
+        page->buildShortcuts();
+}
+
+WriteShortcutBar *WritePage::headerShortcuts() const
+{
+    return _header ? qobject_cast<WriteShortcutBar *>(_header->shortcutBar()) : nullptr;
+}
+
+WriteShortcutBar *WritePage::footerShortcuts() const
+{
+    return _footer ? qobject_cast<WriteShortcutBar *>(_footer->shortcutBar()) : nullptr;
+}
+
+void WritePage::buildShortcuts()
+{
+    if (!_header || !_footer)
+        return;
+    QPointer<WritePageVm> pageVm(vm());
+    auto run = [pageVm](const WriteFeaturePtr &feature) {
+        if (pageVm)
+            detachLogged(
+                pageVm->engine().execute(feature), QStringLiteral("WritePage.execute ") + feature->id);
+    };
+    const QList<std::shared_ptr<Shortcut>> header = WriteShortcutManager::getShortcuts(DisplayArea::header);
+    // Made inside their bars, so that the icons find the page's data when they are built.
+    _header->setShortcutBar(header.isEmpty()
+            ? nullptr
+            : new WriteShortcutBar(header, this, run, WriteHeaderBar::barHeight, _header));
+    const QList<std::shared_ptr<Shortcut>> footer = WriteShortcutManager::getShortcuts(DisplayArea::footer);
+    _footer->setShortcutBar(footer.isEmpty()
+            ? nullptr
+            : new WriteShortcutBar(footer, this, run, WriteFooterBar::barHeight, _footer));
+}
+
+void WritePage::updateWriteData()
+{
+    if (_provider && isStarted())
+        _provider->setData(vm()->writeData());
+}
+
+void WritePage::showPanel(PanelName name)
+{
+    vm()->showPanel(name);
+}
+
+QCoro::Task<void> WritePage::hidePanel(PanelName name)
+{
+    auto hiding = vm()->hidePanel(name);
+    co_await std::move(hiding);
+}
+
+void WritePage::updatePanel()
+{
+    vm()->updatePanel();
 }
 
 void WritePage::buildContents(bool background)
@@ -416,6 +501,8 @@ void WritePage::registerVolumeDialogs(ChapterContentsViewVm *contentsVm)
 void WritePage::rebuild()
 {
     applyLayout();
+    buildShortcuts();
+    bindEditorKeys();
     if (_editor)
         _editor->updateState();
     BaseState::rebuild();
@@ -485,31 +572,64 @@ void WritePage::insertPhrase(const QString &phrase)
     _controller->insertContent(phrase);
 }
 
-void WritePage::bindQuickInputKeys()
+void WritePage::bindEditorKeys()
 {
-    qDeleteAll(_quickKeys);
-    _quickKeys.clear();
+    if (!_center)
+        return;
+    // The old keys may be the sender of the key that asked for the new ones.
+    for (QShortcut *old : std::as_const(_editorKeys)) {
+        old->setEnabled(false);
+        old->deleteLater();
+    }
+    _editorKeys.clear();
+    QList<QKeyCombination> taken;
+    auto bind = [this, &taken](QKeyCombination key, const QString &name, std::function<void()> action) {
+        if (taken.contains(key)) {
+            CommonLog::logWarn(QStringLiteral("WritePage.bindEditorKeys: ") + QKeySequence(key).toString()
+                + QStringLiteral(" is taken, left out for ") + name);
+            return;
+        }
+        taken.append(key);
+        auto *shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setObjectName(name);
+        connect(shortcut, &QShortcut::activated, this, std::move(action));
+        _editorKeys.append(shortcut);
+    };
+
+    bind(QKeyCombination(Qt::ControlModifier, Qt::Key_F), QStringLiteral("find"), [this] {
+        const bool closing = vm()->flags().searchMode;
+        vm()->toggleFindPanel();
+        // The find key pressed in the bar closes it and gives the keyboard back to the editor.
+        if (closing)
+            _controller->showKeyboard();
+    });
+    bind(Hotkeys::getSingleActivator(hotkeys().saveChapter()), Hotkeys::saveChapterId,
+        [this] { detachLogged(_controller->saveContent(), QStringLiteral("WritePage.saveKey")); });
+    bind(Hotkeys::getSingleActivator(hotkeys().chapterComposing()), Hotkeys::chapterComposingId, [] {
+        try {
+            ModuleComposing::format();
+        } catch (const AppException &e) {
+            // Before the page is ready the editor is not mounted: the key does nothing.
+            CommonLog::logDebug(QStringLiteral("WritePage.composingKey: ") + e.message());
+        }
+    });
+    bind(Hotkeys::getSingleActivator(hotkeys().insertDivider()), Hotkeys::insertDividerId,
+        [] { detachLogged(WriteInsertDivider::insertDivider(), QStringLiteral("WritePage.dividerKey")); });
+
+    // The quick-input keys: digits 1 to 9 and 0 (main row and keypad) for the phrases that exist.
     const QStringList phrases = vm()->quickInputs();
-    const QString modifierName = kv().optString(QStringLiteral("hk_quick_input"), QStringLiteral("control"));
-    Qt::KeyboardModifiers modifier = Qt::NoModifier;
-    if (modifierName == QStringLiteral("control"))
-        modifier = Qt::ControlModifier;
-    else if (modifierName == QStringLiteral("alt"))
-        modifier = Qt::AltModifier;
-    else if (modifierName == QStringLiteral("meta"))
-        modifier = Qt::MetaModifier;
+    const Qt::KeyboardModifiers modifier = Hotkeys::quickInputQtModifier(hotkeys().quickInputModifier());
     const int count = qMin(int(phrases.size()), QuickInputRule::keyed);
     for (int i = 0; i < count; ++i) {
         const int digit = (i + 1) % 10;
         for (const Qt::KeyboardModifiers keys : {modifier, modifier | Qt::KeypadModifier}) {
-            auto *key = new QShortcut(QKeySequence(QKeyCombination(keys, Qt::Key(Qt::Key_0 + digit))), this);
-            key->setContext(Qt::WidgetWithChildrenShortcut);
-            connect(key, &QShortcut::activated, this, [this, i] {
-                const QStringList now = vm()->quickInputs();
-                if (i < now.size())
-                    _controller->insertContent(now.at(i));
-            });
-            _quickKeys.append(key);
+            bind(QKeyCombination(keys, Qt::Key(Qt::Key_0 + digit)), QStringLiteral("quickInput%1").arg(i),
+                [this, i] {
+                    const QStringList now = vm()->quickInputs();
+                    if (i < now.size())
+                        _controller->insertContent(now.at(i));
+                });
         }
     }
 }

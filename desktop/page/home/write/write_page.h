@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/page/home/write/vm/write_page_vm.h"
+#include "module/write/write_page_action.h"
 #include "widget/page/base_state.h"
 
 #include <QCoroTask>
@@ -15,6 +16,8 @@ class SaveSyncIndicator;
 class QSplitter;
 class QToolButton;
 class WriteCenterArea;
+class WriteDataProvider;
+class WriteShortcutBar;
 class WriteFooterBar;
 class WriteHeaderBar;
 class WriterModel;
@@ -25,8 +28,10 @@ class WriteQuickInputStrip;
 
 // The writing page ("/write_page"): the header across the top and, below it, the contents column,
 // the centre area with the editor and its bars, and the plug-in panel, in one split view whose
-// column widths the author drags and the page remembers.
-class WritePage : public StateOf<WritePageVm>
+// column widths the author drags and the page remembers. The writing tools reach its panels.
+class WritePage
+    : public StateOf<WritePageVm>
+    , public WritePageAction
 {
     Q_OBJECT
 
@@ -56,7 +61,19 @@ public:
     QToolButton *contentsToggle() const { return _contentsToggle; }
     QToolButton *pluginToggle() const { return _pluginToggle; }
 
+    // The feature toolbars (none while a list is empty) and the data their icons draw.
+    WriteShortcutBar *headerShortcuts() const;
+    WriteShortcutBar *footerShortcuts() const;
+    WriteDataProvider *writeDataProvider() const { return _provider; }
+    // The key combinations bound in the editor area, in binding order.
+    QList<QShortcut *> editorKeys() const { return _editorKeys; }
+
     void rebuild() override;
+
+    // The panel host of the writing tools.
+    void showPanel(PanelName name) override;
+    QCoro::Task<void> hidePanel(PanelName name) override;
+    void updatePanel() override;
 
 protected:
     BaseViewModel *createVM() override;
@@ -72,7 +89,13 @@ private:
     void applySplitAreas(const QList<SplitArea> &areas);
     void updateFooter();
     void updateBottomPanel(bool force);
-    void bindQuickInputKeys();
+    // Both toolbars from the stored lists, with new slots.
+    void buildShortcuts();
+    void updateWriteData();
+    // Ctrl+F, the save, layout and divider hotkeys and the quick-input keys; a combination that an
+    // earlier one already holds is left out.
+    void bindEditorKeys();
+    static QCoro::Task<> openWorkspace(QPointer<WritePage> page);
     void insertPhrase(const QString &phrase);
     void warnContentTooMany();
     static QCoro::Task<> answerWarning(ConfirmDialog *dialog, QPointer<WritePageVm> pageVm);
@@ -93,7 +116,8 @@ private:
     WritePluginView *_plugin = nullptr;
     QToolButton *_contentsToggle = nullptr;
     QToolButton *_pluginToggle = nullptr;
-    QList<QShortcut *> _quickKeys;
+    QList<QShortcut *> _editorKeys;
+    WriteDataProvider *_provider = nullptr;
     int _windowWidth = 0;
     bool _applyingSplit = false;
 };

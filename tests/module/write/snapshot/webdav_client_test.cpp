@@ -138,11 +138,6 @@ INSTANTIATE_TEST_SUITE_P(Webdav, WebdavCheckTest,
             [](const QString &) {
                 return QStringLiteral("http://127.0.0.1:%1/").arg(WebdavShare::refusedPort());
             },
-            {}, QStringLiteral("配置错误")},
-        CheckCase {"no such host",
-            [](const QString &) { return QStringLiteral("http://no-such-host.invalid/"); }, {},
-            QStringLiteral("WebDAV网址错误")},
-        CheckCase {"no such scheme", [](const QString &) { return QStringLiteral("gopher://127.0.0.1/"); },
             {}, QStringLiteral("WebDAV网址错误")}),
     testkit::CaseName());
 

@@ -1,5 +1,7 @@
 #include "workspace_setting_page.h"
 
+#include "desktop/page/home/write/feature/write_features.h"
+#include "module/write/write_feature_registry.h"
 #include "tool/route/routes.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
@@ -19,9 +21,9 @@ namespace {
 constexpr int panelWidth = 778;
 constexpr int panelHeight = 525;
 
-QString slotText(const WriteFeature &feature, bool replacing)
+QString slotText(const WriteFeaturePtr &feature, bool replacing)
 {
-    return feature.name + (replacing ? QStringLiteral(" ⇄") : QStringLiteral(" ×"));
+    return feature->name + (replacing ? QStringLiteral(" ⇄") : QStringLiteral(" ×"));
 }
 
 } // namespace
@@ -43,9 +45,14 @@ QCoro::Task<> WorkspaceSettingPage::goTo()
     co_await std::move(routing);
 }
 
+BaseViewModel *WorkspaceSettingPage::createVM()
+{
+    WriteFeatures::buildWriteFeature();
+    return new WorkspaceSettingPageVm;
+}
+
 void WorkspaceSettingPage::initState()
 {
-    WriteFeatureRegistry::buildWriteFeature();
     auto *outer = new QVBoxLayout(this);
     outer->setAlignment(Qt::AlignCenter);
     _panel = new QWidget;
@@ -142,15 +149,15 @@ QWidget *WorkspaceSettingPage::buildPicker()
         auto *cells = new QGridLayout(grid);
         cells->setVerticalSpacing(24);
         for (qsizetype i = 0; i < category.features.size(); ++i) {
-            const WriteFeature feature = category.features[i];
+            const WriteFeaturePtr feature = category.features[i];
             auto *cell = new QToolButton;
             cell->setCheckable(true);
             cell->setAutoRaise(true);
             cell->setMinimumHeight(45);
-            cell->setToolTip(feature.description);
+            cell->setToolTip(feature->description);
             connect(cell, &QToolButton::clicked, this, [this, feature] { vm()->select(feature); });
             cells->addWidget(cell, int(i / 4), int(i % 4));
-            _features.insert(feature.id, cell);
+            _features.insert(feature->id, cell);
         }
         scroll->setWidget(grid);
         _tabs->addTab(scroll, category.name);
@@ -164,18 +171,18 @@ void WorkspaceSettingPage::showValues()
     if (!_panel)
         return;
     WorkspaceSettingPageVm *model = vm();
-    const bool replacing = model->selected().has_value();
+    const bool replacing = model->selected() != nullptr;
     for (const DisplayArea area : {DisplayArea::header, DisplayArea::footer}) {
-        const QMap<int, WriteFeature> &places = model->slotsOf(area);
+        const QMap<int, WriteFeaturePtr> &places = model->slotsOf(area);
         const QList<QToolButton *> &buttons = area == DisplayArea::header ? _headerSlots : _footerSlots;
         for (int i = 0; i < buttons.size(); ++i) {
             const auto it = places.constFind(i);
             buttons[i]->setText(it == places.constEnd() ? QStringLiteral("+") : slotText(*it, replacing));
-            buttons[i]->setToolTip(it == places.constEnd() ? QString() : it->name);
+            buttons[i]->setToolTip(it == places.constEnd() ? QString() : (*it)->name);
         }
     }
     for (auto it = _features.constBegin(); it != _features.constEnd(); ++it) {
-        const WriteFeature *feature = WriteFeatureRegistry::feature(it.key());
+        const WriteFeaturePtr feature = WriteFeatureRegistry::feature(it.key());
         if (!feature)
             continue;
         QString text = feature->name + QLatin1Char('\n') + feature->description;

@@ -35,7 +35,8 @@ public:
     ModalBtn *saveButton() const { return _save; }
 
 protected:
-    BaseViewModel *createVM() override { return new WorkspaceSettingPageVm; }
+    // Builds the feature registry first: the view model reads it.
+    BaseViewModel *createVM() override;
     void initState() override;
     void paintEvent(QPaintEvent *event) override;
 

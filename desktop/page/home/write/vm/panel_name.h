@@ -1,9 +1,8 @@
 #pragma once
 
-// The panels of the writing page that the writing tools open and close; every index from `plugin`
-// up is the plug-in panel.
-enum class PanelName { quickInput = 0, contents = 1, search = 2, correct = 3, plugin = 4 };
+#include "module/write/panel_name.h"
 
+// The panel at a position of the page; every index from `plugin` up is the plug-in panel.
 inline PanelName panelNameOf(int index)
 {
     return index >= int(PanelName::plugin) ? PanelName::plugin : PanelName(index < 0 ? 0 : index);

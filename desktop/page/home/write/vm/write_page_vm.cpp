@@ -1,6 +1,10 @@
 #include "write_page_vm.h"
 
+#include "module/write/engine/chapter_action_delegate.h"
+#include "module/write/engine/outline_action_delegate.h"
+#include "module/write/session/chapter_session.h"
 #include "module/write/session/interact_editing.h"
+#include "module/write/session/outline_session.h"
 #include "module/write/session/writer_model.h"
 #include "module/write/write_setting.h"
 #include "quick_input_rule.h"
@@ -54,18 +58,45 @@ WritePageVm::WritePageVm(WriteChapterParam param, SessionEditor *editor, QObject
 
 WritePageVm::~WritePageVm()
 {
+    _engine.unmountAction();
     if (_model)
         _model->dispose();
 }
 
+void WritePageVm::setActions(EditActions *edit, std::unique_ptr<ChapterActionDelegate> chapterAction,
+    std::unique_ptr<OutlineActionDelegate> outlineAction)
+{
+    _edit = edit;
+    _chapterAction = std::move(chapterAction);
+    _outlineAction = std::move(outlineAction);
+    if (_model) {
+        _chapterAction->setModel(_model.get());
+        _outlineAction->setModel(_model.get());
+    }
+}
+
+WriteData WritePageVm::writeData() const
+{
+    WriteData data = _flags;
+    ArticleSession *session = _model ? _model->sessionOpt() : nullptr;
+    if (const auto *chapter = qobject_cast<ChapterSession *>(session))
+        data.param = chapter->param();
+    else if (const auto *outline = qobject_cast<OutlineSession *>(session))
+        data.param = outline->param();
+    return data;
+}
+
 void WritePageVm::ready()
 {
+    if (_edit && _chapterAction && _outlineAction)
+        _engine.mountAction(_edit, _edit, _chapterAction.get(), _outlineAction.get());
     if (_model)
         detachLogged(_model->ready(), QStringLiteral("WritePageVm.ready"));
 }
 
 void WritePageVm::dispose()
 {
+    _engine.unmountAction();
     if (_model)
         _model->dispose();
     BaseViewModel::dispose();

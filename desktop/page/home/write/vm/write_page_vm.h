@@ -1,6 +1,8 @@
 #pragma once
 
-#include "module/write/session/write_param.h"
+#include "module/write/engine/write_engine.h"
+#include "module/write/write_data.h"
+#include "module/write/write_param.h"
 #include "page/base_view_model.h"
 #include "panel_name.h"
 #include "split_weights.h"
@@ -14,6 +16,9 @@
 #include <memory>
 #include <optional>
 
+class ChapterActionDelegate;
+class EditActions;
+class OutlineActionDelegate;
 class SessionEditor;
 class WriterModel;
 
@@ -24,18 +29,9 @@ class WritePageVm : public BaseViewModel
     Q_OBJECT
 
 public:
-    // The state the page layout and the toolbar icons read.
-    struct Flags
-    {
-        bool canUndo = false;
-        bool canRedo = false;
-        bool searchMode = false;
-        bool correctMode = false;
-        bool contentsVisible = true;
-        bool quickInputVisible = false;
-
-        bool operator==(const Flags &) const = default;
-    };
+    // The state the page layout and the toolbar icons read (the open request is filled in by
+    // writeData).
+    using Flags = WriteData;
 
     // The page's open request and its editor; the open book is made over them.
     WritePageVm(WriteChapterParam param = {}, SessionEditor *editor = nullptr, QObject *parent = nullptr);
@@ -44,7 +40,15 @@ public:
     const WriteChapterParam &param() const { return _param; }
     WriterModel *writerModel() const { return _model.get(); }
 
-    // Loads the book and opens the page's chapter.
+    // The page's editor and its chapter and outline hooks for the writing tools: the delegates serve
+    // this page's book; all are mounted on the feature engine when the page is ready.
+    void setActions(EditActions *edit, std::unique_ptr<ChapterActionDelegate> chapterAction,
+        std::unique_ptr<OutlineActionDelegate> outlineAction);
+    WriteEngine &engine() { return _engine; }
+    // What the toolbar icons draw: the request of the article shown and the page's flags.
+    WriteData writeData() const;
+
+    // Mounts the writing tools, then loads the book and opens the page's chapter.
     void ready() override;
     void dispose() override;
     // Adds a phrase to the book's quick inputs; a refused phrase shows its toast and gives false.
@@ -131,6 +135,10 @@ private:
     void publish(const Flags &flags);
 
     WriteChapterParam _param;
+    WriteEngine _engine;
+    EditActions *_edit = nullptr;
+    std::unique_ptr<ChapterActionDelegate> _chapterAction;
+    std::unique_ptr<OutlineActionDelegate> _outlineAction;
     std::unique_ptr<WriterModel> _model;
     Flags _flags;
     std::optional<QList<SplitArea>> _areas;

@@ -9,7 +9,7 @@
 #include "desktop/page/home/bookshelf/vm/bookshelf_item_model.h"
 #include "module/book/book_group_manager.h"
 #include "module/book/chapter_manager.h"
-#include "module/write/session/write_param.h"
+#include "module/write/write_param.h"
 #include "shelf_fixture.h"
 #include "tool/event/page_visible_notifier.h"
 #include "widget/button/stable_btn.h"

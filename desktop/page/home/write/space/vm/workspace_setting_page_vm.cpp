@@ -9,16 +9,15 @@ WorkspaceSettingPageVm::WorkspaceSettingPageVm(QObject *parent)
 void WorkspaceSettingPageVm::initState()
 {
     SimpleViewModel::initState();
-    WriteFeatureRegistry::buildWriteFeature();
     refresh();
 }
 
 void WorkspaceSettingPageVm::refresh()
 {
     for (const DisplayArea area : {DisplayArea::header, DisplayArea::footer}) {
-        const QList<WriteFeature> features = WriteShortcutManager::getFeatures(area);
+        const QList<WriteFeaturePtr> features = WriteShortcutManager::getFeatures(area);
         const int count = area == DisplayArea::header ? headerSlots : footerSlots;
-        QMap<int, WriteFeature> &places = slotsRef(area);
+        QMap<int, WriteFeaturePtr> &places = slotsRef(area);
         places.clear();
         // More features than places: the first ones get numbers below 0, which are not shown.
         for (qsizetype i = 0; i < features.size(); ++i)
@@ -28,9 +27,9 @@ void WorkspaceSettingPageVm::refresh()
     setState();
 }
 
-void WorkspaceSettingPageVm::select(const WriteFeature &feature)
+void WorkspaceSettingPageVm::select(const WriteFeaturePtr &feature)
 {
-    if (_selected && _selected->id == feature.id)
+    if (_selected && feature && _selected->id == feature->id)
         _selected.reset();
     else
         _selected = feature;
@@ -40,20 +39,20 @@ void WorkspaceSettingPageVm::select(const WriteFeature &feature)
 
 std::optional<QString> WorkspaceSettingPageVm::tapSlot(DisplayArea area, int index)
 {
-    QMap<int, WriteFeature> &places = slotsRef(area);
+    QMap<int, WriteFeaturePtr> &places = slotsRef(area);
     std::optional<QString> message;
     const auto it = places.find(index);
     if (it == places.end()) {
         if (!_selected)
             message = QStringLiteral("请选中功能进行填入");
         else
-            places.insert(index, *_selected);
+            places.insert(index, _selected);
     } else if (!_selected) {
         places.erase(it);
-    } else if (_selected->id == it->id) {
+    } else if (_selected->id == (*it)->id) {
         message = QStringLiteral("功能相同，无需替换");
     } else {
-        *it = *_selected;
+        *it = _selected;
     }
     if (message)
         showInfo(*message);
@@ -64,9 +63,9 @@ std::optional<QString> WorkspaceSettingPageVm::tapSlot(DisplayArea area, int ind
 
 bool WorkspaceSettingPageVm::isPlaced(const QString &id) const
 {
-    for (const QMap<int, WriteFeature> *places : {&_header, &_footer}) {
-        for (const WriteFeature &feature : *places) {
-            if (feature.id == id)
+    for (const QMap<int, WriteFeaturePtr> *places : {&_header, &_footer}) {
+        for (const WriteFeaturePtr &feature : *places) {
+            if (feature->id == id)
                 return true;
         }
     }
@@ -76,8 +75,8 @@ bool WorkspaceSettingPageVm::isPlaced(const QString &id) const
 QCoro::Task<> WorkspaceSettingPageVm::save()
 {
     QPointer<WorkspaceSettingPageVm> self(this);
-    const QList<WriteFeature> header = _header.values();
-    const QList<WriteFeature> footer = _footer.values();
+    const QList<WriteFeaturePtr> header = _header.values();
+    const QList<WriteFeaturePtr> footer = _footer.values();
     auto storingHeader = WriteShortcutManager::setShortcuts(DisplayArea::header, header);
     co_await std::move(storingHeader);
     auto storingFooter = WriteShortcutManager::setShortcuts(DisplayArea::footer, footer);

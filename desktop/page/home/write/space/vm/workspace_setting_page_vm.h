@@ -9,7 +9,8 @@
 #include <optional>
 
 // The workspace layout: the features placed in the 7 header and 8 footer places of the writing
-// page's bars, and the feature picked in the picker. Nothing is stored before `save`.
+// page's bars, and the feature picked in the picker. Nothing is stored before `save`. The feature
+// registry is built by the page before its view model starts.
 class WorkspaceSettingPageVm : public SimpleViewModel
 {
     Q_OBJECT
@@ -24,13 +25,14 @@ public:
     // Fills both bars from the stored lists, right-aligned.
     void refresh() override;
 
-    const QMap<int, WriteFeature> &slotsOf(DisplayArea area) const
+    const QMap<int, WriteFeaturePtr> &slotsOf(DisplayArea area) const
     {
         return area == DisplayArea::header ? _header : _footer;
     }
-    const std::optional<WriteFeature> &selected() const { return _selected; }
+    // The picked feature, or none.
+    const WriteFeaturePtr &selected() const { return _selected; }
     // Picks the feature, or drops the pick when it is the picked one.
-    void select(const WriteFeature &feature);
+    void select(const WriteFeaturePtr &feature);
     // A tap on a place: fills, replaces or empties it, or tells why not (the toast's text).
     std::optional<QString> tapSlot(DisplayArea area, int index);
     // Whether the feature stands in either bar.
@@ -43,12 +45,12 @@ signals:
     void refreshed();
 
 private:
-    QMap<int, WriteFeature> &slotsRef(DisplayArea area)
+    QMap<int, WriteFeaturePtr> &slotsRef(DisplayArea area)
     {
         return area == DisplayArea::header ? _header : _footer;
     }
 
-    QMap<int, WriteFeature> _header;
-    QMap<int, WriteFeature> _footer;
-    std::optional<WriteFeature> _selected;
+    QMap<int, WriteFeaturePtr> _header;
+    QMap<int, WriteFeaturePtr> _footer;
+    WriteFeaturePtr _selected;
 };

@@ -1,4 +1,5 @@
 #include "desktop/page/home/write/space/workspace_setting_page.h"
+#include "module/write/write_feature_registry.h"
 #include "module/write/write_setting.h"
 #include "testkit/services/services_test.h"
 #include "tool/storage/local_value_storage.h"
@@ -40,13 +41,16 @@ protected:
         const int count = area == DisplayArea::header ? WorkspaceSettingPageVm::headerSlots
                                                       : WorkspaceSettingPageVm::footerSlots;
         QStringList ids;
-        const QMap<int, WriteFeature> &placed = page->vm()->slotsOf(area);
+        const QMap<int, WriteFeaturePtr> &placed = page->vm()->slotsOf(area);
         for (int i = 0; i < count; ++i)
-            ids << (placed.contains(i) ? placed.value(i).id : QStringLiteral("-"));
+            ids << (placed.contains(i) ? placed.value(i)->id : QStringLiteral("-"));
         return ids;
     }
 
-    static WriteFeature feature(const char *id) { return *WriteFeatureRegistry::feature(QLatin1String(id)); }
+    static WriteFeaturePtr feature(const char *id)
+    {
+        return WriteFeatureRegistry::feature(QLatin1String(id));
+    }
 
     static QStringList stored(const QString &key)
     {
@@ -109,7 +113,7 @@ TEST_F(WorkspaceSettingPageTest, PickingAndTappingPlacesAndSavingStoresTheBarsWi
     // A free place without a pick tells what to do.
     EXPECT_EQ(vm->tapSlot(DisplayArea::header, 0), QStringLiteral("请选中功能进行填入"));
     page->featureButton(QStringLiteral("paste"))->click();
-    ASSERT_TRUE(vm->selected().has_value());
+    ASSERT_NE(vm->selected(), nullptr);
     EXPECT_EQ(vm->selected()->id, QStringLiteral("paste"));
     // The pick stays after placing: one feature into both bars.
     EXPECT_EQ(vm->tapSlot(DisplayArea::header, 0), std::nullopt);
@@ -120,7 +124,7 @@ TEST_F(WorkspaceSettingPageTest, PickingAndTappingPlacesAndSavingStoresTheBarsWi
     vm->select(feature("format"));
     EXPECT_EQ(vm->tapSlot(DisplayArea::footer, 7), std::nullopt);
     vm->select(feature("format"));
-    EXPECT_FALSE(vm->selected().has_value());
+    EXPECT_EQ(vm->selected(), nullptr);
     EXPECT_TRUE(page->slotButton(DisplayArea::header, 6)->text().endsWith(QStringLiteral("×")));
     EXPECT_EQ(vm->tapSlot(DisplayArea::header, 6), std::nullopt);
     EXPECT_EQ(

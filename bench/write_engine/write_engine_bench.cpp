@@ -1,0 +1,149 @@
+// The one-key layout of a 100,000-character chapter shown in the editor, run as a script feature
+// ("fun main {\n  _Composing.format();\n}\n") through the feature engine: a fresh interpreter, the
+// prelude of the named module, its binding, the call of main. Baseline: the same layout called
+// natively (ModuleComposing::format, what the native `format` feature runs). Each run starts from the
+// same unlaid-out text, so every run lays the whole chapter out and writes it back. Goal: the script
+// path within 1.2x of the native call.
+#include "module/write/engine/module_composing.h"
+#include "module/write/engine/write_engine.h"
+#include "widget/editor/core/edit_session.h"
+#include "widget/editor/edit_controller.h"
+#include "widget/editor/editor.h"
+
+#include <QApplication>
+#include <QCoroTask>
+
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+// About 100,000 characters in paragraphs of 60 to 200 characters, without indents, so that the layout
+// changes every paragraph.
+QString chapterText()
+{
+    const QString pool = QStringLiteral("天色已晚山风渐起他站在崖边望着远处的灯火心中默念那个名字"
+                                        "她说这一次不会再走了可是谁又能说得准呢雨水打湿了衣襟");
+    QString out;
+    quint32 seed = 7;
+    while (out.size() < 100'000 - 200) {
+        seed = seed * 1103515245u + 12345u;
+        const int len = 60 + int((seed >> 8) % 140);
+        for (int i = 0; i < len; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            out += pool[int((seed >> 8) % pool.size())];
+        }
+        out += QStringLiteral("。\n\n");
+    }
+    return out;
+}
+
+class BenchSession : public EditSession
+{
+public:
+    explicit BenchSession(QString content)
+        : _content(std::move(content))
+    { }
+    int editId() const override { return 1; }
+    InitData makeInitData() override
+    {
+        return InitData {QStringLiteral("第一章"), _content, 0, 0, false, false};
+    }
+
+private:
+    QString _content;
+};
+
+class ScriptFormat : public WriteFeature
+{
+public:
+    ScriptFormat()
+        : WriteFeature(QStringLiteral("format"), QStringLiteral("一键排版"), QString())
+    { }
+    QString script() const override { return QStringLiteral("fun main {\n  _Composing.format();\n}\n"); }
+};
+
+void runLoop(const QCoro::Task<void> &task)
+{
+    while (!task.isReady())
+        QCoreApplication::processEvents();
+}
+
+struct Page
+{
+    Page()
+        : text(chapterText())
+        , session(text)
+    {
+        editor = std::make_unique<Editor>(&controller);
+        editor->resize(800, 600);
+        editor->show();
+        auto binding = controller.bindSession(&session);
+        runLoop(binding);
+        QApplication::processEvents();
+        engine.mountAction(&controller, &controller, nullptr, nullptr);
+    }
+    ~Page() { engine.unmountAction(); }
+
+    void reset()
+    {
+        controller.setContent(text, 0);
+        QApplication::processEvents();
+    }
+
+    const QString text;
+    BenchSession session;
+    EditController controller;
+    std::unique_ptr<Editor> editor;
+    WriteEngine engine;
+};
+
+Page &page()
+{
+    static Page instance;
+    return instance;
+}
+
+void NativeFormat(benchmark::State &state)
+{
+    Page &p = page();
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.reset();
+        state.ResumeTiming();
+        ModuleComposing::format();
+        QApplication::processEvents();
+    }
+    state.counters["chars"] = double(p.controller.getContentLength());
+}
+BENCHMARK(NativeFormat)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void ScriptFormatFeature(benchmark::State &state)
+{
+    Page &p = page();
+    const WriteFeaturePtr feature = std::make_shared<ScriptFormat>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.reset();
+        state.ResumeTiming();
+        auto running = p.engine.execute(feature);
+        runLoop(running);
+        QApplication::processEvents();
+    }
+    state.counters["chars"] = double(p.controller.getContentLength());
+    if (p.controller.getSourceContent() == p.text)
+        state.SkipWithError("the script did not lay the chapter out");
+}
+BENCHMARK(ScriptFormatFeature)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,18 @@
+#include "write_move_paragraph_tail.h"
+
+#include "caret_check.h"
+#include "module/write/engine/module_editor.h"
+#include "widget/editor/core/edit_actions.h"
+
+QCoro::Task<void> WriteMoveParagraphTail::runDirect()
+{
+    auto checking = caretReady();
+    const bool ready = co_await std::move(checking);
+    if (!ready)
+        co_return;
+    const QString source = ModuleEditor::editController().getSourceContent();
+    int p = qBound(0, int(ModuleEditor::getSelection().value(1)), int(source.size()));
+    while (p < source.size() && source.at(p) != QLatin1Char('\n'))
+        ++p;
+    ModuleEditor::setSelection(p, p);
+}

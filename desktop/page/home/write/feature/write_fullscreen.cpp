@@ -1,0 +1,33 @@
+#include "write_fullscreen.h"
+
+#include "feature_icon.h"
+#include "module/write/engine/module_panel.h"
+#include "module/write/write_page_action.h"
+
+ActivityWidget::Body WriteFullscreenView::buildBody(const WriteData &data) const
+{
+    Q_UNUSED(data);
+    const QWidget *top = window();
+    const bool full = top && top->isFullScreen();
+    return {FeatureIcon::text(full ? leaveGlyph : shortcut()->feature->glyph), Tone::normal};
+}
+
+QWidget *WriteFullscreen::build(const std::shared_ptr<Shortcut> &shortcut, QWidget *parent)
+{
+    return buildView<WriteFullscreenView>(shortcut, parent);
+}
+
+QCoro::Task<void> WriteFullscreen::onClick(std::shared_ptr<Shortcut> shortcut)
+{
+    Q_UNUSED(shortcut);
+    auto *page = dynamic_cast<QWidget *>(&ModulePanel::pageAction());
+    QWidget *top = page ? page->window() : nullptr;
+    if (!top)
+        co_return;
+    if (top->isFullScreen())
+        top->showNormal();
+    else
+        top->showFullScreen();
+    ModulePanel::updatePanel();
+    co_return;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "module/write/feature/native_feature.h"
+
+// 随机取名: takes the keyboard from the editor for the random-name dialog.
+class WriteOpenRandomName : public NativeFeature
+{
+public:
+    using NativeFeature::NativeFeature;
+    QCoro::Task<void> runDirect() override;
+};

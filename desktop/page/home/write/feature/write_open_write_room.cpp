@@ -1,0 +1,9 @@
+#include "write_open_write_room.h"
+
+#include "module/write/engine/module_editor.h"
+
+QCoro::Task<void> WriteOpenWriteRoom::runDirect()
+{
+    auto hiding = ModuleEditor::hideKeyboard();
+    co_await std::move(hiding);
+}
