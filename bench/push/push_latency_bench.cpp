@@ -148,11 +148,11 @@ public:
         };
         services.isSyncConnected = [this] { return _link->isConnected(); };
         services.pusher.sendSyncData
-            = [this](bool toServer, qint64 id, QByteArray bytes) -> QCoro::Task<void> {
+            = [this](bool toServer, qint64 id, QByteArray bytes, qint64 uid) -> QCoro::Task<void> {
             const auto receiver = _link->receiver();
             if (!receiver)
                 throw AppException(QStringLiteral("无法投递消息，原因：订阅未关联客户端"));
-            receiver->sendSyncData(toServer, quint32(id), bytes);
+            receiver->sendSyncData(uid, toServer, quint32(id), bytes);
             co_return;
         };
         services.pusher.onlineDeviceCount = [] { return qint64(2); };

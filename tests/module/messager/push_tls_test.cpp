@@ -1,6 +1,8 @@
 #include "push_fixture.h"
 #include "testkit/case_name.h"
 
+#include <QHostInfo>
+
 // The broker's certificate and the authority the link is given, made with openssl at the start of
 // the suite: the link connects only to a certificate of the given authority that names the host.
 class PushTlsTest : public PushFixture
@@ -12,6 +14,7 @@ protected:
     {
         broker = new TestBroker;
         namedPort = broker->addTlsListener(QStringLiteral("IP:127.0.0.1"));
+        localhostPort = broker->addTlsListener(QStringLiteral("DNS:localhost"));
         elsewherePort = broker->addTlsListener(QStringLiteral("DNS:elsewhere.example"));
         strangerCa = broker->makeAuthority(QStringLiteral("stranger-ca"));
         broker->start();
@@ -25,6 +28,7 @@ protected:
 
     static inline TestBroker *broker = nullptr;
     static inline int namedPort = 0;
+    static inline int localhostPort = 0;
     static inline int elsewherePort = 0;
     static inline QString strangerCa;
 };
@@ -32,8 +36,10 @@ protected:
 struct TlsCase
 {
     std::string name;
-    // The broker's certificate names 127.0.0.1 (else another host).
-    bool namesTheHost;
+    // The address the link is given: 127.0.0.1, or a name that is looked up first.
+    std::string host;
+    // What the broker's certificate names.
+    enum class Names { address, localhost, elsewhere } names;
     enum class Authority { broker, stranger, system } authority;
     bool connects;
 };
@@ -47,7 +53,15 @@ class PushTlsCaseTest
 TEST_P(PushTlsCaseTest, ConnectsOnlyToATrustedCertificateForTheHost)
 {
     const TlsCase &c = GetParam();
-    channel = QStringLiteral("mqtts://127.0.0.1:%1").arg(c.namesTheHost ? namedPort : elsewherePort);
+    if (c.host == "localhost") {
+        const QList<QHostAddress> found = QHostInfo::fromName(QStringLiteral("localhost")).addresses();
+        if (found.isEmpty() || found.first() != QHostAddress(QHostAddress::LocalHost))
+            GTEST_SKIP() << "localhost is not 127.0.0.1 first here, where the test broker listens";
+    }
+    const int port = c.names == TlsCase::Names::address ? namedPort
+        : c.names == TlsCase::Names::localhost          ? localhostPort
+                                                        : elsewherePort;
+    channel = QStringLiteral("mqtts://%1:%2").arg(QString::fromStdString(c.host)).arg(port);
     password = broker->password();
     token = password;
     const QString ca = c.authority == TlsCase::Authority::broker ? broker->caFile()
@@ -76,10 +90,21 @@ TEST_P(PushTlsCaseTest, ConnectsOnlyToATrustedCertificateForTheHost)
 }
 
 INSTANTIATE_TEST_SUITE_P(Certificates, PushTlsCaseTest,
-    testing::Values(TlsCase {"trusted_authority", true, TlsCase::Authority::broker, true},
-        TlsCase {"another_authority", true, TlsCase::Authority::stranger, false},
-        TlsCase {"system_certificates_only", true, TlsCase::Authority::system, false},
-        TlsCase {"certificate_for_another_host", false, TlsCase::Authority::broker, false}),
+    testing::Values(
+        TlsCase {"trusted_authority", "127.0.0.1", TlsCase::Names::address, TlsCase::Authority::broker, true},
+        TlsCase {
+            "another_authority", "127.0.0.1", TlsCase::Names::address, TlsCase::Authority::stranger, false},
+        TlsCase {"system_certificates_only", "127.0.0.1", TlsCase::Names::address, TlsCase::Authority::system,
+            false},
+        TlsCase {"certificate_for_another_host", "127.0.0.1", TlsCase::Names::elsewhere,
+            TlsCase::Authority::broker, false},
+        // A name is looked up first and the library given the address: the certificate is still
+        // checked against the name.
+        TlsCase {"looked_up_name", "localhost", TlsCase::Names::localhost, TlsCase::Authority::broker, true},
+        TlsCase {"looked_up_name_other_certificate", "localhost", TlsCase::Names::elsewhere,
+            TlsCase::Authority::broker, false},
+        TlsCase {"looked_up_name_certificate_for_its_address", "localhost", TlsCase::Names::address,
+            TlsCase::Authority::broker, false}),
     testkit::CaseName());
 
 // Without an explicit scheme, an address is reached over TLS unless the deployment allows plain TCP:
