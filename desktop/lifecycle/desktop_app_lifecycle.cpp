@@ -204,8 +204,8 @@ QCoro::Task<> DesktopAppLifecycle::findNewVersion(CheckUpdateInfoDto info)
             QStringLiteral("发现新版本"), info.content, QStringLiteral("立即升级 ") + info.name, !info.force);
         if (pressed.value_or(false)) {
             if (!info.linkUrl.isEmpty()) {
-                if (!info.extra.isEmpty())
-                    co_await checkPanPasswordDialog(info.extra);
+                if (info.extra && !info.extra->isEmpty())
+                    co_await checkPanPasswordDialog(*info.extra);
                 co_await Routes::launchOrTell(info.linkUrl);
             } else {
                 co_await Routes::launchOrTell(AppConfig::makerSiteUrl());

@@ -1,21 +1,12 @@
 #pragma once
 
+#include "entity/dto/check_update_info_dto.h"
 #include "tool/app/app_lifecycle.h"
 
 #include <QString>
 #include <QStringList>
 
 class ProtocolHandler;
-
-// The update information the update check hands over.
-struct CheckUpdateInfoDto
-{
-    QString name;
-    QString linkUrl;
-    QString content;
-    bool force = false;
-    QString extra;
-};
 
 // The desktop life cycle: dialogs, link handlers, hotkeys, the URL scheme and the desktop prompts.
 class DesktopAppLifecycle : public AppLifecycle

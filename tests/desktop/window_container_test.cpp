@@ -347,8 +347,13 @@ private:
 TEST_F(WindowTest, ForcedUpdateCannotBeDismissedAndOpensItsLink)
 {
     LinkSink sink(QStringLiteral("mailto"));
-    auto update = _lifecycle->findNewVersion({QStringLiteral("2.0"), QStringLiteral("mailto:x@y.cn"),
-        QStringLiteral("修复问题"), true, QStringLiteral("{\"a\":1}")});
+    CheckUpdateInfoDto forced;
+    forced.name = QStringLiteral("2.0");
+    forced.linkUrl = QStringLiteral("mailto:x@y.cn");
+    forced.content = QStringLiteral("修复问题");
+    forced.force = true;
+    forced.extra = QStringLiteral("{\"a\":1}");
+    auto update = _lifecycle->findNewVersion(forced);
     spin(20);
     auto *dialog = qobject_cast<ConfirmDialog *>(openDialog());
     ASSERT_NE(dialog, nullptr);
@@ -357,7 +362,9 @@ TEST_F(WindowTest, ForcedUpdateCannotBeDismissedAndOpensItsLink)
     dialog->requestDismissFromBarrier();
     EXPECT_TRUE(dialog->isOpen());
     // A second request while the prompt shows is dropped.
-    waitFor(_lifecycle->findNewVersion({QStringLiteral("3.0"), {}, {}, false, {}}));
+    CheckUpdateInfoDto later;
+    later.name = QStringLiteral("3.0");
+    waitFor(_lifecycle->findNewVersion(later));
     EXPECT_EQ(openDialog(), dialog);
     dialog->onConfirm();
     waitFor(std::move(update)); // no password prompt: extra has no pwd

@@ -3,7 +3,7 @@
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/element/book_assistant.h"
 #include "module/write/session/writer_model.h"
-#include "module/write/sync/element_link_cleaner.h"
+#include "module/write/sync/cleaning_helper.h"
 #include "tool/event/scheduler.h"
 #include "tool/log/common_log.h"
 #include "tool/tasks/detach_logged.h"
@@ -101,8 +101,8 @@ void ArticleSession::makingContent()
     InputAreaCore *input = inputOpt();
     const QString text = input ? input->getSourceContent() : storedContent();
     const int cursor = input ? input->getInputCursor() : int(storedCursor());
-    const std::optional<ElementLinkCleaner::Result> cleaned
-        = ElementLinkCleaner::cleanWithCursor(text, cursor);
+    const std::optional<CleaningHelper::Result> cleaned
+        = CleaningHelper::cleaningEContentCursor(text, cursor);
     if (!cleaned)
         return;
     takeCleanedContent(cleaned->text, cleaned->cursor);

@@ -1,13 +1,13 @@
 #include "ambient_player.h"
 
+#include "ambient_output.h"
 #include "ambient_sounds.h"
-#include "sound_output.h"
 #include "util/app_exception.h"
 
 #include <algorithm>
 
 AmbientPlayer::AmbientPlayer(
-    QString group, QString name, std::unique_ptr<SoundOutput> output, QObject *parent)
+    QString group, QString name, std::unique_ptr<AmbientOutput> output, QObject *parent)
     : QObject(parent)
     , _group(std::move(group))
     , _name(std::move(name))

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class SoundOutput;
+class AmbientOutput;
 
 // One ambient sound of a group, looped on its own output.
 class AmbientPlayer : public QObject
@@ -15,7 +15,7 @@ class AmbientPlayer : public QObject
 
 public:
     AmbientPlayer(
-        QString group, QString name, std::unique_ptr<SoundOutput> output, QObject *parent = nullptr);
+        QString group, QString name, std::unique_ptr<AmbientOutput> output, QObject *parent = nullptr);
     ~AmbientPlayer() override;
 
     const QString &group() const { return _group; }
@@ -33,7 +33,7 @@ public:
 private:
     QString _group;
     QString _name;
-    std::unique_ptr<SoundOutput> _output;
+    std::unique_ptr<AmbientOutput> _output;
     double _volume = 1;
     bool _playing = false;
 };

@@ -1,7 +1,7 @@
 #include "environment_sound_manage.h"
 
 #include "ambient_player.h"
-#include "qt_sound_output.h"
+#include "qt_ambient_output.h"
 #include "tool/tasks/detach_logged.h"
 
 namespace {
@@ -24,9 +24,9 @@ EnvironmentSoundManage &EnvironmentSoundManage::getInstance()
 
 namespace {
 
-std::unique_ptr<SoundOutput> platformOutput()
+std::unique_ptr<AmbientOutput> platformOutput()
 {
-    return std::make_unique<QtSoundOutput>();
+    return std::make_unique<QtAmbientOutput>();
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include <memory>
 
 class AmbientPlayer;
-class SoundOutput;
+class AmbientOutput;
 
 enum class SoundStatus { stop };
 
@@ -20,7 +20,7 @@ class EnvironmentSoundManage : public QObject
     Q_OBJECT
 
 public:
-    using OutputFactory = std::function<std::unique_ptr<SoundOutput>()>;
+    using OutputFactory = std::function<std::unique_ptr<AmbientOutput>()>;
 
     static EnvironmentSoundManage &getInstance();
 

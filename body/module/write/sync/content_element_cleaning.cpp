@@ -1,7 +1,7 @@
 #include "module/write/sync/content_element_cleaning.h"
 
 #include "module/sync/document/attr_mark.h"
-#include "module/write/sync/element_link_cleaner.h"
+#include "module/write/sync/cleaning_helper.h"
 
 bool ChapterContentElementCleaning::intoMap(ColumnMap &map) const
 {
@@ -15,7 +15,7 @@ void ChapterContentElementCleaning::afterIntoMap(const DocumentSpecialClient &, 
     const QVariant caret = map.value(key);
     const bool hasCaret = isIntegerValue(caret);
     const auto result
-        = ElementLinkCleaner::cleanWithCursor(value().toString(), hasCaret ? caret.toInt() : -1);
+        = CleaningHelper::cleaningEContentCursor(value().toString(), hasCaret ? caret.toInt() : -1);
     if (!result)
         return;
     map.insert(QStringLiteral("content"), result->text);
@@ -31,8 +31,8 @@ bool OutlineContentElementCleaning::intoMap(ColumnMap &map) const
 
 void OutlineContentElementCleaning::afterIntoMap(const DocumentSpecialClient &, ColumnMap &map) const
 {
-    if (const auto cleaned = ElementLinkCleaner::clean(value().toString()))
-        map.insert(QStringLiteral("content"), *cleaned);
+    if (const auto cleaned = CleaningHelper::cleaningEContentCursor(value().toString(), -1))
+        map.insert(QStringLiteral("content"), cleaned->text);
 }
 
 void registerElementCleaningValues()

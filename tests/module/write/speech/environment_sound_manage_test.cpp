@@ -1,8 +1,8 @@
+#include "module/write/speech/ambient_output.h"
 #include "module/write/speech/ambient_player.h"
 #include "module/write/speech/ambient_sounds.h"
 #include "module/write/speech/environment_sound_manage.h"
-#include "module/write/speech/qt_sound_output.h"
-#include "module/write/speech/sound_output.h"
+#include "module/write/speech/qt_ambient_output.h"
 #include "testkit/services/services_test.h"
 #include "testkit/wait.h"
 #include "util/app_exception.h"
@@ -22,7 +22,7 @@ struct Calls
     int alive = 0;
 };
 
-class RecordingOutput : public SoundOutput
+class RecordingOutput : public AmbientOutput
 {
 public:
     explicit RecordingOutput(std::shared_ptr<Calls> calls)
@@ -157,7 +157,7 @@ TEST_F(EnvironmentSoundTest, OurSoundsAreLoopableWaves)
 TEST_F(EnvironmentSoundTest, ThePlatformOutputFailsSoftly)
 {
     // With or without an audio device, playing, changing the volume and stopping never raise.
-    QtSoundOutput output;
+    QtAmbientOutput output;
     output.play(AmbientSounds::rain, AmbientSounds::wav(AmbientSounds::rain), 0.3);
     output.setVolume(0.1);
     QCoreApplication::processEvents();

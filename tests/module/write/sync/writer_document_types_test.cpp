@@ -4,6 +4,7 @@
 #include "module/sync/document/document_message.h"
 #include "module/sync/document/document_special_client.h"
 #include "module/sync/error/validate_exception.h"
+#include "module/write/sync/cleaning_helper.h"
 #include "module/write/sync/content_element_cleaning.h"
 #include "module/write/sync/doc_book.h"
 #include "module/write/sync/doc_book_chapter.h"
@@ -12,7 +13,6 @@
 #include "module/write/sync/doc_book_outline.h"
 #include "module/write/sync/doc_book_volume.h"
 #include "module/write/sync/doc_write_record.h"
-#include "module/write/sync/element_link_cleaner.h"
 #include "module/write/sync/sync_logger.h"
 #include "module/write/sync/writer_document_types.h"
 #include "module/write/sync/writer_element_hooks.h"
@@ -163,23 +163,34 @@ TEST(WriterDocumentTypesTest, ValuesAreCheckedWithTheTypesMessages)
     });
 }
 
-TEST(ElementLinkCleanerTest, MapsTheCaretAroundLinks)
+TEST(CleaningHelperTest, MapsTheCaretAroundLinks)
 {
     const QString text = QStringLiteral("«角»张三‼看向李四");
     ASSERT_EQ(text.size(), 10);
     const std::pair<int, int> carets[] = {{10, 6}, {2, 2}, {0, 0}, {6, 2}, {7, 3}, {-1, -1}};
     for (const auto &[caret, mapped] : carets) {
-        const auto result = ElementLinkCleaner::cleanWithCursor(text, caret);
+        const auto result = CleaningHelper::cleaningEContentCursor(text, caret);
         ASSERT_TRUE(result.has_value());
         EXPECT_EQ(result->text, QStringLiteral("张三看向李四"));
         EXPECT_EQ(result->cursor, mapped) << caret;
     }
-    const auto two = ElementLinkCleaner::cleanWithCursor(QStringLiteral("a«角»甲‼b«角»乙丙‼c"), 15);
+    const auto two = CleaningHelper::cleaningEContentCursor(QStringLiteral("a«角»甲‼b«角»乙丙‼c"), 15);
     ASSERT_TRUE(two.has_value());
     EXPECT_EQ(two->text, QStringLiteral("a甲b乙丙c"));
     EXPECT_EQ(two->cursor, 7);
-    EXPECT_FALSE(ElementLinkCleaner::clean(QStringLiteral("没有链接«角»‼")).has_value());
-    EXPECT_FALSE(ElementLinkCleaner::clean(QString()).has_value());
+    EXPECT_FALSE(CleaningHelper::cleaningEContentCursor(QStringLiteral("没有链接«角»‼"), 3).has_value());
+    EXPECT_FALSE(CleaningHelper::cleaningEContentCursor(QString(), -1).has_value());
+    // Without a link the text comes back as it is.
+    EXPECT_EQ(
+        CleaningHelper::cleaningEContent(QStringLiteral("没有链接«角»‼")), QStringLiteral("没有链接«角»‼"));
+    EXPECT_EQ(CleaningHelper::cleaningEContent(QStringLiteral("前«角»张三‼后")), QStringLiteral("前张三后"));
+    // A caret after a link keeps its distance to what follows, one inside moves to the end of the
+    // name, one before every link stays.
+    const std::pair<int, int> around[] = {{8, 4}, {5, 3}, {1, 1}};
+    for (const auto &[caret, mapped] : around)
+        EXPECT_EQ(
+            CleaningHelper::cleaningEContentCursor(QStringLiteral("前«角»张三‼后"), caret)->cursor, mapped)
+            << caret;
 }
 
 TEST(WriterDocumentTypesTest, ContentCleaningRewritesTheRowMap)

@@ -1,7 +1,7 @@
 #include "write_global_search_page.h"
 
 #include "desktop/page/home/write/search/global_search_hit_delegate.h"
-#include "desktop/page/home/write/search/vm/write_open_global_search.h"
+#include "desktop/page/home/write/search/vm/write_global_search_opening.h"
 #include "tool/route/routes.h"
 #include "tool/theme/themes.h"
 #include "widget/editor/replace_text.h"
@@ -86,7 +86,7 @@ QCoro::Task<> WriteGlobalSearchPage::goTo(WriteGlobalSearchData data)
 
 QCoro::Task<> WriteGlobalSearchPage::openFor(QPointer<WriterModel> model)
 {
-    auto preparing = WriteOpenGlobalSearch::prepare(model);
+    auto preparing = WriteGlobalSearchOpening::prepare(model);
     const std::optional<WriteGlobalSearchData> data = co_await std::move(preparing);
     if (!data)
         co_return;

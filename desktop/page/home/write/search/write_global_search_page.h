@@ -30,7 +30,7 @@ public:
 
     // Opens the page on the root navigator; completes when it closes.
     static QCoro::Task<> goTo(WriteGlobalSearchData data);
-    // Opens it for the chapter shown in the writing page's editor (see WriteOpenGlobalSearch).
+    // Opens it for the chapter shown in the writing page's editor (see WriteGlobalSearchOpening).
     static QCoro::Task<> openFor(QPointer<WriterModel> model);
 
     // Opened by its route with the data as route data, or with the data given here.

@@ -1,4 +1,4 @@
-#include "qt_sound_output.h"
+#include "qt_ambient_output.h"
 
 #include "tool/log/common_log.h"
 
@@ -66,16 +66,16 @@ qint64 LoopingPcm::readData(char *data, qint64 maxSize)
     return written;
 }
 
-QtSoundOutput::QtSoundOutput(QObject *parent)
-    : SoundOutput(parent)
+QtAmbientOutput::QtAmbientOutput(QObject *parent)
+    : AmbientOutput(parent)
 { }
 
-QtSoundOutput::~QtSoundOutput()
+QtAmbientOutput::~QtAmbientOutput()
 {
     stop();
 }
 
-void QtSoundOutput::fail(const QString &reason)
+void QtAmbientOutput::fail(const QString &reason)
 {
     if (_failureLogged)
         return;
@@ -83,7 +83,7 @@ void QtSoundOutput::fail(const QString &reason)
     CommonLog::logWarn(QStringLiteral("环境音 ") + _name + QStringLiteral(": ") + reason);
 }
 
-void QtSoundOutput::play(const QString &name, const QByteArray &wav, double volume)
+void QtAmbientOutput::play(const QString &name, const QByteArray &wav, double volume)
 {
     stop();
     _name = name;
@@ -115,13 +115,13 @@ void QtSoundOutput::play(const QString &name, const QByteArray &wav, double volu
         fail(QStringLiteral("音频输出失败"));
 }
 
-void QtSoundOutput::setVolume(double volume)
+void QtAmbientOutput::setVolume(double volume)
 {
     if (_sink)
         _sink->setVolume(volume);
 }
 
-void QtSoundOutput::stop()
+void QtAmbientOutput::stop()
 {
     if (_sink) {
         _sink->stop();

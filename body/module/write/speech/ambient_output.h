@@ -5,7 +5,7 @@
 #include <QString>
 
 // Where an ambient sound is played: the platform's audio output, or a recording in tests.
-class SoundOutput : public QObject
+class AmbientOutput : public QObject
 {
     Q_OBJECT
 

@@ -1,4 +1,4 @@
-#include "module/write/sync/element_link_cleaner.h"
+#include "module/write/sync/cleaning_helper.h"
 
 #include <QRegularExpression>
 
@@ -14,15 +14,13 @@ constexpr int markerLength = 4;
 
 } // namespace
 
-std::optional<QString> ElementLinkCleaner::clean(const QString &text)
+QString CleaningHelper::cleaningEContent(const QString &text)
 {
-    const auto result = cleanWithCursor(text, -1);
-    if (!result)
-        return std::nullopt;
-    return result->text;
+    const auto result = cleaningEContentCursor(text, -1);
+    return result ? result->text : text;
 }
 
-std::optional<ElementLinkCleaner::Result> ElementLinkCleaner::cleanWithCursor(const QString &text, int cursor)
+std::optional<CleaningHelper::Result> CleaningHelper::cleaningEContentCursor(const QString &text, int cursor)
 {
     if (text.isEmpty())
         return std::nullopt;

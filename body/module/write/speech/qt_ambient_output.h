@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sound_output.h"
+#include "ambient_output.h"
 
 #include <QIODevice>
 
@@ -30,13 +30,13 @@ private:
 
 // An ambient sound through Qt Multimedia's audio output. Without an audio device, or when the device
 // fails, it logs one line and stays silent.
-class QtSoundOutput : public SoundOutput
+class QtAmbientOutput : public AmbientOutput
 {
     Q_OBJECT
 
 public:
-    explicit QtSoundOutput(QObject *parent = nullptr);
-    ~QtSoundOutput() override;
+    explicit QtAmbientOutput(QObject *parent = nullptr);
+    ~QtAmbientOutput() override;
 
     void play(const QString &name, const QByteArray &wav, double volume) override;
     void setVolume(double volume) override;

@@ -1,11 +1,12 @@
-#include "write_open_global_search.h"
+#include "write_global_search_opening.h"
 
 #include "module/write/session/chapter_session.h"
 #include "module/write/session/outline_session.h"
 #include "module/write/session/writer_model.h"
 #include "tool/toast/toasts.h"
 
-QCoro::Task<std::optional<WriteGlobalSearchData>> WriteOpenGlobalSearch::prepare(QPointer<WriterModel> model)
+QCoro::Task<std::optional<WriteGlobalSearchData>> WriteGlobalSearchOpening::prepare(
+    QPointer<WriterModel> model)
 {
     ArticleSession *session = model ? model->sessionOpt() : nullptr;
     if (qobject_cast<OutlineSession *>(session)) {
