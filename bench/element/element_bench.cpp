@@ -57,8 +57,9 @@ int main()
         found = count;
     }
     const Percentiles figures = percentiles(times);
-    std::printf("compiled name expression, 2,000 names, 100,000 characters   median %8.2f ms   slowest %8.2f ms"
-                "   %lld matches\n",
+    std::printf(
+        "compiled name expression, 2,000 names, 100,000 characters   median %8.2f ms   slowest %8.2f ms"
+        "   %lld matches\n",
         figures.p50 / 1000.0, figures.p99 / 1000.0, static_cast<long long>(found));
     std::printf("goal: under 5 ms\n");
     return found > 0 ? 0 : 1;
