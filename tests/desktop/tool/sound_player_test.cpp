@@ -125,6 +125,9 @@ TEST_F(SoundPlayerTest, withoutAChosenPackTheViewStillShowsItsChildAndSaysWhy)
 // machine): presses never fail and a released resource lets its players go.
 TEST_F(SoundPlayerTest, qtOutputPlaysOrStaysSilentWithoutFailing)
 {
+    // Without a sound server: Qt's GStreamer output waits for ever in QAudioOutput when it finds one
+    // (the test servers start a silent PulseAudio for the read-aloud tests).
+    qputenv("PULSE_SERVER", "unix:/nonexistent");
     QtSoundOutput qt;
     SoundOutput::install(&qt);
     const QString zip = waitFor(SoundResource::packFile(QStringLiteral("bubble")));

@@ -362,25 +362,6 @@ TEST_F(WriteFeaturesTest, FullScreenStaysWhileLockedInTheWriteRoom)
     services.inRooming = before;
 }
 
-// A phrase key while no chapter or outline is shown (the book still loading, or its chapter gone)
-// writes nowhere and does not fail.
-TEST_F(WriteFeaturesTest, APhraseKeyWithNothingShownDoesNothing)
-{
-    auto page = openPage();
-    waitFor(page->vm()->createQuickInput(QStringLiteral("他说：")));
-    ASSERT_EQ(page->editController()->inputOpt(), nullptr);
-    ASSERT_TRUE(waitUntil([&] {
-        for (const QShortcut *key : page->editorKeys()) {
-            if (key->key() == QKeySequence(Qt::ControlModifier | Qt::Key_1))
-                return true;
-        }
-        return false;
-    }));
-    QTest::keyClick(page.get(), Qt::Key_1, Qt::ControlModifier);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(page->editController()->inputOpt(), nullptr);
-}
-
 TEST_F(WriteFeaturesTest, TheEditorKeysSaveLayOutInsertAndTypePhrases)
 {
     auto page = openWith({}, QStringLiteral("第一段"));

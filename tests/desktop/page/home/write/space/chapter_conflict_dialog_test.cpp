@@ -195,9 +195,9 @@ TEST_F(ChapterConflictDialogTest, TheDifferenceFollowsTheTabAndItsSettingHoldsFo
     EXPECT_FALSE(dialog->diffBox()->isChecked());
     EXPECT_EQ(dialog->diffBox()->text(), QStringLiteral("对比云端版本"));
     dialog->diffBox()->click();
-    // The difference is worked out off the UI thread: meanwhile the tab's own text is shown.
-    EXPECT_EQ(dialog->contentText(), after);
-    EXPECT_EQ(dialog->diffsShown(), 0);
+    // The difference is worked out off the UI thread: until it is shown, the tab's own text is.
+    EXPECT_TRUE(dialog->diffsShown() == 1 || dialog->contentText() == after)
+        << dialog->contentText().toStdString();
     EXPECT_TRUE(waitUntil([] { return kv().getBool(WriteSettingKey::ChapterConflictShowDiff) == true; }));
     // Both versions' text is shown, the other side's struck through.
     ASSERT_TRUE(waitUntil([&] { return dialog->diffsShown() == 1; }));
