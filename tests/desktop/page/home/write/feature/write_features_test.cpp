@@ -28,6 +28,7 @@
 #include "util/app_exception.h"
 #include "widget/button/stable_btn.h"
 #include "widget/editor/editor.h"
+#include "widget/editor/input_area.h"
 #include "widget/route/navigator_view.h"
 #include "widget/route/page_table.h"
 #include "widget/window_fixture.h"
@@ -589,6 +590,32 @@ TEST_F(WriteFeaturesTest, ImportedTextGoesIntoTheChapterItWasAskedFor)
     EXPECT_TRUE(
         waitUntil([&] { return chapters.getChapterContent(first) == QStringLiteral("第一章的字新来的字"); }));
     EXPECT_EQ(chapters.getChapterContent(second), QStringLiteral("第二章的字"));
+}
+
+TEST_F(WriteFeaturesTest, TheQuickInputStripBringsTheCaretIntoView)
+{
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QStringLiteral("第%1段").arg(i);
+    const QString text = lines.join(QLatin1Char('\n'));
+    auto page = openWith({"switchQuickInput"}, text);
+    EditController *editor = page->editController();
+    InputArea *area = editor->inputOpt();
+    ASSERT_NE(area, nullptr);
+    area->showKeyboard();
+    ASSERT_TRUE(waitUntil([&] { return area->hasFocus(); }));
+    const int end = int(text.size());
+    editor->setSelection(end, end);
+    QTest::qWait(50);
+    area->scrollToPercent(0);
+    const auto caretShown = [&] {
+        const QRect caret = area->contentField()->caretRect(end).toAlignedRect();
+        const QPoint at = area->contentField()->mapTo(area->scrollArea()->viewport(), caret.topLeft());
+        return area->scrollArea()->viewport()->rect().contains(QRect(at, caret.size()));
+    };
+    ASSERT_FALSE(caretShown()) << "the caret starts out of view";
+    QTest::mouseClick(button(*page, QStringLiteral("快捷输入")), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return page->quickInputStrip() != nullptr && caretShown(); }));
 }
 
 } // namespace
