@@ -29,6 +29,8 @@ echo "== include check"
 "$root/scripts/check_includes.py" "$dir"
 echo "== co_await check"
 "$root/scripts/check_coawait.sh"
+echo "== class name check"
+"$root/scripts/check_class_names.py"
 
 BUILD_TYPE=$type BUILD_DIR="$dir" "$root/scripts/build.sh" "${options[@]}"
 

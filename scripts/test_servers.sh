@@ -47,6 +47,7 @@ listener $port 127.0.0.1
 allow_anonymous false
 password_file $dir/passwd
 persistence false
+set_tcp_nodelay true
 log_dest file $dir/mosquitto.log
 user $(id -un)
 CONF

@@ -3,6 +3,7 @@
 // into an empty writer database, end to end through the worker and the UI thread's tables. Reported
 // as chapters per second, beside the baseline of reading the same package file from disk and
 // decoding it without applying anything.
+#include "bench/bench_account.h"
 #include "bench/bench_figures.h"
 #include "data/api/api_wrapper.h"
 #include "data/api/sync_api.h"
@@ -39,19 +40,6 @@ namespace {
 
 constexpr qint64 uid = 5;
 constexpr int chapters = 1000;
-
-// A signed-in account for the REST client.
-class BenchAccount : public ApiAccount
-{
-public:
-    qint64 uid() const override { return ::uid; }
-    QString token() const override { return QString(64, QLatin1Char('L')); }
-    QString sToken() const override { return QStringLiteral("short-bench"); }
-    int vipType() const override { return 2; }
-    QCoro::Task<> fillUserInfo(UserInfoDto) override { co_return; }
-    void invalidToken(InvalidReason) override { }
-    void invalidSToken() override { }
-};
 
 // The package another device committed: every chapter created, with all its values.
 QByteArray package(const QString &path)
@@ -149,7 +137,7 @@ int main(int argc, char **argv)
     WriterDatabaseUi::init(dataDir, uid);
     Dataset::init(dataDir);
 
-    BenchAccount account;
+    BenchAccount account(uid);
     ApiSetup setup;
     setup.appHost = QString::fromStdString(service.base());
     setup.syncHost = QString::fromStdString(service.base());

@@ -238,11 +238,11 @@ void fillServices(AppServices &services)
         handlers.isSyncConnected = [] { return syncManager().isSyncConnected(); };
         // The worker's instant-sync messages leave through the account's push receiver.
         handlers.pusher.sendSyncData
-            = [](bool toServer, qint64 messageId, QByteArray bytes) -> QCoro::Task<void> {
+            = [](bool toServer, qint64 messageId, QByteArray bytes, qint64 uid) -> QCoro::Task<void> {
             const auto receiver = Messager::instance().receiver();
             if (!receiver)
                 throw AppException(QStringLiteral("无法投递消息，原因：订阅未关联客户端"));
-            receiver->sendSyncData(toServer, quint32(messageId), bytes);
+            receiver->sendSyncData(uid, toServer, quint32(messageId), bytes);
             co_return;
         };
         handlers.pusher.onlineDeviceCount = [] { return PushReceiver::onlineDeviceCount(); };

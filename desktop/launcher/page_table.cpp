@@ -12,8 +12,8 @@
 
 PageTable desktopPages()
 {
-    // Pages of later areas ("/chapter_trash", "/chapter_history", "/login", "/gesture_recognize",
-    // "/gesture_verify", "/device_manage") are added here as they are built.
+    // Pages of later areas ("/login", "/gesture_recognize", "/gesture_verify", "/device_manage") are
+    // added here as they are built.
     return PageTable({
         {QStringLiteral("/"), [] { return new SplashPage; }, PageTransition::None, 0, true},
         {QStringLiteral("/home"), [] { return new HomePage; }, PageTransition::Fade, 800, true},

@@ -12,7 +12,14 @@
 class LoopbackHttp
 {
 public:
-    LoopbackHttp() = default;
+    LoopbackHttp()
+    {
+        // An idle kept-alive connection holds a serving thread, and stop() waits for every one: kept
+        // short, a restart takes a moment instead of cpp-httplib's default of five seconds.
+        server.set_keep_alive_timeout(1);
+        // A response goes out at once rather than after the client's delayed acknowledgement.
+        server.set_tcp_nodelay(true);
+    }
     LoopbackHttp(const LoopbackHttp &) = delete;
     LoopbackHttp &operator=(const LoopbackHttp &) = delete;
     ~LoopbackHttp() { stop(); }

@@ -64,10 +64,11 @@ struct WaitFor
 // failure (QCoro's own waitFor would wait forever on a failing task).
 inline constexpr testkit_detail::WaitFor waitFor {};
 
-// Runs the event loop until `condition` holds or 10 s have passed; answers the condition's last value.
-inline bool waitUntil(const std::function<bool()> &condition)
+// Runs the event loop until `condition` holds or the time (10 s unless given) has passed; answers the
+// condition's last value.
+inline bool waitUntil(const std::function<bool()> &condition, int milliseconds = 10000)
 {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(milliseconds);
     while (!condition() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(1);

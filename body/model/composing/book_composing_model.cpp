@@ -1,23 +1,18 @@
 #include "model/composing/book_composing_model.h"
 
 #include "data/database/sqlite/sqlite_database.h"
+#include "data/database/sqlite/sqlite_transaction.h"
 #include "data/database/writer/chapter_dao.h"
 #include "data/database/writer/writer_database_ui.h"
 #include "module/book/attr_values.h"
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/sync/doc_book_chapter.h"
 #include "page/base_view_model.h"
+#include "tool/log/common_log.h"
 #include "tool/tasks/background.h"
 #include "util/novel/composing.h"
 
 #include <QList>
-#include <QPair>
-
-namespace {
-
-using Changed = QList<QPair<std::int64_t, QString>>;
-
-} // namespace
 
 QCoro::Task<bool> BookComposingModel::composing(
     std::int64_t bookId, bool indent, bool removeSpaces, int blankLines)
@@ -34,41 +29,72 @@ QCoro::Task<bool> BookComposingModel::composing(
     co_return done;
 }
 
+QList<BookComposingModel::LaidOut> BookComposingModel::layOut(
+    const QString &path, std::int64_t bookId, bool indent, bool removeSpaces, int blankLines)
+{
+    SqliteOpenOptions options;
+    options.readOnly = true;
+    options.create = false;
+    SqliteDatabase db(path, options);
+    // The texts and their change counters from one snapshot.
+    SqliteTransaction reading(db, SqliteTransaction::Mode::Deferred);
+    auto counter = db.prepare(QStringLiteral("SELECT `changed` FROM `document` WHERE `id` = ?"));
+    QList<LaidOut> changed;
+    for (const BookChapterPo &chapter : ChapterDao(db).listChapterIdVolumeIdTitleContentByBookId(bookId)) {
+        FormatResult laidOut = Composing::format(chapter.content, -1, indent, removeSpaces, blankLines);
+        if (laidOut.text == chapter.content)
+            continue;
+        counter.reset();
+        counter.bind(1, chapter.id);
+        if (!counter.step())
+            continue; // no record to write it to
+        changed.append({chapter.id, counter.columnInt64(0), std::move(laidOut.text)});
+    }
+    reading.commit();
+    return changed;
+}
+
+QCoro::Task<int> BookComposingModel::storeLaidOut(QList<LaidOut> chapters)
+{
+    if (chapters.isEmpty())
+        co_return 0;
+    QList<std::int64_t> ids;
+    ids.reserve(chapters.size());
+    for (const LaidOut &chapter : chapters)
+        ids.append(chapter.id);
+    auto fetching = syncManager().getDocumentClients(ids);
+    const QList<DocumentClient> fetched = co_await std::move(fetching);
+    QList<DocumentClient> records;
+    QList<QList<DocumentAttrPtr>> values;
+    for (qsizetype i = 0; i < chapters.size() && i < fetched.size(); ++i) {
+        // A chapter saved since it was read keeps the newer text: its layout was made on the older.
+        if (fetched.at(i).changed != chapters.at(i).changed) {
+            CommonLog::logInfo(QStringLiteral("全书排版跳过了排版期间修改的章节%1").arg(chapters.at(i).id));
+            continue;
+        }
+        records.append(fetched.at(i));
+        values.append({attr_values::of(DocBookChapter::markContent(), chapters.at(i).text),
+            attr_values::of(DocBookChapter::markInputCursor(), std::int64_t(-1))});
+    }
+    if (records.isEmpty())
+        co_return 0;
+    const int count = int(records.size());
+    auto storing = syncManager().modifyDocuments(std::move(records), std::move(values));
+    co_await std::move(storing);
+    co_return count;
+}
+
 QCoro::Task<int> BookComposingModel::composeBook(
     std::int64_t bookId, bool indent, bool removeSpaces, int blankLines)
 {
     const QString path = WriterDatabaseUi::db().database().path();
     // Read and laid out together, on a connection of its own: only the changed texts come back.
     auto job = [path, bookId, indent, removeSpaces, blankLines] {
-        SqliteOpenOptions options;
-        options.readOnly = true;
-        options.create = false;
-        SqliteDatabase db(path, options);
-        Changed changed;
-        for (const BookChapterPo &chapter :
-            ChapterDao(db).listChapterIdVolumeIdTitleContentByBookId(bookId)) {
-            FormatResult laidOut = Composing::format(chapter.content, -1, indent, removeSpaces, blankLines);
-            if (laidOut.text != chapter.content)
-                changed.append({chapter.id, std::move(laidOut.text)});
-        }
-        return changed;
+        return layOut(path, bookId, indent, removeSpaces, blankLines);
     };
     auto laying = runInBackground(std::move(job));
-    const Changed changed = co_await std::move(laying);
-    if (changed.isEmpty())
-        co_return 0;
-    QList<std::int64_t> ids;
-    ids.reserve(changed.size());
-    for (const auto &[id, text] : changed)
-        ids.append(id);
-    auto fetching = syncManager().getDocumentClients(ids);
-    QList<DocumentClient> records = co_await std::move(fetching);
-    QList<QList<DocumentAttrPtr>> values;
-    values.reserve(changed.size());
-    for (const auto &[id, text] : changed)
-        values.append({attr_values::of(DocBookChapter::markContent(), text),
-            attr_values::of(DocBookChapter::markInputCursor(), std::int64_t(-1))});
-    auto storing = syncManager().modifyDocuments(std::move(records), std::move(values));
-    co_await std::move(storing);
-    co_return int(changed.size());
+    QList<LaidOut> changed = co_await std::move(laying);
+    auto storing = storeLaidOut(std::move(changed));
+    const int count = co_await std::move(storing);
+    co_return count;
 }

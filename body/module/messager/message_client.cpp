@@ -84,7 +84,9 @@ QCoro::Task<void> MessageClient::connect()
         auto attempt = _link->connect(_options.userName, password);
         co_await std::move(attempt);
     } catch (const MqttLinkError &error) {
-        log(QStringLiteral("消息服务::连接异常：Socket异常 ") + describe(error));
+        const QString kind = error.kind() == MqttLinkError::Kind::socket ? QStringLiteral("Socket异常 ")
+                                                                         : QStringLiteral("客户端异常 ");
+        log(QStringLiteral("消息服务::连接异常：") + kind + describe(error));
         // No socket was opened, so no disconnected notification comes: the end is told here.
         _disconnectedWhileConnecting = true;
     } catch (const std::exception &error) {
@@ -94,7 +96,7 @@ QCoro::Task<void> MessageClient::connect()
     if (!_destroyed) {
         const MqttStatus status = _link->status();
         if (status.isConnected()) {
-            log(QStringLiteral("消息服务::连接成功 code:") + status.text());
+            log(QStringLiteral("消息服务::连接成功 code:") + status.reasonName());
         } else {
             log(QStringLiteral("消息服务::连接失败 status:") + status.text());
             CommonLog::logError(QStringLiteral("MessageClient#connect:") + status.text());

@@ -243,6 +243,8 @@ QCoro::Task<void> Messager::onConnect(bool connected)
     co_await std::move(checking);
     if (!self || client != _client)
         co_return; // a new connection or none since
+    if (client && client->isConnected())
+        co_return; // the refreshed token connected meanwhile
     const int previous = _retry;
     ++_retry;
     if (previous == -1) {

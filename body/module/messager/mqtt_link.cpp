@@ -10,6 +10,8 @@
 
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 
 namespace {
 
@@ -30,7 +32,37 @@ QString errorText(int rc)
     return QString::fromUtf8(mosquitto_strerror(rc));
 }
 
+// The library's refusal of a call, told apart by where it failed.
+MqttLinkError linkError(int rc)
+{
+    const bool socket
+        = rc == MOSQ_ERR_ERRNO || rc == MOSQ_ERR_EAI || rc == MOSQ_ERR_CONN_LOST || rc == MOSQ_ERR_TLS;
+    return MqttLinkError(
+        errorText(rc).toStdString(), socket ? MqttLinkError::Kind::socket : MqttLinkError::Kind::client);
+}
+
+// The library connects to the address looked up beforehand; the host's name goes out as SNI when
+// the handshake starts (the library gave the address).
+void announceHost(const SSL *ssl, int where, int)
+{
+    if (!(where & SSL_CB_HANDSHAKE_START))
+        return;
+    const auto *host = static_cast<const QByteArray *>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+    if (host && !host->isEmpty())
+        SSL_set_tlsext_host_name(const_cast<SSL *>(ssl), host->constData());
+}
+
 } // namespace
+
+void MqttLink::SslContextFree::operator()(ssl_ctx_st *context) const
+{
+    SSL_CTX_free(context);
+}
+
+QString MqttStatus::reasonName() const
+{
+    return QString::fromUtf8(mosquitto_reason_string(reasonCode));
+}
 
 QString MqttStatus::text() const
 {
@@ -106,6 +138,7 @@ struct MqttLinkCallbacks
 MqttLink::MqttLink(Settings settings, QObject *parent)
     : QObject(parent)
     , _settings(std::move(settings))
+    , _tlsHost(_settings.host.toUtf8())
 {
     ensureLibrary();
     _mosq = mosquitto_new(_settings.clientId.toUtf8().constData(), true, this);
@@ -125,6 +158,9 @@ MqttLink::~MqttLink()
 void MqttLink::setUp()
 {
     mosquitto_int_option(_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+    // Instant packages and their acknowledgements are small: each leaves at once instead of waiting
+    // for the peer's delayed acknowledgement of the one before.
+    mosquitto_int_option(_mosq, MOSQ_OPT_TCP_NODELAY, 1);
     mosquitto_connect_v5_callback_set(_mosq, &MqttLinkCallbacks::onConnect);
     mosquitto_disconnect_v5_callback_set(_mosq, &MqttLinkCallbacks::onDisconnect);
     mosquitto_subscribe_v5_callback_set(_mosq, &MqttLinkCallbacks::onSubscribe);
@@ -132,16 +168,35 @@ void MqttLink::setUp()
     mosquitto_publish_v5_callback_set(_mosq, &MqttLinkCallbacks::onPublish);
     mosquitto_message_v5_callback_set(_mosq, &MqttLinkCallbacks::onMessage);
     if (_settings.tls) {
-        if (_settings.caFile.isEmpty()) {
-            mosquitto_int_option(_mosq, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
-        } else {
-            const int rc = mosquitto_tls_set(
-                _mosq, _settings.caFile.toUtf8().constData(), nullptr, nullptr, nullptr, nullptr);
-            if (rc != MOSQ_ERR_SUCCESS)
-                throw MqttLinkError("TLS set-up failed: " + errorText(rc).toStdString());
+        // Our own context: the library is given the looked-up address, so the certificate is checked
+        // against the host's name here, by the TLS library itself.
+        if (!_sslContext) {
+            _sslContext.reset(SSL_CTX_new(TLS_client_method()));
+            if (!_sslContext)
+                throw MqttLinkError("TLS set-up failed: no context");
+            SSL_CTX *context = _sslContext.get();
+            SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+            const bool trusted = _settings.caFile.isEmpty()
+                ? SSL_CTX_set_default_verify_paths(context) == 1
+                : SSL_CTX_load_verify_locations(context, _settings.caFile.toUtf8().constData(), nullptr) == 1;
+            if (!trusted)
+                throw MqttLinkError("TLS set-up failed: certificate authorities not readable");
+            SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+            X509_VERIFY_PARAM *check = SSL_CTX_get0_param(context);
+            X509_VERIFY_PARAM_set_hostflags(check, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+            const int named = QHostAddress(_settings.host).isNull()
+                ? X509_VERIFY_PARAM_set1_host(check, _tlsHost.constData(), std::size_t(_tlsHost.size()))
+                : X509_VERIFY_PARAM_set1_ip_asc(check, _tlsHost.constData());
+            if (named != 1)
+                throw MqttLinkError("TLS set-up failed: host name not usable");
+            if (QHostAddress(_settings.host).isNull()) {
+                SSL_CTX_set_app_data(context, &_tlsHost);
+                SSL_CTX_set_info_callback(context, &announceHost);
+            }
         }
-        // Checks that the certificate names the host.
-        mosquitto_tls_insecure_set(_mosq, false);
+        // The library holds its own reference; it applies none of its defaults to this context.
+        mosquitto_opts_set(_mosq, MOSQ_OPT_SSL_CTX, _sslContext.get());
+        mosquitto_int_option(_mosq, MOSQ_OPT_SSL_CTX_WITH_DEFAULTS, 0);
     }
 }
 
@@ -164,15 +219,20 @@ QCoro::Task<void> MqttLink::connect(QString userName, QString password)
         throw MqttLinkError("a connection is already open or opening");
     int rc = mosquitto_username_pw_set(_mosq, userName.toUtf8().constData(), password.toUtf8().constData());
     if (rc != MOSQ_ERR_SUCCESS)
-        throw MqttLinkError(errorText(rc).toStdString());
-    // A host name is looked up off this thread. With TLS the library needs the name itself to check
-    // the certificate, so it looks it up again (usually answered from the resolver's cache).
+        throw linkError(rc);
+    // A host name is looked up off this thread; the library only ever sees the address (with TLS the
+    // certificate is still checked against the name, see setUp).
     QString target = _settings.host;
-    if (QHostAddress literal; !literal.setAddress(target) && !_settings.tls) {
+    if (QHostAddress literal; !literal.setAddress(target)) {
+        const quint64 asked = ++_lookups;
         auto lookup = [host = target] { return QHostInfo::fromName(host); };
         const QHostInfo info = co_await runInBackground(std::move(lookup));
+        // Closed or replaced meanwhile: the attempt ends here.
+        if (asked != _lookups)
+            co_return;
         if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
-            throw MqttLinkError("host lookup failed: " + info.errorString().toStdString());
+            throw MqttLinkError(
+                "host lookup failed: " + info.errorString().toStdString(), MqttLinkError::Kind::socket);
         target = info.addresses().constFirst().toString();
     }
     ++_generation;
@@ -182,7 +242,7 @@ QCoro::Task<void> MqttLink::connect(QString userName, QString password)
         // The library may have opened a socket before failing.
         mosquitto_reinitialise(_mosq, _settings.clientId.toUtf8().constData(), true, this);
         setUp();
-        throw MqttLinkError(errorText(rc).toStdString());
+        throw linkError(rc);
     }
     _attempting = true;
     _tcpPending = true;
@@ -196,6 +256,7 @@ QCoro::Task<void> MqttLink::connect(QString userName, QString password)
 
 void MqttLink::disconnect()
 {
+    ++_lookups;
     if (_status.state == MqttStatus::State::connected && mosquitto_socket(_mosq) >= 0) {
         mosquitto_disconnect_v5(_mosq, 0, nullptr);
         afterLoop();
@@ -215,7 +276,7 @@ int MqttLink::subscribe(const QString &topic, int qosAndOptions)
     const int rc = mosquitto_subscribe_v5(
         _mosq, &mid, topic.toUtf8().constData(), qosAndOptions & 0x03, qosAndOptions & ~0x03, nullptr);
     if (rc != MOSQ_ERR_SUCCESS)
-        throw MqttLinkError(errorText(rc).toStdString());
+        throw linkError(rc);
     _pendingSubscribe.insert(mid, topic);
     afterLoop();
     return mid;
@@ -226,7 +287,7 @@ int MqttLink::unsubscribe(const QString &topic)
     int mid = 0;
     const int rc = mosquitto_unsubscribe_v5(_mosq, &mid, topic.toUtf8().constData(), nullptr);
     if (rc != MOSQ_ERR_SUCCESS)
-        throw MqttLinkError(errorText(rc).toStdString());
+        throw linkError(rc);
     _pendingUnsubscribe.insert(mid, topic);
     afterLoop();
     return mid;
@@ -238,7 +299,7 @@ int MqttLink::publish(const QString &topic, const QByteArray &payload, int qos)
     const int rc = mosquitto_publish_v5(_mosq, &mid, topic.toUtf8().constData(), int(payload.size()),
         payload.constData(), qos, false, nullptr);
     if (rc != MOSQ_ERR_SUCCESS)
-        throw MqttLinkError(errorText(rc).toStdString());
+        throw linkError(rc);
     _pendingPublish.insert(mid, {topic, qos});
     afterLoop();
     return mid;
@@ -294,17 +355,34 @@ void MqttLink::afterLoop()
 
 void MqttLink::onReadable()
 {
-    mosquitto_loop_read(_mosq, 1);
-    afterLoop();
+    const int rc = mosquitto_loop_read(_mosq, 1);
+    afterIo(rc);
 }
 
 void MqttLink::onWritable()
 {
     _tcpPending = false;
-    mosquitto_loop_write(_mosq, 1);
+    int rc = mosquitto_loop_write(_mosq, 1);
     // A TLS handshake in progress moves on in the read step.
     if (_settings.tls && mosquitto_socket(_mosq) >= 0)
-        mosquitto_loop_read(_mosq, 1);
+        rc = mosquitto_loop_read(_mosq, 1);
+    afterIo(rc);
+}
+
+void MqttLink::afterIo(int rc)
+{
+    // A refused TLS handshake (an untrusted certificate, another host's name) closes the socket
+    // without the library's disconnect report: end the attempt as that report would, on a fresh
+    // library state for the next one.
+    if (rc != MOSQ_ERR_SUCCESS && mosquitto_socket(_mosq) < 0
+        && (_attempting || _status.state != MqttStatus::State::disconnected)) {
+        _tcpPending = false;
+        unwatchSocket();
+        mosquitto_reinitialise(_mosq, _settings.clientId.toUtf8().constData(), true, this);
+        setUp();
+        post([this] { handleDisconnect(); });
+        return;
+    }
     afterLoop();
 }
 

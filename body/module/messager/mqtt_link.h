@@ -7,9 +7,11 @@
 #include <QString>
 #include <QTimer>
 
+#include <memory>
 #include <stdexcept>
 
 struct mosquitto;
+struct ssl_ctx_st;
 class QSocketNotifier;
 
 // One message as the broker delivered it.
@@ -32,13 +34,26 @@ struct MqttStatus
     bool isConnected() const { return state == State::connected; }
     // "connected", "connecting" or "disconnected", a blank and the reason code in hex ("0x87").
     QString text() const;
+    // The reason code's name ("Success", "Not authorized" …).
+    QString reasonName() const;
 };
 
 // The library refused a call (no connection, bad topic, socket error); the text names the cause.
 class MqttLinkError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    // Whether the client refused (not connected, bad argument) or the network did (socket, lookup,
+    // TLS).
+    enum class Kind { client, socket };
+
+    explicit MqttLinkError(const std::string &what, Kind kind = Kind::client)
+        : std::runtime_error(what)
+        , _kind(kind)
+    { }
+    Kind kind() const noexcept { return _kind; }
+
+private:
+    Kind _kind;
 };
 
 // One MQTT 5 client of libmosquitto, driven from the event loop of the thread that made it: a socket
@@ -102,6 +117,8 @@ private:
     void unwatchSocket();
     // Follows a library call: handles a lost socket and whether there is something to write.
     void afterLoop();
+    // Follows a read or write step of the library with its result.
+    void afterIo(int rc);
     void onReadable();
     void onWritable();
     void onTick();
@@ -109,7 +126,16 @@ private:
     void handleConnack(int reasonCode);
     void handleDisconnect();
 
+    struct SslContextFree
+    {
+        void operator()(ssl_ctx_st *context) const;
+    };
+
     Settings _settings;
+    // The host's name for the certificate check and SNI (the library is given its address).
+    QByteArray _tlsHost;
+    // Outlives the library's handle, which holds a reference of its own.
+    std::unique_ptr<ssl_ctx_st, SslContextFree> _sslContext;
     mosquitto *_mosq = nullptr;
     int _watchedSocket = -1;
     QSocketNotifier *_readNotifier = nullptr;
@@ -120,6 +146,8 @@ private:
     bool _tcpPending = false;
     // One more for every connect attempt.
     quint64 _generation = 0;
+    // One more for every host lookup and every disconnect: a lookup that ends after either is dropped.
+    quint64 _lookups = 0;
     QHash<int, QString> _pendingSubscribe;
     QHash<int, QString> _pendingUnsubscribe;
     QHash<int, QPair<QString, int>> _pendingPublish;

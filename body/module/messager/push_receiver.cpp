@@ -9,6 +9,7 @@
 #include "tool/app/app_lifecycle.h"
 #include "tool/log/common_log.h"
 #include "tool/tasks/detach_logged.h"
+#include "util/app_exception.h"
 
 PushHandler::Account PushHandler::Account::standard()
 {
@@ -42,7 +43,7 @@ PushReceiver::PushReceiver(QString uid, QString deviceId, Services services)
     , _services(std::move(services))
 {
     _services.account.deviceId = _deviceId;
-    PushNoticeBoardHandler::shared().setAccount(_services.account);
+    PushNoticeBoardHandler::shared().setAccount(_services.account, _uid);
     const auto forward = [this](int messageId, QByteArray body) {
         if (_services.handleSyncData)
             _services.handleSyncData(messageId, std::move(body));
@@ -107,8 +108,11 @@ void PushReceiver::onConnectivity(bool connected)
         _services.connectivity(connected);
 }
 
-void PushReceiver::sendSyncData(bool toServer, quint32 id, const QByteArray &bytes)
+void PushReceiver::sendSyncData(qint64 uid, bool toServer, quint32 id, const QByteArray &bytes)
 {
+    // A worker still on the previous account never publishes on this one's topics.
+    if (QString::number(uid) != _uid)
+        throw AppException(QStringLiteral("无法投递消息，原因：订阅未关联客户端"));
     sender().sendRawMessage(toServer ? topicSyncCSRange() : topicSyncCRange(), id, bytes);
 }
 

@@ -45,9 +45,9 @@ public:
     quint32 onReceive(const QString &topic, QByteArray payload) override;
     void onConnectivity(bool connected) override;
 
-    // Publishes one instant-sync message at QoS 0 (to the sync service when toServer); throws the
-    // three "无法投递消息" errors.
-    void sendSyncData(bool toServer, quint32 id, const QByteArray &bytes);
+    // Publishes one instant-sync message of the account uid at QoS 0 (to the sync service when
+    // toServer); throws the three "无法投递消息" errors, the unlinked one also for another account.
+    void sendSyncData(qint64 uid, bool toServer, quint32 id, const QByteArray &bytes);
 
     // The number of the account's online devices from the last device-status push; -1 before any.
     // Shared by every receiver of the process.

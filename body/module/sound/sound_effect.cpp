@@ -74,15 +74,21 @@ QCoro::Task<> SoundEffect::preview(SoundProduct product, bool onlyFirst, Schedul
         const QString zipFile = co_await std::move(writing);
         auto decoding = decodeSoundResource(*this, zipFile);
         std::shared_ptr<SoundResource> resource = co_await std::move(decoding);
+        // The voices belong to the resource: it is kept until the last sound has surely ended.
+        constexpr std::chrono::milliseconds soundLength(3000);
         if (onlyFirst) {
             resource->play(QStringLiteral("0"), 0, true, getSpeedValue());
+            scheduler.schedule(soundLength, QCoreApplication::instance(), [resource] {});
             co_return;
         }
-        // Each sound 120 ms after the one before, at normal speed; the resource lives until the last.
-        for (int i = 0; i < resource->files().size(); ++i) {
+        // Each sound 120 ms after the one before, at normal speed.
+        const int count = int(resource->files().size());
+        for (int i = 0; i < count; ++i) {
             scheduler.schedule(std::chrono::milliseconds(120 * (i + 1)), QCoreApplication::instance(),
                 [resource, i] { resource->play(QString::number(i), i, true, 1.0); });
         }
+        scheduler.schedule(std::chrono::milliseconds(120 * count) + soundLength, QCoreApplication::instance(),
+            [resource] {});
     } catch (const AppException &error) {
         Toasts::showFail(QStringLiteral("码字音效1：") + error.message());
     }

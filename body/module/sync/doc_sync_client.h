@@ -120,6 +120,8 @@ public:
     Scheduler &scheduler() const;
 
     bool isShutdown() const { return _shutdown; }
+    // Changes with every setUser: work begun for one user compares it before touching another's.
+    std::uint64_t userGeneration() const { return _userGeneration; }
     std::int64_t syncStartTime() const { return _syncStartTime; }
     bool isRateLimited() const { return _rateLimited; }
     bool isWaitingOther() const { return _waitingOther; }

@@ -32,6 +32,9 @@ public:
     virtual ~SyncCloudHandler() = default;
 
     virtual void run(EmergencyLevel level, bool showError) = 0;
+    // The engine was switched to another user or stopped: whatever was held for the previous one is
+    // dropped.
+    virtual void resetForUser() { }
 
     // How many devices of the account are online; -1 when nobody can tell (then other devices are
     // assumed to be listening).

@@ -4,6 +4,7 @@
 #include "module/write/task_manager.h"
 #include "module/write/write_feature_registry.h"
 #include "module/write/write_setting.h"
+#include "tool/log/common_log.h"
 #include "tool/storage/local_value_storage.h"
 
 namespace {
@@ -23,9 +24,14 @@ QString toString(DisplayArea area)
 
 QStringList WriteShortcutManager::loadShortcutIds(DisplayArea area)
 {
-    const std::optional<QStringList> stored = kv().getStringList(keyOf(area));
-    if (stored)
-        return *stored;
+    try {
+        const std::optional<QStringList> stored = kv().getStringList(keyOf(area));
+        if (stored)
+            return *stored;
+    } catch (const ValueTypeError &error) {
+        // A value that is no list reads as no choice: the toolbar shows its defaults.
+        CommonLog::logWarn(QStringLiteral("toolbar list unreadable: ") + error.message());
+    }
     if (area == DisplayArea::header)
         return {QStringLiteral("undo"), QStringLiteral("redo")};
     return {QStringLiteral("switchNight"), QStringLiteral("switchQuickInput")};

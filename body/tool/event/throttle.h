@@ -16,9 +16,10 @@
 
 // Thins out a stream of values. The first value passes at once and opens a window of `duration`;
 // values arriving inside the window are dropped (trailing false), or the newest of them passes when
-// the window ends and opens the next window (trailing true). A value reaches the callback only when
-// it differs from the last one delivered. Deliveries happen in a later turn of the event loop, never
-// inside input() or inputValue().
+// the window ends and opens the next window (trailing true). Without the leading edge, the first
+// value only opens the window and the newest value of the window passes when it ends. A value reaches the
+// callback only when it differs from the last one delivered. Deliveries happen in a later turn of the event
+// loop, never inside input() or inputValue().
 //
 // Two ways to feed it: the counter form input() (for callers whose callback reads the current state
 // itself; flush() and destroy() deliver pending input at once with fromFlush true) and the value form
@@ -34,8 +35,15 @@ public:
     template<typename F>
     Throttle(std::chrono::milliseconds duration, F callback, bool trailing,
         Scheduler &scheduler = Scheduler::system())
+        : Throttle(duration, std::move(callback), true, trailing, scheduler)
+    { }
+
+    template<typename F>
+    Throttle(std::chrono::milliseconds duration, F callback, bool leading, bool trailing,
+        Scheduler &scheduler = Scheduler::system())
         : _duration(duration)
-        , _trailing(trailing)
+        , _leading(leading)
+        , _trailing(trailing || !leading)
         , _scheduler(scheduler)
         , _anchor(std::make_unique<QObject>())
     {
@@ -102,7 +110,10 @@ private:
     {
         if (_destroyed)
             return;
-        if (!_windowOpen) {
+        if (!_windowOpen && !_leading) {
+            openWindow();
+            _pendingTrailing = std::move(value);
+        } else if (!_windowOpen) {
             openWindow();
             _pendingLeading = std::move(value);
             _leadingId = _scheduler.schedule(std::chrono::milliseconds(0), _anchor.get(), [this] {
@@ -124,7 +135,9 @@ private:
     {
         _windowOpen = false;
         if (auto trailing = std::exchange(_pendingTrailing, std::nullopt)) {
-            openWindow();
+            // Without the leading edge, the next value opens the next window.
+            if (_leading)
+                openWindow();
             deliver(std::move(*trailing));
         }
     }
@@ -150,6 +163,7 @@ private:
     }
 
     std::chrono::milliseconds _duration;
+    bool _leading;
     bool _trailing;
     Scheduler &_scheduler;
     std::unique_ptr<QObject> _anchor; // context of this throttle's timers
@@ -181,5 +195,17 @@ public:
     template<typename F>
     ThrottleLatest(std::chrono::milliseconds duration, F callback, Scheduler &scheduler = Scheduler::system())
         : Throttle<T>(duration, std::move(callback), true, scheduler)
+    { }
+};
+
+// The first value of a quiet spell opens a window and the newest value of the window passes when it
+// ends: the last value of a burst, once.
+template<typename T> class ThrottleTrailing : public Throttle<T>
+{
+public:
+    template<typename F>
+    ThrottleTrailing(
+        std::chrono::milliseconds duration, F callback, Scheduler &scheduler = Scheduler::system())
+        : Throttle<T>(duration, std::move(callback), false, true, scheduler)
     { }
 };

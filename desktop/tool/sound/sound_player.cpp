@@ -8,6 +8,7 @@
 #include "util/app_exception.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QVBoxLayout>
@@ -89,13 +90,24 @@ void SoundPlayer::hideEvent(QHideEvent *event)
 
 bool SoundPlayer::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!_resource)
+        return QWidget::eventFilter(watched, event);
+    const AppLifecycle *lifecycle = appLifecycle();
+    const bool foreground = lifecycle ? lifecycle->isForeground() : true;
     // One press reaches the application once, at the window it is sent to.
-    if (event->type() == QEvent::KeyPress && watched->isWindowType() && _resource) {
-        const AppLifecycle *lifecycle = appLifecycle();
-        const bool foreground = lifecycle ? lifecycle->isForeground() : true;
+    if (event->type() == QEvent::KeyPress && watched->isWindowType()) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (foreground && key != 0 && key != Qt::Key_unknown)
             _resource->onKeyPressed(keyLabel(key));
+    }
+    // Typing through an input method (pinyin) brings no key presses, only the text it composes and
+    // commits, at the widget being typed into: each change sounds as the press of its last letter.
+    if (event->type() == QEvent::InputMethod && !watched->isWindowType() && foreground) {
+        const auto *typed = static_cast<QInputMethodEvent *>(event);
+        const QString text
+            = typed->preeditString().isEmpty() ? typed->commitString() : typed->preeditString();
+        if (!text.isEmpty())
+            _resource->onKeyPressed(text.right(1).toUpper());
     }
     return QWidget::eventFilter(watched, event);
 }

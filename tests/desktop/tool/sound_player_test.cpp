@@ -7,6 +7,7 @@
 #include "tool/toast/toasts.h"
 
 #include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -90,13 +91,22 @@ TEST_F(SoundPlayerTest, keyPressesInTheWindowPlayTheChosenPackOnlyInTheForegroun
     EXPECT_TRUE(output.played.at(2).startsWith(QStringLiteral("key_")));
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("\n a")) << "the sounds do not take the keys";
 
+    // Typing through an input method: no key presses reach the window, only the composed text.
+    QInputMethodEvent composing(QStringLiteral("ni"), {});
+    QCoreApplication::sendEvent(editor, &composing);
+    QInputMethodEvent committing;
+    committing.setCommitString(QStringLiteral("你"));
+    QCoreApplication::sendEvent(editor, &committing);
+    ASSERT_EQ(output.played.size(), 5) << output.played.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("\n a你"));
+
     QuietLifecycle lifecycle;
     setAppLifecycle(&lifecycle);
     lifecycle.didChangeAppLifecycleState(AppLifecycleState::Paused);
     QTest::keyClick(player.windowHandle(), Qt::Key_B);
     lifecycle.didChangeAppLifecycleState(AppLifecycleState::Resumed);
     clearAppLifecycle(&lifecycle);
-    EXPECT_EQ(output.played.size(), 3) << "a press in the background made a sound";
+    EXPECT_EQ(output.played.size(), 5) << "a press in the background made a sound";
     EXPECT_TRUE(toasts.isEmpty());
 }
 

@@ -67,3 +67,22 @@ TEST_F(BookComposingModelTest, ABookAlreadyLaidOutWritesNothing)
     EXPECT_EQ(waitFor(BookComposingModel::composeBook(other, true, false, -1)), 0)
         << "a book without chapters";
 }
+
+TEST_F(BookComposingModelTest, AChapterSavedDuringTheLayoutKeepsItsNewerText)
+{
+    const std::int64_t saved = add(book, QStringLiteral(" 甲  乙 "));
+    const std::int64_t quiet = add(book, QStringLiteral(" 丙 "));
+    const QList<BookComposingModel::LaidOut> laidOut
+        = BookComposingModel::layOut(WriterDatabaseUi::db().database().path(), book, true, true, 1);
+    ASSERT_EQ(laidOut.size(), 2);
+
+    // The author's save lands between the reading and the writing.
+    ChapterEdit edit;
+    edit.content = QStringLiteral(" 甲  乙 丁");
+    edit.updatedAt = clock.now;
+    waitFor(chapters.modifyChapter(waitFor(syncManager().getDocumentClient(saved)).value(), edit));
+
+    EXPECT_EQ(waitFor(BookComposingModel::storeLaidOut(laidOut)), 1);
+    EXPECT_EQ(row(saved).content, QStringLiteral(" 甲  乙 丁")) << "the save is not overwritten";
+    EXPECT_EQ(row(quiet).content, QStringLiteral("　　丙"));
+}

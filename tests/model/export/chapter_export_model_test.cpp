@@ -5,7 +5,9 @@
 #include "testkit/book/book_store_fixture.h"
 #include "testkit/zip_entries.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -46,8 +48,9 @@ protected:
 
     QString make(QList<std::int64_t> ids, int mode, int format, const QString &name)
     {
-        return ChapterExportModel::makeFile(folder, ids, mode, format, name, 1700000000)
-            .value_or(QStringLiteral("<none>"));
+        const ChapterExportModel::Job job
+            = ChapterExportModel::readChapters(folder, ids, mode, format, name, 1700000000);
+        return ChapterExportModel::writeFiles(job).value_or(QStringLiteral("<none>"));
     }
 
     BookManager books {&clock};
@@ -86,6 +89,38 @@ TEST_F(ChapterExportModelTest, PerChapterZipKeepsChaptersOfTheSameTitle)
     const QStringList words = entries(docs);
     ASSERT_EQ(words.size(), 2);
     EXPECT_TRUE(words.at(1).startsWith(QStringLiteral("第一章 (2).docx=PK")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/zip1700000000")))
+        << "the chapter files are removed once packed";
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        (QStringList {QStringLiteral("分章.zip"), QStringLiteral("文档.zip")}));
+}
+
+TEST_F(ChapterExportModelTest, AWordFileThatCannotBeMadeFailsWithTheDocumentMessage)
+{
+    struct Case
+    {
+        const char *name;
+        int mode;
+        QString blocked; // a folder standing where the Word file goes
+    };
+    const Case cases[] = {
+        {"single", ChapterExportModel::single, QStringLiteral("单.docx")},
+        {"merged", ChapterExportModel::merged, QStringLiteral("单.docx")},
+        {"per chapter", ChapterExportModel::perChapter, QStringLiteral("zip1700000000/第一章.docx")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder + QLatin1Char('/') + c.blocked));
+        QString failure;
+        try {
+            make({first}, c.mode, ChapterExportModel::word, QStringLiteral("单"));
+        } catch (const AppException &error) {
+            failure = error.message();
+        }
+        EXPECT_EQ(failure, QStringLiteral("文档处理错误"));
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/单.zip")));
+    }
 }
 
 TEST_F(ChapterExportModelTest, UnreadableChaptersFail)

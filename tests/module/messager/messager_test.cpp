@@ -14,6 +14,14 @@ void settle(int ms = 150)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// What the log file holds so far.
+QString logText()
+{
+    CommonLog::flush();
+    QFile file(CommonLog::currentLogFile());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 // A broker that answers every CONNECT with a refusal of the given MQTT 5 reason code.
 class RefusingBroker : public QTcpServer
 {
@@ -105,6 +113,10 @@ TEST_F(MessagerTest, NotAuthorisedRefreshesTheTokenOnce)
     EXPECT_EQ(refreshes, 1);
     EXPECT_TRUE(messager->isConnected());
     EXPECT_EQ(checkouts, 1);
+    // Connected again: no retry is counted or scheduled for the refused attempt.
+    settle();
+    EXPECT_EQ(messager->retryCount(), -1);
+    EXPECT_TRUE(messager->isConnected());
 }
 
 // 0x86 (bad user name or password) is not a stale token: no refresh, the back-off goes on.
@@ -123,6 +135,12 @@ TEST_F(MessagerTest, BadUserNameOrPasswordDoesNotRefreshTheToken)
     channel = QStringLiteral("127.0.0.1:%1").arg(notAuthorised.serverPort());
     messager->online();
     ASSERT_TRUE(waitUntil([this] { return refreshes == 1; }));
+    // Refused again with the new token: the back-off goes on to its timed retry, with no second
+    // refresh.
+    ASSERT_TRUE(waitUntil([this] { return messager->retryCount() == 1; }));
+    settle();
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(messager->retryCount(), 1);
 }
 
 // The debug log tells the connection's story without the password.
@@ -131,19 +149,29 @@ TEST_F(MessagerTest, TheLogNeverHoldsThePassword)
     debug = true;
     token = QStringLiteral("stale-token-a1b2c3");
     goOnline();
-    messager->receiver()->sendSyncData(true, 101, QByteArray("x"));
+    messager->receiver()->sendSyncData(uid(), true, 101, QByteArray("x"));
     messager->client()->disconnect();
     ASSERT_TRUE(waitUntil([this] { return messager->isConnected(); }));
-    CommonLog::flush();
-    QFile file(CommonLog::currentLogFile());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString log = QString::fromUtf8(file.readAll());
+    const QString log = logText();
     EXPECT_TRUE(log.contains(QStringLiteral("消息服务::执行连接 host:127.0.0.1")));
     EXPECT_TRUE(log.contains(QStringLiteral("username:7005\n")));
-    EXPECT_TRUE(log.contains(QStringLiteral("消息服务::连接成功")));
+    EXPECT_TRUE(log.contains(QStringLiteral("消息服务::连接成功 code:Success\n")));
     EXPECT_TRUE(log.contains(QStringLiteral("消息服务::发布消息")));
     EXPECT_FALSE(log.contains(password));
     EXPECT_FALSE(log.contains(QStringLiteral("stale-token-a1b2c3")));
+}
+
+// A connect that cannot reach the broker is logged as the network's failure, not the client's.
+TEST_F(MessagerTest, AnUnreachableBrokerIsLoggedAsASocketFailure)
+{
+    debug = true;
+    channel = QStringLiteral("nohost.invalid:1883");
+    messager = std::make_unique<Messager>(services());
+    messager->online();
+    ASSERT_TRUE(waitUntil([this] { return messager->retryCount() == 1; }));
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("消息服务::连接异常：Socket异常 host lookup failed")));
+    EXPECT_FALSE(log.contains(QStringLiteral("客户端异常")));
 }
 
 TEST_F(MessagerTest, AnUnreadablePushAddressLeavesNoConnection)

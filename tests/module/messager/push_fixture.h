@@ -7,7 +7,7 @@
 #include "module/messager/messager.h"
 #include "module/notice/notice_center.h"
 #include "module/write/master_stand_in.h"
-#include "test_broker.h"
+#include "testkit/broker/test_broker.h"
 #include "testkit/clock/manual_scheduler.h"
 #include "testkit/services/services_test.h"
 #include "testkit/wait.h"

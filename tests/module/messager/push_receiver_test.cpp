@@ -174,8 +174,8 @@ TEST_F(SyncForwardTest, InstantSyncMessagesGoToTheSyncSideAndBetweenDevices)
     ASSERT_TRUE(waitUntil([&other] { return other.receiver() && other.receiver()->isSubscribed(); }));
 
     syncData.clear();
-    messager->receiver()->sendSyncData(false, 100, QByteArray("to devices"));
-    messager->receiver()->sendSyncData(true, 101, QByteArray("to service"));
+    messager->receiver()->sendSyncData(uid(), false, 100, QByteArray("to devices"));
+    messager->receiver()->sendSyncData(uid(), true, 101, QByteArray("to service"));
     ASSERT_TRUE(waitUntil([&] { return receivedByB.size() == 2 && serviceInbox->received.size() == 1; }));
     EXPECT_EQ(receivedByB[0], (std::pair<int, QByteArray> {100, QByteArray("to devices")}));
     EXPECT_EQ(receivedByB[1], (std::pair<int, QByteArray> {101, QByteArray("to service")}));
@@ -185,6 +185,25 @@ TEST_F(SyncForwardTest, InstantSyncMessagesGoToTheSyncSideAndBetweenDevices)
     // No Local: nothing of its own came back.
     ASSERT_TRUE(pushSentinel());
     EXPECT_EQ(syncData.size(), 1u);
+}
+
+// A worker still on the previous account never publishes on this account's topics.
+TEST_F(SyncForwardTest, AMessageOfAnotherAccountIsRefused)
+{
+    goOnline();
+    startService();
+    const QString refused = [this] {
+        try {
+            messager->receiver()->sendSyncData(uid() + 1, true, 101, QByteArray("stale"));
+        } catch (const AppException &error) {
+            return error.message();
+        }
+        return QStringLiteral("<no failure>");
+    }();
+    EXPECT_EQ(refused, QStringLiteral("无法投递消息，原因：订阅未关联客户端"));
+    messager->receiver()->sendSyncData(uid(), true, 101, QByteArray("own"));
+    ASSERT_TRUE(waitUntil([this] { return serviceInbox->received.size() == 1; }));
+    EXPECT_EQ(serviceInbox->received[0].body, QByteArray("own"));
 }
 
 class BadInputTest : public PushFixture

@@ -36,6 +36,7 @@ public:
             , file(std::move(file))
             , settings(settings)
         { }
+        ~Voice() override { ++output->released; }
         bool isPlaying() const override { return playing; }
         void play() override
         {
@@ -71,6 +72,7 @@ public:
 
     bool holdSounds = true; // a started sound goes on sounding until finishAll()
     int created = 0;
+    int released = 0;
     QList<Voice *> voices;
     QList<Played> played;
     const ManualScheduler *clock = nullptr;
@@ -337,6 +339,10 @@ TEST_F(SoundResourceTest, thePreviewOfAllSoundsPlaysThem120msApartAtNormalSpeed)
         EXPECT_EQ(output.played.at(i).settings.rate, 1.0);
         EXPECT_TRUE(output.played.at(i).settings.releaseOnFinish);
     }
+    // The last sound is not cut off by its player going away.
+    EXPECT_EQ(output.released, 0);
+    scheduler.advance(3000);
+    EXPECT_EQ(output.released, 5);
 }
 
 TEST_F(SoundResourceTest, thePreviewOfTheFirstSoundUsesTheSettingsAndAFailureBecomesAToast)
@@ -349,6 +355,7 @@ TEST_F(SoundResourceTest, thePreviewOfTheFirstSoundUsesTheSettingsAndAFailureBec
     EXPECT_EQ(QFileInfo(output.played.at(0).file).fileName(), QStringLiteral("key_0.wav"));
     EXPECT_EQ(output.played.at(0).settings.rate, 1.5);
     EXPECT_EQ(output.played.at(0).settings.volume, 0.25);
+    EXPECT_EQ(output.released, 0) << "the preview's player outlives the preview call";
 
     QStringList toasts;
     QObject context;

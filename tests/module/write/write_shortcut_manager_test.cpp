@@ -70,6 +70,11 @@ TEST_F(WriteShortcutManagerTest, ListsReadTheRegistryAndKeepWhatTheyDoNotKnow)
             EXPECT_FALSE(first[i]->lastData.has_value());
         }
     }
+    // A stored value that is no list reads as the defaults.
+    waitFor(kv().setString(WriteSettingKey::ShortcutHeader, QStringLiteral("undo")));
+    EXPECT_EQ(idsOf(DisplayArea::header), (QStringList {"undo", "redo"}));
+    waitFor(kv().remove(WriteSettingKey::ShortcutHeader));
+
     EXPECT_EQ(idsOf(DisplayArea::footer), (QStringList {"switchNight", "switchQuickInput"}));
     EXPECT_EQ(stored(WriteSettingKey::ShortcutFooter), QStringList {QStringLiteral("<none>")})
         << "the default is not written back";

@@ -42,21 +42,25 @@ TEST_F(ThrottleTest, BurstWithinOneWindow)
 {
     struct Case
     {
+        const char *name;
+        bool leading;
         bool trailing;
         std::vector<Delivery> expected;
     };
     // Three values within 200 ms on a one-second window.
     Case cases[] = {
-        {false, {{0, 1, false}}},
-        {true, {{0, 1, false}, {1000, 3, false}}},
+        {"leading", true, false, {{0, 1, false}}},
+        {"leading and trailing", true, true, {{0, 1, false}, {1000, 3, false}}},
+        {"trailing", false, true, {{1000, 3, false}}},
     };
     for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
         deliveries.clear();
         clock.advance(10000); // the previous case's windows are long closed
         const qint64 start = clock.now();
         for (Delivery &d : c.expected)
             d.at += start;
-        Throttle<qint64> throttle(1s, recorder(), c.trailing, clock);
+        Throttle<qint64> throttle(1s, recorder(), c.leading, c.trailing, clock);
         throttle.inputValue(1);
         EXPECT_TRUE(deliveries.empty()) << "never inside inputValue";
         clock.advance(100);
@@ -64,7 +68,7 @@ TEST_F(ThrottleTest, BurstWithinOneWindow)
         clock.advance(100);
         throttle.inputValue(3);
         clock.advance(5000);
-        EXPECT_EQ(deliveries, c.expected) << "trailing " << c.trailing;
+        EXPECT_EQ(deliveries, c.expected);
     }
 }
 
@@ -83,6 +87,22 @@ TEST_F(ThrottleTest, WindowsFollowEachOther)
     clock.advance(0);
     EXPECT_EQ(deliveries,
         (std::vector<Delivery> {{0, 1, false}, {1000, 2, false}, {2000, 3, false}, {5100, 4, false}}));
+}
+
+TEST_F(ThrottleTest, TrailingOnlyDeliversTheLastValueOfEachBurstWhenItsWindowEnds)
+{
+    ThrottleTrailing<qint64> trailing(1s, recorder(), clock);
+    trailing.inputValue(1); // t=0 opens a window to 1000
+    clock.advance(500);
+    trailing.inputValue(2);
+    clock.advance(600); // t=1100: 2 passed at 1000; no window open
+    trailing.inputValue(3); // opens a window to 2100
+    clock.advance(999);
+    EXPECT_EQ(deliveries, (std::vector<Delivery> {{1000, 2, false}})) << "3 waits for its window";
+    clock.advance(1); // t=2100
+    trailing.inputValue(3); // opens a window to 3100; equal to the last delivered: skipped
+    clock.advance(2000);
+    EXPECT_EQ(deliveries, (std::vector<Delivery> {{1000, 2, false}, {2100, 3, false}}));
 }
 
 TEST_F(ThrottleTest, CounterFlushDeliversTheLatestInputAtOnce)

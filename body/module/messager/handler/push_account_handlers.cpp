@@ -8,6 +8,8 @@
 #include "tool/event/events.h"
 #include "tool/tasks/detach_logged.h"
 
+#include <algorithm>
+#include <climits>
 #include <stdexcept>
 
 namespace {
@@ -63,7 +65,7 @@ void PushNoticeProfileHandler::handle(const QByteArray &body)
 {
     const auto message = decode<corvane::push::PushNoticeProfile>(body, "PushNoticeProfile");
     if (_account.notices)
-        _account.notices().receiveNoticeCnt(int(message.count()));
+        _account.notices().receiveNoticeCnt(int(std::min<quint32>(message.count(), INT_MAX)));
 }
 
 void PushNoticeBoardHandler::handle(const QByteArray &body)
@@ -81,6 +83,15 @@ void PushNoticeBoardHandler::handle(const QByteArray &body)
     entry.extra = text(message.extra());
     if (_account.notices)
         _account.notices().showNoticeBoard({entry});
+}
+
+void PushNoticeBoardHandler::setAccount(PushHandler::Account account, const QString &uid)
+{
+    _account = std::move(account);
+    // The entries shown are remembered per account: another account sees its own.
+    if (uid != _uid)
+        _shown.clear();
+    _uid = uid;
 }
 
 PushNoticeBoardHandler &PushNoticeBoardHandler::shared()

@@ -62,12 +62,13 @@ public:
         , _account(std::move(account))
     { }
     void handle(const QByteArray &body) override;
-    void setAccount(PushHandler::Account account) { _account = std::move(account); }
+    void setAccount(PushHandler::Account account, const QString &uid);
 
     static PushNoticeBoardHandler &shared();
 
 private:
     PushHandler::Account _account;
+    QString _uid;
     QSet<quint32> _shown;
 };
 

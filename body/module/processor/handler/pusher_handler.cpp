@@ -14,9 +14,10 @@ QCoro::Task<TaskValue> PusherHandler::execute(QString function, TaskValue params
         const bool toServer = p.boolean(0);
         const qint64 messageId = p.integer(1);
         QByteArray bytes = p.bytes(2);
+        const qint64 uid = p.integer(3);
         if (!_services.sendSyncData)
             throw AppException(QStringLiteral("推送服务离线"));
-        auto sending = _services.sendSyncData(toServer, messageId, std::move(bytes));
+        auto sending = _services.sendSyncData(toServer, messageId, std::move(bytes), uid);
         co_await std::move(sending);
         co_return TaskValue();
     }

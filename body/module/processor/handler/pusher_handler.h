@@ -13,9 +13,11 @@ class PusherHandler : public Handler
 public:
     struct Services
     {
-        // Publishes the framed message (to the server-bound topic with toServer); fails with
-        // "推送服务离线" while the connection is down. Absent until the push connection is built.
-        std::function<QCoro::Task<void>(bool toServer, qint64 messageId, QByteArray bytes)> sendSyncData;
+        // Publishes the framed message (to the server-bound topic with toServer) for the account
+        // uid; fails with "推送服务离线" while the connection is down, and when the connection is
+        // another account's. Absent until the push connection is built.
+        std::function<QCoro::Task<void>(bool toServer, qint64 messageId, QByteArray bytes, qint64 uid)>
+            sendSyncData;
         // -1 until the first device-status push arrived.
         std::function<qint64()> onlineDeviceCount;
     };

@@ -85,7 +85,7 @@ QNetworkRequest WebdavClient::request(const QString &path) const
     QNetworkRequest request(urlOf(path));
     request.setRawHeader("Authorization", _authorization);
     request.setTransferTimeout(transferTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     return request;
 }
 

@@ -27,6 +27,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -168,24 +169,36 @@ QCoro::Task<QString> WriterSnapshot::snapshot(bool isManual, std::optional<QStri
         kv().setInt(Constants::keySnapshotExecute(uid), trigger), QStringLiteral("snapshot.execute"));
 
     if (hasWebdavConfig()) {
+        auto uploading = uploadNewSnapshot(path, isManual);
+        co_await std::move(uploading);
+    }
+    if (isKeepRecent())
+        detachLogged(cleanup(), QStringLiteral("snapshot._cleanup"));
+    co_return path;
+}
+
+QCoro::Task<void> WriterSnapshot::uploadNewSnapshot(QString file, bool isManual)
+{
+    try {
         bool upload = isManual || !isWebDavOnlyWifi();
         if (!upload) {
             auto asking = _network->networkStatus();
             const NetworkStatus status = co_await std::move(asking);
             upload = status.result == ConnectivityResult::wifi;
         }
-        if (upload) {
-            auto reading = getWebdavConfig();
-            const std::optional<WebdavConfig> config = co_await std::move(reading);
-            if (config) {
-                auto uploading = uploadWebDav(path, *config);
-                co_await std::move(uploading);
-            }
-        }
+        if (!upload)
+            co_return;
+        auto reading = getWebdavConfig();
+        const std::optional<WebdavConfig> config = co_await std::move(reading);
+        if (!config)
+            co_return;
+        auto uploading = uploadWebDav(file, *config);
+        co_await std::move(uploading);
+    } catch (const AppException &error) {
+        unableUploadWebDav(error.message());
+    } catch (const std::exception &error) {
+        unableUploadWebDav(QString::fromUtf8(error.what()));
     }
-    if (isKeepRecent())
-        detachLogged(cleanup(), QStringLiteral("snapshot._cleanup"));
-    co_return path;
 }
 
 QCoro::Task<void> WriterSnapshot::uploadWebDav(QString file, WebdavConfig config)
@@ -198,7 +211,7 @@ QCoro::Task<void> WriterSnapshot::uploadWebDav(QString file, WebdavConfig config
     }
     try {
         auto building = buildWebdavClient(config);
-        WebdavClient *client = co_await std::move(building);
+        const std::shared_ptr<WebdavClient> client = co_await std::move(building);
         auto pinging = client->ping();
         co_await std::move(pinging);
         auto uploading = client->upload(file, remoteFolder() + QLatin1Char('/') + QFileInfo(file).fileName());
@@ -254,12 +267,20 @@ QCoro::Task<void> WriterSnapshot::cleanupLocal()
 
 QCoro::Task<void> WriterSnapshot::cleanupRemote()
 {
-    auto listing = getBakFilesFromWebdav();
+    return pruneRemote(_client, _secrets);
+}
+
+QCoro::Task<void> WriterSnapshot::pruneRemote(std::shared_ptr<WebdavClient> client, SecretStore *secrets)
+{
+    if (!client) {
+        auto reading = readWebdavConfig(secrets);
+        const std::optional<WebdavConfig> config = co_await std::move(reading);
+        if (!config)
+            co_return;
+        client = makeClient(*config);
+    }
+    auto listing = listRemote(client);
     const QList<BakFile> files = co_await std::move(listing);
-    if (files.size() <= keepCount)
-        co_return;
-    auto building = buildWebdavClient();
-    WebdavClient *client = co_await std::move(building);
     for (qsizetype i = keepCount; i < files.size(); ++i) {
         auto removing = client->remove(remoteFolder() + QLatin1Char('/') + files.at(i).name);
         co_await std::move(removing);
@@ -307,10 +328,23 @@ QCoro::Task<QList<BakFile>> WriterSnapshot::getBakFilesFromLocal()
 
 QCoro::Task<QList<BakFile>> WriterSnapshot::getBakFilesFromWebdav()
 {
-    QList<WebdavEntry> entries;
+    std::shared_ptr<WebdavClient> client;
     try {
         auto building = buildWebdavClient();
-        WebdavClient *client = co_await std::move(building);
+        client = co_await std::move(building);
+    } catch (const AppException &error) {
+        logFailure(QStringLiteral("getBakFilesFromWebdav"), error.message());
+        throw;
+    }
+    auto listing = listRemote(client);
+    QList<BakFile> files = co_await std::move(listing);
+    co_return files;
+}
+
+QCoro::Task<QList<BakFile>> WriterSnapshot::listRemote(std::shared_ptr<WebdavClient> client)
+{
+    QList<WebdavEntry> entries;
+    try {
         auto listing = client->list(remoteFolder());
         entries = co_await std::move(listing);
     } catch (const WebdavException &error) {
@@ -400,6 +434,11 @@ bool WriterSnapshot::hasWebdavConfig() const
 
 QCoro::Task<std::optional<WebdavConfig>> WriterSnapshot::getWebdavConfig()
 {
+    return readWebdavConfig(_secrets);
+}
+
+QCoro::Task<std::optional<WebdavConfig>> WriterSnapshot::readWebdavConfig(SecretStore *secrets)
+{
     const std::optional<QString> raw = kv().getString(snapshot_keys::webDavConfig());
     if (!raw)
         co_return std::nullopt;
@@ -409,27 +448,56 @@ QCoro::Task<std::optional<WebdavConfig>> WriterSnapshot::getWebdavConfig()
     WebdavConfig config;
     config.hostname = object.value(QStringLiteral("hostname")).toString();
     config.username = object.value(QStringLiteral("username")).toString();
-    if (object.contains(QStringLiteral("password"))) {
-        // An older version kept the password here in clear: it moves into the secret store.
+    // An older version kept the password here in clear, or inside the address: it moves into the
+    // secret store.
+    bool moving = object.contains(QStringLiteral("password"));
+    if (moving) {
         config.password = object.value(QStringLiteral("password")).toString();
-        auto keeping = _secrets->write(snapshot_keys::webDavConfig(), config.password);
+    } else {
+        auto reading = secrets->read(snapshot_keys::webDavConfig());
+        const std::optional<QString> password = co_await std::move(reading);
+        config.password = password.value_or(QString());
+    }
+    const WebdavConfig cleaned = withoutUserInfo(config);
+    moving = moving || cleaned != config;
+    if (moving) {
+        auto keeping = secrets->write(snapshot_keys::webDavConfig(), cleaned.password);
         co_await std::move(keeping);
         object.remove(QStringLiteral("password"));
+        object.insert(QStringLiteral("hostname"), cleaned.hostname);
+        object.insert(QStringLiteral("username"), cleaned.username);
         auto storing = kv().setString(snapshot_keys::webDavConfig(),
             QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
         co_await std::move(storing);
-        co_return config;
     }
-    auto reading = _secrets->read(snapshot_keys::webDavConfig());
-    const std::optional<QString> password = co_await std::move(reading);
-    config.password = password.value_or(QString());
-    co_return config;
+    co_return cleaned;
+}
+
+WebdavConfig WriterSnapshot::withoutUserInfo(WebdavConfig config)
+{
+    const QString address = config.hostname;
+    const bool schemeless = !address.contains(QStringLiteral("://"));
+    const QString http = QStringLiteral("http://");
+    QUrl url(schemeless ? http + address : address, QUrl::TolerantMode);
+    if (url.userInfo().isEmpty())
+        return config;
+    if (config.username.isEmpty())
+        config.username = url.userName(QUrl::FullyDecoded);
+    if (config.password.isEmpty())
+        config.password = url.password(QUrl::FullyDecoded);
+    url.setUserInfo(QString());
+    config.hostname = url.toString();
+    if (schemeless && config.hostname.startsWith(http))
+        config.hostname.remove(0, http.size());
+    return config;
 }
 
 QCoro::Task<void> WriterSnapshot::setWebdavConfig(std::optional<WebdavConfig> config)
 {
     // A client of the old account must not serve the new one.
     _client.reset();
+    if (config)
+        config = withoutUserInfo(*config);
     if (!config) {
         auto removing = kv().remove(snapshot_keys::webDavConfig());
         co_await std::move(removing);
@@ -453,6 +521,7 @@ QCoro::Task<void> WriterSnapshot::checkWebdavConfig(WebdavConfig config)
     const bool offline = co_await std::move(checking);
     if (offline)
         throw AppException(QStringLiteral("当前网络不可用，请检查您的网络设置"));
+    config = withoutUserInfo(std::move(config));
     QString failure;
     try {
         WebdavClient client(config.hostname, config.username, config.password);
@@ -469,18 +538,24 @@ QCoro::Task<void> WriterSnapshot::checkWebdavConfig(WebdavConfig config)
     throw AppException(failure);
 }
 
-QCoro::Task<WebdavClient *> WriterSnapshot::buildWebdavClient(std::optional<WebdavConfig> config)
+std::shared_ptr<WebdavClient> WriterSnapshot::makeClient(const WebdavConfig &config)
+{
+    return std::make_shared<WebdavClient>(config.hostname, config.username, config.password);
+}
+
+QCoro::Task<std::shared_ptr<WebdavClient>> WriterSnapshot::buildWebdavClient(
+    std::optional<WebdavConfig> config)
 {
     if (_client)
-        co_return _client.get();
+        co_return std::shared_ptr<WebdavClient>(_client);
     if (!config) {
         auto reading = getWebdavConfig();
         config = co_await std::move(reading);
     }
     if (!config)
         throw AppException(QStringLiteral("未配置Webdav信息"));
-    _client = std::make_unique<WebdavClient>(config->hostname, config->username, config->password);
-    co_return _client.get();
+    _client = makeClient(*config);
+    co_return std::shared_ptr<WebdavClient>(_client);
 }
 
 QString WriterSnapshot::cacheFileFor(const QString &name)
@@ -499,7 +574,7 @@ QCoro::Task<QString> WriterSnapshot::downloadToCache(BakFile file)
 {
     const QString local = cacheFileFor(file.name);
     auto building = buildWebdavClient();
-    WebdavClient *client = co_await std::move(building);
+    const std::shared_ptr<WebdavClient> client = co_await std::move(building);
     auto downloading = client->download(remoteFolder() + QLatin1Char('/') + file.name, local);
     co_await std::move(downloading);
     co_return local;
@@ -552,7 +627,7 @@ QCoro::Task<void> WriterSnapshot::deleteBakFile(BakFile file, Waiting waiting)
     cacheFileFor(file.name);
     const ShownWhile shown(waiting);
     auto building = buildWebdavClient();
-    WebdavClient *client = co_await std::move(building);
+    const std::shared_ptr<WebdavClient> client = co_await std::move(building);
     auto removing = client->remove(remoteFolder() + QLatin1Char('/') + file.name);
     co_await std::move(removing);
 }
@@ -573,8 +648,15 @@ QCoro::Task<bool> WriterSnapshot::addBakFileToLocal(QString file)
     const QString name = QFileInfo(file).fileName();
     if (!BakFile::isBakName(name))
         throw AppException(QStringLiteral("不支持导入该文件类型\n") + name);
-    const QString target = QDir(getSnapshotDir()).filePath(name);
-    auto job = [file, target] { FileShare::copyInto(file, target); };
+    // An imported file never replaces a snapshot of the same name: it takes the next free one.
+    const QString folder = getSnapshotDir();
+    const QString suffix
+        = name.endsWith(QStringLiteral(".bak.gz")) ? QStringLiteral(".bak.gz") : QStringLiteral(".bak");
+    const QString base = name.chopped(suffix.size());
+    const QSet<QString> taken = pathsInWriting();
+    auto job = [file, folder, base, suffix, taken] {
+        FileShare::copyInto(file, QDir(folder).filePath(freeName(folder, base, taken) + suffix));
+    };
     co_await runInBackground(std::move(job));
     co_return true;
 }

@@ -67,7 +67,10 @@ public:
     // entry that still holds the password moves it into the secret store and drops it from the
     // settings.
     QCoro::Task<std::optional<WebdavConfig>> getWebdavConfig();
+    // A user name and password written into the address move into their fields (a field already
+    // filled wins) and leave the address, so the password is never stored or logged with it.
     QCoro::Task<void> setWebdavConfig(std::optional<WebdavConfig> config);
+    static WebdavConfig withoutUserInfo(WebdavConfig config);
     bool hasWebdavConfig() const;
     // Completes when the share answers a listing of its root; raises "WebDAV网址错误" (no answer),
     // "账号验证失败" (an error status) or "配置错误".
@@ -92,15 +95,25 @@ public:
     static QString cacheFileFor(const QString &name);
 
 private:
+    // Copies the new snapshot to the share when the settings ask for it; a failure is reported as
+    // an upload failure, never as a failed snapshot.
+    QCoro::Task<void> uploadNewSnapshot(QString file, bool isManual);
     QCoro::Task<void> uploadWebDav(QString file, WebdavConfig config);
-    void unableUploadWebDav(const QString &reason);
+    static void unableUploadWebDav(const QString &reason);
+    // The prunes run on by themselves and may outlive this object: after their first pause they
+    // touch only what they hold.
     QCoro::Task<void> cleanup();
     QCoro::Task<void> cleanupLocal();
     QCoro::Task<void> cleanupRemote();
-    QCoro::Task<WebdavClient *> buildWebdavClient(std::optional<WebdavConfig> config = std::nullopt);
+    static QCoro::Task<void> pruneRemote(std::shared_ptr<WebdavClient> client, SecretStore *secrets);
+    static QCoro::Task<std::optional<WebdavConfig>> readWebdavConfig(SecretStore *secrets);
+    static QCoro::Task<QList<BakFile>> listRemote(std::shared_ptr<WebdavClient> client);
+    static std::shared_ptr<WebdavClient> makeClient(const WebdavConfig &config);
+    QCoro::Task<std::shared_ptr<WebdavClient>> buildWebdavClient(
+        std::optional<WebdavConfig> config = std::nullopt);
     QCoro::Task<QString> downloadToCache(BakFile file);
 
     AppNetwork *_network;
     SecretStore *_secrets;
-    std::unique_ptr<WebdavClient> _client;
+    std::shared_ptr<WebdavClient> _client;
 };

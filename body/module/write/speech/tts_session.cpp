@@ -36,6 +36,8 @@ void TtsSession::endWait(std::optional<QString> failure)
 
 QCoro::Task<void> TtsSession::speak(QString text)
 {
+    // A long speech still waiting between its pieces gives way to this one.
+    endWait(cancelReason);
     TTSUtil &tts = TTSUtil::getInstance();
     if (text.size() <= _chunkCapacity) {
         tts._speak(this, text);

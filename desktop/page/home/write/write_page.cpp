@@ -405,10 +405,6 @@ void WritePage::buildContents(bool background)
     _contentsView = new ChapterContentsView(
         vm()->param().bookId, background, [book] { return book ? book->editId() : 0; }, _contents);
     _contents->layout()->addWidget(_contentsView);
-    _contentsView->setMenuAction(QStringLiteral("全书排版"), [](std::int64_t bookId) {
-        auto *dialog = new BookComposingDialog(bookId);
-        detachLogged(dialog->show(), QStringLiteral("WritePage.bookComposing"));
-    });
     ChapterContentsViewVm *contentsVm = _contentsView->vm();
     QPointer<WritePageVm> page(vm());
     contentsVm->setOpenChapter([page](std::int64_t volumeId, std::int64_t chapterId) -> QCoro::Task<> {
@@ -458,6 +454,12 @@ void WritePage::registerVolumeDialogs(ChapterContentsViewVm *contentsVm)
         };
         detachLogged(saving(book, std::move(open)), QStringLiteral("WritePage.saveBeforeDialog"));
     };
+    _contentsView->setMenuAction(QStringLiteral("全书排版"), [afterSave](std::int64_t bookId) {
+        afterSave([bookId] {
+            auto *dialog = new BookComposingDialog(bookId);
+            detachLogged(dialog->show(), QStringLiteral("WritePage.bookComposing"));
+        });
+    });
     _contentsView->setMenuAction(QStringLiteral("新建卷"), [tree](std::int64_t bookId) {
         auto dialog = BookVolumeInfoDialog::forCreate(bookId, [tree](std::int64_t, QString name) {
             if (tree)
@@ -627,7 +629,8 @@ void WritePage::bindEditorKeys()
             bind(QKeyCombination(keys, Qt::Key(Qt::Key_0 + digit)), QStringLiteral("quickInput%1").arg(i),
                 [this, i] {
                     const QStringList now = vm()->quickInputs();
-                    if (i < now.size())
+                    // Nothing to write into while no chapter or outline is shown.
+                    if (i < now.size() && _controller->inputOpt())
                         _controller->insertContent(now.at(i));
                 });
         }

@@ -118,6 +118,10 @@ TEST_F(GlobalHotkeyX11Test, aCombinationAnotherProgramHoldsIsRefusedUntilItLetsG
     } catch (const AppException &error) {
         EXPECT_EQ(error.message(), QStringLiteral("快捷键 Ctrl+B 已被其他程序占用，请换一个组合"));
     }
+    // Let go and wait for the server to have done so: a disconnect alone may still be in flight
+    // when our grab arrives.
+    xcb_ungrab_key(other, keycode, root, XCB_MOD_MASK_CONTROL);
+    free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
     xcb_disconnect(other);
 
     keys.addListen();

@@ -121,8 +121,10 @@ TEST_F(UiHandlersTest, BizAndPusherHandTheirCallsToTheServicesOnceThereAreAny)
     };
     services.isSyncConnected = [] { return true; };
     auto sent = std::make_shared<QByteArray>();
-    services.pusher.sendSyncData = [sent](bool toServer, qint64 id, QByteArray bytes) -> QCoro::Task<void> {
-        *sent = QByteArray::number(int(toServer)) + ":" + QByteArray::number(id) + ":" + bytes;
+    services.pusher.sendSyncData
+        = [sent](bool toServer, qint64 id, QByteArray bytes, qint64 uid) -> QCoro::Task<void> {
+        *sent = QByteArray::number(int(toServer)) + ":" + QByteArray::number(id) + ":"
+            + QByteArray::number(uid) + ":" + bytes;
         co_return;
     };
     services.pusher.onlineDeviceCount = [] { return qint64(2); };
@@ -135,13 +137,14 @@ TEST_F(UiHandlersTest, BizAndPusherHandTheirCallsToTheServicesOnceThereAreAny)
             failure("可能Biz处理器Handler的SyncApi.commit方法，缺少必要参数")},
         {"push state", "Biz", "SyncManager.isSyncConnected", TaskValue::array(), true},
         {"online devices", "Pusher", "onlineDeviceCount", TaskValue::array(), 2},
-        {"bytes cross unchanged", "Pusher", "sendSyncData", {true, 101, TaskValue::binary(bytes)}, nullptr},
-        {"bytes must be bytes", "Pusher", "sendSyncData", {true, 101, "text"},
+        {"bytes cross unchanged", "Pusher", "sendSyncData", {true, 101, TaskValue::binary(bytes), 5},
+            nullptr},
+        {"bytes must be bytes", "Pusher", "sendSyncData", {true, 101, "text", 5},
             failure("Pusher.sendSyncData 的第3个参数类型错误，应为字节")},
     });
     EXPECT_EQ(*calls, QStringList({R"(checkout {"sequence":2})", "running null"}));
     EXPECT_EQ(*sent,
-        QByteArray("1:101:")
+        QByteArray("1:101:5:")
             + QByteArray("\x00\x01\xFF"
                          "z",
                 4));
@@ -152,7 +155,7 @@ TEST_F(UiHandlersTest, PusherWithoutAPushConnection)
     startBridge();
     check({
         {"no devices known yet", "Pusher", "onlineDeviceCount", TaskValue::array(), -1},
-        {"offline", "Pusher", "sendSyncData", {false, 100, TaskValue::binary({1, 2})},
+        {"offline", "Pusher", "sendSyncData", {false, 100, TaskValue::binary({1, 2}), 5},
             failure("推送服务离线")},
         {"uid only through onWorkReady", "Tool", "MasterUid", TaskValue::array(),
             failure("Tool处理器未找到MasterUid方法")},

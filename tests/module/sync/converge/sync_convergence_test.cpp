@@ -3,7 +3,7 @@
 #include "module/book/outline_manager.h"
 #include "module/book/volume_manager.h"
 #include "module/sync/error/sync_error_code.h"
-#include "module/sync/fixture/cloud_sync_fixture.h"
+#include "module/sync/fixture/broker_sync_fixture.h"
 #include "module/sync/manager/sync_manager.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/tasks/detach_logged.h"
@@ -19,8 +19,10 @@
 #include <gtest/gtest.h>
 
 // Two devices of one account write into the same books through the program's managers while a
-// seeded random script syncs them at random moments, makes the cloud fail, and kills a device in
-// the middle of a session. Afterwards both devices sync until quiet and must hold the same books,
+// seeded random script syncs them at random moments (checkouts and instant packages through a real
+// push broker), makes the cloud fail, restarts the broker, and kills a device in the middle of a
+// session. What a device's push link heard while the other ran reaches its cloud driver when it runs
+// again, and the driver applies it. Afterwards both devices sync until quiet and must hold the same books,
 // volumes, chapters and outlines, with every chapter edit either present or kept as a conflict the
 // author can resolve.
 //
@@ -79,14 +81,14 @@ QString shortText(const QString &text)
 
 } // namespace
 
-class SyncConvergenceTest : public CloudSyncFixture
+class SyncConvergenceTest : public BrokerSyncFixture
 {
 protected:
     void SetUp() override
     {
         QDir().mkpath(path("settings"));
         waitFor(kv().preInit(path("settings")));
-        CloudSyncFixture::SetUp();
+        BrokerSyncFixture::SetUp();
         clock.advance(1'700'000'000'000);
     }
 
@@ -211,13 +213,22 @@ protected:
     {
         _replaced.insert(key(cid, attr, value));
     }
-    void remember(const Rows &rows)
+    // The books and volumes each document was ever in (for the traces), and where it is now on the
+    // device. A document goes with a deleted book or volume that it lay in then, or later came into.
+    void remember(const Rows &rows, Device device)
     {
         for (const auto &[cid, row] : rows) {
-            if (!row.book.isEmpty())
-                _ancestors[cid].insert(row.book);
-            if (!row.volume.isEmpty())
-                _ancestors[cid].insert(row.volume);
+            std::set<QString> &now = _parents[device][cid];
+            now.clear();
+            for (const QString &parent : {row.book, row.volume}) {
+                if (!parent.isEmpty()) {
+                    _ancestors[cid].insert(parent);
+                    now.insert(parent);
+                    // Made in (or moved into) a book or volume the other device deleted meanwhile.
+                    if (_deleted.count(parent))
+                        _goneWith.insert(cid);
+                }
+            }
         }
     }
 
@@ -225,7 +236,7 @@ protected:
     void act(const QString &what, const std::function<void()> &action)
     {
         const Rows before = readRows();
-        remember(before);
+        remember(before, current);
         try {
             action();
             trace(what);
@@ -234,32 +245,28 @@ protected:
             trace(what + QStringLiteral(" refused: ") + error.message());
         }
         const Rows after = readRows();
-        remember(after);
         for (const auto &[cid, row] : before) {
             if (!after.count(cid)) {
                 _deleted.insert(cid);
                 trace(QStringLiteral("  deleted %1 %2").arg(row.kind, cid));
+                // What lies in it on either device (as far as the script saw) goes with it.
+                for (const auto &[device, parents] : _parents) {
+                    for (const auto &[child, in] : parents) {
+                        if (in.count(cid))
+                            _goneWith.insert(child);
+                    }
+                }
             }
         }
+        remember(after, current);
         for (const auto &[cid, row] : after) {
             if (!before.count(cid))
                 _created.insert(cid);
         }
     }
 
-    bool deletedByAuthor(const QString &cid) const
-    {
-        if (_deleted.count(cid))
-            return true;
-        auto it = _ancestors.find(cid);
-        if (it == _ancestors.end())
-            return false;
-        for (const QString &ancestor : it->second) {
-            if (_deleted.count(ancestor))
-                return true;
-        }
-        return false;
-    }
+    // Deleted by the author, or lying in a book or volume the author deleted.
+    bool deletedByAuthor(const QString &cid) const { return _deleted.count(cid) || _goneWith.count(cid); }
 
     // ---- random picks on the running device ----
 
@@ -527,24 +534,108 @@ protected:
 
     // ---- sync, faults and kills ----
 
-    QString syncOnce()
+    // A session as the author's sync button runs it (a checkout), or now and then one that tries an
+    // instant package over the push link first.
+    QString syncOnce(bool checkout = false)
     {
-        const QString failure = sync();
-        trace(QStringLiteral("sync %1 (cloud at %2)")
+        const bool instant = !checkout && chance(0.4);
+        idle();
+        QString failure;
+        try {
+            failure = instant ? instantSync() : sync();
+        } catch (const AppException &error) {
+            // Refused, as the author's sync button is while a session runs.
+            failure = error.message();
+        }
+        trace(QStringLiteral("sync%1 %2 (cloud at %3)")
+                  .arg(instant ? QStringLiteral(" instant") : QString())
                   .arg(failure.isEmpty() ? QStringLiteral("ok") : QStringLiteral("failed: ") + failure)
                   .arg(service.sequence()));
         return failure;
     }
 
+    // An instant session waits for the service's answer; when none comes over the push link, its five
+    // seconds pass on the driver's clock.
+    QString instantSync()
+    {
+        auto held = std::make_shared<Instant>();
+        onWorker<void>([held]() -> QCoro::Task<> {
+            [](std::shared_ptr<Instant> into) -> QCoro::Task<> {
+                DocSyncClient &engine = WriterSync::instance().engine();
+                try {
+                    auto syncing = engine.sync(true);
+                    co_await std::move(syncing);
+                    into->failure = failureText(engine.lastSyncException());
+                } catch (const AppException &error) {
+                    into->failure = error.message();
+                }
+                into->done = true;
+            }(held);
+            co_return;
+        });
+        for (int turn = 0; !held->done && turn < 20; ++turn) {
+            if (!waitUntil([&held] { return held->done; }, 300))
+                advance(WriteSyncCloud::responseTimeout.count() * 1000);
+        }
+        if (!held->done)
+            ADD_FAILURE() << "an instant session does not end\n" << where();
+        return held->failure;
+    }
+
+    // Lets the running device's driver finish what it began (a session at its start, packages the
+    // push link brought); a session waiting for an answer that does not come sees its five seconds
+    // pass.
+    void idle()
+    {
+        for (int turn = 0; turn < 20; ++turn) {
+            requestsTaken();
+            advance(0);
+            QElapsedTimer timer;
+            timer.start();
+            while (timer.elapsed() < 300) {
+                const bool running = onWorker<bool>([]() -> QCoro::Task<bool> {
+                    co_return WriterSync::instance().engine().syncStartTime() != 0;
+                });
+                if (!running)
+                    return;
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            }
+            advance(WriteSyncCloud::responseTimeout.count() * 1000);
+        }
+        ADD_FAILURE() << "the driver does not come to rest\n" << where();
+    }
+
+    // The other device runs; its driver applies what its push link heard meanwhile.
     void switchDevice()
     {
-        switchTo(current == Device::a ? Device::b : Device::a);
+        runOn(current == Device::a ? Device::b : Device::a);
         trace(QStringLiteral("now running"));
+        idle();
+    }
+
+    // The push broker dies; a session runs without it; the broker comes back and both links connect
+    // again by their back-off.
+    void restartBroker()
+    {
+        broker.stop();
+        trace("push broker stopped");
+        syncOnce();
+        broker.start();
+        startResponder();
+        const std::map<Device, int> before = subscriptions;
+        const bool back = waitUntil([&] {
+            linkClock.advance(1000);
+            return subscriptions[Device::a] > before.at(Device::a)
+                && subscriptions[Device::b] > before.at(Device::b);
+        });
+        EXPECT_TRUE(back) << "the push links do not come back\n" << where();
+        trace("push broker back");
+        idle();
     }
 
     void fault()
     {
-        switch (below(6)) {
+        switch (below(7)) {
         case 0:
             cos.refuseNext(500);
             trace("store refuses the next request");
@@ -565,7 +656,9 @@ protected:
             cos.expireCredential();
             trace("store credential expires");
             break;
-        // The push broker's restart goes here once instant sync lands.
+        case 5:
+            restartBroker();
+            break;
         default:
             service.restart();
             cos.restart();
@@ -581,6 +674,7 @@ protected:
             QStringLiteral("onDownloadStart"), QStringLiteral("onParseProgress"),
             QStringLiteral("onUploadStart"), QStringLiteral("onUploadCommit")};
         const QString point = points[below(int(points.size()))];
+        idle();
         listened.clear();
         onWorker<void>([]() -> QCoro::Task<> {
             detachLogged(
@@ -612,7 +706,7 @@ protected:
             const std::uint32_t before = service.sequence();
             bool clean = true;
             for (int i = 0; i < 2; ++i) {
-                clean = syncOnce().isEmpty() && clean;
+                clean = syncOnce(true).isEmpty() && clean;
                 clean = waiting() == 0 && localSequence() == service.sequence() && clean;
                 switchDevice();
             }
@@ -631,9 +725,19 @@ protected:
 
     QString traceOf(const QString &cid) const
     {
+        // The document's own lines and those of the books and volumes it was ever in.
+        QStringList names {cid};
+        if (auto it = _ancestors.find(cid); it != _ancestors.end()) {
+            for (const QString &ancestor : it->second)
+                names << ancestor;
+        }
+        const auto named = [&names](const QString &line) {
+            return std::any_of(
+                names.begin(), names.end(), [&line](const QString &name) { return line.contains(name); });
+        };
         QStringList lines;
         for (const QString &line : _trace) {
-            if (line.contains(cid) || line.contains(QStringLiteral(" sync "))
+            if (named(line) || line.contains(QStringLiteral(" sync "))
                 || line.contains(QStringLiteral(" killed ")) || line.contains(QStringLiteral(" now running")))
                 lines << line;
         }
@@ -739,8 +843,8 @@ protected:
         switchTo(Device::b);
         const Rows b = readRows();
         const auto copiesB = conflictCopies(b);
-        remember(a);
-        remember(b);
+        remember(a, Device::a);
+        remember(b, Device::b);
         checkQuiet(a, b, copiesA, copiesB);
         if (HasFailure())
             return;
@@ -768,6 +872,12 @@ protected:
                   << service.sequence() << std::endl;
     }
 
+    struct Instant
+    {
+        bool done = false;
+        QString failure;
+    };
+
     ManualScheduler clock;
     BookManager bookManager {&clock};
     VolumeManager volumes {&clock};
@@ -785,6 +895,8 @@ private:
     std::set<QString> _created;
     std::set<QString> _deleted;
     std::map<QString, std::set<QString>> _ancestors;
+    std::map<Device, std::map<QString, std::set<QString>>> _parents;
+    std::set<QString> _goneWith;
 };
 
 TEST_F(SyncConvergenceTest, TwoDevicesComeToTheSameBooksAndLoseNoEdit)

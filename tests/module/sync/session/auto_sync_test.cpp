@@ -1,11 +1,10 @@
-#include "auto_sync_fixture.h"
+#include "module/sync/fixture/auto_sync_fixture.h"
+#include "module/sync/fixture/package_author.h"
 #include "testkit/case_name.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr qint64 writerDelay = 64000;
 
 // Text that no compression shrinks much: `count` varied CJK characters.
 QString prose(int count)
@@ -19,40 +18,26 @@ QString prose(int count)
     return text;
 }
 
+// Another device's instant request carrying its package for the sequence after `base`.
+SyncRequest requestOf(
+    const PackageAuthor &author, const QString &packageFile, std::uint32_t id, std::uint32_t base)
+{
+    QFile package(packageFile);
+    EXPECT_TRUE(package.open(QIODevice::ReadOnly));
+    const QByteArray bytes = package.readAll();
+    SyncRequest request;
+    request.set_requestid(id);
+    request.set_sequence(base);
+    request.set_deviceid(author.deviceId().toStdString());
+    request.set_filesize(std::uint32_t(bytes.size()));
+    request.set_datdata(bytes.toStdString());
+    return request;
+}
+
 } // namespace
 
 class AutoSyncTest : public AutoSyncFixture
 {
-protected:
-    // The start of a device: its driver checks out once.
-    void started()
-    {
-        pass(0);
-        ASSERT_TRUE(quiet());
-    }
-
-    // A new chapter, synced by the driver after the writer delay.
-    DocumentSpecialClient syncedChapter(const QString &content)
-    {
-        const DocumentSpecialClient written
-            = create(14, {{"title", QStringLiteral("第一章　风起")}, {"content", content}}, "writer");
-        pass(writerDelay);
-        EXPECT_TRUE(quiet());
-        return written;
-    }
-
-    std::size_t checkouts() const { return service.received("/sync/checkout").size(); }
-
-    std::size_t objectReads(std::uint32_t sequence) const
-    {
-        std::size_t count = 0;
-        const std::string key = cos.keyPrefix() + std::to_string(sequence);
-        for (const FakeCosStore::Received &item : cos.received()) {
-            if (item.method == "GET" && item.path.find(key) != std::string::npos)
-                ++count;
-        }
-        return count;
-    }
 };
 
 TEST_F(AutoSyncTest, AChapterWrittenOnOneDeviceReachesTheOtherThroughTheDriver)
@@ -206,6 +191,106 @@ TEST_F(AutoSyncTest, RequestsDuringARunningSessionCauseExactlyOneMoreSession)
     EXPECT_EQ(localSequence(), 2);
     pass(10 * 360000);
     EXPECT_EQ(listened.count("onSyncStart"), 3);
+}
+
+// A checkout asked for while a session runs (a push subscription was acknowledged: pushes may have
+// been missed) is the repeat session's first step, even though the running session succeeds.
+TEST_F(AutoSyncTest, ACheckoutAskedForDuringASessionIsTheNextSessionsFirstStep)
+{
+    started();
+    const DocumentSpecialClient written = syncedChapter(QStringLiteral("　　开头。"));
+    edit(written.cid, prose(3000));
+    listened.clear();
+    cos.holdPuts();
+    pass(writerDelay);
+    ASSERT_TRUE(waitUntil([&] { return cos.heldPuts() == 1; }));
+    const std::size_t before = checkouts();
+    call(QStringLiteral("checkout"), TaskValue::array({false}));
+    cos.releasePuts();
+    ASSERT_TRUE(quiet());
+    pass(0);
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(localSequence(), 2);
+    EXPECT_EQ(listened.count("onSyncStart"), 2) << listened.join('\n').toStdString();
+    EXPECT_EQ(checkouts(), before + 1) << "the repeat session checks out";
+}
+
+// Another device's package, confirmed while this device's session was on its way, waits in the
+// queue when the session fails; signing in with another account drops it instead of applying it to
+// the new account's books.
+TEST_F(AutoSyncTest, APackageHeldForOneAccountIsNotAppliedAfterAnAccountSwitch)
+{
+    constexpr qint64 other = 7;
+    started();
+    PackageAuthor author(path("author"), QString(32, QLatin1Char('c')));
+    author.create(12, {{"name", QStringLiteral("别人的书")}});
+    const SyncRequest request = requestOf(author, author.commit(1), 91, 0);
+    SyncResponse taken;
+    taken.set_requestid(91);
+
+    create(14, {{"title", QStringLiteral("第一章")}}, "important");
+    cos.holdPuts();
+    service.failNext("/sync/commit", 500, "服务暂时不可用");
+    pass(2000);
+    ASSERT_TRUE(waitUntil([&] { return cos.heldPuts() == 1; }));
+    deliver(WriteSyncCloud::syncRequestId, SyncMessageCodec::encode(request));
+    deliver(WriteSyncCloud::syncResponseId, SyncMessageCodec::encode(taken));
+    cos.releasePuts();
+    ASSERT_TRUE(quiet());
+    ASSERT_EQ(localSequence(), 0) << "the session failed";
+    const qsizetype queued = onWorker<qsizetype>([]() -> QCoro::Task<qsizetype> {
+        co_return dynamic_cast<WriteSyncCloud &>(WriterSync::instance().cloud()).queuedTasks();
+    });
+    ASSERT_EQ(queued, 1) << "the package waits for the next session";
+
+    WriterDatabaseUi::init(dataDir, other);
+    waitFor(process->executeTask("MasterExecutor", "onAccountLogin", TaskValue::array({other, false})));
+    pass(0);
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(localSequence(), 0);
+    auto books = WriterDatabaseUi::getWriteDatabase(other).database().prepare(
+        QStringLiteral("SELECT count(*) FROM book WHERE name = '别人的书'"));
+    ASSERT_TRUE(books.step());
+    EXPECT_EQ(books.columnInt64(0), 0);
+}
+
+// Instant packages are small and say their own length: one that breaks either is not held, and
+// the service's answer to it brings a checkout instead.
+TEST_F(AutoSyncTest, AnOversizedOrMislabelledInstantPackageIsNotApplied)
+{
+    struct Case
+    {
+        const char *name;
+        int nameLength;
+        int filesizeOffset;
+    };
+    const Case cases[] = {
+        {"over 2048 bytes", 3000, 0},
+        {"length other than named", 4, 1},
+    };
+    started();
+    std::uint32_t id = 200;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PackageAuthor author(path(QStringLiteral("author%1").arg(id)), QString(32, QLatin1Char('c')));
+        const QString title = prose(c.nameLength);
+        author.create(12, {{"name", title}});
+        // Each case builds on where the device stands, so that a case applied wrongly fails alone.
+        const std::int64_t base = localSequence();
+        SyncRequest request = requestOf(author, author.commit(base + 1), ++id, std::uint32_t(base));
+        ASSERT_EQ(request.datdata().size() > 2048, c.nameLength > 2048);
+        request.set_filesize(request.filesize() + std::uint32_t(c.filesizeOffset));
+        SyncResponse taken;
+        taken.set_requestid(id);
+        const std::size_t before = checkouts();
+        deliver(WriteSyncCloud::syncRequestId, SyncMessageCodec::encode(request));
+        deliver(WriteSyncCloud::syncResponseId, SyncMessageCodec::encode(taken));
+        pass(0);
+        ASSERT_TRUE(quiet());
+        EXPECT_EQ(checkouts(), before + 1);
+        EXPECT_EQ(localSequence(), base);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM book WHERE name = '%1'").arg(title)), 0);
+    }
 }
 
 TEST_F(AutoSyncTest, ManualSyncKeepsCountedRequestsButNotExplicitOnes)

@@ -5,6 +5,14 @@
 #include "testkit/clock/manual_scheduler.h"
 #include "tool/key/constants.h"
 
+#include <QDeadlineTimer>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -201,4 +209,49 @@ TEST_F(SnapshotTriggerTest, FailedAutomaticSnapshotIsToastedAndCleared)
     EXPECT_FALSE(trigger.isRunning());
     ASSERT_FALSE(toasts.isEmpty());
     EXPECT_TRUE(toasts.last().startsWith(QStringLiteral("自动快照失败，")));
+}
+
+TEST_F(SnapshotTriggerTest, RemotePruneOutlivesTheDroppedService)
+{
+    {
+        WriterSnapshot setup(&network, &secrets);
+        configureShare(setup);
+    }
+    const QString old = path(QStringLiteral("old.bak"));
+    QFile oldFile(old);
+    ASSERT_TRUE(oldFile.open(QIODevice::WriteOnly));
+    oldFile.write("old");
+    oldFile.close();
+    WebdavClient share(shareAddress, WebdavShare::user(), WebdavShare::password());
+    for (int i = 0; i < 24; ++i) {
+        waitFor(share.upload(old,
+            WriterSnapshot::remoteFolder() + QStringLiteral("/旧%1.bak").arg(i, 2, 10, QLatin1Char('0'))));
+    }
+    waitFor(kv().setBool(snapshot_keys::keepRecent(), true));
+    interval(10 * minute);
+    waitFor(kv().setInt(Constants::keySnapshotExecute(0), scheduler.nowMs() - 30 * minute));
+
+    // The trigger drops its service as soon as the snapshot is written, while the prune still lists
+    // and removes. Its memory is taken again at once: nothing may write into it afterwards.
+    using Block = std::array<std::byte, sizeof(WriterSnapshot)>;
+    std::vector<std::unique_ptr<Block>> reused;
+    QObject::connect(&trigger, &SnapshotTrigger::autoSnapshotEnded, &trigger, [&reused] {
+        for (int i = 0; i < 8; ++i)
+            reused.push_back(std::make_unique<Block>());
+    });
+    change();
+    ASSERT_TRUE(waitUntil([&] { return ended.size() == 1; }));
+    EXPECT_FALSE(ended[0].isEmpty());
+    EXPECT_FALSE(trigger.isRunning());
+
+    QStringList remote = remoteNames();
+    for (int round = 0; round < 100 && remote.size() != WriterSnapshot::keepCount; ++round) {
+        const QDeadlineTimer pause(100);
+        waitUntil([&] { return pause.hasExpired(); });
+        remote = remoteNames();
+    }
+    EXPECT_EQ(remote.size(), WriterSnapshot::keepCount) << remote.join(QLatin1Char(' ')).toStdString();
+    for (const std::unique_ptr<Block> &block : reused)
+        EXPECT_TRUE(
+            std::all_of(block->begin(), block->end(), [](std::byte b) { return b == std::byte {0}; }));
 }

@@ -231,3 +231,57 @@ INSTANTIATE_TEST_SUITE_P(Webdav, CacheFileNameTest,
         CacheNameCase {"backslash", QStringLiteral("..\\x.bak"), false},
         CacheNameCase {"drive", QStringLiteral("c:x.bak"), false}, CacheNameCase {"empty", QString(), false}),
     testkit::CaseName());
+
+// A server that sends every request to another address, and that address's server, which notes the
+// credentials it is given.
+class RedirectTest : public ServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        ServicesTest::SetUp();
+        ASSERT_TRUE(elsewhere.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&elsewhere, &QTcpServer::newConnection, &elsewhere, [this] {
+            while (QTcpSocket *socket = elsewhere.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    seen += socket->readAll();
+                    socket->write(
+                        "HTTP/1.1 207 Multi-Status\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        const QByteArray moved = "HTTP/1.1 307 Temporary Redirect\r\nLocation: http://127.0.0.1:"
+            + QByteArray::number(elsewhere.serverPort())
+            + "/dav/\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        ASSERT_TRUE(origin.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&origin, &QTcpServer::newConnection, &origin, [this, moved] {
+            while (QTcpSocket *socket = origin.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, moved] {
+                    socket->readAll();
+                    socket->write(moved);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+
+    QTcpServer origin;
+    QTcpServer elsewhere;
+    QByteArray seen;
+};
+
+TEST_F(RedirectTest, CredentialsNeverFollowARedirectToAnotherServer)
+{
+    WebdavClient client(QStringLiteral("http://127.0.0.1:%1/dav").arg(origin.serverPort()),
+        QStringLiteral("ann"), QStringLiteral("s3cret"));
+    bool failed = false;
+    try {
+        waitFor(client.list(QStringLiteral("/")));
+    } catch (const AppException &) {
+        failed = true;
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(seen.toLower().contains("authorization")) << seen.toStdString();
+}

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,28 @@ TEST_F(WebdavPasswordTest, LegacyClearPasswordMovesOutAtFirstRead)
     EXPECT_FALSE(everything(home()).contains(password.toUtf8()));
     WriterSnapshot again(nullptr, &secrets);
     EXPECT_EQ(waitFor(again.getWebdavConfig())->password, password);
+}
+
+TEST_F(WebdavPasswordTest, LegacyPasswordInAddressMovesOutAtFirstRead)
+{
+    QJsonObject legacy;
+    const QByteArray encoded = QUrl::toPercentEncoding(password);
+    legacy.insert(QStringLiteral("hostname"),
+        QStringLiteral("https://u:") + QString::fromLatin1(encoded) + QStringLiteral("@dav.example/dav"));
+    legacy.insert(QStringLiteral("username"), QString());
+    waitFor(
+        kv().setString(QStringLiteral("WebDavConfig"), QString::fromUtf8(QJsonDocument(legacy).toJson())));
+
+    WriterSnapshot snapshot(nullptr, &secrets);
+    const std::optional<WebdavConfig> read = waitFor(snapshot.getWebdavConfig());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(
+        *read, (WebdavConfig {QStringLiteral("https://dav.example/dav"), QStringLiteral("u"), password}));
+    waitFor(kv().waitForWrites());
+    EXPECT_FALSE(everything(home()).contains(password.toUtf8()));
+    EXPECT_FALSE(everything(home()).contains(encoded));
+    WriterSnapshot again(nullptr, &secrets);
+    EXPECT_EQ(waitFor(again.getWebdavConfig()), read);
 }
 
 TEST_F(WebdavPasswordTest, DamagedOrForeignSecretFileReadsAsNoPassword)

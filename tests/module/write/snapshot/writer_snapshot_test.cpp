@@ -196,6 +196,59 @@ INSTANTIATE_TEST_SUITE_P(Snapshot, SnapshotImportTest,
         ImportCase {"plain gz", QStringLiteral("a.gz"), QStringLiteral("不支持导入该文件类型\na.gz")}),
     testkit::CaseName());
 
+struct SameNameCase
+{
+    const char *name;
+    QString file;
+    QStringList existing;
+    QString importedAs;
+};
+
+class SnapshotImportSameNameTest
+    : public SnapshotFixture
+    , public ::testing::WithParamInterface<SameNameCase>
+{
+};
+
+TEST_P(SnapshotImportSameNameTest, ImportNeverReplacesASnapshot)
+{
+    const SameNameCase &c = GetParam();
+    QDir().mkpath(snapshotDir());
+    for (const QString &name : c.existing) {
+        QFile file(QDir(snapshotDir()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+    }
+    const QString source = path(QStringLiteral("picked/") + c.file);
+    QDir().mkpath(QFileInfo(source).path());
+    QFile picked(source);
+    ASSERT_TRUE(picked.open(QIODevice::WriteOnly));
+    picked.write("imported");
+    picked.close();
+    WriterSnapshot snapshot(&network, &secrets);
+    EXPECT_TRUE(waitFor(snapshot.addBakFileToLocal(source)));
+    EXPECT_EQ(localNames().size(), c.existing.size() + 1);
+    for (const QString &name : c.existing) {
+        QFile file(QDir(snapshotDir()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("mine")) << name.toStdString();
+    }
+    QFile imported(QDir(snapshotDir()).filePath(c.importedAs));
+    ASSERT_TRUE(imported.open(QIODevice::ReadOnly)) << c.importedAs.toStdString();
+    EXPECT_EQ(imported.readAll(), QByteArray("imported"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Snapshot, SnapshotImportSameNameTest,
+    ::testing::Values(SameNameCase {"bak taken", QStringLiteral("稿.bak"), {QStringLiteral("稿.bak")},
+                          QStringLiteral("稿_2.bak")},
+        SameNameCase {"bak gz taken", QStringLiteral("稿.bak.gz"), {QStringLiteral("稿.bak.gz")},
+            QStringLiteral("稿_2.bak.gz")},
+        SameNameCase {"counter taken too", QStringLiteral("稿.bak"),
+            {QStringLiteral("稿.bak"), QStringLiteral("稿_2.bak")}, QStringLiteral("稿_3.bak")},
+        SameNameCase {
+            "name free", QStringLiteral("稿.bak"), {QStringLiteral("别的.bak")}, QStringLiteral("稿.bak")}),
+    testkit::CaseName());
+
 TEST_F(WriterSnapshotTest, MissingFolderListsEmptyAndClearingRemovesOnlySnapshots)
 {
     WriterSnapshot snapshot(&network, &secrets);
@@ -333,4 +386,80 @@ TEST_F(SnapshotWebdavTest, RemoteOperationsWithoutAccountFail)
         failure = error.message();
     }
     EXPECT_EQ(failure, QStringLiteral("未配置Webdav信息"));
+}
+
+TEST_F(SnapshotWebdavTest, UnreadablePasswordFailsTheUploadNotTheSnapshot)
+{
+    WriterSnapshot snapshot(&network, &secrets);
+    configureShare(snapshot);
+    // The password file cannot be read: a folder stands in its place.
+    const QString secretFile = path(QStringLiteral("data/secrets.json"));
+    QFile::remove(secretFile);
+    ASSERT_TRUE(QDir().mkpath(secretFile));
+    QString file;
+    QString failure;
+    try {
+        file = waitFor(snapshot.snapshot(false, QStringLiteral("写好")));
+    } catch (const AppException &error) {
+        failure = error.message();
+    }
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_TRUE(QFile::exists(file));
+    ASSERT_TRUE(waitUntil([&] { return lifecycle.prompts.size() == 1; }));
+    EXPECT_TRUE(lifecycle.prompts[0].startsWith(QStringLiteral("网盘上传失败|")));
+    EXPECT_TRUE(lifecycle.prompts[0].endsWith(QStringLiteral("无法读取密码文件")));
+}
+
+struct UserInfoCase
+{
+    const char *name;
+    WebdavConfig typed;
+    WebdavConfig kept;
+};
+
+class WebdavUserInfoTest
+    : public SnapshotFixture
+    , public ::testing::WithParamInterface<UserInfoCase>
+{
+};
+
+TEST_P(WebdavUserInfoTest, AccountInAddressLeavesTheAddress)
+{
+    const UserInfoCase &c = GetParam();
+    WriterSnapshot snapshot(&network, &secrets);
+    EXPECT_EQ(WriterSnapshot::withoutUserInfo(c.typed), c.kept);
+    waitFor(snapshot.setWebdavConfig(c.typed));
+    const QString stored = kv().readString(snapshot_keys::webDavConfig(), QString());
+    EXPECT_FALSE(stored.contains(QStringLiteral("s3cret"))) << stored.toStdString();
+    EXPECT_FALSE(stored.contains(QStringLiteral("s%403cret"))) << stored.toStdString();
+    const std::optional<WebdavConfig> read = waitFor(snapshot.getWebdavConfig());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Snapshot, WebdavUserInfoTest,
+    ::testing::Values(UserInfoCase {"account fills empty fields",
+                          {QStringLiteral("https://ann:s%403cret@dav.example.com/dav"), {}, {}},
+                          {QStringLiteral("https://dav.example.com/dav"), QStringLiteral("ann"),
+                              QStringLiteral("s@3cret")}},
+        UserInfoCase {"typed fields win",
+            {QStringLiteral("https://ann:s3cret@dav.example.com/dav"), QStringLiteral("bob"),
+                QStringLiteral("pw")},
+            {QStringLiteral("https://dav.example.com/dav"), QStringLiteral("bob"), QStringLiteral("pw")}},
+        UserInfoCase {"address without scheme",
+            {QStringLiteral("ann:s3cret@dav.example.com:8080/dav"), {}, {}},
+            {QStringLiteral("dav.example.com:8080/dav"), QStringLiteral("ann"), QStringLiteral("s3cret")}},
+        UserInfoCase {"plain address kept as typed",
+            {QStringLiteral("dav.example.com/墨岚"), QStringLiteral("ann"), QStringLiteral("s3cret")},
+            {QStringLiteral("dav.example.com/墨岚"), QStringLiteral("ann"), QStringLiteral("s3cret")}}),
+    testkit::CaseName());
+
+TEST_F(SnapshotWebdavTest, AccountTypedIntoTheAddressReachesTheShare)
+{
+    WriterSnapshot snapshot(&network, &secrets);
+    QString address = WebdavShare::url();
+    address.replace(QStringLiteral("://"),
+        QStringLiteral("://") + WebdavShare::user() + QLatin1Char(':') + WebdavShare::password()
+            + QLatin1Char('@'));
+    waitFor(snapshot.checkWebdavConfig(WebdavConfig {address, {}, {}}));
 }

@@ -121,6 +121,24 @@ TEST_F(TtsSessionTest, EndsOfALongSpeechAreQuiet)
     }
 }
 
+// A session asked to speak again while a long speech waits between pieces ends the first quietly
+// and reads the second.
+TEST_F(TtsSessionTest, ASecondSpeechOnTheSessionEndsTheFirstQuietly)
+{
+    auto session = TTSUtil::getInstance().createSession();
+    start(*session, QString(7000, QChar(u'风')));
+    ASSERT_TRUE(waitUntil([&session] { return session->isSpeaking(); }));
+    auto second = session->speak(QString(3500, QChar(u'云')));
+    ASSERT_TRUE(waitUntil([this] { return ended; }));
+    EXPECT_FALSE(failure.has_value());
+    ASSERT_TRUE(waitUntil([this] { return record->spoken.size() == 2; }));
+    EXPECT_EQ(record->spoken[1], QString(3000, QChar(u'云')));
+    engine()->complete();
+    ASSERT_TRUE(waitUntil([this] { return record->spoken.size() == 3; }));
+    EXPECT_EQ(record->spoken[2], QString(500, QChar(u'云')));
+    waitFor(std::move(second));
+}
+
 TEST_F(TtsSessionTest, RefusalsCarryTheAuthorsMessage)
 {
     struct Case

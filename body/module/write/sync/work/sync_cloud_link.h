@@ -23,9 +23,9 @@ public:
     virtual QCoro::Task<bool> isNetworkConnected() = 0;
     // Whether the push link is up.
     virtual QCoro::Task<bool> isSyncConnected() = 0;
-    // Publishes on the account's service topic (toServer) or on its devices' topic; fails with the
-    // publisher's text error.
-    virtual QCoro::Task<> sendSyncData(bool toServer, int id, QByteArray bytes) = 0;
+    // Publishes on the service topic (toServer) or the devices' topic of the account uid; fails with
+    // the publisher's text error, also when the push link belongs to another account.
+    virtual QCoro::Task<> sendSyncData(bool toServer, int id, QByteArray bytes, std::int64_t uid) = 0;
     // The account's online devices from the last device-status push; -1 before any.
     virtual QCoro::Task<int> onlineDeviceCount() = 0;
     virtual QCoro::Task<Account> account() = 0;

@@ -36,12 +36,12 @@ QCoro::Task<bool> UiSyncCloudLink::isSyncConnected()
     co_return answer.is_boolean() && answer.get<bool>();
 }
 
-QCoro::Task<> UiSyncCloudLink::sendSyncData(bool toServer, int id, QByteArray bytes)
+QCoro::Task<> UiSyncCloudLink::sendSyncData(bool toServer, int id, QByteArray bytes, std::int64_t uid)
 {
     const auto *data = reinterpret_cast<const std::uint8_t *>(bytes.constData());
     Json body = Json::binary(std::vector<std::uint8_t>(data, data + bytes.size()));
     auto sending = ask(QStringLiteral("Pusher"), QStringLiteral("sendSyncData"),
-        Json::array({toServer, id, std::move(body)}));
+        Json::array({toServer, id, std::move(body), uid}));
     co_await std::move(sending);
 }
 

@@ -9,7 +9,7 @@ class UiSyncCloudLink : public SyncCloudLink
 public:
     QCoro::Task<bool> isNetworkConnected() override;
     QCoro::Task<bool> isSyncConnected() override;
-    QCoro::Task<> sendSyncData(bool toServer, int id, QByteArray bytes) override;
+    QCoro::Task<> sendSyncData(bool toServer, int id, QByteArray bytes, std::int64_t uid) override;
     QCoro::Task<int> onlineDeviceCount() override;
     QCoro::Task<Account> account() override;
     void showInfo(const QString &message) override;

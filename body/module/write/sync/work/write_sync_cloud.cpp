@@ -1,12 +1,14 @@
 #include "module/write/sync/work/write_sync_cloud.h"
 
 #include "module/sync/doc_sync_client.h"
+#include "module/sync/session/instant_step.h"
 #include "tool/tasks/detach_logged.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -57,6 +59,24 @@ QCoro::Task<> WriteSyncCloud::request(EmergencyLevel level, bool showError)
         handleError(refused);
 }
 
+void WriteSyncCloud::resetForUser()
+{
+    _queue.clear();
+    _counter = 1;
+    _instantPriority = false;
+    _checkoutWanted = false;
+    _showError = false;
+    // Taken out first: a failed waiting request resumes its session right here.
+    const QHash<std::uint32_t, Pack> pending = std::exchange(_pending, {});
+    for (const Pack &pack : pending) {
+        _scheduler.cancel(pack.timer);
+        std::optional<Completer<Answer>> waiting = pack.result;
+        if (waiting && !waiting->isCompleted())
+            waiting->complete(
+                Answer {false, std::make_exception_ptr(AppException(QStringLiteral("response timeout")))});
+    }
+}
+
 QCoro::Task<> WriteSyncCloud::takeRequest(EmergencyLevel level, bool showError)
 {
     if (level == EmergencyLevel::ignore)
@@ -66,6 +86,8 @@ QCoro::Task<> WriteSyncCloud::takeRequest(EmergencyLevel level, bool showError)
     const std::weak_ptr<int> alive = _alive;
     if (level == EmergencyLevel::_immediateCheckout) {
         _instantPriority = false;
+        // A session already running must not hand the instant priority back when it ends.
+        _checkoutWanted = true;
     } else {
         if (level == EmergencyLevel::fate && _counter == 0)
             co_return;
@@ -152,11 +174,14 @@ QCoro::Task<> WriteSyncCloud::syncStick()
             auto asking = _link->isSyncConnected();
             instant = co_await std::move(asking);
         }
+        // A session that begins with a checkout serves every checkout asked for until now.
+        if (!instant)
+            _checkoutWanted = false;
         auto syncing = _engine.sync(instant);
         co_await std::move(syncing);
         if (_engine.lastSyncException())
             co_return;
-        _instantPriority = true;
+        _instantPriority = !std::exchange(_checkoutWanted, false);
         if (!_queue.empty()) {
             auto draining = runQueue();
             co_await std::move(draining);
@@ -211,6 +236,16 @@ QCoro::Task<> WriteSyncCloud::handleSyncData(int id, QByteArray bytes)
         // This device's own request coming back over the account's topics is already registered.
         if (QString::fromStdString(request.deviceid()) == _engine.context().deviceId)
             co_return;
+        // Packages are small; a larger one, or one whose length is not the one it names, is not held,
+        // so that its answer leads to a checkout.
+        const std::size_t length = request.datdata().size();
+        if (length > std::size_t(InstantStep::sizeLimit) || length != request.filesize()) {
+            _engine.logger().warn(QStringLiteral("WriteSyncCloud#handleSyncData: 即时同步包被忽略 %1 %2 %3")
+                                      .arg(request.requestid())
+                                      .arg(length)
+                                      .arg(request.filesize()));
+            co_return;
+        }
         registerRequest(request, std::nullopt);
         co_return;
     }
@@ -276,11 +311,16 @@ void WriteSyncCloud::onResponse(const SyncResponse &response)
     const SyncRequest request = pack.request;
     const std::uint32_t error = response.error();
     DocSyncClient *engine = &_engine;
-    appendQueueTask([this, engine, request, error]() -> QCoro::Task<> {
-        return [](WriteSyncCloud *self, DocSyncClient *client, SyncRequest held,
-                   std::uint32_t code) -> QCoro::Task<> {
+    const std::uint64_t user = _engine.userGeneration();
+    appendQueueTask([this, engine, request, error, user]() -> QCoro::Task<> {
+        return [](WriteSyncCloud *self, DocSyncClient *client, SyncRequest held, std::uint32_t code,
+                   std::uint64_t generation) -> QCoro::Task<> {
+            if (client->userGeneration() != generation)
+                co_return;
             auto reading = client->getClientSequence();
             const std::int64_t local = co_await std::move(reading);
+            if (client->userGeneration() != generation)
+                co_return;
             if (local != std::int64_t(held.sequence())) {
                 self->checkout(false);
                 co_return;
@@ -293,17 +333,23 @@ void WriteSyncCloud::onResponse(const SyncResponse &response)
             const std::exception_ptr after = client->lastSyncException();
             if (after && after != before)
                 self->checkout(false);
-        }(this, engine, request, error);
+        }(this, engine, request, error, user);
     });
 }
 
 void WriteSyncCloud::onCommit(const SyncCommit &commit)
 {
     DocSyncClient *engine = &_engine;
-    appendQueueTask([this, engine, commit]() -> QCoro::Task<> {
-        return [](WriteSyncCloud *self, DocSyncClient *client, SyncCommit notice) -> QCoro::Task<> {
+    const std::uint64_t user = _engine.userGeneration();
+    appendQueueTask([this, engine, commit, user]() -> QCoro::Task<> {
+        return [](WriteSyncCloud *self, DocSyncClient *client, SyncCommit notice,
+                   std::uint64_t generation) -> QCoro::Task<> {
+            if (client->userGeneration() != generation)
+                co_return;
             auto reading = client->getClientSequence();
             const std::int64_t local = co_await std::move(reading);
+            if (client->userGeneration() != generation)
+                co_return;
             if (local != std::int64_t(notice.sequence()) - 1) {
                 self->checkout(false);
                 co_return;
@@ -315,7 +361,7 @@ void WriteSyncCloud::onCommit(const SyncCommit &commit)
             const std::exception_ptr after = client->lastSyncException();
             if (after && after != before)
                 self->checkout(false);
-        }(this, engine, commit);
+        }(this, engine, commit, user);
     });
 }
 
@@ -426,7 +472,7 @@ QCoro::Task<> WriteSyncCloud::sendSyncData(bool toServer, int id, QByteArray byt
 {
     std::exception_ptr failure;
     try {
-        auto sending = _link->sendSyncData(toServer, id, std::move(bytes));
+        auto sending = _link->sendSyncData(toServer, id, std::move(bytes), _engine.context().userId);
         co_await std::move(sending);
     } catch (...) {
         failure = std::current_exception();

@@ -26,8 +26,10 @@ class DocSyncClient;
 // delay (a request never postpones a sooner sync), a session is repeated once for all requests that
 // came during it, and a failed session is tried again after 360 s. The first session after start
 // and every session asked for as a checkout begin with a checkout; after a successful one the next
-// tries the instant path first while the push link is up. Without the push link sessions still run,
-// as checkouts: the sync service does not need the push link, only instant packages do.
+// tries the instant path first while the push link is up. A request needs the network but not the
+// push link: without it sessions still run, as checkouts, so that a broker outage never keeps the
+// author's changes from the cloud (the sync service does not need the push link, only instant
+// packages do).
 //
 // Instant packages go out as SyncRequest and wait 5 s for the service's SyncResponse; another
 // device's request is held until its response and then applied when it follows the local sequence
@@ -48,6 +50,9 @@ public:
 
     // A sync request at the level; refusals are shown only with showError.
     void run(EmergencyLevel level, bool showError) override;
+    // Drops the queue and the held packages of the previous user; its own waiting request fails as
+    // unanswered, and the next session begins with a checkout.
+    void resetForUser() override;
     // The same, completing when the request was taken (or refused).
     QCoro::Task<> request(EmergencyLevel level, bool showError);
     void checkout(bool showError) { run(EmergencyLevel::_immediateCheckout, showError); }
@@ -69,6 +74,7 @@ public:
     bool instantPriority() const { return _instantPriority; }
     bool isRetryScheduled() const { return _retryScheduled; }
     qsizetype pendingRequests() const { return _pending.size(); }
+    qsizetype queuedTasks() const { return qsizetype(_queue.size()); }
     // Requests still asking the UI thread whether they may sync.
     int requestsInFlight() const { return _taking; }
 
@@ -108,6 +114,8 @@ private:
     FunctionProxy _syncDebounce;
     int _counter = 1;
     bool _instantPriority = false;
+    // A checkout was asked for that no session has begun with yet.
+    bool _checkoutWanted = false;
     bool _retryScheduled = false;
     bool _showError = false;
     int _taking = 0;

@@ -72,12 +72,16 @@ void WriterSync::init(
 void WriterSync::reset(std::int64_t uid)
 {
     _engine.setUser(uid);
+    if (_cloud)
+        _cloud->resetForUser();
     _engine.statusManager().onDocumentReset();
 }
 
 void WriterSync::shutdown()
 {
     _engine.shutdown();
+    if (_cloud)
+        _cloud->resetForUser();
 }
 
 QCoro::Task<> WriterSync::setManualSync(bool manual)

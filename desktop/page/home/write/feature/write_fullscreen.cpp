@@ -3,6 +3,8 @@
 #include "feature_icon.h"
 #include "module/write/engine/module_panel.h"
 #include "module/write/write_page_action.h"
+#include "tool/toast/toasts.h"
+#include "widget/scaffold/window_chrome.h"
 
 ActivityWidget::Body WriteFullscreenView::buildBody(const WriteData &data) const
 {
@@ -20,6 +22,10 @@ QWidget *WriteFullscreen::build(const std::shared_ptr<Shortcut> &shortcut, QWidg
 QCoro::Task<void> WriteFullscreen::onClick(std::shared_ptr<Shortcut> shortcut)
 {
     Q_UNUSED(shortcut);
+    if (WindowChrome::inRooming()) {
+        Toasts::showInfo(QStringLiteral("您在小黑屋中，无法切换全屏"));
+        co_return;
+    }
     auto *page = dynamic_cast<QWidget *>(&ModulePanel::pageAction());
     QWidget *top = page ? page->window() : nullptr;
     if (!top)

@@ -2,6 +2,7 @@
 
 #include "module/write/write_setting.h"
 #include "tool/storage/local_value_storage.h"
+#include "tool/tasks/background.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -162,10 +165,15 @@ void ChapterConflictDialog::selectTab(int index)
     showValues();
 }
 
-QString ChapterConflictDialog::diffHtml(const QString &other, const QString &shown)
+QList<TextDiffPart> ChapterConflictDialog::diffParts(const QString &other, const QString &shown)
 {
     QList<TextDiffPart> parts = TextDiff::compute(other, shown);
     TextDiff::cleanupSemantic(parts);
+    return parts;
+}
+
+QString ChapterConflictDialog::diffHtml(const QList<TextDiffPart> &parts)
+{
     QString html;
     const QString removedColor = themes::colorTextDisable().name();
     const QString lineColor = themes::colorError().name();
@@ -204,13 +212,14 @@ void ChapterConflictDialog::showValues()
     titleFont.setPixelSize(18);
     titleFont.setBold(true);
     _title->setFont(titleFont);
-    if (diff) {
-        _title->setHtml(diffHtml(otherTitle, title));
-        _content->setHtml(diffHtml(otherContent, content));
-    } else {
-        _title->setPlainText(title);
-        _content->setPlainText(content);
-    }
+    // The plain texts at once; the marked difference replaces them once it is worked out.
+    const int job = ++_diffJob;
+    _title->setPlainText(title);
+    _content->setPlainText(content);
+    if (diff)
+        detachLogged(
+            showDiffOf(QPointer<ChapterConflictDialog>(this), job, otherTitle, title, otherContent, content),
+            QStringLiteral("ChapterConflictDialog.showDiff"));
     {
         const QSignalBlocker blocker(_diff);
         _diff->setChecked(diff);
@@ -218,6 +227,23 @@ void ChapterConflictDialog::showValues()
     _diff->setText(_localShown ? QStringLiteral("对比云端版本") : QStringLiteral("对比本地版本"));
     _keep->setText(_localShown ? QStringLiteral("保留本地版本") : QStringLiteral("保留云端版本"));
     _keep->setEnabled(model->loaded());
+}
+
+QCoro::Task<> ChapterConflictDialog::showDiffOf(QPointer<ChapterConflictDialog> dialog, int job,
+    QString otherTitle, QString title, QString otherContent, QString content)
+{
+    // Up to a second for each text: off the UI thread.
+    auto comparing = [otherTitle, title, otherContent, content] {
+        return std::make_pair(diffParts(otherTitle, title), diffParts(otherContent, content));
+    };
+    const std::pair<QList<TextDiffPart>, QList<TextDiffPart>> parts
+        = co_await runInBackground(std::move(comparing));
+    // A newer tab, setting or theme has taken the texts over.
+    if (!dialog || job != dialog->_diffJob)
+        co_return;
+    dialog->_title->setHtml(diffHtml(parts.first));
+    dialog->_content->setHtml(diffHtml(parts.second));
+    ++dialog->_diffsShown;
 }
 
 void ChapterConflictDialog::resolveConflict()

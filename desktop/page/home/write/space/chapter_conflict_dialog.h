@@ -45,8 +45,11 @@ public:
     QPushButton *keepButton() const { return _keep; }
     QCheckBox *diffBox() const { return _diff; }
 
-    // The marked difference from `other` to `shown`, as rich text.
-    static QString diffHtml(const QString &other, const QString &shown);
+    // The difference from `other` to `shown` (any thread), and as rich text.
+    static QList<TextDiffPart> diffParts(const QString &other, const QString &shown);
+    static QString diffHtml(const QList<TextDiffPart> &parts);
+    // How many marked differences have been shown.
+    int diffsShown() const { return _diffsShown; }
 
 protected:
     BaseViewModel *createVM() override { return new ChaptersConflictDialogVm(_chapterId); }
@@ -58,6 +61,9 @@ protected:
 
 private:
     static QCoro::Task<> confirmAndResolve(QPointer<ChapterConflictDialog> dialog, bool keepLocal);
+    // Works out both differences off the UI thread and shows them unless a newer job began.
+    static QCoro::Task<> showDiffOf(QPointer<ChapterConflictDialog> dialog, int job, QString otherTitle,
+        QString title, QString otherContent, QString content);
     void showValues();
 
     std::int64_t _chapterId;
@@ -71,4 +77,6 @@ private:
     QCheckBox *_diff = nullptr;
     QLabel *_hint = nullptr;
     QPushButton *_keep = nullptr;
+    int _diffJob = 0;
+    int _diffsShown = 0;
 };

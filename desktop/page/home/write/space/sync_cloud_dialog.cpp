@@ -161,6 +161,13 @@ QWidget *SyncCloudDialog::createChild()
         detachLogged(MobilePrompts::showVipUpgrade(), QStringLiteral("MobilePrompts.showVipUpgrade"));
     });
     left->addWidget(_upgrade);
+    _exchange = new QPushButton(QStringLiteral("灵石兑换"));
+    _exchange->setFixedHeight(40);
+    _exchange->setFont(small);
+    // The goods exchange belongs to the account's shop, which the desktop does not open yet.
+    connect(_exchange, &QPushButton::clicked, this,
+        [] { Toasts::showFail(QStringLiteral("灵石兑换暂时无法打开")); });
+    left->addWidget(_exchange);
     body->addWidget(leftBox);
 
     _list = new QStackedWidget;
@@ -293,9 +300,12 @@ QWidget *SyncCloudDialog::buildRow(const SyncCloudItemVo &item)
     if (conflict) {
         line->addWidget(new QLabel(QStringLiteral("›")));
         const std::int64_t id = item.id;
-        connect(static_cast<QPushButton *>(row), &QPushButton::clicked, this, [id] {
-            detachLogged(
-                (new ChapterConflictDialog(id))->show(), QStringLiteral("ChapterConflictDialog.show"));
+        connect(static_cast<QPushButton *>(row), &QPushButton::clicked, this, [this, id] {
+            // One conflict dialog at a time: clicks while it is open are ignored.
+            if (_conflict && _conflict->isOpen())
+                return;
+            _conflict = new ChapterConflictDialog(id);
+            detachLogged(_conflict->show(), QStringLiteral("ChapterConflictDialog.show"));
         });
     }
     return row;

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class AppSyncBtn;
+class ChapterConflictDialog;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -42,6 +43,7 @@ public:
     QProgressBar *spaceBar() const { return _spaceBar; }
     QLabel *sequence() const { return _sequence; }
     QPushButton *upgradeButton() const { return _upgrade; }
+    QPushButton *exchangeButton() const { return _exchange; }
     QPushButton *helpButton() const { return _help; }
     AppSyncBtn *syncButton() const { return _sync; }
     // The rows of the waiting list, each "name|detail|state" ("" state for rows that are not chapters).
@@ -74,6 +76,9 @@ private:
     QProgressBar *_spaceBar = nullptr;
     QLabel *_sequence = nullptr;
     QPushButton *_upgrade = nullptr;
+    QPushButton *_exchange = nullptr;
+    // The conflict dialog a row opened, while it is open.
+    QPointer<ChapterConflictDialog> _conflict;
     QStackedWidget *_list = nullptr;
     QLabel *_empty = nullptr;
     QVBoxLayout *_rows = nullptr;

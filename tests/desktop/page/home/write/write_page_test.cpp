@@ -34,6 +34,7 @@
 #include "widget/dialog/text_input_dialog.h"
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/editor.h"
+#include "widget/editor/editor_editable_text.h"
 #include "widget/sync_status/save_sync_indicator.h"
 #include "widget/window_fixture.h"
 #include "write_page_fixture.h"
@@ -194,6 +195,13 @@ TEST_F(WritePageTest, InformationDialogsAndOutlinesAreReachedFromThePage)
     EXPECT_TRUE(waitUntil([&] { return backup->page()->isStarted(); }));
     backup->dismiss();
 
+    // The layout reads the chapters from the store: what the editor still holds is saved first.
+    auto *area = page->findChild<EditorEditableText *>();
+    ASSERT_NE(area, nullptr);
+    QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(area->width() / 2, area->height() / 2));
+    commit(area, QStringLiteral("甲"));
+    settleEvents(50);
+    commit(area, QStringLiteral("乙"));
     QMenu *bookMenu = page->contentsView()->createBookMenu();
     const QList<QAction *> entries = bookMenu->actions();
     auto layout = std::find_if(entries.begin(), entries.end(),
@@ -203,6 +211,8 @@ TEST_F(WritePageTest, InformationDialogsAndOutlinesAreReachedFromThePage)
     auto *composing = openDialog(static_cast<BookComposingDialog *>(nullptr));
     ASSERT_NE(composing, nullptr);
     EXPECT_EQ(composing->vm()->bookId(), bookId);
+    EXPECT_TRUE(chapters.getChapter(chapterId)->content.contains(QStringLiteral("甲乙")))
+        << chapters.getChapter(chapterId)->content.toStdString();
     composing->dismiss();
     delete bookMenu;
 

@@ -12,6 +12,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 ChapterHistoryPageVm::ChapterHistoryPageVm(
     std::int64_t chapterId, ChapterManager *chapters, const AppClock *clock, QObject *parent)
     : BaseViewModel(false, parent)
@@ -117,12 +119,24 @@ QCoro::Task<> ChapterHistoryPageVm::load()
 QCoro::Task<> ChapterHistoryPageVm::cover()
 {
     QPointer<ChapterHistoryPageVm> self(this);
+    if (!selected())
+        co_return;
+    // The version the author confirms: a reload during the question selects the newest one again.
+    const ChapterHistory chosen = *selected();
     auto asking = ask(QStringLiteral("覆盖本地版本"),
         QStringLiteral("本地版本被覆盖后，您可在历史版本中找回，是否确认覆盖？"));
     const bool confirmed = co_await std::move(asking);
-    if (!self || !confirmed || !selected() || !_chapter || !_document)
+    if (!self || !confirmed || !_chapter || !_document)
         co_return;
-    const QString text = selected()->source();
+    const bool listed = _versions
+        && std::any_of(_versions->cbegin(), _versions->cend(), [&chosen](const ChapterHistory &version) {
+               return version.time() == chosen.time() && version.source() == chosen.source();
+           });
+    if (!listed) {
+        handleError(QStringLiteral("该历史版本已不存在，请重新选择"));
+        co_return;
+    }
+    const QString text = chosen.source();
     ChapterEdit edit;
     edit.content = text;
     edit.wordCount = Writes::wordCount(text);
@@ -137,8 +151,7 @@ QCoro::Task<> ChapterHistoryPageVm::cover()
     const std::optional<DocumentSpecialClient> written = co_await catchErrorData(std::move(writing));
     if (!self || !written)
         co_return;
-    CommonLog::logInfo(
-        QStringLiteral("章节%1的正文换成了历史版本%2").arg(_chapterId).arg(selected()->getTime()));
+    CommonLog::logInfo(QStringLiteral("章节%1的正文换成了历史版本%2").arg(_chapterId).arg(chosen.getTime()));
     finish(true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "desktop/page/home/write/vm/write_page_vm.h"
 #include "module/write/session/writer_model.h"
+#include "module/write/snapshot/webdav_client.h"
 #include "module/write/writer_store.h"
 #include "page/view_model_registry.h"
 #include "tool/log/common_log.h"
@@ -134,8 +135,11 @@ QCoro::Task<bool> DataBackupPageVm::saveWebdav(WebdavConfig config)
     config.hostname = config.hostname.trimmed();
     config.username = config.username.trimmed();
     config.password = config.password.trimmed();
-    CommonLog::logInfo(
-        QStringLiteral("setWebdavConfig: ") + config.hostname + QStringLiteral(" ") + config.username);
+    // A user name and password written into the address never reach the log or the settings.
+    config = WriterSnapshot::withoutUserInfo(std::move(config));
+    CommonLog::logInfo(QStringLiteral("setWebdavConfig: ")
+        + WebdavClient::baseUrl(config.hostname).toString(QUrl::RemoveUserInfo) + QStringLiteral(" ")
+        + config.username);
     std::shared_ptr<WriterSnapshot> snapshot = _snapshot;
     auto job = [snapshot, config] { return checkAndStore(snapshot, config); };
     auto saving = catchErrorData(std::move(job));

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 const QString untitled = QStringLiteral("未命名大纲");
@@ -112,13 +114,28 @@ QCoro::Task<> EditOutlinePageVm::load()
     }
     self->_outline->client = *record;
     self->_outline->bookId = row->bookId;
-    const bool retyped = self->_outline->type != row->type;
+    bool retyped = self->_outline->type != row->type;
     self->_outline->type = row->type;
     self->_title = row->title;
     self->_content = row->content;
+    // The typing refused as stale goes over the newer record, so that it is not lost.
+    std::optional<Save> unsaved = std::exchange(self->_unsaved, std::nullopt);
+    if (unsaved) {
+        if (unsaved->title)
+            self->_title = *unsaved->title;
+        if (unsaved->content)
+            self->_content = *unsaved->content;
+        if (unsaved->type) {
+            retyped = retyped || self->_outline->type != *unsaved->type;
+            self->_outline->type = *unsaved->type;
+        }
+        unsaved->again = true;
+    }
     if (retyped)
         emit self->typeChanged();
     emit self->loaded();
+    if (unsaved)
+        detachLogged(self->save(std::move(*unsaved)), QStringLiteral("EditOutlinePageVm.saveAgain"));
 }
 
 void EditOutlinePageVm::onTitleChange(const QString &title)
@@ -171,6 +188,7 @@ QCoro::Task<> EditOutlinePageVm::save(Save values)
     OutlineManager &outlines = _outlineManager;
     const AppClock *clock = _clock;
     ++outline->saving;
+    const Save asked = values;
     std::exception_ptr failure;
     {
         ApiCancelToken timeout;
@@ -189,7 +207,7 @@ QCoro::Task<> EditOutlinePageVm::save(Save values)
     }
     --outline->saving;
     if (self) {
-        self->afterSave(failure);
+        self->afterSave(failure, asked);
     } else if (failure) {
         // The page is gone: its last typing could not be stored.
         CommonLog::logError(QStringLiteral("大纲保存失败（页面已关闭）: ") + errorText(failure));
@@ -226,12 +244,22 @@ QCoro::Task<> EditOutlinePageVm::saveLocked(
     outline->outlineId = record.id;
 }
 
-void EditOutlinePageVm::afterSave(const std::exception_ptr &failure)
+void EditOutlinePageVm::afterSave(const std::exception_ptr &failure, const Save &values)
 {
     if (failure) {
         const QString reason = errorText(failure);
         CommonLog::logError(QStringLiteral("大纲保存失败: ") + reason);
-        if (reason.startsWith(staleRecord)) {
+        if (reason.startsWith(staleRecord) && !values.again) {
+            // Another device saved first: the newer record is read and the refused values are
+            // saved over it once more.
+            Save unsaved = _unsaved.value_or(Save {});
+            if (values.title)
+                unsaved.title = values.title;
+            if (values.content)
+                unsaved.content = values.content;
+            if (values.type)
+                unsaved.type = values.type;
+            _unsaved = unsaved;
             refresh();
             return;
         }

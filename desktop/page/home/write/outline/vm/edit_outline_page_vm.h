@@ -76,6 +76,8 @@ private:
         std::optional<QString> title;
         std::optional<QString> content;
         std::optional<std::int64_t> type;
+        // Made once more after a refusal as stale: a second refusal is reported.
+        bool again = false;
     };
 
     QCoro::Task<> load();
@@ -83,7 +85,7 @@ private:
     QCoro::Task<> save(Save values);
     static QCoro::Task<> saveLocked(
         std::shared_ptr<Outline> outline, OutlineManager &outlines, const AppClock *clock, Save values);
-    void afterSave(const std::exception_ptr &failure);
+    void afterSave(const std::exception_ptr &failure, const Save &values);
 
     OutlineManager &_outlineManager;
     const AppClock *_clock;
@@ -96,5 +98,7 @@ private:
     Unwatch _unwatch;
     int _loadGeneration = 0;
     bool _reloadAfterSave = false;
+    // Typing refused against an outdated record, applied once more on the reloaded one.
+    std::optional<Save> _unsaved;
     bool _disposed = false;
 };

@@ -15,18 +15,30 @@
 namespace {
 
 const QString chapterGone = QStringLiteral("章节不存在或已被删除");
+const QString chapterChanged = QStringLiteral("章节内容已在别处修改，已重新搜索，请再次替换");
 
-// Writes the text as the chapter's content; false when the chapter is gone or in the trash (nothing
-// is written then).
-QCoro::Task<bool> writeContent(const AppClock *clock, std::int64_t chapterId, QString content)
+enum class Written { stored, gone, changed };
+
+// Writes the text as the chapter's content; nothing is written when the chapter is gone or in the
+// trash, or when `base` is given and the stored text is no longer it (a change from another device
+// since the search: the replacement was made on an older text).
+QCoro::Task<Written> writeContent(
+    const AppClock *clock, std::int64_t chapterId, QString content, std::optional<QString> base)
 {
     const std::int64_t now = clock->nowMs();
     if (!chapterManager().getChapter(chapterId))
-        co_return false;
+        co_return Written::gone;
     auto asking = syncManager().getDocumentClient(chapterId);
     const std::optional<DocumentClient> record = co_await std::move(asking);
     if (!record)
-        co_return false;
+        co_return Written::gone;
+    // Read after the record: a save landing after this read makes the record stale, and the engine
+    // refuses the write.
+    const std::optional<BookChapterPo> stored = chapterManager().getChapter(chapterId);
+    if (!stored)
+        co_return Written::gone;
+    if (base && stored->content != *base)
+        co_return Written::changed;
     ChapterEdit edit;
     edit.wordCount = Writes::wordCount(content);
     edit.content = std::move(content);
@@ -34,7 +46,7 @@ QCoro::Task<bool> writeContent(const AppClock *clock, std::int64_t chapterId, QS
     edit.normalUrgency = true;
     auto modifying = chapterManager().modifyChapter(*record, std::move(edit));
     co_await std::move(modifying);
-    co_return true;
+    co_return Written::stored;
 }
 
 } // namespace
@@ -66,7 +78,7 @@ WriteGlobalSearchPageVm::WriteGlobalSearchPageVm(
     , _clock(clock ? clock : AppClock::system())
     , _results(new GlobalSearchHitModel(this))
     , _highlightPrefix(highlightPrefixOf(themes::colorPrimary().rgba()))
-    , _throttle(std::make_unique<ThrottleLatest<QString>>(
+    , _throttle(std::make_unique<ThrottleTrailing<QString>>(
           throttleWindow, [this](const QString &keyword, bool) { onSearchChange(keyword); }, scheduler))
     , _writes(std::make_shared<WriteQueue>())
 {
@@ -240,31 +252,40 @@ QCoro::Task<void> WriteGlobalSearchPageVm::drain(
     writes->running = true;
     while (!writes->pending.isEmpty()) {
         const Write write = writes->pending.takeFirst();
-        bool stored = false;
+        const std::int64_t chapterId = write.hit->chapterId;
+        std::optional<Written> outcome; // none after a failure
         QString failure;
         try {
-            auto writing = writeContent(writes->clock, write.hit->chapterId, write.text);
-            stored = co_await std::move(writing);
+            // The text the replacement was made on: what the search found, or what this page wrote.
+            const QString base = write.hit->editedContent.value_or(write.hit->content);
+            auto writing = writeContent(writes->clock, chapterId, write.text, base);
+            outcome = co_await std::move(writing);
         } catch (...) {
             failure = errorText(std::current_exception());
         }
-        const bool newest = writes->asked.value(write.hit->chapterId) == write.text;
+        const bool newest = writes->asked.value(chapterId) == write.text;
         if (newest)
-            writes->asked.remove(write.hit->chapterId);
-        if (stored) {
+            writes->asked.remove(chapterId);
+        if (outcome == Written::stored) {
             if (self)
                 self->written(write.hit, write.text);
             else
                 write.hit->editedContent = write.text;
             continue;
         }
-        CommonLog::logError(QStringLiteral("全文搜索替换未写入章节 %1：%2")
-                                .arg(write.hit->chapterId)
-                                .arg(failure.isEmpty() ? chapterGone : failure));
+        if (outcome)
+            failure = outcome == Written::changed ? chapterChanged : chapterGone;
+        CommonLog::logError(QStringLiteral("全文搜索替换未写入章节 %1：%2").arg(chapterId).arg(failure));
+        if (outcome == Written::changed) {
+            // Later replacements of the chapter were made on the same older text.
+            writes->asked.remove(chapterId);
+            writes->pending.removeIf(
+                [chapterId](const Write &waiting) { return waiting.hit->chapterId == chapterId; });
+        }
         if (self)
-            self->writeFailed(write.hit, failure.isEmpty() ? chapterGone : failure, failure.isEmpty());
+            self->writeFailed(write.hit, failure, outcome ? int(*outcome) : -1);
         else
-            Toasts::showFail(failure.isEmpty() ? chapterGone : failure);
+            Toasts::showFail(failure);
     }
     writes->running = false;
 }
@@ -275,10 +296,15 @@ void WriteGlobalSearchPageVm::written(const ChapterSearchHit &hit, const QString
     _results->refresh(hit);
 }
 
-void WriteGlobalSearchPageVm::writeFailed(const ChapterSearchHit &hit, const QString &message, bool gone)
+void WriteGlobalSearchPageVm::writeFailed(const ChapterSearchHit &hit, const QString &message, int outcome)
 {
     handleError(message);
-    if (!gone)
+    if (outcome == int(Written::changed)) {
+        // The hits show the older text: the newest one is searched.
+        searchKeyword(_keyword);
+        return;
+    }
+    if (outcome != int(Written::gone))
         return;
     // The chapter left the book (here or on another device): its hit goes, and so does its text.
     _writes->asked.remove(hit->chapterId);
@@ -289,8 +315,8 @@ void WriteGlobalSearchPageVm::writeFailed(const ChapterSearchHit &hit, const QSt
 
 QCoro::Task<void> WriteGlobalSearchPageVm::updateChapterContent(std::int64_t chapterId, QString content)
 {
-    auto writing = writeContent(_clock, chapterId, std::move(content));
-    const bool stored = co_await std::move(writing);
-    if (!stored)
+    auto writing = writeContent(_clock, chapterId, std::move(content), std::nullopt);
+    const Written outcome = co_await std::move(writing);
+    if (outcome != Written::stored)
         throw AppException(chapterGone);
 }

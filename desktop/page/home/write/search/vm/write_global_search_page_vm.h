@@ -116,7 +116,8 @@ private:
     static QCoro::Task<void> drain(
         std::shared_ptr<WriteQueue> writes, QPointer<WriteGlobalSearchPageVm> self);
     void written(const ChapterSearchHit &hit, const QString &text);
-    void writeFailed(const ChapterSearchHit &hit, const QString &message, bool gone);
+    // `outcome`: why nothing was written (the chapter gone, its text changed elsewhere; -1: a failure).
+    void writeFailed(const ChapterSearchHit &hit, const QString &message, int outcome);
 
     WriteGlobalSearchData _data;
     const AppClock *_clock;
@@ -129,6 +130,6 @@ private:
     QString _highlightPrefix;
     std::unique_ptr<ChapterSearchStream> _stream;
     bool _streamShown = false;
-    std::unique_ptr<ThrottleLatest<QString>> _throttle;
+    std::unique_ptr<ThrottleTrailing<QString>> _throttle;
     std::shared_ptr<WriteQueue> _writes;
 };

@@ -22,6 +22,7 @@
 #include "module/write/write_feature_registry.h"
 #include "module/write/write_setting.h"
 #include "module/write/write_shortcut_manager.h"
+#include "tool/app/app_services.h"
 #include "tool/storage/file_dialogs.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/theme/app_themes.h"
@@ -366,6 +367,39 @@ TEST_F(WriteFeaturesTest, FullScreenSwitchesWithoutAnOpenArticle)
     EXPECT_TRUE(waitUntil([&] { return !page->window()->isFullScreen(); }));
     EXPECT_TRUE(
         waitUntil([&] { return icon(page->headerShortcuts()->buttons()[0])->body().glyph == enter; }));
+}
+
+TEST_F(WriteFeaturesTest, FullScreenStaysWhileLockedInTheWriteRoom)
+{
+    waitFor(kv().setStringList(WriteSettingKey::ShortcutHeader, {"fullscreen"}));
+    auto page = openPage();
+    auto &services = AppServices::instance();
+    const auto before = services.inRooming;
+    services.inRooming = [] { return true; };
+    toasts.clear();
+    page->headerShortcuts()->buttons()[0]->click();
+    EXPECT_TRUE(waitUntil([&] { return toasts.contains(QStringLiteral("您在小黑屋中，无法切换全屏")); }));
+    EXPECT_FALSE(page->window()->isFullScreen());
+    services.inRooming = before;
+}
+
+// A phrase key while no chapter or outline is shown (the book still loading, or its chapter gone)
+// writes nowhere and does not fail.
+TEST_F(WriteFeaturesTest, APhraseKeyWithNothingShownDoesNothing)
+{
+    auto page = openPage();
+    waitFor(page->vm()->createQuickInput(QStringLiteral("他说：")));
+    ASSERT_EQ(page->editController()->inputOpt(), nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QShortcut *key : page->editorKeys()) {
+            if (key->key() == QKeySequence(Qt::ControlModifier | Qt::Key_1))
+                return true;
+        }
+        return false;
+    }));
+    QTest::keyClick(page.get(), Qt::Key_1, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->editController()->inputOpt(), nullptr);
 }
 
 TEST_F(WriteFeaturesTest, TheEditorKeysSaveLayOutInsertAndTypePhrases)

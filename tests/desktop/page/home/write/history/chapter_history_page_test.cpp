@@ -5,6 +5,7 @@
 #include "util/novel/writes.h"
 #include "widget/button/toggles.h"
 
+#include <QCoroSignal>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -88,6 +89,16 @@ protected:
         return vm;
     }
 
+    // The view model of a drafted chapter, its versions loaded and the first draft selected.
+    std::unique_ptr<ChapterHistoryPageVm> openOnFirstDraft(std::int64_t id)
+    {
+        auto vm = openVm(id);
+        vm->ready();
+        EXPECT_TRUE(waitUntil([&] { return vm->versions().has_value(); }));
+        vm->select(1);
+        return vm;
+    }
+
     static QStringList texts(const ChapterHistoryPageVm &vm)
     {
         QStringList list;
@@ -130,11 +141,8 @@ TEST_F(ChapterHistoryPageTest, ListsTheVersionsNewestFirstAndComparesOneWithTheT
 TEST_F(ChapterHistoryPageTest, OverwritingKeepsTheReplacedTextAsTheNewestVersion)
 {
     const std::int64_t id = drafted();
-    auto vm = openVm(id);
+    auto vm = openOnFirstDraft(id);
     QSignalSpy finished(vm.get(), &ChapterHistoryPageVm::finished);
-    vm->ready();
-    ASSERT_TRUE(waitUntil([&] { return vm->versions().has_value(); }));
-    vm->select(1);
 
     answer = false;
     const QString before = changedCounters();
@@ -158,6 +166,51 @@ TEST_F(ChapterHistoryPageTest, OverwritingKeepsTheReplacedTextAsTheNewestVersion
     again->ready();
     ASSERT_TRUE(waitUntil([&] { return again->versions().has_value(); }));
     EXPECT_EQ(texts(*again), QStringList({third, second, first}));
+}
+
+TEST_F(ChapterHistoryPageTest, OverwritingWritesTheVersionTheAuthorConfirmed)
+{
+    struct Case
+    {
+        const char *name;
+        // What another device does while the question is open.
+        bool clearsHistory;
+        QString content; // the chapter's text afterwards (empty: unchanged)
+        QStringList failures;
+    };
+    const Case cases[] = {
+        {"a save reloads the list and selects the newest version", false, first, {}},
+        {"the history is cleared", true, {}, {QStringLiteral("该历史版本已不存在，请重新选择")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        failures.clear();
+        const std::int64_t id = drafted();
+        auto vm = openOnFirstDraft(id);
+        QSignalSpy finished(vm.get(), &ChapterHistoryPageVm::finished);
+        ASSERT_NE(vm->selected(), nullptr);
+        ASSERT_EQ(vm->selected()->text(), first);
+        QObject answered;
+        vm->setConfirm([&answered](QString, QString) -> QCoro::Task<bool> {
+            co_await qCoro(&answered, &QObject::objectNameChanged);
+            co_return true;
+        });
+        auto covering = vm->cover();
+        if (c.clearsHistory) {
+            const DocumentClient record = waitFor(syncManager().getDocumentClient(id)).value();
+            waitFor(chapters.clearChapterHistory(record, row(id).history));
+            ASSERT_TRUE(waitUntil([&] { return vm->versions() && vm->versions()->isEmpty(); }));
+        } else {
+            save(id, QStringLiteral("第四稿"), third);
+            ASSERT_TRUE(waitUntil([&] { return texts(*vm).size() == 3 && vm->selectedIndex() == 0; }));
+        }
+        const QString before = row(id).content;
+        answered.setObjectName(QStringLiteral("yes"));
+        waitFor(std::move(covering));
+        EXPECT_EQ(row(id).content, c.content.isEmpty() ? before : c.content);
+        EXPECT_EQ(finished.size(), c.content.isEmpty() ? 0 : 1);
+        EXPECT_TRUE(waitUntil([&] { return failures == c.failures; })) << failures.join(u'|').toStdString();
+    }
 }
 
 TEST_F(ChapterHistoryPageTest, ClearingEmptiesTheVersionsUntilTheNextEdit)

@@ -2,6 +2,7 @@
 #include "desktop/page/home/write/outline/outline_home_page.h"
 #include "desktop/page/home/write/outline/outline_home_route.h"
 #include "module/book/outline_manager.h"
+#include "module/sync/manager/sync_manager.h"
 #include "testkit/book/book_window_fixture.h"
 #include "testkit/clock/manual_scheduler.h"
 #include "tool/storage/local_value_storage.h"
@@ -381,6 +382,36 @@ TEST_F(OutlinePagesTest, TheLastChangeOfABurstIsSavedWhenTheWindowEnds)
     EXPECT_EQ(outlineManager().getBookOutlinePo(id)->updatedAt, scheduler.nowMs());
     EXPECT_EQ(outlineManager().getBookOutlinePo(id)->content, QStringLiteral("原文"))
         << "only the title is saved";
+}
+
+// A save refused because another device saved first is made once more over the newer record.
+TEST_F(OutlinePagesTest, TypingRefusedAsStaleIsSavedOverTheNewerRecord)
+{
+    const std::int64_t id = createOutline(2, QStringLiteral("原题"), QStringLiteral("原文"));
+    ManualScheduler scheduler;
+    EditOutlinePageVm vm({bookId, id, -1}, outlineManager(), scheduler, &scheduler);
+    int failures = 0;
+    QObject::connect(&vm, &EditOutlinePageVm::saveFailed, &vm, [&] { ++failures; });
+    vm.refresh();
+    ASSERT_TRUE(waitUntil([&] { return vm.title() == QStringLiteral("原题"); }));
+
+    vm.onTitleChange(QStringLiteral("我的新题"));
+    // Another device changes the content before the title's save goes out.
+    OutlineManager::OutlineEdit edit;
+    edit.content = QStringLiteral("别处的文");
+    edit.wordCount = Writes::wordCount(*edit.content);
+    waitFor(
+        outlineManager().modifyOutline(waitFor(syncManager().getDocumentClient(id)).value(), false, edit));
+    scheduler.advance(0);
+
+    EXPECT_TRUE(waitUntil([&] {
+        return outlineManager().getBookOutlinePo(id)->title == QStringLiteral("我的新题");
+    })) << outlineManager().getBookOutlinePo(id)->title.toStdString();
+    EXPECT_EQ(outlineManager().getBookOutlinePo(id)->content, QStringLiteral("别处的文"));
+    EXPECT_TRUE(waitUntil([&] { return vm.content() == QStringLiteral("别处的文"); }));
+    EXPECT_EQ(vm.title(), QStringLiteral("我的新题")) << "the typing stays in the field";
+    EXPECT_EQ(failures, 0);
+    vm.dispose();
 }
 
 } // namespace

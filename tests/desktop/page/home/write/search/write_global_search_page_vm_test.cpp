@@ -1,5 +1,6 @@
 #include "desktop/page/home/write/search/vm/write_global_search_page_vm.h"
 #include "global_search_fixture.h"
+#include "module/sync/manager/sync_manager.h"
 #include "testkit/clock/manual_scheduler.h"
 #include "tool/theme/themes.h"
 #include "util/novel/writes.h"
@@ -157,15 +158,19 @@ TEST_F(GlobalSearchVmTest, TheLastKeywordOfABurstIsSearchedAndARepeatIsDropped)
     vm->inputKeyword(QStringLiteral("夜色"));
     scheduler.advance(50);
     vm->inputKeyword(QStringLiteral("天"));
-    scheduler.advance(50);
+    scheduler.advance(49);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(delivered.isEmpty()) << "nothing is searched before the window ends";
+    scheduler.advance(1);
     ASSERT_TRUE(waitUntil([&] { return listed(*vm).startsWith(QStringLiteral("第2章")); }));
-    EXPECT_EQ(delivered, QStringList({QStringLiteral("夜"), QStringLiteral("天")}));
+    EXPECT_EQ(delivered, QStringList({QStringLiteral("天")}));
     EXPECT_EQ(listed(*vm), QStringLiteral("第2章|<天>亮了。|1处"));
 
     scheduler.advance(200);
     vm->inputKeyword(QStringLiteral("天"));
     scheduler.advance(200);
-    EXPECT_EQ(delivered.size(), 2) << "the same keyword again is not searched again";
+    EXPECT_EQ(delivered.size(), 1) << "the same keyword again is not searched again";
 }
 
 TEST_F(GlobalSearchVmTest, PagesGrowTheListAndANewKeywordCancelsTheRunningSearch)
@@ -360,6 +365,31 @@ TEST_F(GlobalSearchVmTest, AChapterGoneWhileListedIsNotWritten)
         EXPECT_EQ(vm->results()->at(0)->chapterId, other);
         waitFor(chapters.trashChapter(other));
     }
+}
+
+TEST_F(GlobalSearchVmTest, AChapterChangedElsewhereSinceTheSearchIsNotOverwritten)
+{
+    const std::int64_t id = chapter(first, QStringLiteral("第1章"), QStringLiteral("夜色很深。"));
+    auto vm = makeVm();
+    search(*vm, QStringLiteral("夜色"));
+    auto component = openComponent(*vm);
+    // Another device's text arrives after the search.
+    const QString synced = QStringLiteral("夜色很深。雨也来了，夜色更浓。");
+    ChapterEdit edit;
+    edit.content = synced;
+    edit.wordCount = Writes::wordCount(synced);
+    edit.updatedAt = clock.now;
+    waitFor(chapters.modifyChapter(waitFor(syncManager().getDocumentClient(id)).value(), edit));
+    const int before = finishedSearches;
+    component->replace(QStringLiteral("晨光"));
+    ASSERT_TRUE(writesEnd(*vm));
+    EXPECT_EQ(stored(id).content, synced) << "the newer text is kept";
+    EXPECT_EQ(toasts, QStringList {QStringLiteral("章节内容已在别处修改，已重新搜索，请再次替换")});
+    // The keyword is searched again over the newest text.
+    ASSERT_TRUE(waitUntil([&] { return finishedSearches > before; }));
+    EXPECT_EQ(listed(*vm), QStringLiteral("第1章|<夜色>很深。雨也来了，<夜色>更浓。|2处"));
+    ASSERT_NE(vm->selected(), nullptr);
+    EXPECT_EQ(vm->openedContent(), synced);
 }
 
 TEST_F(GlobalSearchVmTest, AReplacementReachesTheChapterWhenThePageClosesAtOnce)

@@ -13,6 +13,11 @@
 
 namespace {
 
+QString marked(const QString &other, const QString &shown)
+{
+    return ChapterConflictDialog::diffHtml(ChapterConflictDialog::diffParts(other, shown));
+}
+
 constexpr qint64 localTime = 1'700'000'100'000;
 constexpr qint64 remoteTime = 1'700'000'200'000;
 
@@ -176,12 +181,12 @@ TEST_F(ChapterConflictDialogTest, TheDifferenceFollowsTheTabAndItsSettingHoldsFo
     const QString before = QStringLiteral("雨落长街。");
     const QString after = QStringLiteral("雨夜落长街。");
     // On the tab of the newer text the extra word is an insertion; on the other a removal.
-    EXPECT_EQ(ChapterConflictDialog::diffHtml(before, after).count(QStringLiteral("background-color")), 1);
-    EXPECT_TRUE(ChapterConflictDialog::diffHtml(before, after).contains(QStringLiteral(">夜</span>")));
-    EXPECT_TRUE(ChapterConflictDialog::diffHtml(after, before).contains(QStringLiteral(">夜</s>")));
-    EXPECT_FALSE(ChapterConflictDialog::diffHtml(after, before).contains(QStringLiteral("background-color")));
-    EXPECT_TRUE(ChapterConflictDialog::diffHtml(QStringLiteral("a<b>&"), QStringLiteral("a<b>&"))
-                    .contains(QStringLiteral("a&lt;b&gt;&amp;")));
+    EXPECT_EQ(marked(before, after).count(QStringLiteral("background-color")), 1);
+    EXPECT_TRUE(marked(before, after).contains(QStringLiteral(">夜</span>")));
+    EXPECT_TRUE(marked(after, before).contains(QStringLiteral(">夜</s>")));
+    EXPECT_FALSE(marked(after, before).contains(QStringLiteral("background-color")));
+    EXPECT_TRUE(
+        marked(QStringLiteral("a<b>&"), QStringLiteral("a<b>&")).contains(QStringLiteral("a&lt;b&gt;&amp;")));
 
     const qint64 id = conflictedChapter({{"content", QStringLiteral("雨落长街。")}}, localEdit(after),
         {{"content", QStringLiteral("雨落长街。夜深。")}});
@@ -190,12 +195,24 @@ TEST_F(ChapterConflictDialogTest, TheDifferenceFollowsTheTabAndItsSettingHoldsFo
     EXPECT_FALSE(dialog->diffBox()->isChecked());
     EXPECT_EQ(dialog->diffBox()->text(), QStringLiteral("对比云端版本"));
     dialog->diffBox()->click();
+    // The difference is worked out off the UI thread: meanwhile the tab's own text is shown.
+    EXPECT_EQ(dialog->contentText(), after);
+    EXPECT_EQ(dialog->diffsShown(), 0);
     EXPECT_TRUE(waitUntil([] { return kv().getBool(WriteSettingKey::ChapterConflictShowDiff) == true; }));
     // Both versions' text is shown, the other side's struck through.
+    ASSERT_TRUE(waitUntil([&] { return dialog->diffsShown() == 1; }));
     EXPECT_EQ(dialog->contentText(), QStringLiteral("雨夜落长街。夜深。"));
+    EXPECT_TRUE(dialog->contentHtml().contains(QStringLiteral("line-through")));
+    // Two quick switches: only the last one's difference is shown.
+    dialog->selectTab(1);
+    dialog->selectTab(0);
     dialog->selectTab(1);
     EXPECT_EQ(dialog->diffBox()->text(), QStringLiteral("对比本地版本"));
+    EXPECT_EQ(dialog->contentText(), QStringLiteral("雨落长街。夜深。"));
+    ASSERT_TRUE(waitUntil([&] { return dialog->diffsShown() == 2; }));
     EXPECT_EQ(dialog->contentText(), QStringLiteral("雨夜落长街。夜深。"));
+    settle(100);
+    EXPECT_EQ(dialog->diffsShown(), 2) << "the superseded differences are dropped";
     dialog->dismiss();
     EXPECT_TRUE(waitUntil([&] { return first.isCompleted(); }));
 

@@ -2,7 +2,6 @@
 #include "desktop/page/home/write/space/sync_cloud_dialog.h"
 #include "module/account/master.h"
 #include "space_fixture.h"
-#include "tool/storage/file_utils.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -35,6 +34,12 @@ protected:
 
 TEST_F(SyncCloudDialogTest, TheListFollowsWhatWaitsForUploadAndAConflictOpensItsDialog)
 {
+    const auto openConflicts = [this] {
+        int open = 0;
+        for (auto *shown : window->window->findChildren<ChapterConflictDialog *>())
+            open += shown->isOpen() ? 1 : 0;
+        return open;
+    };
     // Everything came from the other device: nothing waits.
     const QString cid = author->create(14, {{"bookId", book}, {"title", QStringLiteral("第一章")}});
     apply();
@@ -76,9 +81,21 @@ TEST_F(SyncCloudDialogTest, TheListFollowsWhatWaitsForUploadAndAConflictOpensIts
     auto *conflict = openDialog<ChapterConflictDialog>();
     ASSERT_NE(conflict, nullptr);
     EXPECT_EQ(conflict->vm()->chapterId(), id);
+    // A second click while it is open opens no second dialog.
+    dialog->clickRow(int(conflictRow));
+    settle(100);
+    EXPECT_EQ(openConflicts(), 1);
+    conflict->dismiss();
+    EXPECT_TRUE(waitUntil([&] { return openConflicts() == 0; }));
+    dialog->clickRow(int(conflictRow));
+    conflict = openDialog<ChapterConflictDialog>();
+    ASSERT_NE(conflict, nullptr) << "once closed, the row opens it again";
     conflict->dismiss();
     Q_UNUSED(cid);
 
+    // More cloud space is bought with the in-app currency.
+    EXPECT_EQ(dialog->exchangeButton()->text(), QStringLiteral("灵石兑换"));
+    EXPECT_FALSE(dialog->exchangeButton()->isHidden());
     dialog->dismiss();
     EXPECT_TRUE(waitUntil([&] { return completion.isCompleted(); }));
 }
@@ -117,13 +134,16 @@ TEST(SyncCloudSpaceTest, TheCardShowsTheShareUsedAndFullOnlyWhenNothingMoreFits)
         CloudStat stat;
         double ratio;
         bool full;
+        QString usage;
     };
     const Case cases[] = {
-        {"half used", {2048, 1024}, 0.5, false},
-        {"used exactly", {2048, 2048}, 1, true},
-        {"used above the total", {1024, 4096}, 1, true},
-        {"no space but something used", {0, 10}, 1, true},
-        {"no space and nothing used", {0, 0}, 0, false},
+        {"half used", {2048, 1024}, 0.5, false, QStringLiteral("1 K / 2 K")},
+        {"used exactly", {2048, 2048}, 1, true, QStringLiteral("2 K / 2 K")},
+        {"used above the total", {1024, 4096}, 1, true, QStringLiteral("4 K / 1 K")},
+        {"no space but something used", {0, 10}, 1, true, QStringLiteral("10 B / 0 B")},
+        {"no space and nothing used", {0, 0}, 0, false, QStringLiteral("0 B / 0 B")},
+        {"a part of a unit", {3 * 1024 * 1024, 1536}, 1536.0 / (3 * 1024 * 1024), false,
+            QStringLiteral("1.5 K / 3 M")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,9 +151,7 @@ TEST(SyncCloudSpaceTest, TheCardShowsTheShareUsedAndFullOnlyWhenNothingMoreFits)
         EXPECT_TRUE(space.known);
         EXPECT_DOUBLE_EQ(space.ratio, c.ratio);
         EXPECT_EQ(space.full, c.full);
-        EXPECT_EQ(space.usage,
-            FileUtils::parseFileSize(c.stat.usageSize) + QStringLiteral(" / ")
-                + FileUtils::parseFileSize(c.stat.totalSize));
+        EXPECT_EQ(space.usage, c.usage);
     }
     for (const auto &[vip, shown] : {std::pair {0, true}, {1, true}, {2, false}, {3, false}}) {
         SCOPED_TRACE(vip);

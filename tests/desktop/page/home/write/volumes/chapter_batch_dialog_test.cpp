@@ -158,7 +158,7 @@ TEST_F(ChapterBatchDialogTest, ExportsTheChosenChaptersAsTextWordOrZip)
         int mode; // 0: keep the opening mode
         int format;
         QString fileName;
-        QString check; // "zip", "docx" or the text expected
+        QString check; // "zip", "docx:" and the Word file's text, or the text expected
     };
     const Case cases[] = {
         {"zip of text files", 0, ChapterExportModel::text, QStringLiteral("分章"), QStringLiteral("zip")},
@@ -166,7 +166,7 @@ TEST_F(ChapterBatchDialogTest, ExportsTheChosenChaptersAsTextWordOrZip)
         {"merged text", ChapterExportModel::merged, ChapterExportModel::text, QStringLiteral("合并"),
             QStringLiteral("第1章\n甲\n\n第2章\n乙乙\n\n第3章\n丙")},
         {"merged word", ChapterExportModel::merged, ChapterExportModel::word, QStringLiteral("合并文档"),
-            QStringLiteral("docx")},
+            QStringLiteral("docx:第1章\n甲\n\n第2章\n乙乙\n\n第3章\n丙")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,13 +186,13 @@ TEST_F(ChapterBatchDialogTest, ExportsTheChosenChaptersAsTextWordOrZip)
             const QString ext
                 = c.format == ChapterExportModel::word ? QStringLiteral(".docx") : QStringLiteral(".txt");
             const QStringList expected = c.format == ChapterExportModel::word
-                ? QStringList {QStringLiteral("第1章.docx=PK"), QStringLiteral("第2章.docx=PK"),
-                    QStringLiteral("第3章.docx=PK")}
+                ? QStringList {QStringLiteral("第1章.docx=甲"), QStringLiteral("第2章.docx=乙乙"),
+                    QStringLiteral("第3章.docx=丙")}
                 : QStringList {QStringLiteral("第1章.txt=甲"), QStringLiteral("第2章.txt=乙乙"),
                     QStringLiteral("第3章.txt=丙")};
             EXPECT_EQ(zipEntries(target), expected) << ext.toStdString();
-        } else if (c.check == QStringLiteral("docx")) {
-            EXPECT_EQ(readText(target).left(2), QStringLiteral("PK"));
+        } else if (c.check.startsWith(QStringLiteral("docx:"))) {
+            EXPECT_EQ(docxText(target), c.check.mid(5));
         } else {
             EXPECT_EQ(readText(target), c.check);
         }

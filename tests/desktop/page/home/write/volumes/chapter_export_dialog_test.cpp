@@ -59,6 +59,29 @@ TEST_F(ChapterExportDialogTest, OneChapterOffersOnlyTheSingleExportUnderItsTitle
     EXPECT_EQ(readText(target).left(2), QStringLiteral("PK"));
 }
 
+TEST_F(ChapterExportDialogTest, TheFilesAreWrittenWhileTheWindowKeepsAnswering)
+{
+    const std::int64_t first = newChapter(0, QStringLiteral("甲"), QString(100000, QChar(u'字')));
+    const std::int64_t second = newChapter(0, QStringLiteral("乙"), QStringLiteral("二"));
+    auto *dialog = new ChapterExportDialog({row(first), row(second)});
+    auto completion = open(dialog);
+    dialog->formatOptions().at(1)->click();
+    type(dialog->nameField(), QStringLiteral("两章"));
+    const QString target = path(QStringLiteral("saved/两章.zip"));
+    fileDialogs.saveAnswer = target;
+    dialog->onConfirm();
+    // The confirmation returns to the event loop before the Word files and the zip are written.
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("cache/两章.zip"))));
+    EXPECT_FALSE(completion.isCompleted());
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(target); }));
+    EXPECT_TRUE(completion.isCompleted());
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'|').toStdString();
+    const auto entries = testkit::zipEntries(target);
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries.at(0).first, QStringLiteral("甲.docx"));
+    EXPECT_EQ(entries.at(1).first, QStringLiteral("乙.docx"));
+}
+
 TEST_F(ChapterExportDialogTest, SeveralChaptersOpenOnAZipWithoutAName)
 {
     const std::int64_t first = newChapter(0, QStringLiteral("甲"));

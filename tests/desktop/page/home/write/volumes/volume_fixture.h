@@ -3,6 +3,7 @@
 #include "entity/vo/chapter_vo.h"
 #include "module/book/book_manager.h"
 #include "module/book/chapter_manager.h"
+#include "module/book/import/docx_text.h"
 #include "module/book/volume_manager.h"
 #include "testkit/book/book_store_fixture.h"
 #include "testkit/zip_entries.h"
@@ -130,13 +131,32 @@ protected:
 
     // The entries of a zip archive as "name=text" (a Word file shows its zip signature), in archive
     // order.
-    static QStringList zipEntries(const QString &zip)
+    // The entries of a zip as "name=text"; a Word file's text is its paragraphs, one a line.
+    QStringList zipEntries(const QString &zip)
     {
         QStringList result;
-        for (const auto &[name, bytes] : testkit::zipEntries(zip))
-            result << name + QLatin1Char('=')
-                    + QString::fromUtf8(name.endsWith(QStringLiteral(".docx")) ? bytes.left(2) : bytes);
+        for (const auto &[name, bytes] : testkit::zipEntries(zip)) {
+            if (!name.endsWith(QStringLiteral(".docx"))) {
+                result << name + QLatin1Char('=') + QString::fromUtf8(bytes);
+                continue;
+            }
+            QFile inner(path(QStringLiteral("inner.docx")));
+            if (inner.open(QIODevice::WriteOnly))
+                inner.write(bytes);
+            inner.close();
+            result << name + QLatin1Char('=') + docxText(inner.fileName());
+        }
         return result;
+    }
+
+    // The paragraphs of a Word file, one a line.
+    static QString docxText(const QString &docx)
+    {
+        for (const auto &[name, bytes] : testkit::zipEntries(docx)) {
+            if (name == QStringLiteral("word/document.xml"))
+                return DocxText::paragraphs(bytes).join(QLatin1Char('\n'));
+        }
+        return QStringLiteral("<no document>");
     }
 
     static QString readText(const QString &path)

@@ -1,0 +1,438 @@
+// Edit-to-visible latency of instant sync: device A saves a small edit of a chapter and asks for a
+// sync (the typing level's 64 s wait is skipped, as the editor's "sync now" does); device B, a second
+// process of this program with its own folders, worker and push link, shows the new text. Both talk
+// through a real mosquitto broker on the loopback and the loopback sync service; the service's side of
+// the broker answers every instant request. 1,000 edits; p50 and p99, beside the baseline of one bare
+// broker hop (publish on one link, arrival on another) of a payload of the same size.
+//
+// Run: bench_push_latency [edits]. The second process is this binary with "--follower".
+#include "bench/bench_account.h"
+#include "bench/bench_figures.h"
+#include "data/api/api_wrapper.h"
+#include "data/api/sync_api.h"
+#include "data/database/box/dataset.h"
+#include "data/database/writer/writer_database_ui.h"
+#include "module/book/book_manager.h"
+#include "module/book/chapter_manager.h"
+#include "module/messager/message_client.h"
+#include "module/messager/message_framing.h"
+#include "module/messager/message_sender.h"
+#include "module/messager/message_subscriber.h"
+#include "module/messager/messager.h"
+#include "module/processor/executor/work_config.h"
+#include "module/processor/handler/sync_api_calls.h"
+#include "module/processor/handler/ui_config.h"
+#include "module/processor/process_ui.h"
+#include "module/sync/manager/sync_manager.h"
+#include "testkit/broker/instant_responder.h"
+#include "testkit/broker/test_broker.h"
+#include "testkit/cloud/fake_cos_store.h"
+#include "testkit/cloud/fake_sync_service.h"
+#include "tool/device/app_network.h"
+#include "tool/device/connectivity_source.h"
+#include "tool/device/devices.h"
+#include "tool/log/common_log.h"
+#include "tool/storage/local_file_storage.h"
+#include "tool/storage/local_value_storage.h"
+#include "tool/tasks/detach_logged.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr qint64 uid = 7001;
+
+qint64 steadyNanos()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Runs the event loop until the condition holds or the time is up.
+bool runUntil(const std::function<bool()> &condition, int ms = 10000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+class Online : public ConnectivitySource
+{
+public:
+    QCoro::Task<ConnectivityResult> checkConnectivity() override { co_return ConnectivityResult::wifi; }
+};
+
+// One device as the program assembles it: its folders, the worker with the cloud driver, the sync
+// manager and the push link, against the given broker and sync service.
+class Device
+{
+public:
+    Device(int brokerPort, QString password, const QString &serviceBase)
+        : _password(std::move(password))
+        , _network(&_online)
+        , _process(WorkConfig::setup(WorkConfig::programHooks()))
+    {
+        QCoro::waitFor(_network.listen());
+        const QString dataDir = _home.filePath("data");
+        QDir().mkpath(dataDir);
+        storage().setFolders(dataDir, _home.filePath("cache"), std::nullopt);
+        QCoro::waitFor(_store.preInit(dataDir));
+        QCoro::waitFor(Devices::get().init(_store));
+        QCoro::waitFor(_store.setInt(QStringLiteral("MasterUid"), uid));
+        _files.setFolders(dataDir, _home.filePath("cache"), std::nullopt);
+        WriterDatabaseUi::init(dataDir, uid);
+        Dataset::init(dataDir);
+
+        ApiSetup setup;
+        setup.appHost = serviceBase;
+        setup.syncHost = serviceBase;
+        setup.device = QStringLiteral("3:120:bench");
+        setup.cacheDir = _home.filePath("apicache");
+        setup.account = &_account;
+        setup.deviceName = []() -> QCoro::Task<QString> { co_return QStringLiteral("bench"); };
+        setup.signSc = QStringLiteral("SC");
+        _api = std::make_unique<ApiWrapper>(setup);
+
+        Messager::Services link;
+        link.channel = [brokerPort] { return QStringLiteral("127.0.0.1:%1").arg(brokerPort); };
+        link.uid = [] { return uid; };
+        link.sToken = [this] { return _password; };
+        link.clientId = [] { return Devices::get().clientId(); };
+        link.deviceId = [] { return Devices::get().deviceId(); };
+        link.refreshSToken = []() -> QCoro::Task<void> { co_return; };
+        link.networkDown = [] { return false; };
+        link.debug = [] { return false; };
+        link.toast = [](const QString &) {};
+        link.allowPlainTcp = [] { return true; };
+        link.caFile = [] { return QString(); };
+        link.receiver = PushReceiver::Services::standard();
+        link.receiver.account = {};
+        // Notes when each instant answer reached this device's link.
+        link.receiver.handleSyncData = [this](int messageId, QByteArray body) {
+            if (messageId == int(InstantResponder::responseId))
+                lastAnswerAt = steadyNanos();
+            detachLogged(syncManager().handleSyncData(messageId, std::move(body)),
+                QStringLiteral("PushReceiver.handleSyncData"));
+        };
+        _link = std::make_unique<Messager>(link);
+
+        UiHandlerServices services;
+        services.store = &_store;
+        services.files = &_files;
+        services.devices = &Devices::get();
+        services.network = &_network;
+        services.debug = [] { return false; };
+        services.syncApi = [this](QString call, TaskValue param) -> QCoro::Task<TaskValue> {
+            auto calling = SyncApiCalls::call(_api->sync(), SyncApi::Account {}, call, std::move(param));
+            TaskValue answer = co_await std::move(calling);
+            co_return answer;
+        };
+        services.isSyncConnected = [this] { return _link->isConnected(); };
+        services.pusher.sendSyncData
+            = [this](bool toServer, qint64 id, QByteArray bytes, qint64 uid) -> QCoro::Task<void> {
+            const auto receiver = _link->receiver();
+            if (!receiver)
+                throw AppException(QStringLiteral("无法投递消息，原因：订阅未关联客户端"));
+            receiver->sendSyncData(uid, toServer, quint32(id), bytes);
+            co_return;
+        };
+        services.pusher.onlineDeviceCount = [] { return qint64(2); };
+        QCoro::waitFor(_process.start());
+        QCoro::waitFor(_process.run([services](ProcessUi &ui) { uiConfig(ui, services); }));
+        QCoro::waitFor(_process.startup());
+        SyncManager::init(_process);
+        _link->online();
+    }
+
+    bool linked()
+    {
+        return runUntil([this] { return _link->receiver() && _link->receiver()->isSubscribed(); });
+    }
+
+    // The documents still waiting for upload.
+    int waiting() { return number(QStringLiteral("SELECT count(*) FROM document WHERE `change` != 0")); }
+
+    int number(const QString &sql)
+    {
+        auto statement = WriterDatabaseUi::getWriteDatabase(uid).database().prepare(sql);
+        return statement.step() ? statement.columnInt(0) : -1;
+    }
+
+    QString text(const QString &sql)
+    {
+        auto statement = WriterDatabaseUi::getWriteDatabase(uid).database().prepare(sql);
+        return statement.step() ? statement.columnText(0) : QString();
+    }
+
+    qint64 lastAnswerAt = 0;
+
+    void finish()
+    {
+        _link.reset();
+        _process.stop();
+        QCoro::waitFor(_store.waitForWrites());
+        WriterDatabaseUi::closeAll();
+        CommonLog::flush();
+    }
+
+private:
+    QTemporaryDir _home;
+    QString _password;
+    Online _online;
+    AppNetwork _network;
+    LocalValueStorage _store;
+    LocalFileStorage _files;
+    BenchAccount _account {uid};
+    std::unique_ptr<ApiWrapper> _api;
+    ProcessUi _process;
+    std::unique_ptr<Messager> _link;
+};
+
+// Hears one topic and notes the arrival time of every message id.
+class Arrivals : public MessageSubscriber
+{
+public:
+    using MessageSubscriber::MessageSubscriber;
+
+    quint32 onReceive(const QString &, QByteArray payload) override
+    {
+        const quint32 id = readAndRemoveInt(payload);
+        at[id] = steadyNanos();
+        return id;
+    }
+
+    std::map<quint32, qint64> at;
+};
+
+std::shared_ptr<MessageClient> plainClient(int port, const QString &password, const QString &name)
+{
+    MessageClient::Options options;
+    options.host = QStringLiteral("127.0.0.1");
+    options.port = port;
+    options.clientId = name;
+    options.userName = QString::number(uid);
+    options.passwordGetter = [password] { return password; };
+    return MessageClient::create(options);
+}
+
+QString edited(int n)
+{
+    return QStringLiteral("　　雪落在长街上，第%1稿。#%1").arg(n);
+}
+
+int serialOf(const QString &content)
+{
+    const qsizetype mark = content.lastIndexOf(QLatin1Char('#'));
+    return mark < 0 ? 0 : content.mid(mark + 1).toInt();
+}
+
+// Device B: shows every new text of the chapter as "seen <n> <steady ns>".
+int follow(int brokerPort, const QString &password, const QString &serviceBase)
+{
+    Device device(brokerPort, password, serviceBase);
+    if (!device.linked()) {
+        std::fprintf(stderr, "follower: no push link\n");
+        return 1;
+    }
+    const QString query = QStringLiteral("SELECT content FROM book_chapter ORDER BY id LIMIT 1");
+    if (!runUntil([&] { return !device.text(query).isEmpty(); }, 30000)) {
+        std::fprintf(stderr, "follower: the chapter never arrived\n");
+        return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    int shown = serialOf(device.text(query));
+    QTimer poll;
+    poll.setInterval(std::chrono::milliseconds(1));
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        const int now = serialOf(device.text(query));
+        if (now > shown) {
+            shown = now;
+            std::printf("seen %d %lld %lld\n", now, static_cast<long long>(steadyNanos()),
+                static_cast<long long>(device.lastAnswerAt));
+            std::fflush(stdout);
+        }
+    });
+    poll.start();
+    // The leader closes the follower's input when it is done.
+    bool ended = false;
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &input, [&] {
+        char buffer[64];
+        if (::read(0, buffer, sizeof buffer) <= 0) {
+            ended = true;
+            input.setEnabled(false);
+        }
+    });
+    runUntil([&] { return ended; }, 24 * 3600 * 1000);
+    device.finish();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() >= 5 && arguments.at(1) == QLatin1String("--follower"))
+        return follow(arguments.at(2).toInt(), arguments.at(3), arguments.at(4));
+    const int edits = arguments.size() >= 2 ? std::max(1, arguments.at(1).toInt()) : 1000;
+    constexpr int warmUp = 10;
+
+    TestBroker broker({uid});
+    broker.start();
+    FakeCosStore cos;
+    FakeSyncService service(cos);
+    cos.expireCredential();
+
+    auto serviceClient = plainClient(broker.port(), broker.password(), QStringLiteral("sync-service"));
+    auto responder = std::make_shared<InstantResponder>(uid, service);
+    serviceClient->subscribe(responder);
+    QCoro::waitFor(serviceClient->connect());
+
+    Device a(broker.port(), broker.password(), QString::fromStdString(service.base()));
+    if (!a.linked() || !runUntil([&] { return responder->isSubscribed(); })) {
+        std::fprintf(stderr, "no push link\n");
+        return 1;
+    }
+    BookManager books;
+    ChapterManager chapters;
+    const DocumentSpecialClient book
+        = QCoro::waitFor(books.create(QStringLiteral("长街"), FileValue {}, QStringLiteral("简介")));
+    DocumentSpecialClient chapter = QCoro::waitFor(
+        chapters.createNewChapter(book.id, 0, QStringLiteral("第一章"), edited(0), false, 12));
+    QCoro::waitFor(syncManager().sync(false));
+    if (!runUntil([&] { return a.waiting() == 0; }, 30000)) {
+        std::fprintf(stderr, "the first upload did not finish\n");
+        return 1;
+    }
+
+    QProcess follower;
+    follower.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    follower.start(QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--follower"), QString::number(broker.port()), broker.password(),
+            QString::fromStdString(service.base())});
+    std::map<int, qint64> seen;
+    // When the instant answer that brought it reached B's link.
+    std::map<int, qint64> answered;
+    QByteArray pending;
+    bool ready = false;
+    QObject::connect(&follower, &QProcess::readyReadStandardOutput, &follower, [&] {
+        pending += follower.readAllStandardOutput();
+        qsizetype end = 0;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QList<QByteArray> words = pending.left(end).split(' ');
+            pending.remove(0, end + 1);
+            if (words.value(0) == "ready")
+                ready = true;
+            else if (words.value(0) == "seen" && words.size() == 4) {
+                seen[words[1].toInt()] = words[2].toLongLong();
+                answered[words[1].toInt()] = words[3].toLongLong();
+            }
+        }
+    });
+    if (!runUntil([&] { return ready; }, 60000)) {
+        std::fprintf(stderr, "the follower did not start\n");
+        return 1;
+    }
+
+    std::vector<qint64> latencies;
+    // The first part of each: from the save to the request reaching the service; the last: from the
+    // answer reaching B's link to the text on B.
+    std::vector<qint64> toService;
+    std::vector<qint64> onB;
+    int lost = 0;
+    for (int n = 1; n <= warmUp + edits; ++n) {
+        ChapterEdit edit;
+        edit.content = edited(n);
+        edit.wordCount = edit.content->size();
+        edit.updatedAt = QDateTime::currentMSecsSinceEpoch();
+        const qint64 start = steadyNanos();
+        const size_t heardBefore = responder->heard.size();
+        chapter = QCoro::waitFor(chapters.modifyChapter(chapter, edit));
+        QCoro::waitFor(syncManager().sync(false));
+        if (!runUntil([&] { return seen.count(n) > 0; }, 10000)) {
+            ++lost;
+            // Whatever is still under way settles before the next edit.
+            runUntil([&] { return a.waiting() == 0; }, 10000);
+            continue;
+        }
+        if (n > warmUp) {
+            latencies.push_back(seen[n] - start);
+            if (responder->heard.size() > heardBefore)
+                toService.push_back(responder->heard[heardBefore] - start);
+            if (answered[n] > start)
+                onB.push_back(seen[n] - answered[n]);
+        }
+        // The next edit starts once A's session is over.
+        runUntil([&] { return a.waiting() == 0; }, 10000);
+    }
+    follower.closeWriteChannel();
+    follower.waitForFinished(10000);
+
+    // Baseline: one bare broker hop of a payload of the instant request's size.
+    auto from = plainClient(broker.port(), broker.password(), QStringLiteral("hop-from"));
+    auto to = plainClient(broker.port(), broker.password(), QStringLiteral("hop-to"));
+    auto sending = std::make_shared<Arrivals>(QStringLiteral("p/%1/hop-out").arg(uid));
+    auto arrivals = std::make_shared<Arrivals>(QStringLiteral("p/%1/hop").arg(uid));
+    from->subscribe(sending);
+    to->subscribe(arrivals);
+    QCoro::waitFor(from->connect());
+    QCoro::waitFor(to->connect());
+    runUntil([&] { return sending->isSubscribed() && arrivals->isSubscribed(); });
+    const QByteArray body(600, 'x');
+    std::vector<qint64> hops;
+    for (quint32 n = 1; n <= quint32(edits); ++n) {
+        const qint64 start = steadyNanos();
+        sending->sender().sendRawMessage(arrivals->topic(), n, body);
+        if (runUntil([&] { return arrivals->at.count(n) > 0; }, 5000))
+            hops.push_back(arrivals->at[n] - start);
+    }
+
+    if (latencies.empty() || hops.empty() || toService.empty() || onB.empty()) {
+        std::fprintf(stderr, "nothing measured\n");
+        return 1;
+    }
+    const Percentiles edit = percentiles(latencies);
+    const Percentiles hop = percentiles(hops);
+    const Percentiles sent = percentiles(toService);
+    const Percentiles applied = percentiles(onB);
+    std::printf("edit on A to text on B through the broker, %zu edits: p50 %.1f ms, p99 %.1f ms "
+                "(goal p50 < 50 ms, p99 < 200 ms)%s\n",
+        latencies.size(), edit.p50 / 1000.0, edit.p99 / 1000.0,
+        lost ? QStringLiteral(", %1 never shown").arg(lost).toStdString().c_str() : "");
+    std::printf("  of which from the save to the request at the service: p50 %.1f ms, p99 %.1f ms\n",
+        sent.p50 / 1000.0, sent.p99 / 1000.0);
+    std::printf("  of which from the answer at B's link to the text on B: p50 %.1f ms, p99 %.1f ms\n",
+        applied.p50 / 1000.0, applied.p99 / 1000.0);
+    std::printf(
+        "  checkouts during the run (both devices): %zu\n", service.received("/sync/checkout").size());
+    std::printf("baseline, one broker hop of %lld bytes: p50 %.2f ms, p99 %.2f ms\n",
+        static_cast<long long>(body.size()), hop.p50 / 1000.0, hop.p99 / 1000.0);
+
+    from->destroy();
+    to->destroy();
+    serviceClient->destroy();
+    a.finish();
+    return lost == 0 ? 0 : 1;
+}
