@@ -16,6 +16,19 @@ QString repeated(const char *part, int times)
     return QString::fromLatin1(part).repeated(times);
 }
 
+// Calls main, as the host continues a script, until it fails: the calls that ended, and the failure.
+std::pair<int, QString> callMainUntilItFails(Interpreter &interpreter)
+{
+    int calls = 0;
+    const QString message = failureOf([&] {
+        for (;;) {
+            interpreter.invoke(QStringLiteral("main"), {});
+            ++calls;
+        }
+    });
+    return {calls, message};
+}
+
 struct NestingCase
 {
     const char *name;
@@ -93,13 +106,7 @@ TEST(LimitsTest, BudgetCountsOverTheInterpretersLife)
     Interpreter interpreter({.maxSteps = 1'000, .maxDepth = 200});
     interpreter.init({}, {});
     interpreter.eval(QStringLiteral("fun main { return {'await': 1, 'funcName': 'main'} }"));
-    int calls = 0;
-    const QString message = failureOf([&] {
-        for (;;) {
-            interpreter.invoke(QStringLiteral("main"), {});
-            ++calls;
-        }
-    });
+    const auto [calls, message] = callMainUntilItFails(interpreter);
     EXPECT_TRUE(message.startsWith(QStringLiteral("step budget exceeded"))) << message.toStdString();
     EXPECT_GT(calls, 10);
     EXPECT_LT(calls, 1'000);
@@ -226,13 +233,7 @@ TEST(LimitsTest, HostCallsSpendTheBudget)
                                return Value();
                            }}});
     interpreter.eval(QStringLiteral("fun main { return {'await': wait(), 'funcName': 'main'} }"));
-    int rounds = 0;
-    const QString message = failureOf([&] {
-        for (;;) {
-            interpreter.invoke(QStringLiteral("main"), {});
-            ++rounds;
-        }
-    });
+    const auto [rounds, message] = callMainUntilItFails(interpreter);
     EXPECT_TRUE(message.startsWith(QStringLiteral("step budget exceeded"))) << message.toStdString();
     EXPECT_GT(rounds, 1'000);
     EXPECT_LE(hostCalls, 1'000'000 / 100);
