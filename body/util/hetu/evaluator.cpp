@@ -18,6 +18,8 @@ constexpr int valueNestingPerCall = 5;
 // The longest text a script may make, in UTF-16 units: far beyond any chapter, far below what would
 // exhaust memory.
 constexpr qsizetype maxTextLength = qsizetype(1) << 24;
+// Making this many units of text costs one step.
+constexpr qint64 textPerStep = 1024;
 
 class ScriptFunction : public Callable
 {
@@ -178,11 +180,13 @@ private:
     qsizetype _size;
 };
 
-Evaluator::Evaluator(int maxSteps, int maxDepth)
-    : _maxSteps(std::max(1, maxSteps))
-    , _maxDepth(std::max(1, maxDepth))
-    , _maxNesting(std::max(1, maxDepth) * nestingPerCall)
-    , _maxValueNesting(std::max(1, maxDepth) * valueNestingPerCall)
+Evaluator::Evaluator(const InterpreterLimits &limits, int hostCallSteps)
+    : _maxSteps(std::max(1, limits.maxSteps))
+    , _maxText(std::max<qint64>(0, limits.maxText))
+    , _hostCallSteps(std::max(0, hostCallSteps))
+    , _maxDepth(std::max(1, limits.maxDepth))
+    , _maxNesting(std::max(1, limits.maxDepth) * nestingPerCall)
+    , _maxValueNesting(std::max(1, limits.maxDepth) * valueNestingPerCall)
 { }
 
 void Evaluator::init(
@@ -201,10 +205,20 @@ void Evaluator::fail(const QString &message, int line, int column) const
     throw ScriptError(message + positionText(line, column));
 }
 
-void Evaluator::step(int line, int column)
+void Evaluator::spend(qint64 steps, int line, int column)
 {
-    if (++_steps > _maxSteps)
+    _steps += steps;
+    if (_steps > _maxSteps)
         fail(QStringLiteral("step budget exceeded (more than %1 steps)").arg(_maxSteps), line, column);
+}
+
+void Evaluator::makeText(qint64 length, int line, int column)
+{
+    _textMade += length;
+    if (_textMade > _maxText)
+        fail(QStringLiteral("text budget exceeded (more than %1 characters made)").arg(_maxText), line,
+            column);
+    spend(length / textPerStep, line, column);
 }
 
 Value Evaluator::eval(const QString &source)
@@ -428,6 +442,7 @@ Value Evaluator::call(const Value &callee, QList<Value> args, int line, int colu
     const auto host = external ? _hostFunctions.constFind(external->functionName) : _hostFunctions.constEnd();
     if (host == _hostFunctions.constEnd())
         fail(undefined(callable->name()), line, column);
+    spend(_hostCallSteps, line, column);
     return (*host)(args);
 }
 
@@ -496,6 +511,7 @@ Value Evaluator::callExternal(
     const HostFunction function = binding->member(fullName);
     if (!function)
         throw ScriptError(undefined(fullName));
+    spend(_hostCallSteps, line, column);
     return function(args);
 }
 
@@ -704,12 +720,14 @@ Value Evaluator::compare(Op op, const Value &a, const Value &b, const Expr &at) 
     }
 }
 
-Value Evaluator::arithmetic(Op op, const Value &a, const Value &b, const Expr &at) const
+Value Evaluator::arithmetic(Op op, const Value &a, const Value &b, const Expr &at)
 {
     if (op == Op::Add && a.kind() == Value::Kind::Str && b.kind() == Value::Kind::Str) {
-        if (a.toText().size() + b.toText().size() > maxTextLength)
+        const qsizetype length = a.toText().size() + b.toText().size();
+        if (length > maxTextLength)
             fail(QStringLiteral("text too long (more than %1 characters)").arg(maxTextLength), at.line,
                 at.column);
+        makeText(length, at.line, at.column);
         return Value::text(a.toText() + b.toText());
     }
     if (!a.isNumber() || !b.isNumber())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/hetu/external_class.h"
+#include "util/hetu/interpreter.h"
 #include "util/hetu/syntax_tree.h"
 #include "util/hetu/value.h"
 
@@ -18,7 +19,7 @@ namespace hetu {
 class Evaluator
 {
 public:
-    Evaluator(int maxSteps, int maxDepth);
+    Evaluator(const InterpreterLimits &limits, int hostCallSteps);
 
     void init(QList<std::shared_ptr<ExternalClass>> classes,
         QList<std::pair<QString, HostFunction>> externalFunctions);
@@ -44,7 +45,10 @@ private:
     class Scope;
 
     [[noreturn]] void fail(const QString &message, int line, int column) const;
-    void step(int line, int column);
+    void step(int line, int column) { spend(1, line, column); }
+    void spend(qint64 steps, int line, int column);
+    // Counts text about to be made against the text limit and the step budget.
+    void makeText(qint64 length, int line, int column);
     void declare(const Program &program);
 
     Flow exec(const Stmt &stmt);
@@ -64,7 +68,7 @@ private:
     Value evalBinary(const Expr &expr);
     Value evalList(const Expr &expr);
     Value evalMap(const Expr &expr);
-    Value arithmetic(Op op, const Value &a, const Value &b, const Expr &at) const;
+    Value arithmetic(Op op, const Value &a, const Value &b, const Expr &at);
     Value compare(Op op, const Value &a, const Value &b, const Expr &at) const;
 
     Value call(const Value &callee, QList<Value> args, int line, int column);
@@ -80,7 +84,9 @@ private:
     Value *elementForWrite(Value &container, const Value &key, const Expr &at) const;
     Value checkedNesting(Value value, const Expr &at) const;
 
-    const int _maxSteps;
+    const qint64 _maxSteps;
+    const qint64 _maxText;
+    const int _hostCallSteps;
     const int _maxDepth;
     const int _maxNesting;
     const int _maxValueNesting; // lists and maps inside one another
@@ -99,6 +105,7 @@ private:
     int _calls = 0;
     int _nesting = 0;
     qint64 _steps = 0;
+    qint64 _textMade = 0;
     Value _returned;
 };
 

@@ -5,7 +5,8 @@
 namespace hetu {
 
 Interpreter::Interpreter(Limits limits)
-    : _evaluator(std::make_unique<Evaluator>(limits.maxSteps, limits.maxDepth))
+    : _limits(limits)
+    , _evaluator(std::make_unique<Evaluator>(limits, hostCallSteps))
 { }
 
 Interpreter::~Interpreter() = default;

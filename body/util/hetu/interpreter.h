@@ -16,8 +16,12 @@ class Evaluator;
 
 struct InterpreterLimits
 {
-    int maxSteps = 1'000'000; // statements and expressions evaluated over the interpreter's life
-    int maxDepth = 200; // nested calls, and nesting levels in the source
+    // Statements and expressions evaluated over the interpreter's life; text made and host calls
+    // count as work too (see Interpreter).
+    int maxSteps = 1'000'000;
+    int maxDepth = 200; // nested calls, nesting levels in the source, and host continuations
+    // UTF-16 units of text the scripts may make over the interpreter's life.
+    qint64 maxText = qint64(64) << 20;
 };
 
 // One script run: the external classes and functions it may call, the declarations and globals it
@@ -30,10 +34,14 @@ struct InterpreterLimits
 // `-=`, `*=`, `/=`, also to list items and map keys), `+ - * / %` (`/` answers a real), `==`, `!=`,
 // `< <= > >=`, `&& || !`, calls, `X.m(...)` members, list `[...]` and map `{"k": v}` literals,
 // indexing; semicolons may be left out at line ends.
+//
+// The step budget counts work: one step per statement and expression, one more per 1024 units of
+// text a concatenation makes, and hostCallSteps per call of a host function or member.
 class Interpreter
 {
 public:
     using Limits = InterpreterLimits;
+    static constexpr int hostCallSteps = 100;
 
     explicit Interpreter(Limits limits = {});
     ~Interpreter();
@@ -47,8 +55,10 @@ public:
     Value eval(const QString &source);
     // Calls a script function declared by an earlier eval.
     Value invoke(const QString &function, const QList<Value> &positional);
+    const Limits &limits() const { return _limits; }
 
 private:
+    Limits _limits;
     std::unique_ptr<Evaluator> _evaluator;
 };
 

@@ -86,7 +86,7 @@ public:
     void scrollToTop() override;
     void scrollToBottom() override;
     void scrollToPercent(double fraction);
-    void visibleCaretOnScreen();
+    void visibleCaretOnScreen() override;
     void hideInteractionToolbar();
     bool hasFocus() const override;
     void showKeyboard() override;

@@ -16,6 +16,19 @@ QString repeated(const char *part, int times)
     return QString::fromLatin1(part).repeated(times);
 }
 
+// Calls main, as the host continues a script, until it fails: the calls that ended, and the failure.
+std::pair<int, QString> callMainUntilItFails(Interpreter &interpreter)
+{
+    int calls = 0;
+    const QString message = failureOf([&] {
+        for (;;) {
+            interpreter.invoke(QStringLiteral("main"), {});
+            ++calls;
+        }
+    });
+    return {calls, message};
+}
+
 struct NestingCase
 {
     const char *name;
@@ -93,13 +106,7 @@ TEST(LimitsTest, BudgetCountsOverTheInterpretersLife)
     Interpreter interpreter({.maxSteps = 1'000, .maxDepth = 200});
     interpreter.init({}, {});
     interpreter.eval(QStringLiteral("fun main { return {'await': 1, 'funcName': 'main'} }"));
-    int calls = 0;
-    const QString message = failureOf([&] {
-        for (;;) {
-            interpreter.invoke(QStringLiteral("main"), {});
-            ++calls;
-        }
-    });
+    const auto [calls, message] = callMainUntilItFails(interpreter);
     EXPECT_TRUE(message.startsWith(QStringLiteral("step budget exceeded"))) << message.toStdString();
     EXPECT_GT(calls, 10);
     EXPECT_LT(calls, 1'000);
@@ -177,6 +184,59 @@ TEST(LimitsTest, TextCannotGrowWithoutEnd)
     interpreter.eval(QStringLiteral("fun main { var s = '章节'; while (true) { s = s + s } }"));
     EXPECT_EQ(failureOf([&] { interpreter.invoke(QStringLiteral("main"), {}); }),
         QStringLiteral("text too long (more than 16777216 characters) (1:47)"));
+}
+
+TEST(LimitsTest, WorkIsChargedByWhatItMakes)
+{
+    // A text of 2^n units, made by doubling.
+    const auto doubled = [](const char *name, int n) {
+        return QStringLiteral("var %1 = 'x'\nvar i = 0\nwhile (i < %2) { %1 = %1 + %1; i += 1 }\n")
+            .arg(QLatin1String(name))
+            .arg(n);
+    };
+    const struct
+    {
+        const char *name;
+        Interpreter::Limits limits;
+        QString body;
+        const char *message;
+    } cases[] = {
+        {"map keys of ever longer texts", {},
+            doubled("piece", 10)
+                + QStringLiteral("var m = {}\nvar s = ''\nwhile (true) { s += piece; m[s] = 1 }"),
+            "text budget exceeded (more than 67108864 characters made)"},
+        {"an 8M text added to itself again and again", {},
+            doubled("s", 23) + QStringLiteral("while (true) { var t = s + s }"),
+            "text budget exceeded (more than 67108864 characters made)"},
+        {"a few large texts spend the steps", {.maxSteps = 10'000},
+            doubled("s", 20) + QStringLiteral("var t = s + s\nt = s + s\nt = s + s\nt = s + s\nt = s + s"),
+            "step budget exceeded (more than 10000 steps)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Interpreter interpreter(c.limits);
+        interpreter.init({}, {});
+        interpreter.eval(QStringLiteral("fun main { ") + c.body + QStringLiteral(" }"));
+        const QString message = failureOf([&] { interpreter.invoke(QStringLiteral("main"), {}); });
+        EXPECT_TRUE(message.startsWith(QString::fromLatin1(c.message))) << message.toStdString();
+    }
+}
+
+TEST(LimitsTest, HostCallsSpendTheBudget)
+{
+    // A script that hands the host a call to itself after every host call: each round is cheap to
+    // evaluate, the host calls are not.
+    Interpreter interpreter;
+    int hostCalls = 0;
+    interpreter.init({}, {{QStringLiteral("wait"), [&](const QList<Value> &) {
+                               ++hostCalls;
+                               return Value();
+                           }}});
+    interpreter.eval(QStringLiteral("fun main { return {'await': wait(), 'funcName': 'main'} }"));
+    const auto [rounds, message] = callMainUntilItFails(interpreter);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("step budget exceeded"))) << message.toStdString();
+    EXPECT_GT(rounds, 1'000);
+    EXPECT_LE(hostCalls, 1'000'000 / 100);
 }
 
 } // namespace

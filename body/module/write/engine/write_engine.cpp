@@ -49,13 +49,18 @@ QCoro::Task<hetu::Value> settle(hetu::Value value)
 }
 
 // Calls the script function; while it answers {"await": ..., "funcName": ...}, awaits the value (each
-// element of a list in order) and calls the named function with the results.
+// element of a list in order) and calls the named function with the results. The chain is as deep as
+// the interpreter lets calls nest: a script that continues with itself for ever is stopped.
 QCoro::Task<hetu::Value> continueScript(
     std::shared_ptr<hetu::Interpreter> interpreter, QString function, QList<hetu::Value> arguments)
 {
     const QString awaitKey = QStringLiteral("await");
     const QString nameKey = QStringLiteral("funcName");
-    for (;;) {
+    const int maxContinuations = interpreter->limits().maxDepth;
+    for (int continuations = 0;; ++continuations) {
+        if (continuations > maxContinuations)
+            throw hetu::ScriptError(
+                QStringLiteral("depth exceeded (more than %1 continuations)").arg(maxContinuations));
         const hetu::Value answer = interpreter->invoke(function, arguments);
         if (answer.kind() != hetu::Value::Kind::Map || !answer.hasKey(awaitKey) || !answer.hasKey(nameKey)) {
             auto settling = settle(answer);

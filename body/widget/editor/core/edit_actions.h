@@ -41,6 +41,8 @@ public:
     // Animated scrolls of the active content; nothing without an input area.
     virtual void scrollToTop() = 0;
     virtual void scrollToBottom() = 0;
+    // Scrolls the active content so that the caret is in view; nothing without a caret.
+    virtual void visibleCaretOnScreen() { }
     virtual bool hasFocus() const = 0;
     virtual void showKeyboard() = 0;
     virtual void hideKeyboard() = 0;

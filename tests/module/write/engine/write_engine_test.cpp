@@ -321,4 +321,9 @@ TEST_F(WriteEngineTest, AScriptThatNeverEndsIsStopped)
     openMounted(QStringLiteral("正文"));
     EXPECT_NE(runScript(QStringLiteral("fun main { while (true) { _Editor.getTitle() } }")), "");
     EXPECT_NE(runScript(QStringLiteral("fun main { return {\"await\": 1, \"funcName\": \"main\"} }")), "");
+    // Continuing with itself after every host operation ends at the depth of the chain.
+    EXPECT_EQ(
+        runScript(QStringLiteral(
+            "fun main([done]) { return {\"await\": _Clipboard.setText(\"再\"), \"funcName\": \"main\"} }")),
+        "depth exceeded (more than 200 continuations)");
 }

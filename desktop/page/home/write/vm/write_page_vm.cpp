@@ -10,6 +10,7 @@
 #include "quick_input_rule.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/tasks/detach_logged.h"
+#include "widget/editor/core/edit_actions.h"
 
 namespace {
 
@@ -259,6 +260,9 @@ void WritePageVm::showPanel(PanelName name)
     }
     publish(next);
     emit pageRebuild();
+    // The strip takes room from the editor: the caret must not end up under it.
+    if (name == PanelName::quickInput && _edit)
+        _edit->visibleCaretOnScreen();
 }
 
 QCoro::Task<void> WritePageVm::hidePanel(PanelName name)

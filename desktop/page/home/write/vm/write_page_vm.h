@@ -81,7 +81,7 @@ public:
     // The window changed width: the side columns keep their width in pixels.
     void onWindowResize(int oldWidth, int newWidth);
 
-    // The panel host of the writing tools.
+    // The panel host of the writing tools. Showing the quick-input strip scrolls the caret into view.
     void showPanel(PanelName name);
     // Hiding the find bar first waits until `releaseKeyboard` completes (the editor gave up the
     // keyboard).

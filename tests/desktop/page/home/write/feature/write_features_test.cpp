@@ -1,5 +1,6 @@
 #include "../write_page_fixture.h"
 #include "desktop/page/home/bookshelf/book_preview_page.h"
+#include "desktop/page/home/write/desktop_edit_controller.h"
 #include "desktop/page/home/write/feature/activity_widget.h"
 #include "desktop/page/home/write/feature/write_data_provider.h"
 #include "desktop/page/home/write/feature/write_features.h"
@@ -22,17 +23,20 @@
 #include "module/write/write_setting.h"
 #include "module/write/write_shortcut_manager.h"
 #include "tool/app/app_services.h"
+#include "tool/storage/file_dialogs.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/theme/app_themes.h"
 #include "util/app_exception.h"
 #include "widget/button/stable_btn.h"
 #include "widget/editor/editor.h"
+#include "widget/editor/input_area.h"
 #include "widget/route/navigator_view.h"
 #include "widget/route/page_table.h"
 #include "widget/window_fixture.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QLabel>
 #include <QShortcut>
 #include <QTest>
@@ -77,6 +81,23 @@ protected:
     static ActivityWidget *icon(QToolButton *button) { return button->findChild<ActivityWidget *>(); }
 
     std::int64_t chapterId = 0;
+};
+
+// The platform's picker: answers the file the test sets, while the author may act with it open.
+class PickerStandIn : public FileDialogs
+{
+public:
+    QCoro::Task<std::optional<QStringList>> openFiles(QStringList, bool) override
+    {
+        if (whilePicking) {
+            auto acting = whilePicking();
+            co_await std::move(acting);
+        }
+        co_return std::optional<QStringList>(answer);
+    }
+    QCoro::Task<std::optional<QString>> saveFile(QString, QString) override { co_return std::nullopt; }
+    std::optional<QStringList> answer;
+    std::function<QCoro::Task<void>()> whilePicking;
 };
 
 TEST_F(WriteFeaturesTest, TheRegistryMakesEveryFeatureOfItsOwnKind)
@@ -539,6 +560,77 @@ TEST_F(WriteFeaturesTest, SavingTheLayoutPageRebuildsTheToolbars)
     layout->saveButton()->press();
     EXPECT_TRUE(waitUntil([&] { return tooltips(page->headerShortcuts()) == QStringList {"撤销"}; }));
     EXPECT_EQ(tooltips(page->footerShortcuts()), (QStringList {"一键排版", "日夜切换", "快捷输入"}));
+}
+
+TEST_F(WriteFeaturesTest, ImportedTextGoesIntoTheChapterItWasAskedFor)
+{
+    auto page = openWith({}, QStringLiteral("第一章的字"));
+    const std::int64_t first = chapterId;
+    const std::int64_t second = createChapter(QStringLiteral("第二章"), QStringLiteral("第二章的字"));
+    const QString file = path(QStringLiteral("导入.txt"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QStringLiteral("新来的字").toUtf8());
+    }
+    PickerStandIn picker;
+    picker.answer = QStringList {file};
+    struct Restore
+    {
+        FileDialogs *previous;
+        ~Restore() { FileDialogs::install(previous); }
+    } restore {FileDialogs::installed()};
+    FileDialogs::install(&picker);
+    EditController *editor = page->editController();
+    auto *importing = dynamic_cast<DesktopEditController *>(editor);
+    ASSERT_NE(importing, nullptr);
+    importing->setWorker(process.get());
+
+    // The chapter stays open: the text goes at its end.
+    waitFor(editor->importText());
+    EXPECT_EQ(editor->getContent(), QStringLiteral("第一章的字新来的字"));
+    const QString dropped = QStringLiteral("原章节或大纲已关闭，导入的文本未插入");
+    EXPECT_FALSE(toasts.contains(dropped));
+
+    // The author opens another chapter before the file is read: the text goes nowhere.
+    WritePage *shown = page.get();
+    picker.whilePicking = [shown, second]() -> QCoro::Task<void> {
+        auto opening = shown->vm()->openChapter(0, second);
+        co_await std::move(opening);
+    };
+    waitFor(editor->importText());
+    ASSERT_TRUE(shows(*page, second));
+    EXPECT_EQ(editor->getContent(), QStringLiteral("第二章的字"));
+    EXPECT_TRUE(toasts.contains(dropped)) << toasts.join('|').toStdString();
+    EXPECT_TRUE(
+        waitUntil([&] { return chapters.getChapterContent(first) == QStringLiteral("第一章的字新来的字"); }));
+    EXPECT_EQ(chapters.getChapterContent(second), QStringLiteral("第二章的字"));
+}
+
+TEST_F(WriteFeaturesTest, TheQuickInputStripBringsTheCaretIntoView)
+{
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QStringLiteral("第%1段").arg(i);
+    const QString text = lines.join(QLatin1Char('\n'));
+    auto page = openWith({"switchQuickInput"}, text);
+    EditController *editor = page->editController();
+    InputArea *area = editor->inputOpt();
+    ASSERT_NE(area, nullptr);
+    area->showKeyboard();
+    ASSERT_TRUE(waitUntil([&] { return area->hasFocus(); }));
+    const int end = int(text.size());
+    editor->setSelection(end, end);
+    QTest::qWait(50);
+    area->scrollToPercent(0);
+    const auto caretShown = [&] {
+        const QRect caret = area->contentField()->caretRect(end).toAlignedRect();
+        const QPoint at = area->contentField()->mapTo(area->scrollArea()->viewport(), caret.topLeft());
+        return area->scrollArea()->viewport()->rect().contains(QRect(at, caret.size()));
+    };
+    ASSERT_FALSE(caretShown()) << "the caret starts out of view";
+    QTest::mouseClick(button(*page, QStringLiteral("快捷输入")), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return page->quickInputStrip() != nullptr && caretShown(); }));
 }
 
 } // namespace
