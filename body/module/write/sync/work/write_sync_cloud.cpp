@@ -22,6 +22,11 @@ QByteArray bytesOf(const std::string &bytes)
     return QByteArray(bytes.data(), qsizetype(bytes.size()));
 }
 
+QCoro::Task<> nothingToApply()
+{
+    co_return;
+}
+
 } // namespace
 
 WriteSyncCloud::WriteSyncCloud(
@@ -310,59 +315,53 @@ void WriteSyncCloud::onResponse(const SyncResponse &response)
     }
     const SyncRequest request = pack.request;
     const std::uint32_t error = response.error();
-    DocSyncClient *engine = &_engine;
-    const std::uint64_t user = _engine.userGeneration();
-    appendQueueTask([this, engine, request, error, user]() -> QCoro::Task<> {
-        return [](WriteSyncCloud *self, DocSyncClient *client, SyncRequest held, std::uint32_t code,
-                   std::uint64_t generation) -> QCoro::Task<> {
-            if (client->userGeneration() != generation)
-                co_return;
-            auto reading = client->getClientSequence();
-            const std::int64_t local = co_await std::move(reading);
-            if (client->userGeneration() != generation)
-                co_return;
-            if (local != std::int64_t(held.sequence())) {
-                self->checkout(false);
-                co_return;
-            }
-            if (code != 0)
-                co_return;
-            const std::exception_ptr before = client->lastSyncException();
-            auto applying = client->cloudInstant(local, bytesOf(held.datdata()));
-            co_await std::move(applying);
-            const std::exception_ptr after = client->lastSyncException();
-            if (after && after != before)
-                self->checkout(false);
-        }(this, engine, request, error, user);
-    });
+    appendFollowingTask(
+        std::int64_t(request.sequence()), [request, error](DocSyncClient &client, std::int64_t local) {
+            // A refused package was not taken: nothing to apply.
+            if (error != 0)
+                return nothingToApply();
+            return client.cloudInstant(local, bytesOf(request.datdata()));
+        });
 }
 
 void WriteSyncCloud::onCommit(const SyncCommit &commit)
 {
+    const std::int64_t sequence = std::int64_t(commit.sequence());
+    const QString resource = QString::fromStdString(commit.resource());
+    appendFollowingTask(sequence - 1, [sequence, resource](DocSyncClient &client, std::int64_t local) {
+        return client.cloudUpload(local, sequence, resource);
+    });
+}
+
+void WriteSyncCloud::appendFollowingTask(std::int64_t base, Follow apply)
+{
     DocSyncClient *engine = &_engine;
     const std::uint64_t user = _engine.userGeneration();
-    appendQueueTask([this, engine, commit, user]() -> QCoro::Task<> {
-        return [](WriteSyncCloud *self, DocSyncClient *client, SyncCommit notice,
-                   std::uint64_t generation) -> QCoro::Task<> {
-            if (client->userGeneration() != generation)
-                co_return;
-            auto reading = client->getClientSequence();
-            const std::int64_t local = co_await std::move(reading);
-            if (client->userGeneration() != generation)
-                co_return;
-            if (local != std::int64_t(notice.sequence()) - 1) {
-                self->checkout(false);
-                co_return;
-            }
-            const std::exception_ptr before = client->lastSyncException();
-            auto fetching = client->cloudUpload(
-                local, std::int64_t(notice.sequence()), QString::fromStdString(notice.resource()));
-            co_await std::move(fetching);
-            const std::exception_ptr after = client->lastSyncException();
-            if (after && after != before)
-                self->checkout(false);
-        }(this, engine, commit, user);
+    appendQueueTask([this, engine, base, apply = std::move(apply), user]() -> QCoro::Task<> {
+        return applyFollowing(this, engine, user, base, apply);
     });
+}
+
+QCoro::Task<> WriteSyncCloud::applyFollowing(
+    WriteSyncCloud *self, DocSyncClient *client, std::uint64_t generation, std::int64_t base, Follow apply)
+{
+    // Queued for another account: the engine now belongs to someone else.
+    if (client->userGeneration() != generation)
+        co_return;
+    auto reading = client->getClientSequence();
+    const std::int64_t local = co_await std::move(reading);
+    if (client->userGeneration() != generation)
+        co_return;
+    if (local != base) {
+        self->checkout(false);
+        co_return;
+    }
+    const std::exception_ptr before = client->lastSyncException();
+    auto applying = apply(*client, local);
+    co_await std::move(applying);
+    const std::exception_ptr after = client->lastSyncException();
+    if (after && after != before)
+        self->checkout(false);
 }
 
 void WriteSyncCloud::appendQueueTask(QueueTask task)

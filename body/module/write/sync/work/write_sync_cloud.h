@@ -103,6 +103,13 @@ private:
     void onResponse(const SyncResponse &response);
     void onCommit(const SyncCommit &commit);
     void appendQueueTask(QueueTask task);
+    // Applies another device's package once the queue reaches it: only for the account it came for,
+    // only when it follows this device's sequence (`base`), otherwise a checkout fetches it; a
+    // failure to apply also asks for a checkout.
+    using Follow = std::function<QCoro::Task<>(DocSyncClient &client, std::int64_t local)>;
+    void appendFollowingTask(std::int64_t base, Follow apply);
+    static QCoro::Task<> applyFollowing(WriteSyncCloud *self, DocSyncClient *client, std::uint64_t generation,
+        std::int64_t base, Follow apply);
     QCoro::Task<> runQueue();
     QCoro::Task<> sendSyncData(bool toServer, int id, QByteArray bytes);
 
