@@ -1,5 +1,6 @@
 #include "write_font_color_custom_dialog.h"
 
+#include "font_dialog_frame.h"
 #include "font_sample_view.h"
 #include "hex_picker.h"
 #include "module/write/write_setting.h"
@@ -16,14 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-DialogOptions colorDialogOptions()
-{
-    DialogOptions options;
-    options.minWidth = 392;
-    options.maxWidth = 392;
-    return options;
-}
 
 // The final colour in a circle over a checkerboard.
 class ColorSwatch : public QWidget
@@ -69,21 +62,14 @@ QLabel *smallLabel(const QString &text, int size = 12)
 } // namespace
 
 WriteFontColorCustomDialog::WriteFontColorCustomDialog(QWidget *parent)
-    : StandardDialog({}, colorDialogOptions(), parent)
+    : StandardDialog({}, FontDialogFrame::options(392), parent)
     , _shadow(WriteSetting::fontShadow())
 { }
 
 QWidget *WriteFontColorCustomDialog::createBody()
 {
-    auto *scroll = new QScrollArea;
-    scroll->setFixedHeight(460);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 0, 16, 12);
-    column->setSpacing(8);
+    QVBoxLayout *column = nullptr;
+    QScrollArea *scroll = FontDialogFrame::scrollingBody(460, 16, &column);
 
     _sample = new FontSampleView;
     column->addWidget(_sample);
@@ -142,7 +128,6 @@ QWidget *WriteFontColorCustomDialog::createBody()
     column->addLayout(lower);
     column->addStretch();
 
-    scroll->setWidget(content);
     refresh();
     return scroll;
 }

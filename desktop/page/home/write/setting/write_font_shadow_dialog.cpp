@@ -1,6 +1,7 @@
 #include "write_font_shadow_dialog.h"
 
 #include "effect.h"
+#include "font_dialog_frame.h"
 #include "font_sample_view.h"
 #include "module/write/write_setting.h"
 #include "tool/tasks/detach_logged.h"
@@ -12,35 +13,16 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace {
-
-DialogOptions shadowDialogOptions()
-{
-    DialogOptions options;
-    options.minWidth = 388;
-    options.maxWidth = 388;
-    return options;
-}
-
-} // namespace
-
 WriteFontShadowDialog::WriteFontShadowDialog(QWidget *parent)
-    : StandardDialog({}, shadowDialogOptions(), parent)
+    : StandardDialog({}, FontDialogFrame::options(388), parent)
     , _shadow(WriteSetting::fontShadow())
     , _fontColor(EditorSettings::fontColor())
 { }
 
 QWidget *WriteFontShadowDialog::createBody()
 {
-    auto *scroll = new QScrollArea;
-    scroll->setFixedHeight(410);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(36, 0, 36, 12);
-    column->setSpacing(8);
+    QVBoxLayout *column = nullptr;
+    QScrollArea *scroll = FontDialogFrame::scrollingBody(410, 36, &column);
 
     _switch = new TextSwitch(
         QStringLiteral("显示字体阴影"), _shadow.has_value(), [this](bool on) { setShadowOn(on); });
@@ -56,7 +38,6 @@ QWidget *WriteFontShadowDialog::createBody()
     _effect = new Effect([this] { refreshSample(); });
     column->addWidget(_effect);
     column->addStretch();
-    scroll->setWidget(content);
 
     attachEffect();
     refreshSample();
