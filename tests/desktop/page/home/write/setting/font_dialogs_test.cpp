@@ -7,10 +7,13 @@
 #include "desktop/page/home/write/setting/write_font_shadow_dialog.h"
 #include "module/write/write_setting.h"
 #include "setting_fixture.h"
+#include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
 #include "widget/button/toggles.h"
 #include "widget/seek/seek_bar.h"
 
+#include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -312,6 +315,58 @@ TEST_F(FontShadowDialogTest, SampleFollowsTheEditedShadowInTheEditorColour)
     EXPECT_FALSE(sample->shadow().has_value());
     EXPECT_FALSE(dialog->shadow().has_value());
     closeWith(dialog, false);
+}
+
+} // namespace
+
+namespace {
+
+class FontSampleViewTest : public SettingFixture
+{
+};
+
+struct BackgroundCase
+{
+    const char *name;
+    QString background; // "<picture>" for a red picture file of the test, "<broken>" for a file that is no
+                        // picture
+    QRgb expected; // 0: the theme's background
+};
+
+TEST_F(FontSampleViewTest, DrawsTheEditorBackground)
+{
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(QColor(0xD0, 0x20, 0x20));
+    const QString picture = path(QStringLiteral("bg.png"));
+    ASSERT_TRUE(red.save(picture));
+    const QString broken = path(QStringLiteral("broken.jpg"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+
+    const QList<BackgroundCase> cases {
+        {"no background", QString(), 0},
+        {"a colour", QStringLiteral("#FF336699"), 0xFF336699},
+        {"a picture file", QStringLiteral("<picture>"), 0xFFD02020},
+        {"a file that is no picture", QStringLiteral("<broken>"), 0},
+        {"a missing file", QStringLiteral("/nowhere/bg.png"), 0},
+    };
+    for (const BackgroundCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString background = c.background;
+        if (background == QStringLiteral("<picture>"))
+            background = picture;
+        else if (background == QStringLiteral("<broken>"))
+            background = broken;
+        waitFor(WriteSetting::background(background));
+        FontSampleView view;
+        view.resize(300, 80);
+        view.setLook(Qt::black, std::nullopt);
+        const QRgb expected = c.expected ? c.expected : themes::colorBackground().rgba();
+        EXPECT_TRUE(waitUntil([&] { return view.grab().toImage().pixel(150, 4) == expected; }, 2000))
+            << std::hex << view.grab().toImage().pixel(150, 4) << " for " << expected;
+    }
 }
 
 } // namespace
