@@ -27,7 +27,8 @@ public:
         _password = QStringLiteral("pw-%1").arg(QRandomGenerator::global()->generate(), 0, 16);
         const QString passwd = _dir.filePath(QStringLiteral("passwd"));
         QFile(passwd).open(QIODevice::WriteOnly);
-        QProcess::execute(passwdTool(), {QStringLiteral("-b"), passwd, QString::number(users.first()), _password});
+        QProcess::execute(
+            passwdTool(), {QStringLiteral("-b"), passwd, QString::number(users.first()), _password});
         // The stored hash does not depend on the user name: one hash serves every uid.
         QFile file(passwd);
         if (file.open(QIODevice::ReadWrite | QIODevice::Text)) {
