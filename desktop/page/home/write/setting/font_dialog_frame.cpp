@@ -25,6 +25,9 @@ QScrollArea *scrollingBody(int height, int sideMargin, QVBoxLayout **column)
     (*column)->setContentsMargins(sideMargin, 0, sideMargin, 12);
     (*column)->setSpacing(8);
     scroll->setWidget(content);
+    // The dialog's own panel shows through.
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     return scroll;
 }
 
