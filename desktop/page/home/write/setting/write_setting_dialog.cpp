@@ -1,6 +1,7 @@
 #include "desktop/page/home/write/setting/write_setting_dialog.h"
 
 #include "desktop/page/home/write/setting/notify_write_setting_change.h"
+#include "desktop/page/home/write/setting/tab_font.h"
 #include "tool/route/routes.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
@@ -67,6 +68,8 @@ const QStringList &WriteSettingDialog::tabTitles()
 QWidget *WriteSettingDialog::buildTab(int index, QWidget *parent)
 {
     switch (index) {
+    case 1:
+        return new TabFont(parent);
     default:
         return new QWidget(parent);
     }
