@@ -142,26 +142,11 @@ QWidget *TabFont::buildRows()
     _font = new SelectBox(font);
     column->addWidget(new AppSetupContainer(QStringLiteral("码字字体"), _font, {}));
 
-    const qint64 size = WriteSetting::editFontSize();
-    _size = new SelectBox({.text = QString::number(size),
-        .data = [size] { return numberChoices(WriteSettingResource::fontSize(), size); },
-        .onSelected =
-            [this](const QVariant &item) {
-                store(WriteSetting::editFontSize(item.toInt()), "TabFont.fontSize");
-                notifyWriteSettingChange();
-                rebuild();
-            }});
+    _size = numberBox(WriteSettingResource::fontSize(), WriteSetting::editFontSize(),
+        [](qint64 value) { return WriteSetting::editFontSize(value); });
     column->addWidget(new AppSetupContainer(QStringLiteral("字体大小"), _size, {}));
-
-    const qint64 space = WriteSetting::letterSpace();
-    _space = new SelectBox({.text = QString::number(space),
-        .data = [space] { return numberChoices(WriteSettingResource::letterSpace(), space); },
-        .onSelected =
-            [this](const QVariant &item) {
-                store(WriteSetting::letterSpace(item.toInt()), "TabFont.letterSpace");
-                notifyWriteSettingChange();
-                rebuild();
-            }});
+    _space = numberBox(WriteSettingResource::letterSpace(), WriteSetting::letterSpace(),
+        [](qint64 value) { return WriteSetting::letterSpace(value); });
     column->addWidget(new AppSetupContainer(QStringLiteral("字间距设置"), _space, {}));
 
     column->addWidget(divider());
@@ -174,6 +159,19 @@ QWidget *TabFont::buildRows()
         QStringLiteral("字体颜色"), _colors, {.hint = QStringLiteral("右键删除自定义颜色")}));
     column->addStretch();
     return rows;
+}
+
+SelectBox *TabFont::numberBox(
+    const QList<int> &values, qint64 current, std::function<QCoro::Task<bool>(qint64)> setter)
+{
+    return new SelectBox({.text = QString::number(current),
+        .data = [values, current] { return numberChoices(values, current); },
+        .onSelected =
+            [this, setter](const QVariant &item) {
+                store(setter(item.toInt()), "TabFont.number");
+                notifyWriteSettingChange();
+                rebuild();
+            }});
 }
 
 QCoro::Task<> TabFont::loadFonts()

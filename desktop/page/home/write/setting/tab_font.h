@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class AppCheckboxText;
 class FontColorPanel;
 class OutlineBtn;
@@ -47,6 +49,9 @@ public:
 private:
     void rebuild();
     QWidget *buildRows();
+    // A row's choice of numbers; choosing stores the number and rebuilds the page and the tab.
+    SelectBox *numberBox(
+        const QList<int> &values, qint64 current, std::function<QCoro::Task<bool>(qint64)> setter);
     QCoro::Task<> loadFonts();
     QCoro::Task<> openShadow();
     QCoro::Task<> askCustomColor();
