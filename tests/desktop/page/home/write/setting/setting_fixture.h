@@ -28,7 +28,6 @@ protected:
             std::nullopt, window->window);
         window->view->setGeometry(window->window->rect());
         window->view->show();
-        window->overlay->raise();
         for (SpecificHotkey *entry : hotkeys().getSpecificHotkeys())
             saved.append(entry->hotKey());
     }

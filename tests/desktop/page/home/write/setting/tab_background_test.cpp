@@ -20,7 +20,7 @@ public:
     QCoro::Task<std::optional<QStringList>> openFiles(QStringList, bool) override
     {
         ++asked;
-        co_return answer;
+        co_return std::optional<QStringList>(answer);
     }
     QCoro::Task<std::optional<QString>> saveFile(QString, QString) override { co_return std::nullopt; }
     std::optional<QStringList> answer;

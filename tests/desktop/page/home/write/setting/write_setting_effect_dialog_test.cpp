@@ -1,6 +1,7 @@
 #include "desktop/page/home/write/setting/write_setting_effect_dialog.h"
 #include "setting_fixture.h"
 #include "tool/theme/themes.h"
+#include "widget/button/stable_btn.h"
 #include "widget/seek/advanced_seek_bar.h"
 
 #include <QImageReader>
@@ -23,11 +24,20 @@ protected:
         return dialog;
     }
 
+    // A drag from the bar's left end that ends at `fraction` of its width.
     static void release(AdvancedSeekBar *bar, double fraction)
     {
-        const QPoint at(int(bar->width() * fraction), bar->height() / 2);
-        QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, at);
+        const int y = bar->height() / 2;
+        auto send = [bar, y](QEvent::Type type, int x, Qt::MouseButtons buttons) {
+            const QPointF at(x, y);
+            QMouseEvent event(type, at, bar->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(bar, &event);
+        };
+        const int target = int(bar->width() * fraction);
+        send(QEvent::MouseButtonPress, 0, Qt::LeftButton);
+        send(QEvent::MouseMove, target / 2, Qt::LeftButton);
+        send(QEvent::MouseMove, target, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, target, Qt::NoButton);
     }
 
     static bool rendered(WriteSettingEffectDialog *dialog)
