@@ -2,13 +2,12 @@
 
 #include "desktop/page/home/bookshelf/image_crop_page.h"
 #include "desktop/page/home/bookshelf/shelf_menu.h"
+#include "desktop/page/home/write/setting/notify_write_setting_change.h"
 #include "desktop/page/home/write/setting/write_setting_effect_dialog.h"
-#include "desktop/page/home/write/vm/write_page_vm.h"
 #include "entity/vip_type.h"
 #include "module/account/master.h"
 #include "module/write/write_setting.h"
 #include "page/base_view_model.h"
-#include "page/view_model_registry.h"
 #include "tool/route/routes.h"
 #include "tool/storage/file_dialogs.h"
 #include "tool/tasks/background.h"
@@ -240,12 +239,6 @@ TabBackground::TabBackground(QWidget *parent)
 
 TabBackground::~TabBackground() = default;
 
-void TabBackground::notifyChange()
-{
-    if (auto *page = findVMOpt<WritePageVm>())
-        page->onWriteSettingChange();
-}
-
 StableBtn *TabBackground::choice(const QString &value) const
 {
     for (const auto &[chosen, button] : _choices) {
@@ -287,7 +280,7 @@ void TabBackground::rebuild()
                 co_await std::move(writing);
                 if (tab)
                     tab->rebuild();
-                notifyChange();
+                notifyWriteSettingChange();
             };
             detachLogged(storing(self, value), QStringLiteral("TabBackground.night"));
         });
@@ -418,7 +411,7 @@ QCoro::Task<> TabBackground::selectBackground(QString value)
     co_await std::move(storing);
     if (self)
         rebuild();
-    notifyChange();
+    notifyWriteSettingChange();
 }
 
 QCoro::Task<> TabBackground::pickImage()

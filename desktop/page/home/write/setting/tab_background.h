@@ -63,7 +63,6 @@ private:
     void fillCustom(const QStringList &files, const QList<QImage> &thumbnails);
     void onAdd();
     void showDeleteMenu(const QString &path, QPoint globalPosition);
-    static void notifyChange();
 
     QVBoxLayout *_column = nullptr;
     QWidget *_content = nullptr;

@@ -1,5 +1,6 @@
 #include "desktop/page/home/write/setting/tab_hotkey.h"
 
+#include "desktop/page/home/write/setting/select_box.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"
 #include "module/hotkey/hot_key_recorder.h"
 #include "module/hotkey/hotkeys.h"
@@ -108,18 +109,51 @@ TabHotkey::~TabHotkey()
 QWidget *TabHotkey::buildQuickInputRow()
 {
     auto *box = new QWidget;
-    box->setFixedSize(188, 28);
+    box->setFixedSize(188, SelectBox::boxHeight);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(9);
-    _quickInputBox = new QWidget;
-    _quickInputBox->setFixedSize(132, 28);
-    row->addWidget(_quickInputBox);
+    _quickInputHolder = new QWidget;
+    _quickInputHolder->setFixedSize(132, SelectBox::boxHeight);
+    new QHBoxLayout(_quickInputHolder);
+    _quickInputHolder->layout()->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(_quickInputHolder);
     auto *suffix = new QLabel(QStringLiteral("+数字键"));
     suffix->setFont(themes::bodyText1().copyWith(11, std::nullopt, 400).font());
     row->addWidget(suffix);
     row->addStretch();
+    rebuildQuickInput();
     return box;
+}
+
+QString TabHotkey::shownQuickInput()
+{
+    QString name;
+    try {
+        name = hotkeys().quickInputModifierName();
+    } catch (const AppException &error) {
+        CommonLog::logWarn(QStringLiteral("TabHotkey: ") + error.message());
+    }
+    // "Command" (stored by another version) is not offered: the first choice stands for it.
+    return quickInputChoices().contains(name) ? name : quickInputChoices().first();
+}
+
+void TabHotkey::rebuildQuickInput()
+{
+    delete _quickInputBox;
+    SelectBox::Options options;
+    options.text = shownQuickInput();
+    options.width = 132;
+    options.data = [] {
+        SelectMenuData data;
+        data.selectedIndex = int(quickInputChoices().indexOf(shownQuickInput()));
+        for (const QString &choice : quickInputChoices())
+            data.items << choice;
+        return data;
+    };
+    options.onSelected = [this](const QVariant &item) { chooseQuickInput(item.toString()); };
+    _quickInputBox = new SelectBox(options);
+    _quickInputHolder->layout()->addWidget(_quickInputBox);
 }
 
 QString TabHotkey::modifierName(const QString &modifier)
@@ -186,12 +220,14 @@ void TabHotkey::onRecorded(const HotKey &hotKey)
 void TabHotkey::chooseQuickInput(const QString &name)
 {
     stopRecording();
-    auto storing = [](QString chosen) -> QCoro::Task<> {
+    auto storing = [](QPointer<TabHotkey> tab, QString chosen) -> QCoro::Task<> {
         auto updating = hotkeys().updateSpecificHotkeyModifierByName(chosen);
         co_await std::move(updating);
+        if (tab)
+            tab->rebuildQuickInput();
         refreshWritePage();
     };
-    detachLogged(storing(name), QStringLiteral("TabHotkey.chooseQuickInput"));
+    detachLogged(storing(QPointer<TabHotkey>(this), name), QStringLiteral("TabHotkey.chooseQuickInput"));
 }
 
 void TabHotkey::refreshWritePage()

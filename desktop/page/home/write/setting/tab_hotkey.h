@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class HotKeyRecorder;
+class SelectBox;
 class SpecificHotkey;
 class StableBtn;
 
@@ -35,8 +36,9 @@ public:
     // The entry being recorded, or none.
     SpecificHotkey *recording() const { return _recording; }
     StableBtn *button(int index) const { return _buttons.value(index); }
-    // The row of the quick-input modifier.
+    // The row of the quick-input modifier and its select box.
     QWidget *quickInputRow() const { return _quickInputRow; }
+    SelectBox *quickInputBox() const { return _quickInputBox; }
 
     void startRecording(SpecificHotkey *entry);
     void stopRecording();
@@ -51,6 +53,9 @@ private:
     void onRecorded(const HotKey &hotKey);
     void redraw();
     QWidget *buildQuickInputRow();
+    void rebuildQuickInput();
+    // The choice the select box shows: the stored modifier's name, or the first choice.
+    static QString shownQuickInput();
     static void refreshWritePage();
 
     QList<SpecificHotkey *> _entries;
@@ -58,5 +63,6 @@ private:
     SpecificHotkey *_recording = nullptr;
     HotKeyRecorder *_recorder = nullptr;
     QWidget *_quickInputRow = nullptr;
-    QWidget *_quickInputBox = nullptr;
+    QWidget *_quickInputHolder = nullptr;
+    SelectBox *_quickInputBox = nullptr;
 };

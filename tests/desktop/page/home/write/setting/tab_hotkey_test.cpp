@@ -1,8 +1,12 @@
+#include "desktop/page/home/write/setting/select_box.h"
+#include "desktop/page/home/write/setting/tab_background.h"
 #include "desktop/page/home/write/setting/tab_hotkey.h"
+#include "desktop/page/home/write/setting/write_setting_dialog.h"
 #include "module/hotkey/hot_key_recorder.h"
 #include "setting_fixture.h"
 #include "util/app_exception.h"
 #include "widget/button/stable_btn.h"
+#include "widget/button/toggles.h"
 
 #include <QShortcut>
 #include <QTest>
@@ -111,6 +115,26 @@ TEST_F(TabHotkeyTest, NoGrabWhileTheTabLivesAndTheNewBossKeyAfter)
     EXPECT_EQ(grabs.registered.first().identifier, Hotkeys::bossKeyId);
 }
 
+TEST_F(TabHotkeyTest, TheDialogsHotkeyTabHoldsTheBossKeyOffUntilAnotherTabIsChosen)
+{
+    hotkeys().addListen();
+    auto *dialog = new WriteSettingDialog(WriteSettingDialog::hotkey);
+    auto completion = dialog->open();
+    ASSERT_TRUE(
+        waitUntil([&] { return dialog->isReady() && qobject_cast<TabHotkey *>(dialog->currentTab()); }));
+    EXPECT_TRUE(grabs.registered.isEmpty());
+    QPointer<QWidget> shown = dialog->currentTab();
+    QTest::mouseClick(dialog->tabRows().at(WriteSettingDialog::background), Qt::LeftButton);
+    // The discarded tab goes when the event loop deletes it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(shown.isNull());
+    ASSERT_EQ(grabs.registered.size(), 1);
+    EXPECT_EQ(grabs.registered.first().identifier, Hotkeys::bossKeyId);
+    EXPECT_NE(qobject_cast<TabBackground *>(dialog->currentTab()), nullptr);
+    dialog->dismiss();
+    EXPECT_TRUE(waitUntil([&] { return completion.isCompleted(); }));
+}
+
 TEST_F(TabHotkeyTest, ARefusedBossKeyIsToldWhenTheTabGoes)
 {
     auto tab = openTab();
@@ -175,6 +199,58 @@ TEST_F(TabHotkeyTest, TheOpenWritingPageTakesTheNewKeyWithoutARebuild)
     }
     EXPECT_EQ(composing, QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_K));
     EXPECT_EQ(rebuilds, 0);
+}
+
+TEST_F(TabHotkeyTest, TheQuickInputBoxShowsTheStoredModifierAndMarksCtrlForCommand)
+{
+    struct Case
+    {
+        const char *name;
+        QString stored;
+        QString shown;
+        int marked;
+    };
+    const Case cases[] = {
+        {"nothing stored", QString(), QStringLiteral("Ctrl"), 0},
+        {"alt", QStringLiteral("alt"), QStringLiteral("Alt"), 1},
+        {"meta, not offered", QStringLiteral("meta"), QStringLiteral("Ctrl"), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stored.isEmpty())
+            waitFor(kv().remove(Hotkeys::quickInputKey));
+        else
+            waitFor(kv().setString(Hotkeys::quickInputKey, c.stored));
+        auto tab = openTab();
+        ASSERT_NE(tab->quickInputBox(), nullptr);
+        EXPECT_EQ(tab->quickInputBox()->text(), c.shown);
+        EXPECT_EQ(tab->quickInputBox()->width(), 132);
+        const SelectMenuData data = tab->quickInputBox()->data();
+        EXPECT_EQ(data.selectedIndex, c.marked);
+        EXPECT_EQ(data.items, (QVariantList {QStringLiteral("Ctrl"), QStringLiteral("Alt")}));
+        EXPECT_EQ(hotkeys().quickInputModifier(), c.stored.isEmpty() ? QStringLiteral("control") : c.stored)
+            << "showing stores nothing";
+    }
+}
+
+TEST_F(TabHotkeyTest, AChosenModifierIsStoredAndTheWritingPageBindsItsQuickInputs)
+{
+    waitFor(kv().setString(Hotkeys::quickInputKey, QStringLiteral("meta")));
+    auto page = openPage(createChapter(QStringLiteral("第一章"), QStringLiteral("正文")));
+    ASSERT_TRUE(waitFor(page->vm()->createQuickInput(QStringLiteral("“”"))));
+    int rebinds = 0;
+    QObject::connect(page->vm(), &WritePageVm::shortcutsChanged, &context, [&] { ++rebinds; });
+    auto tab = openTab();
+    tab->quickInputBox()->choose(QStringLiteral("Alt"));
+    ASSERT_TRUE(waitUntil([&] { return tab->quickInputBox()->text() == QStringLiteral("Alt"); }));
+    EXPECT_EQ(kv().readString(Hotkeys::quickInputKey, QString()), QStringLiteral("alt"));
+    EXPECT_EQ(rebinds, 1);
+    QStringList keys;
+    for (const QShortcut *key : page->editorKeys()) {
+        if (key->objectName() == QStringLiteral("quickInput0"))
+            keys << key->key().toString(QKeySequence::PortableText);
+    }
+    EXPECT_TRUE(keys.contains(QStringLiteral("Alt+1"))) << keys.join('|').toStdString();
 }
 
 } // namespace
