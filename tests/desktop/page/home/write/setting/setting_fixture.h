@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../write_page_fixture.h"
 #include "desktop/page/home/bookshelf/image_crop_page.h"
+#include "desktop/page/home/write/write_page_fixture.h"
 #include "module/hotkey/hotkeys.h"
 #include "tool/storage/feature.h"
 #include "tool/storage/local_file_storage.h"
