@@ -225,11 +225,12 @@ TabBackground::TabBackground(QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     _content = new QWidget;
     _content->setAutoFillBackground(false);
     _column = new QVBoxLayout(_content);
-    _column->setContentsMargins(0, 0, 0, 0);
+    _column->setContentsMargins(0, 0, 16, 0);
     _column->setSpacing(0);
     scroll->setWidget(_content);
     outer->addWidget(scroll);
@@ -267,8 +268,10 @@ void TabBackground::rebuild()
     _night = nullptr;
     _loaded = false;
     while (QLayoutItem *item = _column->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
 
@@ -300,6 +303,7 @@ void TabBackground::rebuild()
     auto *colours = new QWidget;
     colours->setFixedSize(318, 100);
     colours->setObjectName(QStringLiteral("ColourBox"));
+    colours->setAttribute(Qt::WA_StyledBackground);
     colours->setStyleSheet(QStringLiteral("#ColourBox { border: 1px solid %1; border-radius: 6px; }")
                                .arg(themes::colorDialogDivider().name(QColor::HexArgb)));
     auto *rows = new QVBoxLayout(colours);

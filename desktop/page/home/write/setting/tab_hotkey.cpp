@@ -78,7 +78,7 @@ TabHotkey::TabHotkey(QWidget *parent)
     detachLogged(hotkeys().removeListen(), QStringLiteral("TabHotkey.removeListen"));
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(0, 0, 24, 0);
     column->setSpacing(0);
     for (SpecificHotkey *entry : std::as_const(_entries)) {
         auto *button = new HotkeyButton([this, entry] { startRecording(entry); });
