@@ -142,6 +142,17 @@ TEST_F(TabBackgroundTest, EightOwnPicturesMakeTheAddTileInertUntilOneIsDeleted)
     EXPECT_EQ(tab->checked(), QStringList {QString()});
 }
 
+TEST_F(TabBackgroundTest, APictureDeletedOutsideTheProgramIsMarkedNowhere)
+{
+    const QStringList files = ownPictures(2);
+    waitFor(WriteSetting::background(files.at(1)));
+    QFile::remove(files.at(1));
+    auto tab = openTab();
+    EXPECT_EQ(tab->customBackgrounds(), QStringList {files.at(0)});
+    EXPECT_TRUE(tab->checked().isEmpty());
+    EXPECT_EQ(WriteSetting::background(), files.at(1)) << "building the tab changes nothing";
+}
+
 TEST_F(TabBackgroundTest, AFreeAccountWithTwoPicturesIsAskedToUpgradeInstead)
 {
     ownPictures(2);
