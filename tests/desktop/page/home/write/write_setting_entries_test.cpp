@@ -129,6 +129,14 @@ TEST_F(WriteSettingPageTest, TheSettingsButtonAndTheFeatureOpenTheFirstTabAndThe
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->selectTabIndex(), WriteSettingDialog::basic);
     EXPECT_NE(qobject_cast<TabBasic *>(dialog->currentTab()), nullptr);
+    // The speed unit follows at once in the open editor.
+    auto *basic = qobject_cast<TabBasic *>(dialog->currentTab());
+    ASSERT_NE(basic, nullptr);
+    const QString perMinute = page->editController()->writeSpeedUnit();
+    click(basic->checkbox(QStringLiteral("码字速度按小时显示")));
+    EXPECT_NE(page->editController()->writeSpeedUnit(), perMinute);
+    click(basic->checkbox(QStringLiteral("码字速度按小时显示")));
+    EXPECT_EQ(page->editController()->writeSpeedUnit(), perMinute);
     rebuilds = 0;
     dialog->dismiss();
     EXPECT_TRUE(waitUntil([&] { return rebuilds == 1; }));
