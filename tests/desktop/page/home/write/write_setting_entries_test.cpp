@@ -3,6 +3,7 @@
 #include "desktop/page/home/write/setting/write_setting_dialog.h"
 #include "desktop/page/home/write/write_header_bar.h"
 #include "module/write/write_feature_registry.h"
+#include "page/view_model_registry.h"
 #include "widget/button/stable_btn.h"
 #include "widget/window_fixture.h"
 #include "write_page_fixture.h"
@@ -53,6 +54,8 @@ protected:
 
     BookFeeDialog *openFee(WriteSettingDialog *dialog)
     {
+        // The row takes one click at a time (a row left as it was stays guarded for a moment).
+        EXPECT_TRUE(waitUntil([&] { return feeRow(dialog)->isReady(); }));
         click(feeRow(dialog));
         return window->openDialog<BookFeeDialog>();
     }
@@ -67,6 +70,8 @@ TEST_F(WriteSettingPageTest, TheFeeDialogStoresAChangedFeeOnTheBookAndTheRowFoll
     Completer<QVariant> completion = dialog->open();
     ASSERT_TRUE(waitUntil([dialog] { return dialog->isReady(); }));
     ASSERT_NE(feeRow(dialog), nullptr);
+    ASSERT_EQ(findVMOpt<WritePageVm>(), page->vm());
+    ASSERT_NE(page->vm()->writerModel(), nullptr);
     EXPECT_EQ(feeRow(dialog)->accessibleName(), QStringLiteral("设置"));
     EXPECT_FALSE(feeRow(dialog)->value());
 
@@ -103,8 +108,9 @@ TEST_F(WriteSettingPageTest, TheFeeDialogStoresAChangedFeeOnTheBookAndTheRowFoll
     EXPECT_TRUE(fee->isOpen());
     EXPECT_EQ(books.getFee(bookId), 250);
 
-    // An empty field clears the fee.
+    // An empty field clears the fee (once the button takes a click again).
     fee->field()->clear();
+    ASSERT_TRUE(waitUntil([&] { return fee->confirmButton()->isReady(); }));
     fee->confirmButton()->press();
     EXPECT_TRUE(waitUntil([&] { return books.getFee(bookId) == 0; }));
     EXPECT_TRUE(waitUntil([&] { return feeRow(dialog)->accessibleName() == QStringLiteral("设置"); }));
@@ -146,7 +152,7 @@ TEST_F(WriteSettingPageTest, TheSettingsButtonAndTheFeatureOpenTheFirstTabAndThe
     auto *stateful = dynamic_cast<ScriptStateful *>(feature.get());
     ASSERT_NE(stateful, nullptr);
     stateful->state = TargetRef<WritePageAction>(page.get());
-    auto running = feature->runDirect();
+    auto running = stateful->runDirect();
     dialog = window->openDialog<WriteSettingDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->selectTabIndex(), WriteSettingDialog::basic);
