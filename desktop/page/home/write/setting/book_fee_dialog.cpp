@@ -1,13 +1,14 @@
 #include "desktop/page/home/write/setting/book_fee_dialog.h"
 
+#include "desktop/page/home/write/setting/setting_rows.h"
 #include "module/book/book_manager.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
 #include "util/novel/writes.h"
+#include "widget/scaffold/app_setup_container.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,16 +25,6 @@ DialogOptions feeOptions()
     options.minWidth = BookFeeDialog::dialogWidth;
     options.maxWidth = BookFeeDialog::dialogWidth;
     return options;
-}
-
-QLabel *styledLabel(const QString &text, const TextStyle &style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setFont(style.font());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
-    return label;
 }
 
 } // namespace
@@ -101,16 +92,7 @@ QWidget *BookFeeDialog::createBody()
     column->addLayout(row);
     column->addSpacing(20);
 
-    auto *dividerRow = new QHBoxLayout;
-    dividerRow->setContentsMargins(36, 0, 36, 0);
-    auto *divider = new QFrame(body);
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette palette = divider->palette();
-    palette.setColor(QPalette::Window, themes::colorDialogDivider());
-    divider->setPalette(palette);
-    dividerRow->addWidget(divider);
-    column->addLayout(dividerRow);
+    column->addWidget(setting_rows::indentedDivider(36, body));
     column->addSpacing(12);
 
     auto *note = styledLabel(QStringLiteral("*预估稿费仅为数据计算，并不提供真实稿费\n"

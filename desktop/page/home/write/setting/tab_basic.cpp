@@ -3,6 +3,7 @@
 #include "desktop/page/home/write/setting/book_fee_dialog.h"
 #include "desktop/page/home/write/setting/notify_write_setting_change.h"
 #include "desktop/page/home/write/setting/select_box.h"
+#include "desktop/page/home/write/setting/setting_rows.h"
 #include "desktop/page/home/write/setting/write_setting_dialog.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"
 #include "module/account/master.h"
@@ -183,21 +184,6 @@ QCoro::Task<> askForMembership()
     co_await std::move(prompting);
 }
 
-QWidget *lineWithIndent(int indent, QWidget *parent)
-{
-    auto *holder = new QWidget(parent);
-    auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(indent, 0, indent, 0);
-    auto *divider = new QFrame(holder);
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette palette = divider->palette();
-    palette.setColor(QPalette::Window, themes::colorDialogDivider());
-    divider->setPalette(palette);
-    row->addWidget(divider);
-    return holder;
-}
-
 } // namespace
 
 const QStringList &TabBasic::focusOptions()
@@ -312,10 +298,7 @@ QWidget *TabBasic::checkRow(
     auto *box = new AppCheckboxText(text, value, std::move(onChanged));
     box->setAccessibleName(text);
     _checkboxes.insert(label, box);
-    AppSetupContainer::Options options;
-    options.centerName = true;
-    options.centerRow = true;
-    return new AppSetupContainer(label, box, options);
+    return setting_rows::settingRow(label, box);
 }
 
 QWidget *TabBasic::selectRow(const QString &label, int width, const QStringList &options, int current,
@@ -335,23 +318,12 @@ QWidget *TabBasic::selectRow(const QString &label, int width, const QStringList 
     box.onSelected = [onChosen = std::move(onChosen)](const QVariant &item) { onChosen(item.toInt()); };
     auto *select = new SelectBox(box);
     _selects.insert(label, select);
-    auto *holder = new QWidget;
-    auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(select);
-    row->addStretch();
-    AppSetupContainer::Options setup;
-    setup.centerName = true;
-    setup.centerRow = true;
-    return new AppSetupContainer(label, holder, setup);
+    return setting_rows::settingRow(label, select);
 }
 
 QWidget *TabBasic::gridRow()
 {
-    auto *holder = new QWidget;
-    auto *outer = new QHBoxLayout(holder);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *buttons = new QWidget(holder);
+    auto *buttons = new QWidget;
     buttons->setFixedSize(324, 48);
     auto *row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
@@ -365,13 +337,7 @@ QWidget *TabBasic::gridRow()
         _gridButtons << button;
         row->addWidget(button);
     }
-    outer->addWidget(buttons);
-    outer->addStretch();
-    AppSetupContainer::Options setup;
-    setup.hint = QStringLiteral("点击开启/关闭");
-    setup.centerName = true;
-    setup.centerRow = true;
-    return new AppSetupContainer(QStringLiteral("网格线"), holder, setup);
+    return setting_rows::settingRow(QStringLiteral("网格线"), buttons, QStringLiteral("点击开启/关闭"));
 }
 
 QWidget *TabBasic::buildColumn()
@@ -450,7 +416,7 @@ QWidget *TabBasic::buildColumn()
         WriteSetting::isJustify(), [](bool v) { return WriteSetting::isJustify(v); }, true));
 
     rows->addSpacing(12);
-    rows->addWidget(lineWithIndent(20, column));
+    rows->addWidget(setting_rows::indentedDivider(20, column));
     rows->addSpacing(12);
     rows->addWidget(gridRow());
     rows->addSpacing(100);

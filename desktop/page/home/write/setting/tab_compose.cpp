@@ -2,13 +2,13 @@
 
 #include "desktop/page/home/write/setting/notify_write_setting_change.h"
 #include "desktop/page/home/write/setting/select_box.h"
+#include "desktop/page/home/write/setting/setting_rows.h"
 #include "module/write/write_setting.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
 #include "widget/scaffold/app_setup_container.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -16,34 +16,6 @@
 #include <cmath>
 
 namespace {
-
-AppSetupContainer *settingRow(const QString &label, QWidget *control)
-{
-    auto *holder = new QWidget;
-    auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(control);
-    row->addStretch();
-    AppSetupContainer::Options options;
-    options.centerName = true;
-    options.centerRow = true;
-    return new AppSetupContainer(label, holder, options);
-}
-
-QWidget *indentedLine(int indent)
-{
-    auto *holder = new QWidget;
-    auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(indent, 0, indent, 0);
-    auto *divider = new QFrame(holder);
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette palette = divider->palette();
-    palette.setColor(QPalette::Window, themes::colorDialogDivider());
-    divider->setPalette(palette);
-    row->addWidget(divider);
-    return holder;
-}
 
 QVariantList intItems(const QList<int> &values)
 {
@@ -133,7 +105,7 @@ QWidget *TabCompose::buildColumn()
     for (double value : WriteSettingResource::lineSpace())
         lineItems << value;
     const int lineIndex = int(WriteSettingResource::lineSpace().indexOf(lineSpace));
-    rows->addWidget(settingRow(lineSpaceRow,
+    rows->addWidget(setting_rows::settingRow(lineSpaceRow,
         addSelect(
             lineSpaceRow, lineItems, lineIndex, lineSpaceLabel(lineSpace),
             [](const QVariant &item) { return lineSpaceLabel(item.toDouble()); },
@@ -145,7 +117,7 @@ QWidget *TabCompose::buildColumn()
         const double whole = std::trunc(current);
         const int found = std::isfinite(whole) ? int(values.indexOf(int(whole))) : -1;
         const int index = found < 0 ? 0 : found;
-        rows->addWidget(settingRow(row,
+        rows->addWidget(setting_rows::settingRow(row,
             addSelect(
                 row, intItems(values), index, spaceLabel(values.at(index), bottom),
                 [bottom](const QVariant &item) { return spaceLabel(item.toInt(), bottom); },
@@ -157,7 +129,7 @@ QWidget *TabCompose::buildColumn()
         [](double value) { return WriteSetting::bottomSpace(value); });
 
     rows->addSpacing(12);
-    rows->addWidget(indentedLine(20));
+    rows->addWidget(setting_rows::indentedDivider(20));
     rows->addSpacing(12);
 
     // One-key layout: the switches only redraw the tab; they are read when the layout runs.

@@ -34,16 +34,7 @@ protected:
         WritePageTest::TearDown();
     }
 
-    static void click(QWidget *widget)
-    {
-        const QPoint at = widget->rect().center();
-        QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
-            Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(widget, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton,
-            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(widget, &release);
-    }
+    static void click(QWidget *widget) { sendClick(widget); }
 
     // The fee row of the basic tab, asked afresh (the tab redraws).
     AppCheckboxText *feeRow(WriteSettingDialog *dialog)

@@ -50,16 +50,8 @@ protected:
 
     static void spin(int ms = 20) { waitFor(QCoro::sleepFor(std::chrono::milliseconds(ms))); }
 
-    static void click(QWidget *widget, QPoint at)
-    {
-        QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
-            Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(widget, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton,
-            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(widget, &release);
-    }
-    static void click(QWidget *widget) { click(widget, widget->rect().center()); }
+    static void click(QWidget *widget, QPoint at) { sendClick(widget, at); }
+    static void click(QWidget *widget) { sendClick(widget); }
 
     // A widget shown in the window as a tab is shown in the dialog.
     template<typename T> T *showInWindow(T *widget)
