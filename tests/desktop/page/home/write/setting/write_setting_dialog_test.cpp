@@ -11,12 +11,7 @@
 
 namespace {
 
-void spin(int ms = 20)
-{
-    waitFor(QCoro::sleepFor(std::chrono::milliseconds(ms)));
-}
-
-class WriteSettingDialogTest : public WindowFixture
+class WriteSettingDialogTest : public SettingFixture
 {
 protected:
     WriteSettingDialog *open(int tab)
