@@ -10,6 +10,7 @@
 #include "desktop/page/home/write/history/chapter_trash_page.h"
 #include "desktop/page/home/write/outline/book_composing_dialog.h"
 #include "desktop/page/home/write/outline/write_words_info_dialog.h"
+#include "desktop/page/home/write/setting/write_setting_dialog.h"
 #include "desktop/page/home/write/space/workspace_setting_page.h"
 #include "desktop/page/home/write/vm/quick_input_rule.h"
 #include "desktop/page/home/write/vm/write_words_text.h"
@@ -143,6 +144,10 @@ void WritePage::initState()
             controller->hideKeyboard();
         co_return;
     });
+    pageVm->setResetWriteSpeed([controller = QPointer<EditController>(_controller)] {
+        if (controller)
+            controller->resetWriteSpeed();
+    });
     _controller->setSelectChangeListener([pageVm](int words) { pageVm->setSelectedWords(words); });
     QPointer<EditController> controller(_controller);
     _controller->setWriteWordsListener([pageVm, controller](bool typed) {
@@ -239,6 +244,10 @@ void WritePage::buildPage()
     _header = new WriteHeaderBar(
         background, [] { Routes::routeBack(); }, [this] { vm()->onWriteSettingChange(); }, this);
     column->addWidget(_header);
+    // The settings button ends the bar; the layout page's entry stands left of it.
+    _header->addEntry(QStringLiteral("⚙"), QStringLiteral("设置"), [this] {
+        detachLogged(openSetting(QPointer<WritePage>(this)), QStringLiteral("WritePage.openSetting"));
+    });
     _header->addEntry(QStringLiteral("▦"), QStringLiteral("工作区"), [this] {
         detachLogged(openWorkspace(QPointer<WritePage>(this)), QStringLiteral("WritePage.openWorkspace"));
     });
@@ -333,6 +342,14 @@ void WritePage::buildPage()
     });
     updateFooter();
     buildShortcuts();
+}
+
+QCoro::Task<> WritePage::openSetting(QPointer<WritePage> page)
+{
+    auto showing = WriteSettingDialog::showOn(WriteSettingDialog::basic);
+    co_await std::move(showing);
+    if (page)
+        page->vm()->onWriteSettingChange();
 }
 
 QCoro::Task<> WritePage::openWorkspace(QPointer<WritePage> page)

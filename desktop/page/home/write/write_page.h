@@ -95,6 +95,7 @@ private:
     // Ctrl+F, the save, layout and divider hotkeys and the quick-input keys; a combination that an
     // earlier one already holds is left out.
     void bindEditorKeys();
+    static QCoro::Task<> openSetting(QPointer<WritePage> page);
     static QCoro::Task<> openWorkspace(QPointer<WritePage> page);
     void insertPhrase(const QString &phrase);
     void warnContentTooMany();
