@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
+
 QuickInputChipArea::QuickInputChipArea(Actions actions, QWidget *parent)
     : QWidget(parent)
     , _actions(std::move(actions))
@@ -18,8 +20,13 @@ QuickInputChipArea::QuickInputChipArea(Actions actions, QWidget *parent)
 
 void QuickInputChipArea::setPhrases(const QStringList &phrases)
 {
-    qDeleteAll(_chips);
-    qDeleteAll(_marks);
+    // A chip's own click may have led here: the old ones go once their events are done.
+    auto drop = [](QWidget *old) {
+        old->hide();
+        old->deleteLater();
+    };
+    std::for_each(_chips.begin(), _chips.end(), drop);
+    std::for_each(_marks.begin(), _marks.end(), drop);
     _chips.clear();
     _marks.clear();
     _pressed = -1;
@@ -37,7 +44,7 @@ void QuickInputChipArea::setPhrases(const QStringList &phrases)
         connect(chip, &QPushButton::clicked, this, [this, phrase] {
             if (_actions.edit)
                 _actions.edit(phrase);
-        });
+        }, Qt::QueuedConnection);
         chip->show();
         _chips.append(chip);
 
@@ -50,7 +57,7 @@ void QuickInputChipArea::setPhrases(const QStringList &phrases)
         connect(mark, &QToolButton::clicked, this, [this, phrase] {
             if (_actions.remove)
                 _actions.remove(phrase);
-        });
+        }, Qt::QueuedConnection);
         mark->show();
         _marks.append(mark);
     }
@@ -158,8 +165,10 @@ bool QuickInputChipArea::eventFilter(QObject *watched, QEvent *event)
             _dragging = false;
             chip->setDown(false);
             place();
-            if (from != to && _actions.move)
-                _actions.move(from, to);
+            if (from != to && _actions.move) {
+                QMetaObject::invokeMethod(
+                    this, [this, from, to] { _actions.move(from, to); }, Qt::QueuedConnection);
+            }
             // A drag is not a click.
             return true;
         }

@@ -81,8 +81,9 @@ protected:
         EXPECT_TRUE(shows(*page, chapterId));
         page->vm()->showPanel(PanelName::correct);
         EXPECT_NE(page->correctView(), nullptr);
-        if (page->correctView())
+        if (page->correctView()) {
             EXPECT_TRUE(waitUntil([&] { return !page->correctView()->calculating(); }));
+        }
         return page;
     }
 
@@ -213,7 +214,8 @@ TEST_F(ProofPanelTest, IgnoringLeavesTheTextAndAJobWithoutFindingsSaysSo)
                                      R"({"origin":"他门","correct":"他们","position":0,"operation":1}]}})");
     start(panel);
     CorrectingView *result = panel->correctingView();
-    EXPECT_TRUE(waitUntil([&] { return result->counterText() == QStringLiteral("1"); }));
+    // The caret at the start of the text lies in the mark, which the editor focuses at once.
+    ASSERT_TRUE(waitUntil([&] { return panel->corrector()->progress() == 1 && marks(*page)->magics().size() == 1; }));
     marks(*page)->magicFocus(marks(*page)->magics()[0]);
     ASSERT_TRUE(waitUntil([&] { return result->ignoreButton()->isEnabled(); }));
     result->ignoreButton()->click();

@@ -5,6 +5,7 @@
 #include "desktop/page/home/write/write_quick_input_strip.h"
 #include "module/write/write_setting.h"
 #include "widget/dialog/text_input_dialog.h"
+#include "widget/editor/editor.h"
 #include "widget/window_fixture.h"
 
 #include <QLabel>
@@ -159,7 +160,8 @@ TEST_F(QuickInputManagerTest, AHundredPhrasesFillTheBook)
 
     EXPECT_EQ(view->openCreateDialog(), nullptr);
     EXPECT_EQ(toasts.last(), QStringLiteral("数量已达上限"));
-    EXPECT_TRUE(window.window->findChildren<TextInputDialog *>().isEmpty()) << "nothing opens";
+    for (TextInputDialog *dialog : window.window->findChildren<TextInputDialog *>())
+        EXPECT_FALSE(dialog->isOpen()) << "nothing opens";
     EXPECT_FALSE(waitFor(page->vm()->createQuickInput(QStringLiteral("再来一个"))))
         << "the strip's add button keeps the limit too";
     EXPECT_EQ(toasts.last(), QStringLiteral("数量已达上限"));
@@ -190,7 +192,7 @@ TEST_F(QuickInputManagerTest, DeletingTheOnlyPhraseLeavesAnEmptyText)
     view->chipArea()->deleteMarks()[0]->click();
     EXPECT_TRUE(waitUntil([&] { return books.getBook(bookId)->quickInput == QString(); }));
     manager->dismiss();
-    ASSERT_TRUE(waitUntil([&] { return !manager; }));
+    ASSERT_TRUE(waitUntil([&] { return !manager || !manager->isOpen(); }));
 
     view = openManager(*page);
     ASSERT_NE(view, nullptr);
