@@ -1,5 +1,6 @@
 #include "desktop/page/home/write/proof/write_correct_view.h"
 
+#include "data/api/api_wrapper.h"
 #include "desktop/page/home/write/proof/correct.h"
 #include "desktop/page/home/write/proof/correcting_view.h"
 #include "desktop/page/home/write/proof/vm/correct_rules.h"
@@ -167,8 +168,12 @@ void WriteCorrectView::calcCostLing()
 QCoro::Task<> WriteCorrectView::fetchCost(QPointer<WriteCorrectView> self, WriterApi *api, qint64 words)
 {
     std::optional<qint64> cost;
-    QString failure;
+    QString failure = QStringLiteral("网络服务未就绪");
+    // Without the program's service (start-up did not get that far) there is no price to ask for.
+    const bool reachable = api || ApiWrapper::isInstalled();
     try {
+        if (!reachable)
+            throw AppException(failure);
         auto asking = Corrector::getConfig(api);
         const CorrectConfigDto config = co_await std::move(asking);
         cost = CorrectRules::costLing(config.ling, words);
