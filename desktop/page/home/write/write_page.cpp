@@ -10,6 +10,7 @@
 #include "desktop/page/home/write/history/chapter_trash_page.h"
 #include "desktop/page/home/write/outline/book_composing_dialog.h"
 #include "desktop/page/home/write/outline/write_words_info_dialog.h"
+#include "desktop/page/home/write/proof/write_correct_view.h"
 #include "desktop/page/home/write/space/workspace_setting_page.h"
 #include "desktop/page/home/write/vm/quick_input_rule.h"
 #include "desktop/page/home/write/vm/write_words_text.h"
@@ -22,7 +23,6 @@
 #include "desktop/page/home/write/write_footer_bar.h"
 #include "desktop/page/home/write/write_header_bar.h"
 #include "desktop/page/home/write/write_plugin_view.h"
-#include "desktop/page/home/write/proof/write_correct_view.h"
 #include "desktop/page/home/write/write_quick_input_strip.h"
 #include "desktop/page/home/write/write_search_view.h"
 #include "desktop/page/home/write/write_shortcut_bar.h"
@@ -560,8 +560,8 @@ void WritePage::updateBottomPanel(bool force)
     const bool strip = flags.quickInputVisible;
     const bool correct = !strip && flags.correctMode;
     // The strip is built again when its phrases or its font size changed.
-    const bool stale = quickInputStrip()
-        && quickInputStrip()->fontSize() != int(WriteSetting::quickInputFontSize());
+    const bool stale
+        = quickInputStrip() && quickInputStrip()->fontSize() != int(WriteSetting::quickInputFontSize());
     if (strip && (force || stale || !quickInputStrip())) {
         QPointer<WritePage> self(this);
         _center->setBottomPanel(new WriteQuickInputStrip(vm(), hasBackground(),

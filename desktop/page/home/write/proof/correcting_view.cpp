@@ -32,8 +32,9 @@ QPushButton *barButton(const QString &text, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     button->setFixedSize(72, 32);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 4px; font-size: 12px; }")
-                              .arg(themes::colorDialogDivider().name()));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 4px; font-size: 12px; }")
+            .arg(themes::colorDialogDivider().name()));
     return button;
 }
 
@@ -189,8 +190,8 @@ QList<MagicPtr> CorrectingView::buildMagics() const
         mark->data = int(i);
         marks.append(mark);
     }
-    std::stable_sort(marks.begin(), marks.end(),
-        [](const MagicPtr &a, const MagicPtr &b) { return a->start < b->start; });
+    std::stable_sort(
+        marks.begin(), marks.end(), [](const MagicPtr &a, const MagicPtr &b) { return a->start < b->start; });
     return marks;
 }
 
@@ -229,8 +230,8 @@ void CorrectingView::rebuild()
         _progress->setVisible(!queued);
         _found->setVisible(!queued);
         _queue->setText(QStringLiteral("正在排队，当前等待：") + QString::number(queuing));
-        _progress->setText(
-            QStringLiteral("正在纠错，当前进度：") + QString::number(CorrectRules::percent(progress)) + QStringLiteral("%"));
+        _progress->setText(QStringLiteral("正在纠错，当前进度：")
+            + QString::number(CorrectRules::percent(progress)) + QStringLiteral("%"));
         _found->setText(QStringLiteral("发现错误数：") + QString::number(_corrects.size()));
         return;
     }

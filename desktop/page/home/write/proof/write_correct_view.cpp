@@ -42,8 +42,8 @@ WriteCorrectView::WriteCorrectView(EditController *controller, Host host, Writer
     , _controller(controller)
     , _host(std::move(host))
     , _api(api)
-    , _corrector(new Corrector([this](bool running) { onCorrectStatus(running); }, [this] { onCorrectFinish(); },
-          api, nullptr, this))
+    , _corrector(new Corrector([this](bool running) { onCorrectStatus(running); },
+          [this] { onCorrectFinish(); }, api, nullptr, this))
     , _pages(new QStackedWidget(this))
     , _wordsLabel(label(this, 13))
     , _costLabel(label(this, 13))
@@ -54,7 +54,8 @@ WriteCorrectView::WriteCorrectView(EditController *controller, Host host, Writer
 {
     setObjectName(QStringLiteral("WriteCorrectView"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#WriteCorrectView { background: %1; }").arg(themes::colorBackground().name()));
+    setStyleSheet(
+        QStringLiteral("#WriteCorrectView { background: %1; }").arg(themes::colorBackground().name()));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(_pages);
@@ -205,15 +206,16 @@ QCoro::Task<> WriteCorrectView::startCorrect()
     }
     if (_costInfo) {
         // No price is known: nothing is spent on an unknown price.
-        Toasts::showInfo(*_costInfo == QStringLiteral("计算中") ? QStringLiteral("正在计算消耗灵石，请稍候")
-                                                              : *_costInfo);
+        Toasts::showInfo(
+            *_costInfo == QStringLiteral("计算中") ? QStringLiteral("正在计算消耗灵石，请稍候") : *_costInfo);
         co_return;
     }
     const QString text = _text;
     const qint64 cost = _costLing;
     QPointer<WriteCorrectView> self(this);
     auto *dialog = new ConfirmDialog({.title = QStringLiteral("开始纠错"),
-        .content = QStringLiteral("本次纠错将消耗") + QString::number(cost) + QStringLiteral("灵石，确定开始吗？")});
+        .content
+        = QStringLiteral("本次纠错将消耗") + QString::number(cost) + QStringLiteral("灵石，确定开始吗？")});
     auto asking = dialog->showSafe();
     const bool confirmed = co_await std::move(asking);
     if (!confirmed || !self)
@@ -266,6 +268,7 @@ void WriteCorrectView::rebuild()
     _wordsLabel->setText(QStringLiteral("当前字数：") + QString::number(_words) + QStringLiteral("字"));
     _costLabel->setText(QStringLiteral("消耗灵石：") + costText());
     _memberLabel->setText(CorrectRules::memberLine(Master::vipTypeValue()));
-    _balanceLabel->setText(QStringLiteral("余额：") + QString::number(Master::ling()) + QStringLiteral("灵石"));
+    _balanceLabel->setText(
+        QStringLiteral("余额：") + QString::number(Master::ling()) + QStringLiteral("灵石"));
     _recharge->setVisible(Master::ling() < _costLing);
 }

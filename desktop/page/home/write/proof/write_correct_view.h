@@ -37,7 +37,8 @@ public:
     };
 
     // `api`: the writer service (the program's when none).
-    WriteCorrectView(EditController *controller, Host host, WriterApi *api = nullptr, QWidget *parent = nullptr);
+    WriteCorrectView(
+        EditController *controller, Host host, WriterApi *api = nullptr, QWidget *parent = nullptr);
     ~WriteCorrectView() override;
 
     int words() const { return _words; }

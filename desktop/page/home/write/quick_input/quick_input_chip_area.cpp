@@ -31,20 +31,24 @@ void QuickInputChipArea::setPhrases(const QStringList &phrases)
     _marks.clear();
     _pressed = -1;
     _dragging = false;
-    const QString chipStyle = QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 16px; padding: 0 16px;"
-                                             " background: %2; color: %3; }")
-                                  .arg(themes::colorDialogDivider().name(), themes::colorBackground().name(),
-                                      themes::colorText().name());
+    const QString chipStyle
+        = QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 16px; padding: 0 16px;"
+                         " background: %2; color: %3; }")
+              .arg(themes::colorDialogDivider().name(), themes::colorBackground().name(),
+                  themes::colorText().name());
     for (const QString &phrase : phrases) {
         auto *chip = new QPushButton(phrase, this);
         chip->setFixedHeight(chipHeight);
         chip->setStyleSheet(chipStyle);
         chip->setCursor(Qt::PointingHandCursor);
         chip->installEventFilter(this);
-        connect(chip, &QPushButton::clicked, this, [this, phrase] {
-            if (_actions.edit)
-                _actions.edit(phrase);
-        }, Qt::QueuedConnection);
+        connect(
+            chip, &QPushButton::clicked, this,
+            [this, phrase] {
+                if (_actions.edit)
+                    _actions.edit(phrase);
+            },
+            Qt::QueuedConnection);
         chip->show();
         _chips.append(chip);
 
@@ -54,10 +58,13 @@ void QuickInputChipArea::setPhrases(const QStringList &phrases)
         mark->setFixedSize(16, 16);
         mark->setAutoRaise(true);
         mark->setCursor(Qt::PointingHandCursor);
-        connect(mark, &QToolButton::clicked, this, [this, phrase] {
-            if (_actions.remove)
-                _actions.remove(phrase);
-        }, Qt::QueuedConnection);
+        connect(
+            mark, &QToolButton::clicked, this,
+            [this, phrase] {
+                if (_actions.remove)
+                    _actions.remove(phrase);
+            },
+            Qt::QueuedConnection);
         mark->show();
         _marks.append(mark);
     }

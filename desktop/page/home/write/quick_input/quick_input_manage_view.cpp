@@ -1,11 +1,12 @@
 #include "desktop/page/home/write/quick_input/quick_input_manage_view.h"
 
 #include "desktop/page/home/write/quick_input/quick_input_chip_area.h"
-#include "desktop/page/home/write/quick_input/write_setting_hotkey_entry.h"
+#include "desktop/page/home/write/setting/notify_write_setting_change.h"
+#include "desktop/page/home/write/setting/select_box.h"
+#include "desktop/page/home/write/setting/write_setting_dialog.h"
 #include "desktop/page/home/write/vm/quick_input_rule.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
-#include "widget/button/select_menu_panel.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/text_input_dialog.h"
 
@@ -102,28 +103,10 @@ void QuickInputManageView::initState()
     column->addLayout(titleRow);
     column->addSpacing(8);
 
-    _fontSize = new QLabel(this);
-    _fontSize->setCursor(Qt::PointingHandCursor);
-    SelectMenuOptions options;
-    options.width = 120;
-    options.itemFormatter = [](const QVariant &item) { return QString::number(item.toInt()); };
-    _fontMenu = new SelectMenuPanel(
-        _fontSize,
-        []() -> QCoro::Task<SelectMenuData> {
-            SelectMenuData data;
-            const QList<int> sizes = QuickInputManageViewVm::fontSizes();
-            data.selectedIndex = int(sizes.indexOf(QuickInputManageViewVm::fontSize()));
-            for (int size : sizes)
-                data.items << size;
-            co_return data;
-        },
-        QPointF(0, 8),
-        [self](const QVariant &item) {
-            if (self)
-                self->chooseFontSize(item.toInt());
-        },
-        MenuPosition::bottomAlignLeft, options);
-    column->addWidget(settingRow(QStringLiteral("快捷输入展示字体大小"), _fontMenu, this));
+    auto *fontSizeHolder = new QWidget(this);
+    _fontSizeRow = new QHBoxLayout(fontSizeHolder);
+    _fontSizeRow->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(settingRow(QStringLiteral("快捷输入展示字体大小"), fontSizeHolder, this));
 
     _hotkey = new QToolButton(this);
     _hotkey->setAutoRaise(true);
@@ -131,8 +114,9 @@ void QuickInputManageView::initState()
     connect(_hotkey, &QToolButton::clicked, this, &QuickInputManageView::openHotkeySetting);
     column->addWidget(settingRow(QStringLiteral("快捷输入的快捷键"), _hotkey, this));
     column->addSpacing(8);
-    column->addWidget(
-        note(QStringLiteral("*目前仅前10位快捷输入内容支持快捷键输入，分别对应“1~9”的数字键，第10位则对应“0”"), this));
+    column->addWidget(note(
+        QStringLiteral("*目前仅前10位快捷输入内容支持快捷键输入，分别对应“1~9”的数字键，第10位则对应“0”"),
+        this));
     column->addSpacing(4);
     column->addWidget(note(QStringLiteral("*按住并拖拽完成排序，点击编辑内容"), this));
     column->addSpacing(12);
@@ -144,23 +128,23 @@ void QuickInputManageView::initState()
     auto *holder = new QWidget(scroll);
     auto *holderColumn = new QVBoxLayout(holder);
     holderColumn->setContentsMargins(0, 0, 8, 0);
-    _chips = new QuickInputChipArea(
-        {.edit = [self](const QString &phrase) {
-             if (self)
-                 self->openEditDialog(phrase);
-         },
-            .remove =
-                [self](const QString &phrase) {
-                    if (self)
-                        detachLogged(self->vm()->deleteQuickInput(phrase),
-                            QStringLiteral("QuickInputManageView.delete"));
-                },
-            .move =
-                [self](int from, int to) {
-                    if (self)
-                        detachLogged(
-                            self->vm()->swapQuickInput(from, to), QStringLiteral("QuickInputManageView.move"));
-                }},
+    _chips = new QuickInputChipArea({.edit =
+                                            [self](const QString &phrase) {
+                                                if (self)
+                                                    self->openEditDialog(phrase);
+                                            },
+                                        .remove =
+                                            [self](const QString &phrase) {
+                                                if (self)
+                                                    detachLogged(self->vm()->deleteQuickInput(phrase),
+                                                        QStringLiteral("QuickInputManageView.delete"));
+                                            },
+                                        .move =
+                                            [self](int from, int to) {
+                                                if (self)
+                                                    detachLogged(self->vm()->swapQuickInput(from, to),
+                                                        QStringLiteral("QuickInputManageView.move"));
+                                            }},
         holder);
     holderColumn->addWidget(_chips);
     holderColumn->addStretch();
@@ -178,9 +162,32 @@ void QuickInputManageView::initState()
 
 void QuickInputManageView::rebuild()
 {
-    if (!_fontSize)
+    if (!_fontSizeRow)
         return;
-    _fontSize->setText(QString::number(QuickInputManageViewVm::fontSize()) + QStringLiteral(" ▾"));
+    // The box keeps no state: it is made again with the stored size.
+    if (_fontSize) {
+        _fontSize->hide();
+        _fontSize->deleteLater();
+    }
+    QPointer<QuickInputManageView> self(this);
+    SelectBox::Options options;
+    options.text = QString::number(QuickInputManageViewVm::fontSize());
+    options.width = 120;
+    options.data = [] {
+        SelectMenuData data;
+        const QList<int> sizes = QuickInputManageViewVm::fontSizes();
+        data.selectedIndex = int(sizes.indexOf(QuickInputManageViewVm::fontSize()));
+        for (int size : sizes)
+            data.items << size;
+        return data;
+    };
+    options.onSelected = [self](const QVariant &item) {
+        if (self)
+            self->chooseFontSize(item.toInt());
+    };
+    options.itemFormatter = [](const QVariant &item) { return QString::number(item.toInt()); };
+    _fontSize = new SelectBox(std::move(options));
+    _fontSizeRow->addWidget(_fontSize);
     _hotkey->setText(QuickInputManageViewVm::hotkeyText());
     if (isStarted())
         _chips->setPhrases(vm()->quickInputs());
@@ -189,7 +196,15 @@ void QuickInputManageView::rebuild()
 
 void QuickInputManageView::chooseFontSize(int size)
 {
-    detachLogged(vm()->setFontSize(size), QStringLiteral("QuickInputManageView.fontSize"));
+    auto choosing = [](QPointer<QuickInputManageViewVm> model, int chosen) -> QCoro::Task<> {
+        if (!model)
+            co_return;
+        auto storing = model->setFontSize(chosen);
+        co_await std::move(storing);
+        notifyWriteSettingChange();
+    };
+    detachLogged(choosing(QPointer<QuickInputManageViewVm>(vm()), size),
+        QStringLiteral("QuickInputManageView.fontSize"));
 }
 
 TextInputDialog *QuickInputManageView::openCreateDialog()
@@ -197,13 +212,14 @@ TextInputDialog *QuickInputManageView::openCreateDialog()
     if (!vm()->mayCreate())
         return nullptr;
     QPointer<QuickInputManageViewVm> model(vm());
-    return phraseDialog(QStringLiteral("新建快捷输入"), QString(), [model](QString text) -> QCoro::Task<bool> {
-        if (!model)
-            co_return true;
-        auto submitting = model->submitCreate(std::move(text));
-        const bool done = co_await std::move(submitting);
-        co_return done;
-    });
+    return phraseDialog(
+        QStringLiteral("新建快捷输入"), QString(), [model](QString text) -> QCoro::Task<bool> {
+            if (!model)
+                co_return true;
+            auto submitting = model->submitCreate(std::move(text));
+            const bool done = co_await std::move(submitting);
+            co_return done;
+        });
 }
 
 TextInputDialog *QuickInputManageView::openEditDialog(const QString &phrase)
@@ -222,10 +238,11 @@ TextInputDialog *QuickInputManageView::openEditDialog(const QString &phrase)
 void QuickInputManageView::openHotkeySetting()
 {
     auto opening = [](QPointer<QuickInputManageView> self) -> QCoro::Task<> {
-        auto showing = openWriteSettingOnHotkeys();
+        auto showing = WriteSettingDialog::showOn(WriteSettingDialog::hotkey);
         co_await std::move(showing);
         if (self)
             self->rebuild();
     };
-    detachLogged(opening(QPointer<QuickInputManageView>(this)), QStringLiteral("QuickInputManageView.hotkey"));
+    detachLogged(
+        opening(QPointer<QuickInputManageView>(this)), QStringLiteral("QuickInputManageView.hotkey"));
 }

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <functional>
 
-class QLabel;
+class QHBoxLayout;
 class QPushButton;
 class QToolButton;
 class QuickInputChipArea;
-class SelectMenuPanel;
+class SelectBox;
 class TextInputDialog;
 
 // The quick-input manager: the strip's font size, the shortcut modifier (set on the write-setting
@@ -27,14 +27,13 @@ public:
 
     void rebuild() override;
 
-    QLabel *fontSizeLabel() const { return _fontSize; }
-    SelectMenuPanel *fontSizeMenu() const { return _fontMenu; }
+    SelectBox *fontSizeBox() const { return _fontSize; }
     QToolButton *hotkeyButton() const { return _hotkey; }
     QuickInputChipArea *chipArea() const { return _chips; }
     QPushButton *createButton() const { return _create; }
     QWidget *closeButton() const { return _close; }
 
-    // The font-size menu's choice.
+    // The font-size box's choice: stored, then the writing page follows it.
     void chooseFontSize(int size);
     // "新增": the new-phrase dialog, or the toast when the book is full (none opened).
     TextInputDialog *openCreateDialog();
@@ -50,8 +49,8 @@ protected:
 private:
     std::int64_t _bookId;
     std::function<void()> _closeView;
-    QLabel *_fontSize = nullptr;
-    SelectMenuPanel *_fontMenu = nullptr;
+    QHBoxLayout *_fontSizeRow = nullptr;
+    SelectBox *_fontSize = nullptr;
     QToolButton *_hotkey = nullptr;
     QuickInputChipArea *_chips = nullptr;
     QPushButton *_create = nullptr;

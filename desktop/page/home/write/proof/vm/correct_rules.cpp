@@ -59,16 +59,16 @@ QString CorrectRules::targetMessage(const CorrectedDto &correct, const QString &
         message = *correct.explain + QStringLiteral("，");
     switch (correct.operation) {
     case replace:
-        return message + QStringLiteral("请考虑将“") + correct.origin + QStringLiteral("”替换为“") + correct.correct
-            + QStringLiteral("”");
+        return message + QStringLiteral("请考虑将“") + correct.origin + QStringLiteral("”替换为“")
+            + correct.correct + QStringLiteral("”");
     case remove:
         return message + QStringLiteral("请考虑删除“") + correct.origin + QStringLiteral("”");
     case addBefore:
-        return message + QStringLiteral("请考虑在“") + rangeText + QStringLiteral("”前面添加“") + correct.correct
-            + QStringLiteral("”");
+        return message + QStringLiteral("请考虑在“") + rangeText + QStringLiteral("”前面添加“")
+            + correct.correct + QStringLiteral("”");
     case addAfter:
-        return message + QStringLiteral("请考虑在“") + rangeText + QStringLiteral("”后面添加“") + correct.correct
-            + QStringLiteral("”");
+        return message + QStringLiteral("请考虑在“") + rangeText + QStringLiteral("”后面添加“")
+            + correct.correct + QStringLiteral("”");
     default:
         return message + QStringLiteral("未知错误") + QString::number(correct.operation);
     }

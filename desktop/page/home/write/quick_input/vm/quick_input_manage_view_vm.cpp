@@ -1,11 +1,9 @@
 #include "quick_input_manage_view_vm.h"
 
 #include "desktop/page/home/write/vm/quick_input_rule.h"
-#include "desktop/page/home/write/vm/write_page_vm.h"
 #include "module/book/book_manager.h"
 #include "module/hotkey/hotkeys.h"
 #include "module/write/write_setting.h"
-#include "page/view_model_registry.h"
 #include "tool/log/common_log.h"
 
 QuickInputManageViewVm::QuickInputManageViewVm(std::int64_t bookId, QObject *parent)
@@ -126,16 +124,9 @@ QCoro::Task<> QuickInputManageViewVm::setFontSize(int size)
     auto storing = WriteSetting::quickInputFontSize(size);
     co_await std::move(storing);
     setState();
-    notifyWriteSettingChange();
 }
 
 QString QuickInputManageViewVm::hotkeyText()
 {
     return hotkeys().quickInputModifierName() + QStringLiteral(" + 数字键");
-}
-
-void QuickInputManageViewVm::notifyWriteSettingChange()
-{
-    if (auto *page = findVMOpt<WritePageVm>())
-        page->onWriteSettingChange();
 }

@@ -42,12 +42,10 @@ public:
     // The strip's font sizes, 10 to 20, and the stored one.
     static QList<int> fontSizes();
     static int fontSize();
-    // Stores the size and lets the writing page follow it.
+    // Stores the size (only 10 to 20).
     QCoro::Task<> setFontSize(int size);
     // The shortcut row: the modifier's name + " + 数字键".
     static QString hotkeyText();
-    // Tells the open writing page that a write setting changed.
-    static void notifyWriteSettingChange();
 
 private:
     QCoro::Task<> save();

@@ -6,9 +6,9 @@
 #include "desktop/page/home/write/write_center_area.h"
 #include "desktop/page/home/write/write_page_fixture.h"
 #include "module/write/corrector.h"
+#include "tool/tasks/detach_logged.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/editor/core/editor_editable_text_state.h"
-#include "tool/tasks/detach_logged.h"
 #include "widget/window_fixture.h"
 
 #include <QLabel>
@@ -93,12 +93,16 @@ protected:
         detachLogged(panel->startCorrect(), QStringLiteral("test.start"));
         auto *confirm = openDialogIn<ConfirmDialog>(window.window);
         ASSERT_NE(confirm, nullptr);
-        EXPECT_TRUE(confirm->contentLabel()->text().contains(QStringLiteral("消耗") + panel->costText() + QStringLiteral("灵石")));
+        EXPECT_TRUE(confirm->contentLabel()->text().contains(
+            QStringLiteral("消耗") + panel->costText() + QStringLiteral("灵石")));
         confirm->onConfirm();
         ASSERT_TRUE(waitUntil([&] { return panel->correctingView() != nullptr; }));
     }
 
-    static EditorEditableTextState *marks(WritePage &page) { return page.editController()->magicController(); }
+    static EditorEditableTextState *marks(WritePage &page)
+    {
+        return page.editController()->magicController();
+    }
 
     TestWindow window; // where the confirmation opens
 };
@@ -123,7 +127,8 @@ TEST_F(ProofPanelTest, TheOverviewShowsWordsPriceAndBalanceAndFollowsTheText)
     Corrector::forgetConfig();
     server().answerJson(configPath, R"({"code":500,"desc":"服务繁忙"})");
     page->editController()->deleteContent(0, 1);
-    EXPECT_TRUE(waitUntil([&] { return panel->costLabel()->text() == QStringLiteral("消耗灵石：服务繁忙"); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return panel->costLabel()->text() == QStringLiteral("消耗灵石：服务繁忙"); }));
     const std::size_t commits = count(commitPath);
     waitFor(panel->startCorrect());
     EXPECT_EQ(toasts.last(), QStringLiteral("服务繁忙")) << "nothing is spent on an unknown price";
@@ -161,18 +166,23 @@ TEST_F(ProofPanelTest, AJobQueuesRunsAndItsSuggestionsAreAppliedWhereTheyBelong)
     EXPECT_EQ(result->queueText(), QStringLiteral("正在排队，当前等待：3"));
     EXPECT_TRUE(waitUntil([&] { return !editor->isEditable(); })) << "the text is locked while the job runs";
 
-    server().answerJson(acquirePath, R"({"code":200,"data":{"queuing":0,"progress":0.37,"corrects":[)"
-                                     R"({"origin":"门","correct":"们","position":3,"operation":1,"explain":"错别字"}]}})");
-    EXPECT_TRUE(waitUntil([&] { return result->progressText() == QStringLiteral("正在纠错，当前进度：35%"); }));
+    server().answerJson(acquirePath,
+        R"({"code":200,"data":{"queuing":0,"progress":0.37,"corrects":[)"
+        R"({"origin":"门","correct":"们","position":3,"operation":1,"explain":"错别字"}]}})");
+    EXPECT_TRUE(
+        waitUntil([&] { return result->progressText() == QStringLiteral("正在纠错，当前进度：35%"); }));
     EXPECT_EQ(result->foundText(), QStringLiteral("发现错误数：1"));
 
-    server().answerJson(acquirePath, R"({"code":200,"data":{"queuing":0,"progress":1,"corrects":[)"
-                                     R"({"origin":"很","correct":"","position":9,"operation":2},)"
-                                     R"({"origin":"","correct":"。","position":11,"operation":4}]}})");
-    EXPECT_TRUE(waitUntil([&] { return result->messageText() == QStringLiteral("纠错完成，当前错误数：3"); }));
+    server().answerJson(acquirePath,
+        R"({"code":200,"data":{"queuing":0,"progress":1,"corrects":[)"
+        R"({"origin":"很","correct":"","position":9,"operation":2},)"
+        R"({"origin":"","correct":"。","position":11,"operation":4}]}})");
+    EXPECT_TRUE(
+        waitUntil([&] { return result->messageText() == QStringLiteral("纠错完成，当前错误数：3"); }));
     EXPECT_EQ(result->counterText(), QStringLiteral("3"));
     EXPECT_TRUE(waitUntil([&] { return editor->isEditable(); })) << "editable again once done";
-    EXPECT_TRUE(waitUntil([&] { return page->centerArea()->bottomPanel()->height() == WriteCorrectView::resultHeight; }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return page->centerArea()->bottomPanel()->height() == WriteCorrectView::resultHeight; }));
     EXPECT_FALSE(result->acceptButton()->isEnabled()) << "nothing focused";
     ASSERT_EQ(marks(*page)->magics().size(), 3);
 
@@ -192,7 +202,8 @@ TEST_F(ProofPanelTest, AJobQueuesRunsAndItsSuggestionsAreAppliedWhereTheyBelong)
     // Text typed before the last suggestion moves it along.
     editor->insertContent(QStringLiteral("啊"), 0, 0);
     marks(*page)->magicFocus(marks(*page)->magics()[0]);
-    EXPECT_TRUE(waitUntil([&] { return result->messageText() == QStringLiteral("请考虑在“大”后面添加“。”"); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return result->messageText() == QStringLiteral("请考虑在“大”后面添加“。”"); }));
     result->acceptButton()->click();
     EXPECT_EQ(editor->getContent(), QStringLiteral("啊😀他们说话的声音真大。"));
     EXPECT_EQ(result->messageText(), QStringLiteral("恭喜你，错误已全部修改"));
@@ -210,12 +221,14 @@ TEST_F(ProofPanelTest, IgnoringLeavesTheTextAndAJobWithoutFindingsSaysSo)
     WriteCorrectView *panel = page->correctView();
     ASSERT_NE(panel, nullptr);
     server().answerJson(commitPath, R"({"code":200,"data":{"queuing":0,"ticket":"t2"}})");
-    server().answerJson(acquirePath, R"({"code":200,"data":{"queuing":0,"progress":1,"corrects":[)"
-                                     R"({"origin":"他门","correct":"他们","position":0,"operation":1}]}})");
+    server().answerJson(acquirePath,
+        R"({"code":200,"data":{"queuing":0,"progress":1,"corrects":[)"
+        R"({"origin":"他门","correct":"他们","position":0,"operation":1}]}})");
     start(panel);
     CorrectingView *result = panel->correctingView();
     // The caret at the start of the text lies in the mark, which the editor focuses at once.
-    ASSERT_TRUE(waitUntil([&] { return panel->corrector()->progress() == 1 && marks(*page)->magics().size() == 1; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return panel->corrector()->progress() == 1 && marks(*page)->magics().size() == 1; }));
     marks(*page)->magicFocus(marks(*page)->magics()[0]);
     ASSERT_TRUE(waitUntil([&] { return result->ignoreButton()->isEnabled(); }));
     result->ignoreButton()->click();

@@ -1,6 +1,8 @@
 #include "desktop/page/home/write/quick_input/quick_input_chip_area.h"
 #include "desktop/page/home/write/quick_input/quick_input_manage_view.h"
 #include "desktop/page/home/write/quick_input/write_quick_input_manager_dialog.h"
+#include "desktop/page/home/write/setting/select_box.h"
+#include "desktop/page/home/write/setting/write_setting_dialog.h"
 #include "desktop/page/home/write/write_page_fixture.h"
 #include "desktop/page/home/write/write_quick_input_strip.h"
 #include "module/write/write_setting.h"
@@ -37,8 +39,8 @@ protected:
         if (!strip)
             return nullptr;
         manager = strip->openManager();
-        EXPECT_TRUE(waitUntil([&] { return manager && manager->isOpen() && manager->view()
-                                               && manager->view()->isReady(); }));
+        EXPECT_TRUE(waitUntil(
+            [&] { return manager && manager->isOpen() && manager->view() && manager->view()->isReady(); }));
         return manager ? manager->view() : nullptr;
     }
 
@@ -95,11 +97,17 @@ TEST_F(QuickInputManagerTest, PhrasesAreAddedEditedReorderedAndDeletedAndTheStri
     EXPECT_TRUE(chipTexts(view).isEmpty()) << "a book without phrases";
     EXPECT_EQ(view->createButton()->text(), QStringLiteral("新增"));
     EXPECT_EQ(view->hotkeyButton()->text(), QStringLiteral("Ctrl + 数字键"));
+    view->hotkeyButton()->click();
+    auto *settings = openDialogIn<WriteSettingDialog>(window.window);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->selectTabIndex(), WriteSettingDialog::hotkey) << "on the shortcut-key tab";
+    settings->dismiss();
 
     for (const QString &phrase : {QStringLiteral("他说："), QStringLiteral("她笑了"), QStringLiteral("然后")})
         EXPECT_TRUE(submit(view->openCreateDialog(), phrase)) << phrase.toStdString();
     EXPECT_TRUE(stored({QStringLiteral("他说："), QStringLiteral("她笑了"), QStringLiteral("然后")}));
-    EXPECT_EQ(chipTexts(view), (QStringList {QStringLiteral("他说："), QStringLiteral("她笑了"), QStringLiteral("然后")}));
+    EXPECT_EQ(chipTexts(view),
+        (QStringList {QStringLiteral("他说："), QStringLiteral("她笑了"), QStringLiteral("然后")}));
 
     TextInputDialog *adding = view->openCreateDialog();
     EXPECT_FALSE(submit(adding, QStringLiteral("他说：")));
@@ -124,7 +132,8 @@ TEST_F(QuickInputManagerTest, PhrasesAreAddedEditedReorderedAndDeletedAndTheStri
     const QRect last = area->chips().last()->geometry();
     drag(area, area->chips().first(), QPoint(last.right() + 4, last.center().y()));
     EXPECT_TRUE(stored({QStringLiteral("她哭了"), QStringLiteral("然后"), QStringLiteral("他说：")}));
-    EXPECT_EQ(chipTexts(view), (QStringList {QStringLiteral("她哭了"), QStringLiteral("然后"), QStringLiteral("他说：")}));
+    EXPECT_EQ(chipTexts(view),
+        (QStringList {QStringLiteral("她哭了"), QStringLiteral("然后"), QStringLiteral("他说：")}));
 
     view->chipArea()->deleteMarks()[1]->click();
     EXPECT_TRUE(stored({QStringLiteral("她哭了"), QStringLiteral("他说：")})) << "deleted without a question";
@@ -140,7 +149,8 @@ TEST_F(QuickInputManagerTest, PhrasesAreAddedEditedReorderedAndDeletedAndTheStri
     })) << "the strip shows the phrases without reopening the book";
     page->editController()->setSelection(2, 2);
     QTest::keyClick(page->editor(), Qt::Key_1, Qt::ControlModifier);
-    EXPECT_EQ(page->editController()->getContent(), QStringLiteral("开头她哭了")) << "the first phrase on key 1";
+    EXPECT_EQ(page->editController()->getContent(), QStringLiteral("开头她哭了"))
+        << "the first phrase on key 1";
 }
 
 TEST_F(QuickInputManagerTest, AHundredPhrasesFillTheBook)
@@ -178,7 +188,8 @@ TEST_F(QuickInputManagerTest, APhraseTakesTenCharactersAtMost)
     EXPECT_EQ(adding->field()->text(), QStringLiteral("abcdefghij")) << "typed";
     adding->field()->clear();
     commit(adding->field(), QStringLiteral("一二三四五六七八九十十一"));
-    EXPECT_EQ(adding->field()->text(), QStringLiteral("一二三四五六七八九十")) << "committed by an input method";
+    EXPECT_EQ(adding->field()->text(), QStringLiteral("一二三四五六七八九十"))
+        << "committed by an input method";
     adding->dismiss();
 }
 
@@ -207,11 +218,13 @@ TEST_F(QuickInputManagerTest, TheFontSizeIsStoredAndTheStripIsBuiltWithIt)
     EXPECT_EQ(page->quickInputStrip()->fontSize(), 11);
     QuickInputManageView *view = openManager(*page);
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(view->fontSizeLabel()->text().startsWith(QStringLiteral("11")));
+    EXPECT_EQ(view->fontSizeBox()->text(), QStringLiteral("11"));
+    EXPECT_EQ(view->fontSizeBox()->data().items.size(), 11) << "10 to 20";
+    EXPECT_EQ(view->fontSizeBox()->data().selectedIndex, 1);
 
-    view->chooseFontSize(15);
+    view->fontSizeBox()->choose(15);
     EXPECT_TRUE(waitUntil([] { return WriteSetting::quickInputFontSize() == 15; }));
-    EXPECT_TRUE(waitUntil([&] { return view->fontSizeLabel()->text().startsWith(QStringLiteral("15")); }));
+    EXPECT_TRUE(waitUntil([&] { return view->fontSizeBox()->text() == QStringLiteral("15"); }));
     EXPECT_TRUE(waitUntil([&] { return page->quickInputStrip()->fontSize() == 15; }));
     EXPECT_EQ(page->quickInputStrip()->phraseButtons()[0]->font().pixelSize(), 15);
 
