@@ -1,5 +1,6 @@
 #include "desktop/page/home/write/proof/correcting_view.h"
 
+#include "desktop/page/home/write/proof/correct_label.h"
 #include "desktop/page/home/write/proof/vm/correct_rules.h"
 #include "module/write/corrector.h"
 #include "tool/theme/themes.h"
@@ -19,15 +20,6 @@
 
 namespace {
 
-QLabel *line(QWidget *parent, int pixels)
-{
-    auto *label = new QLabel(parent);
-    QFont font = label->font();
-    font.setPixelSize(pixels);
-    label->setFont(font);
-    return label;
-}
-
 QPushButton *barButton(const QString &text, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
@@ -45,11 +37,11 @@ CorrectingView::CorrectingView(Corrector *corrector, EditController *controller,
     , _corrector(corrector)
     , _controller(controller)
     , _pages(new QStackedWidget(this))
-    , _queue(line(this, 13))
-    , _progress(line(this, 13))
-    , _found(line(this, 13))
-    , _message(line(this, 12))
-    , _counter(line(this, 10))
+    , _queue(correctLabel(this, 13))
+    , _progress(correctLabel(this, 13))
+    , _found(correctLabel(this, 13))
+    , _message(correctLabel(this, 12))
+    , _counter(correctLabel(this, 10))
     , _previous(new QToolButton(this))
     , _next(new QToolButton(this))
     , _accept(barButton(QStringLiteral("接受修改"), this))
@@ -63,7 +55,7 @@ CorrectingView::CorrectingView(Corrector *corrector, EditController *controller,
     auto *working = new QWidget(_pages);
     auto *workingColumn = new QVBoxLayout(working);
     workingColumn->setContentsMargins(0, 8, 8, 4);
-    auto *busy = line(working, 12);
+    auto *busy = correctLabel(working, 12);
     busy->setText(QStringLiteral("纠错中无法操作"));
     workingColumn->addWidget(busy, 0, Qt::AlignRight);
     for (QLabel *label : {_queue, _progress, _found}) {

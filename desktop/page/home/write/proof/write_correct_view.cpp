@@ -2,6 +2,7 @@
 
 #include "data/api/api_wrapper.h"
 #include "desktop/page/home/write/proof/correct.h"
+#include "desktop/page/home/write/proof/correct_label.h"
 #include "desktop/page/home/write/proof/correcting_view.h"
 #include "desktop/page/home/write/proof/vm/correct_rules.h"
 #include "module/account/master.h"
@@ -24,19 +25,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel *label(QWidget *parent, int pixels)
-{
-    auto *text = new QLabel(parent);
-    QFont font = text->font();
-    font.setPixelSize(pixels);
-    text->setFont(font);
-    return text;
-}
-
-} // namespace
-
 WriteCorrectView::WriteCorrectView(EditController *controller, Host host, WriterApi *api, QWidget *parent)
     : QWidget(parent)
     , _controller(controller)
@@ -45,10 +33,10 @@ WriteCorrectView::WriteCorrectView(EditController *controller, Host host, Writer
     , _corrector(new Corrector([this](bool running) { onCorrectStatus(running); },
           [this] { onCorrectFinish(); }, api, nullptr, this))
     , _pages(new QStackedWidget(this))
-    , _wordsLabel(label(this, 13))
-    , _costLabel(label(this, 13))
-    , _memberLabel(label(this, 12))
-    , _balanceLabel(label(this, 12))
+    , _wordsLabel(correctLabel(this, 13))
+    , _costLabel(correctLabel(this, 13))
+    , _memberLabel(correctLabel(this, 12))
+    , _balanceLabel(correctLabel(this, 12))
     , _recharge(new QPushButton(QStringLiteral("充值"), this))
     , _start(new QPushButton(QStringLiteral("开始纠错"), this))
 {
