@@ -33,14 +33,15 @@ protected:
         return page;
     }
 
+    // The strip's manage button, and the manager it opens.
     QuickInputManageView *openManager(WritePage &page)
     {
         WriteQuickInputStrip *strip = page.quickInputStrip();
         if (!strip)
             return nullptr;
-        manager = strip->openManager();
-        EXPECT_TRUE(waitUntil(
-            [&] { return manager && manager->isOpen() && manager->view() && manager->view()->isReady(); }));
+        strip->manageButton()->click();
+        manager = openDialogIn<WriteQuickInputManagerDialog>(window.window);
+        EXPECT_TRUE(waitUntil([&] { return manager && manager->view() && manager->view()->isReady(); }));
         return manager ? manager->view() : nullptr;
     }
 
