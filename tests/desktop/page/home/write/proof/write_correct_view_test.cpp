@@ -150,6 +150,23 @@ TEST_F(ProofPanelTest, AnEmptyChapterIsNotSent)
     EXPECT_EQ(panel->correctingView(), nullptr);
 }
 
+TEST_F(ProofPanelTest, NothingIsSpentUnlessThePriceIsConfirmed)
+{
+    Page page = openPanel(QStringLiteral("他门走了"));
+    WriteCorrectView *panel = page->correctView();
+    ASSERT_NE(panel, nullptr);
+    const std::size_t commits = count(commitPath);
+    detachLogged(panel->startCorrect(), QStringLiteral("test.start"));
+    auto *confirm = openDialogIn<ConfirmDialog>(window.window);
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->contentLabel()->text(), QStringLiteral("本次纠错将消耗10灵石，确定开始吗？"));
+    confirm->onCancel();
+    settleEvents(100);
+    EXPECT_EQ(count(commitPath), commits);
+    EXPECT_EQ(panel->correctingView(), nullptr) << "the overview stays";
+    EXPECT_LT(panel->corrector()->progress(), 0);
+}
+
 // A job through the queue, the progress and the result bar; the suggestions change the text at their
 // UTF-16 ranges, and one whose text was edited afterwards is gone.
 TEST_F(ProofPanelTest, AJobQueuesRunsAndItsSuggestionsAreAppliedWhereTheyBelong)
