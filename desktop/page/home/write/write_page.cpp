@@ -193,6 +193,7 @@ void WritePage::initState()
         bindEditorKeys();
         updateBottomPanel(true);
     });
+    connect(pageVm, &WritePageVm::shortcutsChanged, this, &WritePage::bindEditorKeys);
     connect(pageVm, &WritePageVm::sensitiveCountChanged, this,
         [this] { _center->setSensitiveCount(vm()->sensitiveCount()); });
 

@@ -1,6 +1,8 @@
 #include "desktop/page/home/write/setting/write_setting_dialog.h"
 
 #include "desktop/page/home/write/setting/notify_write_setting_change.h"
+#include "desktop/page/home/write/setting/tab_background.h"
+#include "desktop/page/home/write/setting/tab_hotkey.h"
 #include "tool/route/routes.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
@@ -67,6 +69,10 @@ const QStringList &WriteSettingDialog::tabTitles()
 QWidget *WriteSettingDialog::buildTab(int index, QWidget *parent)
 {
     switch (index) {
+    case background:
+        return new TabBackground(parent);
+    case hotkey:
+        return new TabHotkey(parent);
     default:
         return new QWidget(parent);
     }

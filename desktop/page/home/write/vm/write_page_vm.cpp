@@ -185,6 +185,13 @@ void WritePageVm::onWriteSettingChange()
     emit pageRebuild();
 }
 
+void WritePageVm::refreshShortcuts(bool state)
+{
+    emit shortcutsChanged();
+    if (state)
+        emit pageRebuild();
+}
+
 void WritePageVm::updateSplitWeight()
 {
     _areas = getWeights();

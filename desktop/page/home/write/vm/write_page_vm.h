@@ -106,6 +106,9 @@ public:
 
     // A write setting changed: the read-while-typing speaker follows it, and the page is rebuilt.
     void onWriteSettingChange();
+    // The hotkeys or the quick-input modifier changed: the page binds its keys again, and is rebuilt
+    // when `state` is true.
+    void refreshShortcuts(bool state = true);
 
     // The open chapter's word count changed: past 10,000 words the author is warned once per chapter
     // (while the warning is on). Outlines are never warned about.
@@ -126,6 +129,7 @@ signals:
     void flagsChanged();
     void splitAreasChanged(const QList<SplitArea> &areas);
     void pageRebuild();
+    void shortcutsChanged();
     void selectedWordsChanged(int words);
     void sensitiveCountChanged();
     void wordsTicked();

@@ -1,10 +1,13 @@
 #include "desktop/page/home/write/setting/select_box.h"
 #include "desktop/page/home/write/setting/write_setting_dialog.h"
 #include "testkit/wait.h"
+#include "tool/storage/local_file_storage.h"
+#include "tool/storage/local_value_storage.h"
 #include "widget/button/toggles.h"
 #include "widget/window_fixture.h"
 
 #include <QCoroTimer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,22 @@ void spin(int ms = 20)
 class WriteSettingDialogTest : public WindowFixture
 {
 protected:
+    // The tabs read and write the settings store: each test has one of its own.
+    void SetUp() override
+    {
+        ASSERT_TRUE(_home.isValid());
+        storage().setFolders(
+            _home.path(), QDir(_home.path()).filePath(QStringLiteral("cache")), std::nullopt);
+        waitFor(kv().preInit(_home.path()));
+        WindowFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        WindowFixture::TearDown();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        waitFor(kv().waitForWrites());
+    }
+
     WriteSettingDialog *open(int tab)
     {
         auto *dialog = new WriteSettingDialog(tab);
@@ -27,6 +46,7 @@ protected:
     }
 
     Completer<QVariant> _completion;
+    QTemporaryDir _home;
 };
 
 TEST_F(WriteSettingDialogTest, OpensOnTheCallersTabAndSwitchesByTheColumn)
