@@ -10,6 +10,7 @@
 #include "desktop/page/home/write/history/chapter_trash_page.h"
 #include "desktop/page/home/write/outline/book_composing_dialog.h"
 #include "desktop/page/home/write/outline/write_words_info_dialog.h"
+#include "desktop/page/home/write/proof/write_correct_view.h"
 #include "desktop/page/home/write/setting/write_setting_dialog.h"
 #include "desktop/page/home/write/space/workspace_setting_page.h"
 #include "desktop/page/home/write/vm/quick_input_rule.h"
@@ -111,6 +112,11 @@ EditController *WritePage::editController() const
 WriteQuickInputStrip *WritePage::quickInputStrip() const
 {
     return _center ? qobject_cast<WriteQuickInputStrip *>(_center->bottomPanel()) : nullptr;
+}
+
+WriteCorrectView *WritePage::correctView() const
+{
+    return _center ? qobject_cast<WriteCorrectView *>(_center->bottomPanel()) : nullptr;
 }
 
 WriteSearchView *WritePage::searchView() const
@@ -567,9 +573,14 @@ void WritePage::updateBottomPanel(bool force)
 {
     if (!_center)
         return;
-    // The proof-reading panel comes with its own issue; its place stays empty.
-    const bool strip = vm()->flags().quickInputVisible;
-    if (strip && (force || !quickInputStrip())) {
+    const WritePageVm::Flags &flags = vm()->flags();
+    // The strip wins over the proof-reading panel when both are asked for.
+    const bool strip = flags.quickInputVisible;
+    const bool correct = !strip && flags.correctMode;
+    // The strip is built again when its phrases or its font size changed.
+    const bool stale
+        = quickInputStrip() && quickInputStrip()->fontSize() != int(WriteSetting::quickInputFontSize());
+    if (strip && (force || stale || !quickInputStrip())) {
         QPointer<WritePage> self(this);
         _center->setBottomPanel(new WriteQuickInputStrip(vm(), hasBackground(),
                                     [self](const QString &phrase) {
@@ -577,8 +588,27 @@ void WritePage::updateBottomPanel(bool force)
                                             self->insertPhrase(phrase);
                                     }),
             WriteQuickInputStrip::stripHeight);
-    } else if (!strip && quickInputStrip()) {
+    } else if (correct && !correctView()) {
+        _correctPanelHeight = WriteCorrectView::overviewHeight;
+        QPointer<WritePage> self(this);
+        QPointer<WritePageVm> pageVm(vm());
+        WriteCorrectView::Host host;
+        host.close = [pageVm] {
+            if (pageVm)
+                detachLogged(pageVm->hidePanel(PanelName::correct), QStringLiteral("WriteCorrectView.close"));
+        };
+        host.resize = [self](int height) {
+            if (!self)
+                return;
+            self->_correctPanelHeight = height;
+            self->updatePanel();
+        };
+        _center->setBottomPanel(new WriteCorrectView(_controller, std::move(host)), _correctPanelHeight);
+    } else if (correct) {
+        _center->setBottomPanel(_center->bottomPanel(), _correctPanelHeight);
+    } else if (!strip && !correct && _center->bottomPanel()) {
         _center->setBottomPanel(nullptr, 0);
+        _correctPanelHeight = WriteCorrectView::overviewHeight;
     }
 }
 
