@@ -6,7 +6,7 @@
 #include "desktop/page/home/write/setting/write_font_color_custom_dialog.h"
 #include "desktop/page/home/write/setting/write_font_shadow_dialog.h"
 #include "module/write/write_setting.h"
-#include "setting_fixture.h"
+#include "font_setting_fixture.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
 #include "widget/button/toggles.h"
@@ -22,7 +22,7 @@
 
 namespace {
 
-class FontColorDialogTest : public SettingFixture
+class FontColorDialogTest : public FontSettingFixture
 {
 protected:
     // Types the text into the hex field and presses Enter.
@@ -147,7 +147,7 @@ TEST_F(FontColorDialogTest, SampleCarriesTheStoredShadowInTheMixedColour)
     ASSERT_TRUE(waitUntil([&] { return completion.isCompleted(); }));
 }
 
-class FontShadowDialogTest : public SettingFixture
+class FontShadowDialogTest : public FontSettingFixture
 {
 protected:
     // Drags a bar of the editor to the percentage.
@@ -321,7 +321,7 @@ TEST_F(FontShadowDialogTest, SampleFollowsTheEditedShadowInTheEditorColour)
 
 namespace {
 
-class FontSampleViewTest : public SettingFixture
+class FontSampleViewTest : public FontSettingFixture
 {
 };
 

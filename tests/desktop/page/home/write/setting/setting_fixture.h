@@ -1,80 +1,70 @@
 #pragma once
 
-#include "testkit/services/services_test.h"
-#include "testkit/wait.h"
-#include "tool/app/completer.h"
-#include "tool/storage/local_value_storage.h"
+#include "desktop/page/home/bookshelf/image_crop_page.h"
+#include "desktop/page/home/write/write_page_fixture.h"
+#include "module/hotkey/hotkeys.h"
+#include "tool/storage/feature.h"
+#include "tool/storage/local_file_storage.h"
 #include "widget/window_fixture.h"
 
-#include <QApplication>
-#include <QMouseEvent>
-#include <QVariant>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 
-#include <memory>
-#include <ostream>
-
-// Failures show texts as texts.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList &texts, std::ostream *os)
-{
-    *os << '[' << texts.join(QStringLiteral(", ")).toStdString() << ']';
-}
-
-// The settings store in a temporary home and a shown window where the dialogs open.
-class SettingFixture : public ServicesTest
+// The writing page and a window for the dialogs (with the image crop page), over the real stores.
+// The process-wide hotkeys are put back as they were after each test.
+class SettingFixture : public WritePageTest
 {
 protected:
     void SetUp() override
     {
-        ServicesTest::SetUp();
+        WritePageTest::SetUp();
+        storage().setFolders(home(), path(QStringLiteral("cache")), std::nullopt);
         window = std::make_unique<TestWindow>();
+        delete window->view;
+        window->view = new NavigatorView(window->navigator,
+            PageTable(
+                {{ImageCropPage::route, [] { return new ImageCropPage; }, PageTransition::None, 0, false}}),
+            std::nullopt, window->window);
+        window->view->setGeometry(window->window->rect());
+        window->view->show();
+        for (SpecificHotkey *entry : hotkeys().getSpecificHotkeys())
+            saved.append(entry->hotKey());
     }
 
     void TearDown() override
     {
+        const QList<SpecificHotkey *> entries = hotkeys().getSpecificHotkeys();
+        for (int i = 0; i < entries.size(); ++i)
+            entries.at(i)->setHotKey(saved.value(i));
         window.reset();
-        QCoreApplication::processEvents();
-        ServicesTest::TearDown();
+        settleEvents(20);
+        WritePageTest::TearDown();
     }
 
-    // Opens the dialog and waits until it is ready.
-    template<typename D> Completer<QVariant> open(D *dialog)
+    QString backgroundFolder() const { return storage().getFeaturePath(Feature::writeBackground); }
+
+    QStringList backgroundFiles() const
     {
-        auto completion = dialog->open();
-        waitUntil([&] { return dialog->isReady(); });
-        return completion;
+        return QDir(backgroundFolder()).entryList(QDir::Files, QDir::Name);
     }
 
-    static void mouse(QWidget *widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons,
-        Qt::MouseButton button = Qt::LeftButton)
+    // A picture file of one colour.
+    QString picture(const QString &name, QSize size, QColor colour, const char *format)
     {
-        QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(widget, &event);
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString file = path(name);
+        EXPECT_TRUE(image.save(file, format));
+        return file;
     }
 
-    // A press at `from`, a move to `to` and the release there.
-    static void drag(QWidget *widget, QPointF from, QPointF to)
+    static QByteArray bytesOf(const QString &file)
     {
-        mouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton);
-        mouse(widget, QEvent::MouseMove, to, Qt::LeftButton, Qt::NoButton);
-        mouse(widget, QEvent::MouseButtonRelease, to, Qt::NoButton);
-    }
-
-    static void click(QWidget *widget, QPointF at, Qt::MouseButton button = Qt::LeftButton)
-    {
-        mouse(widget, QEvent::MouseButtonPress, at, button, button);
-        mouse(widget, QEvent::MouseButtonRelease, at, Qt::NoButton, button);
-    }
-    static void click(QWidget *widget) { click(widget, QRectF(widget->rect()).center()); }
-
-    // The stored text of a key, "<absent>" when there is none.
-    static QString stored(const QString &key)
-    {
-        return kv().getString(key).value_or(QStringLiteral("<absent>"));
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<missing>");
     }
 
     std::unique_ptr<TestWindow> window;
+    QList<HotKey> saved;
 };

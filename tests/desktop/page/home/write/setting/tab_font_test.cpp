@@ -9,7 +9,7 @@
 #include "module/write/master_stand_in.h"
 #include "module/write/write_setting.h"
 #include "page/view_model_registry.h"
-#include "setting_fixture.h"
+#include "font_setting_fixture.h"
 #include "tool/resource/app_font_manager.h"
 #include "tool/toast/toasts.h"
 #include "widget/button/stable_btn.h"
@@ -27,12 +27,12 @@ namespace K = WriteSettingKey;
 
 // The font tab in the window, with a writing page's view model registered whose rebuilds are counted,
 // the account at a membership level of the test's choice and the toasts recorded.
-class TabFontTest : public SettingFixture
+class TabFontTest : public FontSettingFixture
 {
 protected:
     void SetUp() override
     {
-        SettingFixture::SetUp();
+        FontSettingFixture::SetUp();
         account.makeCurrent(home(), 7, true);
         pageVm = std::make_unique<WritePageVm>();
         ViewModelRegistry::add(std::type_index(typeid(WritePageVm)), pageVm.get());
@@ -47,7 +47,7 @@ protected:
         ViewModelRegistry::remove(std::type_index(typeid(WritePageVm)), pageVm.get());
         pageVm.reset();
         account.release();
-        SettingFixture::TearDown();
+        FontSettingFixture::TearDown();
     }
 
     void setLevel(qint64 level)
