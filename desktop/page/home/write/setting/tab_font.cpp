@@ -3,6 +3,7 @@
 #include "desktop/page/home/write/setting/font_color_panel.h"
 #include "desktop/page/home/write/setting/notify_write_setting_change.h"
 #include "desktop/page/home/write/setting/select_box.h"
+#include "desktop/page/home/write/setting/setting_rows.h"
 #include "desktop/page/home/write/setting/write_font_color_custom_dialog.h"
 #include "desktop/page/home/write/setting/write_font_shadow_dialog.h"
 #include "module/account/master.h"
@@ -35,19 +36,6 @@ SelectMenuData numberChoices(const QList<int> &values, qint64 current)
         data.items << value;
     data.selectedIndex = int(values.indexOf(int(current)));
     return data;
-}
-
-QWidget *divider()
-{
-    auto *box = new QWidget;
-    auto *row = new QVBoxLayout(box);
-    row->setContentsMargins(20, 12, 20, 28);
-    auto *line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(themes::colorDivider().name(QColor::HexArgb)));
-    row->addWidget(line);
-    return box;
 }
 
 } // namespace
@@ -106,13 +94,13 @@ QWidget *TabFont::buildRows()
         notifyWriteSettingChange();
         rebuild();
     });
-    column->addWidget(new AppSetupContainer(QStringLiteral("字体加粗"), alignRadioOrCheckbox(_bold), {}));
+    column->addWidget(setting_rows::settingRow(QStringLiteral("字体加粗"), alignRadioOrCheckbox(_bold)));
 
     _shadow = new OutlineBtn(QStringLiteral("效果调整"), true,
         [this] { detachLogged(openShadow(), QStringLiteral("TabFont.openShadow")); });
     _shadow->setFixedSize(80, 28);
     _shadow->setFontSize(12);
-    column->addWidget(new AppSetupContainer(QStringLiteral("字体阴影"), _shadow, {}));
+    column->addWidget(setting_rows::settingRow(QStringLiteral("字体阴影"), _shadow));
 
     const FontInfo writeFont = _fontManager.getWriteFont();
     SelectBox::Options font;
@@ -140,23 +128,25 @@ QWidget *TabFont::buildRows()
             chooseFont(*info);
     };
     _font = new SelectBox(font);
-    column->addWidget(new AppSetupContainer(QStringLiteral("码字字体"), _font, {}));
+    column->addWidget(setting_rows::settingRow(QStringLiteral("码字字体"), _font));
 
     _size = numberBox(WriteSettingResource::fontSize(), WriteSetting::editFontSize(),
         [](qint64 value) { return WriteSetting::editFontSize(value); });
-    column->addWidget(new AppSetupContainer(QStringLiteral("字体大小"), _size, {}));
+    column->addWidget(setting_rows::settingRow(QStringLiteral("字体大小"), _size));
     _space = numberBox(WriteSettingResource::letterSpace(), WriteSetting::letterSpace(),
         [](qint64 value) { return WriteSetting::letterSpace(value); });
-    column->addWidget(new AppSetupContainer(QStringLiteral("字间距设置"), _space, {}));
+    column->addWidget(setting_rows::settingRow(QStringLiteral("字间距设置"), _space));
 
-    column->addWidget(divider());
+    column->addSpacing(12);
+    column->addWidget(setting_rows::indentedDivider(20));
+    column->addSpacing(28);
 
     _colors = new FontColorPanel(presetColors(), WriteSetting::fontColorCustom(), WriteSetting::fontColor(),
         {.onSelect = [this](const QString &text) { selectColor(text); },
             .onDelete = [this](const QString &text) { deleteColor(text); },
             .onAdd = [this] { addColor(); }});
-    column->addWidget(new AppSetupContainer(
-        QStringLiteral("字体颜色"), _colors, {.hint = QStringLiteral("右键删除自定义颜色")}));
+    column->addWidget(
+        setting_rows::settingRow(QStringLiteral("字体颜色"), _colors, QStringLiteral("右键删除自定义颜色")));
     column->addStretch();
     return rows;
 }
