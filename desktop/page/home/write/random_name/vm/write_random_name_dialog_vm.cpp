@@ -128,9 +128,13 @@ void WriteRandomNameDialogVm::reload()
 QCoro::Task<QStringList> WriteRandomNameDialogVm::draw() const
 {
     switch (_tab) {
-    case human:
-        return RandomNameUtils::namedHuman(
-            _country, _surnameMode == 0 ? _surname : QString(), _surnameMode, _gender);
+    case human: {
+        // 单姓 and 复姓 (shown for 中国 only) draw surnames of one or two characters; other
+        // countries' surnames are of any length.
+        const bool own = _surnameMode == 0 && !_surname.isEmpty();
+        const int mode = own || _country != 1 ? 0 : _surnameMode;
+        return RandomNameUtils::namedHuman(_country, own ? _surname : QString(), mode, _gender);
+    }
     case place:
         return RandomNameUtils::namedPlace(_region, _placeSuffix);
     case gongFa:

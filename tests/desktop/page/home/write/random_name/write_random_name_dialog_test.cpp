@@ -12,6 +12,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
@@ -39,7 +40,8 @@ protected:
                       rows << RandomNamePo::of(type, location, category, condition, text);
               };
         add(1, 1, 1, -1,
-            {QStringLiteral("李"), QStringLiteral("王"), QStringLiteral("欧阳"), QStringLiteral("司马")});
+            {QStringLiteral("李"), QStringLiteral("王"), QStringLiteral("张"), QStringLiteral("赵"),
+                QStringLiteral("欧阳"), QStringLiteral("司马")});
         add(1, 2, 1, 1, {QStringLiteral("长风"), QStringLiteral("云起")});
         add(1, 2, 1, 2, {QStringLiteral("婉清"), QStringLiteral("如雪")});
         add(1, 1, 2, -1, {QStringLiteral("佐藤")});
@@ -103,6 +105,14 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
+    // Text committed by an input method, as Chinese is typed.
+    static void commit(QLineEdit *field, const QString &text)
+    {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QCoreApplication::sendEvent(field, &event);
+    }
+
     static QSet<QString> set(const QStringList &list) { return {list.cbegin(), list.cend()}; }
 
     QList<Completer<QVariant>> completions;
@@ -119,10 +129,13 @@ TEST_F(RandomNameDialogTest, OpensOnChinesePersonsWithSingleSurnamesAndMaleNames
         EXPECT_TRUE(dialog->option(selected)->isChecked()) << selected.toStdString();
     for (const QString &other : {QStringLiteral("日本"), QStringLiteral("复姓"), QStringLiteral("女")})
         EXPECT_FALSE(dialog->option(other)->isChecked()) << other.toStdString();
-    // Single and double surnames are not told apart by length from the dialog: any surname, male names.
-    const QSet<QString> possible {QStringLiteral("李长风"), QStringLiteral("李云起"),
-        QStringLiteral("王长风"), QStringLiteral("王云起"), QStringLiteral("欧阳长风"),
-        QStringLiteral("欧阳云起"), QStringLiteral("司马长风"), QStringLiteral("司马云起")};
+    // 单姓: surnames of one character; male given names.
+    QSet<QString> possible;
+    for (const QString &surname :
+        {QStringLiteral("李"), QStringLiteral("王"), QStringLiteral("张"), QStringLiteral("赵")}) {
+        for (const QString &given : {QStringLiteral("长风"), QStringLiteral("云起")})
+            possible << surname + given;
+    }
     ASSERT_TRUE(drawsAfter(dialog, [&](const QString &name) { return possible.contains(name); }));
     EXPECT_EQ(dialog->cells().size(), 2) << "pairs stop at the two male given names";
     dialog->dismiss();
@@ -143,7 +156,7 @@ TEST_F(RandomNameDialogTest, EachTabDrawsNamesOfTheKindItsOptionsAskFor)
         return [field, text](WriteRandomNameDialog *d) {
             QLineEdit *edit = (d->*field)();
             edit->setFocus();
-            QTest::keyClicks(edit, text);
+            commit(edit, text);
             click(d, QStringLiteral("随机生成"));
         };
     };
@@ -154,16 +167,20 @@ TEST_F(RandomNameDialogTest, EachTabDrawsNamesOfTheKindItsOptionsAskFor)
         const char *name;
         QList<Step> steps;
         std::function<bool(const QString &)> kind;
+        qsizetype count = -1; // the number of names, when it tells the options apart
     };
     const QList<Case> cases {
         {"own surname on every name", {type(&WriteRandomNameDialog::surnameField, QStringLiteral("欧阳"))},
             oneOf({QStringLiteral("欧阳长风"), QStringLiteral("欧阳云起")})},
+        {"double surnames", {press(QStringLiteral("复姓"))},
+            oneOf({QStringLiteral("欧阳长风"), QStringLiteral("欧阳云起"), QStringLiteral("司马长风"),
+                QStringLiteral("司马云起")})},
         {"female given names", {press(QStringLiteral("女"))},
             [](const QString &name) {
                 return name.endsWith(QStringLiteral("婉清")) || name.endsWith(QStringLiteral("如雪"));
             }},
         {"random gender draws both", {press(QStringLiteral("随机"))},
-            [](const QString &name) { return !name.isEmpty(); }},
+            [](const QString &name) { return !name.isEmpty(); }, 4},
         {"Japanese names", {press(QStringLiteral("日本"))}, oneOf({QStringLiteral("佐藤健太")})},
         {"Western own surname after a dot",
             {press(QStringLiteral("西方")),
@@ -197,6 +214,10 @@ TEST_F(RandomNameDialogTest, EachTabDrawsNamesOfTheKindItsOptionsAskFor)
         for (const Step &step : c.steps)
             step(dialog);
         EXPECT_TRUE(drawsAfter(dialog, c.kind)) << cellTexts(dialog).join(QLatin1Char(' ')).toStdString();
+        if (c.count >= 0) {
+            EXPECT_TRUE(waitUntil([&] { return dialog->cells().size() == c.count; }))
+                << cellTexts(dialog).join(QLatin1Char(' ')).toStdString();
+        }
         dialog->dismiss();
         settle();
     }
@@ -228,7 +249,7 @@ TEST_F(RandomNameDialogTest, CountryAndSurnameFieldRules)
     ASSERT_NE(dialog, nullptr);
     QLineEdit *surname = dialog->surnameField();
     surname->setFocus();
-    QTest::keyClicks(surname, QStringLiteral("司马相"));
+    commit(surname, QStringLiteral("司马相"));
     EXPECT_EQ(surname->text(), QStringLiteral("司马")) << "two characters for Chinese surnames";
     EXPECT_FALSE(dialog->option(QStringLiteral("单姓"))->isChecked());
     EXPECT_FALSE(dialog->option(QStringLiteral("复姓"))->isChecked());
@@ -237,14 +258,14 @@ TEST_F(RandomNameDialogTest, CountryAndSurnameFieldRules)
     EXPECT_EQ(surname->text(), QStringLiteral("司马")) << "日本 keeps the field";
     EXPECT_FALSE(dialog->option(QStringLiteral("单姓"))->isVisible());
     EXPECT_FALSE(dialog->option(QStringLiteral("复姓"))->isVisible());
-    QTest::keyClicks(surname, QStringLiteral("一二三四五六七八九"));
+    commit(surname, QStringLiteral("一二三四五六七八九"));
     EXPECT_EQ(surname->text().size(), 10) << "ten characters for other countries";
 
     click(dialog, QStringLiteral("中国"));
     EXPECT_TRUE(surname->text().isEmpty()) << "中国 empties the field";
     EXPECT_TRUE(dialog->option(QStringLiteral("单姓"))->isVisible());
 
-    QTest::keyClicks(surname, QStringLiteral("李"));
+    commit(surname, QStringLiteral("李"));
     click(dialog, QStringLiteral("复姓"));
     EXPECT_TRUE(surname->text().isEmpty()) << "复姓 empties the field";
     EXPECT_TRUE(dialog->option(QStringLiteral("复姓"))->isChecked());
@@ -253,7 +274,7 @@ TEST_F(RandomNameDialogTest, CountryAndSurnameFieldRules)
     QTest::mouseClick(dialog->tabButtons().at(1), Qt::LeftButton);
     EXPECT_TRUE(dialog->placeSuffixRow()->isVisible());
     EXPECT_TRUE(dialog->option(QStringLiteral("随机"))->isChecked());
-    QTest::keyClicks(dialog->placeSuffixField(), QStringLiteral("城池关隘要塞"));
+    commit(dialog->placeSuffixField(), QStringLiteral("城池关隘要塞"));
     EXPECT_EQ(dialog->placeSuffixField()->text(), QStringLiteral("城池关隘要"))
         << "five characters for a suffix";
     EXPECT_FALSE(dialog->option(QStringLiteral("随机"))->isChecked());

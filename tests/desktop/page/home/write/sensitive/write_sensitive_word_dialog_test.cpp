@@ -143,8 +143,8 @@ TEST_F(SensitiveWordDialogTest, StartsPreparedAndChecksOnlyWithASourceOn)
     EXPECT_EQ(kv().getBool(QStringLiteral("detectSystemType")), std::optional<bool>(false));
     EXPECT_EQ(kv().getBool(QStringLiteral("detectCustomType")), std::optional<bool>(false));
     EXPECT_FALSE(dialog->checkButton()->isEnabled()) << "no source on: 开始检测 is inactive";
-    dialog->vm()->checkSensitiveWord();
-    settle(200);
+    QTest::mouseClick(dialog->checkButton(), Qt::LeftButton);
+    waitFor(dialog->vm()->checkSensitiveWord());
     EXPECT_EQ(dialog->shownView(), WriteSensitiveWordDialogVm::preparation);
 
     QTest::mouseClick(dialog->customRow(), Qt::LeftButton);
