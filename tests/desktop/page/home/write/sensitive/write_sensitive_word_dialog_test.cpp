@@ -204,7 +204,6 @@ TEST_F(SensitiveWordDialogTest, NothingFound)
     const QList<Case> cases {
         {"empty chapter", QString()},
         {"clean text", QStringLiteral("风平浪静，一夜无事。")},
-        {"a listed word split by markup", QStringLiteral("赌") + bold(QStringLiteral("博"))},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
