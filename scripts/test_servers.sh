@@ -20,8 +20,8 @@ _wait_for_port() {
 }
 
 # The push broker: mosquitto (MQTT 5) on a free port with a password file made now in a temporary
-# folder. The users 7001 to 7020 (account uids) share one password, so that test areas running at the
-# same time keep to uids of their own (the account's topics are "p/<uid>/..."). Exports
+# folder. The users 7001 to 7400 (account uids) share one password, so that tests running at the same
+# time keep to uids of their own (the account's topics are "p/<uid>/..."). Exports
 # CORVANE_TEST_MQTT_HOST/PORT/PASSWORD, CORVANE_TEST_MQTT_USER (7001, the first) and
 # CORVANE_TEST_MOSQUITTO (the broker binary, for tests that start a broker of their own to stop and
 # restart it).
@@ -39,8 +39,12 @@ _start_push_broker() {
   user=7001
   password="$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')"
   : >"$dir/passwd"
-  for uid in $(seq 7001 7020); do
-    "$passwd_tool" -b "$dir/passwd" "$uid" "$password"
+  "$passwd_tool" -b "$dir/passwd" "$user" "$password"
+  # The stored hash does not depend on the user name: one hash serves every uid.
+  local hash
+  hash="$(cut -d: -f2- "$dir/passwd")"
+  for uid in $(seq 7002 7400); do
+    printf '%s:%s\n' "$uid" "$hash" >>"$dir/passwd"
   done
   cat >"$dir/mosquitto.conf" <<CONF
 listener $port 127.0.0.1

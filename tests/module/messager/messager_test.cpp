@@ -50,7 +50,7 @@ public:
 class MessagerTest : public PushFixture
 {
 protected:
-    qint64 uid() const override { return 7005; }
+    qint64 uid() const override { return uidInSuite(7201); }
 };
 
 // The back-off table: once at once, then 2, 4 … 128 seconds; a success after a timed retry resets it
@@ -154,7 +154,7 @@ TEST_F(MessagerTest, TheLogNeverHoldsThePassword)
     ASSERT_TRUE(waitUntil([this] { return messager->isConnected(); }));
     const QString log = logText();
     EXPECT_TRUE(log.contains(QStringLiteral("消息服务::执行连接 host:127.0.0.1")));
-    EXPECT_TRUE(log.contains(QStringLiteral("username:7005\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("username:%1\n").arg(uid())));
     EXPECT_TRUE(log.contains(QStringLiteral("消息服务::连接成功 code:Success\n")));
     EXPECT_TRUE(log.contains(QStringLiteral("消息服务::发布消息")));
     EXPECT_FALSE(log.contains(password));
@@ -198,14 +198,14 @@ TEST_F(MessagerTest, SessionsFollowTheirConnection)
     messager->online();
     MessageSession session = waitFor(messager->createSession());
     EXPECT_TRUE(session.isConnected());
-    auto room = std::make_shared<RecordingSubscriber>(QStringLiteral("p/7005/room"));
+    auto room = std::make_shared<RecordingSubscriber>(QStringLiteral("p/%1/room").arg(uid()));
     session.subscribe({room});
     ASSERT_TRUE(waitUntil([&room] { return room->isSubscribed(); }));
 
     messager->online();
     EXPECT_FALSE(session.isConnected());
     try {
-        room->sender().sendRawMessage(QStringLiteral("p/7005/room"), 1, QByteArray());
+        room->sender().sendRawMessage(QStringLiteral("p/%1/room").arg(uid()), 1, QByteArray());
         ADD_FAILURE() << "sent on a dropped connection";
     } catch (const AppException &error) {
         EXPECT_EQ(error.message(), QStringLiteral("无法投递消息，原因：客户端未连接服务"));

@@ -71,6 +71,20 @@ class PushFixture : public ServicesTest
 protected:
     virtual qint64 uid() const = 0;
 
+    // ctest runs every test in a process of its own, side by side, on the one shared broker: tests of
+    // a suite take accounts (and so topics) of their own, `first` plus the test's place in the suite.
+    static qint64 uidInSuite(qint64 first)
+    {
+        const ::testing::UnitTest *unit = ::testing::UnitTest::GetInstance();
+        const ::testing::TestSuite *suite = unit->current_test_suite();
+        const ::testing::TestInfo *info = unit->current_test_info();
+        for (int i = 0; suite && info && i < suite->total_test_count(); ++i) {
+            if (suite->GetTestInfo(i) == info)
+                return first + i;
+        }
+        return first;
+    }
+
     void SetUp() override
     {
         ServicesTest::SetUp();

@@ -27,7 +27,7 @@ int countLines(const QString &marker)
 class AccountPushTest : public PushFixture
 {
 protected:
-    qint64 uid() const override { return 7001; }
+    qint64 uid() const override { return uidInSuite(7101); }
 };
 
 // Each account push changes the account state (or the notices) as it says, with nothing else.
@@ -144,7 +144,7 @@ TEST_F(AccountPushTest, CheckoutFollowsTheSubscriptionAndConnectivityReachesTheS
 class SyncForwardTest : public PushFixture
 {
 protected:
-    qint64 uid() const override { return 7002; }
+    qint64 uid() const override { return uidInSuite(7121); }
 };
 
 // 100 to 102 reach the sync side undecoded; a device's own publishes reach the others, not itself.
@@ -180,7 +180,7 @@ TEST_F(SyncForwardTest, InstantSyncMessagesGoToTheSyncSideAndBetweenDevices)
     EXPECT_EQ(receivedByB[0], (std::pair<int, QByteArray> {100, QByteArray("to devices")}));
     EXPECT_EQ(receivedByB[1], (std::pair<int, QByteArray> {101, QByteArray("to service")}));
     EXPECT_EQ(serviceInbox->received[0].id, 101u);
-    EXPECT_EQ(serviceInbox->received[0].topic, QStringLiteral("p/7002/s"));
+    EXPECT_EQ(serviceInbox->received[0].topic, QStringLiteral("p/%1/s").arg(uid()));
     EXPECT_EQ(serviceInbox->received[0].body, QByteArray("to service"));
     // No Local: nothing of its own came back.
     ASSERT_TRUE(pushSentinel());

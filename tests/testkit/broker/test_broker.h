@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 // A mosquitto broker (MQTT 5, password file) of the test's own on 127.0.0.1, which the test may stop
-// and start again on the same ports. The users (account uids, 7001 to 7020 unless given) share
+// and start again on the same ports. The users (account uids, 7001 to 7400 unless given) share
 // `password()`.
 class TestBroker
 {
@@ -21,14 +21,23 @@ public:
     explicit TestBroker(QList<qint64> users = {})
     {
         if (users.isEmpty()) {
-            for (qint64 uid = 7001; uid <= 7020; ++uid)
+            for (qint64 uid = 7001; uid <= 7400; ++uid)
                 users << uid;
         }
         _password = QStringLiteral("pw-%1").arg(QRandomGenerator::global()->generate(), 0, 16);
         const QString passwd = _dir.filePath(QStringLiteral("passwd"));
         QFile(passwd).open(QIODevice::WriteOnly);
-        for (const qint64 uid : users)
-            QProcess::execute(passwdTool(), {QStringLiteral("-b"), passwd, QString::number(uid), _password});
+        QProcess::execute(
+            passwdTool(), {QStringLiteral("-b"), passwd, QString::number(users.first()), _password});
+        // The stored hash does not depend on the user name: one hash serves every uid.
+        QFile file(passwd);
+        if (file.open(QIODevice::ReadWrite | QIODevice::Text)) {
+            const QByteArray line = file.readAll().trimmed();
+            const QByteArray hash = line.mid(line.indexOf(':'));
+            for (qsizetype i = 1; i < users.size(); ++i)
+                file.write("\n" + QByteArray::number(users[i]) + hash);
+            file.write("\n");
+        }
         _port = freePort();
         _config = QStringLiteral("per_listener_settings false\nallow_anonymous false\npassword_file %1\n"
                                  "persistence false\nset_tcp_nodelay true\nuser %2\nlistener %3 127.0.0.1\n")

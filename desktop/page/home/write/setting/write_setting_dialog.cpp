@@ -1,0 +1,171 @@
+#include "desktop/page/home/write/setting/write_setting_dialog.h"
+
+#include "desktop/page/home/write/setting/notify_write_setting_change.h"
+#include "tool/route/routes.h"
+#include "tool/tasks/detach_logged.h"
+#include "tool/theme/themes.h"
+#include "widget/button/stable_btn.h"
+#include "widget/button/toggles.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString workspaceRoute = QStringLiteral("/workspace_setting");
+
+DialogOptions settingOptions()
+{
+    DialogOptions options;
+    options.minWidth = WriteSettingDialog::dialogWidth;
+    options.maxWidth = WriteSettingDialog::dialogWidth;
+    return options;
+}
+
+QFrame *line(QFrame::Shape shape, QWidget *parent)
+{
+    auto *made = new QFrame(parent);
+    made->setFrameShape(QFrame::NoFrame);
+    made->setAutoFillBackground(true);
+    QPalette palette = made->palette();
+    palette.setColor(QPalette::Window, themes::colorDialogDivider());
+    made->setPalette(palette);
+    if (shape == QFrame::VLine)
+        made->setFixedWidth(1);
+    else
+        made->setFixedHeight(1);
+    return made;
+}
+
+QCoro::Task<> workspaceThenRebuild()
+{
+    auto opening = Routes::routeTo(workspaceRoute);
+    co_await std::move(opening);
+    notifyWriteSettingChange();
+}
+
+} // namespace
+
+WriteSettingDialog::WriteSettingDialog(int initialTab, QWidget *parent)
+    : BaseDialog(settingOptions(), parent)
+    , _selectTabIndex(initialTab)
+{ }
+
+WriteSettingDialog::~WriteSettingDialog()
+{
+    disposeState();
+}
+
+const QStringList &WriteSettingDialog::tabTitles()
+{
+    static const QStringList titles {QStringLiteral("基础设置"), QStringLiteral("字体设置"),
+        QStringLiteral("排版设置"), QStringLiteral("背景设置"), QStringLiteral("快捷键设置")};
+    return titles;
+}
+
+QWidget *WriteSettingDialog::buildTab(int index, QWidget *parent)
+{
+    switch (index) {
+    default:
+        return new QWidget(parent);
+    }
+}
+
+QCoro::Task<> WriteSettingDialog::showOn(int initialTab)
+{
+    auto *dialog = new WriteSettingDialog(initialTab);
+    auto showing = dialog->show();
+    co_await std::move(showing);
+}
+
+QWidget *WriteSettingDialog::createChild()
+{
+    auto *container = new QWidget;
+    container->setFixedSize(dialogWidth, bodyHeight);
+    auto *row = new QHBoxLayout(container);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    _column = new QWidget(container);
+    _column->setFixedWidth(columnWidth);
+    row->addWidget(_column);
+    row->addWidget(line(QFrame::VLine, container));
+
+    auto *right = new QWidget(container);
+    _tabHolder = right;
+    auto *rightColumn = new QVBoxLayout(right);
+    rightColumn->setContentsMargins(0, 0, 0, 0);
+    rightColumn->setSpacing(0);
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(0, 8, 8, 0);
+    top->addStretch();
+    top->addWidget(new CloseBtn([this] { dismiss(); }, right));
+    auto *topHolder = new QWidget(right);
+    topHolder->setFixedHeight(40);
+    topHolder->setLayout(top);
+    rightColumn->addWidget(topHolder);
+    _tabArea = new QVBoxLayout;
+    _tabArea->setContentsMargins(0, 0, 0, 0);
+    rightColumn->addLayout(_tabArea, 1);
+    row->addWidget(right, 1);
+
+    buildColumn();
+    _tab = buildTab(_selectTabIndex, right);
+    _tabArea->addWidget(_tab);
+    return container;
+}
+
+void WriteSettingDialog::buildColumn()
+{
+    delete _column->layout();
+    // The row that asked for the change is still handling its click.
+    for (QWidget *old : _column->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->deleteLater();
+    }
+    _rows.clear();
+    auto *column = new QVBoxLayout(_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addSpacing(40);
+    for (int i = 0; i < tabTitles().size(); ++i) {
+        auto *entry = new TextMore(
+            tabTitles().at(i), {}, [this, i] { selectTab(i); }, 60, i == _selectTabIndex, true, _column);
+        entry->setAccessibleName(tabTitles().at(i));
+        _rows << entry;
+        column->addWidget(entry);
+    }
+    column->addSpacing(12);
+    auto *divider = new QHBoxLayout;
+    divider->setContentsMargins(16, 0, 16, 0);
+    divider->addWidget(line(QFrame::HLine, _column));
+    column->addLayout(divider);
+    column->addSpacing(12);
+    _workspace = new TextMore(
+        QStringLiteral("工作区"), {}, [this] { openWorkspace(); }, 60, false, false, _column);
+    _workspace->setAccessibleName(QStringLiteral("工作区"));
+    column->addWidget(_workspace);
+    column->addStretch();
+}
+
+void WriteSettingDialog::selectTab(int index)
+{
+    if (index == _selectTabIndex || !_tabArea)
+        return;
+    _selectTabIndex = index;
+    // The tab shown before is discarded; coming back builds it afresh.
+    if (_tab) {
+        _tab->hide();
+        _tab->deleteLater();
+    }
+    buildColumn();
+    _tab = buildTab(index, _tabHolder);
+    _tabArea->addWidget(_tab);
+    _tab->show();
+}
+
+void WriteSettingDialog::openWorkspace()
+{
+    detachLogged(workspaceThenRebuild(), QStringLiteral("WriteSettingDialog.openWorkspace"));
+}
