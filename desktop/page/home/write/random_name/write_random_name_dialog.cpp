@@ -2,6 +2,8 @@
 
 #include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
+#include "widget/button/stable_btn.h"
+#include "widget/dialog/dialog_container.h"
 
 #include <QClipboard>
 #include <QFrame>
@@ -100,21 +102,9 @@ QLineEdit *WriteRandomNameDialog::field(const QString &hint, int maxLength, QWid
 QWidget *WriteRandomNameDialog::createChild()
 {
     auto *root = new QWidget;
-    root->setFixedSize(dialogWidth, dialogHeight);
     auto *column = new QVBoxLayout(root);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-
-    auto *top = new QHBoxLayout;
-    top->setContentsMargins(12, 8, 12, 0);
-    top->addStretch();
-    auto *close = new QPushButton(QStringLiteral("✕"), root);
-    close->setObjectName(QStringLiteral("RandomNameClose"));
-    close->setFlat(true);
-    close->setFixedSize(28, 28);
-    connect(close, &QPushButton::clicked, this, [this] { dismiss(); });
-    top->addWidget(close);
-    column->addLayout(top);
 
     auto *tabRow = new QHBoxLayout;
     tabRow->setContentsMargins(24, 0, 24, 0);
@@ -173,7 +163,10 @@ QWidget *WriteRandomNameDialog::createChild()
     boxLayout->addWidget(scroll);
     body->addWidget(_gridBox, 1);
     column->addLayout(body, 1);
-    return root;
+    auto *container = new DialogContainer(root, dialogHeight, 0, Qt::Alignment());
+    container->setFixedWidth(dialogWidth);
+    container->closeButton()->setOnPressed([this] { dismiss(); });
+    return container;
 }
 
 QWidget *WriteRandomNameDialog::humanPane()

@@ -5,6 +5,8 @@
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
+#include "widget/button/stable_btn.h"
+#include "widget/dialog/dialog_container.h"
 #include "widget/editor/core/editor_markup.h"
 #include "widget/editor/edit_controller.h"
 
@@ -105,27 +107,14 @@ QCoro::Task<> WriteSensitiveWordDialog::showAfterSave(QPointer<EditController> c
 
 QWidget *WriteSensitiveWordDialog::createChild()
 {
-    auto *root = new QWidget;
-    root->setFixedSize(dialogWidth, dialogHeight);
-    auto *column = new QVBoxLayout(root);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *top = new QHBoxLayout;
-    top->setContentsMargins(12, 8, 12, 0);
-    top->addStretch();
-    auto *close = new QPushButton(QStringLiteral("✕"), root);
-    close->setObjectName(QStringLiteral("SensitiveClose"));
-    close->setFlat(true);
-    close->setFixedSize(28, 28);
-    connect(close, &QPushButton::clicked, this, [this] { dismiss(); });
-    top->addWidget(close);
-    column->addLayout(top);
-    _views = new QStackedWidget(root);
+    _views = new QStackedWidget;
     _views->addWidget(prepareCheckView());
     _views->addWidget(checkViewSuccess());
     _views->addWidget(checkViewFailed());
-    column->addWidget(_views, 1);
-    return root;
+    auto *container = new DialogContainer(_views, dialogHeight, 0, Qt::Alignment());
+    container->setFixedWidth(dialogWidth);
+    container->closeButton()->setOnPressed([this] { dismiss(); });
+    return container;
 }
 
 QWidget *WriteSensitiveWordDialog::prepareCheckView()
