@@ -63,15 +63,17 @@ void mapBuiltInFamily()
 QCoro::Task<> loadCustomFont(QString family)
 {
     const QString path = QDir(AppFontManager::fontFolder()).filePath(family);
-    auto reading = [path] {
+    // Reading and parsing a font file (tens of megabytes for a Chinese font) happens on a pool
+    // thread; the font database is safe to use from any thread.
+    // The bytes are handed over, not the path: the author may delete the file while it is in use.
+    auto loading = [path] {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return QByteArray();
-        return file.readAll();
+            return QStringList();
+        const int id = QFontDatabase::addApplicationFontFromData(file.readAll());
+        return id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
     };
-    const QByteArray bytes = co_await runInBackground(std::move(reading));
-    const int id = bytes.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(bytes);
-    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    const QStringList families = co_await runInBackground(std::move(loading));
     if (families.isEmpty()) {
         handedOver().remove(family);
         CommonLog::logWarn(

@@ -3,6 +3,7 @@
 #include "editor_adaptive_text_selection_toolbar.h"
 
 #include <QEasingCurve>
+#include <QFocusEvent>
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QTimer>
@@ -87,8 +88,13 @@ InputArea::InputArea(EditSession *session, InputAreaCore::Callbacks callbacks, Q
         else
             toolbar->show();
     });
+    _content->installEventFilter(this);
     connect(&_core, &InputAreaCore::setupFocusRequested, this, [this](bool focus, bool jumpToBottom) {
-        QTimer::singleShot(0, this, [this, focus, jumpToBottom] {
+        // Carried out after the frame; a caret the author placed in the meantime is a later choice
+        // and stays, with the view around it.
+        QTimer::singleShot(0, this, [this, focus, jumpToBottom, focusIns = _focusIns] {
+            if (!focus && _focusIns != focusIns)
+                return;
             if (focus) {
                 if (!_title->hasFocus())
                     _content->setFocus(Qt::OtherFocusReason);
@@ -99,6 +105,23 @@ InputArea::InputArea(EditSession *session, InputAreaCore::Callbacks callbacks, Q
             }
         });
     });
+}
+
+InputArea::~InputArea()
+{
+    // The fields go first: the content field still reads the core's state when it loses the focus.
+    delete _scroll;
+}
+
+bool InputArea::eventFilter(QObject *watched, QEvent *event)
+{
+    // Focus the author or the program gave, not the window's coming back to the front.
+    if (watched == _content && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            ++_focusIns;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void InputArea::setup()

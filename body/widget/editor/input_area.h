@@ -16,6 +16,7 @@ class InputArea : public QWidget
 
 public:
     InputArea(EditSession *session, InputAreaCore::Callbacks callbacks, QWidget *parent = nullptr);
+    ~InputArea() override;
 
     EditSession *session() const { return _session; }
     InputAreaCore *core() { return &_core; }
@@ -41,6 +42,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void reveal(const QRectF &rect);
@@ -54,4 +56,6 @@ private:
     EditorEditableText *_content;
     qreal _horizontalPercent = 12;
     qreal _bottomPercent = 5;
+    // Times the content field took the focus: a setup that asked for none before then gives way.
+    int _focusIns = 0;
 };

@@ -3,7 +3,7 @@
 #include "tool/resource/app_font_manager.h"
 
 // The installed fonts as the platform's font database lists them, read once per process (fonts
-// installed later appear after a restart).
+// installed later appear after a restart), listed off the UI thread.
 class DesktopSystemFonts : public SystemFonts
 {
 public:

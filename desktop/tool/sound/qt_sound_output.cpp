@@ -1,12 +1,122 @@
 #include "desktop/tool/sound/qt_sound_output.h"
 
+#include "desktop/tool/sound/sound_mixer.h"
 #include "tool/log/common_log.h"
+#include "tool/tasks/background.h"
+#include "tool/tasks/detach_logged.h"
+#include "util/wav_pcm.h"
 
 #include <QAudioDevice>
-#include <QAudioOutput>
+#include <QAudioSink>
+#include <QCoreApplication>
+#include <QFile>
 #include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QUrl>
+#include <QTimer>
+
+#include <algorithm>
+#include <vector>
+
+// The audio stream of the typing sounds: the mixer and the sink that reads it. It belongs to the
+// application object, so that it goes before Qt Multimedia does.
+class SoundStream : public QObject
+{
+public:
+    SoundStream(const QAudioDevice &device, const QAudioFormat &format)
+        : QObject(QCoreApplication::instance())
+        , _device(device)
+        , _format(format)
+        , _mixer(format.sampleRate(), format.channelCount(), QtSoundOutput::maxVoices, this)
+    {
+        _quiet.setSingleShot(true);
+        _quiet.setInterval(quietMs);
+        connect(&_quiet, &QTimer::timeout, this, [this] {
+            if (_mixer.playing() > 0)
+                _quiet.start();
+            else
+                close();
+        });
+    }
+    ~SoundStream() override { close(); }
+
+    const SoundMixer &mixer() const { return _mixer; }
+    bool isOpen() const { return _sink != nullptr; }
+
+    quint64 start(std::shared_ptr<const QByteArray> samples, double volume)
+    {
+        if (!_sink && !open())
+            return 0;
+        _quiet.start();
+        return _mixer.start(std::move(samples), volume);
+    }
+
+private:
+    static constexpr int quietMs = 3000;
+    static constexpr int latencyMs = 60;
+
+    bool open()
+    {
+        _sink = new QAudioSink(_device, _format, this);
+        _sink->setBufferSize(_format.bytesForDuration(latencyMs * 1000));
+        connect(_sink, &QAudioSink::stateChanged, this, [this](QAudio::State) {
+            if (_sink && _sink->error() != QAudio::NoError && _sink->error() != QAudio::UnderrunError)
+                fail();
+        });
+        _sink->start(&_mixer);
+        if (_sink && _sink->error() != QAudio::NoError) {
+            fail();
+            return false;
+        }
+        return _sink != nullptr;
+    }
+
+    void fail()
+    {
+        if (!_failureLogged) {
+            _failureLogged = true;
+            CommonLog::logWarn(
+                QStringLiteral("QtSoundOutput: the audio output failed (%1), typing sounds are silent")
+                    .arg(int(_sink->error())));
+        }
+        // Deleted later: this may run inside the sink's own signal.
+        _sink->disconnect(this);
+        _sink->stop();
+        _sink->deleteLater();
+        _sink = nullptr;
+    }
+
+    void close()
+    {
+        if (!_sink)
+            return;
+        _sink->disconnect(this);
+        _sink->stop();
+        delete _sink;
+        _sink = nullptr;
+    }
+
+    QAudioDevice _device;
+    QAudioFormat _format;
+    SoundMixer _mixer;
+    QAudioSink *_sink = nullptr;
+    QTimer _quiet;
+    bool _failureLogged = false;
+};
+
+// A voice's press that waits for its clip, and the playback it started.
+struct VoiceState
+{
+    double volume = 1.0;
+    bool waiting = false;
+    quint64 playback = 0;
+};
+
+// One sound file in the stream's format; read once and shared by every voice that plays it.
+struct QtSoundOutput::Clip
+{
+    bool loaded = false;
+    std::shared_ptr<const QByteArray> samples; // none when the file cannot be played
+    std::vector<std::weak_ptr<VoiceState>> waiting;
+};
 
 namespace {
 
@@ -17,53 +127,144 @@ public:
     void play() override { }
 };
 
-class MediaVoice : public SoundVoice
+class StreamVoice : public SoundVoice
 {
 public:
-    MediaVoice(const QString &file, const VoiceSettings &settings)
-        : _source(QUrl::fromLocalFile(file))
+    StreamVoice(QPointer<SoundStream> stream, std::shared_ptr<QtSoundOutput::Clip> clip, double volume)
+        : _stream(std::move(stream))
+        , _clip(std::move(clip))
+        , _state(std::make_shared<VoiceState>())
     {
-        _player.setAudioOutput(&_output);
-        _output.setVolume(float(settings.volume));
-        _player.setPlaybackRate(settings.rate);
-        _player.setSource(_source);
-        QObject::connect(&_player, &QMediaPlayer::errorOccurred, &_player,
-            [file](QMediaPlayer::Error, const QString &text) {
-                CommonLog::logWarn(QStringLiteral("QtSoundOutput: %1 cannot be played: %2").arg(file, text));
-            });
-        if (settings.releaseOnFinish) {
-            QObject::connect(&_player, &QMediaPlayer::mediaStatusChanged, &_player,
-                [this](QMediaPlayer::MediaStatus status) {
-                    if (status == QMediaPlayer::EndOfMedia)
-                        _player.setSource(QUrl());
-                });
-        }
+        _state->volume = volume;
     }
-    bool isPlaying() const override { return _player.playbackState() == QMediaPlayer::PlayingState; }
+    bool isPlaying() const override
+    {
+        return _state->waiting
+            || (_stream && _state->playback != 0 && _stream->mixer().isPlaying(_state->playback));
+    }
     void play() override
     {
-        if (_player.source().isEmpty())
-            _player.setSource(_source);
-        _player.play();
+        if (!_clip->loaded) {
+            // The first press of a sound still being read plays once it is ready.
+            if (!_state->waiting) {
+                _state->waiting = true;
+                _clip->waiting.push_back(_state);
+            }
+            return;
+        }
+        if (_stream && _clip->samples)
+            _state->playback = _stream->start(_clip->samples, _state->volume);
     }
 
 private:
-    QUrl _source;
-    QAudioOutput _output;
-    QMediaPlayer _player;
+    QPointer<SoundStream> _stream;
+    std::shared_ptr<QtSoundOutput::Clip> _clip;
+    std::shared_ptr<VoiceState> _state;
 };
+
+// Reads, decodes and fits a sound file on a pool thread; empty when it is no playable WAV.
+QCoro::Task<> loadClip(QPointer<SoundStream> stream, std::weak_ptr<QtSoundOutput::Clip> clip, QString file,
+    double rate, int sampleRate, int channels)
+{
+    auto reading = [file, rate, sampleRate, channels] {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly))
+            return QByteArray();
+        const std::optional<WavPcm> wav = WavPcm::parse(in.readAll());
+        return wav ? SoundMixer::fit(*wav, rate, sampleRate, channels) : QByteArray();
+    };
+    const QByteArray samples = co_await runInBackground(std::move(reading));
+    const std::shared_ptr<QtSoundOutput::Clip> ready = clip.lock();
+    if (!ready)
+        co_return;
+    ready->loaded = true;
+    if (samples.isEmpty())
+        CommonLog::logWarn(QStringLiteral("QtSoundOutput: %1 is no playable WAV file").arg(file));
+    else
+        ready->samples = std::make_shared<const QByteArray>(samples);
+    std::vector<std::weak_ptr<VoiceState>> waiting;
+    waiting.swap(ready->waiting);
+    for (const std::weak_ptr<VoiceState> &weak : waiting) {
+        const std::shared_ptr<VoiceState> state = weak.lock();
+        if (!state)
+            continue;
+        state->waiting = false;
+        if (stream && ready->samples)
+            state->playback = stream->start(ready->samples, state->volume);
+    }
+}
+
+// The stream's format: the device's own rate and up to two channels of 16-bit samples.
+std::optional<QAudioFormat> streamFormat(const QAudioDevice &device)
+{
+    const QAudioFormat preferred = device.preferredFormat();
+    QAudioFormat format;
+    format.setSampleFormat(QAudioFormat::Int16);
+    format.setSampleRate(preferred.sampleRate() > 0 ? preferred.sampleRate() : 44100);
+    format.setChannelCount(std::clamp(preferred.channelCount(), 1, 2));
+    if (device.isFormatSupported(format))
+        return format;
+    format.setSampleRate(44100);
+    format.setChannelCount(2);
+    if (device.isFormatSupported(format))
+        return format;
+    return std::nullopt;
+}
 
 } // namespace
 
+QtSoundOutput::QtSoundOutput() = default;
+
+QtSoundOutput::~QtSoundOutput()
+{
+    delete _stream.data();
+}
+
+SoundStream *QtSoundOutput::stream()
+{
+    if (_stream)
+        return _stream;
+    if (_reportedNoDevice)
+        return nullptr;
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    const std::optional<QAudioFormat> format = device.isNull() ? std::nullopt : streamFormat(device);
+    if (!format) {
+        _reportedNoDevice = true;
+        CommonLog::logWarn(device.isNull()
+                ? QStringLiteral("QtSoundOutput: no audio output device, typing sounds are silent")
+                : QStringLiteral("QtSoundOutput: the audio output device takes no 16-bit sound, typing "
+                                 "sounds are silent"));
+        return nullptr;
+    }
+    _stream = new SoundStream(device, *format);
+    return _stream;
+}
+
 std::unique_ptr<SoundVoice> QtSoundOutput::createVoice(const QString &file, const VoiceSettings &settings)
 {
-    if (QMediaDevices::audioOutputs().isEmpty()) {
-        if (!_reportedNoDevice) {
-            _reportedNoDevice = true;
-            CommonLog::logWarn(
-                QStringLiteral("QtSoundOutput: no audio output device, typing sounds are silent"));
-        }
+    SoundStream *output = stream();
+    if (!output)
         return std::make_unique<SilentVoice>();
+    const QString key = file + QLatin1Char('|') + QString::number(settings.rate);
+    std::shared_ptr<Clip> clip = _clips.value(key).lock();
+    if (!clip) {
+        clip = std::make_shared<Clip>();
+        _clips.removeIf([](const auto &entry) { return entry.value().expired(); });
+        _clips.insert(key, clip);
+        const int sampleRate = output->mixer().sampleRate();
+        const int channels = output->mixer().channels();
+        detachLogged(loadClip(output, clip, file, settings.rate, sampleRate, channels),
+            QStringLiteral("QtSoundOutput.load"));
     }
-    return std::make_unique<MediaVoice>(file, settings);
+    return std::make_unique<StreamVoice>(output, std::move(clip), settings.volume);
+}
+
+int QtSoundOutput::sounding() const
+{
+    return _stream ? _stream->mixer().playing() : 0;
+}
+
+bool QtSoundOutput::isStreaming() const
+{
+    return _stream && _stream->isOpen();
 }

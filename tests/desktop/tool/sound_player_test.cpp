@@ -6,10 +6,19 @@
 #include "tool/app/app_lifecycle.h"
 #include "tool/toast/toasts.h"
 
+#include <QAudioDevice>
 #include <QFileInfo>
 #include <QInputMethodEvent>
+#include <QMediaDevices>
 #include <QPlainTextEdit>
 #include <QTest>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -121,20 +130,84 @@ TEST_F(SoundPlayerTest, withoutAChosenPackTheViewStillShowsItsChildAndSaysWhy)
     EXPECT_FALSE(player.isLoaded());
 }
 
-// Real playback through Qt Multimedia, on whatever device this machine has (none on a build
-// machine): presses never fail and a released resource lets its players go.
-TEST_F(SoundPlayerTest, qtOutputPlaysOrStaysSilentWithoutFailing)
+// Ends the test program with a message when the guarded block has not finished in time: a call into
+// the audio system that never returns fails the run instead of hanging it.
+class Watchdog
 {
-    // Without a sound server: Qt's GStreamer output waits for ever in QAudioOutput when it finds one
-    // (the test servers start a silent PulseAudio for the read-aloud tests).
-    qputenv("PULSE_SERVER", "unix:/nonexistent");
+public:
+    Watchdog(std::chrono::seconds limit, const char *what)
+        : _thread([this, limit, what] {
+            std::unique_lock lock(_mutex);
+            if (!_done.wait_for(lock, limit, [this] { return _finished; })) {
+                std::fprintf(stderr, "%s did not finish within %lld s: the test program stops\n", what,
+                    static_cast<long long>(limit.count()));
+                std::fflush(stderr);
+                std::_Exit(3);
+            }
+        })
+    { }
+    ~Watchdog()
+    {
+        {
+            const std::lock_guard lock(_mutex);
+            _finished = true;
+        }
+        _done.notify_one();
+        _thread.join();
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _done;
+    bool _finished = false;
+    std::thread _thread;
+};
+
+// Real playback through Qt Multimedia on the machine's audio output (the silent PulseAudio server
+// the test servers start; none when the binary runs alone): the sounds go through one stream, never
+// more of them at once than the output allows, a key still sounding is not started again, and the
+// stream closes when all is quiet. Without a device presses stay silent and nothing fails.
+TEST_F(SoundPlayerTest, qtOutputPlaysThroughOneStreamWithoutPilingUpVoices)
+{
+    const Watchdog watchdog(std::chrono::seconds(60), "Playing typing sounds through the audio output");
     QtSoundOutput qt;
     SoundOutput::install(&qt);
     const QString zip = waitFor(SoundResource::packFile(QStringLiteral("bubble")));
     const std::shared_ptr<SoundResource> resource = waitFor(decodeSoundResource(SoundEffect(), zip));
     for (int i = 0; i < 20; ++i)
         resource->onKeyPressed(QString::number(i));
-    QCoreApplication::processEvents();
+
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        EXPECT_FALSE(qEnvironmentVariableIsSet("PULSE_SERVER"))
+            << "the test servers' audio output was not found: " << qgetenv("PULSE_SERVER").constData();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(qt.sounding(), 0);
+        EXPECT_FALSE(qt.isStreaming());
+    } else {
+        int most = 0;
+        const auto watch = [&] {
+            most = std::max(most, qt.sounding());
+            return most > 0;
+        };
+        ASSERT_TRUE(waitUntil(watch)) << "no press sounded";
+        EXPECT_TRUE(qt.isStreaming());
+        const auto quiet = [&] {
+            most = std::max(most, qt.sounding());
+            return qt.sounding() == 0;
+        };
+        ASSERT_TRUE(waitUntil(quiet)) << "the sounds never ended: the stream is not read";
+        EXPECT_GE(most, 2) << "presses of different keys sound together";
+        EXPECT_LE(most, QtSoundOutput::maxVoices);
+
+        // The sound is read by now: presses of one key while it sounds start it once.
+        resource->onKeyPressed(QStringLiteral("0"));
+        resource->onKeyPressed(QStringLiteral("0"));
+        resource->onKeyPressed(QStringLiteral("0"));
+        EXPECT_EQ(qt.sounding(), 1);
+        ASSERT_TRUE(waitUntil([&] { return qt.sounding() == 0; }));
+        EXPECT_TRUE(waitUntil([&] { return !qt.isStreaming(); }))
+            << "the stream stays open when all is quiet";
+    }
     resource->release();
     EXPECT_TRUE(toasts.isEmpty());
 }

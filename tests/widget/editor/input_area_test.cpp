@@ -224,3 +224,45 @@ TEST(ContentField, InputMethodFollowsTheCaretWhenTheViewScrolls)
 }
 
 } // namespace
+
+// Loading a chapter that asks for no focus (and the view at its end) is carried out after the frame;
+// a caret the author placed in between stays, and so does the view around it.
+TEST(ContentField, ALoadThatAsksForNoFocusLeavesACaretPlacedMeanwhile)
+{
+    struct Case
+    {
+        const char *name;
+        bool authorFocuses;
+        bool focusedAfter;
+        bool atBottomAfter;
+    };
+    const Case cases[] = {
+        {"nobody touches the editor: no focus, the view jumps to the end", false, false, true},
+        {"the author places the caret first: it keeps the focus and the view", true, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSession session(1, paragraphs(200));
+        session.initData = InitData {QStringLiteral("第一章"), paragraphs(200), 0, 0, false, true};
+        InputArea area(&session, {});
+        area.resize(600, 400);
+        area.show();
+        QApplication::setActiveWindow(&area);
+        area.showKeyboard();
+        QApplication::processEvents();
+        ASSERT_TRUE(area.hasFocus());
+        area.hideKeyboard();
+        QScrollBar *bar = area.scrollArea()->verticalScrollBar();
+
+        area.setup();
+        if (c.authorFocuses) {
+            area.showKeyboard();
+            bar->setValue(0);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(area.hasFocus(), c.focusedAfter);
+        EXPECT_GT(bar->maximum(), 0);
+        EXPECT_EQ(bar->value() == bar->maximum(), c.atBottomAfter)
+            << bar->value() << " of " << bar->maximum();
+    }
+}

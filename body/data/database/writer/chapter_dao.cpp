@@ -171,28 +171,32 @@ std::optional<ChapterDetailVo> ChapterDao::getChapterDetail(std::int64_t id)
 
 std::optional<QList<ChapterBodyVo>> ChapterDao::getBodyByChapterIds(const QList<std::int64_t> &ids)
 {
-    const QList<ChapterBodyVo> bodies
-        = sql_kit::sqlInSplit<ChapterBodyVo, std::int64_t>(ids, [this](const QList<std::int64_t> &part) {
-              auto statement = _db.prepare(QStringLiteral(
-                  "SELECT `id`, `title`, `content`, `wordCount` FROM `book_chapter` WHERE `id` IN (%1)")
-                                               .arg(sql_kit::inPlaceholders(part.size())));
-              for (qsizetype i = 0; i < part.size(); ++i)
-                  statement.bind(int(i + 1), part[i]);
-              QList<ChapterBodyVo> found;
-              while (statement.step()) {
-                  const RowReader row(statement);
-                  ChapterBodyVo body;
-                  body.id = row.integer(0, "id");
-                  body.title = row.text(1, "title");
-                  body.content = row.text(2, "content");
-                  body.wordCount = row.integer(3, "wordCount");
-                  found.append(body);
-              }
-              return found;
-          });
+    const QList<ChapterBodyVo> bodies = listBodyByChapterIds(ids);
     if (bodies.size() < QSet<std::int64_t>(ids.begin(), ids.end()).size())
         return std::nullopt;
     return bodies;
+}
+
+QList<ChapterBodyVo> ChapterDao::listBodyByChapterIds(const QList<std::int64_t> &ids)
+{
+    return sql_kit::sqlInSplit<ChapterBodyVo, std::int64_t>(ids, [this](const QList<std::int64_t> &part) {
+        auto statement = _db.prepare(QStringLiteral(
+            "SELECT `id`, `title`, `content`, `wordCount` FROM `book_chapter` WHERE `id` IN (%1)")
+                                         .arg(sql_kit::inPlaceholders(part.size())));
+        for (qsizetype i = 0; i < part.size(); ++i)
+            statement.bind(int(i + 1), part[i]);
+        QList<ChapterBodyVo> found;
+        while (statement.step()) {
+            const RowReader row(statement);
+            ChapterBodyVo body;
+            body.id = row.integer(0, "id");
+            body.title = row.text(1, "title");
+            body.content = row.text(2, "content");
+            body.wordCount = row.integer(3, "wordCount");
+            found.append(body);
+        }
+        return found;
+    });
 }
 
 template<typename Row>
@@ -284,9 +288,20 @@ QList<BookChapterPo> ChapterDao::listChapterIdVolumeIdTrashedAt(std::int64_t boo
 
 QList<BookChapterPo> ChapterDao::listChapterIdVolumeIdTitleContentByBookId(std::int64_t bookId)
 {
+    return listLiveChaptersOfBook(bookId, true);
+}
+
+QList<BookChapterPo> ChapterDao::listChapterIdVolumeIdByBookId(std::int64_t bookId)
+{
+    return listLiveChaptersOfBook(bookId, false);
+}
+
+QList<BookChapterPo> ChapterDao::listLiveChaptersOfBook(std::int64_t bookId, bool withText)
+{
     auto statement
-        = _db.prepare(QStringLiteral("SELECT `id`, `volumeId`, `title`, `content` FROM `book_chapter` "
-                                     "WHERE `bookId` = ?1 AND `trashedAt` = 0 ORDER BY `sort`"));
+        = _db.prepare(QStringLiteral("SELECT `id`, `volumeId`%1 FROM `book_chapter` "
+                                     "WHERE `bookId` = ?1 AND `trashedAt` = 0 ORDER BY `sort`, `id`")
+                          .arg(withText ? QStringLiteral(", `title`, `content`") : QString()));
     statement.bind(1, bookId);
     QList<BookChapterPo> chapters;
     while (statement.step()) {
@@ -294,8 +309,10 @@ QList<BookChapterPo> ChapterDao::listChapterIdVolumeIdTitleContentByBookId(std::
         BookChapterPo chapter;
         chapter.id = row.integer(0, "id");
         chapter.volumeId = row.integer(1, "volumeId");
-        chapter.title = row.text(2, "title");
-        chapter.content = row.text(3, "content");
+        if (withText) {
+            chapter.title = row.text(2, "title");
+            chapter.content = row.text(3, "content");
+        }
         chapters.append(chapter);
     }
     return chapters;

@@ -63,6 +63,8 @@ public:
     std::optional<ChapterDetailVo> getChapterDetail(std::int64_t id);
     // The chapters, live or trashed, in no set order; none when any id has no row.
     std::optional<QList<ChapterBodyVo>> getBodyByChapterIds(const QList<std::int64_t> &ids);
+    // The chapters among the ids that have a row, live or trashed, in no set order.
+    QList<ChapterBodyVo> listBodyByChapterIds(const QList<std::int64_t> &ids);
     // The live chapters of a book by sort, then creation.
     QList<std::shared_ptr<ContentsChapterVo>> listAllContentsChapterVos(std::int64_t bookId);
     QList<std::shared_ptr<ContentsChapterSortVo>> listAllContentsChapterSortVos(std::int64_t bookId);
@@ -73,6 +75,8 @@ public:
     QList<BookChapterPo> listChapterIdVolumeIdTrashedAt(std::int64_t bookId, std::int64_t volumeId);
     // The live chapters of a book with id, volumeId, title and content, by sort.
     QList<BookChapterPo> listChapterIdVolumeIdTitleContentByBookId(std::int64_t bookId);
+    // The same with id and volumeId only.
+    QList<BookChapterPo> listChapterIdVolumeIdByBookId(std::int64_t bookId);
     // Whether the volume holds any chapter row of the book, live or trashed.
     bool existByVolumeId(std::int64_t bookId, std::int64_t volumeId);
     std::optional<std::int64_t> getFirstChapterCreatedAt(std::int64_t bookId);
@@ -89,6 +93,8 @@ public:
 
 private:
     template<typename Row> QList<std::shared_ptr<Row>> listContents(std::int64_t bookId, bool withSync);
+    // The live chapters of a book by sort then id: id and volumeId, with title and content on demand.
+    QList<BookChapterPo> listLiveChaptersOfBook(std::int64_t bookId, bool withText);
 
     SqliteDatabase &_db;
 };

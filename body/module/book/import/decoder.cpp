@@ -53,7 +53,7 @@ void Decoder::choose(Charset charset)
     _charset = charset;
 }
 
-QString Decoder::decode(QByteArrayView bytes) const
+QString Decoder::decode(QByteArrayView bytes, bool dropBom) const
 {
     QString text;
     switch (_charset) {
@@ -69,7 +69,7 @@ QString Decoder::decode(QByteArrayView bytes) const
     case Charset::none:
         throw AppException(QStringLiteral("解码前未检测文件编码"));
     }
-    if (text.startsWith(QChar(0xFEFF)))
+    if (dropBom && text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return text;
 }

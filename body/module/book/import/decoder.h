@@ -25,8 +25,9 @@ public:
     void choose(Charset charset);
     Charset charset() const { return _charset; }
 
-    // Decodes with the chosen charset and drops one leading U+FEFF. Fails before a choice.
-    QString decode(QByteArrayView bytes) const;
+    // Decodes with the chosen charset and drops one leading U+FEFF (unless the bytes continue an
+    // earlier piece). Fails before a choice.
+    QString decode(QByteArrayView bytes, bool dropBom = true) const;
     // The bytes without a trailing character that was cut off (a line cut at a byte limit).
     QByteArrayView completeCharacters(QByteArrayView bytes) const;
 

@@ -119,8 +119,12 @@ void DocxText::docxToTxtSync(const QString &docx, const QString &target)
         unz_file_info64 info {};
         if (unzGetCurrentFileInfo64(zip.get(), &info, entry, sizeof entry, nullptr, 0, nullptr, 0) != UNZ_OK)
             throw AppException(QStringLiteral("docx文件已损坏：") + name(docx));
-        if (qstrcmp(entry, "word/document.xml") == 0)
-            lines += paragraphs(readEntry(zip.get(), docx));
+        // Only the first main part counts: the size limit holds for the document, not per entry.
+        if (qstrcmp(entry, "word/document.xml") == 0) {
+            lines = paragraphs(readEntry(zip.get(), docx));
+            status = UNZ_END_OF_LIST_OF_FILE;
+            break;
+        }
         status = unzGoToNextFile(zip.get());
     }
     if (status != UNZ_END_OF_LIST_OF_FILE)

@@ -2,6 +2,32 @@
 
 #include "module/book/import/zip_writer.h"
 
+namespace {
+
+// The line escaped for XML, without the characters XML 1.0 does not allow (control characters
+// other than tab and line ends, halves of surrogate pairs standing alone, U+FFFE and U+FFFF).
+QString xmlText(const QString &line)
+{
+    QString kept;
+    kept.reserve(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c.isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate()) {
+            kept += c;
+            kept += line.at(++i);
+            continue;
+        }
+        const char16_t u = c.unicode();
+        const bool allowed
+            = u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF) || (u >= 0xE000 && u <= 0xFFFD);
+        if (allowed)
+            kept += c;
+    }
+    return kept.toHtmlEscaped();
+}
+
+} // namespace
+
 QByteArray DocxWriter::documentXml(const QString &text)
 {
     QString xml = QStringLiteral(
@@ -9,7 +35,7 @@ QByteArray DocxWriter::documentXml(const QString &text)
         "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>");
     for (const QString &line : text.split(QLatin1Char('\n'))) {
         xml += QStringLiteral("<w:p><w:r><w:t xml:space=\"preserve\">");
-        xml += line.toHtmlEscaped();
+        xml += xmlText(line);
         xml += QStringLiteral("</w:t></w:r></w:p>");
     }
     xml += QStringLiteral("</w:body></w:document>");

@@ -24,14 +24,19 @@ void NovelCreator::createBook(const QString &name, const QString &author)
     write(QStringLiteral("《") + name + QStringLiteral("》\n作者：") + author + QStringLiteral("\n\n"));
 }
 
-void NovelCreator::writeChapter(const QString &volume, const QString &title, const QString &content)
+void NovelCreator::writeVolume(const QString &volume)
 {
     output(); // fails before createBook
-    QString text;
     if (!_volume || *_volume != volume) {
         _volume = volume;
-        text += volume + QLatin1Char('\n');
+        write(volume + QLatin1Char('\n'));
     }
+}
+
+void NovelCreator::writeChapter(const QString &volume, const QString &title, const QString &content)
+{
+    writeVolume(volume);
+    QString text;
     qsizetype keep = content.size();
     while (keep > 0 && Writes::isWhiteSpace(content.at(keep - 1)))
         --keep;

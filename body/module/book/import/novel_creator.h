@@ -20,6 +20,9 @@ public:
     // A volume line when the volume differs from the one written last, the title line, the content
     // without trailing white space, and one empty line.
     void writeChapter(const QString &volume, const QString &title, const QString &content);
+    // The volume line alone, when the volume differs from the one written last (a volume without
+    // chapters).
+    void writeVolume(const QString &volume);
     void finish();
 
     const QString &target() const { return _target; }

@@ -100,7 +100,7 @@ public:
         if (!_chapter)
             _chapter = firstMatch(chapterPatterns(), line);
         if (!_volume && !_chapter && !_unnamedSeen) {
-            header(line, lineStart);
+            header(line, lineStart, lineEnd);
         } else if (_book._preface && _book._preface->_end == -1) {
             _book._preface->_end = lineStart;
         }
@@ -120,9 +120,15 @@ public:
 
     ParseBook finish(qint64 length)
     {
-        if (!_book._volumes.isEmpty())
-            _book._volumes.last()._end = length;
-        if (!_chapters.isEmpty())
+        if (!_book._volumes.isEmpty()) {
+            ParseVolume &last = _book._volumes.last();
+            last._end = length;
+            if (last._opening && last._opening->_end == -1)
+                last._opening->_end = length;
+        }
+        // Only a chapter still open runs to the end: one closed by a volume heading on the last
+        // line keeps its end.
+        if (!_chapters.isEmpty() && _chapters.last()._end == -1)
             _chapters.last()._end = length;
         // Each chapter goes into the last volume that starts at or before it. (An empty chapter
         // right before a volume heading ends after that volume's range; it still belongs to it, and
@@ -148,41 +154,68 @@ private:
         return nullptr;
     }
 
-    // A line before the first heading: the book's name, its author, or the start of the preface.
-    void header(const QString &line, qint64 lineStart)
+    // A line before the first heading: the book's name, its author, or the start of the preface. A
+    // line "前言" (how an exported book titles its preface) starts the preface after it.
+    void header(const QString &line, qint64 lineStart, qint64 lineEnd)
     {
         if (line.size() >= 3 && line.startsWith(QStringLiteral("《"))
             && line.endsWith(QStringLiteral("》"))) {
             _book._name = line.mid(1, line.size() - 2);
         } else if (line.size() >= 4 && line.startsWith(QStringLiteral("作者："))) {
             _book._intro = line.mid(3);
+        } else if (line == QStringLiteral("前言") && !_book._preface) {
+            _book._preface = ParseChapter {line, lineEnd, -1};
         } else if (line != QStringLiteral("无名卷") && !_book._preface) {
             _book._preface = ParseChapter {QStringLiteral("前言"), lineStart, -1};
         }
     }
 
+    // A named volume's text before its first chapter is kept as a chapter named after it.
+    static ParseVolume namedVolume(const QString &name, qint64 lineEnd)
+    {
+        return ParseVolume {name, lineEnd, -1, {}, ParseChapter {name, lineEnd, -1}};
+    }
+
+    void closeOpening(qint64 lineStart)
+    {
+        if (_book._volumes.isEmpty())
+            return;
+        std::optional<ParseChapter> &opening = _book._volumes.last()._opening;
+        if (opening && opening->_end == -1)
+            opening->_end = std::max(opening->_start, lineStart);
+    }
+
     void volumeHeading(const QString &name, qint64 lineStart, qint64 lineEnd)
     {
         if (_book._volumes.isEmpty()) {
-            _book._volumes.append(ParseVolume {name, lineEnd, -1, {}});
+            _book._volumes.append(namedVolume(name, lineEnd));
             return;
         }
-        if (!_chapters.isEmpty()) {
+        // Only a chapter still open ends here: one closed by an earlier volume heading (before a
+        // volume without chapters) keeps its end.
+        if (!_chapters.isEmpty() && _chapters.last()._end == -1) {
             ParseChapter &last = _chapters.last();
             last._end = std::max(last._start, lineStart - 1);
         }
         ParseVolume &current = _book._volumes.last();
         current._end = std::max(current._start, lineStart - 1);
-        if (name != current._name)
-            _book._volumes.append(ParseVolume {name, lineEnd, -1, {}});
+        if (name != current._name) {
+            closeOpening(lineStart);
+            _book._volumes.append(namedVolume(name, lineEnd));
+        } else if (current._opening && current._opening->_start == lineStart) {
+            // The heading repeated right after itself (an exported volume whose first chapter is
+            // named after it): the opening starts after the repeat.
+            current._opening->_start = lineEnd;
+        }
     }
 
     void chapterHeading(const QString &name, qint64 lineStart, qint64 lineEnd)
     {
+        closeOpening(lineStart);
         if (!_chapters.isEmpty() && _chapters.last()._end == -1)
             _chapters.last()._end = std::max(_chapters.last()._start, lineStart - 1);
         if (_chapters.isEmpty() && _book._volumes.isEmpty())
-            _book._volumes.append(ParseVolume {QString(), lineEnd, -1, {}});
+            _book._volumes.append(ParseVolume {QString(), lineEnd, -1, {}, std::nullopt});
         _chapters.append(ParseChapter {name, lineEnd, -1});
     }
 
@@ -224,11 +257,25 @@ std::unique_ptr<QFile> NovelParser::openReader() const
     return reader;
 }
 
-void NovelParser::chooseCharset(qint64 limit)
+void NovelParser::chooseCharset(qint64 sampleSize, qint64 limit)
 {
     if (_decoder.charset() != Decoder::Charset::none)
         return;
     std::unique_ptr<QFile> reader = openReader();
+    const QByteArray sample = reader->read(std::min(sampleSize, limit));
+    if (sample.startsWith("\xEF\xBB\xBF")) {
+        _decoder.choose(Decoder::Charset::utf8);
+        return;
+    }
+    // The first bytes decide when they hold anything but ASCII; a stray byte further on then only
+    // spoils its own character.
+    const bool ascii = std::all_of(sample.cbegin(), sample.cend(), [](char c) { return uchar(c) < 0x80; });
+    if (!ascii) {
+        _decoder.check(sample);
+        return;
+    }
+    // An ASCII start says nothing: the rest of the range decides.
+    reader->seek(0);
     Decoder::Utf8Check utf8;
     qint64 left = limit;
     while (left > 0 && utf8.valid()) {
@@ -243,7 +290,7 @@ void NovelParser::chooseCharset(qint64 limit)
 
 ParseBook NovelParser::parseBook()
 {
-    chooseCharset(_size);
+    chooseCharset(charsetSample, _size);
     std::unique_ptr<QFile> reader = openReader();
     BookScan scan(baseName());
     QByteArray line;
@@ -318,24 +365,89 @@ ParseBook NovelParser::parseBook()
 ParseChapter NovelParser::parseChapter()
 {
     const qint64 end = std::min(_size, chapterLimit);
-    chooseCharset(end);
+    chooseCharset(chapterCharsetSample, end);
     return ParseChapter {baseName(), 0, end};
 }
 
-QString NovelParser::getContent(QFile &reader, qint64 start, qint64 end) const
+void NovelParser::readSteps(
+    QFile &reader, qint64 start, qint64 end, const std::function<bool(QString)> &take) const
 {
     if (end <= start)
-        return QString();
+        return;
     if (!reader.seek(start))
         throw AppException(QStringLiteral("无法读取文件：") + reader.errorString());
-    const QByteArray bytes = reader.read(end - start);
-    if (bytes.size() != end - start)
-        throw AppException(QStringLiteral("无法读取文件：文件在读取时被改动"));
-    QString text = _decoder.decode(bytes);
+    QByteArray bytes;
+    qint64 left = end - start;
+    bool first = true;
+    while (left > 0) {
+        const QByteArray step = reader.read(std::min(left, readStep));
+        if (step.isEmpty())
+            throw AppException(QStringLiteral("无法读取文件：文件在读取时被改动"));
+        left -= step.size();
+        bytes += step;
+        // A character cut by the step's end waits for the next step.
+        const QByteArrayView whole = left > 0 ? _decoder.completeCharacters(bytes) : QByteArrayView(bytes);
+        QString text = _decoder.decode(whole, first);
+        first = false;
+        bytes.remove(0, whole.size());
+        text.remove(QLatin1Char('\r'));
+        if (!take(std::move(text)))
+            return;
+    }
+}
+
+namespace {
+
+void trimEnd(QString &text)
+{
     qsizetype keep = text.size();
     while (keep > 0 && Writes::isWhiteSpace(text.at(keep - 1)))
         --keep;
     text.truncate(keep);
-    text.remove(QLatin1Char('\r'));
+}
+
+// Where the next piece of at most `limit` units ends: after the last line break within the limit,
+// else at the limit (one unit earlier when that would part a surrogate pair).
+qsizetype pieceEnd(const QString &text, qsizetype limit)
+{
+    const qsizetype lineEnd = text.lastIndexOf(QLatin1Char('\n'), limit - 1);
+    if (lineEnd > 0)
+        return lineEnd + 1;
+    return text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit;
+}
+
+} // namespace
+
+QString NovelParser::getContent(QFile &reader, qint64 start, qint64 end, qsizetype limit) const
+{
+    QString text;
+    readSteps(reader, start, end, [&](QString step) {
+        text += step;
+        return limit < 0 || text.size() <= limit;
+    });
+    trimEnd(text);
     return text;
+}
+
+QStringList NovelParser::getPieces(QFile &reader, qint64 start, qint64 end, qsizetype pieceLimit) const
+{
+    QStringList pieces;
+    QString text;
+    readSteps(reader, start, end, [&](QString step) {
+        text += step;
+        while (text.size() > pieceLimit) {
+            const qsizetype cut = pieceEnd(text, pieceLimit);
+            pieces.append(text.first(cut));
+            text.remove(0, cut);
+        }
+        return true;
+    });
+    trimEnd(text);
+    // Trailing white space may fill whole pieces.
+    while (text.isEmpty() && !pieces.isEmpty()) {
+        text = pieces.takeLast();
+        trimEnd(text);
+    }
+    pieces.append(text);
+    return pieces;
 }

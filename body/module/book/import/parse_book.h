@@ -22,6 +22,9 @@ struct ParseVolume
     qint64 _start = 0;
     qint64 _end = -1;
     QList<ParseChapter> _chapters;
+    // A named volume's text between its heading and its first chapter (or its end), named after the
+    // volume; empty when the range is.
+    std::optional<ParseChapter> _opening;
 
     QString toString() const { return QStringLiteral("ParseVolume{_name: ") + _name + QLatin1Char('}'); }
 };

@@ -76,6 +76,25 @@ QCoro::Task<TaskValue> BizHandler::execute(QString function, TaskValue params)
         }
         co_return chapters;
     }
+    // The book export reads chapters in pages: first their ids, then the texts of a few at a time,
+    // so that no single call reads a whole book on this thread.
+    if (function == QLatin1String("listChapterId$VolumeIdByBookId")) {
+        const qint64 bookId = p.integer(0);
+        TaskValue chapters = TaskValue::array();
+        for (const BookChapterPo &chapter :
+            ChapterDao(currentDatabase()).listChapterIdVolumeIdByBookId(bookId))
+            chapters.push_back({{"id", chapter.id}, {"volumeId", chapter.volumeId}});
+        co_return chapters;
+    }
+    if (function == QLatin1String("listChapterTitle$ContentByIds")) {
+        const QList<std::int64_t> ids = p.integers(0);
+        TaskValue chapters = TaskValue::array();
+        for (const ChapterBodyVo &chapter : ChapterDao(currentDatabase()).listBodyByChapterIds(ids)) {
+            chapters.push_back(
+                {{"id", chapter.id}, {"title", text(chapter.title)}, {"content", text(chapter.content)}});
+        }
+        co_return chapters;
+    }
     if (function == QLatin1String("getBookPlaceMaxSort"))
         co_return BookGroupDao(currentDatabase()).queryMaxSortByBookshelf().value_or(0);
     if (function == QLatin1String("listElement")) {

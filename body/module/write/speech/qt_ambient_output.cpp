@@ -1,12 +1,12 @@
 #include "qt_ambient_output.h"
 
 #include "tool/log/common_log.h"
+#include "util/wav_pcm.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QMediaDevices>
-#include <QtEndian>
 
 #include <algorithm>
 
@@ -18,25 +18,17 @@ struct Wave
     QByteArray pcm;
 };
 
-// The format and samples of a 16-bit PCM WAV; none when the bytes are not one.
+// The format and samples of a WAV; none when the bytes are not one.
 std::optional<Wave> parseWav(const QByteArray &wav)
 {
-    if (wav.size() < 44 || !wav.startsWith("RIFF") || wav.mid(8, 8) != "WAVEfmt ")
-        return std::nullopt;
-    const char *d = wav.constData();
-    const quint16 kind = qFromLittleEndian<quint16>(d + 20);
-    const quint16 channels = qFromLittleEndian<quint16>(d + 22);
-    const quint32 rate = qFromLittleEndian<quint32>(d + 24);
-    const quint16 bits = qFromLittleEndian<quint16>(d + 34);
-    const quint32 size = qFromLittleEndian<quint32>(d + 40);
-    if (kind != 1 || bits != 16 || channels < 1 || channels > 2 || rate < 8000 || rate > 192000
-        || wav.mid(36, 4) != "data" || size == 0 || size > quint32(wav.size() - 44))
+    const std::optional<WavPcm> read = WavPcm::parse(wav);
+    if (!read)
         return std::nullopt;
     Wave wave;
-    wave.format.setSampleRate(int(rate));
-    wave.format.setChannelCount(channels);
+    wave.format.setSampleRate(read->sampleRate);
+    wave.format.setChannelCount(read->channels);
     wave.format.setSampleFormat(QAudioFormat::Int16);
-    wave.pcm = wav.mid(44, int(size));
+    wave.pcm = read->samples;
     return wave;
 }
 

@@ -6,6 +6,9 @@
 #include "tts_session.h"
 #include "util/app_exception.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 TTSUtil &TTSUtil::getInstance()
 {
     static TTSUtil instance;
@@ -34,10 +37,21 @@ std::unique_ptr<TtsSession> TTSUtil::createSession()
 {
     std::unique_ptr<TtsSession> session(new TtsSession);
     _sessions.append(session.get());
+    // Making the engine takes a while (plug-ins, the speech service): it is made when the UI thread
+    // is next idle, not at the first speech, which comes from a key press. The engine must live on
+    // the thread that speaks through it, so it cannot be made on another one.
+    if (!_engine && !_preparing) {
+        _preparing = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), [this] {
+            _preparing = false;
+            if (!_sessions.isEmpty())
+                ensureEngine();
+        });
+    }
     return session;
 }
 
-void TTSUtil::_speak(TtsSession *session, const QString &piece)
+void TTSUtil::ensureEngine()
 {
     if (!_engine) {
         _engine = _factory();
@@ -68,6 +82,11 @@ void TTSUtil::_speak(TtsSession *session, const QString &piece)
             session->endWait(TtsSession::errorReason);
         });
     }
+}
+
+void TTSUtil::_speak(TtsSession *session, const QString &piece)
+{
+    ensureEngine();
     if (_current != session) {
         if (_current && _current->isSpeaking())
             _stop(_current);

@@ -11,8 +11,9 @@
 
 class SpeechEngine;
 
-// The one speech engine of the process and the sessions that read through it. The engine is made at
-// the first speech and dropped with the last session.
+// The one speech engine of the process and the sessions that read through it. The engine is made
+// when the UI thread is idle after a session was created (at the latest at the first speech) and
+// dropped with the last session.
 class TTSUtil
 {
 public:
@@ -41,6 +42,7 @@ private:
 
     // Hands one piece to the engine; raises the author's message when it cannot.
     void _speak(TtsSession *session, const QString &piece);
+    void ensureEngine();
     void _stop(TtsSession *session);
     void _pause(TtsSession *session, bool pause);
     void _destroy(TtsSession *session);
@@ -50,4 +52,5 @@ private:
     std::unique_ptr<SpeechEngine> _engine;
     QList<QPointer<TtsSession>> _sessions;
     QPointer<TtsSession> _current;
+    bool _preparing = false;
 };

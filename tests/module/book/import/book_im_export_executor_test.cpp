@@ -62,6 +62,18 @@ protected:
         return top.values().join(QLatin1Char(' '));
     }
 
+    // The book's chapters as (title, content), in place order within each parent.
+    QList<QPair<QString, QString>> chapters(std::int64_t book)
+    {
+        auto statement = db().prepare(QStringLiteral(
+            "SELECT `title`, `content` FROM `book_chapter` WHERE `bookId` = ?1 ORDER BY `volumeId`, `sort`"));
+        statement.bind(1, book);
+        QList<QPair<QString, QString>> rows;
+        while (statement.step())
+            rows.append({statement.columnText(0), statement.columnText(1)});
+        return rows;
+    }
+
     QString importFailure(const QStringList &files) { return failure(io().importBook(files)); }
 
     BookImExport io() { return BookImExport(*process); }
@@ -131,15 +143,93 @@ TEST_F(BookImExportTest, ValuesAreCutToTheirLimits)
     const qint64 id = bookId(longName.left(20));
     EXPECT_EQ(scalar(QStringLiteral("SELECT `sort` FROM `book` WHERE `id` = %1").arg(id)), 100)
         << "the first book on an empty shelf";
-    EXPECT_EQ(
-        scalar(QStringLiteral("SELECT length(`content`) FROM `book_chapter` WHERE `bookId` = %1").arg(id)),
+    // The content beyond the limit goes on in a follow-on chapter.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT length(`content`) FROM `book_chapter` WHERE `bookId` = %1 AND "
+                                    "`title` = '第一章 A'")
+                         .arg(id)),
         20000);
-    EXPECT_EQ(
-        scalar(QStringLiteral("SELECT `wordCount` FROM `book_chapter` WHERE `bookId` = %1").arg(id)), 20000);
+    EXPECT_EQ(scalar(QStringLiteral(
+                  "SELECT `wordCount` FROM `book_chapter` WHERE `bookId` = %1 AND `title` = '第一章 A'")
+                         .arg(id)),
+        20000);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT length(`content`) FROM `book_chapter` WHERE `bookId` = %1 AND "
+                                    "`title` = '第一章 A（二）'")
+                         .arg(id)),
+        10);
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT length(`name`) FROM `book_volume` WHERE `bookId` = %1").arg(id)), 30);
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT `inputCursor` FROM `book_chapter` WHERE `bookId` = %1").arg(id)), -1);
+}
+
+TEST_F(BookImExportTest, LongChaptersGoOnInFollowOnChapters)
+{
+    QStringList paragraphs;
+    qsizetype length = 0;
+    for (int i = 0; length < 39391; ++i) {
+        paragraphs << QStringLiteral("　　第%1段").arg(i) + QString(90, QChar(0x5B57));
+        length += paragraphs.last().size() + 1;
+    }
+    const QString smile = QStringLiteral("\U0001F600");
+    struct Case
+    {
+        const char *name;
+        QString content;
+        QStringList titles;
+    } cases[] = {
+        {"paragraphs cut at a line end", paragraphs.join(QLatin1Char('\n')),
+            {QStringLiteral("第一章 长"), QStringLiteral("第一章 长（二）")}},
+        {"one line with a surrogate pair at the limit",
+            QString(19999, QLatin1Char('a')) + smile + QString(10000, QLatin1Char('b')),
+            {QStringLiteral("第一章 长"), QStringLiteral("第一章 长（二）")}},
+        {"three pieces", QString(45000, QChar(0x5B57)),
+            {QStringLiteral("第一章 长"), QStringLiteral("第一章 长（二）"),
+                QStringLiteral("第一章 长（三）")}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("长章%1").arg(++n);
+        waitFor(io().importBook({file(
+            name + QStringLiteral(".txt"), (QStringLiteral("第一章 长\n") + c.content + '\n').toUtf8())}));
+        QStringList titles;
+        QString stored;
+        for (const auto &[title, content] : chapters(bookId(name))) {
+            titles << title;
+            stored += content;
+            EXPECT_LE(content.size(), BookImExportExecutor::contentLimit) << title.toStdString();
+            EXPECT_FALSE(!content.isEmpty() && content.back().isHighSurrogate()) << title.toStdString();
+        }
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(stored.size(), c.content.size());
+        EXPECT_EQ(stored, c.content);
+    }
+}
+
+TEST_F(BookImExportTest, TextOfVolumesOutsideChaptersIsKept)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QString contents;
+    } cases[] = {
+        {"volumes only", QStringLiteral("第一卷 甲\n正文一\n第二卷 乙\n正文二\n"),
+            QStringLiteral("V0(第一卷 甲)[C100(第一卷 甲:正文一)] V100(第二卷 乙)[C100(第二卷 乙:正文二)]")},
+        {"volume intro", QStringLiteral("第一卷 甲\n卷首语\n第二行\n\n第一章 A\nx\n第二卷 乙\n第二章 B\ny\n"),
+            QStringLiteral("V0(第一卷 甲)[C100(第一卷 甲:卷首语\n第二行) C200(第一章 A:x)] "
+                           "V100(第二卷 乙)[C100(第二章 B:y)]")},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("卷书%1").arg(++n);
+        waitFor(io().importBook({file(name + QStringLiteral(".txt"), c.text.toUtf8())}));
+        const QString stored = contents(bookId(name));
+        EXPECT_EQ(stored, c.contents);
+        for (const QString &line : c.text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            EXPECT_TRUE(stored.contains(line)) << line.toStdString();
+    }
 }
 
 TEST_F(BookImExportTest, AFileWithoutStructureGivesTheExplainingChapter)
@@ -184,19 +274,23 @@ TEST_F(BookImExportTest, AFailedFileLeavesNoBookBehind)
     EXPECT_EQ(bookId(QStringLiteral("前")) > 0, true) << "files before the unsupported one are imported";
     EXPECT_EQ(bookId(QStringLiteral("后")), -1);
     EXPECT_TRUE(
-        logText().contains(QStringLiteral("BookImExportExecutor.importBook:不支持的文件格式：中.md")));
+        logText().contains(QStringLiteral("BookImExportExecutor.importBook:不支持的文件格式：中.md\n\n")))
+        << "the message, its line break (where a stack would follow) and the end of the entry";
 }
 
 TEST_F(BookImExportTest, ExportedBooksImportAsTheSameBook)
 {
-    const QString text = QStringLiteral(
-        "第一章 起\n　　开篇。\n\n　　第二段。\n第一卷 甲\n第二章 承\n正文  \n第二卷 乙\n第三章 转\n结\n");
+    const QString text
+        = QStringLiteral("楔子\n第一章 起\n　　开篇。\n\n　　第二段。\n第一卷 甲\n卷首\n第二章 承\n正文  \n"
+                         "第二卷 空\n第三卷 乙\n第三章 转\n结\n");
     waitFor(io().importBook({file(QStringLiteral("原书.txt"), text.toUtf8())}));
     const qint64 id = bookId(QStringLiteral("原书"));
     const QString original = contents(id);
-    ASSERT_EQ(original,
-        QStringLiteral("C0(第一章 起:　　开篇。\n\n　　第二段。) V100(第一卷 甲)[C100(第二章 承:正文)] "
-                       "V200(第二卷 乙)[C100(第三章 转:结)]"));
+    ASSERT_EQ(original.toStdString(),
+        std::string(QStringLiteral("C0(前言:楔子) C100(第一章 起:　　开篇。\n\n　　第二段。) "
+                                   "V200(第一卷 甲)[C100(第一卷 甲:卷首) C200(第二章 承:正文)] "
+                                   "V300(第二卷 空)[] V400(第三卷 乙)[C100(第三章 转:结)]")
+                        .toStdString()));
 
     const QString exported = waitFor(io().exportBookToTxt(id, QStringLiteral("再版")));
     EXPECT_EQ(exported, path(QStringLiteral("cache/再版.txt")));
@@ -216,6 +310,32 @@ TEST_F(BookImExportTest, ExportedBooksImportAsTheSameBook)
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT `sort` FROM `book` WHERE `id` = %1").arg(second.columnInt64(0))), 200)
         << "after the first book on the shelf";
+}
+
+TEST_F(BookImExportTest, BooksLongerThanAPageExportWhole)
+{
+    // More chapters than one read of the export takes, with a page border inside each volume.
+    QString text;
+    int number = 0;
+    for (int volume = 1; volume <= 3; ++volume) {
+        text += QStringLiteral("第%1卷 卷%1\n").arg(volume);
+        for (int i = 0; i < 2 * BookImExportExecutor::exportPageSize / 3; ++i) {
+            ++number;
+            text += QStringLiteral("第%1章 章%1\n正文%1\n").arg(number);
+        }
+    }
+    waitFor(io().importBook({file(QStringLiteral("长书.txt"), text.toUtf8())}));
+    const qint64 id = bookId(QStringLiteral("长书"));
+    const QString original = contents(id);
+    const QString exported = waitFor(io().exportBookToTxt(id, QStringLiteral("长书导出")));
+    waitFor(io().importBook({exported}));
+    auto second = db().prepare(QStringLiteral("SELECT MAX(`id`) FROM `book` WHERE `name` = '长书'"));
+    ASSERT_TRUE(second.step());
+    ASSERT_NE(second.columnInt64(0), id);
+    EXPECT_EQ(contents(second.columnInt64(0)), original);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM `book_chapter` WHERE `bookId` = %1")
+                         .arg(second.columnInt64(0))),
+        number);
 }
 
 TEST_F(BookImExportTest, ExportNamesAndMissingBooks)

@@ -136,6 +136,15 @@ TEST_F(DocxTextTest, AZipBombIsRefusedWhateverItsHeaderSays)
     }
 }
 
+TEST_F(DocxTextTest, OnlyTheFirstMainPartIsRead)
+{
+    // A second entry of the same name must neither add its text nor slip past the size limit.
+    book_files::zip(path(QStringLiteral("twice.docx")),
+        {{"word/document.xml", book_files::documentXml({QStringLiteral("第一份")})},
+            {"word/document.xml", book_files::documentXml({QStringLiteral("第二份")})}});
+    EXPECT_EQ(convert(path(QStringLiteral("twice.docx"))), QStringLiteral("第一份\n"));
+}
+
 TEST_F(DocxTextTest, ADocumentWithoutAMainPartGivesAnEmptyFile)
 {
     book_files::zip(path(QStringLiteral("parts.docx")), {{"word/styles.xml", "<w:styles/>"}});

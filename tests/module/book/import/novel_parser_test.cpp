@@ -3,11 +3,14 @@
 #include "testkit/temp_home.h"
 #include "util/app_exception.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
 
-// The book as one line: name, intro, preface, then each volume with its chapters and their text.
+// The book as one line: name, intro, preface, then each volume with its opening text (when there is
+// one) and its chapters and their text.
 QString summary(NovelParser &parser, const ParseBook &book)
 {
     std::unique_ptr<QFile> reader = parser.openReader();
@@ -24,8 +27,12 @@ QString summary(NovelParser &parser, const ParseBook &book)
         QStringList chapters;
         for (const ParseChapter &c : volume._chapters)
             chapters << chapter(c);
-        text += QStringLiteral(" V(") + volume._name + QStringLiteral(")[") + chapters.join(QLatin1Char('|'))
-            + QLatin1Char(']');
+        const QString opening = volume._opening
+            ? parser.getContent(*reader, volume._opening->_start, volume._opening->_end)
+            : QString();
+        text += QStringLiteral(" V(") + volume._name + QLatin1Char(')')
+            + (opening.isEmpty() ? QString() : QLatin1Char('{') + opening + QLatin1Char('}'))
+            + QLatin1Char('[') + chapters.join(QLatin1Char('|')) + QLatin1Char(']');
     }
     return text;
 }
@@ -86,6 +93,17 @@ TEST_F(NovelParserTest, SplitsBooksByTheirHeadingLines)
         {"empty chapter right before a volume heading",
             "第一卷 甲\n第一章 A\nx\n第二章 空\n第二卷 乙\n第三章 C\nz\n第三卷 丙\n第四章 D\nw\n",
             "name=书 V(第一卷 甲)[第一章 A:x|第二章 空:] V(第二卷 乙)[第三章 C:z] V(第三卷 丙)[第四章 D:w]"},
+        {"volume heading on the last line", "第一章 A\nx\n第一卷 甲\n",
+            "name=书 V()[第一章 A:x] V(第一卷 甲)[]"},
+        {"volumes without chapters", "第一卷 甲\n正文一\n第二卷 乙\n正文二\n",
+            "name=书 V(第一卷 甲){正文一}[] V(第二卷 乙){正文二}[]"},
+        {"volume without chapters between two others",
+            "第一卷 甲\n第一章 A\nx\n第二卷 空\n第三卷 乙\n第二章 B\ny\n",
+            "name=书 V(第一卷 甲)[第一章 A:x] V(第二卷 空)[] V(第三卷 乙)[第二章 B:y]"},
+        {"volume opening before its first chapter", "第一卷 甲\n卷首语\n\n第一章 A\nx\n",
+            "name=书 V(第一卷 甲){卷首语}[第一章 A:x]"},
+        {"volume heading repeated right after itself", "第一卷 甲\n第一卷 甲\n卷首\n第一章 A\nx\n",
+            "name=书 V(第一卷 甲){卷首}[第一章 A:x]"},
         {"no structure", "只是一段文字\n没有标题\n", "name=书 P(open)"},
         {"heading on a last line without a break", "第一章 A\nx\n第二章 B",
             "name=书 V()[第一章 A:x\n第二章 B]"},
@@ -148,6 +166,50 @@ TEST_F(NovelParserTest, GbkFilesAreReadAsGbkEvenWhenTheyStartWithAscii)
     EXPECT_EQ(summary(parser, book),
         QStringLiteral("name=gbk P(前言:") + QString(200, QLatin1Char('-'))
             + QStringLiteral(") V()[第一章 风起:　　山雨欲来。|第二章 云涌:风满楼]"));
+}
+
+TEST_F(NovelParserTest, AStrayByteDoesNotTurnAUtf8BookIntoGbk)
+{
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const QByteArray stray = "\xFF";
+    const QByteArray head = QStringLiteral("《长夜》\n第一章 风起\n　　山雨").toUtf8();
+    const QByteArray tail = QStringLiteral("欲来。\n第二章 云涌\n风满楼\n").toUtf8();
+    QByteArray filler;
+    while (filler.size() < 4 * 1024 * 1024)
+        filler += QByteArray(99, 'x') + '\n';
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        Decoder::Charset charset;
+        QString titles; // book name, then the chapter titles
+        QString last; // text of the last chapter
+    } cases[] = {
+        {"byte-order mark and a stray byte", bom + head + stray + tail, Decoder::Charset::utf8,
+            QStringLiteral("长夜|第一章 风起|第二章 云涌"), QStringLiteral("风满楼")},
+        {"no byte-order mark, stray byte at 4 MiB", head + '\n' + filler + stray + tail,
+            Decoder::Charset::utf8, QStringLiteral("长夜|第一章 风起|第二章 云涌"), QStringLiteral("风满楼")},
+        {"gbk after 200 ascii bytes",
+            QByteArray(200, '-') + Decoder::encodeGbk(QStringLiteral("\n第一章 风起\n第二章 云涌\n风满楼\n")),
+            Decoder::Charset::gbk, QStringLiteral("书|第一章 风起|第二章 云涌"), QStringLiteral("风满楼")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NovelParser parser(file(QStringLiteral("书.txt"), c.bytes));
+        const ParseBook book = parser.parseBook();
+        EXPECT_EQ(parser.decoder().charset(), c.charset);
+        QStringList titles {book._name};
+        for (const ParseVolume &volume : book._volumes) {
+            for (const ParseChapter &chapter : volume._chapters)
+                titles << chapter._name;
+        }
+        EXPECT_EQ(titles.join(QLatin1Char('|')), c.titles);
+        ASSERT_FALSE(book._volumes.isEmpty());
+        ASSERT_FALSE(book._volumes.last()._chapters.isEmpty());
+        const ParseChapter &last = book._volumes.last()._chapters.last();
+        std::unique_ptr<QFile> reader = parser.openReader();
+        EXPECT_EQ(parser.getContent(*reader, last._start, last._end), c.last);
+    }
 }
 
 TEST_F(NovelParserTest, BrokenAndBinaryBytesDoNotStopTheParse)
@@ -244,6 +306,58 @@ TEST_F(NovelParserTest, AHundredThousandOneLineChapters)
     ASSERT_EQ(book._volumes.size(), 1);
     ASSERT_EQ(book._volumes.at(0)._chapters.size(), 100000);
     EXPECT_EQ(book._volumes.at(0)._chapters.last()._name, QStringLiteral("第100000章"));
+}
+
+namespace {
+
+// A reader that notes the largest read asked of the file.
+class ReadProbe : public QFile
+{
+public:
+    using QFile::QFile;
+    qint64 largest = 0;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        largest = std::max(largest, maxSize);
+        return QFile::readData(data, maxSize);
+    }
+};
+
+} // namespace
+
+TEST_F(NovelParserTest, ALargeRangeIsReadInSteps)
+{
+    // One chapter of 12 MiB without a heading inside.
+    const QByteArray line = QStringLiteral("　　").toUtf8() + QByteArray(99, 'x') + '\n';
+    QByteArray bytes = QStringLiteral("第一章 长\n").toUtf8();
+    const qint64 start = bytes.size();
+    while (bytes.size() < 12 * 1024 * 1024)
+        bytes += line;
+    NovelParser parser(file(QStringLiteral("大.txt"), bytes));
+    const ParseBook book = parser.parseBook();
+    ASSERT_EQ(book._volumes.size(), 1);
+    ASSERT_EQ(book._volumes.at(0)._chapters.size(), 1);
+    const ParseChapter chapter = book._volumes.at(0)._chapters.at(0);
+    QString whole = QString::fromUtf8(bytes.mid(start));
+    whole.chop(1); // the last line break
+
+    ReadProbe pieces(path(QStringLiteral("大.txt")));
+    ASSERT_TRUE(pieces.open(QIODevice::ReadOnly));
+    const QStringList parts = parser.getPieces(pieces, chapter._start, chapter._end, 20000);
+    EXPECT_LE(pieces.largest, NovelParser::readStep);
+    EXPECT_EQ(parts.join(QString()), whole);
+    for (const QString &part : parts)
+        ASSERT_LE(part.size(), 20000);
+
+    // With a limit, reading stops once the limit is passed.
+    ReadProbe limited(path(QStringLiteral("大.txt")));
+    ASSERT_TRUE(limited.open(QIODevice::ReadOnly));
+    const QString head = parser.getContent(limited, chapter._start, chapter._end, 20000);
+    EXPECT_LE(limited.largest, NovelParser::readStep);
+    EXPECT_LE(limited.pos() - chapter._start, NovelParser::readStep);
+    EXPECT_EQ(head.left(20000), whole.left(20000));
 }
 
 TEST_F(NovelParserTest, OneChapterFilesAndRefusedFiles)

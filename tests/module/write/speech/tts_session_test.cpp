@@ -2,6 +2,8 @@
 #include "speech_fixture.h"
 #include "util/app_exception.h"
 
+#include <QCoreApplication>
+
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -247,4 +249,32 @@ TEST_F(TtsSessionTest, StopWithoutChineseVoiceEndsTheSessionDirectly)
     EXPECT_EQ(record->stops, 0);
     EXPECT_FALSE(session->isSpeaking());
     EXPECT_TRUE(ended);
+}
+
+TEST_F(TtsSessionTest, TheEngineIsMadeOnceWhenTheUiThreadIsIdleNotAtTheFirstSpeech)
+{
+    int made = 0;
+    TTSUtil::getInstance().setEngineFactory([r = record, &made] {
+        ++made;
+        return std::make_unique<ScriptedSpeechEngine>(r);
+    });
+    auto first = TTSUtil::getInstance().createSession();
+    auto second = TTSUtil::getInstance().createSession();
+    EXPECT_EQ(made, 0) << "made while the session was being created";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(TTSUtil::getInstance().hasEngine());
+    waitFor(first->speak(QStringLiteral("一")));
+    waitFor(second->speak(QStringLiteral("二")));
+    EXPECT_EQ(made, 1) << "speaking made another engine";
+    first.reset();
+    second.reset();
+    EXPECT_FALSE(record->alive);
+
+    // A session gone before the idle moment leaves no engine behind.
+    auto brief = TTSUtil::getInstance().createSession();
+    brief.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(made, 1);
+    EXPECT_FALSE(TTSUtil::getInstance().hasEngine());
 }

@@ -15,6 +15,7 @@
 #include "tool/time/app_clock.h"
 #include "util/app_exception.h"
 #include "util/message_text.h"
+#include "util/novel/chinese_number.h"
 #include "util/novel/writes.h"
 #include "widget/editor/core/editor_markup.h"
 
@@ -38,7 +39,7 @@ struct ImportedBook
     };
 
     QString name;
-    std::optional<Chapter> preface;
+    QList<Chapter> preface; // the preface, in pieces when it is long
     QList<Volume> volumes;
 };
 
@@ -74,9 +75,28 @@ ChapterText chapterText(const QString &title, const QString &content)
     return chapter;
 }
 
+// One file read as one chapter: what lies beyond the content limit is left out.
 ChapterText readChapter(const NovelParser &parser, QFile &reader, const ParseChapter &chapter)
 {
-    return chapterText(chapter._name, parser.getContent(reader, chapter._start, chapter._end));
+    return chapterText(chapter._name,
+        parser.getContent(reader, chapter._start, chapter._end, BookImExportExecutor::contentLimit));
+}
+
+// A chapter of a book: one longer than the content limit goes on in follow-on chapters titled
+// "<title>（二）", "<title>（三）"…, so that no text is lost.
+void appendChapters(
+    QList<ChapterText> &chapters, const NovelParser &parser, QFile &reader, const ParseChapter &chapter)
+{
+    const QStringList pieces
+        = parser.getPieces(reader, chapter._start, chapter._end, BookImExportExecutor::contentLimit);
+    chapters.append(chapterText(chapter._name, pieces.first()));
+    for (qsizetype i = 1; i < pieces.size(); ++i) {
+        const QString suffix = QStringLiteral("（") + chineseNumber().numToChn(i + 1) + QStringLiteral("）");
+        const QString title = BookImExportExecutor::cut(
+                                  chapter._name, BookImExportExecutor::chapterTitleLimit - suffix.size())
+            + suffix;
+        chapters.append(chapterText(title, pieces.at(i)));
+    }
 }
 
 BookText readBook(NovelParser &parser)
@@ -88,12 +108,19 @@ BookText readBook(NovelParser &parser)
         return book;
     std::unique_ptr<QFile> reader = parser.openReader();
     if (parsed._preface)
-        book.preface = readChapter(parser, *reader, *parsed._preface);
+        appendChapters(book.preface, parser, *reader, *parsed._preface);
     for (const ParseVolume &volume : parsed._volumes) {
         VolumeText text {BookImExportExecutor::cut(volume._name, BookImExportExecutor::volumeNameLimit), {}};
         text.chapters.reserve(volume._chapters.size());
+        // The text between the heading and the first chapter, when there is any.
+        if (volume._opening && volume._opening->_end > volume._opening->_start) {
+            QList<ChapterText> opening;
+            appendChapters(opening, parser, *reader, *volume._opening);
+            if (opening.size() > 1 || !opening.first().content.isEmpty())
+                text.chapters += opening;
+        }
         for (const ParseChapter &chapter : volume._chapters)
-            text.chapters.append(readChapter(parser, *reader, chapter));
+            appendChapters(text.chapters, parser, *reader, chapter);
         book.volumes.append(std::move(text));
     }
     return book;
@@ -210,7 +237,9 @@ QCoro::Task<TaskValue> BookImExportExecutor::execute(QString function, TaskValue
         const QString text = dynamic_cast<const AppException *>(&error)
             ? static_cast<const AppException &>(error).message()
             : QString::fromUtf8(error.what());
-        CommonLog::logError(QStringLiteral("BookImExportExecutor.") + function + QStringLiteral(":") + text);
+        // One entry per failure; C++ exceptions carry no stack, so the line break ends it.
+        CommonLog::logError(QStringLiteral("BookImExportExecutor.") + function + QStringLiteral(":") + text
+            + QLatin1Char('\n'));
         throw;
     }
 }
@@ -297,9 +326,11 @@ QCoro::Task<> BookImExportExecutor::storeContents(qint64 bookId, const BookText 
         const VolumeText &volume = book.volumes.at(i);
         QList<QList<DocumentAttrPtr>> batch;
         batch.reserve(volume.chapters.size() + 1);
-        if (i == 0 && book.preface) {
-            batch.append(chapterAttrs(bookId, 0, *book.preface, place * 100, now));
-            ++place;
+        if (i == 0) {
+            for (const ChapterText &preface : book.preface) {
+                batch.append(chapterAttrs(bookId, 0, preface, place * 100, now));
+                ++place;
+            }
         }
         if (!volume.name.isEmpty()) {
             QList<DocumentAttrPtr> volumeAttrs {
@@ -358,7 +389,7 @@ TaskValue BookImExportExecutor::importText(const QStringList &files)
         NovelParser parser(text.path());
         const ParseChapter parsed = parser.parseChapter();
         std::unique_ptr<QFile> reader = parser.openReader();
-        collected += cut(parser.getContent(*reader, parsed._start, parsed._end), contentLimit);
+        collected += cut(parser.getContent(*reader, parsed._start, parsed._end, contentLimit), contentLimit);
         if (collected.size() >= contentLimit)
             break;
     }
@@ -379,24 +410,64 @@ QCoro::Task<TaskValue> BookImExportExecutor::exportBookToTxt(qint64 bookId, QStr
     const TaskValue author = co_await std::move(askingAuthor);
     auto askingVolumes = handler1(QStringLiteral("listVolumeId$NameByBookId"), bookId);
     const TaskValue volumes = co_await std::move(askingVolumes);
-    auto askingChapters = handler1(QStringLiteral("listChapterId$VolumeId$Title$ContentByBookId"), bookId);
+    auto askingChapters = handler1(QStringLiteral("listChapterId$VolumeIdByBookId"), bookId);
     const TaskValue chapters = co_await std::move(askingChapters);
 
-    // The chapters of each volume, in chapter order.
-    QHash<qint64, QList<const TaskValue *>> byVolume;
+    // What to write, in order: the chapters outside volumes under "无名卷", then each volume's line
+    // and its chapters (a volume without chapters keeps its line, so that it comes back on import).
+    // Chapters of volumes not listed (trashed or gone) are left out.
+    struct Entry
+    {
+        QString volume;
+        qint64 chapterId = 0; // 0: the volume line alone
+    };
+    QHash<qint64, QList<qint64>> byVolume;
     for (const TaskValue &chapter : chapters)
-        byVolume[chapter.at("volumeId").get<qint64>()].append(&chapter);
+        byVolume[chapter.at("volumeId").get<qint64>()].append(chapter.at("id").get<qint64>());
+    QList<Entry> entries;
+    for (const qint64 chapterId : byVolume.value(0))
+        entries.append({QStringLiteral("无名卷"), chapterId});
+    for (const TaskValue &volume : volumes) {
+        const QString name = message_text::toQString(volume.at("name"));
+        entries.append({name, 0});
+        for (const qint64 chapterId : byVolume.value(volume.at("id").get<qint64>()))
+            entries.append({name, chapterId});
+    }
+
     NovelCreator creator(target);
     creator.createBook(message_text::toQString(book.at("name")), message_text::toQString(author));
-    const auto writeVolume = [&](const QString &volume, qint64 volumeId) {
-        for (const TaskValue *chapter : byVolume.value(volumeId)) {
-            creator.writeChapter(volume, message_text::toQString(chapter->at("title")),
-                editorCleanContent(message_text::toQString(chapter->at("content"))));
+    // The texts come a page at a time: the UI thread never reads a whole book in one go.
+    qsizetype next = 0;
+    while (next < entries.size()) {
+        qsizetype end = next;
+        TaskValue ids = TaskValue::array();
+        while (end < entries.size() && qsizetype(ids.size()) < exportPageSize) {
+            if (entries.at(end).chapterId != 0)
+                ids.push_back(entries.at(end).chapterId);
+            ++end;
         }
-    };
-    writeVolume(QStringLiteral("无名卷"), 0);
-    for (const TaskValue &volume : volumes)
-        writeVolume(message_text::toQString(volume.at("name")), volume.at("id").get<qint64>());
+        QHash<qint64, std::pair<QString, QString>> texts;
+        if (!ids.empty()) {
+            auto reading = handler1(QStringLiteral("listChapterTitle$ContentByIds"), std::move(ids));
+            const TaskValue page = co_await std::move(reading);
+            for (const TaskValue &chapter : page) {
+                texts.insert(chapter.at("id").get<qint64>(),
+                    {message_text::toQString(chapter.at("title")),
+                        message_text::toQString(chapter.at("content"))});
+            }
+        }
+        for (; next < end; ++next) {
+            const Entry &entry = entries.at(next);
+            if (entry.chapterId == 0) {
+                creator.writeVolume(entry.volume);
+                continue;
+            }
+            const auto found = texts.constFind(entry.chapterId);
+            if (found == texts.constEnd())
+                continue; // deleted meanwhile
+            creator.writeChapter(entry.volume, found->first, editorCleanContent(found->second));
+        }
+    }
     creator.finish();
     co_return message_text::from(target);
 }

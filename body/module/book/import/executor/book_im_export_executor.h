@@ -27,6 +27,7 @@ public:
     static constexpr int volumeNameLimit = 30;
     static constexpr int chapterTitleLimit = 40;
     static constexpr int contentLimit = 20000;
+    static constexpr qsizetype exportPageSize = 50; // chapters read at once by an export
 
     static const QString failureTitle;
     static const QString failureContent;

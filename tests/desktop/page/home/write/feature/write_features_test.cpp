@@ -607,9 +607,7 @@ TEST_F(WriteFeaturesTest, ImportedTextGoesIntoTheChapterItWasAskedFor)
     EXPECT_EQ(chapters.getChapterContent(second), QStringLiteral("第二章的字"));
 }
 
-// Disabled: the page brings the caret into view only about every second time (the scroll runs before
-// the rebuilt page's layout has settled); open on the writing features issue.
-TEST_F(WriteFeaturesTest, DISABLED_TheQuickInputStripBringsTheCaretIntoView)
+TEST_F(WriteFeaturesTest, TheQuickInputStripBringsTheCaretIntoView)
 {
     QStringList lines;
     for (int i = 0; i < 200; ++i)
