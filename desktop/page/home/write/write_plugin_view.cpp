@@ -5,6 +5,7 @@
 #include "desktop/page/home/write/outline/write_chapter_info_dialog.h"
 #include "desktop/page/home/write/outline/write_data_backup_dialog.h"
 #include "desktop/page/home/write/search/write_global_search_page.h"
+#include "desktop/page/home/write/sensitive/write_sensitive_word_dialog.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"
 #include "desktop/page/home/write/write_stat_view.h"
 #include "module/write/session/chapter_session.h"
@@ -246,6 +247,10 @@ QWidget *WritePluginView::buildGeneral()
     grid->addWidget(historyTool(_writePageVm, !_hasBackground, page), grid->count() / 2, grid->count() % 2);
     addTool(grid, QStringLiteral("数据备份"), QStringLiteral("PluginDataBackup"),
         [] { WriteDataBackupDialog::showPanel(); });
+    addTool(grid, QStringLiteral("敏感词检测"), QStringLiteral("PluginSensitive"), [this] {
+        detachLogged(WriteSensitiveWordDialog::showAfterSave(_controller),
+            QStringLiteral("WritePluginView.openSensitive"));
+    });
 
     if (WriteSetting::isDisplayWriteStat()) {
         QFrame *stat = box(!_hasBackground, page);
