@@ -10,6 +10,8 @@
 #include "desktop/page/home/write/history/chapter_trash_page.h"
 #include "desktop/page/home/write/outline/book_composing_dialog.h"
 #include "desktop/page/home/write/outline/write_words_info_dialog.h"
+#include "desktop/page/home/write/proof/write_correct_view.h"
+#include "desktop/page/home/write/setting/write_setting_dialog.h"
 #include "desktop/page/home/write/space/workspace_setting_page.h"
 #include "desktop/page/home/write/vm/quick_input_rule.h"
 #include "desktop/page/home/write/vm/write_words_text.h"
@@ -112,6 +114,11 @@ WriteQuickInputStrip *WritePage::quickInputStrip() const
     return _center ? qobject_cast<WriteQuickInputStrip *>(_center->bottomPanel()) : nullptr;
 }
 
+WriteCorrectView *WritePage::correctView() const
+{
+    return _center ? qobject_cast<WriteCorrectView *>(_center->bottomPanel()) : nullptr;
+}
+
 WriteSearchView *WritePage::searchView() const
 {
     return _center ? qobject_cast<WriteSearchView *>(_center->findBar()) : nullptr;
@@ -142,6 +149,10 @@ void WritePage::initState()
         if (controller)
             controller->hideKeyboard();
         co_return;
+    });
+    pageVm->setResetWriteSpeed([controller = QPointer<EditController>(_controller)] {
+        if (controller)
+            controller->resetWriteSpeed();
     });
     _controller->setSelectChangeListener([pageVm](int words) { pageVm->setSelectedWords(words); });
     QPointer<EditController> controller(_controller);
@@ -187,6 +198,7 @@ void WritePage::initState()
         bindEditorKeys();
         updateBottomPanel(true);
     });
+    connect(pageVm, &WritePageVm::shortcutsChanged, this, &WritePage::bindEditorKeys);
     connect(pageVm, &WritePageVm::sensitiveCountChanged, this,
         [this] { _center->setSensitiveCount(vm()->sensitiveCount()); });
 
@@ -238,6 +250,10 @@ void WritePage::buildPage()
     _header = new WriteHeaderBar(
         background, [] { Routes::routeBack(); }, [this] { vm()->onWriteSettingChange(); }, this);
     column->addWidget(_header);
+    // The settings button ends the bar; the layout page's entry stands left of it.
+    _header->addEntry(QStringLiteral("⚙"), QStringLiteral("设置"), [this] {
+        detachLogged(openSetting(QPointer<WritePage>(this)), QStringLiteral("WritePage.openSetting"));
+    });
     _header->addEntry(QStringLiteral("▦"), QStringLiteral("工作区"), [this] {
         detachLogged(openWorkspace(QPointer<WritePage>(this)), QStringLiteral("WritePage.openWorkspace"));
     });
@@ -332,6 +348,14 @@ void WritePage::buildPage()
     });
     updateFooter();
     buildShortcuts();
+}
+
+QCoro::Task<> WritePage::openSetting(QPointer<WritePage> page)
+{
+    auto showing = WriteSettingDialog::showOn(WriteSettingDialog::basic);
+    co_await std::move(showing);
+    if (page)
+        page->vm()->onWriteSettingChange();
 }
 
 QCoro::Task<> WritePage::openWorkspace(QPointer<WritePage> page)
@@ -549,9 +573,14 @@ void WritePage::updateBottomPanel(bool force)
 {
     if (!_center)
         return;
-    // The proof-reading panel comes with its own issue; its place stays empty.
-    const bool strip = vm()->flags().quickInputVisible;
-    if (strip && (force || !quickInputStrip())) {
+    const WritePageVm::Flags &flags = vm()->flags();
+    // The strip wins over the proof-reading panel when both are asked for.
+    const bool strip = flags.quickInputVisible;
+    const bool correct = !strip && flags.correctMode;
+    // The strip is built again when its phrases or its font size changed.
+    const bool stale
+        = quickInputStrip() && quickInputStrip()->fontSize() != int(WriteSetting::quickInputFontSize());
+    if (strip && (force || stale || !quickInputStrip())) {
         QPointer<WritePage> self(this);
         _center->setBottomPanel(new WriteQuickInputStrip(vm(), hasBackground(),
                                     [self](const QString &phrase) {
@@ -559,8 +588,27 @@ void WritePage::updateBottomPanel(bool force)
                                             self->insertPhrase(phrase);
                                     }),
             WriteQuickInputStrip::stripHeight);
-    } else if (!strip && quickInputStrip()) {
+    } else if (correct && !correctView()) {
+        _correctPanelHeight = WriteCorrectView::overviewHeight;
+        QPointer<WritePage> self(this);
+        QPointer<WritePageVm> pageVm(vm());
+        WriteCorrectView::Host host;
+        host.close = [pageVm] {
+            if (pageVm)
+                detachLogged(pageVm->hidePanel(PanelName::correct), QStringLiteral("WriteCorrectView.close"));
+        };
+        host.resize = [self](int height) {
+            if (!self)
+                return;
+            self->_correctPanelHeight = height;
+            self->updatePanel();
+        };
+        _center->setBottomPanel(new WriteCorrectView(_controller, std::move(host)), _correctPanelHeight);
+    } else if (correct) {
+        _center->setBottomPanel(_center->bottomPanel(), _correctPanelHeight);
+    } else if (!strip && !correct && _center->bottomPanel()) {
         _center->setBottomPanel(nullptr, 0);
+        _correctPanelHeight = WriteCorrectView::overviewHeight;
     }
 }
 

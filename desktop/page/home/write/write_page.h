@@ -25,6 +25,7 @@ class WritePluginView;
 class WriteSearchView;
 class QShortcut;
 class WriteQuickInputStrip;
+class WriteCorrectView;
 
 // The writing page ("/write_page"): the header across the top and, below it, the contents column,
 // the centre area with the editor and its bars, and the plug-in panel, in one split view whose
@@ -53,6 +54,8 @@ public:
     WriteCenterArea *centerArea() const { return _center; }
     WriteSearchView *searchView() const;
     WriteQuickInputStrip *quickInputStrip() const;
+    // The proof-reading panel while it is shown.
+    WriteCorrectView *correctView() const;
     WritePluginView *pluginView() const { return _plugin; }
     QWidget *contentsArea() const { return _contents; }
     ChapterContentsView *contentsView() const { return _contentsView; }
@@ -95,6 +98,7 @@ private:
     // Ctrl+F, the save, layout and divider hotkeys and the quick-input keys; a combination that an
     // earlier one already holds is left out.
     void bindEditorKeys();
+    static QCoro::Task<> openSetting(QPointer<WritePage> page);
     static QCoro::Task<> openWorkspace(QPointer<WritePage> page);
     void insertPhrase(const QString &phrase);
     void warnContentTooMany();
@@ -119,5 +123,7 @@ private:
     QList<QShortcut *> _editorKeys;
     WriteDataProvider *_provider = nullptr;
     int _windowWidth = 0;
+    // The proof-reading panel's height: the overview's until a proof-read has finished.
+    int _correctPanelHeight = 74;
     bool _applyingSplit = false;
 };

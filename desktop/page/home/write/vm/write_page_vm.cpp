@@ -112,7 +112,11 @@ QCoro::Task<bool> WritePageVm::createQuickInput(QString phrase)
 {
     if (!_model)
         co_return false;
-    if (const std::optional<QString> refused = QuickInputRule::refusal(phrase, _model->quickInputs())) {
+    const QStringList existing = _model->quickInputs();
+    std::optional<QString> refused = QuickInputRule::countRefusal(existing);
+    if (!refused)
+        refused = QuickInputRule::refusal(phrase, existing);
+    if (refused) {
         showFail(*refused);
         co_return false;
     }
@@ -179,6 +183,13 @@ void WritePageVm::onWriteSettingChange()
     if (_model)
         _model->interactEditing().updateSpeaker();
     emit pageRebuild();
+}
+
+void WritePageVm::refreshShortcuts(bool state)
+{
+    emit shortcutsChanged();
+    if (state)
+        emit pageRebuild();
 }
 
 void WritePageVm::updateSplitWeight()

@@ -94,6 +94,14 @@ public:
         _releaseKeyboard = std::move(release);
     }
 
+    // Set by the page: its editor counts the typing speed again in the stored unit.
+    void setResetWriteSpeed(std::function<void()> reset) { _resetWriteSpeed = std::move(reset); }
+    void resetWriteSpeed()
+    {
+        if (_resetWriteSpeed)
+            _resetWriteSpeed();
+    }
+
     // Live figures of the bars.
     int selectedWords() const { return _selectedWords; }
     void setSelectedWords(int words);
@@ -106,6 +114,9 @@ public:
 
     // A write setting changed: the read-while-typing speaker follows it, and the page is rebuilt.
     void onWriteSettingChange();
+    // The hotkeys or the quick-input modifier changed: the page binds its keys again, and is rebuilt
+    // when `state` is true.
+    void refreshShortcuts(bool state = true);
 
     // The open chapter's word count changed: past 10,000 words the author is warned once per chapter
     // (while the warning is on). Outlines are never warned about.
@@ -126,6 +137,7 @@ signals:
     void flagsChanged();
     void splitAreasChanged(const QList<SplitArea> &areas);
     void pageRebuild();
+    void shortcutsChanged();
     void selectedWordsChanged(int words);
     void sensitiveCountChanged();
     void wordsTicked();
@@ -143,6 +155,7 @@ private:
     Flags _flags;
     std::optional<QList<SplitArea>> _areas;
     std::function<QCoro::Task<void>()> _releaseKeyboard;
+    std::function<void()> _resetWriteSpeed;
     int _selectedWords = 0;
     std::optional<int> _sensitiveCount;
     std::optional<std::int64_t> _warnedChapterId;

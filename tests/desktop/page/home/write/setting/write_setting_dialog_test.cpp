@@ -1,5 +1,6 @@
 #include "desktop/page/home/write/setting/select_box.h"
 #include "desktop/page/home/write/setting/write_setting_dialog.h"
+#include "tab_fixture.h"
 #include "testkit/wait.h"
 #include "widget/button/toggles.h"
 #include "widget/window_fixture.h"
@@ -10,12 +11,7 @@
 
 namespace {
 
-void spin(int ms = 20)
-{
-    waitFor(QCoro::sleepFor(std::chrono::milliseconds(ms)));
-}
-
-class WriteSettingDialogTest : public WindowFixture
+class WriteSettingDialogTest : public TabFixture
 {
 protected:
     WriteSettingDialog *open(int tab)
@@ -55,16 +51,25 @@ TEST_F(WriteSettingDialogTest, OpensOnTheCallersTabAndSwitchesByTheColumn)
     EXPECT_TRUE(waitUntil([&] { return _completion.isCompleted(); }));
 }
 
-TEST_F(WriteSettingDialogTest, TheWorkspaceRowOpensTheLayoutPage)
+class WriteSettingWorkspaceTest : public TabFixture
 {
-    WriteSettingDialog *dialog = open(WriteSettingDialog::basic);
+};
+
+TEST_F(WriteSettingWorkspaceTest, TheWorkspaceRowOpensTheLayoutPageAndThePageRebuildsWhenItIsLeft)
+{
+    auto *dialog = new WriteSettingDialog(WriteSettingDialog::compose);
+    Completer<QVariant> completion = dialog->open();
+    ASSERT_TRUE(waitUntil([dialog] { return dialog->isReady(); }));
     ASSERT_NE(dialog->workspaceRow(), nullptr);
     click(dialog->workspaceRow());
-    EXPECT_TRUE(waitUntil([&] { return _navigator->currentName() == QStringLiteral("/workspace_setting"); }));
-    // Leaving the page comes back to the dialog, still open.
-    _navigator->pop();
-    spin();
+    EXPECT_TRUE(
+        waitUntil([&] { return window->navigator->currentName() == QStringLiteral("/workspace_setting"); }));
+    EXPECT_EQ(rebuilds, 0);
+    // Leaving the page comes back to the dialog, still open, and the writing page rebuilds.
+    window->navigator->pop();
+    EXPECT_TRUE(waitUntil([&] { return rebuilds == 1; }));
     EXPECT_TRUE(dialog->isOpen());
+    dialog->dismiss();
 }
 
 class SelectBoxTest : public WindowFixture

@@ -1,0 +1,171 @@
+#include "desktop/page/home/write/setting/write_setting_effect_dialog.h"
+#include "setting_fixture.h"
+#include "tool/theme/themes.h"
+#include "widget/button/stable_btn.h"
+#include "widget/seek/advanced_seek_bar.h"
+
+#include <QImageReader>
+#include <QTest>
+
+namespace {
+
+class EffectDialogTest : public SettingFixture
+{
+protected:
+    // The dialog as the background tab shows it, open and drawn.
+    WriteSettingEffectDialog *open(const QString &source, Completer<QVariant> &result)
+    {
+        StandardDialogOptions options;
+        options.btnCancel = QStringLiteral("重新选图");
+        options.btnConfirm = QStringLiteral("使用");
+        auto *dialog = new WriteSettingEffectDialog(source, options, &clock);
+        result = dialog->open();
+        EXPECT_TRUE(waitUntil([&] { return dialog->isReady() && dialog->preview(); }));
+        return dialog;
+    }
+
+    // A drag from the bar's left end that ends at `fraction` of its width.
+    static void release(AdvancedSeekBar *bar, double fraction)
+    {
+        const int y = bar->height() / 2;
+        auto send = [bar, y](QEvent::Type type, int x, Qt::MouseButtons buttons) {
+            const QPointF at(x, y);
+            QMouseEvent event(type, at, bar->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(bar, &event);
+        };
+        const int target = int(bar->width() * fraction);
+        send(QEvent::MouseButtonPress, 0, Qt::LeftButton);
+        send(QEvent::MouseMove, target / 2, Qt::LeftButton);
+        send(QEvent::MouseMove, target, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, target, Qt::NoButton);
+    }
+
+    static bool rendered(WriteSettingEffectDialog *dialog)
+    {
+        return waitUntil([&] { return dialog->rendersInProgress() == 0; });
+    }
+};
+
+TEST_F(EffectDialogTest, ConfirmingWithoutAnEffectValueCopiesTheCroppedPicture)
+{
+    const QString source = picture("cropped.jpg", QSize(120, 80), QColor(40, 90, 160), "JPG");
+    struct Case
+    {
+        const char *name;
+        std::function<void(WriteSettingEffectDialog *)> steps;
+    };
+    const Case cases[] = {
+        {"nothing touched", [](WriteSettingEffectDialog *) {}},
+        {"blur chosen, no slider moved",
+            [](WriteSettingEffectDialog *d) { d->effectButton(ImageEffect::blur)->press(); }},
+        {"dark at 40, then 原图",
+            [](WriteSettingEffectDialog *d) {
+                d->effectButton(ImageEffect::dark)->press();
+                release(d->strengthBar(), 0.4);
+                EXPECT_LT(d->editor().brightnessAmount(), 0) << "dark lowers the brightness";
+                d->effectButton(ImageEffect::none)->press();
+                EXPECT_EQ(d->editor().brightnessAmount(), 0);
+                EXPECT_EQ(d->strengthBar()->controller()->getProgress(), 0);
+            }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.now += 1000;
+        Completer<QVariant> result;
+        WriteSettingEffectDialog *dialog = open(source, result);
+        c.steps(dialog);
+        ASSERT_TRUE(rendered(dialog));
+        dialog->confirmButton()->press();
+        ASSERT_TRUE(waitUntil([&] { return result.isCompleted(); }));
+        const QString written = result.peek().value().toString();
+        EXPECT_EQ(
+            written, QDir(backgroundFolder()).filePath(QString::number(clock.now) + QStringLiteral(".jpg")));
+        EXPECT_EQ(bytesOf(written), bytesOf(source)) << "the cropped file, unchanged";
+    }
+    EXPECT_EQ(backgroundFiles().size(), 3);
+}
+
+TEST_F(EffectDialogTest, AnEditedPictureIsWrittenAsJpegLaidOverThePreviewColour)
+{
+    const QColor colour(30, 60, 90);
+    const QString source = picture("cropped.jpg", QSize(160, 90), colour, "JPG");
+    Completer<QVariant> result;
+    WriteSettingEffectDialog *dialog = open(source, result);
+    release(dialog->opacityBar(), 0.5);
+    const int transparency = dialog->editor().transparency;
+    EXPECT_EQ(transparency, dialog->opacityBar()->controller()->getProgress());
+    ASSERT_GT(transparency, 20);
+    ASSERT_TRUE(rendered(dialog));
+    EXPECT_TRUE(dialog->renderedBytes().startsWith("\x89PNG")) << "the preview is rendered";
+    EXPECT_FALSE(dialog->preview()->picture().isNull());
+
+    dialog->confirmButton()->press();
+    ASSERT_TRUE(waitUntil([&] { return result.isCompleted(); }));
+    const QString written = result.peek().value().toString();
+    ASSERT_TRUE(written.endsWith(QStringLiteral(".jpg")));
+    const QByteArray bytes = bytesOf(written);
+    EXPECT_TRUE(bytes.startsWith("\xFF\xD8\xFF")) << "JPEG bytes under the .jpg name";
+    QImageReader reader(written);
+    EXPECT_EQ(reader.format(), QByteArray("jpeg"));
+    const QImage out = reader.read();
+    ASSERT_EQ(out.size(), QSize(160, 90));
+    const QColor backdrop = themes::colorDialogBackground();
+    const double t = transparency / 100.0;
+    const QColor pixel = out.pixelColor(80, 45);
+    EXPECT_NEAR(pixel.red(), colour.red() * (1 - t) + backdrop.red() * t, 4);
+    EXPECT_NEAR(pixel.green(), colour.green() * (1 - t) + backdrop.green() * t, 4);
+    EXPECT_NEAR(pixel.blue(), colour.blue() * (1 - t) + backdrop.blue() * t, 4);
+}
+
+TEST_F(EffectDialogTest, TheStrengthSliderActsOnTheChosenEffect)
+{
+    const QString source = picture("cropped.jpg", QSize(60, 40), Qt::gray, "JPG");
+    struct Case
+    {
+        const char *name;
+        ImageEffect effect;
+        int brightnessSign;
+        bool blurs;
+    };
+    const Case cases[] = {
+        {"变亮 raises the brightness", ImageEffect::light, 1, false},
+        {"变暗 lowers it", ImageEffect::dark, -1, false},
+        {"模糊 blurs", ImageEffect::blur, 0, true},
+    };
+    Completer<QVariant> result;
+    WriteSettingEffectDialog *dialog = open(source, result);
+    EXPECT_TRUE(dialog->strengthRow()->isHidden()) << "no strength for the original";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        release(dialog->opacityBar(), 0.3);
+        dialog->effectButton(c.effect)->press();
+        EXPECT_EQ(dialog->effect(), c.effect);
+        EXPECT_EQ(dialog->editor().transparency, 0) << "a new effect starts from 0";
+        EXPECT_EQ(dialog->opacityBar()->controller()->getProgress(), 0);
+        EXPECT_FALSE(dialog->strengthRow()->isHidden());
+        release(dialog->strengthBar(), 0.6);
+        const int n = dialog->strengthBar()->controller()->getProgress();
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(dialog->editor().brightnessAmount(), c.brightnessSign * n);
+        EXPECT_EQ(dialog->editor().blur, c.blurs ? n : 0);
+        ASSERT_TRUE(rendered(dialog));
+    }
+    dialog->dismiss();
+    EXPECT_FALSE(result.peek().value().isValid());
+}
+
+TEST_F(EffectDialogTest, CancellingAnswersTheEmptyTextAndWritesNothing)
+{
+    const QString source = picture("cropped.jpg", QSize(60, 40), Qt::darkGreen, "JPG");
+    Completer<QVariant> result;
+    WriteSettingEffectDialog *dialog = open(source, result);
+    release(dialog->opacityBar(), 0.5);
+    ASSERT_TRUE(rendered(dialog));
+    dialog->cancelButton()->press();
+    ASSERT_TRUE(waitUntil([&] { return result.isCompleted(); }));
+    EXPECT_TRUE(result.peek().value().isValid());
+    EXPECT_EQ(result.peek().value().toString(), QString());
+    EXPECT_TRUE(backgroundFiles().isEmpty());
+}
+
+} // namespace
