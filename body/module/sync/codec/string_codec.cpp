@@ -135,8 +135,10 @@ QByteArray readExactly(QIODevice &file, qint64 length)
 {
     if (length < 0)
         throw ShortReadException(length, 0);
-    // A length read from a damaged file must not allocate more than the file can still give.
-    if (!file.isSequential() && length > file.size() - file.pos())
+    // A length read from a damaged file must not allocate more than the file can still give. Asking
+    // the size costs a system call, so short reads rely on the read below running dry instead.
+    constexpr qint64 smallRead = 64 * 1024;
+    if (length > smallRead && !file.isSequential() && length > file.size() - file.pos())
         throw ShortReadException(length, file.size() - file.pos());
     QByteArray bytes(length, Qt::Uninitialized);
     qint64 got = 0;

@@ -2,6 +2,7 @@
 
 #include "entity/po/file_value.h"
 #include "module/sync/codec/fixed_int_codec.h"
+#include "module/sync/codec/short_read_exception.h"
 #include "module/sync/codec/string_codec.h"
 #include "module/sync/document/doc_sync_util.h"
 #include "module/sync/error/doc_sync_exception.h"
@@ -253,7 +254,10 @@ bool DatDecoder::hasTrailer(const AttrMark &mark) const
 
 void DatDecoder::skip(qint64 length)
 {
-    TaggedValue::checkRemaining(_file, length);
+    // The length of the package was taken once at the start: no system call per skipped value.
+    const qint64 left = _fileLength - _file.pos();
+    if (length < 0 || length > left)
+        throw ShortReadException(length, left);
     _file.seek(_file.pos() + length);
 }
 

@@ -79,7 +79,9 @@ void TaggedValue::checkRemaining(QIODevice &file, qint64 length)
 
 QByteArray TaggedValue::readChecked(QIODevice &file, qint64 length)
 {
-    checkRemaining(file, length);
+    // readExactly() refuses what a file cannot give; a stream has only what it holds now.
+    if (file.isSequential())
+        checkRemaining(file, length);
     return readExactly(file, length);
 }
 

@@ -50,10 +50,10 @@ std::optional<QByteArray> DiffBaseFile::readBase(
     const QString &diffDir, const QString &cid, std::int64_t mask)
 {
     QFile file(basePath(diffDir, cid, mask));
-    if (!file.exists()) {
-        return std::nullopt;
-    }
     if (!file.open(QIODevice::ReadOnly)) {
+        if (!file.exists()) {
+            return std::nullopt;
+        }
         fileError(QStringLiteral("无法读取差量副本"), file.fileName(), file.errorString());
     }
     return readExactly(file, file.size());
@@ -63,12 +63,15 @@ QString DiffBaseFile::stage(
     const QString &diffDir, const QString &cid, std::int64_t mask, const QByteArray &bytes)
 {
     const QString path = stagePath(diffDir, cid, mask);
-    if (!QDir().mkpath(QFileInfo(path).path())) {
-        fileError(QStringLiteral("无法创建目录"), QFileInfo(path).path(), QString());
-    }
     // A staged copy is scratch until its package is committed, so it is written without syncing.
+    // The stage folder is made by the first copy of a package.
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (!QDir().mkpath(QFileInfo(path).path())) {
+            fileError(QStringLiteral("无法创建目录"), QFileInfo(path).path(), QString());
+        }
+    }
+    if (!file.isOpen() && !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         fileError(QStringLiteral("无法写入差量副本"), path, file.errorString());
     }
     writeFully(file, bytes);
@@ -108,16 +111,24 @@ void DiffBaseFile::commitStagedDiffFile(const QString &diffDir, const QStringLis
             || !DocumentPath::isPlainName(mask)) {
             continue;
         }
-        const QString target = DocumentPath::join({diffDir, cid, mask});
-        if (!QDir().mkpath(QFileInfo(target).path())) {
-            fileError(QStringLiteral("无法创建目录"), QFileInfo(target).path(), QString());
-        }
+        const std::filesystem::path target = fsPath(DocumentPath::join({diffDir, cid, mask}));
         // The old copy goes first: a rename over an existing file makes the file system write the
         // new one out at once, which for a package of thousands of documents takes long. A copy lost
         // to a crash in between is asked for whole by the next patch.
         std::error_code error;
-        std::filesystem::remove(fsPath(target), error);
-        std::filesystem::rename(fsPath(staged), fsPath(target), error);
+        std::filesystem::remove(target, error);
+        std::filesystem::rename(fsPath(staged), target, error);
+        if (error == std::errc::no_such_file_or_directory) {
+            // The document's folder is made only when its first copy arrives.
+            error.clear();
+            std::filesystem::create_directories(target.parent_path(), error);
+            if (error) {
+                fileError(QStringLiteral("无法创建目录"),
+                    QString::fromStdU16String(target.parent_path().u16string()),
+                    QString::fromStdString(error.message()));
+            }
+            std::filesystem::rename(fsPath(staged), target, error);
+        }
         if (error) {
             fileError(QStringLiteral("无法提交差量副本"), staged, QString::fromStdString(error.message()));
         }

@@ -227,3 +227,41 @@ TEST_F(SqliteDatabaseTest, ReadOnlyFileFailsToOpenForWritingAndLeavesNoJournal)
     SqliteDatabase db(file);
     db.exec(QStringLiteral("INSERT INTO t VALUES (2)"));
 }
+
+// Bound text reaches the file as the UTF-8 of toUtf8() (lone surrogates as replacement characters)
+// and reads back whole, embedded NULs included; the statement is reused, so each value is its own.
+TEST_F(SqliteDatabaseTest, BoundTextStoresItsUtf8AndRoundTrips)
+{
+    const QString chapter = QStringLiteral("　　他说：“走吧。”😀<p>第%1段</p>\n").repeated(300);
+    struct Case
+    {
+        const char *name;
+        QString text;
+        bool readsBackEqual;
+    };
+    const QList<Case> cases {
+        {"ascii", QStringLiteral("chapter one"), true},
+        {"surrogate pair and full-width space", QStringLiteral("第一章　😀𠀀"), true},
+        {"embedded NULs", QString(QStringLiteral("a\0b\0\0c").data(), 6), true},
+        {"long chapter on the heap", chapter.arg(7), true},
+        {"lone high surrogate at the end", QStringLiteral("章") + QChar(0xD83D), false},
+        {"lone low surrogate inside", QStringLiteral("a") + QChar(0xDE00) + QStringLiteral("b"), false},
+    };
+    SqliteDatabase db(path(QStringLiteral("text.db")));
+    db.exec(QStringLiteral("CREATE TABLE t (k INTEGER, s TEXT)"));
+    auto insert = db.prepare(QStringLiteral("INSERT INTO t VALUES (?1, ?2)"));
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        insert.reset();
+        insert.bind(1, std::int64_t(i)).bind(2, cases[i].text).exec();
+    }
+    auto select = db.prepare(QStringLiteral("SELECT s, CAST(s AS BLOB), typeof(s) FROM t WHERE k = ?1"));
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        select.reset();
+        select.bind(1, std::int64_t(i));
+        ASSERT_TRUE(select.step());
+        EXPECT_EQ(select.columnText(2), QStringLiteral("text"));
+        EXPECT_EQ(select.columnBlob(1), cases[i].text.toUtf8());
+        EXPECT_EQ(select.columnText(0) == cases[i].text, cases[i].readsBackEqual);
+    }
+}

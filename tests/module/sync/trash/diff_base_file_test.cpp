@@ -64,6 +64,19 @@ TEST_F(DiffBaseFileTest, CommitWithoutStageFolderDoesNothing)
     EXPECT_TRUE(filesBelow(diff()).isEmpty());
 }
 
+TEST_F(DiffBaseFileTest, CommitOfAListedCopyThatIsGoneFails)
+{
+    // For a document with a folder already and for one whose folder is made by the commit.
+    DiffBaseFile::commitStagedDiffFile(diff(), {DiffBaseFile::stage(diff(), cid, 1, "base")});
+    for (const QString &target : {cid, otherCid}) {
+        DiffBaseFile::stage(diff(), cid, 64, "present");
+        EXPECT_THROW(DiffBaseFile::commitStagedDiffFile(diff(), {DiffBaseFile::stagePath(diff(), target, 4)}),
+            DocSyncException)
+            << target.toStdString();
+    }
+    EXPECT_EQ(DiffBaseFile::readBase(diff(), cid, 1), QByteArray("base"));
+}
+
 TEST_F(DiffBaseFileTest, CommitLeavesFilesOutsideTheStageFolder)
 {
     QDir().mkpath(diff());
