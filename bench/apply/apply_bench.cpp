@@ -3,10 +3,10 @@
 // worker reads the package, rebuilds every text from its base copy, reads the local rows under the
 // engine lock, writes the 1,000 document rows and chapter rows in one UI-thread task and
 // transaction, puts the new base copies in place and moves the local sequence.
-// Baseline: the same 2,000 rows updated in one bare SQLite transaction on the UI thread, and the same
-// 1,000 base copies written as files. The two alternate, package after package, so that both meet
-// the same load of the machine; prints the median and the slowest of each and their ratio
-// (goal: applying takes at most twice the baseline).
+// Baseline: the same 2,000 rows updated in one bare SQLite transaction on the UI thread with texts of
+// the same size and as new to the rows, and the same number of base copies written as files. The
+// two alternate, package after package, so that both meet the same load of the machine; prints the
+// median and the slowest of each and their ratio (goal: applying takes at most twice the baseline).
 #include "bench/bench_figures.h"
 #include "bench/bench_worker.h"
 #include "data/database/sqlite/sqlite_transaction.h"
@@ -210,10 +210,12 @@ int main(int argc, char **argv)
     std::vector<qint64> direct;
     QElapsedTimer clock;
     for (int round = 2; round < rounds + 2; ++round) {
+        // The baseline writes texts of its own, as far from the stored ones as the package's are:
+        // rewriting the very bytes a row already holds costs SQLite no page writes at all.
         QStringList texts;
         for (qsizetype i = 0; i < author.values.size(); ++i) {
             const QString text = benchChapterText(QStringLiteral("%1-%2").arg(round).arg(i));
-            texts.append(text);
+            texts.append(benchChapterText(QStringLiteral("%1+%2").arg(round).arg(i)));
             author.values[i] = {markFor(14, "content")->documentAttr(text),
                 markFor(14, "wordCount")->documentAttr(n(text.size())),
                 markFor(14, "updatedAt")->documentAttr(n(1700000000000 + round))};
