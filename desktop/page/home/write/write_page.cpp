@@ -1,5 +1,7 @@
 #include "desktop/page/home/write/write_page.h"
 
+#include "desktop/page/home/write/background/write_background.h"
+#include "desktop/page/home/write/background/write_background_view.h"
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
 #include "desktop/page/home/write/desktop_edit_controller.h"
 #include "desktop/page/home/write/feature/desktop_chapter_action.h"
@@ -43,6 +45,7 @@
 #include "tool/route/routes.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/tasks/detach_logged.h"
+#include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
 #include "widget/dialog/confirm_dialog.h"
@@ -60,6 +63,23 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The write font ("system": the platform's default).
+QString writeFontFamily()
+{
+    const QString family = loadWriteFontFamily().value_or(QString());
+    return family == QStringLiteral("system") ? QString() : family;
+}
+
+void fill(QWidget *widget, const QColor &colour)
+{
+    if (!widget)
+        return;
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
 
 QToolButton *collapseButton(QWidget *parent)
 {
@@ -132,7 +152,7 @@ BaseViewModel *WritePage::createVM()
 
 bool WritePage::hasBackground() const
 {
-    return !WriteSetting::background().isEmpty();
+    return WriteBackground::hasBackground();
 }
 
 void WritePage::initState()
@@ -233,7 +253,12 @@ QCoro::Task<> WritePage::answerWarning(ConfirmDialog *dialog, QPointer<WritePage
 void WritePage::buildPage()
 {
     const bool background = hasBackground();
-    auto *column = new QVBoxLayout(this);
+    // The page frame keeps the theme's background; the column lies on the chosen one.
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    _backdrop = new WriteBackgroundView(this);
+    frame->addWidget(_backdrop);
+    auto *column = new QVBoxLayout(_backdrop);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     _header = new WriteHeaderBar(
@@ -277,9 +302,7 @@ void WritePage::buildPage()
     _center = new WriteCenterArea(_splitter);
     _splitter->addWidget(_center);
     _editor = new Editor(_controller);
-    // The write font ("system": the platform's default); typing sounds when they are on as the page opens.
-    const QString writeFamily = loadWriteFontFamily().value_or(QString());
-    _editor->setFontFamily(writeFamily == QStringLiteral("system") ? QString() : writeFamily);
+    // Typing sounds when they are on as the page opens.
     if (SoundEffect::isEnableSoundEffect())
         _center->setEditor(new SoundPlayer(_editor));
     else
@@ -333,6 +356,42 @@ void WritePage::buildPage()
     });
     updateFooter();
     buildShortcuts();
+    applySettings();
+}
+
+void WritePage::applySettings()
+{
+    if (!_center)
+        return;
+    const bool background = hasBackground();
+    // The page frame keeps the theme's background under the translucent decoration.
+    fill(this, themes::colorBackground());
+    _backdrop->setBackground(WriteBackground::displayBackground(WriteBackground::nightBackground()));
+    const QColor panel = WriteBackground::panelColour(background);
+    fill(_header, panel);
+    fill(_contents, panel);
+    fill(_plugin, panel);
+    _headerLine->setVisible(!background);
+    _header->refresh(background);
+    _center->setHasBackground(background);
+    if (_contentsView)
+        _contentsView->setBackground(background);
+    _plugin->refresh(background);
+    const QString strip = QStringLiteral("%1|%2").arg(background).arg(WriteSetting::quickInputFontSize());
+    if (strip != _stripFrom) {
+        const bool built = !_stripFrom.isEmpty();
+        _stripFrom = strip;
+        if (built)
+            updateBottomPanel(true);
+    }
+    std::optional<EditorColors::TextShadow> shadow;
+    if (const std::optional<FontShadow> stored = WriteSetting::fontShadow()) {
+        const FontShadow::Shadow drawn = stored->getShadow(_controller->fontColor());
+        shadow = EditorColors::TextShadow {drawn.color, drawn.blurRadius, drawn.offset};
+    }
+    _editor->setTextShadow(shadow);
+    // Restyles every open area with the other text settings.
+    _editor->setFontFamily(writeFontFamily());
 }
 
 QCoro::Task<> WritePage::openWorkspace(QPointer<WritePage> page)
@@ -503,6 +562,7 @@ void WritePage::registerVolumeDialogs(ChapterContentsViewVm *contentsVm)
 
 void WritePage::rebuild()
 {
+    applySettings();
     applyLayout();
     buildShortcuts();
     bindEditorKeys();

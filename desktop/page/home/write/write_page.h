@@ -15,6 +15,7 @@ class ChapterContentsViewVm;
 class SaveSyncIndicator;
 class QSplitter;
 class QToolButton;
+class WriteBackgroundView;
 class WriteCenterArea;
 class WriteDataProvider;
 class WriteShortcutBar;
@@ -60,6 +61,9 @@ public:
     QSplitter *splitter() const { return _splitter; }
     QToolButton *contentsToggle() const { return _contentsToggle; }
     QToolButton *pluginToggle() const { return _pluginToggle; }
+    // What lies behind the whole page (the stored background).
+    WriteBackgroundView *backdrop() const { return _backdrop; }
+    QWidget *headerLine() const { return _headerLine; }
 
     // The feature toolbars (none while a list is empty) and the data their icons draw.
     WriteShortcutBar *headerShortcuts() const;
@@ -86,6 +90,9 @@ private:
     // The contents tree's entries that open the volume and chapter dialogs.
     void registerVolumeDialogs(ChapterContentsViewVm *contentsVm);
     void applyLayout();
+    // The background, the panels over it, the header's choosers, the plug-in panel's boxes and the
+    // editor's text, all from the stored settings.
+    void applySettings();
     void applySplitAreas(const QList<SplitArea> &areas);
     void updateFooter();
     void updateBottomPanel(bool force);
@@ -107,6 +114,7 @@ private:
     SaveSyncIndicator *_indicator = nullptr;
     ChapterContentsView *_contentsView = nullptr;
     Editor *_editor = nullptr;
+    WriteBackgroundView *_backdrop = nullptr;
     WriteHeaderBar *_header = nullptr;
     QWidget *_headerLine = nullptr;
     QSplitter *_splitter = nullptr;
@@ -120,4 +128,6 @@ private:
     WriteDataProvider *_provider = nullptr;
     int _windowWidth = 0;
     bool _applyingSplit = false;
+    // What the quick-input strip was built with (background, font size).
+    QString _stripFrom;
 };
