@@ -205,9 +205,10 @@ TEST_F(WritePageTest, BackgroundPicturesAreDecodedOnceAndAMissingOneShowsThePlai
         page->backdrop()->repaint();
         EXPECT_EQ(painter.shownKind(), c.shown);
         EXPECT_EQ(painter.fitted().isNull(), c.shown == WriteBackground::Kind::plain);
-        if (c.shown == WriteBackground::Kind::picture)
+        if (c.shown == WriteBackground::Kind::picture) {
             EXPECT_EQ(
                 painter.fitted().size(), page->backdrop()->size() * page->backdrop()->devicePixelRatioF());
+        }
         // Painting again, and rebuilding with the same value, decodes nothing more.
         const int decoded = pictures.decodeCount();
         page->vm()->onWriteSettingChange();
