@@ -3,6 +3,7 @@
 #include "tool/storage/local_value_storage.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
+#include "widget/scaffold/app_setup_container.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -18,16 +19,6 @@ DialogOptions exitOptions()
     options.maxWidth = 384;
     options.minWidth = 384;
     return options;
-}
-
-QLabel *label(const QString &text, const TextStyle &style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setFont(style.font());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
-    return label;
 }
 
 } // namespace
@@ -47,9 +38,10 @@ QWidget *ExitConfirmDialog::createBody()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(36, 20, 36, 24);
     column->setSpacing(0);
-    column->addWidget(label(QStringLiteral("退出墨岚创作"), themes::headline2(), body));
+    column->addWidget(styledLabel(QStringLiteral("退出墨岚创作"), themes::headline2(), body));
     column->addSpacing(12);
-    column->addWidget(label(QStringLiteral("确定要退出墨岚创作？"), themes::subtitle2().copyWith(13), body));
+    column->addWidget(
+        styledLabel(QStringLiteral("确定要退出墨岚创作？"), themes::subtitle2().copyWith(13), body));
     column->addSpacing(12);
     _checkbox = new AppCheckboxText(
         QStringLiteral("不再提示"), !exitConfirm(), [this](bool noMore) { toggle(noMore); }, body);

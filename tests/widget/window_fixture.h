@@ -73,6 +73,21 @@ inline void settleEvents(int ms = 50)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// A left click at the point of the widget (its centre by default), as the mouse delivers it.
+inline void sendClick(QWidget *widget, QPoint at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+        Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+        Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+inline void sendClick(QWidget *widget)
+{
+    sendClick(widget, widget->rect().center());
+}
+
 // A test with a TestWindow.
 class WindowFixture : public ::testing::Test
 {
@@ -87,16 +102,8 @@ protected:
     }
     void TearDown() override { _test.reset(); }
 
-    static void click(QWidget *widget, QPoint at)
-    {
-        QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
-            Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(widget, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton,
-            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(widget, &release);
-    }
-    static void click(QWidget *widget) { click(widget, widget->rect().center()); }
+    static void click(QWidget *widget, QPoint at) { sendClick(widget, at); }
+    static void click(QWidget *widget) { sendClick(widget); }
 
     static void key(QWidget *widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {

@@ -6,9 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel *styled(const QString &text, const TextStyle &style, QWidget *parent)
+QLabel *styledLabel(const QString &text, const TextStyle &style, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setFont(style.font());
@@ -18,8 +16,6 @@ QLabel *styled(const QString &text, const TextStyle &style, QWidget *parent)
     return label;
 }
 
-} // namespace
-
 AppSetupContainer::AppSetupContainer(QString name, QWidget *child, Options options, QWidget *parent)
     : QWidget(parent)
 {
@@ -28,7 +24,7 @@ AppSetupContainer::AppSetupContainer(QString name, QWidget *child, Options optio
     auto *column = new QVBoxLayout(_label);
     column->setContentsMargins(24, 0, 0, 0);
     column->setSpacing(0);
-    auto *title = styled(name, themes::overline(), _label);
+    auto *title = styledLabel(name, themes::overline(), _label);
     if (!options.hint) {
         column->addWidget(
             title, 0, options.centerName ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignTop);
@@ -40,7 +36,7 @@ AppSetupContainer::AppSetupContainer(QString name, QWidget *child, Options optio
         column->addWidget(title);
         column->addSpacing(4);
         TextStyle hintStyle = themes::subtitle1().copyWith(11, std::nullopt, 400);
-        column->addWidget(styled(*options.hint, hintStyle, _label));
+        column->addWidget(styledLabel(*options.hint, hintStyle, _label));
         column->addStretch();
     }
     auto *row = new QHBoxLayout(this);
@@ -57,7 +53,7 @@ AppSetupLayout::AppSetupLayout(QString name, QWidget *child, QWidget *parent)
     label->setFixedWidth(161);
     auto *labelColumn = new QVBoxLayout(label);
     labelColumn->setContentsMargins(24, 21, 0, 0);
-    labelColumn->addWidget(styled(name, themes::overline(), label));
+    labelColumn->addWidget(styledLabel(name, themes::overline(), label));
     labelColumn->addStretch();
     auto *childColumn = new QVBoxLayout;
     childColumn->setContentsMargins(0, 16, 0, 0);

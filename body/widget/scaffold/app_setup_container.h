@@ -5,6 +5,12 @@
 
 #include <optional>
 
+class QLabel;
+struct TextStyle;
+
+// A label drawn in the text style (its font and colour).
+QLabel *styledLabel(const QString &text, const TextStyle &style, QWidget *parent = nullptr);
+
 // One settings row: a label column (60 high, or 80 with a hint) and the control beside it.
 class AppSetupContainer : public QWidget
 {

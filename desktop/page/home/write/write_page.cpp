@@ -1,7 +1,6 @@
 #include "desktop/page/home/write/write_page.h"
 
 #include "desktop/page/home/write/background/write_background.h"
-#include "desktop/page/home/write/background/write_background_view.h"
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
 #include "desktop/page/home/write/desktop_edit_controller.h"
 #include "desktop/page/home/write/feature/desktop_chapter_action.h"
@@ -12,6 +11,8 @@
 #include "desktop/page/home/write/history/chapter_trash_page.h"
 #include "desktop/page/home/write/outline/book_composing_dialog.h"
 #include "desktop/page/home/write/outline/write_words_info_dialog.h"
+#include "desktop/page/home/write/proof/write_correct_view.h"
+#include "desktop/page/home/write/setting/write_setting_dialog.h"
 #include "desktop/page/home/write/space/workspace_setting_page.h"
 #include "desktop/page/home/write/vm/quick_input_rule.h"
 #include "desktop/page/home/write/vm/write_words_text.h"
@@ -55,6 +56,7 @@
 
 #include <QFrame>
 #include <QKeySequence>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QShortcut>
 #include <QSplitter>
@@ -101,6 +103,7 @@ QCoro::Task<QVariant> WritePage::go(WriteChapterParam param)
 WritePage::WritePage(std::optional<WriteChapterParam> param, QWidget *parent)
     : StateOf<WritePageVm>(parent)
     , _param(param)
+    , _backdrop(this)
     , _controller(new DesktopEditController([this](int) { updateWriteData(); }, {}, this))
 {
     markAsPage();
@@ -130,6 +133,11 @@ EditController *WritePage::editController() const
 WriteQuickInputStrip *WritePage::quickInputStrip() const
 {
     return _center ? qobject_cast<WriteQuickInputStrip *>(_center->bottomPanel()) : nullptr;
+}
+
+WriteCorrectView *WritePage::correctView() const
+{
+    return _center ? qobject_cast<WriteCorrectView *>(_center->bottomPanel()) : nullptr;
 }
 
 WriteSearchView *WritePage::searchView() const
@@ -162,6 +170,10 @@ void WritePage::initState()
         if (controller)
             controller->hideKeyboard();
         co_return;
+    });
+    pageVm->setResetWriteSpeed([controller = QPointer<EditController>(_controller)] {
+        if (controller)
+            controller->resetWriteSpeed();
     });
     _controller->setSelectChangeListener([pageVm](int words) { pageVm->setSelectedWords(words); });
     QPointer<EditController> controller(_controller);
@@ -253,17 +265,17 @@ QCoro::Task<> WritePage::answerWarning(ConfirmDialog *dialog, QPointer<WritePage
 void WritePage::buildPage()
 {
     const bool background = hasBackground();
-    // The page frame keeps the theme's background; the column lies on the chosen one.
-    auto *frame = new QVBoxLayout(this);
-    frame->setContentsMargins(0, 0, 0, 0);
-    _backdrop = new WriteBackgroundView(this);
-    frame->addWidget(_backdrop);
-    auto *column = new QVBoxLayout(_backdrop);
+    // The column lies on the chosen background (painted by the page itself).
+    auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     _header = new WriteHeaderBar(
         background, [] { Routes::routeBack(); }, [this] { vm()->onWriteSettingChange(); }, this);
     column->addWidget(_header);
+    // The settings button ends the bar; the layout page's entry stands left of it.
+    _header->addEntry(QStringLiteral("⚙"), QStringLiteral("设置"), [this] {
+        detachLogged(openSetting(QPointer<WritePage>(this)), QStringLiteral("WritePage.openSetting"));
+    });
     _header->addEntry(QStringLiteral("▦"), QStringLiteral("工作区"), [this] {
         detachLogged(openWorkspace(QPointer<WritePage>(this)), QStringLiteral("WritePage.openWorkspace"));
     });
@@ -366,7 +378,7 @@ void WritePage::applySettings()
     const bool background = hasBackground();
     // The page frame keeps the theme's background under the translucent decoration.
     fill(this, themes::colorBackground());
-    _backdrop->setBackground(WriteBackground::displayBackground(WriteBackground::nightBackground()));
+    _backdrop.setBackground(WriteBackground::displayBackground(WriteBackground::nightBackground()));
     const QColor panel = WriteBackground::panelColour(background);
     fill(_header, panel);
     fill(_contents, panel);
@@ -377,13 +389,10 @@ void WritePage::applySettings()
     if (_contentsView)
         _contentsView->setBackground(background);
     _plugin->refresh(background);
-    const QString strip = QStringLiteral("%1|%2").arg(background).arg(WriteSetting::quickInputFontSize());
-    if (strip != _stripFrom) {
-        const bool built = !_stripFrom.isEmpty();
-        _stripFrom = strip;
-        if (built)
-            updateBottomPanel(true);
-    }
+    // The strip draws its divider only without a background.
+    if (_stripBackground && *_stripBackground != background)
+        updateBottomPanel(true);
+    _stripBackground = background;
     std::optional<EditorColors::TextShadow> shadow;
     if (const std::optional<FontShadow> stored = WriteSetting::fontShadow()) {
         const FontShadow::Shadow drawn = stored->getShadow(_controller->fontColor());
@@ -392,6 +401,14 @@ void WritePage::applySettings()
     _editor->setTextShadow(shadow);
     // Restyles every open area with the other text settings.
     _editor->setFontFamily(writeFontFamily());
+}
+
+QCoro::Task<> WritePage::openSetting(QPointer<WritePage> page)
+{
+    auto showing = WriteSettingDialog::showOn(WriteSettingDialog::basic);
+    co_await std::move(showing);
+    if (page)
+        page->vm()->onWriteSettingChange();
 }
 
 QCoro::Task<> WritePage::openWorkspace(QPointer<WritePage> page)
@@ -610,9 +627,14 @@ void WritePage::updateBottomPanel(bool force)
 {
     if (!_center)
         return;
-    // The proof-reading panel comes with its own issue; its place stays empty.
-    const bool strip = vm()->flags().quickInputVisible;
-    if (strip && (force || !quickInputStrip())) {
+    const WritePageVm::Flags &flags = vm()->flags();
+    // The strip wins over the proof-reading panel when both are asked for.
+    const bool strip = flags.quickInputVisible;
+    const bool correct = !strip && flags.correctMode;
+    // The strip is built again when its phrases or its font size changed.
+    const bool stale
+        = quickInputStrip() && quickInputStrip()->fontSize() != int(WriteSetting::quickInputFontSize());
+    if (strip && (force || stale || !quickInputStrip())) {
         QPointer<WritePage> self(this);
         _center->setBottomPanel(new WriteQuickInputStrip(vm(), hasBackground(),
                                     [self](const QString &phrase) {
@@ -620,8 +642,27 @@ void WritePage::updateBottomPanel(bool force)
                                             self->insertPhrase(phrase);
                                     }),
             WriteQuickInputStrip::stripHeight);
-    } else if (!strip && quickInputStrip()) {
+    } else if (correct && !correctView()) {
+        _correctPanelHeight = WriteCorrectView::overviewHeight;
+        QPointer<WritePage> self(this);
+        QPointer<WritePageVm> pageVm(vm());
+        WriteCorrectView::Host host;
+        host.close = [pageVm] {
+            if (pageVm)
+                detachLogged(pageVm->hidePanel(PanelName::correct), QStringLiteral("WriteCorrectView.close"));
+        };
+        host.resize = [self](int height) {
+            if (!self)
+                return;
+            self->_correctPanelHeight = height;
+            self->updatePanel();
+        };
+        _center->setBottomPanel(new WriteCorrectView(_controller, std::move(host)), _correctPanelHeight);
+    } else if (correct) {
+        _center->setBottomPanel(_center->bottomPanel(), _correctPanelHeight);
+    } else if (!strip && !correct && _center->bottomPanel()) {
         _center->setBottomPanel(nullptr, 0);
+        _correctPanelHeight = WriteCorrectView::overviewHeight;
     }
 }
 
@@ -731,6 +772,12 @@ void WritePage::updateFooter()
         _indicator->setStatus(*status);
     _indicator->setVisible(status.has_value());
     _header->setIndicator(_indicator);
+}
+
+void WritePage::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    _backdrop.paint(painter, rect());
 }
 
 void WritePage::resizeEvent(QResizeEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/page/home/write/background/write_background_painter.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"
 #include "module/write/write_page_action.h"
 #include "widget/page/base_state.h"
@@ -15,7 +16,6 @@ class ChapterContentsViewVm;
 class SaveSyncIndicator;
 class QSplitter;
 class QToolButton;
-class WriteBackgroundView;
 class WriteCenterArea;
 class WriteDataProvider;
 class WriteShortcutBar;
@@ -26,6 +26,7 @@ class WritePluginView;
 class WriteSearchView;
 class QShortcut;
 class WriteQuickInputStrip;
+class WriteCorrectView;
 
 // The writing page ("/write_page"): the header across the top and, below it, the contents column,
 // the centre area with the editor and its bars, and the plug-in panel, in one split view whose
@@ -54,6 +55,8 @@ public:
     WriteCenterArea *centerArea() const { return _center; }
     WriteSearchView *searchView() const;
     WriteQuickInputStrip *quickInputStrip() const;
+    // The proof-reading panel while it is shown.
+    WriteCorrectView *correctView() const;
     WritePluginView *pluginView() const { return _plugin; }
     QWidget *contentsArea() const { return _contents; }
     ChapterContentsView *contentsView() const { return _contentsView; }
@@ -62,7 +65,7 @@ public:
     QToolButton *contentsToggle() const { return _contentsToggle; }
     QToolButton *pluginToggle() const { return _pluginToggle; }
     // What lies behind the whole page (the stored background).
-    WriteBackgroundView *backdrop() const { return _backdrop; }
+    const WriteBackgroundPainter &backdrop() const { return _backdrop; }
     QWidget *headerLine() const { return _headerLine; }
 
     // The feature toolbars (none while a list is empty) and the data their icons draw.
@@ -83,6 +86,7 @@ protected:
     BaseViewModel *createVM() override;
     void initState() override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void buildPage();
@@ -102,6 +106,7 @@ private:
     // Ctrl+F, the save, layout and divider hotkeys and the quick-input keys; a combination that an
     // earlier one already holds is left out.
     void bindEditorKeys();
+    static QCoro::Task<> openSetting(QPointer<WritePage> page);
     static QCoro::Task<> openWorkspace(QPointer<WritePage> page);
     void insertPhrase(const QString &phrase);
     void warnContentTooMany();
@@ -110,11 +115,11 @@ private:
     bool hasBackground() const;
 
     std::optional<WriteChapterParam> _param;
+    WriteBackgroundPainter _backdrop;
     EditController *_controller;
     SaveSyncIndicator *_indicator = nullptr;
     ChapterContentsView *_contentsView = nullptr;
     Editor *_editor = nullptr;
-    WriteBackgroundView *_backdrop = nullptr;
     WriteHeaderBar *_header = nullptr;
     QWidget *_headerLine = nullptr;
     QSplitter *_splitter = nullptr;
@@ -127,7 +132,9 @@ private:
     QList<QShortcut *> _editorKeys;
     WriteDataProvider *_provider = nullptr;
     int _windowWidth = 0;
+    // The proof-reading panel's height: the overview's until a proof-read has finished.
+    int _correctPanelHeight = 74;
     bool _applyingSplit = false;
-    // What the quick-input strip was built with (background, font size).
-    QString _stripFrom;
+    // The background the quick-input strip was built with.
+    std::optional<bool> _stripBackground;
 };

@@ -1,5 +1,6 @@
 #include "desktop/page/home/write/write_quick_input_strip.h"
 
+#include "desktop/page/home/write/quick_input/write_quick_input_manager_dialog.h"
 #include "desktop/page/home/write/vm/quick_input_rule.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"
 #include "module/write/write_setting.h"
@@ -18,6 +19,8 @@ WriteQuickInputStrip::WriteQuickInputStrip(
     : QWidget(parent)
     , _pageVm(pageVm)
     , _add(new QToolButton(this))
+    , _manage(new QToolButton(this))
+    , _fontSize(int(WriteSetting::quickInputFontSize()))
 {
     setObjectName(QStringLiteral("QuickInputStrip"));
     setFixedHeight(stripHeight);
@@ -42,7 +45,7 @@ WriteQuickInputStrip::WriteQuickInputStrip(
         auto *buttons = new QHBoxLayout(content);
         buttons->setContentsMargins(0, 0, 0, 0);
         QFont font = content->font();
-        font.setPixelSize(int(WriteSetting::quickInputFontSize()));
+        font.setPixelSize(_fontSize);
         for (const QString &phrase : phrases) {
             auto *button = new QPushButton(phrase, content);
             button->setFlat(true);
@@ -72,6 +75,13 @@ WriteQuickInputStrip::WriteQuickInputStrip(
     _add->setAccessibleName(QStringLiteral("新建快捷输入"));
     connect(_add, &QToolButton::clicked, this, &WriteQuickInputStrip::openAddDialog);
     row->addWidget(_add);
+    _manage->setText(QStringLiteral("≡"));
+    _manage->setAutoRaise(true);
+    _manage->setFixedWidth(32);
+    _manage->setToolTip(QStringLiteral("快捷输入管理"));
+    _manage->setAccessibleName(QStringLiteral("快捷输入管理"));
+    connect(_manage, &QToolButton::clicked, this, [this] { openManager(); });
+    row->addWidget(_manage);
 }
 
 QString WriteQuickInputStrip::hintText() const
@@ -93,4 +103,20 @@ void WriteQuickInputStrip::openAddDialog()
                 co_return added;
             }});
     detachLogged(dialog->show(), QStringLiteral("WriteQuickInputStrip.add"));
+}
+
+WriteQuickInputManagerDialog *WriteQuickInputStrip::openManager()
+{
+    if (!_pageVm)
+        return nullptr;
+    auto *dialog = new WriteQuickInputManagerDialog(_pageVm->param().bookId);
+    auto showing = [](WriteQuickInputManagerDialog *manager, QPointer<WritePageVm> page) -> QCoro::Task<> {
+        auto shown = manager->show();
+        co_await std::move(shown);
+        // The writer model follows the stored phrases itself; the strip is built again with them.
+        if (page)
+            page->updatePanel();
+    };
+    detachLogged(showing(dialog, _pageVm), QStringLiteral("WriteQuickInputStrip.manage"));
+    return dialog;
 }

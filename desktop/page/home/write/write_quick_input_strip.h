@@ -9,9 +9,10 @@
 class QPushButton;
 class QToolButton;
 class WritePageVm;
+class WriteQuickInputManagerDialog;
 
 // The strip above the footer with the book's quick-input phrases: a tap puts the phrase at the
-// caret; the add button asks for a new phrase.
+// caret; the add button asks for a new phrase; the manage button opens the quick-input manager.
 class WriteQuickInputStrip : public QWidget
 {
     Q_OBJECT
@@ -25,15 +26,22 @@ public:
 
     QList<QPushButton *> phraseButtons() const { return _phrases; }
     QToolButton *addButton() const { return _add; }
+    QToolButton *manageButton() const { return _manage; }
+    // The phrases' font size the strip was built with.
+    int fontSize() const { return _fontSize; }
     // Shown while the book has no phrase.
     QString hintText() const;
 
     // The add button's dialog, opened and left to the author.
     void openAddDialog();
+    // The quick-input manager for the page's book; the page is rebuilt once it has closed.
+    WriteQuickInputManagerDialog *openManager();
 
 private:
     QPointer<WritePageVm> _pageVm;
     QList<QPushButton *> _phrases;
     QToolButton *_add;
+    QToolButton *_manage;
+    int _fontSize;
     QWidget *_hint = nullptr;
 };

@@ -1,7 +1,11 @@
 #include "desktop/page/home/write/setting/write_setting_dialog.h"
 
 #include "desktop/page/home/write/setting/notify_write_setting_change.h"
+#include "desktop/page/home/write/setting/setting_rows.h"
 #include "desktop/page/home/write/setting/tab_background.h"
+#include "desktop/page/home/write/setting/tab_basic.h"
+#include "desktop/page/home/write/setting/tab_compose.h"
+#include "desktop/page/home/write/setting/tab_font.h"
 #include "desktop/page/home/write/setting/tab_hotkey.h"
 #include "tool/route/routes.h"
 #include "tool/tasks/detach_logged.h"
@@ -23,21 +27,6 @@ DialogOptions settingOptions()
     options.minWidth = WriteSettingDialog::dialogWidth;
     options.maxWidth = WriteSettingDialog::dialogWidth;
     return options;
-}
-
-QFrame *line(QFrame::Shape shape, QWidget *parent)
-{
-    auto *made = new QFrame(parent);
-    made->setFrameShape(QFrame::NoFrame);
-    made->setAutoFillBackground(true);
-    QPalette palette = made->palette();
-    palette.setColor(QPalette::Window, themes::colorDialogDivider());
-    made->setPalette(palette);
-    if (shape == QFrame::VLine)
-        made->setFixedWidth(1);
-    else
-        made->setFixedHeight(1);
-    return made;
 }
 
 QCoro::Task<> workspaceThenRebuild()
@@ -69,6 +58,12 @@ const QStringList &WriteSettingDialog::tabTitles()
 QWidget *WriteSettingDialog::buildTab(int index, QWidget *parent)
 {
     switch (index) {
+    case basic:
+        return new TabBasic(parent);
+    case font:
+        return new TabFont(parent);
+    case compose:
+        return new TabCompose(parent);
     case background:
         return new TabBackground(parent);
     case hotkey:
@@ -96,7 +91,7 @@ QWidget *WriteSettingDialog::createChild()
     _column = new QWidget(container);
     _column->setFixedWidth(columnWidth);
     row->addWidget(_column);
-    row->addWidget(line(QFrame::VLine, container));
+    row->addWidget(setting_rows::dividerLine(Qt::Vertical, container));
 
     auto *right = new QWidget(container);
     _tabHolder = right;
@@ -143,10 +138,7 @@ void WriteSettingDialog::buildColumn()
         column->addWidget(entry);
     }
     column->addSpacing(12);
-    auto *divider = new QHBoxLayout;
-    divider->setContentsMargins(16, 0, 16, 0);
-    divider->addWidget(line(QFrame::HLine, _column));
-    column->addLayout(divider);
+    column->addWidget(setting_rows::indentedDivider(16, _column));
     column->addSpacing(12);
     _workspace = new TextMore(
         QStringLiteral("工作区"), {}, [this] { openWorkspace(); }, 60, false, false, _column);

@@ -112,7 +112,11 @@ QCoro::Task<bool> WritePageVm::createQuickInput(QString phrase)
 {
     if (!_model)
         co_return false;
-    if (const std::optional<QString> refused = QuickInputRule::refusal(phrase, _model->quickInputs())) {
+    const QStringList existing = _model->quickInputs();
+    std::optional<QString> refused = QuickInputRule::countRefusal(existing);
+    if (!refused)
+        refused = QuickInputRule::refusal(phrase, existing);
+    if (refused) {
         showFail(*refused);
         co_return false;
     }

@@ -94,6 +94,14 @@ public:
         _releaseKeyboard = std::move(release);
     }
 
+    // Set by the page: its editor counts the typing speed again in the stored unit.
+    void setResetWriteSpeed(std::function<void()> reset) { _resetWriteSpeed = std::move(reset); }
+    void resetWriteSpeed()
+    {
+        if (_resetWriteSpeed)
+            _resetWriteSpeed();
+    }
+
     // Live figures of the bars.
     int selectedWords() const { return _selectedWords; }
     void setSelectedWords(int words);
@@ -147,6 +155,7 @@ private:
     Flags _flags;
     std::optional<QList<SplitArea>> _areas;
     std::function<QCoro::Task<void>()> _releaseKeyboard;
+    std::function<void()> _resetWriteSpeed;
     int _selectedWords = 0;
     std::optional<int> _sensitiveCount;
     std::optional<std::int64_t> _warnedChapterId;

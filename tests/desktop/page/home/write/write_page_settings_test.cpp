@@ -1,6 +1,5 @@
 #include "desktop/page/home/write/background/write_background.h"
 #include "desktop/page/home/write/background/write_background_pictures.h"
-#include "desktop/page/home/write/background/write_background_view.h"
 #include "desktop/page/home/write/write_header_bar.h"
 #include "desktop/page/home/write/write_page_fixture.h"
 #include "desktop/page/home/write/write_plugin_view.h"
@@ -144,7 +143,7 @@ TEST_F(WritePageTest, EverySettingTakesEffectOnTheRebuild)
             }},
         {"background colour", [] { waitFor(WriteSetting::background(QStringLiteral("#FFDDDFEF"))); },
             [](const Shown &s) {
-                const WriteBackground &shown = s.page.backdrop()->painter().background();
+                const WriteBackground &shown = s.page.backdrop().background();
                 EXPECT_EQ(shown.kind, WriteBackground::Kind::colour);
                 EXPECT_EQ(shown.colour, QColor::fromRgba(0xFFDDDFEF));
                 EXPECT_LT(panelOf(s.page.header()).alpha(), 255) << "panels are translucent over it";
@@ -153,7 +152,7 @@ TEST_F(WritePageTest, EverySettingTakesEffectOnTheRebuild)
             }},
         {"no background", [] { waitFor(WriteSetting::background(QString())); },
             [](const Shown &s) {
-                const WriteBackground &shown = s.page.backdrop()->painter().background();
+                const WriteBackground &shown = s.page.backdrop().background();
                 EXPECT_EQ(shown.kind, WriteBackground::Kind::plain);
                 EXPECT_EQ(panelOf(s.page.header()).alpha(), 255);
                 EXPECT_TRUE(s.page.headerLine()->isVisibleTo(&s.page));
@@ -198,22 +197,21 @@ TEST_F(WritePageTest, BackgroundPicturesAreDecodedOnceAndAMissingOneShowsThePlai
         pictures.forget(c.file);
         waitFor(WriteSetting::background(c.value));
         page->vm()->onWriteSettingChange();
-        const WriteBackgroundPainter &painter = page->backdrop()->painter();
+        const WriteBackgroundPainter &painter = page->backdrop();
         EXPECT_EQ(painter.background().kind, WriteBackground::Kind::picture);
         EXPECT_EQ(painter.background().picture, c.file);
         EXPECT_TRUE(waitUntil([&] { return !pictures.decoding(c.file); }));
-        page->backdrop()->repaint();
+        page->repaint();
         EXPECT_EQ(painter.shownKind(), c.shown);
         EXPECT_EQ(painter.fitted().isNull(), c.shown == WriteBackground::Kind::plain);
         if (c.shown == WriteBackground::Kind::picture) {
-            EXPECT_EQ(
-                painter.fitted().size(), page->backdrop()->size() * page->backdrop()->devicePixelRatioF());
+            EXPECT_EQ(painter.fitted().size(), page->size() * page->devicePixelRatioF());
         }
         // Painting again, and rebuilding with the same value, decodes nothing more.
         const int decoded = pictures.decodeCount();
         page->vm()->onWriteSettingChange();
         for (int i = 0; i < 3; ++i)
-            page->backdrop()->repaint();
+            page->repaint();
         EXPECT_EQ(pictures.decodeCount(), decoded);
         EXPECT_LT(panelOf(page->header()).alpha(), 255);
     }

@@ -521,7 +521,8 @@ INSTANTIATE_TEST_SUITE_P(Phrases, QuickInputRuleTable,
     ::testing::Values(PhraseCase {"new phrase", "她笑了", ""},
         PhraseCase {"semicolon", "甲;乙", "不能包含字符';'"},
         PhraseCase {"existing phrase", "他说", "已存在同名项"}, PhraseCase {"quotes", "“”", "已存在同名项"},
-        PhraseCase {"full width semicolon is fine", "甲；乙", ""}),
+        PhraseCase {"full width semicolon is fine", "甲；乙", ""},
+        PhraseCase {"empty phrase", "", "请输入快捷输入内容"}),
     testkit::CaseName());
 
 TEST_F(WritePageTest, QuickInputStripAddsPhrasesAndTheNumberKeysTypeThem)

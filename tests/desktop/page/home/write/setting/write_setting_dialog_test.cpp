@@ -1,42 +1,19 @@
 #include "desktop/page/home/write/setting/select_box.h"
 #include "desktop/page/home/write/setting/write_setting_dialog.h"
+#include "tab_fixture.h"
 #include "testkit/wait.h"
-#include "tool/storage/local_file_storage.h"
-#include "tool/storage/local_value_storage.h"
 #include "widget/button/toggles.h"
 #include "widget/window_fixture.h"
 
 #include <QCoroTimer>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-void spin(int ms = 20)
-{
-    waitFor(QCoro::sleepFor(std::chrono::milliseconds(ms)));
-}
-
-class WriteSettingDialogTest : public WindowFixture
+class WriteSettingDialogTest : public TabFixture
 {
 protected:
-    // The tabs read and write the settings store: each test has one of its own.
-    void SetUp() override
-    {
-        ASSERT_TRUE(_home.isValid());
-        storage().setFolders(
-            _home.path(), QDir(_home.path()).filePath(QStringLiteral("cache")), std::nullopt);
-        waitFor(kv().preInit(_home.path()));
-        WindowFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        WindowFixture::TearDown();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        waitFor(kv().waitForWrites());
-    }
-
     WriteSettingDialog *open(int tab)
     {
         auto *dialog = new WriteSettingDialog(tab);
@@ -46,7 +23,6 @@ protected:
     }
 
     Completer<QVariant> _completion;
-    QTemporaryDir _home;
 };
 
 TEST_F(WriteSettingDialogTest, OpensOnTheCallersTabAndSwitchesByTheColumn)
@@ -75,16 +51,25 @@ TEST_F(WriteSettingDialogTest, OpensOnTheCallersTabAndSwitchesByTheColumn)
     EXPECT_TRUE(waitUntil([&] { return _completion.isCompleted(); }));
 }
 
-TEST_F(WriteSettingDialogTest, TheWorkspaceRowOpensTheLayoutPage)
+class WriteSettingWorkspaceTest : public TabFixture
 {
-    WriteSettingDialog *dialog = open(WriteSettingDialog::basic);
+};
+
+TEST_F(WriteSettingWorkspaceTest, TheWorkspaceRowOpensTheLayoutPageAndThePageRebuildsWhenItIsLeft)
+{
+    auto *dialog = new WriteSettingDialog(WriteSettingDialog::compose);
+    Completer<QVariant> completion = dialog->open();
+    ASSERT_TRUE(waitUntil([dialog] { return dialog->isReady(); }));
     ASSERT_NE(dialog->workspaceRow(), nullptr);
     click(dialog->workspaceRow());
-    EXPECT_TRUE(waitUntil([&] { return _navigator->currentName() == QStringLiteral("/workspace_setting"); }));
-    // Leaving the page comes back to the dialog, still open.
-    _navigator->pop();
-    spin();
+    EXPECT_TRUE(
+        waitUntil([&] { return window->navigator->currentName() == QStringLiteral("/workspace_setting"); }));
+    EXPECT_EQ(rebuilds, 0);
+    // Leaving the page comes back to the dialog, still open, and the writing page rebuilds.
+    window->navigator->pop();
+    EXPECT_TRUE(waitUntil([&] { return rebuilds == 1; }));
     EXPECT_TRUE(dialog->isOpen());
+    dialog->dismiss();
 }
 
 class SelectBoxTest : public WindowFixture

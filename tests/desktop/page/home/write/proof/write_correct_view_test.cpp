@@ -1,0 +1,286 @@
+#include "data/api/api_wrapper.h"
+#include "data/api/loopback_server.h"
+#include "data/api/memory_account.h"
+#include "desktop/page/home/write/proof/correcting_view.h"
+#include "desktop/page/home/write/proof/write_correct_view.h"
+#include "desktop/page/home/write/write_center_area.h"
+#include "desktop/page/home/write/write_page_fixture.h"
+#include "module/write/corrector.h"
+#include "tool/tasks/detach_logged.h"
+#include "widget/dialog/confirm_dialog.h"
+#include "widget/editor/core/editor_editable_text_state.h"
+#include "widget/window_fixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const std::string configPath = "/writer/correct/config";
+const std::string commitPath = "/writer/correct/commit";
+const std::string acquirePath = "/writer/correct/acquire";
+const std::string cancelPath = "/writer/correct/cancel";
+
+// The writer service's proof-reading calls, answered by a loopback server that the program's
+// client talks to for the whole run.
+struct ProofService
+{
+    LoopbackServer server;
+    MemoryAccount account;
+    QTemporaryDir cache;
+
+    static ProofService &instance()
+    {
+        static ProofService *service = [] {
+            auto *made = new ProofService;
+            made->account.tokenValue = QString(60, QLatin1Char('T'));
+            made->account.sTokenValue = QStringLiteral("short-1");
+            ApiWrapper::installSetup([made] {
+                ApiSetup setup;
+                setup.appHost = made->server.base();
+                setup.syncHost = made->server.base();
+                setup.device = QStringLiteral("3:120:device-1");
+                setup.cacheDir = made->cache.path();
+                setup.account = &made->account;
+                setup.deviceName = []() -> QCoro::Task<QString> { co_return QStringLiteral("书房电脑"); };
+                setup.signWindow = 60000;
+                setup.signRc = QStringLiteral("RC");
+                setup.signSr = QStringLiteral("SR");
+                setup.signCc = QStringLiteral("CC");
+                setup.signSc = QStringLiteral("SC");
+                return setup;
+            });
+            return made;
+        }();
+        return *service;
+    }
+};
+
+class ProofPanelTest : public WritePageTest
+{
+protected:
+    using Page = std::unique_ptr<WritePage, ClosePage>;
+
+    void SetUp() override
+    {
+        WritePageTest::SetUp();
+        Corrector::forgetConfig();
+        server().answerJson(configPath, R"({"code":200,"data":{"ling":10}})");
+    }
+
+    static LoopbackServer &server() { return ProofService::instance().server; }
+    static std::size_t count(const std::string &path) { return server().receivedAt(path).size(); }
+
+    // The page on a chapter of the text with the proof-reading panel shown and its price known.
+    Page openPanel(const QString &text)
+    {
+        const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), text);
+        Page page = openPage(chapterId);
+        EXPECT_TRUE(shows(*page, chapterId));
+        page->vm()->showPanel(PanelName::correct);
+        EXPECT_NE(page->correctView(), nullptr);
+        if (page->correctView()) {
+            EXPECT_TRUE(waitUntil([&] { return !page->correctView()->calculating(); }));
+        }
+        return page;
+    }
+
+    // "开始纠错" and the price confirmed.
+    void start(WriteCorrectView *panel)
+    {
+        detachLogged(panel->startCorrect(), QStringLiteral("test.start"));
+        auto *confirm = openDialogIn<ConfirmDialog>(window.window);
+        ASSERT_NE(confirm, nullptr);
+        EXPECT_TRUE(confirm->contentLabel()->text().contains(
+            QStringLiteral("消耗") + panel->costText() + QStringLiteral("灵石")));
+        confirm->onConfirm();
+        ASSERT_TRUE(waitUntil([&] { return panel->correctingView() != nullptr; }));
+    }
+
+    static EditorEditableTextState *marks(WritePage &page)
+    {
+        return page.editController()->magicController();
+    }
+
+    TestWindow window; // where the confirmation opens
+};
+
+TEST_F(ProofPanelTest, TheOverviewShowsWordsPriceAndBalanceAndFollowsTheText)
+{
+    Page page = openPanel(QString(1001, QChar(u'字')));
+    WriteCorrectView *panel = page->correctView();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->wordsLabel()->text(), QStringLiteral("当前字数：1001字"));
+    EXPECT_EQ(panel->costLabel()->text(), QStringLiteral("消耗灵石：20"));
+    EXPECT_EQ(panel->memberLabel()->text(), QStringLiteral("您是普通会员，需排队等待纠错"));
+    EXPECT_EQ(panel->balanceLabel()->text(), QStringLiteral("余额：0灵石"));
+    EXPECT_FALSE(panel->rechargeButton()->isHidden()) << "the balance is below the price";
+    EXPECT_EQ(page->centerArea()->bottomPanel()->height(), WriteCorrectView::overviewHeight);
+
+    page->editController()->deleteContent(0, 1);
+    EXPECT_TRUE(waitUntil([&] { return panel->costLabel()->text() == QStringLiteral("消耗灵石：10"); }))
+        << "a thousand words cost the price once";
+    EXPECT_EQ(panel->wordsLabel()->text(), QStringLiteral("当前字数：1000字"));
+
+    Corrector::forgetConfig();
+    server().answerJson(configPath, R"({"code":500,"desc":"服务繁忙"})");
+    page->editController()->deleteContent(0, 1);
+    EXPECT_TRUE(
+        waitUntil([&] { return panel->costLabel()->text() == QStringLiteral("消耗灵石：服务繁忙"); }));
+    const std::size_t commits = count(commitPath);
+    waitFor(panel->startCorrect());
+    EXPECT_EQ(toasts.last(), QStringLiteral("服务繁忙")) << "nothing is spent on an unknown price";
+    EXPECT_EQ(count(commitPath), commits);
+
+    waitFor(page->vm()->hidePanel(PanelName::correct));
+    EXPECT_EQ(page->correctView(), nullptr);
+}
+
+TEST_F(ProofPanelTest, AnEmptyChapterIsNotSent)
+{
+    Page page = openPanel(QString());
+    WriteCorrectView *panel = page->correctView();
+    ASSERT_NE(panel, nullptr);
+    const std::size_t commits = count(commitPath);
+    waitFor(panel->startCorrect());
+    EXPECT_EQ(toasts.last(), QStringLiteral("请先添加章节内容"));
+    EXPECT_EQ(count(commitPath), commits);
+    EXPECT_EQ(panel->correctingView(), nullptr);
+}
+
+TEST_F(ProofPanelTest, NothingIsSpentUnlessThePriceIsConfirmed)
+{
+    Page page = openPanel(QStringLiteral("他门走了"));
+    WriteCorrectView *panel = page->correctView();
+    ASSERT_NE(panel, nullptr);
+    const std::size_t commits = count(commitPath);
+    detachLogged(panel->startCorrect(), QStringLiteral("test.start"));
+    auto *confirm = openDialogIn<ConfirmDialog>(window.window);
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->contentLabel()->text(), QStringLiteral("本次纠错将消耗10灵石，确定开始吗？"));
+    confirm->onCancel();
+    settleEvents(100);
+    EXPECT_EQ(count(commitPath), commits);
+    EXPECT_EQ(panel->correctingView(), nullptr) << "the overview stays";
+    EXPECT_LT(panel->corrector()->progress(), 0);
+}
+
+// A job through the queue, the progress and the result bar; the suggestions change the text at their
+// UTF-16 ranges, and one whose text was edited afterwards is gone.
+TEST_F(ProofPanelTest, AJobQueuesRunsAndItsSuggestionsAreAppliedWhereTheyBelong)
+{
+    const QString text = QStringLiteral("😀他门说话的声音很大");
+    Page page = openPanel(text);
+    WriteCorrectView *panel = page->correctView();
+    ASSERT_NE(panel, nullptr);
+    EditController *editor = page->editController();
+    server().answerJson(commitPath, R"({"code":200,"data":{"queuing":3,"ticket":"t1"}})");
+    server().answerJson(acquirePath, R"({"code":200,"data":{"queuing":3,"progress":0,"corrects":[]}})");
+    start(panel);
+    CorrectingView *result = panel->correctingView();
+    EXPECT_EQ(result->queueText(), QStringLiteral("正在排队，当前等待：3"));
+    EXPECT_TRUE(waitUntil([&] { return !editor->isEditable(); })) << "the text is locked while the job runs";
+
+    server().answerJson(acquirePath,
+        R"({"code":200,"data":{"queuing":0,"progress":0.37,"corrects":[)"
+        R"({"origin":"门","correct":"们","position":3,"operation":1,"explain":"错别字"}]}})");
+    EXPECT_TRUE(
+        waitUntil([&] { return result->progressText() == QStringLiteral("正在纠错，当前进度：35%"); }));
+    EXPECT_EQ(result->foundText(), QStringLiteral("发现错误数：1"));
+
+    server().answerJson(acquirePath,
+        R"({"code":200,"data":{"queuing":0,"progress":1,"corrects":[)"
+        R"({"origin":"很","correct":"","position":9,"operation":2},)"
+        R"({"origin":"","correct":"。","position":11,"operation":4}]}})");
+    EXPECT_TRUE(
+        waitUntil([&] { return result->messageText() == QStringLiteral("纠错完成，当前错误数：3"); }));
+    EXPECT_EQ(result->counterText(), QStringLiteral("3"));
+    EXPECT_TRUE(waitUntil([&] { return editor->isEditable(); })) << "editable again once done";
+    EXPECT_TRUE(waitUntil(
+        [&] { return page->centerArea()->bottomPanel()->height() == WriteCorrectView::resultHeight; }));
+    EXPECT_FALSE(result->acceptButton()->isEnabled()) << "nothing focused";
+    ASSERT_EQ(marks(*page)->magics().size(), 3);
+
+    marks(*page)->magicFocus(marks(*page)->magics()[0]);
+    EXPECT_TRUE(waitUntil([&] { return result->counterText() == QStringLiteral("1/3"); }));
+    EXPECT_EQ(result->messageText(), QStringLiteral("错别字，请考虑将“门”替换为“们”"));
+    ASSERT_TRUE(result->acceptButton()->isEnabled());
+    result->acceptButton()->click();
+    EXPECT_EQ(editor->getContent(), QStringLiteral("😀他们说话的声音很大")) << "exactly the marked character";
+    EXPECT_EQ(result->messageText(), QStringLiteral("纠错完成，当前错误数：2"));
+
+    // The author rewrites the word a suggestion was about: that suggestion no longer applies.
+    editor->insertContent(QStringLiteral("真"), 9, 10);
+    EXPECT_TRUE(waitUntil([&] { return marks(*page)->magics().size() == 1; }));
+    EXPECT_EQ(editor->getContent(), QStringLiteral("😀他们说话的声音真大"));
+
+    // Text typed before the last suggestion moves it along.
+    editor->insertContent(QStringLiteral("啊"), 0, 0);
+    marks(*page)->magicFocus(marks(*page)->magics()[0]);
+    EXPECT_TRUE(
+        waitUntil([&] { return result->messageText() == QStringLiteral("请考虑在“大”后面添加“。”"); }));
+    result->acceptButton()->click();
+    EXPECT_EQ(editor->getContent(), QStringLiteral("啊😀他们说话的声音真大。"));
+    EXPECT_EQ(result->messageText(), QStringLiteral("恭喜你，错误已全部修改"));
+    EXPECT_EQ(result->counterText(), QStringLiteral("0"));
+
+    waitFor(page->vm()->hidePanel(PanelName::correct));
+    EXPECT_EQ(page->correctView(), nullptr);
+    EXPECT_TRUE(marks(*page)->magics().isEmpty());
+}
+
+TEST_F(ProofPanelTest, IgnoringLeavesTheTextAndAJobWithoutFindingsSaysSo)
+{
+    const QString text = QStringLiteral("他门走了");
+    Page page = openPanel(text);
+    WriteCorrectView *panel = page->correctView();
+    ASSERT_NE(panel, nullptr);
+    server().answerJson(commitPath, R"({"code":200,"data":{"queuing":0,"ticket":"t2"}})");
+    server().answerJson(acquirePath,
+        R"({"code":200,"data":{"queuing":0,"progress":1,"corrects":[)"
+        R"({"origin":"他门","correct":"他们","position":0,"operation":1}]}})");
+    start(panel);
+    CorrectingView *result = panel->correctingView();
+    // The caret at the start of the text lies in the mark, which the editor focuses at once.
+    ASSERT_TRUE(
+        waitUntil([&] { return panel->corrector()->progress() == 1 && marks(*page)->magics().size() == 1; }));
+    marks(*page)->magicFocus(marks(*page)->magics()[0]);
+    ASSERT_TRUE(waitUntil([&] { return result->ignoreButton()->isEnabled(); }));
+    result->ignoreButton()->click();
+    EXPECT_EQ(page->editController()->getContent(), text);
+    EXPECT_EQ(result->messageText(), QStringLiteral("恭喜你，错误已全部修改"));
+
+    // Opened again, a job that finds nothing.
+    waitFor(page->vm()->hidePanel(PanelName::correct));
+    server().answerJson(commitPath, R"({"code":200,"data":{"queuing":0,"ticket":"t3"}})");
+    server().answerJson(acquirePath, R"({"code":200,"data":{"queuing":0,"progress":1,"corrects":[]}})");
+    page->vm()->showPanel(PanelName::correct);
+    panel = page->correctView();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !panel->calculating(); }));
+    start(panel);
+    EXPECT_TRUE(waitUntil(
+        [&] { return panel->correctingView()->messageText() == QStringLiteral("恭喜你，未发现错误"); }));
+}
+
+TEST_F(ProofPanelTest, AnotherChapterAfterTheStartClosesThePanelAndCancelsTheJob)
+{
+    Page page = openPanel(QStringLiteral("第一章的正文"));
+    WriteCorrectView *panel = page->correctView();
+    ASSERT_NE(panel, nullptr);
+    const std::int64_t other = createChapter(QStringLiteral("第二章"), QStringLiteral("另一章"));
+    server().answerJson(commitPath, R"({"code":200,"data":{"queuing":2,"ticket":"t4"}})");
+    server().answerJson(acquirePath, R"({"code":200,"data":{"queuing":2,"progress":0,"corrects":[]}})");
+    const std::size_t cancels = count(cancelPath);
+    start(panel);
+
+    EXPECT_TRUE(waitFor(page->vm()->openChapter(0, other)));
+    EXPECT_TRUE(waitUntil([&] { return page->correctView() == nullptr; }));
+    EXPECT_FALSE(page->vm()->flags().correctMode);
+    EXPECT_TRUE(waitUntil([&] { return count(cancelPath) > cancels; })) << "the running job is cancelled";
+    EXPECT_TRUE(waitUntil([&] { return page->editController()->isEditable(); }));
+}
+
+} // namespace
