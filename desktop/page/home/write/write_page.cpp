@@ -225,6 +225,10 @@ void WritePage::initState()
 
     bindEditorKeys();
     applyLayout();
+    // The chapter loads while the page is laid out and shown, beside the contents rows (whose read
+    // the tree started as it was built).
+    if (WriterModel *model = pageVm->writerModel())
+        model->start();
 }
 
 QCoro::Task<> WritePage::flushOnWindowClose(QPointer<EditController> controller, QPointer<WriterModel> book)

@@ -5,6 +5,7 @@
 #include "desktop/page/home/write/outline/write_chapter_info_dialog.h"
 #include "desktop/page/home/write/outline/write_data_backup_dialog.h"
 #include "desktop/page/home/write/search/write_global_search_page.h"
+#include "desktop/page/home/write/sensitive/write_sensitive_word_dialog.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"
 #include "desktop/page/home/write/write_stat_view.h"
 #include "module/write/session/chapter_session.h"
@@ -36,12 +37,6 @@ QString minutesSeconds(int seconds)
     return QStringLiteral("%1 : %2")
         .arg(s / 60, 2, 10, QLatin1Char('0'))
         .arg(s % 60, 2, 10, QLatin1Char('0'));
-}
-
-// The unit after the counting speed: per minute while the writing clock counts minutes.
-QString speedUnit(const EditController &controller)
-{
-    return controller.writeSpeedUnit();
 }
 
 QFrame *box(bool bordered, QWidget *parent)
@@ -297,6 +292,10 @@ QWidget *WritePluginView::buildGeneral()
     grid->addWidget(historyTool(_writePageVm, !_hasBackground, page), grid->count() / 2, grid->count() % 2);
     addTool(grid, QStringLiteral("数据备份"), QStringLiteral("PluginDataBackup"),
         [] { WriteDataBackupDialog::showPanel(); });
+    addTool(grid, QStringLiteral("敏感词检测"), QStringLiteral("PluginSensitive"), [this] {
+        detachLogged(WriteSensitiveWordDialog::showAfterSave(_controller),
+            QStringLiteral("WritePluginView.openSensitive"));
+    });
 
     if (WriteSetting::isDisplayWriteStat()) {
         QFrame *stat = box(!_hasBackground, page);
@@ -336,7 +335,7 @@ QWidget *WritePluginView::buildLiveFigures(QWidget *page)
             style.weight = 400;
             style.color = themes::colorText();
             _speedAnimation = new NumberAnimation(
-                speedUnit(*_controller), _controller->writeSpeed(), 0, style, 1000, frame);
+                _controller->writeSpeedUnit(), _controller->writeSpeed(), 0, style, 1000, frame);
             _speedAnimation->setObjectName(QStringLiteral("PluginSpeedAnimation"));
             _speedAnimation->setAlignment(Qt::AlignCenter);
             column->addWidget(_speedAnimation);
@@ -356,7 +355,7 @@ void WritePluginView::updateLiveFigures()
     _figures[0]->setText(QString::number(c.writeWord()) + QStringLiteral("字"));
     _figures[1]->setText(QString::number(c.writeSpeed()) + c.writeSpeedUnit());
     if (_speedAnimation) {
-        _speedAnimation->setSuffix(speedUnit(c));
+        _speedAnimation->setSuffix(c.writeSpeedUnit());
         _speedAnimation->setTarget(c.writeSpeed());
     }
     _figures[2]->setText(minutesSeconds(c.writeWork()));
