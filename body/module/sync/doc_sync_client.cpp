@@ -318,6 +318,8 @@ QCoro::Task<> DocSyncClient::runInSync(QString tag, Body body, bool strict)
     }
     emitSyncFinish();
     _syncStartTime = 0;
+    if (_cloudHandler)
+        _cloudHandler->runEnded();
     Q_UNUSED(tag);
 }
 

@@ -49,6 +49,7 @@ public:
     ~FakeCosStore()
     {
         releasePuts();
+        releaseGets();
         _http.stop();
     }
     FakeCosStore(const FakeCosStore &) = delete;
@@ -113,6 +114,21 @@ public:
         _held.notify_all();
     }
     int heldPuts() const { return _heldPuts; }
+    // GETs wait unanswered until released (to act while a download is on its way).
+    void holdGets()
+    {
+        std::lock_guard lock(_mutex);
+        _holdGets = true;
+    }
+    void releaseGets()
+    {
+        {
+            std::lock_guard lock(_mutex);
+            _holdGets = false;
+        }
+        _held.notify_all();
+    }
+    int heldGets() const { return _heldGets; }
 
     void putObject(const std::string &key, std::string bytes)
     {
@@ -290,6 +306,14 @@ private:
                 response.status = 200;
             }
         } else {
+            {
+                std::unique_lock lock(_mutex);
+                if (_holdGets) {
+                    ++_heldGets;
+                    _held.wait(lock, [this] { return !_holdGets; });
+                    --_heldGets;
+                }
+            }
             const int running = ++_concurrent;
             _maxConcurrent = std::max(_maxConcurrent.load(), running);
             if (_getDelayMs > 0)
@@ -328,6 +352,8 @@ private:
     std::condition_variable _held;
     bool _holdPuts = false;
     std::atomic<int> _heldPuts = 0;
+    bool _holdGets = false;
+    std::atomic<int> _heldGets = 0;
     std::map<std::string, std::string> _objects;
     std::vector<Received> _received;
     int _refuseStatus = 0;

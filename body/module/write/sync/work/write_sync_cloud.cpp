@@ -82,6 +82,14 @@ void WriteSyncCloud::resetForUser()
     }
 }
 
+void WriteSyncCloud::runEnded()
+{
+    if (!std::exchange(_afterRun, false))
+        return;
+    // In the next turn of the loop: the run that ended finishes first.
+    _syncDebounce.debounce(std::chrono::milliseconds(0));
+}
+
 QCoro::Task<> WriteSyncCloud::takeRequest(EmergencyLevel level, bool showError)
 {
     if (level == EmergencyLevel::ignore)
@@ -131,10 +139,9 @@ QCoro::Task<> WriteSyncCloud::sync()
         _counter = std::max(_counter, 2);
         co_return;
     }
-    if (_engine.syncStartTime() > 0) {
-        // Another device's package is being applied: try again shortly instead of dropping the sync.
-        if (_syncDebounce.currentDelay() >= FunctionProxy::defaultDelay)
-            _syncDebounce.debounce(FunctionProxy::defaultDelay);
+    if (_draining || _engine.syncStartTime() > 0) {
+        // Another device's package is being applied: the sync starts as soon as that ends.
+        _afterRun = true;
         co_return;
     }
     const std::weak_ptr<int> alive = _alive;
@@ -366,25 +373,40 @@ QCoro::Task<> WriteSyncCloud::applyFollowing(
 
 void WriteSyncCloud::appendQueueTask(QueueTask task)
 {
+    _queue.push_back(std::move(task));
     if (_counter >= 1) {
-        _queue.push_back(std::move(task));
         instant(false);
         return;
     }
-    [](WriteSyncCloud *self, std::weak_ptr<int> alive, QueueTask job) -> QCoro::Task<> {
+    // No session pending: applied at once, one after the other in the order they came (two at the
+    // same time would have the engine refuse the second).
+    if (!_draining)
+        detachLogged(drainQueue(this, _alive), QStringLiteral("WriteSyncCloud._appendSyncQueueTask"));
+}
+
+QCoro::Task<> WriteSyncCloud::drainQueue(WriteSyncCloud *self, std::weak_ptr<int> alive)
+{
+    self->_draining = true;
+    while (!self->_queue.empty()) {
+        QueueTask task = std::move(self->_queue.front());
+        self->_queue.pop_front();
         std::exception_ptr failure;
         try {
-            auto running = job();
+            auto running = task();
             co_await std::move(running);
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!failure || alive.expired())
+        if (alive.expired())
             co_return;
-        self->_engine.logger().error(
-            QStringLiteral("WriteSyncCloud#_appendSyncQueueTask:") + textOf(failure));
-        self->checkout(false);
-    }(this, _alive, std::move(task));
+        if (failure) {
+            self->_engine.logger().error(
+                QStringLiteral("WriteSyncCloud#_appendSyncQueueTask:") + textOf(failure));
+            self->checkout(false);
+        }
+    }
+    self->_draining = false;
+    self->runEnded();
 }
 
 QCoro::Task<> WriteSyncCloud::runQueue()
