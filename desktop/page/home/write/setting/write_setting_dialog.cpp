@@ -5,6 +5,7 @@
 #include "desktop/page/home/write/setting/tab_background.h"
 #include "desktop/page/home/write/setting/tab_basic.h"
 #include "desktop/page/home/write/setting/tab_compose.h"
+#include "desktop/page/home/write/setting/tab_font.h"
 #include "desktop/page/home/write/setting/tab_hotkey.h"
 #include "tool/route/routes.h"
 #include "tool/tasks/detach_logged.h"
@@ -59,6 +60,8 @@ QWidget *WriteSettingDialog::buildTab(int index, QWidget *parent)
     switch (index) {
     case basic:
         return new TabBasic(parent);
+    case font:
+        return new TabFont(parent);
     case compose:
         return new TabCompose(parent);
     case background:

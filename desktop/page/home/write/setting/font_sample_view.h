@@ -1,0 +1,41 @@
+#pragma once
+
+#include "module/write/font_shadow.h"
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+
+// The sample line of the font dialogs, "风铃起，我在墨岚创作等你！", on the editor's background, in
+// the editor's size, weight and letter spacing read when the view is made, and in the colour and
+// shadow given.
+class FontSampleView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static inline const QString sampleText = QStringLiteral("风铃起，我在墨岚创作等你！");
+
+    explicit FontSampleView(QWidget *parent = nullptr);
+
+    void setLook(const QColor &color, const std::optional<FontShadow::Shadow> &shadow);
+    QColor textColor() const { return _color; }
+    const std::optional<FontShadow::Shadow> &shadow() const { return _shadow; }
+    QLabel *label() const { return _label; }
+    // The editor's background picture, once read.
+    void setPicture(const QImage &picture);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QLabel *_label;
+    QColor _color;
+    std::optional<FontShadow::Shadow> _shadow;
+    QString _background;
+    QImage _picture;
+};
