@@ -318,8 +318,6 @@ QCoro::Task<> DocSyncClient::runInSync(QString tag, Body body, bool strict)
     }
     emitSyncFinish();
     _syncStartTime = 0;
-    if (_cloudHandler)
-        _cloudHandler->runEnded();
     Q_UNUSED(tag);
 }
 

@@ -35,9 +35,6 @@ public:
     // The engine was switched to another user or stopped: whatever was held for the previous one is
     // dropped.
     virtual void resetForUser() { }
-    // The engine's run (a session, or a package of another device applied) is over: work put off
-    // because the engine was busy may start. Called on the engine's thread; never fails.
-    virtual void runEnded() { }
 
     // How many devices of the account are online; -1 when nobody can tell (then other devices are
     // assumed to be listening).

@@ -82,14 +82,6 @@ void WriteSyncCloud::resetForUser()
     }
 }
 
-void WriteSyncCloud::runEnded()
-{
-    if (!std::exchange(_afterRun, false))
-        return;
-    // In the next turn of the loop: the run that ended finishes first.
-    _syncDebounce.debounce(std::chrono::milliseconds(0));
-}
-
 QCoro::Task<> WriteSyncCloud::takeRequest(EmergencyLevel level, bool showError)
 {
     if (level == EmergencyLevel::ignore)
@@ -139,9 +131,16 @@ QCoro::Task<> WriteSyncCloud::sync()
         _counter = std::max(_counter, 2);
         co_return;
     }
-    if (_draining || _engine.syncStartTime() > 0) {
-        // Another device's package is being applied: the sync starts as soon as that ends.
+    if (_draining) {
+        // Packages of other devices are being applied: the sync starts as soon as the last is in.
         _afterRun = true;
+        co_return;
+    }
+    if (_engine.syncStartTime() > 0) {
+        // A run this driver did not start holds the engine: try again shortly instead of dropping
+        // the sync.
+        if (_syncDebounce.currentDelay() >= FunctionProxy::defaultDelay)
+            _syncDebounce.debounce(FunctionProxy::defaultDelay);
         co_return;
     }
     const std::weak_ptr<int> alive = _alive;
@@ -406,7 +405,9 @@ QCoro::Task<> WriteSyncCloud::drainQueue(WriteSyncCloud *self, std::weak_ptr<int
         }
     }
     self->_draining = false;
-    self->runEnded();
+    // At once, in the next turn of the loop.
+    if (std::exchange(self->_afterRun, false))
+        self->_syncDebounce.debounce(std::chrono::milliseconds(0));
 }
 
 QCoro::Task<> WriteSyncCloud::runQueue()

@@ -55,8 +55,6 @@ public:
     // Drops the queue and the held packages of the previous user; its own waiting request fails as
     // unanswered, and the next session begins with a checkout.
     void resetForUser() override;
-    // Starts the sync that fell due while another device's package was being applied.
-    void runEnded() override;
     // The same, completing when the request was taken (or refused).
     QCoro::Task<> request(EmergencyLevel level, bool showError);
     void checkout(bool showError) { run(EmergencyLevel::_immediateCheckout, showError); }
@@ -136,7 +134,7 @@ private:
     bool _syncing = false;
     // True while queued tasks run outside a session (drainQueue).
     bool _draining = false;
-    // A sync fell due while another device's package was being applied: the end of that starts it.
+    // A sync fell due while the queue was being drained: the drain's end starts it.
     bool _afterRun = false;
     QHash<std::uint32_t, Pack> _pending;
     std::deque<QueueTask> _queue;
