@@ -124,7 +124,15 @@ std::pair<std::int64_t, std::int64_t> makeLongBook(BookManager &books, ChapterMa
     return {bookId, first};
 }
 
-std::vector<qint64> openPageRounds(const WriteChapterParam &param, int count)
+// When each part of an open was first seen done, in nanoseconds from the request.
+struct OpenStages
+{
+    std::vector<qint64> built;
+    std::vector<qint64> rows;
+    std::vector<qint64> text;
+};
+
+std::vector<qint64> openPageRounds(const WriteChapterParam &param, int count, OpenStages *stages = nullptr)
 {
     std::vector<qint64> nanos;
     QElapsedTimer clock;
@@ -135,16 +143,32 @@ std::vector<qint64> openPageRounds(const WriteChapterParam &param, int count)
             page.resize(1280, 800);
             page.start();
             page.show();
-            const auto ready = [&page, &param] {
+            const qint64 built = clock.nsecsElapsed();
+            qint64 rowsAt = -1;
+            qint64 textAt = -1;
+            const auto rowsShown = [&page] {
                 ChapterContentsView *contents = page.contentsView();
-                return contents && contents->listModel()->rowCount() > 0
-                    && page.editController()->getSessionById(int(param.chapterId)) != nullptr
+                return contents && contents->listModel()->rowCount() > 0;
+            };
+            const auto textShown = [&page, &param] {
+                return page.editController()->getSessionById(int(param.chapterId)) != nullptr
                     && !page.editController()->getContent().isEmpty();
             };
-            while (!ready())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            while (rowsAt < 0 || textAt < 0) {
+                if (rowsAt < 0 && rowsShown())
+                    rowsAt = clock.nsecsElapsed();
+                if (textAt < 0 && textShown())
+                    textAt = clock.nsecsElapsed();
+                if (rowsAt < 0 || textAt < 0)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            }
             page.repaint();
             nanos.push_back(clock.nsecsElapsed());
+            if (stages) {
+                stages->built.push_back(built);
+                stages->rows.push_back(rowsAt);
+                stages->text.push_back(textAt);
+            }
             if (i + 1 == count)
                 std::printf(
                     "measured page: %d contents rows listed, %lld UTF-16 units of chapter text shown\n",
@@ -228,10 +252,11 @@ int main(int argc, char **argv)
     longParam.chapterId = longFirst;
     std::vector<qint64> openTimes;
     std::vector<qint64> openPlainTimes;
+    OpenStages stages;
     openPageRounds(longParam, 2);
     openPlainRounds(benchChapterText(), 2);
     for (int done = 0; done < 20; done += block) {
-        const std::vector<qint64> a = openPageRounds(longParam, block);
+        const std::vector<qint64> a = openPageRounds(longParam, block, &stages);
         openTimes.insert(openTimes.end(), a.begin(), a.end());
         const std::vector<qint64> b = openPlainRounds(benchChapterText(), block);
         openPlainTimes.insert(openPlainTimes.end(), b.begin(), b.end());
@@ -270,6 +295,10 @@ int main(int argc, char **argv)
     report("writing page: open + contents + chapter + paint", openTimes, "opens");
     std::printf("open p50 ratio: %.2f (goal: at most 2)\n",
         percentiles(openTimes).p50 / percentiles(openPlainTimes).p50);
+    std::printf("open stages p50: page built %.1f ms, contents rows %.1f ms, chapter text %.1f ms, "
+                "painted %.1f ms\n",
+        percentiles(stages.built).p50 / 1000.0, percentiles(stages.rows).p50 / 1000.0,
+        percentiles(stages.text).p50 / 1000.0, percentiles(openTimes).p50 / 1000.0);
     report("QPlainTextEdit setPlainText + paint (baseline)", plainTimes);
     report("writing page: open chapter + paint", pageTimes);
     std::printf("page p99: %.2f ms (goal: under 50 ms)\n", percentiles(pageTimes).p99 / 1000.0);

@@ -219,6 +219,10 @@ void ContentsChapterModel::ready()
                     detachLogged(self->refresh(), QStringLiteral("ContentsChapterModel.refresh"));
             },
             watchedTypes(), std::nullopt, throttleDelay, *_scheduler);
+        // The first read starts now, not a turn of the event loop later: the page is still being
+        // built meanwhile. The watch is already on, so a change made during the read is not lost.
+        detachLogged(refresh(), QStringLiteral("ContentsChapterModel.refresh"));
+        return;
     }
     _monitor->shot();
 }

@@ -54,7 +54,8 @@ public:
     // Reads the rows off the UI thread and rebuilds them; a failing read keeps the rows shown and
     // fails the task, and a rebuild that finds a newer one started drops its rows.
     QCoro::Task<> refresh();
-    // Starts watching the documents (once) and asks for a rebuild through the throttle, now.
+    // The first call starts watching the documents and the first read at once; later calls ask for a
+    // rebuild through the throttle.
     void ready();
     // Stops watching the documents.
     void dispose();

@@ -2,7 +2,9 @@
 
 #include "data/database/random_name/random_name_dao.h"
 #include "data/database/random_name/random_name_database.h"
+#include "data/database/sqlite/sqlite_database.h"
 #include "tool/storage/local_file_storage.h"
+#include "tool/tasks/background.h"
 #include "util/app_exception.h"
 
 namespace {
@@ -10,13 +12,29 @@ namespace {
 enum Type { person = 1, place, technique, faction, level, beast, elixir, monster, manual, treasure, weapon };
 enum Location { whole = 0, first, second };
 
-QStringList draw(int type, int location, std::optional<qint64> category = std::nullopt,
+QStringList draw(RandomNameDao &dao, int type, int location, std::optional<qint64> category = std::nullopt,
     std::optional<qint64> condition = std::nullopt, std::optional<qint64> length = std::nullopt,
     int limit = RandomNameUtils::drawSize)
 {
+    return dao.listRandom(type, location, category, condition, length, limit);
+}
+
+// Runs the reads of one draw off the UI thread, on a read-only connection of their own.
+template<typename Reads> QCoro::Task<QStringList> drawing(Reads reads)
+{
     RandomNameUtils::checkRandomNameDb();
-    return RandomNameDatabase::instance().randomNameDao().listRandom(
-        type, location, category, condition, length, limit);
+    const QString path = RandomNameDatabase::instance().dbPath();
+    auto job = [path, reads = std::move(reads)] {
+        SqliteOpenOptions options;
+        options.readOnly = true;
+        options.create = false;
+        SqliteDatabase db(path, options);
+        RandomNameDao dao(db);
+        return reads(dao);
+    };
+    auto running = runInBackground(std::move(job));
+    QStringList names = co_await std::move(running);
+    co_return names;
 }
 
 // The i-th first part with the i-th second part, up to the shorter list.
@@ -36,6 +54,14 @@ QStringList withSuffix(const QStringList &prefixes, const QString &suffix)
     return names;
 }
 
+QCoro::Task<QStringList> wholeNames(int type, std::optional<qint64> category = std::nullopt)
+{
+    auto reads = [type, category](RandomNameDao &dao) { return draw(dao, type, whole, category); };
+    auto drawn = drawing(std::move(reads));
+    QStringList names = co_await std::move(drawn);
+    co_return names;
+}
+
 } // namespace
 
 void RandomNameUtils::checkRandomNameDb()
@@ -52,83 +78,103 @@ QCoro::Task<QStringList> RandomNameUtils::namedHuman(
         throw AppException(QStringLiteral("自定义姓氏的长度最大为2"));
     if (typed && country != 1 && surname.size() > 10)
         throw AppException(QStringLiteral("自定义姓氏的长度最大为10"));
-    const std::optional<qint64> sex
-        = gender == 1 || gender == 2 ? std::optional<qint64>(gender) : std::nullopt;
-    const QStringList given = draw(person, second, country, sex);
-    QStringList surnames;
-    if (typed) {
-        surnames = QStringList(given.size(), surname);
-    } else {
-        const std::optional<qint64> length
-            = surnameMode == 1 || surnameMode == 2 ? std::optional<qint64>(surnameMode) : std::nullopt;
-        surnames = draw(person, first, country, std::nullopt, length);
-    }
-    QStringList names;
-    for (qsizetype i = 0; i < std::min(given.size(), surnames.size()); ++i)
-        names << (country == 3 ? given.at(i) + QLatin1Char('.') + surnames.at(i)
-                               : surnames.at(i) + given.at(i));
+    auto reads = [country, surname, surnameMode, gender, typed](RandomNameDao &dao) {
+        const std::optional<qint64> sex
+            = gender == 1 || gender == 2 ? std::optional<qint64>(gender) : std::nullopt;
+        const QStringList given = draw(dao, person, second, country, sex);
+        QStringList surnames;
+        if (typed) {
+            surnames = QStringList(given.size(), surname);
+        } else {
+            const std::optional<qint64> length
+                = surnameMode == 1 || surnameMode == 2 ? std::optional<qint64>(surnameMode) : std::nullopt;
+            surnames = draw(dao, person, first, country, std::nullopt, length);
+        }
+        QStringList names;
+        for (qsizetype i = 0; i < std::min(given.size(), surnames.size()); ++i)
+            names << (country == 3 ? given.at(i) + QLatin1Char('.') + surnames.at(i)
+                                   : surnames.at(i) + given.at(i));
+        return names;
+    };
+    auto drawn = drawing(std::move(reads));
+    QStringList names = co_await std::move(drawn);
     co_return names;
 }
 
 QCoro::Task<QStringList> RandomNameUtils::namedPlace(int category, QString suffix)
 {
-    if (category == 3)
-        co_return draw(place, whole, 3);
-    const std::optional<qint64> kind = category > 0 ? std::optional<qint64>(category) : std::nullopt;
-    const QStringList prefixes = draw(place, first, kind);
-    if (!suffix.isEmpty())
-        co_return withSuffix(prefixes, suffix);
-    co_return pairs(prefixes, draw(place, second, kind));
+    auto reads = [category, suffix](RandomNameDao &dao) {
+        if (category == 3)
+            return draw(dao, place, whole, 3);
+        const std::optional<qint64> kind = category > 0 ? std::optional<qint64>(category) : std::nullopt;
+        const QStringList prefixes = draw(dao, place, first, kind);
+        if (!suffix.isEmpty())
+            return withSuffix(prefixes, suffix);
+        return pairs(prefixes, draw(dao, place, second, kind));
+    };
+    auto drawn = drawing(std::move(reads));
+    QStringList names = co_await std::move(drawn);
+    co_return names;
 }
 
 QCoro::Task<QStringList> RandomNameUtils::namedGong(int category)
 {
-    co_return draw(technique, whole, category > 0 ? std::optional<qint64>(category) : std::nullopt);
+    return wholeNames(technique, category > 0 ? std::optional<qint64>(category) : std::nullopt);
 }
 
 QCoro::Task<QStringList> RandomNameUtils::namedPower(QString suffix)
 {
-    const QStringList prefixes = draw(faction, first, 1);
-    if (!suffix.isEmpty())
-        co_return withSuffix(prefixes, suffix);
-    co_return pairs(prefixes, draw(faction, second, 1));
+    auto reads = [suffix](RandomNameDao &dao) {
+        const QStringList prefixes = draw(dao, faction, first, 1);
+        if (!suffix.isEmpty())
+            return withSuffix(prefixes, suffix);
+        return pairs(prefixes, draw(dao, faction, second, 1));
+    };
+    auto drawn = drawing(std::move(reads));
+    QStringList names = co_await std::move(drawn);
+    co_return names;
 }
 
 QCoro::Task<QStringList> RandomNameUtils::namedLevel()
 {
-    const QStringList levels = draw(level, first, 1, std::nullopt, std::nullopt, 1);
-    const QStringList suffixes = draw(level, second, 1, std::nullopt, std::nullopt, 1);
-    if (levels.isEmpty() || suffixes.isEmpty())
-        co_return QStringList();
-    co_return withSuffix(levels.first().split(QLatin1Char(';')), suffixes.first());
+    auto reads = [](RandomNameDao &dao) {
+        const QStringList levels = draw(dao, level, first, 1, std::nullopt, std::nullopt, 1);
+        const QStringList suffixes = draw(dao, level, second, 1, std::nullopt, std::nullopt, 1);
+        if (levels.isEmpty() || suffixes.isEmpty())
+            return QStringList();
+        return withSuffix(levels.first().split(QLatin1Char(';')), suffixes.first());
+    };
+    auto drawn = drawing(std::move(reads));
+    QStringList names = co_await std::move(drawn);
+    co_return names;
 }
 
 QCoro::Task<QStringList> RandomNameUtils::namedAnimal()
 {
-    co_return draw(beast, whole);
+    return wholeNames(beast);
 }
 
 QCoro::Task<QStringList> RandomNameUtils::namedMedicine()
 {
-    co_return draw(elixir, whole);
+    return wholeNames(elixir);
 }
 
 QCoro::Task<QStringList> RandomNameUtils::namedMonster()
 {
-    co_return draw(monster, whole);
+    return wholeNames(monster);
 }
 
 QCoro::Task<QStringList> RandomNameUtils::namedCheats()
 {
-    co_return draw(manual, whole);
+    return wholeNames(manual);
 }
 
 QCoro::Task<QStringList> RandomNameUtils::namedTreasure()
 {
-    co_return draw(treasure, whole);
+    return wholeNames(treasure);
 }
 
 QCoro::Task<QStringList> RandomNameUtils::namedWeapon()
 {
-    co_return draw(weapon, whole);
+    return wholeNames(weapon);
 }

@@ -30,6 +30,7 @@ public:
     static QCoro::Task<QStringList> namedTreasure();
     static QCoro::Task<QStringList> namedWeapon();
 
-    // Opens the random-name database of the data folder unless one is open.
+    // Opens the random-name database of the data folder unless one is open. The draws read it off
+    // the UI thread, each on a read-only connection of its own.
     static void checkRandomNameDb();
 };

@@ -481,6 +481,9 @@ void EditController::changeDetectSensitive(bool autoChanged, bool refresh)
         } else if (_sensitive) {
             _changer.delListener(_sensitive);
             _sensitive.reset();
+            // The listener's own report goes with it: the count is cleared here.
+            if (_sensitiveListener)
+                _sensitiveListener(-1);
         }
     } else if (refresh && _sensitive) {
         _sensitive->detectSensitive();

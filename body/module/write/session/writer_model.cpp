@@ -67,7 +67,12 @@ WriterModel::WriterModel(WriteChapterParam param, SessionEditor *editor, const A
     , _chapters(_clock)
     , _outlines(_clock)
     , _books(_clock)
-{ }
+{
+    // Chosen before anything is built over the book, so that the contents tree, which may list its
+    // rows before the chapter has loaded, already marks and shows it.
+    if (_param.chapterId < 0)
+        chooseChapter();
+}
 
 WriterModel::~WriterModel()
 {
@@ -94,6 +99,16 @@ std::int64_t WriterModel::nowMs() const
 
 QCoro::Task<void> WriterModel::ready()
 {
+    start();
+    auto loading = initBook(_param.bookId);
+    co_await std::move(loading);
+}
+
+void WriterModel::start()
+{
+    if (_started || _disposed)
+        return;
+    _started = true;
     if (!_documentListener) {
         _documentListener = std::make_shared<SimpleCloudSyncEvent>();
         QPointer<WriterModel> self(this);
@@ -111,11 +126,7 @@ QCoro::Task<void> WriterModel::ready()
         interactEditing();
         _editor->contentChanger()->addListener(_interactEditing, false);
     }
-    if (_param.chapterId < 0)
-        chooseChapter();
     detachLogged(openChapter(_param), QStringLiteral("WriterModel.openChapter"));
-    auto loading = initBook(_param.bookId);
-    co_await std::move(loading);
 }
 
 void WriterModel::chooseChapter()

@@ -63,9 +63,12 @@ public:
     // The editor listener that reads typed text aloud; made on first use.
     InteractEditing &interactEditing();
 
-    // The page is ready: listens to upload progress, opens the page's chapter (chosen here when the
-    // request has none) without waiting, and
-    // completes when the book's values are loaded.
+    // Listens to upload progress and opens the page's chapter (chosen when the model was made, if the
+    // request had none) without waiting; once, and not after dispose. The page calls it as soon as its
+    // editor exists, so the text loads while the rest of the page is built.
+    void start();
+    // The page is ready: starts (when that has not happened) and completes when the book's values
+    // are loaded.
     QCoro::Task<void> ready();
     // Loads the quick inputs, fee and word total; a missing or trashed book emits bookGone.
     QCoro::Task<void> initBook(std::int64_t bookId);
@@ -162,5 +165,6 @@ private:
     std::optional<Unwatch> _bookUnwatch;
     std::shared_ptr<SimpleCloudSyncEvent> _documentListener;
     std::shared_ptr<InteractEditing> _interactEditing;
+    bool _started = false;
     bool _disposed = false;
 };

@@ -1,5 +1,6 @@
 #include "desktop/page/home/write/write_page.h"
 
+#include "desktop/page/home/write/background/write_background.h"
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
 #include "desktop/page/home/write/desktop_edit_controller.h"
 #include "desktop/page/home/write/feature/desktop_chapter_action.h"
@@ -45,6 +46,7 @@
 #include "tool/route/routes.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/tasks/detach_logged.h"
+#include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
 #include "widget/dialog/confirm_dialog.h"
@@ -54,6 +56,7 @@
 
 #include <QFrame>
 #include <QKeySequence>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QShortcut>
 #include <QSplitter>
@@ -62,6 +65,23 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The write font ("system": the platform's default).
+QString writeFontFamily()
+{
+    const QString family = loadWriteFontFamily().value_or(QString());
+    return family == QStringLiteral("system") ? QString() : family;
+}
+
+void fill(QWidget *widget, const QColor &colour)
+{
+    if (!widget)
+        return;
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
 
 QToolButton *collapseButton(QWidget *parent)
 {
@@ -83,6 +103,7 @@ QCoro::Task<QVariant> WritePage::go(WriteChapterParam param)
 WritePage::WritePage(std::optional<WriteChapterParam> param, QWidget *parent)
     : StateOf<WritePageVm>(parent)
     , _param(param)
+    , _backdrop(this)
     , _controller(new DesktopEditController([this](int) { updateWriteData(); }, {}, this))
 {
     markAsPage();
@@ -139,7 +160,7 @@ BaseViewModel *WritePage::createVM()
 
 bool WritePage::hasBackground() const
 {
-    return !WriteSetting::background().isEmpty();
+    return WriteBackground::hasBackground();
 }
 
 void WritePage::initState()
@@ -204,6 +225,10 @@ void WritePage::initState()
 
     bindEditorKeys();
     applyLayout();
+    // The chapter loads while the page is laid out and shown, beside the contents rows (whose read
+    // the tree started as it was built).
+    if (WriterModel *model = pageVm->writerModel())
+        model->start();
 }
 
 QCoro::Task<> WritePage::flushOnWindowClose(QPointer<EditController> controller, QPointer<WriterModel> book)
@@ -244,6 +269,7 @@ QCoro::Task<> WritePage::answerWarning(ConfirmDialog *dialog, QPointer<WritePage
 void WritePage::buildPage()
 {
     const bool background = hasBackground();
+    // The column lies on the chosen background (painted by the page itself).
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -292,9 +318,7 @@ void WritePage::buildPage()
     _center = new WriteCenterArea(_splitter);
     _splitter->addWidget(_center);
     _editor = new Editor(_controller);
-    // The write font ("system": the platform's default); typing sounds when they are on as the page opens.
-    const QString writeFamily = loadWriteFontFamily().value_or(QString());
-    _editor->setFontFamily(writeFamily == QStringLiteral("system") ? QString() : writeFamily);
+    // Typing sounds when they are on as the page opens.
     if (SoundEffect::isEnableSoundEffect())
         _center->setEditor(new SoundPlayer(_editor));
     else
@@ -348,6 +372,39 @@ void WritePage::buildPage()
     });
     updateFooter();
     buildShortcuts();
+    applySettings();
+}
+
+void WritePage::applySettings()
+{
+    if (!_center)
+        return;
+    const bool background = hasBackground();
+    // The page frame keeps the theme's background under the translucent decoration.
+    fill(this, themes::colorBackground());
+    _backdrop.setBackground(WriteBackground::displayBackground(WriteBackground::nightBackground()));
+    const QColor panel = WriteBackground::panelColour(background);
+    fill(_header, panel);
+    fill(_contents, panel);
+    fill(_plugin, panel);
+    _headerLine->setVisible(!background);
+    _header->refresh(background);
+    _center->setHasBackground(background);
+    if (_contentsView)
+        _contentsView->setBackground(background);
+    _plugin->refresh(background);
+    // The strip draws its divider only without a background.
+    if (_stripBackground && *_stripBackground != background)
+        updateBottomPanel(true);
+    _stripBackground = background;
+    std::optional<EditorColors::TextShadow> shadow;
+    if (const std::optional<FontShadow> stored = WriteSetting::fontShadow()) {
+        const FontShadow::Shadow drawn = stored->getShadow(_controller->fontColor());
+        shadow = EditorColors::TextShadow {drawn.color, drawn.blurRadius, drawn.offset};
+    }
+    _editor->setTextShadow(shadow);
+    // Restyles every open area with the other text settings.
+    _editor->setFontFamily(writeFontFamily());
 }
 
 QCoro::Task<> WritePage::openSetting(QPointer<WritePage> page)
@@ -526,6 +583,7 @@ void WritePage::registerVolumeDialogs(ChapterContentsViewVm *contentsVm)
 
 void WritePage::rebuild()
 {
+    applySettings();
     applyLayout();
     buildShortcuts();
     bindEditorKeys();
@@ -718,6 +776,12 @@ void WritePage::updateFooter()
         _indicator->setStatus(*status);
     _indicator->setVisible(status.has_value());
     _header->setIndicator(_indicator);
+}
+
+void WritePage::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    _backdrop.paint(painter, rect());
 }
 
 void WritePage::resizeEvent(QResizeEvent *event)

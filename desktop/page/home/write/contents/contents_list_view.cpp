@@ -23,6 +23,7 @@ ContentsListView::ContentsListView(QWidget *parent)
     _pressTimer->setSingleShot(true);
     _pressTimer->setInterval(pressToLiftMs);
     connect(_pressTimer, &QTimer::timeout, this, &ContentsListView::lift);
+    connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { _placedRow.reset(); });
 }
 
 void ContentsListView::setMenuRow(int row)
@@ -33,20 +34,28 @@ void ContentsListView::setMenuRow(int row)
 
 void ContentsListView::scrollToRow(int row, bool animated)
 {
+    _placedRow.reset();
     if (!model() || row < 0 || row >= model()->rowCount())
         return;
-    const int target = std::clamp(row * ContentsItemDelegate::rowHeight - viewport()->height() / 2
-            + ContentsItemDelegate::rowHeight / 2,
-        0, verticalScrollBar()->maximum());
     if (!animated) {
-        verticalScrollBar()->setValue(target);
+        // Rows that have just been reset are laid out a turn later, and a list not yet shown gets its
+        // height later still: updateGeometries places the row again each time.
+        _placedRow = row;
+        updateGeometries();
         return;
     }
     auto *animation = new QPropertyAnimation(verticalScrollBar(), "value", this);
     animation->setDuration(300);
     animation->setEasingCurve(QEasingCurve::OutCubic);
-    animation->setEndValue(target);
+    animation->setEndValue(centredOn(row));
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+int ContentsListView::centredOn(int row) const
+{
+    return std::clamp(row * ContentsItemDelegate::rowHeight - viewport()->height() / 2
+            + ContentsItemDelegate::rowHeight / 2,
+        0, verticalScrollBar()->maximum());
 }
 
 std::pair<int, int> ContentsListView::visibleRows() const
@@ -77,6 +86,8 @@ void ContentsListView::updateGeometries()
     if (model() && model()->rowCount() > 0)
         bar->setMaximum(std::max(
             0, model()->rowCount() * ContentsItemDelegate::rowHeight + footSpace - viewport()->height()));
+    if (_placedRow && model() && *_placedRow < model()->rowCount())
+        bar->setValue(centredOn(*_placedRow));
     reportVisible();
 }
 
@@ -104,6 +115,7 @@ ContentsListView::Area ContentsListView::areaAt(int row, QPoint pos) const
 
 void ContentsListView::mousePressEvent(QMouseEvent *event)
 {
+    _placedRow.reset();
     if (event->button() != Qt::LeftButton) {
         QListView::mousePressEvent(event);
         return;
@@ -185,6 +197,12 @@ void ContentsListView::mouseReleaseEvent(QMouseEvent *event)
     if (row >= 0 && row == _pressedRow)
         emit rowClicked(row, areaAt(row, event->position().toPoint()), event->globalPosition().toPoint());
     _pressedRow = -1;
+}
+
+void ContentsListView::wheelEvent(QWheelEvent *event)
+{
+    _placedRow.reset();
+    QListView::wheelEvent(event);
 }
 
 void ContentsListView::leaveEvent(QEvent *event)

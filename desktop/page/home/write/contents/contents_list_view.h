@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 
 class QTimer;
@@ -34,7 +35,8 @@ public:
     // The row whose menu is open keeps its buttons.
     void setMenuRow(int row);
     int menuRow() const { return _menuRow; }
-    // Brings a row into view.
+    // Brings a row into view. A row placed without animation stays in view while the list is laid
+    // out and resized, until the author scrolls or clicks.
     void scrollToRow(int row, bool animated);
     // The first and last rows on screen.
     std::pair<int, int> visibleRows() const;
@@ -52,6 +54,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
 
@@ -59,6 +62,8 @@ private:
     Area areaAt(int row, QPoint pos) const;
     void lift();
     void reportVisible();
+    // The scroll position that centres the row, within the range.
+    int centredOn(int row) const;
 
     QTimer *_pressTimer;
     int _pressedRow = -1;
@@ -68,4 +73,5 @@ private:
     int _hovered = -1;
     int _menuRow = -1;
     std::pair<int, int> _lastVisible {-1, -1};
+    std::optional<int> _placedRow;
 };

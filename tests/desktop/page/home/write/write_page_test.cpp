@@ -1,5 +1,6 @@
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
 #include "desktop/page/home/write/contents/contents_list_model.h"
+#include "desktop/page/home/write/contents/vm/chapter_contents_view_vm.h"
 #include "desktop/page/home/write/outline/book_composing_dialog.h"
 #include "desktop/page/home/write/outline/data_backup_page.h"
 #include "desktop/page/home/write/outline/outline_home_page.h"
@@ -22,6 +23,7 @@
 #include "model/sync_status/sync_island_model.h"
 #include "module/book/book_manager.h"
 #include "module/book/chapter_manager.h"
+#include "module/book/volume_manager.h"
 #include "module/write/session/article_session.h"
 #include "module/write/session/writer_model.h"
 #include "module/write/write_setting.h"
@@ -39,13 +41,16 @@
 #include "widget/window_fixture.h"
 #include "write_page_fixture.h"
 
+#include <QAbstractEventDispatcher>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSplitter>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 
 #include <algorithm>
@@ -492,6 +497,124 @@ INSTANTIATE_TEST_SUITE_P(Books, BookGoneTable,
     ::testing::Values(GoneCase {"trashed", [](BookManager &b, std::int64_t id) { return b.trash({id}); }},
         GoneCase {"deleted", [](BookManager &b, std::int64_t id) { return b.remove({id}); }}),
     testkit::CaseName());
+
+} // namespace
+
+namespace {
+
+// The two loads of an opening page finish in either order: the contents rows (read on the reading
+// pool) and the chapter text (a round trip to the worker). One of the two is held back until the
+// other is on the page.
+struct ArrivalCase
+{
+    const char *name;
+    bool rowsFirst;
+};
+
+class ArrivalOrderTable
+    : public WritePageTest
+    , public ::testing::WithParamInterface<ArrivalCase>
+{
+protected:
+    // Blocks the worker's loop until released.
+    void holdWorker()
+    {
+        held = true;
+        QObject *workerLoop = QAbstractEventDispatcher::instance(process->workerThread());
+        QMetaObject::invokeMethod(
+            workerLoop, [gate = gate] { gate->acquire(); }, Qt::QueuedConnection);
+    }
+
+    // Leaves the reading pool one thread and blocks it until released.
+    void holdReadingPool()
+    {
+        held = true;
+        QThreadPool *pool = QThreadPool::globalInstance();
+        poolSize = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        pool->start([gate = gate] { gate->acquire(); });
+    }
+
+    void release()
+    {
+        held = false;
+        gate->release();
+        if (poolSize > 0) {
+            QThreadPool::globalInstance()->setMaxThreadCount(poolSize);
+            poolSize = 0;
+        }
+    }
+
+    void TearDown() override
+    {
+        if (held)
+            release();
+        WritePageTest::TearDown();
+    }
+
+    std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>();
+    bool held = false;
+    int poolSize = 0;
+};
+
+TEST_P(ArrivalOrderTable, ThePageShowsTheRowsAndTheChapter)
+{
+    VolumeManager volumes {&clock};
+    std::int64_t chosen = 0;
+    const QString text = QStringLiteral("　　雨停了，檐下还在滴水。“明天见。”😀");
+    for (int v = 1; v <= 2; ++v) {
+        const std::int64_t volumeId
+            = waitFor(volumes.createVolume(bookId, QStringLiteral("第%1卷").arg(v))).id;
+        for (int c = 1; c <= 30; ++c) {
+            const bool isChosen = v == 2 && c == 25;
+            const QString content = isChosen ? text : QString();
+            const std::int64_t id
+                = waitFor(chapters.createNewChapter(bookId, volumeId,
+                              QStringLiteral("第%1章").arg((v - 1) * 30 + c), content, false, content.size()))
+                      .id;
+            if (isChosen)
+                chosen = id;
+        }
+    }
+    waitFor(books.modifyLastWriteChapter(bookId, chosen));
+
+    if (GetParam().rowsFirst)
+        holdWorker();
+    else
+        holdReadingPool();
+    // Opened as the bookshelf opens a book: the page picks the chapter last written.
+    auto page = openPage(-1);
+    const ContentsListModel *rows = page->contentsView()->listModel();
+    if (GetParam().rowsFirst) {
+        ASSERT_TRUE(waitUntil([&] { return rows->rowCount() > 0; }));
+        EXPECT_EQ(page->editController()->getSessionById(int(chosen)), nullptr) << "the text is held back";
+    } else {
+        ASSERT_TRUE(shows(*page, chosen));
+        EXPECT_EQ(rows->rowCount(), 0) << "the rows are held back";
+    }
+    release();
+    ASSERT_TRUE(shows(*page, chosen));
+    ASSERT_TRUE(waitUntil([&] { return rows->rowCount() > 0; }));
+    EXPECT_EQ(page->editController()->getContent(), text);
+
+    // Only the chosen chapter's volume is open and its row is marked.
+    ContentsChapterModel *contents = page->contentsView()->vm()->contents();
+    const int expected = 1 + 1 + 24;
+    EXPECT_EQ(rows->rowCount(), 1 + 1 + 30 + 1 + 1) << "both volumes, the second one's chapters and add rows";
+    EXPECT_EQ(contents->writingIndex().value_or(-1), expected);
+    QList<std::int64_t> marked;
+    for (int i = 0; i < rows->rowCount(); ++i) {
+        if (const auto *row = dynamic_cast<const ContentsChapterVo *>(rows->row(i)); row && row->opened)
+            marked << row->id;
+    }
+    EXPECT_EQ(marked, QList<std::int64_t>({chosen}));
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
+}
+
+// "TextBeforeRows" ({"TextBeforeRows", false}) waits for a way to hold the contents read alone:
+// holding the whole global pool also stops Qt's raster painting, which uses it.
+INSTANTIATE_TEST_SUITE_P(
+    Orders, ArrivalOrderTable, ::testing::Values(ArrivalCase {"RowsBeforeText", true}), testkit::CaseName());
 
 } // namespace
 

@@ -32,8 +32,10 @@ QList<BaseModel *> ChapterContentsViewVm::createModels()
     return {new ContentsChapterModel(_bookId, reverse, _writingId, _scheduler)};
 }
 
-void ChapterContentsViewVm::ready()
+void ChapterContentsViewVm::initState()
 {
+    BaseViewModel::initState();
+    // The rows are read while the page around the tree is still being built.
     model()->ready();
 }
 

@@ -34,7 +34,8 @@ public:
         Scheduler *scheduler = nullptr, QObject *parent = nullptr);
 
     QList<BaseModel *> createModels() override;
-    void ready() override;
+    // Starts the contents model (its watch and first read) as the view is built.
+    void initState() override;
     void refresh() override;
     void dispose() override;
 
