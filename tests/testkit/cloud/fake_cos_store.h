@@ -49,6 +49,7 @@ public:
     ~FakeCosStore()
     {
         releasePuts();
+        releaseGets();
         _http.stop();
     }
     FakeCosStore(const FakeCosStore &) = delete;
@@ -98,21 +99,13 @@ public:
     void restart() { _http.restart(); }
     // Each GET waits this long before it answers (to let transfers overlap).
     void setGetDelayMs(int ms) { _getDelayMs = ms; }
-    // PUTs wait unanswered until released (to act while an upload is on its way).
-    void holdPuts()
-    {
-        std::lock_guard lock(_mutex);
-        _holdPuts = true;
-    }
-    void releasePuts()
-    {
-        {
-            std::lock_guard lock(_mutex);
-            _holdPuts = false;
-        }
-        _held.notify_all();
-    }
+    // PUTs (GETs) wait unanswered until released, to act while an upload (a download) is on its way.
+    void holdPuts() { setHold(_holdPuts, true); }
+    void releasePuts() { setHold(_holdPuts, false); }
     int heldPuts() const { return _heldPuts; }
+    void holdGets() { setHold(_holdGets, true); }
+    void releaseGets() { setHold(_holdGets, false); }
+    int heldGets() const { return _heldGets; }
 
     void putObject(const std::string &key, std::string bytes)
     {
@@ -278,11 +271,7 @@ private:
             answerError(response, 403, failure, "the request is not signed by a valid credential");
         } else if (method == "PUT") {
             std::unique_lock lock(_mutex);
-            if (_holdPuts) {
-                ++_heldPuts;
-                _held.wait(lock, [this] { return !_holdPuts; });
-                --_heldPuts;
-            }
+            waitWhileHeld(lock, _holdPuts, _heldPuts);
             if (_objects.count(key) && request.get_header_value("x-cos-forbid-overwrite") == "true") {
                 answerError(response, 409, "FileAlreadyExists", "The object already exists.");
             } else if (!drop) {
@@ -290,6 +279,10 @@ private:
                 response.status = 200;
             }
         } else {
+            {
+                std::unique_lock lock(_mutex);
+                waitWhileHeld(lock, _holdGets, _heldGets);
+            }
             const int running = ++_concurrent;
             _maxConcurrent = std::max(_maxConcurrent.load(), running);
             if (_getDelayMs > 0)
@@ -318,6 +311,24 @@ private:
         _received.push_back(std::move(item));
     }
 
+    void setHold(bool &hold, bool on)
+    {
+        {
+            std::lock_guard lock(_mutex);
+            hold = on;
+        }
+        if (!on)
+            _held.notify_all();
+    }
+    void waitWhileHeld(std::unique_lock<std::mutex> &lock, const bool &hold, std::atomic<int> &held)
+    {
+        if (!hold)
+            return;
+        ++held;
+        _held.wait(lock, [&hold] { return !hold; });
+        --held;
+    }
+
     std::string _keyPrefix;
     std::string _secretId = "AKIDtest0";
     std::string _secretKey = "secretKey0x9";
@@ -328,6 +339,8 @@ private:
     std::condition_variable _held;
     bool _holdPuts = false;
     std::atomic<int> _heldPuts = 0;
+    bool _holdGets = false;
+    std::atomic<int> _heldGets = 0;
     std::map<std::string, std::string> _objects;
     std::vector<Received> _received;
     int _refuseStatus = 0;

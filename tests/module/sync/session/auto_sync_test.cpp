@@ -254,6 +254,82 @@ TEST_F(AutoSyncTest, APackageHeldForOneAccountIsNotAppliedAfterAnAccountSwitch)
     EXPECT_EQ(books.columnInt64(0), 0);
 }
 
+// While the package another device committed as sequence 2 is on its way to this device (at 1),
+// that is, while the engine applies it outside any session.
+class AutoSyncApplyTest : public AutoSyncTest
+{
+protected:
+    void startApplyingPackage2()
+    {
+        author.create(12, {{"name", QStringLiteral("别人的书")}});
+        QFile file(author.commit(2));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const std::string package = file.readAll().toStdString();
+        service.addPackage(package);
+        SyncCommit commit;
+        commit.set_sequence(2);
+        commit.set_resource(cos.keyPrefix() + "2 " + std::to_string(package.size()));
+        cos.holdGets();
+        deliver(WriteSyncCloud::syncCommitId, SyncMessageCodec::encode(commit));
+        ASSERT_TRUE(waitUntil([&] { return cos.heldGets() == 1; })) << "the package is on its way";
+    }
+
+    int booksNamed(const QString &name)
+    {
+        return scalar(QStringLiteral("SELECT count(*) FROM book WHERE name = '%1'").arg(name));
+    }
+
+    PackageAuthor author {path("author"), QString(32, QLatin1Char('c'))};
+};
+
+// A sync that falls due meanwhile is neither dropped nor put off on the clock: it starts the moment
+// the apply ends, and takes what was waiting.
+TEST_F(AutoSyncApplyTest, ASyncDueDuringAnApplyStartsAsSoonAsTheApplyEnds)
+{
+    started();
+    syncedChapter(QStringLiteral("　　开头。"));
+    // Waits without a request of its own: only the sync asked for below takes it.
+    create(14, {{"title", QStringLiteral("第二章")}}, "ignore");
+    startApplyingPackage2();
+
+    call(QStringLiteral("sync"), TaskValue::array({false, false}));
+    pass(0);
+    EXPECT_EQ(waiting(), 1) << "the engine is still applying";
+    cos.releaseGets();
+    ASSERT_TRUE(quiet());
+    pass(0);
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(waiting(), 0) << "the sync did not start when the apply ended";
+    EXPECT_EQ(localSequence(), 3);
+    EXPECT_EQ(service.instantTaken(), 1);
+    EXPECT_EQ(booksNamed(QStringLiteral("别人的书")), 1);
+}
+
+// The next package, confirmed meanwhile, is applied right after it, in order, and needs no checkout.
+TEST_F(AutoSyncApplyTest, APackageConfirmedDuringAnApplyFollowsItWithoutACheckout)
+{
+    started();
+    syncedChapter(QStringLiteral("　　开头。"));
+    startApplyingPackage2();
+    const std::size_t before = checkouts();
+
+    author.create(12, {{"name", QStringLiteral("第二本书")}});
+    const SyncRequest request = requestOf(author, author.commit(3), 92, 2);
+    ASSERT_EQ(service.offerInstant(2, request.datdata()), 0);
+    SyncResponse taken;
+    taken.set_requestid(92);
+    deliver(WriteSyncCloud::syncRequestId, SyncMessageCodec::encode(request));
+    deliver(WriteSyncCloud::syncResponseId, SyncMessageCodec::encode(taken));
+    cos.releaseGets();
+    ASSERT_TRUE(quiet());
+    pass(0);
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(localSequence(), 3);
+    EXPECT_EQ(booksNamed(QStringLiteral("别人的书")), 1);
+    EXPECT_EQ(booksNamed(QStringLiteral("第二本书")), 1);
+    EXPECT_EQ(checkouts(), before) << "the second package was refused while the first was applied";
+}
+
 // Instant packages are small and say their own length: one that breaks either is not held, and
 // the service's answer to it brings a checkout instead.
 TEST_F(AutoSyncTest, AnOversizedOrMislabelledInstantPackageIsNotApplied)

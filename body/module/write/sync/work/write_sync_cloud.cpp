@@ -131,8 +131,14 @@ QCoro::Task<> WriteSyncCloud::sync()
         _counter = std::max(_counter, 2);
         co_return;
     }
+    if (_draining) {
+        // Packages of other devices are being applied: the sync starts as soon as the last is in.
+        _afterRun = true;
+        co_return;
+    }
     if (_engine.syncStartTime() > 0) {
-        // Another device's package is being applied: try again shortly instead of dropping the sync.
+        // A run this driver did not start holds the engine: try again shortly instead of dropping
+        // the sync.
         if (_syncDebounce.currentDelay() >= FunctionProxy::defaultDelay)
             _syncDebounce.debounce(FunctionProxy::defaultDelay);
         co_return;
@@ -366,25 +372,42 @@ QCoro::Task<> WriteSyncCloud::applyFollowing(
 
 void WriteSyncCloud::appendQueueTask(QueueTask task)
 {
+    _queue.push_back(std::move(task));
     if (_counter >= 1) {
-        _queue.push_back(std::move(task));
         instant(false);
         return;
     }
-    [](WriteSyncCloud *self, std::weak_ptr<int> alive, QueueTask job) -> QCoro::Task<> {
+    // No session pending: applied at once, one after the other in the order they came (two at the
+    // same time would have the engine refuse the second).
+    if (!_draining)
+        detachLogged(drainQueue(this, _alive), QStringLiteral("WriteSyncCloud._appendSyncQueueTask"));
+}
+
+QCoro::Task<> WriteSyncCloud::drainQueue(WriteSyncCloud *self, std::weak_ptr<int> alive)
+{
+    self->_draining = true;
+    while (!self->_queue.empty()) {
+        QueueTask task = std::move(self->_queue.front());
+        self->_queue.pop_front();
         std::exception_ptr failure;
         try {
-            auto running = job();
+            auto running = task();
             co_await std::move(running);
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!failure || alive.expired())
+        if (alive.expired())
             co_return;
-        self->_engine.logger().error(
-            QStringLiteral("WriteSyncCloud#_appendSyncQueueTask:") + textOf(failure));
-        self->checkout(false);
-    }(this, _alive, std::move(task));
+        if (failure) {
+            self->_engine.logger().error(
+                QStringLiteral("WriteSyncCloud#_appendSyncQueueTask:") + textOf(failure));
+            self->checkout(false);
+        }
+    }
+    self->_draining = false;
+    // At once, in the next turn of the loop.
+    if (std::exchange(self->_afterRun, false))
+        self->_syncDebounce.debounce(std::chrono::milliseconds(0));
 }
 
 QCoro::Task<> WriteSyncCloud::runQueue()

@@ -34,7 +34,9 @@ class DocSyncClient;
 // Instant packages go out as SyncRequest and wait 5 s for the service's SyncResponse; another
 // device's request is held until its response and then applied when it follows the local sequence
 // directly (else a checkout). A committed upload is announced with SyncCommit. What other devices
-// announce is applied between sessions: while a session is pending or running it waits in a queue.
+// announce is applied between sessions, one at a time in the order it came: while a session is
+// pending or running it waits in a queue. A session that falls due while such a package is being
+// applied starts as soon as that ends.
 class WriteSyncCloud : public SyncCloudHandler
 {
 public:
@@ -103,6 +105,8 @@ private:
     void onResponse(const SyncResponse &response);
     void onCommit(const SyncCommit &commit);
     void appendQueueTask(QueueTask task);
+    // Runs the queued tasks outside a session until none is left.
+    static QCoro::Task<> drainQueue(WriteSyncCloud *self, std::weak_ptr<int> alive);
     // Applies another device's package once the queue reaches it: only for the account it came for,
     // only when it follows this device's sequence (`base`), otherwise a checkout fetches it; a
     // failure to apply also asks for a checkout.
@@ -128,6 +132,10 @@ private:
     int _taking = 0;
     // True while sync() drives sessions (a due sync then only raises the counter).
     bool _syncing = false;
+    // True while queued tasks run outside a session (drainQueue).
+    bool _draining = false;
+    // A sync fell due while the queue was being drained: the drain's end starts it.
+    bool _afterRun = false;
     QHash<std::uint32_t, Pack> _pending;
     std::deque<QueueTask> _queue;
     std::shared_ptr<int> _alive;
