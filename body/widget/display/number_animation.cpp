@@ -46,6 +46,14 @@ void NumberAnimation::setTarget(int target)
     }
 }
 
+void NumberAnimation::setSuffix(const QString &suffix)
+{
+    if (suffix == _suffix)
+        return;
+    _suffix = suffix;
+    show(_value);
+}
+
 void NumberAnimation::show(double value)
 {
     _value = value;

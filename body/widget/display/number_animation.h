@@ -20,6 +20,8 @@ public:
     // A new target: counts from the value shown. The same target again changes nothing.
     void setTarget(int target);
     int target() const { return _target; }
+    // Another suffix, shown at once after the value.
+    void setSuffix(const QString &suffix);
     double currentValue() const { return _value; }
     QVariantAnimation *animation() const { return _animation; }
 

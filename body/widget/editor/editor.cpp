@@ -111,6 +111,17 @@ void Editor::setFontFamily(const QString &family)
         styleArea(area);
 }
 
+void Editor::setTextShadow(const std::optional<EditorColors::TextShadow> &shadow)
+{
+    _colors.shadow = shadow;
+}
+
+void Editor::restyle()
+{
+    for (InputArea *area : std::as_const(_areas))
+        styleArea(area);
+}
+
 void Editor::setEditable(bool editable)
 {
     for (InputArea *area : std::as_const(_areas))

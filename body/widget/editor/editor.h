@@ -30,6 +30,11 @@ public:
     InputArea *inputFor(const EditSession *session) const;
     void setColors(const EditorColors &colors);
     void setFontFamily(const QString &family);
+    // The shadow under the text (none: no shadow); every area follows at once.
+    void setTextShadow(const std::optional<EditorColors::TextShadow> &shadow);
+    // Reads the text settings again (size, colour, bold, spacing, margins, grid lines, focus mode,
+    // justification) for every open area.
+    void restyle();
     void setCaretmend(Caretmend *caretmend) { _caretmend = caretmend; }
     // Rebuilds from the controller's sessions.
     void updateState();

@@ -46,30 +46,41 @@ EditorEditableText::~EditorEditableText()
 
 void EditorEditableText::setTextFont(const QFont &font)
 {
+    // A restyle with the same values keeps the laid-out text.
+    if (font == _layout.font())
+        return;
     _layout.setFont(font);
     invalidate();
 }
 
 void EditorEditableText::setLineHeightFactor(qreal factor)
 {
+    if (qFuzzyCompare(factor, _layout.lineHeightFactor()))
+        return;
     _layout.setLineHeightFactor(factor);
     invalidate();
 }
 
 void EditorEditableText::setLetterSpacing(qreal spacing)
 {
+    if (qFuzzyCompare(1 + spacing, 1 + _layout.letterSpacing()))
+        return;
     _layout.setLetterSpacing(spacing);
     invalidate();
 }
 
 void EditorEditableText::setJustify(bool justify)
 {
+    if (justify == _layout.justify())
+        return;
     _layout.setJustify(justify);
     invalidate();
 }
 
 void EditorEditableText::setColors(const EditorColors &colors)
 {
+    if (colors == _layout.colors())
+        return;
     _layout.setColors(colors);
     invalidate();
 }

@@ -30,8 +30,11 @@ public:
     void setTextFont(const QFont &font);
     QFont textFont() const { return _layout.font(); }
     void setLineHeightFactor(qreal factor);
+    qreal lineHeightFactor() const { return _layout.lineHeightFactor(); }
     void setLetterSpacing(qreal spacing);
+    qreal letterSpacing() const { return _layout.letterSpacing(); }
     void setJustify(bool justify);
+    bool justify() const { return _layout.justify(); }
     void setColors(const EditorColors &colors);
     const EditorColors &colors() const { return _layout.colors(); }
     void setPadding(const QMargins &padding);
@@ -42,6 +45,8 @@ public:
         update();
     }
     void setGridLine(std::optional<GridLine> style, QColor color = {});
+    std::optional<GridLine> gridLine() const { return _gridLine; }
+    QColor gridLineColor() const { return _gridLineColor; }
     void setReadOnly(bool readOnly);
     void setCaretmend(Caretmend *caretmend) { _caretmend = caretmend; }
     void setCursorWidth(int width) { _layout.setCursorWidth(width); }

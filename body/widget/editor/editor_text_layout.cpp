@@ -1,5 +1,6 @@
 #include "editor_text_layout.h"
 
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -499,6 +500,40 @@ std::pair<int, int> EditorTextLayout::laidOutLine(int offset) const
     return {p.start + line.textStart(), p.start + line.textStart() + line.textLength()};
 }
 
+namespace {
+
+// The text's glyphs once more under it, in the shadow's colour; a blurred shadow spreads over a ring
+// of copies that share its opacity.
+void drawShadow(
+    QPainter &painter, const QTextLayout &layout, QPointF origin, const EditorColors::TextShadow &shadow)
+{
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.isEmpty())
+        return;
+    QList<QPointF> taps = {QPointF(0, 0)};
+    const qreal spread = shadow.blurRadius / 2;
+    if (spread >= 0.5) {
+        for (int k = 0; k < 8; ++k) {
+            const qreal angle = k * M_PI / 4;
+            taps.append(QPointF(spread * std::cos(angle), spread * std::sin(angle)));
+        }
+    }
+    QColor colour = shadow.color;
+    colour.setAlphaF(float(std::min(1.0, colour.alphaF() * 2.0 / taps.size())));
+    if (taps.size() == 1)
+        colour = shadow.color;
+    painter.save();
+    painter.setPen(colour);
+    for (const QPointF &tap : std::as_const(taps)) {
+        const QPointF at = origin + shadow.offset + tap;
+        for (const QGlyphRun &run : runs)
+            painter.drawGlyphRun(at, run);
+    }
+    painter.restore();
+}
+
+} // namespace
+
 void EditorTextLayout::draw(QPainter &painter, const QRect &clip, bool focused) const
 {
     const TextEditingValue &value = _state->value();
@@ -532,6 +567,8 @@ void EditorTextLayout::draw(QPainter &painter, const QRect &clip, bool focused) 
                 selections.append({a, b - a, f});
             }
         }
+        if (_colors.shadow)
+            drawShadow(painter, *p.layout, origin, *_colors.shadow);
         p.layout->draw(&painter, origin, selections);
     }
 }

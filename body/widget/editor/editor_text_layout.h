@@ -38,7 +38,9 @@ public:
     void setLineHeightFactor(qreal factor);
     qreal lineHeightFactor() const { return _lineHeightFactor; }
     void setLetterSpacing(qreal spacing);
+    qreal letterSpacing() const { return _letterSpacing; }
     void setJustify(bool justify);
+    bool justify() const { return _justify; }
     void setColors(const EditorColors &colors);
     const EditorColors &colors() const { return _colors; }
     void setPadding(const QMargins &padding);

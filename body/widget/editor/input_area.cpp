@@ -48,8 +48,11 @@ InputArea::InputArea(EditSession *session, InputAreaCore::Callbacks callbacks, Q
     _scroll = new QScrollArea(this);
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
+    // The page's background shows through the text.
+    _scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(_scroll);
     auto *column = new QWidget;
+    column->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -57,6 +60,9 @@ InputArea::InputArea(EditSession *session, InputAreaCore::Callbacks callbacks, Q
     _title->setPlaceholderText(QStringLiteral("请输入标题"));
     _title->setValidator(new TitleLimit(&_core, _title));
     _title->setFrame(false);
+    QPalette titlePalette = _title->palette();
+    titlePalette.setColor(QPalette::Base, Qt::transparent);
+    _title->setPalette(titlePalette);
     _content = new EditorEditableText(_core.content(), column);
     _content->setHint(QStringLiteral("请输入正文内容"));
     layout->addWidget(_title);

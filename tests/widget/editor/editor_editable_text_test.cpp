@@ -10,6 +10,8 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -414,6 +416,46 @@ TEST(EditableText, FollowingChangesDrawsWhatAFreshFieldDraws)
         EditorEditableText fresh(&state);
         fresh.resize(f.field.size());
         ASSERT_EQ(draw(f.field), draw(fresh)) << "after step " << step << ": " << f.text().toStdString();
+    }
+}
+
+// The text's shadow is drawn under the text, in its colour, where it falls; none draws nothing.
+TEST(EditableText, TextShadowFallsWhereItIsSet)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<EditorColors::TextShadow> shadow;
+        bool red;
+    };
+    const QColor red(230, 20, 20);
+    const std::vector<Case> cases = {
+        {"no shadow", std::nullopt, false},
+        {"a sharp shadow below", EditorColors::TextShadow {red, 0, QPointF(0, 8)}, true},
+        {"a blurred shadow", EditorColors::TextShadow {red, 6, QPointF(3, 3)}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.load(QStringLiteral("墨岚墨岚墨岚"), 0);
+        f.field.state()->setFocused(false);
+        QFont font = f.field.textFont();
+        font.setPixelSize(32);
+        f.field.setTextFont(font);
+        EditorColors colors;
+        colors.text = Qt::black;
+        colors.shadow = c.shadow;
+        f.field.setColors(colors);
+        const QImage image = f.field.grab().toImage();
+        int reddish = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.red() - pixel.green() > 40 && pixel.red() - pixel.blue() > 40)
+                    ++reddish;
+            }
+        }
+        EXPECT_EQ(reddish > 0, c.red) << reddish << " reddish pixels";
     }
 }
 

@@ -3,6 +3,7 @@
 #include "data/database/sqlite/sqlite_database.h"
 #include "data/database/sqlite/sqlite_transaction.h"
 #include "data/database/writer/row_reader.h"
+#include "data/database/writer/row_sql.h"
 #include "data/database/writer/sql_kit.h"
 #include "data/database/writer/writer_schema.h"
 #include "util/app_exception.h"
@@ -25,10 +26,10 @@ template<typename T> void bindList(SqliteStatement &statement, const QList<T> &v
         statement.bind(int(i + 1), values[i]);
 }
 
-QString mapColumnNames(const ColumnMap &map)
+QString quotedColumns(const QStringList &keys)
 {
     QStringList names;
-    for (const QString &key : map.keys())
+    for (const QString &key : keys)
         names << WriterSchema::quote(key);
     return names.join(QStringLiteral(", "));
 }
@@ -210,17 +211,18 @@ QList<std::int64_t> WriterDocumentBasicDao::queryInCleanUnEntity()
 
 QList<std::optional<std::int64_t>> WriterDocumentBasicDao::createDocuments(const QList<ColumnMap> &maps)
 {
-    const QString table = QStringLiteral("document");
-    for (const auto &map : maps)
-        WriterSchema::checkColumns(table, map.keys());
+    RowSql::checkColumns(QStringLiteral("document"), maps);
     QList<std::optional<std::int64_t>> ids;
     ids.reserve(maps.size());
+    RowSql sql([](const QStringList &keys) {
+        return QStringLiteral("INSERT OR IGNORE INTO `document` (%1) VALUES (%2)")
+            .arg(quotedColumns(keys), sql_kit::inPlaceholders(keys.size()));
+    });
     SqliteTransaction transaction(_db);
     for (const auto &map : maps) {
-        auto &statement = _cache.get(QStringLiteral("INSERT OR IGNORE INTO `document` (%1) VALUES (%2)")
-                                         .arg(mapColumnNames(map), sql_kit::inPlaceholders(map.size())));
+        auto &statement = _cache.get(sql.of(map));
         for (qsizetype i = 0; i < map.size(); ++i)
-            statement.bind(int(i + 1), map.value(map.keys()[i]));
+            statement.bind(int(i + 1), map.valueAt(i));
         statement.exec();
         if (_db.changes() > 0)
             ids.append(_db.lastInsertRowId());
@@ -233,22 +235,24 @@ QList<std::optional<std::int64_t>> WriterDocumentBasicDao::createDocuments(const
 
 void WriterDocumentBasicDao::modifyDocuments(const QList<ColumnMap> &maps)
 {
-    const QString table = QStringLiteral("document");
+    RowSql::checkColumns(QStringLiteral("document"), maps);
     for (const auto &map : maps) {
-        WriterSchema::checkColumns(table, map.keys());
         if (!map.contains(QStringLiteral("id")))
             throw AppException(QStringLiteral("修改文档时缺少id"));
     }
+    RowSql sql([](const QStringList &keys) {
+        QStringList sets;
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            sets << QStringLiteral("%1 = ?%2").arg(WriterSchema::quote(keys[i])).arg(i + 1);
+        return QStringLiteral("UPDATE OR IGNORE `document` SET %1 WHERE `id` = ?%2")
+            .arg(sets.join(QStringLiteral(", ")))
+            .arg(keys.size() + 1);
+    });
     SqliteTransaction transaction(_db);
     for (const auto &map : maps) {
-        QStringList sets;
+        auto &statement = _cache.get(sql.of(map));
         for (qsizetype i = 0; i < map.size(); ++i)
-            sets << QStringLiteral("%1 = ?%2").arg(WriterSchema::quote(map.keys()[i])).arg(i + 1);
-        auto &statement = _cache.get(QStringLiteral("UPDATE OR IGNORE `document` SET %1 WHERE `id` = ?%2")
-                                         .arg(sets.join(QStringLiteral(", ")))
-                                         .arg(map.size() + 1));
-        for (qsizetype i = 0; i < map.size(); ++i)
-            statement.bind(int(i + 1), map.value(map.keys()[i]));
+            statement.bind(int(i + 1), map.valueAt(i));
         statement.bind(int(map.size() + 1), map.value(QStringLiteral("id")));
         statement.exec();
     }

@@ -5,6 +5,7 @@
 #include "data/database/sqlite/sqlite_transaction.h"
 #include "data/database/writer/file_attr/file_converter.h"
 #include "data/database/writer/row_reader.h"
+#include "data/database/writer/row_sql.h"
 #include "data/database/writer/sql_kit.h"
 #include "data/database/writer/writer_schema.h"
 #include "module/sync/document/attr_mark.h"
@@ -24,9 +25,8 @@ QString quotedColumns(const QStringList &keys)
 
 void bindMap(SqliteStatement &statement, const ColumnMap &map)
 {
-    const QStringList &keys = map.keys();
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        statement.bind(int(i + 1), map.value(keys[i]));
+    for (qsizetype i = 0; i < map.size(); ++i)
+        statement.bind(int(i + 1), map.valueAt(i));
 }
 
 // Only the seven entity tables are written here; the `document` table has its own access.
@@ -40,8 +40,7 @@ void checkEntityTable(const QString &table)
 void checkEntityColumns(const QString &table, const QList<ColumnMap> &maps)
 {
     checkEntityTable(table);
-    for (const auto &map : maps)
-        WriterSchema::checkColumns(table, map.keys());
+    RowSql::checkColumns(table, maps);
 }
 
 } // namespace
@@ -54,11 +53,13 @@ WriterDocumentTypeDao::WriterDocumentTypeDao(SqliteDatabase &db)
 void WriterDocumentTypeDao::addList(const QString &table, const QList<ColumnMap> &maps)
 {
     checkEntityColumns(table, maps);
+    RowSql sql([&table](const QStringList &keys) {
+        return QStringLiteral("INSERT OR ABORT INTO %1 (%2) VALUES (%3)")
+            .arg(WriterSchema::quote(table), quotedColumns(keys), sql_kit::inPlaceholders(keys.size()));
+    });
     SqliteTransaction transaction(_db);
     for (const auto &map : maps) {
-        auto &statement = _cache.get(QStringLiteral("INSERT OR ABORT INTO %1 (%2) VALUES (%3)")
-                                         .arg(WriterSchema::quote(table), quotedColumns(map.keys()),
-                                             sql_kit::inPlaceholders(map.size())));
+        auto &statement = _cache.get(sql.of(map));
         bindMap(statement, map);
         statement.exec();
     }
@@ -72,14 +73,17 @@ void WriterDocumentTypeDao::setList(const QString &table, const QList<ColumnMap>
         if (!map.contains(QStringLiteral("id")))
             throw AppException(QStringLiteral("数据表%1的修改缺少id").arg(table));
     }
+    RowSql sql([&table](const QStringList &keys) {
+        QStringList sets;
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            sets << QStringLiteral("%1 = ?%2").arg(WriterSchema::quote(keys[i])).arg(i + 1);
+        return QStringLiteral("UPDATE OR ABORT %1 SET %2 WHERE `id` = ?%3")
+            .arg(WriterSchema::quote(table), sets.join(QStringLiteral(", ")))
+            .arg(keys.size() + 1);
+    });
     SqliteTransaction transaction(_db);
     for (const auto &map : maps) {
-        QStringList sets;
-        for (qsizetype i = 0; i < map.size(); ++i)
-            sets << QStringLiteral("%1 = ?%2").arg(WriterSchema::quote(map.keys()[i])).arg(i + 1);
-        auto &statement = _cache.get(QStringLiteral("UPDATE OR ABORT %1 SET %2 WHERE `id` = ?%3")
-                                         .arg(WriterSchema::quote(table), sets.join(QStringLiteral(", ")))
-                                         .arg(map.size() + 1));
+        auto &statement = _cache.get(sql.of(map));
         bindMap(statement, map);
         statement.bind(int(map.size() + 1), map.value(QStringLiteral("id")));
         statement.exec();

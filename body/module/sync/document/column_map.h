@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
-// The columns of one row to write: keys in insertion order, each key once.
+// The columns of one row to write: keys in insertion order, each key once. A row has a dozen columns
+// or so: the keys are searched in order, without hashing.
 class ColumnMap
 {
 public:
@@ -18,17 +19,30 @@ public:
 
     void insert(const QString &key, const QVariant &value)
     {
-        if (!_values.contains(key))
+        const qsizetype at = _keys.indexOf(key);
+        if (at < 0) {
             _keys.append(key);
-        _values.insert(key, value);
+            _values.append(value);
+        } else {
+            _values[at] = value;
+        }
     }
     void remove(const QString &key)
     {
-        if (_values.remove(key))
-            _keys.removeOne(key);
+        const qsizetype at = _keys.indexOf(key);
+        if (at < 0)
+            return;
+        _keys.removeAt(at);
+        _values.removeAt(at);
     }
-    bool contains(const QString &key) const { return _values.contains(key); }
-    QVariant value(const QString &key) const { return _values.value(key); }
+    bool contains(const QString &key) const { return _keys.contains(key); }
+    QVariant value(const QString &key) const
+    {
+        const qsizetype at = _keys.indexOf(key);
+        return at < 0 ? QVariant() : _values.at(at);
+    }
+    // The value of the i-th key.
+    const QVariant &valueAt(qsizetype i) const { return _values.at(i); }
     const QStringList &keys() const { return _keys; }
     qsizetype size() const { return _keys.size(); }
     bool isEmpty() const { return _keys.isEmpty(); }
@@ -37,5 +51,5 @@ public:
 
 private:
     QStringList _keys;
-    QHash<QString, QVariant> _values;
+    QList<QVariant> _values;
 };

@@ -151,8 +151,8 @@ QVariant toVariant(const Value &value)
 Value fromColumnMap(const ColumnMap &map)
 {
     Value object = Value::object();
-    for (const QString &key : map.keys())
-        object[key.toStdString()] = fromVariant(map.value(key));
+    for (qsizetype i = 0; i < map.size(); ++i)
+        object[map.keys().at(i).toStdString()] = fromVariant(map.valueAt(i));
     return object;
 }
 

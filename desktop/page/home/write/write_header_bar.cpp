@@ -33,6 +33,7 @@ WriteHeaderBar::WriteHeaderBar(bool hasBackground, std::function<void()> onClose
     : QWidget(parent)
     , _close(captionButton(QStringLiteral("‹"), QStringLiteral("返回"), 48, this))
     , _right(new QWidget(this))
+    , _onSettingChanged(std::move(onSettingChanged))
 {
     setObjectName(QStringLiteral("WriteHeader"));
     setFixedHeight(barHeight);
@@ -40,13 +41,42 @@ WriteHeaderBar::WriteHeaderBar(bool hasBackground, std::function<void()> onClose
         if (onClose)
             onClose();
     });
+    _builtFrom = choosersFrom(hasBackground);
     if (WriteSetting::isDisplayTopBar())
-        _choosers = buildChoosers(hasBackground, std::move(onSettingChanged));
+        _choosers = buildChoosers(hasBackground);
     auto *row = new QHBoxLayout(_right);
     row->setContentsMargins(0, 0, 6, 0);
     row->setSpacing(0);
     row->addSpacing(6);
     row->addWidget(buildWindowCaption());
+    place();
+}
+
+QString WriteHeaderBar::choosersFrom(bool hasBackground)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(WriteSetting::isDisplayTopBar())
+        .arg(hasBackground)
+        .arg(WriteSetting::editFontSize())
+        .arg(WriteSetting::letterSpace())
+        .arg(WriteSetting::lineSpace());
+}
+
+void WriteHeaderBar::refresh(bool hasBackground)
+{
+    if (choosersFrom(hasBackground) == _builtFrom)
+        return;
+    // The old choosers may be the sender of the choice that asked for the refresh.
+    if (_choosers) {
+        _choosers->hide();
+        _choosers->deleteLater();
+        _choosers = nullptr;
+    }
+    _builtFrom = choosersFrom(hasBackground);
+    if (WriteSetting::isDisplayTopBar()) {
+        _choosers = buildChoosers(hasBackground);
+        _choosers->show();
+    }
     place();
 }
 
@@ -114,17 +144,20 @@ void WriteHeaderBar::place()
     _right->setGeometry(width() - _right->width(), 0, _right->width(), barHeight);
 }
 
-QWidget *WriteHeaderBar::buildChoosers(bool hasBackground, std::function<void()> onSettingChanged)
+QWidget *WriteHeaderBar::buildChoosers(bool hasBackground)
 {
+    _builtFrom = choosersFrom(hasBackground);
     auto *box = new QWidget(this);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     const bool bordered = !hasBackground;
-    auto changed = [onSettingChanged](QCoro::Task<bool> storing) {
+    auto changed = [this, hasBackground](QCoro::Task<bool> storing) {
         detachLogged(std::move(storing), QStringLiteral("WriteHeaderBar.store"));
-        if (onSettingChanged)
-            onSettingChanged();
+        // The chooser shows its new value itself.
+        _builtFrom = choosersFrom(hasBackground);
+        if (_onSettingChanged)
+            _onSettingChanged();
     };
 
     auto *fontSize = new WriteSelectBox(

@@ -23,6 +23,9 @@ public:
     WriteHeaderBar(bool hasBackground, std::function<void()> onClose, std::function<void()> onSettingChanged,
         QWidget *parent = nullptr);
 
+    // Reads the settings again: the choosers show with the top bar ("DisplayTopBar") and carry the
+    // stored values; borders go while a background is chosen.
+    void refresh(bool hasBackground);
     // The save indicator goes here (owned by the bar from then on).
     void setIndicator(QWidget *indicator);
     QWidget *indicator() const { return _indicator; }
@@ -38,7 +41,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QWidget *buildChoosers(bool hasBackground, std::function<void()> onSettingChanged);
+    QWidget *buildChoosers(bool hasBackground);
+    static QString choosersFrom(bool hasBackground);
     QWidget *buildWindowCaption();
     void place();
 
@@ -47,4 +51,7 @@ private:
     QWidget *_choosers = nullptr;
     QWidget *_right;
     QPointer<QWidget> _shortcutBar;
+    std::function<void()> _onSettingChanged;
+    // What the shown choosers were built from (top bar, background, the three values).
+    QString _builtFrom;
 };

@@ -1,5 +1,6 @@
 #include "desktop/page/home/write/write_page.h"
 
+#include "desktop/page/home/write/background/write_background.h"
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
 #include "desktop/page/home/write/desktop_edit_controller.h"
 #include "desktop/page/home/write/feature/desktop_chapter_action.h"
@@ -45,6 +46,7 @@
 #include "tool/route/routes.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/tasks/detach_logged.h"
+#include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
 #include "widget/dialog/confirm_dialog.h"
@@ -54,6 +56,7 @@
 
 #include <QFrame>
 #include <QKeySequence>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QShortcut>
 #include <QSplitter>
@@ -64,6 +67,23 @@
 #include <memory>
 
 namespace {
+
+// The write font ("system": the platform's default).
+QString writeFontFamily()
+{
+    const QString family = loadWriteFontFamily().value_or(QString());
+    return family == QStringLiteral("system") ? QString() : family;
+}
+
+void fill(QWidget *widget, const QColor &colour)
+{
+    if (!widget)
+        return;
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
 
 QToolButton *collapseButton(QWidget *parent)
 {
@@ -85,6 +105,7 @@ QCoro::Task<QVariant> WritePage::go(WriteChapterParam param)
 WritePage::WritePage(std::optional<WriteChapterParam> param, QWidget *parent)
     : StateOf<WritePageVm>(parent)
     , _param(param)
+    , _backdrop(this)
     , _controller(new DesktopEditController([this](int) { updateWriteData(); }, {}, this))
 {
     markAsPage();
@@ -141,7 +162,7 @@ BaseViewModel *WritePage::createVM()
 
 bool WritePage::hasBackground() const
 {
-    return !WriteSetting::background().isEmpty();
+    return WriteBackground::hasBackground();
 }
 
 void WritePage::initState()
@@ -250,6 +271,7 @@ QCoro::Task<> WritePage::answerWarning(ConfirmDialog *dialog, QPointer<WritePage
 void WritePage::buildPage()
 {
     const bool background = hasBackground();
+    // The column lies on the chosen background (painted by the page itself).
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -298,9 +320,7 @@ void WritePage::buildPage()
     _center = new WriteCenterArea(_splitter);
     _splitter->addWidget(_center);
     _editor = new Editor(_controller);
-    // The write font ("system": the platform's default); typing sounds when they are on as the page opens.
-    const QString writeFamily = loadWriteFontFamily().value_or(QString());
-    _editor->setFontFamily(writeFamily == QStringLiteral("system") ? QString() : writeFamily);
+    // Typing sounds when they are on as the page opens.
     if (SoundEffect::isEnableSoundEffect())
         _center->setEditor(new SoundPlayer(_editor));
     else
@@ -354,6 +374,39 @@ void WritePage::buildPage()
     });
     updateFooter();
     buildShortcuts();
+    applySettings();
+}
+
+void WritePage::applySettings()
+{
+    if (!_center)
+        return;
+    const bool background = hasBackground();
+    // The page frame keeps the theme's background under the translucent decoration.
+    fill(this, themes::colorBackground());
+    _backdrop.setBackground(WriteBackground::displayBackground(WriteBackground::nightBackground()));
+    const QColor panel = WriteBackground::panelColour(background);
+    fill(_header, panel);
+    fill(_contents, panel);
+    fill(_plugin, panel);
+    _headerLine->setVisible(!background);
+    _header->refresh(background);
+    _center->setHasBackground(background);
+    if (_contentsView)
+        _contentsView->setBackground(background);
+    _plugin->refresh(background);
+    // The strip draws its divider only without a background.
+    if (_stripBackground && *_stripBackground != background)
+        updateBottomPanel(true);
+    _stripBackground = background;
+    std::optional<EditorColors::TextShadow> shadow;
+    if (const std::optional<FontShadow> stored = WriteSetting::fontShadow()) {
+        const FontShadow::Shadow drawn = stored->getShadow(_controller->fontColor());
+        shadow = EditorColors::TextShadow {drawn.color, drawn.blurRadius, drawn.offset};
+    }
+    _editor->setTextShadow(shadow);
+    // Restyles every open area with the other text settings.
+    _editor->setFontFamily(writeFontFamily());
 }
 
 QCoro::Task<> WritePage::openSetting(QPointer<WritePage> page)
@@ -532,6 +585,7 @@ void WritePage::registerVolumeDialogs(ChapterContentsViewVm *contentsVm)
 
 void WritePage::rebuild()
 {
+    applySettings();
     applyLayout();
     buildShortcuts();
     bindEditorKeys();
@@ -744,6 +798,12 @@ void WritePage::updateFooter()
         _indicator->setStatus(*status);
     _indicator->setVisible(status.has_value());
     _header->setIndicator(_indicator);
+}
+
+void WritePage::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    _backdrop.paint(painter, rect());
 }
 
 void WritePage::resizeEvent(QResizeEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/page/home/write/background/write_background_painter.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"
 #include "module/write/write_page_action.h"
 #include "widget/page/base_state.h"
@@ -63,6 +64,9 @@ public:
     QSplitter *splitter() const { return _splitter; }
     QToolButton *contentsToggle() const { return _contentsToggle; }
     QToolButton *pluginToggle() const { return _pluginToggle; }
+    // What lies behind the whole page (the stored background).
+    const WriteBackgroundPainter &backdrop() const { return _backdrop; }
+    QWidget *headerLine() const { return _headerLine; }
 
     // The feature toolbars (none while a list is empty) and the data their icons draw.
     WriteShortcutBar *headerShortcuts() const;
@@ -82,6 +86,7 @@ protected:
     BaseViewModel *createVM() override;
     void initState() override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void buildPage();
@@ -89,6 +94,9 @@ private:
     // The contents tree's entries that open the volume and chapter dialogs.
     void registerVolumeDialogs(ChapterContentsViewVm *contentsVm);
     void applyLayout();
+    // The background, the panels over it, the header's choosers, the plug-in panel's boxes and the
+    // editor's text, all from the stored settings.
+    void applySettings();
     void applySplitAreas(const QList<SplitArea> &areas);
     void updateFooter();
     void updateBottomPanel(bool force);
@@ -107,6 +115,7 @@ private:
     bool hasBackground() const;
 
     std::optional<WriteChapterParam> _param;
+    WriteBackgroundPainter _backdrop;
     EditController *_controller;
     SaveSyncIndicator *_indicator = nullptr;
     ChapterContentsView *_contentsView = nullptr;
@@ -129,4 +138,6 @@ private:
     // its paid job runs on and its results come back with it.
     QPointer<WriteCorrectView> _keptCorrect;
     bool _applyingSplit = false;
+    // The background the quick-input strip was built with.
+    std::optional<bool> _stripBackground;
 };

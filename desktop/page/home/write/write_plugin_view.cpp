@@ -15,6 +15,7 @@
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
+#include "widget/display/number_animation.h"
 #include "widget/editor/edit_controller.h"
 
 #include <QEvent>
@@ -150,12 +151,11 @@ WritePluginView::WritePluginView(
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(_pages, 1);
-    if (!hasBackground) {
-        auto *line = new QFrame(this);
-        line->setFrameShape(QFrame::VLine);
-        line->setFixedWidth(1);
-        row->addWidget(line);
-    }
+    _line = new QFrame(this);
+    _line->setFrameShape(QFrame::VLine);
+    _line->setFixedWidth(1);
+    _line->setVisible(!hasBackground);
+    row->addWidget(_line);
     _tabColumn->setFixedWidth(24);
     _tabLayout->setContentsMargins(0, 0, 0, 0);
     _tabLayout->setSpacing(0);
@@ -165,6 +165,50 @@ WritePluginView::WritePluginView(
 BaseViewModel *WritePluginView::createVM()
 {
     return new WritePluginViewVm(_writePageVm);
+}
+
+QString WritePluginView::generalFrom(bool hasBackground)
+{
+    return QStringLiteral("%1|%2|%3|%4")
+        .arg(hasBackground)
+        .arg(WriteSetting::isDisplayWriteStat())
+        .arg(WriteSetting::isDisplayWriteWords())
+        .arg(WriteSetting::writeSpeedAnim());
+}
+
+void WritePluginView::refresh(bool hasBackground)
+{
+    if (!isStarted())
+        return;
+    // The speed unit follows the writing clock even when the boxes stay.
+    if (generalFrom(hasBackground) == _builtFrom) {
+        updateLiveFigures();
+        return;
+    }
+    _hasBackground = hasBackground;
+    _line->setVisible(!hasBackground);
+    QWidget *old = _pages->widget(0);
+    const int shown = _pages->currentIndex();
+    _figures.clear();
+    _speedAnimation = nullptr;
+    _pages->insertWidget(0, buildGeneral());
+    _pages->removeWidget(old);
+    old->deleteLater();
+    _pages->setCurrentIndex(shown);
+    buildTabs();
+    updateLiveFigures();
+}
+
+QWidget *WritePluginView::statBox() const
+{
+    return _pages->widget(0) ? _pages->widget(0)->findChild<QWidget *>(QStringLiteral("PluginTodayWords"))
+                             : nullptr;
+}
+
+QWidget *WritePluginView::liveFiguresBox() const
+{
+    return _pages->widget(0) ? _pages->widget(0)->findChild<QWidget *>(QStringLiteral("PluginLiveFigures"))
+                             : nullptr;
 }
 
 void WritePluginView::initState()
@@ -223,6 +267,7 @@ void WritePluginView::buildTabs()
 
 QWidget *WritePluginView::buildGeneral()
 {
+    _builtFrom = generalFrom(_hasBackground);
     auto *page = new QWidget(_pages);
     page->setObjectName(QStringLiteral("PluginGeneral"));
     auto *outer = new QHBoxLayout(page);
@@ -254,6 +299,7 @@ QWidget *WritePluginView::buildGeneral()
 
     if (WriteSetting::isDisplayWriteStat()) {
         QFrame *stat = box(!_hasBackground, page);
+        stat->setObjectName(QStringLiteral("PluginTodayWords"));
         auto *statColumn = new QVBoxLayout(stat);
         statColumn->setSpacing(4);
         statColumn->addWidget(caption(QStringLiteral("今日码字"), 11, stat));
@@ -265,14 +311,14 @@ QWidget *WritePluginView::buildGeneral()
         column->addWidget(stat);
     }
     if (WriteSetting::isDisplayWriteWords())
-        column->addWidget(buildLiveFigures());
+        column->addWidget(buildLiveFigures(page));
     column->addStretch();
     return page;
 }
 
-QWidget *WritePluginView::buildLiveFigures()
+QWidget *WritePluginView::buildLiveFigures(QWidget *page)
 {
-    QFrame *frame = box(!_hasBackground, this);
+    QFrame *frame = box(!_hasBackground, page);
     frame->setObjectName(QStringLiteral("PluginLiveFigures"));
     auto *column = new QVBoxLayout(frame);
     column->setSpacing(4);
@@ -281,6 +327,19 @@ QWidget *WritePluginView::buildLiveFigures()
     for (const QString &text : captions) {
         column->addWidget(caption(text, 11, frame));
         QLabel *figure = caption(QString(), 12, frame);
+        // The speed counts to each new figure while the animation is on.
+        if (text == captions.at(1) && WriteSetting::writeSpeedAnim() && _controller) {
+            figure->hide();
+            TextStyle style;
+            style.size = 12;
+            style.weight = 400;
+            style.color = themes::colorText();
+            _speedAnimation = new NumberAnimation(
+                _controller->writeSpeedUnit(), _controller->writeSpeed(), 0, style, 1000, frame);
+            _speedAnimation->setObjectName(QStringLiteral("PluginSpeedAnimation"));
+            _speedAnimation->setAlignment(Qt::AlignCenter);
+            column->addWidget(_speedAnimation);
+        }
         column->addWidget(figure);
         column->addSpacing(12);
         _figures.append(figure);
@@ -295,6 +354,10 @@ void WritePluginView::updateLiveFigures()
     const EditController &c = *_controller;
     _figures[0]->setText(QString::number(c.writeWord()) + QStringLiteral("字"));
     _figures[1]->setText(QString::number(c.writeSpeed()) + c.writeSpeedUnit());
+    if (_speedAnimation) {
+        _speedAnimation->setSuffix(c.writeSpeedUnit());
+        _speedAnimation->setTarget(c.writeSpeed());
+    }
     _figures[2]->setText(minutesSeconds(c.writeWork()));
     _figures[3]->setText(c.writeFree() < 0 ? QStringLiteral("/") : minutesSeconds(c.writeFree()));
     _figures[4]->setText(

@@ -7,6 +7,8 @@
 #include <QPointer>
 
 class EditController;
+class NumberAnimation;
+class QFrame;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
@@ -28,6 +30,13 @@ public:
     QWidget *currentPage() const;
     // The live figures of the general tab (empty when their box is off).
     QString liveFiguresText() const;
+    // The counting speed figure while the speed animation is on.
+    NumberAnimation *speedAnimation() const { return _speedAnimation; }
+    QWidget *statBox() const;
+    QWidget *liveFiguresBox() const;
+    // Reads the settings again: the general page is built anew when its boxes, the speed animation or
+    // the background changed.
+    void refresh(bool hasBackground);
 
 protected:
     BaseViewModel *createVM() override;
@@ -36,8 +45,9 @@ protected:
 private:
     void buildTabs();
     QWidget *buildGeneral();
-    QWidget *buildLiveFigures();
+    QWidget *buildLiveFigures(QWidget *page);
     void updateLiveFigures();
+    static QString generalFrom(bool hasBackground);
 
     bool _hasBackground;
     QPointer<WritePageVm> _writePageVm;
@@ -47,4 +57,7 @@ private:
     QVBoxLayout *_tabLayout;
     QList<QToolButton *> _tabButtons;
     QList<QLabel *> _figures;
+    NumberAnimation *_speedAnimation = nullptr;
+    QFrame *_line = nullptr;
+    QString _builtFrom;
 };

@@ -7,6 +7,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,6 +66,54 @@ TEST_F(WriterDocumentTypeDaoTest, SetChangesOnlyTheGivenColumns)
     EXPECT_EQ(rows[0].title, "第一章");
     EXPECT_EQ(rows[0].history.path, "h/1.bin");
     EXPECT_EQ(rows[0].inputCursor, -1);
+}
+
+// A batch whose rows change their columns part way: each row is written with its own columns, and a
+// bad column in a later row refuses the whole batch before any row is written.
+TEST_F(WriterDocumentTypeDaoTest, BatchRowsWithChangingColumns)
+{
+    dao().addChapterList({chapter(1, 10), chapter(2, 10), chapter(3, 10)});
+    struct Case
+    {
+        const char *name;
+        QList<ColumnMap> rows;
+        bool refused;
+    };
+    const QList<Case> cases {
+        {"sort, then title, then sort again",
+            {ColumnMap {{"id", 1}, {"sort", 701}}, ColumnMap {{"id", 2}, {"title", QString("第二章")}},
+                ColumnMap {{"id", 3}, {"sort", 703}}},
+            false},
+        {"same columns in another order",
+            {ColumnMap {{"id", 1}, {"sort", 801}}, ColumnMap {{"sort", 802}, {"id", 2}}}, false},
+        {"unknown column in the last row",
+            {ColumnMap {{"id", 1}, {"sort", 901}}, ColumnMap {{"id", 2}, {"sort", 902}},
+                ColumnMap {{"id", 3}, {"sort = 0, `title`", 903}}},
+            true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = dao().listByChapterIdList({1, 2, 3});
+        if (c.refused) {
+            EXPECT_THROW(dao().setChapterList(c.rows), AppException);
+            const auto after = dao().listByChapterIdList({1, 2, 3});
+            ASSERT_EQ(after.size(), before.size());
+            for (qsizetype i = 0; i < after.size(); ++i) {
+                EXPECT_EQ(after[i].sort, before[i].sort);
+                EXPECT_EQ(after[i].title, before[i].title);
+            }
+            continue;
+        }
+        dao().setChapterList(c.rows);
+        for (const ColumnMap &row : c.rows) {
+            const auto found = dao().listByChapterIdList({row.value("id").toLongLong()});
+            ASSERT_EQ(found.size(), 1);
+            const auto &old = *std::find_if(
+                before.begin(), before.end(), [&found](const auto &po) { return po.id == found[0].id; });
+            EXPECT_EQ(found[0].sort, row.contains("sort") ? row.value("sort").toLongLong() : old.sort);
+            EXPECT_EQ(found[0].title, row.contains("title") ? row.value("title").toString() : old.title);
+        }
+    }
 }
 
 TEST_F(WriterDocumentTypeDaoTest, UnknownTableOrColumnIsRefusedBeforeSql)

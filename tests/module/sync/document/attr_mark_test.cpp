@@ -179,6 +179,22 @@ TEST(AttrMarkTest, SaveBuildsTheRowMapWithAfterSteps)
     EXPECT_EQ(map.value(QStringLiteral("inputCursor")).toInt(), 5);
 }
 
+TEST(AttrMarkTest, RowMapKeepsKeyOrderThroughReplaceAndRemove)
+{
+    ColumnMap map {{"id", 1}, {"title", QStringLiteral("甲")}, {"sort", 100}};
+    map.insert(QStringLiteral("title"), QStringLiteral("乙"));
+    map.remove(QStringLiteral("id"));
+    map.remove(QStringLiteral("missing"));
+    map.insert(QStringLiteral("id"), 2);
+    EXPECT_EQ(map.keys(), (QStringList {"title", "sort", "id"}));
+    EXPECT_EQ(map.value(QStringLiteral("title")).toString(), QStringLiteral("乙"));
+    EXPECT_EQ(map.valueAt(2).toLongLong(), 2);
+    EXPECT_FALSE(map.value(QStringLiteral("missing")).isValid());
+    EXPECT_TRUE(map == (ColumnMap {{"title", QStringLiteral("乙")}, {"sort", 100}, {"id", 2}}));
+    EXPECT_FALSE(map == (ColumnMap {{"title", QStringLiteral("乙")}, {"sort", 101}, {"id", 2}}));
+    EXPECT_FALSE(map == (ColumnMap {{"sort", 100}, {"title", QStringLiteral("乙")}, {"id", 2}}));
+}
+
 TEST(AttrMarkTest, ValueTextFormCutsLongTexts)
 {
     const auto marks = sampleMarks(14);

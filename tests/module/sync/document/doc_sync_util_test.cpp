@@ -85,6 +85,20 @@ TEST(DocumentModelTest, NewCloudIdsUseTheAlphabetAndDiffer)
     EXPECT_EQ(seen.size(), 200);
 }
 
+TEST(DocumentModelTest, NewCloudIdsDrawEveryCharacterAtEveryPosition)
+{
+    // 2,000 ids: that some character misses some position has odds of about 1e-10.
+    const QString alphabet = CloudId::alphabet();
+    QList<QSet<QChar>> drawn(CloudId::length);
+    for (int i = 0; i < 2000; ++i) {
+        const QString cid = CloudId::generate();
+        for (int p = 0; p < CloudId::length; ++p)
+            drawn[p].insert(cid.at(p));
+    }
+    for (int p = 0; p < CloudId::length; ++p)
+        EXPECT_EQ(drawn[p].size(), alphabet.size()) << "position " << p;
+}
+
 TEST(DocumentModelTest, CreatedDocumentIsUnstoredAndWaitsForFullUpload)
 {
     const auto record = DocumentSpecialClient::create(14, 4, {});

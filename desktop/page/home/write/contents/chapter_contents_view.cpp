@@ -129,6 +129,16 @@ void ChapterContentsView::initState()
         [this](int index, bool animated) { _list->scrollToRow(index, animated); });
 }
 
+void ChapterContentsView::setBackground(bool background)
+{
+    if (background == _background)
+        return;
+    _background = background;
+    if (_divider)
+        _divider->setVisible(!_background);
+    applyTheme();
+}
+
 void ChapterContentsView::applyTheme()
 {
     if (_divider) {
@@ -144,8 +154,11 @@ void ChapterContentsView::applyTheme()
         _newVolume->setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;border-radius:4px;}")
                                       .arg(border.name(QColor::HexArgb)));
     }
-    if (_list)
+    if (_list) {
+        // Over a chosen background the column's translucent panel shows through the list.
+        _list->viewport()->setAutoFillBackground(!_background);
         _list->viewport()->update();
+    }
 }
 
 void ChapterContentsView::onRowClicked(int row, int area, QPoint globalPos)

@@ -35,6 +35,9 @@ public:
     ContentsListModel *listModel() const { return _listModel; }
     QPushButton *newChapterButton() const { return _newChapter; }
     QPushButton *newVolumeButton() const { return _newVolume; }
+    // The page's background was chosen or taken away.
+    void setBackground(bool background);
+    bool background() const { return _background; }
 
     // Entries of the menus that open other screens ("章节回收站", "章名格式", "批量编辑", "导入章节",
     // "全书排版", "导出本章", "章节预览", "历史版本"): shown only once the page gives their action.

@@ -1,18 +1,18 @@
 #pragma once
 
+#include "desktop/page/home/write/background/write_background_painter.h"
 #include "module/write/font_shadow.h"
 
 #include <QColor>
-#include <QImage>
 #include <QWidget>
 
 #include <optional>
 
 class QLabel;
 
-// The sample line of the font dialogs, "风铃起，我在墨岚创作等你！", on the editor's background, in
-// the editor's size, weight and letter spacing read when the view is made, and in the colour and
-// shadow given.
+// The sample line of the font dialogs, "风铃起，我在墨岚创作等你！", on the writing page's background
+// (the same decoration as the page: colour, picture or none), in the editor's size, weight and letter
+// spacing read when the view is made, and in the colour and shadow given.
 class FontSampleView : public QWidget
 {
     Q_OBJECT
@@ -26,8 +26,7 @@ public:
     QColor textColor() const { return _color; }
     const std::optional<FontShadow::Shadow> &shadow() const { return _shadow; }
     QLabel *label() const { return _label; }
-    // The editor's background picture, once read.
-    void setPicture(const QImage &picture);
+    const WriteBackgroundPainter &backdrop() const { return _backdrop; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -36,6 +35,5 @@ private:
     QLabel *_label;
     QColor _color;
     std::optional<FontShadow::Shadow> _shadow;
-    QString _background;
-    QImage _picture;
+    WriteBackgroundPainter _backdrop;
 };

@@ -1,3 +1,4 @@
+#include "desktop/page/home/write/background/write_background.h"
 #include "desktop/page/home/write/setting/effect.h"
 #include "desktop/page/home/write/setting/font_sample_view.h"
 #include "desktop/page/home/write/setting/hex_picker.h"
@@ -330,7 +331,7 @@ struct BackgroundCase
     const char *name;
     QString background; // "<picture>" for a red picture file of the test, "<broken>" for a file that is no
                         // picture
-    QRgb expected; // 0: the theme's background
+    QRgb expected; // 0: the page's plain decoration
 };
 
 TEST_F(FontSampleViewTest, DrawsTheEditorBackground)
@@ -344,6 +345,17 @@ TEST_F(FontSampleViewTest, DrawsTheEditorBackground)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not a picture");
     file.close();
+
+    // As on the writing page: the dialog background at 60 % over the theme's background.
+    QImage under(1, 1, QImage::Format_ARGB32);
+    under.fill(themes::colorBackground());
+    {
+        QPainter painter(&under);
+        QColor veil = themes::colorDialogBackground();
+        veil.setAlphaF(veil.alphaF() * 0.6f);
+        painter.fillRect(under.rect(), veil);
+    }
+    const QRgb plain = under.pixel(0, 0);
 
     const QList<BackgroundCase> cases {
         {"no background", QString(), 0},
@@ -363,10 +375,19 @@ TEST_F(FontSampleViewTest, DrawsTheEditorBackground)
         FontSampleView view;
         view.resize(300, 80);
         view.setLook(Qt::black, std::nullopt);
-        const QRgb expected = c.expected ? c.expected : themes::colorBackground().rgba();
+        const QRgb expected = c.expected ? c.expected : plain;
         EXPECT_TRUE(waitUntil([&] { return view.grab().toImage().pixel(150, 4) == expected; }, 2000))
             << std::hex << view.grab().toImage().pixel(150, 4) << " for " << expected;
     }
+
+    // A built-in picture is the page's asset, not a file of that name.
+    waitFor(WriteSetting::background(QStringLiteral("write_background1")));
+    FontSampleView view;
+    view.resize(300, 80);
+    EXPECT_TRUE(waitUntil([&] {
+        view.grab();
+        return view.backdrop().shownKind() == WriteBackground::Kind::picture;
+    }));
 }
 
 } // namespace
