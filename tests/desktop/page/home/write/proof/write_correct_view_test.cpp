@@ -357,7 +357,8 @@ TEST_F(ProofPanelTest, ARunningJobSurvivesTheFindBarAndTheQuickInputStrip)
         server().answerJson(acquirePath,
             R"({"code":200,"data":{"queuing":0,"progress":1,"corrects":[)"
             R"({"origin":"他门","correct":"他们","position":0,"operation":1}]}})");
-        ASSERT_TRUE(waitUntil([&] { return panel && panel->corrector()->progress() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return panel && panel->corrector()->progress() == 1; }))
+            << (panel ? panel->corrector()->progress() : -9) << " " << toasts.join('|').toStdString();
         EXPECT_EQ(count(cancelPath), cancels) << "nothing is cancelled";
 
         page->vm()->showPanel(PanelName::correct);
