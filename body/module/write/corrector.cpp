@@ -75,13 +75,15 @@ QCoro::Task<> Corrector::startCorrect(QString text, qint64 cost)
     if (!first)
         emit progressChanged(0);
     QPointer<Corrector> self(this);
+    // The service outlives the corrector: a job whose corrector went meanwhile is still cancelled.
+    WriterApi &writer = api();
     try {
-        auto committing = api().correctCommit(_text, cost);
+        auto committing = writer.correctCommit(_text, cost);
         const CorrectCommitDto answer = co_await std::move(committing);
         if (!self || job != _job || !running()) {
-            // Stopped while the commit travelled: nobody waits for this job any more.
-            if (self && !answer.ticket.isEmpty())
-                detachLogged(api().correctCancel(answer.ticket), QStringLiteral("Corrector.cancel"));
+            // Stopped or gone while the commit travelled: nobody waits for this job any more.
+            if (!answer.ticket.isEmpty())
+                detachLogged(writer.correctCancel(answer.ticket), QStringLiteral("Corrector.cancel"));
             co_return;
         }
         _queuing = int(answer.queuing);

@@ -182,8 +182,10 @@ QCoro::Task<bool> WriteSetting::background(const QString &value)
 QCoro::Task<QStringList> WriteSetting::getCustomBackgrounds()
 {
     const QString folder = co_await storage().getFeatureDirectory(Feature::writeBackground);
-    const QStringList names = QDir(folder).entryList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+    // Only visible picture files: folders, hidden or stray files would be blank tiles among the 8.
+    const QStringList pictures {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png")};
+    const QStringList names
+        = QDir(folder).entryList(pictures, QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
     QStringList paths;
     for (const QString &name : names.mid(0, 8))
         paths << QDir(folder).filePath(name);

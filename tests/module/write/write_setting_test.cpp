@@ -177,6 +177,34 @@ TEST_F(WriteSettingTest, CustomBackgroundsAreTheFirstEightSortedByPath)
         EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
 }
 
+TEST_F(WriteSettingTest, CustomBackgroundsAreOnlyVisiblePictureFiles)
+{
+    const QString folder = path(QStringLiteral("data/write/background"));
+    ASSERT_TRUE(QDir().mkpath(QDir(folder).filePath(QStringLiteral("folder.png"))));
+    struct Entry
+    {
+        const char *name;
+        QString file;
+        bool listed;
+    };
+    const Entry entries[] = {
+        {"a hidden file", QStringLiteral(".hidden.png"), false},
+        {"a text file", QStringLiteral("notes.txt"), false},
+        {"no suffix", QStringLiteral("1700000000000"), false},
+        {"a jpg", QStringLiteral("1700000000001.jpg"), true},
+        {"a jpeg in capitals", QStringLiteral("1700000000002.JPEG"), true},
+        {"a png", QStringLiteral("1700000000003.png"), true},
+    };
+    for (const Entry &e : entries)
+        writeFile(QDir(folder).filePath(e.file), "picture");
+    const QStringList files = waitFor(WriteSetting::getCustomBackgrounds());
+    for (const Entry &e : entries) {
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(files.contains(QDir(folder).filePath(e.file)), e.listed);
+    }
+    EXPECT_EQ(files.size(), 3) << files.join('|').toStdString() << " (the folder is left out)";
+}
+
 TEST(WriteSettingResourceTest, Choices)
 {
     EXPECT_EQ(WriteSettingResource::letterSpace().size(), 51);

@@ -64,6 +64,15 @@ void WriteCenterArea::setBottomPanel(QWidget *panel, int height)
     place();
 }
 
+QWidget *WriteCenterArea::takeBottomPanel()
+{
+    QWidget *taken = _bottom;
+    _bottom = nullptr;
+    _bottomHeight = 0;
+    place();
+    return taken;
+}
+
 void WriteCenterArea::setSideColumns(bool contentsShown, bool pluginShown)
 {
     _contentsShown = contentsShown;

@@ -33,6 +33,8 @@ public:
     QWidget *bottomPanel() const { return _bottom; }
     // The bottom panel and its height (none: no panel); the old one is deleted.
     void setBottomPanel(QWidget *panel, int height);
+    // Gives up the bottom panel without deleting it (none left: no panel) and answers it.
+    QWidget *takeBottomPanel();
     void setSideColumns(bool contentsShown, bool pluginShown);
     void setHasBackground(bool hasBackground);
     // The badge of marked sensitive words (none or 0: hidden).

@@ -64,6 +64,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 // The write font ("system": the platform's default).
@@ -638,6 +640,12 @@ void WritePage::updateBottomPanel(bool force)
     // The strip is built again when its phrases or its font size changed.
     const bool stale
         = quickInputStrip() && quickInputStrip()->fontSize() != int(WriteSetting::quickInputFontSize());
+    // The find bar or the strip puts a started proof-read aside instead of cancelling it.
+    if ((strip || flags.searchMode) && correctView() && correctView()->started()) {
+        _keptCorrect = qobject_cast<WriteCorrectView *>(_center->takeBottomPanel());
+        _keptCorrect->hide();
+        _keptCorrect->setParent(this);
+    }
     if (strip && (force || stale || !quickInputStrip())) {
         QPointer<WritePage> self(this);
         _center->setBottomPanel(new WriteQuickInputStrip(vm(), hasBackground(),
@@ -646,12 +654,24 @@ void WritePage::updateBottomPanel(bool force)
                                             self->insertPhrase(phrase);
                                     }),
             WriteQuickInputStrip::stripHeight);
+    } else if (correct && !correctView() && _keptCorrect) {
+        WriteCorrectView *kept = _keptCorrect;
+        _keptCorrect = nullptr;
+        _center->setBottomPanel(kept, _correctPanelHeight);
     } else if (correct && !correctView()) {
         _correctPanelHeight = WriteCorrectView::overviewHeight;
         QPointer<WritePage> self(this);
         QPointer<WritePageVm> pageVm(vm());
+        auto made = std::make_shared<QPointer<WriteCorrectView>>();
         WriteCorrectView::Host host;
-        host.close = [pageVm] {
+        host.close = [self, pageVm, made] {
+            // A panel put aside goes by itself; a shown one through the page's flags.
+            if (self && *made && self->_keptCorrect == *made) {
+                self->_keptCorrect = nullptr;
+                (*made)->deleteLater();
+                self->_correctPanelHeight = WriteCorrectView::overviewHeight;
+                return;
+            }
             if (pageVm)
                 detachLogged(pageVm->hidePanel(PanelName::correct), QStringLiteral("WriteCorrectView.close"));
         };
@@ -661,7 +681,9 @@ void WritePage::updateBottomPanel(bool force)
             self->_correctPanelHeight = height;
             self->updatePanel();
         };
-        _center->setBottomPanel(new WriteCorrectView(_controller, std::move(host)), _correctPanelHeight);
+        auto *view = new WriteCorrectView(_controller, std::move(host));
+        *made = view;
+        _center->setBottomPanel(view, _correctPanelHeight);
     } else if (correct) {
         _center->setBottomPanel(_center->bottomPanel(), _correctPanelHeight);
     } else if (!strip && !correct && _center->bottomPanel()) {

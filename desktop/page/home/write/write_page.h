@@ -134,6 +134,9 @@ private:
     int _windowWidth = 0;
     // The proof-reading panel's height: the overview's until a proof-read has finished.
     int _correctPanelHeight = 74;
+    // A started proof-reading panel put aside while the find bar or the quick-input strip is shown:
+    // its paid job runs on and its results come back with it.
+    QPointer<WriteCorrectView> _keptCorrect;
     bool _applyingSplit = false;
     // The background the quick-input strip was built with.
     std::optional<bool> _stripBackground;

@@ -124,6 +124,11 @@ WriteCorrectView::~WriteCorrectView()
     _corrector->destroy();
 }
 
+bool WriteCorrectView::started() const
+{
+    return _corrector->progress() >= 0;
+}
+
 QString WriteCorrectView::costText() const
 {
     return _costInfo ? *_costInfo : QString::number(_costLing);
@@ -228,6 +233,9 @@ void WriteCorrectView::onCorrectStatus(bool running)
 {
     if (_controller)
         _controller->editable(!running);
+    // A job that failed or was stopped shows the overview again.
+    if (!running && !_closing && _corrector->progress() < 0)
+        rebuild();
 }
 
 void WriteCorrectView::onCorrectFinish()

@@ -54,6 +54,8 @@ public:
     QPushButton *startButton() const { return _start; }
     Corrector *corrector() const { return _corrector; }
     CorrectingView *correctingView() const { return _correcting; }
+    // A job was committed: it runs or its results are shown.
+    bool started() const;
 
     // The editor's text changed: before a start the price follows it; after a start a replaced text
     // (another chapter, an update from elsewhere) closes the panel.

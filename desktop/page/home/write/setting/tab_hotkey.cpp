@@ -204,12 +204,34 @@ void TabHotkey::stopRecording()
     redraw();
 }
 
+QString TabHotkey::holderOf(const HotKey &hotKey, const SpecificHotkey *except) const
+{
+    const QKeyCombination wanted = Hotkeys::getSingleActivator(SpecificHotkey(QString(), QString(), hotKey));
+    for (const SpecificHotkey *entry : _entries) {
+        if (entry != except && Hotkeys::getSingleActivator(*entry) == wanted)
+            return entry->name();
+    }
+    // The writing page's fixed keys: find, and every digit with the quick-input modifier (the keypad's
+    // digits read as the main row's).
+    if (wanted == QKeyCombination(Qt::ControlModifier, Qt::Key_F))
+        return QStringLiteral("查找");
+    const Qt::KeyboardModifiers quick = Hotkeys::quickInputQtModifier(hotkeys().quickInputModifier());
+    if (wanted.keyboardModifiers() == quick && wanted.key() >= Qt::Key_0 && wanted.key() <= Qt::Key_9)
+        return QStringLiteral("快捷输入");
+    return {};
+}
+
 void TabHotkey::onRecorded(const HotKey &hotKey)
 {
     if (!_recording)
         return;
     HotKey changed = hotKey;
     changed.scope = _recording->hotKey().scope;
+    // A taken combination is refused, so the earlier binding stays and nothing is dropped.
+    if (const QString holder = holderOf(changed, _recording); !holder.isEmpty()) {
+        Toasts::showFail(QStringLiteral("该快捷键已被「%1」占用").arg(holder));
+        return;
+    }
     _recording->setHotKey(changed);
     detachLogged(
         hotkeys().updateSpecificHotkey(*_recording), QStringLiteral("TabHotkey.updateSpecificHotkey"));

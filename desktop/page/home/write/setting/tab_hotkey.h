@@ -51,6 +51,8 @@ protected:
 
 private:
     void onRecorded(const HotKey &hotKey);
+    // The name of the entry or writing-page key already holding the combination, or empty.
+    QString holderOf(const HotKey &hotKey, const SpecificHotkey *except) const;
     void redraw();
     QWidget *buildQuickInputRow();
     void rebuildQuickInput();

@@ -28,6 +28,22 @@
 
 namespace {
 
+// Whether any pixel is less than fully opaque.
+bool hasTransparency(const QImage &picture)
+{
+    if (!picture.hasAlphaChannel())
+        return false;
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(line[x]) < 255)
+                return true;
+        }
+    }
+    return false;
+}
+
 constexpr int sideMargin = 36;
 constexpr int previewHeight = 233;
 
@@ -314,23 +330,14 @@ QCoro::Task<> WriteSettingEffectDialog::confirm()
     const int blur = _editor->blur;
     const int transparency = _editor->transparency;
     const int brightness = _editor->brightnessAmount();
-    const QRgb backdrop = themes::colorDialogBackground().rgb();
     const qint64 now = _clock->nowMs();
     QString written;
     QString failure;
     try {
         auto making = storage().getFeatureDirectory(Feature::writeBackground);
         const QString folder = co_await std::move(making);
-        auto job = [source, folder, now, blur, transparency, brightness, backdrop] {
-            // Named by the time; a name already taken moves on by a millisecond.
-            QString target;
-            for (qint64 ms = now;; ++ms) {
-                target = QDir(folder).filePath(QString::number(ms) + QStringLiteral(".jpg"));
-                if (!QFileInfo::exists(target))
-                    break;
-            }
-            writePicture(source, target, blur, transparency, brightness, backdrop);
-            return target;
+        auto job = [source, folder, now, blur, transparency, brightness] {
+            return writePicture(source, folder, now, blur, transparency, brightness);
         };
         written = co_await runInBackground(std::move(job));
     } catch (const AppException &error) {
@@ -355,10 +362,11 @@ QCoro::Task<> WriteSettingEffectDialog::confirm()
     dismiss(written);
 }
 
-void WriteSettingEffectDialog::writePicture(
-    const QString &source, const QString &target, int blur, int transparency, int brightness, QRgb backdrop)
+QString WriteSettingEffectDialog::writePicture(
+    const QString &source, const QString &folder, qint64 nowMs, int blur, int transparency, int brightness)
 {
     QByteArray bytes;
+    QString suffix = QStringLiteral(".jpg");
     const bool unchanged = blur == 0 && transparency == 0 && brightness == 0;
     if (unchanged && QImageReader::imageFormat(source) == "jpeg") {
         bytes = readAll(source);
@@ -369,23 +377,28 @@ void WriteSettingEffectDialog::writePicture(
             throw AppException(QStringLiteral("无法读取图片：") + reader.errorString());
         if (!unchanged)
             picture = ImageEditor::apply(picture, blur, transparency, brightness);
-        // JPEG keeps no transparency: the picture is laid over the colour it was previewed on.
-        QImage flat(picture.size(), QImage::Format_RGB32);
-        flat.fill(backdrop);
-        {
-            QPainter painter(&flat);
-            painter.drawImage(0, 0, picture);
-        }
+        const bool transparent = hasTransparency(picture);
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "jpg");
-        writer.setQuality(jpegQuality);
-        if (!writer.write(flat))
+        QImageWriter writer(&buffer, transparent ? "png" : "jpg");
+        if (transparent)
+            suffix = QStringLiteral(".png");
+        else
+            writer.setQuality(jpegQuality);
+        if (!writer.write(transparent ? picture : picture.convertToFormat(QImage::Format_RGB32)))
             throw AppException(QStringLiteral("图片编码失败"));
+    }
+    // Named by the time; a name already taken moves on by a millisecond.
+    QString target;
+    for (qint64 ms = nowMs;; ++ms) {
+        target = QDir(folder).filePath(QString::number(ms) + suffix);
+        if (!QFileInfo::exists(target))
+            break;
     }
     const QString failure = SafeSave::write(target, bytes);
     if (!failure.isEmpty())
         throw AppException(QStringLiteral("背景图片保存失败：") + failure);
+    return target;
 }
 
 EffectPreview::EffectPreview(QWidget *parent)

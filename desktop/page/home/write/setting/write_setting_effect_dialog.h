@@ -57,11 +57,12 @@ public:
     void onConfirm() override;
     void onCancel() override { dismiss(QString()); }
 
-    // Writes the picture the values give (the source unchanged when no value is set) as `target`,
-    // making its folder; transparent parts are laid over `backdrop` since JPEG has no alpha. Fails
-    // with the reason. Runs on any thread.
-    static void writePicture(const QString &source, const QString &target, int blur, int transparency,
-        int brightness, QRgb backdrop);
+    // Writes the picture the values give (the source unchanged when no value is set) into `folder`
+    // under the first free name from `nowMs` on: PNG named ".png" when it has transparent parts, so
+    // they stay transparent on any theme, otherwise JPEG named ".jpg". Answers the written path;
+    // fails with the reason. Runs on any thread.
+    static QString writePicture(const QString &source, const QString &folder, qint64 nowMs, int blur,
+        int transparency, int brightness);
 
 protected:
     QWidget *createBody() override;

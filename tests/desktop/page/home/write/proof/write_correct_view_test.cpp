@@ -283,4 +283,120 @@ TEST_F(ProofPanelTest, AnotherChapterAfterTheStartClosesThePanelAndCancelsTheJob
     EXPECT_TRUE(waitUntil([&] { return page->editController()->isEditable(); }));
 }
 
+TEST_F(ProofPanelTest, AFailureAfterConfirmingIsToldAndTheOverviewComesBack)
+{
+    struct Case
+    {
+        const char *name;
+        std::string commit;
+        bool failsWhilePolling;
+        QString toast;
+    };
+    const Case cases[] = {
+        {"the commit is refused", R"({"code":500,"desc":"灵石余额不足"})", false,
+            QStringLiteral("灵石余额不足")},
+        {"polling fails mid-run", R"({"code":200,"data":{"queuing":0,"ticket":"t8"}})", true,
+            QStringLiteral("纠错出错，纠错服务异常")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Page page = openPanel(QStringLiteral("他门走了很远"));
+        WriteCorrectView *panel = page->correctView();
+        ASSERT_NE(panel, nullptr);
+        server().answerJson(commitPath, c.commit);
+        server().answerJson(acquirePath, R"({"code":200,"data":{"queuing":0,"progress":0.3,"corrects":[]}})");
+        toasts.clear();
+        detachLogged(panel->startCorrect(), QStringLiteral("test.start"));
+        auto *confirm = openDialogIn<ConfirmDialog>(window.window);
+        ASSERT_NE(confirm, nullptr);
+        confirm->onConfirm();
+        if (c.failsWhilePolling) {
+            ASSERT_TRUE(waitUntil([&] { return panel->corrector()->progress() > 0; }));
+            EXPECT_FALSE(page->editController()->isEditable());
+            server().answerJson(acquirePath, R"({"code":500,"desc":"纠错服务异常"})");
+        }
+        ASSERT_TRUE(waitUntil([&] { return toasts.contains(c.toast); })) << toasts.join('|').toStdString();
+        EXPECT_TRUE(waitUntil([&] { return panel->correctingView() == nullptr; })) << "the overview is back";
+        EXPECT_LT(panel->corrector()->progress(), 0);
+        EXPECT_EQ(panel->wordsLabel()->text(), QStringLiteral("当前字数：6字"));
+        EXPECT_TRUE(page->editController()->isEditable());
+        EXPECT_EQ(page->correctView(), panel) << "the panel stays open";
+    }
+}
+
+// The find bar and the quick-input strip put a started proof-read aside: the paid job runs on and its
+// results are there when the panel comes back.
+TEST_F(ProofPanelTest, ARunningJobSurvivesTheFindBarAndTheQuickInputStrip)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(WritePageVm *)> open;
+    };
+    const Case cases[] = {
+        {"the find key", [](WritePageVm *vm) { vm->toggleFindPanel(); }},
+        {"the quick-input strip", [](WritePageVm *vm) { vm->showPanel(PanelName::quickInput); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Page page = openPanel(QStringLiteral("他门走了"));
+        QPointer<WriteCorrectView> panel = page->correctView();
+        ASSERT_NE(panel, nullptr);
+        server().answerJson(commitPath, R"({"code":200,"data":{"queuing":0,"ticket":"t5"}})");
+        server().answerJson(acquirePath, R"({"code":200,"data":{"queuing":0,"progress":0.2,"corrects":[]}})");
+        server().answerJson(cancelPath, R"({"code":200,"data":null})");
+        start(panel);
+        const std::size_t cancels = count(cancelPath);
+
+        c.open(page->vm());
+        settleEvents(50);
+        EXPECT_EQ(page->correctView(), nullptr) << "the panel is out of sight";
+        ASSERT_FALSE(panel.isNull()) << "but not closed";
+        EXPECT_GE(panel->corrector()->progress(), 0);
+
+        server().answerJson(acquirePath,
+            R"({"code":200,"data":{"queuing":0,"progress":1,"corrects":[)"
+            R"({"origin":"他门","correct":"他们","position":0,"operation":1}]}})");
+        ASSERT_TRUE(waitUntil([&] { return panel && panel->corrector()->progress() == 1; }))
+            << (panel ? panel->corrector()->progress() : -9) << " " << toasts.join('|').toStdString();
+        EXPECT_EQ(count(cancelPath), cancels) << "nothing is cancelled";
+
+        page->vm()->showPanel(PanelName::correct);
+        EXPECT_EQ(page->correctView(), panel.data()) << "the same panel comes back";
+        ASSERT_NE(panel->correctingView(), nullptr);
+        EXPECT_EQ(panel->corrector()->corrects().size(), 1) << "the paid results are there";
+        EXPECT_EQ(page->centerArea()->bottomPanel()->height(), WriteCorrectView::resultHeight);
+        waitFor(page->vm()->hidePanel(PanelName::correct));
+        EXPECT_TRUE(waitUntil([&] { return panel.isNull(); })) << "closing it ends it";
+    }
+}
+
+TEST_F(ProofPanelTest, APanelClosedWhileTheCommitTravelsCancelsTheJobOnce)
+{
+    Page page = openPanel(QStringLiteral("他门走了"));
+    WriteCorrectView *panel = page->correctView();
+    ASSERT_NE(panel, nullptr);
+    LoopbackServer::Script held;
+    held.body = R"({"code":200,"data":{"queuing":0,"ticket":"t6"}})";
+    held.hold = true;
+    server().answer(commitPath, held);
+    server().answerJson(cancelPath, R"({"code":200,"data":null})");
+    const std::size_t commits = count(commitPath);
+    const std::size_t cancels = count(cancelPath);
+    detachLogged(panel->startCorrect(), QStringLiteral("test.start"));
+    auto *confirm = openDialogIn<ConfirmDialog>(window.window);
+    ASSERT_NE(confirm, nullptr);
+    confirm->onConfirm();
+    ASSERT_TRUE(waitUntil([&] { return count(commitPath) > commits; }));
+
+    waitFor(page->vm()->hidePanel(PanelName::correct));
+    EXPECT_EQ(page->correctView(), nullptr);
+    server().release();
+    EXPECT_TRUE(waitUntil([&] { return count(cancelPath) > cancels; })) << "the job is cancelled";
+    settleEvents(300);
+    ASSERT_EQ(count(cancelPath), cancels + 1) << "exactly once";
+    EXPECT_NE(server().receivedAt(cancelPath).back().body.find("t6"), std::string::npos);
+    server().answerJson(commitPath, R"({"code":200,"data":{"queuing":0,"ticket":"t7"}})");
+}
+
 } // namespace

@@ -182,6 +182,63 @@ TEST_F(TabHotkeyTest, RecordingKeepsTheLastCombinationUntilAClickElsewhere)
     EXPECT_EQ(hotkeys().saveChapter().hotKey().keyCode, QStringLiteral("keyS")) << "the others stay";
 }
 
+TEST_F(TabHotkeyTest, ATakenCombinationIsRefusedWithItsHolderAndTheEarlierKeyStays)
+{
+    struct Case
+    {
+        const char *name;
+        int entry;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString quickInput;
+        QString holder;
+        QString stored;
+    };
+    const Case cases[] = {
+        {"the find key", 1, Qt::Key_F, Qt::ControlModifier, QString(), QStringLiteral("查找"),
+            QStringLiteral("Ctrl + S")},
+        {"a digit with the quick-input modifier", 1, Qt::Key_1, Qt::ControlModifier, QString(),
+            QStringLiteral("快捷输入"), QStringLiteral("Ctrl + S")},
+        {"a keypad digit with the quick-input modifier", 2, Qt::Key_0, Qt::AltModifier | Qt::KeypadModifier,
+            QStringLiteral("alt"), QStringLiteral("快捷输入"), QStringLiteral("Ctrl + K")},
+        {"the boss key on the save key", 0, Qt::Key_S, Qt::ControlModifier, QString(),
+            QStringLiteral("保存章节"), QString()},
+        {"another entry's key", 3, Qt::Key_K, Qt::ControlModifier, QString(),
+            hotkeys().chapterComposing().name(), QString()},
+        {"a digit with another modifier is free", 1, Qt::Key_1, Qt::AltModifier, QString(), QString(),
+            QStringLiteral("Alt + 1")},
+        {"a free key is accepted", 1, Qt::Key_J, Qt::ControlModifier | Qt::ShiftModifier, QString(),
+            QString(), QStringLiteral("⇧ + Ctrl + J")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.quickInput.isEmpty())
+            waitFor(kv().remove(Hotkeys::quickInputKey));
+        else
+            waitFor(kv().setString(Hotkeys::quickInputKey, c.quickInput));
+        auto tab = openTab();
+        SpecificHotkey *entry = tab->entries().at(c.entry);
+        const QString before = TabHotkey::printHotkey(entry->hotKey());
+        QTest::mouseClick(tab->button(c.entry), Qt::LeftButton);
+        toasts.clear();
+        QTest::keyClick(tab.get(), c.key, c.modifiers);
+        const QString now = TabHotkey::printHotkey(entry->hotKey());
+        if (c.holder.isEmpty()) {
+            EXPECT_TRUE(toasts.isEmpty()) << toasts.join('|').toStdString();
+            EXPECT_EQ(now, c.stored);
+        } else {
+            EXPECT_EQ(toasts, QStringList {QStringLiteral("该快捷键已被「%1」占用").arg(c.holder)});
+            EXPECT_EQ(now, before) << "the earlier binding stays";
+            if (!c.stored.isEmpty()) {
+                EXPECT_EQ(now, c.stored);
+            }
+        }
+        EXPECT_EQ(tab->button(c.entry)->accessibleName(), now);
+        tab.reset();
+        settleEvents(10);
+    }
+}
+
 TEST_F(TabHotkeyTest, TheOpenWritingPageTakesTheNewKeyWithoutARebuild)
 {
     auto page = openPage(createChapter(QStringLiteral("第一章"), QStringLiteral("正文")));

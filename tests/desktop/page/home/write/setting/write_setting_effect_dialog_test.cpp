@@ -1,6 +1,5 @@
 #include "desktop/page/home/write/setting/write_setting_effect_dialog.h"
 #include "setting_fixture.h"
-#include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
 #include "widget/seek/advanced_seek_bar.h"
 
@@ -85,36 +84,62 @@ TEST_F(EffectDialogTest, ConfirmingWithoutAnEffectValueCopiesTheCroppedPicture)
     EXPECT_EQ(backgroundFiles().size(), 3);
 }
 
-TEST_F(EffectDialogTest, AnEditedPictureIsWrittenAsJpegLaidOverThePreviewColour)
+TEST_F(EffectDialogTest, AnEditedPictureIsWrittenInTheFormatItsNameSays)
 {
     const QColor colour(30, 60, 90);
-    const QString source = picture("cropped.jpg", QSize(160, 90), colour, "JPG");
-    Completer<QVariant> result;
-    WriteSettingEffectDialog *dialog = open(source, result);
-    release(dialog->opacityBar(), 0.5);
-    const int transparency = dialog->editor().transparency;
-    EXPECT_EQ(transparency, dialog->opacityBar()->controller()->getProgress());
-    ASSERT_GT(transparency, 20);
-    ASSERT_TRUE(rendered(dialog));
-    EXPECT_TRUE(dialog->renderedBytes().startsWith("\x89PNG")) << "the preview is rendered";
-    EXPECT_FALSE(dialog->preview()->picture().isNull());
+    struct Case
+    {
+        const char *name;
+        QString source;
+        std::function<void(WriteSettingEffectDialog *)> steps;
+        QString suffix;
+        QByteArray magic;
+        QByteArray format;
+    };
+    const Case cases[] = {
+        {"half transparent: PNG keeps the alpha", picture("cropped.jpg", QSize(160, 90), colour, "JPG"),
+            [](WriteSettingEffectDialog *d) { release(d->opacityBar(), 0.5); }, QStringLiteral(".png"),
+            "\x89PNG", "png"},
+        {"darkened, opaque: JPEG", picture("cropped.jpg", QSize(160, 90), colour, "JPG"),
+            [](WriteSettingEffectDialog *d) {
+                d->effectButton(ImageEffect::dark)->press();
+                release(d->strengthBar(), 0.4);
+            },
+            QStringLiteral(".jpg"), "\xFF\xD8\xFF", "jpeg"},
+        {"an opaque PNG untouched: JPEG", picture("cropped.png", QSize(160, 90), colour, "PNG"),
+            [](WriteSettingEffectDialog *) {}, QStringLiteral(".jpg"), "\xFF\xD8\xFF", "jpeg"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.now += 1000;
+        Completer<QVariant> result;
+        WriteSettingEffectDialog *dialog = open(c.source, result);
+        c.steps(dialog);
+        const int transparency = dialog->editor().transparency;
+        EXPECT_EQ(transparency, dialog->opacityBar()->controller()->getProgress());
+        ASSERT_TRUE(rendered(dialog));
+        EXPECT_FALSE(dialog->preview()->picture().isNull());
 
-    dialog->confirmButton()->press();
-    ASSERT_TRUE(waitUntil([&] { return result.isCompleted(); }));
-    const QString written = result.peek().value().toString();
-    ASSERT_TRUE(written.endsWith(QStringLiteral(".jpg")));
-    const QByteArray bytes = bytesOf(written);
-    EXPECT_TRUE(bytes.startsWith("\xFF\xD8\xFF")) << "JPEG bytes under the .jpg name";
-    QImageReader reader(written);
-    EXPECT_EQ(reader.format(), QByteArray("jpeg"));
-    const QImage out = reader.read();
-    ASSERT_EQ(out.size(), QSize(160, 90));
-    const QColor backdrop = themes::colorDialogBackground();
-    const double t = transparency / 100.0;
-    const QColor pixel = out.pixelColor(80, 45);
-    EXPECT_NEAR(pixel.red(), colour.red() * (1 - t) + backdrop.red() * t, 4);
-    EXPECT_NEAR(pixel.green(), colour.green() * (1 - t) + backdrop.green() * t, 4);
-    EXPECT_NEAR(pixel.blue(), colour.blue() * (1 - t) + backdrop.blue() * t, 4);
+        dialog->confirmButton()->press();
+        ASSERT_TRUE(waitUntil([&] { return result.isCompleted(); }));
+        const QString written = result.peek().value().toString();
+        EXPECT_EQ(written, QDir(backgroundFolder()).filePath(QString::number(clock.now) + c.suffix));
+        EXPECT_TRUE(bytesOf(written).startsWith(c.magic)) << "the bytes match the name";
+        QImageReader reader(written);
+        EXPECT_EQ(reader.format(), c.format);
+        const QImage out = reader.read();
+        ASSERT_EQ(out.size(), QSize(160, 90));
+        const QColor pixel = out.pixelColor(80, 45);
+        if (transparency > 0) {
+            ASSERT_GT(transparency, 20);
+            EXPECT_TRUE(out.hasAlphaChannel());
+            EXPECT_NEAR(pixel.alphaF(), 1 - transparency / 100.0, 0.02) << "not laid over the theme";
+            EXPECT_NEAR(pixel.red(), colour.red(), 4);
+            EXPECT_NEAR(pixel.blue(), colour.blue(), 4);
+        } else {
+            EXPECT_EQ(pixel.alpha(), 255);
+        }
+    }
 }
 
 TEST_F(EffectDialogTest, TheStrengthSliderActsOnTheChosenEffect)
