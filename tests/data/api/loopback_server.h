@@ -43,8 +43,12 @@ public:
         bool hold = false;
     };
 
-    LoopbackServer()
+    // `keepAliveSeconds`: how long an idle kept-alive connection stays open. A client that polls once
+    // a second needs more than the default second, or a poll can go out on a connection the server
+    // is just closing; longer makes stopping the server wait for the idle ones.
+    explicit LoopbackServer(int keepAliveSeconds = 1)
     {
+        _http.server.set_keep_alive_timeout(keepAliveSeconds);
         _http.server.Post(".*", [this](const httplib::Request &request, httplib::Response &response) {
             handle(request, response);
         });

@@ -27,7 +27,8 @@ const std::string cancelPath = "/writer/correct/cancel";
 // client talks to for the whole run.
 struct ProofService
 {
-    LoopbackServer server;
+    // The panel polls every second: idle connections outlive the poll (the service is never stopped).
+    LoopbackServer server {5};
     MemoryAccount account;
     QTemporaryDir cache;
 
