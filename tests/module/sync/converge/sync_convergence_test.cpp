@@ -103,6 +103,18 @@ protected:
 
     // ---- reading a device ----
 
+    // The edit's text was made from the rows read when the step began; another device's package
+    // applied since then would be overwritten by a record taken after it. The editor loads its record
+    // and text together, so the engine's stale-record guard sees that; here the record is taken
+    // first, and a text that moved on since the rows is refused the same way.
+    void refuseIfChangedSince(const QString &table, const Row &row)
+    {
+        const QString now
+            = text(QStringLiteral("SELECT `content` FROM `%1` WHERE `id` = %2").arg(table).arg(row.id));
+        if (now != row.content)
+            throw AppException(QStringLiteral("文档数据已过期 (the text moved on since the step began)"));
+    }
+
     Rows readRows()
     {
         Rows rows;
@@ -413,6 +425,7 @@ protected:
             act(QStringLiteral("edit chapter %1 -> %2").arg(liveChapter->first, shortText(text)), [&] {
                 const std::optional<DocumentClient> record
                     = waitFor(syncManager().getDocumentClient(liveChapter->second.id));
+                refuseIfChangedSince(QStringLiteral("book_chapter"), liveChapter->second);
                 ChapterEdit edit;
                 edit.content = text;
                 edit.wordCount = text.size();
@@ -478,6 +491,7 @@ protected:
             act(QStringLiteral("edit outline %1").arg(outline->first), [&] {
                 const std::optional<DocumentClient> record
                     = waitFor(syncManager().getDocumentClient(outline->second.id));
+                refuseIfChangedSince(QStringLiteral("book_outline"), outline->second);
                 OutlineManager::OutlineEdit edit;
                 edit.content = text;
                 edit.updatedAt = now();

@@ -343,20 +343,22 @@ void WriteSyncCloud::appendFollowingTask(std::int64_t base, Follow apply)
 {
     DocSyncClient *engine = &_engine;
     const std::uint64_t user = _engine.userGeneration();
-    appendQueueTask([this, engine, base, apply = std::move(apply), user]() -> QCoro::Task<> {
-        return applyFollowing(this, engine, user, base, apply);
+    const std::weak_ptr<int> alive = _alive;
+    appendQueueTask([this, engine, base, apply = std::move(apply), user, alive]() -> QCoro::Task<> {
+        return applyFollowing(this, alive, engine, user, base, apply);
     });
 }
 
-QCoro::Task<> WriteSyncCloud::applyFollowing(
-    WriteSyncCloud *self, DocSyncClient *client, std::uint64_t generation, std::int64_t base, Follow apply)
+QCoro::Task<> WriteSyncCloud::applyFollowing(WriteSyncCloud *self, std::weak_ptr<int> alive,
+    DocSyncClient *client, std::uint64_t generation, std::int64_t base, Follow apply)
 {
     // Queued for another account: the engine now belongs to someone else.
     if (client->userGeneration() != generation)
         co_return;
     auto reading = client->getClientSequence();
     const std::int64_t local = co_await std::move(reading);
-    if (client->userGeneration() != generation)
+    // The driver and its engine go together when the account's sync is torn down meanwhile.
+    if (alive.expired() || client->userGeneration() != generation)
         co_return;
     if (local != base) {
         self->checkout(false);
@@ -365,6 +367,8 @@ QCoro::Task<> WriteSyncCloud::applyFollowing(
     const std::exception_ptr before = client->lastSyncException();
     auto applying = apply(*client, local);
     co_await std::move(applying);
+    if (alive.expired())
+        co_return;
     const std::exception_ptr after = client->lastSyncException();
     if (after && after != before)
         self->checkout(false);
@@ -386,7 +390,9 @@ void WriteSyncCloud::appendQueueTask(QueueTask task)
 QCoro::Task<> WriteSyncCloud::drainQueue(WriteSyncCloud *self, std::weak_ptr<int> alive)
 {
     self->_draining = true;
-    while (!self->_queue.empty()) {
+    // A sync that fell due meanwhile goes first: its session applies the rest of the queue in order,
+    // so a stream of other devices' packages never holds this device's own changes back.
+    while (!self->_queue.empty() && !self->_afterRun) {
         QueueTask task = std::move(self->_queue.front());
         self->_queue.pop_front();
         std::exception_ptr failure;

@@ -112,8 +112,8 @@ private:
     // failure to apply also asks for a checkout.
     using Follow = std::function<QCoro::Task<>(DocSyncClient &client, std::int64_t local)>;
     void appendFollowingTask(std::int64_t base, Follow apply);
-    static QCoro::Task<> applyFollowing(WriteSyncCloud *self, DocSyncClient *client, std::uint64_t generation,
-        std::int64_t base, Follow apply);
+    static QCoro::Task<> applyFollowing(WriteSyncCloud *self, std::weak_ptr<int> alive, DocSyncClient *client,
+        std::uint64_t generation, std::int64_t base, Follow apply);
     QCoro::Task<> runQueue();
     QCoro::Task<> sendSyncData(bool toServer, int id, QByteArray bytes);
 
