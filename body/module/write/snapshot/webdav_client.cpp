@@ -123,7 +123,7 @@ QList<WebdavEntry> WebdavClient::parseListing(const QByteArray &xml, const QStri
         if (reader.isStartElement() && reader.namespaceUri() == dav) {
             const auto name = reader.name();
             if (name == QLatin1String("response")) {
-                entry = WebdavEntry();
+                entry.emplace();
                 hrefValid = false;
             } else if (!entry) {
                 continue;
