@@ -115,20 +115,6 @@ std::int64_t BookManager::getBookWords(std::int64_t bookId) const
     return bookDao().getBookWords(bookId);
 }
 
-QCoro::Task<std::optional<BookPageValues>> BookManager::readPageValues(std::int64_t bookId) const
-{
-    auto job = [bookId](SqliteDatabase &db) -> std::optional<BookPageValues> {
-        BookDao books(db);
-        const std::optional<std::pair<QString, std::int64_t>> quick = books.getBookQuickInputFee(bookId);
-        if (!quick)
-            return std::nullopt;
-        return BookPageValues {quick->first, quick->second, books.getBookWords(bookId)};
-    };
-    auto reading = readInBackground(std::move(job));
-    const std::optional<BookPageValues> values = co_await std::move(reading);
-    co_return values;
-}
-
 QCoro::Task<QList<BookTrashVo>> BookManager::getBookTrashVos()
 {
     BookDao books = bookDao();

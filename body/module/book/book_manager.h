@@ -14,15 +14,6 @@
 
 class AppClock;
 
-// What the writing page shows of its book: the stored quick-input phrases, the fee and the word
-// total of the live chapters.
-struct BookPageValues
-{
-    QString quickInput;
-    std::int64_t fee = 0;
-    std::int64_t words = 0;
-};
-
 // Reads and changes books. A new book syncs at `important`, every other change at the default
 // level. Holds no state.
 class BookManager : public BaseManager
@@ -47,9 +38,6 @@ public:
     std::optional<BookInfoVo> getBookInfo(std::int64_t bookId) const;
     BookStatVo getBookStatVo(std::int64_t bookId) const;
     std::int64_t getBookWords(std::int64_t bookId) const;
-    // The page values of a live book, read off the UI thread in one snapshot; none when the book is
-    // missing or trashed.
-    QCoro::Task<std::optional<BookPageValues>> readPageValues(std::int64_t bookId) const;
     // The trash with days left and word totals; expired books are deleted for good first.
     QCoro::Task<QList<BookTrashVo>> getBookTrashVos();
     QCoro::Task<> trash(QList<std::int64_t> bookIds);

@@ -154,12 +154,21 @@ QCoro::Task<void> WriterModel::chooseChapter()
 
 QCoro::Task<void> WriterModel::initBook(std::int64_t bookId)
 {
-    if (_disposed)
+    // Read before the chapter's session binds its words to the total; the contents index keeps the
+    // sum of a long book short.
+    const std::optional<std::pair<QString, std::int64_t>> quick = _books.getBookQuickInputFee(bookId);
+    const std::int64_t words = _books.getBookWords(bookId);
+    if (!quick) {
+        emit bookGone();
         co_return;
-    QPointer<WriterModel> self(this);
-    // Watched before the read: a trash landing while it runs still closes the page.
+    }
+    changeQuickInputs(BookManager::parseQuickInputs(quick->first));
+    _fee = quick->second;
+    onBookWordsChange(words);
+    emit pageChanged();
     if (_bookUnwatch)
         _bookUnwatch->unwatch();
+    QPointer<WriterModel> self(this);
     _bookUnwatch = syncManager().watchSingleDocStatus(
         bookId,
         [self](const DocumentClient &record) {
@@ -168,18 +177,6 @@ QCoro::Task<void> WriterModel::initBook(std::int64_t bookId)
         },
         QList<DocType> {DocType::change(DocBook::documentType,
             {DocBook::markQuickInput(), DocBook::markFee(), DocBook::markTrashedAt()})});
-    auto reading = _books.readPageValues(bookId);
-    const std::optional<BookPageValues> values = co_await std::move(reading);
-    if (!self || _disposed)
-        co_return;
-    if (!values) {
-        emit bookGone();
-        co_return;
-    }
-    changeQuickInputs(BookManager::parseQuickInputs(values->quickInput));
-    _fee = values->fee;
-    onBookWordsChange(values->words);
-    emit pageChanged();
 }
 
 void WriterModel::onBookChange(const DocumentClient &record)

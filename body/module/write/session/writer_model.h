@@ -70,8 +70,7 @@ public:
     // The page is ready: starts (when that has not happened) and completes when the book's values
     // are loaded.
     QCoro::Task<void> ready();
-    // Loads the quick inputs, fee and word total off the UI thread; a missing or trashed book emits
-    // bookGone.
+    // Loads the quick inputs, fee and word total; a missing or trashed book emits bookGone.
     QCoro::Task<void> initBook(std::int64_t bookId);
     // Shows the chapter, opening a session when none is open; a failure is logged and shown as a
     // failure toast, and the result is false.
