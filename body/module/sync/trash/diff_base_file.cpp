@@ -63,6 +63,12 @@ QString DiffBaseFile::stage(
     const QString &diffDir, const QString &cid, std::int64_t mask, const QByteArray &bytes)
 {
     const QString path = stagePath(diffDir, cid, mask);
+    writeStaged(path, bytes);
+    return path;
+}
+
+void DiffBaseFile::writeStaged(const QString &path, const QByteArray &bytes)
+{
     // A staged copy is scratch until its package is committed, so it is written without syncing.
     // The stage folder is made by the first copy of a package.
     QFile file(path);
@@ -78,7 +84,6 @@ QString DiffBaseFile::stage(
     if (!file.flush()) {
         fileError(QStringLiteral("无法写入差量副本"), path, file.errorString());
     }
-    return path;
 }
 
 void DiffBaseFile::removeBase(const QString &diffDir, const QString &cid)
