@@ -7,6 +7,8 @@
 #include "module/write/sync/handler/ui_tasks.h"
 #include "util/app_exception.h"
 
+#include <QHash>
+
 using Json = nlohmann::ordered_json;
 namespace message = document_message;
 
@@ -98,5 +100,34 @@ QCoro::Task<> SyncDocumentWriteDataCenter::write(std::int64_t uid, DocumentWrite
     params.push_back(std::move(batch));
     auto sending = uiTask(
         QStringLiteral("WriterDocumentTypeDao"), QStringLiteral("writeDocuments"), std::move(params));
+    co_await std::move(sending);
+}
+
+QCoro::Task<> SyncDocumentWriteDataCenter::create(std::int64_t uid, QList<DocumentSpecialClient> documents)
+{
+    Json batch = Json::object();
+    batch["createDocuments"] = message::fromList(
+        DocumentSpecialClient::plainList(documents), SyncDocumentBasicDataCenter::updateMap);
+    // One step per type in order of first appearance, rows in input order, as write() makes them.
+    Json steps = Json::array();
+    QHash<int, std::size_t> stepOfType;
+    for (DocumentSpecialClient &document : documents) {
+        Json step = kindOf(*_entity, document.type).createStep({document}, false);
+        const auto found = stepOfType.constFind(document.type);
+        if (found == stepOfType.constEnd()) {
+            stepOfType.insert(document.type, steps.size());
+            steps.push_back(std::move(step));
+        } else {
+            steps[*found]["maps"].push_back(std::move(step["maps"][0]));
+        }
+        // The message holds the values now.
+        document.attrs.clear();
+    }
+    documents.clear();
+    batch["entities"] = std::move(steps);
+    Json params = Json::array({uid});
+    params.push_back(std::move(batch));
+    auto sending = uiTask(
+        QStringLiteral("WriterDocumentTypeDao"), QStringLiteral("createDocuments"), std::move(params));
     co_await std::move(sending);
 }
