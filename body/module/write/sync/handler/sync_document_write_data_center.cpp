@@ -37,6 +37,14 @@ SyncDocumentWriteDataCenter::SyncDocumentWriteDataCenter(std::shared_ptr<SyncDoc
 
 namespace {
 
+// A document write for the UI thread to apply in one transaction.
+QCoro::Task<Json> sendBatch(std::int64_t uid, QString function, Json batch)
+{
+    Json params = Json::array({uid});
+    params.push_back(std::move(batch));
+    return uiTask(QStringLiteral("WriterDocumentTypeDao"), std::move(function), std::move(params));
+}
+
 const SyncTypeHandler &kindOf(const SyncDocumentEntityDataCenter &entity, int type)
 {
     const auto *handler = dynamic_cast<const SyncTypeHandler *>(entity.handler(type));
@@ -96,10 +104,7 @@ QCoro::Task<> SyncDocumentWriteDataCenter::write(std::int64_t uid, DocumentWrite
         steps.push_back(kindOf(*_entity, type).deleteStep(ids));
     }
     batch["entities"] = std::move(steps);
-    Json params = Json::array({uid});
-    params.push_back(std::move(batch));
-    auto sending = uiTask(
-        QStringLiteral("WriterDocumentTypeDao"), QStringLiteral("writeDocuments"), std::move(params));
+    auto sending = sendBatch(uid, QStringLiteral("writeDocuments"), std::move(batch));
     co_await std::move(sending);
 }
 
@@ -125,9 +130,6 @@ QCoro::Task<> SyncDocumentWriteDataCenter::create(std::int64_t uid, QList<Docume
     }
     documents.clear();
     batch["entities"] = std::move(steps);
-    Json params = Json::array({uid});
-    params.push_back(std::move(batch));
-    auto sending = uiTask(
-        QStringLiteral("WriterDocumentTypeDao"), QStringLiteral("createDocuments"), std::move(params));
+    auto sending = sendBatch(uid, QStringLiteral("createDocuments"), std::move(batch));
     co_await std::move(sending);
 }
