@@ -254,6 +254,51 @@ TEST_F(AutoSyncTest, APackageHeldForOneAccountIsNotAppliedAfterAnAccountSwitch)
     EXPECT_EQ(books.columnInt64(0), 0);
 }
 
+struct SwitchCase
+{
+    std::string name;
+    bool commitFails;
+};
+
+class AutoSyncSwitchTest
+    : public AutoSyncTest
+    , public testing::WithParamInterface<SwitchCase>
+{
+};
+
+// Signing in with another account while the previous account's session still uploads: however that
+// session ends, the new account begins with a checkout at once, and the old outcome leaves no retry.
+TEST_P(AutoSyncSwitchTest, ASessionEndingAfterTheSwitchLeavesTheNewAccountsCheckoutFirst)
+{
+    constexpr qint64 other = 8;
+    started();
+    const DocumentSpecialClient written = syncedChapter(QStringLiteral("　　开头。"));
+    edit(written.cid, prose(3000));
+    cos.holdPuts();
+    if (GetParam().commitFails)
+        service.failNext("/sync/commit", 500, "服务暂时不可用");
+    pass(writerDelay);
+    ASSERT_TRUE(waitUntil([&] { return cos.heldPuts() == 1; }));
+    const std::size_t before = checkouts();
+
+    WriterDatabaseUi::init(dataDir, other);
+    waitFor(process->executeTask("MasterExecutor", "onAccountLogin", TaskValue::array({other, false})));
+    pass(0);
+    cos.releasePuts();
+    ASSERT_TRUE(quiet());
+    pass(0);
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(checkouts(), before + 1) << "the new account checks out without waiting for a retry";
+    const bool retry = onWorker<bool>([]() -> QCoro::Task<bool> {
+        co_return dynamic_cast<WriteSyncCloud &>(WriterSync::instance().cloud()).isRetryScheduled();
+    });
+    EXPECT_FALSE(retry) << "the previous account's outcome is not retried for the new one";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, AutoSyncSwitchTest,
+    testing::Values(SwitchCase {"upload_goes_through", false}, SwitchCase {"commit_fails", true}),
+    testkit::CaseName());
+
 // While the package another device committed as sequence 2 is on its way to this device (at 1),
 // that is, while the engine applies it outside any session.
 class AutoSyncApplyTest : public AutoSyncTest
