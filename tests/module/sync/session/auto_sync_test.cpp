@@ -350,6 +350,45 @@ TEST_F(AutoSyncApplyTest, ASyncDueDuringAnApplyStartsAsSoonAsTheApplyEnds)
     EXPECT_EQ(booksNamed(QStringLiteral("别人的书")), 1);
 }
 
+// Packages of other devices keep coming: a sync that falls due while one is applied goes before the
+// rest of them. The package being applied ends; the packages behind it wait for the session, which
+// applies them in order before its own changes.
+TEST_F(AutoSyncApplyTest, ASyncDueDuringAnApplyGoesBeforeThePackagesQueuedBehindIt)
+{
+    started();
+    syncedChapter(QStringLiteral("　　开头。"));
+    create(14, {{"title", QStringLiteral("第二章")}}, "ignore");
+    startApplyingPackage2();
+    const std::size_t before = checkouts();
+    author.create(12, {{"name", QStringLiteral("第二本书")}});
+    const SyncRequest request = requestOf(author, author.commit(3), 93, 2);
+    ASSERT_EQ(service.offerInstant(2, request.datdata()), 0);
+    SyncResponse taken;
+    taken.set_requestid(93);
+    deliver(WriteSyncCloud::syncRequestId, SyncMessageCodec::encode(request));
+    deliver(WriteSyncCloud::syncResponseId, SyncMessageCodec::encode(taken));
+    call(QStringLiteral("sync"), TaskValue::array({false, false}));
+    pass(0);
+
+    cos.releaseGets();
+    ASSERT_TRUE(waitUntil([&] { return localSequence() == 2; }));
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(localSequence(), 2) << "the package queued behind was applied before the session";
+    const qsizetype queued = onWorker<qsizetype>([]() -> QCoro::Task<qsizetype> {
+        co_return dynamic_cast<WriteSyncCloud &>(WriterSync::instance().cloud()).queuedTasks();
+    });
+    EXPECT_EQ(queued, 1) << "the package waits for the session";
+
+    pass(0);
+    ASSERT_TRUE(quiet());
+    pass(0);
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(localSequence(), 4);
+    EXPECT_EQ(waiting(), 0);
+    EXPECT_EQ(booksNamed(QStringLiteral("第二本书")), 1);
+    EXPECT_EQ(checkouts(), before) << "the queued package still followed in order";
+}
+
 // The next package, confirmed meanwhile, is applied right after it, in order, and needs no checkout.
 TEST_F(AutoSyncApplyTest, APackageConfirmedDuringAnApplyFollowsItWithoutACheckout)
 {
