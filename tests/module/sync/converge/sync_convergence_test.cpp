@@ -432,7 +432,9 @@ protected:
                 volumeId = liveVolume->second.id;
             const QString name = title("章");
             const QString text = edited(QString());
-            act(QStringLiteral("create chapter in %1").arg(liveBook->first), [&] {
+            const QString in = volumeId != 0 ? liveBook->first + QStringLiteral(" / ") + liveVolume->first
+                                             : liveBook->first;
+            act(QStringLiteral("create chapter in %1").arg(in), [&] {
                 NewChapterOptions options;
                 options.now = now();
                 const DocumentSpecialClient chapter = waitFor(chapters.createNewChapter(
