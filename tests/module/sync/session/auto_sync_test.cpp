@@ -319,6 +319,19 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return cos.heldGets() == 1; })) << "the package is on its way";
     }
 
+    // The instant package of sequence 3 (a book of that name), taken by the service; its request and
+    // answer reach this device.
+    void confirmPackage3(const QString &book)
+    {
+        author.create(12, {{"name", book}});
+        const SyncRequest request = requestOf(author, author.commit(3), 92, 2);
+        ASSERT_EQ(service.offerInstant(2, request.datdata()), 0);
+        SyncResponse taken;
+        taken.set_requestid(92);
+        deliver(WriteSyncCloud::syncRequestId, SyncMessageCodec::encode(request));
+        deliver(WriteSyncCloud::syncResponseId, SyncMessageCodec::encode(taken));
+    }
+
     int booksNamed(const QString &name)
     {
         return scalar(QStringLiteral("SELECT count(*) FROM book WHERE name = '%1'").arg(name));
@@ -360,13 +373,7 @@ TEST_F(AutoSyncApplyTest, ASyncDueDuringAnApplyGoesBeforeThePackagesQueuedBehind
     create(14, {{"title", QStringLiteral("第二章")}}, "ignore");
     startApplyingPackage2();
     const std::size_t before = checkouts();
-    author.create(12, {{"name", QStringLiteral("第二本书")}});
-    const SyncRequest request = requestOf(author, author.commit(3), 93, 2);
-    ASSERT_EQ(service.offerInstant(2, request.datdata()), 0);
-    SyncResponse taken;
-    taken.set_requestid(93);
-    deliver(WriteSyncCloud::syncRequestId, SyncMessageCodec::encode(request));
-    deliver(WriteSyncCloud::syncResponseId, SyncMessageCodec::encode(taken));
+    confirmPackage3(QStringLiteral("第二本书"));
     call(QStringLiteral("sync"), TaskValue::array({false, false}));
     pass(0);
 
@@ -397,13 +404,7 @@ TEST_F(AutoSyncApplyTest, APackageConfirmedDuringAnApplyFollowsItWithoutACheckou
     startApplyingPackage2();
     const std::size_t before = checkouts();
 
-    author.create(12, {{"name", QStringLiteral("第二本书")}});
-    const SyncRequest request = requestOf(author, author.commit(3), 92, 2);
-    ASSERT_EQ(service.offerInstant(2, request.datdata()), 0);
-    SyncResponse taken;
-    taken.set_requestid(92);
-    deliver(WriteSyncCloud::syncRequestId, SyncMessageCodec::encode(request));
-    deliver(WriteSyncCloud::syncResponseId, SyncMessageCodec::encode(taken));
+    confirmPackage3(QStringLiteral("第二本书"));
     cos.releaseGets();
     ASSERT_TRUE(quiet());
     pass(0);
