@@ -35,6 +35,12 @@ SqliteDatabase openWith(const QString &path, WalCheckpointing when)
     return db;
 }
 
+QString storedContent(SqliteDatabase &db)
+{
+    SqliteStatement read = db.prepare(QStringLiteral("SELECT content FROM chapter WHERE id = 1"));
+    return read.step() ? read.columnText(0) : QString();
+}
+
 bool waitFor(const std::function<bool()> &done)
 {
     QElapsedTimer clock;
@@ -63,9 +69,7 @@ TEST_F(WalCheckpointerTest, LongTypingKeepsTheLogBoundedWithCheckpointsBesideThe
         saveRow(db, round);
     EXPECT_GT(db.backgroundCheckpoints(), 0);
     EXPECT_LE(QFileInfo(file + QStringLiteral("-wal")).size(), 800 * frameSize);
-    SqliteStatement read = db.prepare(QStringLiteral("SELECT content FROM chapter WHERE id = 1"));
-    ASSERT_TRUE(read.step());
-    EXPECT_TRUE(read.columnText(0).endsWith(QStringLiteral("299")));
+    EXPECT_TRUE(storedContent(db).endsWith(QStringLiteral("299")));
 }
 
 TEST_F(WalCheckpointerTest, AQuietSpellFoldsTheLastSaveIntoTheDatabaseFile)
@@ -81,9 +85,7 @@ TEST_F(WalCheckpointerTest, AQuietSpellFoldsTheLastSaveIntoTheDatabaseFile)
     SqliteOpenOptions plain;
     plain.wal = false;
     SqliteDatabase alone(copy, plain);
-    SqliteStatement read = alone.prepare(QStringLiteral("SELECT content FROM chapter WHERE id = 1"));
-    ASSERT_TRUE(read.step());
-    EXPECT_TRUE(read.columnText(0).endsWith(QStringLiteral("7")));
+    EXPECT_TRUE(storedContent(alone).endsWith(QStringLiteral("7")));
 }
 
 TEST_F(WalCheckpointerTest, ClosingFoldsTheLogBackAndRemovesIt)
@@ -100,7 +102,5 @@ TEST_F(WalCheckpointerTest, ClosingFoldsTheLogBackAndRemovesIt)
         EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
     }
     SqliteDatabase again(file);
-    SqliteStatement read = again.prepare(QStringLiteral("SELECT content FROM chapter WHERE id = 1"));
-    ASSERT_TRUE(read.step());
-    EXPECT_TRUE(read.columnText(0).endsWith(QStringLiteral("20")));
+    EXPECT_TRUE(storedContent(again).endsWith(QStringLiteral("20")));
 }
