@@ -14,6 +14,8 @@ sanitize=0
 if [ $sanitize -eq 1 ]; then
   dir="${BUILD_DIR:-$root/build/sanitize}" type=Debug options=(-DCORVANE_SANITIZE=ON)
   export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  # UBSan only prints and carries on by default: a finding has to fail its test, with a stack.
+  export UBSAN_OPTIONS="suppressions=$root/scripts/ubsan.supp:halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 else
   # Line tables only: backtraces keep their file and line, and the build is a third faster and
   # a third the size.

@@ -132,6 +132,9 @@ void MessageClient::destroy()
             log(QStringLiteral("消息服务::_onDisconnect:") + describe(error));
         }
     }
+    // The owner's logger goes with the owner: the client may live on for a publish still in flight,
+    // and the link's late events (its acknowledgement) must not reach an owner that is gone.
+    _options.logger = nullptr;
 }
 
 void MessageClient::subscribe(const std::shared_ptr<MessageSubscriber> &subscriber)

@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <exception>
+
 namespace {
 
 [[noreturn]] void stopped()
@@ -73,6 +75,8 @@ struct DatFileApplier::Package
     // The remote records by cid (a later one replaces an earlier) and the cids in reading order.
     QHash<QString, DocumentSpecialClient> records;
     QStringList order;
+    // The reader, which holds back the new base copies until the rows are being written.
+    DatDecoder *reader = nullptr;
 };
 
 DatFileApplier::DatFileApplier(DocSyncClient &client)
@@ -101,7 +105,7 @@ QCoro::Task<std::int64_t> DatFileApplier::apply(std::int64_t localSequence, QStr
         // The files of deleted documents stay and the trash log the package carries goes to the work
         // folder: nothing of this device changes before the whole package was read and merged.
         const DatDecoder::Folders folders {work.path(QStringLiteral("trash")), resources.docAttrPath(),
-            diffPath, work.path(QStringLiteral("decode")), true};
+            diffPath, work.path(QStringLiteral("decode")), true, true};
         package.trashCopy = folders.trashPath;
         const auto keep = [&package](DocumentSpecialClient &&record) {
             if (!package.records.contains(record.cid))
@@ -117,6 +121,7 @@ QCoro::Task<std::int64_t> DatFileApplier::apply(std::int64_t localSequence, QStr
         package.updateRegionLength = reader.updateRegionLength();
         package.stagedFiles = reader.stagedFiles();
         package.deletedCids = reader.deletedCids();
+        package.reader = &reader;
         if (_client.isShutdown())
             stopped();
         auto merging = merge(package, batch);
@@ -272,7 +277,17 @@ QCoro::Task<std::int64_t> DatFileApplier::merge(Package &package, DocumentStatus
         AttrValueFile::encodeValueToFile(attr->value(), resources.conflictFile(cid, attr->mark()->mask()));
     if (!write.isEmpty()) {
         auto writing = repository.write(context, std::move(write));
+        // The new base copies go to disk while the UI thread writes the rows; they replace the old
+        // copies only once the rows are written. The write is awaited even when staging failed.
+        std::exception_ptr staging;
+        try {
+            package.reader->writeStagedCopies();
+        } catch (...) {
+            staging = std::current_exception();
+        }
         co_await std::move(writing);
+        if (staging)
+            std::rethrow_exception(staging);
     }
     // The dependants are looked up once the package's own changes are written: an entity it moved
     // away from a deleted one stays.
@@ -305,6 +320,7 @@ QCoro::Task<std::int64_t> DatFileApplier::merge(Package &package, DocumentStatus
         resources.removeAttrFolder(cid);
         DiffBaseFile::removeBase(resources.docDiffPath(), cid);
     }
+    package.reader->writeStagedCopies();
     DiffBaseFile::commitStagedDiffFile(resources.docDiffPath(), package.stagedFiles);
     if (package.intact) {
         if (QFileInfo::exists(package.trashCopy))

@@ -347,15 +347,22 @@ TEST_F(SoundResourceTest, thePreviewOfAllSoundsPlaysThem120msApartAtNormalSpeed)
 
 TEST_F(SoundResourceTest, thePreviewOfTheFirstSoundUsesTheSettingsAndAFailureBecomesAToast)
 {
+    // The preview keeps its player for a while after it returns; on the test's clock, so that the
+    // player is gone before the output that made it.
+    ManualScheduler scheduler;
     output.holdSounds = false;
     waitFor(effect.setSpeed(1.5));
     waitFor(effect.setVolume(0.25));
-    waitFor(effect.preview(SoundProduct::products().at(3), true));
+    waitFor(effect.preview(SoundProduct::products().at(3), true, scheduler));
     ASSERT_EQ(output.played.size(), 1);
     EXPECT_EQ(QFileInfo(output.played.at(0).file).fileName(), QStringLiteral("key_0.wav"));
     EXPECT_EQ(output.played.at(0).settings.rate, 1.5);
     EXPECT_EQ(output.played.at(0).settings.volume, 0.25);
     EXPECT_EQ(output.released, 0) << "the preview's player outlives the preview call";
+    scheduler.advance(2999);
+    EXPECT_EQ(output.released, 0) << "the first sound is not cut off";
+    scheduler.advance(1);
+    EXPECT_EQ(output.released, 1);
 
     QStringList toasts;
     QObject context;

@@ -29,6 +29,27 @@ public:
         }
     }
 
+    // "<update> SET <column> = ?<n>, ... WHERE `id` = ?<n of id>": every value of the map bound at its
+    // position; the id is only the key. Setting the id too, even to its own value, makes SQLite
+    // delete and insert the row again with every index entry. Empty when the map holds no other
+    // column.
+    static QString updateById(const QString &update, const QStringList &keys)
+    {
+        QStringList sets;
+        qsizetype id = -1;
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            if (keys[i] == QLatin1String("id"))
+                id = i;
+            else
+                sets << QStringLiteral("%1 = ?%2").arg(WriterSchema::quote(keys[i])).arg(i + 1);
+        }
+        if (sets.isEmpty() || id < 0)
+            return {};
+        return QStringLiteral("%1 SET %2 WHERE `id` = ?%3")
+            .arg(update, sets.join(QStringLiteral(", ")))
+            .arg(id + 1);
+    }
+
     const QString &of(const ColumnMap &map)
     {
         if (!_built || _keys != map.keys()) {

@@ -241,19 +241,16 @@ void WriterDocumentBasicDao::modifyDocuments(const QList<ColumnMap> &maps)
             throw AppException(QStringLiteral("修改文档时缺少id"));
     }
     RowSql sql([](const QStringList &keys) {
-        QStringList sets;
-        for (qsizetype i = 0; i < keys.size(); ++i)
-            sets << QStringLiteral("%1 = ?%2").arg(WriterSchema::quote(keys[i])).arg(i + 1);
-        return QStringLiteral("UPDATE OR IGNORE `document` SET %1 WHERE `id` = ?%2")
-            .arg(sets.join(QStringLiteral(", ")))
-            .arg(keys.size() + 1);
+        return RowSql::updateById(QStringLiteral("UPDATE OR IGNORE `document`"), keys);
     });
     SqliteTransaction transaction(_db);
     for (const auto &map : maps) {
-        auto &statement = _cache.get(sql.of(map));
+        const QString &text = sql.of(map);
+        if (text.isEmpty())
+            continue;
+        auto &statement = _cache.get(text);
         for (qsizetype i = 0; i < map.size(); ++i)
             statement.bind(int(i + 1), map.valueAt(i));
-        statement.bind(int(map.size() + 1), map.value(QStringLiteral("id")));
         statement.exec();
     }
     transaction.commit();

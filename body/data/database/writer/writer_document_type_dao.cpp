@@ -74,18 +74,15 @@ void WriterDocumentTypeDao::setList(const QString &table, const QList<ColumnMap>
             throw AppException(QStringLiteral("数据表%1的修改缺少id").arg(table));
     }
     RowSql sql([&table](const QStringList &keys) {
-        QStringList sets;
-        for (qsizetype i = 0; i < keys.size(); ++i)
-            sets << QStringLiteral("%1 = ?%2").arg(WriterSchema::quote(keys[i])).arg(i + 1);
-        return QStringLiteral("UPDATE OR ABORT %1 SET %2 WHERE `id` = ?%3")
-            .arg(WriterSchema::quote(table), sets.join(QStringLiteral(", ")))
-            .arg(keys.size() + 1);
+        return RowSql::updateById(QStringLiteral("UPDATE OR ABORT %1").arg(WriterSchema::quote(table)), keys);
     });
     SqliteTransaction transaction(_db);
     for (const auto &map : maps) {
-        auto &statement = _cache.get(sql.of(map));
+        const QString &text = sql.of(map);
+        if (text.isEmpty())
+            continue;
+        auto &statement = _cache.get(text);
         bindMap(statement, map);
-        statement.bind(int(map.size() + 1), map.value(QStringLiteral("id")));
         statement.exec();
     }
     transaction.commit();

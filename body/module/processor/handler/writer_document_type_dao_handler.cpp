@@ -210,6 +210,54 @@ const Kind *applyEntityStep(WriterDatabaseUi &db, const QList<Kind> &all, const 
     message::refuse("写入步骤");
 }
 
+// New document rows, each with the id the engine reserved for it.
+void createDocumentRows(WriterDocumentBasicDao &documents, const TaskValue &rows)
+{
+    const QList<ColumnMap> created = columnMaps(rows);
+    const QList<std::optional<std::int64_t>> ids = documents.createDocuments(created);
+    for (qsizetype i = 0; i < created.size(); ++i) {
+        const QVariant wanted = created[i].value(QStringLiteral("id"));
+        if (!ids.value(i) || *ids.value(i) != wanted.toLongLong())
+            throw AppException(QStringLiteral("新建文档失败 id:%1").arg(wanted.toLongLong()));
+    }
+}
+
+// "createDocuments" [uid, {createDocuments, entities}]: new documents and their entity rows (only
+// "add<X>List" steps) in one transaction. The rows are made from the message one at a time, so a
+// batch of long texts is not held a second time as rows.
+void createDocuments(WriterDatabaseUi &db, const QList<Kind> &all, const TaskValue &batch)
+{
+    if (!batch.is_object())
+        message::refuse("文档写入");
+    const TaskValue &steps = member(batch, "entities");
+    if (!steps.is_array())
+        message::refuse("写入步骤");
+    SqliteTransaction transaction(db.database());
+    createDocumentRows(db.writerBasicDao(), member(batch, "createDocuments"));
+    WriterDocumentTypeDao &dao = db.writerTypeDao();
+    for (const TaskValue &step : steps) {
+        if (!step.is_object() || !member(step, "function").is_string() || !member(step, "maps").is_array())
+            message::refuse("写入步骤");
+        const QString function = QString::fromStdString(member(step, "function").get<std::string>());
+        const auto kind = std::find_if(all.begin(), all.end(), [&function](const Kind &k) {
+            return function == QStringLiteral("add%1List").arg(QLatin1String(k.name));
+        });
+        if (kind == all.end())
+            message::refuse("写入步骤");
+        const bool writeRecord = qstrcmp(kind->name, "WriteRecord") == 0;
+        const bool firstDownload
+            = member(step, "firstDownload").is_boolean() && member(step, "firstDownload").get<bool>();
+        for (const TaskValue &map : member(step, "maps")) {
+            const QList<ColumnMap> row {message::toColumnMap(map)};
+            if (writeRecord)
+                dao.addWriteRecordList(row, firstDownload);
+            else
+                dao.addList(QString::fromLatin1(kind->table), row);
+        }
+    }
+    transaction.commit();
+}
+
 // "writeDocuments" [uid, {createDocuments, modifyDocuments, deleteDocuments, entities}]: the document
 // rows (new ones with the ids the engine reserved) and the entity steps in one transaction.
 void writeDocuments(WriterDatabaseUi &db, qint64 uid, const QList<Kind> &all, const TaskValue &batch)
@@ -220,13 +268,7 @@ void writeDocuments(WriterDatabaseUi &db, qint64 uid, const QList<Kind> &all, co
     {
         SqliteTransaction transaction(db.database());
         WriterDocumentBasicDao &documents = db.writerBasicDao();
-        const QList<ColumnMap> created = columnMaps(member(batch, "createDocuments"));
-        const QList<std::optional<std::int64_t>> ids = documents.createDocuments(created);
-        for (qsizetype i = 0; i < created.size(); ++i) {
-            const QVariant wanted = created[i].value(QStringLiteral("id"));
-            if (!ids.value(i) || *ids.value(i) != wanted.toLongLong())
-                throw AppException(QStringLiteral("新建文档失败 id:%1").arg(wanted.toLongLong()));
-        }
+        createDocumentRows(documents, member(batch, "createDocuments"));
         documents.modifyDocuments(columnMaps(member(batch, "modifyDocuments")));
         const TaskValue &deleted = member(batch, "deleteDocuments");
         if (!deleted.is_null())
@@ -310,6 +352,11 @@ QHash<QString, Function> buildFunctions(WriterDocumentTypeDaoHandler &handler)
                 }
             }
             return message::fromIds(found);
+        });
+    table.insert(QStringLiteral("createDocuments"),
+        [all = kinds(handler)](WriterDatabaseUi &db, qint64, const TaskParams &p) {
+            createDocuments(db, all, p.at(1));
+            return none();
         });
     table.insert(QStringLiteral("writeDocuments"),
         [all = kinds(handler)](WriterDatabaseUi &db, qint64 uid, const TaskParams &p) {

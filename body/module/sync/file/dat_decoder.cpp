@@ -22,6 +22,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -286,8 +287,7 @@ bool DatDecoder::readValue(Context &context, const AttrMark &mark, char tag, boo
             if (!rebuild(context, mark, bytes)) {
                 return false;
             }
-            _stagedFiles.append(
-                DiffBaseFile::stage(context.folders.diffPath, context.cid, mark.mask(), bytes));
+            stage(context, mark, bytes);
         }
         value = (_version >= 5 ? codecOf(mark) : utf8Codec()).decode(bytes);
         return true;
@@ -317,7 +317,7 @@ bool DatDecoder::readValue(Context &context, const AttrMark &mark, char tag, boo
         openScratch(out);
         writeFully(out, bytes);
         closeScratch(out);
-        _stagedFiles.append(DiffBaseFile::stage(context.folders.diffPath, context.cid, mark.mask(), bytes));
+        stage(context, mark, bytes);
     } else {
         TaggedValue::checkRemaining(_file, length);
         QFile out(target);
@@ -333,6 +333,28 @@ bool DatDecoder::readValue(Context &context, const AttrMark &mark, char tag, boo
     }
     value = QVariant::fromValue(FileValue {target});
     return true;
+}
+
+void DatDecoder::stage(const Context &context, const AttrMark &mark, const QByteArray &bytes)
+{
+    if (context.folders.deferStaging && _pendingBytes + bytes.size() <= DatFormat::deferredStageBudget) {
+        _pendingBytes += bytes.size();
+        _pendingCopies.append(
+            {DiffBaseFile::stagePath(context.folders.diffPath, context.cid, mark.mask()), bytes});
+        _stagedFiles.append(_pendingCopies.last().first);
+        return;
+    }
+    // Copies kept back go first: a later copy of the same value must replace them.
+    writeStagedCopies();
+    _stagedFiles.append(DiffBaseFile::stage(context.folders.diffPath, context.cid, mark.mask(), bytes));
+}
+
+void DatDecoder::writeStagedCopies()
+{
+    const QList<std::pair<QString, QByteArray>> copies = std::exchange(_pendingCopies, {});
+    _pendingBytes = 0;
+    for (const auto &[path, bytes] : copies)
+        DiffBaseFile::writeStaged(path, bytes);
 }
 
 bool DatDecoder::rebuild(Context &context, const AttrMark &mark, QByteArray &bytes)

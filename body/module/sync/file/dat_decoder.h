@@ -34,6 +34,9 @@ public:
         // Leaves the attribute folders and base copies of deleted documents in place and lists their
         // cids (deletedCids), for a caller that removes them only once the package was applied.
         bool deferRemoval = false;
+        // Keeps the new base copies in memory (up to a budget) until writeStagedCopies, so that the
+        // caller can write them while other work runs. Copies beyond the budget are written at once.
+        bool deferStaging = false;
     };
 
     // Opens the file and reads the header; a version above 6 fails with
@@ -49,6 +52,10 @@ public:
         const MarksOf &marksOf, const ErrorLog &logError = {});
 
     void closeDecoder();
+
+    // Writes the staged copies kept back by deferStaging, in reading order (a later copy of the same
+    // value replaces an earlier one). Does nothing when none is waiting.
+    void writeStagedCopies();
 
     int version() const { return _version; }
     const QString &deviceId() const { return _deviceId; }
@@ -70,6 +77,7 @@ private:
     void removeDeleted(const Folders &folders, const QString &cid);
     void skip(qint64 length);
     bool hasTrailer(const AttrMark &mark) const;
+    void stage(const Context &context, const AttrMark &mark, const QByteArray &bytes);
 
     QFile _file;
     qint64 _fileLength = 0;
@@ -79,6 +87,9 @@ private:
     std::int64_t _sequence = 0;
     bool _isIntact = false;
     QStringList _stagedFiles;
+    // Copies kept back by deferStaging: the staged path and the bytes.
+    QList<std::pair<QString, QByteArray>> _pendingCopies;
+    qint64 _pendingBytes = 0;
     QStringList _deletedCids;
     qint64 _updateRegionLength = 0;
 };

@@ -12,6 +12,8 @@ struct DatFormat
     static constexpr qint64 cidSize = 32;
     static constexpr qint64 markerSize = 32;
     static constexpr qint64 copyChunk = 102400;
+    // Bytes of new base copies a reader keeps in memory before writing them out.
+    static constexpr qint64 deferredStageBudget = 64 * 1024 * 1024;
     static constexpr std::uint32_t flagIntact = 1;
 
     static constexpr char tagBool = 1;

@@ -32,6 +32,11 @@ QCoro::Task<> DocumentRepositoryHolder::write(OperateContext context, DocumentWr
     return requireWrite().write(context.userId, std::move(write));
 }
 
+QCoro::Task<> DocumentRepositoryHolder::create(OperateContext context, QList<DocumentSpecialClient> documents)
+{
+    return requireWrite().create(context.userId, std::move(documents));
+}
+
 QCoro::Task<> DocumentRepositoryHolder::createDocuments(
     OperateContext context, QList<DocumentSpecialClient> &records)
 {

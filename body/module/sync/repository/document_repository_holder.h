@@ -61,6 +61,7 @@ public:
     QCoro::Task<std::int64_t> nextDocumentId(OperateContext context);
     QCoro::Task<QList<std::int64_t>> dependents(OperateContext context, QList<DocumentClient> documents);
     QCoro::Task<> write(OperateContext context, DocumentWrite write);
+    QCoro::Task<> create(OperateContext context, QList<DocumentSpecialClient> documents);
 
 private:
     DocumentWriteDataCenter &requireWrite() const;

@@ -43,4 +43,15 @@ public:
         = 0;
     // Applies the write in one transaction.
     virtual QCoro::Task<> write(std::int64_t uid, DocumentWrite write) = 0;
+    // New documents (with their reserved ids) and their entity rows in one transaction: a write of
+    // createDocuments and createEntities alone. The documents are taken whole so that a data centre
+    // may let each one's values go once they are on their way: the texts of a large batch are then
+    // held about once, not once per step.
+    virtual QCoro::Task<> create(std::int64_t uid, QList<DocumentSpecialClient> documents)
+    {
+        DocumentWrite created;
+        created.createDocuments = DocumentSpecialClient::plainList(documents);
+        created.createEntities = std::move(documents);
+        return write(uid, std::move(created));
+    }
 };

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -208,10 +209,10 @@ QCoro::Task<> DocSnapshot::_recover(QString file)
                 continue;
             pageBytes = 0;
             if (!page.isEmpty()) {
-                auto writing = restorePage(context, page, ids, warned);
-                co_await std::move(writing);
                 restored += page.size();
-                page.clear();
+                // The page is handed on whole: its texts go once they are on their way.
+                auto writing = restorePage(context, std::exchange(page, {}), ids, warned);
+                co_await std::move(writing);
             }
             QDir(decodeFolder).removeRecursively();
         }
@@ -239,10 +240,11 @@ QCoro::Task<QHash<QString, std::int64_t>> DocSnapshot::existingIds(
     co_return ids;
 }
 
-QCoro::Task<> DocSnapshot::restorePage(const OperateContext &context, QList<DocumentSpecialClient> &page,
+QCoro::Task<> DocSnapshot::restorePage(const OperateContext &context, QList<DocumentSpecialClient> page,
     const QHash<QString, std::int64_t> &ids, QSet<QString> &warned)
 {
     const DocumentResourceManager &resources = _client.resourceManager();
+    QList<DocumentClient> created;
     try {
         for (DocumentSpecialClient &document : page) {
             document.id = ids.value(document.cid);
@@ -269,19 +271,19 @@ QCoro::Task<> DocSnapshot::restorePage(const OperateContext &context, QList<Docu
             }
         }
         requireSameUser(_client, context);
-        DocumentWrite write;
-        write.createDocuments = DocumentSpecialClient::plainList(page);
-        write.createEntities = page;
-        auto writing = _client.repository().write(context, std::move(write));
+        created = DocumentSpecialClient::plainList(page);
+        auto writing = _client.repository().create(context, std::move(page));
         co_await std::move(writing);
     } catch (...) {
         // The page's documents were not created: their files go too.
-        for (const DocumentSpecialClient &document : std::as_const(page)) {
+        if (created.isEmpty())
+            created = DocumentSpecialClient::plainList(page);
+        for (const DocumentClient &document : std::as_const(created)) {
             try {
                 resources.removeAttrFolder(document.cid);
             } catch (...) { } // the failure that got here is the one reported
         }
         throw;
     }
-    _client.statusManager().onDocumentCreate(DocumentSpecialClient::plainList(page), true);
+    _client.statusManager().onDocumentCreate(created, true);
 }

@@ -46,7 +46,7 @@ private:
     QCoro::Task<> _recover(QString file);
     // cids of the snapshot (and the cids its references name) -> their row ids in the library.
     QCoro::Task<QHash<QString, std::int64_t>> existingIds(const OperateContext &context, QStringList cids);
-    QCoro::Task<> restorePage(const OperateContext &context, QList<DocumentSpecialClient> &page,
+    QCoro::Task<> restorePage(const OperateContext &context, QList<DocumentSpecialClient> page,
         const QHash<QString, std::int64_t> &ids, QSet<QString> &warned);
 
     DocSyncClient &_client;

@@ -23,6 +23,9 @@ public:
     static QString stage(
         const QString &diffDir, const QString &cid, std::int64_t mask, const QByteArray &bytes);
 
+    // Writes bytes as the staged copy at `path` (a stagePath), creating the stage folder when needed.
+    static void writeStaged(const QString &path, const QByteArray &bytes);
+
     // Removes `<diff>/<cid>` with all its base copies, when it exists.
     static void removeBase(const QString &diffDir, const QString &cid);
 

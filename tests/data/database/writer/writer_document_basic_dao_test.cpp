@@ -95,6 +95,15 @@ TEST_F(WriterDocumentBasicDaoTest, ModifyChangesOnlyTheGivenColumns)
     EXPECT_EQ(row.change, 6);
     EXPECT_EQ(row.conflict, 2);
     EXPECT_EQ(dao().count(), 1);
+    // The id may stand anywhere among the columns; a row of the id alone changes nothing.
+    dao().modifyDocuments(
+        {ColumnMap {{"change", 3}, {"id", qint64(id)}, {"status", 1}}, ColumnMap {{"id", qint64(id)}}});
+    const auto moved = dao().queryById({id}).value(0);
+    EXPECT_EQ(moved.id, id);
+    EXPECT_EQ(moved.change, 3);
+    EXPECT_EQ(moved.status, 1);
+    EXPECT_EQ(moved.pid, 42);
+    EXPECT_EQ(dao().count(), 1);
     dao().deleteDocuments({id, 12345});
     EXPECT_EQ(dao().count(), 0);
 }

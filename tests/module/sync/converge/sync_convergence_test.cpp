@@ -226,19 +226,38 @@ protected:
         _replaced.insert(key(cid, attr, value));
     }
     // The books and volumes each document was ever in (for the traces), and where it is now on the
-    // device. A document goes with a deleted book or volume that it lay in then, or later came into.
+    // device. A document that left the device since it was last seen there, and not by the author's
+    // hand there, went with a deleted book or volume only when it lay in it on this device then, or
+    // the author's last placement of it (on either device) was into it: the deletion reached it after
+    // every edit it carried. Anything else that vanished is lost.
     void remember(const Rows &rows, Device device)
     {
+        std::map<QString, std::set<QString>> &seen = _parents[device];
+        const auto inDeleted = [this](const std::set<QString> &parents) {
+            return std::any_of(parents.begin(), parents.end(),
+                [this](const QString &parent) { return deletedByAuthor(parent); });
+        };
+        // A chapter goes with a volume that went with its book: repeat until nothing more is found.
+        for (bool found = true; found;) {
+            found = false;
+            for (const auto &[cid, parents] : seen) {
+                if (rows.count(cid) || deletedByAuthor(cid))
+                    continue;
+                const auto placed = _placed.find(cid);
+                if (inDeleted(parents) || (placed != _placed.end() && inDeleted(placed->second))) {
+                    _goneWith.insert(cid);
+                    trace(QStringLiteral("  %1 went with its deleted book or volume").arg(cid));
+                    found = true;
+                }
+            }
+        }
+        seen.clear();
         for (const auto &[cid, row] : rows) {
-            std::set<QString> &now = _parents[device][cid];
-            now.clear();
+            std::set<QString> &now = seen[cid];
             for (const QString &parent : {row.book, row.volume}) {
                 if (!parent.isEmpty()) {
                     _ancestors[cid].insert(parent);
                     now.insert(parent);
-                    // Made in (or moved into) a book or volume the other device deleted meanwhile.
-                    if (_deleted.count(parent))
-                        _goneWith.insert(cid);
                 }
             }
         }
@@ -261,20 +280,23 @@ protected:
             if (!after.count(cid)) {
                 _deleted.insert(cid);
                 trace(QStringLiteral("  deleted %1 %2").arg(row.kind, cid));
-                // What lies in it on either device (as far as the script saw) goes with it.
-                for (const auto &[device, parents] : _parents) {
-                    for (const auto &[child, in] : parents) {
-                        if (in.count(cid))
-                            _goneWith.insert(child);
-                    }
+            }
+        }
+        for (const auto &[cid, row] : after) {
+            if (!before.count(cid))
+                _created.insert(cid);
+            // Made or moved by the author: where the author last put it.
+            const auto was = before.find(cid);
+            if (was == before.end() || was->second.book != row.book || was->second.volume != row.volume) {
+                std::set<QString> &placed = _placed[cid];
+                placed.clear();
+                for (const QString &parent : {row.book, row.volume}) {
+                    if (!parent.isEmpty())
+                        placed.insert(parent);
                 }
             }
         }
         remember(after, current);
-        for (const auto &[cid, row] : after) {
-            if (!before.count(cid))
-                _created.insert(cid);
-        }
     }
 
     // Deleted by the author, or lying in a book or volume the author deleted.
@@ -410,7 +432,9 @@ protected:
                 volumeId = liveVolume->second.id;
             const QString name = title("章");
             const QString text = edited(QString());
-            act(QStringLiteral("create chapter in %1").arg(liveBook->first), [&] {
+            const QString in = volumeId != 0 ? liveBook->first + QStringLiteral(" / ") + liveVolume->first
+                                             : liveBook->first;
+            act(QStringLiteral("create chapter in %1").arg(in), [&] {
                 NewChapterOptions options;
                 options.now = now();
                 const DocumentSpecialClient chapter = waitFor(chapters.createNewChapter(
@@ -877,6 +901,8 @@ protected:
         const Rows finalA = readRows();
         switchTo(Device::b);
         const Rows finalB = readRows();
+        remember(finalA, Device::a);
+        remember(finalB, Device::b);
         checkQuiet(finalA, finalB, {}, {});
         for (const auto &[cid, row] : finalA)
             EXPECT_EQ(row.conflict, 0) << cid.toStdString() << "\n" << where(cid);
@@ -910,6 +936,7 @@ private:
     std::set<QString> _deleted;
     std::map<QString, std::set<QString>> _ancestors;
     std::map<Device, std::map<QString, std::set<QString>>> _parents;
+    std::map<QString, std::set<QString>> _placed;
     std::set<QString> _goneWith;
 };
 

@@ -406,6 +406,36 @@ TEST_F(DatFileApplierTest, BadPackagesFailClearlyAndChangeNothing)
     EXPECT_FALSE(record(chapter));
 }
 
+TEST_F(DatFileApplierTest, RowsThatCannotBeWrittenLeaveTheOldBaseCopiesWhole)
+{
+    const QString book = author->create(12);
+    const QString chapter = author->create(14, {{"bookId", book}, {"content", "初稿。\u3000第一段𠀀"}});
+    EXPECT_EQ(apply(author->commit(1)), 1);
+    const QString base = QStringLiteral("/diff/%1/%2").arg(chapter).arg(maskOf(14, "content"));
+    const QByteArray first = readFile(documentDir() + base);
+    ASSERT_FALSE(first.isEmpty());
+    const QString revised = QStringLiteral("改稿。\u3000第一段𠀀，第二段。");
+    author->modify(chapter, {{"content", revised}});
+    const QString package = author->commit(2);
+    // The chapter rows cannot be written (as on a full disk): the package's transaction fails after
+    // its new base copies were staged.
+    SqliteDatabase &db = WriterDatabaseUi::getWriteDatabase(uid).database();
+    db.exec(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON book_chapter BEGIN SELECT RAISE(ABORT, '磁盘已满'); END"));
+    const QString before = state();
+    const QString failure = applyFailure(package);
+    EXPECT_TRUE(failure.contains(QStringLiteral("磁盘已满"))) << failure.toStdString();
+    EXPECT_EQ(state().toStdString(), before.toStdString());
+    EXPECT_EQ(readFile(documentDir() + base), first);
+    EXPECT_FALSE(QFileInfo::exists(documentDir() + QStringLiteral("/diff/stage")));
+
+    db.exec(QStringLiteral("DROP TRIGGER refuse"));
+    EXPECT_EQ(apply(package), 2);
+    EXPECT_EQ(
+        text(QStringLiteral("SELECT content FROM book_chapter WHERE id = %1").arg(idOf(chapter))), revised);
+    EXPECT_EQ(readFile(documentDir() + base), readFile(path("deviceA") + base));
+}
+
 TEST_F(DatFileApplierTest, AWholePackageSetsTheCloudSizeAndTakesOverTheTrashLog)
 {
     const QString book = author->create(12);

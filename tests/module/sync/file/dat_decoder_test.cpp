@@ -218,6 +218,36 @@ TEST_F(DatDecoderTest, IntactPackageReadsDiffTextWholeAndStagesIt)
     EXPECT_EQ(decoder.stagedFiles(), QStringList {DiffBaseFile::stagePath(diffDir(), cidA, 2)});
 }
 
+TEST_F(DatDecoderTest, AValueStagedTwiceKeepsTheLaterCopyWhetherWrittenAtOnceOrHeldBack)
+{
+    writeAll(datFile(),
+        header(6, 7, true) + record(cidA, chapterType, QStringLiteral("7:2"), 2, text(utf16("先写的")))
+            + record(cidB, chapterType, QStringLiteral("7:2"), 2, text(utf16("另一章")))
+            + record(cidA, chapterType, QStringLiteral("7:2"), 2, text(utf16("后写的"))));
+    const QString stagedA = DiffBaseFile::stagePath(diffDir(), cidA, 2);
+    const QString stagedB = DiffBaseFile::stagePath(diffDir(), cidB, 2);
+    for (const bool deferred : {false, true}) {
+        SCOPED_TRACE(deferred ? "held back until asked" : "written at once");
+        DiffBaseFile::cleanStagedDiffFile(diffDir());
+        DatDecoder decoder(datFile(), 3);
+        DatDecoder::Folders where = folders();
+        where.deferStaging = deferred;
+        decoder.decode(
+            false, where, [](DocumentSpecialClient &&) {},
+            [&](int type) { return _sync.getDocumentLevel(type); },
+            [&](int type) -> const QList<AttrMarkPtr> & { return _sync.getAllDocumentAttrMarks(type); });
+        EXPECT_EQ(decoder.stagedFiles(), (QStringList {stagedA, stagedB, stagedA}));
+        EXPECT_EQ(QFileInfo::exists(stagedA), !deferred);
+        decoder.writeStagedCopies();
+        EXPECT_EQ(readAll(stagedA), utf16("后写的"));
+        EXPECT_EQ(readAll(stagedB), utf16("另一章"));
+        // Asking again writes nothing over them.
+        writeAll(stagedB, "changed since");
+        decoder.writeStagedCopies();
+        EXPECT_EQ(readAll(stagedB), "changed since");
+    }
+}
+
 TEST_F(DatDecoderTest, OnlyNewerStepsAreApplied)
 {
     const QByteArray values = int32(100) + int32(200);

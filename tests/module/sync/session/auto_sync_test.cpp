@@ -254,6 +254,51 @@ TEST_F(AutoSyncTest, APackageHeldForOneAccountIsNotAppliedAfterAnAccountSwitch)
     EXPECT_EQ(books.columnInt64(0), 0);
 }
 
+struct SwitchCase
+{
+    std::string name;
+    bool commitFails;
+};
+
+class AutoSyncSwitchTest
+    : public AutoSyncTest
+    , public testing::WithParamInterface<SwitchCase>
+{
+};
+
+// Signing in with another account while the previous account's session still uploads: however that
+// session ends, the new account begins with a checkout at once, and the old outcome leaves no retry.
+TEST_P(AutoSyncSwitchTest, ASessionEndingAfterTheSwitchLeavesTheNewAccountsCheckoutFirst)
+{
+    constexpr qint64 other = 8;
+    started();
+    const DocumentSpecialClient written = syncedChapter(QStringLiteral("　　开头。"));
+    edit(written.cid, prose(3000));
+    cos.holdPuts();
+    if (GetParam().commitFails)
+        service.failNext("/sync/commit", 500, "服务暂时不可用");
+    pass(writerDelay);
+    ASSERT_TRUE(waitUntil([&] { return cos.heldPuts() == 1; }));
+    const std::size_t before = checkouts();
+
+    WriterDatabaseUi::init(dataDir, other);
+    waitFor(process->executeTask("MasterExecutor", "onAccountLogin", TaskValue::array({other, false})));
+    pass(0);
+    cos.releasePuts();
+    ASSERT_TRUE(quiet());
+    pass(0);
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(checkouts(), before + 1) << "the new account checks out without waiting for a retry";
+    const bool retry = onWorker<bool>([]() -> QCoro::Task<bool> {
+        co_return dynamic_cast<WriteSyncCloud &>(WriterSync::instance().cloud()).isRetryScheduled();
+    });
+    EXPECT_FALSE(retry) << "the previous account's outcome is not retried for the new one";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, AutoSyncSwitchTest,
+    testing::Values(SwitchCase {"upload_goes_through", false}, SwitchCase {"commit_fails", true}),
+    testkit::CaseName());
+
 // While the package another device committed as sequence 2 is on its way to this device (at 1),
 // that is, while the engine applies it outside any session.
 class AutoSyncApplyTest : public AutoSyncTest
@@ -272,6 +317,19 @@ protected:
         cos.holdGets();
         deliver(WriteSyncCloud::syncCommitId, SyncMessageCodec::encode(commit));
         ASSERT_TRUE(waitUntil([&] { return cos.heldGets() == 1; })) << "the package is on its way";
+    }
+
+    // The instant package of sequence 3 (a book of that name), taken by the service; its request and
+    // answer reach this device.
+    void confirmPackage3(const QString &book)
+    {
+        author.create(12, {{"name", book}});
+        const SyncRequest request = requestOf(author, author.commit(3), 92, 2);
+        ASSERT_EQ(service.offerInstant(2, request.datdata()), 0);
+        SyncResponse taken;
+        taken.set_requestid(92);
+        deliver(WriteSyncCloud::syncRequestId, SyncMessageCodec::encode(request));
+        deliver(WriteSyncCloud::syncResponseId, SyncMessageCodec::encode(taken));
     }
 
     int booksNamed(const QString &name)
@@ -305,6 +363,39 @@ TEST_F(AutoSyncApplyTest, ASyncDueDuringAnApplyStartsAsSoonAsTheApplyEnds)
     EXPECT_EQ(booksNamed(QStringLiteral("别人的书")), 1);
 }
 
+// Packages of other devices keep coming: a sync that falls due while one is applied goes before the
+// rest of them. The package being applied ends; the packages behind it wait for the session, which
+// applies them in order before its own changes.
+TEST_F(AutoSyncApplyTest, ASyncDueDuringAnApplyGoesBeforeThePackagesQueuedBehindIt)
+{
+    started();
+    syncedChapter(QStringLiteral("　　开头。"));
+    create(14, {{"title", QStringLiteral("第二章")}}, "ignore");
+    startApplyingPackage2();
+    const std::size_t before = checkouts();
+    confirmPackage3(QStringLiteral("第二本书"));
+    call(QStringLiteral("sync"), TaskValue::array({false, false}));
+    pass(0);
+
+    cos.releaseGets();
+    ASSERT_TRUE(waitUntil([&] { return localSequence() == 2; }));
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(localSequence(), 2) << "the package queued behind was applied before the session";
+    const qsizetype queued = onWorker<qsizetype>([]() -> QCoro::Task<qsizetype> {
+        co_return dynamic_cast<WriteSyncCloud &>(WriterSync::instance().cloud()).queuedTasks();
+    });
+    EXPECT_EQ(queued, 1) << "the package waits for the session";
+
+    pass(0);
+    ASSERT_TRUE(quiet());
+    pass(0);
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(localSequence(), 4);
+    EXPECT_EQ(waiting(), 0);
+    EXPECT_EQ(booksNamed(QStringLiteral("第二本书")), 1);
+    EXPECT_EQ(checkouts(), before) << "the queued package still followed in order";
+}
+
 // The next package, confirmed meanwhile, is applied right after it, in order, and needs no checkout.
 TEST_F(AutoSyncApplyTest, APackageConfirmedDuringAnApplyFollowsItWithoutACheckout)
 {
@@ -313,13 +404,7 @@ TEST_F(AutoSyncApplyTest, APackageConfirmedDuringAnApplyFollowsItWithoutACheckou
     startApplyingPackage2();
     const std::size_t before = checkouts();
 
-    author.create(12, {{"name", QStringLiteral("第二本书")}});
-    const SyncRequest request = requestOf(author, author.commit(3), 92, 2);
-    ASSERT_EQ(service.offerInstant(2, request.datdata()), 0);
-    SyncResponse taken;
-    taken.set_requestid(92);
-    deliver(WriteSyncCloud::syncRequestId, SyncMessageCodec::encode(request));
-    deliver(WriteSyncCloud::syncResponseId, SyncMessageCodec::encode(taken));
+    confirmPackage3(QStringLiteral("第二本书"));
     cos.releaseGets();
     ASSERT_TRUE(quiet());
     pass(0);

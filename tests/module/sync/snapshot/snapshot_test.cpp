@@ -477,6 +477,34 @@ INSTANTIATE_TEST_SUITE_P(Snapshot, SnapshotHostileTest,
             "未识别的类型:9"}),
     testkit::CaseName());
 
+TEST_F(SnapshotTest, ARowThatCannotBeWrittenLeavesThePageUnwritten)
+{
+    writeBook();
+    const QString file = snapshot(false);
+    switchTo(6);
+    create(11, {{"name", "自己的"}});
+    // Stray element rows hold every id the restore will give: the element's row, written after the
+    // rows of the group, book, volume and chapters of the same page, cannot be added.
+    SqliteDatabase &db = WriterDatabaseUi::db().database();
+    const qint64 first = [&db] {
+        auto next = db.prepare("SELECT max(id) + 1 FROM document");
+        return next.step() ? next.columnInt64(0) : -1;
+    }();
+    ASSERT_GT(first, 0);
+    for (qint64 id = first; id < first + 8; ++id) {
+        db.exec(QStringLiteral(
+            "INSERT INTO book_element VALUES (%1, 0, 0, 0, '', '', '', '', '', '', '', '', 0, 0)")
+                    .arg(id));
+    }
+    const std::string before = library();
+    const QStringList filesBefore = filesBelow(accountDir());
+
+    EXPECT_FALSE(recoverFailure(file).isEmpty());
+    EXPECT_EQ(library(), before);
+    EXPECT_EQ(filesBelow(accountDir()), filesBefore);
+    EXPECT_EQ(documentCount(), 1);
+}
+
 TEST_F(SnapshotTest, InflatingPastTheCapFails)
 {
     const QString source = saved(gzip(QByteArray(5000, 'z')), "bomb.bak");

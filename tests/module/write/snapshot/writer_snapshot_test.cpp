@@ -140,7 +140,7 @@ TEST_F(WriterSnapshotTest, FileFromAnotherProgramFailsAndLeavesLibraryAlone)
     QDir().mkpath(QFileInfo(foreign).path());
     QFile file(foreign);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("PK\x03\x04 not a snapshot at all", 30));
+    file.write(QByteArray("PK\x03\x04") + " not a snapshot at all");
     file.close();
     WriterSnapshot snapshot(&network, &secrets);
     EXPECT_TRUE(waitFor(snapshot.addBakFileToLocal(foreign)));

@@ -7,6 +7,8 @@
 #include "module/write/sync/handler/ui_tasks.h"
 #include "util/app_exception.h"
 
+#include <QHash>
+
 using Json = nlohmann::ordered_json;
 namespace message = document_message;
 
@@ -34,6 +36,14 @@ SyncDocumentWriteDataCenter::SyncDocumentWriteDataCenter(std::shared_ptr<SyncDoc
 { }
 
 namespace {
+
+// A document write for the UI thread to apply in one transaction.
+QCoro::Task<Json> sendBatch(std::int64_t uid, QString function, Json batch)
+{
+    Json params = Json::array({uid});
+    params.push_back(std::move(batch));
+    return uiTask(QStringLiteral("WriterDocumentTypeDao"), std::move(function), std::move(params));
+}
 
 const SyncTypeHandler &kindOf(const SyncDocumentEntityDataCenter &entity, int type)
 {
@@ -94,9 +104,32 @@ QCoro::Task<> SyncDocumentWriteDataCenter::write(std::int64_t uid, DocumentWrite
         steps.push_back(kindOf(*_entity, type).deleteStep(ids));
     }
     batch["entities"] = std::move(steps);
-    Json params = Json::array({uid});
-    params.push_back(std::move(batch));
-    auto sending = uiTask(
-        QStringLiteral("WriterDocumentTypeDao"), QStringLiteral("writeDocuments"), std::move(params));
+    auto sending = sendBatch(uid, QStringLiteral("writeDocuments"), std::move(batch));
+    co_await std::move(sending);
+}
+
+QCoro::Task<> SyncDocumentWriteDataCenter::create(std::int64_t uid, QList<DocumentSpecialClient> documents)
+{
+    Json batch = Json::object();
+    batch["createDocuments"] = message::fromList(
+        DocumentSpecialClient::plainList(documents), SyncDocumentBasicDataCenter::updateMap);
+    // One step per type in order of first appearance, rows in input order, as write() makes them.
+    Json steps = Json::array();
+    QHash<int, std::size_t> stepOfType;
+    for (DocumentSpecialClient &document : documents) {
+        Json step = kindOf(*_entity, document.type).createStep({document}, false);
+        const auto found = stepOfType.constFind(document.type);
+        if (found == stepOfType.constEnd()) {
+            stepOfType.insert(document.type, steps.size());
+            steps.push_back(std::move(step));
+        } else {
+            steps[*found]["maps"].push_back(std::move(step["maps"][0]));
+        }
+        // The message holds the values now.
+        document.attrs.clear();
+    }
+    documents.clear();
+    batch["entities"] = std::move(steps);
+    auto sending = sendBatch(uid, QStringLiteral("createDocuments"), std::move(batch));
     co_await std::move(sending);
 }

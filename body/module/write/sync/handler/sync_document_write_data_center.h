@@ -18,6 +18,9 @@ public:
     QCoro::Task<std::int64_t> nextDocumentId(std::int64_t uid) override;
     QCoro::Task<QList<std::int64_t>> dependents(std::int64_t uid, QList<DocumentClient> documents) override;
     QCoro::Task<> write(std::int64_t uid, DocumentWrite write) override;
+    // The task "WriterDocumentTypeDao" / "createDocuments": each document's values are let go as soon
+    // as its row is in the message, and the UI thread makes the rows one at a time.
+    QCoro::Task<> create(std::int64_t uid, QList<DocumentSpecialClient> documents) override;
 
 private:
     std::shared_ptr<SyncDocumentEntityDataCenter> _entity;

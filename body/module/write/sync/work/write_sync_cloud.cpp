@@ -66,6 +66,7 @@ QCoro::Task<> WriteSyncCloud::request(EmergencyLevel level, bool showError)
 
 void WriteSyncCloud::resetForUser()
 {
+    ++_generation;
     _queue.clear();
     _counter = 1;
     _instantPriority = false;
@@ -144,11 +145,12 @@ QCoro::Task<> WriteSyncCloud::sync()
         co_return;
     }
     const std::weak_ptr<int> alive = _alive;
+    const std::uint64_t generation = _generation;
     _syncing = true;
     _counter = 1;
     std::exception_ptr failure;
     try {
-        auto sticking = syncStick();
+        auto sticking = syncStick(generation);
         co_await std::move(sticking);
     } catch (...) {
         failure = std::current_exception();
@@ -156,6 +158,15 @@ QCoro::Task<> WriteSyncCloud::sync()
     if (alive.expired())
         co_return;
     _syncing = false;
+    if (generation != _generation) {
+        // The account changed meanwhile: the outcome and its retry were the previous account's. A
+        // sync the new account asked for while this one ran starts now.
+        if (_counter >= 2) {
+            _counter = 1;
+            _syncDebounce.debounce(std::chrono::milliseconds(0));
+        }
+        co_return;
+    }
     const bool show = _showError;
     _showError = false;
     if (show && _engine.lastSyncException())
@@ -172,30 +183,37 @@ QCoro::Task<> WriteSyncCloud::sync()
         scheduleRetry();
 }
 
-QCoro::Task<> WriteSyncCloud::syncStick()
+QCoro::Task<> WriteSyncCloud::syncStick(std::uint64_t generation)
 {
+    // After every wait: a session begun for an account that was switched away from stops here.
     while (true) {
         if (!_queue.empty()) {
             auto draining = runQueue();
             co_await std::move(draining);
+            if (generation != _generation)
+                co_return;
         }
         // The instant path needs the push link; without it the session checks out.
         bool instant = _instantPriority;
         if (instant) {
             auto asking = _link->isSyncConnected();
             instant = co_await std::move(asking);
+            if (generation != _generation)
+                co_return;
         }
         // A session that begins with a checkout serves every checkout asked for until now.
         if (!instant)
             _checkoutWanted = false;
         auto syncing = _engine.sync(instant);
         co_await std::move(syncing);
-        if (_engine.lastSyncException())
+        if (generation != _generation || _engine.lastSyncException())
             co_return;
         _instantPriority = !std::exchange(_checkoutWanted, false);
         if (!_queue.empty()) {
             auto draining = runQueue();
             co_await std::move(draining);
+            if (generation != _generation)
+                co_return;
         }
         if (_counter < 2) {
             _counter = 0;

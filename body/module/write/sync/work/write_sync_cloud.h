@@ -98,7 +98,7 @@ private:
     QCoro::Task<> takeRequest(EmergencyLevel level, bool showError);
     void syncDue();
     QCoro::Task<> sync();
-    QCoro::Task<> syncStick();
+    QCoro::Task<> syncStick(std::uint64_t generation);
     void scheduleRetry();
     std::uint32_t newRequestId() const;
     void registerRequest(const SyncRequest &request, std::optional<Completer<Answer>> result);
@@ -136,6 +136,9 @@ private:
     bool _draining = false;
     // A sync fell due while the queue was being drained: the drain's end starts it.
     bool _afterRun = false;
+    // Raised by every account reset: a session that ends writes the driver's state only when it ran
+    // for the account that is signed in now.
+    std::uint64_t _generation = 0;
     QHash<std::uint32_t, Pack> _pending;
     std::deque<QueueTask> _queue;
     std::shared_ptr<int> _alive;
