@@ -580,7 +580,7 @@ TEST_F(SnapshotTest, ARowThatCannotBeWrittenLeavesThePageUnwritten)
     const std::string before = library();
     const QStringList filesBefore = filesBelow(accountDir());
 
-    EXPECT_FALSE(recoverFailure(file).isEmpty());
+    EXPECT_NE(recoverFailure(file), "<no failure>");
     EXPECT_EQ(library(), before);
     EXPECT_EQ(filesBelow(accountDir()), filesBefore);
     EXPECT_EQ(documentCount(), 1);
@@ -642,7 +642,7 @@ TEST_P(SnapshotPagesTest, PagesCommitOneByOneAndARetryAddsOnlyTheMissing)
     settle();
     notices.clear();
 
-    EXPECT_FALSE(recoverFailure(file).isEmpty());
+    EXPECT_NE(recoverFailure(file), "<no failure>");
     // The first page stays, reported as made here; the second is not there, nor are its names.
     const QString others = QStringLiteral("id != %1").arg(own.id);
     EXPECT_EQ(integer("SELECT count(*) FROM document WHERE " + others), GetParam().firstPage);
@@ -670,12 +670,14 @@ TEST_P(SnapshotPagesTest, PagesCommitOneByOneAndARetryAddsOnlyTheMissing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Snapshot, SnapshotPagesTest,
+    // 498 more groups: with the first group and the book, 500 documents.
     ::testing::Values(PagesCase {"FiveHundredDocuments",
                           [](SnapshotPagesTest &pages, const DocumentSpecialClient &) {
                               for (int i = 0; i < 498; ++i)
                                   pages.create(11, {{"name", QStringLiteral("组%1").arg(i)}});
                           },
                           500},
+        // The first element's data, over 8 MiB of text, closes the page.
         PagesCase {"EightMebibytesOfText",
             [](SnapshotPagesTest &pages, const DocumentSpecialClient &first) {
                 pages.modify(first, 16, {{"data", QString(4200000, QChar(0x58a8))}});
