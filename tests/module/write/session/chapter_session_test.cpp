@@ -427,6 +427,68 @@ TEST_F(ChapterSessionTest, ClosingATabWithAnUnsentUpdateStillSavesIt)
     EXPECT_TRUE(waitUntil([&] { return closed.isNull(); }));
 }
 
+// The last keystroke waits for the end of the save window. Leaving the chapter inside that window, also
+// while a slow store still runs the save of the keystroke before, stores it; the closed session, and a
+// closed book, go once their saves have ended.
+TEST_F(ChapterSessionTest, TheLastKeystrokeIsStoredWhenTheChapterCloses)
+{
+    enum class Leave { otherChapter, newChapter, closeBook };
+    const struct
+    {
+        const char *name;
+        Leave leave;
+        bool slowStore;
+    } cases[] = {
+        {"switching to another chapter", Leave::otherChapter, false},
+        {"closing the book", Leave::closeBook, false},
+        {"switching while the save before runs", Leave::newChapter, true},
+        {"closing the book while the save before runs", Leave::closeBook, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!editor) {
+            editor = std::make_unique<Editor>(&controller);
+            editor->show();
+        }
+        const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("开头。"));
+        const std::int64_t other = createChapter(QStringLiteral("别章"), QStringLiteral("别处。"));
+        QPointer<ChapterSession> session(openChapter(id));
+        ASSERT_FALSE(session.isNull());
+        QPointer<WriterModel> book(model.get());
+        input(session)->setSelection(3, 3);
+        if (c.slowStore)
+            holdWorker();
+        input(session)->insertContent(QStringLiteral("风"));
+        if (c.slowStore)
+            ASSERT_TRUE(waitUntil([&] { return session->isSaving(); }));
+        else
+            ASSERT_TRUE(waitUntil([&] { return row(id).content == QStringLiteral("开头。风"); }));
+        input(session)->insertContent(QStringLiteral("起"));
+        switch (c.leave) {
+        case Leave::otherChapter:
+            ASSERT_TRUE(waitFor(model->openChapter(chapterParam(other))));
+            break;
+        case Leave::newChapter:
+            ASSERT_TRUE(waitFor(model->openChapter(chapterParam(0))));
+            break;
+        case Leave::closeBook:
+            WriterModel::release(std::move(model));
+            editor.reset();
+            controller.clearSessions();
+            break;
+        }
+        if (c.slowStore)
+            releaseWorker();
+        EXPECT_TRUE(waitUntil([&] { return row(id).content == QStringLiteral("开头。风起"); }))
+            << row(id).content.toStdString();
+        EXPECT_TRUE(waitGone(session)) << "the closed session goes once its saves end";
+        if (c.leave == Leave::closeBook)
+            EXPECT_TRUE(waitGone(book)) << "the closed book goes after its sessions";
+        else
+            closePage();
+    }
+}
+
 TEST_F(ChapterSessionTest, TheIndicatorFollowsSavesAndUploads)
 {
     const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
