@@ -489,6 +489,23 @@ TEST_F(ChapterSessionTest, TheLastKeystrokeIsStoredWhenTheChapterCloses)
     }
 }
 
+TEST_F(ChapterSessionTest, ASessionDeletedWithSavesOutLetsTheirCallersGo)
+{
+    const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
+    ChapterSession *session = openChapter(id);
+    ASSERT_NE(session, nullptr);
+    holdWorker();
+    QList<int> order;
+    auto running = std::make_shared<Pending>();
+    auto queued = std::make_shared<Pending>();
+    track(session->onArticleUpdate(update(std::nullopt, QStringLiteral("起承"))), running, &order, 1);
+    track(session->onArticleUpdate(update(std::nullopt, QStringLiteral("起承转"))), queued, &order, 2);
+    // The program ends while the store still holds the running save.
+    model.reset();
+    EXPECT_TRUE(waitUntil([&] { return running->done && queued->done; }));
+    releaseWorker();
+}
+
 TEST_F(ChapterSessionTest, TheIndicatorFollowsSavesAndUploads)
 {
     const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));

@@ -325,8 +325,7 @@ TEST_F(WritePageTest, TheLastKeystrokeIsStoredWhenTheChapterCloses)
             page.reset();
             // The window waits for the closed page's saves.
             QCoro::waitFor(WindowCloseCallbacks::runAll());
-            EXPECT_EQ(
-                chapters.getChapterContent(chapterId).value_or(QString()), QStringLiteral("开头。风起"));
+            EXPECT_EQ(chapters.getChapterContent(chapterId).value_or(QString()).toStdString(), "开头。风起");
             break;
         }
         EXPECT_TRUE(waitUntil([&] {
