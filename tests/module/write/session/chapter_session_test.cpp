@@ -49,6 +49,22 @@ protected:
         return texts;
     }
 
+    // A running save of "起承" behind a held store, and a save of "起承转" queued behind it.
+    struct HeldSaves
+    {
+        QList<int> order;
+        std::shared_ptr<Pending> running = std::make_shared<Pending>();
+        std::shared_ptr<Pending> queued = std::make_shared<Pending>();
+    };
+    void holdTwoSaves(ChapterSession *session, HeldSaves &saves)
+    {
+        holdWorker();
+        track(session->onArticleUpdate(update(std::nullopt, QStringLiteral("起承"))), saves.running,
+            &saves.order, 1);
+        track(session->onArticleUpdate(update(std::nullopt, QStringLiteral("起承转"))), saves.queued,
+            &saves.order, 2);
+    }
+
     // Texts far enough apart that the history keeps each.
     static QString draft(int paragraphs)
     {
@@ -163,18 +179,14 @@ TEST_F(ChapterSessionTest, AFailedQueuedSaveReachesEveryCallerWhoseValuesItCarri
     const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
     ChapterSession *session = openChapter(id);
     ASSERT_NE(session, nullptr);
-    holdWorker();
-    QList<int> order;
-    auto running = std::make_shared<Pending>();
-    auto queued = std::make_shared<Pending>();
-    track(session->onArticleUpdate(update(std::nullopt, QStringLiteral("起承"))), running, &order, 1);
-    track(session->onArticleUpdate(update(std::nullopt, QStringLiteral("起承转"))), queued, &order, 2);
+    HeldSaves saves;
+    holdTwoSaves(session, saves);
     // Another device removes the chapter while the first save runs: the queued save fails.
     auto removing = syncManager().deleteDocument(id);
     releaseWorker();
     waitFor(std::move(removing));
-    ASSERT_TRUE(waitUntil([&] { return running->done && queued->done; }));
-    EXPECT_EQ(order, (QList<int> {1, 2}));
+    ASSERT_TRUE(waitUntil([&] { return saves.running->done && saves.queued->done; }));
+    EXPECT_EQ(saves.order, (QList<int> {1, 2}));
     EXPECT_EQ(session->indicateStatus(), IndicateStatus::saveFailure)
         << "the caller of the queued save hears its failure, not the running save's success";
     ASSERT_FALSE(dialogs.isEmpty());
@@ -494,15 +506,11 @@ TEST_F(ChapterSessionTest, ASessionDeletedWithSavesOutLetsTheirCallersGo)
     const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
     ChapterSession *session = openChapter(id);
     ASSERT_NE(session, nullptr);
-    holdWorker();
-    QList<int> order;
-    auto running = std::make_shared<Pending>();
-    auto queued = std::make_shared<Pending>();
-    track(session->onArticleUpdate(update(std::nullopt, QStringLiteral("起承"))), running, &order, 1);
-    track(session->onArticleUpdate(update(std::nullopt, QStringLiteral("起承转"))), queued, &order, 2);
+    HeldSaves saves;
+    holdTwoSaves(session, saves);
     // The program ends while the store still holds the running save.
     model.reset();
-    EXPECT_TRUE(waitUntil([&] { return running->done && queued->done; }));
+    EXPECT_TRUE(waitUntil([&] { return saves.running->done && saves.queued->done; }));
     releaseWorker();
 }
 

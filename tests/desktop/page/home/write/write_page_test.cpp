@@ -274,32 +274,18 @@ TEST_F(WritePageTest, TypingSavesThroughTheSession)
     EXPECT_TRUE(page->saveIndicator()->isVisibleTo(page.get())) << "the save state shows after typing";
 }
 
-TEST_F(WritePageTest, ClosingTheWindowRightAfterAKeystrokeKeepsIt)
-{
-    const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QStringLiteral("开头。"));
-    auto page = openPage(chapterId);
-    ASSERT_TRUE(shows(*page, chapterId));
-    page->editController()->setSelection(3, 3);
-    page->editController()->insertContent(QStringLiteral("风"));
-    ASSERT_TRUE(
-        waitUntil([&] { return chapters.getChapterContent(chapterId) == QStringLiteral("开头。风"); }));
-    // The second keystroke waits for the end of the save window; the window closes before that.
-    page->editController()->insertContent(QStringLiteral("起"));
-    QCoro::waitFor(WindowCloseCallbacks::runAll());
-    EXPECT_EQ(chapters.getChapterContent(chapterId).value_or(QString()), QStringLiteral("开头。风起"));
-}
-
 // The last keystroke waits for the end of the save window; leaving the chapter inside that window
 // still stores it.
 TEST_F(WritePageTest, TheLastKeystrokeIsStoredWhenTheChapterCloses)
 {
-    enum class Leave { otherChapter, closePage, closePageThenWindow };
+    enum class Leave { otherChapter, closeWindow, closePage, closePageThenWindow };
     const struct
     {
         const char *name;
         Leave leave;
     } cases[] = {
         {"switching to another chapter", Leave::otherChapter},
+        {"closing the window", Leave::closeWindow},
         {"closing the page", Leave::closePage},
         {"closing the page, then the window at once", Leave::closePageThenWindow},
     };
@@ -322,9 +308,11 @@ TEST_F(WritePageTest, TheLastKeystrokeIsStoredWhenTheChapterCloses)
         case Leave::closePage:
             page.reset();
             break;
+        case Leave::closeWindow:
         case Leave::closePageThenWindow:
-            page.reset();
-            // The window waits for the closed page's saves.
+            // The window waits for the page's saves, and for those of a page just closed.
+            if (c.leave == Leave::closePageThenWindow)
+                page.reset();
             QCoro::waitFor(WindowCloseCallbacks::runAll());
             EXPECT_EQ(chapters.getChapterContent(chapterId).value_or(QString()).toStdString(), "开头。风起");
             break;
