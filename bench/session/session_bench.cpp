@@ -1,11 +1,13 @@
 // One keystroke in a 100,000-character chapter, through the chapter session to the saved row: the
 // editor's throttled update (one character more at the caret, its word count and caret) goes to
-// the session, which keeps what changed and saves it through the chapter manager, the sync manager and the
-// worker's engine (document row, chapter row, history version), and completes when the row is
+// the session, which keeps what changed and saves it through the chapter manager, the sync manager
+// and the worker's engine (the document row and the chapter row in one transaction; a history
+// version only when the similarity gate keeps one, after the save), and completes when the row is
 // written. The editor's 600 ms throttle is not part of it. Baseline: the engine's modifyDocument
 // alone with the same content, word count and time, sent straight over the bridge. The two run in
 // alternating blocks of 50 so that both meet the same load of the machine; prints p50 and p99 of
-// 1,000 keystrokes of each. Goal: the session's p99 under 5 ms.
+// 1,000 keystrokes of each, and how long the write-ahead log grew while its checkpoints ran beside
+// the saves. Goal: the session's p99 under 5 ms.
 #include "bench/bench_figures.h"
 #include "bench/bench_worker.h"
 #include "data/database/box/dataset.h"
@@ -31,6 +33,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -174,7 +177,11 @@ int main(int argc, char **argv)
         const std::vector<qint64> plain = QCoro::waitFor(engineRounds(process, other, engineTyping, block));
         engineTimes.insert(engineTimes.end(), plain.begin(), plain.end());
     }
+    const QString log = WriterDatabaseUi::db().dbPath() + QStringLiteral("-wal");
+    const std::int64_t checkpoints = WriterDatabaseUi::db().database().backgroundCheckpoints();
     model.dispose();
+    std::printf("write-ahead log: %lld KB at its longest, %lld checkpoints beside the saves\n",
+        static_cast<long long>(QFileInfo(log).size() / 1024), static_cast<long long>(checkpoints));
     worker.finish();
     report("modifyDocument alone (baseline)", engineTimes);
     report("keystroke: session -> manager -> engine -> saved row", sessionTimes);

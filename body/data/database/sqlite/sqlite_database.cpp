@@ -31,6 +31,7 @@ SqliteDatabase::~SqliteDatabase()
 SqliteDatabase::SqliteDatabase(SqliteDatabase &&other) noexcept
     : _db(std::exchange(other._db, nullptr))
     , _path(std::move(other._path))
+    , _checkpointer(std::move(other._checkpointer))
 { }
 
 SqliteDatabase &SqliteDatabase::operator=(SqliteDatabase &&other) noexcept
@@ -39,6 +40,7 @@ SqliteDatabase &SqliteDatabase::operator=(SqliteDatabase &&other) noexcept
         close();
         _db = std::exchange(other._db, nullptr);
         _path = std::move(other._path);
+        _checkpointer = std::move(other._checkpointer);
     }
     return *this;
 }
@@ -74,11 +76,15 @@ void SqliteDatabase::open(const QString &path, const SqliteOpenOptions &options)
         setBusyTimeout(options.busyTimeoutMs);
         if (options.foreignKeys)
             exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        if (options.memoryTemp)
+            exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
         if (options.wal && !options.readOnly)
             enableWal();
         settleVersion(options);
         if (options.onOpen)
             options.onOpen(*this);
+        if (options.checkpointing && !options.readOnly && journalMode() == QLatin1String("wal"))
+            _checkpointer = std::make_unique<WalCheckpointer>(_db, path, *options.checkpointing);
     } catch (...) {
         close();
         throw;
@@ -116,6 +122,7 @@ void SqliteDatabase::settleVersion(const SqliteOpenOptions &options)
 
 void SqliteDatabase::close()
 {
+    _checkpointer.reset();
     if (_db) {
         sqlite3_close_v2(_db);
         _db = nullptr;
@@ -169,6 +176,11 @@ QString SqliteDatabase::journalMode()
 std::int64_t SqliteDatabase::lastInsertRowId() const
 {
     return sqlite3_last_insert_rowid(_db);
+}
+
+std::int64_t SqliteDatabase::backgroundCheckpoints() const
+{
+    return _checkpointer ? _checkpointer->checkpointsRun() : 0;
 }
 
 int SqliteDatabase::changes() const

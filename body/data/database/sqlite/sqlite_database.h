@@ -1,12 +1,15 @@
 #pragma once
 
 #include "data/database/sqlite/sqlite_statement.h"
+#include "data/database/sqlite/wal_checkpointer.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 
 struct sqlite3;
 
@@ -18,6 +21,12 @@ struct SqliteOpenOptions
     bool wal = true;
     int busyTimeoutMs = 5000;
     bool foreignKeys = false;
+    // Temporary data, statement journals included, stays in memory: a statement that rewrites a
+    // large row inside a transaction does not spill the row's old pages to a file.
+    bool memoryTemp = false;
+    // Checkpoints of the write-ahead log run on a thread of their own instead of in the commit that
+    // fills the log.
+    std::optional<WalCheckpointing> checkpointing;
     // The schema version the owner expects; 0 leaves `user_version` alone.
     int version = 0;
     // Runs inside one transaction on a file whose `user_version` is 0.
@@ -43,6 +52,7 @@ public:
     SqliteDatabase &operator=(const SqliteDatabase &) = delete;
 
     void open(const QString &path, const SqliteOpenOptions &options = {});
+    // Stops the checkpoint thread first, so that the last connection folds the log back.
     void close();
     bool isOpen() const { return _db != nullptr; }
     const QString &path() const { return _path; }
@@ -68,10 +78,13 @@ public:
     QStringList columnNames(const QString &table);
     QStringList tableNames();
     QStringList indexNames();
+    // Checkpoints run by the checkpoint thread; 0 without one.
+    std::int64_t backgroundCheckpoints() const;
 
 private:
     void settleVersion(const SqliteOpenOptions &options);
 
     sqlite3 *_db = nullptr;
     QString _path;
+    std::unique_ptr<WalCheckpointer> _checkpointer;
 };

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+static_assert(WriterDatabaseUi::version == WriterSchema::version);
+
 QString WriterDatabaseUi::fileName(std::int64_t uid)
 {
     return QStringLiteral("writer_database_%1.db").arg(uid);
@@ -41,6 +43,10 @@ SqliteOpenOptions WriterDatabaseUi::openOptions(
     SqliteOpenOptions options;
     options.version = version;
     options.foreignKeys = true;
+    // A chapter row is rewritten whole on every save while the author types: its old pages stay out
+    // of temporary files, and the copy of the log into the file runs beside the saves.
+    options.memoryTemp = true;
+    options.checkpointing = WalCheckpointing {};
     options.onCreate = [](SqliteDatabase &db) {
         for (const QString &statement : WriterSchema::createStatements())
             db.exec(statement);

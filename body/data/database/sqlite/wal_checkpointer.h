@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+struct sqlite3;
+
+// When the write-ahead log of a connection is folded back into the database file.
+struct WalCheckpointing
+{
+    // Frames written since the last checkpoint after which one runs at once.
+    int pages = 1000;
+    // Quiet time after the last commit after which the rest of the log is folded back.
+    std::chrono::milliseconds idle {1000};
+    // A log this long is folded back by the committing connection itself (the thread fell behind).
+    int hardLimitPages = 4000;
+};
+
+// Runs the checkpoints of one connection's write-ahead log on a thread of its own, with a connection
+// of its own, so that a commit does not wait for the log to be copied into the database file and
+// for that file to be synced. The connection's own automatic checkpoint is replaced: a checkpoint
+// runs when the log has grown by `pages` frames and once the connection has been quiet for `idle`;
+// both are passive, so a writer never waits for them. Commits stay as durable as before.
+class WalCheckpointer
+{
+public:
+    // Takes over the checkpoints of `db`, the open connection to `path`.
+    WalCheckpointer(sqlite3 *db, QString path, WalCheckpointing when);
+    // Gives the checkpoints back to `db` and ends the thread (after the checkpoint it runs).
+    ~WalCheckpointer();
+    WalCheckpointer(const WalCheckpointer &) = delete;
+    WalCheckpointer &operator=(const WalCheckpointer &) = delete;
+
+    // Checkpoints the thread has completed.
+    std::int64_t checkpointsRun() const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    static int onCommit(void *self, sqlite3 *db, const char *schema, int frames);
+    void noteCommit(sqlite3 *db, int frames);
+    void run();
+    // One passive checkpoint through the thread's connection; answers the frames it folded back.
+    int checkpoint();
+
+    sqlite3 *_db;
+    const QString _path;
+    const WalCheckpointing _when;
+    sqlite3 *_own = nullptr;
+    mutable std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _stop = false;
+    // Frames of the log at the last commit, and how many of them a checkpoint has folded back.
+    int _frames = 0;
+    int _folded = 0;
+    bool _quietPending = false;
+    // Commits came while copying: the next checkpoint runs at once.
+    bool _catchingUp = false;
+    // The last checkpoint folded nothing back: none runs before the next commit.
+    bool _blocked = false;
+    Clock::time_point _lastCommit;
+    std::int64_t _runs = 0;
+    std::thread _thread;
+};
