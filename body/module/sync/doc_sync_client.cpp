@@ -214,13 +214,6 @@ QCoro::Task<> DocSyncClient::settlePendingCommit(std::int64_t reached)
     co_await std::move(clearing);
 }
 
-QCoro::Task<bool> DocSyncClient::hasPendingCommit()
-{
-    auto reading = repository().getPendingCommit(_context);
-    const std::int64_t held = co_await std::move(reading);
-    co_return held != 0;
-}
-
 QCoro::Task<std::int64_t> DocSyncClient::applyDatFile(std::int64_t localSequence, QString file,
     DocumentStatusManager::Batch *batch, bool firstDownload, bool linearSequence)
 {

@@ -70,12 +70,12 @@ public:
     QCoro::Task<> changeSequence(std::int64_t sequence);
     // A package of `sequence` goes to the service: until this device sees it taken or refused, the
     // documents in it may exist in the cloud, so deleting one of them leaves a deletion to upload.
+    // The cost: until the next successful sync, deleting any never-uploaded document leaves a delete
+    // record to upload instead of dropping its row.
     QCoro::Task<> holdPendingCommit(std::int64_t sequence);
     // The package pending at or below `reached` is settled: this device holds that sequence now, or
     // the service refused it.
     QCoro::Task<> settlePendingCommit(std::int64_t reached);
-    // True while a package handed to the service may have been taken unseen.
-    QCoro::Task<bool> hasPendingCommit();
     // Sets (absolute) or grows the stored cloud size; clearDeleted also sets the deleted size to 0.
     QCoro::Task<> setCloudSize(std::int64_t size, bool absolute, bool clearDeleted);
 

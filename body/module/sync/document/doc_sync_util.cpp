@@ -41,6 +41,11 @@ QString DocSyncUtil::makeNewChain(std::int64_t sequence)
     return step(sequence, -1);
 }
 
+QString DocSyncUtil::makeDeletedChain(std::int64_t sequence)
+{
+    return step(sequence, -2);
+}
+
 QString DocSyncUtil::makeChain(const QString &chain, std::int64_t sequence, std::int64_t change)
 {
     if (chain.isEmpty())

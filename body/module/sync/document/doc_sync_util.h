@@ -10,6 +10,8 @@ class DocSyncUtil
 {
 public:
     static QString makeNewChain(std::int64_t sequence);
+    // The chain of a document whose first package deletes it (it was never seen uploaded).
+    static QString makeDeletedChain(std::int64_t sequence);
     // Records that package `sequence` carried the document with state `change`.
     static QString makeChain(const QString &chain, std::int64_t sequence, std::int64_t change);
     // The attributes that packages newer than `sequence` carried: 0 none, -1 creation, -2 deletion.

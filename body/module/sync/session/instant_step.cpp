@@ -66,14 +66,14 @@ QCoro::Task<int> InstantStep::offer(std::int64_t localSequence)
         }
         if (package.isEmpty())
             co_return 0;
+        // Until the service's answer is seen here, the package may be taken (see UploadStep).
+        auto holding = _client.holdPendingCommit(next);
+        co_await std::move(holding);
         package.finish();
         // The delete region and the trailer come after the writer's check: the whole file counts.
         if (package.fileSize() > sizeLimit)
             throw AppException(sizeLimitText);
         const std::int64_t size = package.size();
-        // Until the service's answer is seen here, the package may be taken (see UploadStep).
-        auto holding = _client.holdPendingCommit(next);
-        co_await std::move(holding);
         _client.emitUploadCommit(kind);
         bool compress = false;
         int refusal = 0;
@@ -84,10 +84,7 @@ QCoro::Task<int> InstantStep::offer(std::int64_t localSequence)
         } catch (const InstantRefused &refused) {
             refusal = refused.code();
         }
-        if (refusal != 0) {
-            auto settling = _client.settlePendingCommit(next);
-            co_await std::move(settling);
-        }
+        // A refusal leaves the mark (it may answer our own late package); the checkout settles it.
         if (refusal > 1)
             DocSyncException::handlerError(refusal);
         // The service holds another package for this sequence: the checkout fetches it first.

@@ -68,6 +68,11 @@ QCoro::Task<> UploadStep::uploadAndCommit(std::int64_t applySequence, QString zo
         }
         if (package.isEmpty())
             throw AppException(nothingToUpload());
+        // Encoding let go of the engine lock: from here until the answer is seen here, the service
+        // may come to hold the package. A session that ends in between (a failed upload too) leaves
+        // it pending, and the next commit or the checkout that brings it back settles it.
+        auto holding = _client.holdPendingCommit(applySequence);
+        co_await std::move(holding);
         package.finish();
         CommitParam commit;
         commit.zone = zone;
@@ -102,18 +107,13 @@ QCoro::Task<> UploadStep::uploadAndCommit(std::int64_t applySequence, QString zo
         const int online = co_await std::move(counting);
         if (online > 1 || online == -1)
             commit.resource = true;
-        // From here until the answer is seen here, the service may hold the package: a session that
-        // ends in between leaves it pending, and the checkout that brings it back settles it.
-        auto holding = _client.holdPendingCommit(applySequence);
-        co_await std::move(holding);
         _client.emitUploadCommit(kind);
         auto committing = _service.commit(commit);
         const CommitResult result = co_await std::move(committing);
-        if (result.error != 0) {
-            auto settling = _client.settlePendingCommit(applySequence);
-            co_await std::move(settling);
+        // A refusal leaves the mark: it may be answering another package of ours at this sequence,
+        // and the next checkout settles it.
+        if (result.error != 0)
             DocSyncException::handlerError(result.error);
-        }
         auto bookkeeping = package.commit();
         co_await std::move(bookkeeping);
         auto sequencing = _client.changeSequence(applySequence);

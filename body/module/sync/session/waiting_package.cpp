@@ -45,7 +45,7 @@ QCoro::Task<> WaitingPackage::encode(int startKind, std::optional<qint64> sizeLi
             if (record.change == ChangeState::deleted && record.chain.isEmpty()) {
                 // Deleted while the package that created it was in doubt: it has no step here, and
                 // its record must still read as a deletion (a new chain would read as a creation).
-                record.chain = QStringLiteral("%1:%2").arg(_sequence).arg(ChangeState::deleted);
+                record.chain = DocSyncUtil::makeDeletedChain(_sequence);
             } else {
                 record.chain = DocSyncUtil::makeChain(record.chain, _sequence, record.change);
             }

@@ -247,6 +247,29 @@ TEST_F(CloudSyncTest, AnObjectLeftByAnUncommittedUploadIsReplacedByTheNextUpload
     EXPECT_EQ(chapterText("content", written.cid), "　　定稿𠀀");
 }
 
+// A refusal may answer another package of ours at that sequence, so it does not settle the commit
+// in doubt: a chapter of the refused package deleted next still leaves a deletion to send. The
+// next session's checkout settles it, and deletions of never-sent chapters are dropped again.
+TEST_F(CloudSyncTest, ARefusedCommitStaysInDoubtUntilTheNextCheckout)
+{
+    const DocumentSpecialClient dropped = chapter(QStringLiteral("第一章"), QStringLiteral("　　删掉𠀀"));
+    service.commitErrorNext(SyncErrorCode::invalidUpload);
+    EXPECT_EQ(sync(), SyncErrorCode::translate(SyncErrorCode::invalidUpload));
+    call(QStringLiteral("deleteDocument"), TaskValue::array({dropped.id}));
+    EXPECT_EQ(waiting(), 1);
+
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(waiting(), 0);
+    EXPECT_EQ(localSequence(), service.sequence());
+    const DocumentSpecialClient scratch = chapter(QStringLiteral("草稿"), QStringLiteral("　　试写"));
+    call(QStringLiteral("deleteDocument"), TaskValue::array({scratch.id}));
+    EXPECT_EQ(waiting(), 0);
+
+    switchTo(Device::b);
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(chapterText("title", dropped.cid), "");
+}
+
 // How the answer of a commit that the service took never reaches the engine.
 struct LostAnswer
 {
@@ -287,6 +310,40 @@ protected:
         throw AppException(QStringLiteral("网络连接已断开"));
     }
 
+    // Runs a session whose commit answer is lost; `meanwhile` acts while the upload is held.
+    void loseTheCommitAnswer(const std::function<void()> &meanwhile)
+    {
+        loseAnswer = true;
+        cos.holdPuts();
+        if (GetParam().killed) {
+            onWorker<void>([]() -> QCoro::Task<> {
+                detachLogged(
+                    WriterSync::instance().engine().sync(false), QStringLiteral("CommitAnswerLostTest"));
+                co_return;
+            });
+        } else {
+            startSync();
+        }
+        ASSERT_TRUE(waitUntil([&] { return cos.heldPuts() == 1; }));
+        meanwhile();
+        cos.releasePuts();
+        if (GetParam().killed) {
+            ASSERT_TRUE(waitUntil([&] { return held.future().isStarted(); }));
+            restartDevice();
+            held.finish();
+        } else {
+            EXPECT_EQ(finishSync(), "网络连接已断开");
+        }
+    }
+
+    // Once the lost package is settled, a chapter created and deleted again leaves nothing to send.
+    void expectTheMarkCleared()
+    {
+        const DocumentSpecialClient scratch = chapter(QStringLiteral("草稿"), QStringLiteral("　　试写"));
+        call(QStringLiteral("deleteDocument"), TaskValue::array({scratch.id}));
+        EXPECT_EQ(waiting(), 0);
+    }
+
     bool loseAnswer = false;
     QPromise<void> held;
 };
@@ -323,6 +380,37 @@ TEST_P(CommitAnswerLostTest, ADocumentDeletedAfterwardsStaysDeletedOnBothDevices
     EXPECT_EQ(localSequence(), service.sequence());
     EXPECT_EQ(chapterText("title", dropped.cid), "");
     EXPECT_EQ(chapterText("title", kept.cid), "第一章");
+
+    switchTo(Device::b);
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(chapterText("title", dropped.cid), "");
+    EXPECT_EQ(chapterText("title", kept.cid), "第一章");
+    EXPECT_EQ(rows("book_chapter"), 2);
+
+    switchTo(Device::a);
+    expectTheMarkCleared();
+}
+
+// A chapter deleted while the package that creates it is still uploading (the engine lock is let
+// go after encoding) leaves a deletion too, even though the commit has not been asked for yet.
+TEST_P(CommitAnswerLostTest, ADocumentDeletedDuringTheUploadStaysDeletedOnBothDevices)
+{
+    chapter(QStringLiteral("序章"), QStringLiteral("开篇"));
+    ASSERT_EQ(sync(), "");
+    const DocumentSpecialClient kept = chapter(QStringLiteral("第一章"), QStringLiteral("留下"));
+    const DocumentSpecialClient dropped = chapter(QStringLiteral("第二章"), QStringLiteral("　　删掉𠀀"));
+    loseTheCommitAnswer([&] { call(QStringLiteral("deleteDocument"), TaskValue::array({dropped.id})); });
+    ASSERT_EQ(service.sequence(), 2u);
+    EXPECT_EQ(localSequence(), 1);
+    EXPECT_EQ(waiting(), 2);
+
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(waiting(), 0);
+    EXPECT_EQ(localSequence(), service.sequence());
+    EXPECT_EQ(chapterText("title", dropped.cid), "");
+    EXPECT_EQ(chapterText("title", kept.cid), "第一章");
+    expectTheMarkCleared();
 
     switchTo(Device::b);
     EXPECT_EQ(sync(), "");

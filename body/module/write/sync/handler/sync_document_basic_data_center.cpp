@@ -2,6 +2,7 @@
 
 #include "module/sync/document/document_message.h"
 #include "module/write/sync/handler/ui_tasks.h"
+#include "tool/log/common_log.h"
 #include "tool/storage/key_value_handler.h"
 #include "util/app_exception.h"
 #include "util/message_text.h"
@@ -268,12 +269,18 @@ QCoro::Task<std::int64_t> SyncDocumentBasicDataCenter::getPendingCommit(std::int
 
 QCoro::Task<> SyncDocumentBasicDataCenter::setPendingCommit(std::int64_t uid, std::int64_t sequence)
 {
-    // None is the absence of the key.
+    // None is the absence of the key. A mark kept only in memory is lost in a crash, so a commit
+    // whose mark cannot be stored does not go ahead; a mark that stays after a failed clear only
+    // costs delete records until the next clear.
     if (sequence != 0) {
         auto pending = KeyValueHandler::setInt(pendingCommitKey(uid), sequence);
-        co_await std::move(pending);
+        const bool stored = co_await std::move(pending);
+        if (!stored)
+            throw AppException(QStringLiteral("同步状态保存失败，本次不上传"));
     } else {
         auto pending = KeyValueHandler::remove(pendingCommitKey(uid));
-        co_await std::move(pending);
+        const bool removed = co_await std::move(pending);
+        if (!removed)
+            CommonLog::logWarn(QStringLiteral("待确认提交标记未能清除 uid:%1").arg(uid));
     }
 }
