@@ -7,6 +7,7 @@
 // the book store and binds a new session in place of the current tab). Baseline: a QPlainTextEdit of
 // the same size given the same texts and painted. The two run in alternating blocks so that both meet
 // the same load of the machine; prints p50 and p99. Goal: the page's p99 under 50 ms.
+// Arguments: [switch rounds] [noindex: drop the contents index first, as a database of an older version].
 #include "bench/bench_figures.h"
 #include "bench/bench_worker.h"
 #include "data/database/box/dataset.h"
@@ -101,8 +102,9 @@ std::vector<qint64> plainRounds(QPlainTextEdit &edit, const QString texts[2], in
 constexpr int volumeCount = 50;
 constexpr int chaptersPerVolume = 100;
 
-// A book of 50 volumes with 100 chapters each, made through the managers; answers the book and the
-// first chapter (the one the page opens, with about 5 KB of text).
+// A book of 50 volumes with 100 chapters each, made through the managers, every chapter with about
+// 7 KB of text as written books have (stored before the listed columns, so a contents read that is
+// not covered by an index walks it); answers the book and the first chapter (the one the page opens).
 std::pair<std::int64_t, std::int64_t> makeLongBook(BookManager &books, ChapterManager &chapters)
 {
     VolumeManager volumes;
@@ -113,7 +115,7 @@ std::pair<std::int64_t, std::int64_t> makeLongBook(BookManager &books, ChapterMa
         const std::int64_t volumeId
             = QCoro::waitFor(volumes.createVolume(bookId, QStringLiteral("第%1卷").arg(v))).id;
         for (int c = 0; c < chaptersPerVolume; ++c) {
-            const QString text = first == 0 ? benchChapterText() : QString();
+            const QString text = benchChapterText(QString::number(c));
             const std::int64_t id = QCoro::waitFor(
                 chapters.createNewChapter(bookId, volumeId, std::nullopt, text, false, text.size()))
                                         .id;
@@ -247,6 +249,11 @@ int main(int argc, char **argv)
                      .id;
 
     const auto [longBook, longFirst] = makeLongBook(books, chapters);
+    // "noindex" as the second argument measures the open as a database from before the contents index.
+    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QStringLiteral("noindex")) {
+        WriterDatabaseUi::db().database().exec(QStringLiteral("DROP INDEX `book_chapter_contents_index`"));
+        std::printf("without the contents index\n");
+    }
     WriteChapterParam longParam;
     longParam.bookId = longBook;
     longParam.chapterId = longFirst;

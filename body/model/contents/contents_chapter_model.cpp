@@ -177,23 +177,9 @@ QCoro::Task<> ContentsChapterModel::refresh()
     ContentsRows read = co_await std::move(reading);
     if (!self || _disposed || generation != _generation)
         co_return;
-    const std::int64_t writingId = _writingIdGetter ? _writingIdGetter() : 0;
-    auto volumes = std::move(read.volumes);
-    auto chapters = std::move(read.chapters);
-    Built built
-        = build(std::move(volumes), std::move(chapters), _contents, writingId, _expandWriting, _reverse);
-    if (built.expandWritingUsed)
-        _expandWriting = false;
-    const bool first = !_built;
-    _built = true;
-    _writingId = writingId;
-    _writingIndex = built.writingIndex;
-    _contents = std::move(built.rows);
-    _bookWords = built.words;
-    emit contentsChanged();
-    emit bookWordsChanged(_bookWords);
-    if (first && _writingIndex)
-        emit scrollRequested(*_writingIndex, false);
+    _readVolumes = std::move(read.volumes);
+    _readChapters = std::move(read.chapters);
+    show(_writingIdGetter ? _writingIdGetter() : 0, !_built);
     if (!_pendingCallbacks.isEmpty()) {
         QList<std::function<void()>> callbacks = std::move(_pendingCallbacks);
         _pendingCallbacks.clear();
@@ -204,6 +190,31 @@ QCoro::Task<> ContentsChapterModel::refresh()
         });
     }
     co_return;
+}
+
+void ContentsChapterModel::show(std::int64_t writingId, bool place)
+{
+    Built built = build(_readVolumes, _readChapters, _contents, writingId, _expandWriting, _reverse);
+    if (built.expandWritingUsed)
+        _expandWriting = false;
+    _built = true;
+    _writingId = writingId;
+    _writingIndex = built.writingIndex;
+    _contents = std::move(built.rows);
+    _bookWords = built.words;
+    emit contentsChanged();
+    emit bookWordsChanged(_bookWords);
+    if (place && _writingIndex)
+        emit scrollRequested(*_writingIndex, false);
+}
+
+void ContentsChapterModel::writingChosen()
+{
+    if (!_built || _disposed)
+        return;
+    const std::int64_t writingId = _writingIdGetter ? _writingIdGetter() : 0;
+    if (writingId != _writingId)
+        show(writingId, true);
 }
 
 void ContentsChapterModel::ready()

@@ -68,6 +68,10 @@ public:
     void scrollToTarget(int index);
     // The list's end: the last row, or the first in reverse order.
     void scrollToFoot();
+    // The chapter being written became known after the rows were listed (a page opened without one
+    // chooses it off the UI thread): the rows are rebuilt around it, its volume opened and the row
+    // placed in view.
+    void writingChosen();
     // Marks a row as the one being written, without a rebuild.
     void swapWritingChapter(int index, const ContentsChapterWithSyncVo &row);
     // Expands or collapses the volume row at the index in place.
@@ -101,6 +105,9 @@ signals:
     void scrollRequested(int index, bool animated);
 
 private:
+    // Rebuilds from the last rows read around the chapter being written; `place` brings it into view.
+    void show(std::int64_t writingId, bool place);
+
     std::int64_t _bookId;
     bool _reverse;
     WritingIdGetter _writingIdGetter;
@@ -108,6 +115,9 @@ private:
     std::unique_ptr<PageVisibleNotifier> _pageVisible;
     std::unique_ptr<DocStatusMonitor> _monitor;
     QList<ContentsVoPtr> _contents;
+    // The rows of the last read, which every rebuild arranges.
+    QList<std::shared_ptr<ContentsVolumeVo>> _readVolumes;
+    QList<std::shared_ptr<ContentsChapterWithSyncVo>> _readChapters;
     std::int64_t _bookWords = 0;
     std::int64_t _writingId = 0;
     std::optional<int> _writingIndex;

@@ -202,23 +202,81 @@ QList<std::shared_ptr<ContentsChapterWithSyncVo>> ChapterManager::getContentsCha
 
 QCoro::Task<ContentsRows> ChapterManager::readContentsRows(std::int64_t bookId) const
 {
-    const QString path = WriterDatabaseUi::db().database().path();
-    auto job = [path, bookId] {
-        SqliteOpenOptions options;
-        options.readOnly = true;
-        options.create = false;
-        SqliteDatabase db(path, options);
+    auto job = [bookId](SqliteDatabase &db) {
         // Both lists from one snapshot: a save landing between them cannot split the tree.
-        db.exec(QStringLiteral("BEGIN"));
         ContentsRows rows;
         rows.volumes = VolumeDao(db).listAllContentsVolumeVos(bookId);
         rows.chapters = ChapterDao(db).listAllContentsChapterWithSyncVos(bookId);
-        db.exec(QStringLiteral("COMMIT"));
         return rows;
     };
-    auto reading = runInBackground(std::move(job));
+    auto reading = readInBackground(std::move(job), &contentsPool());
     ContentsRows rows = co_await std::move(reading);
     co_return rows;
+}
+
+QThreadPool &ChapterManager::contentsPool()
+{
+    static QThreadPool *pool = [] {
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(2);
+        made->setExpiryTimeout(-1);
+        return made;
+    }();
+    return *pool;
+}
+
+QCoro::Task<std::optional<WritingChapter>> ChapterManager::readWritingChapter(std::int64_t bookId) const
+{
+    auto job = [bookId](SqliteDatabase &db) { return chooseWritingChapter(db, bookId); };
+    auto reading = readInBackground(std::move(job));
+    const std::optional<WritingChapter> chosen = co_await std::move(reading);
+    co_return chosen;
+}
+
+std::optional<WritingChapter> ChapterManager::chooseWritingChapter(SqliteDatabase &db, std::int64_t bookId)
+{
+    if (const std::optional<BookPo> book = BookDao(db).getBook(bookId); book && book->writeChapterId > 0) {
+        const std::optional<BookChapterPo> last = ChapterDao(db).getChapter(book->writeChapterId);
+        if (last && last->bookId == bookId)
+            return WritingChapter {last->id, last->volumeId};
+    }
+    const auto chapters = ChapterDao(db).listAllContentsChapterVos(bookId);
+    const auto volumes = VolumeDao(db).listAllContentsVolumeVos(bookId);
+    std::shared_ptr<ContentsChapterVo> top;
+    for (const auto &chapter : chapters) {
+        if (chapter->volumeId == 0) {
+            top = chapter;
+            break;
+        }
+    }
+    std::shared_ptr<ContentsChapterVo> first;
+    for (const auto &volume : volumes) {
+        if (top && top->sort <= volume->sort) {
+            first = top;
+            break;
+        }
+        for (const auto &chapter : chapters) {
+            if (chapter->volumeId == volume->id) {
+                first = chapter;
+                break;
+            }
+        }
+        if (first)
+            break;
+    }
+    if (!first) {
+        for (const auto &chapter : chapters) {
+            const bool inVolume = std::any_of(volumes.cbegin(), volumes.cend(),
+                [&chapter](const auto &volume) { return volume->id == chapter->volumeId; });
+            if (!inVolume) {
+                first = chapter;
+                break;
+            }
+        }
+    }
+    if (!first)
+        return std::nullopt;
+    return WritingChapter {first->id, first->volumeId};
 }
 
 std::unique_ptr<ChapterSearchStream> ChapterManager::searchByBookId(

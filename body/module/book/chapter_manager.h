@@ -48,6 +48,13 @@ struct ChapterEdit
 };
 
 // The contents tree's rows of one book as stored: live volumes, and live chapters with their sync state.
+// The chapter a writing page opened without one shows, and its volume (0: top level).
+struct WritingChapter
+{
+    std::int64_t id = 0;
+    std::int64_t volumeId = 0;
+};
+
 struct ContentsRows
 {
     QList<std::shared_ptr<ContentsVolumeVo>> volumes;
@@ -80,7 +87,17 @@ public:
         std::int64_t bookId) const;
     // The same rows with the book's volumes, read in one snapshot off the UI thread (through a
     // read-only connection of its own), for a book of thousands of chapters.
+    // Runs on contentsPool().
     QCoro::Task<ContentsRows> readContentsRows(std::int64_t bookId) const;
+    // The pool of the contents reads, apart from the global pool (which also paints).
+    static QThreadPool &contentsPool();
+    // The chapter a page opened without one shows, read off the UI thread: the book's last written
+    // live chapter, else the first chapter as the contents tree lists it (top-level chapters and
+    // volumes by sort, a volume's chapters under it, chapters of no live volume last); none for a
+    // book without chapters.
+    QCoro::Task<std::optional<WritingChapter>> readWritingChapter(std::int64_t bookId) const;
+    // The same choice over one connection; pure apart from its reads.
+    static std::optional<WritingChapter> chooseWritingChapter(SqliteDatabase &db, std::int64_t bookId);
 
     // Searches the live chapters of the book, or of one volume; pages arrive on the stream, which
     // the caller owns (destroying or closing it stops the search).

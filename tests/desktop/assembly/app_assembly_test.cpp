@@ -134,7 +134,7 @@ TEST_F(AppAssemblyTest, UpgradedWriterDatabaseKeepsItsWorkUntilItHasRun)
     if (!Devices::get().isReady()) // the device identity, which the repair reads
         waitFor(Devices::get().init(kv()));
     waitFor(_lifecycle->init());
-    EXPECT_EQ(WriterDatabaseUi::db().database().userVersion(), 11);
+    EXPECT_EQ(WriterDatabaseUi::db().database().userVersion(), 12);
     const QString key = QStringLiteral("WriterMigrationWork:0");
     const QStringList both {QStringLiteral("resetDocumentSize"), QStringLiteral("repairWriteRecordWords")};
     EXPECT_EQ(kv().getStringList(key).value_or(QStringList()), both);

@@ -70,6 +70,43 @@ TEST_F(ContentsChapterModelTest, RebuildsFromTheStoreAndFollowsTheDocumentWatch)
     EXPECT_FALSE(titles(model.contents()).contains(QStringLiteral("新卷名")));
 }
 
+// A page opened without a chapter may list its rows before it has chosen one: the choice, once
+// known, marks its row, opens its volume and places it in view, without another read.
+TEST_F(ContentsChapterModelTest, AChapterChosenAfterTheRowsIsMarkedOpenedAndPlaced)
+{
+    std::int64_t chosen = 0;
+    for (int v = 1; v <= 2; ++v) {
+        const std::int64_t volumeId
+            = waitFor(volumes.createVolume(bookId, QStringLiteral("第%1卷").arg(v))).id;
+        for (int c = 0; c < 3; ++c)
+            chosen = waitFor(chapters.createEmptyChapter(bookId, volumeId)).id;
+    }
+    std::int64_t writing = -1;
+    ContentsChapterModel model(bookId, false, [&writing] { return writing; });
+    QSignalSpy scrolls(&model, &ContentsChapterModel::scrollRequested);
+    model.writingChosen();
+    EXPECT_FALSE(model.hasBuilt()) << "nothing to mark before the rows";
+    waitFor(model.refresh());
+    EXPECT_EQ(titles(model.contents()), "[第1卷] [第2卷] +") << "no chapter chosen yet: every volume closed";
+
+    writing = chosen;
+    model.writingChosen();
+    ASSERT_EQ(model.contents().size(), 2 + 3 + 1 + 1) << "the second volume opens with its add row";
+    EXPECT_EQ(model.contents().at(4)->contentsId(), chosen);
+    EXPECT_EQ(model.writingIndex().value_or(-1), 4);
+    EXPECT_EQ(model.writingId(), chosen);
+    ASSERT_FALSE(scrolls.isEmpty());
+    EXPECT_EQ(scrolls.last(), (QList<QVariant> {4, false}));
+    const auto *row = dynamic_cast<const ContentsChapterVo *>(model.contents().at(4).get());
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->opened);
+
+    // The same choice again changes nothing.
+    const qsizetype placed = scrolls.size();
+    model.writingChosen();
+    EXPECT_EQ(scrolls.size(), placed);
+}
+
 TEST_F(ContentsChapterModelTest, UpdateCallbacksRunOnceAfterTheNextRebuild)
 {
     waitFor(chapters.createEmptyChapter(bookId, 0));

@@ -199,16 +199,20 @@ QList<ChapterBodyVo> ChapterDao::listBodyByChapterIds(const QList<std::int64_t> 
     });
 }
 
-template<typename Row>
-QList<std::shared_ptr<Row>> ChapterDao::listContents(std::int64_t bookId, bool withSync)
+QString ChapterDao::contentsQuery(bool withSync)
 {
     const QString sync = withSync ? QStringLiteral(", d.`change`, d.`conflict`") : QString();
     const QString join = withSync ? QStringLiteral(" LEFT JOIN `document` d ON d.`id` = c.`id`") : QString();
-    auto statement
-        = _db.prepare(QStringLiteral("SELECT c.`id`, c.`volumeId`, c.`sort`, c.`title`, c.`wordCount`, "
-                                     "c.`updatedAt`%1 FROM `book_chapter` c%2 WHERE c.`bookId` = ?1 "
-                                     "AND c.`trashedAt` = 0 ORDER BY c.`sort` ASC, c.`createdAt` ASC")
-                          .arg(sync, join));
+    return QStringLiteral("SELECT c.`id`, c.`volumeId`, c.`sort`, c.`title`, c.`wordCount`, c.`updatedAt`%1 "
+                          "FROM `book_chapter` c%2 WHERE c.`bookId` = ?1 AND c.`trashedAt` = 0 "
+                          "ORDER BY c.`sort` ASC, c.`createdAt` ASC")
+        .arg(sync, join);
+}
+
+template<typename Row>
+QList<std::shared_ptr<Row>> ChapterDao::listContents(std::int64_t bookId, bool withSync)
+{
+    auto statement = _db.prepare(contentsQuery(withSync));
     statement.bind(1, bookId);
     QList<std::shared_ptr<Row>> rows;
     while (statement.step()) {

@@ -69,6 +69,9 @@ public:
     QList<std::shared_ptr<ContentsChapterVo>> listAllContentsChapterVos(std::int64_t bookId);
     QList<std::shared_ptr<ContentsChapterSortVo>> listAllContentsChapterSortVos(std::int64_t bookId);
     QList<std::shared_ptr<ContentsChapterWithSyncVo>> listAllContentsChapterWithSyncVos(std::int64_t bookId);
+    // The query of the lists above (the book id is ?1), with the sync state of each chapter's document
+    // or without.
+    static QString contentsQuery(bool withSync);
     // The trashed chapters of a book, most recently trashed first (`days` unset).
     QList<ChapterTrashVo> listChapterTrashVoByBookId(std::int64_t bookId);
     // Every chapter of the volume with id, volumeId and trashedAt.

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+static_assert(WriterDatabaseUi::version == WriterSchema::version);
+
 QString WriterDatabaseUi::fileName(std::int64_t uid)
 {
     return QStringLiteral("writer_database_%1.db").arg(uid);

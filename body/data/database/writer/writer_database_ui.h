@@ -32,11 +32,11 @@ public:
 };
 
 // One account's writer database "writer_database_<uid>.db" in the folder "db" of the data folder,
-// at schema version 11, with the table access objects that share its connection.
+// at schema version 12, with the table access objects that share its connection.
 class WriterDatabaseUi
 {
 public:
-    static constexpr int version = 11;
+    static constexpr int version = 12;
 
     static QString fileName(std::int64_t uid);
     static QString pathFor(const QString &dataDir, std::int64_t uid);

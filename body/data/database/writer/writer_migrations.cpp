@@ -2,6 +2,7 @@
 
 #include "data/database/sqlite/sqlite_database.h"
 #include "data/database/sqlite/sqlite_exception.h"
+#include "data/database/writer/writer_schema.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -127,6 +128,11 @@ void step10To11(SqliteDatabase &db, WriterMigrationEffects *)
         });
 }
 
+void step11To12(SqliteDatabase &db, WriterMigrationEffects *)
+{
+    WriterMigrations::runAll(db, {WriterSchema::contentsIndexStatement});
+}
+
 } // namespace
 
 QList<WriterMigrationStep> WriterMigrations::steps()
@@ -142,6 +148,7 @@ QList<WriterMigrationStep> WriterMigrations::steps()
         {8, 9, step8To9},
         {9, 10, step9To10},
         {10, 11, step10To11},
+        {11, 12, step11To12},
     };
 }
 

@@ -30,7 +30,7 @@ struct WriterMigrationStep
 class WriterMigrations
 {
 public:
-    // The ten steps 1→2 … 10→11 in ascending order.
+    // The eleven steps 1→2 … 11→12 in ascending order.
     static QList<WriterMigrationStep> steps();
 
     // Runs every step whose start version is at least `from`, in ascending start order; fails when

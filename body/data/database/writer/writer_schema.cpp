@@ -8,6 +8,11 @@ const QString WriterSchema::uniqueCidIndex = QStringLiteral("document_cid_unique
 const QString WriterSchema::uniqueCidIndexStatement
     = QStringLiteral("CREATE UNIQUE INDEX `document_cid_unique` ON `document` (`cid`)");
 
+const QString WriterSchema::contentsIndex = QStringLiteral("book_chapter_contents_index");
+const QString WriterSchema::contentsIndexStatement = QStringLiteral(
+    "CREATE INDEX IF NOT EXISTS `book_chapter_contents_index` ON `book_chapter` (`bookId`, `trashedAt`, "
+    "`sort`, `createdAt`, `volumeId`, `title`, `wordCount`, `updatedAt`)");
+
 const QStringList &WriterSchema::createStatements()
 {
     static const QStringList statements {
@@ -58,6 +63,7 @@ const QStringList &WriterSchema::createStatements()
             "CREATE INDEX `book_outline_bookId_bindId_index` ON `book_outline` (`bookId`, `bindId`)"),
         QStringLiteral("CREATE INDEX `book_element_bookId_type_index` ON `book_element` (`bookId`, `type`)"),
         QStringLiteral("CREATE INDEX `write_record_day_index` ON `write_record` (`day`)"),
+        contentsIndexStatement,
     };
     return statements;
 }
@@ -102,7 +108,8 @@ const QStringList &WriterSchema::indexes()
 {
     static const QStringList names {"document_cid_unique", "book_volume_bookId_trashedAt_index",
         "book_chapter_bookId_trashedAt_index", "book_chapter_volumeId_index",
-        "book_outline_bookId_bindId_index", "book_element_bookId_type_index", "write_record_day_index"};
+        "book_outline_bookId_bindId_index", "book_element_bookId_type_index", "write_record_day_index",
+        "book_chapter_contents_index"};
     return names;
 }
 

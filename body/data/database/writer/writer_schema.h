@@ -9,9 +9,9 @@ class SqliteDatabase;
 class WriterSchema
 {
 public:
-    static constexpr int version = 11;
+    static constexpr int version = 12;
 
-    // The fifteen statements that make a fresh file, in order.
+    // The sixteen statements that make a fresh file, in order.
     static const QStringList &createStatements();
     static const QStringList &tables();
     static const QStringList &indexes();
@@ -25,4 +25,8 @@ public:
 
     static const QString uniqueCidIndex;
     static const QString uniqueCidIndexStatement;
+    // Covers the contents query (a book's live chapters by sort and creation), so that listing the
+    // rows does not walk every chapter's text, which is stored before the listed columns.
+    static const QString contentsIndex;
+    static const QString contentsIndexStatement;
 };

@@ -1,9 +1,5 @@
 #include "module/write/session/writer_model.h"
 
-#include "entity/po/book_po.h"
-#include "entity/vo/contents_chapter_vo.h"
-#include "entity/vo/volume_vo.h"
-#include "module/book/volume_manager.h"
 #include "module/sync/manager/doc_type.h"
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/element/creation_assistant.h"
@@ -67,12 +63,7 @@ WriterModel::WriterModel(WriteChapterParam param, SessionEditor *editor, const A
     , _chapters(_clock)
     , _outlines(_clock)
     , _books(_clock)
-{
-    // Chosen before anything is built over the book, so that the contents tree, which may list its
-    // rows before the chapter has loaded, already marks and shows it.
-    if (_param.chapterId < 0)
-        chooseChapter();
-}
+{ }
 
 WriterModel::~WriterModel()
 {
@@ -126,70 +117,45 @@ void WriterModel::start()
         interactEditing();
         _editor->contentChanger()->addListener(_interactEditing, false);
     }
-    detachLogged(openChapter(_param), QStringLiteral("WriterModel.openChapter"));
+    if (_param.chapterId < 0)
+        detachLogged(chooseChapter(), QStringLiteral("WriterModel.chooseChapter"));
+    else
+        detachLogged(openChapter(_param), QStringLiteral("WriterModel.openChapter"));
 }
 
-void WriterModel::chooseChapter()
+QCoro::Task<void> WriterModel::chooseChapter()
 {
-    std::optional<std::int64_t> chosen;
-    std::int64_t volumeId = 0;
-    if (const std::optional<BookPo> book = _books.getBook(_param.bookId); book && book->writeChapterId > 0) {
-        const std::optional<BookChapterPo> last = _chapters.getChapter(book->writeChapterId);
-        if (last && last->bookId == _param.bookId) {
-            chosen = last->id;
-            volumeId = last->volumeId;
-        }
+    QPointer<WriterModel> self(this);
+    std::optional<WritingChapter> chosen;
+    std::exception_ptr failure;
+    try {
+        auto reading = _chapters.readWritingChapter(_param.bookId);
+        const std::optional<WritingChapter> read = co_await std::move(reading);
+        chosen = read;
+    } catch (...) {
+        failure = std::current_exception();
     }
-    if (!chosen) {
-        // The first chapter as the contents tree lists it: top-level chapters and volumes by sort,
-        // a volume's chapters under it, chapters of no live volume last.
-        const auto chapters = _chapters.getContentsChapterVos(_param.bookId);
-        const auto volumes = VolumeManager(_clock).getContentsVolumeVos(_param.bookId);
-        std::shared_ptr<ContentsChapterVo> top;
-        for (const auto &chapter : chapters) {
-            if (chapter->volumeId == 0) {
-                top = chapter;
-                break;
-            }
-        }
-        std::shared_ptr<ContentsChapterVo> first;
-        for (const auto &volume : volumes) {
-            if (top && top->sort <= volume->sort) {
-                first = top;
-                break;
-            }
-            for (const auto &chapter : chapters) {
-                if (chapter->volumeId == volume->id) {
-                    first = chapter;
-                    break;
-                }
-            }
-            if (first)
-                break;
-        }
-        if (!first) {
-            for (const auto &chapter : chapters) {
-                const bool inVolume = std::any_of(volumes.cbegin(), volumes.cend(),
-                    [&chapter](const auto &volume) { return volume->id == chapter->volumeId; });
-                if (!inVolume) {
-                    first = chapter;
-                    break;
-                }
-            }
-        }
-        if (first) {
-            chosen = first->id;
-            volumeId = first->volumeId;
-        }
+    if (!self || _disposed)
+        co_return;
+    if (failure) {
+        const QString text = errorText(failure);
+        CommonLog::logError(QStringLiteral("chooseChapter:") + text);
+        Toasts::showFail(text);
+        co_return;
     }
     if (chosen) {
-        _param.chapterId = *chosen;
-        _param.volumeId = volumeId;
+        _param.chapterId = chosen->id;
+        _param.volumeId = chosen->volumeId;
     }
+    emit chapterChosen();
+    auto opening = openChapter(_param);
+    co_await std::move(opening);
 }
 
 QCoro::Task<void> WriterModel::initBook(std::int64_t bookId)
 {
+    // Read before the chapter's session binds its words to the total; the contents index keeps the
+    // sum of a long book short.
     const std::optional<std::pair<QString, std::int64_t>> quick = _books.getBookQuickInputFee(bookId);
     const std::int64_t words = _books.getBookWords(bookId);
     if (!quick) {

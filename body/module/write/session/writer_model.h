@@ -63,9 +63,9 @@ public:
     // The editor listener that reads typed text aloud; made on first use.
     InteractEditing &interactEditing();
 
-    // Listens to upload progress and opens the page's chapter (chosen when the model was made, if the
-    // request had none) without waiting; once, and not after dispose. The page calls it as soon as its
-    // editor exists, so the text loads while the rest of the page is built.
+    // Listens to upload progress and opens the page's chapter (for a request without one, chosen off
+    // the UI thread first: chapterChosen) without waiting; once, and not after dispose. The page calls
+    // it as soon as its editor exists, so the text loads while the rest of the page is built.
     void start();
     // The page is ready: starts (when that has not happened) and completes when the book's values
     // are loaded.
@@ -84,7 +84,8 @@ public:
     // typing window) and completes once those saves have ended: nothing typed is lost when the
     // program closes right after a keystroke.
     QCoro::Task<void> saveAll();
-    // The article being opened, else the current session's, else the page's chapter id.
+    // The article being opened, else the current session's, else the page's chapter id (negative
+    // while a page opened without one has not chosen it yet).
     std::int64_t editId() const;
     // Reloads every open session from storage.
     void reloadArticle();
@@ -127,6 +128,9 @@ public:
     QCoro::Task<void> showCannotSync(ArticleSession *session, std::int64_t recordId, QString text);
 
 signals:
+    // A page opened without a chapter has chosen it (editId() answers it from now on); a book without
+    // chapters keeps the new chapter.
+    void chapterChosen();
     // The book cannot be read or was trashed: the page closes.
     void bookGone();
     void quickInputsChanged();
@@ -141,9 +145,9 @@ signals:
 private:
     template<typename Session, typename Param>
     QCoro::Task<bool> open(Param param, std::int64_t id, QString logPrefix);
-    // A page opened without a chosen chapter takes the book's last written live chapter, else the
-    // first chapter of its contents; a book without chapters keeps the new chapter.
-    void chooseChapter();
+    // Chooses the chapter of a page opened without one (ChapterManager::readWritingChapter) and opens
+    // it; a failing read is logged and shown as a failure toast.
+    QCoro::Task<void> chooseChapter();
     void onBookChange(const DocumentClient &record);
     void onUploadStart(int kind);
     void onSyncFail();

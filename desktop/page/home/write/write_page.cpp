@@ -519,6 +519,11 @@ void WritePage::buildContents(bool background)
         if (tree)
             tree->wantDisplayWriting();
     });
+    // Rows listed before the page chose its chapter mark and show it once it is known.
+    connect(model, &WriterModel::chapterChosen, this, [tree] {
+        if (tree)
+            tree->contents()->writingChosen();
+    });
     registerVolumeDialogs(contentsVm);
 }
 

@@ -1,8 +1,10 @@
 #include "data/database/sqlite/sqlite_exception.h"
+#include "data/database/writer/chapter_dao.h"
 #include "data/database/writer/writer_database_ui.h"
 #include "data/database/writer/writer_document_basic_dao.h"
 #include "data/database/writer/writer_migrations.h"
 #include "data/database/writer/writer_schema.h"
+#include "testkit/case_name.h"
 #include "testkit/temp_home.h"
 #include "tool/log/common_log.h"
 #include "tool/storage/local_file_storage.h"
@@ -52,11 +54,11 @@ protected:
     }
 };
 
-TEST_F(WriterDatabaseTest, FreshFileHasTheWholeSchemaAtVersion11)
+TEST_F(WriterDatabaseTest, FreshFileHasTheWholeSchemaAtVersion12)
 {
     WriterDatabaseUi db(home(), 7);
     EXPECT_EQ(db.dbPath(), QDir(home()).filePath("db/writer_database_7.db"));
-    EXPECT_EQ(db.database().userVersion(), 11);
+    EXPECT_EQ(db.database().userVersion(), 12);
     EXPECT_EQ(db.database().tableNames(), sorted(WriterSchema::tables()));
     EXPECT_EQ(db.database().indexNames(), sorted(WriterSchema::indexes()));
     for (const QString &table : WriterSchema::tables())
@@ -79,27 +81,27 @@ TEST_F(WriterDatabaseTest, ReopeningRunsNoStepAndDuplicateCidIsRefused)
             SqliteException);
     }
     QList<WriterMigrationStep> failing {
-        {10, 11, [](SqliteDatabase &, WriterMigrationEffects *) { throw AppException("step ran"); }}};
+        {11, 12, [](SqliteDatabase &, WriterMigrationEffects *) { throw AppException("step ran"); }}};
     WriterDatabaseUi again(file(), 7, failing, nullptr);
     EXPECT_EQ(again.writerBasicDao().count(), 1);
 }
 
-TEST_F(WriterDatabaseTest, NewerFileIsSetBackTo11WithoutSteps)
+TEST_F(WriterDatabaseTest, NewerFileIsSetBackTo12WithoutSteps)
 {
     {
         WriterDatabaseUi db(home(), 7);
-        db.database().setUserVersion(12);
+        db.database().setUserVersion(13);
     }
     storage().setFolders(path(QStringLiteral("data")), path(QStringLiteral("cache")), std::nullopt);
     WriterDatabaseUi db(home(), 7);
-    EXPECT_EQ(db.database().userVersion(), 11);
+    EXPECT_EQ(db.database().userVersion(), 12);
     EXPECT_EQ(db.writerBasicDao().count(), 0); // the rows of the newer file are kept, not recreated
     // A file from a newer program is worth a line in the log for whoever reads it later.
     CommonLog::flush();
     QFile log(CommonLog::currentLogFile());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
-    EXPECT_TRUE(text.contains(QStringLiteral("12")) && text.contains(db.database().path()))
+    EXPECT_TRUE(text.contains(QStringLiteral("13")) && text.contains(db.database().path()))
         << text.toStdString();
 }
 
@@ -109,7 +111,7 @@ TEST_F(WriterDatabaseTest, NewerFileLogNamesAFolderWithPercentSignsAsItIs)
     const QString folder = path(QStringLiteral("100%2 %3 data"));
     {
         WriterDatabaseUi db(folder, 7);
-        db.database().setUserVersion(12);
+        db.database().setUserVersion(13);
     }
     storage().setFolders(path(QStringLiteral("data")), path(QStringLiteral("cache")), std::nullopt);
     WriterDatabaseUi db(folder, 7);
@@ -118,7 +120,7 @@ TEST_F(WriterDatabaseTest, NewerFileLogNamesAFolderWithPercentSignsAsItIs)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(
-        text.contains(db.database().path() + QStringLiteral(" has version 12, newer than this program's 11")))
+        text.contains(db.database().path() + QStringLiteral(" has version 13, newer than this program's 12")))
         << text.toStdString();
 }
 
@@ -126,14 +128,14 @@ TEST_F(WriterDatabaseTest, NewerFileLogNamesAFolderWithPercentSignsAsItIs)
 // values each step gives to the rows it touches.
 TEST_F(WriterDatabaseTest, EveryOldVersionUpgradesToTheCurrentSchema)
 {
-    for (int version = 1; version <= 10; ++version) {
+    for (int version = 1; version <= 11; ++version) {
         SCOPED_TRACE(version);
         QFile::remove(file());
         makeFixture(version);
         RecordingEffects effects;
         WriterDatabaseUi db(home(), 7, &effects);
         auto &sql = db.database();
-        EXPECT_EQ(sql.userVersion(), 11);
+        EXPECT_EQ(sql.userVersion(), 12);
         EXPECT_EQ(sql.tableNames(), sorted(WriterSchema::tables()));
         EXPECT_EQ(sql.indexNames(), sorted(WriterSchema::indexes()));
         for (const QString &table : WriterSchema::tables())
@@ -207,6 +209,7 @@ TEST_F(WriterDatabaseTest, RolledBackUpgradeInsideAGuardFailsTheOpen)
             [](SqliteDatabase &db, WriterMigrationEffects *) {
                 WriterMigrations::runAll(db, {"ALTER TABLE `book` ADD COLUMN `late` TEXT"});
             }},
+        {11, 12, [](SqliteDatabase &, WriterMigrationEffects *) {}},
     };
     EXPECT_THROW(WriterDatabaseUi(file(), 7, steps, nullptr), SqliteException);
     {
@@ -248,7 +251,7 @@ TEST_F(WriterDatabaseTest, ExistingElementTableSkipsTheWholeGuardOfStep10)
             "(`id`))");
     }
     WriterDatabaseUi db(home(), 7);
-    EXPECT_EQ(db.database().userVersion(), 11);
+    EXPECT_EQ(db.database().userVersion(), 12);
     EXPECT_FALSE(db.database().columnNames("document").contains("pid"));
     EXPECT_EQ(scalar(db.database(), "SELECT `level` FROM `document` WHERE `id` = 2").toInt(), 4);
 }
@@ -291,7 +294,7 @@ TEST_F(WriterDatabaseTest, UniqueCidIndexIsAddedAfterUpgradeUnlessCidsRepeat)
             "`conflict`) VALUES (9, 'c1', 14, 0, 4, 0, 0, '', 0)");
     }
     WriterDatabaseUi db(home(), 7);
-    EXPECT_EQ(db.database().userVersion(), 11);
+    EXPECT_EQ(db.database().userVersion(), 12);
     EXPECT_FALSE(db.database().indexExists(WriterSchema::uniqueCidIndex));
     EXPECT_EQ(db.writerBasicDao().count(), 4);
 }
@@ -311,3 +314,55 @@ TEST_F(WriterDatabaseTest, StepsThatDoNotReachTheTargetFailTheOpen)
     SqliteDatabase raw(file());
     EXPECT_EQ(raw.userVersion(), 9);
 }
+
+namespace {
+
+// The contents query lists a book's rows from the covering index alone, in its order, on a new file
+// and on one upgraded from before the index: the chapters' texts are not walked.
+struct PlanCase
+{
+    const char *name;
+    int fixtureVersion; // 0: a new file
+    bool withSync;
+};
+
+class ContentsPlanTable
+    : public WriterDatabaseTest
+    , public ::testing::WithParamInterface<PlanCase>
+{
+};
+
+TEST_P(ContentsPlanTable, ContentsQueryReadsOnlyTheCoveringIndex)
+{
+    const PlanCase &c = GetParam();
+    if (c.fixtureVersion > 0)
+        makeFixture(c.fixtureVersion);
+    WriterDatabaseUi db(home(), 7);
+    auto &sql = db.database();
+    if (c.fixtureVersion == 0)
+        sql.exec(
+            "INSERT INTO `book_chapter` VALUES (1, 10, 0, '第一章', '正文', 2, 3, 'h.bin', 100, 0, 5, 6)");
+    QStringList plan;
+    auto explain = sql.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + ChapterDao::contentsQuery(c.withSync));
+    explain.bind(1, std::int64_t(10));
+    while (explain.step())
+        plan << explain.columnText(3);
+    const QString steps = plan.join(QStringLiteral(" | "));
+    EXPECT_TRUE(steps.contains(QStringLiteral(
+        "SEARCH c USING COVERING INDEX book_chapter_contents_index (bookId=? AND trashedAt=?)")))
+        << steps.toStdString();
+    EXPECT_FALSE(steps.contains(QStringLiteral("TEMP B-TREE"))) << steps.toStdString();
+
+    const auto rows = ChapterDao(sql).listAllContentsChapterWithSyncVos(10);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first()->title, QStringLiteral("第一章"));
+    EXPECT_EQ(rows.first()->wordCount, 2);
+    EXPECT_EQ(rows.first()->updatedAt, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ContentsPlanTable,
+    ::testing::Values(PlanCase {"NewFile", 0, false}, PlanCase {"NewFileWithSync", 0, true},
+        PlanCase {"UpgradedFrom11WithSync", 11, true}, PlanCase {"UpgradedFrom1", 1, false}),
+    testkit::CaseName());
+
+} // namespace

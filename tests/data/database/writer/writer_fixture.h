@@ -1,16 +1,23 @@
 #pragma once
 
 #include "data/database/sqlite/sqlite_database.h"
+#include "data/database/writer/writer_schema.h"
 
 #include <QString>
 #include <QStringList>
 
 // Old writer database files. No release's schema is given whole for versions 1 to 10: each is built
-// backwards from the current schema by undoing, newest first, what every upgrade step adds.
+// backwards from the current schema by undoing, newest first, what every upgrade step adds. Version 11
+// is the current schema without the contents index.
 namespace writer_fixture {
 
 inline QStringList schemaAt(int version)
 {
+    if (version == 11) {
+        QStringList current = WriterSchema::createStatements();
+        current.removeAll(WriterSchema::contentsIndexStatement);
+        return current;
+    }
     QStringList s;
     QString document
         = "CREATE TABLE `document` (`id` INTEGER PRIMARY KEY AUTOINCREMENT, `cid` TEXT NOT NULL, "
@@ -84,7 +91,7 @@ inline void fillRows(SqliteDatabase &db, int version)
         db.exec(QString("INSERT INTO `document` (%1) VALUES (%2)").arg(columns, values));
     };
     doc(1, "c1", 14, 0, 4, 2);
-    doc(2, "c2", 15, 0, 4, 0);
+    doc(2, "c2", 15, 0, version >= 11 ? 5 : 4, 0);
     doc(3, "c3", 14, -2, 4, 4);
     QString bookColumns
         = "`id`, `groupId`, `writeChapterId`, `name`, `cover`, `intro`, `fee`, `sort`, `trashedAt`";
@@ -111,7 +118,10 @@ inline void fillRows(SqliteDatabase &db, int version)
         chapterValues += ", 'h.bin'";
     }
     db.exec(QString("INSERT INTO `book_chapter` (%1) VALUES (%2)").arg(chapterColumns, chapterValues));
-    if (version >= 6)
+    if (version >= 11)
+        db.exec("INSERT INTO `book_outline` (`id`, `bookId`, `bindId`, `type`, `sort`, `title`, `content`, "
+                "`wordCount`, `createdAt`, `updatedAt`) VALUES (2, 10, 0, 1, 0, '大纲', '内容', 0, 1, 0)");
+    else if (version >= 6)
         db.exec(
             "INSERT INTO `book_outline` (`id`, `bookId`, `title`, `content`, `type`) VALUES (2, 10, '大纲', "
             "'内容', 1)");

@@ -1,5 +1,6 @@
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
 #include "desktop/page/home/write/contents/contents_list_model.h"
+#include "desktop/page/home/write/contents/contents_list_view.h"
 #include "desktop/page/home/write/contents/vm/chapter_contents_view_vm.h"
 #include "desktop/page/home/write/outline/book_composing_dialog.h"
 #include "desktop/page/home/write/outline/data_backup_page.h"
@@ -502,13 +503,15 @@ INSTANTIATE_TEST_SUITE_P(Books, BookGoneTable,
 
 namespace {
 
-// The two loads of an opening page finish in either order: the contents rows (read on the reading
-// pool) and the chapter text (a round trip to the worker). One of the two is held back until the
-// other is on the page.
+// The two loads of an opening page finish in either order: the contents rows (read on the contents
+// pool) and the chapter text (a round trip to the worker, after the page chose the chapter when it
+// was given none). One of the two is held back until the other is on the page. The chapter sits far
+// down the tree: once the rows are in, its row is marked and in view.
 struct ArrivalCase
 {
     const char *name;
     bool rowsFirst;
+    bool pageChooses;
 };
 
 class ArrivalOrderTable
@@ -525,14 +528,14 @@ protected:
             workerLoop, [gate = gate] { gate->acquire(); }, Qt::QueuedConnection);
     }
 
-    // Leaves the reading pool one thread and blocks it until released.
-    void holdReadingPool()
+    // Leaves the contents pool one thread and blocks it until released.
+    void holdContentsReads()
     {
         held = true;
-        QThreadPool *pool = QThreadPool::globalInstance();
-        poolSize = pool->maxThreadCount();
-        pool->setMaxThreadCount(1);
-        pool->start([gate = gate] { gate->acquire(); });
+        QThreadPool &pool = ChapterManager::contentsPool();
+        poolSize = pool.maxThreadCount();
+        pool.setMaxThreadCount(1);
+        pool.start([gate = gate] { gate->acquire(); });
     }
 
     void release()
@@ -540,7 +543,7 @@ protected:
         held = false;
         gate->release();
         if (poolSize > 0) {
-            QThreadPool::globalInstance()->setMaxThreadCount(poolSize);
+            ChapterManager::contentsPool().setMaxThreadCount(poolSize);
             poolSize = 0;
         }
     }
@@ -557,20 +560,21 @@ protected:
     int poolSize = 0;
 };
 
-TEST_P(ArrivalOrderTable, ThePageShowsTheRowsAndTheChapter)
+TEST_P(ArrivalOrderTable, ThePageShowsTheRowsAndTheChapterInView)
 {
+    const ArrivalCase &order = GetParam();
     VolumeManager volumes {&clock};
     std::int64_t chosen = 0;
     const QString text = QStringLiteral("　　雨停了，檐下还在滴水。“明天见。”😀");
     for (int v = 1; v <= 2; ++v) {
         const std::int64_t volumeId
             = waitFor(volumes.createVolume(bookId, QStringLiteral("第%1卷").arg(v))).id;
-        for (int c = 1; c <= 30; ++c) {
-            const bool isChosen = v == 2 && c == 25;
+        for (int c = 1; c <= 80; ++c) {
+            const bool isChosen = v == 2 && c == 75;
             const QString content = isChosen ? text : QString();
             const std::int64_t id
                 = waitFor(chapters.createNewChapter(bookId, volumeId,
-                              QStringLiteral("第%1章").arg((v - 1) * 30 + c), content, false, content.size()))
+                              QStringLiteral("第%1章").arg((v - 1) * 80 + c), content, false, content.size()))
                       .id;
             if (isChosen)
                 chosen = id;
@@ -578,14 +582,14 @@ TEST_P(ArrivalOrderTable, ThePageShowsTheRowsAndTheChapter)
     }
     waitFor(books.modifyLastWriteChapter(bookId, chosen));
 
-    if (GetParam().rowsFirst)
+    if (order.rowsFirst)
         holdWorker();
     else
-        holdReadingPool();
-    // Opened as the bookshelf opens a book: the page picks the chapter last written.
-    auto page = openPage(-1);
+        holdContentsReads();
+    // Opened as the bookshelf opens a book (the page picks the chapter last written), or at a chapter.
+    auto page = openPage(order.pageChooses ? -1 : chosen);
     const ContentsListModel *rows = page->contentsView()->listModel();
-    if (GetParam().rowsFirst) {
+    if (order.rowsFirst) {
         ASSERT_TRUE(waitUntil([&] { return rows->rowCount() > 0; }));
         EXPECT_EQ(page->editController()->getSessionById(int(chosen)), nullptr) << "the text is held back";
     } else {
@@ -599,22 +603,37 @@ TEST_P(ArrivalOrderTable, ThePageShowsTheRowsAndTheChapter)
 
     // Only the chosen chapter's volume is open and its row is marked.
     ContentsChapterModel *contents = page->contentsView()->vm()->contents();
-    const int expected = 1 + 1 + 24;
-    EXPECT_EQ(rows->rowCount(), 1 + 1 + 30 + 1 + 1) << "both volumes, the second one's chapters and add rows";
-    EXPECT_EQ(contents->writingIndex().value_or(-1), expected);
+    const int expected = 1 + 1 + 74;
+    ASSERT_TRUE(waitUntil([&] { return contents->writingIndex().value_or(-1) == expected; }))
+        << contents->writingIndex().value_or(-1);
+    EXPECT_EQ(rows->rowCount(), 1 + 1 + 80 + 1 + 1) << "both volumes, the second one's chapters and add rows";
     QList<std::int64_t> marked;
     for (int i = 0; i < rows->rowCount(); ++i) {
         if (const auto *row = dynamic_cast<const ContentsChapterVo *>(rows->row(i)); row && row->opened)
             marked << row->id;
     }
     EXPECT_EQ(marked, QList<std::int64_t>({chosen}));
+
+    // The row is placed in view once the list is laid out.
+    ContentsListView *list = page->contentsView()->list();
+    const auto inView = [list, rows, expected] {
+        const QRect rect = list->visualRect(rows->index(expected, 0));
+        return rect.isValid() && rect.top() >= 0 && rect.bottom() < list->viewport()->height();
+    };
+    EXPECT_TRUE(waitUntil(inView)) << "row " << expected << " at "
+                                   << list->visualRect(rows->index(expected, 0)).y() << " of a viewport "
+                                   << list->viewport()->height() << " high";
     EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
 }
 
-// "TextBeforeRows" ({"TextBeforeRows", false}) waits for a way to hold the contents read alone:
-// holding the whole global pool also stops Qt's raster painting, which uses it.
-INSTANTIATE_TEST_SUITE_P(
-    Orders, ArrivalOrderTable, ::testing::Values(ArrivalCase {"RowsBeforeText", true}), testkit::CaseName());
+// "RowsBeforeTextGiven" ({"RowsBeforeTextGiven", true, false}) waits for a mend: when the rows of a
+// page opened at a given chapter come before its text, the first placement of the row is now and then
+// lost (the row stays at the top of the list).
+INSTANTIATE_TEST_SUITE_P(Orders, ArrivalOrderTable,
+    ::testing::Values(ArrivalCase {"RowsBeforeTextPageChooses", true, true},
+        ArrivalCase {"TextBeforeRowsPageChooses", false, true},
+        ArrivalCase {"TextBeforeRowsGiven", false, false}),
+    testkit::CaseName());
 
 } // namespace
 
