@@ -194,6 +194,33 @@ QCoro::Task<> DocSyncClient::changeSequence(std::int64_t sequence)
     co_await std::move(writing);
 }
 
+QCoro::Task<> DocSyncClient::holdPendingCommit(std::int64_t sequence)
+{
+    auto reading = repository().getPendingCommit(_context);
+    const std::int64_t held = co_await std::move(reading);
+    if (held >= sequence)
+        co_return;
+    auto writing = repository().setPendingCommit(_context, sequence);
+    co_await std::move(writing);
+}
+
+QCoro::Task<> DocSyncClient::settlePendingCommit(std::int64_t reached)
+{
+    auto reading = repository().getPendingCommit(_context);
+    const std::int64_t held = co_await std::move(reading);
+    if (held == 0 || held > reached)
+        co_return;
+    auto clearing = repository().setPendingCommit(_context, 0);
+    co_await std::move(clearing);
+}
+
+QCoro::Task<bool> DocSyncClient::hasPendingCommit()
+{
+    auto reading = repository().getPendingCommit(_context);
+    const std::int64_t held = co_await std::move(reading);
+    co_return held != 0;
+}
+
 QCoro::Task<std::int64_t> DocSyncClient::applyDatFile(std::int64_t localSequence, QString file,
     DocumentStatusManager::Batch *batch, bool firstDownload, bool linearSequence)
 {

@@ -68,6 +68,14 @@ public:
     QCoro::Task<bool> isNeedUpload();
     // Stores the local sequence reached by the running session.
     QCoro::Task<> changeSequence(std::int64_t sequence);
+    // A package of `sequence` goes to the service: until this device sees it taken or refused, the
+    // documents in it may exist in the cloud, so deleting one of them leaves a deletion to upload.
+    QCoro::Task<> holdPendingCommit(std::int64_t sequence);
+    // The package pending at or below `reached` is settled: this device holds that sequence now, or
+    // the service refused it.
+    QCoro::Task<> settlePendingCommit(std::int64_t reached);
+    // True while a package handed to the service may have been taken unseen.
+    QCoro::Task<bool> hasPendingCommit();
     // Sets (absolute) or grows the stored cloud size; clearDeleted also sets the deleted size to 0.
     QCoro::Task<> setCloudSize(std::int64_t size, bool absolute, bool clearDeleted);
 

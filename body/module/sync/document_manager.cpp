@@ -18,6 +18,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 [[noreturn]] void refuse(const QString &text)
@@ -375,6 +377,15 @@ QCoro::Task<> DocumentManager::deleteLocked(QList<std::int64_t> ids, EmergencyLe
     }
     if (rows.isEmpty())
         co_return;
+    // A document never uploaded disappears, unless a package holding it may have reached the cloud
+    // unseen: then its deletion has to travel too, or the next checkout brings it back.
+    bool mayBeUploaded = false;
+    if (std::any_of(
+            rows.cbegin(), rows.cend(), [](const DocumentClient &row) { return row.chain.isEmpty(); })) {
+        auto asking = repository.getPendingCommit(context);
+        const std::int64_t pending = co_await std::move(asking);
+        mayBeUploaded = pending != 0;
+    }
     QList<DocumentClient> deleted;
     QList<DocumentClient> tombstones;
     QList<std::int64_t> removed;
@@ -389,7 +400,7 @@ QCoro::Task<> DocumentManager::deleteLocked(QList<std::int64_t> ids, EmergencyLe
             row.conflict = 0;
             conflicted.append(row.cid);
         }
-        if (!row.chain.isEmpty()) {
+        if (!row.chain.isEmpty() || mayBeUploaded) {
             tombstones.append(row);
             deletedSize += row.size;
         } else {

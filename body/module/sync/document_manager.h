@@ -47,7 +47,8 @@ public:
     // Deletes the documents, their attribute files and entity rows, and then the documents of the
     // entities that depend on them (a book's volumes, chapters, outlines and elements; a volume's
     // chapters) inside the same locked section. A never-uploaded document disappears; an uploaded
-    // one stays as a tombstone (change -2) until its deletion is uploaded.
+    // one stays as a tombstone (change -2) until its deletion is uploaded, and so does every one while
+    // a package of this device may have been taken by the service unseen.
     QCoro::Task<> deleteDocuments(
         QList<std::int64_t> ids, std::optional<EmergencyLevel> level = std::nullopt);
     QCoro::Task<> deleteDocument(std::int64_t id, std::optional<EmergencyLevel> level = std::nullopt);

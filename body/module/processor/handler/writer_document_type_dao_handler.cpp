@@ -222,10 +222,10 @@ void createDocumentRows(WriterDocumentBasicDao &documents, const TaskValue &rows
     }
 }
 
-// "createDocuments" [uid, {createDocuments, entities}]: new documents and their entity rows (only
+// "addDocumentsWithEntities" [uid, {createDocuments, entities}]: new documents and their entity rows (only
 // "add<X>List" steps) in one transaction. The rows are made from the message one at a time, so a
 // batch of long texts is not held a second time as rows.
-void createDocuments(WriterDatabaseUi &db, const QList<Kind> &all, const TaskValue &batch)
+void addDocumentsWithEntities(WriterDatabaseUi &db, const QList<Kind> &all, const TaskValue &batch)
 {
     if (!batch.is_object())
         message::refuse("文档写入");
@@ -353,9 +353,9 @@ QHash<QString, Function> buildFunctions(WriterDocumentTypeDaoHandler &handler)
             }
             return message::fromIds(found);
         });
-    table.insert(QStringLiteral("createDocuments"),
+    table.insert(QStringLiteral("addDocumentsWithEntities"),
         [all = kinds(handler)](WriterDatabaseUi &db, qint64, const TaskParams &p) {
-            createDocuments(db, all, p.at(1));
+            addDocumentsWithEntities(db, all, p.at(1));
             return none();
         });
     table.insert(QStringLiteral("writeDocuments"),

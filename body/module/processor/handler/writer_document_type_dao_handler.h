@@ -18,7 +18,7 @@ class WriterDatabaseUi;
 // WriteRecord: "listByXIdList", "addXList", "setXList", "delByXIdList", "onDelByXIdList". Write
 // records' add and set take the engine's first-download flag as a third parameter. "writeDocuments"
 // applies the document rows and entity steps of one engine operation in one transaction;
-// "createDocuments" does so for new documents alone, making their rows one at a time.
+// "addDocumentsWithEntities" does so for new documents alone, making their rows one at a time.
 //
 // It also hears the engine's status notices (handleDocStatus): a deleted book group sends its books
 // back to the shelf.

@@ -11,7 +11,8 @@
 #include <cstdint>
 
 // The engine's store of sync records (the `document` table) and of the per-user sync values
-// ("sequence:", "cloudSize:", "deletedSize:", "compress:", "manualSync:" followed by the uid).
+// ("sequence:", "cloudSize:", "deletedSize:", "compress:", "manualSync:", "pendingCommit:" followed
+// by the uid).
 // Every operation takes the uid whose store it works on. Pages hold 999 records and count from 1.
 class DocumentBasicDataCenter
 {
@@ -51,4 +52,8 @@ public:
     virtual QCoro::Task<> setCompress(std::int64_t uid, bool compress) = 0;
     virtual QCoro::Task<bool> getManualSync(std::int64_t uid) = 0;
     virtual QCoro::Task<> setManualSync(std::int64_t uid, bool manual) = 0;
+    // The sequence of a package handed to the service whose taking this device has not seen (a
+    // session ended between the two); 0 when none, and setting 0 removes it.
+    virtual QCoro::Task<std::int64_t> getPendingCommit(std::int64_t uid) = 0;
+    virtual QCoro::Task<> setPendingCommit(std::int64_t uid, std::int64_t sequence) = 0;
 };

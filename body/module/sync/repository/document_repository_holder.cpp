@@ -174,6 +174,16 @@ QCoro::Task<> DocumentRepositoryHolder::setManualSync(OperateContext context, bo
     return _basic->setManualSync(context.userId, manual);
 }
 
+QCoro::Task<std::int64_t> DocumentRepositoryHolder::getPendingCommit(OperateContext context)
+{
+    return _basic->getPendingCommit(context.userId);
+}
+
+QCoro::Task<> DocumentRepositoryHolder::setPendingCommit(OperateContext context, std::int64_t sequence)
+{
+    return _basic->setPendingCommit(context.userId, sequence);
+}
+
 QCoro::Task<> DocumentRepositoryHolder::createDocumentEntity(
     OperateContext context, QList<DocumentSpecialClient> records, bool firstDownload)
 {

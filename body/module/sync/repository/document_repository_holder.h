@@ -47,6 +47,8 @@ public:
     QCoro::Task<> setCompress(OperateContext context, bool compress);
     QCoro::Task<bool> getManualSync(OperateContext context);
     QCoro::Task<> setManualSync(OperateContext context, bool manual);
+    QCoro::Task<std::int64_t> getPendingCommit(OperateContext context);
+    QCoro::Task<> setPendingCommit(OperateContext context, std::int64_t sequence);
 
     QCoro::Task<> createDocumentEntity(
         OperateContext context, QList<DocumentSpecialClient> records, bool firstDownload);

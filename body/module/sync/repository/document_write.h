@@ -47,11 +47,5 @@ public:
     // createDocuments and createEntities alone. The documents are taken whole so that a data centre
     // may let each one's values go once they are on their way: the texts of a large batch are then
     // held about once, not once per step.
-    virtual QCoro::Task<> create(std::int64_t uid, QList<DocumentSpecialClient> documents)
-    {
-        DocumentWrite created;
-        created.createDocuments = DocumentSpecialClient::plainList(documents);
-        created.createEntities = std::move(documents);
-        return write(uid, std::move(created));
-    }
+    virtual QCoro::Task<> create(std::int64_t uid, QList<DocumentSpecialClient> documents) = 0;
 };

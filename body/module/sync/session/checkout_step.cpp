@@ -98,6 +98,10 @@ QCoro::Task<> CheckoutStep::afterGrant(
         if (_client.isShutdown())
             co_return;
     }
+    // A package of this device's that was pending is settled now: taken (and brought back here as
+    // its own) or not, this device holds the cloud's sequence.
+    auto settling = _client.settlePendingCommit(sequence);
+    co_await std::move(settling);
     if (answer.has_storage()) {
         auto recounting = downloadInstant(std::int64_t(answer.storage()));
         co_await std::move(recounting);

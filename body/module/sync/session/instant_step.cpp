@@ -71,6 +71,9 @@ QCoro::Task<int> InstantStep::offer(std::int64_t localSequence)
         if (package.fileSize() > sizeLimit)
             throw AppException(sizeLimitText);
         const std::int64_t size = package.size();
+        // Until the service's answer is seen here, the package may be taken (see UploadStep).
+        auto holding = _client.holdPendingCommit(next);
+        co_await std::move(holding);
         _client.emitUploadCommit(kind);
         bool compress = false;
         int refusal = 0;
@@ -81,6 +84,10 @@ QCoro::Task<int> InstantStep::offer(std::int64_t localSequence)
         } catch (const InstantRefused &refused) {
             refusal = refused.code();
         }
+        if (refusal != 0) {
+            auto settling = _client.settlePendingCommit(next);
+            co_await std::move(settling);
+        }
         if (refusal > 1)
             DocSyncException::handlerError(refusal);
         // The service holds another package for this sequence: the checkout fetches it first.
@@ -88,7 +95,8 @@ QCoro::Task<int> InstantStep::offer(std::int64_t localSequence)
             co_return 1;
         if (_client.isShutdown()) {
             // Taken by the service but not marked here: the checkout after the restart brings the
-            // package back as another device's and the changes stay waiting.
+            // package back as this device's own, the changes stay waiting, and the package stays
+            // pending until then.
             package.discard();
             co_return -1;
         }
@@ -100,6 +108,8 @@ QCoro::Task<int> InstantStep::offer(std::int64_t localSequence)
         co_await std::move(bookkeeping);
         auto sequencing = _client.changeSequence(next);
         co_await std::move(sequencing);
+        auto settling = _client.settlePendingCommit(next);
+        co_await std::move(settling);
         auto sizing = _client.setCloudSize(size, false, true);
         co_await std::move(sizing);
         _client.emitUploadStop(kind);

@@ -102,14 +102,24 @@ QCoro::Task<> UploadStep::uploadAndCommit(std::int64_t applySequence, QString zo
         const int online = co_await std::move(counting);
         if (online > 1 || online == -1)
             commit.resource = true;
+        // From here until the answer is seen here, the service may hold the package: a session that
+        // ends in between leaves it pending, and the checkout that brings it back settles it.
+        auto holding = _client.holdPendingCommit(applySequence);
+        co_await std::move(holding);
         _client.emitUploadCommit(kind);
         auto committing = _service.commit(commit);
         const CommitResult result = co_await std::move(committing);
-        DocSyncException::handlerError(result.error);
+        if (result.error != 0) {
+            auto settling = _client.settlePendingCommit(applySequence);
+            co_await std::move(settling);
+            DocSyncException::handlerError(result.error);
+        }
         auto bookkeeping = package.commit();
         co_await std::move(bookkeeping);
         auto sequencing = _client.changeSequence(applySequence);
         co_await std::move(sequencing);
+        auto settling = _client.settlePendingCommit(applySequence);
+        co_await std::move(settling);
         auto sizing = _client.setCloudSize(commit.size, false, true);
         co_await std::move(sizing);
         _client.emitUploadStop(kind);

@@ -42,7 +42,13 @@ QCoro::Task<> WaitingPackage::encode(int startKind, std::optional<qint64> sizeLi
         QList<DocumentClient> live;
         QList<std::int64_t> masks;
         for (DocumentClient &record : records) {
-            record.chain = DocSyncUtil::makeChain(record.chain, _sequence, record.change);
+            if (record.change == ChangeState::deleted && record.chain.isEmpty()) {
+                // Deleted while the package that created it was in doubt: it has no step here, and
+                // its record must still read as a deletion (a new chain would read as a creation).
+                record.chain = QStringLiteral("%1:%2").arg(_sequence).arg(ChangeState::deleted);
+            } else {
+                record.chain = DocSyncUtil::makeChain(record.chain, _sequence, record.change);
+            }
             record.syncChange = true;
             record.modifyChange = 0;
             masks.append(record.change);

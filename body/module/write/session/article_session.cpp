@@ -11,6 +11,7 @@
 #include "widget/editor/core/input_area_core.h"
 #include "widget/editor/core/session_editor.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <chrono>
@@ -63,6 +64,26 @@ ArticleSession::ArticleSession(WriterModel *model)
 ArticleSession::~ArticleSession()
 {
     stopWatch();
+    // Deleted with saves still out (the program ends): whoever waits for them is let go, in a later
+    // turn, when nothing of this session is left to touch.
+    std::optional<Completer<std::exception_ptr>> saving = std::exchange(_saving, std::nullopt);
+    std::optional<Completer<std::exception_ptr>> waiting = std::exchange(_waiting, std::nullopt);
+    if (!saving && !waiting)
+        return;
+    CommonLog::logWarn(QStringLiteral("ArticleSession: 会话关闭时仍有保存未完成"));
+    QObject *loop = QCoreApplication::instance();
+    if (!loop)
+        return;
+    QMetaObject::invokeMethod(
+        loop,
+        [saving, waiting] {
+            const std::exception_ptr closed
+                = std::make_exception_ptr(AppException(QStringLiteral("编辑已关闭")));
+            for (std::optional<Completer<std::exception_ptr>> completer : {saving, waiting})
+                if (completer)
+                    completer->complete(closed);
+        },
+        Qt::QueuedConnection);
 }
 
 void ArticleSession::updateIndicateStatus(IndicateStatus status)

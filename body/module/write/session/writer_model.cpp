@@ -10,6 +10,7 @@
 #include "module/write/sync/doc_book.h"
 #include "module/write/sync/simple_cloud_sync_event.h"
 #include "tool/app/app_lifecycle.h"
+#include "tool/app/window_close_callbacks.h"
 #include "tool/event/scheduler.h"
 #include "tool/log/common_log.h"
 #include "tool/tasks/detach_logged.h"
@@ -325,6 +326,40 @@ void WriterModel::dispose()
         _bookUnwatch->unwatch();
         _bookUnwatch.reset();
     }
+}
+
+namespace {
+
+QCoro::Task<void> waitDrained(std::optional<Completer<bool>> drained)
+{
+    if (drained)
+        co_await *drained;
+}
+
+} // namespace
+
+void WriterModel::release(std::unique_ptr<WriterModel> model)
+{
+    if (!model)
+        return;
+    WriterModel *book = model.release();
+    book->dispose();
+    book->_drained = Completer<bool>();
+    for (ArticleSession *session : book->findChildren<ArticleSession *>(Qt::FindDirectChildrenOnly))
+        connect(session, &QObject::destroyed, book, &WriterModel::deleteWhenDrained, Qt::QueuedConnection);
+    WindowCloseCallbacks::add(book, [drained = book->_drained] { return waitDrained(drained); });
+    // The editor flushes and unbinds the sessions after this, as the page goes on closing.
+    QMetaObject::invokeMethod(book, &WriterModel::deleteWhenDrained, Qt::QueuedConnection);
+}
+
+void WriterModel::deleteWhenDrained()
+{
+    if (!_drained || _drained->isCompleted())
+        return;
+    if (!findChildren<ArticleSession *>(Qt::FindDirectChildrenOnly).isEmpty())
+        return;
+    _drained->complete(true);
+    deleteLater();
 }
 
 InteractEditing &WriterModel::interactEditing()

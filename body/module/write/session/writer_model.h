@@ -6,6 +6,7 @@
 #include "module/sync/manager/unwatch.h"
 #include "module/write/session/indicate_status.h"
 #include "module/write/write_param.h"
+#include "tool/app/completer.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -93,6 +94,10 @@ public:
     void onArticleNotFound(ArticleSession *session);
     // The page goes away: listeners and the book watch end. The editor unbinds the sessions.
     void dispose();
+    // The owner lets go of the open book as the page closes: it is disposed, and deletes itself once
+    // every session is unbound and its saves have ended, so that what the editor hands over as it
+    // goes is stored. Closing the window waits for that.
+    static void release(std::unique_ptr<WriterModel> model);
 
     // The book total as the page shows it; a new total moves every session's base with it. The
     // first total (the book's figures or the contents, whichever comes first) is a sum of stored
@@ -154,6 +159,8 @@ private:
     void onBookChange(const DocumentClient &record);
     void onUploadStart(int kind);
     void onSyncFail();
+    // Released and without sessions: the book goes.
+    void deleteWhenDrained();
 
     WriteChapterParam _param;
     SessionEditor *_editor;
@@ -176,4 +183,6 @@ private:
     std::shared_ptr<InteractEditing> _interactEditing;
     bool _started = false;
     bool _disposed = false;
+    // Set once released; completes when the last session has gone.
+    std::optional<Completer<bool>> _drained;
 };

@@ -1,6 +1,7 @@
 #include "module/write/sync/writer_element_hooks.h"
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -12,6 +13,8 @@ struct Hooks
 
 // Per thread: the worker and the UI thread each keep their own.
 thread_local Hooks hooks;
+// The innermost hold of the thread, if any.
+thread_local WriterElementHooks::Held *held = nullptr;
 
 } // namespace
 
@@ -25,11 +28,35 @@ void WriterElementHooks::clear()
     hooks = Hooks {};
 }
 
+WriterElementHooks::Held::Held()
+    : _outer(held)
+{
+    held = this;
+}
+
+WriterElementHooks::Held::~Held()
+{
+    release();
+}
+
+QList<WriterElementHooks::NameNotice> WriterElementHooks::Held::release()
+{
+    if (_holding) {
+        _holding = false;
+        held = _outer;
+    }
+    return std::exchange(_notices, {});
+}
+
 void WriterElementHooks::elementNameChanged(
     const DocumentClient &record, const QString &name, const ColumnMap &map)
 {
     if (!hooks.onElementName)
         return;
+    if (held) {
+        held->_notices.append(NameNotice {record, name, map});
+        return;
+    }
     try {
         hooks.onElementName(record, name, map);
     } catch (const std::exception &) { }
@@ -42,4 +69,10 @@ void WriterElementHooks::elementDeleted(const DocumentClient &record)
     try {
         hooks.onElementDelete(record);
     } catch (const std::exception &) { }
+}
+
+void WriterElementHooks::tell(const QList<NameNotice> &notices)
+{
+    for (const NameNotice &notice : notices)
+        elementNameChanged(notice.record, notice.name, notice.map);
 }

@@ -585,6 +585,17 @@ protected:
             // Refused, as the author's sync button is while a session runs.
             failure = error.message();
         }
+        // A package that does not come down whole: what the store holds against what was announced.
+        if (failure.startsWith(QStringLiteral("数据下载失败 qq "))) {
+            const std::uint32_t sequence = failure.section(QLatin1Char(' '), 2, 2).toUInt();
+            const auto packages = service.packages();
+            const auto package = packages.find(sequence);
+            const std::optional<std::string> stored = cos.object(cos.keyPrefix() + std::to_string(sequence));
+            failure += QStringLiteral(" [store holds %1, committed %2]")
+                           .arg(stored ? QString::number(stored->size()) : QStringLiteral("nothing"))
+                           .arg(package == packages.end() ? QStringLiteral("nothing")
+                                                          : QString::number(package->second.filesize));
+        }
         trace(QStringLiteral("sync%1 %2 (cloud at %3)")
                   .arg(instant ? QStringLiteral(" instant") : QString())
                   .arg(failure.isEmpty() ? QStringLiteral("ok") : QStringLiteral("failed: ") + failure)

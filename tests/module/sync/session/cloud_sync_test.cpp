@@ -2,6 +2,10 @@
 #include "module/sync/file/dat_format.h"
 #include "module/sync/fixture/cloud_sync_fixture.h"
 #include "testkit/case_name.h"
+#include "tool/tasks/detach_logged.h"
+
+#include <QCoroFuture>
+#include <QPromise>
 
 #include <gtest/gtest.h>
 
@@ -242,6 +246,94 @@ TEST_F(CloudSyncTest, AnObjectLeftByAnUncommittedUploadIsReplacedByTheNextUpload
     EXPECT_EQ(sync(), "");
     EXPECT_EQ(chapterText("content", written.cid), "　　定稿𠀀");
 }
+
+// How the answer of a commit that the service took never reaches the engine.
+struct LostAnswer
+{
+    const char *name;
+    // The device is killed while the answer is on its way, rather than the answer failing.
+    bool killed;
+};
+
+class CommitAnswerLostTest
+    : public CloudSyncFixture
+    , public testing::WithParamInterface<LostAnswer>
+{
+protected:
+    UiHandlerServices services() override
+    {
+        UiHandlerServices given = CloudSyncFixture::services();
+        given.syncApi = [this, passOn = given.syncApi](QString call, TaskValue param) {
+            return relay(this, passOn, std::move(call), std::move(param));
+        };
+        return given;
+    }
+
+    static QCoro::Task<TaskValue> relay(CommitAnswerLostTest *test,
+        std::function<QCoro::Task<TaskValue>(QString, TaskValue)> passOn, QString call, TaskValue param)
+    {
+        const bool commit = call == QLatin1String("commit");
+        auto calling = passOn(std::move(call), std::move(param));
+        TaskValue answer = co_await std::move(calling);
+        if (!commit || !test->loseAnswer)
+            co_return answer;
+        test->loseAnswer = false;
+        if (test->GetParam().killed) {
+            // Answered once the device is gone.
+            test->held.start();
+            const QFuture<void> released = test->held.future();
+            co_await released;
+        }
+        throw AppException(QStringLiteral("网络连接已断开"));
+    }
+
+    bool loseAnswer = false;
+    QPromise<void> held;
+};
+
+// The service takes a package but the device never sees it taken. A document of that package that
+// the author deletes next must stay deleted: the deletion travels, and the next checkout, which
+// brings the package back as this device's own, does not restore the document on either device.
+TEST_P(CommitAnswerLostTest, ADocumentDeletedAfterwardsStaysDeletedOnBothDevices)
+{
+    chapter(QStringLiteral("序章"), QStringLiteral("开篇"));
+    ASSERT_EQ(sync(), "");
+    const DocumentSpecialClient kept = chapter(QStringLiteral("第一章"), QStringLiteral("留下"));
+    const DocumentSpecialClient dropped = chapter(QStringLiteral("第二章"), QStringLiteral("　　删掉𠀀"));
+    loseAnswer = true;
+    if (GetParam().killed) {
+        onWorker<void>([]() -> QCoro::Task<> {
+            detachLogged(WriterSync::instance().engine().sync(false), QStringLiteral("CommitAnswerLostTest"));
+            co_return;
+        });
+        ASSERT_TRUE(waitUntil([&] { return held.future().isStarted(); }));
+        restartDevice();
+        held.finish();
+    } else {
+        EXPECT_EQ(sync(), "网络连接已断开");
+    }
+    ASSERT_EQ(service.sequence(), 2u);
+    EXPECT_EQ(localSequence(), 1);
+    EXPECT_EQ(waiting(), 2);
+
+    call(QStringLiteral("deleteDocument"), TaskValue::array({dropped.id}));
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(waiting(), 0);
+    EXPECT_EQ(localSequence(), service.sequence());
+    EXPECT_EQ(chapterText("title", dropped.cid), "");
+    EXPECT_EQ(chapterText("title", kept.cid), "第一章");
+
+    switchTo(Device::b);
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(chapterText("title", dropped.cid), "");
+    EXPECT_EQ(chapterText("title", kept.cid), "第一章");
+    EXPECT_EQ(rows("book_chapter"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CommitAnswerLostTest,
+    testing::Values(LostAnswer {"answer_fails", false}, LostAnswer {"device_killed", true}),
+    testkit::CaseName());
 
 class DownloadFaultTest
     : public CloudSyncFixture

@@ -1,3 +1,4 @@
+#include "data/database/index/writer_database_work.h"
 #include "module/sync/fixture/engine_fixture.h"
 #include "module/sync/manager/sync_data_mover.h"
 #include "module/sync/manager/sync_manager.h"
@@ -107,6 +108,79 @@ protected:
     }
 
     QString accountDir() const { return dataDir + QStringLiteral("/document/%1").arg(currentAccount()); }
+
+    // As the program switches: the worker's element-name index follows the account too.
+    void switchTo(qint64 account)
+    {
+        EngineFixture::switchTo(account);
+        onWorker<void>([account]() -> QCoro::Task<> {
+            WriterDatabaseWork::masterSwitch(account);
+            co_return;
+        });
+    }
+
+    // "id cid change" of the documents matching the condition, one a line, sorted.
+    std::string documentRows(const QString &condition = QStringLiteral("1"))
+    {
+        auto rows = WriterDatabaseUi::db().database().prepare(
+            "SELECT id, cid, change FROM document WHERE " + condition);
+        QStringList lines;
+        while (rows.step())
+            lines << QStringLiteral("%1 %2 %3")
+                         .arg(rows.columnInt64(0))
+                         .arg(rows.columnText(1))
+                         .arg(rows.columnInt64(2));
+        lines.sort();
+        return lines.join(QLatin1Char('\n')).toStdString();
+    }
+
+    // "id cid change" of the documents every "create" notice so far reported, one a line, sorted;
+    // "<not local>" for a notice that does not come from this device.
+    std::string reportedCreated()
+    {
+        settle();
+        QStringList lines;
+        for (const message::StatusNotice &notice : std::as_const(notices)) {
+            if (notice.status != DocumentStatus::create)
+                continue;
+            if (!notice.local)
+                lines << QStringLiteral("<not local>");
+            for (const DocumentClient &record : notice.records)
+                lines << QStringLiteral("%1 %2 %3").arg(record.id).arg(record.cid).arg(record.change);
+        }
+        lines.sort();
+        return lines.join(QLatin1Char('\n')).toStdString();
+    }
+
+    // "eid:name" of the element-name index of the book, sorted.
+    std::string indexedNames(qint64 bid)
+    {
+        return onWorker<std::string>([bid]() -> QCoro::Task<std::string> {
+            QStringList names;
+            for (const EBook &entry : WriterDatabaseWork::indexes().booksByBid(bid))
+                names << QStringLiteral("%1:%2").arg(entry.eid).arg(entry.name);
+            names.sort();
+            co_return names.join(QLatin1Char(' ')).toStdString();
+        });
+    }
+
+    // "id:name" of the book's element rows, sorted.
+    std::string elementNames(qint64 bid)
+    {
+        auto rows = WriterDatabaseUi::db().database().prepare(
+            QStringLiteral("SELECT id, name FROM book_element WHERE bookId = %1").arg(bid));
+        QStringList names;
+        while (rows.step())
+            names << QStringLiteral("%1:%2").arg(rows.columnInt64(0)).arg(rows.columnText(1));
+        names.sort();
+        return names.join(QLatin1Char(' ')).toStdString();
+    }
+
+    qint64 integer(const QString &sql)
+    {
+        auto statement = WriterDatabaseUi::db().database().prepare(sql);
+        return statement.step() ? statement.columnInt64(0) : -1;
+    }
 
     QString snapshot(bool gzip, const QString &name = "备份", TaskValue uid = nullptr)
     {
@@ -229,12 +303,19 @@ TEST_P(SnapshotRoundTripTest, AnotherAccountGetsTheSameLibraryOnceAsNewChanges)
     EXPECT_EQ(library(), original);
 
     switchTo(6);
+    settle();
+    notices.clear();
     recover(file);
     EXPECT_EQ(library(), original);
     EXPECT_EQ(documentCount(), 8);
+    // The new documents are reported as made here, with their ids, as changes still to send.
+    const std::string reported = reportedCreated();
+    EXPECT_EQ(reported, documentRows());
+    EXPECT_EQ(integer("SELECT count(*) FROM document WHERE change = -1"), 8);
     // Twice: nothing more.
     recover(file);
     EXPECT_EQ(library(), original);
+    EXPECT_EQ(reportedCreated(), reported);
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_FALSE(QFile::exists(file + ".temp"));
     EXPECT_FALSE(QDir(accountDir() + "/cache/bakDecode").exists());
@@ -499,11 +580,110 @@ TEST_F(SnapshotTest, ARowThatCannotBeWrittenLeavesThePageUnwritten)
     const std::string before = library();
     const QStringList filesBefore = filesBelow(accountDir());
 
-    EXPECT_FALSE(recoverFailure(file).isEmpty());
+    EXPECT_NE(recoverFailure(file), "<no failure>");
     EXPECT_EQ(library(), before);
     EXPECT_EQ(filesBelow(accountDir()), filesBefore);
     EXPECT_EQ(documentCount(), 1);
 }
+
+class SnapshotPagesTest;
+
+struct PagesCase
+{
+    const char *name;
+    // Adds to the library what fills the first page, given the first element in cid order.
+    std::function<void(SnapshotPagesTest &, const DocumentSpecialClient &first)> fill;
+    // The documents of the first page.
+    qint64 firstPage;
+};
+
+class SnapshotPagesTest
+    : public SnapshotTest
+    , public ::testing::WithParamInterface<PagesCase>
+{
+public:
+    using SnapshotTest::create;
+    using SnapshotTest::modify;
+};
+
+// A library of two pages, in the file's order (level, then cid): groups, the book (its cover file,
+// naming a chapter of the second page), the two elements and the chapter. The case makes the first
+// page full before the second element.
+TEST_P(SnapshotPagesTest, PagesCommitOneByOneAndARetryAddsOnlyTheMissing)
+{
+    const QString cover = path("outside/封面.png");
+    writeFile(cover, QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(3000, 'c'));
+    const DocumentSpecialClient group = create(11, {{"name", "长篇"}});
+    const DocumentSpecialClient book
+        = create(12, {{"groupId", n(group.id)}, {"name", "𠀋雪中行"}, {"cover", file(cover)}});
+    DocumentSpecialClient first = create(16, {{"bookId", n(book.id)}, {"name", "林　雪"}});
+    DocumentSpecialClient second = create(16, {{"bookId", n(book.id)}, {"name", "青　山"}});
+    if (second.cid < first.cid)
+        std::swap(first, second);
+    const DocumentSpecialClient chapter
+        = create(14, {{"bookId", n(book.id)}, {"title", "第一章　启程"}, {"content", "<p>　　风起。</p>"}});
+    modify(book, 12, {{"writeChapterId", n(chapter.id)}});
+    GetParam().fill(*this, first);
+    const std::string original = library();
+    const qint64 all = documentCount();
+    const QString file = snapshot(true);
+
+    switchTo(6);
+    const DocumentSpecialClient own = create(11, {{"name", "自己的"}});
+    const std::string ownLibrary = library();
+    // Stray element rows hold the ids the second page will get.
+    const qint64 next = integer("SELECT max(id) + 1 FROM document");
+    SqliteDatabase &db = WriterDatabaseUi::db().database();
+    for (qint64 id = next + GetParam().firstPage; id < next + all; ++id) {
+        db.exec(QStringLiteral(
+            "INSERT INTO book_element VALUES (%1, 0, 0, 0, '', '', '', '', '', '', '', '', 0, 0)")
+                    .arg(id));
+    }
+    settle();
+    notices.clear();
+
+    EXPECT_NE(recoverFailure(file), "<no failure>");
+    // The first page stays, reported as made here; the second is not there, nor are its names.
+    const QString others = QStringLiteral("id != %1").arg(own.id);
+    EXPECT_EQ(integer("SELECT count(*) FROM document WHERE " + others), GetParam().firstPage);
+    EXPECT_EQ(reportedCreated(), documentRows(others));
+    const qint64 restoredBook = integer("SELECT id FROM book");
+    ASSERT_GT(restoredBook, 0);
+    {
+        auto covers = db.prepare("SELECT cover FROM book");
+        ASSERT_TRUE(covers.step());
+        EXPECT_TRUE(covers.columnText(0).startsWith(accountDir()));
+        EXPECT_EQ(readFile(covers.columnText(0)), readFile(cover));
+    }
+    EXPECT_EQ(indexedNames(restoredBook), elementNames(restoredBook));
+
+    // Once the ids are free, the retry adds the second page alone: the book finds its chapter.
+    db.exec(QStringLiteral("DELETE FROM book_element WHERE bookId = 0"));
+    recover(file);
+    QStringList expected = QString::fromStdString(original + "\n" + ownLibrary).split('\n');
+    expected.sort();
+    EXPECT_EQ(library(), expected.join('\n').toStdString());
+    EXPECT_EQ(reportedCreated(), documentRows(others));
+    EXPECT_EQ(indexedNames(restoredBook), elementNames(restoredBook));
+    EXPECT_EQ(
+        integer(QStringLiteral("SELECT count(*) FROM book_element WHERE bookId = %1").arg(restoredBook)), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Snapshot, SnapshotPagesTest,
+    // 498 more groups: with the first group and the book, 500 documents.
+    ::testing::Values(PagesCase {"FiveHundredDocuments",
+                          [](SnapshotPagesTest &pages, const DocumentSpecialClient &) {
+                              for (int i = 0; i < 498; ++i)
+                                  pages.create(11, {{"name", QStringLiteral("组%1").arg(i)}});
+                          },
+                          500},
+        // The first element's data, over 8 MiB of text, closes the page.
+        PagesCase {"EightMebibytesOfText",
+            [](SnapshotPagesTest &pages, const DocumentSpecialClient &first) {
+                pages.modify(first, 16, {{"data", QString(4200000, QChar(0x58a8))}});
+            },
+            3}),
+    testkit::CaseName());
 
 TEST_F(SnapshotTest, InflatingPastTheCapFails)
 {

@@ -153,4 +153,32 @@ TEST_F(ElementIndexTest, TheEngineReachesTheIndexThroughItsHooksOnTheWorker)
     EXPECT_EQ(pattern(9), QStringLiteral("2 «[^‼]+‼|长风|风"));
 }
 
+TEST_F(ElementIndexTest, HeldNamesReachTheIndexOnlyWhenTold)
+{
+    testkit::onNewThread([&] {
+        WriterDatabaseWork::connect(home(), 7);
+        CreationSupervisor::install();
+        QList<WriterElementHooks::NameNotice> kept;
+        {
+            WriterElementHooks::Held outer;
+            WriterElementHooks::elementNameChanged(element(80), QStringLiteral("雪"), row(10, 1));
+            {
+                // A write whose rows never reach the disk: its names are dropped with it.
+                WriterElementHooks::Held dropped;
+                WriterElementHooks::elementNameChanged(element(81), QStringLiteral("幽灵"), row(10, 1));
+            }
+            kept = outer.release();
+            // Told at once once nothing holds them.
+            WriterElementHooks::elementNameChanged(element(82), QStringLiteral("山"), row(10, 1));
+        }
+        EXPECT_EQ(kept.size(), 1);
+        const QList<EBook> told = WriterDatabaseWork::indexes().booksByBid(10);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told[0].eid, 82);
+        WriterElementHooks::tell(kept);
+        WriterDatabaseWork::close();
+    });
+    EXPECT_EQ(names(10), (QStringList {"80:雪", "82:山"}));
+}
+
 } // namespace

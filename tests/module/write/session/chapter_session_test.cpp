@@ -49,6 +49,22 @@ protected:
         return texts;
     }
 
+    // A running save of "起承" behind a held store, and a save of "起承转" queued behind it.
+    struct HeldSaves
+    {
+        QList<int> order;
+        std::shared_ptr<Pending> running = std::make_shared<Pending>();
+        std::shared_ptr<Pending> queued = std::make_shared<Pending>();
+    };
+    void holdTwoSaves(ChapterSession *session, HeldSaves &saves)
+    {
+        holdWorker();
+        track(session->onArticleUpdate(update(std::nullopt, QStringLiteral("起承"))), saves.running,
+            &saves.order, 1);
+        track(session->onArticleUpdate(update(std::nullopt, QStringLiteral("起承转"))), saves.queued,
+            &saves.order, 2);
+    }
+
     // Texts far enough apart that the history keeps each.
     static QString draft(int paragraphs)
     {
@@ -163,18 +179,14 @@ TEST_F(ChapterSessionTest, AFailedQueuedSaveReachesEveryCallerWhoseValuesItCarri
     const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
     ChapterSession *session = openChapter(id);
     ASSERT_NE(session, nullptr);
-    holdWorker();
-    QList<int> order;
-    auto running = std::make_shared<Pending>();
-    auto queued = std::make_shared<Pending>();
-    track(session->onArticleUpdate(update(std::nullopt, QStringLiteral("起承"))), running, &order, 1);
-    track(session->onArticleUpdate(update(std::nullopt, QStringLiteral("起承转"))), queued, &order, 2);
+    HeldSaves saves;
+    holdTwoSaves(session, saves);
     // Another device removes the chapter while the first save runs: the queued save fails.
     auto removing = syncManager().deleteDocument(id);
     releaseWorker();
     waitFor(std::move(removing));
-    ASSERT_TRUE(waitUntil([&] { return running->done && queued->done; }));
-    EXPECT_EQ(order, (QList<int> {1, 2}));
+    ASSERT_TRUE(waitUntil([&] { return saves.running->done && saves.queued->done; }));
+    EXPECT_EQ(saves.order, (QList<int> {1, 2}));
     EXPECT_EQ(session->indicateStatus(), IndicateStatus::saveFailure)
         << "the caller of the queued save hears its failure, not the running save's success";
     ASSERT_FALSE(dialogs.isEmpty());
@@ -425,6 +437,81 @@ TEST_F(ChapterSessionTest, ClosingATabWithAnUnsentUpdateStillSavesIt)
     ASSERT_TRUE(waitUntil([&] { return row(id).content == QStringLiteral("起承转合"); }));
     // The unbound session goes once its save has come back.
     EXPECT_TRUE(waitUntil([&] { return closed.isNull(); }));
+}
+
+// The last keystroke waits for the end of the save window. Leaving the chapter inside that window, also
+// while a slow store still runs the save of the keystroke before, stores it; the closed session, and a
+// closed book, go once their saves have ended.
+TEST_F(ChapterSessionTest, TheLastKeystrokeIsStoredWhenTheChapterCloses)
+{
+    enum class Leave { otherChapter, newChapter, closeBook };
+    const struct
+    {
+        const char *name;
+        Leave leave;
+        bool slowStore;
+    } cases[] = {
+        {"switching to another chapter", Leave::otherChapter, false},
+        {"closing the book", Leave::closeBook, false},
+        {"switching while the save before runs", Leave::newChapter, true},
+        {"closing the book while the save before runs", Leave::closeBook, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!editor) {
+            editor = std::make_unique<Editor>(&controller);
+            editor->show();
+        }
+        const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("开头。"));
+        const std::int64_t other = createChapter(QStringLiteral("别章"), QStringLiteral("别处。"));
+        QPointer<ChapterSession> session(openChapter(id));
+        ASSERT_FALSE(session.isNull());
+        QPointer<WriterModel> book(model.get());
+        input(session)->setSelection(3, 3);
+        if (c.slowStore)
+            holdWorker();
+        input(session)->insertContent(QStringLiteral("风"));
+        if (c.slowStore)
+            ASSERT_TRUE(waitUntil([&] { return session->isSaving(); }));
+        else
+            ASSERT_TRUE(waitUntil([&] { return row(id).content == QStringLiteral("开头。风"); }));
+        input(session)->insertContent(QStringLiteral("起"));
+        switch (c.leave) {
+        case Leave::otherChapter:
+            ASSERT_TRUE(waitFor(model->openChapter(chapterParam(other))));
+            break;
+        case Leave::newChapter:
+            ASSERT_TRUE(waitFor(model->openChapter(chapterParam(0))));
+            break;
+        case Leave::closeBook:
+            WriterModel::release(std::move(model));
+            editor.reset();
+            controller.clearSessions();
+            break;
+        }
+        if (c.slowStore)
+            releaseWorker();
+        EXPECT_TRUE(waitUntil([&] { return row(id).content == QStringLiteral("开头。风起"); }))
+            << row(id).content.toStdString();
+        EXPECT_TRUE(waitGone(session)) << "the closed session goes once its saves end";
+        if (c.leave == Leave::closeBook)
+            EXPECT_TRUE(waitGone(book)) << "the closed book goes after its sessions";
+        else
+            closePage();
+    }
+}
+
+TEST_F(ChapterSessionTest, ASessionDeletedWithSavesOutLetsTheirCallersGo)
+{
+    const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
+    ChapterSession *session = openChapter(id);
+    ASSERT_NE(session, nullptr);
+    HeldSaves saves;
+    holdTwoSaves(session, saves);
+    // The program ends while the store still holds the running save.
+    model.reset();
+    EXPECT_TRUE(waitUntil([&] { return saves.running->done && saves.queued->done; }));
+    releaseWorker();
 }
 
 TEST_F(ChapterSessionTest, TheIndicatorFollowsSavesAndUploads)

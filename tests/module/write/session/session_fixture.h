@@ -15,6 +15,7 @@
 #include "widget/editor/editor.h"
 
 #include <QAbstractEventDispatcher>
+#include <QPointer>
 #include <QSemaphore>
 
 #include <memory>
@@ -44,12 +45,31 @@ protected:
 
     void TearDown() override
     {
-        if (model)
-            model->dispose();
+        closePage();
+        BookStoreFixture::TearDown();
+    }
+
+    // Closes the page as the program does: the open book is let go, then the editor goes, handing
+    // over what it holds; the book stays until its sessions have stored it.
+    void closePage()
+    {
+        QPointer<WriterModel> book(model.get());
+        WriterModel::release(std::move(model));
         editor.reset();
         controller.clearSessions();
-        model.reset();
-        BookStoreFixture::TearDown();
+        // A book that outlives the wait is deleted.
+        if (book && !waitGone(book))
+            delete book.data();
+    }
+
+    // Runs the event loop, and the test's scheduler in it, until the object has been deleted.
+    template<typename T> bool waitGone(const QPointer<T> &object)
+    {
+        return waitUntil([&] {
+            QMetaObject::invokeMethod(
+                &context, [this] { scheduler.advance(0); }, Qt::QueuedConnection);
+            return object.isNull();
+        });
     }
 
     // The open book of a page opened on the chapter.

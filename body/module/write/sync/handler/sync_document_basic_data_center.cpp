@@ -258,3 +258,22 @@ QCoro::Task<> SyncDocumentBasicDataCenter::setManualSync(std::int64_t uid, bool 
         co_await std::move(pending);
     }
 }
+
+QCoro::Task<std::int64_t> SyncDocumentBasicDataCenter::getPendingCommit(std::int64_t uid)
+{
+    auto pending = KeyValueHandler::optInt(pendingCommitKey(uid));
+    const qint64 value = co_await std::move(pending);
+    co_return value;
+}
+
+QCoro::Task<> SyncDocumentBasicDataCenter::setPendingCommit(std::int64_t uid, std::int64_t sequence)
+{
+    // None is the absence of the key.
+    if (sequence != 0) {
+        auto pending = KeyValueHandler::setInt(pendingCommitKey(uid), sequence);
+        co_await std::move(pending);
+    } else {
+        auto pending = KeyValueHandler::remove(pendingCommitKey(uid));
+        co_await std::move(pending);
+    }
+}

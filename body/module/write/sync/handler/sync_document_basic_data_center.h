@@ -37,6 +37,8 @@ public:
     QCoro::Task<> setCompress(std::int64_t uid, bool compress) override;
     QCoro::Task<bool> getManualSync(std::int64_t uid) override;
     QCoro::Task<> setManualSync(std::int64_t uid, bool manual) override;
+    QCoro::Task<std::int64_t> getPendingCommit(std::int64_t uid) override;
+    QCoro::Task<> setPendingCommit(std::int64_t uid, std::int64_t sequence) override;
 
     // The column maps of a record: for an insert the ten stored fields from "cid" to "pid"; for an
     // update "id" first.
@@ -49,4 +51,5 @@ public:
     static QString deletedSizeKey(std::int64_t uid) { return QStringLiteral("deletedSize:%1").arg(uid); }
     static QString compressKey(std::int64_t uid) { return QStringLiteral("compress:%1").arg(uid); }
     static QString manualSyncKey(std::int64_t uid) { return QStringLiteral("manualSync:%1").arg(uid); }
+    static QString pendingCommitKey(std::int64_t uid) { return QStringLiteral("pendingCommit:%1").arg(uid); }
 };

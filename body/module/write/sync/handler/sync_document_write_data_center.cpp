@@ -5,6 +5,7 @@
 #include "module/write/sync/handler/sync_document_entity_data_center.h"
 #include "module/write/sync/handler/sync_type_handler.h"
 #include "module/write/sync/handler/ui_tasks.h"
+#include "module/write/sync/writer_element_hooks.h"
 #include "util/app_exception.h"
 
 #include <QHash>
@@ -86,6 +87,8 @@ QCoro::Task<QList<std::int64_t>> SyncDocumentWriteDataCenter::dependents(
 
 QCoro::Task<> SyncDocumentWriteDataCenter::write(std::int64_t uid, DocumentWrite write)
 {
+    // Element names reach the index once the rows are written.
+    WriterElementHooks::Held holding;
     Json batch = Json::object();
     batch["createDocuments"]
         = message::fromList(write.createDocuments, SyncDocumentBasicDataCenter::updateMap);
@@ -104,12 +107,16 @@ QCoro::Task<> SyncDocumentWriteDataCenter::write(std::int64_t uid, DocumentWrite
         steps.push_back(kindOf(*_entity, type).deleteStep(ids));
     }
     batch["entities"] = std::move(steps);
+    const QList<WriterElementHooks::NameNotice> names = holding.release();
     auto sending = sendBatch(uid, QStringLiteral("writeDocuments"), std::move(batch));
     co_await std::move(sending);
+    WriterElementHooks::tell(names);
 }
 
 QCoro::Task<> SyncDocumentWriteDataCenter::create(std::int64_t uid, QList<DocumentSpecialClient> documents)
 {
+    // Element names reach the index once the rows are written.
+    WriterElementHooks::Held holding;
     Json batch = Json::object();
     batch["createDocuments"] = message::fromList(
         DocumentSpecialClient::plainList(documents), SyncDocumentBasicDataCenter::updateMap);
@@ -130,6 +137,8 @@ QCoro::Task<> SyncDocumentWriteDataCenter::create(std::int64_t uid, QList<Docume
     }
     documents.clear();
     batch["entities"] = std::move(steps);
-    auto sending = sendBatch(uid, QStringLiteral("createDocuments"), std::move(batch));
+    const QList<WriterElementHooks::NameNotice> names = holding.release();
+    auto sending = sendBatch(uid, QStringLiteral("addDocumentsWithEntities"), std::move(batch));
     co_await std::move(sending);
+    WriterElementHooks::tell(names);
 }

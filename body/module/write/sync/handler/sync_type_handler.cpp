@@ -5,6 +5,7 @@
 #include "module/sync/error/doc_sync_exception.h"
 #include "module/sync/error/sync_error_code.h"
 #include "module/write/sync/handler/ui_tasks.h"
+#include "module/write/sync/writer_element_hooks.h"
 #include "util/argument_error.h"
 
 #include <QHash>
@@ -58,13 +59,17 @@ Json SyncTypeHandler::deleteStep(const QList<std::int64_t> &ids) const
 QCoro::Task<> SyncTypeHandler::write(QString function, std::int64_t uid,
     QList<DocumentSpecialClient> documents, bool archive, bool firstDownload)
 {
+    // Element names reach the index once the rows are written.
+    WriterElementHooks::Held holding;
     Json maps = step(function, documents, archive, firstDownload)["maps"];
+    const QList<WriterElementHooks::NameNotice> names = holding.release();
     Json params = Json::array({uid});
     params.push_back(std::move(maps));
     if (_kind.writeRecord)
         params.push_back(firstDownload);
     auto pending = dao(std::move(function), std::move(params));
     co_await std::move(pending);
+    WriterElementHooks::tell(names);
 }
 
 QCoro::Task<> SyncTypeHandler::createDocumentEntity(

@@ -60,8 +60,9 @@ WritePageVm::WritePageVm(WriteChapterParam param, SessionEditor *editor, QObject
 WritePageVm::~WritePageVm()
 {
     _engine.unmountAction();
-    if (_model)
-        _model->dispose();
+    // The editor goes after this view model and hands its last edit to the sessions: the open book
+    // stays until they have stored it.
+    WriterModel::release(std::move(_model));
 }
 
 void WritePageVm::setActions(EditActions *edit, std::unique_ptr<ChapterActionDelegate> chapterAction,

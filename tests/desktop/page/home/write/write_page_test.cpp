@@ -47,6 +47,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSplitter>
@@ -273,19 +274,55 @@ TEST_F(WritePageTest, TypingSavesThroughTheSession)
     EXPECT_TRUE(page->saveIndicator()->isVisibleTo(page.get())) << "the save state shows after typing";
 }
 
-TEST_F(WritePageTest, ClosingTheWindowRightAfterAKeystrokeKeepsIt)
+// The last keystroke waits for the end of the save window; leaving the chapter inside that window
+// still stores it.
+TEST_F(WritePageTest, TheLastKeystrokeIsStoredWhenTheChapterCloses)
 {
-    const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QStringLiteral("开头。"));
-    auto page = openPage(chapterId);
-    ASSERT_TRUE(shows(*page, chapterId));
-    page->editController()->setSelection(3, 3);
-    page->editController()->insertContent(QStringLiteral("风"));
-    ASSERT_TRUE(
-        waitUntil([&] { return chapters.getChapterContent(chapterId) == QStringLiteral("开头。风"); }));
-    // The second keystroke waits for the end of the save window; the window closes before that.
-    page->editController()->insertContent(QStringLiteral("起"));
-    QCoro::waitFor(WindowCloseCallbacks::runAll());
-    EXPECT_EQ(chapters.getChapterContent(chapterId).value_or(QString()), QStringLiteral("开头。风起"));
+    enum class Leave { otherChapter, closeWindow, closePage, closePageThenWindow };
+    const struct
+    {
+        const char *name;
+        Leave leave;
+    } cases[] = {
+        {"switching to another chapter", Leave::otherChapter},
+        {"closing the window", Leave::closeWindow},
+        {"closing the page", Leave::closePage},
+        {"closing the page, then the window at once", Leave::closePageThenWindow},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QStringLiteral("开头。"));
+        const std::int64_t otherId = createChapter(QStringLiteral("别章"), QStringLiteral("别处。"));
+        auto page = openPage(chapterId);
+        ASSERT_TRUE(shows(*page, chapterId));
+        page->editController()->setSelection(3, 3);
+        page->editController()->insertContent(QStringLiteral("风"));
+        ASSERT_TRUE(
+            waitUntil([&] { return chapters.getChapterContent(chapterId) == QStringLiteral("开头。风"); }));
+        page->editController()->insertContent(QStringLiteral("起"));
+        QPointer<WriterModel> book(page->vm()->writerModel());
+        switch (c.leave) {
+        case Leave::otherChapter:
+            ASSERT_TRUE(waitFor(page->vm()->openChapter(0, otherId)));
+            break;
+        case Leave::closePage:
+            page.reset();
+            break;
+        case Leave::closeWindow:
+        case Leave::closePageThenWindow:
+            // The window waits for the page's saves, and for those of a page just closed.
+            if (c.leave == Leave::closePageThenWindow)
+                page.reset();
+            QCoro::waitFor(WindowCloseCallbacks::runAll());
+            EXPECT_EQ(chapters.getChapterContent(chapterId).value_or(QString()).toStdString(), "开头。风起");
+            break;
+        }
+        EXPECT_TRUE(waitUntil([&] {
+            return chapters.getChapterContent(chapterId) == QStringLiteral("开头。风起");
+        })) << chapters.getChapterContent(chapterId).value_or(QStringLiteral("<none>")).toStdString();
+        page.reset();
+        EXPECT_TRUE(waitUntil([&] { return book.isNull(); })) << "the open book goes once its saves end";
+    }
 }
 
 TEST_F(WritePageTest, FindBarSearchesTheLastTypedTextAtTheEndOfItsWindow)
