@@ -73,8 +73,9 @@ TEST_F(ChapterExportDialogTest, TheFilesAreWrittenWhileTheWindowKeepsAnswering)
     // The confirmation returns to the event loop before the Word files and the zip are written.
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("cache/两章.zip"))));
     EXPECT_FALSE(completion.isCompleted());
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(target); }));
-    EXPECT_TRUE(completion.isCompleted());
+    // The file is in place a moment before the dialog hears of it on the event loop.
+    ASSERT_TRUE(waitUntil([&] { return completion.isCompleted(); }));
+    EXPECT_TRUE(QFile::exists(target));
     EXPECT_TRUE(failures.isEmpty()) << failures.join(u'|').toStdString();
     const auto entries = testkit::zipEntries(target);
     ASSERT_EQ(entries.size(), 2);
