@@ -344,6 +344,25 @@ protected:
         EXPECT_EQ(waiting(), 0);
     }
 
+    // The recovery: the deletion travels, the lost package comes back as this device's own without
+    // restoring `dropped` on either device, and the mark is cleared.
+    void expectDeletedOnBothDevices(const DocumentSpecialClient &kept, const DocumentSpecialClient &dropped)
+    {
+        EXPECT_EQ(sync(), "");
+        EXPECT_EQ(sync(), "");
+        EXPECT_EQ(waiting(), 0);
+        EXPECT_EQ(localSequence(), service.sequence());
+        EXPECT_EQ(chapterText("title", dropped.cid), "");
+        EXPECT_EQ(chapterText("title", kept.cid), "第一章");
+        expectTheMarkCleared();
+
+        switchTo(Device::b);
+        EXPECT_EQ(sync(), "");
+        EXPECT_EQ(chapterText("title", dropped.cid), "");
+        EXPECT_EQ(chapterText("title", kept.cid), "第一章");
+        EXPECT_EQ(rows("book_chapter"), 2);
+    }
+
     bool loseAnswer = false;
     QPromise<void> held;
 };
@@ -374,21 +393,7 @@ TEST_P(CommitAnswerLostTest, ADocumentDeletedAfterwardsStaysDeletedOnBothDevices
     EXPECT_EQ(waiting(), 2);
 
     call(QStringLiteral("deleteDocument"), TaskValue::array({dropped.id}));
-    EXPECT_EQ(sync(), "");
-    EXPECT_EQ(sync(), "");
-    EXPECT_EQ(waiting(), 0);
-    EXPECT_EQ(localSequence(), service.sequence());
-    EXPECT_EQ(chapterText("title", dropped.cid), "");
-    EXPECT_EQ(chapterText("title", kept.cid), "第一章");
-
-    switchTo(Device::b);
-    EXPECT_EQ(sync(), "");
-    EXPECT_EQ(chapterText("title", dropped.cid), "");
-    EXPECT_EQ(chapterText("title", kept.cid), "第一章");
-    EXPECT_EQ(rows("book_chapter"), 2);
-
-    switchTo(Device::a);
-    expectTheMarkCleared();
+    expectDeletedOnBothDevices(kept, dropped);
 }
 
 // A chapter deleted while the package that creates it is still uploading (the engine lock is let
@@ -404,19 +409,7 @@ TEST_P(CommitAnswerLostTest, ADocumentDeletedDuringTheUploadStaysDeletedOnBothDe
     EXPECT_EQ(localSequence(), 1);
     EXPECT_EQ(waiting(), 2);
 
-    EXPECT_EQ(sync(), "");
-    EXPECT_EQ(sync(), "");
-    EXPECT_EQ(waiting(), 0);
-    EXPECT_EQ(localSequence(), service.sequence());
-    EXPECT_EQ(chapterText("title", dropped.cid), "");
-    EXPECT_EQ(chapterText("title", kept.cid), "第一章");
-    expectTheMarkCleared();
-
-    switchTo(Device::b);
-    EXPECT_EQ(sync(), "");
-    EXPECT_EQ(chapterText("title", dropped.cid), "");
-    EXPECT_EQ(chapterText("title", kept.cid), "第一章");
-    EXPECT_EQ(rows("book_chapter"), 2);
+    expectDeletedOnBothDevices(kept, dropped);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CommitAnswerLostTest,
