@@ -87,6 +87,10 @@ function(corvane_library name)
   endif()
 endfunction()
 
+# Test sources are compiled without optimisation: they are a third of the build and their speed is
+# that of the libraries they call, which keep the build type's flags.
+set(CORVANE_TEST_FLAGS -O0)
+
 # corvane_test(<name> [TIMEOUT s] [LABELS label...] DEPS target...): one GoogleTest binary made of
 # every .cpp below the current folder, registered with CTest (`ctest -L <label>` picks a labelled
 # one). The shared main() in tests/testkit sets the environment every test runs in (offscreen, one
@@ -96,10 +100,10 @@ function(corvane_test name)
   corvane_glob(sources ${CMAKE_CURRENT_SOURCE_DIR})
   _corvane_placeholder(sources ${name})
   add_executable(${name} ${sources})
-  target_compile_options(${name} PRIVATE ${CORVANE_WARNINGS})
+  target_compile_options(${name} PRIVATE ${CORVANE_WARNINGS} ${CORVANE_TEST_FLAGS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} corvane_testkit GTest::gtest GTest::gmock)
-  set_target_properties(${name} PROPERTIES CORVANE_PCH ON)
+  set_target_properties(${name} PROPERTIES CORVANE_PCH TEST)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()

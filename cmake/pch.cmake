@@ -14,22 +14,21 @@ set(CORVANE_PCH_HEADERS
   <QByteArray> <QDateTime> <QHash> <QList> <QMap> <QObject> <QPointer> <QString> <QStringList>
   <QVariant> <QCoroTask> <nlohmann/json.hpp>
   <functional> <memory> <optional> <vector>)
+# Tests are compiled without optimisation (CORVANE_TEST_FLAGS), so they get a host of their own, built
+# with the same flags, which also holds GoogleTest.
+set(CORVANE_TEST_PCH_HEADERS ${CORVANE_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
 
 # Runs once every area has been read, after the layer check.
 function(corvane_precompile_headers)
   if(NOT CORVANE_PCH)
     return()
   endif()
-  set(host_source ${CMAKE_BINARY_DIR}/corvane_pch.cpp)
-  file(CONFIGURE OUTPUT ${host_source} CONTENT "// the host of the shared precompiled headers\n")
-  add_library(corvane_pch STATIC ${host_source})
-  target_compile_options(corvane_pch PRIVATE ${CORVANE_WARNINGS})
-  target_link_libraries(corvane_pch PRIVATE Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
-  target_precompile_headers(corvane_pch PRIVATE ${CORVANE_PCH_HEADERS})
   if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
     set(cache_option -fpch-preprocess)
   endif()
-  target_compile_options(corvane_pch PRIVATE ${cache_option})
+  _corvane_pch_host(corvane_pch "${CORVANE_PCH_HEADERS}" "")
+  _corvane_pch_host(corvane_test_pch "${CORVANE_TEST_PCH_HEADERS}" "${CORVANE_TEST_FLAGS}")
+  target_link_libraries(corvane_test_pch PRIVATE GTest::gtest GTest::gmock)
 
   _corvane_targets_below(all ${CMAKE_SOURCE_DIR})
   foreach(target IN LISTS all)
@@ -39,8 +38,22 @@ function(corvane_precompile_headers)
     endif()
     _corvane_closure(usage ${target} USAGE)
     if("Qt6::Core" IN_LIST usage AND "QCoro6::Core" IN_LIST usage)
-      target_precompile_headers(${target} REUSE_FROM corvane_pch)
+      if(wanted STREQUAL "TEST")
+        target_precompile_headers(${target} REUSE_FROM corvane_test_pch)
+      else()
+        target_precompile_headers(${target} REUSE_FROM corvane_pch)
+      endif()
       target_compile_options(${target} PRIVATE ${cache_option})
     endif()
   endforeach()
+endfunction()
+
+# A library of one empty file whose precompiled HEADERS its users reuse; FLAGS are the users' own.
+function(_corvane_pch_host name headers flags)
+  set(host_source ${CMAKE_BINARY_DIR}/${name}.cpp)
+  file(CONFIGURE OUTPUT ${host_source} CONTENT "// the host of the shared precompiled headers\n")
+  add_library(${name} STATIC ${host_source})
+  target_compile_options(${name} PRIVATE ${CORVANE_WARNINGS} ${flags} ${cache_option})
+  target_link_libraries(${name} PRIVATE Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
+  target_precompile_headers(${name} PRIVATE ${headers})
 endfunction()

@@ -115,6 +115,20 @@ std::int64_t BookManager::getBookWords(std::int64_t bookId) const
     return bookDao().getBookWords(bookId);
 }
 
+QCoro::Task<std::optional<BookFigures>> BookManager::readBookFigures(std::int64_t bookId) const
+{
+    auto job = [bookId](SqliteDatabase &db) -> std::optional<BookFigures> {
+        BookDao books(db);
+        const std::optional<std::pair<QString, std::int64_t>> quick = books.getBookQuickInputFee(bookId);
+        if (!quick)
+            return std::nullopt;
+        return BookFigures {quick->first, quick->second, books.getBookWords(bookId)};
+    };
+    auto reading = readInBackground(std::move(job), &ChapterManager::contentsPool());
+    const std::optional<BookFigures> figures = co_await std::move(reading);
+    co_return figures;
+}
+
 QCoro::Task<QList<BookTrashVo>> BookManager::getBookTrashVos()
 {
     BookDao books = bookDao();

@@ -14,6 +14,15 @@
 
 class AppClock;
 
+// What the writing page shows of a book: its quick-input phrases as stored, its fee and the sum of
+// its live chapters' stored word counts.
+struct BookFigures
+{
+    QString quickInput;
+    std::int64_t fee = 0;
+    std::int64_t words = 0;
+};
+
 // Reads and changes books. A new book syncs at `important`, every other change at the default
 // level. Holds no state.
 class BookManager : public BaseManager
@@ -38,6 +47,8 @@ public:
     std::optional<BookInfoVo> getBookInfo(std::int64_t bookId) const;
     BookStatVo getBookStatVo(std::int64_t bookId) const;
     std::int64_t getBookWords(std::int64_t bookId) const;
+    // The same figures read in one snapshot on the contents pool; none for a book not live.
+    QCoro::Task<std::optional<BookFigures>> readBookFigures(std::int64_t bookId) const;
     // The trash with days left and word totals; expired books are deleted for good first.
     QCoro::Task<QList<BookTrashVo>> getBookTrashVos();
     QCoro::Task<> trash(QList<std::int64_t> bookIds);

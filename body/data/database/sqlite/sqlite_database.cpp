@@ -183,6 +183,11 @@ std::int64_t SqliteDatabase::backgroundCheckpoints() const
     return _checkpointer ? _checkpointer->checkpointsRun() : 0;
 }
 
+std::int64_t SqliteDatabase::backgroundCheckpointsTried() const
+{
+    return _checkpointer ? _checkpointer->checkpointsTried() : 0;
+}
+
 int SqliteDatabase::changes() const
 {
     return sqlite3_changes(_db);

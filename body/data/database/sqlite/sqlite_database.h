@@ -80,6 +80,8 @@ public:
     QStringList indexNames();
     // Checkpoints run by the checkpoint thread; 0 without one.
     std::int64_t backgroundCheckpoints() const;
+    // Checkpoints the checkpoint thread has tried, those that failed or folded nothing back included.
+    std::int64_t backgroundCheckpointsTried() const;
 
 private:
     void settleVersion(const SqliteOpenOptions &options);

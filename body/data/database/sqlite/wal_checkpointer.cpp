@@ -1,6 +1,15 @@
 #include "data/database/sqlite/wal_checkpointer.h"
 
+#include "tool/log/common_log.h"
+
 #include <sqlite3.h>
+
+namespace {
+
+// How long the thread's connection waits for a lock, e.g. while the writer recovers the log.
+constexpr int ownBusyTimeoutMs = 200;
+
+} // namespace
 
 WalCheckpointer::WalCheckpointer(sqlite3 *db, QString path, WalCheckpointing when)
     : _db(db)
@@ -22,14 +31,19 @@ WalCheckpointer::~WalCheckpointer()
     }
     _wake.notify_all();
     _thread.join();
-    if (_own)
-        sqlite3_close_v2(_own);
+    closeOwn();
 }
 
 std::int64_t WalCheckpointer::checkpointsRun() const
 {
     const std::lock_guard lock(_mutex);
     return _runs;
+}
+
+std::int64_t WalCheckpointer::checkpointsTried() const
+{
+    const std::lock_guard lock(_mutex);
+    return _tries;
 }
 
 int WalCheckpointer::onCommit(void *self, sqlite3 *db, const char *, int frames)
@@ -42,9 +56,12 @@ void WalCheckpointer::noteCommit(sqlite3 *db, int frames)
 {
     {
         const std::lock_guard lock(_mutex);
-        // A log shorter than what was folded back was started anew.
-        if (frames < _folded)
+        // Each commit of this connection adds frames to the log: a log no longer than at the last
+        // commit was started anew.
+        if (frames <= _frames || frames < _folded) {
             _folded = 0;
+            ++_restarts;
+        }
         _frames = frames;
         _lastCommit = Clock::now();
         _quietPending = true;
@@ -78,9 +95,20 @@ void WalCheckpointer::run()
         }
         _quietPending = false;
         const int before = _folded;
+        const std::int64_t restarts = _restarts;
         lock.unlock();
         const int folded = checkpoint();
         lock.lock();
+        ++_tries;
+        if (_restarts != restarts && folded >= 0) {
+            // A commit started the log anew while copying: which log the count belongs to is not
+            // known, so the new one counts as not folded back yet.
+            if (folded > 0)
+                ++_runs;
+            _folded = 0;
+            _catchingUp = _frames > 0;
+            continue;
+        }
         if (folded < 0 || folded <= before) {
             // Failed, or a reader holds the rest: the next commit tries again.
             _catchingUp = false;
@@ -97,21 +125,54 @@ void WalCheckpointer::run()
 
 int WalCheckpointer::checkpoint()
 {
-    if (!_own) {
-        if (sqlite3_open_v2(
-                _path.toUtf8().constData(), &_own, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
-            != SQLITE_OK) {
-            sqlite3_close_v2(_own);
-            _own = nullptr;
-            return -1;
-        }
-        // The database file is synced after each copy, as the writer's own checkpoints did; a read
-        // opens the log.
-        sqlite3_exec(_own, "PRAGMA synchronous = FULL; PRAGMA schema_version", nullptr, nullptr, nullptr);
-    }
+    if (!_own && !openOwn())
+        return -1;
     int log = 0;
     int folded = 0;
-    if (sqlite3_wal_checkpoint_v2(_own, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &folded) != SQLITE_OK)
+    const int rc = sqlite3_wal_checkpoint_v2(_own, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &folded);
+    // Busy: the writer runs a checkpoint of its own at the hard limit.
+    if (rc == SQLITE_BUSY)
         return -1;
-    return folded;
+    if (rc == SQLITE_OK && log >= 0) {
+        _failureLogged = false;
+        return folded;
+    }
+    // Not in log mode, or broken: the next try opens the connection anew.
+    reportFailure(rc == SQLITE_OK ? QStringLiteral("检查点连接不在日志模式") : QStringLiteral("检查点失败"));
+    closeOwn();
+    return -1;
+}
+
+bool WalCheckpointer::openOwn()
+{
+    int rc = sqlite3_open_v2(
+        _path.toUtf8().constData(), &_own, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(_own, ownBusyTimeoutMs);
+        // The database file is synced after each copy, as the writer's own checkpoints did; a read
+        // opens the log.
+        rc = sqlite3_exec(
+            _own, "PRAGMA synchronous = FULL; PRAGMA schema_version", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK)
+        return true;
+    reportFailure(QStringLiteral("连接打不开"));
+    closeOwn();
+    return false;
+}
+
+void WalCheckpointer::reportFailure(const QString &what)
+{
+    if (_failureLogged)
+        return;
+    _failureLogged = true;
+    const QString reason = _own ? QString::fromUtf8(sqlite3_errmsg(_own)) : QStringLiteral("out of memory");
+    CommonLog::logWarn(QStringLiteral("数据库日志后台%1，下次提交后重试：%2（%3）").arg(what, reason, _path));
+}
+
+void WalCheckpointer::closeOwn()
+{
+    if (_own)
+        sqlite3_close_v2(_own);
+    _own = nullptr;
 }

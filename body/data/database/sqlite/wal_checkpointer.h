@@ -15,8 +15,10 @@ struct WalCheckpointing
 {
     // Frames written since the last checkpoint after which one runs at once.
     int pages = 1000;
-    // Quiet time after the last commit after which the rest of the log is folded back.
-    std::chrono::milliseconds idle {1000};
+    // Quiet time after the last commit after which the rest of the log is folded back. Saves come
+    // every 600 ms while the author types: a pause between sentences costs no syncs, a spell of
+    // reading or thinking folds the log.
+    std::chrono::milliseconds idle {10000};
     // A log this long is folded back by the committing connection itself (the thread fell behind).
     int hardLimitPages = 4000;
 };
@@ -38,6 +40,8 @@ public:
 
     // Checkpoints the thread has completed.
     std::int64_t checkpointsRun() const;
+    // Checkpoints the thread has tried, including those that failed or that a reader held back.
+    std::int64_t checkpointsTried() const;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -45,8 +49,14 @@ private:
     static int onCommit(void *self, sqlite3 *db, const char *schema, int frames);
     void noteCommit(sqlite3 *db, int frames);
     void run();
-    // One passive checkpoint through the thread's connection; answers the frames it folded back.
+    // One passive checkpoint through the thread's connection; answers the frames it folded back,
+    // or -1 when it failed.
     int checkpoint();
+    // Opens the thread's connection and reads through it, which opens the log; false on failure.
+    bool openOwn();
+    void closeOwn();
+    // Logs the first failure since the last checkpoint that succeeded.
+    void reportFailure(const QString &what);
 
     sqlite3 *_db;
     const QString _path;
@@ -58,6 +68,8 @@ private:
     // Frames of the log at the last commit, and how many of them a checkpoint has folded back.
     int _frames = 0;
     int _folded = 0;
+    // Times a commit found the log started anew.
+    std::int64_t _restarts = 0;
     bool _quietPending = false;
     // Commits came while copying: the next checkpoint runs at once.
     bool _catchingUp = false;
@@ -65,5 +77,8 @@ private:
     bool _blocked = false;
     Clock::time_point _lastCommit;
     std::int64_t _runs = 0;
+    std::int64_t _tries = 0;
+    // A failure was logged and no checkpoint has succeeded since (thread only).
+    bool _failureLogged = false;
     std::thread _thread;
 };

@@ -103,6 +103,7 @@ void ArticleSession::updateIndicateStatus(IndicateStatus status)
 void ArticleSession::bindEditWords(std::int64_t words)
 {
     _editWords = words;
+    _storedWords = words;
     _otherWords = _model->bookWords() - words;
 }
 

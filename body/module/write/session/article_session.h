@@ -63,9 +63,12 @@ public:
     // Words of the text in the editor, and the book's total without them.
     std::int64_t editWords() const { return _editWords; }
     std::int64_t otherWords() const { return _otherWords; }
+    // Binds the stored count of the article loaded (or created); the editor counts it again.
     void bindEditWords(std::int64_t words);
     // The book total moved by `delta` on another way than this session's typing.
     void addOtherWords(std::int64_t delta) { _otherWords += delta; }
+    // The book's first stored total, which holds this article's stored count.
+    void rebaseOtherWords(std::int64_t storedTotal) { _otherWords = storedTotal - _storedWords; }
 
     // The sync record the session saves against; none for a chapter its first save has not created.
     virtual std::optional<DocumentClient> documentClient() const = 0;
@@ -172,6 +175,7 @@ private:
     IndicateStatus _indicateStatus = IndicateStatus::synced;
     std::int64_t _editWords = 0;
     std::int64_t _otherWords = 0;
+    std::int64_t _storedWords = 0;
     bool _bound = true;
     bool _shown = false;
     std::optional<Unwatch> _unwatch;

@@ -164,21 +164,24 @@ QCoro::Task<void> WriterModel::chooseChapter()
 
 QCoro::Task<void> WriterModel::initBook(std::int64_t bookId)
 {
-    // Read before the chapter's session binds its words to the total; the contents index keeps the
-    // sum of a long book short.
-    const std::optional<std::pair<QString, std::int64_t>> quick = _books.getBookQuickInputFee(bookId);
-    const std::int64_t words = _books.getBookWords(bookId);
-    if (!quick) {
+    QPointer<WriterModel> self(this);
+    // Off the UI thread: the chapter may open before or after the figures arrive.
+    auto reading = _books.readBookFigures(bookId);
+    const std::optional<BookFigures> figures = co_await std::move(reading);
+    if (!self || _disposed)
+        co_return;
+    if (!figures) {
         emit bookGone();
         co_return;
     }
-    changeQuickInputs(BookManager::parseQuickInputs(quick->first));
-    _fee = quick->second;
-    onBookWordsChange(words);
+    changeQuickInputs(BookManager::parseQuickInputs(figures->quickInput));
+    _fee = figures->fee;
+    // The contents may have given the same stored sum first.
+    if (!_lastTotal)
+        onBookWordsChange(figures->words);
     emit pageChanged();
     if (_bookUnwatch)
         _bookUnwatch->unwatch();
-    QPointer<WriterModel> self(this);
     _bookUnwatch = syncManager().watchSingleDocStatus(
         bookId,
         [self](const DocumentClient &record) {
@@ -377,6 +380,20 @@ InteractEditing &WriterModel::interactEditing()
 
 void WriterModel::onBookWordsChange(std::int64_t total)
 {
+    if (!_lastTotal) {
+        _lastTotal = total;
+        for (ArticleSession *session : sessions())
+            session->rebaseOtherWords(total);
+        ArticleSession *shown = sessionOpt();
+        _bookWords = shown && shown->isBound() ? shown->editWords() + shown->otherWords() : total;
+        emit bookWordsChanged(_bookWords);
+        emit editWordsChanged(_editWords);
+        return;
+    }
+    // The same sum read again (the contents after the book's figures): nothing changed in the store.
+    if (total == *_lastTotal)
+        return;
+    _lastTotal = total;
     if (total == _bookWords)
         return;
     const std::int64_t delta = total - _bookWords;
@@ -389,7 +406,7 @@ void WriterModel::onBookWordsChange(std::int64_t total)
 
 void WriterModel::setBookWords(std::int64_t total)
 {
-    if (total == _bookWords)
+    if (!_lastTotal || total == _bookWords)
         return;
     _bookWords = total;
     emit bookWordsChanged(_bookWords);

@@ -99,10 +99,13 @@ public:
     // goes is stored. Closing the window waits for that.
     static void release(std::unique_ptr<WriterModel> model);
 
-    // The book total as the page shows it; a new total moves every session's base with it.
+    // The book total as the page shows it; a new total moves every session's base with it. The
+    // first total (the book's figures or the contents, whichever comes first) is a sum of stored
+    // counts: each open article's live count takes the place of its stored one.
     std::int64_t bookWords() const { return _bookWords; }
+    bool bookWordsKnown() const { return _lastTotal.has_value(); }
     void onBookWordsChange(std::int64_t total);
-    // The shown session's typing moved the total.
+    // The shown session's typing moved the total; nothing until a first total is known.
     void setBookWords(std::int64_t total);
     // Words of the session shown in the input area.
     std::int64_t editWords() const { return _editWords; }
@@ -169,6 +172,8 @@ private:
     OutlineManager _outlines;
     BookManager _books;
     std::int64_t _bookWords = 0;
+    // The last stored sum given to onBookWordsChange.
+    std::optional<std::int64_t> _lastTotal;
     std::int64_t _editWords = 0;
     std::optional<std::int64_t> _openingId;
     std::optional<IndicateStatus> _indicator;

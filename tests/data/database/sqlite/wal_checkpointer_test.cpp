@@ -41,6 +41,17 @@ QString storedContent(SqliteDatabase &db)
     return read.step() ? read.columnText(0) : QString();
 }
 
+// The content of the row as the database file alone holds it, without its log.
+QString contentWithoutLog(const QString &file, const QString &copy)
+{
+    if (!QFile::copy(file, copy))
+        return QStringLiteral("(no copy)");
+    SqliteOpenOptions plain;
+    plain.wal = false;
+    SqliteDatabase alone(copy, plain);
+    return storedContent(alone);
+}
+
 bool waitFor(const std::function<bool()> &done)
 {
     QElapsedTimer clock;
@@ -76,6 +87,9 @@ TEST_F(WalCheckpointerTest, AQuietSpellFoldsTheLastSaveIntoTheDatabaseFile)
 {
     const QString file = path(QStringLiteral("w.db"));
     SqliteDatabase db = openWith(file, {1000000, std::chrono::milliseconds(30), 2000000});
+    // The quiet spell after creating the table is over first: a checkpoint running while the save
+    // commits does not hold it.
+    ASSERT_TRUE(waitFor([&db] { return db.backgroundCheckpoints() > 0; }));
     const std::int64_t before = db.backgroundCheckpoints();
     saveRow(db, 7);
     ASSERT_TRUE(waitFor([&db, before] { return db.backgroundCheckpoints() > before; }));
@@ -103,4 +117,67 @@ TEST_F(WalCheckpointerTest, ClosingFoldsTheLogBackAndRemovesIt)
     }
     SqliteDatabase again(file);
     EXPECT_TRUE(storedContent(again).endsWith(QStringLiteral("20")));
+}
+
+TEST_F(WalCheckpointerTest, EachQuietSpellAfterASaveOfTheSameSizeIsCounted)
+{
+    // The save after a quiet spell starts the log anew and writes as many frames as the one before:
+    // the log was folded back all the same.
+    const QString file = path(QStringLiteral("w.db"));
+    SqliteDatabase db = openWith(file, {1000000, std::chrono::milliseconds(30), 2000000});
+    ASSERT_TRUE(waitFor([&db] { return db.backgroundCheckpoints() > 0; }));
+    for (int round = 1; round <= 3; ++round) {
+        const std::int64_t before = db.backgroundCheckpoints();
+        saveRow(db, round);
+        EXPECT_TRUE(waitFor([&db, before] { return db.backgroundCheckpoints() > before; }))
+            << "save " << round;
+    }
+    EXPECT_TRUE(contentWithoutLog(file, path(QStringLiteral("alone.db"))).endsWith(QStringLiteral("3")));
+}
+
+TEST_F(WalCheckpointerTest, ALogTheThreadCouldNotOpenIsFoldedBackAfterTheLockIsGone)
+{
+    const QString file = path(QStringLiteral("w.db"));
+    SqliteDatabase db = openWith(file, {10, std::chrono::hours(1), 1000000});
+    // The writer keeps the file to itself: the thread's first read of it fails.
+    db.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    for (int round = 0; round < 4; ++round)
+        saveRow(db, round);
+    ASSERT_TRUE(waitFor([&db] { return db.backgroundCheckpointsTried() > 0; }));
+    EXPECT_EQ(db.backgroundCheckpoints(), 0);
+
+    db.exec(QStringLiteral("PRAGMA locking_mode = NORMAL"));
+    saveRow(db, 4);
+    {
+        SqliteDatabase other(file);
+        ASSERT_TRUE(storedContent(other).endsWith(QStringLiteral("4")));
+    }
+    saveRow(db, 5);
+    ASSERT_TRUE(waitFor([&db] { return db.backgroundCheckpoints() > 0; }));
+    // The checkpoint ran after one of the saves that followed the lock.
+    const QString alone = contentWithoutLog(file, path(QStringLiteral("alone.db")));
+    EXPECT_TRUE(alone.endsWith(QStringLiteral("4")) || alone.endsWith(QStringLiteral("5")))
+        << alone.right(3).toStdString();
+}
+
+TEST_F(WalCheckpointerTest, AReaderOnAnOldSnapshotHoldsTheQuietCheckpointBackUntilTheNextCommit)
+{
+    const QString file = path(QStringLiteral("w.db"));
+    SqliteDatabase db = openWith(file, {1000000, std::chrono::milliseconds(30), 2000000});
+    ASSERT_TRUE(waitFor([&db] { return db.backgroundCheckpoints() > 0; }));
+    SqliteDatabase reader(file);
+    reader.exec(QStringLiteral("BEGIN"));
+    ASSERT_EQ(storedContent(reader), QString());
+    const std::int64_t runs = db.backgroundCheckpoints();
+    const std::int64_t tried = db.backgroundCheckpointsTried();
+    saveRow(db, 1);
+    // The quiet spell comes while the reader still sees the row empty: nothing is folded back.
+    ASSERT_TRUE(waitFor([&db, tried] { return db.backgroundCheckpointsTried() > tried; }));
+    EXPECT_EQ(db.backgroundCheckpoints(), runs);
+    EXPECT_EQ(storedContent(reader), QString());
+    reader.exec(QStringLiteral("COMMIT"));
+
+    saveRow(db, 2);
+    EXPECT_TRUE(waitFor([&db, runs] { return db.backgroundCheckpoints() > runs; }));
+    EXPECT_TRUE(contentWithoutLog(file, path(QStringLiteral("alone.db"))).endsWith(QStringLiteral("2")));
 }

@@ -127,6 +127,10 @@ void ChapterContentsView::initState()
         [model](int first, int last) { model->onObserveItem(first, last); });
     connect(model->contents(), &ContentsChapterModel::scrollRequested, this,
         [this](int index, bool animated) { _list->scrollToRow(index, animated); });
+    // Rows that came in while the page was still being built asked for their place with no list to
+    // hear it: the list takes it now.
+    if (const std::optional<int> writing = model->contents()->writingIndex())
+        _list->scrollToRow(*writing, false);
 }
 
 void ChapterContentsView::setBackground(bool background)

@@ -540,10 +540,11 @@ INSTANTIATE_TEST_SUITE_P(Books, BookGoneTable,
 
 namespace {
 
-// The two loads of an opening page finish in either order: the contents rows (read on the contents
-// pool) and the chapter text (a round trip to the worker, after the page chose the chapter when it
-// was given none). One of the two is held back until the other is on the page. The chapter sits far
-// down the tree: once the rows are in, its row is marked and in view.
+// The loads of an opening page finish in either order: the contents rows and the book's figures (read
+// on the contents pool) and the chapter text (a round trip to the worker, after the page chose the
+// chapter when it was given none). One side is held back until the other is on the page. The chapter
+// sits far down the tree: once the rows are in, its row is marked and in view, and the book total
+// counts the chapter's live words.
 struct ArrivalCase
 {
     const char *name;
@@ -632,11 +633,18 @@ TEST_P(ArrivalOrderTable, ThePageShowsTheRowsAndTheChapterInView)
     } else {
         ASSERT_TRUE(shows(*page, chosen));
         EXPECT_EQ(rows->rowCount(), 0) << "the rows are held back";
+        EXPECT_FALSE(page->vm()->writerModel()->bookWordsKnown()) << "the book's figures are held back";
     }
     release();
     ASSERT_TRUE(shows(*page, chosen));
     ASSERT_TRUE(waitUntil([&] { return rows->rowCount() > 0; }));
     EXPECT_EQ(page->editController()->getContent(), text);
+    // The chapter's stored count (its length) gives way to its live count in the book total.
+    const int words = Writes::wordCount(text);
+    ASSERT_NE(words, text.size());
+    EXPECT_TRUE(waitUntil([&] {
+        return page->footer()->wordsText() == QStringLiteral("全书：%1字　　本章：%1字").arg(words);
+    })) << page->footer()->wordsText().toStdString();
 
     // Only the chosen chapter's volume is open and its row is marked.
     ContentsChapterModel *contents = page->contentsView()->vm()->contents();
@@ -663,11 +671,9 @@ TEST_P(ArrivalOrderTable, ThePageShowsTheRowsAndTheChapterInView)
     EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
 }
 
-// "RowsBeforeTextGiven" ({"RowsBeforeTextGiven", true, false}) waits for a mend: when the rows of a
-// page opened at a given chapter come before its text, the first placement of the row is now and then
-// lost (the row stays at the top of the list).
 INSTANTIATE_TEST_SUITE_P(Orders, ArrivalOrderTable,
     ::testing::Values(ArrivalCase {"RowsBeforeTextPageChooses", true, true},
+        ArrivalCase {"RowsBeforeTextGiven", true, false},
         ArrivalCase {"TextBeforeRowsPageChooses", false, true},
         ArrivalCase {"TextBeforeRowsGiven", false, false}),
     testkit::CaseName());

@@ -70,11 +70,12 @@ TEST_F(ChapterExportDialogTest, TheFilesAreWrittenWhileTheWindowKeepsAnswering)
     const QString target = path(QStringLiteral("saved/两章.zip"));
     fileDialogs.saveAnswer = target;
     dialog->onConfirm();
-    // The confirmation returns to the event loop before the Word files and the zip are written.
-    EXPECT_FALSE(QFile::exists(path(QStringLiteral("cache/两章.zip"))));
+    // The confirmation returns to the event loop while the Word files and the zip are written on
+    // another thread (which may already have finished them, so the files prove nothing here).
     EXPECT_FALSE(completion.isCompleted());
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(target); }));
-    EXPECT_TRUE(completion.isCompleted());
+    // The file is in place a moment before the dialog hears of it on the event loop.
+    ASSERT_TRUE(waitUntil([&] { return completion.isCompleted(); }));
+    EXPECT_TRUE(QFile::exists(target));
     EXPECT_TRUE(failures.isEmpty()) << failures.join(u'|').toStdString();
     const auto entries = testkit::zipEntries(target);
     ASSERT_EQ(entries.size(), 2);
