@@ -144,6 +144,15 @@ QCoro::Task<void> WriterModel::chooseChapter()
         Toasts::showFail(text);
         co_return;
     }
+    // The author opened a chapter (or made one) while the choice was read: theirs stays.
+    if (_openingId || sessionOpt()) {
+        CommonLog::logInfo(QStringLiteral("chooseChapter: book %1, chapter %2 already opened by the author, "
+                                          "chosen %3 dropped")
+                               .arg(_param.bookId)
+                               .arg(editId())
+                               .arg(chosen ? chosen->id : 0));
+        co_return;
+    }
     if (chosen) {
         _param.chapterId = chosen->id;
         _param.volumeId = chosen->volumeId;

@@ -154,7 +154,8 @@ private:
     template<typename Session, typename Param>
     QCoro::Task<bool> open(Param param, std::int64_t id, QString logPrefix);
     // Chooses the chapter of a page opened without one (ChapterManager::readWritingChapter) and opens
-    // it; a failing read is logged and shown as a failure toast.
+    // it; a failing read is logged and shown as a failure toast. The choice is dropped when a chapter
+    // was opened or is opening meanwhile.
     QCoro::Task<void> chooseChapter();
     void onBookChange(const DocumentClient &record);
     void onUploadStart(int kind);

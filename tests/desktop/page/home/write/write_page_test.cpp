@@ -682,6 +682,79 @@ INSTANTIATE_TEST_SUITE_P(Orders, ArrivalOrderTable,
 
 namespace {
 
+// A page opened without a chapter reads which one to show off the UI thread. An author who opens a
+// chapter before that choice comes back keeps it: the choice is dropped, the author's chapter stays
+// in the editor and marked in the tree. Without a click the page shows the chapter last written.
+struct ChoiceCase
+{
+    const char *name;
+    bool authorOpensFirst;
+};
+
+class ChoiceTable
+    : public WritePageTest
+    , public ::testing::WithParamInterface<ChoiceCase>
+{
+};
+
+TEST_P(ChoiceTable, TheEditorAndTheTreeShowOneChapter)
+{
+    const ChoiceCase &choice = GetParam();
+    const std::int64_t last
+        = createChapter(QStringLiteral("第一章 旧事"), QStringLiteral("　　上回写到这里。"));
+    const std::int64_t clicked
+        = createChapter(QStringLiteral("第二章 新篇"), QStringLiteral("　　作者点开的这一章😀"));
+    waitFor(books.modifyLastWriteChapter(bookId, last));
+    const std::int64_t expected = choice.authorOpensFirst ? clicked : last;
+
+    WriteChapterParam param;
+    param.bookId = bookId;
+    param.chapterId = -1;
+    std::unique_ptr<WritePage, ClosePage> page(new WritePage(param));
+    page->resize(1200, 800);
+    page->start();
+    page->show();
+    // The choice comes back through the event loop, so a click made now comes first.
+    std::optional<QCoro::Task<bool>> clicking;
+    if (choice.authorOpensFirst)
+        clicking.emplace(page->vm()->openChapter(0, clicked));
+    ASSERT_TRUE(waitUntil([&] { return page->isReady(); }));
+    if (clicking) {
+        EXPECT_TRUE(waitFor(std::move(*clicking)));
+    }
+    // Let the choice come back and settle.
+    QThreadPool::globalInstance()->waitForDone(5000);
+    QTest::qWait(200);
+    ASSERT_TRUE(shows(*page, expected));
+    WriterModel *model = page->vm()->writerModel();
+    ASSERT_TRUE(waitUntil([&] { return model->editId() == expected; })) << model->editId();
+    EXPECT_EQ(page->editController()->currentSession()->editId(), expected);
+    EXPECT_EQ(page->editController()->getContent(), chapters.getChapterContent(expected).value_or(QString()));
+    if (choice.authorOpensFirst) {
+        EXPECT_EQ(page->editController()->getSessionById(int(last)), nullptr) << "the choice opened no tab";
+    }
+
+    const ContentsListModel *rows = page->contentsView()->listModel();
+    const auto marked = [rows] {
+        QList<std::int64_t> ids;
+        for (int i = 0; i < rows->rowCount(); ++i) {
+            if (const auto *row = dynamic_cast<const ContentsChapterVo *>(rows->row(i)); row && row->opened)
+                ids << row->id;
+        }
+        return ids;
+    };
+    EXPECT_TRUE(waitUntil([&] { return marked() == QList<std::int64_t>({expected}); })) << marked().size();
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, ChoiceTable,
+    ::testing::Values(ChoiceCase {"AuthorOpensFirst", true}, ChoiceCase {"PageChooses", false}),
+    testkit::CaseName());
+
+} // namespace
+
+namespace {
+
 struct PhraseCase
 {
     const char *name;
