@@ -38,9 +38,15 @@ QCoro::Task<void> EditController::bindSession(EditSession *session)
     session->tabKey = _nextKey++;
     session->inputKey = _nextKey++;
     QPointer<EditSession> guard(session);
+    QPointer<EditController> alive(this);
     co_await session->onBinding();
     if (!guard)
         co_return;
+    if (!alive) {
+        // The page closed while the chapter loaded; the session outlives it to finish its saves.
+        session->onUnBind();
+        co_return;
+    }
     session->initData = session->makeInitData();
     // A session that goes away while bound leaves the lists without any call on it.
     connect(session, &QObject::destroyed, this, [this, session] {

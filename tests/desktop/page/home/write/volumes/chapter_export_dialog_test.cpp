@@ -73,9 +73,9 @@ TEST_F(ChapterExportDialogTest, TheFilesAreWrittenWhileTheWindowKeepsAnswering)
     // The confirmation returns to the event loop while the Word files and the zip are written on
     // another thread (which may already have finished them, so the files prove nothing here).
     EXPECT_FALSE(completion.isCompleted());
-    // The file is in place a moment before the dialog hears of it on the event loop.
-    ASSERT_TRUE(waitUntil([&] { return completion.isCompleted(); }));
-    EXPECT_TRUE(QFile::exists(target));
+    // The dialog closes when the zip is made; the save dialog copies it to the chosen place after
+    // that, so either may be seen first.
+    ASSERT_TRUE(waitUntil([&] { return completion.isCompleted() && QFile::exists(target); }));
     EXPECT_TRUE(failures.isEmpty()) << failures.join(u'|').toStdString();
     const auto entries = testkit::zipEntries(target);
     ASSERT_EQ(entries.size(), 2);
