@@ -117,8 +117,9 @@ TEST_F(EffectDialogTest, AnEditedPictureIsWrittenInTheFormatItsNameSays)
         c.steps(dialog);
         const int transparency = dialog->editor().transparency;
         EXPECT_EQ(transparency, dialog->opacityBar()->controller()->getProgress());
-        ASSERT_TRUE(rendered(dialog));
-        EXPECT_FALSE(dialog->preview()->picture().isNull());
+        // The first preview is made off the UI thread and may not have started when the dialog opens.
+        ASSERT_TRUE(waitUntil(
+            [&] { return dialog->rendersInProgress() == 0 && !dialog->preview()->picture().isNull(); }));
 
         dialog->confirmButton()->press();
         ASSERT_TRUE(waitUntil([&] { return result.isCompleted(); }));
