@@ -110,11 +110,6 @@ BookStatVo BookManager::getBookStatVo(std::int64_t bookId) const
     return bookDao().getBookStatVo(bookId);
 }
 
-std::int64_t BookManager::getBookWords(std::int64_t bookId) const
-{
-    return bookDao().getBookWords(bookId);
-}
-
 QCoro::Task<std::optional<BookFigures>> BookManager::readBookFigures(std::int64_t bookId) const
 {
     auto job = [bookId](SqliteDatabase &db) -> std::optional<BookFigures> {

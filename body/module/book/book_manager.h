@@ -46,7 +46,6 @@ public:
     std::optional<BookPo> getBook(std::int64_t bookId) const;
     std::optional<BookInfoVo> getBookInfo(std::int64_t bookId) const;
     BookStatVo getBookStatVo(std::int64_t bookId) const;
-    std::int64_t getBookWords(std::int64_t bookId) const;
     // The same figures read in one snapshot on the contents pool; none for a book not live.
     QCoro::Task<std::optional<BookFigures>> readBookFigures(std::int64_t bookId) const;
     // The trash with days left and word totals; expired books are deleted for good first.
