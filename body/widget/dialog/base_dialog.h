@@ -27,6 +27,15 @@ struct DialogOptions
     std::optional<int> maxWidth = std::nullopt;
     std::optional<QColor> barrierColor = std::nullopt;
     int transitionDurationMs = 300;
+
+    // A panel of exactly this width.
+    static DialogOptions ofWidth(int width)
+    {
+        DialogOptions options;
+        options.minWidth = width;
+        options.maxWidth = width;
+        return options;
+    }
 };
 
 // A modal dialog: a panel placed in the window over a barrier. show() completes with the result given

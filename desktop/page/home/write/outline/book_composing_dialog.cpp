@@ -14,10 +14,7 @@ namespace {
 
 DialogOptions composingOptions()
 {
-    DialogOptions options;
-    options.minWidth = 332;
-    options.maxWidth = 332;
-    return options;
+    return DialogOptions::ofWidth(332);
 }
 
 } // namespace

@@ -23,10 +23,7 @@ namespace {
 
 DialogOptions infoOptions()
 {
-    DialogOptions options;
-    options.minWidth = 360;
-    options.maxWidth = 360;
-    return options;
+    return DialogOptions::ofWidth(360);
 }
 
 } // namespace

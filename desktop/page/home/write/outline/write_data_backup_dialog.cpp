@@ -39,11 +39,9 @@ WriteDataBackupDialog::~WriteDataBackupDialog()
 
 DialogOptions WriteDataBackupDialog::panelOptions()
 {
-    DialogOptions options;
+    DialogOptions options = DialogOptions::ofWidth(panelWidth);
     options.alignment = Qt::AlignRight | Qt::AlignVCenter;
     options.borderRadius = 0;
-    options.maxWidth = panelWidth;
-    options.minWidth = panelWidth;
     options.barrierColor = QColor(Qt::transparent);
     return options;
 }

@@ -9,11 +9,9 @@ namespace {
 
 DialogOptions panelOptions()
 {
-    DialogOptions options;
+    DialogOptions options = DialogOptions::ofWidth(WriteQuickInputManagerDialog::panelWidth);
     options.alignment = Qt::AlignRight | Qt::AlignVCenter;
     options.borderRadius = 0;
-    options.minWidth = WriteQuickInputManagerDialog::panelWidth;
-    options.maxWidth = WriteQuickInputManagerDialog::panelWidth;
     options.barrierColor = QColor(Qt::transparent);
     return options;
 }

@@ -27,11 +27,7 @@ constexpr int columns = 3;
 
 DialogOptions randomNameOptions()
 {
-    DialogOptions options;
-    options.minWidth = dialogWidth;
-    options.maxWidth = dialogWidth;
-    options.borderRadius = 6;
-    return options;
+    return DialogOptions::ofWidth(dialogWidth);
 }
 
 QLabel *caption(const QString &text, QWidget *parent)

@@ -32,11 +32,7 @@ constexpr int chipColumns = 3;
 
 DialogOptions sensitiveOptions()
 {
-    DialogOptions options;
-    options.minWidth = dialogWidth;
-    options.maxWidth = dialogWidth;
-    options.borderRadius = 6;
-    return options;
+    return DialogOptions::ofWidth(dialogWidth);
 }
 
 QPushButton *radioRow(const QString &text, QWidget *parent)

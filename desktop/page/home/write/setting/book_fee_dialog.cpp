@@ -21,10 +21,7 @@ namespace {
 
 DialogOptions feeOptions()
 {
-    DialogOptions options;
-    options.minWidth = BookFeeDialog::dialogWidth;
-    options.maxWidth = BookFeeDialog::dialogWidth;
-    return options;
+    return DialogOptions::ofWidth(BookFeeDialog::dialogWidth);
 }
 
 } // namespace

@@ -7,10 +7,7 @@ namespace FontDialogFrame {
 
 DialogOptions options(int width)
 {
-    DialogOptions options;
-    options.minWidth = width;
-    options.maxWidth = width;
-    return options;
+    return DialogOptions::ofWidth(width);
 }
 
 QScrollArea *scrollingBody(int height, int sideMargin, QVBoxLayout **column)

@@ -23,10 +23,7 @@ const QString workspaceRoute = QStringLiteral("/workspace_setting");
 
 DialogOptions settingOptions()
 {
-    DialogOptions options;
-    options.minWidth = WriteSettingDialog::dialogWidth;
-    options.maxWidth = WriteSettingDialog::dialogWidth;
-    return options;
+    return DialogOptions::ofWidth(WriteSettingDialog::dialogWidth);
 }
 
 QCoro::Task<> workspaceThenRebuild()

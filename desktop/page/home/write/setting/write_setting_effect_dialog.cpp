@@ -49,10 +49,7 @@ constexpr int previewHeight = 233;
 
 DialogOptions effectOptions()
 {
-    DialogOptions options;
-    options.minWidth = WriteSettingEffectDialog::width;
-    options.maxWidth = WriteSettingEffectDialog::width;
-    return options;
+    return DialogOptions::ofWidth(WriteSettingEffectDialog::width);
 }
 
 // One of the four effect choices, 64 x 40, framed in the selection colour while chosen.
