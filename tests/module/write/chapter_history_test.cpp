@@ -2,8 +2,11 @@
 #include "util/app_exception.h"
 #include "write_fixture.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QtEndian>
 
+#include <functional>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -169,6 +172,70 @@ TEST_F(ChapterHistoryTest, TheGateAnswersAsAnAppendWouldAndOnlyReads)
         // The append agrees (it mends a damaged file on its own).
         EXPECT_EQ(makeChapterHistory(file, c.text, 10, false, &clock).has_value(), c.wanted);
         QFile::remove(file + QStringLiteral(".damaged"));
+    }
+}
+
+// The gate compares against the newest version it read before only while the file is the same one:
+// a file replaced or rewritten since is read again, or the gate would answer for a text that is gone.
+TEST_F(ChapterHistoryTest, TheGateReusesTheNewestVersionOnlyWhileTheFileIsUnchanged)
+{
+    const QString base = prose(300);
+    QString typed = base;
+    typed.insert(150, QStringLiteral("字"));
+    const QString other = QString(base.size(), QChar(u'字'));
+    const QString otherFile = path(QStringLiteral("cache/1700000001.history"));
+    struct Case
+    {
+        const char *name;
+        // Changes the file after the first check; answers the file the second check asks about.
+        std::function<QString()> change;
+        bool wanted;
+        bool reread;
+    } cases[] = {
+        {"unchanged", [&] { return file; }, false, false},
+        {"replaced by a longer newest version",
+            [&] {
+                writeFile(file, record(other + QStringLiteral("长"), 1000));
+                return file;
+            },
+            true, true},
+        {"rewritten with the same size at another time",
+            [&] {
+                writeFile(file, record(other, 1000));
+                QFile touched(file);
+                EXPECT_TRUE(touched.open(QIODevice::ReadWrite));
+                EXPECT_TRUE(touched.setFileTime(
+                    QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+                return file;
+            },
+            true, true},
+        {"another file with the same newest version",
+            [&] {
+                writeFile(otherFile, record(other, 1000));
+                return otherFile;
+            },
+            true, true},
+        {"emptied",
+            [&] {
+                writeFile(file, QByteArray());
+                return file;
+            },
+            true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(file, record(base, 1000));
+        const ChapterHistoryGate first = chapterHistoryGate(file, typed, std::nullopt);
+        EXPECT_FALSE(first.wanted) << "one character typed";
+        ASSERT_TRUE(first.latest && first.latest->text);
+        EXPECT_EQ(*first.latest->text, base);
+        const QString asked = c.change();
+        const ChapterHistoryGate second = chapterHistoryGate(asked, typed, first.latest);
+        EXPECT_EQ(second.wanted, c.wanted);
+        EXPECT_EQ(second.wanted, chapterHistoryWanted(asked, typed)) << "as without the earlier read";
+        ASSERT_TRUE(second.latest.has_value());
+        EXPECT_EQ(second.latest->file, asked);
+        EXPECT_EQ(second.latest->text != first.latest->text, c.reread);
     }
 }
 
