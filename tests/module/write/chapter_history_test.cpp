@@ -374,6 +374,11 @@ TEST(ChapterSimilarityTest, Values)
         {"spaces beside ASCII words drop", QStringLiteral("a b c"), QStringLiteral("abc"), 1},
         {"spaces between Chinese stay", QStringLiteral("天 色"), QStringLiteral("天色"), 0},
         {"ideographic space beside a letter drops", QStringLiteral("a\u3000天"), QStringLiteral("a天"), 1},
+        {"a space after a digit drops", QStringLiteral("第3 天"), QStringLiteral("第3天"), 1},
+        {"a tab before a letter drops", QStringLiteral("天\tb"), QStringLiteral("天b"), 1},
+        {"a byte order mark beside a letter drops", QStringLiteral("a\uFEFF天"), QStringLiteral("a天"), 1},
+        {"a run of spaces before a word drops", QStringLiteral("天 \u3000 x"), QStringLiteral("天x"), 1},
+        {"full-width letters are no word", QStringLiteral("Ａ 天"), QStringLiteral("Ａ天"), 0},
     };
     for (const Case &c : cases)
         EXPECT_NEAR(chapterSimilarity(c.a, c.b), c.s, 1e-9) << c.name;
