@@ -496,6 +496,80 @@ INSTANTIATE_TEST_SUITE_P(Ways, CommitAnswerLostTest,
     testing::Values(LostAnswer {"answer_fails", false}, LostAnswer {"device_killed", true}),
     testkit::CaseName());
 
+// A device killed while its commit is still on its way in its UI side: the commit, sent late, must
+// not be taken after the restarted device was granted the same sequence and is replacing the object
+// there, or the service would keep the killed device's size for the restarted device's package and
+// no device could download it again.
+class KilledCommitTest : public CloudSyncFixture
+{
+protected:
+    UiHandlerServices services() override
+    {
+        UiHandlerServices given = CloudSyncFixture::services();
+        given.syncApi = [this, passOn = given.syncApi](QString call, TaskValue param) {
+            return holdCommit(this, passOn, std::move(call), std::move(param));
+        };
+        return given;
+    }
+
+    static QCoro::Task<TaskValue> holdCommit(KilledCommitTest *test,
+        std::function<QCoro::Task<TaskValue>(QString, TaskValue)> passOn, QString call, TaskValue param)
+    {
+        if (call == QLatin1String("commit") && test->holding) {
+            test->holding = false;
+            test->held.start();
+            const QFuture<void> released = test->held.future();
+            co_await released;
+            try {
+                auto calling = passOn(std::move(call), std::move(param));
+                TaskValue answer = co_await std::move(calling);
+                test->lateCommit = QStringLiteral("taken");
+                co_return answer;
+            } catch (const AppException &error) {
+                test->lateCommit = error.message();
+                throw;
+            }
+        }
+        auto calling = passOn(std::move(call), std::move(param));
+        TaskValue answer = co_await std::move(calling);
+        co_return answer;
+    }
+
+    bool holding = false;
+    QPromise<void> held;
+    QString lateCommit;
+};
+
+TEST_F(KilledCommitTest, ACommitLeftUnderWayByAKilledDeviceDoesNotReachTheServiceAfterTheKill)
+{
+    chapter(QStringLiteral("序章"), QStringLiteral("开篇"));
+    ASSERT_EQ(sync(), "");
+    const DocumentSpecialClient written = chapter(QStringLiteral("第一章"), QStringLiteral("初稿"));
+    holding = true;
+    onWorker<void>([]() -> QCoro::Task<> {
+        detachLogged(WriterSync::instance().engine().sync(false), QStringLiteral("KilledCommitTest"));
+        co_return;
+    });
+    ASSERT_TRUE(waitUntil([&] { return held.future().isStarted(); }));
+    restartDevice();
+
+    modify(*stored(written.id), 14, {{"content", QStringLiteral("　　定稿，比初稿长得多的一段正文𠀀。")}});
+    cos.holdPuts();
+    startSync();
+    ASSERT_TRUE(waitUntil([&] { return cos.heldPuts() == 1; }));
+    held.finish();
+    ASSERT_TRUE(waitUntil([&] { return !lateCommit.isEmpty(); }));
+    EXPECT_NE(lateCommit, "taken");
+    cos.releasePuts();
+    EXPECT_EQ(finishSync(), "");
+    EXPECT_EQ(service.sequence(), 2u);
+    EXPECT_EQ(localSequence(), 2);
+
+    switchTo(Device::b);
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(chapterText("content", written.cid), "　　定稿，比初稿长得多的一段正文𠀀。");
+}
+
 class DownloadFaultTest
     : public CloudSyncFixture
     , public testing::WithParamInterface<Fault>
