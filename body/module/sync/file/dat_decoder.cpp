@@ -113,11 +113,28 @@ void closeScratch(QFile &out)
     out.close();
 }
 
-} // namespace
-
-// A window of records is rebuilt together once it holds this many rebuilds or bytes read.
+// A window of records is rebuilt together once it holds this many rebuilds or records, or about
+// this many bytes (the values read, and the bases and results their rebuilds will hold).
 constexpr qsizetype windowRebuilds = 512;
-constexpr qint64 windowBytes = 16 * 1024 * 1024;
+constexpr qsizetype windowRecords = 4096;
+constexpr qint64 windowBytes = 32 * 1024 * 1024;
+
+// The bytes a value will hold while it is rebuilt: the value read, and for a patch the length it
+// claims twice (the base and the result are about as long). Only an estimate to size the window;
+// the patching checks the claim.
+qint64 rebuildFootprint(const QByteArray &bytes, bool whole)
+{
+    if (whole || bytes.size() < 32 || !bytes.startsWith("BZDIFF40")) {
+        return bytes.size();
+    }
+    quint64 claimed = 0;
+    for (int i = 24; i < 32; ++i) {
+        claimed = claimed << 8 | quint8(bytes[i]);
+    }
+    return bytes.size() + 2 * qint64(std::min<quint64>(claimed, quint64(bsdiffMaxSize)));
+}
+
+} // namespace
 
 // One value that travels as a patch (or whole) against its base copy.
 struct DatDecoder::Rebuild
@@ -236,6 +253,7 @@ void DatDecoder::decode(bool fromSelf, const Folders &folders, const RecordCallb
             DocumentPath::checkCid(cid);
             readRecord(cid, context);
             if (qsizetype(context.window.rebuilds.size()) >= windowRebuilds
+                || qsizetype(context.window.records.size()) >= windowRecords
                 || context.window.bytes >= windowBytes)
                 flush(context);
         }
@@ -479,7 +497,7 @@ void DatDecoder::readValue(Context &context, Pending &record, const AttrMark &ma
             job.trailer = TaggedValue::readChecked(_file, DatFormat::markerSize);
         }
         job.whole = _isIntact || job.trailer == DatFormat::intactMarker();
-        context.window.bytes += job.bytes.size();
+        context.window.bytes += rebuildFootprint(job.bytes, job.whole);
         item.rebuild = qsizetype(context.window.rebuilds.size());
         context.window.rebuilds.push_back(std::move(job));
         record.items.append(item);
@@ -495,6 +513,7 @@ void DatDecoder::readValue(Context &context, Pending &record, const AttrMark &ma
             queueRebuild(std::move(bytes), false);
             return;
         }
+        context.window.bytes += bytes.size();
         item.value = (_version >= 5 ? codecOf(mark) : utf8Codec()).decode(bytes);
         record.items.append(item);
         return;
