@@ -91,13 +91,15 @@ QCoro::Task<std::optional<QString>> addHistoryVersion(
     co_return written;
 }
 
-// Whether an unforced version of `text` would be kept; the stored file is only read.
-QCoro::Task<bool> historyWanted(QString file, QString text)
+// Whether an unforced version of `text` would be kept; the stored file is only read, unless `known`
+// still holds its newest version.
+QCoro::Task<ChapterHistoryGate> historyWanted(
+    QString file, QString text, std::optional<ChapterHistoryLatest> known)
 {
-    auto job = [file, text] { return chapterHistoryWanted(file, text); };
+    auto job = [file, text, known] { return chapterHistoryGate(file, text, known); };
     auto asking = runInBackground(std::move(job), &historyWriter());
-    const bool wanted = co_await std::move(asking);
-    co_return wanted;
+    ChapterHistoryGate gate = co_await std::move(asking);
+    co_return gate;
 }
 
 QCoro::Task<> emptyHistoryFile(QString file)
@@ -628,17 +630,46 @@ QCoro::Task<DocumentSpecialClient> ChapterManager::storeChapterHistory(DocumentC
 QCoro::Task<std::optional<FileValue>> ChapterManager::writeHistoryVersion(
     FileValue historyFile, QString text, bool force)
 {
-    const QString stored = historyFile.path;
+    if (!force) {
+        auto writing = writeHistoryVersionAfter(std::move(historyFile), std::move(text), std::nullopt);
+        const HistoryVersionWrite done = co_await std::move(writing);
+        co_return done.written;
+    }
+    auto adding = addVersionTo(std::move(historyFile), std::move(text), true);
+    std::optional<FileValue> written = co_await std::move(adding);
+    co_return written;
+}
+
+QCoro::Task<HistoryVersionWrite> ChapterManager::writeHistoryVersionAfter(
+    FileValue historyFile, QString text, std::optional<ChapterHistoryLatest> known)
+{
+    HistoryVersionWrite result;
     // The stored file is copied only for a version the similarity gate keeps: most saves while
     // typing keep none.
-    bool wanted = force || stored.isEmpty();
-    if (!wanted) {
-        auto gating = historyWanted(stored, text);
-        wanted = co_await std::move(gating);
+    // A text the gate let through is added without asking it again, unless the file could not be
+    // read: the unforced append sets a damaged file aside first.
+    bool passed = false;
+    if (!historyFile.path.isEmpty()) {
+        auto gating = historyWanted(historyFile.path, text, std::move(known));
+        ChapterHistoryGate gate = co_await std::move(gating);
+        result.latest = std::move(gate.latest);
+        if (!gate.wanted)
+            co_return result;
+        passed = result.latest.has_value();
     }
+    auto adding = addVersionTo(std::move(historyFile), std::move(text), passed);
+    result.written = co_await std::move(adding);
+    // The version just added is the newest of another file: the next call reads it.
+    if (result.written)
+        result.latest.reset();
+    co_return result;
+}
+
+QCoro::Task<std::optional<FileValue>> ChapterManager::addVersionTo(
+    FileValue historyFile, QString text, bool force)
+{
+    const QString stored = historyFile.path;
     std::optional<FileValue> result;
-    if (!wanted)
-        co_return result;
     QString file;
     if (!stored.isEmpty()) {
         auto copying = syncManager().createEditableAttrFile(stored);

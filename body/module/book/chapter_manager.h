@@ -5,6 +5,7 @@
 #include "module/book/chapter_search_stream.h"
 #include "module/sync/document/document_client.h"
 #include "module/sync/document/document_special_client.h"
+#include "module/write/chapter_history.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -45,6 +46,14 @@ struct ChapterEdit
     std::optional<FileValue> historyFile;
     // A history file already written by `writeHistoryVersion`, stored as `history` with this save.
     std::optional<FileValue> writtenHistory;
+};
+
+// What `writeHistoryVersionAfter` did: the file written (none when the gate skipped the text) and
+// the newest version the gate compared against, for the next call.
+struct HistoryVersionWrite
+{
+    std::optional<FileValue> written;
+    std::optional<ChapterHistoryLatest> latest;
 };
 
 // The contents tree's rows of one book as stored: live volumes, and live chapters with their sync state.
@@ -146,6 +155,10 @@ public:
     // chapter session makes them one after another).
     QCoro::Task<std::optional<FileValue>> writeHistoryVersion(
         FileValue historyFile, QString text, bool force);
+    // An unforced `writeHistoryVersion` whose gate compares against `known` (the newest version an
+    // earlier call answered) while the file is unchanged, and answers what it compared against.
+    QCoro::Task<HistoryVersionWrite> writeHistoryVersionAfter(
+        FileValue historyFile, QString text, std::optional<ChapterHistoryLatest> known);
     // A new history file: a copy of `source` (none or a missing file: an empty history) with `text`
     // added as a kept version; the source is left as it was. Written off the UI thread.
     QCoro::Task<FileValue> copyHistoryWithVersion(FileValue source, QString text);
@@ -164,6 +177,8 @@ private:
     std::int64_t nowMs() const;
     // Chapters go only into a live volume of their book (or the top level).
     void requireLiveVolume(std::int64_t bookId, std::int64_t volumeId) const;
+    // Adds the version to the editable copy of the stored file (a new cache file when none).
+    QCoro::Task<std::optional<FileValue>> addVersionTo(FileValue historyFile, QString text, bool force);
 
     const AppClock *_clock;
 };

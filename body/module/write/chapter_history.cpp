@@ -86,6 +86,10 @@ void keepAside(const QString &file, const QString &why)
     }
 }
 
+// The text as the similarity compares it, and the similarity of two such texts.
+QString similarityText(const QString &text);
+double comparableSimilarity(const QString &a, const QString &b);
+
 // Whether the new text differs enough from the newest version (none: there is none) to be kept.
 bool differsEnough(const std::optional<QString> &latest, const QString &text)
 {
@@ -226,15 +230,40 @@ std::optional<QString> makeChapterHistory(
 
 bool chapterHistoryWanted(const QString &file, const QString &text)
 {
+    return chapterHistoryGate(file, text, std::nullopt).wanted;
+}
+
+ChapterHistoryGate chapterHistoryGate(
+    const QString &file, const QString &text, const std::optional<ChapterHistoryLatest> &known)
+{
+    ChapterHistoryGate gate;
     if (text.isEmpty())
-        return false;
-    std::optional<QString> latest;
-    try {
-        latest = readLatestChapterContent(file);
-    } catch (const std::exception &) {
-        return true; // the append mends the file
+        return gate;
+    const QFileInfo info(file);
+    const qint64 size = info.exists() ? info.size() : -1;
+    const qint64 modified = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
+    if (known && known->file == file && known->size == size && known->modified == modified) {
+        gate.latest = known;
+    } else {
+        ChapterHistoryLatest latest {file, size, modified, std::nullopt, QString()};
+        try {
+            latest.text = readLatestChapterContent(file);
+        } catch (const std::exception &) {
+            gate.wanted = true; // the append mends the file
+            return gate;
+        }
+        if (latest.text)
+            latest.comparable = similarityText(*latest.text);
+        gate.latest = std::move(latest);
     }
-    return differsEnough(latest, text);
+    const std::optional<QString> &latest = gate.latest->text;
+    if (!latest || std::abs(text.size() - latest->size()) >= similarLength) {
+        gate.wanted = true;
+        return gate;
+    }
+    const double s = comparableSimilarity(gate.latest->comparable, similarityText(text));
+    gate.wanted = !std::isnan(s) && s <= similarEnough;
+    return gate;
 }
 
 void resetChapterHistoryFile(const QString &file)
@@ -265,14 +294,24 @@ void sortKeys(std::vector<quint32> &keys)
 
 double chapterSimilarity(const QString &first, const QString &second)
 {
+    return comparableSimilarity(similarityText(first), similarityText(second));
+}
+
+namespace {
+
+QString similarityText(const QString &text)
+{
     // ECMAScript's /\s+\b|\b\s/g: "\b" counts ASCII letters, digits and "_" as word characters, as
     // PCRE2's does without Unicode properties; "\s" is spelled out as ECMAScript's set.
     static const QRegularExpression spaces(
         Writes::whiteSpaceClass() + QStringLiteral("+\\b|\\b") + Writes::whiteSpaceClass());
-    QString a = first;
-    QString b = second;
-    a.remove(spaces);
-    b.remove(spaces);
+    QString result = text;
+    result.remove(spaces);
+    return result;
+}
+
+double comparableSimilarity(const QString &a, const QString &b)
+{
     if (a.isEmpty() && b.isEmpty())
         return 1;
     if (a.isEmpty() || b.isEmpty())
@@ -319,3 +358,5 @@ double chapterSimilarity(const QString &first, const QString &second)
     }
     return 2.0 * double(matches) / double(a.size() + b.size() - 2);
 }
+
+} // namespace

@@ -52,6 +52,31 @@ std::optional<QString> makeChapterHistory(
 // only and changes nothing (a file it cannot read answers true).
 bool chapterHistoryWanted(const QString &file, const QString &text);
 
+// The newest version of a history file as the gate read it: while the file keeps its path, size and
+// modification time, the next check compares against it instead of reading the file again.
+struct ChapterHistoryLatest
+{
+    QString file;
+    qint64 size = -1;
+    qint64 modified = 0;
+    // None when the file holds no version.
+    std::optional<QString> text;
+    // The text without the white space the similarity drops.
+    QString comparable;
+};
+
+struct ChapterHistoryGate
+{
+    bool wanted = false;
+    // What the check read (or reused); none when it read nothing or the file could not be read.
+    std::optional<ChapterHistoryLatest> latest;
+};
+
+// `chapterHistoryWanted` that reuses `known` when it still describes the file, and answers what it
+// compared against for the next check.
+ChapterHistoryGate chapterHistoryGate(
+    const QString &file, const QString &text, const std::optional<ChapterHistoryLatest> &known);
+
 // Empties the file.
 void resetChapterHistoryFile(const QString &file);
 

@@ -2,8 +2,11 @@
 #include "util/app_exception.h"
 #include "write_fixture.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QtEndian>
 
+#include <functional>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -172,6 +175,70 @@ TEST_F(ChapterHistoryTest, TheGateAnswersAsAnAppendWouldAndOnlyReads)
     }
 }
 
+// The gate compares against the newest version it read before only while the file is the same one:
+// a file replaced or rewritten since is read again, or the gate would answer for a text that is gone.
+TEST_F(ChapterHistoryTest, TheGateReusesTheNewestVersionOnlyWhileTheFileIsUnchanged)
+{
+    const QString base = prose(300);
+    QString typed = base;
+    typed.insert(150, QStringLiteral("字"));
+    const QString other = QString(base.size(), QChar(u'字'));
+    const QString otherFile = path(QStringLiteral("cache/1700000001.history"));
+    struct Case
+    {
+        const char *name;
+        // Changes the file after the first check; answers the file the second check asks about.
+        std::function<QString()> change;
+        bool wanted;
+        bool reread;
+    } cases[] = {
+        {"unchanged", [&] { return file; }, false, false},
+        {"replaced by a longer newest version",
+            [&] {
+                writeFile(file, record(other + QStringLiteral("长"), 1000));
+                return file;
+            },
+            true, true},
+        {"rewritten with the same size at another time",
+            [&] {
+                writeFile(file, record(other, 1000));
+                QFile touched(file);
+                EXPECT_TRUE(touched.open(QIODevice::ReadWrite));
+                EXPECT_TRUE(touched.setFileTime(
+                    QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+                return file;
+            },
+            true, true},
+        {"another file with the same newest version",
+            [&] {
+                writeFile(otherFile, record(other, 1000));
+                return otherFile;
+            },
+            true, true},
+        {"emptied",
+            [&] {
+                writeFile(file, QByteArray());
+                return file;
+            },
+            true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(file, record(base, 1000));
+        const ChapterHistoryGate first = chapterHistoryGate(file, typed, std::nullopt);
+        EXPECT_FALSE(first.wanted) << "one character typed";
+        ASSERT_TRUE(first.latest && first.latest->text);
+        EXPECT_EQ(*first.latest->text, base);
+        const QString asked = c.change();
+        const ChapterHistoryGate second = chapterHistoryGate(asked, typed, first.latest);
+        EXPECT_EQ(second.wanted, c.wanted);
+        EXPECT_EQ(second.wanted, chapterHistoryWanted(asked, typed)) << "as without the earlier read";
+        ASSERT_TRUE(second.latest.has_value());
+        EXPECT_EQ(second.latest->file, asked);
+        EXPECT_EQ(second.latest->text != first.latest->text, c.reread);
+    }
+}
+
 TEST_F(ChapterHistoryTest, EmptyTextsOnlyWhenForced)
 {
     EXPECT_FALSE(makeChapterHistory(file, QString(), 10, false, &clock));
@@ -307,6 +374,11 @@ TEST(ChapterSimilarityTest, Values)
         {"spaces beside ASCII words drop", QStringLiteral("a b c"), QStringLiteral("abc"), 1},
         {"spaces between Chinese stay", QStringLiteral("天 色"), QStringLiteral("天色"), 0},
         {"ideographic space beside a letter drops", QStringLiteral("a\u3000天"), QStringLiteral("a天"), 1},
+        {"a space after a digit drops", QStringLiteral("第3 天"), QStringLiteral("第3天"), 1},
+        {"a tab before a letter drops", QStringLiteral("天\tb"), QStringLiteral("天b"), 1},
+        {"a byte order mark beside a letter drops", QStringLiteral("a\uFEFF天"), QStringLiteral("a天"), 1},
+        {"a run of spaces before a word drops", QStringLiteral("天 \u3000 x"), QStringLiteral("天x"), 1},
+        {"full-width letters are no word", QStringLiteral("Ａ 天"), QStringLiteral("Ａ天"), 0},
     };
     for (const Case &c : cases)
         EXPECT_NEAR(chapterSimilarity(c.a, c.b), c.s, 1e-9) << c.name;

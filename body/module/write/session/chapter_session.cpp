@@ -194,12 +194,15 @@ QCoro::Task<void> ChapterSession::saveTask(ArticleSave save)
 QCoro::Task<void> ChapterSession::keepHistoryVersion(QString text)
 {
     QPointer<ChapterSession> self(this);
-    auto writing = model()->chapters().writeHistoryVersion(_history, std::move(text), false);
-    const std::optional<FileValue> written = co_await std::move(writing);
-    if (!self || !written)
+    auto writing = model()->chapters().writeHistoryVersionAfter(_history, std::move(text), _historyLatest);
+    HistoryVersionWrite done = co_await std::move(writing);
+    if (!self)
+        co_return;
+    _historyLatest = std::move(done.latest);
+    if (!done.written)
         co_return;
     ArticleSave save;
-    save.history = *written;
+    save.history = *done.written;
     auto storing = saveArticle(std::move(save));
     co_await std::move(storing);
 }

@@ -2,6 +2,7 @@
 
 #include "entity/po/file_value.h"
 #include "entity/vo/chapter_vo.h"
+#include "module/write/chapter_history.h"
 #include "module/write/session/article_session.h"
 #include "module/write/store_unit.h"
 #include "module/write/write_param.h"
@@ -88,4 +89,6 @@ private:
     std::int64_t _updatedAt = 0;
     bool _writeMarked = false;
     std::optional<ChapterStore> _store;
+    // The newest history version the last check compared against.
+    std::optional<ChapterHistoryLatest> _historyLatest;
 };

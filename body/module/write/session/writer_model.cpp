@@ -145,7 +145,7 @@ QCoro::Task<void> WriterModel::chooseChapter()
         co_return;
     }
     // The author opened a chapter (or made one) while the choice was read: theirs stays.
-    if (_openingId || sessionOpt()) {
+    if (_authorCreating || _openingId || sessionOpt()) {
         CommonLog::logInfo(QStringLiteral("chooseChapter: book %1, chapter %2 already opened by the author, "
                                           "chosen %3 dropped")
                                .arg(_param.bookId)
@@ -160,6 +160,11 @@ QCoro::Task<void> WriterModel::chooseChapter()
     emit chapterChosen();
     auto opening = openChapter(_param);
     co_await std::move(opening);
+}
+
+void WriterModel::authorCreatingChapter()
+{
+    _authorCreating = true;
 }
 
 QCoro::Task<void> WriterModel::initBook(std::int64_t bookId)

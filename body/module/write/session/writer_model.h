@@ -77,6 +77,9 @@ public:
     // failure toast, and the result is false.
     QCoro::Task<bool> openChapter(WriteChapterParam param);
     QCoro::Task<bool> openOutline(WriteOutlineParam param);
+    // The author started making a chapter that will open when made: a chapter choice still being
+    // read is dropped, as it is for a chapter the author opened.
+    void authorCreatingChapter();
     // The current tab's session, or none.
     ArticleSession *sessionOpt() const;
     // Every open session: tabs, then floating cards.
@@ -155,7 +158,7 @@ private:
     QCoro::Task<bool> open(Param param, std::int64_t id, QString logPrefix);
     // Chooses the chapter of a page opened without one (ChapterManager::readWritingChapter) and opens
     // it; a failing read is logged and shown as a failure toast. The choice is dropped when a chapter
-    // was opened or is opening meanwhile.
+    // was opened, is opening or is being made by the author meanwhile.
     QCoro::Task<void> chooseChapter();
     void onBookChange(const DocumentClient &record);
     void onUploadStart(int kind);
@@ -176,6 +179,8 @@ private:
     std::optional<std::int64_t> _lastTotal;
     std::int64_t _editWords = 0;
     std::optional<std::int64_t> _openingId;
+    // The author asked for a new chapter while the page still chose one.
+    bool _authorCreating = false;
     std::optional<IndicateStatus> _indicator;
     QStringList _quickInputs;
     std::int64_t _fee = 0;

@@ -514,6 +514,8 @@ void WritePage::buildContents(bool background)
     _contentsView->setMenuAction(QStringLiteral("章节回收站"), [](std::int64_t bookId) {
         detachLogged(ChapterTrashPage::goTo(bookId), QStringLiteral("WritePage.chapterTrash"));
     });
+    // A chapter the author makes from the tree wins over the page's own choice still being read.
+    connect(contentsVm, &ChapterContentsViewVm::chapterCreating, model, &WriterModel::authorCreatingChapter);
     QPointer<ChapterContentsViewVm> tree(contentsVm);
     connect(model, &WriterModel::chapterCreating, this, [tree] {
         if (tree)

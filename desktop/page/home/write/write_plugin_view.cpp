@@ -213,8 +213,8 @@ QWidget *WritePluginView::liveFiguresBox() const
 
 void WritePluginView::initState()
 {
+    // The outline tab's page is made when that tab is first chosen.
     _pages->addWidget(buildGeneral());
-    _pages->addWidget(new OutlineHomeRoute(_writePageVm ? _writePageVm->param().bookId : 0, _pages));
     connect(vm(), &WritePluginViewVm::tabsChanged, this, &WritePluginView::buildTabs);
     if (_writePageVm) {
         connect(_writePageVm, &WritePageVm::wordsTicked, this, &WritePluginView::updateLiveFigures);
@@ -261,6 +261,8 @@ void WritePluginView::buildTabs()
         _tabButtons.append(button);
     }
     _tabLayout->addStretch();
+    if (vm()->tabIndex() >= 1 && _pages->count() < 2)
+        _pages->addWidget(new OutlineHomeRoute(_writePageVm ? _writePageVm->param().bookId : 0, _pages));
     // Tabs without a page of their own here (the word race's panel) show an empty page.
     _pages->setCurrentIndex(qMin(vm()->tabIndex(), _pages->count() - 1));
 }

@@ -291,6 +291,27 @@ TEST_F(ChapterSessionTest, HistoryVersionsFollowTheStoredSavesInOrder)
     EXPECT_EQ(versionsOf(id), (QStringList {draft(1), draft(3), draft(5)}));
 }
 
+// Typing on one character at a time: the gate keeps a version once the text grew 50 characters past
+// the newest one, compared each time with the version last kept (not one it read before that).
+TEST_F(ChapterSessionTest, TypingOnKeepsAVersionEveryFiftyCharacters)
+{
+    const QString start = draft(3);
+    const std::int64_t id = createChapter(QStringLiteral("第一章"), start);
+    ChapterSession *session = openChapter(id);
+    ASSERT_NE(session, nullptr);
+    QString text = start;
+    QStringList kept;
+    for (int typed = 1; typed <= 102; ++typed) {
+        text.insert(text.size() / 2, QChar(u'字'));
+        if (typed == 1 || typed == 51 || typed == 101)
+            kept << text;
+        waitFor(session->onArticleUpdate(update(std::nullopt, text)));
+        waitFor(session->waitSaves());
+    }
+    EXPECT_EQ(versionsOf(id), kept);
+    EXPECT_EQ(row(id).content, text);
+}
+
 TEST_F(ChapterSessionTest, AnUpdateEqualToTheStoredValuesSendsNothing)
 {
     const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"), 1);

@@ -683,12 +683,15 @@ INSTANTIATE_TEST_SUITE_P(Orders, ArrivalOrderTable,
 namespace {
 
 // A page opened without a chapter reads which one to show off the UI thread. An author who opens a
-// chapter before that choice comes back keeps it: the choice is dropped, the author's chapter stays
-// in the editor and marked in the tree. Without a click the page shows the chapter last written.
+// chapter, or makes one from the contents tree, before that choice comes back keeps it: the choice
+// is dropped (it opens no extra tab), the author's chapter stays in the editor and marked in the
+// tree. Without a click the page shows the chapter last written.
+enum class AuthorAction { none, opensChapter, createsChapter };
+
 struct ChoiceCase
 {
     const char *name;
-    bool authorOpensFirst;
+    AuthorAction action;
 };
 
 class ChoiceTable
@@ -705,7 +708,6 @@ TEST_P(ChoiceTable, TheEditorAndTheTreeShowOneChapter)
     const std::int64_t clicked
         = createChapter(QStringLiteral("第二章 新篇"), QStringLiteral("　　作者点开的这一章😀"));
     waitFor(books.modifyLastWriteChapter(bookId, last));
-    const std::int64_t expected = choice.authorOpensFirst ? clicked : last;
 
     WriteChapterParam param;
     param.bookId = bookId;
@@ -716,23 +718,42 @@ TEST_P(ChoiceTable, TheEditorAndTheTreeShowOneChapter)
     page->show();
     // The choice comes back through the event loop, so a click made now comes first.
     std::optional<QCoro::Task<bool>> clicking;
-    if (choice.authorOpensFirst)
+    std::optional<QCoro::Task<>> creating;
+    if (choice.action == AuthorAction::opensChapter)
         clicking.emplace(page->vm()->openChapter(0, clicked));
+    if (choice.action == AuthorAction::createsChapter) {
+        ASSERT_NE(page->contentsView(), nullptr);
+        creating.emplace(page->contentsView()->vm()->createChapter(0));
+    }
     ASSERT_TRUE(waitUntil([&] { return page->isReady(); }));
     if (clicking) {
         EXPECT_TRUE(waitFor(std::move(*clicking)));
     }
+    if (creating)
+        waitFor(std::move(*creating));
     // Let the choice come back and settle.
     QThreadPool::globalInstance()->waitForDone(5000);
     QTest::qWait(200);
+    std::int64_t expected = last;
+    if (choice.action == AuthorAction::opensChapter)
+        expected = clicked;
+    if (choice.action == AuthorAction::createsChapter) {
+        const QList<std::shared_ptr<ContentsChapterVo>> listed = chapters.getContentsChapterVos(bookId);
+        ASSERT_EQ(listed.size(), 3) << "one chapter was made";
+        for (const std::shared_ptr<ContentsChapterVo> &chapter : listed) {
+            if (chapter->id != last && chapter->id != clicked)
+                expected = chapter->id;
+        }
+    }
     ASSERT_TRUE(shows(*page, expected));
     WriterModel *model = page->vm()->writerModel();
     ASSERT_TRUE(waitUntil([&] { return model->editId() == expected; })) << model->editId();
     EXPECT_EQ(page->editController()->currentSession()->editId(), expected);
     EXPECT_EQ(page->editController()->getContent(), chapters.getChapterContent(expected).value_or(QString()));
-    if (choice.authorOpensFirst) {
+    if (choice.action != AuthorAction::none) {
         EXPECT_EQ(page->editController()->getSessionById(int(last)), nullptr) << "the choice opened no tab";
     }
+    EXPECT_EQ(page->editController()->sessions().size(), 1) << "one tab";
 
     const ContentsListModel *rows = page->contentsView()->listModel();
     const auto marked = [rows] {
@@ -748,7 +769,9 @@ TEST_P(ChoiceTable, TheEditorAndTheTreeShowOneChapter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Clicks, ChoiceTable,
-    ::testing::Values(ChoiceCase {"AuthorOpensFirst", true}, ChoiceCase {"PageChooses", false}),
+    ::testing::Values(ChoiceCase {"AuthorOpensFirst", AuthorAction::opensChapter},
+        ChoiceCase {"AuthorCreatesFirst", AuthorAction::createsChapter},
+        ChoiceCase {"PageChooses", AuthorAction::none}),
     testkit::CaseName());
 
 } // namespace

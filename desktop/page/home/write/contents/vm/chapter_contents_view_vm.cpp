@@ -102,6 +102,7 @@ QCoro::Task<> ChapterContentsViewVm::createChapter(
     std::int64_t volumeId, std::optional<std::int64_t> anchorChapterId)
 {
     QPointer<ChapterContentsViewVm> self(this);
+    emit chapterCreating();
     Completer<bool> mine;
     Completer<bool> before = _creationTail;
     _creationTail = mine;

@@ -82,6 +82,8 @@ public:
     QString bookStatistics() const { return model()->bookStatistics(); }
 
 signals:
+    // A chapter asked for (before it is made and opened).
+    void chapterCreating();
     void chapterCreated(std::int64_t chapterId);
 
 private:
