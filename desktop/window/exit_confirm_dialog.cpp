@@ -14,10 +14,8 @@ const QString kExitConfirm = QStringLiteral("ExitConfirm");
 
 DialogOptions exitOptions()
 {
-    DialogOptions options;
+    DialogOptions options = DialogOptions::ofWidth(384);
     options.useOverlay = true;
-    options.maxWidth = 384;
-    options.minWidth = 384;
     return options;
 }
 

@@ -144,8 +144,12 @@ QCoro::Task<std::int64_t> DatFileApplier::merge(Package &package, DocumentStatus
     EngineLock::Guard guard = co_await std::move(locking);
     if (_client.context().userId != context.userId)
         throw AppException(QStringLiteral("账号已切换，文档操作已取消"));
+    // The stored cloud size is read while the local rows are: one wait for both. Only sessions of
+    // this engine write it, and they wait for the lock.
     auto reading = repository.queryByCid(context, package.order);
+    auto sizing = repository.getCloudSize(context);
     const QList<DocumentClient> locals = co_await std::move(reading);
+    const std::int64_t storedCloudSize = co_await std::move(sizing);
     if (_client.isShutdown())
         stopped();
 
@@ -327,17 +331,12 @@ QCoro::Task<std::int64_t> DatFileApplier::merge(Package &package, DocumentStatus
             replaceFile(package.trashCopy, resources.obtainTrashFile());
         replaceFile(package.file, package.file + QStringLiteral(".intact"));
     }
-    auto storing = _client.changeSequence(package.sequence);
-    co_await std::move(storing);
+    // The sequence moves only now that the rows and files it covers are in place, and together
+    // with the cloud size in one settings write.
     const std::int64_t size = package.updateRegionLength - deletedSize - DatFormat::headerSize;
-    std::int64_t cloudSize = size;
-    if (!package.intact) {
-        auto asking = repository.getCloudSize(context);
-        const std::int64_t stored = co_await std::move(asking);
-        cloudSize += stored;
-    }
-    auto sizing = repository.setCloudSize(context, cloudSize);
-    co_await std::move(sizing);
+    const std::int64_t cloudSize = package.intact ? size : storedCloudSize + size;
+    auto storing = _client.changeSequence(package.sequence, cloudSize);
+    co_await std::move(storing);
     guard.release();
 
     DocumentStatusManager &status = _client.statusManager();

@@ -194,6 +194,13 @@ QCoro::Task<> DocSyncClient::changeSequence(std::int64_t sequence)
     co_await std::move(writing);
 }
 
+QCoro::Task<> DocSyncClient::changeSequence(std::int64_t sequence, std::int64_t cloudSize)
+{
+    _newSequence = sequence;
+    auto writing = repository().setSequenceAndCloudSize(_context, sequence, cloudSize);
+    co_await std::move(writing);
+}
+
 QCoro::Task<> DocSyncClient::holdPendingCommit(std::int64_t sequence)
 {
     auto reading = repository().getPendingCommit(_context);

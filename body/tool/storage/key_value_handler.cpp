@@ -43,6 +43,21 @@ qint64 integer(const Json &params, const QString &function, qsizetype index)
     return value.get<qint64>();
 }
 
+// An object of keys and integer values.
+QList<std::pair<QString, qint64>> integers(const Json &params, const QString &function, qsizetype index)
+{
+    const Json &value = param(params, function, index);
+    if (!value.is_object())
+        wrongParameter(function, index);
+    QList<std::pair<QString, qint64>> values;
+    for (const auto &[key, item] : value.items()) {
+        if (!item.is_number_integer())
+            wrongParameter(function, index);
+        values.append({QString::fromStdString(key), item.get<qint64>()});
+    }
+    return values;
+}
+
 bool boolean(const Json &params, const QString &function, qsizetype index)
 {
     const Json &value = param(params, function, index);
@@ -129,6 +144,11 @@ QCoro::Task<Json> KeyValueHandler::execute(QString function, Json params)
         const bool done = co_await _store.setInt(key, integer(params, f, 1));
         co_return done;
     }
+    if (f == QLatin1String("setInts")) {
+        const QList<std::pair<QString, qint64>> values = integers(params, f, 0);
+        const bool done = co_await _store.setInts(values);
+        co_return done;
+    }
     if (f == QLatin1String("setBool")) {
         const QString key = text(params, f, 0);
         const bool done = co_await _store.setBool(key, boolean(params, f, 1));
@@ -199,6 +219,16 @@ QCoro::Task<qint64> KeyValueHandler::optInt(QString key)
 QCoro::Task<bool> KeyValueHandler::setInt(QString key, qint64 value)
 {
     auto pending = send(QStringLiteral("setInt"), Json::array({key.toStdString(), value}));
+    const Json answer = co_await std::move(pending);
+    co_return answerBool(answer);
+}
+
+QCoro::Task<bool> KeyValueHandler::setInts(QList<std::pair<QString, qint64>> values)
+{
+    Json object = Json::object();
+    for (const auto &[key, value] : values)
+        object[key.toStdString()] = value;
+    auto pending = send(QStringLiteral("setInts"), Json::array({std::move(object)}));
     const Json answer = co_await std::move(pending);
     co_return answerBool(answer);
 }

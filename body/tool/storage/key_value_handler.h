@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <utility>
 
 class LocalValueStorage;
 
@@ -28,6 +30,8 @@ public:
     static QCoro::Task<bool> optBool(QString key);
     static QCoro::Task<qint64> optInt(QString key);
     static QCoro::Task<bool> setInt(QString key, qint64 value);
+    // The integers in one write of the settings file (both reach the disk or neither).
+    static QCoro::Task<bool> setInts(QList<std::pair<QString, qint64>> values);
     static QCoro::Task<bool> setBool(QString key, bool value);
     static QCoro::Task<bool> setString(QString key, QString value);
     static QCoro::Task<std::optional<QString>> getString(QString key);

@@ -333,6 +333,19 @@ QCoro::Task<bool> LocalValueStorage::setInt(const QString &key, qint64 value)
     return put(key, Value(std::in_place_index<0>, value));
 }
 
+QCoro::Task<bool> LocalValueStorage::setInts(const QList<std::pair<QString, qint64>> &values)
+{
+    requireOpen();
+    for (const auto &[key, value] : values) {
+        auto it = _values.find(key);
+        if (it == _values.end())
+            _values.insert(key, Entry {Value(std::in_place_index<0>, value), _nextOrder++});
+        else
+            it->value = Value(std::in_place_index<0>, value);
+    }
+    co_return co_await persist();
+}
+
 QCoro::Task<bool> LocalValueStorage::setBool(const QString &key, bool value)
 {
     return put(key, Value(std::in_place_index<1>, value));

@@ -51,6 +51,8 @@ public:
     QCoro::Task<bool> setDouble(const QString &key, double value);
     QCoro::Task<bool> setString(const QString &key, const QString &value);
     QCoro::Task<bool> setStringList(const QString &key, const QStringList &value);
+    // Several integers in one replacement of the file: all of them reach the disk or none.
+    QCoro::Task<bool> setInts(const QList<std::pair<QString, qint64>> &values);
 
     // The stored value; for an absent key the default (0, false, "", empty list), which is also
     // written (not awaited) when `save` is true.

@@ -86,6 +86,9 @@ TEST_F(KeyValueHandlerTest, TasksRunTheStoreOperationOfTheSameName)
         {"optStringList", {"m"}, Json::array()},
         {"setInt", {"big", 1LL << 40}, true},
         {"getInt", {"big"}, 1LL << 40},
+        {"setInts", Json::array({Json {{"big", 7}, {"more", 8}}}), true},
+        {"getInt", {"big"}, 7},
+        {"getInt", {"more"}, 8},
         {"remove", {"big"}, true},
         {"containsKey", {"big"}, false},
         {"clearAll", Json::array(), true},
@@ -102,6 +105,9 @@ TEST_F(KeyValueHandlerTest, FailuresCarryTheBridgesTexts)
     EXPECT_NE(failure("setInt", {"n", "12"}), QStringLiteral("<no failure>"));
     EXPECT_NE(failure("setBool", {"n", 1}), QStringLiteral("<no failure>"));
     EXPECT_NE(failure("getString", Json::array()), QStringLiteral("<no failure>"));
+    EXPECT_NE(failure("setInts", {"n", 1}), QStringLiteral("<no failure>"));
+    EXPECT_NE(failure("setInts", Json::array({Json {{"a", 1}, {"b", "2"}}})), QStringLiteral("<no failure>"));
+    EXPECT_FALSE(store.containsKey("a")) << "a refused list writes none of its values";
     run("setInt", {"n", 1});
     EXPECT_NE(failure("getString", {"n"}), QStringLiteral("<no failure>")); // wrong type in the store
 }
@@ -116,6 +122,9 @@ TEST_F(KeyValueHandlerTest, WorkerSideOperationsGoThroughTheBridge)
     EXPECT_FALSE(store.containsKey("count"));
     EXPECT_TRUE(waitFor(KeyValueHandler::setBool("flag", true)));
     EXPECT_TRUE(waitFor(KeyValueHandler::setInt("count", 3)));
+    EXPECT_TRUE(waitFor(KeyValueHandler::setInts({{"sequence:5", 12}, {"cloudSize:5", 1LL << 33}})));
+    EXPECT_EQ(store.getInt("sequence:5"), 12);
+    EXPECT_EQ(store.getInt("cloudSize:5"), 1LL << 33);
     EXPECT_TRUE(waitFor(KeyValueHandler::setString("name", "书")));
     EXPECT_TRUE(waitFor(KeyValueHandler::optBool("flag")));
     EXPECT_EQ(waitFor(KeyValueHandler::optInt("count")), 3);

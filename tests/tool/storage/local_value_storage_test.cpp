@@ -173,6 +173,30 @@ TEST_F(LocalValueStorageTest, RemoveAndClearAllReachTheDisk)
     EXPECT_TRUE(reopen()->keys().isEmpty());
 }
 
+TEST_F(LocalValueStorageTest, SeveralIntegersReachTheDiskTogetherOrNotAtAll)
+{
+    ASSERT_TRUE(waitFor(store.setInt(QStringLiteral("sequence:5"), 3)));
+    ASSERT_TRUE(waitFor(store.setString(QStringLiteral("cloudSize:5"), QStringLiteral("old type"))));
+    {
+        FileSizeLimit full(16);
+        ASSERT_TRUE(full.active());
+        EXPECT_FALSE(
+            waitFor(store.setInts({{QStringLiteral("sequence:5"), 4}, {QStringLiteral("cloudSize:5"), 90}})));
+    }
+    auto before = reopen();
+    EXPECT_EQ(before->getInt(QStringLiteral("sequence:5")), 3);
+    EXPECT_EQ(before->getString(QStringLiteral("cloudSize:5")), QStringLiteral("old type"));
+
+    EXPECT_TRUE(waitFor(store.setInts({{QStringLiteral("sequence:5"), 4}, {QStringLiteral("cloudSize:5"), 90},
+        {QStringLiteral("new"), 1LL << 40}})));
+    EXPECT_EQ(store.getInt(QStringLiteral("cloudSize:5")), 90); // another type is replaced
+    auto after = reopen();
+    EXPECT_EQ(after->getInt(QStringLiteral("sequence:5")), 4);
+    EXPECT_EQ(after->getInt(QStringLiteral("cloudSize:5")), 90);
+    EXPECT_EQ(after->getInt(QStringLiteral("new")), 1LL << 40);
+    EXPECT_EQ(after->keys(), QStringList({"sequence:5", "cloudSize:5", "new"}));
+}
+
 TEST_F(LocalValueStorageTest, DamagedFileIsKeptAsideAndTheStoreStartsEmpty)
 {
     const QByteArray damaged[] = {

@@ -48,6 +48,9 @@ public:
     virtual QCoro::Task<std::int64_t> getCloudSize(std::int64_t uid) = 0;
     virtual QCoro::Task<> setCloudSize(std::int64_t uid, std::int64_t size) = 0;
     virtual QCoro::Task<> setDeletedSize(std::int64_t uid, std::int64_t size) = 0;
+    // The sequence and the cloud size in one durable write: both are kept or neither.
+    virtual QCoro::Task<> setSequenceAndCloudSize(std::int64_t uid, std::int64_t sequence, std::int64_t size)
+        = 0;
     virtual QCoro::Task<bool> getCompress(std::int64_t uid) = 0;
     virtual QCoro::Task<> setCompress(std::int64_t uid, bool compress) = 0;
     virtual QCoro::Task<bool> getManualSync(std::int64_t uid) = 0;

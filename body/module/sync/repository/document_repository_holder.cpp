@@ -149,6 +149,12 @@ QCoro::Task<> DocumentRepositoryHolder::setCloudSize(OperateContext context, std
     return _basic->setCloudSize(context.userId, size);
 }
 
+QCoro::Task<> DocumentRepositoryHolder::setSequenceAndCloudSize(
+    OperateContext context, std::int64_t sequence, std::int64_t size)
+{
+    return _basic->setSequenceAndCloudSize(context.userId, sequence, size);
+}
+
 QCoro::Task<> DocumentRepositoryHolder::setDeletedSize(OperateContext context, std::int64_t size)
 {
     return _basic->setDeletedSize(context.userId, size);

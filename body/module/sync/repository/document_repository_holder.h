@@ -43,6 +43,7 @@ public:
     QCoro::Task<std::int64_t> getCloudSize(OperateContext context);
     QCoro::Task<> setCloudSize(OperateContext context, std::int64_t size);
     QCoro::Task<> setDeletedSize(OperateContext context, std::int64_t size);
+    QCoro::Task<> setSequenceAndCloudSize(OperateContext context, std::int64_t sequence, std::int64_t size);
     QCoro::Task<bool> getCompress(OperateContext context);
     QCoro::Task<> setCompress(OperateContext context, bool compress);
     QCoro::Task<bool> getManualSync(OperateContext context);

@@ -226,6 +226,13 @@ QCoro::Task<> SyncDocumentBasicDataCenter::setCloudSize(std::int64_t uid, std::i
     co_await std::move(pending);
 }
 
+QCoro::Task<> SyncDocumentBasicDataCenter::setSequenceAndCloudSize(
+    std::int64_t uid, std::int64_t sequence, std::int64_t size)
+{
+    auto pending = KeyValueHandler::setInts({{sequenceKey(uid), sequence}, {cloudSizeKey(uid), size}});
+    co_await std::move(pending);
+}
+
 QCoro::Task<> SyncDocumentBasicDataCenter::setDeletedSize(std::int64_t uid, std::int64_t size)
 {
     auto pending = KeyValueHandler::setInt(deletedSizeKey(uid), size);

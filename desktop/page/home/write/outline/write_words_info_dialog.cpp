@@ -11,11 +11,7 @@ namespace {
 
 DialogOptions wordsOptions()
 {
-    DialogOptions options;
-    options.minWidth = 280;
-    options.maxWidth = 280;
-    options.borderRadius = 6;
-    return options;
+    return DialogOptions::ofWidth(280);
 }
 
 } // namespace

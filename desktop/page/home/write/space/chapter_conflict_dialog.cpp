@@ -21,10 +21,7 @@ namespace {
 
 DialogOptions conflictOptions()
 {
-    DialogOptions options;
-    options.minWidth = ChapterConflictDialog::width;
-    options.maxWidth = ChapterConflictDialog::width;
-    return options;
+    return DialogOptions::ofWidth(ChapterConflictDialog::width);
 }
 
 QString htmlOf(const QString &text)

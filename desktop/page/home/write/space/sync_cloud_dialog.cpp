@@ -25,11 +25,7 @@ namespace {
 
 DialogOptions cloudOptions()
 {
-    DialogOptions options;
-    options.minWidth = SyncCloudDialog::width;
-    options.maxWidth = SyncCloudDialog::width;
-    options.borderRadius = 6;
-    return options;
+    return DialogOptions::ofWidth(SyncCloudDialog::width);
 }
 
 QPointer<SyncCloudDialog> &openDialog()

@@ -13,10 +13,7 @@ namespace {
 
 DialogOptions helpOptions()
 {
-    DialogOptions options;
-    options.minWidth = SyncCloudHelpDialog::width;
-    options.maxWidth = SyncCloudHelpDialog::width;
-    return options;
+    return DialogOptions::ofWidth(SyncCloudHelpDialog::width);
 }
 
 } // namespace
