@@ -91,6 +91,13 @@ endfunction()
 # that of the libraries they call, which keep the build type's flags.
 set(CORVANE_TEST_FLAGS -O0)
 
+# Test sources are compiled in batches of a few files each (one translation unit per batch), so the
+# headers they share beyond the precompiled ones are read once a batch. Names a test file keeps to
+# itself (anonymous-namespace helpers, fixtures) must differ from those of the other files of its
+# binary; a file that cannot be batched sets SKIP_UNITY_BUILD_INCLUSION on itself.
+option(CORVANE_UNITY_TESTS "Compile the test sources in batches" ON)
+set(CORVANE_TEST_BATCH 8 CACHE STRING "Test sources per translation unit when batched")
+
 # corvane_test(<name> [TIMEOUT s] [LABELS label...] DEPS target...): one GoogleTest binary made of
 # every .cpp below the current folder, registered with CTest (`ctest -L <label>` picks a labelled
 # one). The shared main() in tests/testkit sets the environment every test runs in (offscreen, one
@@ -104,6 +111,15 @@ function(corvane_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} corvane_testkit GTest::gtest GTest::gmock)
   set_target_properties(${name} PROPERTIES CORVANE_PCH TEST)
+  if(CORVANE_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                                             UNITY_BUILD_BATCH_SIZE ${CORVANE_TEST_BATCH})
+    # A batch includes its files, and GCC then takes a fixture of an anonymous namespace under a
+    # TEST_F for a header's type with internal linkage; in a test file that is what was meant.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()

@@ -16,6 +16,10 @@ if [ $sanitize -eq 1 ]; then
   export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   # UBSan only prints and carries on by default: a finding has to fail its test, with a stack.
   export UBSAN_OPTIONS="suppressions=$root/scripts/ubsan.supp:halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+  # ASan's strstr check measures the whole haystack on every call: libspeechd splits the speech
+  # server's voice list (thousands of lines) with strstr, and listing the voices took over five
+  # minutes instead of a second. Our code calls no strstr.
+  export ASAN_OPTIONS="intercept_strstr=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 else
   # Line tables only: backtraces keep their file and line, and the build is a third faster and
   # a third the size.

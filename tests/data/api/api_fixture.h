@@ -14,6 +14,12 @@
 
 #include <memory>
 
+// Awaits a call for its effect on the server, dropping its value.
+template<typename T> QCoro::Task<> discard(QCoro::Task<T> task)
+{
+    co_await std::move(task);
+}
+
 // A client against a loopback server, with an in-memory account, a settable clock and the log
 // lines it wrote.
 class ApiFixture : public TempHomeTest

@@ -13,11 +13,6 @@
 
 namespace {
 
-template<typename T> QCoro::Task<> discard(QCoro::Task<T> task)
-{
-    co_await std::move(task);
-}
-
 const std::string kEnvelope = R"({"code":200,"desc":"成功","data":{"ling":5}})";
 
 // A client of the app and writer services on a raw loopback server.

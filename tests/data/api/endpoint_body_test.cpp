@@ -23,11 +23,6 @@ void PrintTo(const BodyCase &c, std::ostream *os)
     *os << c.name;
 }
 
-template<typename T> QCoro::Task<> discard(QCoro::Task<T> task)
-{
-    co_await std::move(task);
-}
-
 class EndpointBodyTest
     : public ApiFixture
     , public ::testing::WithParamInterface<BodyCase>

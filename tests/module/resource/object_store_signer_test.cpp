@@ -8,12 +8,12 @@ namespace {
 
 // The signed examples of the S3 documentation (signature version 4, header signing).
 const QString kAccessKey = QStringLiteral("AKIAIOSFODNN7EXAMPLE");
-const QString kSecretKey = QStringLiteral("wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY");
+const QString kSignerSecretKey = QStringLiteral("wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY");
 const QDateTime kTime(QDate(2013, 5, 24), QTime(0, 0), QTimeZone::utc());
 
 TEST(ObjectStoreSignerTest, SignsTheDocumentedGetExample)
 {
-    const ObjectStoreSigner signer(kAccessKey, kSecretKey, QStringLiteral("us-east-1"));
+    const ObjectStoreSigner signer(kAccessKey, kSignerSecretKey, QStringLiteral("us-east-1"));
     const QByteArray emptyHash = ObjectStoreSigner::sha256Hex(QByteArray());
     EXPECT_EQ(emptyHash, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     const QByteArray authorization = signer.authorization("GET", "/test.txt", QByteArray(),
@@ -28,7 +28,7 @@ TEST(ObjectStoreSignerTest, SignsTheDocumentedGetExample)
 
 TEST(ObjectStoreSignerTest, SignsTheDocumentedPutExampleWithAnEncodedName)
 {
-    const ObjectStoreSigner signer(kAccessKey, kSecretKey, QStringLiteral("us-east-1"));
+    const ObjectStoreSigner signer(kAccessKey, kSignerSecretKey, QStringLiteral("us-east-1"));
     const QByteArray payloadHash = ObjectStoreSigner::sha256Hex("Welcome to Amazon S3.");
     EXPECT_EQ(payloadHash, "44ce7dd67c959e0d3524ffac1771dfbba87d2b6b4b4e99e42034a8b803f8b072");
     const QByteArray path = ObjectStoreSigner::encodePath(QStringLiteral("/test$file.text"));

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,6 +124,21 @@ public:
         return _instantTaken;
     }
 
+    // A device (its "Device" header) was killed: a call of it that arrives from now on is refused
+    // unheard, since nothing of a killed process reaches the service any more. A call heard before
+    // stands.
+    void killed(const std::string &device)
+    {
+        std::lock_guard lock(_mutex);
+        _killed.insert(device);
+    }
+    // The calls of killed devices refused so far.
+    int refusedAfterKill() const
+    {
+        std::lock_guard lock(_mutex);
+        return _refusedAfterKill;
+    }
+
     // The service goes down and comes back at the same address; its packages and grant stay.
     void restart() { _http.restart(); }
 
@@ -168,6 +184,11 @@ private:
         for (const auto &[name, value] : request.headers)
             item.headers[name] = value;
         std::lock_guard lock(_mutex);
+        if (_killed.count(request.get_header_value("Device"))) {
+            ++_refusedAfterKill;
+            response.status = 410;
+            return;
+        }
         _received.push_back(item);
         const std::string token = request.get_header_value("Token");
         response.status = 200;
@@ -265,4 +286,6 @@ private:
     int _instantTaken = 0;
     std::map<std::uint32_t, Package> _packages;
     std::optional<std::string> _lease;
+    std::set<std::string> _killed;
+    int _refusedAfterKill = 0;
 };

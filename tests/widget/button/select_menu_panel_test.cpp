@@ -10,7 +10,7 @@
 
 namespace {
 
-void spin(int ms)
+void spinFor(int ms)
 {
     waitFor(QCoro::sleepFor(std::chrono::milliseconds(ms)));
 }
@@ -45,7 +45,7 @@ TEST(SelectMenuPanelTest, PanelDestroyedWhileItsDataLoads)
     alive.reset();
     panel->show();
     panel->controller()->showMenu();
-    spin(5);
+    spinFor(5);
 
     delete panel;
     // The pending load holds what it reads after its data arrives.

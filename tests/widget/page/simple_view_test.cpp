@@ -23,7 +23,7 @@ private:
     int *_count;
 };
 
-void spin()
+void spinOnce()
 {
     waitFor(QCoro::sleepFor(std::chrono::milliseconds(5)));
 }
@@ -33,14 +33,14 @@ TEST(SimpleViewTest, ReadyRunsOnceAfterTheFrameAndNotAfterRemoval)
     int count = 0;
     CountingView view(&count);
     EXPECT_EQ(count, 0);
-    spin();
-    spin();
+    spinOnce();
+    spinOnce();
     EXPECT_EQ(count, 1);
     EXPECT_TRUE(view.isReady());
 
     int removed = 0;
     delete new CountingView(&removed);
-    spin();
+    spinOnce();
     EXPECT_EQ(removed, 0);
 }
 

@@ -19,10 +19,14 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
+#include <QThread>
 
 #include <algorithm>
+#include <exception>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -109,7 +113,74 @@ void closeScratch(QFile &out)
     out.close();
 }
 
+// A window of records is rebuilt together once it holds this many rebuilds or records, or about
+// this many bytes (the values read, and the bases and results their rebuilds will hold).
+constexpr qsizetype windowRebuilds = 512;
+constexpr qsizetype windowRecords = 4096;
+constexpr qint64 windowBytes = 32 * 1024 * 1024;
+
+// The bytes a value will hold while it is rebuilt: the value read, and for a patch the length it
+// claims twice (the base and the result are about as long). Only an estimate to size the window;
+// the patching checks the claim.
+qint64 rebuildFootprint(const QByteArray &bytes, bool whole)
+{
+    if (whole || bytes.size() < 32 || !bytes.startsWith("BZDIFF40")) {
+        return bytes.size();
+    }
+    quint64 claimed = 0;
+    for (int i = 24; i < 32; ++i) {
+        claimed = claimed << 8 | quint8(bytes[i]);
+    }
+    return bytes.size() + 2 * qint64(std::min<quint64>(claimed, quint64(bsdiffMaxSize)));
+}
+
 } // namespace
+
+// One value that travels as a patch (or whole) against its base copy.
+struct DatDecoder::Rebuild
+{
+    QString cid;
+    int type = 0;
+    std::int64_t mask = 0;
+    bool isFile = false;
+    QByteArray bytes;
+    QByteArray trailer;
+    // Whole bytes: no base copy is needed.
+    bool whole = false;
+    // The outcome: the rebuilt bytes (none when the base copy is missing), a failure to log, an error.
+    bool rebuilt = false;
+    QByteArray result;
+    QString failure;
+    std::exception_ptr error;
+};
+
+// A record read, waiting for the rebuilds of its values.
+struct DatDecoder::Pending
+{
+    struct Item
+    {
+        const AttrMark *mark = nullptr;
+        QVariant value;
+        // The rebuild of the value, or -1 when it was read as it is.
+        qsizetype rebuild = -1;
+        QString fileTarget;
+    };
+
+    QString cid;
+    int type = 0;
+    std::int64_t change = 0;
+    QString chain;
+    qint64 size = 0;
+    bool removes = false;
+    QList<Item> items;
+};
+
+struct DatDecoder::Window
+{
+    std::vector<Pending> records;
+    std::vector<Rebuild> rebuilds;
+    qint64 bytes = 0;
+};
 
 struct DatDecoder::Context
 {
@@ -119,11 +190,9 @@ struct DatDecoder::Context
     const LevelOf &levelOf;
     const MarksOf &marksOf;
     const ErrorLog &logError;
-    QString cid;
-    int type = 0;
-    std::int64_t status = 0;
+    Window window;
 
-    void reportFailure(const QString &line)
+    void reportFailure(std::int64_t &status, const QString &line) const
     {
         if (fromSelf) {
             return;
@@ -169,38 +238,50 @@ void DatDecoder::closeDecoder()
 void DatDecoder::decode(bool fromSelf, const Folders &folders, const RecordCallback &callback,
     const LevelOf &levelOf, const MarksOf &marksOf, const ErrorLog &logError)
 {
-    Context context {fromSelf, folders, callback, levelOf, marksOf, logError, {}, 0, 0};
-    while (_file.pos() < _fileLength) {
-        const QByteArray head = TaggedValue::readChecked(_file, DatFormat::cidSize);
-        if (head == DatFormat::deleteMarker()) {
-            _updateRegionLength = _file.pos() - DatFormat::markerSize;
-            decodeDeleteRegion(folders, callback);
-            break;
+    _diffPath = folders.diffPath;
+    Context context {fromSelf, folders, callback, levelOf, marksOf, logError, {}};
+    try {
+        while (_file.pos() < _fileLength) {
+            const QByteArray head = TaggedValue::readChecked(_file, DatFormat::cidSize);
+            if (head == DatFormat::deleteMarker()) {
+                _updateRegionLength = _file.pos() - DatFormat::markerSize;
+                flush(context);
+                decodeDeleteRegion(folders, callback);
+                break;
+            }
+            const QString cid = asciiCodec().decode(head);
+            DocumentPath::checkCid(cid);
+            readRecord(cid, context);
+            if (qsizetype(context.window.rebuilds.size()) >= windowRebuilds
+                || qsizetype(context.window.records.size()) >= windowRecords
+                || context.window.bytes >= windowBytes)
+                flush(context);
         }
-        const QString cid = asciiCodec().decode(head);
-        DocumentPath::checkCid(cid);
-        decodeRecord(cid, context);
+    } catch (...) {
+        // The records read before the failure are handed on first, as a reading one by one would
+        // have done; their own failure comes first.
+        flush(context);
+        throw;
     }
+    flush(context);
     closeDecoder();
 }
 
-void DatDecoder::decodeRecord(const QString &cid, Context &context)
+void DatDecoder::readRecord(const QString &cid, Context &context)
 {
     const qint64 start = _file.pos() - DatFormat::cidSize;
-    context.cid = cid;
-    context.type = quint8(TaggedValue::readChecked(_file, 1).at(0));
-    context.status = 0;
-    const QString chain = asciiCodec().decode(TaggedValue::readBytes(_file));
-    const std::int64_t change = DocSyncUtil::getChange(chain, _clientSequence);
-    QList<DocumentAttrPtr> values;
-    if (change == -2) {
-        removeDeleted(context.folders, cid);
-    } else if (endsWithDeletion(chain)) {
+    Pending record;
+    record.cid = cid;
+    record.type = quint8(TaggedValue::readChecked(_file, 1).at(0));
+    record.chain = asciiCodec().decode(TaggedValue::readBytes(_file));
+    record.change = DocSyncUtil::getChange(record.chain, _clientSequence);
+    if (record.change == -2) {
+        record.removes = true;
+    } else if (endsWithDeletion(record.chain)) {
         // This device holds the deletion already: nothing to apply, and no mask follows.
     } else {
-        const QList<AttrMarkPtr> &marks = context.marksOf(context.type);
+        const QList<AttrMarkPtr> &marks = context.marksOf(record.type);
         const std::int64_t mask = uint32().readIntoSync(_file);
-        QList<const AttrMark *> skipped;
         for (int bit = 0; bit < 32; ++bit) {
             const std::int64_t bitMask = std::int64_t(1) << bit;
             if (!(mask & bitMask)) {
@@ -217,35 +298,160 @@ void DatDecoder::decodeRecord(const QString &cid, Context &context)
                 fail(SyncErrorCode::operateError,
                     QStringLiteral("属性%1的值类型不符:%2").arg(mark.key()).arg(int(quint8(tag))));
             }
-            const bool applied = change == -1 || (change & bitMask) != 0;
-            QVariant value;
-            const bool rebuilt = readValue(context, mark, tag, applied, value);
-            if (applied && rebuilt) {
-                values.append(mark.documentAttr(value));
-            } else if (applied) {
-                skipped.append(&mark);
-            }
-        }
-        if (change == -1) {
-            for (const AttrMarkPtr &mark : marks) {
-                const bool covered = std::any_of(values.begin(), values.end(),
-                    [&](const DocumentAttrPtr &v) { return *v->mark() == *mark; });
-                if (covered || skipped.contains(mark.get())) {
-                    continue;
-                }
-                if (!mark->hasDefaultValue()) {
-                    fail(SyncErrorCode::documentAttrMissing, QStringLiteral("缺少文档属性") + mark->key());
-                }
-                values.append(mark->documentAttr(mark->defaultValue()));
-            }
+            const bool applied = record.change == -1 || (record.change & bitMask) != 0;
+            readValue(context, record, mark, tag, applied);
         }
     }
-    const qint64 size = _file.pos() - start;
-    if (change == 0) {
+    record.size = _file.pos() - start;
+    context.window.records.push_back(std::move(record));
+}
+
+void DatDecoder::finish(Context &context, Pending &record, Window &window)
+{
+    if (record.removes) {
+        removeDeleted(context.folders, record.cid);
+    }
+    std::int64_t status = 0;
+    QList<DocumentAttrPtr> values;
+    QList<const AttrMark *> skipped;
+    for (Pending::Item &item : record.items) {
+        const AttrMark &mark = *item.mark;
+        if (item.rebuild < 0) {
+            values.append(mark.documentAttr(item.value));
+            continue;
+        }
+        Rebuild &job = window.rebuilds[item.rebuild];
+        if (job.error) {
+            std::rethrow_exception(job.error);
+        }
+        if (!job.failure.isEmpty()) {
+            context.reportFailure(status, job.failure);
+        }
+        if (!job.rebuilt) {
+            skipped.append(&mark);
+            continue;
+        }
+        if (job.isFile) {
+            QFile out(item.fileTarget);
+            openScratch(out);
+            writeFully(out, job.result);
+            closeScratch(out);
+            stage(context, record.cid, mark, job.result);
+            item.value = QVariant::fromValue(FileValue {item.fileTarget});
+        } else {
+            stage(context, record.cid, mark, job.result);
+            item.value = (_version >= 5 ? codecOf(mark) : utf8Codec()).decode(job.result);
+        }
+        job.result.clear();
+        values.append(mark.documentAttr(item.value));
+    }
+    if (record.change == -1) {
+        for (const AttrMarkPtr &mark : context.marksOf(record.type)) {
+            const bool covered = std::any_of(
+                values.begin(), values.end(), [&](const DocumentAttrPtr &v) { return *v->mark() == *mark; });
+            if (covered || skipped.contains(mark.get())) {
+                continue;
+            }
+            if (!mark->hasDefaultValue()) {
+                fail(SyncErrorCode::documentAttrMissing, QStringLiteral("缺少文档属性") + mark->key());
+            }
+            values.append(mark->documentAttr(mark->defaultValue()));
+        }
+    }
+    if (record.change == 0) {
         return;
     }
-    context.callback(DocumentSpecialClient::fromFile(
-        cid, context.type, change, chain, size, context.levelOf(context.type), context.status, values));
+    context.callback(DocumentSpecialClient::fromFile(record.cid, record.type, record.change, record.chain,
+        record.size, context.levelOf(record.type), status, values));
+}
+
+void DatDecoder::flush(Context &context)
+{
+    Window window = std::exchange(context.window, {});
+    if (window.records.empty()) {
+        return;
+    }
+    // The rebuilds of one value run one after another, each on the result of the one before.
+    QList<QList<int>> groups;
+    QHash<std::pair<QString, std::int64_t>, qsizetype> groupOf;
+    bool needsBase = false;
+    for (int i = 0; i < int(window.rebuilds.size()); ++i) {
+        const Rebuild &job = window.rebuilds[i];
+        needsBase = needsBase || !job.whole;
+        const std::pair<QString, std::int64_t> key {job.cid, job.mask};
+        auto found = groupOf.constFind(key);
+        if (found == groupOf.constEnd()) {
+            found = groupOf.insert(key, groups.size());
+            groups.append(QList<int> {});
+        }
+        groups[*found].append(i);
+    }
+    const int threads = std::max(1, QThread::idealThreadCount() - 1);
+    if (!needsBase || threads == 1 || groups.size() == 1) {
+        for (const QList<int> &group : std::as_const(groups)) {
+            rebuildGroup(window, group);
+        }
+    } else {
+        if (!_pool) {
+            _pool = std::make_unique<QThreadPool>();
+            _pool->setMaxThreadCount(threads);
+        }
+        for (const QList<int> &group : std::as_const(groups)) {
+            _pool->start([this, &window, &group] { rebuildGroup(window, group); });
+        }
+        _pool->waitForDone();
+    }
+    for (Pending &record : window.records) {
+        finish(context, record, window);
+    }
+}
+
+void DatDecoder::rebuildGroup(Window &window, const QList<int> &jobs) const
+{
+    std::optional<QByteArray> base;
+    bool known = false;
+    for (const int index : jobs) {
+        Rebuild &job = window.rebuilds[index];
+        try {
+            if (job.whole) {
+                job.rebuilt = true;
+                job.result = job.bytes;
+            } else {
+                if (!known) {
+                    base = latestBase(job.cid, job.mask);
+                }
+                rebuild(job, base);
+            }
+        } catch (...) {
+            // Reported when the reading reaches this value; the later changes of it are never reached.
+            job.error = std::current_exception();
+            return;
+        }
+        job.bytes.clear();
+        known = true;
+        if (job.rebuilt) {
+            base = job.result;
+        }
+    }
+}
+
+std::optional<QByteArray> DatDecoder::latestBase(const QString &cid, std::int64_t mask) const
+{
+    const QString staged = DiffBaseFile::stagePath(_diffPath, cid, mask);
+    if (!_stagedSet.contains(staged)) {
+        return DiffBaseFile::readBase(_diffPath, cid, mask);
+    }
+    for (auto copy = _pendingCopies.crbegin(); copy != _pendingCopies.crend(); ++copy) {
+        if (copy->first == staged) {
+            return copy->second;
+        }
+    }
+    QFile file(staged);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fail(SyncErrorCode::operateError,
+            QStringLiteral("无法读取文件 %1: %2").arg(staged, file.errorString()));
+    }
+    return TaggedValue::readChecked(file, file.size());
 }
 
 bool DatDecoder::hasTrailer(const AttrMark &mark) const
@@ -262,91 +468,108 @@ void DatDecoder::skip(qint64 length)
     _file.seek(_file.pos() + length);
 }
 
-bool DatDecoder::readValue(Context &context, const AttrMark &mark, char tag, bool applied, QVariant &value)
+void DatDecoder::readValue(Context &context, Pending &record, const AttrMark &mark, char tag, bool applied)
 {
     const qint64 trailer = hasTrailer(mark) ? DatFormat::markerSize : 0;
+    Pending::Item item {&mark, {}, -1, {}};
     if (const int payload = TaggedValue::payloadSize(tag); payload > 0) {
         if (!applied) {
             skip(payload);
-        } else if (tag == DatFormat::tagBool) {
-            value = QVariant(TaggedValue::readInt(_file, tag) == 1);
-        } else {
-            value = QVariant(qlonglong(TaggedValue::readInt(_file, tag)));
+            return;
         }
-        return true;
+        if (tag == DatFormat::tagBool) {
+            item.value = QVariant(TaggedValue::readInt(_file, tag) == 1);
+        } else {
+            item.value = QVariant(qlonglong(TaggedValue::readInt(_file, tag)));
+        }
+        record.items.append(item);
+        return;
     }
-    const QString maskText = QString::number(mark.mask());
+    // A value that travels against a base copy: read now, rebuilt with the window.
+    const auto queueRebuild = [&](QByteArray bytes, bool isFile) {
+        Rebuild job;
+        job.cid = record.cid;
+        job.type = record.type;
+        job.mask = mark.mask();
+        job.isFile = isFile;
+        job.bytes = std::move(bytes);
+        if (_version >= 3 && !_isIntact) {
+            job.trailer = TaggedValue::readChecked(_file, DatFormat::markerSize);
+        }
+        job.whole = _isIntact || job.trailer == DatFormat::intactMarker();
+        context.window.bytes += rebuildFootprint(job.bytes, job.whole);
+        item.rebuild = qsizetype(context.window.rebuilds.size());
+        context.window.rebuilds.push_back(std::move(job));
+        record.items.append(item);
+    };
     if (tag == DatFormat::tagText) {
         const qint64 length = uint32().readIntoSync(_file);
         if (!applied) {
             skip(length + trailer);
-            return true;
+            return;
         }
         QByteArray bytes = TaggedValue::readChecked(_file, length);
         if (mark.diffTransfer()) {
-            if (!rebuild(context, mark, bytes)) {
-                return false;
-            }
-            stage(context, mark, bytes);
+            queueRebuild(std::move(bytes), false);
+            return;
         }
-        value = (_version >= 5 ? codecOf(mark) : utf8Codec()).decode(bytes);
-        return true;
+        context.window.bytes += bytes.size();
+        item.value = (_version >= 5 ? codecOf(mark) : utf8Codec()).decode(bytes);
+        record.items.append(item);
+        return;
     }
     if (tag != DatFormat::tagFile) {
         fail(SyncErrorCode::operateError, QStringLiteral("未识别的类型:%1").arg(int(quint8(tag))));
     }
     const QByteArray nameBytes = TaggedValue::readBytes(_file);
     if (nameBytes.isEmpty()) {
-        value = QVariant::fromValue(FileValue {});
-        return true;
+        item.value = QVariant::fromValue(FileValue {});
+        record.items.append(item);
+        return;
     }
     const qint64 length = uint32().readIntoSync(_file);
     if (!applied) {
         skip(length + trailer);
-        return true;
+        return;
     }
     const QString name = DocumentPath::fileName(utf8Codec().decode(nameBytes));
     DocumentPath::checkPlainName(name);
-    const QString target = DocumentPath::join({context.folders.decodePath, context.cid, maskText, name});
+    item.fileTarget
+        = DocumentPath::join({context.folders.decodePath, record.cid, QString::number(mark.mask()), name});
     if (mark.diffTransfer()) {
-        QByteArray bytes = TaggedValue::readChecked(_file, length);
-        if (!rebuild(context, mark, bytes)) {
-            return false;
-        }
-        QFile out(target);
-        openScratch(out);
-        writeFully(out, bytes);
-        closeScratch(out);
-        stage(context, mark, bytes);
-    } else {
-        TaggedValue::checkRemaining(_file, length);
-        QFile out(target);
-        openScratch(out);
-        qint64 copied = 0;
-        while (copied < length) {
-            const QByteArray chunk
-                = TaggedValue::readChecked(_file, std::min(DatFormat::copyChunk, length - copied));
-            writeFully(out, chunk);
-            copied += chunk.size();
-        }
-        closeScratch(out);
+        queueRebuild(TaggedValue::readChecked(_file, length), true);
+        return;
     }
-    value = QVariant::fromValue(FileValue {target});
-    return true;
+    TaggedValue::checkRemaining(_file, length);
+    QFile out(item.fileTarget);
+    openScratch(out);
+    qint64 copied = 0;
+    while (copied < length) {
+        const QByteArray chunk
+            = TaggedValue::readChecked(_file, std::min(DatFormat::copyChunk, length - copied));
+        writeFully(out, chunk);
+        copied += chunk.size();
+    }
+    closeScratch(out);
+    item.value = QVariant::fromValue(FileValue {item.fileTarget});
+    record.items.append(item);
 }
 
-void DatDecoder::stage(const Context &context, const AttrMark &mark, const QByteArray &bytes)
+void DatDecoder::stage(
+    const Context &context, const QString &cid, const AttrMark &mark, const QByteArray &bytes)
 {
+    const QString path = DiffBaseFile::stagePath(context.folders.diffPath, cid, mark.mask());
+    _stagedSet.insert(path);
     if (context.folders.deferStaging && _pendingBytes + bytes.size() <= DatFormat::deferredStageBudget) {
         _pendingBytes += bytes.size();
-        _pendingCopies.append(
-            {DiffBaseFile::stagePath(context.folders.diffPath, context.cid, mark.mask()), bytes});
-        _stagedFiles.append(_pendingCopies.last().first);
+        _pendingCopies.append({path, bytes});
+        _stagedFiles.append(path);
         return;
     }
     // Copies kept back go first: a later copy of the same value must replace them.
     writeStagedCopies();
-    _stagedFiles.append(DiffBaseFile::stage(context.folders.diffPath, context.cid, mark.mask(), bytes));
+    DiffBaseFile::writeStaged(path, bytes);
+    _stagedFiles.append(path);
 }
 
 void DatDecoder::writeStagedCopies()
@@ -357,49 +580,42 @@ void DatDecoder::writeStagedCopies()
         DiffBaseFile::writeStaged(path, bytes);
 }
 
-bool DatDecoder::rebuild(Context &context, const AttrMark &mark, QByteArray &bytes)
+// Runs on a thread of the pool: touches nothing but the job and the files it reads.
+void DatDecoder::rebuild(Rebuild &job, std::optional<QByteArray> &base) const
 {
-    if (_isIntact) {
-        return true;
-    }
     const bool withTrailer = _version >= 3;
-    const QByteArray trailer
-        = withTrailer ? TaggedValue::readChecked(_file, DatFormat::markerSize) : QByteArray();
-    if (withTrailer && trailer == DatFormat::intactMarker()) {
-        return true;
-    }
-    const int kind = mark.kind() == AttrMark::Kind::File ? 2 : 1;
+    const int kind = job.isFile ? 2 : 1;
     const QString where = QStringLiteral("%1 %2 %3 type:%4 cid:%5")
                               .arg(kind)
                               .arg(_clientSequence)
                               .arg(_sequence)
-                              .arg(context.type)
-                              .arg(context.cid);
-    const std::optional<QByteArray> base
-        = DiffBaseFile::readBase(context.folders.diffPath, context.cid, mark.mask());
+                              .arg(job.type)
+                              .arg(job.cid);
     if (!base) {
         // Old packages carry no trailer: bytes that are not a patch are the whole value.
-        if (!withTrailer && !bytes.startsWith("BZDIFF40")) {
-            return true;
+        if (!withTrailer && !job.bytes.startsWith("BZDIFF40")) {
+            job.rebuilt = true;
+            job.result = job.bytes;
+            return;
         }
         // A patch against a copy this device does not hold: keep nothing, ask for a whole copy.
-        context.reportFailure(QStringLiteral("DatMD5校验 ") + where + QStringLiteral(": 缺少差量副本"));
-        return false;
+        job.failure = QStringLiteral("DatMD5校验 ") + where + QStringLiteral(": 缺少差量副本");
+        return;
     }
+    job.rebuilt = true;
     const QByteArray digest = QCryptographicHash::hash(*base, QCryptographicHash::Md5).toHex();
-    if (withTrailer && trailer != digest) {
-        context.reportFailure(QStringLiteral("DatMD5不匹配 ") + where + QStringLiteral(" old:")
-            + QString::fromLatin1(digest) + QStringLiteral(" check:") + asciiCodec().decode(trailer));
-        bytes = *base;
-        return true;
+    if (withTrailer && job.trailer != digest) {
+        job.failure = QStringLiteral("DatMD5不匹配 ") + where + QStringLiteral(" old:")
+            + QString::fromLatin1(digest) + QStringLiteral(" check:") + asciiCodec().decode(job.trailer);
+        job.result = *base;
+        return;
     }
     try {
-        bytes = bspatch(*base, bytes);
+        job.result = bspatch(*base, job.bytes);
     } catch (const BsdiffException &error) {
-        context.reportFailure(QStringLiteral("DatMD5校验 ") + where + QStringLiteral(": ") + error.message());
-        bytes = *base;
+        job.failure = QStringLiteral("DatMD5校验 ") + where + QStringLiteral(": ") + error.message();
+        job.result = *base;
     }
-    return true;
 }
 
 void DatDecoder::removeDeleted(const Folders &folders, const QString &cid)

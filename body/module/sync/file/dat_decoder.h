@@ -5,11 +5,15 @@
 
 #include <QFile>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 
 // Reads a change package of version 1 to 6 and hands every record with changes this device does
 // not hold yet to a callback. Rebuilds diff-transfer values from their base copies, writes file
@@ -17,6 +21,10 @@
 // the documents deleted since the client sequence and takes over the package's trash log.
 // Every cid and file name is checked before it becomes part of a path; a file that ends inside a
 // record fails instead of yielding stale bytes.
+// The records are read in order; the rebuilds of a window of records (base copy, digest, patch) run
+// on a small pool of threads, and the records are then handed on, staged and logged in reading order,
+// so that the callbacks, the failures and the first error are those of a reading one by one. A value
+// changed twice in one package is rebuilt on its first result.
 class DatDecoder
 {
 public:
@@ -69,15 +77,24 @@ public:
 
 private:
     struct Context;
+    struct Rebuild;
+    struct Pending;
+    struct Window;
 
-    void decodeRecord(const QString &cid, Context &context);
-    bool readValue(Context &context, const AttrMark &mark, char tag, bool applied, QVariant &value);
-    bool rebuild(Context &context, const AttrMark &mark, QByteArray &bytes);
+    void readRecord(const QString &cid, Context &context);
+    void readValue(Context &context, Pending &record, const AttrMark &mark, char tag, bool applied);
+    // Rebuilds the values of the records read so far (in parallel) and hands the records on in order.
+    void flush(Context &context);
+    void rebuildGroup(Window &window, const QList<int> &jobs) const;
+    void rebuild(Rebuild &job, std::optional<QByteArray> &base) const;
+    // The base of a value: the copy staged earlier in this package, else the base copy on disk.
+    std::optional<QByteArray> latestBase(const QString &cid, std::int64_t mask) const;
+    void finish(Context &context, Pending &record, Window &window);
     void decodeDeleteRegion(const Folders &folders, const RecordCallback &callback);
     void removeDeleted(const Folders &folders, const QString &cid);
     void skip(qint64 length);
     bool hasTrailer(const AttrMark &mark) const;
-    void stage(const Context &context, const AttrMark &mark, const QByteArray &bytes);
+    void stage(const Context &context, const QString &cid, const AttrMark &mark, const QByteArray &bytes);
 
     QFile _file;
     qint64 _fileLength = 0;
@@ -90,6 +107,10 @@ private:
     // Copies kept back by deferStaging: the staged path and the bytes.
     QList<std::pair<QString, QByteArray>> _pendingCopies;
     qint64 _pendingBytes = 0;
+    QSet<QString> _stagedSet;
+    QString _diffPath;
     QStringList _deletedCids;
     qint64 _updateRegionLength = 0;
+    // The rebuilds of one window run here; made on first use.
+    std::unique_ptr<QThreadPool> _pool;
 };

@@ -52,7 +52,7 @@ QString contentWithoutLog(const QString &file, const QString &copy)
     return storedContent(alone);
 }
 
-bool waitFor(const std::function<bool()> &done)
+bool pollUntil(const std::function<bool()> &done)
 {
     QElapsedTimer clock;
     clock.start();
@@ -89,10 +89,10 @@ TEST_F(WalCheckpointerTest, AQuietSpellFoldsTheLastSaveIntoTheDatabaseFile)
     SqliteDatabase db = openWith(file, {1000000, std::chrono::milliseconds(30), 2000000});
     // The quiet spell after creating the table is over first: a checkpoint running while the save
     // commits does not hold it.
-    ASSERT_TRUE(waitFor([&db] { return db.backgroundCheckpoints() > 0; }));
+    ASSERT_TRUE(pollUntil([&db] { return db.backgroundCheckpoints() > 0; }));
     const std::int64_t before = db.backgroundCheckpoints();
     saveRow(db, 7);
-    ASSERT_TRUE(waitFor([&db, before] { return db.backgroundCheckpoints() > before; }));
+    ASSERT_TRUE(pollUntil([&db, before] { return db.backgroundCheckpoints() > before; }));
     // The database file alone, without its log, holds the save.
     const QString copy = path(QStringLiteral("alone.db"));
     ASSERT_TRUE(QFile::copy(file, copy));
@@ -125,11 +125,11 @@ TEST_F(WalCheckpointerTest, EachQuietSpellAfterASaveOfTheSameSizeIsCounted)
     // the log was folded back all the same.
     const QString file = path(QStringLiteral("w.db"));
     SqliteDatabase db = openWith(file, {1000000, std::chrono::milliseconds(30), 2000000});
-    ASSERT_TRUE(waitFor([&db] { return db.backgroundCheckpoints() > 0; }));
+    ASSERT_TRUE(pollUntil([&db] { return db.backgroundCheckpoints() > 0; }));
     for (int round = 1; round <= 3; ++round) {
         const std::int64_t before = db.backgroundCheckpoints();
         saveRow(db, round);
-        EXPECT_TRUE(waitFor([&db, before] { return db.backgroundCheckpoints() > before; }))
+        EXPECT_TRUE(pollUntil([&db, before] { return db.backgroundCheckpoints() > before; }))
             << "save " << round;
     }
     EXPECT_TRUE(contentWithoutLog(file, path(QStringLiteral("alone.db"))).endsWith(QStringLiteral("3")));
@@ -143,7 +143,7 @@ TEST_F(WalCheckpointerTest, ALogTheThreadCouldNotOpenIsFoldedBackAfterTheLockIsG
     db.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
     for (int round = 0; round < 4; ++round)
         saveRow(db, round);
-    ASSERT_TRUE(waitFor([&db] { return db.backgroundCheckpointsTried() > 0; }));
+    ASSERT_TRUE(pollUntil([&db] { return db.backgroundCheckpointsTried() > 0; }));
     EXPECT_EQ(db.backgroundCheckpoints(), 0);
 
     db.exec(QStringLiteral("PRAGMA locking_mode = NORMAL"));
@@ -153,7 +153,7 @@ TEST_F(WalCheckpointerTest, ALogTheThreadCouldNotOpenIsFoldedBackAfterTheLockIsG
         ASSERT_TRUE(storedContent(other).endsWith(QStringLiteral("4")));
     }
     saveRow(db, 5);
-    ASSERT_TRUE(waitFor([&db] { return db.backgroundCheckpoints() > 0; }));
+    ASSERT_TRUE(pollUntil([&db] { return db.backgroundCheckpoints() > 0; }));
     // The checkpoint ran after one of the saves that followed the lock.
     const QString alone = contentWithoutLog(file, path(QStringLiteral("alone.db")));
     EXPECT_TRUE(alone.endsWith(QStringLiteral("4")) || alone.endsWith(QStringLiteral("5")))
@@ -164,7 +164,7 @@ TEST_F(WalCheckpointerTest, AReaderOnAnOldSnapshotHoldsTheQuietCheckpointBackUnt
 {
     const QString file = path(QStringLiteral("w.db"));
     SqliteDatabase db = openWith(file, {1000000, std::chrono::milliseconds(30), 2000000});
-    ASSERT_TRUE(waitFor([&db] { return db.backgroundCheckpoints() > 0; }));
+    ASSERT_TRUE(pollUntil([&db] { return db.backgroundCheckpoints() > 0; }));
     SqliteDatabase reader(file);
     reader.exec(QStringLiteral("BEGIN"));
     ASSERT_EQ(storedContent(reader), QString());
@@ -172,12 +172,12 @@ TEST_F(WalCheckpointerTest, AReaderOnAnOldSnapshotHoldsTheQuietCheckpointBackUnt
     const std::int64_t tried = db.backgroundCheckpointsTried();
     saveRow(db, 1);
     // The quiet spell comes while the reader still sees the row empty: nothing is folded back.
-    ASSERT_TRUE(waitFor([&db, tried] { return db.backgroundCheckpointsTried() > tried; }));
+    ASSERT_TRUE(pollUntil([&db, tried] { return db.backgroundCheckpointsTried() > tried; }));
     EXPECT_EQ(db.backgroundCheckpoints(), runs);
     EXPECT_EQ(storedContent(reader), QString());
     reader.exec(QStringLiteral("COMMIT"));
 
     saveRow(db, 2);
-    EXPECT_TRUE(waitFor([&db, runs] { return db.backgroundCheckpoints() > runs; }));
+    EXPECT_TRUE(pollUntil([&db, runs] { return db.backgroundCheckpoints() > runs; }));
     EXPECT_TRUE(contentWithoutLog(file, path(QStringLiteral("alone.db"))).endsWith(QStringLiteral("2")));
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-class RecordingEffects : public AccountEffects
+class RecordingAccountEffects : public AccountEffects
 {
 public:
     QString secret = QStringLiteral("member-secret");
@@ -53,7 +53,7 @@ class FillMemberTest : public ::testing::TestWithParam<MemberCase>
 TEST_P(FillMemberTest, ChangesAndPromptsOnlyForLoweredRights)
 {
     const MemberCase c = GetParam();
-    RecordingEffects effects;
+    RecordingAccountEffects effects;
     AccountPo account = member(7);
     Member m = account.member();
     c.change(m);
@@ -98,7 +98,7 @@ TEST(AccountPoTest, FillBasicReconnectsOnlyWhenAnOldAddressChanges)
         int reconnects;
     };
     for (const Case &c : {Case {"h:1", "h:1", 0}, Case {"", "h:2", 0}, Case {"h:1", "h:2", 1}}) {
-        RecordingEffects effects;
+        RecordingAccountEffects effects;
         AccountPo account;
         account.uid = 3;
         account.channel = c.oldChannel;
@@ -114,7 +114,7 @@ TEST(AccountPoTest, FillBasicReconnectsOnlyWhenAnOldAddressChanges)
 
 TEST(AccountPoTest, FillUserInfoReportsWhatWasTakenOver)
 {
-    RecordingEffects effects;
+    RecordingAccountEffects effects;
     AccountPo account = member(7);
     account.ling = 5;
 
@@ -141,7 +141,7 @@ TEST(AccountPoTest, FillUserInfoReportsWhatWasTakenOver)
 
 TEST(AccountPoTest, MembershipBlockIsTakenOnlyWithAMatchingDigest)
 {
-    RecordingEffects effects;
+    RecordingAccountEffects effects;
     AccountPo account = member(7);
     Member raised = account.member();
     raised.vipType = 3;
@@ -176,7 +176,7 @@ TEST(AccountPoTest, MembershipBlockIsTakenOnlyWithAMatchingDigest)
 
 TEST(AccountPoTest, FromDtoStartsFromAnEmptyRecord)
 {
-    RecordingEffects effects;
+    RecordingAccountEffects effects;
     AccountPo account = member(7);
     account.name = QStringLiteral("旧");
     account.channel = QStringLiteral("old:1");
@@ -196,7 +196,7 @@ TEST(AccountPoTest, FromDtoStartsFromAnEmptyRecord)
 
 TEST(AccountPoTest, GuestAndUpdateLing)
 {
-    RecordingEffects effects;
+    RecordingAccountEffects effects;
     AccountPo account = member(7);
     account.token = QStringLiteral("x");
     const qint64 before = QDateTime::currentMSecsSinceEpoch();

@@ -11,7 +11,7 @@
 
 namespace {
 
-class RecordingEffects : public UserDatabaseEffects
+class RecordingUserEffects : public UserDatabaseEffects
 {
 public:
     int guestStarts = 0;
@@ -50,7 +50,7 @@ protected:
         return s.step() ? s.columnText(0) : QString();
     }
 
-    RecordingEffects effects;
+    RecordingUserEffects effects;
 };
 
 AccountPo sampleUser(qint64 uid)

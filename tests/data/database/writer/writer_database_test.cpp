@@ -20,7 +20,7 @@
 
 namespace {
 
-class RecordingEffects : public WriterMigrationEffects
+class RecordingWriterEffects : public WriterMigrationEffects
 {
 public:
     void scheduleSizeRecount(int delayMs) override { recount.append(delayMs); }
@@ -132,7 +132,7 @@ TEST_F(WriterDatabaseTest, EveryOldVersionUpgradesToTheCurrentSchema)
         SCOPED_TRACE(version);
         QFile::remove(file());
         makeFixture(version);
-        RecordingEffects effects;
+        RecordingWriterEffects effects;
         WriterDatabaseUi db(home(), 7, &effects);
         auto &sql = db.database();
         EXPECT_EQ(sql.userVersion(), 12);

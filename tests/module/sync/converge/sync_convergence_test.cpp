@@ -920,7 +920,8 @@ protected:
         for (const auto &[cid, row] : finalB)
             EXPECT_EQ(row.conflict, 0) << cid.toStdString() << "\n" << where(cid);
         std::cout << "convergence run: " << finalA.size() << " documents on each device, cloud at "
-                  << service.sequence() << std::endl;
+                  << service.sequence() << ", " << service.refusedAfterKill()
+                  << " calls of killed devices refused" << std::endl;
     }
 
     struct Instant

@@ -436,6 +436,57 @@ TEST_F(DatFileApplierTest, RowsThatCannotBeWrittenLeaveTheOldBaseCopiesWhole)
     EXPECT_EQ(readFile(documentDir() + base), readFile(path("deviceA") + base));
 }
 
+// The texts of a package are rebuilt side by side; a base copy that cannot be read still fails the
+// package with the error of the first such chapter in the package and writes nothing.
+TEST_F(DatFileApplierTest, AnUnreadableBaseCopyAmongManyChaptersFailsThePackageWithItsOwnError)
+{
+    const QString book = author->create(12);
+    QStringList chapters;
+    for (int i = 0; i < 12; ++i) {
+        chapters << author->create(14,
+            {{"bookId", book},
+                {"content", QStringLiteral("第%1章。\u3000").arg(i).repeated(1 + i % 4 * 900)}});
+    }
+    EXPECT_EQ(apply(author->commit(1)), 1);
+    QStringList revised;
+    for (int i = 0; i < chapters.size(); ++i) {
+        revised << QStringLiteral("改稿%1。𠀀").arg(i).repeated(1 + (11 - i) * 300);
+        author->modify(chapters[i], {{"content", revised[i]}});
+    }
+    const QString package = author->commit(2);
+    const auto base = [this](const QString &cid) {
+        return documentDir() + QStringLiteral("/diff/%1/%2").arg(cid).arg(maskOf(14, "content"));
+    };
+    // Two base copies turn into folders, which cannot be read as files.
+    QHash<QString, QByteArray> kept;
+    for (const int broken : {4, 9}) {
+        const QString cid = chapters[broken];
+        kept.insert(cid, readFile(base(cid)));
+        ASSERT_TRUE(QFile::remove(base(cid)));
+        ASSERT_TRUE(QDir().mkpath(base(cid)));
+    }
+    const QString before = state();
+    const QString failure = applyFailure(package);
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("无法读取差量副本 ") + base(chapters[4]) + u':'))
+        << failure.toStdString();
+    EXPECT_EQ(state().toStdString(), before.toStdString());
+    EXPECT_FALSE(QFileInfo::exists(documentDir() + QStringLiteral("/diff/stage")));
+
+    for (auto copy = kept.cbegin(); copy != kept.cend(); ++copy) {
+        ASSERT_TRUE(QDir(base(copy.key())).removeRecursively());
+        writeFile(base(copy.key()), copy.value());
+    }
+    EXPECT_EQ(apply(package), 2);
+    for (int i = 0; i < chapters.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(
+            text(QStringLiteral("SELECT content FROM book_chapter WHERE id = %1").arg(idOf(chapters[i]))),
+            revised[i]);
+        EXPECT_EQ(readFile(base(chapters[i])),
+            readFile(path("deviceA") + base(chapters[i]).mid(documentDir().size())));
+    }
+}
+
 TEST_F(DatFileApplierTest, AWholePackageSetsTheCloudSizeAndTakesOverTheTrashLog)
 {
     const QString book = author->create(12);

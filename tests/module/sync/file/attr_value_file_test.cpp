@@ -12,13 +12,13 @@
 
 namespace {
 
-QByteArray readAll(const QString &file)
+QByteArray fileBytes(const QString &file)
 {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-void writeAll(const QString &file, const QByteArray &data)
+void putFile(const QString &file, const QByteArray &data)
 {
     QDir().mkpath(QFileInfo(file).path());
     QFile f(file);
@@ -44,7 +44,7 @@ TEST_P(AttrValueFileCases, WritesTagAndReadsBack)
 {
     const QString file = path("conflict/abc/2");
     AttrValueFile::encodeValueToFile(GetParam().value, file);
-    EXPECT_EQ(readAll(file).toHex(), QByteArray(GetParam().hex));
+    EXPECT_EQ(fileBytes(file).toHex(), QByteArray(GetParam().hex));
     const QVariant back = AttrValueFile::decodeValueFromFile(file, path("out"));
     if (GetParam().value.typeId() == QMetaType::Bool || GetParam().value.typeId() == QMetaType::QString) {
         EXPECT_EQ(back, GetParam().value);
@@ -74,7 +74,7 @@ TEST_F(AttrValueFileTest, EmptyFileValueRoundTrips)
 {
     const QString file = path("conflict/v");
     AttrValueFile::encodeValueToFile(QVariant::fromValue(FileValue {}), file);
-    EXPECT_EQ(readAll(file).toHex(), QByteArray("0500000000"));
+    EXPECT_EQ(fileBytes(file).toHex(), QByteArray("0500000000"));
     const QVariant back = AttrValueFile::decodeValueFromFile(file, path("out"));
     ASSERT_EQ(back.metaType(), QMetaType::fromType<FileValue>());
     EXPECT_TRUE(back.value<FileValue>().path.isEmpty());
@@ -83,25 +83,25 @@ TEST_F(AttrValueFileTest, EmptyFileValueRoundTrips)
 TEST_F(AttrValueFileTest, FileValueIsCopiedIntoTheFolderReplacingAnOldOne)
 {
     const QByteArray content(25000, 'k');
-    writeAll(path("pics/cover.png"), content);
+    putFile(path("pics/cover.png"), content);
     const QString file = path("conflict/v");
     AttrValueFile::encodeValueToFile(QVariant::fromValue(FileValue {path("pics/cover.png")}), file);
-    EXPECT_EQ(readAll(file).left(14), QByteArray::fromHex("0500000009") + "cover.png");
-    writeAll(path("out/deep/cover.png"), "older");
+    EXPECT_EQ(fileBytes(file).left(14), QByteArray::fromHex("0500000009") + "cover.png");
+    putFile(path("out/deep/cover.png"), "older");
     const QVariant back = AttrValueFile::decodeValueFromFile(file, path("out/deep"));
     EXPECT_EQ(back.value<FileValue>().path, QDir(path("out/deep")).filePath("cover.png"));
-    EXPECT_EQ(readAll(path("out/deep/cover.png")), content);
+    EXPECT_EQ(fileBytes(path("out/deep/cover.png")), content);
 }
 
 TEST_F(AttrValueFileTest, FileNameKeepsItsLeadingBom)
 {
     const QString name = QStringLiteral("\uFEFF封面.png");
-    writeAll(path("pics/" + name), "cover");
+    putFile(path("pics/" + name), "cover");
     const QString file = path("conflict/v");
     AttrValueFile::encodeValueToFile(QVariant::fromValue(FileValue {path("pics/" + name)}), file);
     const QVariant back = AttrValueFile::decodeValueFromFile(file, path("out"));
     EXPECT_EQ(back.value<FileValue>().path, QDir(path("out")).filePath(name));
-    EXPECT_EQ(readAll(QDir(path("out")).filePath(name)), "cover");
+    EXPECT_EQ(fileBytes(QDir(path("out")).filePath(name)), "cover");
 }
 
 TEST_F(AttrValueFileTest, RefusesBadValuesAndFiles)
@@ -127,7 +127,7 @@ TEST_F(AttrValueFileTest, RefusesBadValuesAndFiles)
         {"name_dot_dot", QByteArray::fromHex("05000000022e2e0000000178"), nullptr},
         {"empty", QByteArray(), nullptr}};
     for (const Bad &c : cases) {
-        writeAll(path("v"), c.bytes);
+        putFile(path("v"), c.bytes);
         try {
             AttrValueFile::decodeValueFromFile(path("v"), path("out/x"));
             ADD_FAILURE() << c.name;
@@ -150,13 +150,13 @@ TEST_F(AttrValueFileDiskTest, FullDiskKeepsThePreviousValueFile)
 {
     const QString file = path(QStringLiteral("attr/title.dat"));
     AttrValueFile::encodeValueToFile(QStringLiteral("第一章"), file);
-    const QByteArray before = readAll(file);
+    const QByteArray before = fileBytes(file);
     {
         FileSizeLimit full(8);
         ASSERT_TRUE(full.active());
         EXPECT_THROW(AttrValueFile::encodeValueToFile(QString(200, QChar(u'长')), file), DocSyncException);
     }
-    EXPECT_EQ(readAll(file), before);
+    EXPECT_EQ(fileBytes(file), before);
     EXPECT_EQ(
         QDir(path(QStringLiteral("attr"))).entryList(QDir::Files), QStringList {QStringLiteral("title.dat")});
 }

@@ -594,3 +594,167 @@ TEST_F(DatDecoderTest, DamagedPackagesFailCleanly)
 }
 
 } // namespace
+
+namespace {
+
+// One value of a package read by the window: the document it changes, the length of its new text and
+// whether this device lacks the base copy the patch was made against.
+struct Change
+{
+    int doc;
+    int chars;
+    bool baseMissing = false;
+};
+
+struct ManyChangesCase
+{
+    const char *name;
+    std::vector<Change> changes;
+};
+
+QString cidOf(int doc)
+{
+    return QStringLiteral("doc%1").arg(doc, 29, 10, QLatin1Char('0'));
+}
+
+QString textOf(int seed, int chars)
+{
+    QString text;
+    text.reserve(chars);
+    for (int k = 0; k < chars; ++k) {
+        text.append(QChar(0x4E00 + (k * 7 + seed * 13 + k / 50) % 2000));
+    }
+    return text;
+}
+
+std::vector<Change> manySmallThenTwoAgain()
+{
+    std::vector<Change> changes;
+    for (int doc = 0; doc < 600; ++doc) {
+        changes.push_back({doc, 1 + doc % 5 * 37});
+    }
+    changes.push_back({0, 90});
+    changes.push_back({599, 5});
+    return changes;
+}
+
+class DatDecoderManyChanges : public DatDecoderTest
+{
+protected:
+    QByteArray patchRecord(const QString &cid, const QByteArray &from, const QByteArray &to)
+    {
+        const QByteArray digest = QCryptographicHash::hash(from, QCryptographicHash::Md5).toHex();
+        return record(cid, chapterType, QStringLiteral("3:-1,7:2"), 2, text(bsdiff(from, to)) + digest);
+    }
+};
+
+TEST_F(DatDecoderManyChanges, RecordsFailuresAndCopiesKeepThePackageOrder)
+{
+    const ManyChangesCase cases[] = {
+        {"small_then_large", {{0, 20}, {1, 100000}, {2, 3}}},
+        {"large_then_small", {{0, 100000}, {1, 3}, {2, 40}}},
+        {"missing_bases_between_large_ones", {{0, 60000}, {1, 10, true}, {2, 60000}, {3, 1, true}}},
+        {"same_document_twice", {{0, 500}, {1, 80000}, {0, 700}}},
+        {"same_documents_again_after_a_full_window", manySmallThenTwoAgain()},
+    };
+    for (const ManyChangesCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(diffDir()).removeRecursively();
+        QHash<QString, QByteArray> latest;
+        QByteArray package = header(6, 7);
+        struct Expected
+        {
+            QString cid;
+            QVariant content;
+            std::int64_t status;
+        };
+        std::vector<Expected> expected;
+        QStringList errors;
+        QStringList staged;
+        for (qsizetype i = 0; i < qsizetype(c.changes.size()); ++i) {
+            const Change &change = c.changes[i];
+            const QString cid = cidOf(change.doc);
+            const QString next = textOf(int(i), change.chars);
+            if (change.baseMissing) {
+                package += patchRecord(cid, utf16(QStringLiteral("别处的底稿")), utf16(next));
+                expected.push_back({cid, QVariant(), 1});
+                errors << QStringLiteral("DatMD5校验 1 3 7 type:14 cid:%1: 缺少差量副本").arg(cid);
+                continue;
+            }
+            if (!latest.contains(cid)) {
+                latest.insert(cid, utf16(textOf(-change.doc, 30 + change.doc % 3)));
+                commitBase(cid, 2, latest.value(cid));
+            }
+            package += patchRecord(cid, latest.value(cid), utf16(next));
+            latest.insert(cid, utf16(next));
+            expected.push_back({cid, QVariant(next), 0});
+            staged << DiffBaseFile::stagePath(diffDir(), cid, 2);
+        }
+        writeAll(datFile(), package);
+
+        DatDecoder decoder(datFile(), 3);
+        const Decoded out = decode(decoder);
+        ASSERT_EQ(out.records.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(out.records[i].cid, expected[i].cid) << i;
+            EXPECT_EQ(valueOf(out.records[i], "content"), expected[i].content) << i;
+            EXPECT_EQ(out.records[i].status, expected[i].status) << i;
+        }
+        EXPECT_EQ(out.errors, errors);
+        EXPECT_EQ(decoder.stagedFiles(), staged);
+        for (auto copy = latest.cbegin(); copy != latest.cend(); ++copy) {
+            EXPECT_EQ(readAll(DiffBaseFile::stagePath(diffDir(), copy.key(), 2)), copy.value())
+                << copy.key().toStdString();
+        }
+    }
+}
+
+// A base copy that cannot be read stops the reading at its document, with the error of that
+// document, after exactly the records before it were handed on.
+TEST_F(DatDecoderManyChanges, TheFirstUnreadableBaseInPackageOrderIsTheError)
+{
+    struct Case
+    {
+        const char *name;
+        int documents;
+        std::vector<int> unreadable;
+    };
+    const Case cases[] = {
+        {"early_in_a_short_package", 10, {3, 7}},
+        {"in_a_later_window", 700, {550, 620}},
+        {"last_and_alone", 40, {39}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(diffDir()).removeRecursively();
+        QByteArray package = header(6, 7);
+        for (int doc = 0; doc < c.documents; ++doc) {
+            const QByteArray base = utf16(textOf(doc, 40 + doc % 7 * 300));
+            package += patchRecord(cidOf(doc), base, utf16(textOf(doc + 1, 50)));
+            if (std::find(c.unreadable.begin(), c.unreadable.end(), doc) == c.unreadable.end()) {
+                commitBase(cidOf(doc), 2, base);
+            } else {
+                QDir().mkpath(DiffBaseFile::basePath(diffDir(), cidOf(doc), 2));
+            }
+        }
+        writeAll(datFile(), package);
+        const QString first = DiffBaseFile::basePath(diffDir(), cidOf(c.unreadable.front()), 2);
+
+        DatDecoder decoder(datFile(), 3);
+        std::vector<QString> handed;
+        try {
+            decoder.decode(
+                false, folders(), [&](DocumentSpecialClient &&record) { handed.push_back(record.cid); },
+                [&](int type) { return _sync.getDocumentLevel(type); },
+                [&](int type) -> const QList<AttrMarkPtr> & { return _sync.getAllDocumentAttrMarks(type); });
+            ADD_FAILURE() << "no failure";
+        } catch (const AppException &error) {
+            EXPECT_TRUE(error.message().startsWith(QStringLiteral("无法读取差量副本 ") + first + u':'))
+                << error.message().toStdString();
+        }
+        ASSERT_EQ(handed.size(), size_t(c.unreadable.front()));
+        EXPECT_EQ(handed.back(), cidOf(c.unreadable.front() - 1));
+    }
+}
+
+} // namespace

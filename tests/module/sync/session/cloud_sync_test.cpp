@@ -1,11 +1,15 @@
 #include "module/sync/error/sync_error_code.h"
 #include "module/sync/file/dat_format.h"
 #include "module/sync/fixture/cloud_sync_fixture.h"
+#include "module/sync/sync_cloud_handler.h"
 #include "testkit/case_name.h"
 #include "tool/tasks/detach_logged.h"
 
 #include <QCoroFuture>
+#include <QFile>
 #include <QPromise>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -270,6 +274,49 @@ TEST_F(CloudSyncTest, ARefusedCommitStaysInDoubtUntilTheNextCheckout)
     EXPECT_EQ(chapterText("title", dropped.cid), "");
 }
 
+namespace {
+
+// The sync service's side of the push link: an instant package is offered to the loopback service,
+// which takes it when it follows the service's sequence. When `lose` is set, the next answer of a
+// taken package never reaches the engine: the link fails, or (with `killed`) the engine stops right
+// there as a killed device would.
+class InstantTaker : public SyncCloudHandler
+{
+public:
+    InstantTaker(FakeSyncService &service, bool killed, std::atomic<bool> &lose)
+        : _service(service)
+        , _killed(killed)
+        , _lose(lose)
+    { }
+
+    void run(EmergencyLevel, bool) override { }
+
+    QCoro::Task<bool> handleInstant(
+        std::int64_t sequence, QString, std::int64_t, std::int64_t, QString file) override
+    {
+        QFile package(file);
+        if (!package.open(QIODevice::ReadOnly))
+            throw AppException(QStringLiteral("未连接同步服务"));
+        const int answer = _service.offerInstant(std::uint32_t(sequence), package.readAll().toStdString());
+        if (answer != 0)
+            throw InstantRefused(answer);
+        if (!_lose.exchange(false))
+            co_return false;
+        if (_killed) {
+            WriterSync::instance().engine().shutdown();
+            co_return false;
+        }
+        throw AppException(QStringLiteral("网络连接已断开"));
+    }
+
+private:
+    FakeSyncService &_service;
+    bool _killed;
+    std::atomic<bool> &_lose;
+};
+
+} // namespace
+
 // How the answer of a commit that the service took never reaches the engine.
 struct LostAnswer
 {
@@ -283,6 +330,15 @@ class CommitAnswerLostTest
     , public testing::WithParamInterface<LostAnswer>
 {
 protected:
+    WorkConfig::SyncHooks syncHooks() override
+    {
+        WorkConfig::SyncHooks hooks;
+        hooks.cloud = [this](DocSyncClient &) -> std::shared_ptr<SyncCloudHandler> {
+            return std::make_shared<InstantTaker>(service, GetParam().killed, loseInstantAnswer);
+        };
+        return hooks;
+    }
+
     UiHandlerServices services() override
     {
         UiHandlerServices given = CloudSyncFixture::services();
@@ -364,6 +420,7 @@ protected:
     }
 
     bool loseAnswer = false;
+    std::atomic<bool> loseInstantAnswer = false;
     QPromise<void> held;
 };
 
@@ -412,9 +469,106 @@ TEST_P(CommitAnswerLostTest, ADocumentDeletedDuringTheUploadStaysDeletedOnBothDe
     expectDeletedOnBothDevices(kept, dropped);
 }
 
+// The same for an instant package: the mark set before it went out keeps a document of it that is
+// deleted next from coming back, and the checkout that brings the package back clears the mark.
+TEST_P(CommitAnswerLostTest, ADocumentOfAnInstantPackageDeletedAfterwardsStaysDeletedOnBothDevices)
+{
+    chapter(QStringLiteral("序章"), QStringLiteral("开篇"));
+    ASSERT_EQ(sync(), "");
+    const DocumentSpecialClient kept = chapter(QStringLiteral("第一章"), QStringLiteral("留下"));
+    const DocumentSpecialClient dropped = chapter(QStringLiteral("第二章"), QStringLiteral("　　删掉𠀀"));
+    loseInstantAnswer = true;
+    const QString failure = sync(true);
+    ASSERT_EQ(service.instantTaken(), 1);
+    if (GetParam().killed)
+        restartDevice();
+    else
+        EXPECT_EQ(failure, "网络连接已断开");
+    ASSERT_EQ(service.sequence(), 2u);
+    EXPECT_EQ(localSequence(), 1);
+    EXPECT_EQ(waiting(), 2);
+
+    call(QStringLiteral("deleteDocument"), TaskValue::array({dropped.id}));
+    expectDeletedOnBothDevices(kept, dropped);
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, CommitAnswerLostTest,
     testing::Values(LostAnswer {"answer_fails", false}, LostAnswer {"device_killed", true}),
     testkit::CaseName());
+
+// A device killed while its commit is still on its way in its UI side: the commit, sent late, must
+// not be taken after the restarted device was granted the same sequence and is replacing the object
+// there, or the service would keep the killed device's size for the restarted device's package and
+// no device could download it again.
+class KilledCommitTest : public CloudSyncFixture
+{
+protected:
+    UiHandlerServices services() override
+    {
+        UiHandlerServices given = CloudSyncFixture::services();
+        given.syncApi = [this, passOn = given.syncApi](QString call, TaskValue param) {
+            return holdCommit(this, passOn, std::move(call), std::move(param));
+        };
+        return given;
+    }
+
+    static QCoro::Task<TaskValue> holdCommit(KilledCommitTest *test,
+        std::function<QCoro::Task<TaskValue>(QString, TaskValue)> passOn, QString call, TaskValue param)
+    {
+        if (call == QLatin1String("commit") && test->holding) {
+            test->holding = false;
+            test->held.start();
+            const QFuture<void> released = test->held.future();
+            co_await released;
+            try {
+                auto calling = passOn(std::move(call), std::move(param));
+                TaskValue answer = co_await std::move(calling);
+                test->lateCommit = QStringLiteral("taken");
+                co_return answer;
+            } catch (const AppException &error) {
+                test->lateCommit = error.message();
+                throw;
+            }
+        }
+        auto calling = passOn(std::move(call), std::move(param));
+        TaskValue answer = co_await std::move(calling);
+        co_return answer;
+    }
+
+    bool holding = false;
+    QPromise<void> held;
+    QString lateCommit;
+};
+
+TEST_F(KilledCommitTest, ACommitLeftUnderWayByAKilledDeviceDoesNotReachTheServiceAfterTheKill)
+{
+    chapter(QStringLiteral("序章"), QStringLiteral("开篇"));
+    ASSERT_EQ(sync(), "");
+    const DocumentSpecialClient written = chapter(QStringLiteral("第一章"), QStringLiteral("初稿"));
+    holding = true;
+    onWorker<void>([]() -> QCoro::Task<> {
+        detachLogged(WriterSync::instance().engine().sync(false), QStringLiteral("KilledCommitTest"));
+        co_return;
+    });
+    ASSERT_TRUE(waitUntil([&] { return held.future().isStarted(); }));
+    restartDevice();
+
+    modify(*stored(written.id), 14, {{"content", QStringLiteral("　　定稿，比初稿长得多的一段正文𠀀。")}});
+    cos.holdPuts();
+    startSync();
+    ASSERT_TRUE(waitUntil([&] { return cos.heldPuts() == 1; }));
+    held.finish();
+    ASSERT_TRUE(waitUntil([&] { return !lateCommit.isEmpty(); }));
+    EXPECT_NE(lateCommit, "taken");
+    cos.releasePuts();
+    EXPECT_EQ(finishSync(), "");
+    EXPECT_EQ(service.sequence(), 2u);
+    EXPECT_EQ(localSequence(), 2);
+
+    switchTo(Device::b);
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(chapterText("content", written.cid), "　　定稿，比初稿长得多的一段正文𠀀。");
+}
 
 class DownloadFaultTest
     : public CloudSyncFixture

@@ -14,7 +14,7 @@ namespace {
 const QString cid = QStringLiteral("abcdefghijklmnopqrstuvwxyz012345");
 const QString otherCid = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ_-6789");
 
-QByteArray readAll(const QString &path)
+QByteArray bytesAt(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
@@ -89,7 +89,7 @@ TEST_F(DiffBaseFileTest, CommitLeavesFilesOutsideTheStageFolder)
     const QString sneaky = DocumentPath::join({diff(), QStringLiteral("stage"), QStringLiteral(".."),
         QStringLiteral(".."), QStringLiteral(".."), QStringLiteral(".."), QStringLiteral("precious")});
     DiffBaseFile::commitStagedDiffFile(diff(), {sneaky, outside});
-    EXPECT_EQ(readAll(outside), QByteArray("keep"));
+    EXPECT_EQ(bytesAt(outside), QByteArray("keep"));
     EXPECT_FALSE(QFileInfo::exists(diff() + "/stage"));
 }
 

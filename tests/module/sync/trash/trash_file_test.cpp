@@ -43,13 +43,13 @@ std::vector<Record> parse(const QString &path)
     return records;
 }
 
-QByteArray readAll(const QString &path)
+QByteArray logBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeAll(const QString &path, const QByteArray &data)
+void putLog(const QString &path, const QByteArray &data)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -65,7 +65,7 @@ TEST_F(TrashFileTest, RecordBytesAreTextLengthAndSequence)
     const QString log = path("trash");
     TrashFile::appendTrashFile(log, 5, {deleted(bookCid, 12, 2), deleted(chapterCid, 14, 4)});
     const QByteArray text = (bookCid + "12," + chapterCid).toLatin1();
-    EXPECT_EQ(readAll(log), text + QByteArray::fromHex("00000043") + QByteArray::fromHex("00000005"));
+    EXPECT_EQ(logBytes(log), text + QByteArray::fromHex("00000043") + QByteArray::fromHex("00000005"));
 }
 
 TEST_F(TrashFileTest, NewestRecordComesFirstWithTypesOfLowLevels)
@@ -100,7 +100,7 @@ TEST_F(TrashFileTest, FullDiskLeavesTheLogAsItWas)
 {
     const QString log = path("trash");
     TrashFile::appendTrashFile(log, 5, {deleted(bookCid, 12, 2)});
-    const QByteArray before = readAll(log);
+    const QByteArray before = logBytes(log);
     {
         FileSizeLimit full(before.size() + 10);
         ASSERT_TRUE(full.active());
@@ -108,7 +108,7 @@ TEST_F(TrashFileTest, FullDiskLeavesTheLogAsItWas)
             TrashFile::appendTrashFile(log, 6, {deleted(chapterCid, 14, 4), deleted(groupCid, 11, 1)}),
             DocSyncException);
     }
-    EXPECT_EQ(readAll(log), before);
+    EXPECT_EQ(logBytes(log), before);
     TrashFile::appendTrashFile(log, 7, {deleted(groupCid, 11, 1)});
     const std::vector<Record> expected {
         {7, {{groupCid, 11}}},
@@ -132,7 +132,7 @@ class TrashFileDamaged
 TEST_P(TrashFileDamaged, FailsWithTheEngineError)
 {
     const QString log = path("trash");
-    writeAll(log, GetParam().bytes);
+    putLog(log, GetParam().bytes);
     EXPECT_THROW(parse(log), DocSyncException);
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
+QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -25,7 +25,7 @@ QByteArray everything(const QString &folder)
     QByteArray bytes;
     const QStringList names = QDir(folder).entryList(QDir::Files);
     for (const QString &name : names)
-        bytes += readAll(QDir(folder).filePath(name));
+        bytes += fileBytes(QDir(folder).filePath(name));
     return bytes;
 }
 
@@ -52,7 +52,7 @@ protected:
         ServicesTest::TearDown();
     }
 
-    QString settingsText() const { return QString::fromUtf8(readAll(kv().filePath())); }
+    QString settingsText() const { return QString::fromUtf8(fileBytes(kv().filePath())); }
 
     // A heap-made password with characters that need escaping and a surrogate pair.
     const QString password = QString(QStringLiteral("p\"a:ss 密码\\")) + QString::fromUcs4(U"\U0001F511");

@@ -9,7 +9,7 @@
 
 namespace {
 
-void settle()
+void drainEvents()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
@@ -46,9 +46,9 @@ TEST(SensitiveListener, OverlappingHitsMergeIntoOneRange)
     EXPECT_EQ(ranges[1]->word, QStringLiteral("xy"));
 }
 
-struct Host : ContentHost
+struct SensitiveHost : ContentHost
 {
-    Host()
+    SensitiveHost()
         : area(false, {})
     {
         changer.onBind(this);
@@ -60,23 +60,23 @@ struct Host : ContentHost
 
 TEST(SensitiveListener, MarksWordsInStoredOffsetsAndReportsTheCount)
 {
-    Host host;
+    SensitiveHost host;
     host.area.setupContent(QStringLiteral("t"), QStringLiteral("«粗»坏词‼和坏词"), 0, true, false);
     QList<int> counts;
     auto sensitive = std::make_shared<Sensitive>(
         std::make_shared<WordsDetector>(QStringList {QStringLiteral("坏词")}), [&](int n) { counts << n; });
     host.changer.addListener(sensitive, true, true);
-    settle();
+    drainEvents();
     ASSERT_TRUE(sensitive->focused()) << "alone in the stack it is the top";
     sensitive->detectSensitive();
-    settle();
+    drainEvents();
     QList<QPair<int, int>> ranges;
     for (const MagicPtr &m : host.area.content()->magics())
         ranges << qMakePair(m->start, m->end);
     EXPECT_EQ(ranges, (QList<QPair<int, int>> {{3, 5}, {7, 9}}));
     EXPECT_EQ(counts.last(), 2);
     host.changer.delListener(sensitive);
-    settle();
+    drainEvents();
     EXPECT_EQ(counts.last(), -1);
     EXPECT_TRUE(host.area.content()->magics().isEmpty());
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-class FakeClock : public EditorClock
+class FakeWriteClock : public EditorClock
 {
 public:
     QDateTime now {QDate(2026, 3, 1), QTime(23, 0, 0)};
@@ -46,7 +46,7 @@ struct ClockFixture
     // The steps are driven by the test: its timer never fires, as no event loop runs here.
     void input(int delta) { clock.onWords(delta); }
 
-    FakeClock fake;
+    FakeWriteClock fake;
     QList<std::shared_ptr<Sink>> sinks;
     QList<bool> flags;
     WriteClock clock;

@@ -9,6 +9,7 @@
 #include "write_page_fixture.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -66,8 +67,9 @@ TEST_F(WriteSettingPageTest, TheFeeDialogStoresAChangedFeeOnTheBookAndTheRowFoll
     EXPECT_EQ(feeRow(dialog)->accessibleName(), QStringLiteral("设置"));
     EXPECT_FALSE(feeRow(dialog)->value());
 
-    BookFeeDialog *fee = openFee(dialog);
-    ASSERT_NE(fee, nullptr);
+    // The dialog deletes itself once it closes: follow it with a QPointer.
+    QPointer<BookFeeDialog> fee = openFee(dialog);
+    ASSERT_NE(fee.data(), nullptr);
     EXPECT_EQ(fee->field()->text(), QString());
     EXPECT_EQ(fee->field()->placeholderText(), QStringLiteral("范围0.00~1000，可留空"));
     // A fifth character cannot be typed.
@@ -83,7 +85,7 @@ TEST_F(WriteSettingPageTest, TheFeeDialogStoresAChangedFeeOnTheBookAndTheRowFoll
 
     // Confirming the prefilled amount unchanged closes without a result.
     fee = openFee(dialog);
-    ASSERT_NE(fee, nullptr);
+    ASSERT_NE(fee.data(), nullptr);
     EXPECT_EQ(fee->field()->text(), QStringLiteral("2.50"));
     fee->confirmButton()->press();
     EXPECT_TRUE(waitUntil([&] { return !fee || !fee->isOpen(); }));
@@ -91,7 +93,7 @@ TEST_F(WriteSettingPageTest, TheFeeDialogStoresAChangedFeeOnTheBookAndTheRowFoll
 
     // Letters: a hint, the dialog stays, nothing is stored.
     fee = openFee(dialog);
-    ASSERT_NE(fee, nullptr);
+    ASSERT_NE(fee.data(), nullptr);
     fee->field()->setText(QStringLiteral("abc"));
     fee->confirmButton()->press();
     EXPECT_TRUE(toasts.contains(QStringLiteral("请输入整数或小数型金额")));
