@@ -144,18 +144,35 @@ QCoro::Task<void> WriterModel::chooseChapter()
         Toasts::showFail(text);
         co_return;
     }
-    // The author opened a chapter (or made one) while the choice was read: theirs stays.
-    if (_authorCreating || _openingId || sessionOpt()) {
+    // The author opened a chapter while the choice was read: theirs stays.
+    if (_openingId || sessionOpt()) {
         CommonLog::logInfo(QStringLiteral("chooseChapter: book %1, chapter %2 already opened by the author, "
                                           "chosen %3 dropped")
                                .arg(_param.bookId)
                                .arg(editId())
                                .arg(chosen ? chosen->id : 0));
+        // Rows listed before the author's chapter was asked for mark it now.
+        emit chapterChosen();
         co_return;
     }
-    if (chosen) {
-        _param.chapterId = chosen->id;
-        _param.volumeId = chosen->volumeId;
+    // Kept until the author's new chapter is open; shown when making or opening it fails.
+    if (_authorCreating > 0) {
+        CommonLog::logInfo(
+            QStringLiteral("chooseChapter: book %1, chosen %2 waits for the author's new chapter")
+                .arg(_param.bookId)
+                .arg(chosen ? chosen->id : 0));
+        _keptChoice = chosen.value_or(WritingChapter {});
+        co_return;
+    }
+    auto opening = openChosen(chosen.value_or(WritingChapter {}));
+    co_await std::move(opening);
+}
+
+QCoro::Task<void> WriterModel::openChosen(WritingChapter chosen)
+{
+    if (chosen.id > 0) {
+        _param.chapterId = chosen.id;
+        _param.volumeId = chosen.volumeId;
     }
     emit chapterChosen();
     auto opening = openChapter(_param);
@@ -164,7 +181,24 @@ QCoro::Task<void> WriterModel::chooseChapter()
 
 void WriterModel::authorCreatingChapter()
 {
-    _authorCreating = true;
+    ++_authorCreating;
+}
+
+void WriterModel::authorCreatingEnded()
+{
+    if (_authorCreating > 0)
+        --_authorCreating;
+    if (_authorCreating > 0 || !_keptChoice || _disposed)
+        return;
+    const WritingChapter kept = *_keptChoice;
+    _keptChoice.reset();
+    if (_openingId || sessionOpt())
+        return;
+    CommonLog::logInfo(QStringLiteral("chooseChapter: book %1, the author's new chapter did not open, "
+                                      "chosen %2 opens")
+                           .arg(_param.bookId)
+                           .arg(kept.id));
+    detachLogged(openChosen(kept), QStringLiteral("WriterModel.openChosen"));
 }
 
 QCoro::Task<void> WriterModel::initBook(std::int64_t bookId)

@@ -78,8 +78,11 @@ public:
     QCoro::Task<bool> openChapter(WriteChapterParam param);
     QCoro::Task<bool> openOutline(WriteOutlineParam param);
     // The author started making a chapter that will open when made: a chapter choice still being
-    // read is dropped, as it is for a chapter the author opened.
+    // read waits for it, and is dropped once that chapter is open.
     void authorCreatingChapter();
+    // The author's chapter was made and opened, or failed: with nothing open or opening after the
+    // last such creation, the page's waiting choice opens.
+    void authorCreatingEnded();
     // The current tab's session, or none.
     ArticleSession *sessionOpt() const;
     // Every open session: tabs, then floating cards.
@@ -139,8 +142,8 @@ public:
     QCoro::Task<void> showCannotSync(ArticleSession *session, std::int64_t recordId, QString text);
 
 signals:
-    // A page opened without a chapter has chosen it (editId() answers it from now on); a book without
-    // chapters keeps the new chapter.
+    // A page opened without a chapter has chosen it, or the author's chapter took its place
+    // (editId() answers it from now on); a book without chapters keeps the new chapter.
     void chapterChosen();
     // The book cannot be read or was trashed: the page closes.
     void bookGone();
@@ -158,8 +161,10 @@ private:
     QCoro::Task<bool> open(Param param, std::int64_t id, QString logPrefix);
     // Chooses the chapter of a page opened without one (ChapterManager::readWritingChapter) and opens
     // it; a failing read is logged and shown as a failure toast. The choice is dropped when a chapter
-    // was opened, is opening or is being made by the author meanwhile.
+    // was opened or is opening meanwhile; while the author makes one, it waits for that.
     QCoro::Task<void> chooseChapter();
+    // Opens the page's choice (a chapter id 0: the page's own request).
+    QCoro::Task<void> openChosen(WritingChapter chosen);
     void onBookChange(const DocumentClient &record);
     void onUploadStart(int kind);
     void onSyncFail();
@@ -179,8 +184,10 @@ private:
     std::optional<std::int64_t> _lastTotal;
     std::int64_t _editWords = 0;
     std::optional<std::int64_t> _openingId;
-    // The author asked for a new chapter while the page still chose one.
-    bool _authorCreating = false;
+    // New chapters the author asked for that have not ended yet.
+    int _authorCreating = 0;
+    // The page's choice, come back while the author made a chapter.
+    std::optional<WritingChapter> _keptChoice;
     std::optional<IndicateStatus> _indicator;
     QStringList _quickInputs;
     std::int64_t _fee = 0;

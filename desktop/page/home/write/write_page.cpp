@@ -516,6 +516,8 @@ void WritePage::buildContents(bool background)
     });
     // A chapter the author makes from the tree wins over the page's own choice still being read.
     connect(contentsVm, &ChapterContentsViewVm::chapterCreating, model, &WriterModel::authorCreatingChapter);
+    connect(
+        contentsVm, &ChapterContentsViewVm::chapterCreatingEnded, model, &WriterModel::authorCreatingEnded);
     QPointer<ChapterContentsViewVm> tree(contentsVm);
     connect(model, &WriterModel::chapterCreating, this, [tree] {
         if (tree)

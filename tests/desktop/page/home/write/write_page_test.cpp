@@ -690,13 +690,16 @@ namespace {
 // A page opened without a chapter reads which one to show off the UI thread. An author who opens a
 // chapter, or makes one from the contents tree, before that choice comes back keeps it: the choice
 // is dropped (it opens no extra tab), the author's chapter stays in the editor and marked in the
-// tree. Without a click the page shows the chapter last written.
-enum class AuthorAction { none, opensChapter, createsChapter };
+// tree. Without a click the page shows the chapter last written, and so it does when the chapter the
+// author asked for cannot be made (its volume was removed meanwhile).
+enum class AuthorAction { none, opensChapter, createsChapter, createFails };
 
 struct ChoiceCase
 {
     const char *name;
     AuthorAction action;
+    // The failure toast shown; none: no toast.
+    const char *toast = nullptr;
 };
 
 class ChoiceTable
@@ -722,7 +725,9 @@ TEST_P(ChoiceTable, TheEditorAndTheTreeShowOneChapter)
     const int sharedSize = shared.maxThreadCount();
     // A failed assertion must not leave a pool thread blocked.
     const std::shared_ptr<void> unblock(nullptr, [choiceGate](void *) { choiceGate->release(); });
-    if (choice.action == AuthorAction::createsChapter) {
+    const bool creates
+        = choice.action == AuthorAction::createsChapter || choice.action == AuthorAction::createFails;
+    if (creates) {
         holdWorker();
         shared.setMaxThreadCount(1);
         shared.start([choiceGate] { choiceGate->acquire(); });
@@ -747,9 +752,11 @@ TEST_P(ChoiceTable, TheEditorAndTheTreeShowOneChapter)
     std::optional<QCoro::Task<>> creating;
     if (choice.action == AuthorAction::opensChapter)
         clicking.emplace(page->vm()->openChapter(0, clicked));
-    if (choice.action == AuthorAction::createsChapter) {
+    if (creates) {
         ASSERT_NE(page->contentsView(), nullptr);
-        creating.emplace(page->contentsView()->vm()->createChapter(0));
+        const std::int64_t missingVolume = 987654;
+        creating.emplace(page->contentsView()->vm()->createChapter(
+            choice.action == AuthorAction::createFails ? missingVolume : 0));
         choiceGate->release();
         shared.setMaxThreadCount(sharedSize);
     }
@@ -779,13 +786,13 @@ TEST_P(ChoiceTable, TheEditorAndTheTreeShowOneChapter)
         }
     }
     ASSERT_TRUE(shows(*page, expected));
-    if (choice.action == AuthorAction::createsChapter) {
-        EXPECT_EQ(shown, QList<std::int64_t>({expected})) << "the choice put no chapter in the editor";
+    if (creates) {
+        EXPECT_EQ(shown, QList<std::int64_t>({expected})) << "one chapter went into the editor";
     }
     ASSERT_TRUE(waitUntil([&] { return model->editId() == expected; })) << model->editId();
     EXPECT_EQ(page->editController()->currentSession()->editId(), expected);
     EXPECT_EQ(page->editController()->getContent(), chapters.getChapterContent(expected).value_or(QString()));
-    if (choice.action != AuthorAction::none) {
+    if (choice.action == AuthorAction::opensChapter || choice.action == AuthorAction::createsChapter) {
         EXPECT_EQ(page->editController()->getSessionById(int(last)), nullptr) << "the choice opened no tab";
     }
     EXPECT_EQ(page->editController()->sessions().size(), 1) << "one tab";
@@ -800,12 +807,15 @@ TEST_P(ChoiceTable, TheEditorAndTheTreeShowOneChapter)
         return ids;
     };
     EXPECT_TRUE(waitUntil([&] { return marked() == QList<std::int64_t>({expected}); })) << marked().size();
-    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
+    const QStringList expectedToasts
+        = choice.toast ? QStringList {QString::fromUtf8(choice.toast)} : QStringList();
+    EXPECT_EQ(toasts, expectedToasts) << toasts.join(QLatin1Char('|')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Clicks, ChoiceTable,
     ::testing::Values(ChoiceCase {"AuthorOpensFirst", AuthorAction::opensChapter},
         ChoiceCase {"AuthorCreatesFirst", AuthorAction::createsChapter},
+        ChoiceCase {"AuthorCreateFails", AuthorAction::createFails, "分卷不存在或已被删除"},
         ChoiceCase {"PageChooses", AuthorAction::none}),
     testkit::CaseName());
 

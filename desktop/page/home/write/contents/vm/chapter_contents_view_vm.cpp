@@ -114,6 +114,8 @@ QCoro::Task<> ChapterContentsViewVm::createChapter(
             false);
         co_await std::move(creating);
     }
+    if (self)
+        emit self->chapterCreatingEnded();
     mine.complete(true);
 }
 

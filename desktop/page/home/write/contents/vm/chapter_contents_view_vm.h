@@ -85,6 +85,8 @@ signals:
     // A chapter asked for (before it is made and opened).
     void chapterCreating();
     void chapterCreated(std::int64_t chapterId);
+    // The chapter asked for is made and opened, or making or opening it failed (its toast shown).
+    void chapterCreatingEnded();
 
 private:
     // Runs the job (behind the waiting indicator when `busy`); a failure becomes a failure toast.
