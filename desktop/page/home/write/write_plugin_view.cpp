@@ -261,10 +261,24 @@ void WritePluginView::buildTabs()
         _tabButtons.append(button);
     }
     _tabLayout->addStretch();
-    if (vm()->tabIndex() >= 1 && _pages->count() < 2)
-        _pages->addWidget(new OutlineHomeRoute(_writePageVm ? _writePageVm->param().bookId : 0, _pages));
     // Tabs without a page of their own here (the word race's panel) show an empty page.
-    _pages->setCurrentIndex(qMin(vm()->tabIndex(), _pages->count() - 1));
+    const QString &current = vm()->currentTab().id;
+    QWidget *page = _pages->widget(0);
+    if (current == WritePluginViewVm::outline) {
+        if (!_outlinePage) {
+            _outlinePage = new OutlineHomeRoute(_writePageVm ? _writePageVm->param().bookId : 0, _pages);
+            _pages->addWidget(_outlinePage);
+        }
+        page = _outlinePage;
+    } else if (current != WritePluginViewVm::general) {
+        if (!_emptyPage) {
+            _emptyPage = new QWidget(_pages);
+            _emptyPage->setObjectName(QStringLiteral("PluginEmpty"));
+            _pages->addWidget(_emptyPage);
+        }
+        page = _emptyPage;
+    }
+    _pages->setCurrentWidget(page);
 }
 
 QWidget *WritePluginView::buildGeneral()

@@ -53,6 +53,9 @@ private:
     QPointer<WritePageVm> _writePageVm;
     QPointer<EditController> _controller;
     QStackedWidget *_pages;
+    // Made when their tabs are first shown; owned by the stack.
+    QWidget *_outlinePage = nullptr;
+    QWidget *_emptyPage = nullptr;
     QWidget *_tabColumn;
     QVBoxLayout *_tabLayout;
     QList<QToolButton *> _tabButtons;

@@ -159,6 +159,23 @@ TEST_F(WritePageTest, PluginTabsSwitchPagesAndWidths)
     EXPECT_EQ(plugin->liveFiguresText(), QStringLiteral("0字|0 字/分|00 : 00|/|/"));
 }
 
+TEST_F(WritePageTest, WordRaceTabShowsAnEmptyPageAndBuildsNoOutline)
+{
+    auto page = openPage();
+    WritePluginView *plugin = page->pluginView();
+    plugin->vm()->onSpellingLifecycle(true, false);
+    ASSERT_EQ(plugin->tabButtons().size(), 3);
+    ASSERT_EQ(plugin->vm()->currentTab().id, WritePluginViewVm::spelling);
+    EXPECT_EQ(plugin->currentPage()->objectName(), QStringLiteral("PluginEmpty"));
+    EXPECT_EQ(plugin->findChild<OutlineHomeRoute *>(), nullptr) << "the outline tab was never shown";
+    QTest::mouseClick(plugin->tabButtons()[1], Qt::LeftButton);
+    EXPECT_EQ(plugin->currentPage()->objectName(), QStringLiteral("PluginOutline"));
+    QTest::mouseClick(plugin->tabButtons()[2], Qt::LeftButton);
+    EXPECT_EQ(plugin->currentPage()->objectName(), QStringLiteral("PluginEmpty"));
+    QTest::mouseClick(plugin->tabButtons()[0], Qt::LeftButton);
+    EXPECT_EQ(plugin->currentPage()->objectName(), QStringLiteral("PluginGeneral"));
+}
+
 TEST_F(WritePageTest, InformationDialogsAndOutlinesAreReachedFromThePage)
 {
     TestWindow window;
