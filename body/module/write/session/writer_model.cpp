@@ -64,7 +64,9 @@ WriterModel::WriterModel(WriteChapterParam param, SessionEditor *editor, const A
     , _chapters(_clock)
     , _outlines(_clock)
     , _books(_clock)
-{ }
+{
+    _openTail.complete(true);
+}
 
 WriterModel::~WriterModel()
 {
@@ -257,6 +259,16 @@ QCoro::Task<bool> WriterModel::open(Param param, std::int64_t id, QString logPre
 {
     QPointer<WriterModel> self(this);
     _openingId = id;
+    // Opens end in the order they were asked for: the chapter asked for last shows, even when an
+    // earlier one (the page's choice) loads slower.
+    Completer<bool> mine;
+    Completer<bool> before = _openTail;
+    _openTail = mine;
+    co_await before;
+    if (!self) {
+        mine.complete(true);
+        co_return false;
+    }
     std::exception_ptr failure;
     try {
         EditSession *existing = _editor->getSessionById(int(id));
@@ -281,9 +293,11 @@ QCoro::Task<bool> WriterModel::open(Param param, std::int64_t id, QString logPre
     } catch (...) {
         failure = std::current_exception();
     }
+    mine.complete(true);
     if (!self)
         co_return false;
-    _openingId.reset();
+    if (_openingId == id)
+        _openingId.reset();
     if (failure) {
         const QString text = errorText(failure);
         CommonLog::logError(logPrefix + text);

@@ -184,6 +184,8 @@ private:
     std::optional<std::int64_t> _lastTotal;
     std::int64_t _editWords = 0;
     std::optional<std::int64_t> _openingId;
+    // Completes when the open asked for last has ended.
+    Completer<bool> _openTail;
     // New chapters the author asked for that have not ended yet.
     int _authorCreating = 0;
     // The page's choice, come back while the author made a chapter.
