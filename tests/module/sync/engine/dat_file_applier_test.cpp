@@ -618,7 +618,7 @@ TEST_F(DatFileApplierTest, AnAccountSwitchDuringTheApplyLeavesBothAccountsSequen
          round < 1000 && !onWorker<bool>([outcome]() -> QCoro::Task<bool> { co_return outcome->done; });
          ++round)
         QThread::msleep(1);
-    EXPECT_EQ(outcome->failure, "账号已切换，文档操作已取消");
+    EXPECT_EQ(outcome->failure.toStdString(), "账号已切换，文档操作已取消");
     for (const qint64 account : {uid, other}) {
         SCOPED_TRACE(account);
         EXPECT_EQ(store.getInt(QStringLiteral("sequence:%1").arg(account)).value_or(0), 0);
@@ -641,7 +641,8 @@ TEST_F(DatFileApplierTest, ASequenceTheSettingsFileDoesNotTakeFailsTheApply)
     ASSERT_TRUE(QFile::remove(settings) || !QFileInfo::exists(settings));
     ASSERT_TRUE(QDir().mkpath(settings));
 
-    EXPECT_EQ(applyFailure(package), "同步状态保存失败：同步序号和云端大小未能写入设置文件 uid:5");
+    EXPECT_EQ(
+        applyFailure(package).toStdString(), "同步状态保存失败：同步序号和云端大小未能写入设置文件 uid:5");
 
     ASSERT_TRUE(QDir(settings).removeRecursively());
 }

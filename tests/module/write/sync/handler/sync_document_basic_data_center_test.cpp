@@ -273,11 +273,13 @@ TEST_F(SyncDocumentBasicDataCenterTest, ASyncStateTheSettingsFileDoesNotTakeFail
     ASSERT_TRUE(QDir().mkpath(settings));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(failureOnWorker<bool>(c.write),
-            QStringLiteral("同步状态保存失败：%1未能写入设置文件 uid:5").arg(QString::fromUtf8(c.what)));
+        EXPECT_EQ(failureOnWorker<bool>(c.write).toStdString(),
+            QStringLiteral("同步状态保存失败：%1未能写入设置文件 uid:5")
+                .arg(QString::fromUtf8(c.what))
+                .toStdString());
     }
     ASSERT_TRUE(QDir(settings).removeRecursively());
-    EXPECT_EQ(failureOnWorker<bool>(cases[2].write), QStringLiteral("<no failure>"));
+    EXPECT_EQ(failureOnWorker<bool>(cases[2].write).toStdString(), "<no failure>");
     EXPECT_EQ(store.getInt("sequence:5"), 9);
     EXPECT_EQ(store.getInt("cloudSize:5"), 900);
 }
