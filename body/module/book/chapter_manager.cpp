@@ -79,12 +79,15 @@ private:
     qint64 _ms;
 };
 
-QCoro::Task<std::optional<QString>> addHistoryVersion(
-    QString file, QString text, qint64 count, bool force, qint64 nowMs)
+// With `forceAtSize`, the version is forced only while the file still has that size (it holds just
+// what the similarity check read); otherwise the check runs again on what the file holds now.
+QCoro::Task<std::optional<QString>> addHistoryVersion(QString file, QString text, qint64 count, bool force,
+    qint64 nowMs, std::optional<qint64> forceAtSize = std::nullopt)
 {
-    auto job = [file, text, count, force, nowMs] {
+    auto job = [file, text, count, force, nowMs, forceAtSize] {
         const FixedClock clock(nowMs);
-        return makeChapterHistory(file, text, count, force, &clock);
+        const bool forced = force && (!forceAtSize || QFileInfo(file).size() == *forceAtSize);
+        return makeChapterHistory(file, text, count, forced, &clock);
     };
     auto writing = runInBackground(std::move(job), &historyWriter());
     std::optional<QString> written = co_await std::move(writing);
@@ -649,6 +652,7 @@ QCoro::Task<HistoryVersionWrite> ChapterManager::writeHistoryVersionAfter(
     // A text the gate let through is added without asking it again, unless the file could not be
     // read: the unforced append sets a damaged file aside first.
     bool passed = false;
+    std::optional<qint64> checkedSize;
     if (!historyFile.path.isEmpty()) {
         auto gating = historyWanted(historyFile.path, text, std::move(known));
         ChapterHistoryGate gate = co_await std::move(gating);
@@ -656,8 +660,12 @@ QCoro::Task<HistoryVersionWrite> ChapterManager::writeHistoryVersionAfter(
         if (!gate.wanted)
             co_return result;
         passed = result.latest.has_value();
+        if (passed)
+            checkedSize = result.latest->size;
     }
-    auto adding = addVersionTo(std::move(historyFile), std::move(text), passed);
+    // The editable copy may already hold a later version than the stored file (a save added it and
+    // then failed): the check's answer holds only for a copy just made from the stored file.
+    auto adding = addVersionTo(std::move(historyFile), std::move(text), passed, checkedSize);
     result.written = co_await std::move(adding);
     // The version just added is the newest of another file: the next call reads it.
     if (result.written)
@@ -666,7 +674,7 @@ QCoro::Task<HistoryVersionWrite> ChapterManager::writeHistoryVersionAfter(
 }
 
 QCoro::Task<std::optional<FileValue>> ChapterManager::addVersionTo(
-    FileValue historyFile, QString text, bool force)
+    FileValue historyFile, QString text, bool force, std::optional<qint64> forceAtSize)
 {
     const QString stored = historyFile.path;
     std::optional<FileValue> result;
@@ -677,7 +685,7 @@ QCoro::Task<std::optional<FileValue>> ChapterManager::addVersionTo(
     } else {
         file = storage().getCacheFile(QStringLiteral("%1.history").arg(nowMs() / 1000));
     }
-    auto adding = addHistoryVersion(file, text, Master::historyCount(), force, nowMs());
+    auto adding = addHistoryVersion(file, text, Master::historyCount(), force, nowMs(), forceAtSize);
     const std::optional<QString> written = co_await std::move(adding);
     if (written)
         result = FileValue {*written};

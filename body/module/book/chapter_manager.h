@@ -177,8 +177,10 @@ private:
     std::int64_t nowMs() const;
     // Chapters go only into a live volume of their book (or the top level).
     void requireLiveVolume(std::int64_t bookId, std::int64_t volumeId) const;
-    // Adds the version to the editable copy of the stored file (a new cache file when none).
-    QCoro::Task<std::optional<FileValue>> addVersionTo(FileValue historyFile, QString text, bool force);
+    // Adds the version to the editable copy of the stored file (a new cache file when none); with
+    // `forceAtSize`, forced only while the copy has that size.
+    QCoro::Task<std::optional<FileValue>> addVersionTo(
+        FileValue historyFile, QString text, bool force, std::optional<qint64> forceAtSize = std::nullopt);
 
     const AppClock *_clock;
 };

@@ -142,8 +142,13 @@ QCoro::Task<std::int64_t> DatFileApplier::merge(Package &package, DocumentStatus
     DocumentRepositoryHolder &repository = _client.repository();
     auto locking = _client.lock().lock();
     EngineLock::Guard guard = co_await std::move(locking);
-    if (_client.context().userId != context.userId)
-        throw AppException(QStringLiteral("账号已切换，文档操作已取消"));
+    // An account switch does not wait for the engine lock: whatever goes through the client's current
+    // account after a wait is checked to still be this package's account.
+    const auto requireSameUser = [this, &context] {
+        if (_client.context().userId != context.userId)
+            throw AppException(QStringLiteral("账号已切换，文档操作已取消"));
+    };
+    requireSameUser();
     // The stored cloud size is read while the local rows are: one wait for both. Only sessions of
     // this engine write it, and they wait for the lock.
     auto reading = repository.queryByCid(context, package.order);
@@ -193,7 +198,7 @@ QCoro::Task<std::int64_t> DatFileApplier::merge(Package &package, DocumentStatus
             remote.changed = local.changed + 1;
             bool localWins = true;
             if (local.change > 0 && _client.getRegister(local.type)->keepLatestMark()) {
-                auto deciding = localIsLatest(local, remote);
+                auto deciding = localIsLatest(context, local, remote);
                 localWins = co_await std::move(deciding);
             }
             QList<DocumentAttrPtr> kept;
@@ -315,6 +320,7 @@ QCoro::Task<std::int64_t> DatFileApplier::merge(Package &package, DocumentStatus
             deletedNotice.append(row);
         }
         if (!dependants.isEmpty()) {
+            requireSameUser();
             auto cascading = _client.manager().deleteDocumentsHeld(dependants, guard);
             const QList<DocumentClient> more = co_await std::move(cascading);
             deletedNotice.append(more);
@@ -335,7 +341,8 @@ QCoro::Task<std::int64_t> DatFileApplier::merge(Package &package, DocumentStatus
     // with the cloud size in one settings write.
     const std::int64_t size = package.updateRegionLength - deletedSize - DatFormat::headerSize;
     const std::int64_t cloudSize = package.intact ? size : storedCloudSize + size;
-    auto storing = _client.changeSequence(package.sequence, cloudSize);
+    requireSameUser();
+    auto storing = _client.changeSequence(context, package.sequence, cloudSize);
     co_await std::move(storing);
     guard.release();
 
@@ -348,7 +355,7 @@ QCoro::Task<std::int64_t> DatFileApplier::merge(Package &package, DocumentStatus
 }
 
 QCoro::Task<bool> DatFileApplier::localIsLatest(
-    const DocumentClient &local, const DocumentSpecialClient &remote)
+    OperateContext context, const DocumentClient &local, const DocumentSpecialClient &remote)
 {
     const AttrMarkPtr &latest = _client.getRegister(local.type)->keepLatestMark();
     for (qsizetype i = remote.attrs.size() - 1; i >= 0; --i) {
@@ -357,7 +364,7 @@ QCoro::Task<bool> DatFileApplier::localIsLatest(
             continue;
         DocumentAttrPtr mine = latest->documentAttr(QVariant());
         auto filling = _client.repository().fillDocumentEntity(
-            _client.context(), {FillDocumentAttr {local.id, local.type, {mine}}});
+            context, {FillDocumentAttr {local.id, local.type, {mine}}});
         co_await std::move(filling);
         co_return mine->value().toLongLong() >= attr->value().toLongLong();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "module/sync/document/document_id.h"
 #include "module/sync/document/document_special_client.h"
 #include "module/sync/engine_lock.h"
 #include "module/sync/repository/document_status_manager.h"
@@ -44,7 +45,8 @@ private:
 
     QCoro::Task<std::int64_t> merge(Package &package, DocumentStatusManager::Batch *batch);
     // Reads the local value of the type's keep-latest attribute and decides whether it wins.
-    QCoro::Task<bool> localIsLatest(const DocumentClient &local, const DocumentSpecialClient &remote);
+    QCoro::Task<bool> localIsLatest(
+        OperateContext context, const DocumentClient &local, const DocumentSpecialClient &remote);
     // Turns the cids of reference values into local ids (0 with a warning when none is found).
     QCoro::Task<> mapReferences(
         QList<DocumentSpecialClient> &created, QList<DocumentSpecialClient> &modified);

@@ -194,10 +194,14 @@ QCoro::Task<> DocSyncClient::changeSequence(std::int64_t sequence)
     co_await std::move(writing);
 }
 
-QCoro::Task<> DocSyncClient::changeSequence(std::int64_t sequence, std::int64_t cloudSize)
+QCoro::Task<> DocSyncClient::changeSequence(
+    OperateContext context, std::int64_t sequence, std::int64_t cloudSize)
 {
+    // The account the caller worked for, which may no longer be the current one.
+    if (context.userId != _context.userId)
+        throw AppException(QStringLiteral("账号已切换，文档操作已取消"));
     _newSequence = sequence;
-    auto writing = repository().setSequenceAndCloudSize(_context, sequence, cloudSize);
+    auto writing = repository().setSequenceAndCloudSize(context, sequence, cloudSize);
     co_await std::move(writing);
 }
 

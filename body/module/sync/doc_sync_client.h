@@ -68,8 +68,9 @@ public:
     QCoro::Task<bool> isNeedUpload();
     // Stores the local sequence reached by the running session.
     QCoro::Task<> changeSequence(std::int64_t sequence);
-    // The sequence with the cloud size that goes with it, in one durable write.
-    QCoro::Task<> changeSequence(std::int64_t sequence, std::int64_t cloudSize);
+    // The sequence with the cloud size that goes with it, in one durable write for the account of
+    // `context`; refused when the client serves another account by now.
+    QCoro::Task<> changeSequence(OperateContext context, std::int64_t sequence, std::int64_t cloudSize);
     // A package of `sequence` goes to the service: until this device sees it taken or refused, the
     // documents in it may exist in the cloud, so deleting one of them leaves a deletion to upload.
     // The cost: until the next successful sync, deleting any never-uploaded document leaves a delete

@@ -183,6 +183,41 @@ TEST_F(ChapterLifeTest, TheHistoryIsCopiedOnlyForAVersionItKeeps)
     }
 }
 
+// A save added a version to the working copy of the history and then failed; the next save of a text
+// close to that version passes the check against the stored file, yet is not added a second time.
+TEST_F(ChapterLifeTest, AVersionLeftInTheWorkingCopyByAFailedSaveIsNotAddedTwice)
+{
+    const DocumentSpecialClient created = waitFor(chapters.createEmptyChapter(bookId, 0));
+    const QString first = QStringLiteral("夜色渐深，城门将闭。").repeated(10);
+    const QString second = first + QStringLiteral("风声").repeated(30);
+    ChapterEdit edit;
+    edit.content = first;
+    edit.clean = true;
+    edit.wordCount = first.size();
+    edit.updatedAt = clock.now + 1;
+    edit.historyFile = FileValue {};
+    const DocumentSpecialClient saved = waitFor(chapters.modifyChapter(created, edit));
+    const QString history = row(created.id).history.path;
+    ASSERT_FALSE(history.isEmpty());
+    ASSERT_EQ(readChapterHistoryNow(history).size(), 1);
+    // What the failed save left: the working copy with the second version in it.
+    const QString editable = history + QStringLiteral(".editable");
+    ASSERT_TRUE(QFile::copy(history, editable));
+    ASSERT_TRUE(makeChapterHistory(editable, second, 30, true, &clock));
+
+    edit.content = second + QStringLiteral("他");
+    edit.wordCount = edit.content->size();
+    edit.updatedAt = clock.now + 2;
+    edit.historyFile = row(created.id).history;
+    waitFor(chapters.modifyChapter(saved, edit));
+
+    QStringList versions;
+    for (const ChapterHistory &version : readChapterHistoryNow(editable))
+        versions << version.text().left(12) + QString::number(version.text().size());
+    EXPECT_EQ(versions.size(), 2) << versions.join(u' ').toStdString();
+    EXPECT_LE(readChapterHistoryNow(row(created.id).history.path).size(), 2);
+}
+
 TEST_F(ChapterLifeTest, RenumberingWritesOnlyWhatMovedAndMovesFollowTheEnd)
 {
     const std::int64_t a = waitFor(volumes.createVolume(bookId, QStringLiteral("甲卷"))).id;

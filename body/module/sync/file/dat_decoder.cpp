@@ -119,9 +119,9 @@ constexpr qsizetype windowRebuilds = 512;
 constexpr qsizetype windowRecords = 4096;
 constexpr qint64 windowBytes = 32 * 1024 * 1024;
 
-// The bytes a value will hold while it is rebuilt: the value read, and for a patch the length it
-// claims twice (the base and the result are about as long). Only an estimate to size the window;
-// the patching checks the claim.
+// The bytes a value will hold while it is rebuilt, its base aside: the value read, and for a patch
+// the length of the result it claims. Only an estimate to size the window; the patching checks the
+// claim.
 qint64 rebuildFootprint(const QByteArray &bytes, bool whole)
 {
     if (whole || bytes.size() < 32 || !bytes.startsWith("BZDIFF40")) {
@@ -131,7 +131,7 @@ qint64 rebuildFootprint(const QByteArray &bytes, bool whole)
     for (int i = 24; i < 32; ++i) {
         claimed = claimed << 8 | quint8(bytes[i]);
     }
-    return bytes.size() + 2 * qint64(std::min<quint64>(claimed, quint64(bsdiffMaxSize)));
+    return bytes.size() + qint64(std::min<quint64>(claimed, quint64(bsdiffMaxSize)));
 }
 
 } // namespace
@@ -454,6 +454,18 @@ std::optional<QByteArray> DatDecoder::latestBase(const QString &cid, std::int64_
     return TaggedValue::readChecked(file, file.size());
 }
 
+qint64 DatDecoder::latestBaseSize(const QString &cid, std::int64_t mask) const
+{
+    const QString staged = DiffBaseFile::stagePath(_diffPath, cid, mask);
+    if (!_stagedSet.contains(staged))
+        return QFileInfo(DiffBaseFile::basePath(_diffPath, cid, mask)).size();
+    for (auto copy = _pendingCopies.crbegin(); copy != _pendingCopies.crend(); ++copy) {
+        if (copy->first == staged)
+            return copy->second.size();
+    }
+    return QFileInfo(staged).size();
+}
+
 bool DatDecoder::hasTrailer(const AttrMark &mark) const
 {
     return _version >= 3 && mark.diffTransfer() && !_isIntact;
@@ -498,6 +510,15 @@ void DatDecoder::readValue(Context &context, Pending &record, const AttrMark &ma
         }
         job.whole = _isIntact || job.trailer == DatFormat::intactMarker();
         context.window.bytes += rebuildFootprint(job.bytes, job.whole);
+        // The base is held too, and a rebuild that fails keeps it as its result until the record
+        // is handed on. A base rebuilt earlier in this window is counted there already.
+        if (!job.whole) {
+            const bool chained = std::any_of(context.window.rebuilds.cbegin(), context.window.rebuilds.cend(),
+                [&job](
+                    const Rebuild &earlier) { return earlier.cid == job.cid && earlier.mask == job.mask; });
+            if (!chained)
+                context.window.bytes += latestBaseSize(job.cid, job.mask);
+        }
         item.rebuild = qsizetype(context.window.rebuilds.size());
         context.window.rebuilds.push_back(std::move(job));
         record.items.append(item);

@@ -89,6 +89,8 @@ private:
     void rebuild(Rebuild &job, std::optional<QByteArray> &base) const;
     // The base of a value: the copy staged earlier in this package, else the base copy on disk.
     std::optional<QByteArray> latestBase(const QString &cid, std::int64_t mask) const;
+    // The length of that base, read from the file system without reading the copy (0 when none).
+    qint64 latestBaseSize(const QString &cid, std::int64_t mask) const;
     void finish(Context &context, Pending &record, Window &window);
     void decodeDeleteRegion(const Folders &folders, const RecordCallback &callback);
     void removeDeleted(const Folders &folders, const QString &cid);

@@ -243,6 +243,9 @@ QCoro::Task<QHash<QString, std::int64_t>> DocSnapshot::existingIds(
 QCoro::Task<> DocSnapshot::restorePage(const OperateContext &context, QList<DocumentSpecialClient> page,
     const QHash<QString, std::int64_t> &ids, QSet<QString> &warned)
 {
+    // The files go to the folder of the current account, and a failure clears them there: only
+    // while it is still the account the restore reads for.
+    requireSameUser(_client, context);
     const DocumentResourceManager &resources = _client.resourceManager();
     QList<DocumentClient> created;
     try {

@@ -1,7 +1,11 @@
+#include "module/sync/engine_lock.h"
 #include "module/sync/file/dat_decoder.h"
 #include "module/sync/fixture/engine_fixture.h"
 #include "module/sync/fixture/package_author.h"
 #include "module/sync/trash/trash_file.h"
+
+#include <QAbstractEventDispatcher>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -559,4 +563,86 @@ TEST_F(DatFileApplierTest, CleanUnEntityDeletesOnlyDocumentsWithoutEntityRow)
     EXPECT_TRUE(stored(book.id));
     ASSERT_EQ(requests().size(), asked + 1);
     EXPECT_EQ(requests().last().level, EmergencyLevel::important);
+}
+
+// The account switches while a package waits for its local rows: the package does not set the new
+// account's sequence or cloud size, nor its own, and fails as any operation overtaken by a switch.
+TEST_F(DatFileApplierTest, AnAccountSwitchDuringTheApplyLeavesBothAccountsSequencesAlone)
+{
+    constexpr qint64 other = 7;
+    const QString book = author->create(12);
+    author->create(14, {{"bookId", book}, {"content", "换号前的正文"}});
+    const QString package = author->commit(1);
+    struct Outcome
+    {
+        bool done = false;
+        QString failure = QStringLiteral("<no failure>");
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto held = std::make_shared<EngineLock::Guard>();
+    // A session holds the engine lock: the package waits for it after everything before its merge.
+    onWorker<void>([held]() -> QCoro::Task<> {
+        auto locking = WriterSync::instance().engine().lock().lock();
+        *held = co_await std::move(locking);
+    });
+    const auto job = applyPackageJob(package, documentDir() + QStringLiteral("/dat"));
+    onWorker<void>([job, outcome]() -> QCoro::Task<> {
+        [](std::function<QCoro::Task<qint64>()> applying, std::shared_ptr<Outcome> seen) -> QCoro::Task<> {
+            try {
+                auto running = applying();
+                co_await std::move(running);
+            } catch (const AppException &error) {
+                seen->failure = error.message();
+            }
+            seen->done = true;
+        }(job, outcome);
+        co_return;
+    });
+    const auto waiters = [this] {
+        return onWorker<int>(
+            []() -> QCoro::Task<int> { co_return WriterSync::instance().engine().lock().waiting(); });
+    };
+    for (int round = 0; round < 1000 && waiters() == 0; ++round)
+        QThread::msleep(1);
+    ASSERT_EQ(waiters(), 1);
+    // The lock passes to the package, which checks its account and asks for its rows; the switch is
+    // queued behind that, before any answer of the UI thread.
+    onWorker<void>([held]() -> QCoro::Task<> {
+        held->release();
+        QMetaObject::invokeMethod(
+            QAbstractEventDispatcher::instance(), [] { WriterSync::instance().engine().setUser(other); },
+            Qt::QueuedConnection);
+        co_return;
+    });
+    for (int round = 0;
+         round < 1000 && !onWorker<bool>([outcome]() -> QCoro::Task<bool> { co_return outcome->done; });
+         ++round)
+        QThread::msleep(1);
+    EXPECT_EQ(outcome->failure.toStdString(), "账号已切换，文档操作已取消");
+    for (const qint64 account : {uid, other}) {
+        SCOPED_TRACE(account);
+        EXPECT_EQ(store.getInt(QStringLiteral("sequence:%1").arg(account)).value_or(0), 0);
+        EXPECT_EQ(store.getInt(QStringLiteral("cloudSize:%1").arg(account)).value_or(0), 0);
+    }
+    onWorker<void>([]() -> QCoro::Task<> {
+        WriterSync::instance().engine().setUser(uid);
+        co_return;
+    });
+}
+
+// The settings file does not take the new sequence (it became a folder): the apply fails, so the
+// sync fails and runs again, instead of reporting a sequence that a restart would lose.
+TEST_F(DatFileApplierTest, ASequenceTheSettingsFileDoesNotTakeFailsTheApply)
+{
+    const QString book = author->create(12);
+    author->create(14, {{"bookId", book}, {"content", "写不进设置的正文"}});
+    const QString package = author->commit(1);
+    const QString settings = store.filePath();
+    ASSERT_TRUE(QFile::remove(settings) || !QFileInfo::exists(settings));
+    ASSERT_TRUE(QDir().mkpath(settings));
+
+    EXPECT_EQ(
+        applyFailure(package).toStdString(), "同步状态保存失败：同步序号和云端大小未能写入设置文件 uid:5");
+
+    ASSERT_TRUE(QDir(settings).removeRecursively());
 }

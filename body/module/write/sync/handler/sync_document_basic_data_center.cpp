@@ -1,6 +1,8 @@
 #include "module/write/sync/handler/sync_document_basic_data_center.h"
 
 #include "module/sync/document/document_message.h"
+#include "module/sync/error/doc_sync_exception.h"
+#include "module/sync/error/sync_error_code.h"
 #include "module/write/sync/handler/ui_tasks.h"
 #include "tool/log/common_log.h"
 #include "tool/storage/key_value_handler.h"
@@ -46,6 +48,18 @@ QCoro::Task<bool> flag(QString function, std::int64_t uid)
     if (!answer.is_boolean())
         message::refuse("查询结果");
     co_return answer.get<bool>();
+}
+
+// A sync state the settings file did not take fails the sync, which then runs again; the values stay
+// in memory as they match what the file already holds for the keys written before.
+void requireStored(bool stored, const char *what, std::int64_t uid)
+{
+    if (!stored) {
+        throw DocSyncException(SyncErrorCode::operateError,
+            QStringLiteral("同步状态保存失败：%1未能写入设置文件 uid:%2")
+                .arg(QString::fromUtf8(what))
+                .arg(uid));
+    }
 }
 
 Json pageParams(std::int64_t uid, int page)
@@ -210,7 +224,8 @@ QCoro::Task<std::int64_t> SyncDocumentBasicDataCenter::getSequence(std::int64_t 
 QCoro::Task<> SyncDocumentBasicDataCenter::setSequence(std::int64_t uid, std::int64_t sequence)
 {
     auto pending = KeyValueHandler::setInt(sequenceKey(uid), sequence);
-    co_await std::move(pending);
+    const bool stored = co_await std::move(pending);
+    requireStored(stored, "同步序号", uid);
 }
 
 QCoro::Task<std::int64_t> SyncDocumentBasicDataCenter::getCloudSize(std::int64_t uid)
@@ -223,20 +238,23 @@ QCoro::Task<std::int64_t> SyncDocumentBasicDataCenter::getCloudSize(std::int64_t
 QCoro::Task<> SyncDocumentBasicDataCenter::setCloudSize(std::int64_t uid, std::int64_t size)
 {
     auto pending = KeyValueHandler::setInt(cloudSizeKey(uid), size);
-    co_await std::move(pending);
+    const bool stored = co_await std::move(pending);
+    requireStored(stored, "云端大小", uid);
 }
 
 QCoro::Task<> SyncDocumentBasicDataCenter::setSequenceAndCloudSize(
     std::int64_t uid, std::int64_t sequence, std::int64_t size)
 {
     auto pending = KeyValueHandler::setInts({{sequenceKey(uid), sequence}, {cloudSizeKey(uid), size}});
-    co_await std::move(pending);
+    const bool stored = co_await std::move(pending);
+    requireStored(stored, "同步序号和云端大小", uid);
 }
 
 QCoro::Task<> SyncDocumentBasicDataCenter::setDeletedSize(std::int64_t uid, std::int64_t size)
 {
     auto pending = KeyValueHandler::setInt(deletedSizeKey(uid), size);
-    co_await std::move(pending);
+    const bool stored = co_await std::move(pending);
+    requireStored(stored, "已删除大小", uid);
 }
 
 QCoro::Task<bool> SyncDocumentBasicDataCenter::getCompress(std::int64_t uid)

@@ -540,21 +540,8 @@ INSTANTIATE_TEST_SUITE_P(Books, BookGoneTable,
 
 namespace {
 
-// The loads of an opening page finish in either order: the contents rows and the book's figures (read
-// on the contents pool) and the chapter text (a round trip to the worker, after the page chose the
-// chapter when it was given none). One side is held back until the other is on the page. The chapter
-// sits far down the tree: once the rows are in, its row is marked and in view, and the book total
-// counts the chapter's live words.
-struct ArrivalCase
-{
-    const char *name;
-    bool rowsFirst;
-    bool pageChooses;
-};
-
-class ArrivalOrderTable
-    : public WritePageTest
-    , public ::testing::WithParamInterface<ArrivalCase>
+// Holds back one of the page's loads until released.
+class HeldLoadsTest : public WritePageTest
 {
 protected:
     // Blocks the worker's loop until released.
@@ -596,6 +583,24 @@ protected:
     std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>();
     bool held = false;
     int poolSize = 0;
+};
+
+// The loads of an opening page finish in either order: the contents rows and the book's figures (read
+// on the contents pool) and the chapter text (a round trip to the worker, after the page chose the
+// chapter when it was given none). One side is held back until the other is on the page. The chapter
+// sits far down the tree: once the rows are in, its row is marked and in view, and the book total
+// counts the chapter's live words.
+struct ArrivalCase
+{
+    const char *name;
+    bool rowsFirst;
+    bool pageChooses;
+};
+
+class ArrivalOrderTable
+    : public HeldLoadsTest
+    , public ::testing::WithParamInterface<ArrivalCase>
+{
 };
 
 TEST_P(ArrivalOrderTable, ThePageShowsTheRowsAndTheChapterInView)
@@ -695,7 +700,7 @@ struct ChoiceCase
 };
 
 class ChoiceTable
-    : public WritePageTest
+    : public HeldLoadsTest
     , public ::testing::WithParamInterface<ChoiceCase>
 {
 };
@@ -709,12 +714,33 @@ TEST_P(ChoiceTable, TheEditorAndTheTreeShowOneChapter)
         = createChapter(QStringLiteral("第二章 新篇"), QStringLiteral("　　作者点开的这一章😀"));
     waitFor(books.modifyLastWriteChapter(bookId, last));
 
+    // The new chapter is made on the worker: held there, the page's choice comes back while the
+    // author's chapter is still being made and is not open yet. The choice itself is read on the
+    // shared pool, held until the author has asked for the chapter.
+    auto choiceGate = std::make_shared<QSemaphore>();
+    QThreadPool &shared = *QThreadPool::globalInstance();
+    const int sharedSize = shared.maxThreadCount();
+    // A failed assertion must not leave a pool thread blocked.
+    const std::shared_ptr<void> unblock(nullptr, [choiceGate](void *) { choiceGate->release(); });
+    if (choice.action == AuthorAction::createsChapter) {
+        holdWorker();
+        shared.setMaxThreadCount(1);
+        shared.start([choiceGate] { choiceGate->acquire(); });
+    }
+    // Every chapter the page put in the editor, in order (outlives the page).
+    QList<std::int64_t> shown;
     WriteChapterParam param;
     param.bookId = bookId;
     param.chapterId = -1;
     std::unique_ptr<WritePage, ClosePage> page(new WritePage(param));
     page->resize(1200, 800);
     page->start();
+    WriterModel *model = page->vm()->writerModel();
+    QObject::connect(model, &WriterModel::pageChanged, &context, [&shown, model] {
+        const std::int64_t id = model->editId();
+        if (id > 0 && !shown.contains(id))
+            shown << id;
+    });
     page->show();
     // The choice comes back through the event loop, so a click made now comes first.
     std::optional<QCoro::Task<bool>> clicking;
@@ -724,8 +750,15 @@ TEST_P(ChoiceTable, TheEditorAndTheTreeShowOneChapter)
     if (choice.action == AuthorAction::createsChapter) {
         ASSERT_NE(page->contentsView(), nullptr);
         creating.emplace(page->contentsView()->vm()->createChapter(0));
+        choiceGate->release();
+        shared.setMaxThreadCount(sharedSize);
     }
     ASSERT_TRUE(waitUntil([&] { return page->isReady(); }));
+    if (held) {
+        QThreadPool::globalInstance()->waitForDone(5000);
+        QTest::qWait(200);
+        release();
+    }
     if (clicking) {
         EXPECT_TRUE(waitFor(std::move(*clicking)));
     }
@@ -746,7 +779,9 @@ TEST_P(ChoiceTable, TheEditorAndTheTreeShowOneChapter)
         }
     }
     ASSERT_TRUE(shows(*page, expected));
-    WriterModel *model = page->vm()->writerModel();
+    if (choice.action == AuthorAction::createsChapter) {
+        EXPECT_EQ(shown, QList<std::int64_t>({expected})) << "the choice put no chapter in the editor";
+    }
     ASSERT_TRUE(waitUntil([&] { return model->editId() == expected; })) << model->editId();
     EXPECT_EQ(page->editController()->currentSession()->editId(), expected);
     EXPECT_EQ(page->editController()->getContent(), chapters.getChapterContent(expected).value_or(QString()));

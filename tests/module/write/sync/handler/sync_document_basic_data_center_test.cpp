@@ -1,6 +1,9 @@
 #include "module/write/sync/handler/sync_data_center_fixture.h"
 #include "module/write/sync/handler/sync_document_basic_data_center.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 class SyncDocumentBasicDataCenterTest : public SyncDataCenterFixture
@@ -222,4 +225,61 @@ TEST_F(SyncDocumentBasicDataCenterTest, AnotherAccountsStoreIsRefused)
         co_return synced;
     });
     EXPECT_EQ(failure, QStringLiteral("无效创作数据库"));
+}
+
+// A sync state the settings file does not take fails the write, so the sync fails and runs again
+// instead of reporting success. The settings file turns into a folder: no replacement can land.
+TEST_F(SyncDocumentBasicDataCenterTest, ASyncStateTheSettingsFileDoesNotTakeFailsTheWrite)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<QCoro::Task<bool>()> write;
+        const char *what;
+    };
+    const Case cases[] = {
+        {"sequence",
+            []() -> QCoro::Task<bool> {
+                SyncDocumentBasicDataCenter center;
+                co_await center.setSequence(uid, 9);
+                co_return true;
+            },
+            "同步序号"},
+        {"cloud size",
+            []() -> QCoro::Task<bool> {
+                SyncDocumentBasicDataCenter center;
+                co_await center.setCloudSize(uid, 900);
+                co_return true;
+            },
+            "云端大小"},
+        {"sequence and cloud size",
+            []() -> QCoro::Task<bool> {
+                SyncDocumentBasicDataCenter center;
+                co_await center.setSequenceAndCloudSize(uid, 9, 900);
+                co_return true;
+            },
+            "同步序号和云端大小"},
+        {"deleted size",
+            []() -> QCoro::Task<bool> {
+                SyncDocumentBasicDataCenter center;
+                co_await center.setDeletedSize(uid, 90);
+                co_return true;
+            },
+            "已删除大小"},
+    };
+    const QString settings = store.filePath();
+    ASSERT_FALSE(settings.isEmpty());
+    QFile::remove(settings);
+    ASSERT_TRUE(QDir().mkpath(settings));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(failureOnWorker<bool>(c.write).toStdString(),
+            QStringLiteral("同步状态保存失败：%1未能写入设置文件 uid:5")
+                .arg(QString::fromUtf8(c.what))
+                .toStdString());
+    }
+    ASSERT_TRUE(QDir(settings).removeRecursively());
+    EXPECT_EQ(failureOnWorker<bool>(cases[2].write).toStdString(), "<no failure>");
+    EXPECT_EQ(store.getInt("sequence:5"), 9);
+    EXPECT_EQ(store.getInt("cloudSize:5"), 900);
 }
