@@ -90,14 +90,17 @@ void keepAside(const QString &file, const QString &why)
 QString similarityText(const QString &text);
 double comparableSimilarity(const QString &a, const QString &b);
 
-// Whether the new text differs enough from the newest version (none: there is none) to be kept.
-bool differsEnough(const std::optional<QString> &latest, const QString &text)
+// Whether the new text differs enough from the newest version (none: there is none) to be kept;
+// `comparable` is the newest version's similarity text when the caller already has it.
+bool differsEnough(
+    const std::optional<QString> &latest, const QString &text, const QString *comparable = nullptr)
 {
     if (!latest)
         return true;
     if (std::abs(text.size() - latest->size()) >= similarLength)
         return true;
-    const double s = chapterSimilarity(*latest, text);
+    const double s
+        = comparableSimilarity(comparable ? *comparable : similarityText(*latest), similarityText(text));
     if (std::isnan(s))
         return false;
     return s <= similarEnough;
@@ -256,13 +259,7 @@ ChapterHistoryGate chapterHistoryGate(
             latest.comparable = similarityText(*latest.text);
         gate.latest = std::move(latest);
     }
-    const std::optional<QString> &latest = gate.latest->text;
-    if (!latest || std::abs(text.size() - latest->size()) >= similarLength) {
-        gate.wanted = true;
-        return gate;
-    }
-    const double s = comparableSimilarity(gate.latest->comparable, similarityText(text));
-    gate.wanted = !std::isnan(s) && s <= similarEnough;
+    gate.wanted = differsEnough(gate.latest->text, text, &gate.latest->comparable);
     return gate;
 }
 

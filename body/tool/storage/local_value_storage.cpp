@@ -336,13 +336,8 @@ QCoro::Task<bool> LocalValueStorage::setInt(const QString &key, qint64 value)
 QCoro::Task<bool> LocalValueStorage::setInts(const QList<std::pair<QString, qint64>> &values)
 {
     requireOpen();
-    for (const auto &[key, value] : values) {
-        auto it = _values.find(key);
-        if (it == _values.end())
-            _values.insert(key, Entry {Value(std::in_place_index<0>, value), _nextOrder++});
-        else
-            it->value = Value(std::in_place_index<0>, value);
-    }
+    for (const auto &[key, value] : values)
+        assign(key, Value(std::in_place_index<0>, value));
     co_return co_await persist();
 }
 
@@ -441,14 +436,19 @@ QStringList LocalValueStorage::orderedKeys(const Entries &values)
     return result;
 }
 
-QCoro::Task<bool> LocalValueStorage::put(const QString &key, Value value)
+void LocalValueStorage::assign(const QString &key, Value value)
 {
-    requireOpen();
     auto it = _values.find(key);
     if (it == _values.end())
         _values.insert(key, Entry {std::move(value), _nextOrder++});
     else
         it->value = std::move(value); // another type replaces the old value
+}
+
+QCoro::Task<bool> LocalValueStorage::put(const QString &key, Value value)
+{
+    requireOpen();
+    assign(key, std::move(value));
     co_return co_await persist();
 }
 

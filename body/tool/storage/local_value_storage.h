@@ -96,6 +96,8 @@ private:
     const Value *find(const QString &key) const;
     template<typename T> std::optional<T> typed(const QString &key, const char *typeName) const;
     template<typename T> T lenient(const QString &key, T fallback, const char *typeName) const;
+    // Sets the value in memory only: a new key goes last in the file, a known one keeps its place.
+    void assign(const QString &key, Value value);
     QCoro::Task<bool> put(const QString &key, Value value);
     QCoro::Task<bool> persist();
     using Entries = QHash<QString, Entry>;
