@@ -267,6 +267,19 @@ QByteArray bsdiff(const QByteArray &oldData, const QByteArray &newData)
     return differ.run();
 }
 
+bool isBsdiffPatch(const QByteArray &bytes)
+{
+    return bytes.size() >= 8 && std::memcmp(bytes.constData(), magic, 8) == 0;
+}
+
+std::optional<qint64> bspatchClaimedSize(const QByteArray &patch)
+{
+    if (patch.size() < headerSize || !isBsdiffPatch(patch))
+        return std::nullopt;
+    const qint64 claimed = getInt64(reinterpret_cast<const Byte *>(patch.constData()) + 24);
+    return claimed < 0 || claimed > bsdiffMaxSize ? bsdiffMaxSize : claimed;
+}
+
 QByteArray bspatch(const QByteArray &oldData, const QByteArray &patch)
 {
     const auto *p = reinterpret_cast<const Byte *>(patch.constData());

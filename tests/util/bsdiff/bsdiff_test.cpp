@@ -512,3 +512,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, GzipFileStream,
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+// The size estimate the package reader sizes its rebuild windows by.
+TEST(BsdiffTest, TheClaimedSizeIsTheHeadersCappedOrNoneWithoutAWholeHeader)
+{
+    const QByteArray patch
+        = bsdiff(QByteArray("风起于青萍之末"), QByteArray("风起于青萍之末，浪成于微澜之间"));
+    EXPECT_TRUE(isBsdiffPatch(patch));
+    EXPECT_EQ(bspatchClaimedSize(patch), qint64(QByteArray("风起于青萍之末，浪成于微澜之间").size()));
+
+    QByteArray hostile = patch;
+    for (int i = 24; i < 32; ++i)
+        hostile[i] = char(0x7f);
+    EXPECT_EQ(bspatchClaimedSize(hostile), bsdiffMaxSize) << "a claim past the cap";
+    for (int i = 24; i < 32; ++i)
+        hostile[i] = char(0xff);
+    EXPECT_EQ(bspatchClaimedSize(hostile), bsdiffMaxSize) << "a negative claim";
+
+    EXPECT_EQ(bspatchClaimedSize(patch.left(31)), std::nullopt) << "a truncated header";
+    EXPECT_EQ(bspatchClaimedSize(QByteArray(40, 'x')), std::nullopt) << "not a patch";
+    EXPECT_FALSE(isBsdiffPatch(QByteArray("BZDIFF4")));
+}

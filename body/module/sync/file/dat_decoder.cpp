@@ -124,14 +124,10 @@ constexpr qint64 windowBytes = 32 * 1024 * 1024;
 // claim.
 qint64 rebuildFootprint(const QByteArray &bytes, bool whole)
 {
-    if (whole || bytes.size() < 32 || !bytes.startsWith("BZDIFF40")) {
+    if (whole) {
         return bytes.size();
     }
-    quint64 claimed = 0;
-    for (int i = 24; i < 32; ++i) {
-        claimed = claimed << 8 | quint8(bytes[i]);
-    }
-    return bytes.size() + qint64(std::min<quint64>(claimed, quint64(bsdiffMaxSize)));
+    return bytes.size() + bspatchClaimedSize(bytes).value_or(0);
 }
 
 } // namespace
@@ -614,7 +610,7 @@ void DatDecoder::rebuild(Rebuild &job, std::optional<QByteArray> &base) const
                               .arg(job.cid);
     if (!base) {
         // Old packages carry no trailer: bytes that are not a patch are the whole value.
-        if (!withTrailer && !job.bytes.startsWith("BZDIFF40")) {
+        if (!withTrailer && !isBsdiffPatch(job.bytes)) {
             job.rebuilt = true;
             job.result = job.bytes;
             return;
