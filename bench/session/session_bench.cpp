@@ -177,6 +177,14 @@ int main(int argc, char **argv)
         const std::vector<qint64> plain = QCoro::waitFor(engineRounds(process, other, engineTyping, block));
         engineTimes.insert(engineTimes.end(), plain.begin(), plain.end());
     }
+    // A save the session skipped would look fast: the stored row must hold the last keystroke.
+    const std::optional<BookChapterPo> stored = chapters.getChapter(chapterId);
+    if (!stored || stored->content != sessionTyping.text) {
+        std::fprintf(stderr, "the saved row does not hold the last keystroke\n");
+        return 1;
+    }
+    std::printf("saved row: %lld units, the text of the last keystroke\n",
+        static_cast<long long>(stored->content.size()));
     const QString log = WriterDatabaseUi::db().dbPath() + QStringLiteral("-wal");
     const std::int64_t checkpoints = WriterDatabaseUi::db().database().backgroundCheckpoints();
     model.dispose();
