@@ -83,6 +83,38 @@ private:
     QStringList _cids;
 };
 
+// The owner ids above 0 that the lists name, each once, with the key that named it first.
+QList<std::pair<std::int64_t, QString>> ownerIds(const QList<QList<DocumentAttrPtr>> &lists)
+{
+    QList<std::pair<std::int64_t, QString>> owners;
+    QSet<std::int64_t> seen;
+    for (const QList<DocumentAttrPtr> &attrs : lists) {
+        for (const DocumentAttrPtr &attr : attrs) {
+            if (!attr->mark()->ownerId())
+                continue;
+            const std::int64_t id = attr->value().toLongLong();
+            if (id > 0 && !seen.contains(id)) {
+                seen.insert(id);
+                owners.append({id, attr->mark()->key()});
+            }
+        }
+    }
+    return owners;
+}
+
+// A change that names as its owner a document this device no longer holds (a package applied while
+// the change was on its way deleted it, with everything it held then) is refused: written, it would
+// point at nothing here and travel as "no owner" to the other devices.
+void requireOwners(
+    const QList<std::pair<std::int64_t, QString>> &owners, const QHash<std::int64_t, DocumentClient> &rows)
+{
+    for (const auto &[id, key] : owners) {
+        const auto found = rows.constFind(id);
+        if (found == rows.constEnd() || found->change == ChangeState::deleted)
+            refuse(QStringLiteral("%1所指的文档已被删除(id:%2)").arg(key).arg(id));
+    }
+}
+
 } // namespace
 
 DocumentManager::DocumentManager(DocSyncClient &client)
@@ -156,6 +188,18 @@ QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::createDocuments(
         EngineLock::Guard guard = co_await std::move(locking);
         requireUser(context);
         DocumentRepositoryHolder &repository = _client.repository();
+        const QList<std::pair<std::int64_t, QString>> owners = ownerIds(attrLists);
+        if (!owners.isEmpty()) {
+            QList<std::int64_t> ids;
+            for (const auto &[id, key] : owners)
+                ids.append(id);
+            auto reading = repository.queryById(context, ids);
+            const QList<DocumentClient> found = co_await std::move(reading);
+            QHash<std::int64_t, DocumentClient> byId;
+            for (const DocumentClient &row : found)
+                byId.insert(row.id, row);
+            requireOwners(owners, byId);
+        }
         auto reserving = repository.nextDocumentId(context);
         std::int64_t next = co_await std::move(reserving);
         for (DocumentSpecialClient &record : records)
@@ -196,13 +240,15 @@ QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::modifyDocuments(QList
         EngineLock::Guard guard = co_await std::move(locking);
         requireUser(context);
         DocumentRepositoryHolder &repository = _client.repository();
+        // The records and the owners their changes name, in one read.
+        const QList<std::pair<std::int64_t, QString>> owners = ownerIds(attrLists);
         QList<std::int64_t> ids;
         for (const DocumentClient &record : std::as_const(records))
             ids.append(record.id);
+        for (const auto &[id, key] : owners)
+            ids.append(id);
         auto reading = repository.queryById(context, ids);
         const QList<DocumentClient> stored = co_await std::move(reading);
-        if (stored.size() < records.size())
-            refuse(QStringLiteral("文档可能被删除"));
         QHash<std::int64_t, DocumentClient> byId;
         for (const DocumentClient &row : stored)
             byId.insert(row.id, row);
@@ -231,6 +277,7 @@ QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::modifyDocuments(QList
             result.attrs = attrLists[i];
             results.append(std::move(result));
         }
+        requireOwners(owners, byId);
         // File values: every refusal before the first copy.
         for (const DocumentSpecialClient &result : std::as_const(results)) {
             for (const DocumentAttrPtr &attr : result.attrs) {
