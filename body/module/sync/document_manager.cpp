@@ -83,35 +83,47 @@ private:
     QStringList _cids;
 };
 
-// The owner ids above 0 that the lists name, each once, with the key that named it first.
-QList<std::pair<std::int64_t, QString>> ownerIds(const QList<QList<DocumentAttrPtr>> &lists)
+// The owner ids above 0 that attribute lists name, each once, with the key that named it first.
+struct Owners
 {
-    QList<std::pair<std::int64_t, QString>> owners;
-    QSet<std::int64_t> seen;
+    QList<std::int64_t> ids;
+    QStringList keys;
+};
+
+Owners ownersOf(const QList<QList<DocumentAttrPtr>> &lists)
+{
+    Owners owners;
     for (const QList<DocumentAttrPtr> &attrs : lists) {
         for (const DocumentAttrPtr &attr : attrs) {
             if (!attr->mark()->ownerId())
                 continue;
             const std::int64_t id = attr->value().toLongLong();
-            if (id > 0 && !seen.contains(id)) {
-                seen.insert(id);
-                owners.append({id, attr->mark()->key()});
+            if (id > 0 && !owners.ids.contains(id)) {
+                owners.ids.append(id);
+                owners.keys.append(attr->mark()->key());
             }
         }
     }
     return owners;
 }
 
+QHash<std::int64_t, DocumentClient> rowsById(const QList<DocumentClient> &rows)
+{
+    QHash<std::int64_t, DocumentClient> byId;
+    for (const DocumentClient &row : rows)
+        byId.insert(row.id, row);
+    return byId;
+}
+
 // A change that names as its owner a document this device no longer holds (a package applied while
 // the change was on its way deleted it, with everything it held then) is refused: written, it would
 // point at nothing here and travel as "no owner" to the other devices.
-void requireOwners(
-    const QList<std::pair<std::int64_t, QString>> &owners, const QHash<std::int64_t, DocumentClient> &rows)
+void requireOwners(const Owners &owners, const QHash<std::int64_t, DocumentClient> &rows)
 {
-    for (const auto &[id, key] : owners) {
-        const auto found = rows.constFind(id);
+    for (qsizetype i = 0; i < owners.ids.size(); ++i) {
+        const auto found = rows.constFind(owners.ids[i]);
         if (found == rows.constEnd() || found->change == ChangeState::deleted)
-            refuse(QStringLiteral("%1所指的文档已被删除(id:%2)").arg(key).arg(id));
+            refuse(QStringLiteral("%1所指的文档已被删除(id:%2)").arg(owners.keys[i]).arg(owners.ids[i]));
     }
 }
 
@@ -188,17 +200,11 @@ QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::createDocuments(
         EngineLock::Guard guard = co_await std::move(locking);
         requireUser(context);
         DocumentRepositoryHolder &repository = _client.repository();
-        const QList<std::pair<std::int64_t, QString>> owners = ownerIds(attrLists);
-        if (!owners.isEmpty()) {
-            QList<std::int64_t> ids;
-            for (const auto &[id, key] : owners)
-                ids.append(id);
-            auto reading = repository.queryById(context, ids);
+        const Owners owners = ownersOf(attrLists);
+        if (!owners.ids.isEmpty()) {
+            auto reading = repository.queryById(context, owners.ids);
             const QList<DocumentClient> found = co_await std::move(reading);
-            QHash<std::int64_t, DocumentClient> byId;
-            for (const DocumentClient &row : found)
-                byId.insert(row.id, row);
-            requireOwners(owners, byId);
+            requireOwners(owners, rowsById(found));
         }
         auto reserving = repository.nextDocumentId(context);
         std::int64_t next = co_await std::move(reserving);
@@ -241,17 +247,14 @@ QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::modifyDocuments(QList
         requireUser(context);
         DocumentRepositoryHolder &repository = _client.repository();
         // The records and the owners their changes name, in one read.
-        const QList<std::pair<std::int64_t, QString>> owners = ownerIds(attrLists);
+        const Owners owners = ownersOf(attrLists);
         QList<std::int64_t> ids;
         for (const DocumentClient &record : std::as_const(records))
             ids.append(record.id);
-        for (const auto &[id, key] : owners)
-            ids.append(id);
+        ids.append(owners.ids);
         auto reading = repository.queryById(context, ids);
         const QList<DocumentClient> stored = co_await std::move(reading);
-        QHash<std::int64_t, DocumentClient> byId;
-        for (const DocumentClient &row : stored)
-            byId.insert(row.id, row);
+        const QHash<std::int64_t, DocumentClient> byId = rowsById(stored);
         for (qsizetype i = 0; i < records.size(); ++i) {
             const auto found = byId.constFind(records[i].id);
             if (found == byId.constEnd())
