@@ -743,16 +743,16 @@ protected:
 
     QString folderOf(qint64 account) const { return dataDir + QStringLiteral("/document/%1").arg(account); }
 
-    // "path md5" of every file below the folder.
-    QStringList filesWithContent(const QString &folder)
+    // "path md5" of every file below the folder, one a line.
+    std::string filesWithContent(const QString &folder)
     {
         QStringList lines;
         for (const QString &file : filesBelow(folder)) {
-            lines << file + " "
-                    + QCryptographicHash::hash(readFile(folder + "/" + file), QCryptographicHash::Md5)
-                          .toHex();
+            const QByteArray digest
+                = QCryptographicHash::hash(readFile(folder + "/" + file), QCryptographicHash::Md5);
+            lines << file + " " + digest.toHex();
         }
-        return lines;
+        return lines.join('\n').toStdString();
     }
 
     // Runs the restore of the file for the current account; the engine switches to `account` once the
@@ -799,14 +799,14 @@ TEST_P(SnapshotSwitchTest, NothingIsPlacedInOrRemovedFromTheNewAccountsFolder)
     writeBook();
     const QString file = snapshot(false);
     const std::string holderLibrary = library();
-    const QStringList holderFiles = filesWithContent(folderOf(holder));
-    ASSERT_GE(holderFiles.size(), 3) << "the cover, the history and the word file";
+    const std::string holderFiles = filesWithContent(folderOf(holder));
+    ASSERT_EQ(filesBelow(folderOf(holder) + "/attr").size(), 3) << "the cover, the history and the word file";
 
     switchTo(restoring);
     EXPECT_EQ(restoreSwitchingTo(file, holder).toStdString(), "账号已切换，文档操作已取消");
     EXPECT_EQ(filesWithContent(folderOf(holder)), holderFiles);
     EXPECT_EQ(documentCount(), 0) << "the restore's account got no document";
-    EXPECT_EQ(filesBelow(folderOf(restoring) + "/attr"), QStringList());
+    EXPECT_EQ(filesWithContent(folderOf(restoring) + "/attr"), "");
 
     switchTo(holder);
     EXPECT_EQ(library(), holderLibrary);
