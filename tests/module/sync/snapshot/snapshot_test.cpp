@@ -760,20 +760,10 @@ protected:
     QString restoreSwitchingTo(const QString &file, qint64 account)
     {
         // An operation holds the engine lock: the restore waits for it before it reads the file.
-        auto held = std::make_shared<EngineLock::Guard>();
-        onWorker<void>([held]() -> QCoro::Task<> {
-            auto locking = WriterSync::instance().engine().lock().lock();
-            *held = co_await std::move(locking);
-        });
+        const std::shared_ptr<EngineLock::Guard> held = holdEngineLock();
         auto running = process->executeTask(
             QStringLiteral("sync"), QStringLiteral("recover"), TaskValue::array({message_text::from(file)}));
-        const auto waiters = [this] {
-            return onWorker<int>(
-                []() -> QCoro::Task<int> { co_return WriterSync::instance().engine().lock().waiting(); });
-        };
-        for (int round = 0; round < 1000 && waiters() == 0; ++round)
-            QThread::msleep(1);
-        EXPECT_EQ(waiters(), 1);
+        EXPECT_TRUE(oneOperationWaitsForTheLock());
         // The lock passes to the restore, which checks the file and asks the UI thread for the cids it
         // holds; the switch is queued behind that, before any answer.
         onWorker<void>([held, account]() -> QCoro::Task<> {
