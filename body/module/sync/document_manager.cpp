@@ -11,6 +11,7 @@
 #include "module/sync/trash/document_path.h"
 #include "module/sync/trash/trash_file.h"
 #include "util/app_exception.h"
+#include "util/argument_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,28 +84,37 @@ private:
     QStringList _cids;
 };
 
-// The owner ids above 0 that attribute lists name, each once, with the key that named it first.
-struct Owners
+// An owner id above 0 that an attribute list names, with the key that named it first.
+struct Owner
 {
-    QList<std::int64_t> ids;
-    QStringList keys;
+    std::int64_t id;
+    QString key;
 };
+using Owners = QList<Owner>;
 
 Owners ownersOf(const QList<QList<DocumentAttrPtr>> &lists)
 {
     Owners owners;
     for (const QList<DocumentAttrPtr> &attrs : lists) {
         for (const DocumentAttrPtr &attr : attrs) {
-            if (!attr->mark()->ownerId())
+            if (!attr->mark()->isOwnerId())
                 continue;
             const std::int64_t id = attr->value().toLongLong();
-            if (id > 0 && !owners.ids.contains(id)) {
-                owners.ids.append(id);
-                owners.keys.append(attr->mark()->key());
-            }
+            const bool known = std::any_of(
+                owners.cbegin(), owners.cend(), [id](const Owner &owner) { return owner.id == id; });
+            if (id > 0 && !known)
+                owners.append({id, attr->mark()->key()});
         }
     }
     return owners;
+}
+
+QList<std::int64_t> idsOf(const Owners &owners)
+{
+    QList<std::int64_t> ids;
+    for (const Owner &owner : owners)
+        ids.append(owner.id);
+    return ids;
 }
 
 QHash<std::int64_t, DocumentClient> rowsById(const QList<DocumentClient> &rows)
@@ -117,13 +127,16 @@ QHash<std::int64_t, DocumentClient> rowsById(const QList<DocumentClient> &rows)
 
 // A change that names as its owner a document this device no longer holds (a package applied while
 // the change was on its way deleted it, with everything it held then) is refused: written, it would
-// point at nothing here and travel as "no owner" to the other devices.
+// point at nothing here and travel as "no owner" to the other devices. The error names the key, so
+// that a caller can tell the author which owner is gone.
 void requireOwners(const Owners &owners, const QHash<std::int64_t, DocumentClient> &rows)
 {
-    for (qsizetype i = 0; i < owners.ids.size(); ++i) {
-        const auto found = rows.constFind(owners.ids[i]);
+    for (const Owner &owner : owners) {
+        const auto found = rows.constFind(owner.id);
         if (found == rows.constEnd() || found->change == ChangeState::deleted)
-            refuse(QStringLiteral("%1所指的文档已被删除(id:%2)").arg(owners.keys[i]).arg(owners.ids[i]));
+            throw ArgumentError(owner.key,
+                QStringLiteral("%1所指的文档已被删除(id:%2)").arg(owner.key).arg(owner.id),
+                QString::number(owner.id));
     }
 }
 
@@ -201,8 +214,8 @@ QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::createDocuments(
         requireUser(context);
         DocumentRepositoryHolder &repository = _client.repository();
         const Owners owners = ownersOf(attrLists);
-        if (!owners.ids.isEmpty()) {
-            auto reading = repository.queryById(context, owners.ids);
+        if (!owners.isEmpty()) {
+            auto reading = repository.queryById(context, idsOf(owners));
             const QList<DocumentClient> found = co_await std::move(reading);
             requireOwners(owners, rowsById(found));
         }
@@ -251,7 +264,10 @@ QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::modifyDocuments(QList
         QList<std::int64_t> ids;
         for (const DocumentClient &record : std::as_const(records))
             ids.append(record.id);
-        ids.append(owners.ids);
+        // A record given twice would be written twice from one stored counter.
+        if (QSet<std::int64_t>(ids.cbegin(), ids.cend()).size() < records.size())
+            refuse(QStringLiteral("文档可能被删除"));
+        ids.append(idsOf(owners));
         auto reading = repository.queryById(context, ids);
         const QList<DocumentClient> stored = co_await std::move(reading);
         const QHash<std::int64_t, DocumentClient> byId = rowsById(stored);

@@ -45,7 +45,7 @@ public:
     bool userResolveConflict() const { return _userResolveConflict; }
     // A document id naming the document this one belongs to (a chapter's book and volume): it is
     // deleted with that document, so a local change may only name one that still exists.
-    bool ownerId() const { return _ownerId; }
+    bool isOwnerId() const { return _ownerId; }
     const QList<std::shared_ptr<const Validate>> &validates() const { return _validates; }
 
     void setDefaultValue(const QVariant &value) { _defaultValue = value; }

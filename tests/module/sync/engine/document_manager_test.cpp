@@ -149,7 +149,9 @@ TEST_F(DocumentManagerTest, RefusedModificationsWriteNothing)
         const char *name;
         TaskValue params;
         QString expected;
+        const char *function = "modifyDocument";
     };
+    const TaskValue twice = TaskValue::array({message::fromClient(current), message::fromClient(current)});
     const Case cases[] = {
         {"stale counter",
             TaskValue::array({message::fromClient(chapter), some(14, {{"title", "旧"}}), nullptr}),
@@ -173,10 +175,15 @@ TEST_F(DocumentManagerTest, RefusedModificationsWriteNothing)
         {"moved into a volume deleted here, not yet uploaded",
             TaskValue::array({message::fromClient(current), some(14, {{"volumeId", n(gone.id)}}), nullptr}),
             QStringLiteral("volumeId所指的文档已被删除(id:%1)").arg(gone.id)},
+        // Both would pass the counter check and be written from the same stored row.
+        {"same record twice in one call",
+            TaskValue::array({twice,
+                TaskValue::array({some(14, {{"title", "二改"}}), some(14, {{"title", "三改"}})}), nullptr}),
+            "文档可能被删除", "modifyDocuments"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(failure("modifyDocument", c.params), c.expected);
+        EXPECT_EQ(failure(c.function, c.params), c.expected);
         EXPECT_EQ(scalar(QStringLiteral("SELECT changed FROM document WHERE id = %1").arg(chapter.id)), 1);
         EXPECT_EQ(
             text(QStringLiteral("SELECT title FROM book_chapter WHERE id = %1").arg(chapter.id)), "一改");

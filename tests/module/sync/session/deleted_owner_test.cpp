@@ -1,8 +1,8 @@
-#include "module/sync/engine_lock.h"
+#include "module/book/chapter_manager.h"
+#include "module/book/volume_manager.h"
 #include "module/sync/fixture/cloud_sync_fixture.h"
+#include "module/sync/manager/sync_manager.h"
 #include "testkit/case_name.h"
-
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -10,17 +10,22 @@
 // a chapter in it or moves one there; the request reaches A's engine while A's session applies B's
 // package, which deletes the volume with everything it held then. The change comes after it and is
 // refused: written, the chapter would point at a volume A no longer has, and travel to B as a
-// chapter outside any volume, so the devices would never agree.
+// chapter outside any volume, so the devices would never agree. The engine names the owner key;
+// the book managers tell the author in their own words.
 namespace {
 
 enum class LateChange { makeChapter, moveChapter, makeVolume };
+// Straight to the engine as a "sync" task, or through the book managers as the pages do.
+enum class Via { engine, manager };
 
 struct DeletedOwnerCase
 {
     const char *name;
     bool bookDeleted; // else the volume
     LateChange change;
+    Via via;
     const char *refusedKey;
+    const char *managerText = nullptr; // what a manager says instead of the engine
 };
 
 } // namespace
@@ -41,6 +46,13 @@ protected:
         return scalar(QStringLiteral("SELECT id FROM document WHERE cid = '%1'").arg(cid));
     }
 
+    // The managers talk to the worker of the running device.
+    void bridgeStarted() override
+    {
+        SyncManager::init(*process);
+        uiEvents()(*process);
+    }
+
     int lockWaiters()
     {
         return onWorker<int>(
@@ -49,25 +61,28 @@ protected:
 
     bool waitForLockWaiters(int count)
     {
-        for (int round = 0; round < 2000 && lockWaiters() < count; ++round)
-            QThread::msleep(1);
+        waitUntil([this, count] { return lockWaiters() >= count; });
         return lockWaiters() == count;
     }
 
-    // Sends one "sync" task without waiting for its answer.
-    std::shared_ptr<Outcome> send(const QString &function, TaskValue params)
+    // Lets a change run without waiting for its end.
+    template<typename T> static std::shared_ptr<Outcome> start(QCoro::Task<T> change)
     {
         auto outcome = std::make_shared<Outcome>();
-        [](ProcessUi *worker, QString name, TaskValue given, std::shared_ptr<Outcome> into) -> QCoro::Task<> {
+        [](QCoro::Task<T> running, std::shared_ptr<Outcome> into) -> QCoro::Task<> {
             try {
-                auto running = worker->executeTask(QStringLiteral("sync"), name, std::move(given));
                 co_await std::move(running);
             } catch (const AppException &error) {
                 into->failure = error.message();
             }
             into->done = true;
-        }(process.get(), function, std::move(params), outcome);
+        }(std::move(change), outcome);
         return outcome;
+    }
+
+    std::shared_ptr<Outcome> send(const QString &function, TaskValue params)
+    {
+        return start(process->executeTask(QStringLiteral("sync"), function, std::move(params)));
     }
 
     // Where every volume and chapter of the running device lies, by cids; an id that names no
@@ -116,32 +131,42 @@ TEST_P(DeletedOwnerTest, AChangeNamingAVolumeOrBookAPackageDeletedMeanwhileIsRef
     switchTo(Device::a);
     // A session holds A's engine: B's package waits for it once it is read, and the author's change
     // waits behind the package.
-    auto held = std::make_shared<EngineLock::Guard>();
-    onWorker<void>([held]() -> QCoro::Task<> {
-        auto locking = WriterSync::instance().engine().lock().lock();
-        *held = co_await std::move(locking);
-    });
+    const std::shared_ptr<EngineLock::Guard> held = holdEngineLock();
     startSync();
     ASSERT_TRUE(waitForLockWaiters(1));
+    const QString late = QStringLiteral("第一章　迟来");
     std::shared_ptr<Outcome> outcome;
-    switch (given.change) {
-    case LateChange::makeChapter:
-        outcome = send(QStringLiteral("createDocument"),
-            TaskValue::array({values(14,
-                                  {{"bookId", n(book.id)}, {"volumeId", n(volume.id)},
-                                      {"title", QStringLiteral("第一章　迟来")}}),
-                TaskValue()}));
-        break;
-    case LateChange::moveChapter:
-        outcome = send(QStringLiteral("modifyDocument"),
-            TaskValue::array({message::fromClient(*stored(loose.id)),
-                some(14, {{"volumeId", n(volume.id)}, {"sort", n(100)}}), TaskValue()}));
-        break;
-    case LateChange::makeVolume:
-        outcome = send(QStringLiteral("createDocument"),
-            TaskValue::array(
-                {values(13, {{"bookId", n(book.id)}, {"name", QStringLiteral("第二卷")}}), TaskValue()}));
-        break;
+    if (given.via == Via::manager) {
+        switch (given.change) {
+        case LateChange::makeChapter:
+            outcome = start(chapterManager().createNewChapter(book.id, volume.id, late, QString(), false, 0));
+            break;
+        case LateChange::moveChapter:
+            outcome = start(chapterManager().moveToVolume(book.id, {loose.id}, volume.id));
+            break;
+        case LateChange::makeVolume:
+            outcome = start(volumeManager().createVolume(book.id, QStringLiteral("第二卷")));
+            break;
+        }
+    } else {
+        switch (given.change) {
+        case LateChange::makeChapter:
+            outcome = send(QStringLiteral("createDocument"),
+                TaskValue::array(
+                    {values(14, {{"bookId", n(book.id)}, {"volumeId", n(volume.id)}, {"title", late}}),
+                        TaskValue()}));
+            break;
+        case LateChange::moveChapter:
+            outcome = send(QStringLiteral("modifyDocument"),
+                TaskValue::array({message::fromClient(*stored(loose.id)),
+                    some(14, {{"volumeId", n(volume.id)}, {"sort", n(100)}}), TaskValue()}));
+            break;
+        case LateChange::makeVolume:
+            outcome = send(QStringLiteral("createDocument"),
+                TaskValue::array(
+                    {values(13, {{"bookId", n(book.id)}, {"name", QStringLiteral("第二卷")}}), TaskValue()}));
+            break;
+        }
     }
     ASSERT_TRUE(waitForLockWaiters(2));
     onWorker<void>([held]() -> QCoro::Task<> {
@@ -152,8 +177,10 @@ TEST_P(DeletedOwnerTest, AChangeNamingAVolumeOrBookAPackageDeletedMeanwhileIsRef
     ASSERT_TRUE(waitUntil([&outcome] { return outcome->done; }));
 
     const qint64 ownerId = QLatin1String(given.refusedKey) == QLatin1String("bookId") ? book.id : volume.id;
-    EXPECT_EQ(
-        outcome->failure, QStringLiteral("%1所指的文档已被删除(id:%2)").arg(given.refusedKey).arg(ownerId));
+    const QString refusal = given.managerText
+        ? QString::fromUtf8(given.managerText)
+        : QStringLiteral("%1所指的文档已被删除(id:%2)").arg(given.refusedKey).arg(ownerId);
+    EXPECT_EQ(outcome->failure, refusal);
     EXPECT_FALSE(places().join('\n').contains(QStringLiteral("<missing>")))
         << places().join('\n').toStdString();
 
@@ -167,10 +194,20 @@ TEST_P(DeletedOwnerTest, AChangeNamingAVolumeOrBookAPackageDeletedMeanwhileIsRef
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, DeletedOwnerTest,
-    testing::Values(
-        DeletedOwnerCase {"chapter_made_in_the_deleted_volume", false, LateChange::makeChapter, "volumeId"},
+    testing::Values(DeletedOwnerCase {"chapter_made_in_the_deleted_volume", false, LateChange::makeChapter,
+                        Via::engine, "volumeId"},
         DeletedOwnerCase {
-            "chapter_moved_into_the_deleted_volume", false, LateChange::moveChapter, "volumeId"},
-        DeletedOwnerCase {"chapter_made_in_the_deleted_book", true, LateChange::makeChapter, "bookId"},
-        DeletedOwnerCase {"volume_made_in_the_deleted_book", true, LateChange::makeVolume, "bookId"}),
+            "chapter_moved_into_the_deleted_volume", false, LateChange::moveChapter, Via::engine, "volumeId"},
+        DeletedOwnerCase {
+            "chapter_made_in_the_deleted_book", true, LateChange::makeChapter, Via::engine, "bookId"},
+        DeletedOwnerCase {
+            "volume_made_in_the_deleted_book", true, LateChange::makeVolume, Via::engine, "bookId"},
+        DeletedOwnerCase {"chapter_manager_makes_a_chapter_in_the_deleted_volume", false,
+            LateChange::makeChapter, Via::manager, "volumeId", "分卷不存在或已被删除"},
+        DeletedOwnerCase {"chapter_manager_moves_a_chapter_into_the_deleted_volume", false,
+            LateChange::moveChapter, Via::manager, "volumeId", "分卷不存在或已被删除"},
+        DeletedOwnerCase {"chapter_manager_makes_a_chapter_in_the_deleted_book", true,
+            LateChange::makeChapter, Via::manager, "bookId", "书籍不存在或已被删除"},
+        DeletedOwnerCase {"volume_manager_makes_a_volume_in_the_deleted_book", true, LateChange::makeVolume,
+            Via::manager, "bookId", "书籍不存在或已被删除"}),
     testkit::CaseName());
