@@ -292,46 +292,40 @@ TEST_F(ChapterSessionTest, HistoryVersionsFollowTheStoredSavesInOrder)
 }
 
 // Typing on one character at a time: the gate keeps a version once the text grew 50 characters past
-// the newest one, compared each time with the version last kept (not one it read before that).
+// the newest one, compared each time with the version last kept (not one it read before that). The
+// same versions when the author types on without a pause: each is written while the next saves run
+// and the row takes them once the saves are waited for.
 TEST_F(ChapterSessionTest, TypingOnKeepsAVersionEveryFiftyCharacters)
 {
-    const QString start = draft(3);
-    const std::int64_t id = createChapter(QStringLiteral("第一章"), start);
-    ChapterSession *session = openChapter(id);
-    ASSERT_NE(session, nullptr);
-    QString text = start;
-    QStringList kept;
-    for (int typed = 1; typed <= 102; ++typed) {
-        text.insert(text.size() / 2, QChar(u'字'));
-        if (typed == 1 || typed == 51 || typed == 101)
-            kept << text;
-        waitFor(session->onArticleUpdate(update(std::nullopt, text)));
+    const struct
+    {
+        const char *name;
+        bool waitEachSave;
+    } cases[] = {
+        {"waiting for each save and its version", true},
+        {"typing on without a pause", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString start = draft(3);
+        const std::int64_t id = createChapter(QStringLiteral("第一章"), start);
+        ChapterSession *session = openChapter(id);
+        ASSERT_NE(session, nullptr);
+        QString text = start;
+        QStringList kept;
+        for (int typed = 1; typed <= 102; ++typed) {
+            text.insert(text.size() / 2, QChar(u'字'));
+            if (typed == 1 || typed == 51 || typed == 101)
+                kept << text;
+            waitFor(session->onArticleUpdate(update(std::nullopt, text)));
+            if (c.waitEachSave)
+                waitFor(session->waitSaves());
+        }
         waitFor(session->waitSaves());
+        EXPECT_EQ(versionsOf(id), kept);
+        EXPECT_EQ(row(id).content, text);
+        EXPECT_FALSE(session->pendingHistory());
     }
-    EXPECT_EQ(versionsOf(id), kept);
-    EXPECT_EQ(row(id).content, text);
-}
-
-// The author types on without a pause: each save's version is written while the next saves run,
-// and the row takes the versions once the saves are waited for.
-TEST_F(ChapterSessionTest, TypingOnWithoutAPauseKeepsTheSameVersions)
-{
-    const QString start = draft(3);
-    const std::int64_t id = createChapter(QStringLiteral("第一章"), start);
-    ChapterSession *session = openChapter(id);
-    ASSERT_NE(session, nullptr);
-    QString text = start;
-    QStringList kept;
-    for (int typed = 1; typed <= 102; ++typed) {
-        text.insert(text.size() / 2, QChar(u'字'));
-        if (typed == 1 || typed == 51 || typed == 101)
-            kept << text;
-        waitFor(session->onArticleUpdate(update(std::nullopt, text)));
-    }
-    waitFor(session->waitSaves());
-    EXPECT_EQ(versionsOf(id), kept);
-    EXPECT_EQ(row(id).content, text);
-    EXPECT_FALSE(session->pendingHistory());
 }
 
 // A history version is written whole beside the row, which takes it only when the author pauses,
