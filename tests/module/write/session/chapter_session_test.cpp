@@ -228,6 +228,22 @@ TEST_F(ChapterSessionTest, ANewChapterIsCreatedByItsFirstSave)
     EXPECT_EQ(row(id).history.path.isEmpty(), false);
 }
 
+// Two chapters without a history start one in the same second with the same text: each gets a file
+// of its own, holding its own version.
+TEST_F(ChapterSessionTest, FirstHistoriesStartedInTheSameSecondStayApart)
+{
+    const std::int64_t first = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
+    const std::int64_t second = createChapter(QStringLiteral("第二章"), QStringLiteral("承"));
+    for (const std::int64_t id : {first, second}) {
+        ChapterSession *session = openChapter(id);
+        ASSERT_NE(session, nullptr);
+        waitFor(session->onArticleUpdate(update(std::nullopt, draft(1))));
+        waitFor(session->waitSaves());
+        EXPECT_EQ(versionsOf(id), QStringList {draft(1)}) << id;
+    }
+    EXPECT_NE(row(first).history.path, row(second).history.path);
+}
+
 // The words reach the row first; the history version follows. A history file that cannot be written
 // costs that version (a log line), never the save.
 TEST_F(ChapterSessionTest, AHistoryThatCannotBeWrittenDoesNotStopTheSave)
