@@ -289,6 +289,11 @@ QCoro::Task<std::int64_t> DatFileApplier::merge(Package &package, DocumentStatus
         AttrValueFile::encodeValueToFile(attr->value(), resources.conflictFile(cid, attr->mark()->mask()));
     if (!write.isEmpty()) {
         auto writing = repository.write(context, std::move(write));
+        // The rows are on their way with their values; the values here are let go meanwhile.
+        for (QList<DocumentSpecialClient> *list : {&created, &modified}) {
+            for (DocumentSpecialClient &record : *list)
+                record.attrs.clear();
+        }
         // The new base copies are on their way to the stage folder; they replace the old copies only
         // once the rows are written. The write is awaited even when staging failed.
         std::exception_ptr staging;

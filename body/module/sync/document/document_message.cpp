@@ -151,6 +151,8 @@ QVariant toVariant(const Value &value)
 Value fromColumnMap(const ColumnMap &map)
 {
     Value object = Value::object();
+    // A growing object copies its members (texts included): room for all of them first.
+    object.get_ref<Value::object_t &>().reserve(size_t(map.size()));
     for (qsizetype i = 0; i < map.size(); ++i)
         object[map.keys().at(i).toStdString()] = fromVariant(map.valueAt(i));
     return object;
@@ -168,19 +170,21 @@ ColumnMap toColumnMap(const Value &value)
 
 Value fromClient(const DocumentClient &client)
 {
-    Value value = {
-        {"id", client.id},
-        {"cid", message_text::from(client.cid)},
-        {"type", client.type},
-        {"change", client.change},
-        {"chain", message_text::from(client.chain)},
-        {"size", client.size},
-        {"conflict", client.conflict},
-        {"level", client.level},
-        {"changed", client.changed},
-        {"status", client.status},
-        {"pid", nullable(client.pid)},
-    };
+    // Set one by one into an object with room for every member: a braced list or a growing object
+    // copies the members made so far.
+    Value value = Value::object();
+    value.get_ref<Value::object_t &>().reserve(15);
+    value["id"] = client.id;
+    value["cid"] = message_text::from(client.cid);
+    value["type"] = client.type;
+    value["change"] = client.change;
+    value["chain"] = message_text::from(client.chain);
+    value["size"] = client.size;
+    value["conflict"] = client.conflict;
+    value["level"] = client.level;
+    value["changed"] = client.changed;
+    value["status"] = client.status;
+    value["pid"] = nullable(client.pid);
     // The engine's transient marks travel only when set.
     if (client.sizeChanged)
         value["sizeChanged"] = true;

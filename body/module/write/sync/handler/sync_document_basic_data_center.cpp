@@ -67,20 +67,22 @@ Json pageParams(std::int64_t uid, int page)
     return Json::array({uid, page, DocumentBasicDataCenter::pageSize});
 }
 
-Json storedFields(const DocumentClient &document)
+// The stored fields of a document row, after the members `map` holds already. Set one by one into
+// an object with room for all: a braced list or a growing object copies the members made so far.
+Json storedFields(const DocumentClient &document, Json map = Json::object())
 {
-    return {
-        {"cid", message_text::from(document.cid)},
-        {"type", document.type},
-        {"change", document.change},
-        {"chain", message_text::from(document.chain)},
-        {"size", document.size},
-        {"conflict", document.conflict},
-        {"level", document.level},
-        {"changed", document.changed},
-        {"status", document.status},
-        {"pid", document.pid ? Json(*document.pid) : Json(nullptr)},
-    };
+    map.get_ref<Json::object_t &>().reserve(map.size() + 10);
+    map["cid"] = message_text::from(document.cid);
+    map["type"] = document.type;
+    map["change"] = document.change;
+    map["chain"] = message_text::from(document.chain);
+    map["size"] = document.size;
+    map["conflict"] = document.conflict;
+    map["level"] = document.level;
+    map["changed"] = document.changed;
+    map["status"] = document.status;
+    map["pid"] = document.pid ? Json(*document.pid) : Json(nullptr);
+    return map;
 }
 
 } // namespace
@@ -92,9 +94,9 @@ Json SyncDocumentBasicDataCenter::insertMap(const DocumentClient &document)
 
 Json SyncDocumentBasicDataCenter::updateMap(const DocumentClient &document)
 {
-    Json map = {{"id", document.id}};
-    map.update(storedFields(document));
-    return map;
+    Json map = Json::object();
+    map["id"] = document.id;
+    return storedFields(document, std::move(map));
 }
 
 QCoro::Task<> SyncDocumentBasicDataCenter::createDocuments(

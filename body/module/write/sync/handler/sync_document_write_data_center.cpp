@@ -109,6 +109,8 @@ QCoro::Task<> SyncDocumentWriteDataCenter::write(std::int64_t uid, DocumentWrite
     batch["entities"] = std::move(steps);
     const QList<WriterElementHooks::NameNotice> names = holding.release();
     auto sending = sendBatch(uid, QStringLiteral("writeDocuments"), std::move(batch));
+    // The message holds the values now: they are let go while the UI thread writes.
+    write = {};
     co_await std::move(sending);
     WriterElementHooks::tell(names);
 }

@@ -36,8 +36,12 @@ Json SyncTypeHandler::step(const QString &function, const QList<DocumentSpecialC
             map.insert(QStringLiteral("archive"), 0);
         maps.push_back(message::fromColumnMap(map));
     }
-    return Json {
-        {"function", function.toStdString()}, {"maps", std::move(maps)}, {"firstDownload", firstDownload}};
+    // Built member by member: a braced list would copy the maps with every text in them.
+    Json made = Json::object();
+    made["function"] = function.toStdString();
+    made["maps"] = std::move(maps);
+    made["firstDownload"] = firstDownload;
+    return made;
 }
 
 Json SyncTypeHandler::createStep(const QList<DocumentSpecialClient> &documents, bool firstDownload) const
