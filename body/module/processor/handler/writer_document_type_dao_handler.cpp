@@ -162,8 +162,10 @@ QList<ColumnMap> columnMaps(const TaskValue &value)
         return maps;
     if (!value.is_array())
         message::refuse("列映射列表");
+    maps.reserve(qsizetype(value.size()));
+    // Rows of the same columns share one key list, which also makes comparing their keys cheap.
     for (const TaskValue &map : value)
-        maps.append(message::toColumnMap(map));
+        maps.append(maps.isEmpty() ? message::toColumnMap(map) : message::toColumnMap(map, maps.constLast()));
     return maps;
 }
 

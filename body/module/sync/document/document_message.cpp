@@ -168,6 +168,24 @@ ColumnMap toColumnMap(const Value &value)
     return map;
 }
 
+ColumnMap toColumnMap(const Value &value, const ColumnMap &previous)
+{
+    if (!value.is_object())
+        refuse("列");
+    const QStringList &keys = previous.keys();
+    if (qsizetype(value.size()) != keys.size())
+        return toColumnMap(value);
+    QList<QVariant> values;
+    values.reserve(keys.size());
+    qsizetype i = 0;
+    for (auto it = value.begin(); it != value.end(); ++it, ++i) {
+        if (QAnyStringView::compare(keys.at(i), QUtf8StringView(it.key())) != 0)
+            return toColumnMap(value);
+        values.append(toVariant(it.value()));
+    }
+    return ColumnMap::ofColumns(keys, std::move(values));
+}
+
 Value fromClient(const DocumentClient &client)
 {
     // Set one by one into an object with room for every member: a braced list or a growing object

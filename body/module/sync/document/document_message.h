@@ -28,6 +28,9 @@ QVariant toVariant(const Value &value);
 
 Value fromColumnMap(const ColumnMap &map);
 ColumnMap toColumnMap(const Value &value);
+// The same, sharing the key list of `previous` when the row has the same keys in the same order (the
+// rows of one message mostly do).
+ColumnMap toColumnMap(const Value &value, const ColumnMap &previous);
 
 Value fromClient(const DocumentClient &client);
 DocumentClient toClient(const Value &value);
