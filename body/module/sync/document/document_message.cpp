@@ -186,23 +186,28 @@ ColumnMap toColumnMap(const Value &value, const ColumnMap &previous)
     return ColumnMap::ofColumns(keys, std::move(values));
 }
 
+void putStoredFields(Value &object, const DocumentClient &client)
+{
+    // Set one by one into an object with room for them: a braced list or a growing object copies
+    // the members made so far.
+    object.get_ref<Value::object_t &>().reserve(object.size() + 10);
+    object["cid"] = message_text::from(client.cid);
+    object["type"] = client.type;
+    object["change"] = client.change;
+    object["chain"] = message_text::from(client.chain);
+    object["size"] = client.size;
+    object["conflict"] = client.conflict;
+    object["level"] = client.level;
+    object["changed"] = client.changed;
+    object["status"] = client.status;
+    object["pid"] = nullable(client.pid);
+}
+
 Value fromClient(const DocumentClient &client)
 {
-    // Set one by one into an object with room for every member: a braced list or a growing object
-    // copies the members made so far.
     Value value = Value::object();
-    value.get_ref<Value::object_t &>().reserve(15);
     value["id"] = client.id;
-    value["cid"] = message_text::from(client.cid);
-    value["type"] = client.type;
-    value["change"] = client.change;
-    value["chain"] = message_text::from(client.chain);
-    value["size"] = client.size;
-    value["conflict"] = client.conflict;
-    value["level"] = client.level;
-    value["changed"] = client.changed;
-    value["status"] = client.status;
-    value["pid"] = nullable(client.pid);
+    putStoredFields(value, client);
     // The engine's transient marks travel only when set.
     if (client.sizeChanged)
         value["sizeChanged"] = true;

@@ -32,6 +32,9 @@ ColumnMap toColumnMap(const Value &value);
 // rows of one message mostly do).
 ColumnMap toColumnMap(const Value &value, const ColumnMap &previous);
 
+// The fields a document row stores (cid, type, change, chain, size, conflict, level, changed, status,
+// pid), set into `object` after the members it holds.
+void putStoredFields(Value &object, const DocumentClient &client);
 Value fromClient(const DocumentClient &client);
 DocumentClient toClient(const Value &value);
 

@@ -7,7 +7,6 @@
 #include "tool/log/common_log.h"
 #include "tool/storage/key_value_handler.h"
 #include "util/app_exception.h"
-#include "util/message_text.h"
 
 using Json = nlohmann::ordered_json;
 namespace message = document_message;
@@ -67,36 +66,21 @@ Json pageParams(std::int64_t uid, int page)
     return Json::array({uid, page, DocumentBasicDataCenter::pageSize});
 }
 
-// The stored fields of a document row, after the members `map` holds already. Set one by one into
-// an object with room for all: a braced list or a growing object copies the members made so far.
-Json storedFields(const DocumentClient &document, Json map = Json::object())
-{
-    map.get_ref<Json::object_t &>().reserve(map.size() + 10);
-    map["cid"] = message_text::from(document.cid);
-    map["type"] = document.type;
-    map["change"] = document.change;
-    map["chain"] = message_text::from(document.chain);
-    map["size"] = document.size;
-    map["conflict"] = document.conflict;
-    map["level"] = document.level;
-    map["changed"] = document.changed;
-    map["status"] = document.status;
-    map["pid"] = document.pid ? Json(*document.pid) : Json(nullptr);
-    return map;
-}
-
 } // namespace
 
 Json SyncDocumentBasicDataCenter::insertMap(const DocumentClient &document)
 {
-    return storedFields(document);
+    Json map = Json::object();
+    message::putStoredFields(map, document);
+    return map;
 }
 
 Json SyncDocumentBasicDataCenter::updateMap(const DocumentClient &document)
 {
     Json map = Json::object();
     map["id"] = document.id;
-    return storedFields(document, std::move(map));
+    message::putStoredFields(map, document);
+    return map;
 }
 
 QCoro::Task<> SyncDocumentBasicDataCenter::createDocuments(
