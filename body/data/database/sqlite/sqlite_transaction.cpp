@@ -9,6 +9,12 @@
 SqliteTransaction::SqliteTransaction(SqliteDatabase &db, Mode mode, Nested nested)
     : _db(db)
 {
+    if (_db._joining && !_db.inTransaction()) {
+        // The connection rolled the joined transaction back on its own (disk full, I/O error): a step
+        // must not commit by itself now.
+        _db._joining->_doomed = true;
+        throw SqliteException(SQLITE_ABORT, SQLITE_ABORT, QStringLiteral("事务中的一步未完成，已全部撤销"));
+    }
     if (_db.inTransaction() && _db._joining) {
         _joined = _db._joining;
         _active = true;

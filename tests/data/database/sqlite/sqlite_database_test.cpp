@@ -190,6 +190,35 @@ TEST_F(SqliteDatabaseTest, GuardsJoinATransactionThatFailsWhole)
     }
 }
 
+// When the connection rolls the whole transaction back by itself (as after a disk-full error) and the
+// step's error is swallowed, a later step must not commit on its own outside the transaction.
+TEST_F(SqliteDatabaseTest, AJoinedTransactionTheConnectionRolledBackTakesNoLaterStep)
+{
+    SqliteDatabase db(path(QStringLiteral("rolled.db")));
+    db.exec(QStringLiteral("CREATE TABLE t (v INTEGER)"));
+    {
+        SqliteTransaction outer(db, SqliteTransaction::Mode::Immediate, SqliteTransaction::Nested::Join);
+        db.exec(QStringLiteral("INSERT INTO t VALUES (1)"));
+        db.exec(QStringLiteral("ROLLBACK"));
+        EXPECT_THROW(
+            {
+                SqliteTransaction step(db);
+                db.exec(QStringLiteral("INSERT INTO t VALUES (2)"));
+                step.commit();
+            },
+            SqliteException);
+        EXPECT_THROW(outer.commit(), SqliteException);
+    }
+    auto count = db.prepare(QStringLiteral("SELECT count(*) FROM t"));
+    ASSERT_TRUE(count.step());
+    EXPECT_EQ(count.columnInt(0), 0);
+    EXPECT_FALSE(db.inTransaction());
+    // The connection takes transactions again.
+    SqliteTransaction next(db);
+    db.exec(QStringLiteral("INSERT INTO t VALUES (3)"));
+    next.commit();
+}
+
 TEST_F(SqliteDatabaseTest, OpenHookCreatesUpgradesAndRefusesNewerFiles)
 {
     const QString file = path(QStringLiteral("v.db"));
