@@ -493,7 +493,11 @@ QCoro::Task<> ChapterManager::modifyChapterSort(QList<ContentsVoPtr> rows)
     }
     auto modifying
         = syncManager().modifyDocuments(std::move(records), std::move(lists), EmergencyLevel::writer);
-    co_await std::move(modifying);
+    try {
+        co_await std::move(modifying);
+    } catch (const ArgumentError &error) {
+        raiseOwnerRefusal(error);
+    }
 }
 
 QCoro::Task<> ChapterManager::moveToVolume(

@@ -1,3 +1,5 @@
+#include "entity/vo/contents_chapter_vo.h"
+#include "entity/vo/volume_vo.h"
 #include "module/book/chapter_manager.h"
 #include "module/book/volume_manager.h"
 #include "module/sync/fixture/cloud_sync_fixture.h"
@@ -14,7 +16,7 @@
 // the book managers tell the author in their own words.
 namespace {
 
-enum class LateChange { makeChapter, moveChapter, makeVolume };
+enum class LateChange { makeChapter, moveChapter, dragChapter, makeVolume };
 // Straight to the engine as a "sync" task, or through the book managers as the pages do.
 enum class Via { engine, manager };
 
@@ -144,6 +146,19 @@ TEST_P(DeletedOwnerTest, AChangeNamingAVolumeOrBookAPackageDeletedMeanwhileIsRef
         case LateChange::moveChapter:
             outcome = start(chapterManager().moveToVolume(book.id, {loose.id}, volume.id));
             break;
+        case LateChange::dragChapter: {
+            // The contents tree as the author left it: the loose chapter dragged into the volume.
+            auto into = std::make_shared<ContentsVolumeSortVo>();
+            into->id = volume.id;
+            into->sort = 100;
+            auto dragged = std::make_shared<ContentsChapterSortVo>();
+            dragged->id = loose.id;
+            dragged->sort = 200;
+            dragged->parent = into.get();
+            into->chapters = {dragged};
+            outcome = start(chapterManager().modifyChapterSort({into}));
+            break;
+        }
         case LateChange::makeVolume:
             outcome = start(volumeManager().createVolume(book.id, QStringLiteral("第二卷")));
             break;
@@ -161,6 +176,9 @@ TEST_P(DeletedOwnerTest, AChangeNamingAVolumeOrBookAPackageDeletedMeanwhileIsRef
                 TaskValue::array({message::fromClient(*stored(loose.id)),
                     some(14, {{"volumeId", n(volume.id)}, {"sort", n(100)}}), TaskValue()}));
             break;
+        case LateChange::dragChapter:
+            ADD_FAILURE() << "the tree's drag goes through the chapter manager";
+            return;
         case LateChange::makeVolume:
             outcome = send(QStringLiteral("createDocument"),
                 TaskValue::array(
@@ -206,6 +224,8 @@ INSTANTIATE_TEST_SUITE_P(Changes, DeletedOwnerTest,
             LateChange::makeChapter, Via::manager, "volumeId", "分卷不存在或已被删除"},
         DeletedOwnerCase {"chapter_manager_moves_a_chapter_into_the_deleted_volume", false,
             LateChange::moveChapter, Via::manager, "volumeId", "分卷不存在或已被删除"},
+        DeletedOwnerCase {"contents_tree_drags_a_chapter_into_the_deleted_volume", false,
+            LateChange::dragChapter, Via::manager, "volumeId", "分卷不存在或已被删除"},
         DeletedOwnerCase {"chapter_manager_makes_a_chapter_in_the_deleted_book", true,
             LateChange::makeChapter, Via::manager, "bookId", "书籍不存在或已被删除"},
         DeletedOwnerCase {"volume_manager_makes_a_volume_in_the_deleted_book", true, LateChange::makeVolume,
