@@ -357,21 +357,31 @@ TEST_F(ChapterSessionTest, TypingOnKeepsAVersionEveryFiftyCharacters)
     {
         const char *name;
         bool waitEachSave;
+        bool storedFirst; // the history already holds the starting text
     } cases[] = {
-        {"waiting for each save and its version", true},
-        {"typing on without a pause", false},
+        {"waiting for each save and its version", true, false},
+        {"typing on without a pause", false, false},
+        {"typing on without a pause over a stored history", false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString start = draft(3);
-        const std::int64_t id = createChapter(QStringLiteral("第一章"), start);
+        QStringList stored;
+        const std::int64_t id
+            = createChapter(QStringLiteral("第一章"), c.storedFirst ? QStringLiteral("起") : start);
         ChapterSession *session = openChapter(id);
         ASSERT_NE(session, nullptr);
+        if (c.storedFirst) {
+            waitFor(session->onArticleUpdate(update(std::nullopt, start)));
+            waitFor(session->waitSaves());
+            stored << start;
+            ASSERT_EQ(versionsOf(id), stored);
+        }
         QString text = start;
         QStringList kept;
         for (int typed = 1; typed <= 102; ++typed) {
             text.insert(text.size() / 2, QChar(u'字'));
-            if (typed == 1 || typed == 51 || typed == 101)
+            if (c.storedFirst ? typed % 50 == 0 : typed % 50 == 1)
                 kept << text;
             waitFor(session->onArticleUpdate(update(std::nullopt, text)));
             if (c.waitEachSave)
@@ -379,10 +389,10 @@ TEST_F(ChapterSessionTest, TypingOnKeepsAVersionEveryFiftyCharacters)
         }
         if (!c.waitEachSave) {
             ASSERT_TRUE(waitUntil([&] { return heldTexts(session) == kept; })) << heldTexts(session).size();
-            EXPECT_EQ(versionsOf(id), QStringList {}) << "nothing written during the burst";
+            EXPECT_EQ(versionsOf(id), stored) << "nothing written during the burst";
         }
         waitFor(session->waitSaves());
-        EXPECT_EQ(versionsOf(id), kept);
+        EXPECT_EQ(versionsOf(id), stored + kept);
         EXPECT_EQ(row(id).content, text);
         EXPECT_TRUE(session->heldHistory().isEmpty());
     }
