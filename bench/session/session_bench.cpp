@@ -33,6 +33,7 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -130,6 +131,22 @@ QCoro::Task<std::vector<qint64>> engineRounds(
     co_return nanos;
 }
 
+// Lets the session sit idle as a pausing author does, past the pause and until the versions it held
+// are stored: the milliseconds that took, or -1 when they were not stored within a few seconds more.
+QCoro::Task<qint64> waitForPause(ChapterSession &session)
+{
+    QElapsedTimer idle;
+    idle.start();
+    const qint64 pause = ArticleSession::deferIdle.count() + 500;
+    const qint64 limit = pause + 10000;
+    while (idle.elapsed() < pause || !session.heldHistory().isEmpty() || session.isSaving()) {
+        if (idle.elapsed() > limit)
+            co_return -1;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    }
+    co_return idle.elapsed();
+}
+
 void report(const char *name, const std::vector<qint64> &nanos)
 {
     const Percentiles p = percentiles(nanos);
@@ -187,16 +204,21 @@ int main(int argc, char **argv)
     }
     std::printf("saved row: %lld units, the text of the last keystroke\n",
         static_cast<long long>(stored->content.size()));
-    // The versions were still kept while the saves ran: the newest lies within the gate's 50 units.
-    QCoro::waitFor(session->waitSaves());
+    // The versions were still kept while the saves ran, held until the author pauses: nothing asks
+    // for them here, the pause alone writes them, and then the newest lies within the gate's 50 units.
+    const qint64 waited = QCoro::waitFor(waitForPause(*session));
+    if (waited < 0) {
+        std::fprintf(stderr, "the held history versions were not written at the pause\n");
+        return 1;
+    }
     const QList<ChapterHistory> versions
         = readChapterHistoryNow(chapters.getChapter(chapterId)->history.path);
     if (versions.isEmpty() || stored->content.size() - versions.first().source().size() >= 50) {
         std::fprintf(stderr, "the history did not keep the versions of the typing\n");
         return 1;
     }
-    std::printf(
-        "history: newest version %lld units\n", static_cast<long long>(versions.first().source().size()));
+    std::printf("history: newest version %lld units, stored %lld ms after the last keystroke\n",
+        static_cast<long long>(versions.first().source().size()), static_cast<long long>(waited));
     const QString log = WriterDatabaseUi::db().dbPath() + QStringLiteral("-wal");
     const std::int64_t checkpoints = WriterDatabaseUi::db().database().backgroundCheckpoints();
     model.dispose();

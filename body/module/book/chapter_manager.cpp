@@ -662,29 +662,10 @@ QCoro::Task<std::optional<FileValue>> ChapterManager::writeHistoryVersion(
     co_return written;
 }
 
-QCoro::Task<HistoryVersionWrite> ChapterManager::writeHistoryVersionAfter(FileValue historyFile, QString text,
-    std::optional<ChapterHistoryLatest> known, std::optional<FileValue> unstored)
+QCoro::Task<HistoryVersionWrite> ChapterManager::writeHistoryVersionAfter(
+    FileValue historyFile, QString text, std::optional<ChapterHistoryLatest> known)
 {
     HistoryVersionWrite result;
-    if (unstored) {
-        // Already an editable file of this chapter: no copy, and the gate asks what it holds.
-        auto gating = historyWanted(unstored->path, text, std::move(known));
-        ChapterHistoryGate gate = co_await std::move(gating);
-        result.latest = std::move(gate.latest);
-        if (!gate.wanted)
-            co_return result;
-        std::optional<qint64> checkedSize;
-        if (result.latest)
-            checkedSize = result.latest->size;
-        auto adding = addHistoryVersion(
-            unstored->path, text, Master::historyCount(), result.latest.has_value(), nowMs(), checkedSize);
-        const std::optional<QString> written = co_await std::move(adding);
-        if (written) {
-            result.written = FileValue {*written};
-            result.latest.reset();
-        }
-        co_return result;
-    }
     // The stored file is copied only for a version the similarity gate keeps: most saves while
     // typing keep none.
     // A text the gate let through is added without asking it again, unless the file could not be
@@ -711,22 +692,66 @@ QCoro::Task<HistoryVersionWrite> ChapterManager::writeHistoryVersionAfter(FileVa
     co_return result;
 }
 
+QCoro::Task<HistoryVersionGate> ChapterManager::gateHistoryVersion(
+    FileValue historyFile, QString text, std::optional<ChapterHistoryLatest> known)
+{
+    const QString stored = historyFile.path;
+    auto job = [stored, text, known] {
+        const ChapterHistoryGate gate = chapterHistoryGate(stored, text, known);
+        HistoryVersionGate result;
+        result.kept = gate.wanted;
+        if (!gate.wanted) {
+            result.latest = gate.latest;
+            return result;
+        }
+        if (!stored.isEmpty() && gate.latest && !gate.latest->held)
+            result.checkedSize = gate.latest->size;
+        result.latest = heldChapterVersion(text);
+        return result;
+    };
+    auto asking = runInBackground(std::move(job), &historyWriter());
+    HistoryVersionGate gate = co_await std::move(asking);
+    co_return gate;
+}
+
+QCoro::Task<std::optional<FileValue>> ChapterManager::writeHistoryVersions(
+    FileValue historyFile, QList<ChapterHistoryVersion> versions, std::optional<qint64> checkedSize)
+{
+    auto editing = editableHistoryFile(std::move(historyFile));
+    const QString file = co_await std::move(editing);
+    const qint64 count = Master::historyCount();
+    auto job = [file, versions, count, checkedSize] {
+        const bool forceFirst = checkedSize && QFileInfo(file).size() == *checkedSize;
+        return makeChapterHistories(file, versions, count, forceFirst);
+    };
+    auto writing = runInBackground(std::move(job), &historyWriter());
+    const std::optional<QString> written = co_await std::move(writing);
+    std::optional<FileValue> result;
+    if (written)
+        result = FileValue {*written};
+    co_return result;
+}
+
+QCoro::Task<QString> ChapterManager::editableHistoryFile(FileValue historyFile)
+{
+    if (!historyFile.path.isEmpty()) {
+        auto copying = syncManager().createEditableAttrFile(historyFile.path);
+        QString file = co_await std::move(copying);
+        co_return file;
+    }
+    // A name of its own: two chapters may start their histories in the same second.
+    co_return storage().getCacheFile(
+        QStringLiteral("%1.history").arg(QUuid::createUuid().toString(QUuid::Id128)));
+}
+
 QCoro::Task<std::optional<FileValue>> ChapterManager::addVersionTo(
     FileValue historyFile, QString text, bool force, std::optional<qint64> forceAtSize)
 {
-    const QString stored = historyFile.path;
-    std::optional<FileValue> result;
-    QString file;
-    if (!stored.isEmpty()) {
-        auto copying = syncManager().createEditableAttrFile(stored);
-        file = co_await std::move(copying);
-    } else {
-        // A name of its own: two chapters may start their histories in the same second.
-        file = storage().getCacheFile(
-            QStringLiteral("%1.history").arg(QUuid::createUuid().toString(QUuid::Id128)));
-    }
+    auto editing = editableHistoryFile(std::move(historyFile));
+    const QString file = co_await std::move(editing);
     auto adding = addHistoryVersion(file, text, Master::historyCount(), force, nowMs(), forceAtSize);
     const std::optional<QString> written = co_await std::move(adding);
+    std::optional<FileValue> result;
     if (written)
         result = FileValue {*written};
     co_return result;

@@ -56,6 +56,16 @@ struct HistoryVersionWrite
     std::optional<ChapterHistoryLatest> latest;
 };
 
+// What `gateHistoryVersion` answered: whether the text is kept, what the next check compares
+// against (the kept text, held in memory; else what this check compared against), and the size the
+// stored file had when the check read it.
+struct HistoryVersionGate
+{
+    bool kept = false;
+    std::optional<ChapterHistoryLatest> latest;
+    std::optional<qint64> checkedSize;
+};
+
 // The contents tree's rows of one book as stored: live volumes, and live chapters with their sync state.
 // The chapter a writing page opened without one shows, and its volume (0: top level).
 struct WritingChapter
@@ -157,10 +167,19 @@ public:
         FileValue historyFile, QString text, bool force);
     // An unforced `writeHistoryVersion` whose gate compares against `known` (the newest version an
     // earlier call answered) while the file is unchanged, and answers what it compared against.
-    // `unstored` is a file an earlier call wrote that the chapter does not hold yet: the gate reads
-    // it instead of the stored file and the version is added to it in place.
-    QCoro::Task<HistoryVersionWrite> writeHistoryVersionAfter(FileValue historyFile, QString text,
-        std::optional<ChapterHistoryLatest> known, std::optional<FileValue> unstored = std::nullopt);
+    QCoro::Task<HistoryVersionWrite> writeHistoryVersionAfter(
+        FileValue historyFile, QString text, std::optional<ChapterHistoryLatest> known);
+    // Asks the similarity gate whether `text` is kept as a version, against `known` when it is held
+    // in memory or still describes the stored file, else against the stored file's newest version.
+    // Writes nothing; a kept text is held by the caller and written later by `writeHistoryVersions`.
+    QCoro::Task<HistoryVersionGate> gateHistoryVersion(
+        FileValue historyFile, QString text, std::optional<ChapterHistoryLatest> known);
+    // Adds the versions, oldest first, to the editable copy of the stored file (a new cache file when
+    // none) in one write that keeps the newest `Master.historyCount` versions. The oldest is asked
+    // the gate again unless the copy still has `checkedSize`, the size the gate read the stored file
+    // at. Answers the file written, which a save stores as `history`; none when nothing was added.
+    QCoro::Task<std::optional<FileValue>> writeHistoryVersions(
+        FileValue historyFile, QList<ChapterHistoryVersion> versions, std::optional<qint64> checkedSize);
     // A new history file: a copy of `source` (none or a missing file: an empty history) with `text`
     // added as a kept version; the source is left as it was. Written off the UI thread.
     QCoro::Task<FileValue> copyHistoryWithVersion(FileValue source, QString text);
@@ -181,6 +200,8 @@ private:
     void requireLiveVolume(std::int64_t bookId, std::int64_t volumeId) const;
     // Adds the version to the editable copy of the stored file (a new cache file when none); with
     // `forceAtSize`, forced only while the copy has that size.
+    // The editable copy of the stored history file, or a new cache file when there is none.
+    QCoro::Task<QString> editableHistoryFile(FileValue historyFile);
     QCoro::Task<std::optional<FileValue>> addVersionTo(
         FileValue historyFile, QString text, bool force, std::optional<qint64> forceAtSize = std::nullopt);
 

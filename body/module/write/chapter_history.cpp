@@ -141,25 +141,35 @@ qint64 keptTail(QFile &in, qint64 keep, bool &broken)
     return std::max<qint64>(p, 0);
 }
 
-void appendHistoryData(const QString &file, const QByteArray &text, qint64 count, quint32 now)
+// One record: the text's UTF-8 bytes, their length and the time, both big-endian.
+void appendRecord(QByteArray &to, const QByteArray &text, quint32 time)
 {
     if (quint64(text.size()) > 0xFFFFFFFFull)
         throw AppException(QStringLiteral("章节内容过长，无法保存历史版本"));
-    QByteArray record = text;
     char trailer[trailerSize];
     qToBigEndian<quint32>(quint32(text.size()), trailer);
-    qToBigEndian<quint32>(now, trailer + 4);
-    record.append(trailer, trailerSize);
+    qToBigEndian<quint32>(time, trailer + 4);
+    to.append(text);
+    to.append(trailer, trailerSize);
+}
 
+quint32 recordTime(qint64 seconds)
+{
+    return quint32(std::clamp<qint64>(seconds, 0, 0xFFFFFFFFLL));
+}
+
+// Appends the records (`added` of them) and keeps the newest `count` records in all, in one write.
+void appendHistoryData(const QString &file, const QByteArray &records, qint64 added, qint64 count)
+{
     QFile in(file);
     if (!in.exists()) {
-        WriteFiles::replace(file, record);
+        WriteFiles::replace(file, records);
         return;
     }
     if (!in.open(QIODevice::ReadOnly))
         throw AppException(QStringLiteral("无法读取历史版本文件: ") + file);
     bool broken = false;
-    const qint64 from = keptTail(in, std::max<qint64>(count - 1, 0), broken);
+    const qint64 from = keptTail(in, std::max<qint64>(std::max<qint64>(count, 1) - added, 0), broken);
     if (!in.seek(from))
         damaged(QStringLiteral("setPosition failed"), file);
     QByteArray kept = in.readAll();
@@ -168,7 +178,7 @@ void appendHistoryData(const QString &file, const QByteArray &text, qint64 count
     in.close();
     if (broken)
         keepAside(file, QStringLiteral("记录长度超出文件开头"));
-    kept.append(record);
+    kept.append(records);
     WriteFiles::replace(file, kept);
 }
 
@@ -220,14 +230,27 @@ QCoro::Task<QList<ChapterHistory>> readChapterHistory(QString file)
 std::optional<QString> makeChapterHistory(
     const QString &file, const QString &text, qint64 count, bool force, const AppClock *clock)
 {
-    if (!force) {
-        if (text.isEmpty())
-            return std::nullopt;
-        if (!compareContent(file, text))
-            return std::nullopt;
-    }
     const qint64 now = (clock ? clock : AppClock::system())->nowMs() / 1000;
-    appendHistoryData(file, text.toUtf8(), count, quint32(std::clamp<qint64>(now, 0, 0xFFFFFFFFLL)));
+    return makeChapterHistories(file, {ChapterHistoryVersion {text, now}}, count, force);
+}
+
+std::optional<QString> makeChapterHistories(
+    const QString &file, const QList<ChapterHistoryVersion> &versions, qint64 count, bool forceFirst)
+{
+    // Added one by one, each would keep the newest `count` - 1 before it: the newest `count` stay.
+    const qint64 kept = std::max<qint64>(count, 1);
+    qsizetype first = versions.size() - qsizetype(std::min<qint64>(kept, versions.size()));
+    if (first == 0 && !forceFirst && !versions.isEmpty()) {
+        const QString &text = versions.first().text;
+        if (text.isEmpty() || !compareContent(file, text))
+            first = 1;
+    }
+    if (first >= versions.size())
+        return std::nullopt;
+    QByteArray records;
+    for (qsizetype i = first; i < versions.size(); ++i)
+        appendRecord(records, versions[i].text.toUtf8(), recordTime(versions[i].time));
+    appendHistoryData(file, records, versions.size() - first, count);
     return file;
 }
 
@@ -245,7 +268,8 @@ ChapterHistoryGate chapterHistoryGate(
     const QFileInfo info(file);
     const qint64 size = info.exists() ? info.size() : -1;
     const qint64 modified = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
-    if (known && known->file == file && known->size == size && known->modified == modified) {
+    if (known
+        && (known->held || (known->file == file && known->size == size && known->modified == modified))) {
         gate.latest = known;
     } else {
         ChapterHistoryLatest latest {file, size, modified, std::nullopt, QString()};
@@ -261,6 +285,15 @@ ChapterHistoryGate chapterHistoryGate(
     }
     gate.wanted = differsEnough(gate.latest->text, text, &gate.latest->comparable);
     return gate;
+}
+
+ChapterHistoryLatest heldChapterVersion(const QString &text)
+{
+    ChapterHistoryLatest latest;
+    latest.text = text;
+    latest.comparable = similarityText(text);
+    latest.held = true;
+    return latest;
 }
 
 void resetChapterHistoryFile(const QString &file)

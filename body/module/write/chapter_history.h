@@ -48,6 +48,19 @@ QList<ChapterHistory> readChapterHistoryNow(const QString &file);
 std::optional<QString> makeChapterHistory(
     const QString &file, const QString &text, qint64 count, bool force, const AppClock *clock = nullptr);
 
+// A version to add: its text as stored and the time it was kept, in seconds since the epoch.
+struct ChapterHistoryVersion
+{
+    QString text;
+    qint64 time = 0;
+};
+
+// Adds the versions, oldest first, as `makeChapterHistory` would one after another at their own
+// times (the first unforced unless `forceFirst`, the later ones forced), in one write that keeps the
+// newest `count` versions in all. Answers the file, or none when nothing was added.
+std::optional<QString> makeChapterHistories(
+    const QString &file, const QList<ChapterHistoryVersion> &versions, qint64 count, bool forceFirst);
+
 // Whether `makeChapterHistory` unforced would append `text` to the file; reads the newest version
 // only and changes nothing (a file it cannot read answers true).
 bool chapterHistoryWanted(const QString &file, const QString &text);
@@ -63,6 +76,8 @@ struct ChapterHistoryLatest
     std::optional<QString> text;
     // The text without the white space the similarity drops.
     QString comparable;
+    // A version kept in memory that no file holds yet: the newest, whatever the file holds.
+    bool held = false;
 };
 
 struct ChapterHistoryGate
@@ -72,8 +87,11 @@ struct ChapterHistoryGate
     std::optional<ChapterHistoryLatest> latest;
 };
 
-// `chapterHistoryWanted` that reuses `known` when it still describes the file, and answers what it
-// compared against for the next check.
+// The text as a version held in memory, for the checks that follow it.
+ChapterHistoryLatest heldChapterVersion(const QString &text);
+
+// `chapterHistoryWanted` that reuses `known` when it is held or still describes the file, and
+// answers what it compared against for the next check.
 ChapterHistoryGate chapterHistoryGate(
     const QString &file, const QString &text, const std::optional<ChapterHistoryLatest> &known);
 

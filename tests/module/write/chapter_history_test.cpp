@@ -113,6 +113,58 @@ TEST_F(ChapterHistoryTest, ACountOfOneOrLessKeepsOnlyTheNewRecord)
     }
 }
 
+// Versions held for a while are written in one go: the file ends up byte for byte as if each had
+// been added on its own at its own time (the first asked the gate unless forced, the later ones
+// forced), retention included.
+TEST_F(ChapterHistoryTest, SeveralVersionsInOneWriteLeaveTheFileOfAddingThemOneByOne)
+{
+    const QString base = prose(300);
+    QString nearBase = base;
+    nearBase[150] = QChar(u'雨');
+    const struct
+    {
+        const char *name;
+        int existing; // records already in the file; 0: one of the base text; -1: no file
+        QStringList texts;
+        qint64 count;
+        bool forceFirst;
+    } cases[] = {
+        {"below the count every record stays", 4, {prose(60, 1), prose(60, 2), prose(60, 3)}, 10, true},
+        {"past the count the oldest records go", 9, {prose(60, 1), prose(60, 2), prose(60, 3)}, 10, true},
+        {"more versions than the count keep the newest", 3,
+            {prose(60, 1), prose(60, 2), prose(60, 3), prose(60, 4), prose(60, 5)}, 3, false},
+        {"a count of one keeps the last version", 3, {prose(60, 1), prose(60, 2)}, 1, true},
+        {"a missing file is made", -1, {prose(60, 1), prose(60, 2)}, 10, false},
+        {"a first version too close to the newest record is dropped", 0, {nearBase, prose(60, 2)}, 10, false},
+        {"a first version far enough from the newest record stays", 0, {prose(60, 1), prose(60, 2)}, 10,
+            false},
+        {"an empty first version unforced is dropped", 2, {QString(), prose(60, 2)}, 10, false},
+    };
+    const QString oneByOne = path(QStringLiteral("cache/one-by-one.history"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        QFile::remove(oneByOne);
+        if (c.existing > 0)
+            fill(c.existing);
+        else if (c.existing == 0)
+            writeFile(file, record(base, 900));
+        if (c.existing >= 0)
+            writeFile(oneByOne, readFile(file));
+        QList<ChapterHistoryVersion> held;
+        bool added = false;
+        for (qsizetype i = 0; i < c.texts.size(); ++i) {
+            held.append(ChapterHistoryVersion {c.texts[i], 1'700'000'000 + 60 * i});
+            clock.ms = held.last().time * 1000;
+            added
+                = makeChapterHistory(oneByOne, c.texts[i], c.count, i > 0 || c.forceFirst, &clock).has_value()
+                || added;
+        }
+        EXPECT_EQ(makeChapterHistories(file, held, c.count, c.forceFirst).has_value(), added);
+        EXPECT_EQ(readFile(file), readFile(oneByOne)) << versions().join(QLatin1Char('|')).size();
+    }
+}
+
 TEST_F(ChapterHistoryTest, TheSimilarityGate)
 {
     const QString base = prose(300);

@@ -51,8 +51,7 @@ void ArticleSave::merge(const ArticleSave &newer)
         words = newer.words;
     if (newer.cursor)
         cursor = newer.cursor;
-    if (newer.history)
-        history = newer.history;
+    history = history || newer.history;
     force = force || newer.force;
 }
 
@@ -205,11 +204,7 @@ QCoro::Task<void> ArticleSession::onArticleUpdate(ArticleUpdate update)
 {
     QPointer<ArticleSession> self(this);
     ArticleSave save = ArticleSave::of(update);
-    if (_deferred && _deferredDue) {
-        ArticleSave carried = *takeDeferred();
-        carried.merge(save);
-        save = std::move(carried);
-    } else if (_deferred) {
+    if (_deferred) {
         // The author is still typing: the deferred values wait for the pause.
         _model->scheduler().cancel(_deferIdleTimer);
         _deferIdleTimer = _model->scheduler().schedule(deferIdle, this, [this] { storeDeferred(); });
@@ -483,10 +478,10 @@ void ArticleSession::deferSave(ArticleSave save, QString logPrefix)
     Scheduler &scheduler = _model->scheduler();
     scheduler.cancel(_deferIdleTimer);
     _deferIdleTimer = scheduler.schedule(deferIdle, this, [this] { storeDeferred(); });
-    if (!_deferCarryTimer && !_deferredDue)
+    if (!_deferCarryTimer)
         _deferCarryTimer = scheduler.schedule(deferCarry, this, [this] {
             _deferCarryTimer = 0;
-            _deferredDue = true;
+            storeDeferred();
         });
 }
 
@@ -497,7 +492,6 @@ std::optional<ArticleSave> ArticleSession::takeDeferred()
     scheduler.cancel(_deferCarryTimer);
     _deferIdleTimer = 0;
     _deferCarryTimer = 0;
-    _deferredDue = false;
     return std::exchange(_deferred, std::nullopt);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "entity/po/file_value.h"
 #include "module/sync/document/document_client.h"
 #include "module/sync/manager/unwatch.h"
 #include "module/write/session/indicate_status.h"
@@ -32,8 +31,8 @@ struct ArticleSave
     std::optional<QString> content;
     std::optional<std::int64_t> words;
     std::optional<std::int64_t> cursor;
-    // A chapter's history file written after an earlier save, to be stored.
-    std::optional<FileValue> history;
+    // A chapter's history versions held since earlier saves are written and stored with this save.
+    bool history = false;
     // The values come from a flush (save key, closing, waiting for the save).
     bool force = false;
 
@@ -166,13 +165,11 @@ protected:
     // Runs the save now, or queues it behind the running one (merged with the queued values).
     QCoro::Task<void> saveArticle(ArticleSave save);
 
-    // Values stored later, so that no keystroke's save waits on them: alone once no save was asked
-    // for `deferIdle`, with the author's next save once they have waited `deferCarry`, and before
-    // the session is waited for or goes. A newer deferral merges over the older one; a failure of
-    // their save is logged after `logPrefix`.
+    // Values stored later, so that no keystroke's save waits on them: as a save of their own once no
+    // save was asked for `deferIdle` or once they have waited `deferCarry`, and before the session is
+    // waited for or goes. A newer deferral merges over the older one; a failure of their save is
+    // logged after `logPrefix`.
     void deferSave(ArticleSave save, QString logPrefix);
-    // The deferred values not handed to a save yet.
-    const std::optional<ArticleSave> &deferredSave() const { return _deferred; }
 
 private:
     QCoro::Task<void> runSaves(ArticleSave save);
@@ -211,8 +208,6 @@ private:
     std::optional<Completer<bool>> _followUpsRunning;
     std::optional<ArticleSave> _deferred;
     QString _deferredLogPrefix;
-    // The deferred values have waited long enough to ride with the next save.
-    bool _deferredDue = false;
     quint64 _deferIdleTimer = 0;
     quint64 _deferCarryTimer = 0;
 };

@@ -1,14 +1,17 @@
 #include "module/write/session/chapter_session.h"
 
+#include "module/account/master.h"
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/session/writer_model.h"
 #include "module/write/write_setting.h"
+#include "tool/log/common_log.h"
 #include "util/app_exception.h"
 #include "widget/editor/core/input_area_core.h"
 
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -139,13 +142,21 @@ QCoro::Task<void> ChapterSession::saveTask(ArticleSave save)
             save.words.reset();
         if (save.cursor && *save.cursor == _inputCursor)
             save.cursor.reset();
-        if (!save.title && !save.content && !save.words && !save.cursor && !save.history)
-            co_return;
         const bool historyOnly = !save.title && !save.content && !save.words && !save.cursor;
+        // The versions held since the last store are written now, for this save to store.
+        std::optional<FileValue> written;
+        if (save.history) {
+            auto writing = writeHeldHistory();
+            written = co_await std::move(writing);
+            if (!self)
+                co_return;
+        }
+        if (historyOnly && !written)
+            co_return;
         const std::int64_t now = model->nowMs();
         DocumentSpecialClient record;
         if (historyOnly) {
-            auto storing = model->chapters().storeChapterHistory(*_documentClient, *save.history);
+            auto storing = model->chapters().storeChapterHistory(*_documentClient, *written);
             record = co_await std::move(storing);
         } else {
             ChapterEdit edit;
@@ -156,17 +167,20 @@ QCoro::Task<void> ChapterSession::saveTask(ArticleSave save)
             edit.inputCursor = save.cursor;
             edit.updatedAt = now;
             edit.normalUrgency = save.force;
-            edit.writtenHistory = save.history;
+            edit.writtenHistory = written;
             auto modifying = model->chapters().modifyChapter(*_documentClient, std::move(edit));
             record = co_await std::move(modifying);
         }
         if (!self)
             co_return;
         _documentClient = DocumentClient(record);
-        if (save.history) {
+        if (written) {
             // The engine stored the written file under its own name.
             if (const std::optional<BookChapterPo> row = model->chapters().getChapterIgnoreTrashed(record.id))
                 _history = row->history;
+            // Nothing held: the next check reads the newest version from the stored file.
+            if (_heldHistory.isEmpty() && _historyLatest && _historyLatest->held)
+                _historyLatest.reset();
         }
         if (save.title)
             _title = *save.title;
@@ -194,25 +208,49 @@ QCoro::Task<void> ChapterSession::saveTask(ArticleSave save)
 QCoro::Task<void> ChapterSession::keepHistoryVersion(QString text)
 {
     QPointer<ChapterSession> self(this);
-    auto writing = model()->chapters().writeHistoryVersionAfter(
-        _history, std::move(text), _historyLatest, pendingHistory());
-    HistoryVersionWrite done = co_await std::move(writing);
+    auto gating = model()->chapters().gateHistoryVersion(_history, text, _historyLatest);
+    HistoryVersionGate gate = co_await std::move(gating);
     if (!self)
         co_return;
-    _historyLatest = std::move(done.latest);
-    if (!done.written)
+    _historyLatest = std::move(gate.latest);
+    if (!gate.kept)
         co_return;
-    // The file is whole on the disk; the row takes it when the author pauses (or leaves).
+    if (_heldHistory.isEmpty())
+        _heldCheckedSize = gate.checkedSize;
+    _heldHistory.append(ChapterHistoryVersion {std::move(text), model()->nowMs() / 1000});
+    // The write would drop the oldest beyond what the history keeps: they are not held either.
+    const qint64 keep = std::max<qint64>(Master::historyCount(), 1);
+    while (_heldHistory.size() > keep)
+        _heldHistory.removeFirst();
+    // Written and stored when the author pauses (or leaves), never between keystrokes.
     ArticleSave save;
-    save.history = *done.written;
+    save.history = true;
     deferSave(std::move(save), QStringLiteral("章节历史版本:"));
 }
 
-std::optional<FileValue> ChapterSession::pendingHistory() const
+QCoro::Task<std::optional<FileValue>> ChapterSession::writeHeldHistory()
 {
-    if (const std::optional<ArticleSave> &deferred = deferredSave())
-        return deferred->history;
-    return std::nullopt;
+    std::optional<FileValue> written;
+    if (_heldHistory.isEmpty())
+        co_return written;
+    QPointer<ChapterSession> self(this);
+    const QList<ChapterHistoryVersion> versions = std::exchange(_heldHistory, {});
+    const std::optional<qint64> checkedSize = std::exchange(_heldCheckedSize, std::nullopt);
+    QString failure;
+    try {
+        auto writing = model()->chapters().writeHistoryVersions(_history, versions, checkedSize);
+        written = co_await std::move(writing);
+    } catch (...) {
+        failure = WriterModel::errorText(std::current_exception());
+    }
+    if (!self || failure.isEmpty())
+        co_return written;
+    // The author's values of the save go on; the versions wait for the next store, ahead of any
+    // held meanwhile.
+    CommonLog::logError(QStringLiteral("章节历史版本:") + failure);
+    _heldHistory = versions + _heldHistory;
+    _heldCheckedSize = checkedSize;
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> ChapterSession::createChapter(ArticleSave save)

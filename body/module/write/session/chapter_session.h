@@ -8,6 +8,7 @@
 #include "module/write/write_param.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -33,8 +34,9 @@ public:
     std::int64_t wordCount() const { return _wordCount; }
     std::int64_t inputCursor() const { return _inputCursor; }
     const FileValue &history() const { return _history; }
-    // A history file written with a new version that the row does not hold yet.
-    std::optional<FileValue> pendingHistory() const;
+    // History versions the gate kept since the row last took the history file, oldest first: held
+    // in memory, written with the deferred save that stores them.
+    const QList<ChapterHistoryVersion> &heldHistory() const { return _heldHistory; }
     std::int64_t sort() const { return _sort; }
     std::int64_t trashedAt() const { return _trashedAt; }
     std::int64_t createdAt() const { return _createdAt; }
@@ -75,9 +77,12 @@ private:
     void takeDetail(const ChapterDetailVo &detail);
     void afterLoad(const ChapterDetailVo &detail, const DocumentClient &record);
     QCoro::Task<void> createChapter(ArticleSave save);
-    // Adds the saved text to the history when the similarity gate keeps it; the file written is
-    // stored by a later save.
+    // Holds the saved text as a history version when the similarity gate keeps it; the file is
+    // written and stored by a later save.
     QCoro::Task<void> keepHistoryVersion(QString text);
+    // Writes the held versions into the history file for the save that stores them; none when
+    // there are none or the write failed (logged; the versions stay held for the next store).
+    QCoro::Task<std::optional<FileValue>> writeHeldHistory();
 
     WriteChapterParam _param;
     std::optional<DocumentClient> _documentClient;
@@ -92,6 +97,9 @@ private:
     std::int64_t _updatedAt = 0;
     bool _writeMarked = false;
     std::optional<ChapterStore> _store;
-    // The newest history version the last check compared against.
+    // The newest history version: the last one held, else the one the last check read.
     std::optional<ChapterHistoryLatest> _historyLatest;
+    QList<ChapterHistoryVersion> _heldHistory;
+    // The stored file's size when the gate kept the oldest held version against it.
+    std::optional<qint64> _heldCheckedSize;
 };

@@ -8,6 +8,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
@@ -46,6 +47,37 @@ protected:
         QStringList texts;
         for (const ChapterHistory &version : readChapterHistoryNow(row(id).history.path))
             texts.prepend(version.source());
+        return texts;
+    }
+
+    // The files under the test's folders that hold `text` as a history version, one a line.
+    std::string filesWithVersion(const QString &text)
+    {
+        QStringList found;
+        QDirIterator files(home(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            try {
+                for (const ChapterHistory &version : readChapterHistoryNow(file)) {
+                    if (version.source() == text) {
+                        found << file;
+                        break;
+                    }
+                }
+            } catch (...) {
+                // Not a history file.
+            }
+        }
+        found.sort();
+        return found.join(QLatin1Char('\n')).toStdString();
+    }
+
+    // The texts of the history versions the session holds, oldest first.
+    static QStringList heldTexts(const ChapterSession *session)
+    {
+        QStringList texts;
+        for (const ChapterHistoryVersion &version : session->heldHistory())
+            texts << version.text;
         return texts;
     }
 
@@ -245,7 +277,7 @@ TEST_F(ChapterSessionTest, FirstHistoriesStartedInTheSameSecondStayApart)
 }
 
 // The words reach the row first; the history version follows. A history file that cannot be written
-// costs that version (a log line), never the save.
+// costs a log line, never the save; the version stays held and is written once the file can be.
 TEST_F(ChapterSessionTest, AHistoryThatCannotBeWrittenDoesNotStopTheSave)
 {
     const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
@@ -256,7 +288,8 @@ TEST_F(ChapterSessionTest, AHistoryThatCannotBeWrittenDoesNotStopTheSave)
     const QString history = row(id).history.path;
     ASSERT_FALSE(history.isEmpty());
     EXPECT_EQ(session->history().path, history);
-    ASSERT_TRUE(QFile::remove(history)) << "the stored history file goes missing";
+    const QString away = history + QStringLiteral(".away");
+    ASSERT_TRUE(QFile::rename(history, away)) << "the stored history file goes missing";
 
     waitFor(session->onArticleUpdate(update(std::nullopt, draft(2))));
     EXPECT_EQ(row(id).content, draft(2));
@@ -267,7 +300,14 @@ TEST_F(ChapterSessionTest, AHistoryThatCannotBeWrittenDoesNotStopTheSave)
     QFile log(CommonLog::currentLogFile());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("章节历史版本:资源文件不存在")))
-        << "the lost version is logged";
+        << "the failed write is logged";
+    EXPECT_EQ(heldTexts(session), QStringList {draft(2)}) << "the version waits for the next try";
+
+    ASSERT_TRUE(QFile::rename(away, history));
+    waitFor(session->onArticleUpdate(update(std::nullopt, draft(3))));
+    waitFor(session->waitSaves());
+    EXPECT_EQ(versionsOf(id), (QStringList {draft(1), draft(2), draft(3)}));
+    EXPECT_TRUE(session->heldHistory().isEmpty());
 }
 
 // Versions land in the order of the saves that stored their text, one per save; a save that was
@@ -309,44 +349,59 @@ TEST_F(ChapterSessionTest, HistoryVersionsFollowTheStoredSavesInOrder)
 
 // Typing on one character at a time: the gate keeps a version once the text grew 50 characters past
 // the newest one, compared each time with the version last kept (not one it read before that). The
-// same versions when the author types on without a pause: each is written while the next saves run
-// and the row takes them once the saves are waited for.
+// same versions when the author types on without a pause: each is held in memory, compared against
+// the one held before it, and nothing is written until the saves are waited for.
 TEST_F(ChapterSessionTest, TypingOnKeepsAVersionEveryFiftyCharacters)
 {
     const struct
     {
         const char *name;
         bool waitEachSave;
+        bool storedFirst; // the history already holds the starting text
     } cases[] = {
-        {"waiting for each save and its version", true},
-        {"typing on without a pause", false},
+        {"waiting for each save and its version", true, false},
+        {"typing on without a pause", false, false},
+        {"typing on without a pause over a stored history", false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString start = draft(3);
-        const std::int64_t id = createChapter(QStringLiteral("第一章"), start);
+        QStringList stored;
+        const std::int64_t id
+            = createChapter(QStringLiteral("第一章"), c.storedFirst ? QStringLiteral("起") : start);
         ChapterSession *session = openChapter(id);
         ASSERT_NE(session, nullptr);
+        if (c.storedFirst) {
+            waitFor(session->onArticleUpdate(update(std::nullopt, start)));
+            waitFor(session->waitSaves());
+            stored << start;
+            ASSERT_EQ(versionsOf(id), stored);
+        }
         QString text = start;
         QStringList kept;
         for (int typed = 1; typed <= 102; ++typed) {
             text.insert(text.size() / 2, QChar(u'字'));
-            if (typed == 1 || typed == 51 || typed == 101)
+            if (c.storedFirst ? typed % 50 == 0 : typed % 50 == 1)
                 kept << text;
             waitFor(session->onArticleUpdate(update(std::nullopt, text)));
             if (c.waitEachSave)
                 waitFor(session->waitSaves());
         }
+        if (!c.waitEachSave) {
+            ASSERT_TRUE(waitUntil([&] { return heldTexts(session) == kept; })) << heldTexts(session).size();
+            EXPECT_EQ(versionsOf(id), stored) << "nothing written during the burst";
+        }
         waitFor(session->waitSaves());
-        EXPECT_EQ(versionsOf(id), kept);
+        EXPECT_EQ(versionsOf(id), stored + kept);
         EXPECT_EQ(row(id).content, text);
-        EXPECT_FALSE(session->pendingHistory());
+        EXPECT_TRUE(session->heldHistory().isEmpty());
     }
 }
 
-// A history version is written whole beside the row, which takes it only when the author pauses,
-// leaves the chapter or the book, or has typed on long enough for a keystroke's save to carry it;
-// until then the author's saves hold nothing but their own values.
+// A history version the gate keeps is held in memory: its file is written, and taken by the row,
+// only when the author pauses, leaves the chapter or the book, or has typed on for the longest wait;
+// until then no file on the disk holds it and the author's saves carry nothing but their own values.
+// The version keeps the time it was kept.
 TEST_F(ChapterSessionTest, APendingHistoryVersionIsStoredOnPauseAndBeforeTheChapterCloses)
 {
     enum class Then { pause, closeTab, switchChapter, closeBook, typeOn };
@@ -359,7 +414,7 @@ TEST_F(ChapterSessionTest, APendingHistoryVersionIsStoredOnPauseAndBeforeTheChap
         {"the tab closes", Then::closeTab},
         {"another chapter opens", Then::switchChapter},
         {"the book closes", Then::closeBook},
-        {"a keystroke after a long run of typing carries it", Then::typeOn},
+        {"30 s of typing on store it as a save of its own", Then::typeOn},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -376,18 +431,25 @@ TEST_F(ChapterSessionTest, APendingHistoryVersionIsStoredOnPauseAndBeforeTheChap
         const QString stored = row(id).history.path;
         ASSERT_EQ(versionsOf(id), QStringList {draft(1)});
 
+        // Earlier cases wrote files of their own chapters holding the same text.
+        const std::string filesBefore = filesWithVersion(draft(2));
         waitFor(session->onArticleUpdate(update(std::nullopt, draft(2))));
-        ASSERT_TRUE(waitUntil([&] { return session->pendingHistory().has_value(); }));
-        const QString pending = session->pendingHistory()->path;
-        EXPECT_NE(pending, stored);
-        EXPECT_EQ(readChapterHistoryNow(pending).size(), 2) << "the version is whole on the disk";
-        EXPECT_EQ(versionsOf(id), QStringList {draft(1)}) << "the row does not hold it yet";
+        ASSERT_TRUE(waitUntil([&] { return !session->heldHistory().isEmpty(); }));
+        EXPECT_EQ(heldTexts(session), QStringList {draft(2)});
+        const qint64 keptAt = clock.now / 1000;
+        clock.now += 7000;
+        const auto notWritten = [&](const char *when) {
+            EXPECT_EQ(versionsOf(id), QStringList {draft(1)}) << "the row does not hold it " << when;
+            EXPECT_EQ(row(id).history.path, stored) << when;
+            EXPECT_EQ(filesWithVersion(draft(2)), filesBefore) << "no file holds it " << when;
+        };
+        notWritten("after its save");
 
         QString text = draft(2);
         switch (c.then) {
         case Then::pause:
             scheduler.advance(ArticleSession::deferIdle.count() - 1);
-            EXPECT_EQ(versionsOf(id), QStringList {draft(1)}) << "not before the pause is long enough";
+            notWritten("before the pause is long enough");
             scheduler.advance(1);
             break;
         case Then::closeTab:
@@ -403,17 +465,20 @@ TEST_F(ChapterSessionTest, APendingHistoryVersionIsStoredOnPauseAndBeforeTheChap
             EXPECT_TRUE(session.isNull());
             break;
         case Then::typeOn: {
-            // A keystroke a second: the pause never comes, and the version waits for the carry.
+            // A keystroke a second: the pause never comes; at the longest wait the version is
+            // stored as a save of its own, ahead of the keystroke that follows.
             const qint64 seconds = ArticleSession::deferCarry.count() / 1000;
             for (qint64 second = 0; second < seconds; ++second) {
                 scheduler.advance(1000);
+                if (second + 1 == seconds) {
+                    ASSERT_TRUE(waitUntil([&] { return versionsOf(id).size() == 2; }));
+                } else {
+                    notWritten("while typing on");
+                }
                 text += QChar(u'字');
                 const qint64 before = changedOf(id);
                 waitFor(session->onArticleUpdate(update(std::nullopt, text)));
-                EXPECT_EQ(changedOf(id), before + 1) << "one save of the keystroke alone";
-                if (second + 1 < seconds) {
-                    EXPECT_EQ(versionsOf(id), QStringList {draft(1)}) << "typing on, at " << second;
-                }
+                EXPECT_EQ(changedOf(id), before + 1) << "one save of the keystroke alone, at " << second;
             }
             break;
         }
@@ -421,9 +486,11 @@ TEST_F(ChapterSessionTest, APendingHistoryVersionIsStoredOnPauseAndBeforeTheChap
         ASSERT_TRUE(waitUntil([&] {
             return versionsOf(id) == (QStringList {draft(1), draft(2)});
         })) << versionsOf(id).size();
+        EXPECT_EQ(readChapterHistoryNow(row(id).history.path).first().time(), keptAt)
+            << "the time it was kept, not the time it was written";
         EXPECT_EQ(row(id).content, text);
         if (session) {
-            EXPECT_FALSE(session->pendingHistory());
+            EXPECT_TRUE(session->heldHistory().isEmpty());
             EXPECT_EQ(session->history().path, row(id).history.path);
         }
         if (model)
@@ -431,8 +498,8 @@ TEST_F(ChapterSessionTest, APendingHistoryVersionIsStoredOnPauseAndBeforeTheChap
     }
 }
 
-// The program stops after a version was written and before the row took it: the row still names the
-// old history file, which is whole, and the version written is not lost: it goes with the next one.
+// The program stops after a version was kept and before it was written: the row still names the
+// old history file, which is whole; the version held in memory goes with the program.
 TEST_F(ChapterSessionTest, AStopBeforeTheRowTakesAVersionLeavesTheRowWhole)
 {
     const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
@@ -441,8 +508,9 @@ TEST_F(ChapterSessionTest, AStopBeforeTheRowTakesAVersionLeavesTheRowWhole)
     waitFor(session->onArticleUpdate(update(std::nullopt, draft(1))));
     waitFor(session->waitSaves());
     const QString stored = row(id).history.path;
+    ASSERT_EQ(filesWithVersion(draft(2)), "");
     waitFor(session->onArticleUpdate(update(std::nullopt, draft(2))));
-    ASSERT_TRUE(waitUntil([&] { return session->pendingHistory().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return !session->heldHistory().isEmpty(); }));
 
     // No pause, no close: the page is gone at once.
     model.reset();
@@ -451,6 +519,7 @@ TEST_F(ChapterSessionTest, AStopBeforeTheRowTakesAVersionLeavesTheRowWhole)
     EXPECT_EQ(row(id).content, draft(2));
     EXPECT_EQ(row(id).history.path, stored);
     EXPECT_EQ(versionsOf(id), QStringList {draft(1)}) << "the old file, whole";
+    EXPECT_EQ(filesWithVersion(draft(2)), "") << "no file holds the version";
 
     editor = std::make_unique<Editor>(&controller);
     editor->show();
@@ -458,7 +527,7 @@ TEST_F(ChapterSessionTest, AStopBeforeTheRowTakesAVersionLeavesTheRowWhole)
     ASSERT_NE(session, nullptr);
     waitFor(session->onArticleUpdate(update(std::nullopt, draft(3))));
     waitFor(session->waitSaves());
-    EXPECT_EQ(versionsOf(id), (QStringList {draft(1), draft(2), draft(3)}));
+    EXPECT_EQ(versionsOf(id), (QStringList {draft(1), draft(3)}));
 }
 
 TEST_F(ChapterSessionTest, AnUpdateEqualToTheStoredValuesSendsNothing)
