@@ -172,14 +172,18 @@ QCoro::Task<> ContentsChapterModel::refresh()
 {
     QPointer<ContentsChapterModel> self(this);
     const std::int64_t generation = ++_generation;
-    // Thousands of rows are read off the UI thread; the page and the chapter load meanwhile.
-    auto reading = chapterManager().readContentsRows(_bookId);
+    // Thousands of rows are read off the UI thread; the page and the chapter load meanwhile. While
+    // nothing is listed yet, the rows come first and their documents' sync state after them.
+    const bool marksAfter = !_built;
+    auto reading = chapterManager().readContentsRows(_bookId, !marksAfter);
     ContentsRows read = co_await std::move(reading);
     if (!self || _disposed || generation != _generation)
         co_return;
     _readVolumes = std::move(read.volumes);
     _readChapters = std::move(read.chapters);
     show(_writingIdGetter ? _writingIdGetter() : 0, !_built);
+    if (marksAfter)
+        detachLogged(readSyncMarks(generation), QStringLiteral("ContentsChapterModel.readSyncMarks"));
     if (!_pendingCallbacks.isEmpty()) {
         QList<std::function<void()>> callbacks = std::move(_pendingCallbacks);
         _pendingCallbacks.clear();
@@ -190,6 +194,23 @@ QCoro::Task<> ContentsChapterModel::refresh()
         });
     }
     co_return;
+}
+
+QCoro::Task<> ContentsChapterModel::readSyncMarks(std::int64_t generation)
+{
+    QPointer<ContentsChapterModel> self(this);
+    auto reading = chapterManager().readUnsyncedStates(_bookId);
+    const QHash<std::int64_t, ChapterSyncState> states = co_await std::move(reading);
+    // A newer read brings its rows with their marks.
+    if (!self || _disposed || generation != _generation)
+        co_return;
+    for (const auto &chapter : std::as_const(_readChapters)) {
+        const ChapterSyncState state = states.value(chapter->id);
+        chapter->change = state.change;
+        chapter->conflict = state.conflict;
+        chapter->syncKnown = true;
+    }
+    emit syncMarksChanged();
 }
 
 void ContentsChapterModel::show(std::int64_t writingId, bool place)

@@ -3,6 +3,7 @@
 #include "module/book/book_manager.h"
 #include "module/book/chapter_manager.h"
 #include "module/book/volume_manager.h"
+#include "module/sync/manager/sync_manager.h"
 #include "testkit/book/book_store_fixture.h"
 
 #include <QSignalSpy>
@@ -105,6 +106,80 @@ TEST_F(ContentsChapterModelTest, AChapterChosenAfterTheRowsIsMarkedOpenedAndPlac
     const qsizetype placed = scrolls.size();
     model.writingChosen();
     EXPECT_EQ(scrolls.size(), placed);
+}
+
+// The first read lists the rows without their documents' sync state: no row claims a state before it
+// is known. The marks follow in a read of their own, each as its document has it; a later read brings
+// them with the rows.
+TEST_F(ContentsChapterModelTest, SyncMarksFollowTheFirstRowsAndComeWithLaterOnes)
+{
+    const std::int64_t volumeId = waitFor(volumes.createVolume(bookId, QStringLiteral("第一卷"))).id;
+    const std::int64_t synced = waitFor(chapters.createEmptyChapter(bookId, volumeId)).id;
+    const std::int64_t waiting = waitFor(chapters.createEmptyChapter(bookId, volumeId)).id;
+    const std::int64_t conflicted = waitFor(chapters.createEmptyChapter(bookId, volumeId)).id;
+    SqliteDatabase &db = WriterDatabaseUi::db().database();
+    db.exec(QStringLiteral("UPDATE document SET change = 0, conflict = 0 WHERE id = %1").arg(synced));
+    db.exec(QStringLiteral("UPDATE document SET change = 4, conflict = 4 WHERE id = %1").arg(conflicted));
+    const std::int64_t waitingChange
+        = waitFor(syncManager().getDocumentClient(waiting)).value_or(DocumentClient {}).change;
+    ASSERT_NE(waitingChange, 0) << "a new chapter waits for its upload";
+
+    std::int64_t writing = synced;
+    ContentsChapterModel model(bookId, false, [&writing] { return writing; });
+    const auto chapterRows = [&model] {
+        QHash<std::int64_t, const ContentsChapterWithSyncVo *> found;
+        for (const ContentsVoPtr &row : model.contents()) {
+            if (const auto *chapter = dynamic_cast<const ContentsChapterWithSyncVo *>(row.get()))
+                found.insert(chapter->id, chapter);
+        }
+        return found;
+    };
+    QStringList firstListed;
+    QObject::connect(&model, &ContentsChapterModel::contentsChanged, &model, [&] {
+        if (!firstListed.isEmpty())
+            return;
+        for (const ContentsChapterWithSyncVo *chapter : chapterRows())
+            firstListed << QStringLiteral("%1:%2").arg(chapter->id).arg(chapter->syncKnown);
+    });
+    QSignalSpy marks(&model, &ContentsChapterModel::syncMarksChanged);
+    model.ready();
+    ASSERT_TRUE(waitUntil([&] { return marks.size() == 1; }));
+    ASSERT_EQ(firstListed.size(), 3);
+    for (const QString &listed : std::as_const(firstListed))
+        EXPECT_TRUE(listed.endsWith(QStringLiteral(":0"))) << listed.toStdString() << " listed with a state";
+
+    struct Case
+    {
+        const char *name;
+        std::int64_t id;
+        std::int64_t change;
+        std::int64_t conflict;
+    };
+    const Case cases[] = {
+        {"synced", synced, 0, 0},
+        {"waiting", waiting, waitingChange, 0},
+        {"conflicted", conflicted, 4, 4},
+    };
+    const auto checkMarks = [&](const char *when) {
+        const auto rows = chapterRows();
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(when) + ": " + c.name);
+            const ContentsChapterWithSyncVo *row = rows.value(c.id);
+            ASSERT_NE(row, nullptr);
+            EXPECT_TRUE(row->syncKnown);
+            EXPECT_EQ(row->change, c.change);
+            EXPECT_EQ(row->conflict, c.conflict);
+        }
+    };
+    checkMarks("after the first read");
+
+    // A change read again through the watch lists the rows with their marks at once.
+    waitFor(chapters.modifyTitle(synced, QStringLiteral("序章")));
+    ASSERT_TRUE(waitUntil([&] { return titles(model.contents()).contains(QStringLiteral("序章")); }));
+    db.exec(QStringLiteral("UPDATE document SET change = 0, conflict = 0 WHERE id = %1").arg(synced));
+    waitFor(model.refresh());
+    checkMarks("after a later read");
+    EXPECT_EQ(marks.size(), 1) << "later reads bring the marks with the rows";
 }
 
 TEST_F(ContentsChapterModelTest, UpdateCallbacksRunOnceAfterTheNextRebuild)

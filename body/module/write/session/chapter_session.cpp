@@ -37,11 +37,23 @@ QCoro::Task<void> ChapterSession::onBinding()
 {
     QPointer<ChapterSession> self(this);
     if (_param.chapterId > 0) {
-        auto asking = syncManager().getDocumentClient(_param.chapterId);
-        const std::optional<DocumentClient> record = co_await std::move(asking);
+        // The row and its document's record in one read off the UI thread (the page may have started
+        // it before building the editor).
+        ChapterOpening opening;
+        if (std::optional<Completer<ChapterReadAhead>> ahead = model()->takeReadAhead(_param.chapterId)) {
+            const ChapterReadAhead read = co_await *ahead;
+            if (read.failure)
+                std::rethrow_exception(read.failure);
+            opening = read.opening;
+        } else {
+            auto reading = model()->chapters().readChapterOpening(_param.chapterId);
+            ChapterOpening read = co_await std::move(reading);
+            opening = std::move(read);
+        }
         if (!self)
             co_return;
-        const std::optional<ChapterDetailVo> detail = model()->chapters().getChapterDetail(_param.chapterId);
+        const std::optional<ChapterDetailVo> &detail = opening.detail;
+        const std::optional<DocumentClient> &record = opening.record;
         if (!detail || !record)
             throw AppException(QStringLiteral("章节不存在"));
         if (detail->bookId != _param.bookId)

@@ -126,6 +126,38 @@ void WriterModel::start()
         detachLogged(openChapter(_param), QStringLiteral("WriterModel.openChapter"));
 }
 
+void WriterModel::readAhead()
+{
+    if (_readAhead || _started || _disposed || _param.chapterId <= 0)
+        return;
+    Completer<ChapterReadAhead> done;
+    _readAhead = done;
+    _readAheadId = _param.chapterId;
+    // The reader lives in the coroutine's frame: the read ends even when the page has gone.
+    auto reading = [](std::int64_t id, Completer<ChapterReadAhead> done) -> QCoro::Task<> {
+        ChapterManager reader;
+        ChapterReadAhead read;
+        try {
+            auto opening = reader.readChapterOpening(id);
+            ChapterOpening row = co_await std::move(opening);
+            read.opening = std::move(row);
+        } catch (...) {
+            read.failure = std::current_exception();
+        }
+        done.complete(std::move(read));
+    };
+    detachLogged(reading(_param.chapterId, done), QStringLiteral("WriterModel.readAhead"));
+}
+
+std::optional<Completer<ChapterReadAhead>> WriterModel::takeReadAhead(std::int64_t chapterId)
+{
+    if (!_readAhead || chapterId != _readAheadId)
+        return std::nullopt;
+    std::optional<Completer<ChapterReadAhead>> taken = std::move(_readAhead);
+    _readAhead.reset();
+    return taken;
+}
+
 QCoro::Task<void> WriterModel::chooseChapter()
 {
     QPointer<WriterModel> self(this);

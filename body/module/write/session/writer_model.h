@@ -33,6 +33,13 @@ class SimpleCloudSyncEvent;
 // outlines as editing sessions, and the upload progress handed to every open session. The editor
 // holds the sessions; the model makes them and binds them, and drops each once it is unbound and
 // its saves have ended.
+// The read of the chapter a page opens with, started before its editor exists.
+struct ChapterReadAhead
+{
+    ChapterOpening opening;
+    std::exception_ptr failure;
+};
+
 class WriterModel : public QObject
 {
     Q_OBJECT
@@ -68,6 +75,12 @@ public:
     // the UI thread first: chapterChosen) without waiting; once, and not after dispose. The page calls
     // it as soon as its editor exists, so the text loads while the rest of the page is built.
     void start();
+    // Starts reading the chapter of a request that names one, before the page builds its editor:
+    // the row comes back while the page is built. The session that binds that chapter first takes
+    // the read instead of starting its own.
+    void readAhead();
+    // The read readAhead() started for the chapter; handed out once.
+    std::optional<Completer<ChapterReadAhead>> takeReadAhead(std::int64_t chapterId);
     // The page is ready: starts (when that has not happened) and completes when the book's values
     // are loaded.
     QCoro::Task<void> ready();
@@ -190,6 +203,8 @@ private:
     int _authorCreating = 0;
     // The page's choice, come back while the author made a chapter.
     std::optional<WritingChapter> _keptChoice;
+    std::int64_t _readAheadId = 0;
+    std::optional<Completer<ChapterReadAhead>> _readAhead;
     std::optional<IndicateStatus> _indicator;
     QStringList _quickInputs;
     std::int64_t _fee = 0;
