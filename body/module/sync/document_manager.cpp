@@ -664,7 +664,7 @@ QCoro::Task<bool> DocumentManager::hasSynced()
 
 bool DocumentManager::isSyncing() const
 {
-    return _client.syncStartTime() > 0;
+    return _client.syncStartTime() > 0 || (_client.hasCloudHandler() && _client.cloudHandler().isRunning());
 }
 
 QCoro::Task<CloudStat> DocumentManager::getCloudStat()

@@ -77,6 +77,8 @@ public:
     QCoro::Task<bool> hasConflicted();
     // True at once for the offline guest; otherwise true when no document has a change.
     QCoro::Task<bool> hasSynced();
+    // True while the engine runs a session or its cloud driver is in the middle of a run (the engine
+    // is idle between two of its steps).
     bool isSyncing() const;
     QCoro::Task<CloudStat> getCloudStat();
     QCoro::Task<std::int64_t> getCloudSequence();

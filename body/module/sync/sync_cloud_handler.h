@@ -32,6 +32,9 @@ public:
     virtual ~SyncCloudHandler() = default;
 
     virtual void run(EmergencyLevel level, bool showError) = 0;
+    // The driver is in the middle of a run of its own (sessions, or packages of other devices applied
+    // one after the other); between two steps of it the engine itself is idle.
+    virtual bool isRunning() const { return false; }
     // The engine was switched to another user or stopped: whatever was held for the previous one is
     // dropped.
     virtual void resetForUser() { }

@@ -579,12 +579,8 @@ TEST_F(DatFileApplierTest, AnAccountSwitchDuringTheApplyLeavesBothAccountsSequen
         QString failure = QStringLiteral("<no failure>");
     };
     auto outcome = std::make_shared<Outcome>();
-    auto held = std::make_shared<EngineLock::Guard>();
     // A session holds the engine lock: the package waits for it after everything before its merge.
-    onWorker<void>([held]() -> QCoro::Task<> {
-        auto locking = WriterSync::instance().engine().lock().lock();
-        *held = co_await std::move(locking);
-    });
+    const std::shared_ptr<EngineLock::Guard> held = holdEngineLock();
     const auto job = applyPackageJob(package, documentDir() + QStringLiteral("/dat"));
     onWorker<void>([job, outcome]() -> QCoro::Task<> {
         [](std::function<QCoro::Task<qint64>()> applying, std::shared_ptr<Outcome> seen) -> QCoro::Task<> {
@@ -598,13 +594,7 @@ TEST_F(DatFileApplierTest, AnAccountSwitchDuringTheApplyLeavesBothAccountsSequen
         }(job, outcome);
         co_return;
     });
-    const auto waiters = [this] {
-        return onWorker<int>(
-            []() -> QCoro::Task<int> { co_return WriterSync::instance().engine().lock().waiting(); });
-    };
-    for (int round = 0; round < 1000 && waiters() == 0; ++round)
-        QThread::msleep(1);
-    ASSERT_EQ(waiters(), 1);
+    ASSERT_TRUE(oneOperationWaitsForTheLock());
     // The lock passes to the package, which checks its account and asks for its rows; the switch is
     // queued behind that, before any answer of the UI thread.
     onWorker<void>([held]() -> QCoro::Task<> {

@@ -561,3 +561,177 @@ INSTANTIATE_TEST_SUITE_P(Levels, AutoSyncDebounceTest,
         DebounceCase {
             "fate_brings_a_counted_request_forward_to_1_s", {{0, "trivial"}, {2000, "fate"}}, 3000}),
     testkit::CaseName());
+
+namespace {
+
+// The push link as the UI thread reports it, except that the question whether it is up can be held
+// unanswered: a run of the driver then waits between two of its steps while the engine is idle.
+class HoldingLink : public SyncCloudLink
+{
+public:
+    // Read and written on the worker only.
+    struct Hold
+    {
+        bool on = false;
+        int waiting = 0;
+        Completer<bool> opened;
+    };
+
+    HoldingLink(std::shared_ptr<SyncCloudLink> link, std::shared_ptr<Hold> hold)
+        : _link(std::move(link))
+        , _hold(std::move(hold))
+    { }
+
+    QCoro::Task<bool> isNetworkConnected() override { return _link->isNetworkConnected(); }
+    QCoro::Task<bool> isSyncConnected() override
+    {
+        const std::shared_ptr<Hold> hold = _hold;
+        const std::shared_ptr<SyncCloudLink> link = _link;
+        if (hold->on) {
+            ++hold->waiting;
+            co_await hold->opened;
+            --hold->waiting;
+        }
+        auto asking = link->isSyncConnected();
+        const bool connected = co_await std::move(asking);
+        co_return connected;
+    }
+    QCoro::Task<> sendSyncData(bool toServer, int id, QByteArray bytes, std::int64_t uid) override
+    {
+        return _link->sendSyncData(toServer, id, std::move(bytes), uid);
+    }
+    QCoro::Task<int> onlineDeviceCount() override { return _link->onlineDeviceCount(); }
+    QCoro::Task<Account> account() override { return _link->account(); }
+    void showInfo(const QString &message) override { _link->showInfo(message); }
+
+private:
+    std::shared_ptr<SyncCloudLink> _link;
+    std::shared_ptr<Hold> _hold;
+};
+
+} // namespace
+
+class AutoSyncHeldRunTest;
+
+struct HeldRunCase
+{
+    const char *name;
+    // Brings the driver's run to the point where it asks whether the push link is up, with the hold
+    // on from that question.
+    std::function<void(AutoSyncHeldRunTest &)> bringToHold;
+    // The local sequence once the run is let go and has ended.
+    std::int64_t sequenceAfter;
+};
+
+// Sign-out asks whether a sync is running: the driver's run counts as one between its steps too.
+class AutoSyncHeldRunTest
+    : public AutoSyncTest
+    , public testing::WithParamInterface<HeldRunCase>
+{
+public:
+    using AutoSyncTest::call;
+    using AutoSyncTest::cos;
+    using AutoSyncTest::create;
+    using AutoSyncTest::edit;
+    using AutoSyncTest::pass;
+    using AutoSyncTest::writerDelay;
+
+    void holdLink()
+    {
+        onWorker<void>([held = hold]() -> QCoro::Task<> {
+            held->on = true;
+            co_return;
+        });
+    }
+
+    void releaseLink()
+    {
+        onWorker<void>([held = hold]() -> QCoro::Task<> {
+            held->on = false;
+            held->opened.complete(true);
+            co_return;
+        });
+    }
+
+    // Whether the driver waits for the held answer (polled, as it asks from the worker).
+    bool driverHeld()
+    {
+        for (int turn = 0; turn < 500; ++turn) {
+            settle();
+            const int count = onWorker<int>([held = hold]() -> QCoro::Task<int> { co_return held->waiting; });
+            if (count == 1)
+                return true;
+            QThread::msleep(2);
+        }
+        return false;
+    }
+
+    std::int64_t engineStartTime()
+    {
+        return onWorker<std::int64_t>(
+            []() -> QCoro::Task<std::int64_t> { co_return WriterSync::instance().engine().syncStartTime(); });
+    }
+
+protected:
+    WorkConfig::SyncHooks syncHooks() override
+    {
+        WorkConfig::SyncHooks hooks;
+        std::shared_ptr<ManualScheduler> clock = scheduler;
+        std::shared_ptr<HoldingLink::Hold> held = hold;
+        hooks.cloud = [clock, held](DocSyncClient &engine) -> std::shared_ptr<SyncCloudHandler> {
+            auto link = std::make_shared<HoldingLink>(std::make_shared<UiSyncCloudLink>(), held);
+            return std::make_shared<WriteSyncCloud>(engine, std::move(link), *clock);
+        };
+        return hooks;
+    }
+
+    std::shared_ptr<HoldingLink::Hold> hold = std::make_shared<HoldingLink::Hold>();
+};
+
+TEST_P(AutoSyncHeldRunTest, TheDriversRunIsSyncingWhileTheEngineWaitsBetweenItsSteps)
+{
+    started();
+    EXPECT_EQ(call(QStringLiteral("isSyncing")), false);
+    GetParam().bringToHold(*this);
+    ASSERT_TRUE(driverHeld());
+    EXPECT_EQ(engineStartTime(), 0) << "the engine runs no session at this point";
+    EXPECT_EQ(call(QStringLiteral("isSyncing")), true);
+
+    releaseLink();
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(call(QStringLiteral("isSyncing")), false);
+    EXPECT_EQ(localSequence(), GetParam().sequenceAfter);
+    EXPECT_EQ(waiting(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SignOut, AutoSyncHeldRunTest,
+    testing::Values(
+        // The writer level's sync fell due; before the session the driver asks for the push link. A
+        // sync that is only due is not running yet.
+        HeldRunCase {"before_the_runs_session",
+            [](AutoSyncHeldRunTest &test) {
+                test.create(14,
+                    {{"title", QStringLiteral("第一章")}, {"content", QStringLiteral("　　起。")}}, "writer");
+                test.pass(AutoSyncHeldRunTest::writerDelay - 1);
+                EXPECT_EQ(test.call(QStringLiteral("isSyncing")), false) << "the sync is only due";
+                test.holdLink();
+                test.pass(1);
+            },
+            1},
+        // An edit came while the first session uploaded: the run goes on with a second session,
+        // which begins by asking for the push link.
+        HeldRunCase {"between_the_runs_two_sessions",
+            [](AutoSyncHeldRunTest &test) {
+                const DocumentSpecialClient written = test.create(14,
+                    {{"title", QStringLiteral("第一章")}, {"content", QStringLiteral("　　起。")}},
+                    "important");
+                test.cos.holdPuts();
+                test.pass(2000);
+                ASSERT_TRUE(waitUntil([&] { return test.cos.heldPuts() == 1; }));
+                test.edit(written.cid, QStringLiteral("　　起，𠀀风。"));
+                test.pass(AutoSyncHeldRunTest::writerDelay);
+                test.holdLink();
+                test.cos.releasePuts();
+            },
+            2}),
+    testkit::CaseName());

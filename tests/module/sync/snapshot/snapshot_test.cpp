@@ -722,3 +722,89 @@ TEST_F(SnapshotTest, GuestBooksMoveIntoTheAccountAndLeaveTheGuestClean)
     EXPECT_FALSE(QDir(dataDir + "/document/0").exists());
     EXPECT_TRUE(QDir(path("cache")).entryList(QDir::Files).isEmpty());
 }
+
+struct SwitchDuringRestoreCase
+{
+    const char *name;
+    // The account that wrote the book and holds it with its files; the restore's account is switched
+    // to it while the restore runs.
+    qint64 holder;
+};
+
+// A snapshot of the holder's library is being restored into account 7 when the author signs out or
+// switches to the holder. The restore places files in the folder of the engine's account and, when a
+// page fails, removes the page's document folders there: the holder's own.
+class SnapshotSwitchTest
+    : public SnapshotTest
+    , public ::testing::WithParamInterface<SwitchDuringRestoreCase>
+{
+protected:
+    static constexpr qint64 restoring = 7;
+
+    QString folderOf(qint64 account) const { return dataDir + QStringLiteral("/document/%1").arg(account); }
+
+    // "path md5" of every file below the folder, one a line.
+    std::string filesWithContent(const QString &folder)
+    {
+        QStringList lines;
+        for (const QString &file : filesBelow(folder)) {
+            const QByteArray digest
+                = QCryptographicHash::hash(readFile(folder + "/" + file), QCryptographicHash::Md5);
+            lines << file + " " + digest.toHex();
+        }
+        return lines.join('\n').toStdString();
+    }
+
+    // Runs the restore of the file for the current account; the engine switches to `account` once the
+    // restore has read the file and asked for the library's cids. Answers the restore's failure.
+    QString restoreSwitchingTo(const QString &file, qint64 account)
+    {
+        // An operation holds the engine lock: the restore waits for it before it reads the file.
+        const std::shared_ptr<EngineLock::Guard> held = holdEngineLock();
+        auto running = process->executeTask(
+            QStringLiteral("sync"), QStringLiteral("recover"), TaskValue::array({message_text::from(file)}));
+        EXPECT_TRUE(oneOperationWaitsForTheLock());
+        // The lock passes to the restore, which checks the file and asks the UI thread for the cids it
+        // holds; the switch is queued behind that, before any answer.
+        onWorker<void>([held, account]() -> QCoro::Task<> {
+            held->release();
+            QMetaObject::invokeMethod(
+                QAbstractEventDispatcher::instance(), [account] { WriterSync::instance().reset(account); },
+                Qt::QueuedConnection);
+            co_return;
+        });
+        try {
+            waitFor(std::move(running));
+        } catch (const AppException &error) {
+            return error.message();
+        }
+        return QStringLiteral("<no failure>");
+    }
+};
+
+TEST_P(SnapshotSwitchTest, NothingIsPlacedInOrRemovedFromTheNewAccountsFolder)
+{
+    const qint64 holder = GetParam().holder;
+    switchTo(holder);
+    writeBook();
+    const QString file = snapshot(false);
+    const std::string holderLibrary = library();
+    const std::string holderFiles = filesWithContent(folderOf(holder));
+    ASSERT_EQ(filesBelow(folderOf(holder) + "/attr").size(), 3) << "the cover, the history and the word file";
+
+    switchTo(restoring);
+    EXPECT_EQ(restoreSwitchingTo(file, holder).toStdString(), "账号已切换，文档操作已取消");
+    EXPECT_EQ(filesWithContent(folderOf(holder)), holderFiles);
+    EXPECT_EQ(documentCount(), 0) << "the restore's account got no document";
+    EXPECT_EQ(filesWithContent(folderOf(restoring) + "/attr"), "");
+
+    switchTo(holder);
+    EXPECT_EQ(library(), holderLibrary);
+}
+
+INSTANTIATE_TEST_SUITE_P(Snapshot, SnapshotSwitchTest,
+    ::testing::Values(
+        // The guest's books move into the account that was signed in, and the author signs out.
+        SwitchDuringRestoreCase {"sign_out_to_the_guest_whose_books_move", 0},
+        SwitchDuringRestoreCase {"switch_to_an_account_holding_the_book", 6}),
+    testkit::CaseName());

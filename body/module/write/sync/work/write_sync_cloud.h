@@ -81,7 +81,7 @@ public:
     int requestsInFlight() const { return _taking; }
     // A session of this driver, or a run of other devices' packages, is under way. The engine is idle
     // between two steps of one (while the next package asks for the local sequence).
-    bool isRunning() const { return _syncing || _draining; }
+    bool isRunning() const override { return _syncing || _draining; }
 
 private:
     struct Answer
