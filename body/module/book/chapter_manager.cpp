@@ -246,25 +246,28 @@ QCoro::Task<QHash<std::int64_t, ChapterSyncState>> ChapterManager::readUnsyncedS
     co_return states;
 }
 
+namespace {
+
+// A pool whose threads stay for the program's life (made once, never freed).
+QThreadPool *lastingPool(int threads)
+{
+    auto *made = new QThreadPool;
+    made->setMaxThreadCount(threads);
+    made->setExpiryTimeout(-1);
+    return made;
+}
+
+} // namespace
+
 QThreadPool &ChapterManager::chapterPool()
 {
-    static QThreadPool *pool = [] {
-        auto *made = new QThreadPool;
-        made->setMaxThreadCount(1);
-        made->setExpiryTimeout(-1);
-        return made;
-    }();
+    static QThreadPool *pool = lastingPool(1);
     return *pool;
 }
 
 QThreadPool &ChapterManager::contentsPool()
 {
-    static QThreadPool *pool = [] {
-        auto *made = new QThreadPool;
-        made->setMaxThreadCount(2);
-        made->setExpiryTimeout(-1);
-        return made;
-    }();
+    static QThreadPool *pool = lastingPool(2);
     return *pool;
 }
 
