@@ -2,12 +2,13 @@
 // editor's throttled update (one character more at the caret, its word count and caret) goes to
 // the session, which keeps what changed and saves it through the chapter manager, the sync manager
 // and the worker's engine (the document row and the chapter row in one transaction; a history
-// version only when the similarity gate keeps one, after the save), and completes when the row is
-// written. The editor's 600 ms throttle is not part of it. Baseline: the engine's modifyDocument
-// alone with the same content, word count and time, sent straight over the bridge. The two run in
-// alternating blocks of 50 so that both meet the same load of the machine; prints p50 and p99 of
-// 1,000 keystrokes of each, and how long the write-ahead log grew while its checkpoints ran beside
-// the saves. Goal: the session's p99 under 5 ms.
+// version only when the similarity gate keeps one, written beside the saves and taken by the row
+// once typing pauses), and completes when the row is written. The editor's 600 ms throttle is not
+// part of it. Baseline: the engine's modifyDocument alone with the same content, word count and
+// time, sent straight over the bridge. The two run in alternating blocks of 50 so that both meet
+// the same load of the machine; prints p50 and p99 of 1,000 keystrokes of each, and how long the
+// write-ahead log grew while its checkpoints ran beside the saves. Goal: the session's p99 under
+// 5 ms.
 #include "bench/bench_figures.h"
 #include "bench/bench_worker.h"
 #include "data/database/box/dataset.h"
@@ -19,6 +20,7 @@
 #include "module/processor/process_ui.h"
 #include "module/sync/document/document_message.h"
 #include "module/sync/manager/sync_manager.h"
+#include "module/write/chapter_history.h"
 #include "module/write/session/chapter_session.h"
 #include "module/write/session/writer_model.h"
 #include "module/write/sync/writer_document_types.h"
@@ -185,6 +187,16 @@ int main(int argc, char **argv)
     }
     std::printf("saved row: %lld units, the text of the last keystroke\n",
         static_cast<long long>(stored->content.size()));
+    // The versions were still kept while the saves ran: the newest lies within the gate's 50 units.
+    QCoro::waitFor(session->waitSaves());
+    const QList<ChapterHistory> versions
+        = readChapterHistoryNow(chapters.getChapter(chapterId)->history.path);
+    if (versions.isEmpty() || stored->content.size() - versions.first().source().size() >= 50) {
+        std::fprintf(stderr, "the history did not keep the versions of the typing\n");
+        return 1;
+    }
+    std::printf(
+        "history: newest version %lld units\n", static_cast<long long>(versions.first().source().size()));
     const QString log = WriterDatabaseUi::db().dbPath() + QStringLiteral("-wal");
     const std::int64_t checkpoints = WriterDatabaseUi::db().database().backgroundCheckpoints();
     model.dispose();

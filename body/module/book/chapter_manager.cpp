@@ -684,10 +684,29 @@ QCoro::Task<std::optional<FileValue>> ChapterManager::writeHistoryVersion(
     co_return written;
 }
 
-QCoro::Task<HistoryVersionWrite> ChapterManager::writeHistoryVersionAfter(
-    FileValue historyFile, QString text, std::optional<ChapterHistoryLatest> known)
+QCoro::Task<HistoryVersionWrite> ChapterManager::writeHistoryVersionAfter(FileValue historyFile, QString text,
+    std::optional<ChapterHistoryLatest> known, std::optional<FileValue> unstored)
 {
     HistoryVersionWrite result;
+    if (unstored) {
+        // Already an editable file of this chapter: no copy, and the gate asks what it holds.
+        auto gating = historyWanted(unstored->path, text, std::move(known));
+        ChapterHistoryGate gate = co_await std::move(gating);
+        result.latest = std::move(gate.latest);
+        if (!gate.wanted)
+            co_return result;
+        std::optional<qint64> checkedSize;
+        if (result.latest)
+            checkedSize = result.latest->size;
+        auto adding = addHistoryVersion(
+            unstored->path, text, Master::historyCount(), result.latest.has_value(), nowMs(), checkedSize);
+        const std::optional<QString> written = co_await std::move(adding);
+        if (written) {
+            result.written = FileValue {*written};
+            result.latest.reset();
+        }
+        co_return result;
+    }
     // The stored file is copied only for a version the similarity gate keeps: most saves while
     // typing keep none.
     // A text the gate let through is added without asking it again, unless the file could not be
@@ -724,7 +743,9 @@ QCoro::Task<std::optional<FileValue>> ChapterManager::addVersionTo(
         auto copying = syncManager().createEditableAttrFile(stored);
         file = co_await std::move(copying);
     } else {
-        file = storage().getCacheFile(QStringLiteral("%1.history").arg(nowMs() / 1000));
+        // A name of its own: two chapters may start their histories in the same second.
+        file = storage().getCacheFile(
+            QStringLiteral("%1.history").arg(QUuid::createUuid().toString(QUuid::Id128)));
     }
     auto adding = addHistoryVersion(file, text, Master::historyCount(), force, nowMs(), forceAtSize);
     const std::optional<QString> written = co_await std::move(adding);

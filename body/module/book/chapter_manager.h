@@ -174,8 +174,10 @@ public:
         FileValue historyFile, QString text, bool force);
     // An unforced `writeHistoryVersion` whose gate compares against `known` (the newest version an
     // earlier call answered) while the file is unchanged, and answers what it compared against.
-    QCoro::Task<HistoryVersionWrite> writeHistoryVersionAfter(
-        FileValue historyFile, QString text, std::optional<ChapterHistoryLatest> known);
+    // `unstored` is a file an earlier call wrote that the chapter does not hold yet: the gate reads
+    // it instead of the stored file and the version is added to it in place.
+    QCoro::Task<HistoryVersionWrite> writeHistoryVersionAfter(FileValue historyFile, QString text,
+        std::optional<ChapterHistoryLatest> known, std::optional<FileValue> unstored = std::nullopt);
     // A new history file: a copy of `source` (none or a missing file: an empty history) with `text`
     // added as a kept version; the source is left as it was. Written off the UI thread.
     QCoro::Task<FileValue> copyHistoryWithVersion(FileValue source, QString text);

@@ -204,9 +204,19 @@ void ArticleSession::chapterChanging()
 QCoro::Task<void> ArticleSession::onArticleUpdate(ArticleUpdate update)
 {
     QPointer<ArticleSession> self(this);
+    ArticleSave save = ArticleSave::of(update);
+    if (_deferred && _deferredDue) {
+        ArticleSave carried = *takeDeferred();
+        carried.merge(save);
+        save = std::move(carried);
+    } else if (_deferred) {
+        // The author is still typing: the deferred values wait for the pause.
+        _model->scheduler().cancel(_deferIdleTimer);
+        _deferIdleTimer = _model->scheduler().schedule(deferIdle, this, [this] { storeDeferred(); });
+    }
     std::exception_ptr failure;
     try {
-        auto saving = saveArticle(ArticleSave::of(update));
+        auto saving = saveArticle(std::move(save));
         co_await std::move(saving);
     } catch (...) {
         failure = std::current_exception();
@@ -454,8 +464,64 @@ void ArticleSession::onUnBind()
 
 void ArticleSession::releaseWhenIdle()
 {
-    if (!_bound && !_saving && !_followUpsRunning)
+    if (_bound || _saving || _followUpsRunning)
+        return;
+    // The session goes once what it deferred is stored too.
+    if (_deferred)
+        storeDeferred();
+    else
         deleteLater();
+}
+
+void ArticleSession::deferSave(ArticleSave save, QString logPrefix)
+{
+    if (_deferred)
+        _deferred->merge(save);
+    else
+        _deferred = std::move(save);
+    _deferredLogPrefix = std::move(logPrefix);
+    Scheduler &scheduler = _model->scheduler();
+    scheduler.cancel(_deferIdleTimer);
+    _deferIdleTimer = scheduler.schedule(deferIdle, this, [this] { storeDeferred(); });
+    if (!_deferCarryTimer && !_deferredDue)
+        _deferCarryTimer = scheduler.schedule(deferCarry, this, [this] {
+            _deferCarryTimer = 0;
+            _deferredDue = true;
+        });
+}
+
+std::optional<ArticleSave> ArticleSession::takeDeferred()
+{
+    Scheduler &scheduler = _model->scheduler();
+    scheduler.cancel(_deferIdleTimer);
+    scheduler.cancel(_deferCarryTimer);
+    _deferIdleTimer = 0;
+    _deferCarryTimer = 0;
+    _deferredDue = false;
+    return std::exchange(_deferred, std::nullopt);
+}
+
+namespace {
+
+QCoro::Task<void> logFailure(QCoro::Task<void> task, QString logPrefix)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        CommonLog::logError(logPrefix + WriterModel::errorText(std::current_exception()));
+    }
+}
+
+} // namespace
+
+void ArticleSession::storeDeferred()
+{
+    std::optional<ArticleSave> save = takeDeferred();
+    if (!save)
+        return;
+    auto saving = saveArticle(std::move(*save));
+    detachLogged(
+        logFailure(std::move(saving), _deferredLogPrefix), QStringLiteral("ArticleSession.storeDeferred"));
 }
 
 void ArticleSession::queueFollowUp(std::function<QCoro::Task<void>()> job, QString logPrefix)
@@ -504,9 +570,15 @@ QCoro::Task<void> ArticleSession::waitSaves()
         const Completer<std::exception_ptr> running = *_saving;
         co_await running;
     }
-    // The saves just ended queued their follow-ups; these may save again, which they wait for.
+    // The saves just ended queued their follow-ups; these may defer values, stored now.
     if (self && _followUpsRunning) {
         const Completer<bool> following = *_followUpsRunning;
         co_await following;
+    }
+    if (self && _deferred) {
+        const QString logPrefix = _deferredLogPrefix;
+        auto saving = saveArticle(std::move(*takeDeferred()));
+        auto storing = logFailure(std::move(saving), logPrefix);
+        co_await std::move(storing);
     }
 }

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -86,6 +87,10 @@ public:
     // of the saves (a chapter's history versions) have ended.
     QCoro::Task<void> waitSaves();
     bool isSaving() const { return _saving.has_value(); }
+    // How long values deferred by a save (a chapter's history version) wait: for a pause in the
+    // saves, and at most while the saves go on.
+    static constexpr std::chrono::milliseconds deferIdle {2000};
+    static constexpr std::chrono::milliseconds deferCarry {30000};
 
     // Upload progress of the sync engine, told by the open book.
     void onUploadStart();
@@ -161,6 +166,14 @@ protected:
     // Runs the save now, or queues it behind the running one (merged with the queued values).
     QCoro::Task<void> saveArticle(ArticleSave save);
 
+    // Values stored later, so that no keystroke's save waits on them: alone once no save was asked
+    // for `deferIdle`, with the author's next save once they have waited `deferCarry`, and before
+    // the session is waited for or goes. A newer deferral merges over the older one; a failure of
+    // their save is logged after `logPrefix`.
+    void deferSave(ArticleSave save, QString logPrefix);
+    // The deferred values not handed to a save yet.
+    const std::optional<ArticleSave> &deferredSave() const { return _deferred; }
+
 private:
     QCoro::Task<void> runSaves(ArticleSave save);
     void onSaveFailed(const std::exception_ptr &failure, const ArticleSave &save);
@@ -168,6 +181,9 @@ private:
     QCoro::Task<void> reloadLogged(std::optional<DocumentClient> injectDoc, QString unsaved);
     void releaseWhenIdle();
     QCoro::Task<void> runFollowUps();
+    // Hands the deferred values to a save now, without waiting for it.
+    void storeDeferred();
+    std::optional<ArticleSave> takeDeferred();
     // The book's element names changed: element links in the text become plain names.
     void makingContent();
 
@@ -193,4 +209,10 @@ private:
     QList<FollowUp> _followUps;
     // Set while follow-ups run; completes when the last has ended.
     std::optional<Completer<bool>> _followUpsRunning;
+    std::optional<ArticleSave> _deferred;
+    QString _deferredLogPrefix;
+    // The deferred values have waited long enough to ride with the next save.
+    bool _deferredDue = false;
+    quint64 _deferIdleTimer = 0;
+    quint64 _deferCarryTimer = 0;
 };

@@ -206,17 +206,25 @@ QCoro::Task<void> ChapterSession::saveTask(ArticleSave save)
 QCoro::Task<void> ChapterSession::keepHistoryVersion(QString text)
 {
     QPointer<ChapterSession> self(this);
-    auto writing = model()->chapters().writeHistoryVersionAfter(_history, std::move(text), _historyLatest);
+    auto writing = model()->chapters().writeHistoryVersionAfter(
+        _history, std::move(text), _historyLatest, pendingHistory());
     HistoryVersionWrite done = co_await std::move(writing);
     if (!self)
         co_return;
     _historyLatest = std::move(done.latest);
     if (!done.written)
         co_return;
+    // The file is whole on the disk; the row takes it when the author pauses (or leaves).
     ArticleSave save;
     save.history = *done.written;
-    auto storing = saveArticle(std::move(save));
-    co_await std::move(storing);
+    deferSave(std::move(save), QStringLiteral("章节历史版本:"));
+}
+
+std::optional<FileValue> ChapterSession::pendingHistory() const
+{
+    if (const std::optional<ArticleSave> &deferred = deferredSave())
+        return deferred->history;
+    return std::nullopt;
 }
 
 QCoro::Task<void> ChapterSession::createChapter(ArticleSave save)

@@ -33,6 +33,8 @@ public:
     std::int64_t wordCount() const { return _wordCount; }
     std::int64_t inputCursor() const { return _inputCursor; }
     const FileValue &history() const { return _history; }
+    // A history file written with a new version that the row does not hold yet.
+    std::optional<FileValue> pendingHistory() const;
     std::int64_t sort() const { return _sort; }
     std::int64_t trashedAt() const { return _trashedAt; }
     std::int64_t createdAt() const { return _createdAt; }
@@ -73,7 +75,8 @@ private:
     void takeDetail(const ChapterDetailVo &detail);
     void afterLoad(const ChapterDetailVo &detail, const DocumentClient &record);
     QCoro::Task<void> createChapter(ArticleSave save);
-    // Adds the saved text to the history when the similarity gate keeps it, then stores the file.
+    // Adds the saved text to the history when the similarity gate keeps it; the file written is
+    // stored by a later save.
     QCoro::Task<void> keepHistoryVersion(QString text);
 
     WriteChapterParam _param;

@@ -228,6 +228,22 @@ TEST_F(ChapterSessionTest, ANewChapterIsCreatedByItsFirstSave)
     EXPECT_EQ(row(id).history.path.isEmpty(), false);
 }
 
+// Two chapters without a history start one in the same second with the same text: each gets a file
+// of its own, holding its own version.
+TEST_F(ChapterSessionTest, FirstHistoriesStartedInTheSameSecondStayApart)
+{
+    const std::int64_t first = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
+    const std::int64_t second = createChapter(QStringLiteral("第二章"), QStringLiteral("承"));
+    for (const std::int64_t id : {first, second}) {
+        ChapterSession *session = openChapter(id);
+        ASSERT_NE(session, nullptr);
+        waitFor(session->onArticleUpdate(update(std::nullopt, draft(1))));
+        waitFor(session->waitSaves());
+        EXPECT_EQ(versionsOf(id), QStringList {draft(1)}) << id;
+    }
+    EXPECT_NE(row(first).history.path, row(second).history.path);
+}
+
 // The words reach the row first; the history version follows. A history file that cannot be written
 // costs that version (a log line), never the save.
 TEST_F(ChapterSessionTest, AHistoryThatCannotBeWrittenDoesNotStopTheSave)
@@ -292,24 +308,157 @@ TEST_F(ChapterSessionTest, HistoryVersionsFollowTheStoredSavesInOrder)
 }
 
 // Typing on one character at a time: the gate keeps a version once the text grew 50 characters past
-// the newest one, compared each time with the version last kept (not one it read before that).
+// the newest one, compared each time with the version last kept (not one it read before that). The
+// same versions when the author types on without a pause: each is written while the next saves run
+// and the row takes them once the saves are waited for.
 TEST_F(ChapterSessionTest, TypingOnKeepsAVersionEveryFiftyCharacters)
 {
-    const QString start = draft(3);
-    const std::int64_t id = createChapter(QStringLiteral("第一章"), start);
+    const struct
+    {
+        const char *name;
+        bool waitEachSave;
+    } cases[] = {
+        {"waiting for each save and its version", true},
+        {"typing on without a pause", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString start = draft(3);
+        const std::int64_t id = createChapter(QStringLiteral("第一章"), start);
+        ChapterSession *session = openChapter(id);
+        ASSERT_NE(session, nullptr);
+        QString text = start;
+        QStringList kept;
+        for (int typed = 1; typed <= 102; ++typed) {
+            text.insert(text.size() / 2, QChar(u'字'));
+            if (typed == 1 || typed == 51 || typed == 101)
+                kept << text;
+            waitFor(session->onArticleUpdate(update(std::nullopt, text)));
+            if (c.waitEachSave)
+                waitFor(session->waitSaves());
+        }
+        waitFor(session->waitSaves());
+        EXPECT_EQ(versionsOf(id), kept);
+        EXPECT_EQ(row(id).content, text);
+        EXPECT_FALSE(session->pendingHistory());
+    }
+}
+
+// A history version is written whole beside the row, which takes it only when the author pauses,
+// leaves the chapter or the book, or has typed on long enough for a keystroke's save to carry it;
+// until then the author's saves hold nothing but their own values.
+TEST_F(ChapterSessionTest, APendingHistoryVersionIsStoredOnPauseAndBeforeTheChapterCloses)
+{
+    enum class Then { pause, closeTab, switchChapter, closeBook, typeOn };
+    const struct
+    {
+        const char *name;
+        Then then;
+    } cases[] = {
+        {"the author pauses", Then::pause},
+        {"the tab closes", Then::closeTab},
+        {"another chapter opens", Then::switchChapter},
+        {"the book closes", Then::closeBook},
+        {"a keystroke after a long run of typing carries it", Then::typeOn},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!editor) {
+            editor = std::make_unique<Editor>(&controller);
+            editor->show();
+        }
+        const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
+        const std::int64_t other = createChapter(QStringLiteral("别章"), QStringLiteral("别处。"));
+        QPointer<ChapterSession> session(openChapter(id));
+        ASSERT_FALSE(session.isNull());
+        waitFor(session->onArticleUpdate(update(std::nullopt, draft(1))));
+        waitFor(session->waitSaves());
+        const QString stored = row(id).history.path;
+        ASSERT_EQ(versionsOf(id), QStringList {draft(1)});
+
+        waitFor(session->onArticleUpdate(update(std::nullopt, draft(2))));
+        ASSERT_TRUE(waitUntil([&] { return session->pendingHistory().has_value(); }));
+        const QString pending = session->pendingHistory()->path;
+        EXPECT_NE(pending, stored);
+        EXPECT_EQ(readChapterHistoryNow(pending).size(), 2) << "the version is whole on the disk";
+        EXPECT_EQ(versionsOf(id), QStringList {draft(1)}) << "the row does not hold it yet";
+
+        QString text = draft(2);
+        switch (c.then) {
+        case Then::pause:
+            scheduler.advance(ArticleSession::deferIdle.count() - 1);
+            EXPECT_EQ(versionsOf(id), QStringList {draft(1)}) << "not before the pause is long enough";
+            scheduler.advance(1);
+            break;
+        case Then::closeTab:
+            controller.unbindSession(session);
+            EXPECT_TRUE(waitGone(session));
+            break;
+        case Then::switchChapter:
+            ASSERT_TRUE(waitFor(model->openChapter(chapterParam(other))));
+            EXPECT_TRUE(waitGone(session));
+            break;
+        case Then::closeBook:
+            closePage();
+            EXPECT_TRUE(session.isNull());
+            break;
+        case Then::typeOn: {
+            // A keystroke a second: the pause never comes, and the version waits for the carry.
+            const qint64 seconds = ArticleSession::deferCarry.count() / 1000;
+            for (qint64 second = 0; second < seconds; ++second) {
+                scheduler.advance(1000);
+                text += QChar(u'字');
+                const qint64 before = changedOf(id);
+                waitFor(session->onArticleUpdate(update(std::nullopt, text)));
+                EXPECT_EQ(changedOf(id), before + 1) << "one save of the keystroke alone";
+                if (second + 1 < seconds) {
+                    EXPECT_EQ(versionsOf(id), QStringList {draft(1)}) << "typing on, at " << second;
+                }
+            }
+            break;
+        }
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            return versionsOf(id) == (QStringList {draft(1), draft(2)});
+        })) << versionsOf(id).size();
+        EXPECT_EQ(row(id).content, text);
+        if (session) {
+            EXPECT_FALSE(session->pendingHistory());
+            EXPECT_EQ(session->history().path, row(id).history.path);
+        }
+        if (model)
+            closePage();
+    }
+}
+
+// The program stops after a version was written and before the row took it: the row still names the
+// old history file, which is whole, and the version written is not lost: it goes with the next one.
+TEST_F(ChapterSessionTest, AStopBeforeTheRowTakesAVersionLeavesTheRowWhole)
+{
+    const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
     ChapterSession *session = openChapter(id);
     ASSERT_NE(session, nullptr);
-    QString text = start;
-    QStringList kept;
-    for (int typed = 1; typed <= 102; ++typed) {
-        text.insert(text.size() / 2, QChar(u'字'));
-        if (typed == 1 || typed == 51 || typed == 101)
-            kept << text;
-        waitFor(session->onArticleUpdate(update(std::nullopt, text)));
-        waitFor(session->waitSaves());
-    }
-    EXPECT_EQ(versionsOf(id), kept);
-    EXPECT_EQ(row(id).content, text);
+    waitFor(session->onArticleUpdate(update(std::nullopt, draft(1))));
+    waitFor(session->waitSaves());
+    const QString stored = row(id).history.path;
+    waitFor(session->onArticleUpdate(update(std::nullopt, draft(2))));
+    ASSERT_TRUE(waitUntil([&] { return session->pendingHistory().has_value(); }));
+
+    // No pause, no close: the page is gone at once.
+    model.reset();
+    editor.reset();
+    controller.clearSessions();
+    EXPECT_EQ(row(id).content, draft(2));
+    EXPECT_EQ(row(id).history.path, stored);
+    EXPECT_EQ(versionsOf(id), QStringList {draft(1)}) << "the old file, whole";
+
+    editor = std::make_unique<Editor>(&controller);
+    editor->show();
+    session = openChapter(id);
+    ASSERT_NE(session, nullptr);
+    waitFor(session->onArticleUpdate(update(std::nullopt, draft(3))));
+    waitFor(session->waitSaves());
+    EXPECT_EQ(versionsOf(id), (QStringList {draft(1), draft(2), draft(3)}));
 }
 
 TEST_F(ChapterSessionTest, AnUpdateEqualToTheStoredValuesSendsNothing)
