@@ -208,6 +208,9 @@ QList<std::shared_ptr<ContentsChapterWithSyncVo>> ChapterManager::getContentsCha
 
 QCoro::Task<ChapterOpening> ChapterManager::readChapterOpening(std::int64_t id) const
 {
+    // The database is chosen as the read starts; an account switch before the result is used
+    // shows in the uid.
+    const std::int64_t uid = WriterDatabaseUi::db().uid();
     auto job = [id](SqliteDatabase &db) {
         ChapterOpening opening;
         opening.detail = ChapterDao(db).getChapterDetail(id);
@@ -218,6 +221,7 @@ QCoro::Task<ChapterOpening> ChapterManager::readChapterOpening(std::int64_t id) 
     };
     auto reading = readInBackground(std::move(job), &chapterPool());
     ChapterOpening opening = co_await std::move(reading);
+    opening.uid = uid;
     co_return opening;
 }
 

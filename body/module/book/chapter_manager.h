@@ -70,6 +70,8 @@ struct ChapterOpening
 {
     std::optional<ChapterDetailVo> detail;
     std::optional<DocumentClient> record;
+    // The account whose writer database was read.
+    std::int64_t uid = 0;
 };
 
 struct ContentsRows
