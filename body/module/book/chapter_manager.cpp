@@ -233,7 +233,7 @@ QCoro::Task<ContentsRows> ChapterManager::readContentsRows(std::int64_t bookId, 
         rows.volumes = VolumeDao(db).listAllContentsVolumeVos(bookId);
         ChapterDao chapters(db);
         rows.chapters = withSync ? chapters.listAllContentsChapterWithSyncVos(bookId)
-                                 : chapters.listAllContentsChapterWithSyncUnread(bookId);
+                                 : chapters.listAllContentsChapterRows(bookId);
         return rows;
     };
     auto reading = readInBackground(std::move(job), &contentsPool());

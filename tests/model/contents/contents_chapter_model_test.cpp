@@ -118,8 +118,17 @@ TEST_F(ContentsChapterModelTest, SyncMarksFollowTheFirstRowsAndComeWithLaterOnes
     const std::int64_t waiting = waitFor(chapters.createEmptyChapter(bookId, volumeId)).id;
     const std::int64_t conflicted = waitFor(chapters.createEmptyChapter(bookId, volumeId)).id;
     SqliteDatabase &db = WriterDatabaseUi::db().database();
-    db.exec(QStringLiteral("UPDATE document SET change = 0, conflict = 0 WHERE id = %1").arg(synced));
-    db.exec(QStringLiteral("UPDATE document SET change = 4, conflict = 4 WHERE id = %1").arg(conflicted));
+    // Sets a chapter's document's masks as a sync would leave them.
+    const auto setMasks = [&db](std::int64_t id, std::int64_t change, std::int64_t conflict) {
+        SqliteStatement statement
+            = db.prepare(QStringLiteral("UPDATE document SET change = ?1, conflict = ?2 WHERE id = ?3"));
+        statement.bind(1, change);
+        statement.bind(2, conflict);
+        statement.bind(3, id);
+        statement.exec();
+    };
+    setMasks(synced, 0, 0);
+    setMasks(conflicted, 4, 4);
     const std::int64_t waitingChange
         = waitFor(syncManager().getDocumentClient(waiting)).value_or(DocumentClient {}).change;
     ASSERT_NE(waitingChange, 0) << "a new chapter waits for its upload";
@@ -176,7 +185,7 @@ TEST_F(ContentsChapterModelTest, SyncMarksFollowTheFirstRowsAndComeWithLaterOnes
     // A change read again through the watch lists the rows with their marks at once.
     waitFor(chapters.modifyTitle(synced, QStringLiteral("序章")));
     ASSERT_TRUE(waitUntil([&] { return titles(model.contents()).contains(QStringLiteral("序章")); }));
-    db.exec(QStringLiteral("UPDATE document SET change = 0, conflict = 0 WHERE id = %1").arg(synced));
+    setMasks(synced, 0, 0);
     waitFor(model.refresh());
     checkMarks("after a later read");
     EXPECT_EQ(marks.size(), 1) << "later reads bring the marks with the rows";

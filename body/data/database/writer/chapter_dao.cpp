@@ -252,8 +252,7 @@ QList<std::shared_ptr<ContentsChapterWithSyncVo>> ChapterDao::listAllContentsCha
     return listContents<ContentsChapterWithSyncVo>(bookId, true);
 }
 
-QList<std::shared_ptr<ContentsChapterWithSyncVo>> ChapterDao::listAllContentsChapterWithSyncUnread(
-    std::int64_t bookId)
+QList<std::shared_ptr<ContentsChapterWithSyncVo>> ChapterDao::listAllContentsChapterRows(std::int64_t bookId)
 {
     return listContents<ContentsChapterWithSyncVo>(bookId, false);
 }

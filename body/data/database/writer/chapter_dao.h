@@ -71,8 +71,7 @@ public:
     QList<std::shared_ptr<ContentsChapterSortVo>> listAllContentsChapterSortVos(std::int64_t bookId);
     QList<std::shared_ptr<ContentsChapterWithSyncVo>> listAllContentsChapterWithSyncVos(std::int64_t bookId);
     // The same rows without reading their documents (`syncKnown` false, masks 0).
-    QList<std::shared_ptr<ContentsChapterWithSyncVo>> listAllContentsChapterWithSyncUnread(
-        std::int64_t bookId);
+    QList<std::shared_ptr<ContentsChapterWithSyncVo>> listAllContentsChapterRows(std::int64_t bookId);
     // The masks of the book's live chapters whose document has a change or a conflict, by chapter id.
     QHash<std::int64_t, ChapterSyncState> listUnsyncedChapterStates(std::int64_t bookId);
     // The query of the lists above (the book id is ?1), with the sync state of each chapter's document

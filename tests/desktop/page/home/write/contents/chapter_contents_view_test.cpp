@@ -152,6 +152,7 @@ TEST_F(ChapterContentsViewTest, RowsDrawTheirSyncMarksOnceKnown)
     panel = std::make_unique<ChapterContentsView>(
         bookId, false, [this] { return writing; }, window->window);
     QSignalSpy repainted(panel->listModel(), &QAbstractItemModel::dataChanged);
+    QSignalSpy relisted(panel->listModel(), &QAbstractItemModel::modelReset);
     panel->setGeometry(0, 0, 280, 600);
     panel->show();
     const auto known = [this] {
@@ -159,7 +160,12 @@ TEST_F(ChapterContentsViewTest, RowsDrawTheirSyncMarksOnceKnown)
         return row && row->syncKnown;
     };
     ASSERT_TRUE(waitUntil(known));
-    ASSERT_FALSE(repainted.isEmpty());
+    if (repainted.isEmpty()) {
+        // The new chapter's notice started a newer read, which dropped the marks read and listed the
+        // rows again with their marks.
+        EXPECT_GE(relisted.size(), 2);
+        return;
+    }
     EXPECT_EQ(repainted.last().at(0).toModelIndex().row(), 0);
     EXPECT_EQ(repainted.last().at(1).toModelIndex().row(), list()->rowCount() - 1);
 }
