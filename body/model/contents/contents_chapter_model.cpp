@@ -8,7 +8,9 @@
 #include "module/write/sync/doc_book_volume.h"
 #include "tool/event/page_visible_notifier.h"
 #include "tool/event/scheduler.h"
+#include "tool/log/common_log.h"
 #include "tool/tasks/detach_logged.h"
+#include "util/app_exception.h"
 #include "util/novel/writes.h"
 
 #include <QHash>
@@ -199,11 +201,29 @@ QCoro::Task<> ContentsChapterModel::refresh()
 QCoro::Task<> ContentsChapterModel::readSyncMarks(std::int64_t generation)
 {
     QPointer<ContentsChapterModel> self(this);
-    auto reading = chapterManager().readUnsyncedStates(_bookId);
-    const QHash<std::int64_t, ChapterSyncState> states = co_await std::move(reading);
+    QHash<std::int64_t, ChapterSyncState> states;
+    QString failure;
+    try {
+        auto reading = chapterManager().readUnsyncedStates(_bookId);
+        QHash<std::int64_t, ChapterSyncState> read = co_await std::move(reading);
+        states = std::move(read);
+    } catch (const AppException &error) {
+        failure = error.message();
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
     // A newer read brings its rows with their marks.
     if (!self || _disposed || generation != _generation)
         co_return;
+    if (!failure.isEmpty()) {
+        // Rows must not stay without a mark: they are read once more, with their marks.
+        CommonLog::logError(QStringLiteral("目录同步状态读取失败: book %1, the rows are read again: %2")
+                                .arg(_bookId)
+                                .arg(failure));
+        auto again = refresh();
+        co_await std::move(again);
+        co_return;
+    }
     for (const auto &chapter : std::as_const(_readChapters)) {
         const ChapterSyncState state = states.value(chapter->id);
         chapter->change = state.change;

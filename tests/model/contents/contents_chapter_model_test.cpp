@@ -6,7 +6,12 @@
 #include "module/sync/manager/sync_manager.h"
 #include "testkit/book/book_store_fixture.h"
 
+#include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
+
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -189,6 +194,91 @@ TEST_F(ContentsChapterModelTest, SyncMarksFollowTheFirstRowsAndComeWithLaterOnes
     waitFor(model.refresh());
     checkMarks("after a later read");
     EXPECT_EQ(marks.size(), 1) << "later reads bring the marks with the rows";
+}
+
+// The marks read that follows the first rows, held back on the contents pool until `gate` is
+// released: the pool keeps one thread meanwhile.
+class ContentsMarksHeldTest : public ContentsChapterModelTest
+{
+protected:
+    void TearDown() override
+    {
+        gate->release(4);
+        ChapterManager::contentsPool().waitForDone();
+        ChapterManager::contentsPool().setMaxThreadCount(poolSize);
+        ContentsChapterModelTest::TearDown();
+    }
+
+    // Holds the pool as the first rows are listed, before their marks read is queued.
+    void holdMarksOf(ContentsChapterModel &model)
+    {
+        QThreadPool &pool = ChapterManager::contentsPool();
+        poolSize = pool.maxThreadCount();
+        pool.setMaxThreadCount(1);
+        QObject::connect(&model, &ContentsChapterModel::contentsChanged, &model, [this, &pool] {
+            if (std::exchange(heldOnce, true))
+                return;
+            pool.start([gate = gate] { gate->acquire(); });
+        });
+    }
+
+    bool allKnown(const ContentsChapterModel &model, int chapters) const
+    {
+        int known = 0;
+        for (const ContentsVoPtr &row : model.contents()) {
+            if (const auto *chapter = dynamic_cast<const ContentsChapterWithSyncVo *>(row.get()))
+                known += chapter->syncKnown && chapter->conflict == 4 ? 1 : 0;
+        }
+        return known == chapters;
+    }
+
+    std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>();
+    bool heldOnce = false;
+    int poolSize = 2;
+};
+
+// A marks read that fails (its database cannot be opened) does not leave the rows without a mark:
+// the rows are read once more, with their marks.
+TEST_F(ContentsMarksHeldTest, AFailedMarksReadListsTheRowsAgainWithTheirMarks)
+{
+    const std::int64_t id = waitFor(chapters.createEmptyChapter(bookId, 0)).id;
+    SqliteDatabase &db = WriterDatabaseUi::db().database();
+    SqliteStatement conflict = db.prepare(QStringLiteral("UPDATE document SET conflict = 4 WHERE id = ?1"));
+    conflict.bind(1, id);
+    conflict.exec();
+    ContentsChapterModel model(bookId, false, [] { return std::int64_t(0); });
+    holdMarksOf(model);
+    QSignalSpy listed(&model, &ContentsChapterModel::contentsChanged);
+    model.ready();
+    ASSERT_TRUE(waitUntil([&] { return heldOnce; }));
+    const QString path = db.path();
+    ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".away")));
+    gate->release();
+    ChapterManager::contentsPool().waitForDone();
+    ASSERT_TRUE(QFile::rename(path + QStringLiteral(".away"), path));
+    EXPECT_TRUE(waitUntil([&] { return allKnown(model, 1); })) << "the row shows its conflict";
+    EXPECT_EQ(listed.size(), 2) << "listed once more";
+}
+
+// Marks read for rows that a newer read has replaced are dropped; the newer rows bring their own.
+TEST_F(ContentsMarksHeldTest, MarksOfAReplacedReadAreDropped)
+{
+    const std::int64_t id = waitFor(chapters.createEmptyChapter(bookId, 0)).id;
+    SqliteDatabase &db = WriterDatabaseUi::db().database();
+    SqliteStatement conflict = db.prepare(QStringLiteral("UPDATE document SET conflict = 4 WHERE id = ?1"));
+    conflict.bind(1, id);
+    conflict.exec();
+    ContentsChapterModel model(bookId, false, [] { return std::int64_t(0); });
+    holdMarksOf(model);
+    QSignalSpy marks(&model, &ContentsChapterModel::syncMarksChanged);
+    model.ready();
+    ASSERT_TRUE(waitUntil([&] { return heldOnce; }));
+    // A newer read starts while the marks read waits.
+    auto newer = model.refresh();
+    gate->release();
+    waitFor(std::move(newer));
+    EXPECT_TRUE(allKnown(model, 1));
+    EXPECT_TRUE(marks.isEmpty()) << "the older read's marks were applied";
 }
 
 TEST_F(ContentsChapterModelTest, UpdateCallbacksRunOnceAfterTheNextRebuild)
