@@ -269,6 +269,12 @@ QThreadPool &ChapterManager::chapterPool()
     return *pool;
 }
 
+void ChapterManager::waitForReads()
+{
+    contentsPool().waitForDone();
+    chapterPool().waitForDone();
+}
+
 QThreadPool &ChapterManager::contentsPool()
 {
     static QThreadPool *pool = lastingPool(2);

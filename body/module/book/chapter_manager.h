@@ -119,6 +119,9 @@ public:
     // The pool of the chapter reads of the editor: a chapter opens beside the contents reads, not
     // behind them.
     static QThreadPool &chapterPool();
+    // Waits for the reads running or queued on both pools (they are short): called as the program
+    // quits, before the databases close.
+    static void waitForReads();
     // The chapter a page opened without one shows, read off the UI thread: the book's last written
     // live chapter, else the first chapter as the contents tree lists it (top-level chapters and
     // volumes by sort, a volume's chapters under it, chapters of no live volume last); none for a
