@@ -5,6 +5,7 @@
 #include "entity/vo/volume_vo.h"
 #include "module/account/master.h"
 #include "module/book/attr_values.h"
+#include "module/book/owner_refusal.h"
 #include "module/book/volume_manager.h"
 #include "module/helper/setting_helper.h"
 #include "module/sync/manager/sync_manager.h"
@@ -389,7 +390,12 @@ QCoro::Task<DocumentSpecialClient> ChapterManager::createNewChapter(std::int64_t
         attr_values::of(DocBookChapter::markUpdatedAt(), now),
     };
     auto creating = syncManager().createDocument(std::move(attrs), EmergencyLevel::important);
-    DocumentSpecialClient record = co_await std::move(creating);
+    DocumentSpecialClient record;
+    try {
+        record = co_await std::move(creating);
+    } catch (const ArgumentError &error) {
+        raiseOwnerRefusal(error);
+    }
     co_return record;
 }
 
@@ -414,7 +420,12 @@ QCoro::Task<QList<DocumentSpecialClient>> ChapterManager::createChaptersByImport
         attrLists[i].append(attr_values::of(DocBookChapter::markSort(), end + 100 * (i + 1)));
     }
     auto creating = syncManager().createDocuments(std::move(attrLists));
-    QList<DocumentSpecialClient> records = co_await std::move(creating);
+    QList<DocumentSpecialClient> records;
+    try {
+        records = co_await std::move(creating);
+    } catch (const ArgumentError &error) {
+        raiseOwnerRefusal(error);
+    }
     co_return records;
 }
 
@@ -548,7 +559,11 @@ QCoro::Task<> ChapterManager::moveToVolume(
         lists.append({attr_values::of(DocBookChapter::markVolumeId(), volumeId),
             attr_values::of(DocBookChapter::markSort(), end + 100 * (i + 1))});
     auto modifying = syncManager().modifyDocuments(std::move(records), std::move(lists));
-    co_await std::move(modifying);
+    try {
+        co_await std::move(modifying);
+    } catch (const ArgumentError &error) {
+        raiseOwnerRefusal(error);
+    }
 }
 
 QCoro::Task<> ChapterManager::trashChapter(std::int64_t chapterId)

@@ -1,6 +1,7 @@
 #include "module/book/outline_manager.h"
 
 #include "module/book/attr_values.h"
+#include "module/book/owner_refusal.h"
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/sync/content_element_cleaning.h"
 #include "module/write/sync/doc_book_outline.h"
@@ -54,7 +55,12 @@ QCoro::Task<DocumentSpecialClient> OutlineManager::createNewOutline(
         attr_values::of(DocBookOutline::markUpdatedAt(), now),
     };
     auto creating = syncManager().createDocument(std::move(attrs), EmergencyLevel::important);
-    DocumentSpecialClient record = co_await std::move(creating);
+    DocumentSpecialClient record;
+    try {
+        record = co_await std::move(creating);
+    } catch (const ArgumentError &error) {
+        raiseOwnerRefusal(error);
+    }
     co_return record;
 }
 

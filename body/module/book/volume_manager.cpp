@@ -1,6 +1,7 @@
 #include "module/book/volume_manager.h"
 
 #include "module/book/attr_values.h"
+#include "module/book/owner_refusal.h"
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/sync/doc_book_chapter.h"
 #include "module/write/sync/doc_book_volume.h"
@@ -25,7 +26,12 @@ QCoro::Task<DocumentSpecialClient> VolumeManager::createVolume(std::int64_t book
         attr_values::of(DocBookVolume::markTrashedAt(), 0),
     };
     auto creating = syncManager().createDocument(std::move(attrs));
-    DocumentSpecialClient record = co_await std::move(creating);
+    DocumentSpecialClient record;
+    try {
+        record = co_await std::move(creating);
+    } catch (const ArgumentError &error) {
+        raiseOwnerRefusal(error);
+    }
     co_return record;
 }
 

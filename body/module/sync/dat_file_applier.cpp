@@ -118,6 +118,8 @@ QCoro::Task<std::int64_t> DatFileApplier::apply(std::int64_t localSequence, QStr
         };
         const auto logError = [this](const QString &line) { _client.logger().error(line); };
         reader.decode(package.own, folders, keep, levelOf, marksOf, logError);
+        // The new base copies go to the stage folder while the local rows are read and written.
+        reader.startStagedCopies();
         package.updateRegionLength = reader.updateRegionLength();
         package.stagedFiles = reader.stagedFiles();
         package.deletedCids = reader.deletedCids();
@@ -128,6 +130,7 @@ QCoro::Task<std::int64_t> DatFileApplier::apply(std::int64_t localSequence, QStr
         sequence = co_await std::move(merging);
     } catch (...) {
         reader.closeDecoder();
+        reader.dropStagedCopies();
         DiffBaseFile::cleanStagedDiffFile(diffPath);
         throw;
     }
@@ -286,8 +289,13 @@ QCoro::Task<std::int64_t> DatFileApplier::merge(Package &package, DocumentStatus
         AttrValueFile::encodeValueToFile(attr->value(), resources.conflictFile(cid, attr->mark()->mask()));
     if (!write.isEmpty()) {
         auto writing = repository.write(context, std::move(write));
-        // The new base copies go to disk while the UI thread writes the rows; they replace the old
-        // copies only once the rows are written. The write is awaited even when staging failed.
+        // The rows are on their way with their values; the values here are let go meanwhile.
+        for (QList<DocumentSpecialClient> *list : {&created, &modified}) {
+            for (DocumentSpecialClient &record : *list)
+                record.attrs.clear();
+        }
+        // The new base copies are on their way to the stage folder; they replace the old copies only
+        // once the rows are written. The write is awaited even when staging failed.
         std::exception_ptr staging;
         try {
             package.reader->writeStagedCopies();

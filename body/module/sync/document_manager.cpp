@@ -11,6 +11,7 @@
 #include "module/sync/trash/document_path.h"
 #include "module/sync/trash/trash_file.h"
 #include "util/app_exception.h"
+#include "util/argument_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,6 +83,62 @@ private:
     const DocumentResourceManager &_resources;
     QStringList _cids;
 };
+
+// An owner id above 0 that an attribute list names, with the key that named it first.
+struct Owner
+{
+    std::int64_t id;
+    QString key;
+};
+using Owners = QList<Owner>;
+
+Owners ownersOf(const QList<QList<DocumentAttrPtr>> &lists)
+{
+    Owners owners;
+    for (const QList<DocumentAttrPtr> &attrs : lists) {
+        for (const DocumentAttrPtr &attr : attrs) {
+            if (!attr->mark()->isOwnerId())
+                continue;
+            const std::int64_t id = attr->value().toLongLong();
+            const bool known = std::any_of(
+                owners.cbegin(), owners.cend(), [id](const Owner &owner) { return owner.id == id; });
+            if (id > 0 && !known)
+                owners.append({id, attr->mark()->key()});
+        }
+    }
+    return owners;
+}
+
+QList<std::int64_t> idsOf(const Owners &owners)
+{
+    QList<std::int64_t> ids;
+    for (const Owner &owner : owners)
+        ids.append(owner.id);
+    return ids;
+}
+
+QHash<std::int64_t, DocumentClient> rowsById(const QList<DocumentClient> &rows)
+{
+    QHash<std::int64_t, DocumentClient> byId;
+    for (const DocumentClient &row : rows)
+        byId.insert(row.id, row);
+    return byId;
+}
+
+// A change that names as its owner a document this device no longer holds (a package applied while
+// the change was on its way deleted it, with everything it held then) is refused: written, it would
+// point at nothing here and travel as "no owner" to the other devices. The error names the key, so
+// that a caller can tell the author which owner is gone.
+void requireOwners(const Owners &owners, const QHash<std::int64_t, DocumentClient> &rows)
+{
+    for (const Owner &owner : owners) {
+        const auto found = rows.constFind(owner.id);
+        if (found == rows.constEnd() || found->change == ChangeState::deleted)
+            throw ArgumentError(owner.key,
+                QStringLiteral("%1所指的文档已被删除(id:%2)").arg(owner.key).arg(owner.id),
+                QString::number(owner.id));
+    }
+}
 
 } // namespace
 
@@ -156,6 +213,12 @@ QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::createDocuments(
         EngineLock::Guard guard = co_await std::move(locking);
         requireUser(context);
         DocumentRepositoryHolder &repository = _client.repository();
+        const Owners owners = ownersOf(attrLists);
+        if (!owners.isEmpty()) {
+            auto reading = repository.queryById(context, idsOf(owners));
+            const QList<DocumentClient> found = co_await std::move(reading);
+            requireOwners(owners, rowsById(found));
+        }
         auto reserving = repository.nextDocumentId(context);
         std::int64_t next = co_await std::move(reserving);
         for (DocumentSpecialClient &record : records)
@@ -196,16 +259,18 @@ QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::modifyDocuments(QList
         EngineLock::Guard guard = co_await std::move(locking);
         requireUser(context);
         DocumentRepositoryHolder &repository = _client.repository();
+        // The records and the owners their changes name, in one read.
+        const Owners owners = ownersOf(attrLists);
         QList<std::int64_t> ids;
         for (const DocumentClient &record : std::as_const(records))
             ids.append(record.id);
+        // A record given twice would be written twice from one stored counter.
+        if (QSet<std::int64_t>(ids.cbegin(), ids.cend()).size() < records.size())
+            refuse(QStringLiteral("文档可能被删除"));
+        ids.append(idsOf(owners));
         auto reading = repository.queryById(context, ids);
         const QList<DocumentClient> stored = co_await std::move(reading);
-        if (stored.size() < records.size())
-            refuse(QStringLiteral("文档可能被删除"));
-        QHash<std::int64_t, DocumentClient> byId;
-        for (const DocumentClient &row : stored)
-            byId.insert(row.id, row);
+        const QHash<std::int64_t, DocumentClient> byId = rowsById(stored);
         for (qsizetype i = 0; i < records.size(); ++i) {
             const auto found = byId.constFind(records[i].id);
             if (found == byId.constEnd())
@@ -231,6 +296,7 @@ QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::modifyDocuments(QList
             result.attrs = attrLists[i];
             results.append(std::move(result));
         }
+        requireOwners(owners, byId);
         // File values: every refusal before the first copy.
         for (const DocumentSpecialClient &result : std::as_const(results)) {
             for (const DocumentAttrPtr &attr : result.attrs) {

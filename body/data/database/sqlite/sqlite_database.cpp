@@ -32,6 +32,7 @@ SqliteDatabase::SqliteDatabase(SqliteDatabase &&other) noexcept
     : _db(std::exchange(other._db, nullptr))
     , _path(std::move(other._path))
     , _checkpointer(std::move(other._checkpointer))
+    , _joining(std::exchange(other._joining, nullptr))
 { }
 
 SqliteDatabase &SqliteDatabase::operator=(SqliteDatabase &&other) noexcept
@@ -41,6 +42,7 @@ SqliteDatabase &SqliteDatabase::operator=(SqliteDatabase &&other) noexcept
         _db = std::exchange(other._db, nullptr);
         _path = std::move(other._path);
         _checkpointer = std::move(other._checkpointer);
+        _joining = std::exchange(other._joining, nullptr);
     }
     return *this;
 }

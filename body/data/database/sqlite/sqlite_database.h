@@ -12,6 +12,7 @@
 #include <optional>
 
 struct sqlite3;
+class SqliteTransaction;
 
 // How a database file is opened and brought to the schema version its owner expects.
 struct SqliteOpenOptions
@@ -86,7 +87,11 @@ public:
 private:
     void settleVersion(const SqliteOpenOptions &options);
 
+    friend class SqliteTransaction;
+
     sqlite3 *_db = nullptr;
     QString _path;
     std::unique_ptr<WalCheckpointer> _checkpointer;
+    // The open transaction that guards opened inside join (SqliteTransaction::Nested::Join).
+    SqliteTransaction *_joining = nullptr;
 };

@@ -1,10 +1,25 @@
 #include "data/database/sqlite/sqlite_transaction.h"
 
 #include "data/database/sqlite/sqlite_database.h"
+#include "data/database/sqlite/sqlite_exception.h"
 
-SqliteTransaction::SqliteTransaction(SqliteDatabase &db, Mode mode)
+#include <sqlite3.h>
+#include <utility>
+
+SqliteTransaction::SqliteTransaction(SqliteDatabase &db, Mode mode, Nested nested)
     : _db(db)
 {
+    if (_db._joining && !_db.inTransaction()) {
+        // The connection rolled the joined transaction back on its own (disk full, I/O error): a step
+        // must not commit by itself now.
+        _db._joining->_doomed = true;
+        throw SqliteException(SQLITE_ABORT, SQLITE_ABORT, QStringLiteral("事务中的一步未完成，已全部撤销"));
+    }
+    if (_db.inTransaction() && _db._joining) {
+        _joined = _db._joining;
+        _active = true;
+        return;
+    }
     if (_db.inTransaction()) {
         _savepoint = QStringLiteral("sp_%1").arg(reinterpret_cast<quintptr>(this), 0, 16);
         _db.exec(QStringLiteral("SAVEPOINT ") + _savepoint);
@@ -22,6 +37,18 @@ SqliteTransaction::SqliteTransaction(SqliteDatabase &db, Mode mode)
         }
     }
     _active = true;
+    if (nested == Nested::Join) {
+        _joining = true;
+        _previousJoining = std::exchange(_db._joining, this);
+    }
+}
+
+void SqliteTransaction::stopJoining()
+{
+    if (_joining) {
+        _joining = false;
+        _db._joining = _previousJoining;
+    }
 }
 
 SqliteTransaction::~SqliteTransaction()
@@ -39,6 +66,15 @@ void SqliteTransaction::commit()
 {
     if (!_active)
         return;
+    if (_joined) {
+        _active = false;
+        return;
+    }
+    if (_doomed) {
+        rollback();
+        throw SqliteException(SQLITE_ABORT, SQLITE_ABORT, QStringLiteral("事务中的一步未完成，已全部撤销"));
+    }
+    stopJoining();
     if (_savepoint.isEmpty())
         _db.exec(QStringLiteral("COMMIT"));
     else
@@ -51,6 +87,11 @@ void SqliteTransaction::rollback()
     if (!_active)
         return;
     _active = false;
+    if (_joined) {
+        _joined->_doomed = true;
+        return;
+    }
+    stopJoining();
     if (_savepoint.isEmpty()) {
         if (_db.inTransaction())
             _db.exec(QStringLiteral("ROLLBACK"));

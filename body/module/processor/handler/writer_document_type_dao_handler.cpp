@@ -162,8 +162,10 @@ QList<ColumnMap> columnMaps(const TaskValue &value)
         return maps;
     if (!value.is_array())
         message::refuse("列映射列表");
+    maps.reserve(qsizetype(value.size()));
+    // Rows of the same columns share one key list, which also makes comparing their keys cheap.
     for (const TaskValue &map : value)
-        maps.append(message::toColumnMap(map));
+        maps.append(maps.isEmpty() ? message::toColumnMap(map) : message::toColumnMap(map, maps.constLast()));
     return maps;
 }
 
@@ -232,7 +234,9 @@ void addDocumentsWithEntities(WriterDatabaseUi &db, const QList<Kind> &all, cons
     const TaskValue &steps = member(batch, "entities");
     if (!steps.is_array())
         message::refuse("写入步骤");
-    SqliteTransaction transaction(db.database());
+    // The batch fails whole: its steps join the transaction instead of opening savepoints.
+    SqliteTransaction transaction(
+        db.database(), SqliteTransaction::Mode::Immediate, SqliteTransaction::Nested::Join);
     createDocumentRows(db.writerBasicDao(), member(batch, "createDocuments"));
     WriterDocumentTypeDao &dao = db.writerTypeDao();
     for (const TaskValue &step : steps) {
@@ -266,7 +270,9 @@ void writeDocuments(WriterDatabaseUi &db, qint64 uid, const QList<Kind> &all, co
         message::refuse("文档写入");
     QList<const Kind *> deletedKinds;
     {
-        SqliteTransaction transaction(db.database());
+        // The write fails whole: its steps join the transaction instead of opening savepoints.
+        SqliteTransaction transaction(
+            db.database(), SqliteTransaction::Mode::Immediate, SqliteTransaction::Nested::Join);
         WriterDocumentBasicDao &documents = db.writerBasicDao();
         createDocumentRows(documents, member(batch, "createDocuments"));
         documents.modifyDocuments(columnMaps(member(batch, "modifyDocuments")));

@@ -43,6 +43,9 @@ public:
     bool mappingCid() const { return _mappingCid; }
     bool diffTransfer() const { return _diffTransfer; }
     bool userResolveConflict() const { return _userResolveConflict; }
+    // A document id naming the document this one belongs to (a chapter's book and volume): it is
+    // deleted with that document, so a local change may only name one that still exists.
+    bool isOwnerId() const { return _ownerId; }
     const QList<std::shared_ptr<const Validate>> &validates() const { return _validates; }
 
     void setDefaultValue(const QVariant &value) { _defaultValue = value; }
@@ -50,6 +53,7 @@ public:
     void enableDiffTransfer() { _diffTransfer = true; }
     void enableConflictResolve() { _userResolveConflict = true; }
     void enableMappingCid() { _mappingCid = true; }
+    void enableOwnerId() { _ownerId = true; }
 
     bool has(qint64 mask) const { return (mask & _mask) != 0; }
     bool hasConflict(qint64 localChange, qint64 remoteChange) const
@@ -77,6 +81,7 @@ private:
     bool _mappingCid = false;
     bool _diffTransfer = false;
     bool _userResolveConflict = false;
+    bool _ownerId = false;
     QList<std::shared_ptr<const Validate>> _validates;
 };
 

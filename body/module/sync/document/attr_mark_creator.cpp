@@ -49,9 +49,12 @@ AttrMarkCreator &AttrMarkCreator::addFileAttr(
     return *this;
 }
 
-AttrMarkCreator &AttrMarkCreator::addDocumentIdAttr(const QString &key)
+AttrMarkCreator &AttrMarkCreator::addDocumentIdAttr(const QString &key, const DocumentIdOptions &options)
 {
-    append(DocumentIdAttrMark::create(), key);
+    auto mark = DocumentIdAttrMark::create();
+    if (options.owner)
+        mark->enableOwnerId();
+    append(mark, key);
     return *this;
 }
 

@@ -27,6 +27,10 @@ struct IntAttrOptions
     qint64 min = 0;
     bool userResolveConflict = false;
 };
+struct DocumentIdAttrOptions
+{
+    bool owner = false; // the id names the document this one belongs to and goes with
+};
 struct FileAttrOptions
 {
     QVariant defaultValue {};
@@ -41,6 +45,7 @@ public:
     using StringOptions = StringAttrOptions;
     using IntOptions = IntAttrOptions;
     using FileOptions = FileAttrOptions;
+    using DocumentIdOptions = DocumentIdAttrOptions;
 
     static AttrMarkCreator newCreator(int type) { return AttrMarkCreator(type); }
 
@@ -48,7 +53,7 @@ public:
     AttrMarkCreator &addIntAttr(const QString &key, const IntOptions &options = {});
     AttrMarkCreator &addFileAttr(
         const QString &key, std::shared_ptr<FileAttrMark> mark, const FileOptions &options = {});
-    AttrMarkCreator &addDocumentIdAttr(const QString &key);
+    AttrMarkCreator &addDocumentIdAttr(const QString &key, const DocumentIdOptions &options = {});
     AttrMarkCreator &addCreatedAtAttr();
     AttrMarkCreator &addUpdatedAtAttr(bool userResolveConflict = false);
     AttrMarkCreator &addTrashedAtAttr();

@@ -49,6 +49,16 @@ public:
 
     bool operator==(const ColumnMap &other) const { return _keys == other._keys && _values == other._values; }
 
+    // A row of the given keys (each once) and their values, in the same order. Rows made with one
+    // key list share it.
+    static ColumnMap ofColumns(QStringList keys, QList<QVariant> values)
+    {
+        ColumnMap map;
+        map._keys = std::move(keys);
+        map._values = std::move(values);
+        return map;
+    }
+
 private:
     QStringList _keys;
     QList<QVariant> _values;

@@ -151,6 +151,8 @@ QVariant toVariant(const Value &value)
 Value fromColumnMap(const ColumnMap &map)
 {
     Value object = Value::object();
+    // A growing object copies its members (texts included): room for all of them first.
+    object.get_ref<Value::object_t &>().reserve(size_t(map.size()));
     for (qsizetype i = 0; i < map.size(); ++i)
         object[map.keys().at(i).toStdString()] = fromVariant(map.valueAt(i));
     return object;
@@ -166,21 +168,46 @@ ColumnMap toColumnMap(const Value &value)
     return map;
 }
 
+ColumnMap toColumnMap(const Value &value, const ColumnMap &previous)
+{
+    if (!value.is_object())
+        refuse("列");
+    const QStringList &keys = previous.keys();
+    if (qsizetype(value.size()) != keys.size())
+        return toColumnMap(value);
+    QList<QVariant> values;
+    values.reserve(keys.size());
+    qsizetype i = 0;
+    for (auto it = value.begin(); it != value.end(); ++it, ++i) {
+        if (QAnyStringView::compare(keys.at(i), QUtf8StringView(it.key())) != 0)
+            return toColumnMap(value);
+        values.append(toVariant(it.value()));
+    }
+    return ColumnMap::ofColumns(keys, std::move(values));
+}
+
+void putStoredFields(Value &object, const DocumentClient &client)
+{
+    // Set one by one into an object with room for them: a braced list or a growing object copies
+    // the members made so far.
+    object.get_ref<Value::object_t &>().reserve(object.size() + 10);
+    object["cid"] = message_text::from(client.cid);
+    object["type"] = client.type;
+    object["change"] = client.change;
+    object["chain"] = message_text::from(client.chain);
+    object["size"] = client.size;
+    object["conflict"] = client.conflict;
+    object["level"] = client.level;
+    object["changed"] = client.changed;
+    object["status"] = client.status;
+    object["pid"] = nullable(client.pid);
+}
+
 Value fromClient(const DocumentClient &client)
 {
-    Value value = {
-        {"id", client.id},
-        {"cid", message_text::from(client.cid)},
-        {"type", client.type},
-        {"change", client.change},
-        {"chain", message_text::from(client.chain)},
-        {"size", client.size},
-        {"conflict", client.conflict},
-        {"level", client.level},
-        {"changed", client.changed},
-        {"status", client.status},
-        {"pid", nullable(client.pid)},
-    };
+    Value value = Value::object();
+    value["id"] = client.id;
+    putStoredFields(value, client);
     // The engine's transient marks travel only when set.
     if (client.sizeChanged)
         value["sizeChanged"] = true;

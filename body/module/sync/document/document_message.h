@@ -28,7 +28,13 @@ QVariant toVariant(const Value &value);
 
 Value fromColumnMap(const ColumnMap &map);
 ColumnMap toColumnMap(const Value &value);
+// The same, sharing the key list of `previous` when the row has the same keys in the same order (the
+// rows of one message mostly do).
+ColumnMap toColumnMap(const Value &value, const ColumnMap &previous);
 
+// The fields a document row stores (cid, type, change, chain, size, conflict, level, changed, status,
+// pid), set into `object` after the members it holds.
+void putStoredFields(Value &object, const DocumentClient &client);
 Value fromClient(const DocumentClient &client);
 DocumentClient toClient(const Value &value);
 

@@ -120,14 +120,13 @@ constexpr qsizetype windowRecords = 4096;
 constexpr qint64 windowBytes = 32 * 1024 * 1024;
 
 // The bytes a value will hold while it is rebuilt, its base aside: the value read, and for a patch
-// the length of the result it claims. Only an estimate to size the window; the patching checks the
-// claim.
-qint64 rebuildFootprint(const QByteArray &bytes, bool whole)
+// the length of the result it claims; a text is held decoded as well. Only an estimate to size the
+// window; the patching checks the claim.
+qint64 rebuildFootprint(const QByteArray &bytes, bool whole, bool text)
 {
-    if (whole) {
-        return bytes.size();
-    }
-    return bytes.size() + bspatchClaimedSize(bytes).value_or(0);
+    const qint64 result = whole ? 0 : bspatchClaimedSize(bytes).value_or(0);
+    const qint64 decoded = text ? (whole ? bytes.size() : result) : 0;
+    return bytes.size() + result + decoded;
 }
 
 } // namespace
@@ -139,6 +138,8 @@ struct DatDecoder::Rebuild
     int type = 0;
     std::int64_t mask = 0;
     bool isFile = false;
+    // The codec of a text value, which the pool decodes with the rebuild.
+    const StringCodec *codec = nullptr;
     QByteArray bytes;
     QByteArray trailer;
     // Whole bytes: no base copy is needed.
@@ -146,6 +147,7 @@ struct DatDecoder::Rebuild
     // The outcome: the rebuilt bytes (none when the base copy is missing), a failure to log, an error.
     bool rebuilt = false;
     QByteArray result;
+    QString text;
     QString failure;
     std::exception_ptr error;
 };
@@ -175,6 +177,8 @@ struct DatDecoder::Window
 {
     std::vector<Pending> records;
     std::vector<Rebuild> rebuilds;
+    // The values whose base the window counts already: (cid, mask).
+    QSet<std::pair<QString, std::int64_t>> bases;
     qint64 bytes = 0;
 };
 
@@ -336,7 +340,7 @@ void DatDecoder::finish(Context &context, Pending &record, Window &window)
             item.value = QVariant::fromValue(FileValue {item.fileTarget});
         } else {
             stage(context, record.cid, mark, job.result);
-            item.value = (_version >= 5 ? codecOf(mark) : utf8Codec()).decode(job.result);
+            item.value = std::exchange(job.text, {});
         }
         job.result.clear();
         values.append(mark.documentAttr(item.value));
@@ -427,6 +431,9 @@ void DatDecoder::rebuildGroup(Window &window, const QList<int> &jobs) const
         known = true;
         if (job.rebuilt) {
             base = job.result;
+            if (job.codec) {
+                job.text = job.codec->decode(job.result);
+            }
         }
     }
 }
@@ -500,20 +507,20 @@ void DatDecoder::readValue(Context &context, Pending &record, const AttrMark &ma
         job.type = record.type;
         job.mask = mark.mask();
         job.isFile = isFile;
+        if (!isFile) {
+            job.codec = _version >= 5 ? &codecOf(mark) : &utf8Codec();
+        }
         job.bytes = std::move(bytes);
         if (_version >= 3 && !_isIntact) {
             job.trailer = TaggedValue::readChecked(_file, DatFormat::markerSize);
         }
         job.whole = _isIntact || job.trailer == DatFormat::intactMarker();
-        context.window.bytes += rebuildFootprint(job.bytes, job.whole);
+        context.window.bytes += rebuildFootprint(job.bytes, job.whole, !isFile);
         // The base is held too, and a rebuild that fails keeps it as its result until the record
         // is handed on. A base rebuilt earlier in this window is counted there already.
-        if (!job.whole) {
-            const bool chained = std::any_of(context.window.rebuilds.cbegin(), context.window.rebuilds.cend(),
-                [&job](
-                    const Rebuild &earlier) { return earlier.cid == job.cid && earlier.mask == job.mask; });
-            if (!chained)
-                context.window.bytes += latestBaseSize(job.cid, job.mask);
+        if (!job.whole && !context.window.bases.contains({job.cid, job.mask})) {
+            context.window.bases.insert({job.cid, job.mask});
+            context.window.bytes += latestBaseSize(job.cid, job.mask);
         }
         item.rebuild = qsizetype(context.window.rebuilds.size());
         context.window.rebuilds.push_back(std::move(job));
@@ -589,12 +596,46 @@ void DatDecoder::stage(
     _stagedFiles.append(path);
 }
 
+void DatDecoder::startStagedCopies()
+{
+    if (_staging.joinable())
+        _staging.join();
+    if (_pendingCopies.isEmpty())
+        return;
+    _pendingBytes = 0;
+    _staging = std::jthread([this, copies = std::exchange(_pendingCopies, {})] {
+        try {
+            for (const auto &[path, bytes] : copies)
+                DiffBaseFile::writeStaged(path, bytes);
+        } catch (...) {
+            _stagingError = std::current_exception();
+        }
+    });
+}
+
 void DatDecoder::writeStagedCopies()
 {
+    if (_staging.joinable())
+        _staging.join();
+    if (_stagingError) {
+        // The copies after the failed one are not written either.
+        _pendingCopies.clear();
+        _pendingBytes = 0;
+        std::rethrow_exception(std::exchange(_stagingError, {}));
+    }
     const QList<std::pair<QString, QByteArray>> copies = std::exchange(_pendingCopies, {});
     _pendingBytes = 0;
     for (const auto &[path, bytes] : copies)
         DiffBaseFile::writeStaged(path, bytes);
+}
+
+void DatDecoder::dropStagedCopies() noexcept
+{
+    if (_staging.joinable())
+        _staging.join();
+    _stagingError = {};
+    _pendingCopies.clear();
+    _pendingBytes = 0;
 }
 
 // Runs on a thread of the pool: touches nothing but the job and the files it reads.

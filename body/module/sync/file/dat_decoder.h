@@ -11,9 +11,11 @@
 #include <QThreadPool>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 // Reads a change package of version 1 to 6 and hands every record with changes this device does
 // not hold yet to a callback. Rebuilds diff-transfer values from their base copies, writes file
@@ -42,8 +44,9 @@ public:
         // Leaves the attribute folders and base copies of deleted documents in place and lists their
         // cids (deletedCids), for a caller that removes them only once the package was applied.
         bool deferRemoval = false;
-        // Keeps the new base copies in memory (up to a budget) until writeStagedCopies, so that the
-        // caller can write them while other work runs. Copies beyond the budget are written at once.
+        // Keeps the new base copies in memory (up to a budget) until startStagedCopies or
+        // writeStagedCopies, so that they are written while other work runs. Copies beyond the
+        // budget are written at once.
         bool deferStaging = false;
     };
 
@@ -61,9 +64,16 @@ public:
 
     void closeDecoder();
 
+    // Starts writing the staged copies kept back by deferStaging on a thread of its own, in reading
+    // order, so that they reach the disk while the caller does other work.
+    void startStagedCopies();
     // Writes the staged copies kept back by deferStaging, in reading order (a later copy of the same
-    // value replaces an earlier one). Does nothing when none is waiting.
+    // value replaces an earlier one), after those started by startStagedCopies, and fails with the
+    // first failure of either. Does nothing when none is waiting.
     void writeStagedCopies();
+    // Waits for the copies started by startStagedCopies and drops those still kept back, with any
+    // failure: for a package that failed, before its stage folder is removed.
+    void dropStagedCopies() noexcept;
 
     int version() const { return _version; }
     const QString &deviceId() const { return _deviceId; }
@@ -115,4 +125,9 @@ private:
     qint64 _updateRegionLength = 0;
     // The rebuilds of one window run here; made on first use.
     std::unique_ptr<QThreadPool> _pool;
+    // The first failure of the copies written by _staging.
+    std::exception_ptr _stagingError;
+    // Writes the copies handed over by startStagedCopies; joined before they are asked for again,
+    // and first of all members when the decoder goes.
+    std::jthread _staging;
 };

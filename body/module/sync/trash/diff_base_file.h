@@ -29,8 +29,9 @@ public:
     // Removes `<diff>/<cid>` with all its base copies, when it exists.
     static void removeBase(const QString &diffDir, const QString &cid);
 
-    // Moves every staged file onto its base copy, then removes the stage folder. Does nothing when
-    // there is no stage folder. Files outside the stage folder are left alone.
+    // Moves every staged file onto its base copy (a file listed twice moves once), then removes the
+    // stage folder; fails with the failure first in the list. Does nothing when there is no stage
+    // folder. Files outside the stage folder are left alone.
     static void commitStagedDiffFile(const QString &diffDir, const QStringList &stagedFiles);
 
     // Removes the stage folder with everything in it.

@@ -14,8 +14,8 @@ using Marks = TypeMarks<DocBookChapter>;
 QList<AttrMarkPtr> DocBookChapter::init()
 {
     auto creator = AttrMarkCreator::newCreator(documentType);
-    creator.addDocumentIdAttr(QStringLiteral("bookId"));
-    creator.addDocumentIdAttr(QStringLiteral("volumeId"));
+    creator.addDocumentIdAttr(QStringLiteral("bookId"), {.owner = true});
+    creator.addDocumentIdAttr(QStringLiteral("volumeId"), {.owner = true});
     creator.addStringAttr(
         QStringLiteral("title"), {.maxLength = 40, .minLength = 1, .userResolveConflict = true});
     creator.addStringAttr(

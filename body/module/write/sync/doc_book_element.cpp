@@ -16,7 +16,7 @@ using Marks = TypeMarks<DocBookElement>;
 QList<AttrMarkPtr> DocBookElement::init()
 {
     auto creator = AttrMarkCreator::newCreator(documentType);
-    creator.addDocumentIdAttr(QStringLiteral("bookId"));
+    creator.addDocumentIdAttr(QStringLiteral("bookId"), {.owner = true});
     creator.addIntAttr(QStringLiteral("type"), {});
     creator.addIntAttr(QStringLiteral("sort"), {});
     creator.addStringAttr(QStringLiteral("icon"), {});

@@ -14,7 +14,7 @@ using Marks = TypeMarks<DocBookOutline>;
 QList<AttrMarkPtr> DocBookOutline::init()
 {
     auto creator = AttrMarkCreator::newCreator(documentType);
-    creator.addDocumentIdAttr(QStringLiteral("bookId"));
+    creator.addDocumentIdAttr(QStringLiteral("bookId"), {.owner = true});
     creator.addStringAttr(QStringLiteral("title"), {.maxLength = 20, .minLength = 1});
     creator.addStringAttr(QStringLiteral("content"), {.diffTransfer = true, .maxLength = 110000});
     creator.addIntAttr(QStringLiteral("type"), {});

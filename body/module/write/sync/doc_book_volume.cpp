@@ -14,7 +14,7 @@ using Marks = TypeMarks<DocBookVolume>;
 QList<AttrMarkPtr> DocBookVolume::init()
 {
     auto creator = AttrMarkCreator::newCreator(documentType);
-    creator.addDocumentIdAttr(QStringLiteral("bookId"));
+    creator.addDocumentIdAttr(QStringLiteral("bookId"), {.owner = true});
     creator.addStringAttr(QStringLiteral("name"), {.maxLength = 30, .minLength = 1});
     creator.addStringAttr(QStringLiteral("intro"), {.maxLength = 500});
     creator.addIntAttr(QStringLiteral("sort"), {});

@@ -120,6 +120,105 @@ TEST_F(SqliteDatabaseTest, TransactionRollsBackUnlessCommittedAndNests)
     EXPECT_FALSE(db.inTransaction());
 }
 
+// A transaction that fails whole lets the guards inside join it: their work stands or falls with it,
+// and one that ended without commit() (its failure caught on the way) takes the whole transaction
+// down instead of leaving half of its work.
+TEST_F(SqliteDatabaseTest, GuardsJoinATransactionThatFailsWhole)
+{
+    SqliteDatabase db(path(QStringLiteral("join.db")));
+    db.exec(QStringLiteral("CREATE TABLE t (v INTEGER)"));
+    db.exec(QStringLiteral("INSERT INTO t VALUES (0)"));
+    const auto values = [&db] {
+        QList<int> found;
+        auto s = db.prepare(QStringLiteral("SELECT v FROM t ORDER BY v"));
+        while (s.step())
+            found << s.columnInt(0);
+        return found;
+    };
+    // Each step writes a row inside a guard of its own.
+    const auto step = [&db](int value, bool commits) {
+        SqliteTransaction inner(db);
+        EXPECT_TRUE(inner.isNested());
+        db.exec(QStringLiteral("INSERT INTO t VALUES (%1)").arg(value));
+        {
+            SqliteTransaction deeper(db);
+            db.exec(QStringLiteral("INSERT INTO t VALUES (%1)").arg(value * 10));
+            deeper.commit();
+        }
+        if (commits)
+            inner.commit();
+    };
+    struct Case
+    {
+        const char *name;
+        bool secondCommits;
+        bool outerCommits;
+        QList<int> expected;
+        bool commitFails;
+    };
+    const Case cases[] = {
+        {"every guard commits", true, true, {0, 1, 2, 10, 20}, false},
+        {"a guard ends without commit", false, true, {0}, true},
+        {"the transaction ends without commit", true, false, {0}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            SqliteTransaction outer(db, SqliteTransaction::Mode::Immediate, SqliteTransaction::Nested::Join);
+            step(1, true);
+            step(2, c.secondCommits);
+            if (c.outerCommits) {
+                if (c.commitFails) {
+                    EXPECT_THROW(outer.commit(), SqliteException);
+                } else {
+                    outer.commit();
+                }
+            }
+        }
+        EXPECT_EQ(values(), c.expected);
+        EXPECT_FALSE(db.inTransaction());
+        db.exec(QStringLiteral("DELETE FROM t WHERE v > 0"));
+        // Guards after it open their own transactions and savepoints again.
+        {
+            SqliteTransaction outer(db);
+            step(3, false);
+            step(4, true);
+            outer.commit();
+        }
+        EXPECT_EQ(values(), (QList<int> {0, 4, 40}));
+        db.exec(QStringLiteral("DELETE FROM t WHERE v > 0"));
+    }
+}
+
+// When the connection rolls the whole transaction back by itself (as after a disk-full error) and the
+// step's error is swallowed, a later step must not commit on its own outside the transaction.
+TEST_F(SqliteDatabaseTest, AJoinedTransactionTheConnectionRolledBackTakesNoLaterStep)
+{
+    SqliteDatabase db(path(QStringLiteral("rolled.db")));
+    db.exec(QStringLiteral("CREATE TABLE t (v INTEGER)"));
+    {
+        SqliteTransaction outer(db, SqliteTransaction::Mode::Immediate, SqliteTransaction::Nested::Join);
+        db.exec(QStringLiteral("INSERT INTO t VALUES (1)"));
+        db.exec(QStringLiteral("ROLLBACK"));
+        EXPECT_THROW(
+            {
+                SqliteTransaction step(db);
+                db.exec(QStringLiteral("INSERT INTO t VALUES (2)"));
+                step.commit();
+            },
+            SqliteException);
+        EXPECT_THROW(outer.commit(), SqliteException);
+    }
+    auto count = db.prepare(QStringLiteral("SELECT count(*) FROM t"));
+    ASSERT_TRUE(count.step());
+    EXPECT_EQ(count.columnInt(0), 0);
+    EXPECT_FALSE(db.inTransaction());
+    // The connection takes transactions again.
+    SqliteTransaction next(db);
+    db.exec(QStringLiteral("INSERT INTO t VALUES (3)"));
+    next.commit();
+}
+
 TEST_F(SqliteDatabaseTest, OpenHookCreatesUpgradesAndRefusesNewerFiles)
 {
     const QString file = path(QStringLiteral("v.db"));

@@ -60,3 +60,32 @@ TEST(DocumentMessageTest, ColumnMapRoundTripKeepsOrderAndEveryText)
         EXPECT_FALSE(back.value(QStringLiteral("pid")).isValid()) << c.name;
     }
 }
+
+// The rows of one message are read against the row before: the same keys in the same order share
+// its key list; any other row is read whole, with its own keys and values.
+TEST(DocumentMessageTest, RowsReadAgainstThePreviousRowKeepTheirOwnKeysAndValues)
+{
+    using Value = document_message::Value;
+    const ColumnMap previous
+        = document_message::toColumnMap(Value {{"id", 1}, {"content", "甲"}, {"wordCount", 1}});
+    struct Case
+    {
+        const char *name;
+        Value row;
+        bool shares;
+    };
+    const Case cases[] = {
+        {"the same keys", Value {{"id", 2}, {"content", "乙𠀀"}, {"wordCount", 3}}, true},
+        {"the same keys in another order", Value {{"content", "丙"}, {"id", 3}, {"wordCount", 1}}, false},
+        {"one key fewer", Value {{"id", 4}, {"content", "丁"}}, false},
+        {"one key more", Value {{"id", 5}, {"content", "戊"}, {"wordCount", 1}, {"updatedAt", 9}}, false},
+        {"another key in the same place", Value {{"id", 6}, {"title", "己"}, {"wordCount", 1}}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ColumnMap read = document_message::toColumnMap(c.row, previous);
+        EXPECT_EQ(read, document_message::toColumnMap(c.row));
+        EXPECT_EQ(read.keys().constData() == previous.keys().constData(), c.shares);
+    }
+    EXPECT_THROW(document_message::toColumnMap(Value::array({1}), previous), std::exception);
+}

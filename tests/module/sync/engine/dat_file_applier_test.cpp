@@ -609,6 +609,8 @@ TEST_F(DatFileApplierTest, AnAccountSwitchDuringTheApplyLeavesBothAccountsSequen
          ++round)
         QThread::msleep(1);
     EXPECT_EQ(outcome->failure.toStdString(), "账号已切换，文档操作已取消");
+    // The base copies written beside the reading are dropped with the package.
+    EXPECT_FALSE(QFileInfo::exists(documentDir() + QStringLiteral("/diff/stage")));
     for (const qint64 account : {uid, other}) {
         SCOPED_TRACE(account);
         EXPECT_EQ(store.getInt(QStringLiteral("sequence:%1").arg(account)).value_or(0), 0);

@@ -84,6 +84,8 @@ TEST_F(DocumentManagerTest, RefusedCreationsWriteNothing)
         {"missing file", values(14, {{"history", file(path("absent.bin"))}}), "history文件不存在(14:1024)"},
         {"unknown bit", unknownBit, "不存在的文档属性 type:14 mask:1048576"},
         {"unknown type", unknownType, "不存在的文档类型 type:99"},
+        // A book or volume deleted (here by another device's package) while the request travelled.
+        {"book that is gone", values(14, {{"bookId", n(999)}}), "bookId所指的文档已被删除(id:999)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,7 +149,9 @@ TEST_F(DocumentManagerTest, RefusedModificationsWriteNothing)
         const char *name;
         TaskValue params;
         QString expected;
+        const char *function = "modifyDocument";
     };
+    const TaskValue twice = TaskValue::array({message::fromClient(current), message::fromClient(current)});
     const Case cases[] = {
         {"stale counter",
             TaskValue::array({message::fromClient(chapter), some(14, {{"title", "旧"}}), nullptr}),
@@ -165,10 +169,21 @@ TEST_F(DocumentManagerTest, RefusedModificationsWriteNothing)
         {"cleared diff-transferred file",
             TaskValue::array({message::fromClient(current), some(14, {{"history", file("")}}), nullptr}),
             "不能删除开启差异传输的资源型文档属性"},
+        {"moved into a volume that is gone",
+            TaskValue::array({message::fromClient(current), some(14, {{"volumeId", n(999)}}), nullptr}),
+            "volumeId所指的文档已被删除(id:999)"},
+        {"moved into a volume deleted here, not yet uploaded",
+            TaskValue::array({message::fromClient(current), some(14, {{"volumeId", n(gone.id)}}), nullptr}),
+            QStringLiteral("volumeId所指的文档已被删除(id:%1)").arg(gone.id)},
+        // Both would pass the counter check and be written from the same stored row.
+        {"same record twice in one call",
+            TaskValue::array({twice,
+                TaskValue::array({some(14, {{"title", "二改"}}), some(14, {{"title", "三改"}})}), nullptr}),
+            "文档可能被删除", "modifyDocuments"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(failure("modifyDocument", c.params), c.expected);
+        EXPECT_EQ(failure(c.function, c.params), c.expected);
         EXPECT_EQ(scalar(QStringLiteral("SELECT changed FROM document WHERE id = %1").arg(chapter.id)), 1);
         EXPECT_EQ(
             text(QStringLiteral("SELECT title FROM book_chapter WHERE id = %1").arg(chapter.id)), "一改");

@@ -226,8 +226,17 @@ TEST_F(DatDecoderTest, AValueStagedTwiceKeepsTheLaterCopyWhetherWrittenAtOnceOrH
             + record(cidA, chapterType, QStringLiteral("7:2"), 2, text(utf16("后写的"))));
     const QString stagedA = DiffBaseFile::stagePath(diffDir(), cidA, 2);
     const QString stagedB = DiffBaseFile::stagePath(diffDir(), cidB, 2);
-    for (const bool deferred : {false, true}) {
-        SCOPED_TRACE(deferred ? "held back until asked" : "written at once");
+    struct Mode
+    {
+        const char *name;
+        bool deferred;
+        bool started;
+    };
+    for (const Mode &mode :
+        {Mode {"written at once", false, false}, Mode {"held back until asked", true, false},
+            Mode {"started on a thread of their own", true, true}}) {
+        SCOPED_TRACE(mode.name);
+        const bool deferred = mode.deferred;
         DiffBaseFile::cleanStagedDiffFile(diffDir());
         DatDecoder decoder(datFile(), 3);
         DatDecoder::Folders where = folders();
@@ -238,6 +247,8 @@ TEST_F(DatDecoderTest, AValueStagedTwiceKeepsTheLaterCopyWhetherWrittenAtOnceOrH
             [&](int type) -> const QList<AttrMarkPtr> & { return _sync.getAllDocumentAttrMarks(type); });
         EXPECT_EQ(decoder.stagedFiles(), (QStringList {stagedA, stagedB, stagedA}));
         EXPECT_EQ(QFileInfo::exists(stagedA), !deferred);
+        if (mode.started)
+            decoder.startStagedCopies();
         decoder.writeStagedCopies();
         EXPECT_EQ(readAll(stagedA), utf16("后写的"));
         EXPECT_EQ(readAll(stagedB), utf16("另一章"));
@@ -245,6 +256,56 @@ TEST_F(DatDecoderTest, AValueStagedTwiceKeepsTheLaterCopyWhetherWrittenAtOnceOrH
         writeAll(stagedB, "changed since");
         decoder.writeStagedCopies();
         EXPECT_EQ(readAll(stagedB), "changed since");
+    }
+}
+
+// Copies held back that cannot be written fail when they are asked for, whether they were started
+// early or not, and only once; a failed package drops them with their failure.
+TEST_F(DatDecoderTest, HeldBackCopiesThatCannotBeWrittenFailWhenAskedForOrAreDropped)
+{
+    writeAll(datFile(),
+        header(6, 7, true) + record(cidA, chapterType, QStringLiteral("7:2"), 2, text(utf16("第一章")))
+            + record(cidB, chapterType, QStringLiteral("7:2"), 2, text(utf16("第二章"))));
+    struct Case
+    {
+        const char *name;
+        bool started;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"asked for", false, false},
+        {"started early, then asked for", true, false},
+        {"started early, then dropped", true, true},
+        {"dropped", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DiffBaseFile::cleanStagedDiffFile(diffDir());
+        DatDecoder decoder(datFile(), 3);
+        DatDecoder::Folders where = folders();
+        where.deferStaging = true;
+        decoder.decode(
+            false, where, [](DocumentSpecialClient &&) {},
+            [&](int type) { return _sync.getDocumentLevel(type); },
+            [&](int type) -> const QList<AttrMarkPtr> & { return _sync.getAllDocumentAttrMarks(type); });
+        // A file where the stage folder should be.
+        writeAll(diffDir() + QStringLiteral("/stage"), "in the way");
+        if (c.started)
+            decoder.startStagedCopies();
+        if (c.dropped) {
+            decoder.dropStagedCopies();
+        } else {
+            try {
+                decoder.writeStagedCopies();
+                ADD_FAILURE() << "no failure";
+            } catch (const DocSyncException &error) {
+                EXPECT_TRUE(error.message().startsWith(QStringLiteral("无法创建目录")))
+                    << error.message().toStdString();
+            }
+        }
+        EXPECT_NO_THROW(decoder.writeStagedCopies());
+        EXPECT_EQ(readAll(diffDir() + QStringLiteral("/stage")), "in the way");
+        QFile::remove(diffDir() + QStringLiteral("/stage"));
     }
 }
 

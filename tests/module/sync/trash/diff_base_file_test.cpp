@@ -7,6 +7,8 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,6 +77,65 @@ TEST_F(DiffBaseFileTest, CommitOfAListedCopyThatIsGoneFails)
             << target.toStdString();
     }
     EXPECT_EQ(DiffBaseFile::readBase(diff(), cid, 1), QByteArray("base"));
+}
+
+// A package may stage a value twice (it changed twice), and a large one stages thousands of copies,
+// which several threads move; a failure is still the first in the list.
+TEST_F(DiffBaseFileTest, CommitMovesEachListedCopyOnceAndReportsTheFirstFailureInListOrder)
+{
+    struct Case
+    {
+        const char *name;
+        int documents;
+        // Listed again after all others.
+        QList<int> again;
+        // Listed but never staged.
+        QList<int> missing;
+    };
+    const Case cases[] = {
+        {"a copy listed twice", 3, {0}, {}},
+        {"many copies", 700, {}, {}},
+        {"many copies, some listed twice", 700, {5, 650, 5}, {}},
+        {"a missing copy in the first share", 700, {}, {100}},
+        {"missing copies in two shares", 700, {}, {600, 100}},
+        {"a missing copy in the last share only", 700, {}, {690}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(diff()).removeRecursively();
+        const auto cidOf = [](int i) { return QStringLiteral("%1").arg(i, 32, 10, QLatin1Char('0')); };
+        // Half of the documents hold an older copy already.
+        QStringList older;
+        for (int i = 0; i < c.documents; i += 2)
+            older << DiffBaseFile::stage(diff(), cidOf(i), 2, "old");
+        DiffBaseFile::commitStagedDiffFile(diff(), older);
+        QStringList listed;
+        for (int i = 0; i < c.documents; ++i)
+            listed << DiffBaseFile::stagePath(diff(), cidOf(i), 2);
+        for (int i = 0; i < c.documents; ++i) {
+            if (!c.missing.contains(i))
+                DiffBaseFile::stage(diff(), cidOf(i), 2, "new " + cidOf(i).toLatin1());
+        }
+        for (const int i : c.again)
+            listed << DiffBaseFile::stagePath(diff(), cidOf(i), 2);
+        if (!c.missing.isEmpty()) {
+            const int first = *std::min_element(c.missing.begin(), c.missing.end());
+            try {
+                DiffBaseFile::commitStagedDiffFile(diff(), listed);
+                ADD_FAILURE() << "no failure";
+            } catch (const DocSyncException &error) {
+                EXPECT_TRUE(error.message().startsWith(QStringLiteral("无法提交差量副本 ")
+                    + DiffBaseFile::stagePath(diff(), cidOf(first), 2) + u':'))
+                    << error.message().toStdString();
+            }
+            continue;
+        }
+        DiffBaseFile::commitStagedDiffFile(diff(), listed);
+        for (int i = 0; i < c.documents; ++i) {
+            ASSERT_EQ(DiffBaseFile::readBase(diff(), cidOf(i), 2), "new " + cidOf(i).toLatin1()) << i;
+        }
+        EXPECT_EQ(filesBelow(diff()).size(), c.documents);
+    }
 }
 
 TEST_F(DiffBaseFileTest, CommitLeavesFilesOutsideTheStageFolder)

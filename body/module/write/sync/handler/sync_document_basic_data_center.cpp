@@ -7,7 +7,6 @@
 #include "tool/log/common_log.h"
 #include "tool/storage/key_value_handler.h"
 #include "util/app_exception.h"
-#include "util/message_text.h"
 
 using Json = nlohmann::ordered_json;
 namespace message = document_message;
@@ -67,33 +66,20 @@ Json pageParams(std::int64_t uid, int page)
     return Json::array({uid, page, DocumentBasicDataCenter::pageSize});
 }
 
-Json storedFields(const DocumentClient &document)
-{
-    return {
-        {"cid", message_text::from(document.cid)},
-        {"type", document.type},
-        {"change", document.change},
-        {"chain", message_text::from(document.chain)},
-        {"size", document.size},
-        {"conflict", document.conflict},
-        {"level", document.level},
-        {"changed", document.changed},
-        {"status", document.status},
-        {"pid", document.pid ? Json(*document.pid) : Json(nullptr)},
-    };
-}
-
 } // namespace
 
 Json SyncDocumentBasicDataCenter::insertMap(const DocumentClient &document)
 {
-    return storedFields(document);
+    Json map = Json::object();
+    message::putStoredFields(map, document);
+    return map;
 }
 
 Json SyncDocumentBasicDataCenter::updateMap(const DocumentClient &document)
 {
-    Json map = {{"id", document.id}};
-    map.update(storedFields(document));
+    Json map = Json::object();
+    map["id"] = document.id;
+    message::putStoredFields(map, document);
     return map;
 }
 

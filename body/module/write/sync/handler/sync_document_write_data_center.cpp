@@ -90,6 +90,8 @@ QCoro::Task<> SyncDocumentWriteDataCenter::write(std::int64_t uid, DocumentWrite
     // Element names reach the index once the rows are written.
     WriterElementHooks::Held holding;
     Json batch = Json::object();
+    // Room for every member first: an object that grows copies the members it holds, rows included.
+    batch.get_ref<Json::object_t &>().reserve(4);
     batch["createDocuments"]
         = message::fromList(write.createDocuments, SyncDocumentBasicDataCenter::updateMap);
     batch["modifyDocuments"]
@@ -109,6 +111,8 @@ QCoro::Task<> SyncDocumentWriteDataCenter::write(std::int64_t uid, DocumentWrite
     batch["entities"] = std::move(steps);
     const QList<WriterElementHooks::NameNotice> names = holding.release();
     auto sending = sendBatch(uid, QStringLiteral("writeDocuments"), std::move(batch));
+    // The message holds the values now: they are let go while the UI thread writes.
+    write = {};
     co_await std::move(sending);
     WriterElementHooks::tell(names);
 }
@@ -118,6 +122,7 @@ QCoro::Task<> SyncDocumentWriteDataCenter::create(std::int64_t uid, QList<Docume
     // Element names reach the index once the rows are written.
     WriterElementHooks::Held holding;
     Json batch = Json::object();
+    batch.get_ref<Json::object_t &>().reserve(2);
     batch["createDocuments"] = message::fromList(
         DocumentSpecialClient::plainList(documents), SyncDocumentBasicDataCenter::updateMap);
     // One step per type in order of first appearance, rows in input order, as write() makes them.

@@ -36,8 +36,14 @@ Json SyncTypeHandler::step(const QString &function, const QList<DocumentSpecialC
             map.insert(QStringLiteral("archive"), 0);
         maps.push_back(message::fromColumnMap(map));
     }
-    return Json {
-        {"function", function.toStdString()}, {"maps", std::move(maps)}, {"firstDownload", firstDownload}};
+    // Built member by member into an object with room for all: a braced list, or an object that
+    // grows, would copy the maps with every text in them.
+    Json made = Json::object();
+    made.get_ref<Json::object_t &>().reserve(3);
+    made["function"] = function.toStdString();
+    made["maps"] = std::move(maps);
+    made["firstDownload"] = firstDownload;
+    return made;
 }
 
 Json SyncTypeHandler::createStep(const QList<DocumentSpecialClient> &documents, bool firstDownload) const
@@ -61,7 +67,8 @@ QCoro::Task<> SyncTypeHandler::write(QString function, std::int64_t uid,
 {
     // Element names reach the index once the rows are written.
     WriterElementHooks::Held holding;
-    Json maps = step(function, documents, archive, firstDownload)["maps"];
+    Json made = step(function, documents, archive, firstDownload);
+    Json maps = std::move(made["maps"]);
     const QList<WriterElementHooks::NameNotice> names = holding.release();
     Json params = Json::array({uid});
     params.push_back(std::move(maps));
