@@ -222,6 +222,16 @@ protected:
         });
     }
 
+    // A chapter whose document is in conflict.
+    void addConflictedChapter()
+    {
+        const std::int64_t id = waitFor(chapters.createEmptyChapter(bookId, 0)).id;
+        SqliteStatement conflict = WriterDatabaseUi::db().database().prepare(
+            QStringLiteral("UPDATE document SET conflict = 4 WHERE id = ?1"));
+        conflict.bind(1, id);
+        conflict.exec();
+    }
+
     bool allKnown(const ContentsChapterModel &model, int chapters) const
     {
         int known = 0;
@@ -241,17 +251,13 @@ protected:
 // the rows are read once more, with their marks.
 TEST_F(ContentsMarksHeldTest, AFailedMarksReadListsTheRowsAgainWithTheirMarks)
 {
-    const std::int64_t id = waitFor(chapters.createEmptyChapter(bookId, 0)).id;
-    SqliteDatabase &db = WriterDatabaseUi::db().database();
-    SqliteStatement conflict = db.prepare(QStringLiteral("UPDATE document SET conflict = 4 WHERE id = ?1"));
-    conflict.bind(1, id);
-    conflict.exec();
+    addConflictedChapter();
     ContentsChapterModel model(bookId, false, [] { return std::int64_t(0); });
     holdMarksOf(model);
     QSignalSpy listed(&model, &ContentsChapterModel::contentsChanged);
     model.ready();
     ASSERT_TRUE(waitUntil([&] { return heldOnce; }));
-    const QString path = db.path();
+    const QString path = WriterDatabaseUi::db().database().path();
     ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".away")));
     gate->release();
     ChapterManager::contentsPool().waitForDone();
@@ -263,11 +269,7 @@ TEST_F(ContentsMarksHeldTest, AFailedMarksReadListsTheRowsAgainWithTheirMarks)
 // Marks read for rows that a newer read has replaced are dropped; the newer rows bring their own.
 TEST_F(ContentsMarksHeldTest, MarksOfAReplacedReadAreDropped)
 {
-    const std::int64_t id = waitFor(chapters.createEmptyChapter(bookId, 0)).id;
-    SqliteDatabase &db = WriterDatabaseUi::db().database();
-    SqliteStatement conflict = db.prepare(QStringLiteral("UPDATE document SET conflict = 4 WHERE id = ?1"));
-    conflict.bind(1, id);
-    conflict.exec();
+    addConflictedChapter();
     ContentsChapterModel model(bookId, false, [] { return std::int64_t(0); });
     holdMarksOf(model);
     QSignalSpy marks(&model, &ContentsChapterModel::syncMarksChanged);
