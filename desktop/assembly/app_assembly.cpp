@@ -23,6 +23,7 @@
 #include "module/account/master.h"
 #include "module/account/master_api_account.h"
 #include "module/book/book_group_manager.h"
+#include "module/book/chapter_manager.h"
 #include "module/hotkey/hotkeys.h"
 #include "module/messager/messager.h"
 #include "module/processor/executor/work_config.h"
@@ -380,6 +381,8 @@ void AppAssembly::shutdown()
 {
     // The worker goes first: its tasks need the stores below until it has stopped.
     Processor::shutdown();
+    // The contents and chapter reads of an open page end before their database goes.
+    ChapterManager::waitForReads();
     assembly().migrationWork.reset();
     appWriteWordsEnv().setWriteRecords(nullptr);
     assembly().writeRecords.reset();

@@ -52,12 +52,21 @@ public:
     QString toString() const override { return describe(QStringLiteral("ContentsChapterVo")); }
 };
 
+// The change and conflict masks of a chapter's document.
+struct ChapterSyncState
+{
+    std::int64_t change = 0;
+    std::int64_t conflict = 0;
+};
+
 // A chapter row with the change and conflict masks of its document.
 class ContentsChapterWithSyncVo : public ContentsChapterVo
 {
 public:
     std::int64_t change = 0;
     std::int64_t conflict = 0;
+    // False for a row read without its masks, until they have been filled in.
+    bool syncKnown = true;
 };
 
 // The row that offers to add a chapter at its place: in a volume (id and sort of the volume) or at

@@ -8,7 +8,9 @@
 #include "module/write/sync/doc_book_volume.h"
 #include "tool/event/page_visible_notifier.h"
 #include "tool/event/scheduler.h"
+#include "tool/log/common_log.h"
 #include "tool/tasks/detach_logged.h"
+#include "util/app_exception.h"
 #include "util/novel/writes.h"
 
 #include <QHash>
@@ -172,14 +174,18 @@ QCoro::Task<> ContentsChapterModel::refresh()
 {
     QPointer<ContentsChapterModel> self(this);
     const std::int64_t generation = ++_generation;
-    // Thousands of rows are read off the UI thread; the page and the chapter load meanwhile.
-    auto reading = chapterManager().readContentsRows(_bookId);
+    // Thousands of rows are read off the UI thread; the page and the chapter load meanwhile. While
+    // nothing is listed yet, the rows come first and their documents' sync state after them.
+    const bool marksAfter = !_built;
+    auto reading = chapterManager().readContentsRows(_bookId, !marksAfter);
     ContentsRows read = co_await std::move(reading);
     if (!self || _disposed || generation != _generation)
         co_return;
     _readVolumes = std::move(read.volumes);
     _readChapters = std::move(read.chapters);
     show(_writingIdGetter ? _writingIdGetter() : 0, !_built);
+    if (marksAfter)
+        detachLogged(readSyncMarks(generation), QStringLiteral("ContentsChapterModel.readSyncMarks"));
     if (!_pendingCallbacks.isEmpty()) {
         QList<std::function<void()>> callbacks = std::move(_pendingCallbacks);
         _pendingCallbacks.clear();
@@ -190,6 +196,41 @@ QCoro::Task<> ContentsChapterModel::refresh()
         });
     }
     co_return;
+}
+
+QCoro::Task<> ContentsChapterModel::readSyncMarks(std::int64_t generation)
+{
+    QPointer<ContentsChapterModel> self(this);
+    QHash<std::int64_t, ChapterSyncState> states;
+    QString failure;
+    try {
+        auto reading = chapterManager().readUnsyncedStates(_bookId);
+        QHash<std::int64_t, ChapterSyncState> read = co_await std::move(reading);
+        states = std::move(read);
+    } catch (const AppException &error) {
+        failure = error.message();
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    // A newer read brings its rows with their marks.
+    if (!self || _disposed || generation != _generation)
+        co_return;
+    if (!failure.isEmpty()) {
+        // Rows must not stay without a mark: they are read once more, with their marks.
+        CommonLog::logError(QStringLiteral("目录同步状态读取失败: book %1, the rows are read again: %2")
+                                .arg(_bookId)
+                                .arg(failure));
+        auto again = refresh();
+        co_await std::move(again);
+        co_return;
+    }
+    for (const auto &chapter : std::as_const(_readChapters)) {
+        const ChapterSyncState state = states.value(chapter->id);
+        chapter->change = state.change;
+        chapter->conflict = state.conflict;
+        chapter->syncKnown = true;
+    }
+    emit syncMarksChanged();
 }
 
 void ContentsChapterModel::show(std::int64_t writingId, bool place)

@@ -21,7 +21,8 @@ class Scheduler;
 // of their documents and "add" rows, in the order the tree shows them. Rebuilt from the book store on
 // ready(), on refresh() and (through a 300 ms throttle) whenever the book's current chapter, a
 // volume's name, sort or trash time, or a chapter's volume, title, sort, trash time, update time or
-// sync state changes; rebuilds wait while the page is hidden.
+// sync state changes; rebuilds wait while the page is hidden. The first read lists the rows without
+// their sync state, which follows in a read of its own (rows show no mark until it has come).
 class ContentsChapterModel : public BaseModel
 {
     Q_OBJECT
@@ -101,12 +102,16 @@ signals:
     // The rows were replaced (a rebuild) or changed in place (expand, collapse, a drag step).
     void contentsChanged();
     void bookWordsChanged(std::int64_t words);
+    // The sync marks of the rows listed without them have come (the rows themselves are unchanged).
+    void syncMarksChanged();
     // The list should bring the row into view (animated unless it is the first placement).
     void scrollRequested(int index, bool animated);
 
 private:
     // Rebuilds from the last rows read around the chapter being written; `place` brings it into view.
     void show(std::int64_t writingId, bool place);
+    // Fills in the sync marks of the rows of the read `generation`, unless a newer read has started.
+    QCoro::Task<> readSyncMarks(std::int64_t generation);
 
     std::int64_t _bookId;
     bool _reverse;

@@ -1,6 +1,7 @@
 #include "module/book/chapter_manager.h"
 
 #include "data/database/writer/writer_database_ui.h"
+#include "data/database/writer/writer_document_basic_dao.h"
 #include "entity/vo/volume_vo.h"
 #include "module/account/master.h"
 #include "module/book/attr_values.h"
@@ -206,13 +207,34 @@ QList<std::shared_ptr<ContentsChapterWithSyncVo>> ChapterManager::getContentsCha
     return chapterDao().listAllContentsChapterWithSyncVos(bookId);
 }
 
-QCoro::Task<ContentsRows> ChapterManager::readContentsRows(std::int64_t bookId) const
+QCoro::Task<ChapterOpening> ChapterManager::readChapterOpening(std::int64_t id) const
 {
-    auto job = [bookId](SqliteDatabase &db) {
+    // The database is chosen as the read starts; an account switch before the result is used
+    // shows in the uid.
+    const std::int64_t uid = WriterDatabaseUi::db().uid();
+    auto job = [id](SqliteDatabase &db) {
+        ChapterOpening opening;
+        opening.detail = ChapterDao(db).getChapterDetail(id);
+        const QList<DocumentClient> records = WriterDocumentBasicDao(db).queryById({id});
+        if (records.size() == 1 && records.first().id == id)
+            opening.record = records.first();
+        return opening;
+    };
+    auto reading = readInBackground(std::move(job), &chapterPool());
+    ChapterOpening opening = co_await std::move(reading);
+    opening.uid = uid;
+    co_return opening;
+}
+
+QCoro::Task<ContentsRows> ChapterManager::readContentsRows(std::int64_t bookId, bool withSync) const
+{
+    auto job = [bookId, withSync](SqliteDatabase &db) {
         // Both lists from one snapshot: a save landing between them cannot split the tree.
         ContentsRows rows;
         rows.volumes = VolumeDao(db).listAllContentsVolumeVos(bookId);
-        rows.chapters = ChapterDao(db).listAllContentsChapterWithSyncVos(bookId);
+        ChapterDao chapters(db);
+        rows.chapters = withSync ? chapters.listAllContentsChapterWithSyncVos(bookId)
+                                 : chapters.listAllContentsChapterRows(bookId);
         return rows;
     };
     auto reading = readInBackground(std::move(job), &contentsPool());
@@ -220,14 +242,43 @@ QCoro::Task<ContentsRows> ChapterManager::readContentsRows(std::int64_t bookId) 
     co_return rows;
 }
 
+QCoro::Task<QHash<std::int64_t, ChapterSyncState>> ChapterManager::readUnsyncedStates(
+    std::int64_t bookId) const
+{
+    auto job = [bookId](SqliteDatabase &db) { return ChapterDao(db).listUnsyncedChapterStates(bookId); };
+    auto reading = readInBackground(std::move(job), &contentsPool());
+    QHash<std::int64_t, ChapterSyncState> states = co_await std::move(reading);
+    co_return states;
+}
+
+namespace {
+
+// A pool whose threads stay for the program's life (made once, never freed).
+QThreadPool *lastingPool(int threads)
+{
+    auto *made = new QThreadPool;
+    made->setMaxThreadCount(threads);
+    made->setExpiryTimeout(-1);
+    return made;
+}
+
+} // namespace
+
+QThreadPool &ChapterManager::chapterPool()
+{
+    static QThreadPool *pool = lastingPool(1);
+    return *pool;
+}
+
+void ChapterManager::waitForReads()
+{
+    contentsPool().waitForDone();
+    chapterPool().waitForDone();
+}
+
 QThreadPool &ChapterManager::contentsPool()
 {
-    static QThreadPool *pool = [] {
-        auto *made = new QThreadPool;
-        made->setMaxThreadCount(2);
-        made->setExpiryTimeout(-1);
-        return made;
-    }();
+    static QThreadPool *pool = lastingPool(2);
     return *pool;
 }
 

@@ -74,6 +74,16 @@ struct WritingChapter
     std::int64_t volumeId = 0;
 };
 
+// A chapter as the editor opens it: its row with its book's and volume's names, and its document's
+// record; either is none when it is gone.
+struct ChapterOpening
+{
+    std::optional<ChapterDetailVo> detail;
+    std::optional<DocumentClient> record;
+    // The account whose writer database was read.
+    std::int64_t uid = 0;
+};
+
 struct ContentsRows
 {
     QList<std::shared_ptr<ContentsVolumeVo>> volumes;
@@ -96,6 +106,8 @@ public:
     std::optional<BookChapterPo> getChapter(std::int64_t id) const;
     std::optional<BookChapterPo> getChapterIgnoreTrashed(std::int64_t id) const;
     std::optional<ChapterDetailVo> getChapterDetail(std::int64_t id) const;
+    // The chapter's row and its document's record, read in one snapshot on chapterPool().
+    QCoro::Task<ChapterOpening> readChapterOpening(std::int64_t id) const;
     std::optional<QString> getChapterContent(std::int64_t id) const;
     // The text, or "加载章节内容失败" when the chapter is gone.
     QString getChapterContentOpt(std::int64_t id) const;
@@ -106,10 +118,20 @@ public:
         std::int64_t bookId) const;
     // The same rows with the book's volumes, read in one snapshot off the UI thread (through a
     // read-only connection of its own), for a book of thousands of chapters.
-    // Runs on contentsPool().
-    QCoro::Task<ContentsRows> readContentsRows(std::int64_t bookId) const;
+    // Runs on contentsPool(). Without `withSync` the chapters' documents are not read (the rows'
+    // `syncKnown` is false): the rows come sooner and readUnsyncedStates() brings the masks after.
+    QCoro::Task<ContentsRows> readContentsRows(std::int64_t bookId, bool withSync = true) const;
+    // The masks of the book's live chapters that wait for a sync or are in conflict, by chapter id,
+    // read on contentsPool().
+    QCoro::Task<QHash<std::int64_t, ChapterSyncState>> readUnsyncedStates(std::int64_t bookId) const;
     // The pool of the contents reads, apart from the global pool (which also paints).
     static QThreadPool &contentsPool();
+    // The pool of the chapter reads of the editor: a chapter opens beside the contents reads, not
+    // behind them.
+    static QThreadPool &chapterPool();
+    // Waits for the reads running or queued on both pools (they are short): called as the program
+    // quits, before the databases close.
+    static void waitForReads();
     // The chapter a page opened without one shows, read off the UI thread: the book's last written
     // live chapter, else the first chapter as the contents tree lists it (top-level chapters and
     // volumes by sort, a volume's chapters under it, chapters of no live volume last); none for a

@@ -3,9 +3,15 @@
 #include "module/book/book_manager.h"
 #include "module/book/chapter_manager.h"
 #include "module/book/volume_manager.h"
+#include "module/sync/manager/sync_manager.h"
 #include "testkit/book/book_store_fixture.h"
 
+#include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
+
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +111,176 @@ TEST_F(ContentsChapterModelTest, AChapterChosenAfterTheRowsIsMarkedOpenedAndPlac
     const qsizetype placed = scrolls.size();
     model.writingChosen();
     EXPECT_EQ(scrolls.size(), placed);
+}
+
+// The first read lists the rows without their documents' sync state: no row claims a state before it
+// is known. The marks follow in a read of their own, each as its document has it; a later read brings
+// them with the rows.
+TEST_F(ContentsChapterModelTest, SyncMarksFollowTheFirstRowsAndComeWithLaterOnes)
+{
+    const std::int64_t volumeId = waitFor(volumes.createVolume(bookId, QStringLiteral("第一卷"))).id;
+    const std::int64_t synced = waitFor(chapters.createEmptyChapter(bookId, volumeId)).id;
+    const std::int64_t waiting = waitFor(chapters.createEmptyChapter(bookId, volumeId)).id;
+    const std::int64_t conflicted = waitFor(chapters.createEmptyChapter(bookId, volumeId)).id;
+    SqliteDatabase &db = WriterDatabaseUi::db().database();
+    // Sets a chapter's document's masks as a sync would leave them.
+    const auto setMasks = [&db](std::int64_t id, std::int64_t change, std::int64_t conflict) {
+        SqliteStatement statement
+            = db.prepare(QStringLiteral("UPDATE document SET change = ?1, conflict = ?2 WHERE id = ?3"));
+        statement.bind(1, change);
+        statement.bind(2, conflict);
+        statement.bind(3, id);
+        statement.exec();
+    };
+    setMasks(synced, 0, 0);
+    setMasks(conflicted, 4, 4);
+    const std::int64_t waitingChange
+        = waitFor(syncManager().getDocumentClient(waiting)).value_or(DocumentClient {}).change;
+    ASSERT_NE(waitingChange, 0) << "a new chapter waits for its upload";
+
+    std::int64_t writing = synced;
+    ContentsChapterModel model(bookId, false, [&writing] { return writing; });
+    const auto chapterRows = [&model] {
+        QHash<std::int64_t, const ContentsChapterWithSyncVo *> found;
+        for (const ContentsVoPtr &row : model.contents()) {
+            if (const auto *chapter = dynamic_cast<const ContentsChapterWithSyncVo *>(row.get()))
+                found.insert(chapter->id, chapter);
+        }
+        return found;
+    };
+    QStringList firstListed;
+    QObject::connect(&model, &ContentsChapterModel::contentsChanged, &model, [&] {
+        if (!firstListed.isEmpty())
+            return;
+        for (const ContentsChapterWithSyncVo *chapter : chapterRows())
+            firstListed << QStringLiteral("%1:%2").arg(chapter->id).arg(chapter->syncKnown);
+    });
+    QSignalSpy marks(&model, &ContentsChapterModel::syncMarksChanged);
+    model.ready();
+    ASSERT_TRUE(waitUntil([&] { return marks.size() == 1; }));
+    ASSERT_EQ(firstListed.size(), 3);
+    for (const QString &listed : std::as_const(firstListed))
+        EXPECT_TRUE(listed.endsWith(QStringLiteral(":0"))) << listed.toStdString() << " listed with a state";
+
+    struct Case
+    {
+        const char *name;
+        std::int64_t id;
+        std::int64_t change;
+        std::int64_t conflict;
+    };
+    const Case cases[] = {
+        {"synced", synced, 0, 0},
+        {"waiting", waiting, waitingChange, 0},
+        {"conflicted", conflicted, 4, 4},
+    };
+    const auto checkMarks = [&](const char *when) {
+        const auto rows = chapterRows();
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(when) + ": " + c.name);
+            const ContentsChapterWithSyncVo *row = rows.value(c.id);
+            ASSERT_NE(row, nullptr);
+            EXPECT_TRUE(row->syncKnown);
+            EXPECT_EQ(row->change, c.change);
+            EXPECT_EQ(row->conflict, c.conflict);
+        }
+    };
+    checkMarks("after the first read");
+
+    // A change read again through the watch lists the rows with their marks at once.
+    waitFor(chapters.modifyTitle(synced, QStringLiteral("序章")));
+    ASSERT_TRUE(waitUntil([&] { return titles(model.contents()).contains(QStringLiteral("序章")); }));
+    setMasks(synced, 0, 0);
+    waitFor(model.refresh());
+    checkMarks("after a later read");
+    EXPECT_EQ(marks.size(), 1) << "later reads bring the marks with the rows";
+}
+
+// The marks read that follows the first rows, held back on the contents pool until `gate` is
+// released: the pool keeps one thread meanwhile.
+class ContentsMarksHeldTest : public ContentsChapterModelTest
+{
+protected:
+    void TearDown() override
+    {
+        gate->release(4);
+        ChapterManager::contentsPool().waitForDone();
+        ChapterManager::contentsPool().setMaxThreadCount(poolSize);
+        ContentsChapterModelTest::TearDown();
+    }
+
+    // Holds the pool as the first rows are listed, before their marks read is queued.
+    void holdMarksOf(ContentsChapterModel &model)
+    {
+        QThreadPool &pool = ChapterManager::contentsPool();
+        poolSize = pool.maxThreadCount();
+        pool.setMaxThreadCount(1);
+        QObject::connect(&model, &ContentsChapterModel::contentsChanged, &model, [this, &pool] {
+            if (std::exchange(heldOnce, true))
+                return;
+            pool.start([gate = gate] { gate->acquire(); });
+        });
+    }
+
+    // A chapter whose document is in conflict.
+    void addConflictedChapter()
+    {
+        const std::int64_t id = waitFor(chapters.createEmptyChapter(bookId, 0)).id;
+        SqliteStatement conflict = WriterDatabaseUi::db().database().prepare(
+            QStringLiteral("UPDATE document SET conflict = 4 WHERE id = ?1"));
+        conflict.bind(1, id);
+        conflict.exec();
+    }
+
+    bool allKnown(const ContentsChapterModel &model, int chapters) const
+    {
+        int known = 0;
+        for (const ContentsVoPtr &row : model.contents()) {
+            if (const auto *chapter = dynamic_cast<const ContentsChapterWithSyncVo *>(row.get()))
+                known += chapter->syncKnown && chapter->conflict == 4 ? 1 : 0;
+        }
+        return known == chapters;
+    }
+
+    std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>();
+    bool heldOnce = false;
+    int poolSize = 2;
+};
+
+// A marks read that fails (its database cannot be opened) does not leave the rows without a mark:
+// the rows are read once more, with their marks.
+TEST_F(ContentsMarksHeldTest, AFailedMarksReadListsTheRowsAgainWithTheirMarks)
+{
+    addConflictedChapter();
+    ContentsChapterModel model(bookId, false, [] { return std::int64_t(0); });
+    holdMarksOf(model);
+    QSignalSpy listed(&model, &ContentsChapterModel::contentsChanged);
+    model.ready();
+    ASSERT_TRUE(waitUntil([&] { return heldOnce; }));
+    const QString path = WriterDatabaseUi::db().database().path();
+    ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".away")));
+    gate->release();
+    ChapterManager::contentsPool().waitForDone();
+    ASSERT_TRUE(QFile::rename(path + QStringLiteral(".away"), path));
+    EXPECT_TRUE(waitUntil([&] { return allKnown(model, 1); })) << "the row shows its conflict";
+    EXPECT_EQ(listed.size(), 2) << "listed once more";
+}
+
+// Marks read for rows that a newer read has replaced are dropped; the newer rows bring their own.
+TEST_F(ContentsMarksHeldTest, MarksOfAReplacedReadAreDropped)
+{
+    addConflictedChapter();
+    ContentsChapterModel model(bookId, false, [] { return std::int64_t(0); });
+    holdMarksOf(model);
+    QSignalSpy marks(&model, &ContentsChapterModel::syncMarksChanged);
+    model.ready();
+    ASSERT_TRUE(waitUntil([&] { return heldOnce; }));
+    // A newer read starts while the marks read waits.
+    auto newer = model.refresh();
+    gate->release();
+    waitFor(std::move(newer));
+    EXPECT_TRUE(allKnown(model, 1));
+    EXPECT_TRUE(marks.isEmpty()) << "the older read's marks were applied";
 }
 
 TEST_F(ContentsChapterModelTest, UpdateCallbacksRunOnceAfterTheNextRebuild)

@@ -225,8 +225,11 @@ QList<std::shared_ptr<Row>> ChapterDao::listContents(std::int64_t bookId, bool w
         vo->wordCount = row.integer(4, "wordCount");
         vo->updatedAt = row.integer(5, "updatedAt");
         if constexpr (std::is_same_v<Row, ContentsChapterWithSyncVo>) {
-            vo->change = row.optionalInteger(6, "change").value_or(0);
-            vo->conflict = row.optionalInteger(7, "conflict").value_or(0);
+            vo->syncKnown = withSync;
+            if (withSync) {
+                vo->change = row.optionalInteger(6, "change").value_or(0);
+                vo->conflict = row.optionalInteger(7, "conflict").value_or(0);
+            }
         }
         rows.append(std::move(vo));
     }
@@ -247,6 +250,26 @@ QList<std::shared_ptr<ContentsChapterWithSyncVo>> ChapterDao::listAllContentsCha
     std::int64_t bookId)
 {
     return listContents<ContentsChapterWithSyncVo>(bookId, true);
+}
+
+QList<std::shared_ptr<ContentsChapterWithSyncVo>> ChapterDao::listAllContentsChapterRows(std::int64_t bookId)
+{
+    return listContents<ContentsChapterWithSyncVo>(bookId, false);
+}
+
+QHash<std::int64_t, ChapterSyncState> ChapterDao::listUnsyncedChapterStates(std::int64_t bookId)
+{
+    auto statement = _db.prepare(
+        QStringLiteral("SELECT c.`id`, d.`change`, d.`conflict` FROM `book_chapter` c JOIN `document` d "
+                       "ON d.`id` = c.`id` WHERE c.`bookId` = ?1 AND c.`trashedAt` = 0 "
+                       "AND (d.`change` != 0 OR d.`conflict` != 0)"));
+    statement.bind(1, bookId);
+    QHash<std::int64_t, ChapterSyncState> states;
+    while (statement.step()) {
+        const RowReader row(statement);
+        states.insert(row.integer(0, "id"), {row.integer(1, "change"), row.integer(2, "conflict")});
+    }
+    return states;
 }
 
 QList<ChapterTrashVo> ChapterDao::listChapterTrashVoByBookId(std::int64_t bookId)

@@ -4,6 +4,7 @@
 #include "entity/vo/chapter_vo.h"
 #include "entity/vo/contents_chapter_vo.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -69,6 +70,10 @@ public:
     QList<std::shared_ptr<ContentsChapterVo>> listAllContentsChapterVos(std::int64_t bookId);
     QList<std::shared_ptr<ContentsChapterSortVo>> listAllContentsChapterSortVos(std::int64_t bookId);
     QList<std::shared_ptr<ContentsChapterWithSyncVo>> listAllContentsChapterWithSyncVos(std::int64_t bookId);
+    // The same rows without reading their documents (`syncKnown` false, masks 0).
+    QList<std::shared_ptr<ContentsChapterWithSyncVo>> listAllContentsChapterRows(std::int64_t bookId);
+    // The masks of the book's live chapters whose document has a change or a conflict, by chapter id.
+    QHash<std::int64_t, ChapterSyncState> listUnsyncedChapterStates(std::int64_t bookId);
     // The query of the lists above (the book id is ?1), with the sync state of each chapter's document
     // or without.
     static QString contentsQuery(bool withSync);

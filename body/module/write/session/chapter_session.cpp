@@ -1,10 +1,12 @@
 #include "module/write/session/chapter_session.h"
 
+#include "data/database/writer/writer_database_ui.h"
 #include "module/account/master.h"
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/session/writer_model.h"
 #include "module/write/write_setting.h"
 #include "tool/log/common_log.h"
+#include "tool/tasks/detach_logged.h"
 #include "util/app_exception.h"
 #include "widget/editor/core/input_area_core.h"
 
@@ -39,12 +41,45 @@ bool ChapterSession::skipsUploadProgress() const
 QCoro::Task<void> ChapterSession::onBinding()
 {
     QPointer<ChapterSession> self(this);
+    bool missed = false;
     if (_param.chapterId > 0) {
-        auto asking = syncManager().getDocumentClient(_param.chapterId);
-        const std::optional<DocumentClient> record = co_await std::move(asking);
-        if (!self)
-            co_return;
-        const std::optional<ChapterDetailVo> detail = model()->chapters().getChapterDetail(_param.chapterId);
+        // The row and its document's record in one read off the UI thread (the page may have started
+        // it before building the editor).
+        std::optional<ChapterReadAhead> read;
+        if (std::optional<Completer<ChapterReadAhead>> ahead = model()->takeReadAhead(_param.chapterId)) {
+            const ChapterReadAhead taken = co_await *ahead;
+            if (!self)
+                co_return;
+            // A failed read ahead only lost its head start: the chapter is read here.
+            if (taken.failure)
+                CommonLog::logError(
+                    QStringLiteral("章节预读失败，重新读取:") + WriterModel::errorText(taken.failure));
+            else
+                read = taken;
+        }
+        // A read that missed a change (a save written after its snapshot, heard before this session
+        // watches the document) or read the account before a switch is read again.
+        bool stale = false;
+        for (int attempt = 0;; ++attempt) {
+            if (!read) {
+                auto reading = WriterModel::readChapter(_param.chapterId);
+                ChapterReadAhead fresh = co_await std::move(reading);
+                if (!self)
+                    co_return;
+                read = std::move(fresh);
+            }
+            if (read->failure)
+                std::rethrow_exception(read->failure);
+            stale = read->opening.uid != WriterDatabaseUi::db().uid()
+                || read->notices->newerThan(read->opening.record);
+            if (!stale || attempt == 2)
+                break;
+            CommonLog::logInfo(QStringLiteral("章节编辑: chapter %1 changed while it was read, read again")
+                                   .arg(_param.chapterId));
+            read.reset();
+        }
+        const std::optional<ChapterDetailVo> &detail = read->opening.detail;
+        const std::optional<DocumentClient> &record = read->opening.record;
         if (!detail || !record)
             throw AppException(QStringLiteral("章节不存在"));
         if (detail->bookId != _param.bookId)
@@ -52,6 +87,9 @@ QCoro::Task<void> ChapterSession::onBinding()
         _documentClient = *record;
         takeDetail(*detail);
         afterLoad(*detail, *record);
+        // Still changing after the last read: the watch below hears what comes next, and this loads
+        // what came.
+        missed = stale;
     } else {
         _title.clear();
         _content.clear();
@@ -63,6 +101,8 @@ QCoro::Task<void> ChapterSession::onBinding()
     }
     startWatch();
     listenElementNames();
+    if (missed)
+        detachLogged(reload(), QStringLiteral("ChapterSession.reload"));
 }
 
 void ChapterSession::takeDetail(const ChapterDetailVo &detail)

@@ -26,6 +26,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -124,6 +125,81 @@ void WriterModel::start()
         detachLogged(chooseChapter(), QStringLiteral("WriterModel.chooseChapter"));
     else
         detachLogged(openChapter(_param), QStringLiteral("WriterModel.openChapter"));
+}
+
+ChapterNotices::ChapterNotices(std::int64_t id)
+    : _noted(std::make_shared<Noted>())
+{
+    // Every record of the id differs from a target that has no counter of its own.
+    DocumentClient target;
+    target.id = id;
+    target.changed = std::numeric_limits<std::int64_t>::min();
+    std::weak_ptr<Noted> noted = _noted;
+    _unwatch
+        = syncManager().watchTargetDocStatus([target]() -> std::optional<DocumentClient> { return target; },
+            [noted](const DocumentClient &record) {
+                if (const std::shared_ptr<Noted> held = noted.lock())
+                    held->newest = std::max(held->newest.value_or(record.changed), record.changed);
+            },
+            [noted] {
+                if (const std::shared_ptr<Noted> held = noted.lock())
+                    held->reset = true;
+            });
+}
+
+ChapterNotices::~ChapterNotices()
+{
+    _unwatch.unwatch();
+}
+
+bool ChapterNotices::newerThan(const std::optional<DocumentClient> &record) const
+{
+    if (_noted->reset)
+        return true;
+    if (!_noted->newest)
+        return false;
+    return !record || *_noted->newest > record->changed;
+}
+
+QCoro::Task<ChapterReadAhead> WriterModel::readChapter(std::int64_t id)
+{
+    ChapterReadAhead read;
+    // Noted from before the read begins: a save written after its snapshot is heard.
+    read.notices = std::make_shared<ChapterNotices>(id);
+    ChapterManager reader;
+    try {
+        auto opening = reader.readChapterOpening(id);
+        ChapterOpening row = co_await std::move(opening);
+        read.opening = std::move(row);
+    } catch (...) {
+        read.failure = std::current_exception();
+    }
+    co_return read;
+}
+
+void WriterModel::readAhead()
+{
+    if (_readAhead || _started || _disposed || _param.chapterId <= 0)
+        return;
+    Completer<ChapterReadAhead> done;
+    _readAhead = done;
+    _readAheadId = _param.chapterId;
+    // The read lives in the coroutine's frame: it ends even when the page has gone.
+    auto reading = [](std::int64_t id, Completer<ChapterReadAhead> done) -> QCoro::Task<> {
+        auto read = readChapter(id);
+        ChapterReadAhead value = co_await std::move(read);
+        done.complete(std::move(value));
+    };
+    detachLogged(reading(_param.chapterId, done), QStringLiteral("WriterModel.readAhead"));
+}
+
+std::optional<Completer<ChapterReadAhead>> WriterModel::takeReadAhead(std::int64_t chapterId)
+{
+    if (!_readAhead || chapterId != _readAheadId)
+        return std::nullopt;
+    std::optional<Completer<ChapterReadAhead>> taken = std::move(_readAhead);
+    _readAhead.reset();
+    return taken;
 }
 
 QCoro::Task<void> WriterModel::chooseChapter()
@@ -296,6 +372,9 @@ QCoro::Task<bool> WriterModel::open(Param param, std::int64_t id, QString logPre
     mine.complete(true);
     if (!self)
         co_return false;
+    // A read ahead that this open did not take (another chapter came first, or the open failed
+    // before it) is of no more use.
+    _readAhead.reset();
     if (_openingId == id)
         _openingId.reset();
     if (failure) {
@@ -380,6 +459,7 @@ void WriterModel::dispose()
     if (_disposed)
         return;
     _disposed = true;
+    _readAhead.reset();
     if (_interactEditing && _editor)
         _editor->contentChanger()->delListener(_interactEditing);
     if (_documentListener)

@@ -28,6 +28,39 @@ class Scheduler;
 class SessionEditor;
 class SimpleCloudSyncEvent;
 
+// The status notices of one chapter's document from the moment this is made until it goes: a read
+// started after it misses no change written after its snapshot, though the session watches the
+// document only once the read has come.
+class ChapterNotices
+{
+public:
+    explicit ChapterNotices(std::int64_t id);
+    ~ChapterNotices();
+    ChapterNotices(const ChapterNotices &) = delete;
+    ChapterNotices &operator=(const ChapterNotices &) = delete;
+
+    // A notice came of a change newer than the record read (none: of any change), or the documents
+    // were reset.
+    bool newerThan(const std::optional<DocumentClient> &record) const;
+
+private:
+    struct Noted
+    {
+        std::optional<std::int64_t> newest;
+        bool reset = false;
+    };
+    std::shared_ptr<Noted> _noted;
+    Unwatch _unwatch;
+};
+
+// A read of the chapter a session opens, with the notices of its document since the read began.
+struct ChapterReadAhead
+{
+    ChapterOpening opening;
+    std::exception_ptr failure;
+    std::shared_ptr<ChapterNotices> notices;
+};
+
 // The open book of one writing page: its book-level values (word total, quick-input phrases, fee),
 // the save indicator and chapter word count of the session shown, the opening of chapters and
 // outlines as editing sessions, and the upload progress handed to every open session. The editor
@@ -68,6 +101,16 @@ public:
     // the UI thread first: chapterChosen) without waiting; once, and not after dispose. The page calls
     // it as soon as its editor exists, so the text loads while the rest of the page is built.
     void start();
+    // Starts reading the chapter of a request that names one, before the page builds its editor:
+    // the row comes back while the page is built. The session that binds that chapter first takes
+    // the read instead of starting its own.
+    void readAhead();
+    // The read readAhead() started for the chapter; handed out once, and dropped once the first open
+    // has ended (whatever its outcome) or the page goes.
+    std::optional<Completer<ChapterReadAhead>> takeReadAhead(std::int64_t chapterId);
+    // Reads the chapter as a session opens it, noting its document's notices from before the read
+    // begins; a failure is carried in the result.
+    static QCoro::Task<ChapterReadAhead> readChapter(std::int64_t id);
     // The page is ready: starts (when that has not happened) and completes when the book's values
     // are loaded.
     QCoro::Task<void> ready();
@@ -190,6 +233,8 @@ private:
     int _authorCreating = 0;
     // The page's choice, come back while the author made a chapter.
     std::optional<WritingChapter> _keptChoice;
+    std::int64_t _readAheadId = 0;
+    std::optional<Completer<ChapterReadAhead>> _readAhead;
     std::optional<IndicateStatus> _indicator;
     QStringList _quickInputs;
     std::int64_t _fee = 0;

@@ -189,6 +189,9 @@ void WritePage::initState()
     _provider = new WriteDataProvider(this, pageVm->writeData());
     pageVm->engine().mountPageAction(this);
     WriteFeatures::buildWriteFeature();
+    // The chapter's row is read while the widgets are made; it binds once the editor exists.
+    if (WriterModel *model = pageVm->writerModel())
+        model->readAhead();
     buildPage();
     connect(pageVm, &WritePageVm::pageRebuild, this, &WritePage::rebuild);
     connect(pageVm, &WritePageVm::flagsChanged, this, &WritePage::applyLayout);
@@ -227,8 +230,8 @@ void WritePage::initState()
 
     bindEditorKeys();
     applyLayout();
-    // The chapter loads while the page is laid out and shown, beside the contents rows (whose read
-    // the tree started as it was built).
+    // The chapter opens while the page is laid out and shown, beside the contents rows (whose read
+    // the tree started as it was made).
     if (WriterModel *model = pageVm->writerModel())
         model->start();
 }
@@ -271,6 +274,9 @@ QCoro::Task<> WritePage::answerWarning(ConfirmDialog *dialog, QPointer<WritePage
 void WritePage::buildPage()
 {
     const bool background = hasBackground();
+    // The contents tree is made first, so that the read of the book's rows it starts runs while the
+    // rest of the page is built; it joins its column below (where the tab order wants it).
+    buildContents(background);
     // The column lies on the chosen background (painted by the page itself).
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -315,7 +321,8 @@ void WritePage::buildPage()
     auto *contentsLayout = new QVBoxLayout(_contents);
     contentsLayout->setContentsMargins(0, 0, 0, 0);
     _splitter->addWidget(_contents);
-    buildContents(background);
+    if (_contentsView)
+        contentsLayout->addWidget(_contentsView);
 
     _center = new WriteCenterArea(_splitter);
     _splitter->addWidget(_center);
@@ -485,9 +492,9 @@ void WritePage::buildContents(bool background)
     if (!model)
         return;
     QPointer<WriterModel> book(model);
+    // Without a parent until buildPage() lays it into the contents column.
     _contentsView = new ChapterContentsView(
-        vm()->param().bookId, background, [book] { return book ? book->editId() : 0; }, _contents);
-    _contents->layout()->addWidget(_contentsView);
+        vm()->param().bookId, background, [book] { return book ? book->editId() : 0; });
     ChapterContentsViewVm *contentsVm = _contentsView->vm();
     QPointer<WritePageVm> page(vm());
     contentsVm->setOpenChapter([page](std::int64_t volumeId, std::int64_t chapterId) -> QCoro::Task<> {

@@ -583,6 +583,50 @@ TEST_F(ChapterSessionTest, AChangeFromAnotherDeviceReloadsTheInputArea)
     EXPECT_TRUE(dialogs.isEmpty());
 }
 
+// A save of the chapter written while the page reads it (a page closed during its last save and
+// opened again at once) shows in the session, whether it lands before the read runs or after its
+// snapshot, before the session watches the document; the author's next save is not stale.
+TEST_F(ChapterSessionTest, AChangeWrittenWhileThePageReadsTheChapterShows)
+{
+    struct Case
+    {
+        const char *name;
+        // The chapter pool is held while the change is written: the read runs after it.
+        bool holdRead;
+    };
+    const Case cases[] = {
+        {"change lands before the read runs", true},
+        {"change lands after the read, before the session binds", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("旧的文字"));
+        auto gate = std::make_shared<QSemaphore>();
+        if (c.holdRead)
+            ChapterManager::chapterPool().start([gate] { gate->acquire(); });
+        openBook(id).readAhead();
+        if (!c.holdRead)
+            ChapterManager::chapterPool().waitForDone();
+        waitFor(saveElsewhere(id));
+        gate->release();
+        waitFor(model->ready());
+        ASSERT_TRUE(waitUntil([&] {
+            auto *open = qobject_cast<ChapterSession *>(controller.currentSession());
+            return open && open->editId() == id && open->content() == elsewhereText
+                && input(open)->getSourceContent() == elsewhereText;
+        })) << "the session shows the text written before it opened";
+        auto *session = qobject_cast<ChapterSession *>(controller.currentSession());
+        EXPECT_EQ(session->documentClient()->changed, changedOf(id));
+        waitFor(session->onArticleUpdate(update(std::nullopt, elsewhereText + QStringLiteral("续写"), true)));
+        EXPECT_EQ(row(id).content, elsewhereText + QStringLiteral("续写"));
+        EXPECT_TRUE(dialogs.isEmpty()) << "no stale save and no reload over the author's text";
+        closePage();
+        editor = std::make_unique<Editor>(&controller);
+        editor->resize(600, 400);
+        editor->show();
+    }
+}
+
 TEST_F(ChapterSessionTest, AChangeFromAnotherDeviceWhileTypingOffersTheTypedText)
 {
     const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));

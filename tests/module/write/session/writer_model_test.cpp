@@ -1,5 +1,8 @@
 #include "module/book/volume_manager.h"
 #include "session_fixture.h"
+#include "tool/log/common_log.h"
+
+#include <QFile>
 
 #include <functional>
 
@@ -101,3 +104,76 @@ INSTANTIATE_TEST_SUITE_P(Books, WriterModelChoiceTest,
                 return QStringLiteral("卷一的章");
             }}),
     [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+class WriterModelReadAheadTest : public SessionFixture
+{
+};
+
+} // namespace
+
+// The chapter read ahead goes to the session of that chapter only, once; what no open took is
+// dropped when the first open ends.
+TEST_F(WriterModelReadAheadTest, AReadAheadIsTakenOnceByItsChapterAndDroppedAfterTheFirstOpen)
+{
+    const std::int64_t first = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
+    const std::int64_t second = createChapter(QStringLiteral("第二章"), QStringLiteral("承"));
+    struct Case
+    {
+        const char *name;
+        std::function<void(WriterModel &model)> before;
+        std::int64_t taken;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"its own chapter", {}, first, true},
+        {"another chapter", {}, second, false},
+        {"taken a second time", [](WriterModel &model) { model.takeReadAhead(model.param().chapterId); },
+            first, false},
+        {"after the author opened another chapter first",
+            [this, second](
+                WriterModel &model) { ASSERT_TRUE(waitFor(model.openChapter(chapterParam(second)))); },
+            first, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriterModel &model = openBook(first);
+        model.readAhead();
+        if (c.before)
+            c.before(model);
+        EXPECT_EQ(model.takeReadAhead(c.taken).has_value(), c.expected);
+        closePage();
+        editor = std::make_unique<Editor>(&controller);
+    }
+}
+
+// A read ahead that failed (its database could not be opened) only lost its head start: the session
+// reads the chapter itself and opens it.
+TEST_F(WriterModelReadAheadTest, AFailedReadAheadStillOpensTheChapter)
+{
+    const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起承转合"));
+    const QString path = WriterDatabaseUi::db().database().path();
+    auto gate = std::make_shared<QSemaphore>();
+    ChapterManager::chapterPool().start([gate] { gate->acquire(); });
+    WriterModel &book = openBook(id);
+    book.readAhead();
+    // The read's own connection finds no database file while it runs.
+    ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".away")));
+    gate->release();
+    ChapterManager::chapterPool().waitForDone();
+    ASSERT_TRUE(QFile::rename(path + QStringLiteral(".away"), path));
+    waitFor(book.ready());
+    ASSERT_TRUE(waitUntil([&] {
+        auto *open = qobject_cast<ChapterSession *>(controller.currentSession());
+        return open && open->editId() == id;
+    }));
+    auto *session = qobject_cast<ChapterSession *>(controller.currentSession());
+    EXPECT_EQ(session->content(), QStringLiteral("起承转合"));
+    EXPECT_TRUE(toasts.isEmpty());
+    CommonLog::flush();
+    QFile log(CommonLog::currentLogFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("章节预读失败")))
+        << "the failed read ahead is logged";
+}

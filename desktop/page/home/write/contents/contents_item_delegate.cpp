@@ -44,9 +44,13 @@ QString ContentsItemDelegate::trailingText(const ContentsVo *row, bool showWords
 }
 
 ContentsItemDelegate::SyncMark ContentsItemDelegate::syncMark(
-    std::int64_t change, std::int64_t conflict, bool guest)
+    std::int64_t change, std::int64_t conflict, bool known, bool guest)
 {
-    if (guest || (change == 0 && conflict == 0))
+    if (guest)
+        return SyncMark::Synced;
+    if (!known)
+        return SyncMark::Unknown;
+    if (change == 0 && conflict == 0)
         return SyncMark::Synced;
     return conflict < 1 ? SyncMark::Waiting : SyncMark::Conflict;
 }
@@ -105,11 +109,13 @@ void ContentsItemDelegate::paint(
         const QRect mark(rect.left() + indent, rect.top(), markWidth, rect.height());
         std::int64_t change = 0;
         std::int64_t conflict = 0;
+        bool known = true;
         if (auto *synced = dynamic_cast<const ContentsChapterWithSyncVo *>(chapter)) {
             change = synced->change;
             conflict = synced->conflict;
+            known = synced->syncKnown;
         }
-        switch (syncMark(change, conflict, look.guest)) {
+        switch (syncMark(change, conflict, known, look.guest)) {
         case SyncMark::Synced:
             painter->setPen(chapter->opened ? themes::colorPrimary() : themes::colorIconActivate());
             painter->drawText(mark, Qt::AlignCenter, QStringLiteral("✓"));
@@ -121,6 +127,8 @@ void ContentsItemDelegate::paint(
         case SyncMark::Conflict:
             painter->setPen(themes::colorWarn());
             painter->drawText(mark, Qt::AlignCenter, QStringLiteral("!"));
+            break;
+        case SyncMark::Unknown:
             break;
         }
         painter->setPen(chapter->opened ? themes::colorPrimary() : themes::colorText());

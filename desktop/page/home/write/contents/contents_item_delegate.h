@@ -38,8 +38,9 @@ public:
 
     // What a row shows at its right end when it is not hovered ("12章", "3,210", "/" or nothing).
     static QString trailingText(const ContentsVo *row, bool showWords);
-    enum class SyncMark { Synced, Waiting, Conflict };
-    static SyncMark syncMark(std::int64_t change, std::int64_t conflict, bool guest);
+    // `Unknown`: the row was listed before its document's state was read; it shows no mark.
+    enum class SyncMark { Synced, Waiting, Conflict, Unknown };
+    static SyncMark syncMark(std::int64_t change, std::int64_t conflict, bool known, bool guest);
 
 private:
     std::function<Look()> _look;

@@ -14,6 +14,10 @@ ContentsListModel::ContentsListModel(ContentsChapterModel *contents, QObject *pa
         _rows = _contents ? _contents->contents() : QList<ContentsVoPtr>();
         endResetModel();
     });
+    connect(contents, &ContentsChapterModel::syncMarksChanged, this, [this] {
+        if (!_rows.isEmpty())
+            emit dataChanged(index(0), index(int(_rows.size()) - 1));
+    });
 }
 
 int ContentsListModel::rowCount(const QModelIndex &parent) const

@@ -571,10 +571,14 @@ protected:
     }
 
     // Leaves the contents pool one thread and blocks it until released.
-    void holdContentsReads()
+    void holdContentsReads() { holdPool(ChapterManager::contentsPool()); }
+    // Blocks the pool that reads the chapter the editor opens until released.
+    void holdChapterReads() { holdPool(ChapterManager::chapterPool()); }
+
+    void holdPool(QThreadPool &pool)
     {
         held = true;
-        QThreadPool &pool = ChapterManager::contentsPool();
+        heldPool = &pool;
         poolSize = pool.maxThreadCount();
         pool.setMaxThreadCount(1);
         pool.start([gate = gate] { gate->acquire(); });
@@ -584,9 +588,9 @@ protected:
     {
         held = false;
         gate->release();
-        if (poolSize > 0) {
-            ChapterManager::contentsPool().setMaxThreadCount(poolSize);
-            poolSize = 0;
+        if (heldPool) {
+            heldPool->setMaxThreadCount(poolSize);
+            heldPool = nullptr;
         }
     }
 
@@ -599,11 +603,12 @@ protected:
 
     std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>();
     bool held = false;
+    QThreadPool *heldPool = nullptr;
     int poolSize = 0;
 };
 
 // The loads of an opening page finish in either order: the contents rows and the book's figures (read
-// on the contents pool) and the chapter text (a round trip to the worker, after the page chose the
+// on the contents pool) and the chapter text (read on the chapter pool, after the page chose the
 // chapter when it was given none). One side is held back until the other is on the page. The chapter
 // sits far down the tree: once the rows are in, its row is marked and in view, and the book total
 // counts the chapter's live words.
@@ -643,7 +648,7 @@ TEST_P(ArrivalOrderTable, ThePageShowsTheRowsAndTheChapterInView)
     waitFor(books.modifyLastWriteChapter(bookId, chosen));
 
     if (order.rowsFirst)
-        holdWorker();
+        holdChapterReads();
     else
         holdContentsReads();
     // Opened as the bookshelf opens a book (the page picks the chapter last written), or at a chapter.

@@ -121,6 +121,55 @@ TEST_F(ChapterContentsViewTest, ListsVolumesAndChaptersOfTheBook)
     EXPECT_EQ(shown(list()), "[第一卷] 番外 +");
 }
 
+// The rows come before their documents' sync state: until it is known a row draws no mark (never a
+// false "synced"), and the list repaints its rows when the marks come.
+TEST_F(ChapterContentsViewTest, RowsDrawTheirSyncMarksOnceKnown)
+{
+    struct Case
+    {
+        const char *name;
+        std::int64_t change;
+        std::int64_t conflict;
+        bool known;
+        bool guest;
+        ContentsItemDelegate::SyncMark mark;
+    };
+    using Mark = ContentsItemDelegate::SyncMark;
+    const Case cases[] = {
+        {"not read yet", 0, 0, false, false, Mark::Unknown},
+        {"synced", 0, 0, true, false, Mark::Synced},
+        {"waiting for upload", 4, 0, true, false, Mark::Waiting},
+        {"in conflict", 4, 4, true, false, Mark::Conflict},
+        {"guest shows every chapter synced", 4, 4, false, true, Mark::Synced},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ContentsItemDelegate::syncMark(c.change, c.conflict, c.known, c.guest), c.mark);
+    }
+
+    writing = waitFor(chapters.createNewChapter(bookId, 0, QStringLiteral("开端"), {}, false, 0)).id;
+    // The first rows are read once the event loop runs: the list is watched before that.
+    panel = std::make_unique<ChapterContentsView>(
+        bookId, false, [this] { return writing; }, window->window);
+    QSignalSpy repainted(panel->listModel(), &QAbstractItemModel::dataChanged);
+    QSignalSpy relisted(panel->listModel(), &QAbstractItemModel::modelReset);
+    panel->setGeometry(0, 0, 280, 600);
+    panel->show();
+    const auto known = [this] {
+        const auto *row = dynamic_cast<const ContentsChapterWithSyncVo *>(list()->row(0));
+        return row && row->syncKnown;
+    };
+    ASSERT_TRUE(waitUntil(known));
+    if (repainted.isEmpty()) {
+        // The new chapter's notice started a newer read, which dropped the marks read and listed the
+        // rows again with their marks.
+        EXPECT_GE(relisted.size(), 2);
+        return;
+    }
+    EXPECT_EQ(repainted.last().at(0).toModelIndex().row(), 0);
+    EXPECT_EQ(repainted.last().at(1).toModelIndex().row(), list()->rowCount() - 1);
+}
+
 TEST_F(ChapterContentsViewTest, CreatesRenamesAndDeletesChaptersThroughTheViewModel)
 {
     open();
