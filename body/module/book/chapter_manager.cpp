@@ -768,10 +768,20 @@ QCoro::Task<HistoryVersionGate> ChapterManager::gateHistoryVersion(
 QCoro::Task<std::optional<FileValue>> ChapterManager::writeHistoryVersions(
     FileValue historyFile, QList<ChapterHistoryVersion> versions, std::optional<qint64> checkedSize)
 {
-    auto editing = editableHistoryFile(std::move(historyFile));
-    const QString file = co_await std::move(editing);
+    // A fresh copy each time: an editable copy left by an earlier write may be older than the
+    // stored file a download put in its place since.
+    const QString file = storage().getCacheFile(
+        QStringLiteral("%1.history").arg(QUuid::createUuid().toString(QUuid::Id128)));
+    const QString from = historyFile.path;
     const qint64 count = Master::historyCount();
-    auto job = [file, versions, count, checkedSize] {
+    auto job = [from, file, versions, count, checkedSize] {
+        if (!from.isEmpty()) {
+            // A stored history that is gone is not replaced by one holding only these versions.
+            if (!QFileInfo(from).isFile())
+                throw AppException(QStringLiteral("资源文件不存在"));
+            if (!QFile::copy(from, file))
+                throw AppException(QStringLiteral("历史版本复制失败"));
+        }
         const bool forceFirst = checkedSize && QFileInfo(file).size() == *checkedSize;
         return makeChapterHistories(file, versions, count, forceFirst);
     };

@@ -196,8 +196,8 @@ public:
     // Writes nothing; a kept text is held by the caller and written later by `writeHistoryVersions`.
     QCoro::Task<HistoryVersionGate> gateHistoryVersion(
         FileValue historyFile, QString text, std::optional<ChapterHistoryLatest> known);
-    // Adds the versions, oldest first, to the editable copy of the stored file (a new cache file when
-    // none) in one write that keeps the newest `Master.historyCount` versions. The oldest is asked
+    // Adds the versions, oldest first, to a new cache copy of the stored file (empty when none) in one
+    // write that keeps the newest `Master.historyCount` versions. The oldest is asked
     // the gate again unless the copy still has `checkedSize`, the size the gate read the stored file
     // at. Answers the file written, which a save stores as `history`; none when nothing was added.
     QCoro::Task<std::optional<FileValue>> writeHistoryVersions(

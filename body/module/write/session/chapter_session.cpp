@@ -10,6 +10,7 @@
 #include "util/app_exception.h"
 #include "widget/editor/core/input_area_core.h"
 
+#include <QFile>
 #include <QPointer>
 
 #include <algorithm>
@@ -184,6 +185,16 @@ QCoro::Task<void> ChapterSession::saveTask(ArticleSave save)
             save.cursor.reset();
         const bool historyOnly = !save.title && !save.content && !save.words && !save.cursor;
         // The versions held since the last store are written now, for this save to store.
+        const std::int64_t builtOn = _documentClient->changed;
+        const QList<ChapterHistoryVersion> held = _heldHistory;
+        const std::optional<qint64> heldCheckedSize = _heldCheckedSize;
+        // Not stored: the versions are held again, ahead of any kept meanwhile, and the next check
+        // reads the stored file.
+        const auto holdAgain = [this, &held, &heldCheckedSize] {
+            _heldHistory = held + _heldHistory;
+            _heldCheckedSize = heldCheckedSize;
+            _historyLatest.reset();
+        };
         std::optional<FileValue> written;
         if (save.history) {
             auto writing = writeHeldHistory();
@@ -191,25 +202,33 @@ QCoro::Task<void> ChapterSession::saveTask(ArticleSave save)
             if (!self)
                 co_return;
         }
+        if (written && _documentClient->changed != builtOn) {
+            // The chapter was reloaded meanwhile (another device's change): the file was built on
+            // the history before it and would replace the new one. Written again on the new one.
+            QFile::remove(written->path);
+            written.reset();
+            holdAgain();
+            ArticleSave again;
+            again.history = true;
+            deferSave(std::move(again), QStringLiteral("章节历史版本:"));
+        }
         if (historyOnly && !written)
             co_return;
         const std::int64_t now = model->nowMs();
         DocumentSpecialClient record;
-        if (historyOnly) {
-            auto storing = model->chapters().storeChapterHistory(*_documentClient, *written);
+        std::exception_ptr failure;
+        try {
+            auto storing = storeArticle(*_documentClient, save, written, now);
             record = co_await std::move(storing);
-        } else {
-            ChapterEdit edit;
-            edit.title = save.title;
-            edit.content = save.content;
-            edit.clean = true;
-            edit.wordCount = save.words;
-            edit.inputCursor = save.cursor;
-            edit.updatedAt = now;
-            edit.normalUrgency = save.force;
-            edit.writtenHistory = written;
-            auto modifying = model->chapters().modifyChapter(*_documentClient, std::move(edit));
-            record = co_await std::move(modifying);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (written)
+            QFile::remove(written->path); // the engine keeps a copy of its own
+        if (failure) {
+            if (self && written)
+                holdAgain();
+            std::rethrow_exception(failure);
         }
         if (!self)
             co_return;
@@ -243,6 +262,30 @@ QCoro::Task<void> ChapterSession::saveTask(ArticleSave save)
     co_await std::move(marking);
     if (self)
         _writeMarked = true;
+}
+
+QCoro::Task<DocumentSpecialClient> ChapterSession::storeArticle(
+    DocumentClient base, ArticleSave save, std::optional<FileValue> written, std::int64_t now)
+{
+    WriterModel *model = this->model();
+    const bool historyOnly = !save.title && !save.content && !save.words && !save.cursor;
+    if (historyOnly) {
+        auto storing = model->chapters().storeChapterHistory(std::move(base), *written);
+        DocumentSpecialClient record = co_await std::move(storing);
+        co_return record;
+    }
+    ChapterEdit edit;
+    edit.title = save.title;
+    edit.content = save.content;
+    edit.clean = true;
+    edit.wordCount = save.words;
+    edit.inputCursor = save.cursor;
+    edit.updatedAt = now;
+    edit.normalUrgency = save.force;
+    edit.writtenHistory = std::move(written);
+    auto modifying = model->chapters().modifyChapter(std::move(base), std::move(edit));
+    DocumentSpecialClient record = co_await std::move(modifying);
+    co_return record;
 }
 
 QCoro::Task<void> ChapterSession::keepHistoryVersion(QString text)

@@ -2,6 +2,7 @@
 
 #include "entity/po/file_value.h"
 #include "entity/vo/chapter_vo.h"
+#include "module/sync/document/document_special_client.h"
 #include "module/write/chapter_history.h"
 #include "module/write/session/article_session.h"
 #include "module/write/store_unit.h"
@@ -83,6 +84,9 @@ private:
     // Writes the held versions into the history file for the save that stores them; none when
     // there are none or the write failed (logged; the versions stay held for the next store).
     QCoro::Task<std::optional<FileValue>> writeHeldHistory();
+    // The save's values, and a written history file, stored on `base`.
+    QCoro::Task<DocumentSpecialClient> storeArticle(
+        DocumentClient base, ArticleSave save, std::optional<FileValue> written, std::int64_t now);
 
     WriteChapterParam _param;
     std::optional<DocumentClient> _documentClient;

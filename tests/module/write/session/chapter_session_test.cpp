@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -491,7 +492,8 @@ TEST_F(ChapterSessionTest, APendingHistoryVersionIsStoredOnPauseAndBeforeTheChap
         EXPECT_EQ(row(id).content, text);
         if (session) {
             EXPECT_TRUE(session->heldHistory().isEmpty());
-            EXPECT_EQ(session->history().path, row(id).history.path);
+            EXPECT_TRUE(waitUntil([&] { return session->history().path == row(id).history.path; }))
+                << "the session takes the stored file once its save ends";
         }
         if (model)
             closePage();
@@ -934,4 +936,35 @@ TEST_F(ChapterSessionTest, ChangedElementNamesTurnLinksInTheEditorIntoPlainNames
     const qsizetype listening = model->assistant().listenerCount();
     session->onUnBind();
     EXPECT_EQ(model->assistant().listenerCount(), listening - 1);
+}
+
+// Another device's history arrives while versions are held: they are written onto it, and its
+// versions stay.
+TEST_F(ChapterSessionTest, AHistoryStoredElsewhereWhileVersionsAreHeldKeepsItsVersions)
+{
+    const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
+    ChapterSession *session = openChapter(id);
+    ASSERT_NE(session, nullptr);
+    waitFor(session->onArticleUpdate(update(std::nullopt, draft(1))));
+    waitFor(session->waitSaves());
+    waitFor(session->onArticleUpdate(update(std::nullopt, draft(2))));
+    ASSERT_TRUE(waitUntil([&] { return !session->heldHistory().isEmpty(); }));
+
+    QTemporaryDir dir;
+    const QString theirs = dir.filePath(QStringLiteral("theirs.history"));
+    const QStringList theirTexts {
+        QStringLiteral("甲甲甲甲"), QStringLiteral("乙乙乙乙"), QStringLiteral("丙丙丙丙")};
+    for (const QString &text : theirTexts)
+        ASSERT_TRUE(makeChapterHistory(theirs, text, 10, true, nullptr));
+    const std::optional<DocumentClient> fresh = waitFor(syncManager().getDocumentClient(id));
+    ASSERT_TRUE(fresh);
+    waitFor(chapters.storeChapterHistory(*fresh, FileValue {theirs}));
+    ASSERT_TRUE(waitUntil([&] {
+        return session->history().path == row(id).history.path
+            && session->documentClient()->changed == changedOf(id);
+    }));
+
+    scheduler.advance(ArticleSession::deferIdle.count());
+    waitFor(session->waitSaves());
+    EXPECT_EQ(versionsOf(id), theirTexts + QStringList {draft(2)});
 }
