@@ -216,7 +216,7 @@ QCoro::Task<ChapterOpening> ChapterManager::readChapterOpening(std::int64_t id) 
         ChapterOpening opening;
         opening.detail = ChapterDao(db).getChapterDetail(id);
         const QList<DocumentClient> records = WriterDocumentBasicDao(db).queryById({id});
-        if (records.size() == 1 && records.first().id == id)
+        if (!records.isEmpty())
             opening.record = records.first();
         return opening;
     };
@@ -703,44 +703,26 @@ QCoro::Task<DocumentSpecialClient> ChapterManager::storeChapterHistory(DocumentC
 QCoro::Task<std::optional<FileValue>> ChapterManager::writeHistoryVersion(
     FileValue historyFile, QString text, bool force)
 {
-    if (!force) {
-        auto writing = writeHistoryVersionAfter(std::move(historyFile), std::move(text), std::nullopt);
-        const HistoryVersionWrite done = co_await std::move(writing);
-        co_return done.written;
-    }
-    auto adding = addVersionTo(std::move(historyFile), std::move(text), true);
-    std::optional<FileValue> written = co_await std::move(adding);
-    co_return written;
-}
-
-QCoro::Task<HistoryVersionWrite> ChapterManager::writeHistoryVersionAfter(
-    FileValue historyFile, QString text, std::optional<ChapterHistoryLatest> known)
-{
-    HistoryVersionWrite result;
     // The stored file is copied only for a version the similarity gate keeps: most saves while
     // typing keep none.
     // A text the gate let through is added without asking it again, unless the file could not be
     // read: the unforced append sets a damaged file aside first.
-    bool passed = false;
+    bool passed = force;
     std::optional<qint64> checkedSize;
-    if (!historyFile.path.isEmpty()) {
-        auto gating = historyWanted(historyFile.path, text, std::move(known));
-        ChapterHistoryGate gate = co_await std::move(gating);
-        result.latest = std::move(gate.latest);
+    if (!force && !historyFile.path.isEmpty()) {
+        auto gating = historyWanted(historyFile.path, text, std::nullopt);
+        const ChapterHistoryGate gate = co_await std::move(gating);
         if (!gate.wanted)
-            co_return result;
-        passed = result.latest.has_value();
+            co_return std::nullopt;
+        passed = gate.latest.has_value();
         if (passed)
-            checkedSize = result.latest->size;
+            checkedSize = gate.latest->size;
     }
     // The editable copy may already hold a later version than the stored file (a save added it and
     // then failed): the check's answer holds only for a copy just made from the stored file.
     auto adding = addVersionTo(std::move(historyFile), std::move(text), passed, checkedSize);
-    result.written = co_await std::move(adding);
-    // The version just added is the newest of another file: the next call reads it.
-    if (result.written)
-        result.latest.reset();
-    co_return result;
+    std::optional<FileValue> written = co_await std::move(adding);
+    co_return written;
 }
 
 QCoro::Task<HistoryVersionGate> ChapterManager::gateHistoryVersion(
@@ -770,8 +752,7 @@ QCoro::Task<std::optional<FileValue>> ChapterManager::writeHistoryVersions(
 {
     // A fresh copy each time: an editable copy left by an earlier write may be older than the
     // stored file a download put in its place since.
-    const QString file = storage().getCacheFile(
-        QStringLiteral("%1.history").arg(QUuid::createUuid().toString(QUuid::Id128)));
+    const QString file = newCacheHistoryFile();
     const QString from = historyFile.path;
     const qint64 count = Master::historyCount();
     auto job = [from, file, versions, count, checkedSize] {
@@ -793,6 +774,13 @@ QCoro::Task<std::optional<FileValue>> ChapterManager::writeHistoryVersions(
     co_return result;
 }
 
+QString ChapterManager::newCacheHistoryFile() const
+{
+    // A name of its own: two chapters may start their histories in the same second.
+    return storage().getCacheFile(
+        QStringLiteral("%1.history").arg(QUuid::createUuid().toString(QUuid::Id128)));
+}
+
 QCoro::Task<QString> ChapterManager::editableHistoryFile(FileValue historyFile)
 {
     if (!historyFile.path.isEmpty()) {
@@ -800,9 +788,7 @@ QCoro::Task<QString> ChapterManager::editableHistoryFile(FileValue historyFile)
         QString file = co_await std::move(copying);
         co_return file;
     }
-    // A name of its own: two chapters may start their histories in the same second.
-    co_return storage().getCacheFile(
-        QStringLiteral("%1.history").arg(QUuid::createUuid().toString(QUuid::Id128)));
+    co_return newCacheHistoryFile();
 }
 
 QCoro::Task<std::optional<FileValue>> ChapterManager::addVersionTo(
@@ -820,8 +806,7 @@ QCoro::Task<std::optional<FileValue>> ChapterManager::addVersionTo(
 
 QCoro::Task<FileValue> ChapterManager::copyHistoryWithVersion(FileValue source, QString text)
 {
-    const QString file = storage().getCacheFile(
-        QStringLiteral("%1.history").arg(QUuid::createUuid().toString(QUuid::Id128)));
+    const QString file = newCacheHistoryFile();
     const QString from = source.path;
     auto copy = [from, file] {
         if (!from.isEmpty() && QFileInfo(from).isFile() && !QFile::copy(from, file))

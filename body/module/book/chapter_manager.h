@@ -48,14 +48,6 @@ struct ChapterEdit
     std::optional<FileValue> writtenHistory;
 };
 
-// What `writeHistoryVersionAfter` did: the file written (none when the gate skipped the text) and
-// the newest version the gate compared against, for the next call.
-struct HistoryVersionWrite
-{
-    std::optional<FileValue> written;
-    std::optional<ChapterHistoryLatest> latest;
-};
-
 // What `gateHistoryVersion` answered: whether the text is kept, what the next check compares
 // against (the kept text, held in memory; else what this check compared against), and the size the
 // stored file had when the check read it.
@@ -187,10 +179,6 @@ public:
     // chapter session makes them one after another).
     QCoro::Task<std::optional<FileValue>> writeHistoryVersion(
         FileValue historyFile, QString text, bool force);
-    // An unforced `writeHistoryVersion` whose gate compares against `known` (the newest version an
-    // earlier call answered) while the file is unchanged, and answers what it compared against.
-    QCoro::Task<HistoryVersionWrite> writeHistoryVersionAfter(
-        FileValue historyFile, QString text, std::optional<ChapterHistoryLatest> known);
     // Asks the similarity gate whether `text` is kept as a version, against `known` when it is held
     // in memory or still describes the stored file, else against the stored file's newest version.
     // Writes nothing; a kept text is held by the caller and written later by `writeHistoryVersions`.
@@ -220,10 +208,12 @@ private:
     std::int64_t nowMs() const;
     // Chapters go only into a live volume of their book (or the top level).
     void requireLiveVolume(std::int64_t bookId, std::int64_t volumeId) const;
-    // Adds the version to the editable copy of the stored file (a new cache file when none); with
-    // `forceAtSize`, forced only while the copy has that size.
     // The editable copy of the stored history file, or a new cache file when there is none.
     QCoro::Task<QString> editableHistoryFile(FileValue historyFile);
+    // A new, empty history file's path in the cache, named uniquely.
+    QString newCacheHistoryFile() const;
+    // Adds the version to the editable copy of the stored file (a new cache file when none); with
+    // `forceAtSize`, forced only while the copy has that size.
     QCoro::Task<std::optional<FileValue>> addVersionTo(
         FileValue historyFile, QString text, bool force, std::optional<qint64> forceAtSize = std::nullopt);
 

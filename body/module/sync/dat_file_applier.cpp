@@ -26,14 +26,6 @@ namespace {
     throw AppException(QStringLiteral("sync shutdown"));
 }
 
-void replaceFile(const QString &source, const QString &target)
-{
-    if (QFileInfo::exists(target) && !QFile::remove(target))
-        throw AppException(QStringLiteral("无法删除文件:") + target);
-    if (!QFile::rename(source, target))
-        throw AppException(QStringLiteral("无法保存文件:") + target);
-}
-
 bool isFileAttr(const DocumentAttr &attr)
 {
     return attr.mark()->kind() == AttrMark::Kind::File;
@@ -342,8 +334,8 @@ QCoro::Task<std::int64_t> DatFileApplier::merge(Package &package, DocumentStatus
     DiffBaseFile::commitStagedDiffFile(resources.docDiffPath(), package.stagedFiles);
     if (package.intact) {
         if (QFileInfo::exists(package.trashCopy))
-            replaceFile(package.trashCopy, resources.obtainTrashFile());
-        replaceFile(package.file, package.file + QStringLiteral(".intact"));
+            AttrFileStages::replaceFile(package.trashCopy, resources.obtainTrashFile());
+        AttrFileStages::replaceFile(package.file, package.file + QStringLiteral(".intact"));
     }
     // The sequence moves only now that the rows and files it covers are in place, and together
     // with the cloud size in one settings write.

@@ -204,11 +204,9 @@ QCoro::Task<void> ArticleSession::onArticleUpdate(ArticleUpdate update)
 {
     QPointer<ArticleSession> self(this);
     ArticleSave save = ArticleSave::of(update);
-    if (_deferred) {
-        // The author is still typing: the deferred values wait for the pause.
-        _model->scheduler().cancel(_deferIdleTimer);
-        _deferIdleTimer = _model->scheduler().schedule(deferIdle, this, [this] { storeDeferred(); });
-    }
+    // The author is still typing: the deferred values wait for the pause.
+    if (_deferred)
+        restartDeferIdle();
     std::exception_ptr failure;
     try {
         auto saving = saveArticle(std::move(save));
@@ -475,14 +473,19 @@ void ArticleSession::deferSave(ArticleSave save, QString logPrefix)
     else
         _deferred = std::move(save);
     _deferredLogPrefix = std::move(logPrefix);
-    Scheduler &scheduler = _model->scheduler();
-    scheduler.cancel(_deferIdleTimer);
-    _deferIdleTimer = scheduler.schedule(deferIdle, this, [this] { storeDeferred(); });
+    restartDeferIdle();
     if (!_deferCarryTimer)
-        _deferCarryTimer = scheduler.schedule(deferCarry, this, [this] {
+        _deferCarryTimer = _model->scheduler().schedule(deferCarry, this, [this] {
             _deferCarryTimer = 0;
             storeDeferred();
         });
+}
+
+void ArticleSession::restartDeferIdle()
+{
+    Scheduler &scheduler = _model->scheduler();
+    scheduler.cancel(_deferIdleTimer);
+    _deferIdleTimer = scheduler.schedule(deferIdle, this, [this] { storeDeferred(); });
 }
 
 std::optional<ArticleSave> ArticleSession::takeDeferred()
@@ -508,14 +511,17 @@ QCoro::Task<void> logFailure(QCoro::Task<void> task, QString logPrefix)
 
 } // namespace
 
-void ArticleSession::storeDeferred()
+QCoro::Task<void> ArticleSession::storingDeferred()
 {
     std::optional<ArticleSave> save = takeDeferred();
     if (!save)
-        return;
-    auto saving = saveArticle(std::move(*save));
-    detachLogged(
-        logFailure(std::move(saving), _deferredLogPrefix), QStringLiteral("ArticleSession.storeDeferred"));
+        return []() -> QCoro::Task<void> { co_return; }();
+    return logFailure(saveArticle(std::move(*save)), _deferredLogPrefix);
+}
+
+void ArticleSession::storeDeferred()
+{
+    detachLogged(storingDeferred(), QStringLiteral("ArticleSession.storeDeferred"));
 }
 
 void ArticleSession::queueFollowUp(std::function<QCoro::Task<void>()> job, QString logPrefix)
@@ -570,9 +576,7 @@ QCoro::Task<void> ArticleSession::waitSaves()
         co_await following;
     }
     if (self && _deferred) {
-        const QString logPrefix = _deferredLogPrefix;
-        auto saving = saveArticle(std::move(*takeDeferred()));
-        auto storing = logFailure(std::move(saving), logPrefix);
+        auto storing = storingDeferred();
         co_await std::move(storing);
     }
 }

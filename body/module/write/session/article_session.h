@@ -180,6 +180,9 @@ private:
     QCoro::Task<void> runFollowUps();
     // Hands the deferred values to a save now, without waiting for it.
     void storeDeferred();
+    // The save of the deferred values (failures logged); nothing to wait for when there are none.
+    QCoro::Task<void> storingDeferred();
+    void restartDeferIdle();
     std::optional<ArticleSave> takeDeferred();
     // The book's element names changed: element links in the text become plain names.
     void makingContent();
