@@ -40,8 +40,10 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QWindow>
 
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -126,6 +128,37 @@ std::pair<std::int64_t, std::int64_t> makeLongBook(BookManager &books, ChapterMa
     return {bookId, first};
 }
 
+// Calls `starting` as each paint cycle of the widget's window begins: the window's expose and
+// the update requests that repaint it (a repaint() sends one at once).
+class PaintCycleWatch : public QObject
+{
+public:
+    PaintCycleWatch(QWidget *widget, std::function<void()> starting)
+        : _widget(widget)
+        , _starting(std::move(starting))
+    {
+        widget->installEventFilter(this);
+        if (QWindow *window = widget->windowHandle())
+            window->installEventFilter(this);
+    }
+    ~PaintCycleWatch() override
+    {
+        _widget->removeEventFilter(this);
+        if (QWindow *window = _widget->windowHandle())
+            window->removeEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose)
+            _starting();
+        return false;
+    }
+
+private:
+    QWidget *_widget;
+    std::function<void()> _starting;
+};
+
 // When each part of an open was first seen done, in nanoseconds from the request.
 struct OpenStages
 {
@@ -156,16 +189,27 @@ std::vector<qint64> openPageRounds(const WriteChapterParam &param, int count, Op
                 return page.editController()->getSessionById(int(param.chapterId)) != nullptr
                     && !page.editController()->getContent().isEmpty();
             };
-            while (rowsAt < 0 || textAt < 0) {
+            // The clock stops at the end of the first frame painted with the rows and the text in
+            // it: a paint cycle that starts (an expose or update request of the window) once both
+            // are shown. When none is pending by then, the page is repainted at once.
+            bool framed = false;
+            PaintCycleWatch watch(&page, [&] { framed = framed || (rowsShown() && textShown()); });
+            while (!framed) {
                 if (rowsAt < 0 && rowsShown())
                     rowsAt = clock.nsecsElapsed();
                 if (textAt < 0 && textShown())
                     textAt = clock.nsecsElapsed();
-                if (rowsAt < 0 || textAt < 0)
+                if (rowsAt >= 0 && textAt >= 0)
+                    page.repaint();
+                else
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             }
-            page.repaint();
             nanos.push_back(clock.nsecsElapsed());
+            // Both came in and were painted within one turn of the loop.
+            if (rowsAt < 0)
+                rowsAt = nanos.back();
+            if (textAt < 0)
+                textAt = nanos.back();
             if (stages) {
                 stages->built.push_back(built);
                 stages->rows.push_back(rowsAt);

@@ -1,6 +1,7 @@
 #include "input_area.h"
 
 #include "editor_adaptive_text_selection_toolbar.h"
+#include "widget/scroll/thin_scroll_bar_style.h"
 
 #include <QEasingCurve>
 #include <QFocusEvent>
@@ -48,11 +49,11 @@ InputArea::InputArea(EditSession *session, InputAreaCore::Callbacks callbacks, Q
     _scroll = new QScrollArea(this);
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
+    ThinScrollBarStyle::apply(_scroll);
     // The page's background shows through the text.
     _scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(_scroll);
     auto *column = new QWidget;
-    column->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -68,6 +69,8 @@ InputArea::InputArea(EditSession *session, InputAreaCore::Callbacks callbacks, Q
     layout->addWidget(_title);
     layout->addWidget(_content, 1);
     _scroll->setWidget(column);
+    // Set after setWidget, which turns the filling on.
+    column->setAutoFillBackground(false);
 
     connect(_title, &QLineEdit::textEdited, this, [this](const QString &t) { _core.onTitleChanged(t); });
     connect(&_core, &InputAreaCore::titleUpdated, this, [this](const QString &t) {

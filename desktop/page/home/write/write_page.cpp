@@ -389,8 +389,15 @@ void WritePage::applySettings()
     if (!_center)
         return;
     const bool background = hasBackground();
-    // The page frame keeps the theme's background under the translucent decoration.
-    fill(this, themes::colorBackground());
+    // The page keeps the theme's background under the translucent decoration, mixed into one fill
+    // by its own paint.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, themes::colorBackground());
+    setPalette(palette);
+    setAutoFillBackground(false);
+    _backdrop.setUnder(themes::colorBackground());
+    // Its own paint covers it whole over an opaque theme colour: nothing beneath is painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent, themes::colorBackground().alpha() == 255);
     _backdrop.setBackground(WriteBackground::displayBackground(WriteBackground::nightBackground()));
     const QColor panel = WriteBackground::panelColour(background);
     fill(_header, panel);

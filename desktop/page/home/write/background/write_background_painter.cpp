@@ -62,6 +62,21 @@ WriteBackground::Kind WriteBackgroundPainter::shownKind() const
         : WriteBackground::Kind::picture;
 }
 
+QColor WriteBackgroundPainter::onUnder(const QColor &colour) const
+{
+    if (!_under.isValid() || colour.alpha() == 255)
+        return colour;
+    // The colour over the one under it ("source over"), as two fills would leave it.
+    const float top = colour.alphaF();
+    const float bottom = _under.alphaF() * (1 - top);
+    const float alpha = top + bottom;
+    if (alpha <= 0)
+        return Qt::transparent;
+    const auto mix = [&](float over, float under) { return (over * top + under * bottom) / alpha; };
+    return QColor::fromRgbF(mix(colour.redF(), _under.redF()), mix(colour.greenF(), _under.greenF()),
+        mix(colour.blueF(), _under.blueF()), alpha);
+}
+
 void WriteBackgroundPainter::paint(QPainter &painter, const QRect &rect, qreal radius)
 {
     painter.save();
@@ -72,7 +87,7 @@ void WriteBackgroundPainter::paint(QPainter &painter, const QRect &rect, qreal r
         painter.setRenderHint(QPainter::Antialiasing);
     }
     if (_background.kind != WriteBackground::Kind::picture) {
-        painter.fillRect(rect, _background.colour);
+        painter.fillRect(rect, onUnder(_background.colour));
         painter.restore();
         return;
     }
@@ -89,11 +104,11 @@ void WriteBackgroundPainter::paint(QPainter &painter, const QRect &rect, qreal r
     }
     if (_fitted.isNull()) {
         // Missing, unreadable or still being decoded: the plain decoration.
-        painter.fillRect(rect, WriteBackground::of(QString(), true).colour);
+        painter.fillRect(rect, onUnder(WriteBackground::of(QString(), true).colour));
         painter.restore();
         return;
     }
-    painter.fillRect(rect, _background.colour);
+    painter.fillRect(rect, onUnder(_background.colour));
     painter.drawPixmap(rect.topLeft(), _fitted);
     if (_background.veil)
         painter.fillRect(rect, *_background.veil);

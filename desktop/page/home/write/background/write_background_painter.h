@@ -22,16 +22,22 @@ public:
     // What is painted now: the chosen background, or the plain decoration while its picture is
     // missing or not yet decoded.
     WriteBackground::Kind shownKind() const;
+    // The opaque colour the widget lies on, when the widget fills it itself: a translucent
+    // background is mixed with it and the area filled once.
+    void setUnder(const QColor &colour) { _under = colour; }
     // Paints the widget's rectangle, rounded by `radius`.
     void paint(QPainter &painter, const QRect &rect, qreal radius = 0);
     // The picture as last fitted (null while none is shown).
     const QPixmap &fitted() const { return _fitted; }
 
 private:
+    QColor onUnder(const QColor &colour) const;
+
     QPointer<QWidget> _widget;
     WriteBackground _background;
     QPixmap _fitted;
     QString _fittedPath;
     QSize _fittedSize;
+    QColor _under;
     QMetaObject::Connection _decoded;
 };

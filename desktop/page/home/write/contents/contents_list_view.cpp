@@ -2,6 +2,7 @@
 
 #include "contents_item_delegate.h"
 #include "contents_list_model.h"
+#include "widget/scroll/thin_scroll_bar_style.h"
 
 #include <QMouseEvent>
 #include <QPropertyAnimation>
@@ -19,6 +20,7 @@ ContentsListView::ContentsListView(QWidget *parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
+    ThinScrollBarStyle::apply(this);
     setFocusPolicy(Qt::NoFocus);
     _pressTimer->setSingleShot(true);
     _pressTimer->setInterval(pressToLiftMs);

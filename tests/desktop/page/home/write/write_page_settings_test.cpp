@@ -15,6 +15,7 @@
 
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 
 #include <functional>
 
@@ -165,6 +166,43 @@ TEST_F(WritePageTest, EverySettingTakesEffectOnTheRebuild)
         InputArea *area = page->editor()->inputFor(page->editController()->currentSession());
         ASSERT_NE(area, nullptr);
         c.check({*page, *area, *area->contentField()});
+    }
+}
+
+// The chosen decoration shows behind the chapter's text, laid over the theme's background as two
+// fills would leave it, for a translucent decoration and an opaque one.
+TEST_F(WritePageTest, TheDecorationShowsBehindTheText)
+{
+    const std::int64_t chapterId
+        = createChapter(QStringLiteral("第一章 风起"), QStringLiteral("　　夜色如墨。"));
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    struct Case
+    {
+        const char *name;
+        QString value;
+    };
+    for (const Case &c : {Case {"plain", QString()}, Case {"colour", QStringLiteral("#FF336699")},
+             Case {"translucent colour", QStringLiteral("#80336699")}}) {
+        SCOPED_TRACE(c.name);
+        waitFor(WriteSetting::background(c.value));
+        page->vm()->onWriteSettingChange();
+        InputArea *area = page->editor()->inputFor(page->editController()->currentSession());
+        ASSERT_NE(area, nullptr);
+        QImage expected(1, 1, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(themes::colorBackground());
+        {
+            QPainter painter(&expected);
+            painter.fillRect(expected.rect(), page->backdrop().background().colour);
+        }
+        const QImage shot = page->grab().toImage();
+        // Below the one line of text, inside the editor.
+        const QPoint inside = area->mapTo(page.get(), QPoint(area->width() / 2, area->height() - 20));
+        const QColor seen = shot.pixelColor(inside * shot.devicePixelRatio());
+        const QColor wanted = expected.pixelColor(0, 0);
+        EXPECT_NEAR(seen.red(), wanted.red(), 2);
+        EXPECT_NEAR(seen.green(), wanted.green(), 2);
+        EXPECT_NEAR(seen.blue(), wanted.blue(), 2);
     }
 }
 
