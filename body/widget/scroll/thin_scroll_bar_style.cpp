@@ -47,7 +47,8 @@ void ThinScrollBarStyle::apply(QAbstractScrollArea *area)
     area->horizontalScrollBar()->setStyle(instance());
 }
 
-int ThinScrollBarStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
+int ThinScrollBarStyle::pixelMetric(
+    PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
 {
     switch (metric) {
     case PM_ScrollBarExtent:
@@ -87,16 +88,15 @@ QRect ThinScrollBarStyle::subControlRect(
         rect = handle;
         break;
     case SC_ScrollBarSubPage:
-        rect = horizontal ? QRect(bar->rect.left(), bar->rect.top(), handle.left() - bar->rect.left(),
-                                bar->rect.height())
-                          : QRect(bar->rect.left(), bar->rect.top(), bar->rect.width(),
-                                handle.top() - bar->rect.top());
+        rect = horizontal
+            ? QRect(bar->rect.left(), bar->rect.top(), handle.left() - bar->rect.left(), bar->rect.height())
+            : QRect(bar->rect.left(), bar->rect.top(), bar->rect.width(), handle.top() - bar->rect.top());
         break;
     case SC_ScrollBarAddPage:
         rect = horizontal ? QRect(handle.right() + 1, bar->rect.top(), bar->rect.right() - handle.right(),
-                                bar->rect.height())
+                   bar->rect.height())
                           : QRect(bar->rect.left(), handle.bottom() + 1, bar->rect.width(),
-                                bar->rect.bottom() - handle.bottom());
+                              bar->rect.bottom() - handle.bottom());
         break;
     default:
         // No step buttons, no first and last buttons.

@@ -55,7 +55,8 @@ TEST_P(ThinScrollBarGeometryTest, HandleFollowsTheValue)
     bar.setValue(c.value);
     const QStyleOptionSlider option = barOption(bar);
     QStyle *style = ThinScrollBarStyle::instance();
-    const QRect handle = style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+    const QRect handle
+        = style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
     const bool vertical = c.orientation == Qt::Vertical;
     EXPECT_EQ(vertical ? handle.top() : handle.left(), c.start);
     EXPECT_EQ(vertical ? handle.height() : handle.width(), c.length);
@@ -64,9 +65,12 @@ TEST_P(ThinScrollBarGeometryTest, HandleFollowsTheValue)
         EXPECT_TRUE(style->subControlRect(QStyle::CC_ScrollBar, &option, step, &bar).isEmpty());
     }
     // The pages on either side fill the rest of the bar.
-    const QRect before = style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSubPage, &bar);
-    const QRect after = style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddPage, &bar);
-    EXPECT_EQ((vertical ? before.height() : before.width()) + c.length + (vertical ? after.height() : after.width()),
+    const QRect before
+        = style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSubPage, &bar);
+    const QRect after
+        = style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddPage, &bar);
+    EXPECT_EQ((vertical ? before.height() : before.width()) + c.length
+            + (vertical ? after.height() : after.width()),
         200);
     EXPECT_EQ(style->pixelMetric(QStyle::PM_ScrollBarExtent, &option, &bar), ThinScrollBarStyle::extent);
 }
@@ -76,9 +80,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ThinScrollBarGeometryTest,
         ThinBarCase {"half shown at the top", Qt::Vertical, 100, 100, 0, 0, 100},
         ThinBarCase {"half shown at the end", Qt::Vertical, 100, 100, 100, 100, 100},
         ThinBarCase {"half shown midway", Qt::Vertical, 100, 100, 50, 50, 100},
-        ThinBarCase {"long content keeps the minimum", Qt::Vertical, 100000, 100, 0, 0, ThinScrollBarStyle::minHandle},
-        ThinBarCase {"long content at the end", Qt::Vertical, 100000, 100, 100000, 200 - ThinScrollBarStyle::minHandle,
-            ThinScrollBarStyle::minHandle},
+        ThinBarCase {
+            "long content keeps the minimum", Qt::Vertical, 100000, 100, 0, 0, ThinScrollBarStyle::minHandle},
+        ThinBarCase {"long content at the end", Qt::Vertical, 100000, 100, 100000,
+            200 - ThinScrollBarStyle::minHandle, ThinScrollBarStyle::minHandle},
         ThinBarCase {"sideways", Qt::Horizontal, 300, 100, 150, 75, 50}),
     testkit::CaseName());
 
