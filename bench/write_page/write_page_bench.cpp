@@ -14,6 +14,7 @@
 #include "data/database/writer/writer_database_ui.h"
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
 #include "desktop/page/home/write/contents/contents_list_model.h"
+#include "desktop/page/home/write/contents/contents_list_view.h"
 #include "desktop/page/home/write/write_center_area.h"
 #include "desktop/page/home/write/write_page.h"
 #include "module/book/book_manager.h"
@@ -40,7 +41,6 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTreeView>
-#include <QWindow>
 
 #include <cstdio>
 #include <functional>
@@ -128,35 +128,25 @@ std::pair<std::int64_t, std::int64_t> makeLongBook(BookManager &books, ChapterMa
     return {bookId, first};
 }
 
-// Calls `starting` as each paint cycle of the widget's window begins: the window's expose and
-// the update requests that repaint it (a repaint() sends one at once).
-class PaintCycleWatch : public QObject
+// Sees the paints of the whole program: `painted` is asked of each widget painted.
+class PaintWatch : public QObject
 {
 public:
-    PaintCycleWatch(QWidget *widget, std::function<void()> starting)
-        : _widget(widget)
-        , _starting(std::move(starting))
+    explicit PaintWatch(std::function<void(QObject *)> painted)
+        : _painted(std::move(painted))
     {
-        widget->installEventFilter(this);
-        if (QWindow *window = widget->windowHandle())
-            window->installEventFilter(this);
+        QCoreApplication::instance()->installEventFilter(this);
     }
-    ~PaintCycleWatch() override
+    ~PaintWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        _widget->removeEventFilter(this);
-        if (QWindow *window = _widget->windowHandle())
-            window->removeEventFilter(this);
-    }
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose)
-            _starting();
+        if (event->type() == QEvent::Paint)
+            _painted(watched);
         return false;
     }
 
 private:
-    QWidget *_widget;
-    std::function<void()> _starting;
+    std::function<void(QObject *)> _painted;
 };
 
 // When each part of an open was first seen done, in nanoseconds from the request.
@@ -189,19 +179,26 @@ std::vector<qint64> openPageRounds(const WriteChapterParam &param, int count, Op
                 return page.editController()->getSessionById(int(param.chapterId)) != nullptr
                     && !page.editController()->getContent().isEmpty();
             };
-            // The clock stops at the end of the first frame painted with the rows and the text in
-            // it: a paint cycle that starts (an expose or update request of the window) once both
-            // are shown. When none is pending by then, the page is repainted at once.
-            bool framed = false;
-            PaintCycleWatch watch(&page, [&] { framed = framed || (rowsShown() && textShown()); });
-            while (!framed) {
+            // The clock stops once a frame has been painted with the rows in the contents list and
+            // the text in the editor: each of the two was painted while showing them. When both are
+            // shown and either is still to paint, the page is repainted at once.
+            bool rowsPainted = false;
+            bool textPainted = false;
+            PaintWatch watch([&](QObject *widget) {
+                ChapterContentsView *contents = page.contentsView();
+                if (contents && widget == contents->list()->viewport() && rowsShown())
+                    rowsPainted = true;
+                else if (widget->inherits("EditorEditableText") && textShown())
+                    textPainted = true;
+            });
+            while (!rowsPainted || !textPainted) {
                 if (rowsAt < 0 && rowsShown())
                     rowsAt = clock.nsecsElapsed();
                 if (textAt < 0 && textShown())
                     textAt = clock.nsecsElapsed();
                 if (rowsAt >= 0 && textAt >= 0)
                     page.repaint();
-                else
+                if (!rowsPainted || !textPainted)
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             }
             nanos.push_back(clock.nsecsElapsed());
@@ -306,7 +303,7 @@ int main(int argc, char **argv)
     OpenStages stages;
     openPageRounds(longParam, 2);
     openPlainRounds(benchChapterText(), 2);
-    for (int done = 0; done < 20; done += block) {
+    for (int done = 0; done < 40; done += block) {
         const std::vector<qint64> a = openPageRounds(longParam, block, &stages);
         openTimes.insert(openTimes.end(), a.begin(), a.end());
         const std::vector<qint64> b = openPlainRounds(benchChapterText(), block);

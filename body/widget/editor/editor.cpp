@@ -142,6 +142,9 @@ void Editor::styleArea(InputArea *area)
     EditorEditableText *field = area->contentField();
     field->setTextFont(font);
     field->setColors(colors);
+    // The handle of the scroll bar takes the text's colour, which the author chose to stand out
+    // against the background behind it.
+    area->setScrollBarColour(colors.text);
     field->setLineHeightFactor(lineSpace);
     field->setLetterSpacing(_controller->letterSpace());
     field->setJustify(_controller->textJustify());

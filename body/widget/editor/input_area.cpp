@@ -133,6 +133,15 @@ bool InputArea::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void InputArea::setScrollBarColour(const QColor &colour)
+{
+    for (QScrollBar *bar : {_scroll->verticalScrollBar(), _scroll->horizontalScrollBar()}) {
+        QPalette palette = bar->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        bar->setPalette(palette);
+    }
+}
+
 void InputArea::setup()
 {
     if (!_session)

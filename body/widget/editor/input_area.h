@@ -23,6 +23,7 @@ public:
     EditorEditableText *contentField() { return _content; }
     QLineEdit *titleField() { return _title; }
     QScrollArea *scrollArea() { return _scroll; }
+    void setScrollBarColour(const QColor &colour);
 
     void setEditable(bool editable);
     bool hasFocus() const { return _content->hasFocus(); }

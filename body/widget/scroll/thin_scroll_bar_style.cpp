@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 
@@ -31,11 +32,12 @@ ThinScrollBarStyle::ThinScrollBarStyle() = default;
 
 ThinScrollBarStyle *ThinScrollBarStyle::instance()
 {
-    static ThinScrollBarStyle *shared = [] {
-        auto *made = new ThinScrollBarStyle;
-        made->setParent(qApp);
-        return made;
-    }();
+    // Made again should the application (its owner) have gone and come back.
+    static QPointer<ThinScrollBarStyle> shared;
+    if (!shared) {
+        shared = new ThinScrollBarStyle;
+        shared->setParent(qApp);
+    }
     return shared;
 }
 
@@ -119,7 +121,8 @@ void ThinScrollBarStyle::drawComplexControl(
     QColor colour = bar->palette.color(QPalette::WindowText);
     const bool pressed = (bar->activeSubControls & SC_ScrollBarSlider) && (bar->state & State_Sunken);
     const bool hovered = (bar->activeSubControls & SC_ScrollBarSlider) && (bar->state & State_MouseOver);
-    colour.setAlpha(pressed ? 150 : (hovered ? 110 : 70));
+    const bool enabled = bar->state & State_Enabled;
+    colour.setAlpha(!enabled ? 35 : (pressed ? 150 : (hovered ? 110 : 70)));
     const QRect handle = subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget).adjusted(2, 2, -2, -2);
     if (handle.isEmpty())
         return;

@@ -16,6 +16,7 @@
 #include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
 #include "widget/display/number_animation.h"
+#include "widget/display/outline_frame.h"
 #include "widget/editor/edit_controller.h"
 
 #include <QEvent>
@@ -41,12 +42,8 @@ QString minutesSeconds(int seconds)
 
 QFrame *box(bool bordered, QWidget *parent)
 {
-    auto *frame = new QFrame(parent);
+    QFrame *frame = bordered ? new OutlineFrame(themes::colorDivider(), 4, parent) : new QFrame(parent);
     frame->setFixedWidth(92);
-    if (bordered)
-        frame->setStyleSheet(
-            QStringLiteral("QFrame{border:1px solid %1;border-radius:4px;}QLabel{border:none;}")
-                .arg(themes::colorDivider().name(QColor::HexArgb)));
     return frame;
 }
 

@@ -3,11 +3,13 @@
 #include "tool/theme/themes.h"
 
 #include <QMenu>
+#include <QPainter>
 
 WriteSelectBox::WriteSelectBox(bool bordered, int width, std::function<Items()> loader,
     std::function<QString(const QVariant &)> onSelected, const QString &label,
     std::function<QString(const QVariant &)> formatter, QWidget *parent)
     : QToolButton(parent)
+    , _bordered(bordered)
     , _loader(std::move(loader))
     , _onSelected(std::move(onSelected))
     , _formatter(std::move(formatter))
@@ -19,14 +21,8 @@ WriteSelectBox::WriteSelectBox(bool bordered, int width, std::function<Items()> 
     font.setPixelSize(12);
     setFont(font);
     setCursor(Qt::PointingHandCursor);
-    if (bordered) {
-        setStyleSheet(QStringLiteral("QToolButton{background:%1;border:1px solid %2;border-radius:2px;"
-                                     "padding:0 8px;text-align:left;}")
-                          .arg(themes::colorBackground2().name(QColor::HexArgb),
-                              themes::colorDivider().name(QColor::HexArgb)));
-    } else {
+    if (!bordered)
         setAutoRaise(true);
-    }
     connect(this, &QToolButton::clicked, this, &WriteSelectBox::openMenu);
 }
 
@@ -34,6 +30,24 @@ void WriteSelectBox::choose(const QVariant &option)
 {
     if (_onSelected)
         setText(_onSelected(option));
+}
+
+void WriteSelectBox::paintEvent(QPaintEvent *event)
+{
+    if (!_bordered) {
+        QToolButton::paintEvent(event);
+        return;
+    }
+    // A filled box with a thin outline and the text at its left.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(themes::colorDivider(), 1));
+    painter.setBrush(themes::colorBackground2());
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    painter.drawText(rect().adjusted(textPadding, 0, -textPadding, 0), Qt::AlignLeft | Qt::AlignVCenter,
+        fontMetrics().elidedText(text(), Qt::ElideRight, width() - 2 * textPadding));
 }
 
 void WriteSelectBox::openMenu()

@@ -27,9 +27,14 @@ public:
     // What a tap on the menu entry does (also used by tests).
     void choose(const QVariant &option);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    static constexpr int textPadding = 8;
     void openMenu();
 
+    bool _bordered;
     std::function<Items()> _loader;
     std::function<QString(const QVariant &)> _onSelected;
     std::function<QString(const QVariant &)> _formatter;

@@ -28,6 +28,12 @@ ContentsListView::ContentsListView(QWidget *parent)
     connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { _placedRow.reset(); });
 }
 
+void ContentsListView::reset()
+{
+    QListView::reset();
+    executeDelayedItemsLayout();
+}
+
 void ContentsListView::setMenuRow(int row)
 {
     _menuRow = row;

@@ -38,6 +38,8 @@ public:
     // Brings a row into view. A row placed without animation stays in view while the list is laid
     // out and resized, until the author scrolls or clicks.
     void scrollToRow(int row, bool animated);
+    // New rows are laid out at once, so the next frame shows them (the list would wait a turn).
+    void reset() override;
     // The first and last rows on screen.
     std::pair<int, int> visibleRows() const;
 

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <functional>
 
@@ -52,7 +53,12 @@ TEST_F(WritePageTest, EverySettingTakesEffectOnTheRebuild)
 
     const std::vector<SettingCase> cases = {
         {"font colour", [] { waitFor(WriteSetting::fontColor(QStringLiteral("#FFBB5454"))); },
-            [](const Shown &s) { EXPECT_EQ(s.text.colors().text, QColor::fromRgba(0xFFBB5454)); }},
+            [](const Shown &s) {
+                EXPECT_EQ(s.text.colors().text, QColor::fromRgba(0xFFBB5454));
+                // The scroll bar's handle is drawn in the text's colour.
+                EXPECT_EQ(s.area.scrollArea()->verticalScrollBar()->palette().color(QPalette::WindowText),
+                    QColor::fromRgba(0xFFBB5454));
+            }},
         {"own font colour",
             [] {
                 waitFor(WriteSetting::fontColorCustom({QStringLiteral("#FF123456")}));

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidgetAction>
@@ -119,6 +120,26 @@ TEST_F(ChapterContentsViewTest, ListsVolumesAndChaptersOfTheBook)
     // A tap on the volume row collapses it in place.
     panel->list()->rowClicked(0, ContentsListView::Area::Body, {});
     EXPECT_EQ(shown(list()), "[第一卷] 番外 +");
+}
+
+// New rows are laid out as they come, so the frame that follows shows them: the list does not
+// wait a turn of the loop with its old layout.
+TEST_F(ChapterContentsViewTest, NewRowsAreLaidOutAsTheyCome)
+{
+    writing = waitFor(chapters.createNewChapter(bookId, 0, QStringLiteral("第0章"), {}, false, 0)).id;
+    open();
+    ASSERT_EQ(shown(list()), "第0章 +");
+    ContentsListView *view = panel->list();
+    ASSERT_EQ(view->verticalScrollBar()->maximum(), 0) << "two rows fit";
+    // What the list can scroll as each new set of rows arrives.
+    QList<int> reach;
+    QObject::connect(list(), &QAbstractItemModel::modelReset, panel.get(),
+        [view, &reach] { reach << view->verticalScrollBar()->maximum(); });
+    for (int i = 1; i <= 20; ++i)
+        waitFor(chapters.createNewChapter(bookId, 0, QStringLiteral("第%1章").arg(i), {}, false, 0));
+    ASSERT_TRUE(waitUntil([this] { return list()->rowCount() == 22; }));
+    ASSERT_FALSE(reach.isEmpty());
+    EXPECT_GT(reach.last(), 0) << "the rows were laid out when they came";
 }
 
 // The rows come before their documents' sync state: until it is known a row draws no mark (never a
