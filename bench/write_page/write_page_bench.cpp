@@ -38,11 +38,13 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTreeView>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -186,12 +188,18 @@ std::vector<qint64> openPageRounds(const WriteChapterParam &param, int count, Op
             bool textPainted = false;
             PaintWatch watch([&](QObject *widget) {
                 ChapterContentsView *contents = page.contentsView();
-                if (contents && widget == contents->list()->viewport() && rowsShown())
+                // Rows laid out: the list can scroll the long book.
+                if (contents && widget == contents->list()->viewport() && rowsShown()
+                    && contents->list()->verticalScrollBar()->maximum() > 0)
                     rowsPainted = true;
                 else if (widget->inherits("EditorEditableText") && textShown())
                     textPainted = true;
             });
             while (!rowsPainted || !textPainted) {
+                if (clock.elapsed() > 10000) {
+                    std::fprintf(stderr, "the page showed no rows or no text within 10 s\n");
+                    std::exit(1);
+                }
                 if (rowsAt < 0 && rowsShown())
                     rowsAt = clock.nsecsElapsed();
                 if (textAt < 0 && textShown())

@@ -30,6 +30,7 @@
 #include "desktop/page/home/write/write_shortcut_bar.h"
 #include "desktop/tool/sound/sound_player.h"
 #include "model/sync_status/sync_island_model.h"
+#include "module/account/master.h"
 #include "module/book/chapter_manager.h"
 #include "module/hotkey/hotkeys.h"
 #include "module/sound/sound_effect.h"
@@ -608,6 +609,9 @@ void WritePage::registerVolumeDialogs(ChapterContentsViewVm *contentsVm)
 
 void WritePage::rebuild()
 {
+    // The indicator takes the new theme's colours too.
+    _indicatorShown.reset();
+    updateFooter();
     applySettings();
     applyLayout();
     buildShortcuts();
@@ -816,7 +820,13 @@ void WritePage::updateFooter()
     }
     _footer->setWordsText(
         WriteWordsText::footer(model->bookWords(), model->editWords(), vm()->selectedWords(), model->fee()));
+    // The indicator is rebuilt and the header placed again only when what it says changes: the
+    // words tick with every keystroke.
     const std::optional<IndicateStatus> status = model->indicator();
+    const IndicatorShown shown {status, Master::isAloneMode()};
+    if (_indicatorShown == shown)
+        return;
+    _indicatorShown = shown;
     if (status)
         _indicator->setStatus(*status);
     _indicator->setVisible(status.has_value());

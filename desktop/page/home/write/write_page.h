@@ -2,11 +2,15 @@
 
 #include "desktop/page/home/write/background/write_background_painter.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"
+#include "module/write/session/indicate_status.h"
 #include "module/write/write_page_action.h"
 #include "widget/page/base_state.h"
 
 #include <QCoroTask>
 #include <QPointer>
+
+#include <optional>
+#include <utility>
 
 class ConfirmDialog;
 class Editor;
@@ -118,6 +122,9 @@ private:
     WriteBackgroundPainter _backdrop;
     EditController *_controller;
     SaveSyncIndicator *_indicator = nullptr;
+    // What the indicator was last given: its status, and whether the program runs alone.
+    using IndicatorShown = std::pair<std::optional<IndicateStatus>, bool>;
+    std::optional<IndicatorShown> _indicatorShown;
     ChapterContentsView *_contentsView = nullptr;
     Editor *_editor = nullptr;
     WriteHeaderBar *_header = nullptr;

@@ -42,7 +42,8 @@ QString minutesSeconds(int seconds)
 
 QFrame *box(bool bordered, QWidget *parent)
 {
-    QFrame *frame = bordered ? new OutlineFrame(themes::colorDivider(), 4, parent) : new QFrame(parent);
+    QFrame *frame
+        = bordered ? new OutlineFrame([] { return themes::colorDivider(); }, 4, parent) : new QFrame(parent);
     frame->setFixedWidth(92);
     return frame;
 }

@@ -38,7 +38,7 @@ void WriteSelectBox::paintEvent(QPaintEvent *event)
         QToolButton::paintEvent(event);
         return;
     }
-    // A filled box with a thin outline and the text at its left.
+    // A filled box with a thin outline and the text in its middle.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(themes::colorDivider(), 1));
@@ -46,7 +46,7 @@ void WriteSelectBox::paintEvent(QPaintEvent *event)
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    painter.drawText(rect().adjusted(textPadding, 0, -textPadding, 0), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(rect().adjusted(textPadding, 0, -textPadding, 0), Qt::AlignCenter,
         fontMetrics().elidedText(text(), Qt::ElideRight, width() - 2 * textPadding));
 }
 

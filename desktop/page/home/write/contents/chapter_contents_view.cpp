@@ -105,8 +105,11 @@ void ChapterContentsView::initState()
             return look;
         },
         this);
-    _list->setModel(_listModel);
+    // Connected before the model is set: the list reports its first visible rows as it lays them out.
+    connect(_list, &ContentsListView::visibleRowsChanged, this,
+        [model](int first, int last) { model->onObserveItem(first, last); });
     _list->setItemDelegate(_delegate);
+    _list->setModel(_listModel);
     _list->moveRow = [model](int from, int to) { return model->moveRow(from, to); };
     _list->canLift = [model](int row) { return contents_drop::canLift(model->contents()->contents(), row); };
     layout->addWidget(_list, 1);
@@ -123,8 +126,6 @@ void ChapterContentsView::initState()
     connect(_list, &ContentsListView::dragFinished, this, [model] {
         detachLogged(model->saveContentsSort(), QStringLiteral("ChapterContentsView.saveContentsSort"));
     });
-    connect(_list, &ContentsListView::visibleRowsChanged, this,
-        [model](int first, int last) { model->onObserveItem(first, last); });
     connect(model->contents(), &ContentsChapterModel::scrollRequested, this,
         [this](int index, bool animated) { _list->scrollToRow(index, animated); });
     // Rows that came in while the page was still being built asked for their place with no list to

@@ -31,7 +31,10 @@ ContentsListView::ContentsListView(QWidget *parent)
 void ContentsListView::reset()
 {
     QListView::reset();
-    executeDelayedItemsLayout();
+    // A shown list lays its new rows out at once, so the next frame has them; a hidden one waits
+    // until it is shown, and a drag lays out once after its steps.
+    if (isVisible() && !_dragging)
+        executeDelayedItemsLayout();
 }
 
 void ContentsListView::setMenuRow(int row)
@@ -46,8 +49,8 @@ void ContentsListView::scrollToRow(int row, bool animated)
     if (!model() || row < 0 || row >= model()->rowCount())
         return;
     if (!animated) {
-        // Rows that have just been reset are laid out a turn later, and a list not yet shown gets its
-        // height later still: updateGeometries places the row again each time.
+        // A list not yet shown lays out its rows and gets its height later: updateGeometries
+        // places the row again each time.
         _placedRow = row;
         updateGeometries();
         return;
@@ -148,6 +151,7 @@ void ContentsListView::dragTo(int target)
 {
     if (_lifted < 0 || target < 0 || !moveRow)
         return;
+    _dragging = true;
     while (_lifted != target) {
         const int next = _lifted + (target > _lifted ? 1 : -1);
         if (moveRow(_lifted, next)) {
@@ -162,6 +166,8 @@ void ContentsListView::dragTo(int target)
         }
         break;
     }
+    _dragging = false;
+    executeDelayedItemsLayout();
     viewport()->update();
 }
 

@@ -76,4 +76,6 @@ private:
     int _menuRow = -1;
     std::pair<int, int> _lastVisible {-1, -1};
     std::optional<int> _placedRow;
+    // Set while a drag moves the lifted row step by step.
+    bool _dragging = false;
 };

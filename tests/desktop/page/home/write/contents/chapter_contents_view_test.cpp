@@ -131,15 +131,23 @@ TEST_F(ChapterContentsViewTest, NewRowsAreLaidOutAsTheyCome)
     ASSERT_EQ(shown(list()), "第0章 +");
     ContentsListView *view = panel->list();
     ASSERT_EQ(view->verticalScrollBar()->maximum(), 0) << "two rows fit";
-    // What the list can scroll as each new set of rows arrives.
-    QList<int> reach;
-    QObject::connect(list(), &QAbstractItemModel::modelReset, panel.get(),
-        [view, &reach] { reach << view->verticalScrollBar()->maximum(); });
+    // At each new set of rows the list can already scroll as far as those rows need.
+    QStringList stale;
+    QObject::connect(list(), &QAbstractItemModel::modelReset, panel.get(), [this, view, &stale] {
+        const int rows = list()->rowCount();
+        const int wanted = std::max(0,
+            rows * ContentsItemDelegate::rowHeight + ContentsListView::footSpace
+                - view->viewport()->height());
+        if (view->verticalScrollBar()->maximum() != wanted)
+            stale << QStringLiteral("%1 rows: %2 of %3")
+                         .arg(rows)
+                         .arg(view->verticalScrollBar()->maximum())
+                         .arg(wanted);
+    });
     for (int i = 1; i <= 20; ++i)
         waitFor(chapters.createNewChapter(bookId, 0, QStringLiteral("第%1章").arg(i), {}, false, 0));
     ASSERT_TRUE(waitUntil([this] { return list()->rowCount() == 22; }));
-    ASSERT_FALSE(reach.isEmpty());
-    EXPECT_GT(reach.last(), 0) << "the rows were laid out when they came";
+    EXPECT_TRUE(stale.isEmpty()) << stale.join(QStringLiteral("; ")).toStdString();
 }
 
 // The rows come before their documents' sync state: until it is known a row draws no mark (never a
