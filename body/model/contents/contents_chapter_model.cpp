@@ -177,13 +177,46 @@ QCoro::Task<> ContentsChapterModel::refresh()
     // Thousands of rows are read off the UI thread; the page and the chapter load meanwhile. While
     // nothing is listed yet, the rows come first and their documents' sync state after them.
     const bool marksAfter = !_built;
-    auto reading = chapterManager().readContentsRows(_bookId, !marksAfter);
+    // The first rows are built on the read's thread too, for the chapter written as the read
+    // starts; they are taken when nothing they depend on changed meanwhile, else built again here.
+    struct Early
+    {
+        std::int64_t writingId = 0;
+        bool expandWriting = false;
+        bool reverse = false;
+        std::optional<Built> built;
+    };
+    std::shared_ptr<Early> early;
+    std::function<void(ContentsRows &)> shape;
+    if (!_built && _contents.isEmpty()) {
+        early = std::make_shared<Early>();
+        early->writingId = _writingIdGetter ? _writingIdGetter() : 0;
+        early->expandWriting = _expandWriting;
+        early->reverse = _reverse;
+        shape = [early](ContentsRows &rows) {
+            early->built = build(
+                rows.volumes, rows.chapters, {}, early->writingId, early->expandWriting, early->reverse);
+        };
+    }
+    auto reading = chapterManager().readContentsRows(_bookId, !marksAfter, std::move(shape));
     ContentsRows read = co_await std::move(reading);
     if (!self || _disposed || generation != _generation)
         co_return;
     _readVolumes = std::move(read.volumes);
     _readChapters = std::move(read.chapters);
-    show(_writingIdGetter ? _writingIdGetter() : 0, !_built);
+    const std::int64_t writingId = _writingIdGetter ? _writingIdGetter() : 0;
+    if (early && early->built && !_built && _contents.isEmpty() && early->writingId == writingId
+        && early->expandWriting == _expandWriting && early->reverse == _reverse) {
+        apply(std::move(*early->built), writingId, true);
+    } else {
+        // The early build opened the volume of the chapter it was built for; the store reads every
+        // volume closed.
+        if (early && early->built) {
+            for (const auto &volume : std::as_const(_readVolumes))
+                volume->expanded = false;
+        }
+        show(writingId, !_built);
+    }
     if (marksAfter)
         detachLogged(readSyncMarks(generation), QStringLiteral("ContentsChapterModel.readSyncMarks"));
     if (!_pendingCallbacks.isEmpty()) {
@@ -235,7 +268,12 @@ QCoro::Task<> ContentsChapterModel::readSyncMarks(std::int64_t generation)
 
 void ContentsChapterModel::show(std::int64_t writingId, bool place)
 {
-    Built built = build(_readVolumes, _readChapters, _contents, writingId, _expandWriting, _reverse);
+    apply(
+        build(_readVolumes, _readChapters, _contents, writingId, _expandWriting, _reverse), writingId, place);
+}
+
+void ContentsChapterModel::apply(Built built, std::int64_t writingId, bool place)
+{
     if (built.expandWritingUsed)
         _expandWriting = false;
     _built = true;

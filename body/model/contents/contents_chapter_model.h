@@ -110,6 +110,8 @@ signals:
 private:
     // Rebuilds from the last rows read around the chapter being written; `place` brings it into view.
     void show(std::int64_t writingId, bool place);
+    // Shows rows built from the last rows read.
+    void apply(Built built, std::int64_t writingId, bool place);
     // Fills in the sync marks of the rows of the read `generation`, unless a newer read has started.
     QCoro::Task<> readSyncMarks(std::int64_t generation);
 

@@ -226,15 +226,18 @@ QCoro::Task<ChapterOpening> ChapterManager::readChapterOpening(std::int64_t id) 
     co_return opening;
 }
 
-QCoro::Task<ContentsRows> ChapterManager::readContentsRows(std::int64_t bookId, bool withSync) const
+QCoro::Task<ContentsRows> ChapterManager::readContentsRows(
+    std::int64_t bookId, bool withSync, std::function<void(ContentsRows &)> shape) const
 {
-    auto job = [bookId, withSync](SqliteDatabase &db) {
+    auto job = [bookId, withSync, shape = std::move(shape)](SqliteDatabase &db) {
         // Both lists from one snapshot: a save landing between them cannot split the tree.
         ContentsRows rows;
         rows.volumes = VolumeDao(db).listAllContentsVolumeVos(bookId);
         ChapterDao chapters(db);
         rows.chapters = withSync ? chapters.listAllContentsChapterWithSyncVos(bookId)
                                  : chapters.listAllContentsChapterRows(bookId);
+        if (shape)
+            shape(rows);
         return rows;
     };
     auto reading = readInBackground(std::move(job), &contentsPool());

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -112,7 +113,9 @@ public:
     // read-only connection of its own), for a book of thousands of chapters.
     // Runs on contentsPool(). Without `withSync` the chapters' documents are not read (the rows'
     // `syncKnown` is false): the rows come sooner and readUnsyncedStates() brings the masks after.
-    QCoro::Task<ContentsRows> readContentsRows(std::int64_t bookId, bool withSync = true) const;
+    // `shape`, when given, runs on the same thread right after the read, on the rows read.
+    QCoro::Task<ContentsRows> readContentsRows(
+        std::int64_t bookId, bool withSync = true, std::function<void(ContentsRows &)> shape = {}) const;
     // The masks of the book's live chapters that wait for a sync or are in conflict, by chapter id,
     // read on contentsPool().
     QCoro::Task<QHash<std::int64_t, ChapterSyncState>> readUnsyncedStates(std::int64_t bookId) const;

@@ -113,6 +113,44 @@ TEST_F(ContentsChapterModelTest, AChapterChosenAfterTheRowsIsMarkedOpenedAndPlac
     EXPECT_EQ(scrolls.size(), placed);
 }
 
+// The first rows are built beside the read for the chapter written as the read starts; when the
+// author's chapter changed before the rows came, they are built again for the new one.
+TEST_F(ContentsChapterModelTest, FirstRowsFollowTheChapterWrittenWhenTheyCome)
+{
+    const std::int64_t first = waitFor(volumes.createVolume(bookId, QStringLiteral("第1卷"))).id;
+    const std::int64_t second = waitFor(volumes.createVolume(bookId, QStringLiteral("第2卷"))).id;
+    const std::int64_t early = waitFor(chapters.createEmptyChapter(bookId, first)).id;
+    const std::int64_t late = waitFor(chapters.createEmptyChapter(bookId, second)).id;
+    struct Case
+    {
+        const char *name;
+        std::int64_t atStart;
+        std::int64_t whenRead;
+        const char *shown;
+    };
+    for (const Case &c : {Case {"unchanged", early, early, "[第1卷] * + [第2卷] +"},
+             Case {"changed while reading", early, late, "[第1卷] [第2卷] * + +"}}) {
+        SCOPED_TRACE(c.name);
+        std::int64_t writing = c.atStart;
+        ContentsChapterModel model(bookId, false, [&writing] { return writing; });
+        auto refreshing = model.refresh();
+        writing = c.whenRead;
+        waitFor(std::move(refreshing));
+        QStringList shown;
+        for (const ContentsVoPtr &row : model.contents()) {
+            const auto *chapter = dynamic_cast<const ContentsChapterVo *>(row.get());
+            if (chapter && chapter->opened)
+                shown << QStringLiteral("*");
+            else if (dynamic_cast<const ContentsChapterVo *>(row.get()))
+                shown << QStringLiteral("-");
+            else
+                shown << titles({row});
+        }
+        EXPECT_EQ(shown.join(QLatin1Char(' ')), QString::fromUtf8(c.shown));
+        EXPECT_EQ(model.writingId(), c.whenRead);
+    }
+}
+
 // The first read lists the rows without their documents' sync state: no row claims a state before it
 // is known. The marks follow in a read of their own, each as its document has it; a later read brings
 // them with the rows.

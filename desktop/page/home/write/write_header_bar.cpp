@@ -129,8 +129,17 @@ void WriteHeaderBar::resizeEvent(QResizeEvent *event)
     place();
 }
 
+void WriteHeaderBar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    place();
+}
+
 void WriteHeaderBar::place()
 {
+    // Sized once the bar is shown: while the page is built its pieces come one by one.
+    if (!isVisible())
+        return;
     _close->move(0, 0);
     if (_indicator) {
         _indicator->adjustSize();
