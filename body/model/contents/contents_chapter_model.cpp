@@ -119,6 +119,7 @@ ContentsChapterModel::Built ContentsChapterModel::build(QList<std::shared_ptr<Co
             if (chapter->opened && expandWriting) {
                 expandWriting = false;
                 built.expandWritingUsed = true;
+                built.expandedVolume = volume;
                 volume->expanded = true;
             }
         }
@@ -209,12 +210,9 @@ QCoro::Task<> ContentsChapterModel::refresh()
         && early->expandWriting == _expandWriting && early->reverse == _reverse) {
         apply(std::move(*early->built), writingId, true);
     } else {
-        // The early build opened the volume of the chapter it was built for; the store reads every
-        // volume closed.
-        if (early && early->built) {
-            for (const auto &volume : std::as_const(_readVolumes))
-                volume->expanded = false;
-        }
+        // The early build opened the volume of the chapter it was built for: closed again.
+        if (early && early->built && early->built->expandedVolume)
+            early->built->expandedVolume->expanded = false;
         show(writingId, !_built);
     }
     if (marksAfter)

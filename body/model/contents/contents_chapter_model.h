@@ -93,6 +93,8 @@ public:
         std::int64_t words = 0;
         std::optional<int> writingIndex;
         bool expandWritingUsed = false;
+        // The volume opened for the chapter being written (it is marked on the volume's row).
+        std::shared_ptr<ContentsVolumeVo> expandedVolume;
     };
     static Built build(QList<std::shared_ptr<ContentsVolumeVo>> volumes,
         QList<std::shared_ptr<ContentsChapterWithSyncVo>> chapters, const QList<ContentsVoPtr> &previous,

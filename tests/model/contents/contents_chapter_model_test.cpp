@@ -126,15 +126,19 @@ TEST_F(ContentsChapterModelTest, FirstRowsFollowTheChapterWrittenWhenTheyCome)
         const char *name;
         std::int64_t atStart;
         std::int64_t whenRead;
+        bool reversedWhileReading;
         const char *shown;
     };
-    for (const Case &c : {Case {"unchanged", early, early, "[第1卷] * + [第2卷] +"},
-             Case {"changed while reading", early, late, "[第1卷] [第2卷] * + +"}}) {
+    for (const Case &c : {Case {"unchanged", early, early, false, "[第1卷] * + [第2卷] +"},
+             Case {"changed while reading", early, late, false, "[第1卷] [第2卷] * + +"},
+             Case {"order reversed while reading", early, early, true, "+ [第2卷] [第1卷] * +"}}) {
         SCOPED_TRACE(c.name);
         std::int64_t writing = c.atStart;
         ContentsChapterModel model(bookId, false, [&writing] { return writing; });
         auto refreshing = model.refresh();
         writing = c.whenRead;
+        if (c.reversedWhileReading)
+            model.setReverse(true);
         waitFor(std::move(refreshing));
         QStringList shown;
         for (const ContentsVoPtr &row : model.contents()) {
