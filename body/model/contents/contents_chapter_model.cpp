@@ -206,15 +206,20 @@ QCoro::Task<> ContentsChapterModel::refresh()
     _readVolumes = std::move(read.volumes);
     _readChapters = std::move(read.chapters);
     const std::int64_t writingId = _writingIdGetter ? _writingIdGetter() : 0;
-    if (early && early->built && !_built && _contents.isEmpty() && early->writingId == writingId
-        && early->expandWriting == _expandWriting && early->reverse == _reverse) {
-        apply(std::move(*early->built), writingId, true);
-    } else {
-        // The early build opened the volume of the chapter it was built for: closed again.
-        if (early && early->built && early->built->expandedVolume)
+    // Nothing was built since the early build started (a newer read would have a newer generation).
+    std::optional<Built> built;
+    if (early && early->built) {
+        if (early->writingId == writingId && early->expandWriting == _expandWriting
+            && early->reverse == _reverse)
+            built = std::move(early->built);
+        else if (early->built->expandedVolume)
+            // The early build opened the volume of the chapter it was built for: closed again.
             early->built->expandedVolume->expanded = false;
-        show(writingId, !_built);
     }
+    if (built)
+        apply(std::move(*built), writingId, true);
+    else
+        show(writingId, !_built);
     if (marksAfter)
         detachLogged(readSyncMarks(generation), QStringLiteral("ContentsChapterModel.readSyncMarks"));
     if (!_pendingCallbacks.isEmpty()) {

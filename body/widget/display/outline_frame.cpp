@@ -14,7 +14,7 @@ void OutlineFrame::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(_colour ? _colour() : palette().color(QPalette::Mid), 1));
+    painter.setPen(QPen(_colour(), 1));
     painter.setBrush(Qt::NoBrush);
     // Half a pixel in, so the one-pixel line covers whole pixels.
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), _radius, _radius);

@@ -264,6 +264,14 @@ protected:
         });
     }
 
+    // Lists the rows and waits until their marks read is held.
+    void listWithMarksHeld(ContentsChapterModel &model)
+    {
+        holdMarksOf(model);
+        model.ready();
+        ASSERT_TRUE(waitUntil([&] { return heldOnce; }));
+    }
+
     // A chapter whose document is in conflict.
     void addConflictedChapter()
     {
@@ -295,10 +303,8 @@ TEST_F(ContentsMarksHeldTest, AFailedMarksReadListsTheRowsAgainWithTheirMarks)
 {
     addConflictedChapter();
     ContentsChapterModel model(bookId, false, [] { return std::int64_t(0); });
-    holdMarksOf(model);
     QSignalSpy listed(&model, &ContentsChapterModel::contentsChanged);
-    model.ready();
-    ASSERT_TRUE(waitUntil([&] { return heldOnce; }));
+    ASSERT_NO_FATAL_FAILURE(listWithMarksHeld(model));
     const QString path = WriterDatabaseUi::db().database().path();
     ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".away")));
     gate->release();
@@ -313,10 +319,8 @@ TEST_F(ContentsMarksHeldTest, MarksOfAReplacedReadAreDropped)
 {
     addConflictedChapter();
     ContentsChapterModel model(bookId, false, [] { return std::int64_t(0); });
-    holdMarksOf(model);
     QSignalSpy marks(&model, &ContentsChapterModel::syncMarksChanged);
-    model.ready();
-    ASSERT_TRUE(waitUntil([&] { return heldOnce; }));
+    ASSERT_NO_FATAL_FAILURE(listWithMarksHeld(model));
     // A newer read starts while the marks read waits.
     auto newer = model.refresh();
     gate->release();
