@@ -8,6 +8,7 @@
 #include "tool/tasks/background.h"
 #include "tool/tasks/detach_logged.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTabBar>
 #include <QTimer>
@@ -299,6 +300,9 @@ void Editor::updateState()
     if (previous == active && _stack->currentWidget() == area)
         return;
     _stack->setCurrentWidget(area);
+    // Showing the area posts its repaint for a later turn, which would then follow a frame already
+    // on its way (and paint the text twice): it is marked now, so that frame paints it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     active->onShowInputArea();
     if (previous && previous != active)
         previous->onHideInputArea();

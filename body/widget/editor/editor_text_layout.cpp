@@ -255,8 +255,13 @@ bool EditorTextLayout::update()
     if (_structureStale || _paras.empty())
         splitAll();
     if (_relayoutAll) {
-        for (Paragraph &p : _paras)
+        // Heights found at the old width would stand for the paragraphs not laid out again yet (most
+        // of a long chapter), giving the scroll bar a length the text does not have at this width.
+        const QString text = shownText();
+        for (Paragraph &p : _paras) {
             p.laidOut = false;
+            p.height = estimateHeight(QStringView(text).mid(p.start, p.length));
+        }
         _relayoutAll = false;
     }
     placeParagraphs();

@@ -232,6 +232,28 @@ TEST(EditableText, OnlyTheChangedParagraphIsLaidOutAgain)
     EXPECT_EQ(f.field.layoutCount() - before, 1);
 }
 
+// The paragraphs not laid out again after a new width are measured at that width, as a field made at
+// that width measures them: the scroll bar does not keep the length of the old width.
+TEST(EditableText, ANewWidthMeasuresTheTextAgain)
+{
+    Fixture f;
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("　　第%1段，天色已晚，城门外的风吹过长街，灯火一盏一盏地亮了起来。\n").arg(i);
+    f.load(text, 0);
+    f.field.ensureLayout();
+    const int wide = f.field.heightForWidth(f.field.width());
+    f.field.resize(120, f.field.height());
+    const int narrow = f.field.heightForWidth(f.field.width());
+
+    EditorEditableTextState state;
+    state.setValueDirect(f.value());
+    EditorEditableText fresh(&state);
+    fresh.resize(f.field.size());
+    EXPECT_EQ(narrow, fresh.heightForWidth(fresh.width()));
+    EXPECT_GT(narrow, 2 * wide);
+}
+
 TEST(Caretmend, PhysicalRectangleIsTruncatedTowardZero)
 {
     EXPECT_EQ(Caretmend::toPhysical(QRectF(QPointF(10.2, 20.7), QPointF(12.2, 44.7)), 1.5),
