@@ -25,6 +25,8 @@ EditorEditableText::EditorEditableText(EditorEditableTextState *state, QWidget *
 {
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // Growing or shrinking with the text repaints only what it uncovers.
+    setAttribute(Qt::WA_StaticContents);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::IBeamCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -221,7 +223,8 @@ int EditorEditableText::heightForWidth(int w) const
         return std::max(
             int(std::ceil(_layout.contentHeight())), int(lineHeight()) + padding.top() + padding.bottom());
     const_cast<EditorEditableText *>(this)->ensureLayout();
-    return int(std::ceil(_layout.contentHeight()));
+    _heightGiven = int(std::ceil(_layout.contentHeight()));
+    return _heightGiven;
 }
 
 QSize EditorEditableText::sizeHint() const
@@ -240,7 +243,9 @@ QSize EditorEditableText::minimumSizeHint() const
 void EditorEditableText::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    invalidate();
+    // Only a new width lays the text out anew; a new height follows the text and leaves it in place.
+    if (event->oldSize().width() != width())
+        invalidate();
 }
 
 void EditorEditableText::paintEvent(QPaintEvent *event)
@@ -248,6 +253,10 @@ void EditorEditableText::paintEvent(QPaintEvent *event)
     ensureLayout();
     const QRect clip = event->rect();
     _layout.ensureVisible(clip.top(), clip.bottom());
+    // Paragraphs laid out just now (or for a caret far away) may be taller or shorter than thought:
+    // the field takes the height of the text, so its end can be scrolled to.
+    if (int(std::ceil(_layout.contentHeight())) != _heightGiven)
+        updateGeometry();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (_layout.colors().background.alpha() > 0)

@@ -144,6 +144,8 @@ private:
     // The value the layout follows, and whether the layout needs bringing up to date before use.
     TextEditingValue _shownValue;
     bool _dirty = true;
+    // The height last given to the layout for the field's width.
+    mutable int _heightGiven = -1;
     bool _focusLineRefresh = false;
 
     bool _selectionCounted = false;

@@ -49,12 +49,14 @@ void EditorTextLayout::setFont(const QFont &font)
         _font.setPixelSize(16);
     _font.setLetterSpacing(QFont::AbsoluteSpacing, _letterSpacing);
     _relayoutAll = true;
+    _remeasure = true;
 }
 
 void EditorTextLayout::setLineHeightFactor(qreal factor)
 {
     _lineHeightFactor = factor;
     _relayoutAll = true;
+    _remeasure = true;
 }
 
 void EditorTextLayout::setLetterSpacing(qreal spacing)
@@ -62,6 +64,7 @@ void EditorTextLayout::setLetterSpacing(qreal spacing)
     _letterSpacing = spacing;
     _font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     _relayoutAll = true;
+    _remeasure = true;
 }
 
 void EditorTextLayout::setJustify(bool justify)
@@ -78,6 +81,8 @@ void EditorTextLayout::setColors(const EditorColors &colors)
 
 void EditorTextLayout::setPadding(const QMargins &padding)
 {
+    if (padding.left() != _padding.left() || padding.right() != _padding.right())
+        _remeasure = true;
     _padding = padding;
     _relayoutAll = true;
 }
@@ -88,6 +93,7 @@ void EditorTextLayout::setWidth(int width)
         return;
     _width = width;
     _relayoutAll = true;
+    _remeasure = true;
 }
 
 qreal EditorTextLayout::lineHeight() const
@@ -252,18 +258,23 @@ void EditorTextLayout::followValue(const TextEditingValue &before, std::optional
 bool EditorTextLayout::update()
 {
     const qreal before = _contentHeight;
-    if (_structureStale || _paras.empty())
+    const bool split = _structureStale || _paras.empty();
+    if (split)
         splitAll();
     if (_relayoutAll) {
-        // Heights found at the old width would stand for the paragraphs not laid out again yet (most
-        // of a long chapter), giving the scroll bar a length the text does not have at this width.
-        const QString text = shownText();
+        // Where lines break changed: heights found before would stand for the paragraphs not laid out
+        // again yet (most of a long chapter), giving the scroll bar a length the text does not have.
+        // Other changes keep them, so the text under the view stays where it is.
+        const bool remeasure = _remeasure && !split;
+        const QString text = remeasure ? shownText() : QString();
         for (Paragraph &p : _paras) {
             p.laidOut = false;
-            p.height = estimateHeight(QStringView(text).mid(p.start, p.length));
+            if (remeasure)
+                p.height = estimateHeight(QStringView(text).mid(p.start, p.length));
         }
         _relayoutAll = false;
     }
+    _remeasure = false;
     placeParagraphs();
     return !qFuzzyCompare(before + 1, _contentHeight + 1);
 }

@@ -129,5 +129,7 @@ private:
     mutable int _layoutCount = 0;
     bool _structureStale = true;
     bool _relayoutAll = true;
+    // What the heights were estimated for (width, font, spacing) changed since.
+    bool _remeasure = false;
     int _formatStamp = 0;
 };

@@ -54,6 +54,8 @@ InputArea::InputArea(EditSession *session, InputAreaCore::Callbacks callbacks, Q
     _scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(_scroll);
     auto *column = new QWidget;
+    // It grows and shrinks with the text below the title: only what that uncovers is repainted.
+    column->setAttribute(Qt::WA_StaticContents);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -254,6 +254,59 @@ TEST(EditableText, ANewWidthMeasuresTheTextAgain)
     EXPECT_GT(narrow, 2 * wide);
 }
 
+// What does not change where lines break keeps the heights found by laying the text out, so the text
+// under the view stays where it is; what does change them measures the text again, as a field made
+// with it measures it.
+TEST(EditableText, OnlyANewMeasureForgetsTheLaidOutHeights)
+{
+    QString text;
+    for (int i = 0; i < 120; ++i)
+        text += QStringLiteral("WMWMWMWM WWWWMMMM 第%1段 MMWWMMWW WMWMWMWMWM MWMWMWMW WWMMWWMM MMMMWWWW "
+                               "WMWMWMWM MWMWMWMW WWWWMMMM\n")
+                    .arg(i);
+    const auto redText = [] {
+        EditorColors colors;
+        colors.text = Qt::red;
+        return colors;
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void(EditorEditableText &)> change;
+        bool remeasured;
+    };
+    const std::vector<Case> cases {
+        {"colours", [&](EditorEditableText &field) { field.setColors(redText()); }, false},
+        {"justify", [](EditorEditableText &field) { field.setJustify(!field.justify()); }, false},
+        {"bottom padding",
+            [](EditorEditableText &field) { field.setPadding(field.padding() + QMargins(0, 0, 0, 40)); },
+            false},
+        {"side padding",
+            [](EditorEditableText &field) { field.setPadding(field.padding() + QMargins(0, 0, 60, 0)); },
+            true},
+        {"letter spacing", [](EditorEditableText &field) { field.setLetterSpacing(3); }, true},
+    };
+    for (const Case &c : cases) {
+        Fixture f;
+        f.load(text, 0);
+        // Everything laid out, as after scrolling through the chapter.
+        f.field.rangeRect(0, int(text.size()));
+        const qreal laidOutEnd = f.field.caretRect(int(text.size())).top();
+        c.change(f.field);
+        if (!c.remeasured) {
+            EXPECT_EQ(f.field.caretRect(int(text.size())).top(), laidOutEnd) << c.name;
+            continue;
+        }
+        EditorEditableTextState state;
+        state.setValueDirect(f.value());
+        EditorEditableText fresh(&state);
+        fresh.resize(f.field.size());
+        fresh.setPadding(f.field.padding());
+        fresh.setLetterSpacing(f.field.letterSpacing());
+        EXPECT_EQ(f.field.heightForWidth(f.field.width()), fresh.heightForWidth(fresh.width())) << c.name;
+    }
+}
+
 TEST(Caretmend, PhysicalRectangleIsTruncatedTowardZero)
 {
     EXPECT_EQ(Caretmend::toPhysical(QRectF(QPointF(10.2, 20.7), QPointF(12.2, 44.7)), 1.5),

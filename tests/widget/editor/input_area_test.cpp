@@ -200,6 +200,30 @@ TEST(ContentField, MarginsFollowTheEditorsSize)
     EXPECT_EQ(p.area->titleField()->textMargins().left(), 30);
 }
 
+// Paragraphs laid out as they come into view may be taller than first thought (wide Latin letters): the
+// field grows with them, so the end of the chapter can still be scrolled to.
+TEST(ContentField, TheEndStaysReachableAsParagraphsAreLaidOut)
+{
+    QString text;
+    for (int i = 0; i < 120; ++i)
+        text += QStringLiteral("WMWMWMWM WWWWMMMM 第%1段 MMWWMMWW WMWMWMWMWM MWMWMWMW WWMMWWMM MMMMWWWW "
+                               "WMWMWMWM MWMWMWMW WWWWMMMM\n")
+                    .arg(i);
+    BoundPage p(text);
+    QScrollBar *bar = p.area->scrollArea()->verticalScrollBar();
+    for (int round = 0; round < 30; ++round) {
+        bar->setValue(bar->value() + p.area->scrollArea()->viewport()->height() / 2);
+        QApplication::processEvents();
+    }
+    for (int round = 0; round < 5; ++round) {
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+    }
+    const qreal end = p.field->caretRect(int(text.size())).bottom();
+    EXPECT_LE(end, p.field->height()) << "the last line lies inside the field";
+    EXPECT_EQ(p.field->height(), p.field->heightForWidth(p.field->width()));
+}
+
 // After a scroll the input method still finds the caret where it is on screen.
 TEST(ContentField, InputMethodFollowsTheCaretWhenTheViewScrolls)
 {
