@@ -103,8 +103,10 @@ void WriteCenterArea::setToggles(QToolButton *contents, QToolButton *plugin)
     _contentsToggle = contents;
     _pluginToggle = plugin;
     for (QToolButton *button : {contents, plugin}) {
-        if (button)
+        if (button && button->parentWidget() != this)
             button->setParent(this);
+        if (button)
+            button->show();
     }
     place();
 }
@@ -157,13 +159,12 @@ void WriteCenterArea::place()
         _badge->move(w - (right + 20) - _badge->width(), h - bottom - 8 - _badge->height());
         _badge->raise();
     }
-    if (_contentsToggle) {
-        _contentsToggle->setVisible(!_contentsShown);
+    // Only a hidden column's button is here; a shown one's rides on its divider.
+    if (_contentsToggle && _contentsToggle->parentWidget() == this) {
         _contentsToggle->setGeometry(0, h - _toggleOffset - 24, 12, 24);
         _contentsToggle->raise();
     }
-    if (_pluginToggle) {
-        _pluginToggle->setVisible(!_pluginShown);
+    if (_pluginToggle && _pluginToggle->parentWidget() == this) {
         _pluginToggle->setGeometry(w - 12, h - _toggleOffset - 24, 12, 24);
         _pluginToggle->raise();
     }

@@ -39,7 +39,8 @@ public:
     void setHasBackground(bool hasBackground);
     // The badge of marked sensitive words (none or 0: hidden).
     void setSensitiveCount(std::optional<int> count);
-    // The collapse buttons shown at the edges while their column is hidden.
+    // The collapse buttons of the hidden columns, shown at the edges (none: that column is shown and
+    // its button sits on its divider). Given ones become children of the area.
     void setToggles(QToolButton *contents, QToolButton *plugin);
     // Bottom offset of the collapse buttons: 139 proof-reading, 105 quick-input strip, 65 otherwise.
     void setToggleOffset(int offset);

@@ -28,6 +28,7 @@
 #include "desktop/page/home/write/write_quick_input_strip.h"
 #include "desktop/page/home/write/write_search_view.h"
 #include "desktop/page/home/write/write_shortcut_bar.h"
+#include "desktop/page/home/write/write_splitter.h"
 #include "desktop/tool/sound/sound_player.h"
 #include "model/sync_status/sync_island_model.h"
 #include "module/account/master.h"
@@ -91,6 +92,8 @@ QToolButton *collapseButton(QWidget *parent)
     auto *button = new QToolButton(parent);
     button->setAutoRaise(true);
     button->setFixedSize(12, 24);
+    // Not the divider's resize cursor while it rides on one.
+    button->setCursor(Qt::PointingHandCursor);
     return button;
 }
 
@@ -310,7 +313,7 @@ void WritePage::buildPage()
     _headerLine = line;
     column->addWidget(line);
 
-    _splitter = new QSplitter(Qt::Horizontal, this);
+    _splitter = new WriteSplitter(this);
     _splitter->setHandleWidth(dividerWidth);
     _splitter->setChildrenCollapsible(false);
     column->addWidget(_splitter, 1);
@@ -351,7 +354,6 @@ void WritePage::buildPage()
     _pluginToggle->setObjectName(QStringLiteral("PluginToggle"));
     _pluginToggle->setToolTip(QStringLiteral("插件"));
     _pluginToggle->setAccessibleName(QStringLiteral("插件"));
-    _center->setToggles(_contentsToggle, _pluginToggle);
     connect(_contentsToggle, &QToolButton::clicked, this, [this] {
         vm()->setShowContentsBar(!vm()->showContentsBar());
         vm()->updateSplitWeight();
@@ -405,6 +407,7 @@ void WritePage::applySettings()
     fill(_contents, panel);
     fill(_plugin, panel);
     _headerLine->setVisible(!background);
+    _splitter->setLineColor(background ? std::nullopt : std::optional<QColor>(themes::colorDialogDivider()));
     _header->refresh(background);
     _center->setHasBackground(background);
     if (_contentsView)
@@ -634,7 +637,14 @@ void WritePage::applyLayout()
     _center->setSideColumns(contentsShown, pluginShown);
     _contentsToggle->setText(contentsShown ? QStringLiteral("‹") : QStringLiteral("›"));
     _pluginToggle->setText(pluginShown ? QStringLiteral("›") : QStringLiteral("‹"));
-    _center->setToggleOffset(flags.correctMode ? 139 : (flags.quickInputVisible ? 105 : 65));
+    const int toggleOffset = flags.correctMode ? 139 : (flags.quickInputVisible ? 105 : 65);
+    _center->setToggleOffset(toggleOffset);
+    _splitter->setButtonOffset(toggleOffset);
+    // A shown column's button rides on its divider (the contents column's on the one after it, the
+    // plug-in column's on the one before it); a hidden column's sits at the centre area's edge.
+    _splitter->setDividerButton(1, contentsShown ? _contentsToggle : nullptr);
+    _splitter->setDividerButton(2, pluginShown ? _pluginToggle : nullptr);
+    _center->setToggles(contentsShown ? nullptr : _contentsToggle, pluginShown ? nullptr : _pluginToggle);
 
     if (flags.searchMode && !searchView()) {
         QPointer<WritePageVm> guard(pageVm);

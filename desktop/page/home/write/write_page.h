@@ -18,7 +18,6 @@ class EditController;
 class ChapterContentsView;
 class ChapterContentsViewVm;
 class SaveSyncIndicator;
-class QSplitter;
 class QToolButton;
 class WriteCenterArea;
 class WriteDataProvider;
@@ -28,6 +27,7 @@ class WriteHeaderBar;
 class WriterModel;
 class WritePluginView;
 class WriteSearchView;
+class WriteSplitter;
 class QShortcut;
 class WriteQuickInputStrip;
 class WriteCorrectView;
@@ -65,7 +65,9 @@ public:
     QWidget *contentsArea() const { return _contents; }
     ChapterContentsView *contentsView() const { return _contentsView; }
     SaveSyncIndicator *saveIndicator() const { return _indicator; }
-    QSplitter *splitter() const { return _splitter; }
+    WriteSplitter *splitter() const { return _splitter; }
+    // The collapse buttons: on their column's divider while it is shown, at the centre area's edge
+    // while it is hidden.
     QToolButton *contentsToggle() const { return _contentsToggle; }
     QToolButton *pluginToggle() const { return _pluginToggle; }
     // What lies behind the whole page (the stored background).
@@ -129,7 +131,7 @@ private:
     Editor *_editor = nullptr;
     WriteHeaderBar *_header = nullptr;
     QWidget *_headerLine = nullptr;
-    QSplitter *_splitter = nullptr;
+    WriteSplitter *_splitter = nullptr;
     QWidget *_contents = nullptr;
     WriteCenterArea *_center = nullptr;
     WriteFooterBar *_footer = nullptr;

@@ -21,6 +21,8 @@
 #include "desktop/page/home/write/write_quick_input_strip.h"
 #include "desktop/page/home/write/write_search_view.h"
 #include "desktop/page/home/write/write_select_box.h"
+#include "desktop/page/home/write/write_split_handle.h"
+#include "desktop/page/home/write/write_splitter.h"
 #include "model/sync_status/sync_island_model.h"
 #include "module/book/book_manager.h"
 #include "module/book/chapter_manager.h"
@@ -32,6 +34,7 @@
 #include "testkit/case_name.h"
 #include "testkit/wait.h"
 #include "tool/app/window_close_callbacks.h"
+#include "tool/storage/local_value_storage.h"
 #include "tool/toast/toasts.h"
 #include "util/novel/writes.h"
 #include "widget/dialog/text_input_dialog.h"
@@ -43,6 +46,7 @@
 #include "write_page_fixture.h"
 
 #include <QAbstractEventDispatcher>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +60,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -72,7 +77,104 @@ TEST_F(WritePageTest, ColumnsFollowTheStoredWeights)
     EXPECT_NEAR(sizes[2] / total, 0.14, 0.02);
     EXPECT_TRUE(page->contentsArea()->isVisible());
     EXPECT_TRUE(page->pluginView()->isVisible());
-    EXPECT_FALSE(page->contentsToggle()->isVisible()) << "a shown column needs no button in the centre";
+    // A shown column's button rides on its divider, centred, 65 above the bottom.
+    WriteSplitHandle *contentsDivider = page->splitter()->divider(1);
+    EXPECT_EQ(page->contentsToggle()->parentWidget(), contentsDivider);
+    EXPECT_EQ(page->pluginToggle()->parentWidget(), page->splitter()->divider(2));
+    EXPECT_TRUE(page->contentsToggle()->isVisible());
+    EXPECT_TRUE(page->pluginToggle()->isVisible());
+    EXPECT_LE(std::abs(page->contentsToggle()->geometry().center().x() - contentsDivider->width() / 2), 1);
+    EXPECT_EQ(contentsDivider->rect().bottom() - page->contentsToggle()->geometry().bottom(), 65);
+    EXPECT_EQ(page->contentsToggle()->text(), QStringLiteral("‹"));
+    EXPECT_EQ(page->pluginToggle()->text(), QStringLiteral("›")) << "the glyph of a hidden contents column";
+}
+
+// The collapse buttons on the dividers, driven with the mouse: a click hides the shown column and the
+// button moves to the centre area's edge, a second click brings the column and the button back.
+TEST_F(WritePageTest, DividerButtonsHideAShownColumnAndBringItBack)
+{
+    struct Column
+    {
+        const char *name;
+        int divider;
+        QToolButton *(WritePage::*button)() const;
+        QWidget *(*area)(WritePage &);
+        QString setting;
+        bool atLeft;
+    };
+    const Column columns[] = {
+        {"contents", 1, &WritePage::contentsToggle, [](WritePage &page) { return page.contentsArea(); },
+            WriteSettingKey::EditorShowContents, true},
+        {"plugin", 2, &WritePage::pluginToggle,
+            [](WritePage &page) -> QWidget * { return page.pluginView(); }, WriteSettingKey::EditorShowPlugin,
+            false},
+    };
+    auto page = openPage();
+    for (const Column &column : columns) {
+        SCOPED_TRACE(column.name);
+        WriteSplitHandle *divider = page->splitter()->divider(column.divider);
+        QToolButton *button = ((*page).*column.button)();
+        ASSERT_EQ(button->parentWidget(), divider);
+        ASSERT_TRUE(button->isVisible());
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_FALSE(column.area(*page)->isVisible());
+        EXPECT_EQ(kv().getBool(column.setting), false);
+        EXPECT_EQ(button->parentWidget(), page->centerArea());
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_EQ(divider->button(), nullptr);
+        const QRect centre = page->centerArea()->rect();
+        if (column.atLeft)
+            EXPECT_EQ(button->geometry().left(), 0);
+        else
+            EXPECT_EQ(button->geometry().right(), centre.right());
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(column.area(*page)->isVisible());
+        EXPECT_EQ(kv().getBool(column.setting), true);
+        EXPECT_EQ(button->parentWidget(), divider);
+        EXPECT_TRUE(button->isVisible());
+    }
+    const QList<int> sizes = page->splitter()->sizes();
+    const double total = sizes[0] + sizes[1] + sizes[2];
+    EXPECT_NEAR(sizes[0] / total, 0.21, 0.02) << "the columns come back at their weights";
+    EXPECT_NEAR(sizes[2] / total, 0.14, 0.02);
+}
+
+// The divider's 1 px line runs along its middle and is left open where the button sits; the divider
+// is still dragged, and the drag is remembered.
+TEST_F(WritePageTest, DividerLineLeavesRoomForTheButtonAndStillDrags)
+{
+    auto page = openPage();
+    WriteSplitHandle *divider = page->splitter()->divider(1);
+    const QRect gap = page->contentsToggle()->geometry();
+    QImage drawn(divider->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    // The divider alone, without the button over it.
+    divider->render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
+    const int middle = divider->width() / 2;
+    EXPECT_GT(qAlpha(drawn.pixel(middle, 0)), 0);
+    EXPECT_GT(qAlpha(drawn.pixel(middle, gap.top() - 1)), 0);
+    EXPECT_GT(qAlpha(drawn.pixel(middle, gap.bottom() + 1)), 0);
+    EXPECT_GT(qAlpha(drawn.pixel(middle, divider->height() - 1)), 0);
+    EXPECT_EQ(qAlpha(drawn.pixel(middle, gap.center().y())), 0) << "open where the button sits";
+    EXPECT_EQ(qAlpha(drawn.pixel(middle + 1, 0)), 0) << "one pixel wide";
+
+    page->vm()->showPanel(PanelName::quickInput);
+    EXPECT_EQ(divider->rect().bottom() - page->contentsToggle()->geometry().bottom(), 105)
+        << "the button stays above the strip";
+
+    const int before = page->splitter()->sizes().at(0);
+    const QPoint grip(middle, 10);
+    QTest::mousePress(divider, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(divider, grip + QPoint(60, 0));
+    QTest::mouseRelease(divider, Qt::LeftButton, {}, grip + QPoint(60, 0));
+    const QList<int> sizes = page->splitter()->sizes();
+    EXPECT_EQ(sizes.at(0), before + 60);
+    const double total = sizes[0] + sizes[1] + sizes[2];
+    const std::optional<double> stored = kv().getDouble(WriteSettingKey::EditorSplitContents);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_NEAR(*stored, sizes[0] / total, 0.001);
 }
 
 TEST_F(WritePageTest, CollapseButtonsHideAndBringBackTheColumns)
@@ -99,6 +201,8 @@ TEST_F(WritePageTest, CollapseButtonsHideAndBringBackTheColumns)
     QTest::mouseClick(page->pluginToggle(), Qt::LeftButton);
     EXPECT_TRUE(page->pluginView()->isVisible());
     EXPECT_EQ(kv().getBool(WriteSettingKey::EditorShowPlugin), true);
+    EXPECT_EQ(page->contentsToggle()->parentWidget(), page->splitter()->divider(1)) << "back on the divider";
+    EXPECT_EQ(page->pluginToggle()->parentWidget(), page->splitter()->divider(2));
 }
 
 TEST_F(WritePageTest, FindBarStartsEmptyAndClosesItself)
