@@ -24,8 +24,10 @@
 #include "model/sync_status/sync_island_model.h"
 #include "module/book/book_manager.h"
 #include "module/book/chapter_manager.h"
+#include "module/book/outline_manager.h"
 #include "module/book/volume_manager.h"
 #include "module/write/session/article_session.h"
+#include "module/write/session/outline_session.h"
 #include "module/write/session/writer_model.h"
 #include "module/write/write_setting.h"
 #include "testkit/book/book_store_fixture.h"
@@ -43,6 +45,7 @@
 #include "write_page_fixture.h"
 
 #include <QAbstractEventDispatcher>
+#include <QGridLayout>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -174,6 +177,58 @@ TEST_F(WritePageTest, WordRaceTabShowsAnEmptyPageAndBuildsNoOutline)
     EXPECT_EQ(plugin->currentPage()->objectName(), QStringLiteral("PluginEmpty"));
     QTest::mouseClick(plugin->tabButtons()[0], Qt::LeftButton);
     EXPECT_EQ(plugin->currentPage()->objectName(), QStringLiteral("PluginGeneral"));
+}
+
+TEST_F(WritePageTest, PluginToolsStandInTheirOrder)
+{
+    auto page = openPage();
+    auto *general = page->pluginView()->currentPage();
+    auto *grid = general->findChild<QGridLayout *>();
+    ASSERT_NE(grid, nullptr);
+    QStringList names;
+    for (int i = 0; i < grid->count(); ++i) {
+        QLayoutItem *item = grid->itemAtPosition(i / 2, i % 2);
+        ASSERT_NE(item, nullptr);
+        names << item->widget()->toolTip();
+    }
+    EXPECT_EQ(names,
+        QStringList({"导入文本", "导出章节", "章节预览", "详细信息", "一键排版", "历史版本", "敏感词检测",
+            "全文搜索", "数据备份"}));
+}
+
+// The chapter tools of the plug-in panel need an open chapter: with an outline open they fail before
+// anything opens.
+TEST_F(WritePageTest, PluginChapterToolsFailWithAnOutlineOpen)
+{
+    TestWindow window;
+    QList<std::pair<QString, Toasts::Kind>> shown;
+    QObject receiver;
+    QObject::connect(Toasts::instance(), &Toasts::toastRequested, &receiver,
+        [&](const QString &text, Toasts::Kind kind, int) {
+            shown.append({text, kind});
+        });
+    auto page = openPage();
+    const std::int64_t outlineId
+        = waitFor(outlineManager().createNewOutline(bookId, 1, QStringLiteral("主线"), QString(), 0)).id;
+    WriteOutlineParam param;
+    param.bookId = bookId;
+    param.outlineId = outlineId;
+    ASSERT_TRUE(waitFor(page->vm()->writerModel()->openOutline(param)));
+    ASSERT_TRUE(waitUntil(
+        [&] { return qobject_cast<OutlineSession *>(page->vm()->writerModel()->sessionOpt()) != nullptr; }));
+    for (const char *tool :
+        {"PluginExportChapter", "PluginPreviewChapter", "PluginChapterInfo", "PluginGlobalSearch"}) {
+        shown.clear();
+        auto *button = page->pluginView()->findChild<QToolButton *>(QString::fromUtf8(tool));
+        ASSERT_NE(button, nullptr) << tool;
+        button->click();
+        settleEvents(50);
+        ASSERT_EQ(shown.size(), 1) << tool;
+        EXPECT_EQ(shown.first().first, QStringLiteral("请先打开章节")) << tool;
+        EXPECT_EQ(shown.first().second, Toasts::Fail) << tool;
+    }
+    EXPECT_EQ(window.window->findChild<WriteChapterInfoDialog *>(), nullptr);
+    EXPECT_EQ(window.window->findChild<ChapterExportDialog *>(), nullptr);
 }
 
 TEST_F(WritePageTest, InformationDialogsAndOutlinesAreReachedFromThePage)
