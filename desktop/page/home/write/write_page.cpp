@@ -630,6 +630,10 @@ void WritePage::applyLayout()
     const bool contentsShown = flags.contentsVisible;
     const bool pluginShown = pageVm->showPluginBar();
     _contents->setVisible(contentsShown);
+    // The panel shown again starts over at its first tab, as a panel made anew would.
+    if (pluginShown && _pluginLaidOut == false)
+        _plugin->vm()->restartTabs();
+    _pluginLaidOut = pluginShown;
     _plugin->setVisible(pluginShown);
     _center->setSideColumns(contentsShown, pluginShown);
     _contentsToggle->setText(contentsShown ? QStringLiteral("‹") : QStringLiteral("›"));

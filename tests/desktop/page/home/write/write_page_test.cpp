@@ -179,6 +179,20 @@ TEST_F(WritePageTest, WordRaceTabShowsAnEmptyPageAndBuildsNoOutline)
     EXPECT_EQ(plugin->currentPage()->objectName(), QStringLiteral("PluginGeneral"));
 }
 
+TEST_F(WritePageTest, ShowingThePluginPanelAgainStartsAtTheGeneralTab)
+{
+    auto page = openPage();
+    WritePluginView *plugin = page->pluginView();
+    QTest::mouseClick(plugin->tabButtons()[1], Qt::LeftButton);
+    ASSERT_EQ(plugin->vm()->currentTab().id, WritePluginViewVm::outline);
+    page->vm()->showPanel(PanelName::plugin);
+    ASSERT_FALSE(plugin->isVisible());
+    page->vm()->showPanel(PanelName::plugin);
+    ASSERT_TRUE(plugin->isVisible());
+    EXPECT_EQ(plugin->vm()->currentTab().id, WritePluginViewVm::general);
+    EXPECT_EQ(plugin->currentPage()->objectName(), QStringLiteral("PluginGeneral"));
+}
+
 TEST_F(WritePageTest, PluginToolsStandInTheirOrder)
 {
     auto page = openPage();

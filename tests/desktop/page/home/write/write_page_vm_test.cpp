@@ -222,6 +222,25 @@ TEST_F(WritePageVmTest, TicksFollowTheWritingClock)
     EXPECT_EQ(vm.sensitiveCount(), std::nullopt) << "no badge without marked words";
 }
 
+TEST_F(WritePageVmTest, ThePanelShownAgainStartsAtTheGeneralOrTheRaceTab)
+{
+    WritePageVm vm;
+    WritePluginViewVm plugin(&vm);
+    plugin.changeTabIndex(1);
+    plugin.restartTabs();
+    EXPECT_EQ(plugin.currentTab().id, WritePluginViewVm::general);
+
+    plugin.onSpellingLifecycle(true, false);
+    plugin.changeTabIndex(1);
+    plugin.restartTabs();
+    EXPECT_EQ(plugin.currentTab().id, WritePluginViewVm::spelling) << "a running race shows its panel";
+
+    waitFor(kv().setBool(WriteSettingKey::ShowSpellingPanel, false));
+    plugin.changeTabIndex(1);
+    plugin.restartTabs();
+    EXPECT_EQ(plugin.currentTab().id, WritePluginViewVm::general);
+}
+
 } // namespace
 
 namespace {
