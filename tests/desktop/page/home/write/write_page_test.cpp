@@ -972,6 +972,26 @@ TEST_F(WritePageTest, QuickInputStripAddsPhrasesAndTheNumberKeysTypeThem)
     EXPECT_EQ(page->quickInputStrip(), nullptr);
 }
 
+TEST_F(WritePageTest, NumberKeysReachTheFirstNinePhrases)
+{
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QString());
+    QStringList phrases;
+    for (int i = 1; i <= 10; ++i)
+        phrases << QStringLiteral("词%1").arg(i);
+    waitFor(books.modifyQuickInput(bookId, phrases));
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    ASSERT_TRUE(waitUntil([&] { return page->vm()->quickInputs().size() == 10; }));
+    settleEvents(50);
+    page->editController()->setSelection(0, 0);
+    QTest::keyClick(page->editor(), Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(page->editController()->getContent(), QString()) << "the tenth phrase has no key";
+    QTest::keyClick(page->editor(), Qt::Key_9, Qt::ControlModifier);
+    EXPECT_EQ(page->editController()->getContent(), QStringLiteral("词9"));
+    QTest::keyClick(page->editor(), Qt::Key_1, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(page->editController()->getContent(), QStringLiteral("词9词1"));
+}
+
 } // namespace
 
 namespace {
