@@ -435,6 +435,20 @@ TEST_F(WritePageTest, FindBarSearchesTheLastTypedTextAtTheEndOfItsWindow)
     EXPECT_FALSE(bar->replaceAllButton()->isEnabled());
 }
 
+TEST_F(WritePageTest, FindBarWithMatchesButNoneFocusedOffersOnlyReplaceAll)
+{
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QStringLiteral("风起了，风停了"));
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    page->vm()->showPanel(PanelName::search);
+    WriteSearchView *bar = page->searchView();
+    ASSERT_NE(bar, nullptr);
+    bar->vm()->onSearchInfo(false, true, 0, 2);
+    EXPECT_EQ(bar->positionLabel()->text(), QStringLiteral("0/2"));
+    EXPECT_FALSE(bar->replaceButton()->isEnabled());
+    EXPECT_TRUE(bar->replaceAllButton()->isEnabled());
+}
+
 TEST_F(WritePageTest, ReplaceAllChangesTheChapter)
 {
     const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QStringLiteral("风起了，风停了"));

@@ -1,8 +1,16 @@
 #include "desktop/page/home/write/vm/write_page_vm.h"
 #include "desktop/page/home/write/vm/write_plugin_view_vm.h"
+#include "desktop/page/home/write/vm/write_search_view_vm.h"
 #include "module/write/write_setting.h"
 #include "testkit/case_name.h"
+#include "testkit/clock/manual_scheduler.h"
 #include "testkit/services/services_test.h"
+#include "widget/editor/core/editor_content_changer.h"
+#include "widget/editor/core/input_area_core.h"
+#include "widget/editor/core/search.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <functional>
 
@@ -239,6 +247,67 @@ TEST_F(WritePageVmTest, ThePanelShownAgainStartsAtTheGeneralOrTheRaceTab)
     plugin.changeTabIndex(1);
     plugin.restartTabs();
     EXPECT_EQ(plugin.currentTab().id, WritePluginViewVm::general);
+}
+
+void settleFind()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+// One active field behind a changer, as the editor controller wires it.
+struct FindHost : ContentHost
+{
+    FindHost()
+        : area(false, callbacks())
+    {
+        changer.onBind(this);
+    }
+
+    InputAreaCore::Callbacks callbacks()
+    {
+        InputAreaCore::Callbacks cb;
+        cb.contentChange
+            = [this](const TextEditingValue &o, const TextEditingValue &n, int, ContentChangeCause c) {
+                  QTimer::singleShot(0, &changer, [this, o, n, c] { changer.onContentChange(o, n, c); });
+              };
+        return cb;
+    }
+    EditorEditableTextState *magicController() override { return area.content(); }
+
+    InputAreaCore area;
+    EditorContentChanger changer;
+};
+
+TEST_F(WritePageVmTest, FindTextIsSearchedWhenItsWindowEnds)
+{
+    FindHost host;
+    host.area.setupContent(
+        QStringLiteral("t"), QStringLiteral("风起了，风停了，风又起了，风起了"), 0, true, false);
+    auto search = std::make_shared<Search>();
+    host.changer.addListener(search);
+    settleFind();
+    ManualScheduler scheduler;
+    QStringList errors;
+    WriteSearchViewVm find(
+        search, [&](const QString &error) { errors << error; }, scheduler);
+
+    find.inputKeyword(QStringLiteral("风"));
+    scheduler.advance(0);
+    settleFind();
+    EXPECT_EQ(search->keyword(), std::nullopt) << "the first keystroke is not searched at once";
+    EXPECT_EQ(find.positionText(), QStringLiteral("/"));
+    scheduler.advance(30);
+    find.inputKeyword(QStringLiteral("风起"));
+    scheduler.advance(WriteSearchViewVm::throttleWindow.count() - 31);
+    settleFind();
+    EXPECT_EQ(search->keyword(), std::nullopt);
+    scheduler.advance(1);
+    settleFind();
+    EXPECT_EQ(search->keyword(), std::optional<QString>(QStringLiteral("风起")))
+        << "the last text is searched when the window ends";
+    EXPECT_EQ(find.count(), 2);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace
