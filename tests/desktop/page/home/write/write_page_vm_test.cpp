@@ -1,6 +1,8 @@
 #include "desktop/page/home/write/vm/write_page_vm.h"
 #include "desktop/page/home/write/vm/write_plugin_view_vm.h"
 #include "desktop/page/home/write/vm/write_search_view_vm.h"
+#include "desktop/page/home/write/vm/write_stat_view_vm.h"
+#include "desktop/page/home/write/vm/write_words_text.h"
 #include "module/write/write_setting.h"
 #include "testkit/case_name.h"
 #include "testkit/clock/manual_scheduler.h"
@@ -308,6 +310,28 @@ TEST_F(WritePageVmTest, FindTextIsSearchedWhenItsWindowEnds)
         << "the last text is searched when the window ends";
     EXPECT_EQ(find.count(), 2);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+}
+
+QCoro::Task<qint64> recordOfToday(qint64 words)
+{
+    co_return words;
+}
+
+TEST_F(WritePageVmTest, TodaysWordsCountTheTypedWordsOnce)
+{
+    qint64 recorded = 2000;
+    int typed = 0;
+    WriteStatViewVm stat([&] { return typed; }, [&] { return recordOfToday(recorded); });
+    EXPECT_EQ(stat.words(), std::nullopt) << "nothing before today's record is read";
+    waitFor(stat.reload());
+    typed = 500;
+    ASSERT_TRUE(stat.words());
+    EXPECT_EQ(WriteWordsText::today(*stat.words(), 0), QStringLiteral("2500字"));
+    // The typed words are filed into today's record, which is read again.
+    recorded = 2500;
+    waitFor(stat.reload());
+    ASSERT_TRUE(stat.words());
+    EXPECT_EQ(WriteWordsText::today(*stat.words(), 0), QStringLiteral("2500字"));
 }
 
 } // namespace
