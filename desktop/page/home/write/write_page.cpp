@@ -633,6 +633,10 @@ void WritePage::applyLayout()
     const bool contentsShown = flags.contentsVisible;
     const bool pluginShown = pageVm->showPluginBar();
     _contents->setVisible(contentsShown);
+    // The panel shown again starts over at its first tab, as a panel made anew would.
+    if (pluginShown && _pluginLaidOut == false)
+        _plugin->vm()->restartTabs();
+    _pluginLaidOut = pluginShown;
     _plugin->setVisible(pluginShown);
     _center->setSideColumns(contentsShown, pluginShown);
     _contentsToggle->setText(contentsShown ? QStringLiteral("‹") : QStringLiteral("›"));
@@ -784,12 +788,12 @@ void WritePage::bindEditorKeys()
     bind(Hotkeys::getSingleActivator(hotkeys().insertDivider()), Hotkeys::insertDividerId,
         [] { detachLogged(WriteInsertDivider::insertDivider(), QStringLiteral("WritePage.dividerKey")); });
 
-    // The quick-input keys: digits 1 to 9 and 0 (main row and keypad) for the phrases that exist.
+    // The quick-input keys: digits 1 to 9 (main row and keypad) for the first nine phrases that exist.
     const QStringList phrases = vm()->quickInputs();
     const Qt::KeyboardModifiers modifier = Hotkeys::quickInputQtModifier(hotkeys().quickInputModifier());
     const int count = qMin(int(phrases.size()), QuickInputRule::keyed);
     for (int i = 0; i < count; ++i) {
-        const int digit = (i + 1) % 10;
+        const int digit = i + 1;
         for (const Qt::KeyboardModifiers keys : {modifier, modifier | Qt::KeypadModifier}) {
             bind(QKeyCombination(keys, Qt::Key(Qt::Key_0 + digit)), QStringLiteral("quickInput%1").arg(i),
                 [this, i] {

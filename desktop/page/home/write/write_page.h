@@ -136,6 +136,8 @@ private:
     WriteCenterArea *_center = nullptr;
     WriteFooterBar *_footer = nullptr;
     WritePluginView *_plugin = nullptr;
+    // Whether the last layout showed the plug-in panel (none before the first).
+    std::optional<bool> _pluginLaidOut;
     QToolButton *_contentsToggle = nullptr;
     QToolButton *_pluginToggle = nullptr;
     QList<QShortcut *> _editorKeys;

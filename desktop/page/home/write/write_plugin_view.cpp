@@ -2,12 +2,13 @@
 
 #include "desktop/page/home/write/history/chapter_history_page.h"
 #include "desktop/page/home/write/outline/outline_home_route.h"
-#include "desktop/page/home/write/outline/write_chapter_info_dialog.h"
 #include "desktop/page/home/write/outline/write_data_backup_dialog.h"
 #include "desktop/page/home/write/search/write_global_search_page.h"
 #include "desktop/page/home/write/sensitive/write_sensitive_word_dialog.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"
 #include "desktop/page/home/write/write_stat_view.h"
+#include "module/write/engine/chapter_action_delegate.h"
+#include "module/write/engine/module_composing.h"
 #include "module/write/session/chapter_session.h"
 #include "module/write/session/outline_session.h"
 #include "module/write/session/writer_model.h"
@@ -15,10 +16,12 @@
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
+#include "util/app_exception.h"
 #include "widget/display/number_animation.h"
 #include "widget/display/outline_frame.h"
 #include "widget/editor/edit_controller.h"
 
+#include <QCoroTask>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -130,6 +133,31 @@ QToolButton *historyTool(const QPointer<WritePageVm> &page, bool bordered, QWidg
             ChapterHistoryPage::goToAfterSave(chapter, 0), QStringLiteral("WritePluginView.history"));
     });
     return button;
+}
+
+// Runs a chapter tool through the page's chapter hooks; with an outline or nothing open it fails
+// with "请先打开章节" before anything is shown.
+void withChapter(const QPointer<WritePageVm> &page, const std::function<void(ChapterActionDelegate &)> &run)
+{
+    ChapterActionDelegate *action = page ? page->chapterAction() : nullptr;
+    if (!action)
+        return;
+    try {
+        action->chapter();
+        run(*action);
+    } catch (const AppException &e) {
+        Toasts::showFail(e.message());
+    }
+}
+
+QCoro::Task<> importText(QPointer<EditController> controller)
+{
+    try {
+        auto importing = controller->importText();
+        co_await std::move(importing);
+    } catch (const AppException &e) {
+        Toasts::showFail(e.message());
+    }
 }
 
 } // namespace
@@ -292,24 +320,43 @@ QWidget *WritePluginView::buildGeneral()
     outer->addLayout(column);
     outer->addStretch();
 
-    // The tool buttons (text import, chapter export and preview, one-key layout, history, sensitive
-    // words, whole-text search, data backup, write room) join this grid with the tools they open.
+    // The write room's tool joins this grid with the write room.
     auto *grid = new QGridLayout;
     grid->setSpacing(4);
     column->addLayout(grid);
-    addTool(grid, QStringLiteral("全文搜索"), QStringLiteral("PluginGlobalSearch"), [this] {
-        detachLogged(WriteGlobalSearchPage::openFor(_writePageVm ? _writePageVm->writerModel() : nullptr),
-            QStringLiteral("WritePluginView.openGlobalSearch"));
+    QPointer<WritePageVm> pageVm(_writePageVm);
+    QPointer<EditController> controller(_controller);
+    addTool(grid, QStringLiteral("导入文本"), QStringLiteral("PluginImportText"), [controller] {
+        if (controller)
+            detachLogged(importText(controller), QStringLiteral("WritePluginView.importText"));
+    });
+    addTool(grid, QStringLiteral("导出章节"), QStringLiteral("PluginExportChapter"),
+        [pageVm] { withChapter(pageVm, [](ChapterActionDelegate &action) { action.onExportChapter(); }); });
+    addTool(grid, QStringLiteral("章节预览"), QStringLiteral("PluginPreviewChapter"), [pageVm] {
+        withChapter(pageVm, [](ChapterActionDelegate &action) { action.onPreviewChapter(action.chapter()); });
     });
     addTool(grid, QStringLiteral("详细信息"), QStringLiteral("PluginChapterInfo"),
-        [this] { WriteChapterInfoDialog::showFor(_controller); });
+        [pageVm] { withChapter(pageVm, [](ChapterActionDelegate &action) { action.onShowChapterInfo(); }); });
+    addTool(grid, QStringLiteral("一键排版"), QStringLiteral("PluginFormat"), [] {
+        try {
+            ModuleComposing::format();
+        } catch (const AppException &e) {
+            Toasts::showFail(e.message());
+        }
+    });
     grid->addWidget(historyTool(_writePageVm, !_hasBackground, page), grid->count() / 2, grid->count() % 2);
-    addTool(grid, QStringLiteral("数据备份"), QStringLiteral("PluginDataBackup"),
-        [] { WriteDataBackupDialog::showPanel(); });
     addTool(grid, QStringLiteral("敏感词检测"), QStringLiteral("PluginSensitive"), [this] {
         detachLogged(WriteSensitiveWordDialog::showAfterSave(_controller),
             QStringLiteral("WritePluginView.openSensitive"));
     });
+    addTool(grid, QStringLiteral("全文搜索"), QStringLiteral("PluginGlobalSearch"), [pageVm] {
+        withChapter(pageVm, [pageVm](ChapterActionDelegate &) {
+            detachLogged(WriteGlobalSearchPage::openFor(pageVm->writerModel()),
+                QStringLiteral("WritePluginView.openGlobalSearch"));
+        });
+    });
+    addTool(grid, QStringLiteral("数据备份"), QStringLiteral("PluginDataBackup"),
+        [] { WriteDataBackupDialog::showPanel(); });
 
     if (WriteSetting::isDisplayWriteStat()) {
         QFrame *stat = box(!_hasBackground, page);

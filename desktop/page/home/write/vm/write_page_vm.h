@@ -45,6 +45,8 @@ public:
     void setActions(EditActions *edit, std::unique_ptr<ChapterActionDelegate> chapterAction,
         std::unique_ptr<OutlineActionDelegate> outlineAction);
     WriteEngine &engine() { return _engine; }
+    // The page's chapter hooks (none before setActions).
+    ChapterActionDelegate *chapterAction() const { return _chapterAction.get(); }
     // What the toolbar icons draw: the request of the article shown and the page's flags.
     WriteData writeData() const;
 

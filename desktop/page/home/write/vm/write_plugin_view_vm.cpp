@@ -59,3 +59,15 @@ void WritePluginViewVm::onRoomLeave()
         }
     }
 }
+
+void WritePluginViewVm::restartTabs()
+{
+    const int last = int(_tabs.size()) - 1;
+    if (_tabs.at(last).id == spelling && kv().optBool(WriteSettingKey::ShowSpellingPanel, true)) {
+        changeTabIndex(last);
+        if (_writePageVm)
+            _writePageVm->resetPluginOutlineWeight();
+        return;
+    }
+    changeTabIndex(0);
+}

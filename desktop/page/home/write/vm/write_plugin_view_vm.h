@@ -40,6 +40,9 @@ public:
     // A word race changed: `running` and still counting down to its start or not.
     void onSpellingLifecycle(bool running, bool countingDown);
     void onRoomLeave();
+    // The panel is shown again: the general tab, or the word-race tab while a race runs and its panel
+    // is set to show.
+    void restartTabs();
 
 signals:
     void tabsChanged();

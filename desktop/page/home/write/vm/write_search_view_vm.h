@@ -54,7 +54,7 @@ private:
 
     std::shared_ptr<Search> _search;
     std::function<void(const QString &)> _onError;
-    ThrottleLatest<QString> _throttle;
+    ThrottleTrailing<QString> _throttle;
     bool _hasPrevious = false;
     bool _hasNext = false;
     int _current = 0;

@@ -12,11 +12,19 @@ namespace {
 // Write records (typing-record documents).
 constexpr int writeRecordType = 21;
 
+QCoro::Task<qint64> recordedToday()
+{
+    auto reading = writeDataManager().getTodayRecord();
+    const WriteStatToday today = co_await std::move(reading);
+    co_return today.word;
+}
+
 } // namespace
 
-WriteStatViewVm::WriteStatViewVm(std::function<int()> typedWords, QObject *parent)
+WriteStatViewVm::WriteStatViewVm(std::function<int()> typedWords, TodayWords todayWords, QObject *parent)
     : BaseViewModel(false, parent)
     , _typedWords(std::move(typedWords))
+    , _todayWords(todayWords ? std::move(todayWords) : TodayWords(&recordedToday))
 { }
 
 WriteStatViewVm::~WriteStatViewVm() = default;
@@ -45,12 +53,12 @@ QCoro::Task<void> WriteStatViewVm::reload()
 {
     const quint64 id = ++_loadId;
     QPointer<WriteStatViewVm> self(this);
-    auto reading = writeDataManager().getTodayRecord();
-    const WriteStatToday today = co_await std::move(reading);
+    auto reading = _todayWords();
+    const qint64 today = co_await std::move(reading);
     if (!self || id != _loadId)
         co_return;
     // The typed words are counted once: those already filed are taken out of the record.
-    _recorded = today.word - (_typedWords ? _typedWords() : 0);
+    _recorded = today - (_typedWords ? _typedWords() : 0);
     emit recordedChanged();
 }
 

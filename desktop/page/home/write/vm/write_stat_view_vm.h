@@ -17,8 +17,13 @@ class WriteStatViewVm : public BaseViewModel
     Q_OBJECT
 
 public:
-    // `typedWords`: the words typed in this editor since it opened.
-    explicit WriteStatViewVm(std::function<int()> typedWords, QObject *parent = nullptr);
+    // Today's recorded words of every device.
+    using TodayWords = std::function<QCoro::Task<qint64>()>;
+
+    // `typedWords`: the words typed in this editor since it opened; `todayWords`: today's record
+    // (the account's writing statistics when none).
+    explicit WriteStatViewVm(
+        std::function<int()> typedWords, TodayWords todayWords = {}, QObject *parent = nullptr);
     ~WriteStatViewVm() override;
 
     void initState() override;
@@ -37,6 +42,7 @@ signals:
 
 private:
     std::function<int()> _typedWords;
+    TodayWords _todayWords;
     std::unique_ptr<DocStatusMonitor> _monitor;
     std::optional<qint64> _recorded;
     quint64 _loadId = 0;

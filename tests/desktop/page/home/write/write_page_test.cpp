@@ -26,8 +26,10 @@
 #include "model/sync_status/sync_island_model.h"
 #include "module/book/book_manager.h"
 #include "module/book/chapter_manager.h"
+#include "module/book/outline_manager.h"
 #include "module/book/volume_manager.h"
 #include "module/write/session/article_session.h"
+#include "module/write/session/outline_session.h"
 #include "module/write/session/writer_model.h"
 #include "module/write/write_setting.h"
 #include "testkit/book/book_store_fixture.h"
@@ -46,6 +48,7 @@
 #include "write_page_fixture.h"
 
 #include <QAbstractEventDispatcher>
+#include <QGridLayout>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -280,6 +283,72 @@ TEST_F(WritePageTest, WordRaceTabShowsAnEmptyPageAndBuildsNoOutline)
     EXPECT_EQ(plugin->currentPage()->objectName(), QStringLiteral("PluginGeneral"));
 }
 
+TEST_F(WritePageTest, ShowingThePluginPanelAgainStartsAtTheGeneralTab)
+{
+    auto page = openPage();
+    WritePluginView *plugin = page->pluginView();
+    QTest::mouseClick(plugin->tabButtons()[1], Qt::LeftButton);
+    ASSERT_EQ(plugin->vm()->currentTab().id, WritePluginViewVm::outline);
+    page->vm()->showPanel(PanelName::plugin);
+    ASSERT_FALSE(plugin->isVisible());
+    page->vm()->showPanel(PanelName::plugin);
+    ASSERT_TRUE(plugin->isVisible());
+    EXPECT_EQ(plugin->vm()->currentTab().id, WritePluginViewVm::general);
+    EXPECT_EQ(plugin->currentPage()->objectName(), QStringLiteral("PluginGeneral"));
+}
+
+TEST_F(WritePageTest, PluginToolsStandInTheirOrder)
+{
+    auto page = openPage();
+    auto *general = page->pluginView()->currentPage();
+    auto *grid = general->findChild<QGridLayout *>();
+    ASSERT_NE(grid, nullptr);
+    QStringList names;
+    for (int i = 0; i < grid->count(); ++i) {
+        QLayoutItem *item = grid->itemAtPosition(i / 2, i % 2);
+        ASSERT_NE(item, nullptr);
+        names << item->widget()->toolTip();
+    }
+    EXPECT_EQ(names,
+        QStringList({"导入文本", "导出章节", "章节预览", "详细信息", "一键排版", "历史版本", "敏感词检测",
+            "全文搜索", "数据备份"}));
+}
+
+// The chapter tools of the plug-in panel need an open chapter: with an outline open they fail before
+// anything opens.
+TEST_F(WritePageTest, PluginChapterToolsFailWithAnOutlineOpen)
+{
+    TestWindow window;
+    QList<std::pair<QString, Toasts::Kind>> shown;
+    QObject receiver;
+    QObject::connect(Toasts::instance(), &Toasts::toastRequested, &receiver,
+        [&](const QString &text, Toasts::Kind kind, int) {
+            shown.append({text, kind});
+        });
+    auto page = openPage();
+    const std::int64_t outlineId
+        = waitFor(outlineManager().createNewOutline(bookId, 1, QStringLiteral("主线"), QString(), 0)).id;
+    WriteOutlineParam param;
+    param.bookId = bookId;
+    param.outlineId = outlineId;
+    ASSERT_TRUE(waitFor(page->vm()->writerModel()->openOutline(param)));
+    ASSERT_TRUE(waitUntil(
+        [&] { return qobject_cast<OutlineSession *>(page->vm()->writerModel()->sessionOpt()) != nullptr; }));
+    for (const char *tool :
+        {"PluginExportChapter", "PluginPreviewChapter", "PluginChapterInfo", "PluginGlobalSearch"}) {
+        shown.clear();
+        auto *button = page->pluginView()->findChild<QToolButton *>(QString::fromUtf8(tool));
+        ASSERT_NE(button, nullptr) << tool;
+        button->click();
+        settleEvents(50);
+        ASSERT_EQ(shown.size(), 1) << tool;
+        EXPECT_EQ(shown.first().first, QStringLiteral("请先打开章节")) << tool;
+        EXPECT_EQ(shown.first().second, Toasts::Fail) << tool;
+    }
+    EXPECT_EQ(window.window->findChild<WriteChapterInfoDialog *>(), nullptr);
+    EXPECT_EQ(window.window->findChild<ChapterExportDialog *>(), nullptr);
+}
+
 TEST_F(WritePageTest, InformationDialogsAndOutlinesAreReachedFromThePage)
 {
     TestWindow window;
@@ -468,6 +537,20 @@ TEST_F(WritePageTest, FindBarSearchesTheLastTypedTextAtTheEndOfItsWindow)
     EXPECT_EQ(bar->positionLabel()->text(), QStringLiteral("0"));
     EXPECT_FALSE(bar->replaceButton()->isEnabled());
     EXPECT_FALSE(bar->replaceAllButton()->isEnabled());
+}
+
+TEST_F(WritePageTest, FindBarWithMatchesButNoneFocusedOffersOnlyReplaceAll)
+{
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QStringLiteral("风起了，风停了"));
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    page->vm()->showPanel(PanelName::search);
+    WriteSearchView *bar = page->searchView();
+    ASSERT_NE(bar, nullptr);
+    bar->vm()->onSearchInfo(false, true, 0, 2);
+    EXPECT_EQ(bar->positionLabel()->text(), QStringLiteral("0/2"));
+    EXPECT_FALSE(bar->replaceButton()->isEnabled());
+    EXPECT_TRUE(bar->replaceAllButton()->isEnabled());
 }
 
 TEST_F(WritePageTest, ReplaceAllChangesTheChapter)
@@ -1005,6 +1088,26 @@ TEST_F(WritePageTest, QuickInputStripAddsPhrasesAndTheNumberKeysTypeThem)
 
     waitFor(page->vm()->hidePanel(PanelName::quickInput));
     EXPECT_EQ(page->quickInputStrip(), nullptr);
+}
+
+TEST_F(WritePageTest, NumberKeysReachTheFirstNinePhrases)
+{
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QString());
+    QStringList phrases;
+    for (int i = 1; i <= 10; ++i)
+        phrases << QStringLiteral("词%1").arg(i);
+    waitFor(books.modifyQuickInput(bookId, phrases));
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    ASSERT_TRUE(waitUntil([&] { return page->vm()->quickInputs().size() == 10; }));
+    settleEvents(50);
+    page->editController()->setSelection(0, 0);
+    QTest::keyClick(page->editor(), Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(page->editController()->getContent(), QString()) << "the tenth phrase has no key";
+    QTest::keyClick(page->editor(), Qt::Key_9, Qt::ControlModifier);
+    EXPECT_EQ(page->editController()->getContent(), QStringLiteral("词9"));
+    QTest::keyClick(page->editor(), Qt::Key_1, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(page->editController()->getContent(), QStringLiteral("词9词1"));
 }
 
 } // namespace

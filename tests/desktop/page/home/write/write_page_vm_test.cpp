@@ -1,8 +1,18 @@
 #include "desktop/page/home/write/vm/write_page_vm.h"
 #include "desktop/page/home/write/vm/write_plugin_view_vm.h"
+#include "desktop/page/home/write/vm/write_search_view_vm.h"
+#include "desktop/page/home/write/vm/write_stat_view_vm.h"
+#include "desktop/page/home/write/vm/write_words_text.h"
 #include "module/write/write_setting.h"
 #include "testkit/case_name.h"
+#include "testkit/clock/manual_scheduler.h"
 #include "testkit/services/services_test.h"
+#include "widget/editor/core/editor_content_changer.h"
+#include "widget/editor/core/input_area_core.h"
+#include "widget/editor/core/search.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <functional>
 
@@ -220,6 +230,108 @@ TEST_F(WritePageVmTest, TicksFollowTheWritingClock)
     EXPECT_EQ(vm.sensitiveCount(), std::optional<int>(3));
     vm.setSensitiveCount(0);
     EXPECT_EQ(vm.sensitiveCount(), std::nullopt) << "no badge without marked words";
+}
+
+TEST_F(WritePageVmTest, ThePanelShownAgainStartsAtTheGeneralOrTheRaceTab)
+{
+    WritePageVm vm;
+    WritePluginViewVm plugin(&vm);
+    plugin.changeTabIndex(1);
+    plugin.restartTabs();
+    EXPECT_EQ(plugin.currentTab().id, WritePluginViewVm::general);
+
+    plugin.onSpellingLifecycle(true, false);
+    plugin.changeTabIndex(1);
+    plugin.restartTabs();
+    EXPECT_EQ(plugin.currentTab().id, WritePluginViewVm::spelling) << "a running race shows its panel";
+
+    waitFor(kv().setBool(WriteSettingKey::ShowSpellingPanel, false));
+    plugin.changeTabIndex(1);
+    plugin.restartTabs();
+    EXPECT_EQ(plugin.currentTab().id, WritePluginViewVm::general);
+}
+
+void settleFind()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+// One active field behind a changer, as the editor controller wires it.
+struct FindHost : ContentHost
+{
+    FindHost()
+        : area(false, callbacks())
+    {
+        changer.onBind(this);
+    }
+
+    InputAreaCore::Callbacks callbacks()
+    {
+        InputAreaCore::Callbacks cb;
+        cb.contentChange
+            = [this](const TextEditingValue &o, const TextEditingValue &n, int, ContentChangeCause c) {
+                  QTimer::singleShot(0, &changer, [this, o, n, c] { changer.onContentChange(o, n, c); });
+              };
+        return cb;
+    }
+    EditorEditableTextState *magicController() override { return area.content(); }
+
+    InputAreaCore area;
+    EditorContentChanger changer;
+};
+
+TEST_F(WritePageVmTest, FindTextIsSearchedWhenItsWindowEnds)
+{
+    FindHost host;
+    host.area.setupContent(
+        QStringLiteral("t"), QStringLiteral("风起了，风停了，风又起了，风起了"), 0, true, false);
+    auto search = std::make_shared<Search>();
+    host.changer.addListener(search);
+    settleFind();
+    ManualScheduler scheduler;
+    QStringList errors;
+    WriteSearchViewVm find(
+        search, [&](const QString &error) { errors << error; }, scheduler);
+
+    find.inputKeyword(QStringLiteral("风"));
+    scheduler.advance(0);
+    settleFind();
+    EXPECT_EQ(search->keyword(), std::nullopt) << "the first keystroke is not searched at once";
+    EXPECT_EQ(find.positionText(), QStringLiteral("/"));
+    scheduler.advance(30);
+    find.inputKeyword(QStringLiteral("风起"));
+    scheduler.advance(WriteSearchViewVm::throttleWindow.count() - 31);
+    settleFind();
+    EXPECT_EQ(search->keyword(), std::nullopt);
+    scheduler.advance(1);
+    settleFind();
+    EXPECT_EQ(search->keyword(), std::optional<QString>(QStringLiteral("风起")))
+        << "the last text is searched when the window ends";
+    EXPECT_EQ(find.count(), 2);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+}
+
+QCoro::Task<qint64> recordOfToday(qint64 words)
+{
+    co_return words;
+}
+
+TEST_F(WritePageVmTest, TodaysWordsCountTheTypedWordsOnce)
+{
+    qint64 recorded = 2000;
+    int typed = 0;
+    WriteStatViewVm stat([&] { return typed; }, [&] { return recordOfToday(recorded); });
+    EXPECT_EQ(stat.words(), std::nullopt) << "nothing before today's record is read";
+    waitFor(stat.reload());
+    typed = 500;
+    ASSERT_TRUE(stat.words());
+    EXPECT_EQ(WriteWordsText::today(*stat.words(), 0), QStringLiteral("2500字"));
+    // The typed words are filed into today's record, which is read again.
+    recorded = 2500;
+    waitFor(stat.reload());
+    ASSERT_TRUE(stat.words());
+    EXPECT_EQ(WriteWordsText::today(*stat.words(), 0), QStringLiteral("2500字"));
 }
 
 } // namespace
