@@ -32,12 +32,14 @@
 #include "testkit/case_name.h"
 #include "testkit/wait.h"
 #include "tool/app/window_close_callbacks.h"
+#include "tool/resource/app_font_manager.h"
 #include "tool/toast/toasts.h"
 #include "util/novel/writes.h"
 #include "widget/dialog/text_input_dialog.h"
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/editor.h"
 #include "widget/editor/editor_editable_text.h"
+#include "widget/editor/input_area.h"
 #include "widget/sync_status/save_sync_indicator.h"
 #include "widget/window_fixture.h"
 #include "write_page_fixture.h"
@@ -927,6 +929,68 @@ TEST_F(WritePageTest, HeaderChoosersStoreTheirSettings)
     lineSpace->choose(1.75);
     EXPECT_EQ(lineSpace->label(), QStringLiteral("1.75倍行距"));
     EXPECT_DOUBLE_EQ(WriteSetting::lineSpace(), 1.75);
+}
+
+} // namespace
+
+namespace {
+
+// The first menu the box opened, once its options were read.
+QMenu *openedFontMenu(WriteSelectBox *box)
+{
+    QMenu *menu = nullptr;
+    box->click();
+    waitUntil([&] {
+        menu = box->findChild<QMenu *>();
+        return menu != nullptr;
+    });
+    return menu;
+}
+
+TEST_F(WritePageTest, WriteFontChooserListsTheFontsAndTheEditorTakesTheChoice)
+{
+    const struct
+    {
+        const char *name;
+        bool ownWriteFont;
+    } cases[] = {{"ownWriteFont", true}, {"followsAppFont", false}};
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QStringLiteral("开头。"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppFontManager fonts;
+        fonts.useAppFont(FontInfo::systemDefault());
+        if (c.ownWriteFont)
+            waitFor(fonts.useWriteFont(FontInfo::systemDefault()));
+        else
+            waitFor(fonts.writeFontFollowAppFont());
+        auto page = openPage(chapterId);
+        ASSERT_TRUE(shows(*page, chapterId));
+        auto *box = page->header()->choosers()->findChild<WriteSelectBox *>(QStringLiteral("WriteFont"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->width(), 92);
+        EXPECT_EQ(box->label(), QStringLiteral("默认字体"));
+
+        QMenu *menu = openedFontMenu(box);
+        ASSERT_NE(menu, nullptr);
+        const QList<QAction *> entries = menu->actions();
+        ASSERT_GE(entries.size(), 2);
+        EXPECT_EQ(entries.at(0)->text(), QStringLiteral("默认字体"));
+        EXPECT_EQ(entries.at(1)->text(), QStringLiteral("霞鹜文楷"));
+        EXPECT_TRUE(entries.at(0)->isChecked()) << "the write font is marked";
+        EXPECT_FALSE(entries.at(1)->isChecked());
+
+        entries.at(1)->trigger();
+        EXPECT_EQ(box->label(), QStringLiteral("霞鹜文楷"));
+        EXPECT_EQ(fonts.isWriteFontFollowAppFont(), !c.ownWriteFont);
+        EXPECT_EQ(fonts.getWriteFont(), FontInfo::appSelf());
+        EXPECT_EQ(fonts.getAppFont(), c.ownWriteFont ? FontInfo::systemDefault() : FontInfo::appSelf());
+        const QString family = loadWriteFontFamily().value_or(QString());
+        EXPECT_TRUE(waitUntil([&] {
+            return page->editController()->inputOpt()->contentField()->textFont().family() == family;
+        })) << page->editController()->inputOpt()->contentField()->textFont().family().toStdString();
+        menu->close();
+    }
+    AppFontManager().useAppFont(FontInfo::appSelf());
 }
 
 } // namespace
