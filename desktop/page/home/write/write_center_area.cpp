@@ -98,6 +98,23 @@ void WriteCenterArea::setSensitiveCount(std::optional<int> count)
     place();
 }
 
+void WriteCenterArea::setGuideTip(QWidget *tip)
+{
+    if (tip == _guide)
+        return;
+    // The old tip may be the sender of the tap that dismissed it.
+    if (_guide) {
+        _guide->hide();
+        _guide->deleteLater();
+    }
+    _guide = tip;
+    if (tip) {
+        tip->setParent(this);
+        tip->show();
+    }
+    place();
+}
+
 void WriteCenterArea::setToggles(QToolButton *contents, QToolButton *plugin)
 {
     _contentsToggle = contents;
@@ -156,6 +173,10 @@ void WriteCenterArea::place()
     if (_badge->isVisible()) {
         _badge->move(w - (right + 20) - _badge->width(), h - bottom - 8 - _badge->height());
         _badge->raise();
+    }
+    if (_guide) {
+        _guide->move(barX + (barWidth - _guide->width()) / 2, h - footerHeight - 16 - _guide->height());
+        _guide->raise();
     }
     if (_contentsToggle) {
         _contentsToggle->setVisible(!_contentsShown);

@@ -11,8 +11,9 @@ class QToolButton;
 
 // The centre of the writing page, a stack whose pieces are placed from one another: the editor;
 // the find bar above it; the footer at the bottom; the bottom panel (quick-input strip or
-// proof-reading panel) on the footer with a line over it; the sensitive-word badge; and the buttons
-// that bring back a hidden side column. The bars reach 10 pixels under a shown side column's divider.
+// proof-reading panel) on the footer with a line over it; the sensitive-word badge; the guide tip;
+// and the buttons that bring back a hidden side column. The bars reach 10 pixels under a shown side
+// column's divider.
 class WriteCenterArea : public QWidget
 {
     Q_OBJECT
@@ -39,6 +40,9 @@ public:
     void setHasBackground(bool hasBackground);
     // The badge of marked sensitive words (none or 0: hidden).
     void setSensitiveCount(std::optional<int> count);
+    // The one-time guide tip (none: hidden); the old one is deleted.
+    void setGuideTip(QWidget *tip);
+    QWidget *guideTip() const { return _guide; }
     // The collapse buttons shown at the edges while their column is hidden.
     void setToggles(QToolButton *contents, QToolButton *plugin);
     // Bottom offset of the collapse buttons: 139 proof-reading, 105 quick-input strip, 65 otherwise.
@@ -57,6 +61,7 @@ private:
     QPointer<QWidget> _footer;
     QPointer<QWidget> _findBar;
     QPointer<QWidget> _bottom;
+    QPointer<QWidget> _guide;
     int _bottomHeight = 0;
     QFrame *_line;
     QLabel *_badge;

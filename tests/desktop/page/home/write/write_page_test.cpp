@@ -15,6 +15,7 @@
 #include "desktop/page/home/write/volumes/chapter_name_format_dialog.h"
 #include "desktop/page/home/write/write_center_area.h"
 #include "desktop/page/home/write/write_footer_bar.h"
+#include "desktop/page/home/write/write_guide_tip.h"
 #include "desktop/page/home/write/write_header_bar.h"
 #include "desktop/page/home/write/write_page.h"
 #include "desktop/page/home/write/write_plugin_view.h"
@@ -35,6 +36,7 @@
 #include "tool/resource/app_font_manager.h"
 #include "tool/toast/toasts.h"
 #include "util/novel/writes.h"
+#include "widget/button/stable_btn.h"
 #include "widget/dialog/text_input_dialog.h"
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/editor.h"
@@ -991,6 +993,35 @@ TEST_F(WritePageTest, WriteFontChooserListsTheFontsAndTheEditorTakesTheChoice)
         menu->close();
     }
     AppFontManager().useAppFont(FontInfo::appSelf());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WritePageTest, GuideTipShowsUntilDismissedOnce)
+{
+    {
+        auto page = openPage();
+        auto *tip = qobject_cast<WriteGuideTip *>(page->centerArea()->guideTip());
+        ASSERT_NE(tip, nullptr);
+        EXPECT_TRUE(tip->isVisible());
+        EXPECT_EQ(tip->text(),
+            QStringLiteral("新增“全屏显示”、“上一章”、“下一章”和“复制标题和正文”，请至工作区添加使用"));
+        EXPECT_EQ(tip->dismissButton()->text(), QStringLiteral("知道了"));
+        // Centred over the footer, 16 pixels above it.
+        const QRect area = page->centerArea()->rect();
+        EXPECT_EQ(tip->width(), WriteGuideTip::tipWidth);
+        EXPECT_NEAR(tip->geometry().center().x(), area.center().x(), 1);
+        EXPECT_EQ(tip->geometry().bottom() + 1, area.height() - WriteCenterArea::footerHeight - 16);
+        EXPECT_FALSE(kv().containsKey(QStringLiteral("GuideVersion106")));
+
+        tip->dismissButton()->press();
+        EXPECT_TRUE(waitUntil([&] { return page->centerArea()->guideTip() == nullptr; }));
+        EXPECT_EQ(kv().getBool(QStringLiteral("GuideVersion106")), std::optional<bool>(true));
+    }
+    auto again = openPage();
+    EXPECT_EQ(again->centerArea()->guideTip(), nullptr) << "a dismissed tip stays away";
 }
 
 } // namespace
