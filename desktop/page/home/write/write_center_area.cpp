@@ -1,21 +1,18 @@
 #include "desktop/page/home/write/write_center_area.h"
 
+#include "desktop/page/home/write/write_sensitive_badge.h"
+
 #include <QFrame>
-#include <QLabel>
 #include <QToolButton>
 
 WriteCenterArea::WriteCenterArea(QWidget *parent)
     : QWidget(parent)
     , _line(new QFrame(this))
-    , _badge(new QLabel(this))
+    , _badge(new WriteSensitiveBadge(this))
 {
     setObjectName(QStringLiteral("CenterArea"));
     _line->setFrameShape(QFrame::HLine);
     _line->setFixedHeight(1);
-    _badge->setObjectName(QStringLiteral("SensitiveBadge"));
-    _badge->setStyleSheet(QStringLiteral("QLabel{background:rgba(0,0,0,178);color:white;border-radius:4px;"
-                                         "padding:0 8px;font-size:9px;font-weight:600;}"));
-    _badge->setFixedHeight(20);
     _badge->hide();
 }
 
@@ -89,8 +86,7 @@ void WriteCenterArea::setHasBackground(bool hasBackground)
 void WriteCenterArea::setSensitiveCount(std::optional<int> count)
 {
     if (count && *count > 0) {
-        _badge->setText(QStringLiteral("敏感词：") + QString::number(*count) + QStringLiteral("个"));
-        _badge->adjustSize();
+        _badge->setCount(*count);
         _badge->show();
     } else {
         _badge->hide();
@@ -170,7 +166,7 @@ void WriteCenterArea::place()
     _line->setVisible(!_hasBackground);
     _line->setGeometry(barX, h - footerHeight - 1, barWidth, 1);
     _line->raise();
-    if (_badge->isVisible()) {
+    if (!_badge->isHidden()) {
         _badge->move(w - (right + 20) - _badge->width(), h - bottom - 8 - _badge->height());
         _badge->raise();
     }

@@ -6,8 +6,8 @@
 #include <functional>
 
 class QFrame;
-class QLabel;
 class QToolButton;
+class WriteSensitiveBadge;
 
 // The centre of the writing page, a stack whose pieces are placed from one another: the editor;
 // the find bar above it; the footer at the bottom; the bottom panel (quick-input strip or
@@ -48,7 +48,7 @@ public:
     // Bottom offset of the collapse buttons: 139 proof-reading, 105 quick-input strip, 65 otherwise.
     void setToggleOffset(int offset);
 
-    QLabel *sensitiveBadge() const { return _badge; }
+    WriteSensitiveBadge *sensitiveBadge() const { return _badge; }
     QRect editorGeometry() const;
 
 protected:
@@ -64,7 +64,7 @@ private:
     QPointer<QWidget> _guide;
     int _bottomHeight = 0;
     QFrame *_line;
-    QLabel *_badge;
+    WriteSensitiveBadge *_badge;
     QPointer<QToolButton> _contentsToggle;
     QPointer<QToolButton> _pluginToggle;
     bool _contentsShown = true;

@@ -28,6 +28,7 @@
 #include "desktop/page/home/write/write_plugin_view.h"
 #include "desktop/page/home/write/write_quick_input_strip.h"
 #include "desktop/page/home/write/write_search_view.h"
+#include "desktop/page/home/write/write_sensitive_badge.h"
 #include "desktop/page/home/write/write_shortcut_bar.h"
 #include "desktop/tool/sound/sound_player.h"
 #include "model/sync_status/sync_island_model.h"
@@ -229,6 +230,7 @@ void WritePage::initState()
     connect(pageVm, &WritePageVm::shortcutsChanged, this, &WritePage::bindEditorKeys);
     connect(pageVm, &WritePageVm::sensitiveCountChanged, this,
         [this] { _center->setSensitiveCount(vm()->sensitiveCount()); });
+    connect(_center->sensitiveBadge(), &WriteSensitiveBadge::clicked, this, &WritePage::visitSensitive);
     connect(pageVm, &WritePageVm::guideChanged, this, &WritePage::updateGuide);
     // The writing features are built (above): the tip tells of the newer ones until dismissed.
     pageVm->checkGuide();
@@ -636,6 +638,12 @@ void WritePage::updateGuide()
     }
     if (!_center->guideTip())
         _center->setGuideTip(new WriteGuideTip([this] { vm()->dismissGuide(); }));
+}
+
+void WritePage::visitSensitive()
+{
+    if (_controller->inputOpt())
+        _controller->magicController()->visitMagic();
 }
 
 void WritePage::applyLayout()

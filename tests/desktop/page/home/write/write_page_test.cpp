@@ -22,10 +22,12 @@
 #include "desktop/page/home/write/write_quick_input_strip.h"
 #include "desktop/page/home/write/write_search_view.h"
 #include "desktop/page/home/write/write_select_box.h"
+#include "desktop/page/home/write/write_sensitive_badge.h"
 #include "model/sync_status/sync_island_model.h"
 #include "module/book/book_manager.h"
 #include "module/book/chapter_manager.h"
 #include "module/book/volume_manager.h"
+#include "module/write/sensitive/write_sensitive.h"
 #include "module/write/session/article_session.h"
 #include "module/write/session/writer_model.h"
 #include "module/write/write_setting.h"
@@ -38,6 +40,7 @@
 #include "util/novel/writes.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/text_input_dialog.h"
+#include "widget/editor/core/editor_editable_text_state.h"
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/editor.h"
 #include "widget/editor/editor_editable_text.h"
@@ -1022,6 +1025,45 @@ TEST_F(WritePageTest, GuideTipShowsUntilDismissedOnce)
     }
     auto again = openPage();
     EXPECT_EQ(again->centerArea()->guideTip(), nullptr) << "a dismissed tip stays away";
+}
+
+// Each tap on the badge takes the caret to the end of the marked word at or after it, from the
+// last one round to the first.
+TEST_F(WritePageTest, TappingTheSensitiveBadgeVisitsAMarkedWord)
+{
+    WriteSensitive::resetForTests();
+    waitFor(WriteSetting::autoDetectSensitive(true));
+    const QString text = QStringLiteral("他赌博，又赌博。");
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), text);
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    ASSERT_TRUE(waitUntil([&] { return page->vm()->sensitiveCount() == std::optional<int>(2); }));
+    WriteSensitiveBadge *badge = page->centerArea()->sensitiveBadge();
+    ASSERT_TRUE(badge->isVisible());
+    EXPECT_EQ(badge->text(), QStringLiteral("敏感词：2个"));
+    EditorEditableTextState *field = page->editController()->magicController();
+    const int first = int(field->value().text.indexOf(QStringLiteral("赌博")));
+    const int second = int(field->value().text.lastIndexOf(QStringLiteral("赌博")));
+    ASSERT_LT(first, second);
+    const struct
+    {
+        const char *name;
+        int caret;
+        int visited;
+    } cases[] = {
+        {"beforeTheFirst", 0, first + 2},
+        {"betweenTheTwo", first + 3, second + 2},
+        {"insideTheSecond", second + 1, second + 2},
+        {"afterTheLast", int(field->value().text.size()), first + 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        page->editController()->setSelection(c.caret, c.caret);
+        QTest::mouseClick(badge, Qt::LeftButton);
+        EXPECT_EQ(field->value().selection.base, c.visited);
+        EXPECT_EQ(field->value().selection.extent, c.visited);
+    }
+    EXPECT_FALSE(badge->hasFocus());
 }
 
 } // namespace
