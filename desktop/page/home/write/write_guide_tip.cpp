@@ -29,6 +29,10 @@ WriteGuideTip::WriteGuideTip(std::function<void()> onDismiss, QWidget *parent)
     QFont font = _text->font();
     font.setPixelSize(12);
     _text->setFont(font);
+    // Light text on the dark box.
+    QPalette palette = _text->palette();
+    palette.setColor(QPalette::WindowText, themes::colorLight());
+    _text->setPalette(palette);
     _dismiss->setFixedSize(56, 24);
     _dismiss->setFeedbackRadius(12);
     _dismiss->setActiveColor(themes::colorPrimary());
