@@ -1,21 +1,18 @@
 #include "desktop/page/home/write/write_center_area.h"
 
+#include "desktop/page/home/write/write_sensitive_badge.h"
+
 #include <QFrame>
-#include <QLabel>
 #include <QToolButton>
 
 WriteCenterArea::WriteCenterArea(QWidget *parent)
     : QWidget(parent)
     , _line(new QFrame(this))
-    , _badge(new QLabel(this))
+    , _badge(new WriteSensitiveBadge(this))
 {
     setObjectName(QStringLiteral("CenterArea"));
     _line->setFrameShape(QFrame::HLine);
     _line->setFixedHeight(1);
-    _badge->setObjectName(QStringLiteral("SensitiveBadge"));
-    _badge->setStyleSheet(QStringLiteral("QLabel{background:rgba(0,0,0,178);color:white;border-radius:4px;"
-                                         "padding:0 8px;font-size:9px;font-weight:600;}"));
-    _badge->setFixedHeight(20);
     _badge->hide();
 }
 
@@ -89,11 +86,27 @@ void WriteCenterArea::setHasBackground(bool hasBackground)
 void WriteCenterArea::setSensitiveCount(std::optional<int> count)
 {
     if (count && *count > 0) {
-        _badge->setText(QStringLiteral("敏感词：") + QString::number(*count) + QStringLiteral("个"));
-        _badge->adjustSize();
+        _badge->setCount(*count);
         _badge->show();
     } else {
         _badge->hide();
+    }
+    place();
+}
+
+void WriteCenterArea::setGuideTip(QWidget *tip)
+{
+    if (tip == _guide)
+        return;
+    // The old tip may be the sender of the tap that dismissed it.
+    if (_guide) {
+        _guide->hide();
+        _guide->deleteLater();
+    }
+    _guide = tip;
+    if (tip) {
+        tip->setParent(this);
+        tip->show();
     }
     place();
 }
@@ -155,9 +168,13 @@ void WriteCenterArea::place()
     _line->setVisible(!_hasBackground);
     _line->setGeometry(barX, h - footerHeight - 1, barWidth, 1);
     _line->raise();
-    if (_badge->isVisible()) {
+    if (!_badge->isHidden()) {
         _badge->move(w - (right + 20) - _badge->width(), h - bottom - 8 - _badge->height());
         _badge->raise();
+    }
+    if (_guide) {
+        _guide->move(barX + (barWidth - _guide->width()) / 2, h - footerHeight - 16 - _guide->height());
+        _guide->raise();
     }
     // Only a hidden column's button is here; a shown one's rides on its divider.
     if (_contentsToggle && _contentsToggle->parentWidget() == this) {

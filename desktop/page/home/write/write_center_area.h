@@ -6,13 +6,14 @@
 #include <functional>
 
 class QFrame;
-class QLabel;
 class QToolButton;
+class WriteSensitiveBadge;
 
 // The centre of the writing page, a stack whose pieces are placed from one another: the editor;
 // the find bar above it; the footer at the bottom; the bottom panel (quick-input strip or
-// proof-reading panel) on the footer with a line over it; the sensitive-word badge; and the buttons
-// that bring back a hidden side column. The bars reach 10 pixels under a shown side column's divider.
+// proof-reading panel) on the footer with a line over it; the sensitive-word badge; the guide tip;
+// and the buttons that bring back a hidden side column. The bars reach 10 pixels under a shown side
+// column's divider.
 class WriteCenterArea : public QWidget
 {
     Q_OBJECT
@@ -39,13 +40,16 @@ public:
     void setHasBackground(bool hasBackground);
     // The badge of marked sensitive words (none or 0: hidden).
     void setSensitiveCount(std::optional<int> count);
+    // The one-time guide tip (none: hidden); the old one is deleted.
+    void setGuideTip(QWidget *tip);
+    QWidget *guideTip() const { return _guide; }
     // The collapse buttons of the hidden columns, shown at the edges (none: that column is shown and
     // its button sits on its divider). Given ones become children of the area.
     void setToggles(QToolButton *contents, QToolButton *plugin);
     // Bottom offset of the collapse buttons: 139 proof-reading, 105 quick-input strip, 65 otherwise.
     void setToggleOffset(int offset);
 
-    QLabel *sensitiveBadge() const { return _badge; }
+    WriteSensitiveBadge *sensitiveBadge() const { return _badge; }
     QRect editorGeometry() const;
 
 protected:
@@ -58,9 +62,10 @@ private:
     QPointer<QWidget> _footer;
     QPointer<QWidget> _findBar;
     QPointer<QWidget> _bottom;
+    QPointer<QWidget> _guide;
     int _bottomHeight = 0;
     QFrame *_line;
-    QLabel *_badge;
+    WriteSensitiveBadge *_badge;
     QPointer<QToolButton> _contentsToggle;
     QPointer<QToolButton> _pluginToggle;
     bool _contentsShown = true;

@@ -2,6 +2,7 @@
 
 #include "desktop/page/home/write/write_select_box.h"
 #include "module/write/write_setting.h"
+#include "tool/resource/font_info.h"
 #include "tool/tasks/detach_logged.h"
 
 #include <QHBoxLayout>
@@ -24,6 +25,30 @@ QToolButton *captionButton(const QString &glyph, const QString &label, int width
 QString lineSpaceText(double value)
 {
     return QString::number(value, 'g', 4);
+}
+
+// The fonts to choose from, the write font's marked (else the first).
+QCoro::Task<WriteSelectBox::Items> readFontItems()
+{
+    AppFontManager fonts;
+    auto reading = fonts.getFonts();
+    const QList<FontInfo> listed = co_await std::move(reading);
+    const QString family = fonts.getWriteFont().family;
+    WriteSelectBox::Items items;
+    for (const FontInfo &font : listed) {
+        if (items.current < 0 && font.family == family)
+            items.current = int(items.options.size());
+        items.options.append(font.toJson());
+    }
+    if (items.current < 0 && !items.options.isEmpty())
+        items.current = 0;
+    co_return items;
+}
+
+QString fontName(const QVariant &option)
+{
+    const std::optional<FontInfo> font = FontInfo::fromJson(option.toString());
+    return font ? font->name : QString();
 }
 
 } // namespace
@@ -54,9 +79,10 @@ WriteHeaderBar::WriteHeaderBar(bool hasBackground, std::function<void()> onClose
 
 QString WriteHeaderBar::choosersFrom(bool hasBackground)
 {
-    return QStringLiteral("%1|%2|%3|%4|%5")
+    return QStringLiteral("%1|%2|%3|%4|%5|%6")
         .arg(WriteSetting::isDisplayTopBar())
         .arg(hasBackground)
+        .arg(AppFontManager().getWriteFont().toJson())
         .arg(WriteSetting::editFontSize())
         .arg(WriteSetting::letterSpace())
         .arg(WriteSetting::lineSpace());
@@ -169,6 +195,26 @@ QWidget *WriteHeaderBar::buildChoosers(bool hasBackground)
             _onSettingChanged();
     };
 
+    auto *font = new WriteSelectBox(
+        bordered, 92, WriteSelectBox::LaterLoader([] { return readFontItems(); }),
+        [this, hasBackground](const QVariant &option) {
+            const std::optional<FontInfo> chosen = FontInfo::fromJson(option.toString());
+            if (!chosen)
+                return _fontManager.getWriteFont().name;
+            if (_fontManager.isWriteFontFollowAppFont()) {
+                // The editor follows the application font: the whole program takes it (the themes
+                // are rebuilt, and the page with them).
+                _fontManager.useAppFont(*chosen);
+                _builtFrom = choosersFrom(hasBackground);
+            } else {
+                detachLogged(storeWriteFont(QPointer<WriteHeaderBar>(this), *chosen, hasBackground),
+                    QStringLiteral("WriteHeaderBar.storeWriteFont"));
+            }
+            return chosen->name;
+        },
+        _fontManager.getWriteFont().name, fontName, box);
+    font->setObjectName(QStringLiteral("WriteFont"));
+
     auto *fontSize = new WriteSelectBox(
         bordered, 64,
         [] {
@@ -221,10 +267,24 @@ QWidget *WriteHeaderBar::buildChoosers(bool hasBackground)
         [](const QVariant &option) { return lineSpaceText(option.toDouble()) + QStringLiteral("倍"); }, box);
     lineSpace->setObjectName(QStringLiteral("WriteLineSpace"));
 
+    row->addWidget(font);
     row->addWidget(fontSize);
     row->addWidget(letterSpace);
     row->addWidget(lineSpace);
     return box;
+}
+
+QCoro::Task<> WriteHeaderBar::storeWriteFont(QPointer<WriteHeaderBar> bar, FontInfo font, bool hasBackground)
+{
+    AppFontManager fonts;
+    auto storing = fonts.useWriteFont(std::move(font));
+    co_await std::move(storing);
+    if (!bar)
+        co_return;
+    // The chooser shows its new value itself.
+    bar->_builtFrom = choosersFrom(hasBackground);
+    if (bar->_onSettingChanged)
+        bar->_onSettingChanged();
 }
 
 QWidget *WriteHeaderBar::buildWindowCaption()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "tool/resource/app_font_manager.h"
+
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
@@ -45,6 +48,8 @@ private:
     QWidget *buildChoosers(bool hasBackground);
     static QString choosersFrom(bool hasBackground);
     QWidget *buildWindowCaption();
+    // Stores the chosen write font, then the page takes it.
+    static QCoro::Task<> storeWriteFont(QPointer<WriteHeaderBar> bar, FontInfo font, bool hasBackground);
     void place();
 
     QToolButton *_close;
@@ -53,6 +58,7 @@ private:
     QWidget *_right;
     QPointer<QWidget> _shortcutBar;
     std::function<void()> _onSettingChanged;
-    // What the shown choosers were built from (top bar, background, the three values).
+    AppFontManager _fontManager;
+    // What the shown choosers were built from (top bar, background, write font, the three values).
     QString _builtFrom;
 };

@@ -23,10 +23,12 @@
 #include "desktop/page/home/write/volumes/chapter_volume_dialog.h"
 #include "desktop/page/home/write/write_center_area.h"
 #include "desktop/page/home/write/write_footer_bar.h"
+#include "desktop/page/home/write/write_guide_tip.h"
 #include "desktop/page/home/write/write_header_bar.h"
 #include "desktop/page/home/write/write_plugin_view.h"
 #include "desktop/page/home/write/write_quick_input_strip.h"
 #include "desktop/page/home/write/write_search_view.h"
+#include "desktop/page/home/write/write_sensitive_badge.h"
 #include "desktop/page/home/write/write_shortcut_bar.h"
 #include "desktop/page/home/write/write_splitter.h"
 #include "desktop/tool/sound/sound_player.h"
@@ -231,6 +233,11 @@ void WritePage::initState()
     connect(pageVm, &WritePageVm::shortcutsChanged, this, &WritePage::bindEditorKeys);
     connect(pageVm, &WritePageVm::sensitiveCountChanged, this,
         [this] { _center->setSensitiveCount(vm()->sensitiveCount()); });
+    connect(_center->sensitiveBadge(), &WriteSensitiveBadge::clicked, this, &WritePage::visitSensitive);
+    connect(pageVm, &WritePageVm::guideChanged, this, &WritePage::updateGuide);
+    // The writing features are built (above): the tip tells of the newer ones until dismissed.
+    pageVm->checkGuide();
+    updateGuide();
 
     bindEditorKeys();
     applyLayout();
@@ -622,6 +629,24 @@ void WritePage::rebuild()
     if (_editor)
         _editor->updateState();
     BaseState::rebuild();
+}
+
+void WritePage::updateGuide()
+{
+    if (!_center)
+        return;
+    if (!vm()->showGuide()) {
+        _center->setGuideTip(nullptr);
+        return;
+    }
+    if (!_center->guideTip())
+        _center->setGuideTip(new WriteGuideTip([this] { vm()->dismissGuide(); }));
+}
+
+void WritePage::visitSensitive()
+{
+    if (_controller->inputOpt())
+        _controller->magicController()->visitMagic();
 }
 
 void WritePage::applyLayout()

@@ -105,6 +105,10 @@ private:
     void applySettings();
     void applySplitAreas(const QList<SplitArea> &areas);
     void updateFooter();
+    // Shows or removes the one-time guide tip as the view model says.
+    void updateGuide();
+    // Takes the editor to a marked sensitive word.
+    void visitSensitive();
     void updateBottomPanel(bool force);
     // Both toolbars from the stored lists, with new slots.
     void buildShortcuts();

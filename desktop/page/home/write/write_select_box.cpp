@@ -1,11 +1,14 @@
 #include "desktop/page/home/write/write_select_box.h"
 
+#include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 
 #include <QMenu>
 #include <QPainter>
 
-WriteSelectBox::WriteSelectBox(bool bordered, int width, std::function<Items()> loader,
+#include <exception>
+
+WriteSelectBox::WriteSelectBox(bool bordered, int width, Loader loader,
     std::function<QString(const QVariant &)> onSelected, const QString &label,
     std::function<QString(const QVariant &)> formatter, QWidget *parent)
     : QToolButton(parent)
@@ -24,6 +27,14 @@ WriteSelectBox::WriteSelectBox(bool bordered, int width, std::function<Items()> 
     if (!bordered)
         setAutoRaise(true);
     connect(this, &QToolButton::clicked, this, &WriteSelectBox::openMenu);
+}
+
+WriteSelectBox::WriteSelectBox(bool bordered, int width, LaterLoader loader,
+    std::function<QString(const QVariant &)> onSelected, const QString &label,
+    std::function<QString(const QVariant &)> formatter, QWidget *parent)
+    : WriteSelectBox(bordered, width, Loader {}, std::move(onSelected), label, std::move(formatter), parent)
+{
+    _laterLoader = std::move(loader);
 }
 
 void WriteSelectBox::choose(const QVariant &option)
@@ -52,7 +63,37 @@ void WriteSelectBox::paintEvent(QPaintEvent *event)
 
 void WriteSelectBox::openMenu()
 {
-    const Items items = _loader ? _loader() : Items {};
+    if (!_laterLoader) {
+        popupMenu(_loader ? _loader() : Items {});
+        return;
+    }
+    if (_reading)
+        return;
+    _reading = true;
+    detachLogged(openWhenRead(QPointer<WriteSelectBox>(this), _laterLoader()),
+        QStringLiteral("WriteSelectBox.openMenu"));
+}
+
+QCoro::Task<> WriteSelectBox::openWhenRead(QPointer<WriteSelectBox> box, QCoro::Task<Items> reading)
+{
+    std::exception_ptr failure;
+    Items items;
+    try {
+        items = co_await std::move(reading);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (box)
+        box->_reading = false;
+    if (failure)
+        std::rethrow_exception(failure);
+    // The box may have gone with its header while the list was read.
+    if (box && box->isVisible())
+        box->popupMenu(items);
+}
+
+void WriteSelectBox::popupMenu(const Items &items)
+{
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (int i = 0; i < items.options.size(); ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QToolButton>
 #include <QVariant>
 
@@ -8,6 +9,7 @@
 
 // A chooser of the header: a small box showing the current choice and a down arrow; a tap opens a
 // menu of the options with the current one marked, and choosing one shows the label it returns.
+// The options are read when the menu opens, at once or, for a list read elsewhere, when it comes.
 class WriteSelectBox : public QToolButton
 {
     Q_OBJECT
@@ -19,7 +21,14 @@ public:
         int current = -1;
     };
 
-    WriteSelectBox(bool bordered, int width, std::function<Items()> loader,
+    using Loader = std::function<Items()>;
+    using LaterLoader = std::function<QCoro::Task<Items>()>;
+
+    WriteSelectBox(bool bordered, int width, Loader loader,
+        std::function<QString(const QVariant &)> onSelected, const QString &label,
+        std::function<QString(const QVariant &)> formatter = {}, QWidget *parent = nullptr);
+    // The menu opens once the options arrived; a tap while they are read waits for the same read.
+    WriteSelectBox(bool bordered, int width, LaterLoader loader,
         std::function<QString(const QVariant &)> onSelected, const QString &label,
         std::function<QString(const QVariant &)> formatter = {}, QWidget *parent = nullptr);
 
@@ -33,9 +42,13 @@ protected:
 private:
     static constexpr int textPadding = 8;
     void openMenu();
+    void popupMenu(const Items &items);
+    static QCoro::Task<> openWhenRead(QPointer<WriteSelectBox> box, QCoro::Task<Items> reading);
 
     bool _bordered;
-    std::function<Items()> _loader;
+    Loader _loader;
+    LaterLoader _laterLoader;
+    bool _reading = false;
     std::function<QString(const QVariant &)> _onSelected;
     std::function<QString(const QVariant &)> _formatter;
 };

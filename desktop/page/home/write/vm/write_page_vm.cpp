@@ -337,6 +337,23 @@ void WritePageVm::setSensitiveCount(int count)
     emit sensitiveCountChanged();
 }
 
+void WritePageVm::checkGuide()
+{
+    if (_showGuide || kv().containsKey(guideKey))
+        return;
+    _showGuide = true;
+    emit guideChanged();
+}
+
+void WritePageVm::dismissGuide()
+{
+    storeBool(guideKey, true);
+    if (!_showGuide)
+        return;
+    _showGuide = false;
+    emit guideChanged();
+}
+
 void WritePageVm::onWriteWords(bool typed)
 {
     if (typed) {

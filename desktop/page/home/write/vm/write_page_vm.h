@@ -109,6 +109,13 @@ public:
     void setSelectedWords(int words);
     std::optional<int> sensitiveCount() const { return _sensitiveCount; }
     void setSensitiveCount(int count);
+    // The one-time guide tip: shown until the author dismissed it once.
+    static inline const QString guideKey = QStringLiteral("GuideVersion106");
+    bool showGuide() const { return _showGuide; }
+    // Shows the tip when it was never dismissed.
+    void checkGuide();
+    // "知道了": the tip goes and stays away.
+    void dismissGuide();
     int wordsTick() const { return _wordsTick; }
     int statTick() const { return _statTick; }
     // The editor's writing clock reported: typed words changed the count (true) or the clock ticked.
@@ -142,6 +149,7 @@ signals:
     void shortcutsChanged();
     void selectedWordsChanged(int words);
     void sensitiveCountChanged();
+    void guideChanged();
     void wordsTicked();
     void statTicked();
 
@@ -160,6 +168,7 @@ private:
     std::function<void()> _resetWriteSpeed;
     int _selectedWords = 0;
     std::optional<int> _sensitiveCount;
+    bool _showGuide = false;
     std::optional<std::int64_t> _warnedChapterId;
     std::optional<int> _lazyCount;
     int _wordsTick = -1;

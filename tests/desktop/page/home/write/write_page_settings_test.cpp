@@ -181,6 +181,8 @@ TEST_F(WritePageTest, TheDecorationShowsBehindTheText)
 {
     const std::int64_t chapterId
         = createChapter(QStringLiteral("第一章 风起"), QStringLiteral("　　夜色如墨。"));
+    // The one-time guide tip would lie over the point looked at.
+    waitFor(kv().setBool(WritePageVm::guideKey, true));
     auto page = openPage(chapterId);
     ASSERT_TRUE(shows(*page, chapterId));
     struct Case

@@ -15,12 +15,14 @@
 #include "desktop/page/home/write/volumes/chapter_name_format_dialog.h"
 #include "desktop/page/home/write/write_center_area.h"
 #include "desktop/page/home/write/write_footer_bar.h"
+#include "desktop/page/home/write/write_guide_tip.h"
 #include "desktop/page/home/write/write_header_bar.h"
 #include "desktop/page/home/write/write_page.h"
 #include "desktop/page/home/write/write_plugin_view.h"
 #include "desktop/page/home/write/write_quick_input_strip.h"
 #include "desktop/page/home/write/write_search_view.h"
 #include "desktop/page/home/write/write_select_box.h"
+#include "desktop/page/home/write/write_sensitive_badge.h"
 #include "desktop/page/home/write/write_split_handle.h"
 #include "desktop/page/home/write/write_splitter.h"
 #include "model/sync_status/sync_island_model.h"
@@ -28,6 +30,7 @@
 #include "module/book/chapter_manager.h"
 #include "module/book/outline_manager.h"
 #include "module/book/volume_manager.h"
+#include "module/write/sensitive/write_sensitive.h"
 #include "module/write/session/article_session.h"
 #include "module/write/session/outline_session.h"
 #include "module/write/session/writer_model.h"
@@ -36,13 +39,17 @@
 #include "testkit/case_name.h"
 #include "testkit/wait.h"
 #include "tool/app/window_close_callbacks.h"
+#include "tool/resource/app_font_manager.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/toast/toasts.h"
 #include "util/novel/writes.h"
+#include "widget/button/stable_btn.h"
 #include "widget/dialog/text_input_dialog.h"
+#include "widget/editor/core/editor_editable_text_state.h"
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/editor.h"
 #include "widget/editor/editor_editable_text.h"
+#include "widget/editor/input_area.h"
 #include "widget/sync_status/save_sync_indicator.h"
 #include "widget/window_fixture.h"
 #include "write_page_fixture.h"
@@ -1134,6 +1141,136 @@ TEST_F(WritePageTest, HeaderChoosersStoreTheirSettings)
     lineSpace->choose(1.75);
     EXPECT_EQ(lineSpace->label(), QStringLiteral("1.75倍行距"));
     EXPECT_DOUBLE_EQ(WriteSetting::lineSpace(), 1.75);
+}
+
+} // namespace
+
+namespace {
+
+// The first menu the box opened, once its options were read.
+QMenu *openedFontMenu(WriteSelectBox *box)
+{
+    QMenu *menu = nullptr;
+    box->click();
+    waitUntil([&] {
+        menu = box->findChild<QMenu *>();
+        return menu != nullptr;
+    });
+    return menu;
+}
+
+TEST_F(WritePageTest, WriteFontChooserListsTheFontsAndTheEditorTakesTheChoice)
+{
+    const struct
+    {
+        const char *name;
+        bool ownWriteFont;
+    } cases[] = {{"ownWriteFont", true}, {"followsAppFont", false}};
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QStringLiteral("开头。"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppFontManager fonts;
+        fonts.useAppFont(FontInfo::systemDefault());
+        if (c.ownWriteFont)
+            waitFor(fonts.useWriteFont(FontInfo::systemDefault()));
+        else
+            waitFor(fonts.writeFontFollowAppFont());
+        auto page = openPage(chapterId);
+        ASSERT_TRUE(shows(*page, chapterId));
+        auto *box = page->header()->choosers()->findChild<WriteSelectBox *>(QStringLiteral("WriteFont"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->width(), 92);
+        EXPECT_EQ(box->label(), QStringLiteral("默认字体"));
+
+        QMenu *menu = openedFontMenu(box);
+        ASSERT_NE(menu, nullptr);
+        const QList<QAction *> entries = menu->actions();
+        ASSERT_GE(entries.size(), 2);
+        EXPECT_EQ(entries.at(0)->text(), QStringLiteral("默认字体"));
+        EXPECT_EQ(entries.at(1)->text(), QStringLiteral("霞鹜文楷"));
+        EXPECT_TRUE(entries.at(0)->isChecked()) << "the write font is marked";
+        EXPECT_FALSE(entries.at(1)->isChecked());
+
+        entries.at(1)->trigger();
+        EXPECT_EQ(box->label(), QStringLiteral("霞鹜文楷"));
+        EXPECT_EQ(fonts.isWriteFontFollowAppFont(), !c.ownWriteFont);
+        EXPECT_EQ(fonts.getWriteFont(), FontInfo::appSelf());
+        EXPECT_EQ(fonts.getAppFont(), c.ownWriteFont ? FontInfo::systemDefault() : FontInfo::appSelf());
+        const QString family = loadWriteFontFamily().value_or(QString());
+        EXPECT_TRUE(waitUntil([&] {
+            return page->editController()->inputOpt()->contentField()->textFont().family() == family;
+        })) << page->editController()->inputOpt()->contentField()->textFont().family().toStdString();
+        menu->close();
+    }
+    AppFontManager().useAppFont(FontInfo::appSelf());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WritePageTest, GuideTipShowsUntilDismissedOnce)
+{
+    {
+        auto page = openPage();
+        auto *tip = qobject_cast<WriteGuideTip *>(page->centerArea()->guideTip());
+        ASSERT_NE(tip, nullptr);
+        EXPECT_TRUE(tip->isVisible());
+        EXPECT_EQ(tip->text(),
+            QStringLiteral("新增“全屏显示”、“上一章”、“下一章”和“复制标题和正文”，请至工作区添加使用"));
+        EXPECT_EQ(tip->dismissButton()->text(), QStringLiteral("知道了"));
+        // Centred over the footer, 16 pixels above it.
+        const QRect area = page->centerArea()->rect();
+        EXPECT_EQ(tip->width(), WriteGuideTip::tipWidth);
+        EXPECT_NEAR(tip->geometry().center().x(), area.center().x(), 1);
+        EXPECT_EQ(tip->geometry().bottom() + 1, area.height() - WriteCenterArea::footerHeight - 16);
+        EXPECT_FALSE(kv().containsKey(QStringLiteral("GuideVersion106")));
+
+        tip->dismissButton()->press();
+        EXPECT_TRUE(waitUntil([&] { return page->centerArea()->guideTip() == nullptr; }));
+        EXPECT_EQ(kv().getBool(QStringLiteral("GuideVersion106")), std::optional<bool>(true));
+    }
+    auto again = openPage();
+    EXPECT_EQ(again->centerArea()->guideTip(), nullptr) << "a dismissed tip stays away";
+}
+
+// Each tap on the badge takes the caret to the end of the marked word at or after it, from the
+// last one round to the first.
+TEST_F(WritePageTest, TappingTheSensitiveBadgeVisitsAMarkedWord)
+{
+    WriteSensitive::resetForTests();
+    waitFor(WriteSetting::autoDetectSensitive(true));
+    const QString text = QStringLiteral("他赌博，又赌博。");
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), text);
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    ASSERT_TRUE(waitUntil([&] { return page->vm()->sensitiveCount() == std::optional<int>(2); }));
+    WriteSensitiveBadge *badge = page->centerArea()->sensitiveBadge();
+    ASSERT_TRUE(badge->isVisible());
+    EXPECT_EQ(badge->text(), QStringLiteral("敏感词：2个"));
+    EditorEditableTextState *field = page->editController()->magicController();
+    const int first = int(field->value().text.indexOf(QStringLiteral("赌博")));
+    const int second = int(field->value().text.lastIndexOf(QStringLiteral("赌博")));
+    ASSERT_LT(first, second);
+    const struct
+    {
+        const char *name;
+        int caret;
+        int visited;
+    } cases[] = {
+        {"beforeTheFirst", 0, first + 2},
+        {"betweenTheTwo", first + 3, second + 2},
+        {"insideTheSecond", second + 1, second + 2},
+        {"afterTheLast", int(field->value().text.size()), first + 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        page->editController()->setSelection(c.caret, c.caret);
+        QTest::mouseClick(badge, Qt::LeftButton);
+        EXPECT_EQ(field->value().selection.base, c.visited);
+        EXPECT_EQ(field->value().selection.extent, c.visited);
+    }
+    EXPECT_FALSE(badge->hasFocus());
 }
 
 } // namespace
