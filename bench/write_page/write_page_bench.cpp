@@ -16,6 +16,7 @@
 #include "desktop/page/home/write/contents/contents_list_model.h"
 #include "desktop/page/home/write/contents/contents_list_view.h"
 #include "desktop/page/home/write/write_center_area.h"
+#include "desktop/page/home/write/vm/write_page_vm.h"
 #include "desktop/page/home/write/write_page.h"
 #include "module/book/book_manager.h"
 #include "module/book/chapter_manager.h"
@@ -298,6 +299,8 @@ int main(int argc, char **argv)
                      .id;
 
     const auto [longBook, longFirst] = makeLongBook(books, chapters);
+    // The one-time guide tip was dismissed long ago: the opens measured are the everyday ones.
+    QCoro::waitFor(kv().setBool(WritePageVm::guideKey, true));
     // "noindex" as the second argument measures the open as a database from before the contents index.
     if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QStringLiteral("noindex")) {
         WriterDatabaseUi::db().database().exec(QStringLiteral("DROP INDEX `book_chapter_contents_index`"));
