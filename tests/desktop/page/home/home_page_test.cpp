@@ -1,7 +1,10 @@
 #include "data/api/api_wrapper.h"
+#include "desktop/page/home/bookshelf/bookshelf_display_view.h"
 #include "desktop/page/home/bookshelf/bookshelf_home_page.h"
 #include "desktop/page/home/bookshelf/bookshelf_list_view.h"
 #include "desktop/page/home/bookshelf/bookshelf_route_view.h"
+#include "desktop/page/home/bookshelf/vm/bookshelf_display_view_vm.h"
+#include "desktop/page/home/bookshelf/vm/bookshelf_item_model.h"
 #include "desktop/page/home/home_body_view.h"
 #include "desktop/page/home/home_menu_view.h"
 #include "desktop/page/home/home_page.h"
@@ -16,12 +19,15 @@
 #include "tool/event/event_bus.h"
 #include "tool/event/events.h"
 #include "tool/event/page_visible_notifier.h"
+#include "tool/route/route_navigator.h"
+#include "tool/route/routes.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/display/app_image.h"
 #include "widget/icon/icon_font.h"
 #include "widget/route/local_route.h"
 #include "widget/route/navigator_view.h"
+#include "widget/route/page_table.h"
 
 #include <QBuffer>
 #include <QTcpServer>
@@ -106,6 +112,55 @@ TEST_F(HomePageTest, MenuEntriesSwitchTabsAndTheShelfPausesWhileHidden)
     menu()->entry(1)->press();
     EXPECT_EQ(body()->currentTab(), 1);
     EXPECT_EQ(body()->tab(1), statistics) << "a tab once built is kept";
+}
+
+// A page opened over the home frame (the writing page) hides the shelf as another tab does: the
+// changes made meanwhile reload it once, when the home frame shows again.
+TEST_F(HomePageTest, TheShelfPausesWhileAPageCoversTheHome)
+{
+    newBook(QStringLiteral("旧名"));
+    RouteNavigator navigator;
+    NavigatorView view(&navigator,
+        PageTable({{QStringLiteral("/home"), [] { return new HomePage; }, PageTransition::None, 0, true}}),
+        std::nullopt, window->window);
+    view.setGeometry(window->window->rect());
+    view.show();
+    Routes::setRoot(&navigator);
+    navigator.push(QStringLiteral("/home"));
+    settle();
+    auto *home = qobject_cast<HomePage *>(view.topWidget());
+    ASSERT_NE(home, nullptr);
+    auto *shelf
+        = qobject_cast<BookshelfHomePage *>(home->bodyView()->bookshelf()->localRoute()->view()->topWidget());
+    ASSERT_NE(shelf, nullptr);
+    BookshelfItemModel &items = *shelf->displayView()->vm()->items();
+    auto shelfName
+        = [&items] { return items.rowCount() > 0 && items.book(0) ? items.book(0)->name : QString(); };
+    ASSERT_TRUE(waitUntil([&] { return shelfName() == QStringLiteral("旧名"); }));
+    const std::int64_t book = items.book(0)->id;
+    int loads = 0;
+    QObject context;
+    QObject::connect(
+        shelf->displayView()->vm(), &BookshelfDisplayViewVm::itemsLoaded, &context, [&loads] { ++loads; });
+    auto visible = [home] { return home->bodyView()->bookshelf()->vm()->pageVisible().value(); };
+    EXPECT_TRUE(visible());
+
+    // The writing page covers the home frame while the book changes twice.
+    navigator.push(QStringLiteral("/write"));
+    settle();
+    EXPECT_FALSE(visible());
+    waitFor(bookManager().modifyInfo(book, QStringLiteral("新名"), std::nullopt, std::nullopt));
+    waitFor(bookManager().modifyInfo(book, QStringLiteral("新名二"), std::nullopt, std::nullopt));
+    settle(1500);
+    EXPECT_EQ(loads, 0) << "no reload while covered";
+    EXPECT_EQ(shelfName(), QStringLiteral("旧名"));
+
+    navigator.pop();
+    EXPECT_TRUE(waitUntil(visible));
+    EXPECT_TRUE(waitUntil([&] { return shelfName() == QStringLiteral("新名二"); }));
+    settle(1500);
+    EXPECT_EQ(loads, 1) << "one reload once shown again";
+    Routes::setRoot(window->navigator);
 }
 
 TEST_F(HomePageTest, NoticesEntryNeverChangesTheTab)
