@@ -24,7 +24,7 @@ public:
     {
         std::function<void()> signIn;
         std::function<void()> logout;
-        // A dialog of another area is asked for (membership, shop, help): its row title.
+        // A dialog of another area is asked for (shop, help): its row title.
         std::function<void(const QString &)> unavailable;
     };
 
