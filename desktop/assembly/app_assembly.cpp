@@ -328,6 +328,8 @@ void fillServices(AppServices &services)
     island.gotoLogin = [] { openRoute(QStringLiteral("/login")); };
     island.gotoSyncCloud
         = [] { detachLogged(SyncCloudDialog::showDialog(), QStringLiteral("SyncCloudDialog.showDialog")); };
+    island.reconnect
+        = [] { detachLogged(Messager::instance().connect(), QStringLiteral("Messager.connect")); };
 }
 
 } // namespace

@@ -319,7 +319,8 @@ void SyncIslandModel::clickOffline(std::function<void()> hide, std::function<voi
 {
     if (hide)
         hide();
-    auto asking = [](std::function<void()> show) -> QCoro::Task<> {
+    AppNetwork *network = _network ? _network : &AppNetwork::network();
+    auto asking = [](std::function<void()> show, QPointer<AppNetwork> network) -> QCoro::Task<> {
         if (!appLifecycle()) {
             if (show)
                 show();
@@ -332,7 +333,7 @@ void SyncIslandModel::clickOffline(std::function<void()> hide, std::function<voi
             const bool login = co_await std::move(question);
             if (login && hooks().gotoLogin)
                 hooks().gotoLogin();
-        } else if (AppNetwork::network().isDisconnectedNow()) {
+        } else if (!network || network->isDisconnectedNow()) {
             auto question = appLifecycle()->showConfirmSafe(QStringLiteral("云同步已离线"),
                 QStringLiteral("当前网络不可用，请检查您的网络设置。"), true, QStringLiteral("知道了"),
                 QStringLiteral("同步空间"));
@@ -354,5 +355,5 @@ void SyncIslandModel::clickOffline(std::function<void()> hide, std::function<voi
         if (show)
             show();
     };
-    detachLogged(asking(std::move(show)), QStringLiteral("SyncIslandModel.clickOffline"));
+    detachLogged(asking(std::move(show), network), QStringLiteral("SyncIslandModel.clickOffline"));
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class AppNetwork;
 class CloudSyncEvent;
 class Scheduler;
 class SyncManager;
@@ -57,6 +58,9 @@ public:
     const QString &errorMessage() const { return _errorMessage; }
     bool offline() const { return _offline; }
 
+    // The network monitor the offline badge asks (the program's unless set).
+    void useNetwork(AppNetwork *network) { _network = network; }
+
     // Clicks on the capsules.
     void clickProgress();
     void clickError();
@@ -86,6 +90,7 @@ private:
 
     SyncManager &_manager;
     Scheduler *_scheduler;
+    AppNetwork *_network = nullptr;
     std::shared_ptr<CloudSyncEvent> _listener;
     std::optional<Progress> _progress;
     // Counts the progresses made by runs; a delayed step checks it is still the same run.

@@ -6,20 +6,25 @@
 #include "module/account/master.h"
 #include "tool/event/event_bus.h"
 #include "tool/event/events.h"
+#include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "tool/time/times.h"
 #include "widget/button/select_menu_panel.h"
+#include "widget/dialog/mobile_prompts.h"
+#include "widget/display/avatar.h"
+#include "widget/icon/icon_font.h"
 
 #include <QDateTime>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int avatarSize = 56;
+constexpr int avatarTop = 12;
+constexpr int badgeSize = 16;
 
 } // namespace
 
@@ -27,8 +32,10 @@ MasterInfo::MasterInfo(Actions actions, QWidget *parent)
     : QWidget(parent)
     , _actions(std::move(actions))
     , _name(new QLabel(this))
+    , _badgeIcon(new IconFont(IconNames::ic_pc_vip, badgeSize, std::nullopt, this))
 {
     setCursor(Qt::PointingHandCursor);
+    _badgeIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, avatarSize + 16, 16, 12);
     _name->setAlignment(Qt::AlignCenter);
@@ -67,7 +74,46 @@ void MasterInfo::refresh()
     _name->setText(uid == 0 ? QStringLiteral("单机模式·未登录") : Master::name());
     _badge = Master::vipTypeValue() >= 2;
     styleLabel(_name, themes::subtitle2(), themes::colorText());
-    update();
+    const QString address = Master::account().avatar;
+    if (!_avatar || address != _avatarAddress)
+        showAvatar(address);
+    _badgeIcon->setVisible(_badge);
+    placeAvatar();
+}
+
+void MasterInfo::showAvatar(const QString &address)
+{
+    _avatarAddress = address;
+    if (_avatar) {
+        _avatar->hide();
+        _avatar->deleteLater();
+    }
+    _avatar = Avatar::create(address, avatarSize, this);
+    _avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _avatar->show();
+    placeAvatar();
+    if (address.isEmpty())
+        return;
+    // A picture that cannot be loaded gives way to the default one (the address stays the one asked).
+    QPointer<AppImage> image(_avatar);
+    auto fallBack = [this, image] {
+        if (!image || image != _avatar || image->state() != AppImage::State::failed)
+            return;
+        const QString asked = _avatarAddress;
+        showAvatar(QString());
+        _avatarAddress = asked;
+    };
+    connect(_avatar, &AppImage::stateChanged, this, fallBack);
+    fallBack();
+}
+
+void MasterInfo::placeAvatar()
+{
+    const int left = (width() - avatarSize) / 2;
+    if (_avatar)
+        _avatar->move(left, avatarTop);
+    _badgeIcon->move(left + avatarSize - badgeSize, avatarTop + avatarSize - badgeSize);
+    _badgeIcon->raise();
 }
 
 MenuData MasterInfo::menuRows()
@@ -110,7 +156,9 @@ MenuData MasterInfo::menuRows()
     };
     MenuData data;
     data.items = {
-        row(QStringLiteral("会员时限"), expiry, signedIn(unavailable(QStringLiteral("会员时限")))),
+        row(QStringLiteral("会员时限"), expiry, signedIn([] {
+            detachLogged(MobilePrompts::showVipUpgrade(), QStringLiteral("MasterInfo.showVipUpgrade"));
+        })),
         row(QStringLiteral("灵石商城"), QString::number(Master::ling()) + QStringLiteral("灵石"),
             signedIn(unavailable(QStringLiteral("灵石商城")))),
         row(QStringLiteral("帮助中心"), QString(), unavailable(QStringLiteral("帮助中心"))),
@@ -145,24 +193,8 @@ void MasterInfo::mouseReleaseEvent(QMouseEvent *event)
         tap();
 }
 
-void MasterInfo::paintEvent(QPaintEvent *)
+void MasterInfo::resizeEvent(QResizeEvent *event)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle((width() - avatarSize) / 2.0, 12, avatarSize, avatarSize);
-    QPainterPath clip;
-    clip.addEllipse(circle);
-    static const QImage fallback(QStringLiteral(":/assets/images/pic_avatar.jpg"));
-    painter.save();
-    painter.setClipPath(clip);
-    if (fallback.isNull())
-        painter.fillPath(clip, themes::colorDivider());
-    else
-        painter.drawImage(circle, fallback);
-    painter.restore();
-    if (_badge) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(themes::colorWarn());
-        painter.drawEllipse(QRectF(circle.right() - 16, circle.bottom() - 16, 16, 16));
-    }
+    QWidget::resizeEvent(event);
+    placeAvatar();
 }

@@ -6,8 +6,10 @@
 
 #include <functional>
 
+class AppImage;
 class AppMenuPanel;
 class CustomMenuController;
+class IconFont;
 class QLabel;
 
 // The account box: the avatar (with the membership badge for paid levels) and one line, the
@@ -22,7 +24,7 @@ public:
     {
         std::function<void()> signIn;
         std::function<void()> logout;
-        // A dialog of another area is asked for (membership, shop, help): its row title.
+        // A dialog of another area is asked for (shop, help): its row title.
         std::function<void(const QString &)> unavailable;
     };
 
@@ -31,21 +33,29 @@ public:
 
     QString text() const;
     bool hasBadge() const { return _badge; }
+    AppImage *avatar() const { return _avatar; }
+    IconFont *badge() const { return _badgeIcon; }
     // The rows of the pop-up for the current account.
     MenuData menuRows();
     void tap();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void refresh();
+    // The account's picture, or the default one when it has none or it cannot be loaded.
+    void showAvatar(const QString &address);
+    void placeAvatar();
 
     Actions _actions;
     QLabel *_name;
     AppMenuPanel *_menu = nullptr;
     CustomMenuController *_controller = nullptr;
     std::function<void()> _eventMasterInfo;
+    AppImage *_avatar = nullptr;
+    QString _avatarAddress;
+    IconFont *_badgeIcon;
     bool _badge = false;
 };

@@ -5,9 +5,11 @@
 #include "data/database/writer/writer_fixture.h"
 #include "data/database/writer/writer_migration_work.h"
 #include "lifecycle/desktop_app_lifecycle.h"
+#include "model/sync_status/sync_island_model.h"
 #include "module/account/app_user_database_effects.h"
 #include "module/account/master.h"
 #include "module/hotkey/hotkeys.h"
+#include "module/messager/messager.h"
 #include "module/sound/sound_output.h"
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/speech/environment_sound_manage.h"
@@ -21,6 +23,7 @@
 #include "tool/storage/local_file_storage.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/theme/app_themes.h"
+#include "tool/toast/toasts.h"
 #include "widget/overlay/overlay_host.h"
 #include "widget/sync_status/cloud_sync_float.h"
 
@@ -222,6 +225,21 @@ TEST_F(AppAssemblyTest, TheFloatingSyncIndicatorFollowsTheAccount)
         QThread::msleep(10);
     waitFor(Master::logout());
     EXPECT_EQ(cloud_sync_float::island(), nullptr) << "a logout closes it";
+}
+
+// The offline badge's "重新连接" asks the push connection to connect; with none configured the
+// connection says so.
+TEST_F(AppAssemblyTest, TheOfflineBadgeReconnectsThePushConnection)
+{
+    Messager::instance().destroy();
+    QStringList toasts;
+    QObject context;
+    QObject::connect(Toasts::instance(), &Toasts::toastRequested, &context,
+        [&toasts](const QString &text) { toasts << text; });
+    ASSERT_TRUE(SyncIslandModel::hooks().reconnect);
+    SyncIslandModel::hooks().reconnect();
+    EXPECT_TRUE(waitUntil([&toasts] { return !toasts.isEmpty(); }));
+    EXPECT_EQ(toasts, QStringList {QStringLiteral("未配置服务")});
 }
 
 // An invalid login leaves its reason in the account and raises the desktop's one prompt.

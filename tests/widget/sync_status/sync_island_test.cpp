@@ -1,6 +1,10 @@
 #include "module/sync/manager/sync_manager.h"
+#include "module/write/master_stand_in.h"
 #include "testkit/book/book_store_fixture.h"
+#include "testkit/case_name.h"
 #include "testkit/clock/manual_scheduler.h"
+#include "tool/app/app_lifecycle.h"
+#include "tool/device/app_network.h"
 #include "widget/sync_status/cloud_sync_float.h"
 
 #include <QCoreApplication>
@@ -133,6 +137,115 @@ TEST_F(SyncIslandTest, AConflictErrorLeadsStraightToTheSyncSpace)
     EXPECT_EQ(opened, 1);
     SyncIslandModel::hooks() = {};
 }
+
+// The platform's connection kind, as the offline-badge test sets it.
+class IslandConnectivity : public ConnectivitySource
+{
+public:
+    ConnectivityResult result = ConnectivityResult::none;
+    QCoro::Task<ConnectivityResult> checkConnectivity() override { co_return result; }
+};
+
+// A life cycle that records each question ("title|text|cancel|confirm") and gives the test's answer.
+class IslandQuestions : public AppLifecycle
+{
+public:
+    QStringList asked;
+    std::optional<bool> answer;
+    QCoro::Task<std::optional<bool>> showConfirm(
+        QString title, QString content, QString cancel, QString confirm, bool) override
+    {
+        asked << QStringList {title, content, cancel, confirm}.join(QLatin1Char('|'));
+        co_return answer;
+    }
+    QCoro::Task<std::optional<bool>> showPrompt(QString title, QString content, QString, bool) override
+    {
+        asked << title + QLatin1Char('|') + content;
+        co_return answer;
+    }
+};
+
+struct OfflineClick
+{
+    const char *name;
+    bool signedIn;
+    bool networkUp;
+    std::optional<bool> answer;
+    QString asked;
+    QString leadsTo; // "login", "space", "reconnect" or empty
+};
+
+void PrintTo(const OfflineClick &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const QString kStoppedQuestion
+    = QStringLiteral("云同步已停止|当前是离线状态，请重新登录再云同步。|离线使用|重新登录");
+const QString kOfflineQuestion
+    = QStringLiteral("云同步已离线|当前网络不可用，请检查您的网络设置。|知道了|同步空间");
+const QString kPausedQuestion = QStringLiteral(
+    "云同步已暂停|当前未连接同步服务，无法自动云同步上传，您可以前往同步空间点击“云朵”手动同步。\n"
+    "如果长时间无法恢复，请联系客服反馈问题。|重新连接|同步空间");
+
+class SyncIslandOfflineTest
+    : public SyncIslandTest
+    , public ::testing::WithParamInterface<OfflineClick>
+{
+protected:
+    void TearDown() override
+    {
+        SyncIslandModel::hooks() = {};
+        clearAppLifecycle(&questions);
+        account.release();
+        SyncIslandTest::TearDown();
+    }
+
+    MasterStandIn account;
+    IslandQuestions questions;
+};
+
+// The offline badge asks why sync stopped: the account is not signed in, the network is down, or
+// only the push service is away; each answer leads where its button says, a dismissal nowhere. The
+// island hides while the question is open and shows again afterwards.
+TEST_P(SyncIslandOfflineTest, TheBadgeAsksWhySyncStopped)
+{
+    const OfflineClick &c = GetParam();
+    account.makeCurrent(dataDir, 77, c.signedIn);
+    IslandConnectivity connectivity;
+    connectivity.result = c.networkUp ? ConnectivityResult::wifi : ConnectivityResult::none;
+    AppNetwork network(&connectivity, scheduler);
+    waitFor(network.listen());
+    scheduler.advance(AppNetwork::settleDelay.count());
+    ASSERT_EQ(network.isDisconnectedNow(), !c.networkUp);
+    island->useNetwork(&network);
+
+    questions.answer = c.answer;
+    setAppLifecycle(&questions);
+    QStringList led;
+    SyncIslandModel::hooks().gotoLogin = [&led] { led << QStringLiteral("login"); };
+    SyncIslandModel::hooks().gotoSyncCloud = [&led] { led << QStringLiteral("space"); };
+    SyncIslandModel::hooks().reconnect = [&led] { led << QStringLiteral("reconnect"); };
+    QStringList shown;
+
+    island->clickOffline([&] { shown << QStringLiteral("hide"); }, [&] { shown << QStringLiteral("show"); });
+    EXPECT_TRUE(waitUntil([&shown] { return shown.size() == 2; }));
+
+    EXPECT_EQ(questions.asked, QStringList {c.asked});
+    EXPECT_EQ(shown, (QStringList {QStringLiteral("hide"), QStringLiteral("show")}));
+    EXPECT_EQ(led, c.leadsTo.isEmpty() ? QStringList {} : QStringList {c.leadsTo});
+    island.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Offline, SyncIslandOfflineTest,
+    ::testing::Values(OfflineClick {"signed_out_signs_in", false, true, true, kStoppedQuestion, "login"},
+        OfflineClick {"signed_out_stays_offline", false, true, std::nullopt, kStoppedQuestion, ""},
+        OfflineClick {"network_down_opens_the_space", true, false, true, kOfflineQuestion, "space"},
+        OfflineClick {"network_down_understood", true, false, false, kOfflineQuestion, ""},
+        OfflineClick {"push_away_opens_the_space", true, true, true, kPausedQuestion, "space"},
+        OfflineClick {"push_away_reconnects", true, true, false, kPausedQuestion, "reconnect"},
+        OfflineClick {"push_away_dismissed", true, true, std::nullopt, kPausedQuestion, ""}),
+    testkit::CaseName());
 
 TEST_F(SyncIslandTest, TheFloatingElementShowsLateAndHidesAtOnce)
 {

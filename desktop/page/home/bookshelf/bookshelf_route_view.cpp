@@ -8,6 +8,7 @@
 #include "tool/route/routes.h"
 #include "widget/route/local_route.h"
 
+#include <QHideEvent>
 #include <QVBoxLayout>
 
 BookshelfRouteView::BookshelfRouteView(QWidget *parent)
@@ -38,8 +39,31 @@ void BookshelfRouteView::initState()
 
 void BookshelfRouteView::setTabVisible(bool visible)
 {
+    _tabVisible = visible;
+    updateVisible();
+}
+
+void BookshelfRouteView::showEvent(QShowEvent *event)
+{
+    StateOf<BookshelfRouteViewVm>::showEvent(event);
+    _covered = false;
+    updateVisible();
+}
+
+void BookshelfRouteView::hideEvent(QHideEvent *event)
+{
+    StateOf<BookshelfRouteViewVm>::hideEvent(event);
+    // A minimised window is not a covered page.
+    if (event->spontaneous())
+        return;
+    _covered = true;
+    updateVisible();
+}
+
+void BookshelfRouteView::updateVisible()
+{
     if (isStarted())
-        vm()->pageVisible().setValue(visible);
+        vm()->pageVisible().setValue(_tabVisible && !_covered);
 }
 
 QCoro::Task<> BookshelfRouteView::openForGroup(QString page, std::int64_t groupId)

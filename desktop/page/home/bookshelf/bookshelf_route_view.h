@@ -6,7 +6,8 @@
 class LocalRoute;
 
 // The bookshelf tab: a nested navigator (id 2) whose start page is the shelf; its sub-pages open
-// on it. While another home tab shows, the shelf's watchers hold their refreshes back.
+// on it. While another home tab shows, or another page covers the home frame, the shelf's watchers
+// hold their refreshes back.
 class BookshelfRouteView : public StateOf<BookshelfRouteViewVm>
 {
     Q_OBJECT
@@ -27,7 +28,14 @@ public:
 protected:
     BaseViewModel *createVM() override { return new BookshelfRouteViewVm; }
     void initState() override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    void updateVisible();
+
     LocalRoute *_route = nullptr;
+    bool _tabVisible = true;
+    // Hidden with what holds it: another tab or a page over the home frame.
+    bool _covered = false;
 };

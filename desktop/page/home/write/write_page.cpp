@@ -1,5 +1,6 @@
 #include "desktop/page/home/write/write_page.h"
 
+#include "desktop/page/home/bookshelf/book_preview_page.h"
 #include "desktop/page/home/write/background/write_background.h"
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
 #include "desktop/page/home/write/desktop_edit_controller.h"
@@ -613,6 +614,12 @@ void WritePage::registerVolumeDialogs(ChapterContentsViewVm *contentsVm)
             row.title = chapter->title;
             row.wordCount = chapter->wordCount;
             detachLogged((new ChapterExportDialog({row}))->show(), QStringLiteral("WritePage.exportChapter"));
+        });
+    });
+    _contentsView->setMenuAction(QStringLiteral("章节预览"), [afterSave, bookId](std::int64_t chapterId) {
+        afterSave([bookId, chapterId] {
+            detachLogged(
+                BookPreviewPage::goTo({bookId, chapterId}), QStringLiteral("WritePage.previewChapter"));
         });
     });
 }

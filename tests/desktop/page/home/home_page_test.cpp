@@ -1,7 +1,10 @@
 #include "data/api/api_wrapper.h"
+#include "desktop/page/home/bookshelf/bookshelf_display_view.h"
 #include "desktop/page/home/bookshelf/bookshelf_home_page.h"
 #include "desktop/page/home/bookshelf/bookshelf_list_view.h"
 #include "desktop/page/home/bookshelf/bookshelf_route_view.h"
+#include "desktop/page/home/bookshelf/vm/bookshelf_display_view_vm.h"
+#include "desktop/page/home/bookshelf/vm/bookshelf_item_model.h"
 #include "desktop/page/home/home_body_view.h"
 #include "desktop/page/home/home_menu_view.h"
 #include "desktop/page/home/home_page.h"
@@ -13,10 +16,22 @@
 #include "page/view_model_registry.h"
 #include "shelf_fixture.h"
 #include "testkit/case_name.h"
+#include "tool/event/event_bus.h"
+#include "tool/event/events.h"
 #include "tool/event/page_visible_notifier.h"
+#include "tool/route/route_navigator.h"
+#include "tool/route/routes.h"
 #include "widget/button/stable_btn.h"
+#include "widget/dialog/confirm_dialog.h"
+#include "widget/display/app_image.h"
+#include "widget/icon/icon_font.h"
 #include "widget/route/local_route.h"
 #include "widget/route/navigator_view.h"
+#include "widget/route/page_table.h"
+
+#include <QBuffer>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +114,55 @@ TEST_F(HomePageTest, MenuEntriesSwitchTabsAndTheShelfPausesWhileHidden)
     EXPECT_EQ(body()->tab(1), statistics) << "a tab once built is kept";
 }
 
+// A page opened over the home frame (the writing page) hides the shelf as another tab does: the
+// changes made meanwhile reload it once, when the home frame shows again.
+TEST_F(HomePageTest, TheShelfPausesWhileAPageCoversTheHome)
+{
+    newBook(QStringLiteral("旧名"));
+    RouteNavigator navigator;
+    NavigatorView view(&navigator,
+        PageTable({{QStringLiteral("/home"), [] { return new HomePage; }, PageTransition::None, 0, true}}),
+        std::nullopt, window->window);
+    view.setGeometry(window->window->rect());
+    view.show();
+    Routes::setRoot(&navigator);
+    navigator.push(QStringLiteral("/home"));
+    settle();
+    auto *home = qobject_cast<HomePage *>(view.topWidget());
+    ASSERT_NE(home, nullptr);
+    auto *shelf
+        = qobject_cast<BookshelfHomePage *>(home->bodyView()->bookshelf()->localRoute()->view()->topWidget());
+    ASSERT_NE(shelf, nullptr);
+    BookshelfItemModel &items = *shelf->displayView()->vm()->items();
+    auto shelfName
+        = [&items] { return items.rowCount() > 0 && items.book(0) ? items.book(0)->name : QString(); };
+    ASSERT_TRUE(waitUntil([&] { return shelfName() == QStringLiteral("旧名"); }));
+    const std::int64_t book = items.book(0)->id;
+    int loads = 0;
+    QObject context;
+    QObject::connect(
+        shelf->displayView()->vm(), &BookshelfDisplayViewVm::itemsLoaded, &context, [&loads] { ++loads; });
+    auto visible = [home] { return home->bodyView()->bookshelf()->vm()->pageVisible().value(); };
+    EXPECT_TRUE(visible());
+
+    // The writing page covers the home frame while the book changes twice.
+    navigator.push(QStringLiteral("/write"));
+    settle();
+    EXPECT_FALSE(visible());
+    waitFor(bookManager().modifyInfo(book, QStringLiteral("新名"), std::nullopt, std::nullopt));
+    waitFor(bookManager().modifyInfo(book, QStringLiteral("新名二"), std::nullopt, std::nullopt));
+    settle(1500);
+    EXPECT_EQ(loads, 0) << "no reload while covered";
+    EXPECT_EQ(shelfName(), QStringLiteral("旧名"));
+
+    navigator.pop();
+    EXPECT_TRUE(waitUntil(visible));
+    EXPECT_TRUE(waitUntil([&] { return shelfName() == QStringLiteral("新名二"); }));
+    settle(1500);
+    EXPECT_EQ(loads, 1) << "one reload once shown again";
+    Routes::setRoot(window->navigator);
+}
+
 TEST_F(HomePageTest, NoticesEntryNeverChangesTheTab)
 {
     openHome();
@@ -154,14 +218,92 @@ TEST_F(HomePageTest, MenuEntriesAreNamedByTheirTexts)
     }
 }
 
+// Serves one picture over HTTP to every request, on a free local port.
+class AvatarServer
+{
+public:
+    AvatarServer()
+    {
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QBuffer buffer(&_png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        QObject::connect(&_server, &QTcpServer::newConnection, &_server, [this] {
+            while (QTcpSocket *socket = _server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    if (!socket->readAll().contains("\r\n\r\n"))
+                        return;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n"
+                                  "Content-Length: "
+                        + QByteArray::number(_png.size()) + "\r\n\r\n" + _png);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        _server.listen(QHostAddress::LocalHost);
+    }
+    QString address() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/avatar.png").arg(_server.serverPort());
+    }
+
+private:
+    QTcpServer _server;
+    QByteArray _png;
+};
+
+// The account box shows the account's own picture, the default one when it has none or it cannot be
+// loaded, and the membership badge for the paid levels only.
+TEST_F(HomePageTest, AccountBoxShowsTheAccountsPictureAndTheMembershipBadge)
+{
+    AvatarServer server;
+    master.makeCurrent(dataDir, 77, true);
+    AccountPo account = Master::account();
+    account.avatar = server.address();
+    account.vipType = 2;
+    UserDatabase::instance().accountDao().createOrUpdate(account);
+    waitFor(Master::init());
+    openHome();
+    MasterInfo *box = page->menuView()->masterInfo();
+    ASSERT_NE(box->avatar(), nullptr);
+    ASSERT_TRUE(waitUntil([box] { return box->avatar()->state() == AppImage::State::completed; }));
+    EXPECT_EQ(box->avatar()->objectName(), account.avatar) << "the account's own picture";
+    EXPECT_EQ(box->avatar()->image().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_TRUE(box->hasBadge());
+    EXPECT_FALSE(box->badge()->isHidden());
+    EXPECT_EQ(std::get<IconNames>(box->badge()->name()), IconNames::ic_pc_vip);
+
+    // A picture that cannot be loaded (nothing listens there) gives way to the default one.
+    account.avatar = QStringLiteral("http://127.0.0.1:1/avatar.png");
+    UserDatabase::instance().accountDao().createOrUpdate(account);
+    waitFor(Master::init());
+    EventBus::instance().send(EventMasterInfo(EventMasterInfo::profile));
+    ASSERT_TRUE(waitUntil([box] {
+        return box->avatar()->objectName().isEmpty() && box->avatar()->state() == AppImage::State::completed;
+    }));
+
+    // No picture and the free level: the default picture, no badge.
+    account.avatar.clear();
+    account.vipType = 1;
+    UserDatabase::instance().accountDao().createOrUpdate(account);
+    waitFor(Master::init());
+    EventBus::instance().send(EventMasterInfo(EventMasterInfo::profile));
+    ASSERT_TRUE(waitUntil([box] { return !box->hasBadge(); }));
+    EXPECT_TRUE(box->avatar()->objectName().isEmpty());
+    EXPECT_EQ(box->avatar()->state(), AppImage::State::completed);
+    EXPECT_TRUE(box->badge()->isHidden());
+}
+
 // The membership and shop rows ask a signed-in account; an expired token signs in first. Help and
-// logout need no sign-in.
+// logout need no sign-in. The membership row of a signed-in account shows the membership prompt.
 struct AccountRowCase
 {
     const char *name;
     bool signedIn;
     int row;
     QString toast;
+    QString prompt;
 };
 
 class AccountRowTest
@@ -179,15 +321,23 @@ TEST_P(AccountRowTest, RowsNeedingAnAccountSignInFirst)
     ASSERT_GT(rows.items.size(), c.row);
     ASSERT_TRUE(rows.items[c.row].onTap);
     rows.items[c.row].onTap();
-    EXPECT_EQ(toasts, QStringList {c.toast});
+    EXPECT_EQ(toasts, c.toast.isEmpty() ? QStringList {} : QStringList {c.toast});
+    ConfirmDialog *prompt = nullptr;
+    if (!c.prompt.isEmpty()) {
+        prompt = openDialogIn<ConfirmDialog>(window->window);
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(prompt->titleLabel()->text(), c.prompt);
+        prompt->requestDismissFromBarrier();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, AccountRowTest,
-    ::testing::Values(AccountRowCase {"membership_expired", false, 0, QStringLiteral("登录页面暂时无法打开")},
-        AccountRowCase {"membership_signed_in", true, 0, QStringLiteral("会员时限暂时无法打开")},
-        AccountRowCase {"shop_expired", false, 1, QStringLiteral("登录页面暂时无法打开")},
-        AccountRowCase {"shop_signed_in", true, 1, QStringLiteral("灵石商城暂时无法打开")},
-        AccountRowCase {"help_expired", false, 2, QStringLiteral("帮助中心暂时无法打开")}),
+    ::testing::Values(
+        AccountRowCase {"membership_expired", false, 0, QStringLiteral("登录页面暂时无法打开"), QString()},
+        AccountRowCase {"membership_signed_in", true, 0, QString(), QStringLiteral("会员中心")},
+        AccountRowCase {"shop_expired", false, 1, QStringLiteral("登录页面暂时无法打开"), QString()},
+        AccountRowCase {"shop_signed_in", true, 1, QStringLiteral("灵石商城暂时无法打开"), QString()},
+        AccountRowCase {"help_expired", false, 2, QStringLiteral("帮助中心暂时无法打开"), QString()}),
     testkit::CaseName());
 
 } // namespace

@@ -17,10 +17,30 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyleOptionMenuItem>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
 namespace {
+
+// A row menu; entries marked "danger" are drawn in the error colour.
+class ContentsMenu : public QMenu
+{
+public:
+    using QMenu::QMenu;
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const override
+    {
+        QMenu::initStyleOption(option, action);
+        if (!action->property("danger").toBool())
+            return;
+        const QColor error = themes::colorError();
+        for (QPalette::ColorRole role :
+            {QPalette::Text, QPalette::WindowText, QPalette::ButtonText, QPalette::HighlightedText})
+            option->palette.setColor(role, error);
+    }
+};
 
 QAction *addEntry(QMenu *menu, const QString &text, std::function<void()> run)
 {
@@ -259,7 +279,7 @@ QMenu *ChapterContentsView::createBookMenu()
 QMenu *ChapterContentsView::createRowMenu(int row)
 {
     ChapterContentsViewVm *model = vm();
-    auto *menu = new QMenu(this);
+    auto *menu = new ContentsMenu(this);
     menu->setFixedWidth(128);
     const ContentsVo *vo = _listModel->row(row);
     if (auto *volume = dynamic_cast<const ContentsVolumeVo *>(vo)) {
@@ -272,9 +292,10 @@ QMenu *ChapterContentsView::createRowMenu(int row)
         addEntry(menu, QStringLiteral("重命名"), [this, id, name] { renameVolume(id, name); });
         addPageEntry(menu, QStringLiteral("批量编辑"), id);
         menu->addSeparator();
-        addEntry(menu, QStringLiteral("删除卷"), [model, id] {
+        QAction *remove = addEntry(menu, QStringLiteral("删除卷"), [model, id] {
             detachLogged(model->deleteVolume(id), QStringLiteral("ChapterContentsView.deleteVolume"));
         });
+        remove->setProperty("danger", true);
     } else if (auto *chapter = dynamic_cast<const ContentsChapterSortVo *>(vo)) {
         const std::int64_t id = chapter->id;
         const std::int64_t volumeId = chapter->volumeId;
@@ -291,9 +312,10 @@ QMenu *ChapterContentsView::createRowMenu(int row)
         addPageEntry(menu, QStringLiteral("历史版本"), id);
         addPageEntry(menu, QStringLiteral("批量编辑"), id);
         menu->addSeparator();
-        addEntry(menu, QStringLiteral("删除本章"), [model, id] {
+        QAction *remove = addEntry(menu, QStringLiteral("删除本章"), [model, id] {
             detachLogged(model->deleteChapter(id), QStringLiteral("ChapterContentsView.deleteChapter"));
         });
+        remove->setProperty("danger", true);
     }
     return menu;
 }

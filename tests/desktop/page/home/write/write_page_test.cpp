@@ -1,3 +1,4 @@
+#include "desktop/page/home/bookshelf/book_preview_page.h"
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
 #include "desktop/page/home/write/contents/contents_list_model.h"
 #include "desktop/page/home/write/contents/contents_list_view.h"
@@ -652,6 +653,26 @@ TEST_F(WritePageTest, ContentsMenusOpenTheVolumeAndChapterDialogs)
             chapterRow = i;
     }
     ASSERT_GE(chapterRow, 0);
+
+    // The page offers every screen of the chapter menu.
+    std::unique_ptr<QMenu> rowMenu(contents->createRowMenu(chapterRow));
+    QStringList rowEntries;
+    for (QAction *action : rowMenu->actions())
+        rowEntries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    ASSERT_EQ(rowEntries.size(), 11);
+    EXPECT_EQ(rowEntries.mid(1),
+        QStringList({"-", "本章后新建", "-", "重命名", "导出本章", "章节预览", "历史版本", "批量编辑", "-",
+            "删除本章"}));
+    rowMenu.reset();
+
+    // "章节预览" opens the book's preview at this chapter.
+    ASSERT_TRUE(trigger(contents->createRowMenu(chapterRow), QStringLiteral("章节预览")));
+    ASSERT_TRUE(waitUntil([&] { return window.navigator->currentName() == BookPreviewPage::route; }));
+    const auto preview = window.navigator->currentArguments().value<BookPreviewData>();
+    EXPECT_EQ(preview.bookId, page->vm()->param().bookId);
+    EXPECT_EQ(preview.chapterId, std::optional<std::int64_t>(chapterId));
+    window.navigator->pop();
+    QCoreApplication::processEvents();
 
     ASSERT_TRUE(trigger(contents->createRowMenu(chapterRow), QStringLiteral("导出本章")));
     auto *exporting = openDialogIn<ChapterExportDialog>(window.window);

@@ -6,6 +6,7 @@
 #include "module/book/chapter_manager.h"
 #include "module/book/volume_manager.h"
 #include "testkit/book/book_store_fixture.h"
+#include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
 #include "widget/window_fixture.h"
 
@@ -411,6 +412,42 @@ TEST_F(ChapterContentsViewTest, MenusNameTheOrderTheStatisticsAndOnlyTheScreensT
     ASSERT_TRUE(waitUntil([&] { return list()->rowCount() == 5; })) << shown(list()).toStdString();
     EXPECT_EQ(QStringLiteral("%1/%2").arg(volumeId).arg(list()->row(2)->contentsId()), opened.first())
         << shown(list()).toStdString();
+}
+
+// Whether the entry's row of the drawn menu has a pixel of the colour (its text's full strokes).
+bool entryDrawnIn(QMenu *menu, const QString &entry, const QColor &colour)
+{
+    const QImage drawn = menu->grab().toImage();
+    for (QAction *action : menu->actions()) {
+        if (action->text() != entry)
+            continue;
+        const QRect area = menu->actionGeometry(action).intersected(drawn.rect());
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor pixel = drawn.pixelColor(x, y);
+                if (std::abs(pixel.red() - colour.red()) <= 8 && std::abs(pixel.green() - colour.green()) <= 8
+                    && std::abs(pixel.blue() - colour.blue()) <= 8)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Deleting a volume or a chapter is drawn in the error colour, the other entries are not.
+TEST_F(ChapterContentsViewTest, DeletingEntriesAreDrawnInTheErrorColour)
+{
+    const std::int64_t volumeId = waitFor(volumes.createVolume(bookId, QStringLiteral("第一卷"))).id;
+    writing
+        = waitFor(chapters.createNewChapter(bookId, volumeId, QStringLiteral("开端"), {}, false, 1200)).id;
+    open();
+    const QColor error = themes::colorError();
+    std::unique_ptr<QMenu> volume(panel->createRowMenu(0));
+    EXPECT_TRUE(entryDrawnIn(volume.get(), QStringLiteral("删除卷"), error));
+    EXPECT_FALSE(entryDrawnIn(volume.get(), QStringLiteral("重命名"), error));
+    std::unique_ptr<QMenu> chapter(panel->createRowMenu(1));
+    EXPECT_TRUE(entryDrawnIn(chapter.get(), QStringLiteral("删除本章"), error));
+    EXPECT_FALSE(entryDrawnIn(chapter.get(), QStringLiteral("本章后新建"), error));
 }
 
 TEST_F(ChapterContentsViewTest, OpeningAChapterOffScreenScrollsTheListToIt)
