@@ -135,10 +135,19 @@ TEST_F(ContentsChapterModelTest, FirstRowsFollowTheChapterWrittenWhenTheyCome)
         SCOPED_TRACE(c.name);
         std::int64_t writing = c.atStart;
         ContentsChapterModel model(bookId, false, [&writing] { return writing; });
+        // The read waits until the changes are made: a read done before the refresh awaits it would
+        // carry the refresh through at once.
+        QThreadPool &pool = ChapterManager::contentsPool();
+        const int threads = pool.maxThreadCount();
+        auto gate = std::make_shared<QSemaphore>();
+        const std::shared_ptr<void> open(nullptr, [gate, threads](void *) { gate->release(threads); });
+        for (int i = 0; i < threads; ++i)
+            pool.start([gate] { gate->acquire(); });
         auto refreshing = model.refresh();
         writing = c.whenRead;
         if (c.reversedWhileReading)
             model.setReverse(true);
+        gate->release(threads);
         waitFor(std::move(refreshing));
         QStringList shown;
         for (const ContentsVoPtr &row : model.contents()) {

@@ -383,6 +383,8 @@ QCoro::Task<bool> WriterModel::open(Param param, std::int64_t id, QString logPre
         Toasts::showFail(text);
         co_return false;
     }
+    // Rows read while the open waited its turn were marked for the chapter shown before it.
+    emit chapterChosen();
     co_return true;
 }
 
