@@ -350,6 +350,28 @@ void ContentsChapterModel::scrollToFoot()
     emit scrollRequested(_reverse ? 0 : int(_contents.size()) - 1, true);
 }
 
+void ContentsChapterModel::writingShown()
+{
+    if (!_built || _disposed)
+        return;
+    const std::int64_t writingId = _writingIdGetter ? _writingIdGetter() : 0;
+    if (writingId == _writingId)
+        return;
+    _writingId = writingId;
+    // Chapters of closed volumes too, so that opening one later shows the right mark.
+    for (const auto &chapter : std::as_const(_readChapters))
+        chapter->opened = writingId != 0 && chapter->id == writingId;
+    _writingIndex = 0;
+    for (int i = int(_contents.size()) - 1; i >= 0; --i) {
+        auto *chapter = dynamic_cast<ContentsChapterVo *>(_contents.at(i).get());
+        if (chapter && chapter->opened) {
+            _writingIndex = i;
+            break;
+        }
+    }
+    emit contentsChanged();
+}
+
 void ContentsChapterModel::swapWritingChapter(int index, const ContentsChapterWithSyncVo &row)
 {
     _writingIndex = index;

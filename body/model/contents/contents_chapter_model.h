@@ -73,6 +73,9 @@ public:
     // chooses it off the UI thread): the rows are rebuilt around it, its volume opened and the row
     // placed in view.
     void writingChosen();
+    // The editor shows another chapter: its row (when listed) is marked instead, without a rebuild or a
+    // move of the view.
+    void writingShown();
     // Marks a row as the one being written, without a rebuild.
     void swapWritingChapter(int index, const ContentsChapterWithSyncVo &row);
     // Expands or collapses the volume row at the index in place.

@@ -319,7 +319,7 @@ void SyncIslandModel::clickOffline(std::function<void()> hide, std::function<voi
 {
     if (hide)
         hide();
-    AppNetwork *network = _network ? _network : &AppNetwork::network();
+    AppNetwork *network = _network ? _network.data() : &AppNetwork::network();
     auto asking = [](std::function<void()> show, QPointer<AppNetwork> network) -> QCoro::Task<> {
         if (!appLifecycle()) {
             if (show)

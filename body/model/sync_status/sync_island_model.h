@@ -1,6 +1,9 @@
 #pragma once
 
+#include "tool/device/app_network.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -9,7 +12,6 @@
 #include <memory>
 #include <optional>
 
-class AppNetwork;
 class CloudSyncEvent;
 class Scheduler;
 class SyncManager;
@@ -90,7 +92,7 @@ private:
 
     SyncManager &_manager;
     Scheduler *_scheduler;
-    AppNetwork *_network = nullptr;
+    QPointer<AppNetwork> _network;
     std::shared_ptr<CloudSyncEvent> _listener;
     std::optional<Progress> _progress;
     // Counts the progresses made by runs; a delayed step checks it is still the same run.

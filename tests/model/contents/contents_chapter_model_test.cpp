@@ -113,6 +113,44 @@ TEST_F(ContentsChapterModelTest, AChapterChosenAfterTheRowsIsMarkedOpenedAndPlac
     EXPECT_EQ(scrolls.size(), placed);
 }
 
+// A chapter the editor shows after the rows were built takes the mark, also inside a closed volume,
+// without a rebuild and without moving the view.
+TEST_F(ContentsChapterModelTest, AChapterShownLaterTakesTheMarkInPlace)
+{
+    const std::int64_t first = waitFor(volumes.createVolume(bookId, QStringLiteral("第1卷"))).id;
+    const std::int64_t second = waitFor(volumes.createVolume(bookId, QStringLiteral("第2卷"))).id;
+    const std::int64_t shownFirst = waitFor(chapters.createEmptyChapter(bookId, first)).id;
+    const std::int64_t shownLater = waitFor(chapters.createEmptyChapter(bookId, second)).id;
+    std::int64_t writing = shownFirst;
+    ContentsChapterModel model(bookId, false, [&writing] { return writing; });
+    waitFor(model.refresh());
+    ASSERT_EQ(model.writingId(), shownFirst);
+    const auto marked = [&model] {
+        QList<std::int64_t> ids;
+        for (const ContentsVoPtr &row : model.contents()) {
+            if (const auto *chapter = dynamic_cast<const ContentsChapterVo *>(row.get());
+                chapter && chapter->opened)
+                ids << chapter->id;
+            if (const auto *volume = dynamic_cast<const ContentsVolumeVo *>(row.get());
+                volume && !volume->expanded)
+                for (const auto &inside : volume->chapters)
+                    if (const auto *chapter = dynamic_cast<const ContentsChapterVo *>(inside.get());
+                        chapter && chapter->opened)
+                        ids << chapter->id;
+        }
+        return ids;
+    };
+    const QList<ContentsVoPtr> before = model.contents();
+    QSignalSpy scrolls(&model, &ContentsChapterModel::scrollRequested);
+
+    writing = shownLater;
+    model.writingShown();
+    EXPECT_EQ(model.writingId(), shownLater);
+    EXPECT_EQ(marked(), QList<std::int64_t>({shownLater}));
+    EXPECT_EQ(model.contents(), before) << "the same rows, the second volume still closed";
+    EXPECT_TRUE(scrolls.isEmpty()) << "the view stays where it is";
+}
+
 // The first rows are built beside the read for the chapter written as the read starts; when the
 // author's chapter changed before the rows came, they are built again for the new one.
 TEST_F(ContentsChapterModelTest, FirstRowsFollowTheChapterWrittenWhenTheyCome)

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -384,7 +385,8 @@ QCoro::Task<bool> WriterModel::open(Param param, std::int64_t id, QString logPre
         co_return false;
     }
     // Rows read while the open waited its turn were marked for the chapter shown before it.
-    emit chapterChosen();
+    if constexpr (std::is_same_v<Session, ChapterSession>)
+        emit chapterShown();
     co_return true;
 }
 

@@ -185,10 +185,11 @@ public:
     QCoro::Task<void> showCannotSync(ArticleSession *session, std::int64_t recordId, QString text);
 
 signals:
-    // A page opened without a chapter has chosen it, or the author's chapter took its place, or an
-    // open put its chapter in the editor (editId() answers it from now on); a book without chapters
-    // keeps the new chapter.
+    // A page opened without a chapter has chosen it, or the author's chapter took its place
+    // (editId() answers it from now on); a book without chapters keeps the new chapter.
     void chapterChosen();
+    // An open put its chapter in the editor (editId() answers it from now on).
+    void chapterShown();
     // The book cannot be read or was trashed: the page closes.
     void bookGone();
     void quickInputsChanged();

@@ -554,6 +554,10 @@ void WritePage::buildContents(bool background)
         if (tree)
             tree->contents()->writingChosen();
     });
+    connect(model, &WriterModel::chapterShown, this, [tree] {
+        if (tree)
+            tree->contents()->writingShown();
+    });
     registerVolumeDialogs(contentsVm);
 }
 
