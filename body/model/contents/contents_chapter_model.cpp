@@ -64,6 +64,21 @@ ContentsChapterModel::~ContentsChapterModel()
     dispose();
 }
 
+namespace {
+
+// The last row marked as written (0 when none).
+int lastOpenedRow(const QList<ContentsVoPtr> &rows)
+{
+    for (int i = int(rows.size()) - 1; i >= 0; --i) {
+        auto *chapter = dynamic_cast<ContentsChapterVo *>(rows.at(i).get());
+        if (chapter && chapter->opened)
+            return i;
+    }
+    return 0;
+}
+
+} // namespace
+
 ContentsChapterModel::Built ContentsChapterModel::build(QList<std::shared_ptr<ContentsVolumeVo>> volumes,
     QList<std::shared_ptr<ContentsChapterWithSyncVo>> chapters, const QList<ContentsVoPtr> &previous,
     std::int64_t writingId, bool expandWriting, bool reverse)
@@ -160,14 +175,7 @@ ContentsChapterModel::Built ContentsChapterModel::build(QList<std::shared_ptr<Co
             }
         }
     }
-    built.writingIndex = 0;
-    for (int i = int(rows.size()) - 1; i >= 0; --i) {
-        auto *chapter = dynamic_cast<ContentsChapterVo *>(rows.at(i).get());
-        if (chapter && chapter->opened) {
-            built.writingIndex = i;
-            break;
-        }
-    }
+    built.writingIndex = lastOpenedRow(rows);
     return built;
 }
 
@@ -361,14 +369,7 @@ void ContentsChapterModel::writingShown()
     // Chapters of closed volumes too, so that opening one later shows the right mark.
     for (const auto &chapter : std::as_const(_readChapters))
         chapter->opened = writingId != 0 && chapter->id == writingId;
-    _writingIndex = 0;
-    for (int i = int(_contents.size()) - 1; i >= 0; --i) {
-        auto *chapter = dynamic_cast<ContentsChapterVo *>(_contents.at(i).get());
-        if (chapter && chapter->opened) {
-            _writingIndex = i;
-            break;
-        }
-    }
+    _writingIndex = lastOpenedRow(_contents);
     emit contentsChanged();
 }
 
@@ -400,14 +401,7 @@ void ContentsChapterModel::toggleVolume(int index)
                 index + 1, std::min<qsizetype>(volume->chapters.size(), _contents.size() - index - 1));
         }
     }
-    _writingIndex = 0;
-    for (int i = int(_contents.size()) - 1; i >= 0; --i) {
-        auto *chapter = dynamic_cast<ContentsChapterVo *>(_contents.at(i).get());
-        if (chapter && chapter->opened) {
-            _writingIndex = i;
-            break;
-        }
-    }
+    _writingIndex = lastOpenedRow(_contents);
     emit contentsChanged();
 }
 
