@@ -1,6 +1,7 @@
 #include "model/sync_status/sync_cloud_model.h"
 
 #include "data/database/unsynced/sync_cloud_manager.h"
+#include "module/book/base_manager.h"
 #include "module/sync/manager/doc_status_monitor.h"
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/sync/doc_book_chapter.h"
@@ -63,9 +64,12 @@ QCoro::Task<> SyncCloudModel::refresh()
     QPointer<SyncCloudModel> self(this);
     auto sequence = _manager.getCloudSequence();
     auto stat = _manager.getCloudStat();
-    QList<SyncCloudItemVo> unSynced = SyncCloudManager().getUnSyncList();
+    // The list walks every unsynced record: read off the UI thread, beside the other two.
+    auto job = [](SqliteDatabase &db) { return SyncCloudManager::getUnSyncList(db); };
+    auto listing = BaseManager::readInBackground(std::move(job));
     const std::int64_t cloudSequence = co_await std::move(sequence);
     const CloudStat cloudStat = co_await std::move(stat);
+    QList<SyncCloudItemVo> unSynced = co_await std::move(listing);
     if (!self)
         co_return;
     self->_cloudSequence = cloudSequence;
