@@ -12,6 +12,7 @@
 #include "module/write/session/chapter_session.h"
 #include "module/write/session/outline_session.h"
 #include "module/write/session/writer_model.h"
+#include "module/write/write_feature_registry.h"
 #include "module/write/write_setting.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
@@ -145,16 +146,6 @@ void withChapter(const QPointer<WritePageVm> &page, const std::function<void(Cha
     try {
         action->chapter();
         run(*action);
-    } catch (const AppException &e) {
-        Toasts::showFail(e.message());
-    }
-}
-
-QCoro::Task<> importText(QPointer<EditController> controller)
-{
-    try {
-        auto importing = controller->importText();
-        co_await std::move(importing);
     } catch (const AppException &e) {
         Toasts::showFail(e.message());
     }
@@ -325,10 +316,12 @@ QWidget *WritePluginView::buildGeneral()
     grid->setSpacing(4);
     column->addLayout(grid);
     QPointer<WritePageVm> pageVm(_writePageVm);
-    QPointer<EditController> controller(_controller);
-    addTool(grid, QStringLiteral("导入文本"), QStringLiteral("PluginImportText"), [controller] {
-        if (controller)
-            detachLogged(importText(controller), QStringLiteral("WritePluginView.importText"));
+    // The same import as the toolbar's.
+    addTool(grid, QStringLiteral("导入文本"), QStringLiteral("PluginImportText"), [pageVm] {
+        if (pageVm)
+            detachLogged(
+                pageVm->engine().execute(WriteFeatureRegistry::feature(QStringLiteral("importText"))),
+                QStringLiteral("WritePluginView.importText"));
     });
     addTool(grid, QStringLiteral("导出章节"), QStringLiteral("PluginExportChapter"),
         [pageVm] { withChapter(pageVm, [](ChapterActionDelegate &action) { action.onExportChapter(); }); });

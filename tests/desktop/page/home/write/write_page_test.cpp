@@ -532,7 +532,7 @@ TEST_F(WritePageTest, FindBarSearchesTheLastTypedTextAtTheEndOfItsWindow)
     page->vm()->showPanel(PanelName::search);
     WriteSearchView *bar = page->searchView();
     ASSERT_NE(bar, nullptr);
-    // Two edits inside one window: the first passes at once, the last when the window ends.
+    // Two edits inside one window: only the last is searched, when the window ends.
     commit(bar->findField(), QStringLiteral("风"));
     commit(bar->findField(), QStringLiteral("起"));
     EXPECT_TRUE(waitUntil([&] { return bar->vm()->count() == 2; }))
