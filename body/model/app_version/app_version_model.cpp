@@ -8,6 +8,7 @@
 #include "tool/device/devices.h"
 #include "tool/log/common_log.h"
 #include "tool/tasks/detach_logged.h"
+#include "util/app_exception.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -23,7 +24,12 @@ AppVersionModel::AppVersionModel(AppApi &app, QObject *parent)
 
 AppApi &AppVersionModel::app() const
 {
-    return _app ? *_app : api().app();
+    if (_app)
+        return *_app;
+    // A frame shown before the account started has no REST client yet: a failure, not a crash.
+    if (!ApiWrapper::isInstalled())
+        throw AppException(QStringLiteral("服务尚未就绪"));
+    return api().app();
 }
 
 QCoro::Task<std::optional<CheckUpdateInfoDto>> AppVersionModel::checkUpdate(bool cache, bool delayShowDialog)
