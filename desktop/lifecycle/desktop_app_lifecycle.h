@@ -32,7 +32,7 @@ public:
     void onShutdown() override;
 
     QCoro::Task<> showTokenInvalid();
-    QCoro::Task<> findNewVersion(CheckUpdateInfoDto info);
+    QCoro::Task<> findNewVersion(CheckUpdateInfoDto info) override;
     // Shows the net-disk password of `extra` ({"pwd": ...}) after copying it to the clipboard.
     QCoro::Task<> checkPanPasswordDialog(QString extra);
 

@@ -1,5 +1,6 @@
 #include "tool/app/app_lifecycle.h"
 
+#include "entity/dto/check_update_info_dto.h"
 #include "tool/app/app_services.h"
 #include "tool/log/common_log.h"
 #include "tool/route/route_link.h"
@@ -256,6 +257,11 @@ QCoro::Task<bool> AppLifecycle::showPromptSafe(QString title, QString content, b
 {
     const auto result = co_await showPrompt(title, content, QStringLiteral("立即前往"), barrierDismissible);
     co_return result.value_or(false);
+}
+
+QCoro::Task<> AppLifecycle::findNewVersion(CheckUpdateInfoDto)
+{
+    co_return;
 }
 
 QCoro::Task<> AppLifecycle::registerProtocol()

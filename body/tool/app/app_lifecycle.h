@@ -7,6 +7,7 @@
 #include <optional>
 
 class RouteLink;
+struct CheckUpdateInfoDto;
 
 // Application states as the window and the toolkit report them.
 enum class AppLifecycleState { Detached, Resumed, Inactive, Hidden, Paused };
@@ -59,6 +60,9 @@ public:
     QCoro::Task<bool> showConfirmSafe(QString title, QString content, bool barrierDismissible = true,
         QString btnCancel = {}, QString btnConfirm = {});
     QCoro::Task<bool> showPromptSafe(QString title, QString content, bool barrierDismissible = true);
+
+    // The prompt that a newer version is out; the base shows nothing.
+    virtual QCoro::Task<> findNewVersion(CheckUpdateInfoDto info);
 
 signals:
     void stateChanged(AppLifecycleState state);

@@ -69,7 +69,9 @@ QByteArray IconFont::svgText(const IconArg &icon, const std::optional<QStringLis
         return {};
     const auto &definition = iconDefinition(*name);
     QString text = QString::fromUtf8(iconSource(*name));
-    static const QRegularExpression slotFill(QStringLiteral("data-slot=\"(\\d+)\" fill=\"#[0-9A-Fa-f]{6}\""));
+    // A slot colours the fill or the stroke of the element that names it.
+    static const QRegularExpression slotFill(
+        QStringLiteral("data-slot=\"(\\d+)\" (fill|stroke)=\"#[0-9A-Fa-f]{6}\""));
     QString out;
     qsizetype last = 0;
     auto it = slotFill.globalMatch(text);
@@ -78,7 +80,9 @@ QByteArray IconFont::svgText(const IconArg &icon, const std::optional<QStringLis
         const int slot = match.captured(1).toInt();
         const QString fallback = definition.defaults.value(slot, QStringLiteral("#000000"));
         out += QStringView(text).mid(last, match.capturedStart() - last);
-        out += QStringLiteral("data-slot=\"%1\" fill=\"%2\"").arg(slot).arg(getColor(slot, colors, fallback));
+        out += QStringLiteral("data-slot=\"%1\" %2=\"%3\"")
+                   .arg(slot)
+                   .arg(match.captured(2), getColor(slot, colors, fallback));
         last = match.capturedEnd();
     }
     out += QStringView(text).mid(last);

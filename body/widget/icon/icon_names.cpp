@@ -48,6 +48,16 @@ const std::array<IconDefinition, kIconCount> &table()
         {"rilixiayiyue", {"#F3F6F9", "#242A39"}},
         {"xuanzeshuji", {"#000000", "#FFFFFF"}},
         {"xuanzhongshuji", {"#45D193", "#FFFFFF"}},
+        {"ic_side_nav_bookshelf", {"#242A39"}},
+        {"ic_side_nav_bookshelf_chosen", {"#242A39"}},
+        {"ic_side_nav_data", {"#242A39"}},
+        {"ic_side_nav_data_chosen", {"#242A39"}},
+        {"ic_side_nav_spelling", {"#242A39"}},
+        {"ic_side_nav_spelling_chosen", {"#242A39"}},
+        {"ic_side_nav_setting", {"#242A39"}},
+        {"ic_side_nav_setting_chosen", {"#242A39"}},
+        {"ic_side_nav_message", {"#242A39"}},
+        {"ic_side_nav_message_chosen", {"#242A39"}},
     }};
     return definitions;
 }

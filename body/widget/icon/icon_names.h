@@ -6,7 +6,7 @@
 #include <optional>
 #include <variant>
 
-// The 41 built-in multi-colour icons, in table order.
+// The 51 built-in multi-colour icons, in table order.
 enum class IconNames {
     ic_tab_message_chosen,
     ic_tab_data_chosen,
@@ -49,9 +49,19 @@ enum class IconNames {
     rilixiayiyue,
     xuanzeshuji,
     xuanzhongshuji,
+    ic_side_nav_bookshelf,
+    ic_side_nav_bookshelf_chosen,
+    ic_side_nav_data,
+    ic_side_nav_data_chosen,
+    ic_side_nav_spelling,
+    ic_side_nav_spelling_chosen,
+    ic_side_nav_setting,
+    ic_side_nav_setting_chosen,
+    ic_side_nav_message,
+    ic_side_nav_message_chosen,
 };
 
-constexpr int kIconCount = 41;
+constexpr int kIconCount = 51;
 
 // The name and the default colour of each slot of an icon.
 struct IconDefinition

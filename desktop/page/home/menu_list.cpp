@@ -8,24 +8,55 @@
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
+#include "widget/icon/icon_font.h"
 
+#include <QHash>
 #include <QPainter>
+#include <QSvgRenderer>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace {
 
-// One menu entry: its text, the chosen background and, for "通知", the unread dot (RedDot).
+constexpr int kIconSize = 20;
+
+// The menu icon of the name in the colour, rendered once per size and colour.
+const QPixmap &menuIcon(const QString &name, const QColor &color, qreal dpr)
+{
+    static QHash<QString, QPixmap> cache;
+    const QString key
+        = name + QLatin1Char('|') + color.name(QColor::HexArgb) + QLatin1Char('|') + QString::number(dpr);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        const int side = qCeil(kIconSize * dpr);
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QSvgRenderer renderer(IconFont::svgText(name, QStringList {color.name(QColor::HexRgb).toUpper()}));
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter, QRectF(0, 0, side, side));
+        painter.end();
+        pixmap.setDevicePixelRatio(dpr);
+        it = cache.insert(key, pixmap);
+    }
+    return *it;
+}
+
+// One menu entry: its icon and text, the chosen background and, for "通知", the unread dot (RedDot).
 class MenuEntry : public StableBtn
 {
 public:
-    MenuEntry(QString text, std::function<bool()> chosen, std::function<bool()> dot)
+    MenuEntry(QString text, QString icon, std::function<bool()> chosen, std::function<bool()> dot)
         : _text(std::move(text))
+        , _icon(std::move(icon))
         , _chosen(std::move(chosen))
         , _dot(std::move(dot))
     {
         setFixedHeight(44);
         setAccessibleName(_text);
     }
+
+    const QString &drawnIcon() const { return _drawnIcon; }
 
 protected:
     void paintContent(QPainter &painter) override
@@ -39,9 +70,14 @@ protected:
             painter.setBrush(fill);
             painter.drawRoundedRect(QRectF(rect()).adjusted(12, 2, -12, -2), 6, 6);
         }
+        const QColor ink = chosen ? themes::colorText() : themes::colorIconInactivate();
+        _drawnIcon = chosen ? _icon + QStringLiteral("_chosen") : _icon;
+        painter.drawPixmap(
+            QPointF(32, (height() - kIconSize) / 2.0), menuIcon(_drawnIcon, ink, devicePixelRatioF()));
         painter.setFont(themes::subtitle1().font());
-        painter.setPen(chosen ? themes::colorText() : themes::colorIconInactivate());
-        painter.drawText(QRectF(rect()).adjusted(40, 0, -32, 0), Qt::AlignVCenter | Qt::AlignLeft, _text);
+        painter.setPen(ink);
+        painter.drawText(
+            QRectF(rect()).adjusted(32 + kIconSize + 10, 0, -32, 0), Qt::AlignVCenter | Qt::AlignLeft, _text);
         if (_dot && _dot()) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(themes::colorError());
@@ -51,8 +87,10 @@ protected:
 
 private:
     QString _text;
+    QString _icon;
     std::function<bool()> _chosen;
     std::function<bool()> _dot;
+    QString _drawnIcon;
 };
 
 } // namespace
@@ -67,7 +105,7 @@ MenuList::MenuList(HomePageVm &home, QWidget *parent)
     column->setSpacing(4);
     for (int i = 0; i < texts.size(); ++i) {
         auto *entry = new MenuEntry(
-            texts[i], [this, i] { return i == _currentIndex; },
+            texts[i], icons[i], [this, i] { return i == _currentIndex; },
             i == HomePageVm::noticeIndex ? std::function<bool()>([this] { return _hasNotice; })
                                          : std::function<bool()>());
         entry->setOnPressed([this, i] {
@@ -105,6 +143,12 @@ void MenuList::showEvent(QShowEvent *event)
     _shown = true;
     if (ApiWrapper::isInstalled() && AccountPo::isSignedInToken(Master::token()))
         detachLogged(NoticeCenter::instance().refresh(), QStringLiteral("NoticeCenter.refresh"));
+}
+
+QString MenuList::drawnIcon(int index) const
+{
+    auto *entry = static_cast<MenuEntry *>(_entries.value(index));
+    return entry ? entry->drawnIcon() : QString();
 }
 
 void MenuList::rebuild()

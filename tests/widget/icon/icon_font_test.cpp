@@ -83,6 +83,23 @@ TEST(IconFontTest, RecolouredSlotReachesThePicture)
     EXPECT_EQ(QColor(image.pixel(24, 24)), QColor(Qt::white));
 }
 
+TEST(IconFontTest, StrokedSlotIsRecolouredToo)
+{
+    // The menu icons are line drawings: their slot colours the strokes.
+    const QByteArray svg
+        = IconFont::svgText(IconNames::ic_side_nav_data, QStringList {QStringLiteral("#FF0000")});
+    EXPECT_TRUE(svg.contains("data-slot=\"0\" stroke=\"#FF0000\""));
+    EXPECT_FALSE(svg.contains("#242A39"));
+
+    IconFont view(IconNames::ic_side_nav_data, 48, QStringList {QStringLiteral("#FF0000")});
+    QImage image(48, 48, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    view.render(&image);
+    // The upright axis at the left edge is red; the open space beside it stays empty.
+    EXPECT_EQ(QColor(image.pixel(8, 24)), QColor(Qt::red));
+    EXPECT_EQ(qAlpha(image.pixel(30, 6)), 0);
+}
+
 TEST(GlyphIconTest, KnownGlyphsDrawAndUnknownOnesDoNot)
 {
     QImage image(20, 20, QImage::Format_ARGB32);

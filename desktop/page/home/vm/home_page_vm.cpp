@@ -1,7 +1,27 @@
 #include "home_page_vm.h"
 
 #include "entity/po/account_po.h"
+#include "model/app_version/app_version_model.h"
 #include "module/account/master.h"
+
+QList<BaseModel *> HomePageVm::createModels()
+{
+    return {new AppVersionModel};
+}
+
+void HomePageVm::ready()
+{
+    BaseHomePageVm::ready();
+    if (_updateChecked)
+        return;
+    _updateChecked = true;
+    versionModel()->checkUpdateSilent();
+}
+
+AppVersionModel *HomePageVm::versionModel() const
+{
+    return models<AppVersionModel>();
+}
 
 void HomePageVm::switchTab(int index)
 {

@@ -1,4 +1,5 @@
 #include "data/api/api_wrapper.h"
+#include "data/api/loopback_server.h"
 #include "desktop/page/home/bookshelf/bookshelf_display_view.h"
 #include "desktop/page/home/bookshelf/bookshelf_home_page.h"
 #include "desktop/page/home/bookshelf/bookshelf_list_view.h"
@@ -12,6 +13,7 @@
 #include "desktop/page/home/menu_list.h"
 #include "desktop/page/home/tab_placeholder_view.h"
 #include "module/account/master_api_account.h"
+#include "module/notice/notice_center.h"
 #include "module/write/master_stand_in.h"
 #include "page/view_model_registry.h"
 #include "shelf_fixture.h"
@@ -21,6 +23,7 @@
 #include "tool/event/page_visible_notifier.h"
 #include "tool/route/route_navigator.h"
 #include "tool/route/routes.h"
+#include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/display/app_image.h"
@@ -30,22 +33,50 @@
 #include "widget/route/page_table.h"
 
 #include <QBuffer>
+#include <QLabel>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The app service that the program's REST client talks to for the whole run.
+LoopbackServer &appService()
+{
+    static auto *server = new LoopbackServer;
+    return *server;
+}
+
+// The account's outer services as the stand-in has them, with the account-change broadcast that
+// the program's own sends, and the two states that refuse a logout.
+class HomeMasterEnv : public MasterStandIn
+{
+public:
+    bool writeRoomActive = false;
+    bool syncRunning = false;
+
+    void sendMasterInfo(int flags) override
+    {
+        MasterStandIn::sendMasterInfo(flags);
+        EventBus::instance().send(EventMasterInfo(flags));
+    }
+    bool isWriteRoomActive() override { return writeRoomActive; }
+    QCoro::Task<bool> isSyncRunning() override { co_return syncRunning; }
+};
 
 class HomePageTest : public ShelfFixture
 {
 protected:
     static void SetUpTestSuite()
     {
-        // The program's REST client (stand-alone: no hosts), which the notice centre asks; once
-        // per process.
-        if (!ApiWrapper::isInstalled())
+        // The program's REST client on the loopback app service, which the notice centre and the
+        // update check ask; once per process.
+        if (!ApiWrapper::isInstalled()) {
+            qputenv("CORVANE_APP_HOST", appService().base().toUtf8());
             MasterApiAccount::installApi();
+        }
     }
 
     void TearDown() override
@@ -69,7 +100,7 @@ protected:
     bool shelfVisible() const { return body()->bookshelf()->vm()->pageVisible().value(); }
 
     HomePage *page = nullptr;
-    MasterStandIn master;
+    HomeMasterEnv master;
 };
 
 TEST_F(HomePageTest, MenuEntriesSwitchTabsAndTheShelfPausesWhileHidden)
@@ -338,6 +369,189 @@ INSTANTIATE_TEST_SUITE_P(Rows, AccountRowTest,
         AccountRowCase {"shop_expired", false, 1, QStringLiteral("登录页面暂时无法打开"), QString()},
         AccountRowCase {"shop_signed_in", true, 1, QStringLiteral("灵石商城暂时无法打开"), QString()},
         AccountRowCase {"help_expired", false, 2, QStringLiteral("帮助中心暂时无法打开"), QString()}),
+    testkit::CaseName());
+
+// The frame's start checks for a newer version once, without a word when the service fails.
+TEST_F(HomePageTest, StartChecksForUpdatesOnceAndKeepsAFailureQuiet)
+{
+    appService().answerJson("/version/check", R"({"code":500,"desc":"服务繁忙"})");
+    const size_t before = appService().count("/version/check");
+    openHome();
+    ASSERT_TRUE(waitUntil([before] { return appService().count("/version/check") == before + 1; }));
+    menu()->entry(1)->press();
+    menu()->entry(0)->press();
+    settle(300);
+    EXPECT_EQ(appService().count("/version/check"), before + 1);
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
+    for (ConfirmDialog *dialog : window->window->findChildren<ConfirmDialog *>())
+        EXPECT_FALSE(dialog->isOpen()) << dialog->titleLabel()->text().toStdString();
+}
+
+TEST_F(HomePageTest, LogoutTellsAndTurnsTheBoxToStandAlone)
+{
+    master.makeCurrent(dataDir, 77, true);
+    openHome();
+    MasterInfo *box = page->menuView()->masterInfo();
+    ASSERT_NE(box->text(), QStringLiteral("单机模式·未登录"));
+    QList<MineRightView> panes;
+    QObject context;
+    EventBus::instance().registerEvent<MineRightChangeEvent>(
+        &context, [&panes](const MineRightChangeEvent &event) { panes << event.view; });
+
+    const MenuData rows = box->menuRows();
+    ASSERT_EQ(rows.items.size(), 5);
+    rows.items[4].onTap();
+    ASSERT_TRUE(waitUntil([this] { return !toasts.isEmpty(); }));
+    EXPECT_EQ(toasts, QStringList {QStringLiteral("已退出登录")});
+    EXPECT_EQ(Master::uid(), 0);
+    EXPECT_TRUE(waitUntil([box] { return box->text() == QStringLiteral("单机模式·未登录"); }));
+    EXPECT_EQ(panes, QList<MineRightView> {MineRightView::empty});
+}
+
+// A logout refused by the account state shows the refusal and leaves the account and the panes.
+struct LogoutRefusalCase
+{
+    const char *name;
+    bool writeRoom;
+    bool syncing;
+    QString message;
+};
+
+class LogoutRefusalTest
+    : public HomePageTest
+    , public ::testing::WithParamInterface<LogoutRefusalCase>
+{
+};
+
+TEST_P(LogoutRefusalTest, RefusalIsShownAndTheAccountStays)
+{
+    const LogoutRefusalCase &c = GetParam();
+    master.makeCurrent(dataDir, 77, true);
+    master.writeRoomActive = c.writeRoom;
+    master.syncRunning = c.syncing;
+    openHome();
+    MasterInfo *box = page->menuView()->masterInfo();
+    const QString name = box->text();
+    QList<MineRightView> panes;
+    QObject context;
+    EventBus::instance().registerEvent<MineRightChangeEvent>(
+        &context, [&panes](const MineRightChangeEvent &event) { panes << event.view; });
+
+    box->menuRows().items[4].onTap();
+    ASSERT_TRUE(waitUntil([this] { return !toasts.isEmpty(); }));
+    settle();
+    EXPECT_EQ(toasts, QStringList {c.message});
+    EXPECT_EQ(Master::uid(), 77);
+    EXPECT_TRUE(AccountPo::isSignedInToken(Master::token()));
+    EXPECT_EQ(box->text(), name);
+    EXPECT_TRUE(panes.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, LogoutRefusalTest,
+    ::testing::Values(
+        LogoutRefusalCase {"write_room", true, false, QStringLiteral("您在小黑屋中，无法退出登录")},
+        LogoutRefusalCase {"cloud_sync", false, true, QStringLiteral("正在云同步，请稍后再操作")}),
+    testkit::CaseName());
+
+// Whether the entry's unread dot is painted: the error colour at its place.
+bool paintsDot(StableBtn *entry)
+{
+    const QImage image = entry->grab().toImage();
+    return image.pixelColor(entry->width() - 32, entry->height() / 2) == themes::colorError();
+}
+
+TEST_F(HomePageTest, RedDotFollowsTheNoticeCountOnTheNoticesEntryOnly)
+{
+    NoticeCenter &notices = NoticeCenter::instance();
+    notices.clean();
+    openHome();
+    auto dots = [this] {
+        QList<bool> painted;
+        for (int i = 0; i < MenuList::texts.size(); ++i)
+            painted << paintsDot(menu()->entry(i));
+        return painted;
+    };
+    const QList<bool> none {false, false, false, false, false};
+    EXPECT_FALSE(menu()->hasNotice());
+    EXPECT_EQ(dots(), none);
+
+    notices.receiveNoticeCnt(3);
+    EXPECT_TRUE(menu()->hasNotice());
+    EXPECT_EQ(dots(), (QList<bool> {false, false, false, false, true}));
+
+    notices.clean();
+    EXPECT_FALSE(menu()->hasNotice());
+    EXPECT_EQ(dots(), none);
+}
+
+TEST_F(HomePageTest, EntriesDrawTheirIconChosenForTheCurrentTabOnly)
+{
+    openHome();
+    auto drawn = [this] {
+        QStringList names;
+        for (int i = 0; i < MenuList::texts.size(); ++i) {
+            menu()->entry(i)->grab();
+            names << menu()->drawnIcon(i);
+        }
+        return names;
+    };
+    EXPECT_EQ(drawn(),
+        (QStringList {"ic_side_nav_bookshelf_chosen", "ic_side_nav_data", "ic_side_nav_spelling",
+            "ic_side_nav_setting", "ic_side_nav_message"}));
+
+    menu()->entry(3)->press();
+    EXPECT_EQ(drawn(),
+        (QStringList {"ic_side_nav_bookshelf", "ic_side_nav_data", "ic_side_nav_spelling",
+            "ic_side_nav_setting_chosen", "ic_side_nav_message"}));
+
+    // "通知" opens the sign-in flow or the notices; it is never the chosen entry.
+    menu()->entry(HomePageVm::noticeIndex)->press();
+    EXPECT_EQ(drawn().at(HomePageVm::noticeIndex), QStringLiteral("ic_side_nav_message"));
+    EXPECT_EQ(drawn().at(3), QStringLiteral("ic_side_nav_setting_chosen"));
+}
+
+// The membership level decides the badge and the membership row's value.
+struct MembershipCase
+{
+    const char *name;
+    qint64 vipType;
+    bool badge;
+    QString expiry;
+};
+
+class MembershipTest
+    : public HomePageTest
+    , public ::testing::WithParamInterface<MembershipCase>
+{
+};
+
+TEST_P(MembershipTest, BadgeAndExpiryFollowTheLevel)
+{
+    const MembershipCase &c = GetParam();
+    master.makeCurrent(dataDir, 77, true);
+    AccountPo account = Master::account();
+    account.vipType = c.vipType;
+    account.expiredAt = QDateTime(QDate(2030, 6, 15), QTime(12, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+    UserDatabase::instance().accountDao().createOrUpdate(account);
+    waitFor(Master::init());
+    openHome();
+    MasterInfo *box = page->menuView()->masterInfo();
+    EXPECT_EQ(box->hasBadge(), c.badge);
+    EXPECT_EQ(box->badge()->isHidden(), !c.badge);
+
+    const MenuData rows = box->menuRows();
+    ASSERT_FALSE(rows.items.empty());
+    std::unique_ptr<QWidget> row(rows.items[0].builder());
+    QStringList texts;
+    for (QLabel *label : row->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_EQ(texts, (QStringList {QStringLiteral("会员时限"), c.expiry}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, MembershipTest,
+    ::testing::Values(MembershipCase {"free", 1, false, QStringLiteral("尚未开通")},
+        MembershipCase {"member", 2, true, QStringLiteral("2030.06.15")},
+        MembershipCase {"senior_member", 3, true, QStringLiteral("2030.06.15")}),
     testkit::CaseName());
 
 } // namespace
