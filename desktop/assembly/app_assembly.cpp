@@ -321,9 +321,9 @@ void fillServices(AppServices &services)
             CommonLog::logError(QStringLiteral("initCloudSyncFloat: no main window"));
             return;
         }
-        cloud_sync_float::init(overlay->root(), syncManager());
+        CloudSyncFloat::init(overlay->root(), syncManager());
     };
-    services.disposeCloudSyncFloat = [] { cloud_sync_float::dispose(); };
+    services.disposeCloudSyncFloat = [] { CloudSyncFloat::dispose(); };
     SyncIslandModel::Hooks &island = SyncIslandModel::hooks();
     island.gotoLogin = [] { openRoute(QStringLiteral("/login")); };
     island.gotoSyncCloud

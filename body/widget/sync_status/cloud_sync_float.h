@@ -1,61 +1,22 @@
 #pragma once
 
-#include "model/sync_status/sync_island_model.h"
-
-#include <QPointer>
-#include <QWidget>
-
-class QTimer;
+class QWidget;
 class Scheduler;
+class SyncIsland;
 class SyncManager;
 
-// The floating sync indicator: a small capsule over the top centre of the window that the author can
-// drag within it. It shows what SyncIslandModel says: nothing, the progress of a long sync run, the
-// error of a failed one, or the offline badge; each leads somewhere when clicked.
-class SyncIsland : public QWidget
+// The one floating sync indicator of the program, from an account's start-up to its logout.
+class CloudSyncFloat
 {
-    Q_OBJECT
-
 public:
-    static constexpr int capsuleWidth = 136;
-    static constexpr int capsuleHeight = 44;
-
-    SyncIsland(SyncManager &manager, Scheduler *scheduler, QWidget *parent = nullptr);
-
-    SyncIslandModel *model() const { return _model; }
-    // The island as a click on what it shows now.
-    void click();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
-private:
-    void relayout();
-
-    SyncIslandModel *_model;
-    QTimer *_spinner;
-    QPoint _pressOffset;
-    QPoint _pressGlobal;
-    bool _dragging = false;
-    double _spin = 0;
+    // Creates and places the island over `window` unless one exists.
+    static void init(QWidget *window, SyncManager &manager, Scheduler *scheduler = nullptr);
+    // Shows the island 300 ms after the first of several calls, unless hide() comes in between.
+    static void show();
+    // Cancels a pending show and hides the island; its state is kept.
+    static void hide();
+    // Closes the island (which forgets its state).
+    static void dispose();
+    // The island, or none.
+    static SyncIsland *island();
 };
-
-// The one floating indicator of the program, from an account's start-up to its logout.
-namespace cloud_sync_float {
-
-// Creates and places the island over `window` unless one exists.
-void init(QWidget *window, SyncManager &manager, Scheduler *scheduler = nullptr);
-// Shows the island 300 ms after the first of several calls, unless hide() comes in between.
-void show();
-// Cancels a pending show and hides the island; its state is kept.
-void hide();
-// Closes the island (which forgets its state).
-void dispose();
-// The island, or none.
-SyncIsland *island();
-
-} // namespace cloud_sync_float

@@ -6,6 +6,7 @@
 #include "tool/app/app_lifecycle.h"
 #include "tool/device/app_network.h"
 #include "widget/sync_status/cloud_sync_float.h"
+#include "widget/sync_status/sync_island.h"
 
 #include <QCoreApplication>
 
@@ -252,13 +253,13 @@ TEST_F(SyncIslandTest, TheFloatingElementShowsLateAndHidesAtOnce)
     QWidget window;
     window.resize(1036, 729);
     window.show();
-    cloud_sync_float::dispose();
-    cloud_sync_float::init(&window, syncManager(), &scheduler);
-    SyncIsland *first = cloud_sync_float::island();
+    CloudSyncFloat::dispose();
+    CloudSyncFloat::init(&window, syncManager(), &scheduler);
+    SyncIsland *first = CloudSyncFloat::island();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->x(), (1036 - SyncIsland::capsuleWidth) / 2);
-    cloud_sync_float::init(&window, syncManager(), &scheduler);
-    EXPECT_EQ(cloud_sync_float::island(), first) << "at most one";
+    CloudSyncFloat::init(&window, syncManager(), &scheduler);
+    EXPECT_EQ(CloudSyncFloat::island(), first) << "at most one";
 
     struct Case
     {
@@ -266,28 +267,28 @@ TEST_F(SyncIslandTest, TheFloatingElementShowsLateAndHidesAtOnce)
         std::function<void()> act;
         bool visible;
     } cases[] = {
-        {"hide at once", [] { cloud_sync_float::hide(); }, false},
+        {"hide at once", [] { CloudSyncFloat::hide(); }, false},
         {"show waits 300 ms",
             [&] {
-                cloud_sync_float::show();
+                CloudSyncFloat::show();
                 scheduler.advance(299);
             },
             false},
         {"then shows", [&] { scheduler.advance(1); }, true},
         {"show then hide within 300 ms stays hidden",
             [&] {
-                cloud_sync_float::hide();
-                cloud_sync_float::show();
+                CloudSyncFloat::hide();
+                CloudSyncFloat::show();
                 scheduler.advance(100);
-                cloud_sync_float::hide();
+                CloudSyncFloat::hide();
                 scheduler.advance(500);
             },
             false},
         {"the first of two shows counts",
             [&] {
-                cloud_sync_float::show();
+                CloudSyncFloat::show();
                 scheduler.advance(200);
-                cloud_sync_float::show();
+                CloudSyncFloat::show();
                 scheduler.advance(100);
             },
             true},
@@ -303,9 +304,9 @@ TEST_F(SyncIslandTest, TheFloatingElementShowsLateAndHidesAtOnce)
     page->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(window.children().constLast(), first) << "the island stays on top";
-    cloud_sync_float::dispose();
-    EXPECT_EQ(cloud_sync_float::island(), nullptr);
-    cloud_sync_float::dispose();
+    CloudSyncFloat::dispose();
+    EXPECT_EQ(CloudSyncFloat::island(), nullptr);
+    CloudSyncFloat::dispose();
 }
 
 } // namespace

@@ -1,18 +1,18 @@
 #include "contents_item_delegate.h"
 
+#include "chapter_item.h"
 #include "contents_list_model.h"
 #include "entity/vo/contents_chapter_vo.h"
 #include "entity/vo/volume_vo.h"
 #include "tool/theme/themes.h"
+#include "volume_item.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 
-namespace {
+#include <algorithm>
 
-constexpr int rootIndent = 12;
-constexpr int volumeIndent = 32;
-constexpr int markWidth = 16;
+namespace {
 
 QColor withAlpha(QColor color, qreal alpha)
 {
@@ -92,50 +92,11 @@ void ContentsItemDelegate::paint(
     QString trailing = active ? QString() : trailingText(row, look.showWords);
     const int trailingWidth = active ? 2 * buttonWidth : metrics.horizontalAdvance(trailing);
 
+    const RowArea area {rect, metrics, right - trailingWidth - 8};
     if (auto *volume = dynamic_cast<const ContentsVolumeSortVo *>(row)) {
-        painter->setPen(themes::colorIconActivate());
-        const QRect arrow(rect.left() + 8, rect.top(), markWidth, rect.height());
-        painter->drawText(
-            arrow, Qt::AlignCenter, volume->expanded ? QStringLiteral("▾") : QStringLiteral("▸"));
-        painter->setPen(themes::colorText());
-        const int left = arrow.right() + 6;
-        const QRect text(left, rect.top(), std::max(0, right - trailingWidth - 8 - left), rect.height());
-        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-            metrics.elidedText(volume->name, Qt::ElideRight, text.width()));
+        VolumeItem::paint(*painter, area, *volume);
     } else if (auto *chapter = dynamic_cast<const ContentsChapterVo *>(row)) {
-        if (chapter->opened && !lifted)
-            painter->fillRect(rect, withAlpha(themes::colorPrimary(), 0.15));
-        const int indent = chapter->parent ? volumeIndent : rootIndent;
-        const QRect mark(rect.left() + indent, rect.top(), markWidth, rect.height());
-        std::int64_t change = 0;
-        std::int64_t conflict = 0;
-        bool known = true;
-        if (auto *synced = dynamic_cast<const ContentsChapterWithSyncVo *>(chapter)) {
-            change = synced->change;
-            conflict = synced->conflict;
-            known = synced->syncKnown;
-        }
-        switch (syncMark(change, conflict, known, look.guest)) {
-        case SyncMark::Synced:
-            painter->setPen(chapter->opened ? themes::colorPrimary() : themes::colorIconActivate());
-            painter->drawText(mark, Qt::AlignCenter, QStringLiteral("✓"));
-            break;
-        case SyncMark::Waiting:
-            painter->setPen(themes::colorIconInactivate());
-            painter->drawText(mark, Qt::AlignCenter, QStringLiteral("↑"));
-            break;
-        case SyncMark::Conflict:
-            painter->setPen(themes::colorWarn());
-            painter->drawText(mark, Qt::AlignCenter, QStringLiteral("!"));
-            break;
-        case SyncMark::Unknown:
-            break;
-        }
-        painter->setPen(chapter->opened ? themes::colorPrimary() : themes::colorText());
-        const int left = mark.right() + 6;
-        const QRect text(left, rect.top(), std::max(0, right - trailingWidth - 8 - left), rect.height());
-        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-            metrics.elidedText(chapter->title, Qt::ElideRight, text.width()));
+        ChapterItem::paint(*painter, area, *chapter, look.guest, lifted);
     } else if (auto *add = dynamic_cast<const ContentsChapterAddVo *>(row)) {
         const int indent = add->volume ? volumeIndent : rootIndent;
         painter->setPen(withAlpha(themes::colorIconActivate(), 0.3));

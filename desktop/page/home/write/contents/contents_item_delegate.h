@@ -1,16 +1,15 @@
 #pragma once
 
+#include <QFontMetrics>
 #include <QStyledItemDelegate>
-
-#include <algorithm>
-
-class ContentsVo;
 
 #include <cstdint>
 #include <functional>
 
-// Paints the rows of the contents tree: volume rows with their expand mark and chapter count, chapter
-// rows with their sync mark, title and word count, and the "新建章节" rows.
+class ContentsVo;
+
+// Paints the rows of the contents tree: the hover, lifted and trailing parts all rows share, the
+// leads of volume rows (VolumeItem) and chapter rows (ChapterItem), and the "新建章节" rows.
 class ContentsItemDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -19,6 +18,9 @@ public:
     static constexpr int rowHeight = 40;
     // Width of the button area at the right end of a hovered row.
     static constexpr int buttonWidth = 28;
+    static constexpr int rootIndent = 12;
+    static constexpr int volumeIndent = 32;
+    static constexpr int markWidth = 16;
 
     struct Look
     {
@@ -28,6 +30,14 @@ public:
         int hoveredRow = -1;
         int menuRow = -1;
         int liftedRow = -1;
+    };
+
+    // Where a row's lead is painted: the row, its font's metrics and the right end left for its text.
+    struct RowArea
+    {
+        QRect rect;
+        const QFontMetrics &metrics;
+        int textRight = 0;
     };
 
     explicit ContentsItemDelegate(std::function<Look()> look, QObject *parent = nullptr);

@@ -60,7 +60,7 @@ SyncCloudDialog::~SyncCloudDialog()
 {
     disposeState();
     // The floating indicator comes back a moment after the dialog is gone.
-    cloud_sync_float::show();
+    CloudSyncFloat::show();
 }
 
 QCoro::Task<> SyncCloudDialog::showDialog()
@@ -189,7 +189,7 @@ QWidget *SyncCloudDialog::createChild()
 
 void SyncCloudDialog::initState()
 {
-    cloud_sync_float::hide();
+    CloudSyncFloat::hide();
     connect(vm(), &SyncCloudDialogVm::refreshed, this, [this] { showValues(); });
     detachLogged(vm()->queryManualSync(), QStringLiteral("SyncCloudDialogVm.queryManualSync"));
 }

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "contents_item_delegate.h"
+
+class ContentsChapterVo;
+
+// A chapter row of the contents tree: the fill of the chapter in the editor, its sync mark and its title.
+class ChapterItem
+{
+public:
+    static void paint(QPainter &painter, const ContentsItemDelegate::RowArea &area,
+        const ContentsChapterVo &chapter, bool guest, bool lifted);
+};
