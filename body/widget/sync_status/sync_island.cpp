@@ -1,10 +1,9 @@
 #include "widget/sync_status/sync_island.h"
 
-#include "widget/sync_status/cloud_sync_float.h"
-
 #include "tool/event/scheduler.h"
 #include "tool/theme/themes.h"
 #include "widget/icon/icon_font.h"
+#include "widget/sync_status/cloud_sync_float.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,5 +1,6 @@
 #include "master_info.h"
 
+#include "desktop/page/home/master_avatar.h"
 #include "desktop/page/home/bookshelf/label_style.h"
 #include "entity/po/account_po.h"
 #include "entity/vip_type.h"
@@ -11,20 +12,16 @@
 #include "tool/time/times.h"
 #include "widget/button/select_menu_panel.h"
 #include "widget/dialog/mobile_prompts.h"
-#include "widget/display/avatar.h"
-#include "widget/icon/icon_font.h"
 
 #include <QDateTime>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int avatarSize = 56;
 constexpr int avatarTop = 12;
-constexpr int badgeSize = 16;
 
 } // namespace
 
@@ -32,10 +29,9 @@ MasterInfo::MasterInfo(Actions actions, QWidget *parent)
     : QWidget(parent)
     , _actions(std::move(actions))
     , _name(new QLabel(this))
-    , _badgeIcon(new IconFont(IconNames::ic_pc_vip, badgeSize, std::nullopt, this))
+    , _avatar(new MasterAvatar(avatarSize, this))
 {
     setCursor(Qt::PointingHandCursor);
-    _badgeIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, avatarSize + 16, 16, 12);
     _name->setAlignment(Qt::AlignCenter);
@@ -74,46 +70,13 @@ void MasterInfo::refresh()
     _name->setText(uid == 0 ? QStringLiteral("单机模式·未登录") : Master::name());
     _badge = Master::vipTypeValue() >= 2;
     styleLabel(_name, themes::subtitle2(), themes::colorText());
-    const QString address = Master::account().avatar;
-    if (!_avatar || address != _avatarAddress)
-        showAvatar(address);
-    _badgeIcon->setVisible(_badge);
+    _avatar->setAccount(Master::account().avatar, _badge);
     placeAvatar();
-}
-
-void MasterInfo::showAvatar(const QString &address)
-{
-    _avatarAddress = address;
-    if (_avatar) {
-        _avatar->hide();
-        _avatar->deleteLater();
-    }
-    _avatar = Avatar::create(address, avatarSize, this);
-    _avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
-    _avatar->show();
-    placeAvatar();
-    if (address.isEmpty())
-        return;
-    // A picture that cannot be loaded gives way to the default one (the address stays the one asked).
-    QPointer<AppImage> image(_avatar);
-    auto fallBack = [this, image] {
-        if (!image || image != _avatar || image->state() != AppImage::State::failed)
-            return;
-        const QString asked = _avatarAddress;
-        showAvatar(QString());
-        _avatarAddress = asked;
-    };
-    connect(_avatar, &AppImage::stateChanged, this, fallBack);
-    fallBack();
 }
 
 void MasterInfo::placeAvatar()
 {
-    const int left = (width() - avatarSize) / 2;
-    if (_avatar)
-        _avatar->move(left, avatarTop);
-    _badgeIcon->move(left + avatarSize - badgeSize, avatarTop + avatarSize - badgeSize);
-    _badgeIcon->raise();
+    _avatar->move((width() - avatarSize) / 2, avatarTop);
 }
 
 MenuData MasterInfo::menuRows()
@@ -197,4 +160,14 @@ void MasterInfo::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeAvatar();
+}
+
+AppImage *MasterInfo::avatar() const
+{
+    return _avatar->image();
+}
+
+IconFont *MasterInfo::badge() const
+{
+    return _avatar->badge();
 }

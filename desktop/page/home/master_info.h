@@ -10,6 +10,7 @@ class AppImage;
 class AppMenuPanel;
 class CustomMenuController;
 class IconFont;
+class MasterAvatar;
 class QLabel;
 
 // The account box: the avatar (with the membership badge for paid levels) and one line, the
@@ -33,8 +34,8 @@ public:
 
     QString text() const;
     bool hasBadge() const { return _badge; }
-    AppImage *avatar() const { return _avatar; }
-    IconFont *badge() const { return _badgeIcon; }
+    AppImage *avatar() const;
+    IconFont *badge() const;
     // The rows of the pop-up for the current account.
     MenuData menuRows();
     void tap();
@@ -45,8 +46,6 @@ protected:
 
 private:
     void refresh();
-    // The account's picture, or the default one when it has none or it cannot be loaded.
-    void showAvatar(const QString &address);
     void placeAvatar();
 
     Actions _actions;
@@ -54,8 +53,6 @@ private:
     AppMenuPanel *_menu = nullptr;
     CustomMenuController *_controller = nullptr;
     std::function<void()> _eventMasterInfo;
-    AppImage *_avatar = nullptr;
-    QString _avatarAddress;
-    IconFont *_badgeIcon;
+    MasterAvatar *_avatar;
     bool _badge = false;
 };
