@@ -146,6 +146,7 @@ void BookshelfHomePage::initState()
 
     connect(vm(), &BookshelfHomePageVm::uploadPendingChanged, _upload, &QWidget::setVisible);
     connect(vm(), &BookshelfHomePageVm::displayChanged, this, &BookshelfHomePage::showDisplay);
+    connect(vm(), &BookshelfHomePageVm::accountChanged, this, &BookshelfHomePage::showAccount);
     connect(vm(), &BookshelfHomePageVm::guestDataFound, this,
         [this] { detachLogged(askGuestDataMove(), QStringLiteral("BookshelfHomePage.askGuestDataMove")); });
     showDisplay(vm()->display());
@@ -208,6 +209,15 @@ void BookshelfHomePage::showDisplay(BookDisplay display)
         _body->setCurrentWidget(_display);
 }
 
+void BookshelfHomePage::showAccount()
+{
+    // The body's views stay (with their watchers); they load the current account's rows.
+    if (_display)
+        _display->vm()->refresh();
+    if (_trash)
+        _trash->vm()->refresh();
+}
+
 MenuData BookshelfHomePage::getMoreOptions()
 {
     QPointer<BookshelfHomePage> self(this);
@@ -258,13 +268,20 @@ QCoro::Task<> BookshelfHomePage::importBooks()
 
 QCoro::Task<> BookshelfHomePage::askGuestDataMove()
 {
+    // One question at a time: its answer moves whatever guest data is kept by then.
+    if (_guestPrompt)
+        co_return;
     QPointer<BookshelfHomePageVm> model(vm());
     StandardDialogOptions options;
     options.barrierDismissible = false;
     auto *dialog = new ConfirmDialog(
         {QStringLiteral("发现单机数据"), QStringLiteral("单机模式存在书籍数据，是否将其迁移到当前账号？")},
         options);
+    _guestPrompt = dialog;
+    QPointer<BookshelfHomePage> self(this);
     const bool confirmed = co_await dialog->showSafe();
+    if (self)
+        self->_guestPrompt = nullptr;
     if (!model)
         co_return;
     co_await model->moveGuestData(confirmed);
