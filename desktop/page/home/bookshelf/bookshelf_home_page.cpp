@@ -11,6 +11,7 @@
 #include "desktop/page/home/bookshelf/view_book_trash.h"
 #include "desktop/page/home/bookshelf/vm/bookshelf_route_view_vm.h"
 #include "model/sync_status/sync_island_model.h"
+#include "module/sync/manager/sync_manager.h"
 #include "page/view_model_registry.h"
 #include "tool/storage/file_select.h"
 #include "tool/tasks/detach_logged.h"
@@ -259,9 +260,11 @@ QCoro::Task<> BookshelfHomePage::importBooks()
     for (const PickedFile &file : *picked)
         paths << file.path;
     QPointer<BookshelfHomePageVm> model(vm());
-    auto importing = [model, paths]() -> QCoro::Task<> {
-        if (model)
-            co_await BookHelper::importBook(*model, paths);
+    // On the worker the managers use.
+    QPointer<ProcessUi> bridge(&syncManager().bridge());
+    auto importing = [model, paths, bridge]() -> QCoro::Task<> {
+        if (model && bridge)
+            co_await BookHelper::importBook(*model, paths, *bridge);
     };
     co_await model->waiting(std::move(importing), QStringLiteral("正在解析书籍"));
 }
