@@ -11,6 +11,7 @@
 #include "desktop/page/home/bookshelf/view_book_trash.h"
 #include "desktop/page/home/bookshelf/vm/bookshelf_route_view_vm.h"
 #include "model/sync_status/sync_island_model.h"
+#include "module/sync/manager/sync_manager.h"
 #include "page/view_model_registry.h"
 #include "tool/storage/file_select.h"
 #include "tool/tasks/detach_logged.h"
@@ -146,6 +147,7 @@ void BookshelfHomePage::initState()
 
     connect(vm(), &BookshelfHomePageVm::uploadPendingChanged, _upload, &QWidget::setVisible);
     connect(vm(), &BookshelfHomePageVm::displayChanged, this, &BookshelfHomePage::showDisplay);
+    connect(vm(), &BookshelfHomePageVm::accountChanged, this, &BookshelfHomePage::showAccount);
     connect(vm(), &BookshelfHomePageVm::guestDataFound, this,
         [this] { detachLogged(askGuestDataMove(), QStringLiteral("BookshelfHomePage.askGuestDataMove")); });
     showDisplay(vm()->display());
@@ -208,6 +210,15 @@ void BookshelfHomePage::showDisplay(BookDisplay display)
         _body->setCurrentWidget(_display);
 }
 
+void BookshelfHomePage::showAccount()
+{
+    // The body's views stay (with their watchers); they load the current account's rows.
+    if (_display)
+        _display->vm()->refresh();
+    if (_trash)
+        _trash->vm()->refresh();
+}
+
 MenuData BookshelfHomePage::getMoreOptions()
 {
     QPointer<BookshelfHomePage> self(this);
@@ -249,22 +260,31 @@ QCoro::Task<> BookshelfHomePage::importBooks()
     for (const PickedFile &file : *picked)
         paths << file.path;
     QPointer<BookshelfHomePageVm> model(vm());
-    auto importing = [model, paths]() -> QCoro::Task<> {
-        if (model)
-            co_await BookHelper::importBook(*model, paths);
+    // On the worker the managers use.
+    QPointer<ProcessUi> bridge(&syncManager().bridge());
+    auto importing = [model, paths, bridge]() -> QCoro::Task<> {
+        if (model && bridge)
+            co_await BookHelper::importBook(*model, paths, *bridge);
     };
     co_await model->waiting(std::move(importing), QStringLiteral("正在解析书籍"));
 }
 
 QCoro::Task<> BookshelfHomePage::askGuestDataMove()
 {
+    // One question at a time: its answer moves whatever guest data is kept by then.
+    if (_guestPrompt)
+        co_return;
     QPointer<BookshelfHomePageVm> model(vm());
     StandardDialogOptions options;
     options.barrierDismissible = false;
     auto *dialog = new ConfirmDialog(
         {QStringLiteral("发现单机数据"), QStringLiteral("单机模式存在书籍数据，是否将其迁移到当前账号？")},
         options);
+    _guestPrompt = dialog;
+    QPointer<BookshelfHomePage> self(this);
     const bool confirmed = co_await dialog->showSafe();
+    if (self)
+        self->_guestPrompt = nullptr;
     if (!model)
         co_return;
     co_await model->moveGuestData(confirmed);

@@ -4,9 +4,12 @@
 #include "menu_panel/menu_data.h"
 #include "widget/page/base_state.h"
 
+#include <QPointer>
+
 class AppMenuPanel;
 class BookshelfDisplayView;
 class BookshelfRouteViewVm;
+class ConfirmDialog;
 class QLabel;
 class QStackedWidget;
 class StableBtn;
@@ -43,6 +46,8 @@ protected:
 
 private:
     void showDisplay(BookDisplay display);
+    // After a login or logout: the body shows the current account.
+    void showAccount();
     QCoro::Task<> importBooks();
     // "发现单机数据": the author moves the kept guest books into the account, or keeps them apart.
     QCoro::Task<> askGuestDataMove();
@@ -58,4 +63,5 @@ private:
     QStackedWidget *_body = nullptr;
     BookshelfDisplayView *_display = nullptr;
     ViewBookTrash *_trash = nullptr;
+    QPointer<ConfirmDialog> _guestPrompt;
 };

@@ -14,6 +14,7 @@
 #include "desktop/page/home/tab_placeholder_view.h"
 #include "module/account/master_api_account.h"
 #include "module/notice/notice_center.h"
+#include "module/sync/document/document_client.h"
 #include "module/write/master_stand_in.h"
 #include "page/view_model_registry.h"
 #include "shelf_fixture.h"
@@ -37,6 +38,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +159,16 @@ TEST_F(HomePageTest, TheShelfPausesWhileAPageCoversTheHome)
     view.setGeometry(window->window->rect());
     view.show();
     Routes::setRoot(&navigator);
+    struct Restore
+    {
+        RouteNavigator *root;
+        Unwatch notices;
+        ~Restore()
+        {
+            notices();
+            Routes::setRoot(root);
+        }
+    } restore {window->navigator, {}};
     navigator.push(QStringLiteral("/home"));
     settle();
     auto *home = qobject_cast<HomePage *>(view.topWidget());
@@ -174,7 +186,29 @@ TEST_F(HomePageTest, TheShelfPausesWhileAPageCoversTheHome)
     QObject::connect(
         shelf->displayView()->vm(), &BookshelfDisplayViewVm::itemsLoaded, &context, [&loads] { ++loads; });
     auto visible = [home] { return home->bodyView()->bookshelf()->vm()->pageVisible().value(); };
+    // The shelf's refreshes pass a one-second throttle: a window opened before this timer has ended,
+    // and what it let through has run, once the timer has fired.
+    auto throttleWindowPassed = [&context] {
+        bool over = false;
+        QTimer::singleShot(std::chrono::seconds(1), Qt::PreciseTimer, &context, [&over] { over = true; });
+        const bool fired = waitUntil([&over] { return over; });
+        settle();
+        return fired;
+    };
     EXPECT_TRUE(visible());
+
+    // The book's change notices as the shelf hears them: its watcher was there first, so a notice
+    // heard here has reached the shelf.
+    std::int64_t heard = 0;
+    Unwatch notices = syncManager().watchDocStatus(
+        [&heard, book](const QList<DocumentClient> &records, bool) {
+            for (const DocumentClient &record : records) {
+                if (record.id == book)
+                    heard = std::max(heard, record.changed);
+            }
+        },
+        {}, QList<std::int64_t> {book});
+    restore.notices = notices;
 
     // The writing page covers the home frame while the book changes twice.
     navigator.push(QStringLiteral("/write"));
@@ -182,16 +216,19 @@ TEST_F(HomePageTest, TheShelfPausesWhileAPageCoversTheHome)
     EXPECT_FALSE(visible());
     waitFor(bookManager().modifyInfo(book, QStringLiteral("新名"), std::nullopt, std::nullopt));
     waitFor(bookManager().modifyInfo(book, QStringLiteral("新名二"), std::nullopt, std::nullopt));
-    settle(1500);
+    const std::int64_t last
+        = scalar(QStringLiteral("SELECT `changed` FROM `document` WHERE `id` = %1").arg(book));
+    ASSERT_TRUE(waitUntil([&] { return heard >= last; })) << "the notice of the last change";
+    ASSERT_TRUE(throttleWindowPassed());
     EXPECT_EQ(loads, 0) << "no reload while covered";
     EXPECT_EQ(shelfName(), QStringLiteral("旧名"));
 
     navigator.pop();
     EXPECT_TRUE(waitUntil(visible));
-    EXPECT_TRUE(waitUntil([&] { return shelfName() == QStringLiteral("新名二"); }));
-    settle(1500);
+    ASSERT_TRUE(waitUntil([&] { return shelfName() == QStringLiteral("新名二"); }));
     EXPECT_EQ(loads, 1) << "one reload once shown again";
-    Routes::setRoot(window->navigator);
+    ASSERT_TRUE(throttleWindowPassed());
+    EXPECT_EQ(loads, 1) << "and no more after it";
 }
 
 TEST_F(HomePageTest, NoticesEntryNeverChangesTheTab)

@@ -5,7 +5,6 @@
 #include "module/sync/manager/sync_data_mover.h"
 #include "module/sync/manager/sync_status_monitor.h"
 #include "tool/event/event_bus.h"
-#include "tool/event/events.h"
 #include "tool/event/page_visible_notifier.h"
 
 BookshelfHomePageVm::BookshelfHomePageVm(PageVisibleNotifier &pageVisible, QObject *parent)
@@ -17,8 +16,6 @@ BookshelfHomePageVm::~BookshelfHomePageVm()
 {
     if (_eventBookDisplayChange)
         _eventBookDisplayChange();
-    if (_eventMasterStatus)
-        _eventMasterStatus();
 }
 
 void BookshelfHomePageVm::initState()
@@ -26,6 +23,8 @@ void BookshelfHomePageVm::initState()
     BaseViewModel::initState();
     _syncMonitor
         = std::make_unique<SyncStatusMonitor>(_pageVisible, [this](bool synced) { onSyncStatus(synced); });
+    _accountMonitor = std::make_unique<EventMonitor<EventMasterStatus>>(
+        _pageVisible, [this](const EventMasterStatus &event) { onMasterStatus(event); });
     _display = SettingHelper::getBookDisplayActivated();
     _grid = _display == BookDisplay::simple;
 }
@@ -41,27 +40,17 @@ void BookshelfHomePageVm::ready()
             _display = event.display;
             emit displayChanged(_display);
         });
-    _eventMasterStatus = EventBus::instance().registerEvent<EventMasterStatus>(
-        this, [this](const EventMasterStatus &event) { onMasterStatus(event); });
-    connect(&_pageVisible, &PageVisibleNotifier::visibleChanged, this, [this](bool visible) {
-        if (visible && _guestDataPending) {
-            _guestDataPending = false;
-            emit guestDataFound();
-        }
-    });
 }
 
 void BookshelfHomePageVm::dispose()
 {
     if (_syncMonitor)
         _syncMonitor->dispose();
+    if (_accountMonitor)
+        _accountMonitor->dispose();
     if (_eventBookDisplayChange) {
         _eventBookDisplayChange();
         _eventBookDisplayChange = {};
-    }
-    if (_eventMasterStatus) {
-        _eventMasterStatus();
-        _eventMasterStatus = {};
     }
     BaseViewModel::dispose();
 }
@@ -88,13 +77,14 @@ void BookshelfHomePageVm::onSyncStatus(bool synced)
 
 void BookshelfHomePageVm::onMasterStatus(const EventMasterStatus &event)
 {
-    if (!event.hasGuestData)
-        return;
-    if (!_pageVisible.value()) {
-        _guestDataPending = true;
-        return;
-    }
-    emit guestDataFound();
+    // The display mode is a program-wide setting and stays; the books and the upload state are the
+    // account's. The shelf's own watchers reload on the worker's reset notice, which a switch before
+    // the worker is ready does not send.
+    if (_syncMonitor)
+        _syncMonitor->shot();
+    emit accountChanged();
+    if (event.hasGuestData)
+        emit guestDataFound();
 }
 
 QCoro::Task<> BookshelfHomePageVm::moveGuestData(bool accept)

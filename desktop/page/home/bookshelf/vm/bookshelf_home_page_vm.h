@@ -1,11 +1,12 @@
 #pragma once
 
 #include "page/base_view_model.h"
+#include "tool/event/event_monitor.h"
+#include "tool/event/events.h"
 #include "util/app_enums.h"
 
 #include <memory>
 
-class EventMasterStatus;
 class PageVisibleNotifier;
 class SyncStatusMonitor;
 class TaskManager;
@@ -33,7 +34,8 @@ public:
     QCoro::Task<> onToggle(bool grid);
     // The sync watcher's answer whether every change is synced.
     void onSyncStatus(bool synced);
-    // A login state change: one that kept the guest's books offers their move (once the page shows).
+    // The login handler (throttled, held while the tab is hidden): the page shows the current
+    // account; a login that kept the guest's books offers their move.
     void onMasterStatus(const EventMasterStatus &event);
     // Moves the kept guest books into the account behind the waiting dialog (a failure is shown as a
     // toast and the books stay kept), or with accept false only closes the kept guest database.
@@ -43,16 +45,16 @@ signals:
     void gridChanged(bool grid);
     void displayChanged(BookDisplay display);
     void uploadPendingChanged(bool pending);
+    // The account changed: the page shows the current account's books.
+    void accountChanged();
     // The page asks the author whether to move the guest's books.
     void guestDataFound();
 
 private:
     PageVisibleNotifier &_pageVisible;
     std::unique_ptr<SyncStatusMonitor> _syncMonitor;
+    std::unique_ptr<EventMonitor<EventMasterStatus>> _accountMonitor;
     std::function<void()> _eventBookDisplayChange;
-    std::function<void()> _eventMasterStatus;
-    // An offer that arrived while the page was hidden.
-    bool _guestDataPending = false;
     bool _grid = false;
     BookDisplay _display = BookDisplay::single;
     bool _uploadPending = false;
