@@ -6,8 +6,11 @@
 #include "write_page_fixture.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
+#include <QToolTip>
 
 namespace {
 
@@ -83,6 +86,31 @@ TEST_F(PluginGeneralTabTest, LiveFiguresStandSixteenApart)
         }
         EXPECT_EQ(WritePluginView::figureSpacing, 16);
     }
+}
+
+// A tool's name shows centred above it, 12 pixels away, and goes as soon as the pointer leaves.
+TEST_F(PluginGeneralTabTest, ToolNamesShowAboveTheToolAndGoWithThePointer)
+{
+    auto page = openPage();
+    auto *tool
+        = page->pluginView()->currentPage()->findChild<BasicContainer1 *>(QStringLiteral("PluginFormat"));
+    ASSERT_NE(tool, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return tool->isVisible(); }));
+    const QPoint inside = tool->rect().center();
+    QHelpEvent help(QEvent::ToolTip, inside, tool->mapToGlobal(inside));
+    QCoreApplication::sendEvent(tool, &help);
+    QLabel *tip = tool->shownTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->text(), QStringLiteral("一键排版"));
+    EXPECT_FALSE(QToolTip::isVisible()) << "the usual tip under the pointer stays away";
+    const QRect button(tool->mapToGlobal(QPoint(0, 0)), tool->size());
+    EXPECT_EQ(button.top() - tip->geometry().bottom() - 1, BasicContainer1::tipGap);
+    EXPECT_NEAR(tip->geometry().center().x(), button.center().x(), 1);
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(tool, &leave);
+    EXPECT_EQ(tool->shownTip(), nullptr);
+    EXPECT_FALSE(QToolTip::isVisible());
 }
 
 } // namespace
