@@ -758,6 +758,7 @@ void WritePage::updateBottomPanel(bool force)
             self->_correctPanelHeight = height;
             self->updatePanel();
         };
+        host.panelColour = [] { return WriteBackground::panelColour(WriteBackground::hasBackground()); };
         auto *view = new WriteCorrectView(_controller, std::move(host));
         *made = view;
         _center->setBottomPanel(view, _correctPanelHeight);

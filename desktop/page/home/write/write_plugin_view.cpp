@@ -1,5 +1,6 @@
 #include "desktop/page/home/write/write_plugin_view.h"
 
+#include "desktop/page/home/write/basic_container1.h"
 #include "desktop/page/home/write/history/chapter_history_page.h"
 #include "desktop/page/home/write/outline/outline_home_route.h"
 #include "desktop/page/home/write/outline/write_data_backup_dialog.h"
@@ -44,6 +45,22 @@ QString minutesSeconds(int seconds)
         .arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
+// A one-pixel line in the divider colour.
+QFrame *dividerLine(QFrame::Shape shape, QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(shape);
+    line->setFrameShadow(QFrame::Plain);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, themes::colorDivider());
+    line->setPalette(palette);
+    if (shape == QFrame::VLine)
+        line->setFixedWidth(1);
+    else
+        line->setFixedHeight(1);
+    return line;
+}
+
 QFrame *box(bool bordered, QWidget *parent)
 {
     QFrame *frame
@@ -62,19 +79,12 @@ QLabel *caption(const QString &text, int pixels, QWidget *parent)
     return label;
 }
 
-// A square tool button of the general tab's grid, two to a row, its name as tooltip.
-void addTool(QGridLayout *grid, const QString &name, const QString &objectName, std::function<void()> action)
+// A square tool of the general tab's grid, two to a row.
+void addTool(QGridLayout *grid, BasicContainer1 *tool, const QString &objectName)
 {
-    auto *button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setText(name.left(2));
-    button->setToolTip(name);
-    button->setAccessibleName(name);
-    button->setFixedSize(44, 44);
-    button->setAutoRaise(true);
-    QObject::connect(button, &QToolButton::clicked, button, std::move(action));
+    tool->setObjectName(objectName);
     const int index = grid->count();
-    grid->addWidget(button, index / 2, index % 2);
+    grid->addWidget(tool, index / 2, index % 2);
 }
 
 // Runs an action each time the pointer enters the watched widget.
@@ -104,16 +114,9 @@ private:
 // so it is off while an outline is open.
 QToolButton *historyTool(const QPointer<WritePageVm> &page, bool bordered, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
+    auto *button
+        = new BasicContainer1(QStringLiteral("历史版本"), QStringLiteral("历史"), bordered, {}, parent);
     button->setObjectName(QStringLiteral("PluginHistory"));
-    button->setText(QStringLiteral("历史"));
-    button->setToolTip(QStringLiteral("历史版本"));
-    button->setAccessibleName(QStringLiteral("历史版本"));
-    button->setFixedSize(44, 44);
-    button->setAutoRaise(!bordered);
-    if (bordered)
-        button->setStyleSheet(QStringLiteral("QToolButton{border:1px solid %1;border-radius:4px;}")
-                                  .arg(themes::colorDivider().name(QColor::HexArgb)));
     QPointer<WriterModel> book(page ? page->writerModel() : nullptr);
     auto follow = [button, book] {
         button->setEnabled(!(book && qobject_cast<OutlineSession *>(book->sessionOpt())));
@@ -168,9 +171,7 @@ WritePluginView::WritePluginView(
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(_pages, 1);
-    _line = new QFrame(this);
-    _line->setFrameShape(QFrame::VLine);
-    _line->setFixedWidth(1);
+    _line = dividerLine(QFrame::VLine, this);
     _line->setVisible(!hasBackground);
     row->addWidget(_line);
     _tabColumn->setFixedWidth(24);
@@ -256,12 +257,8 @@ void WritePluginView::buildTabs()
     }
     const QList<PluginTab> &tabs = vm()->tabs();
     for (int i = 0; i < tabs.size(); ++i) {
-        if (i > 0 && !_hasBackground) {
-            auto *divider = new QFrame(_tabColumn);
-            divider->setFrameShape(QFrame::HLine);
-            divider->setFixedHeight(1);
-            _tabLayout->addWidget(divider);
-        }
+        if (i > 0 && !_hasBackground)
+            _tabLayout->addWidget(dividerLine(QFrame::HLine, _tabColumn));
         auto *button = new QToolButton(_tabColumn);
         button->setText(tabs.at(i).name);
         button->setAutoRaise(true);
@@ -316,21 +313,26 @@ QWidget *WritePluginView::buildGeneral()
     grid->setSpacing(4);
     column->addLayout(grid);
     QPointer<WritePageVm> pageVm(_writePageVm);
+    const bool bordered = !_hasBackground;
+    const auto tool = [grid, bordered, page](
+                          const QString &name, const QString &objectName, std::function<void()> action) {
+        addTool(grid, new BasicContainer1(name, name.left(2), bordered, std::move(action), page), objectName);
+    };
     // The same import as the toolbar's.
-    addTool(grid, QStringLiteral("导入文本"), QStringLiteral("PluginImportText"), [pageVm] {
+    tool(QStringLiteral("导入文本"), QStringLiteral("PluginImportText"), [pageVm] {
         if (pageVm)
             detachLogged(
                 pageVm->engine().execute(WriteFeatureRegistry::feature(QStringLiteral("importText"))),
                 QStringLiteral("WritePluginView.importText"));
     });
-    addTool(grid, QStringLiteral("导出章节"), QStringLiteral("PluginExportChapter"),
+    tool(QStringLiteral("导出章节"), QStringLiteral("PluginExportChapter"),
         [pageVm] { withChapter(pageVm, [](ChapterActionDelegate &action) { action.onExportChapter(); }); });
-    addTool(grid, QStringLiteral("章节预览"), QStringLiteral("PluginPreviewChapter"), [pageVm] {
+    tool(QStringLiteral("章节预览"), QStringLiteral("PluginPreviewChapter"), [pageVm] {
         withChapter(pageVm, [](ChapterActionDelegate &action) { action.onPreviewChapter(action.chapter()); });
     });
-    addTool(grid, QStringLiteral("详细信息"), QStringLiteral("PluginChapterInfo"),
+    tool(QStringLiteral("详细信息"), QStringLiteral("PluginChapterInfo"),
         [pageVm] { withChapter(pageVm, [](ChapterActionDelegate &action) { action.onShowChapterInfo(); }); });
-    addTool(grid, QStringLiteral("一键排版"), QStringLiteral("PluginFormat"), [] {
+    tool(QStringLiteral("一键排版"), QStringLiteral("PluginFormat"), [] {
         try {
             ModuleComposing::format();
         } catch (const AppException &e) {
@@ -338,17 +340,17 @@ QWidget *WritePluginView::buildGeneral()
         }
     });
     grid->addWidget(historyTool(_writePageVm, !_hasBackground, page), grid->count() / 2, grid->count() % 2);
-    addTool(grid, QStringLiteral("敏感词检测"), QStringLiteral("PluginSensitive"), [this] {
+    tool(QStringLiteral("敏感词检测"), QStringLiteral("PluginSensitive"), [this] {
         detachLogged(WriteSensitiveWordDialog::showAfterSave(_controller),
             QStringLiteral("WritePluginView.openSensitive"));
     });
-    addTool(grid, QStringLiteral("全文搜索"), QStringLiteral("PluginGlobalSearch"), [pageVm] {
+    tool(QStringLiteral("全文搜索"), QStringLiteral("PluginGlobalSearch"), [pageVm] {
         withChapter(pageVm, [pageVm](ChapterActionDelegate &) {
             detachLogged(WriteGlobalSearchPage::openFor(pageVm->writerModel()),
                 QStringLiteral("WritePluginView.openGlobalSearch"));
         });
     });
-    addTool(grid, QStringLiteral("数据备份"), QStringLiteral("PluginDataBackup"),
+    tool(QStringLiteral("数据备份"), QStringLiteral("PluginDataBackup"),
         [] { WriteDataBackupDialog::showPanel(); });
 
     if (WriteSetting::isDisplayWriteStat()) {
@@ -375,11 +377,14 @@ QWidget *WritePluginView::buildLiveFigures(QWidget *page)
     QFrame *frame = box(!_hasBackground, page);
     frame->setObjectName(QStringLiteral("PluginLiveFigures"));
     auto *column = new QVBoxLayout(frame);
-    column->setSpacing(4);
+    column->setSpacing(0);
     const QStringList captions = {QStringLiteral("本次码字"), QStringLiteral("当前速度"),
         QStringLiteral("码字时长"), QStringLiteral("空闲时长"), QStringLiteral("摸鱼")};
     for (const QString &text : captions) {
+        if (!_figures.isEmpty())
+            column->addSpacing(figureSpacing);
         column->addWidget(caption(text, 11, frame));
+        column->addSpacing(4);
         QLabel *figure = caption(QString(), 12, frame);
         // The speed counts to each new figure while the animation is on.
         if (text == captions.at(1) && WriteSetting::writeSpeedAnim() && _controller) {
@@ -395,7 +400,6 @@ QWidget *WritePluginView::buildLiveFigures(QWidget *page)
             column->addWidget(_speedAnimation);
         }
         column->addWidget(figure);
-        column->addSpacing(12);
         _figures.append(figure);
     }
     return frame;

@@ -23,6 +23,9 @@ class WritePluginView : public StateOf<WritePluginViewVm>
     Q_OBJECT
 
 public:
+    // Between one captioned figure and the next caption.
+    static constexpr int figureSpacing = 16;
+
     WritePluginView(
         bool hasBackground, WritePageVm *writePageVm, EditController *controller, QWidget *parent = nullptr);
 

@@ -11,8 +11,9 @@ class QToolButton;
 class WritePageVm;
 class WriteQuickInputManagerDialog;
 
-// The strip above the footer with the book's quick-input phrases: a tap puts the phrase at the
-// caret; the add button asks for a new phrase; the manage button opens the quick-input manager.
+// The strip above the footer, in the panel colour under a top line, with the book's quick-input
+// phrases in a row that scrolls sideways by dragging: a tap puts the phrase at the caret; the add
+// button asks for a new phrase; the manage button opens the quick-input manager.
 class WriteQuickInputStrip : public QWidget
 {
     Q_OBJECT
@@ -37,11 +38,16 @@ public:
     // The quick-input manager for the page's book; the page is rebuilt once it has closed.
     WriteQuickInputManagerDialog *openManager();
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     QPointer<WritePageVm> _pageVm;
     QList<QPushButton *> _phrases;
     QToolButton *_add;
     QToolButton *_manage;
     int _fontSize;
+    bool _hasBackground;
     QWidget *_hint = nullptr;
+    QWidget *_separator;
 };

@@ -19,11 +19,40 @@
 #include "widget/dialog/mobile_prompts.h"
 #include "widget/editor/edit_controller.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+// Shades from 3 % black at its bottom edge to nothing at its top; the pointer passes through.
+class CorrectShadowBand : public QWidget
+{
+public:
+    explicit CorrectShadowBand(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("WriteCorrectShadow"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QLinearGradient shade(0, height(), 0, 0);
+        shade.setColorAt(0, QColor(0, 0, 0, 8));
+        shade.setColorAt(1, QColor(0, 0, 0, 0));
+        painter.fillRect(rect(), shade);
+    }
+};
+
+} // namespace
 
 WriteCorrectView::WriteCorrectView(EditController *controller, Host host, WriterApi *api, QWidget *parent)
     : QWidget(parent)
@@ -41,9 +70,6 @@ WriteCorrectView::WriteCorrectView(EditController *controller, Host host, Writer
     , _start(new QPushButton(QStringLiteral("开始纠错"), this))
 {
     setObjectName(QStringLiteral("WriteCorrectView"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(
-        QStringLiteral("#WriteCorrectView { background: %1; }").arg(themes::colorBackground().name()));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(_pages);
@@ -112,6 +138,7 @@ WriteCorrectView::WriteCorrectView(EditController *controller, Host host, Writer
 
 WriteCorrectView::~WriteCorrectView()
 {
+    delete _shadow;
     _closing = true;
     AppNetwork::network().delListener(_networkListener);
     if (_cancelMasterInfo)
@@ -122,6 +149,49 @@ WriteCorrectView::~WriteCorrectView()
         _controller->contentChanger()->delListener(_correct);
     // A running job is stopped and cancelled on the service.
     _corrector->destroy();
+}
+
+bool WriteCorrectView::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        if (!parentWidget()) {
+            delete _shadow;
+        } else if (!_shadow) {
+            _shadow = new CorrectShadowBand(parentWidget());
+        } else {
+            _shadow->setParent(parentWidget());
+        }
+        placeShadow();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ZOrderChange:
+        placeShadow();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void WriteCorrectView::placeShadow()
+{
+    if (!_shadow)
+        return;
+    _shadow->setGeometry(x(), y() - shadowHeight, width(), shadowHeight);
+    _shadow->setVisible(isVisible());
+    // Over the editor, under whatever is stacked above the panel.
+    _shadow->stackUnder(this);
+}
+
+void WriteCorrectView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), _host.panelColour ? _host.panelColour() : themes::colorBackground2());
 }
 
 bool WriteCorrectView::started() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -19,7 +20,8 @@ class WriterApi;
 
 // The proof-reading panel under the editor: before a start the words, the price in 灵石, the
 // membership line, the balance and "开始纠错" (which asks the author to confirm the price); once
-// started the queue, the progress and the result bar (`CorrectingView`).
+// started the queue, the progress and the result bar (`CorrectingView`). A faint shadow band lies
+// over the editor just above it and lets the pointer through.
 class WriteCorrectView : public QWidget
 {
     Q_OBJECT
@@ -34,7 +36,12 @@ public:
         std::function<void()> close;
         // The panel's height changed (the result bar is lower than the overview).
         std::function<void(int)> resize;
+        // The page's panel colour, asked at each paint (none: the theme's second background).
+        std::function<QColor()> panelColour;
     };
+
+    // The shadow band laid over the editor above the panel.
+    static constexpr int shadowHeight = 12;
 
     // `api`: the writer service (the program's when none).
     WriteCorrectView(
@@ -52,6 +59,8 @@ public:
     QLabel *balanceLabel() const { return _balanceLabel; }
     QPushButton *rechargeButton() const { return _recharge; }
     QPushButton *startButton() const { return _start; }
+    // The band above the panel (none until the panel has a parent).
+    QWidget *shadow() const { return _shadow; }
     Corrector *corrector() const { return _corrector; }
     CorrectingView *correctingView() const { return _correcting; }
     // A job was committed: it runs or its results are shown.
@@ -65,6 +74,10 @@ public:
     // "开始纠错": nothing for an empty chapter (a toast); otherwise the price is confirmed first.
     QCoro::Task<> startCorrect();
 
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
 signals:
     // A price fetch ended (the price or the failure is shown).
     void costCalculated();
@@ -75,6 +88,7 @@ private:
     void onCorrectStatus(bool running);
     void onCorrectFinish();
     void rebuild();
+    void placeShadow();
 
     QPointer<EditController> _controller;
     Host _host;
@@ -97,4 +111,6 @@ private:
     QPushButton *_recharge;
     QPushButton *_start;
     CorrectingView *_correcting = nullptr;
+    // A sibling, since the band reaches out of the panel over the editor.
+    QPointer<QWidget> _shadow;
 };

@@ -1,17 +1,21 @@
 #include "data/api/api_wrapper.h"
 #include "data/api/loopback_server.h"
 #include "data/api/memory_account.h"
+#include "desktop/page/home/write/background/write_background.h"
 #include "desktop/page/home/write/proof/correcting_view.h"
 #include "desktop/page/home/write/proof/write_correct_view.h"
 #include "desktop/page/home/write/write_center_area.h"
 #include "desktop/page/home/write/write_page_fixture.h"
 #include "module/write/corrector.h"
 #include "tool/tasks/detach_logged.h"
+#include "tool/theme/themes.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/editor/core/editor_editable_text_state.h"
 #include "widget/window_fixture.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -398,6 +402,45 @@ TEST_F(ProofPanelTest, APanelClosedWhileTheCommitTravelsCancelsTheJobOnce)
     ASSERT_EQ(count(cancelPath), cancels + 1) << "exactly once";
     EXPECT_NE(server().receivedAt(cancelPath).back().body.find("t6"), std::string::npos);
     server().answerJson(commitPath, R"({"code":200,"data":{"queuing":0,"ticket":"t7"}})");
+}
+
+// The panel lies in the page's panel colour; a faint band over the bottom of the editor shades into
+// it and lets the pointer through to the editor.
+TEST_F(ProofPanelTest, ThePanelLiesInThePanelColourUnderAShadowOverTheEditor)
+{
+    Page page = openPanel(QStringLiteral("正文"));
+    WriteCorrectView *panel = page->correctView();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return panel->isVisible(); }));
+    WriteCenterArea *area = page->centerArea();
+    QPointer<QWidget> shadow = panel->shadow();
+    ASSERT_FALSE(shadow.isNull());
+    EXPECT_TRUE(shadow->isVisible());
+    EXPECT_EQ(shadow->parentWidget(), area);
+    EXPECT_EQ(shadow->geometry(),
+        QRect(panel->x(), panel->y() - WriteCorrectView::shadowHeight, panel->width(),
+            WriteCorrectView::shadowHeight));
+    EXPECT_EQ(area->editorGeometry().bottom() + 1, panel->y()) << "the editor ends where the panel starts";
+
+    const QPoint inShadow(panel->x() + panel->width() / 2, panel->y() - WriteCorrectView::shadowHeight / 2);
+    QWidget *hit = area->childAt(inShadow);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(hit == page->editor() || page->editor()->isAncestorOf(hit)) << hit->metaObject()->className();
+
+    const QImage drawn = area->grab().toImage();
+    const int x = inShadow.x();
+    EXPECT_LT(QColor(drawn.pixel(x, panel->y() - 1)).lightness(),
+        QColor(drawn.pixel(x, panel->y() - 40)).lightness())
+        << "the band darkens the editor just above the panel";
+    EXPECT_EQ(QColor(drawn.pixel(x, panel->y() - 40)), QColor(drawn.pixel(x, panel->y() - 60)));
+    // The bottom right corner of the panel, clear of its texts and its button.
+    EXPECT_EQ(QColor(drawn.pixel(area->width() - 20, panel->y() + panel->height() - 3)),
+        WriteBackground::panelColour(false));
+    EXPECT_NE(WriteBackground::panelColour(false), themes::colorBackground());
+
+    waitFor(page->vm()->hidePanel(PanelName::correct));
+    EXPECT_EQ(page->correctView(), nullptr);
+    EXPECT_TRUE(shadow.isNull()) << "the band goes with the panel";
 }
 
 } // namespace

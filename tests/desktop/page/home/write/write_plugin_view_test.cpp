@@ -1,0 +1,116 @@
+#include "desktop/page/home/write/basic_container1.h"
+#include "desktop/page/home/write/write_page.h"
+#include "desktop/page/home/write/write_plugin_view.h"
+#include "module/write/write_setting.h"
+#include "testkit/wait.h"
+#include "write_page_fixture.h"
+
+#include <QBoxLayout>
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QImage>
+#include <QLabel>
+#include <QToolTip>
+
+namespace {
+
+class PluginGeneralTabTest : public WritePageTest
+{
+protected:
+    // The widgets of a box's column, top to bottom, as they are shown.
+    static QList<QWidget *> shownInColumn(QWidget *box)
+    {
+        QList<QWidget *> shown;
+        auto *column = qobject_cast<QBoxLayout *>(box->layout());
+        if (!column)
+            return shown;
+        for (int i = 0; i < column->count(); ++i) {
+            QWidget *widget = column->itemAt(i)->widget();
+            if (widget && !widget->isHidden())
+                shown << widget;
+        }
+        return shown;
+    }
+};
+
+// Each tool draws its own rounded box in the divider colour, except over a background picture.
+TEST_F(PluginGeneralTabTest, ToolsStandInBoxesUnlessABackgroundIsSet)
+{
+    struct Case
+    {
+        const char *name;
+        QString background;
+        bool boxed;
+    };
+    const Case cases[] = {
+        {"plain page", QString(), true},
+        {"background picture", QStringLiteral("write_background1"), false},
+    };
+    for (const Case &c : cases) {
+        waitFor(WriteSetting::background(c.background));
+        auto page = openPage();
+        const QList<BasicContainer1 *> tools
+            = page->pluginView()->currentPage()->findChildren<BasicContainer1 *>();
+        ASSERT_EQ(tools.size(), 9) << c.name;
+        for (BasicContainer1 *tool : tools) {
+            EXPECT_EQ(tool->bordered(), c.boxed) << c.name << " " << tool->name().toStdString();
+            const QImage drawn = tool->grab().toImage();
+            const int middle = drawn.height() / 2;
+            // The left edge against a point just inside it, clear of the glyph.
+            const bool edgeDrawn = drawn.pixel(0, middle) != drawn.pixel(3, middle);
+            EXPECT_EQ(edgeDrawn, c.boxed) << c.name << " " << tool->name().toStdString();
+        }
+    }
+}
+
+// Caption, 4 pixels, figure; 16 pixels on to the next caption.
+TEST_F(PluginGeneralTabTest, LiveFiguresStandSixteenApart)
+{
+    for (const bool animated : {false, true}) {
+        waitFor(WriteSetting::writeSpeedAnim(animated));
+        auto page = openPage();
+        QWidget *box = page->pluginView()->liveFiguresBox();
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return box->isVisible(); }));
+        const QList<QWidget *> shown = shownInColumn(box);
+        ASSERT_EQ(shown.size(), 10) << "animated " << animated;
+        for (int i = 0; i < 5; ++i) {
+            const QRect caption = shown.at(2 * i)->geometry();
+            const QRect figure = shown.at(2 * i + 1)->geometry();
+            EXPECT_EQ(figure.top() - caption.bottom() - 1, 4) << "animated " << animated << " figure " << i;
+            if (i < 4) {
+                EXPECT_EQ(shown.at(2 * i + 2)->geometry().top() - figure.bottom() - 1,
+                    WritePluginView::figureSpacing)
+                    << "animated " << animated << " after figure " << i;
+            }
+        }
+        EXPECT_EQ(WritePluginView::figureSpacing, 16);
+    }
+}
+
+// A tool's name shows centred above it, 12 pixels away, and goes as soon as the pointer leaves.
+TEST_F(PluginGeneralTabTest, ToolNamesShowAboveTheToolAndGoWithThePointer)
+{
+    auto page = openPage();
+    auto *tool
+        = page->pluginView()->currentPage()->findChild<BasicContainer1 *>(QStringLiteral("PluginFormat"));
+    ASSERT_NE(tool, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return tool->isVisible(); }));
+    const QPoint inside = tool->rect().center();
+    QHelpEvent help(QEvent::ToolTip, inside, tool->mapToGlobal(inside));
+    QCoreApplication::sendEvent(tool, &help);
+    QLabel *tip = tool->shownTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->text(), QStringLiteral("一键排版"));
+    EXPECT_FALSE(QToolTip::isVisible()) << "the usual tip under the pointer stays away";
+    const QRect button(tool->mapToGlobal(QPoint(0, 0)), tool->size());
+    EXPECT_EQ(button.top() - tip->geometry().bottom() - 1, BasicContainer1::tipGap);
+    EXPECT_NEAR(tip->geometry().center().x(), button.center().x(), 1);
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(tool, &leave);
+    EXPECT_EQ(tool->shownTip(), nullptr);
+    EXPECT_FALSE(QToolTip::isVisible());
+}
+
+} // namespace
