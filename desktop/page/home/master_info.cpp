@@ -1,7 +1,7 @@
 #include "master_info.h"
 
-#include "desktop/page/home/master_avatar.h"
 #include "desktop/page/home/bookshelf/label_style.h"
+#include "desktop/page/home/master_avatar.h"
 #include "entity/po/account_po.h"
 #include "entity/vip_type.h"
 #include "module/account/master.h"

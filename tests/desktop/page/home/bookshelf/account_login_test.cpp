@@ -50,8 +50,8 @@ protected:
             co_await std::move(pending);
         };
         env.hooks().workerAccountLogout = [bridge]() -> QCoro::Task<void> {
-            auto pending = bridge->executeTask(
-                QStringLiteral("MasterExecutor"), QStringLiteral("onAccountLogout"));
+            auto pending
+                = bridge->executeTask(QStringLiteral("MasterExecutor"), QStringLiteral("onAccountLogout"));
             co_await std::move(pending);
         };
         env.hooks().isSyncRunning = []() -> QCoro::Task<bool> {

@@ -105,7 +105,8 @@ TEST_F(BookImportTest, FailedImportClosesTheWaitingAndShowsItsMessage)
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM `book`")), 0);
 
     toasts.clear();
-    picker.answer = QStringList {writeFile(QStringLiteral("好书.txt"), QStringLiteral("第一章 起\n　　风起。\n").toUtf8())};
+    picker.answer = QStringList {
+        writeFile(QStringLiteral("好书.txt"), QStringLiteral("第一章 起\n　　风起。\n").toUtf8())};
     chooseImport();
     ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
     EXPECT_EQ(toasts, QStringList {QStringLiteral("创建书籍\n《好书》")});
