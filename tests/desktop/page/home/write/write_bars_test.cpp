@@ -110,10 +110,11 @@ protected:
             float(over.blueF() * a + under.blueF() * (1 - a)));
     }
 
+    // Equal but for the rounding of a blend.
     static bool near(const QColor &a, const QColor &b)
     {
-        return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
-            && std::abs(a.blue() - b.blue()) <= 2;
+        return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1
+            && std::abs(a.blue() - b.blue()) <= 1;
     }
 };
 
@@ -146,6 +147,8 @@ TEST_P(BarPanelTable, BarsShareThePanelColourAndDrawTheirDividers)
     ASSERT_EQ(captionLine.size(), QSize(1, 16));
     const QPoint captionMid(captionLine.x(), captionLine.center().y());
     const QColor besideCaption = shownAt(shot, page.get(), header, captionMid + QPoint(4, 0));
+    // The divider colour is faint: the line differs from the bar beside it by a few steps only.
+    EXPECT_NE(shownAt(shot, page.get(), header, captionMid), besideCaption);
     EXPECT_TRUE(near(shownAt(shot, page.get(), header, captionMid), blended(besideCaption, divider)))
         << shownAt(shot, page.get(), header, captionMid).name(QColor::HexArgb).toStdString();
 
@@ -153,6 +156,7 @@ TEST_P(BarPanelTable, BarsShareThePanelColourAndDrawTheirDividers)
     ASSERT_EQ(clockLine.size(), QSize(1, 16));
     const QPoint clockMid(clockLine.x(), clockLine.center().y());
     const QColor besideClock = shownAt(shot, page.get(), footer, clockMid - QPoint(3, 0));
+    EXPECT_NE(shownAt(shot, page.get(), footer, clockMid), besideClock);
     EXPECT_TRUE(near(shownAt(shot, page.get(), footer, clockMid), blended(besideClock, divider)))
         << shownAt(shot, page.get(), footer, clockMid).name(QColor::HexArgb).toStdString();
 }
