@@ -84,6 +84,31 @@ INSTANTIATE_TEST_SUITE_P(Values, ChooserValueTable,
             QStringLiteral("4.5倍行距"), -1}),
     testkit::CaseName());
 
+// Choosing the item already chosen stores the same value and keeps the label and the mark.
+TEST_F(WritePageTest, ChoosingTheSameFontSizeAgainKeepsItsLabel)
+{
+    auto page = openPage();
+    auto *box = page->header()->choosers()->findChild<WriteSelectBox *>(QStringLiteral("WriteFontSize"));
+    ASSERT_NE(box, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        box->click();
+        QMenu *menu = box->findChild<QMenu *>();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_GT(menu->actions().size(), 11);
+        menu->actions().at(11)->trigger();
+        menu->close();
+        delete menu;
+        EXPECT_EQ(box->label(), QStringLiteral("12"));
+        EXPECT_EQ(WriteSetting::editFontSize(), 12);
+    }
+    box->click();
+    QMenu *menu = box->findChild<QMenu *>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->actions().at(11)->isChecked());
+    menu->close();
+}
+
 struct PanelCase
 {
     const char *name;
