@@ -6,6 +6,8 @@
 #include "desktop/page/home/write/write_select_box.h"
 #include "module/write/write_setting.h"
 #include "testkit/case_name.h"
+#include "tool/resource/app_font_manager.h"
+#include "tool/resource/font_info.h"
 #include "tool/storage/local_value_storage.h"
 
 #include <QImage>
@@ -48,7 +50,12 @@ TEST_P(ChooserValueTable, ShowsTheStoredValueAndMarksOnlyAnOption)
     EXPECT_EQ(box->label(), c.label);
 
     box->click();
-    auto *menu = box->findChild<QMenu *>();
+    // The font list is read before its menu opens.
+    QMenu *menu = nullptr;
+    waitUntil([&] {
+        menu = box->findChild<QMenu *>();
+        return menu != nullptr;
+    });
     ASSERT_NE(menu, nullptr);
     int marked = -1;
     int markedCount = 0;
@@ -64,9 +71,21 @@ TEST_P(ChooserValueTable, ShowsTheStoredValueAndMarksOnlyAnOption)
     menu->close();
 }
 
+// A write font whose family is no longer among the fonts.
+QCoro::Task<bool> storeGoneWriteFont()
+{
+    AppFontManager fonts;
+    auto storing = fonts.useWriteFont(FontInfo {QStringLiteral("旧字体"), QStringLiteral("GoneFamily")});
+    co_await std::move(storing);
+    co_return true;
+}
+
 INSTANTIATE_TEST_SUITE_P(Values, ChooserValueTable,
-    ::testing::Values(UnmarkedCase {"fontSizeListed", [] { return WriteSetting::editFontSize(12); },
-                          "WriteFontSize", QStringLiteral("12"), 11},
+    ::testing::Values(
+        // The font chooser marks the first font when the write font is not listed.
+        UnmarkedCase {"writeFontNotListed", &storeGoneWriteFont, "WriteFont", QStringLiteral("旧字体"), 0},
+        UnmarkedCase {"fontSizeListed", [] { return WriteSetting::editFontSize(12); }, "WriteFontSize",
+            QStringLiteral("12"), 11},
         UnmarkedCase {"fontSizeBelowTheList", [] { return WriteSetting::editFontSize(0); }, "WriteFontSize",
             QStringLiteral("0"), -1},
         // A number past what an int holds must not wrap round onto an option (here 7).
