@@ -1,10 +1,13 @@
 #include "desktop/page/home/write/write_footer_bar.h"
 
+#include "tool/theme/themes.h"
 #include "tool/time/app_clock.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QTimer>
 
 WriteFooterBar::WriteFooterBar(
@@ -15,6 +18,7 @@ WriteFooterBar::WriteFooterBar(
     , _clock(new QLabel(this))
     , _timer(new QTimer(this))
     , _appClock(clock ? clock : AppClock::system())
+    , _hasBackground(hasBackground)
 {
     setObjectName(QStringLiteral("WriteFooter"));
     setFixedHeight(barHeight);
@@ -39,11 +43,13 @@ WriteFooterBar::WriteFooterBar(
     _shortcuts->layout()->setContentsMargins(0, 0, 0, 0);
     row->addWidget(_shortcuts);
     row->addSpacing(6);
+    // Room for the line before the clock (painted by the bar), while there are shortcuts.
+    _lineSlot = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    row->addItem(_lineSlot);
     _clock->setFixedWidth(150);
     _clock->setAlignment(Qt::AlignCenter);
     _clock->setFont(font);
     row->addWidget(_clock);
-    Q_UNUSED(hasBackground);
     _timer->setInterval(1000);
     connect(_timer, &QTimer::timeout, this, &WriteFooterBar::tick);
     _timer->start();
@@ -77,6 +83,38 @@ void WriteFooterBar::setShortcutBar(QWidget *bar)
         _shortcuts->layout()->addWidget(bar);
         bar->show();
     }
+    _lineSlot->changeSize(bar ? 1 : 0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    layout()->invalidate();
+    update();
+}
+
+void WriteFooterBar::setPanel(bool hasBackground, const QColor &colour)
+{
+    _hasBackground = hasBackground;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, colour);
+    setPalette(palette);
+    setAutoFillBackground(true);
+    update();
+}
+
+QRect WriteFooterBar::dividerLine() const
+{
+    if (!_shortcutBar)
+        return {};
+    return QRect(_clock->x() - 1, (barHeight - dividerLength) / 2, 1, dividerLength);
+}
+
+void WriteFooterBar::paintEvent(QPaintEvent *)
+{
+    const QRect line = dividerLine();
+    if (line.isEmpty())
+        return;
+    QColor colour = themes::colorDivider();
+    if (_hasBackground)
+        colour.setAlphaF(colour.alphaF() * 0.2f);
+    QPainter painter(this);
+    painter.fillRect(line, colour);
 }
 
 void WriteFooterBar::tick()

@@ -8,6 +8,7 @@
 class AppClock;
 class QLabel;
 class QPushButton;
+class QSpacerItem;
 class QTimer;
 
 // The bar under the editor: the word counts of the book and the chapter (with the estimated fee),
@@ -18,6 +19,7 @@ class WriteFooterBar : public QWidget
 
 public:
     static constexpr int barHeight = 48;
+    static constexpr int dividerLength = 16;
 
     // `onWordsClicked`: the word-count button was tapped.
     WriteFooterBar(bool hasBackground, std::function<void()> onWordsClicked, const AppClock *clock = nullptr,
@@ -29,6 +31,13 @@ public:
     // The footer toolbar, before the clock; replaces the one before (none: no toolbar).
     void setShortcutBar(QWidget *bar);
     QWidget *shortcutBar() const { return _shortcutBar; }
+    // The bar's fill (the page's panel colour); its divider line is faint over a background picture.
+    void setPanel(bool hasBackground, const QColor &colour);
+    // The 1 px line before the clock, in the bar's coordinates; empty without shortcuts.
+    QRect dividerLine() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void tick();
@@ -39,4 +48,6 @@ private:
     QLabel *_clock;
     QTimer *_timer;
     const AppClock *_appClock;
+    QSpacerItem *_lineSlot;
+    bool _hasBackground;
 };

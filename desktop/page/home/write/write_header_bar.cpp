@@ -4,8 +4,11 @@
 #include "module/write/write_setting.h"
 #include "tool/resource/font_info.h"
 #include "tool/tasks/detach_logged.h"
+#include "tool/theme/themes.h"
 
 #include <QHBoxLayout>
+#include <QLocale>
+#include <QPainter>
 #include <QToolButton>
 
 namespace {
@@ -22,9 +25,21 @@ QToolButton *captionButton(const QString &glyph, const QString &label, int width
     return button;
 }
 
+// The stored value as it is, in its shortest exact form (1.0625, not 1.063).
 QString lineSpaceText(double value)
 {
-    return QString::number(value, 'g', 4);
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+// The position of a stored whole number among the options; -1 (nothing marked) when it is none of
+// them, however far outside it lies.
+int positionOf(const QList<int> &options, qint64 value)
+{
+    for (int i = 0; i < options.size(); ++i) {
+        if (options.at(i) == value)
+            return i;
+    }
+    return -1;
 }
 
 // The fonts to choose from, the write font's marked (else the first).
@@ -59,6 +74,7 @@ WriteHeaderBar::WriteHeaderBar(bool hasBackground, std::function<void()> onClose
     , _close(captionButton(QStringLiteral("‹"), QStringLiteral("返回"), 48, this))
     , _right(new QWidget(this))
     , _onSettingChanged(std::move(onSettingChanged))
+    , _hasBackground(hasBackground)
 {
     setObjectName(QStringLiteral("WriteHeader"));
     setFixedHeight(barHeight);
@@ -69,11 +85,19 @@ WriteHeaderBar::WriteHeaderBar(bool hasBackground, std::function<void()> onClose
     _builtFrom = choosersFrom(hasBackground);
     if (WriteSetting::isDisplayTopBar())
         _choosers = buildChoosers(hasBackground);
+    // The shortcut row, the entries (the settings button last), a 6 px gap and the window caption.
     auto *row = new QHBoxLayout(_right);
     row->setContentsMargins(0, 0, 6, 0);
     row->setSpacing(0);
+    _shortcutSlot = new QHBoxLayout;
+    _shortcutSlot->setSpacing(0);
+    row->addLayout(_shortcutSlot);
+    _entrySlot = new QHBoxLayout;
+    _entrySlot->setSpacing(0);
+    row->addLayout(_entrySlot);
     row->addSpacing(6);
-    row->addWidget(buildWindowCaption());
+    _caption = buildWindowCaption();
+    row->addWidget(_caption);
     place();
 }
 
@@ -90,6 +114,10 @@ QString WriteHeaderBar::choosersFrom(bool hasBackground)
 
 void WriteHeaderBar::refresh(bool hasBackground)
 {
+    if (hasBackground != _hasBackground) {
+        _hasBackground = hasBackground;
+        update();
+    }
     if (choosersFrom(hasBackground) == _builtFrom)
         return;
     // The old choosers may be the sender of the choice that asked for the refresh.
@@ -124,12 +152,13 @@ void WriteHeaderBar::setIndicator(QWidget *indicator)
 QToolButton *WriteHeaderBar::addEntry(
     const QString &glyph, const QString &label, std::function<void()> onClick)
 {
-    auto *button = captionButton(glyph, label, 40, _right);
+    auto *button = captionButton(glyph, label, entryWidth, _right);
     connect(button, &QToolButton::clicked, this, [onClick = std::move(onClick)] {
         if (onClick)
             onClick();
     });
-    static_cast<QHBoxLayout *>(_right->layout())->insertWidget(1, button);
+    // A later entry stands left of the ones before it.
+    _entrySlot->insertWidget(0, button);
     place();
     return button;
 }
@@ -143,7 +172,7 @@ void WriteHeaderBar::setShortcutBar(QWidget *bar)
     }
     _shortcutBar = bar;
     if (bar) {
-        static_cast<QHBoxLayout *>(_right->layout())->insertWidget(1, bar);
+        _shortcutSlot->addWidget(bar);
         bar->show();
     }
     place();
@@ -153,6 +182,27 @@ void WriteHeaderBar::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     place();
+}
+
+void WriteHeaderBar::paintEvent(QPaintEvent *)
+{
+    // The line that opens the caption, drawn here under the caption's left margin.
+    QPainter painter(this);
+    painter.fillRect(captionLine(), dividerColour(_hasBackground));
+}
+
+QRect WriteHeaderBar::captionLine() const
+{
+    const QPoint at = _caption->mapTo(this, QPoint(0, 0));
+    return QRect(at.x(), (barHeight - dividerLength) / 2, 1, dividerLength);
+}
+
+QColor WriteHeaderBar::dividerColour(bool hasBackground)
+{
+    QColor colour = themes::colorDivider();
+    if (hasBackground)
+        colour.setAlphaF(colour.alphaF() * 0.2f);
+    return colour;
 }
 
 void WriteHeaderBar::showEvent(QShowEvent *event)
@@ -221,7 +271,7 @@ QWidget *WriteHeaderBar::buildChoosers(bool hasBackground)
             WriteSelectBox::Items items;
             for (int size : WriteSettingResource::fontSize())
                 items.options.append(size);
-            items.current = WriteSettingResource::fontSize().indexOf(int(WriteSetting::editFontSize()));
+            items.current = positionOf(WriteSettingResource::fontSize(), WriteSetting::editFontSize());
             return items;
         },
         [changed](const QVariant &option) {
@@ -237,7 +287,7 @@ QWidget *WriteHeaderBar::buildChoosers(bool hasBackground)
             WriteSelectBox::Items items;
             for (int space : WriteSettingResource::letterSpace())
                 items.options.append(space);
-            items.current = WriteSettingResource::letterSpace().indexOf(int(WriteSetting::letterSpace()));
+            items.current = positionOf(WriteSettingResource::letterSpace(), WriteSetting::letterSpace());
             return items;
         },
         [changed](const QVariant &option) {
@@ -291,7 +341,8 @@ QWidget *WriteHeaderBar::buildWindowCaption()
 {
     auto *caption = new QWidget(_right);
     auto *row = new QHBoxLayout(caption);
-    row->setContentsMargins(12, 0, 0, 0);
+    // The opening line (painted by the bar), then a 12 px gap.
+    row->setContentsMargins(1 + 12, 0, 0, 0);
     row->setSpacing(0);
     auto *minimise = captionButton(QStringLiteral("—"), QStringLiteral("最小化"), 28, caption);
     auto *maximise = captionButton(QStringLiteral("□"), QStringLiteral("最大化"), 28, caption);

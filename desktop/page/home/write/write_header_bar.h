@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QToolButton;
 class WriteSelectBox;
 
@@ -21,6 +22,8 @@ public:
     static constexpr int barHeight = 48;
     static constexpr int indicatorLeft = 165;
     static constexpr int choosersLeft = 230;
+    static constexpr int entryWidth = 36;
+    static constexpr int dividerLength = 16;
 
     // `onClose`: leave the page; `onSettingChanged`: a chooser stored a new value.
     WriteHeaderBar(bool hasBackground, std::function<void()> onClose, std::function<void()> onSettingChanged,
@@ -39,8 +42,13 @@ public:
     // The header toolbar, left of the entries; replaces the one before (none: no toolbar).
     void setShortcutBar(QWidget *bar);
     QWidget *shortcutBar() const { return _shortcutBar; }
+    // The 1 px line that opens the window caption, in the bar's coordinates.
+    QRect captionLine() const;
+    // The divider colour of the bars, faint over a background picture.
+    static QColor dividerColour(bool hasBackground);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -56,8 +64,12 @@ private:
     QPointer<QWidget> _indicator;
     QWidget *_choosers = nullptr;
     QWidget *_right;
+    QHBoxLayout *_shortcutSlot;
+    QHBoxLayout *_entrySlot;
+    QWidget *_caption = nullptr;
     QPointer<QWidget> _shortcutBar;
     std::function<void()> _onSettingChanged;
+    bool _hasBackground;
     AppFontManager _fontManager;
     // What the shown choosers were built from (top bar, background, write font, the three values).
     QString _builtFrom;

@@ -414,6 +414,9 @@ void WritePage::applySettings()
     fill(_header, panel);
     fill(_contents, panel);
     fill(_plugin, panel);
+    _footer->setPanel(background, panel);
+    if (WriteSearchView *bar = searchView())
+        bar->setBarColour(panel);
     _headerLine->setVisible(!background);
     _splitter->setLineColor(background ? std::nullopt : std::optional<QColor>(themes::colorDialogDivider()));
     _header->refresh(background);
@@ -689,7 +692,7 @@ void WritePage::applyLayout()
     if (flags.searchMode && !searchView()) {
         QPointer<WritePageVm> guard(pageVm);
         _center->setFindBar(new WriteSearchView(
-            _controller,
+            WriteBackground::panelColour(hasBackground()), _controller,
             [guard] {
                 if (guard)
                     detachLogged(

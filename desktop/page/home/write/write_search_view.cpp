@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -23,43 +25,71 @@ void paintArrow(QToolButton *button, bool active)
 
 } // namespace
 
-WriteSearchView::WriteSearchView(EditController *controller, std::function<void()> onClose,
-    std::function<void(const QString &)> onError, QWidget *parent)
+WriteSearchView::WriteSearchView(const QColor &colour, EditController *controller,
+    std::function<void()> onClose, std::function<void(const QString &)> onError, QWidget *parent)
     : QWidget(parent)
     , _controller(controller)
     , _vm(new WriteSearchViewVm(controller->createSearch(), std::move(onError), Scheduler::system(), this))
 {
     setObjectName(QStringLiteral("Search"));
     setFixedHeight(barHeight);
-    setAutoFillBackground(true);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(15, 8, 0, 8);
+    setBarColour(colour);
+    // One row that scrolls sideways when the bar is narrower than it; the bar's colour shows through.
+    _scroll = new QScrollArea(this);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The fields take the keyboard, not the scroll area between them.
+    _scroll->setFocusPolicy(Qt::NoFocus);
+    _scroll->setWidgetResizable(true);
+    _scroll->setAutoFillBackground(false);
+    _scroll->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget;
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(15, 0, 15, 0);
     row->setSpacing(8);
+    auto *frame = new QHBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(_scroll);
 
-    _find = new QLineEdit(this);
+    QFont fieldFont = font();
+    fieldFont.setPixelSize(12);
+    _find = new QLineEdit(content);
     _find->setPlaceholderText(QStringLiteral("输入要搜索的内容"));
     _find->setFixedWidth(148);
-    _replace = new QLineEdit(this);
+    _find->setFont(fieldFont);
+    _replace = new QLineEdit(content);
     _replace->setPlaceholderText(QStringLiteral("替换的内容"));
     _replace->setFixedWidth(148);
-    _previous = new QToolButton(this);
+    _replace->setFont(fieldFont);
+    _previous = new QToolButton(content);
     _previous->setText(QStringLiteral("↑"));
     _previous->setAutoRaise(true);
+    _previous->setFixedSize(27, 32);
     _previous->setToolTip(QStringLiteral("上一个"));
     _previous->setAccessibleName(QStringLiteral("上一个"));
-    _next = new QToolButton(this);
+    _next = new QToolButton(content);
     _next->setText(QStringLiteral("↓"));
     _next->setAutoRaise(true);
+    _next->setFixedSize(27, 32);
     _next->setToolTip(QStringLiteral("下一个"));
     _next->setAccessibleName(QStringLiteral("下一个"));
-    _position = new QLabel(this);
-    _position->setMinimumWidth(60);
+    _position = new QLabel(content);
+    _position->setMinimumSize(60, 32);
     _position->setAlignment(Qt::AlignCenter);
-    _replaceOne = new QPushButton(QStringLiteral("替换"), this);
+    QFont positionFont = font();
+    positionFont.setPixelSize(10);
+    _position->setFont(positionFont);
+    _replaceOne = new QPushButton(QStringLiteral("替换"), content);
     _replaceOne->setFixedSize(48, 32);
-    _replaceAll = new QPushButton(QStringLiteral("全部替换"), this);
+    _replaceAll = new QPushButton(QStringLiteral("全部替换"), content);
     _replaceAll->setFixedSize(72, 32);
-    _close = new QToolButton(this);
+    // A button that cannot act is drawn in the inactive colour.
+    QPalette inactive = _replaceOne->palette();
+    inactive.setColor(QPalette::Disabled, QPalette::ButtonText, themes::colorIconInactivate());
+    _replaceOne->setPalette(inactive);
+    _replaceAll->setPalette(inactive);
+    _close = new QToolButton(content);
     _close->setText(QStringLiteral("×"));
     _close->setAutoRaise(true);
     _close->setToolTip(QStringLiteral("关闭"));
@@ -68,15 +98,21 @@ WriteSearchView::WriteSearchView(EditController *controller, std::function<void(
 
     row->addWidget(_find);
     row->addWidget(_replace);
-    row->addWidget(_previous);
-    row->addWidget(_next);
+    // The two arrows share one 54 x 32 box.
+    auto *arrows = new QHBoxLayout;
+    arrows->setSpacing(0);
+    arrows->addWidget(_previous);
+    arrows->addWidget(_next);
+    row->addLayout(arrows);
     row->addWidget(_position);
     row->addWidget(_replaceOne);
     row->addWidget(_replaceAll);
-    row->addSpacing(7);
+    row->addSpacing(15 - row->spacing());
     row->addWidget(_close);
-    row->addSpacing(15);
     row->addStretch();
+    _scroll->setWidget(content);
+    // The scroll area fills what it is given; here the bar's colour stays beneath.
+    content->setAutoFillBackground(false);
 
     connect(_find, &QLineEdit::textEdited, _vm, &WriteSearchViewVm::inputKeyword);
     connect(_previous, &QToolButton::clicked, this, [this] {
@@ -103,6 +139,19 @@ WriteSearchView::~WriteSearchView()
     delete _vm;
     if (_controller)
         _controller->destroySearch();
+}
+
+void WriteSearchView::setBarColour(const QColor &colour)
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, colour);
+    setPalette(palette);
+    setAutoFillBackground(true);
+}
+
+QScrollBar *WriteSearchView::sidewaysBar() const
+{
+    return _scroll->horizontalScrollBar();
 }
 
 void WriteSearchView::showEvent(QShowEvent *event)

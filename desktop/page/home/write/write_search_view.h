@@ -11,6 +11,8 @@ class EditController;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
+class QScrollBar;
 class QToolButton;
 
 // The find bar above the editor: find and replacement fields, the previous and next arrows, the
@@ -23,12 +25,17 @@ class WriteSearchView : public QWidget
 public:
     static constexpr int barHeight = 48;
 
-    // `onClose`: hides the bar through the page; `onError`: the page's failure toast.
-    WriteSearchView(EditController *controller, std::function<void()> onClose,
+    // `colour`: the bar's fill (the page's panel colour); `onClose`: hides the bar through the page;
+    // `onError`: the page's failure toast.
+    WriteSearchView(const QColor &colour, EditController *controller, std::function<void()> onClose,
         std::function<void(const QString &)> onError, QWidget *parent = nullptr);
     ~WriteSearchView() override;
 
+    void setBarColour(const QColor &colour);
     WriteSearchViewVm *vm() const { return _vm; }
+    // The sideways scroll of the row, when the bar is narrower than the row.
+    QScrollBar *sidewaysBar() const;
+    QToolButton *closeButton() const { return _close; }
     QLineEdit *findField() const { return _find; }
     QLineEdit *replaceField() const { return _replace; }
     QLabel *positionLabel() const { return _position; }
@@ -45,6 +52,7 @@ private:
 
     QPointer<EditController> _controller;
     WriteSearchViewVm *_vm;
+    QScrollArea *_scroll;
     QLineEdit *_find;
     QLineEdit *_replace;
     QToolButton *_previous;

@@ -5,6 +5,7 @@
 
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <exception>
 
@@ -24,8 +25,6 @@ WriteSelectBox::WriteSelectBox(bool bordered, int width, Loader loader,
     font.setPixelSize(12);
     setFont(font);
     setCursor(Qt::PointingHandCursor);
-    if (!bordered)
-        setAutoRaise(true);
     connect(this, &QToolButton::clicked, this, &WriteSelectBox::openMenu);
 }
 
@@ -43,22 +42,42 @@ void WriteSelectBox::choose(const QVariant &option)
         setText(_onSelected(option));
 }
 
-void WriteSelectBox::paintEvent(QPaintEvent *event)
+void WriteSelectBox::paintEvent(QPaintEvent *)
 {
-    if (!_bordered) {
-        QToolButton::paintEvent(event);
-        return;
-    }
-    // A filled box with a thin outline and the text in its middle.
+    // The label at the left, cut to what fits, and a down arrow at the right end; the box and its
+    // outline only when bordered.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(themes::colorDivider(), 1));
-    painter.setBrush(themes::colorBackground2());
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
-    painter.setPen(
-        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    painter.drawText(rect().adjusted(textPadding, 0, -textPadding, 0), Qt::AlignCenter,
-        fontMetrics().elidedText(text(), Qt::ElideRight, width() - 2 * textPadding));
+    if (_bordered) {
+        painter.setPen(QPen(themes::colorDivider(), 1));
+        painter.setBrush(themes::colorBackground2());
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    }
+    const QColor ink
+        = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
+    painter.setPen(ink);
+    painter.setFont(font());
+    const QRect label = labelRect();
+    painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
+        fontMetrics().elidedText(text(), Qt::ElideRight, label.width()));
+    const QRectF arrow = arrowRect();
+    QPainterPath mark;
+    mark.moveTo(arrow.left() + arrow.width() * 0.25, arrow.top() + arrow.height() * 0.375);
+    mark.lineTo(arrow.center().x(), arrow.top() + arrow.height() * 0.625);
+    mark.lineTo(arrow.right() - arrow.width() * 0.25, arrow.top() + arrow.height() * 0.375);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(mark);
+}
+
+QRect WriteSelectBox::labelRect() const
+{
+    return rect().adjusted(textPadding, 0, -(textPadding + arrowSize), 0);
+}
+
+QRect WriteSelectBox::arrowRect() const
+{
+    return QRect(width() - textPadding - arrowSize, (height() - arrowSize) / 2, arrowSize, arrowSize);
 }
 
 void WriteSelectBox::openMenu()

@@ -41,6 +41,10 @@ protected:
 
 private:
     static constexpr int textPadding = 8;
+    static constexpr int arrowSize = 16;
+    // Where the label is drawn (cut with an ellipsis to its width) and where the down arrow is.
+    QRect labelRect() const;
+    QRect arrowRect() const;
     void openMenu();
     void popupMenu(const Items &items);
     static QCoro::Task<> openWhenRead(QPointer<WriteSelectBox> box, QCoro::Task<Items> reading);

@@ -1,0 +1,252 @@
+#include "desktop/page/home/write/write_center_area.h"
+#include "desktop/page/home/write/write_footer_bar.h"
+#include "desktop/page/home/write/write_header_bar.h"
+#include "desktop/page/home/write/write_page_fixture.h"
+#include "desktop/page/home/write/write_search_view.h"
+#include "desktop/page/home/write/write_select_box.h"
+#include "module/write/write_setting.h"
+#include "testkit/case_name.h"
+#include "tool/resource/app_font_manager.h"
+#include "tool/resource/font_info.h"
+#include "tool/storage/local_value_storage.h"
+
+#include <QImage>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+struct UnmarkedCase
+{
+    const char *name;
+    std::function<QCoro::Task<bool>()> store;
+    const char *chooser;
+    QString label;
+    // The menu entry marked as current; -1: none.
+    int marked;
+};
+
+class ChooserValueTable
+    : public WritePageTest
+    , public ::testing::WithParamInterface<UnmarkedCase>
+{
+};
+
+// A stored value shows as it is, and its menu marks it only when it is one of the options.
+TEST_P(ChooserValueTable, ShowsTheStoredValueAndMarksOnlyAnOption)
+{
+    const UnmarkedCase &c = GetParam();
+    waitFor(c.store());
+    auto page = openPage();
+    ASSERT_NE(page->header()->choosers(), nullptr);
+    auto *box = page->header()->choosers()->findChild<WriteSelectBox *>(QString::fromLatin1(c.chooser));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->label(), c.label);
+
+    box->click();
+    // The font list is read before its menu opens.
+    QMenu *menu = nullptr;
+    waitUntil([&] {
+        menu = box->findChild<QMenu *>();
+        return menu != nullptr;
+    });
+    ASSERT_NE(menu, nullptr);
+    int marked = -1;
+    int markedCount = 0;
+    const QList<QAction *> entries = menu->actions();
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries.at(i)->isChecked()) {
+            marked = i;
+            ++markedCount;
+        }
+    }
+    EXPECT_EQ(marked, c.marked);
+    EXPECT_LE(markedCount, 1);
+    menu->close();
+}
+
+// A write font whose family is no longer among the fonts.
+QCoro::Task<bool> storeGoneWriteFont()
+{
+    AppFontManager fonts;
+    auto storing = fonts.useWriteFont(FontInfo {QStringLiteral("旧字体"), QStringLiteral("GoneFamily")});
+    co_await std::move(storing);
+    co_return true;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ChooserValueTable,
+    ::testing::Values(
+        // The font chooser marks the first font when the write font is not listed.
+        UnmarkedCase {"writeFontNotListed", &storeGoneWriteFont, "WriteFont", QStringLiteral("旧字体"), 0},
+        UnmarkedCase {"fontSizeListed", [] { return WriteSetting::editFontSize(12); }, "WriteFontSize",
+            QStringLiteral("12"), 11},
+        UnmarkedCase {"fontSizeBelowTheList", [] { return WriteSetting::editFontSize(0); }, "WriteFontSize",
+            QStringLiteral("0"), -1},
+        // A number past what an int holds must not wrap round onto an option (here 7).
+        UnmarkedCase {"fontSizePastAnInt", [] { return WriteSetting::editFontSize(4294967303LL); },
+            "WriteFontSize", QStringLiteral("4294967303"), -1},
+        UnmarkedCase {"letterSpaceNegative", [] { return WriteSetting::letterSpace(-2); }, "WriteLetterSpace",
+            QStringLiteral("字距：-2"), -1},
+        UnmarkedCase {"letterSpaceAboveTheList", [] { return WriteSetting::letterSpace(51); },
+            "WriteLetterSpace", QStringLiteral("字距：51"), -1},
+        UnmarkedCase {"lineSpaceListed", [] { return WriteSetting::lineSpace(2.25); }, "WriteLineSpace",
+            QStringLiteral("2.25倍行距"), 5},
+        UnmarkedCase {"lineSpaceBetweenSteps", [] { return WriteSetting::lineSpace(1.0625); },
+            "WriteLineSpace", QStringLiteral("1.0625倍行距"), -1},
+        UnmarkedCase {"lineSpaceAboveTheList", [] { return WriteSetting::lineSpace(4.5); }, "WriteLineSpace",
+            QStringLiteral("4.5倍行距"), -1}),
+    testkit::CaseName());
+
+// Choosing the item already chosen stores the same value and keeps the label and the mark.
+TEST_F(WritePageTest, ChoosingTheSameFontSizeAgainKeepsItsLabel)
+{
+    auto page = openPage();
+    auto *box = page->header()->choosers()->findChild<WriteSelectBox *>(QStringLiteral("WriteFontSize"));
+    ASSERT_NE(box, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        box->click();
+        QMenu *menu = box->findChild<QMenu *>();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_GT(menu->actions().size(), 11);
+        menu->actions().at(11)->trigger();
+        menu->close();
+        delete menu;
+        EXPECT_EQ(box->label(), QStringLiteral("12"));
+        EXPECT_EQ(WriteSetting::editFontSize(), 12);
+    }
+    box->click();
+    QMenu *menu = box->findChild<QMenu *>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->actions().at(11)->isChecked());
+    menu->close();
+}
+
+struct PanelCase
+{
+    const char *name;
+    QString background;
+};
+
+class BarPanelTable
+    : public WritePageTest
+    , public ::testing::WithParamInterface<PanelCase>
+{
+protected:
+    // The colour the page shows at a point of one of its pieces.
+    static QColor shownAt(const QImage &shot, QWidget *page, QWidget *piece, QPoint at)
+    {
+        return shot.pixelColor(piece->mapTo(page, at));
+    }
+
+    // `over` laid over `under` as a painter lays it.
+    static QColor blended(const QColor &under, const QColor &over)
+    {
+        const double a = over.alphaF();
+        return QColor::fromRgbF(float(over.redF() * a + under.redF() * (1 - a)),
+            float(over.greenF() * a + under.greenF() * (1 - a)),
+            float(over.blueF() * a + under.blueF() * (1 - a)));
+    }
+
+    // Equal but for the rounding of a blend.
+    static bool near(const QColor &a, const QColor &b)
+    {
+        return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1
+            && std::abs(a.blue() - b.blue()) <= 1;
+    }
+};
+
+// The header, the footer and the find bar lie on one panel colour; the lines that open the window
+// caption and the clock are drawn in the divider colour, faint over a background.
+TEST_P(BarPanelTable, BarsShareThePanelColourAndDrawTheirDividers)
+{
+    const PanelCase &c = GetParam();
+    waitFor(WriteSetting::background(c.background));
+    const bool hasBackground = !c.background.isEmpty();
+    auto page = openPage(0, 1600);
+    page->vm()->showPanel(PanelName::search);
+    WriteSearchView *bar = page->searchView();
+    ASSERT_NE(bar, nullptr);
+    WriteHeaderBar *header = page->header();
+    WriteFooterBar *footer = page->footer();
+    ASSERT_NE(footer->shortcutBar(), nullptr) << "the footer has its default shortcuts";
+    const QImage shot = page->grab().toImage();
+
+    const QColor panel = shownAt(shot, page.get(), header, QPoint(900, 2));
+    EXPECT_TRUE(near(shownAt(shot, page.get(), footer, QPoint(footer->width() / 2, 2)), panel))
+        << "footer " << shownAt(shot, page.get(), footer, QPoint(footer->width() / 2, 2)).name().toStdString()
+        << " header " << panel.name().toStdString();
+    EXPECT_TRUE(near(shownAt(shot, page.get(), bar, QPoint(bar->width() - 20, 2)), panel))
+        << "find bar " << shownAt(shot, page.get(), bar, QPoint(bar->width() - 20, 2)).name().toStdString()
+        << " header " << panel.name().toStdString();
+
+    const QColor divider = WriteHeaderBar::dividerColour(hasBackground);
+    const QRect captionLine = header->captionLine();
+    ASSERT_EQ(captionLine.size(), QSize(1, 16));
+    const QPoint captionMid(captionLine.x(), captionLine.center().y());
+    const QColor besideCaption = shownAt(shot, page.get(), header, captionMid + QPoint(4, 0));
+    // The divider colour is faint: the line differs from the bar beside it by a few steps only.
+    EXPECT_NE(shownAt(shot, page.get(), header, captionMid), besideCaption);
+    EXPECT_TRUE(near(shownAt(shot, page.get(), header, captionMid), blended(besideCaption, divider)))
+        << shownAt(shot, page.get(), header, captionMid).name(QColor::HexArgb).toStdString();
+
+    const QRect clockLine = footer->dividerLine();
+    ASSERT_EQ(clockLine.size(), QSize(1, 16));
+    const QPoint clockMid(clockLine.x(), clockLine.center().y());
+    const QColor besideClock = shownAt(shot, page.get(), footer, clockMid - QPoint(3, 0));
+    EXPECT_NE(shownAt(shot, page.get(), footer, clockMid), besideClock);
+    EXPECT_TRUE(near(shownAt(shot, page.get(), footer, clockMid), blended(besideClock, divider)))
+        << shownAt(shot, page.get(), footer, clockMid).name(QColor::HexArgb).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backgrounds, BarPanelTable,
+    ::testing::Values(
+        PanelCase {"noBackground", QString()}, PanelCase {"colourBackground", QStringLiteral("#FFDDDFEF")}),
+    testkit::CaseName());
+
+TEST_F(WritePageTest, FooterWithoutShortcutsLeavesOutTheLineBeforeTheClock)
+{
+    waitFor(kv().setStringList(WriteSettingKey::ShortcutFooter, {}));
+    auto page = openPage(0, 1600);
+    WriteFooterBar *footer = page->footer();
+    EXPECT_EQ(footer->shortcutBar(), nullptr);
+    EXPECT_TRUE(footer->dividerLine().isEmpty());
+    const QImage shot = footer->grab().toImage();
+    // Where the line would stand, beside the clock, the bar is plain.
+    const int y = WriteFooterBar::barHeight / 2;
+    const QColor plain = shot.pixelColor(footer->width() - 150 - 8, y);
+    for (int x = footer->width() - 150 - 7; x < footer->width() - 150; ++x)
+        EXPECT_EQ(shot.pixelColor(x, y), plain) << "x " << x;
+}
+
+// A bar narrower than its row scrolls sideways, so that every control can still be reached.
+TEST_F(WritePageTest, NarrowFindBarScrollsToItsCloseButton)
+{
+    auto page = openPage(0, 1600);
+    page->vm()->showPanel(PanelName::search);
+    WriteSearchView *bar = page->searchView();
+    ASSERT_NE(bar, nullptr);
+    bar->resize(320, WriteSearchView::barHeight);
+    QToolButton *close = bar->closeButton();
+    const auto reachable = [&] {
+        const QRect shown(close->mapTo(bar, QPoint(0, 0)), close->size());
+        return bar->rect().contains(shown);
+    };
+    EXPECT_FALSE(reachable());
+    QScrollBar *sideways = bar->sidewaysBar();
+    ASSERT_GT(sideways->maximum(), 0);
+    sideways->setValue(sideways->maximum());
+    ASSERT_TRUE(reachable());
+    QPointer<WriteSearchView> guard(bar);
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return guard.isNull(); })) << "the close button closes the bar";
+    EXPECT_FALSE(page->vm()->flags().searchMode);
+}
+
+} // namespace
