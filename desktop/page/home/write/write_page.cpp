@@ -25,7 +25,7 @@
 #include "desktop/page/home/write/write_center_area.h"
 #include "desktop/page/home/write/write_footer_bar.h"
 #include "desktop/page/home/write/write_guide_tip.h"
-#include "desktop/page/home/write/write_header_bar.h"
+#include "desktop/page/home/write/write_header_view.h"
 #include "desktop/page/home/write/write_plugin_view.h"
 #include "desktop/page/home/write/write_quick_input_strip.h"
 #include "desktop/page/home/write/write_search_view.h"
@@ -293,15 +293,11 @@ void WritePage::buildPage()
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    _header = new WriteHeaderBar(
+    _header = new WriteHeaderView(
         background, [] { Routes::routeBack(); }, [this] { vm()->onWriteSettingChange(); }, this);
     column->addWidget(_header);
-    // The settings button ends the bar; the layout page's entry stands left of it.
     _header->addEntry(QStringLiteral("⚙"), QStringLiteral("设置"), [this] {
         detachLogged(openSetting(QPointer<WritePage>(this)), QStringLiteral("WritePage.openSetting"));
-    });
-    _header->addEntry(QStringLiteral("▦"), QStringLiteral("工作区"), [this] {
-        detachLogged(openWorkspace(QPointer<WritePage>(this)), QStringLiteral("WritePage.openWorkspace"));
     });
     _indicator = new SaveSyncIndicator;
     _indicator->setObjectName(QStringLiteral("SaveIndicator"));
@@ -446,15 +442,6 @@ QCoro::Task<> WritePage::openSetting(QPointer<WritePage> page)
         page->vm()->onWriteSettingChange();
 }
 
-QCoro::Task<> WritePage::openWorkspace(QPointer<WritePage> page)
-{
-    auto opening = WorkspaceSettingPage::goTo();
-    co_await std::move(opening);
-    // The layout page stored the bars when it saved.
-    if (page)
-        page->buildShortcuts();
-}
-
 WriteShortcutBar *WritePage::headerShortcuts() const
 {
     return _header ? qobject_cast<WriteShortcutBar *>(_header->shortcutBar()) : nullptr;
@@ -479,7 +466,7 @@ void WritePage::buildShortcuts()
     // Made inside their bars, so that the icons find the page's data when they are built.
     _header->setShortcutBar(header.isEmpty()
             ? nullptr
-            : new WriteShortcutBar(header, this, run, WriteHeaderBar::barHeight, _header));
+            : new WriteShortcutBar(header, this, run, WriteHeaderView::barHeight, _header));
     const QList<std::shared_ptr<Shortcut>> footer = WriteShortcutManager::getShortcuts(DisplayArea::footer);
     _footer->setShortcutBar(footer.isEmpty()
             ? nullptr

@@ -23,7 +23,7 @@ class WriteCenterArea;
 class WriteDataProvider;
 class WriteShortcutBar;
 class WriteFooterBar;
-class WriteHeaderBar;
+class WriteHeaderView;
 class WriterModel;
 class WritePluginView;
 class WriteSearchView;
@@ -54,7 +54,7 @@ public:
 
     EditController *editController() const;
     Editor *editor() const { return _editor; }
-    WriteHeaderBar *header() const { return _header; }
+    WriteHeaderView *header() const { return _header; }
     WriteFooterBar *footer() const { return _footer; }
     WriteCenterArea *centerArea() const { return _center; }
     WriteSearchView *searchView() const;
@@ -117,7 +117,6 @@ private:
     // earlier one already holds is left out.
     void bindEditorKeys();
     static QCoro::Task<> openSetting(QPointer<WritePage> page);
-    static QCoro::Task<> openWorkspace(QPointer<WritePage> page);
     void insertPhrase(const QString &phrase);
     void warnContentTooMany();
     static QCoro::Task<> answerWarning(ConfirmDialog *dialog, QPointer<WritePageVm> pageVm);
@@ -133,7 +132,7 @@ private:
     std::optional<IndicatorShown> _indicatorShown;
     ChapterContentsView *_contentsView = nullptr;
     Editor *_editor = nullptr;
-    WriteHeaderBar *_header = nullptr;
+    WriteHeaderView *_header = nullptr;
     QWidget *_headerLine = nullptr;
     WriteSplitter *_splitter = nullptr;
     QWidget *_contents = nullptr;

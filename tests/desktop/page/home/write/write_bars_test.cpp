@@ -1,6 +1,6 @@
 #include "desktop/page/home/write/write_center_area.h"
 #include "desktop/page/home/write/write_footer_bar.h"
-#include "desktop/page/home/write/write_header_bar.h"
+#include "desktop/page/home/write/write_header_view.h"
 #include "desktop/page/home/write/write_page_fixture.h"
 #include "desktop/page/home/write/write_search_view.h"
 #include "desktop/page/home/write/write_select_box.h"
@@ -173,7 +173,7 @@ TEST_P(BarPanelTable, BarsShareThePanelColourAndDrawTheirDividers)
     page->vm()->showPanel(PanelName::search);
     WriteSearchView *bar = page->searchView();
     ASSERT_NE(bar, nullptr);
-    WriteHeaderBar *header = page->header();
+    WriteHeaderView *header = page->header();
     WriteFooterBar *footer = page->footer();
     ASSERT_NE(footer->shortcutBar(), nullptr) << "the footer has its default shortcuts";
     const QImage shot = page->grab().toImage();
@@ -186,7 +186,7 @@ TEST_P(BarPanelTable, BarsShareThePanelColourAndDrawTheirDividers)
         << "find bar " << shownAt(shot, page.get(), bar, QPoint(bar->width() - 20, 2)).name().toStdString()
         << " header " << panel.name().toStdString();
 
-    const QColor divider = WriteHeaderBar::dividerColour(hasBackground);
+    const QColor divider = WriteHeaderView::dividerColour(hasBackground);
     const QRect captionLine = header->captionLine();
     ASSERT_EQ(captionLine.size(), QSize(1, 16));
     const QPoint captionMid(captionLine.x(), captionLine.center().y());

@@ -7,10 +7,11 @@
 #include "desktop/page/home/write/outline/write_chapter_info_dialog.h"
 #include "desktop/page/home/write/outline/write_words_info_dialog.h"
 #include "desktop/page/home/write/search/write_global_search_page.h"
+#include "desktop/page/home/write/setting/write_setting_dialog.h"
 #include "desktop/page/home/write/space/workspace_setting_page.h"
 #include "desktop/page/home/write/volumes/chapter_export_dialog.h"
 #include "desktop/page/home/write/write_footer_bar.h"
-#include "desktop/page/home/write/write_header_bar.h"
+#include "desktop/page/home/write/write_header_view.h"
 #include "desktop/page/home/write/write_quick_input_strip.h"
 #include "desktop/page/home/write/write_search_view.h"
 #include "desktop/page/home/write/write_shortcut_bar.h"
@@ -28,6 +29,7 @@
 #include "tool/theme/app_themes.h"
 #include "util/app_exception.h"
 #include "widget/button/stable_btn.h"
+#include "widget/button/toggles.h"
 #include "widget/editor/editor.h"
 #include "widget/editor/input_area.h"
 #include "widget/route/navigator_view.h"
@@ -541,13 +543,17 @@ TEST_F(WriteFeaturesTest, SavingTheLayoutPageRebuildsTheToolbars)
     view->show();
     auto page = openPage();
     ASSERT_EQ(tooltips(page->headerShortcuts()), (QStringList {"撤销", "重做"}));
-    QToolButton *entry = nullptr;
+    // The layout page opens from the settings dialog's "工作区" row.
+    QToolButton *settings = nullptr;
     for (QToolButton *b : page->header()->findChildren<QToolButton *>()) {
-        if (b->toolTip() == QStringLiteral("工作区"))
-            entry = b;
+        if (b->toolTip() == QStringLiteral("设置"))
+            settings = b;
     }
-    ASSERT_NE(entry, nullptr);
-    entry->click();
+    ASSERT_NE(settings, nullptr);
+    settings->click();
+    auto *dialog = window.openDialog<WriteSettingDialog>();
+    ASSERT_NE(dialog, nullptr);
+    sendClick(dialog->workspaceRow());
     WorkspaceSettingPage *layout = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         layout = qobject_cast<WorkspaceSettingPage *>(view->topWidget());

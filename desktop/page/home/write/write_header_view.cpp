@@ -1,4 +1,4 @@
-#include "desktop/page/home/write/write_header_bar.h"
+#include "desktop/page/home/write/write_header_view.h"
 
 #include "desktop/page/home/write/write_select_box.h"
 #include "module/write/write_setting.h"
@@ -21,7 +21,7 @@ QToolButton *captionButton(const QString &glyph, const QString &label, int width
     button->setToolTip(label);
     button->setAccessibleName(label);
     button->setAutoRaise(true);
-    button->setFixedSize(width, WriteHeaderBar::barHeight);
+    button->setFixedSize(width, WriteHeaderView::barHeight);
     return button;
 }
 
@@ -68,7 +68,7 @@ QString fontName(const QVariant &option)
 
 } // namespace
 
-WriteHeaderBar::WriteHeaderBar(bool hasBackground, std::function<void()> onClose,
+WriteHeaderView::WriteHeaderView(bool hasBackground, std::function<void()> onClose,
     std::function<void()> onSettingChanged, QWidget *parent)
     : QWidget(parent)
     , _close(captionButton(QStringLiteral("‹"), QStringLiteral("返回"), 48, this))
@@ -101,7 +101,7 @@ WriteHeaderBar::WriteHeaderBar(bool hasBackground, std::function<void()> onClose
     place();
 }
 
-QString WriteHeaderBar::choosersFrom(bool hasBackground)
+QString WriteHeaderView::choosersFrom(bool hasBackground)
 {
     return QStringLiteral("%1|%2|%3|%4|%5|%6")
         .arg(WriteSetting::isDisplayTopBar())
@@ -112,7 +112,7 @@ QString WriteHeaderBar::choosersFrom(bool hasBackground)
         .arg(WriteSetting::lineSpace());
 }
 
-void WriteHeaderBar::refresh(bool hasBackground)
+void WriteHeaderView::refresh(bool hasBackground)
 {
     if (hasBackground != _hasBackground) {
         _hasBackground = hasBackground;
@@ -134,7 +134,7 @@ void WriteHeaderBar::refresh(bool hasBackground)
     place();
 }
 
-void WriteHeaderBar::setIndicator(QWidget *indicator)
+void WriteHeaderView::setIndicator(QWidget *indicator)
 {
     if (indicator == _indicator) {
         place();
@@ -149,7 +149,7 @@ void WriteHeaderBar::setIndicator(QWidget *indicator)
     place();
 }
 
-QToolButton *WriteHeaderBar::addEntry(
+QToolButton *WriteHeaderView::addEntry(
     const QString &glyph, const QString &label, std::function<void()> onClick)
 {
     auto *button = captionButton(glyph, label, entryWidth, _right);
@@ -163,7 +163,7 @@ QToolButton *WriteHeaderBar::addEntry(
     return button;
 }
 
-void WriteHeaderBar::setShortcutBar(QWidget *bar)
+void WriteHeaderView::setShortcutBar(QWidget *bar)
 {
     // The old bar may be the sender of the click that asked for the new one.
     if (_shortcutBar) {
@@ -178,26 +178,26 @@ void WriteHeaderBar::setShortcutBar(QWidget *bar)
     place();
 }
 
-void WriteHeaderBar::resizeEvent(QResizeEvent *event)
+void WriteHeaderView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     place();
 }
 
-void WriteHeaderBar::paintEvent(QPaintEvent *)
+void WriteHeaderView::paintEvent(QPaintEvent *)
 {
     // The line that opens the caption, drawn here under the caption's left margin.
     QPainter painter(this);
     painter.fillRect(captionLine(), dividerColour(_hasBackground));
 }
 
-QRect WriteHeaderBar::captionLine() const
+QRect WriteHeaderView::captionLine() const
 {
     const QPoint at = _caption->mapTo(this, QPoint(0, 0));
     return QRect(at.x(), (barHeight - dividerLength) / 2, 1, dividerLength);
 }
 
-QColor WriteHeaderBar::dividerColour(bool hasBackground)
+QColor WriteHeaderView::dividerColour(bool hasBackground)
 {
     QColor colour = themes::colorDivider();
     if (hasBackground)
@@ -205,13 +205,13 @@ QColor WriteHeaderBar::dividerColour(bool hasBackground)
     return colour;
 }
 
-void WriteHeaderBar::showEvent(QShowEvent *event)
+void WriteHeaderView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     place();
 }
 
-void WriteHeaderBar::place()
+void WriteHeaderView::place()
 {
     // Sized once the bar is shown: while the page is built its pieces come one by one.
     if (!isVisible())
@@ -229,7 +229,7 @@ void WriteHeaderBar::place()
     _right->setGeometry(width() - _right->width(), 0, _right->width(), barHeight);
 }
 
-QWidget *WriteHeaderBar::buildChoosers(bool hasBackground)
+QWidget *WriteHeaderView::buildChoosers(bool hasBackground)
 {
     _builtFrom = choosersFrom(hasBackground);
     auto *box = new QWidget(this);
@@ -238,7 +238,7 @@ QWidget *WriteHeaderBar::buildChoosers(bool hasBackground)
     row->setSpacing(8);
     const bool bordered = !hasBackground;
     auto changed = [this, hasBackground](QCoro::Task<bool> storing) {
-        detachLogged(std::move(storing), QStringLiteral("WriteHeaderBar.store"));
+        detachLogged(std::move(storing), QStringLiteral("WriteHeaderView.store"));
         // The chooser shows its new value itself.
         _builtFrom = choosersFrom(hasBackground);
         if (_onSettingChanged)
@@ -257,8 +257,8 @@ QWidget *WriteHeaderBar::buildChoosers(bool hasBackground)
                 _fontManager.useAppFont(*chosen);
                 _builtFrom = choosersFrom(hasBackground);
             } else {
-                detachLogged(storeWriteFont(QPointer<WriteHeaderBar>(this), *chosen, hasBackground),
-                    QStringLiteral("WriteHeaderBar.storeWriteFont"));
+                detachLogged(storeWriteFont(QPointer<WriteHeaderView>(this), *chosen, hasBackground),
+                    QStringLiteral("WriteHeaderView.storeWriteFont"));
             }
             return chosen->name;
         },
@@ -324,7 +324,8 @@ QWidget *WriteHeaderBar::buildChoosers(bool hasBackground)
     return box;
 }
 
-QCoro::Task<> WriteHeaderBar::storeWriteFont(QPointer<WriteHeaderBar> bar, FontInfo font, bool hasBackground)
+QCoro::Task<> WriteHeaderView::storeWriteFont(
+    QPointer<WriteHeaderView> bar, FontInfo font, bool hasBackground)
 {
     AppFontManager fonts;
     auto storing = fonts.useWriteFont(std::move(font));
@@ -337,7 +338,7 @@ QCoro::Task<> WriteHeaderBar::storeWriteFont(QPointer<WriteHeaderBar> bar, FontI
         bar->_onSettingChanged();
 }
 
-QWidget *WriteHeaderBar::buildWindowCaption()
+QWidget *WriteHeaderView::buildWindowCaption()
 {
     auto *caption = new QWidget(_right);
     auto *row = new QHBoxLayout(caption);

@@ -14,7 +14,7 @@ class WriteSelectBox;
 
 // The bar across the top of the writing page: the close button, the save indicator, the text-format
 // choosers, the header shortcut row and the window buttons.
-class WriteHeaderBar : public QWidget
+class WriteHeaderView : public QWidget
 {
     Q_OBJECT
 
@@ -26,7 +26,7 @@ public:
     static constexpr int dividerLength = 16;
 
     // `onClose`: leave the page; `onSettingChanged`: a chooser stored a new value.
-    WriteHeaderBar(bool hasBackground, std::function<void()> onClose, std::function<void()> onSettingChanged,
+    WriteHeaderView(bool hasBackground, std::function<void()> onClose, std::function<void()> onSettingChanged,
         QWidget *parent = nullptr);
 
     // Reads the settings again: the choosers show with the top bar ("DisplayTopBar") and carry the
@@ -57,7 +57,7 @@ private:
     static QString choosersFrom(bool hasBackground);
     QWidget *buildWindowCaption();
     // Stores the chosen write font, then the page takes it.
-    static QCoro::Task<> storeWriteFont(QPointer<WriteHeaderBar> bar, FontInfo font, bool hasBackground);
+    static QCoro::Task<> storeWriteFont(QPointer<WriteHeaderView> bar, FontInfo font, bool hasBackground);
     void place();
 
     QToolButton *_close;
