@@ -815,12 +815,13 @@ void WritePage::bindEditorKeys()
     bind(Hotkeys::getSingleActivator(hotkeys().insertDivider()), Hotkeys::insertDividerId,
         [] { detachLogged(WriteInsertDivider::insertDivider(), QStringLiteral("WritePage.dividerKey")); });
 
-    // The quick-input keys: digits 1 to 9 (main row and keypad) for the first nine phrases that exist.
+    // The quick-input keys: digits 1 to 9 and then 0 (main row and keypad) for the first ten phrases
+    // that exist, as the quick-input manager tells the author.
     const QStringList phrases = vm()->quickInputs();
     const Qt::KeyboardModifiers modifier = Hotkeys::quickInputQtModifier(hotkeys().quickInputModifier());
     const int count = qMin(int(phrases.size()), QuickInputRule::keyed);
     for (int i = 0; i < count; ++i) {
-        const int digit = i + 1;
+        const int digit = (i + 1) % 10;
         for (const Qt::KeyboardModifiers keys : {modifier, modifier | Qt::KeypadModifier}) {
             bind(QKeyCombination(keys, Qt::Key(Qt::Key_0 + digit)), QStringLiteral("quickInput%1").arg(i),
                 [this, i] {

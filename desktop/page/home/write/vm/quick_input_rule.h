@@ -12,8 +12,8 @@ class QuickInputRule
 public:
     static constexpr int maxLength = 10;
     static constexpr int maxCount = 100;
-    // How many phrases the number keys reach (digits 1 to 9).
-    static constexpr int keyed = 9;
+    // How many phrases the number keys reach (digits 1 to 9, then 0 for the tenth).
+    static constexpr int keyed = 10;
 
     // The toast that refuses the phrase, or none when it may be added.
     static std::optional<QString> refusal(const QString &phrase, const QStringList &existing);

@@ -65,6 +65,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTest>
 #include <QThreadPool>
@@ -1118,24 +1119,29 @@ TEST_F(WritePageTest, QuickInputStripAddsPhrasesAndTheNumberKeysTypeThem)
     EXPECT_EQ(page->quickInputStrip(), nullptr);
 }
 
-TEST_F(WritePageTest, NumberKeysReachTheFirstNinePhrases)
+TEST_F(WritePageTest, NumberKeysReachTheFirstTenPhrasesWithZeroForTheTenth)
 {
     const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QString());
     QStringList phrases;
-    for (int i = 1; i <= 10; ++i)
+    for (int i = 1; i <= 11; ++i)
         phrases << QStringLiteral("词%1").arg(i);
     waitFor(books.modifyQuickInput(bookId, phrases));
     auto page = openPage(chapterId);
     ASSERT_TRUE(shows(*page, chapterId));
-    ASSERT_TRUE(waitUntil([&] { return page->vm()->quickInputs().size() == 10; }));
+    ASSERT_TRUE(waitUntil([&] { return page->vm()->quickInputs().size() == 11; }));
     settleEvents(50);
     page->editController()->setSelection(0, 0);
-    QTest::keyClick(page->editor(), Qt::Key_0, Qt::ControlModifier);
-    EXPECT_EQ(page->editController()->getContent(), QString()) << "the tenth phrase has no key";
     QTest::keyClick(page->editor(), Qt::Key_9, Qt::ControlModifier);
     EXPECT_EQ(page->editController()->getContent(), QStringLiteral("词9"));
+    QTest::keyClick(page->editor(), Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(page->editController()->getContent(), QStringLiteral("词9词10"))
+        << "0 reaches the tenth phrase";
     QTest::keyClick(page->editor(), Qt::Key_1, Qt::ControlModifier | Qt::KeypadModifier);
-    EXPECT_EQ(page->editController()->getContent(), QStringLiteral("词9词1"));
+    EXPECT_EQ(page->editController()->getContent(), QStringLiteral("词9词10词1"));
+    QTest::keyClick(page->editor(), Qt::Key_0, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(page->editController()->getContent(), QStringLiteral("词9词10词1词10"));
+    // The eleventh phrase has no key of its own.
+    EXPECT_EQ(page->findChildren<QShortcut *>(QStringLiteral("quickInput10")).size(), 0);
 }
 
 } // namespace
