@@ -321,9 +321,9 @@ void fillServices(AppServices &services)
             CommonLog::logError(QStringLiteral("initCloudSyncFloat: no main window"));
             return;
         }
-        CloudSyncFloat::init(overlay->root(), syncManager());
+        initCloudSyncFloat(overlay->root(), syncManager());
     };
-    services.disposeCloudSyncFloat = [] { CloudSyncFloat::dispose(); };
+    services.disposeCloudSyncFloat = [] { disposeCloudSyncFloat(); };
     SyncIslandModel::Hooks &island = SyncIslandModel::hooks();
     island.gotoLogin = [] { openRoute(QStringLiteral("/login")); };
     island.gotoSyncCloud

@@ -6,20 +6,22 @@
 #include "page/base_view_model.h"
 #include "tool/app/app_lifecycle.h"
 #include "tool/device/devices.h"
+#include "tool/event/scheduler.h"
 #include "tool/log/common_log.h"
 #include "tool/tasks/detach_logged.h"
 #include "util/app_exception.h"
 
 #include <QPointer>
-#include <QTimer>
 
 AppVersionModel::AppVersionModel(QObject *parent)
     : BaseModel(parent)
+    , _scheduler(&Scheduler::system())
 { }
 
-AppVersionModel::AppVersionModel(AppApi &app, QObject *parent)
+AppVersionModel::AppVersionModel(AppApi &app, Scheduler &scheduler, QObject *parent)
     : BaseModel(parent)
     , _app(&app)
+    , _scheduler(&scheduler)
 { }
 
 AppApi &AppVersionModel::app() const
@@ -34,6 +36,8 @@ AppApi &AppVersionModel::app() const
 
 QCoro::Task<std::optional<CheckUpdateInfoDto>> AppVersionModel::checkUpdate(bool cache, bool delayShowDialog)
 {
+    // Read before the wait: the model may be gone when the answer comes.
+    Scheduler *scheduler = _scheduler;
     CheckUpdateInfoDto info;
     try {
         info = co_await app().checkUpdate(cache);
@@ -45,9 +49,10 @@ QCoro::Task<std::optional<CheckUpdateInfoDto>> AppVersionModel::checkUpdate(bool
     if (Devices::get().versionCode() >= info.code)
         co_return std::nullopt;
     if (AppLifecycle *lifecycle = appLifecycle()) {
-        QTimer::singleShot(delayShowDialog ? 1000 : 0, lifecycle, [lifecycle, info] {
-            detachLogged(lifecycle->findNewVersion(info), QStringLiteral("AppLifecycle.findNewVersion"));
-        });
+        scheduler->schedule(
+            std::chrono::milliseconds(delayShowDialog ? 1000 : 0), lifecycle, [lifecycle, info] {
+                detachLogged(lifecycle->findNewVersion(info), QStringLiteral("AppLifecycle.findNewVersion"));
+            });
     }
     co_return info;
 }

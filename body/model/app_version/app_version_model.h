@@ -8,6 +8,7 @@
 #include <optional>
 
 class AppApi;
+class Scheduler;
 
 // Asks the app service for the newest release and, when it is newer than this build, schedules the
 // life cycle's new-version prompt on the UI loop.
@@ -16,9 +17,9 @@ class AppVersionModel : public BaseModel
     Q_OBJECT
 
 public:
-    // Talks to the program's REST client, or to `app` when given.
+    // Talks to the program's REST client, or to `app` when given; the prompt's delay runs on `scheduler`.
     explicit AppVersionModel(QObject *parent = nullptr);
-    explicit AppVersionModel(AppApi &app, QObject *parent = nullptr);
+    AppVersionModel(AppApi &app, Scheduler &scheduler, QObject *parent = nullptr);
 
     // The newer release, or none when this build is current or the service has none (code 1310).
     // `cache` lets a fresh cached answer stand in for the request; the prompt follows after a
@@ -34,4 +35,5 @@ private:
     AppApi &app() const;
 
     AppApi *_app = nullptr;
+    Scheduler *_scheduler;
 };

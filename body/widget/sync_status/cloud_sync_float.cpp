@@ -34,7 +34,7 @@ void cancelShow()
 
 } // namespace
 
-void CloudSyncFloat::init(QWidget *window, SyncManager &manager, Scheduler *scheduler)
+void initCloudSyncFloat(QWidget *window, SyncManager &manager, Scheduler *scheduler)
 {
     FloatState &s = state();
     if (s.island || !window)
@@ -48,7 +48,7 @@ void CloudSyncFloat::init(QWidget *window, SyncManager &manager, Scheduler *sche
     s.anchor = island;
 }
 
-void CloudSyncFloat::show()
+void showCloudSyncFloat()
 {
     FloatState &s = state();
     if (!s.island)
@@ -69,14 +69,14 @@ void CloudSyncFloat::show()
     s.showTimer = id;
 }
 
-void CloudSyncFloat::hide()
+void hideCloudSyncFloat()
 {
     cancelShow();
     if (state().island)
         state().island->hide();
 }
 
-void CloudSyncFloat::dispose()
+void disposeCloudSyncFloat()
 {
     FloatState &s = state();
     if (!s.island)
@@ -86,7 +86,7 @@ void CloudSyncFloat::dispose()
     s.island = nullptr;
 }
 
-SyncIsland *CloudSyncFloat::island()
+SyncIsland *cloudSyncIsland()
 {
     return state().island.data();
 }

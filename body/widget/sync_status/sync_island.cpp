@@ -86,7 +86,7 @@ void SyncIsland::click()
 {
     switch (_model->face()) {
     case SyncIslandModel::Face::Offline:
-        _model->clickOffline([] { CloudSyncFloat::hide(); }, [] { CloudSyncFloat::show(); });
+        _model->clickOffline([] { hideCloudSyncFloat(); }, [] { showCloudSyncFloat(); });
         break;
     case SyncIslandModel::Face::Error:
         _model->clickError();

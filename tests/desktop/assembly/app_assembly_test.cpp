@@ -207,25 +207,25 @@ TEST_F(AppAssemblyTest, TheFloatingSyncIndicatorFollowsTheAccount)
     if (!Devices::get().isReady())
         waitFor(Devices::get().init(kv()));
     waitFor(runStep(services.processorLaunch));
-    ASSERT_EQ(CloudSyncFloat::island(), nullptr);
+    ASSERT_EQ(cloudSyncIsland(), nullptr);
 
     AccountPo account;
     account.guest();
     account.uid = 12;
     account.token = kLongToken;
     waitFor(Master::login(account));
-    SyncIsland *island = CloudSyncFloat::island();
+    SyncIsland *island = cloudSyncIsland();
     ASSERT_NE(island, nullptr) << "a login starts the indicator";
     EXPECT_EQ(island->parentWidget(), &root);
     EXPECT_EQ(island->x(), (800 - SyncIsland::capsuleWidth) / 2);
     _lifecycle->onMasterStatus(true);
-    EXPECT_EQ(CloudSyncFloat::island(), island) << "at most one";
+    EXPECT_EQ(cloudSyncIsland(), island) << "at most one";
 
     // The sign-in's checkout runs first (and fails here, with no service): sign-out waits for it.
     for (int turn = 0; turn < 500 && waitFor(syncManager().isSyncing()); ++turn)
         QThread::msleep(10);
     waitFor(Master::logout());
-    EXPECT_EQ(CloudSyncFloat::island(), nullptr) << "a logout closes it";
+    EXPECT_EQ(cloudSyncIsland(), nullptr) << "a logout closes it";
 }
 
 // The offline badge's "重新连接" asks the push connection to connect; with none configured the

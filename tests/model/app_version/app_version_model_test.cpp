@@ -2,6 +2,7 @@
 #include "lifecycle/desktop_app_lifecycle.h"
 #include "model/app_version/app_version_model.h"
 #include "testkit/case_name.h"
+#include "testkit/clock/manual_scheduler.h"
 #include "tool/device/devices.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/toast/toasts.h"
@@ -30,7 +31,7 @@ protected:
             waitFor(Devices::get().init(store));
         window = std::make_unique<TestWindow>();
         setAppLifecycle(&lifecycle);
-        model = std::make_unique<AppVersionModel>(client().app());
+        model = std::make_unique<AppVersionModel>(client().app(), scheduler);
         QObject::connect(Toasts::instance(), &Toasts::toastRequested, &toastContext,
             [this](const QString &text, Toasts::Kind, int) { toasts << text; });
     }
@@ -67,6 +68,8 @@ protected:
     }
 
     LocalValueStorage store;
+    // The prompt's delay runs on it.
+    ManualScheduler scheduler;
     std::unique_ptr<TestWindow> window;
     DesktopAppLifecycle lifecycle;
     std::unique_ptr<AppVersionModel> model;
@@ -100,8 +103,9 @@ TEST_P(AppVersionAnswerTest, OnlyANewerReleaseIsAnsweredAndPrompted)
     const auto info = waitFor(model->checkUpdate(false, false));
     EXPECT_EQ(server.count(checkPath), 1u);
     EXPECT_EQ(info.has_value(), c.newer);
+    scheduler.advance(0);
     if (!c.newer) {
-        settleEvents(100); // a prompt would have been asked at once
+        settleEvents(100);
         EXPECT_TRUE(openPrompts().isEmpty());
         EXPECT_FALSE(lifecycle.newVersionShowing());
         EXPECT_TRUE(toasts.isEmpty());
@@ -127,13 +131,17 @@ TEST_F(AppVersionModelTest, PromptWaitsASecondWhenDelayed)
 {
     answerRelease(1);
     const auto info = waitFor(model->checkUpdate(false));
-    ASSERT_TRUE(info.has_value());
+    ASSERT_TRUE(info.has_value()) << "the check is done before its prompt";
+    scheduler.advance(999);
     settleEvents(100);
-    EXPECT_TRUE(openPrompts().isEmpty()) << "the check is done before its prompt";
+    EXPECT_TRUE(openPrompts().isEmpty());
+    EXPECT_FALSE(lifecycle.newVersionShowing());
+    scheduler.advance(1);
     auto *prompt = openDialogIn<PromptDialog>(window->window);
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->titleLabel()->text(), QStringLiteral("发现新版本"));
     prompt->requestDismissFromBarrier();
+    EXPECT_TRUE(waitUntil([this] { return !lifecycle.newVersionShowing(); }));
 }
 
 TEST_F(AppVersionModelTest, OtherFailuresReachTheCallerButNotTheSilentCheck)

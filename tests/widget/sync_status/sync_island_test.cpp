@@ -253,13 +253,13 @@ TEST_F(SyncIslandTest, TheFloatingElementShowsLateAndHidesAtOnce)
     QWidget window;
     window.resize(1036, 729);
     window.show();
-    CloudSyncFloat::dispose();
-    CloudSyncFloat::init(&window, syncManager(), &scheduler);
-    SyncIsland *first = CloudSyncFloat::island();
+    disposeCloudSyncFloat();
+    initCloudSyncFloat(&window, syncManager(), &scheduler);
+    SyncIsland *first = cloudSyncIsland();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->x(), (1036 - SyncIsland::capsuleWidth) / 2);
-    CloudSyncFloat::init(&window, syncManager(), &scheduler);
-    EXPECT_EQ(CloudSyncFloat::island(), first) << "at most one";
+    initCloudSyncFloat(&window, syncManager(), &scheduler);
+    EXPECT_EQ(cloudSyncIsland(), first) << "at most one";
 
     struct Case
     {
@@ -267,28 +267,28 @@ TEST_F(SyncIslandTest, TheFloatingElementShowsLateAndHidesAtOnce)
         std::function<void()> act;
         bool visible;
     } cases[] = {
-        {"hide at once", [] { CloudSyncFloat::hide(); }, false},
+        {"hide at once", [] { hideCloudSyncFloat(); }, false},
         {"show waits 300 ms",
             [&] {
-                CloudSyncFloat::show();
+                showCloudSyncFloat();
                 scheduler.advance(299);
             },
             false},
         {"then shows", [&] { scheduler.advance(1); }, true},
         {"show then hide within 300 ms stays hidden",
             [&] {
-                CloudSyncFloat::hide();
-                CloudSyncFloat::show();
+                hideCloudSyncFloat();
+                showCloudSyncFloat();
                 scheduler.advance(100);
-                CloudSyncFloat::hide();
+                hideCloudSyncFloat();
                 scheduler.advance(500);
             },
             false},
         {"the first of two shows counts",
             [&] {
-                CloudSyncFloat::show();
+                showCloudSyncFloat();
                 scheduler.advance(200);
-                CloudSyncFloat::show();
+                showCloudSyncFloat();
                 scheduler.advance(100);
             },
             true},
@@ -304,9 +304,9 @@ TEST_F(SyncIslandTest, TheFloatingElementShowsLateAndHidesAtOnce)
     page->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(window.children().constLast(), first) << "the island stays on top";
-    CloudSyncFloat::dispose();
-    EXPECT_EQ(CloudSyncFloat::island(), nullptr);
-    CloudSyncFloat::dispose();
+    disposeCloudSyncFloat();
+    EXPECT_EQ(cloudSyncIsland(), nullptr);
+    disposeCloudSyncFloat();
 }
 
 } // namespace

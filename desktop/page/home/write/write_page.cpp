@@ -14,7 +14,6 @@
 #include "desktop/page/home/write/outline/write_words_info_dialog.h"
 #include "desktop/page/home/write/proof/write_correct_view.h"
 #include "desktop/page/home/write/setting/write_setting_dialog.h"
-#include "desktop/page/home/write/space/workspace_setting_page.h"
 #include "desktop/page/home/write/vm/quick_input_rule.h"
 #include "desktop/page/home/write/vm/write_words_text.h"
 #include "desktop/page/home/write/volumes/book_volume_info_dialog.h"

@@ -44,13 +44,6 @@
 
 namespace {
 
-// The app service that the program's REST client talks to for the whole run.
-LoopbackServer &appService()
-{
-    static auto *server = new LoopbackServer;
-    return *server;
-}
-
 // The account's outer services as the stand-in has them, with the account-change broadcast that
 // the program's own sends, and the two states that refuse a logout.
 class HomeMasterEnv : public MasterStandIn
@@ -71,15 +64,7 @@ public:
 class HomePageTest : public ShelfFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        // The program's REST client on the loopback app service, which the notice centre and the
-        // update check ask; once per process.
-        if (!ApiWrapper::isInstalled()) {
-            qputenv("CORVANE_APP_HOST", appService().base().toUtf8());
-            MasterApiAccount::installApi();
-        }
-    }
+    static void SetUpTestSuite() { installAppApi(); }
 
     void TearDown() override
     {
@@ -411,14 +396,14 @@ INSTANTIATE_TEST_SUITE_P(Rows, AccountRowTest,
 // The frame's start checks for a newer version once, without a word when the service fails.
 TEST_F(HomePageTest, StartChecksForUpdatesOnceAndKeepsAFailureQuiet)
 {
-    appService().answerJson("/version/check", R"({"code":500,"desc":"服务繁忙"})");
-    const size_t before = appService().count("/version/check");
+    homeAppService().answerJson("/version/check", R"({"code":500,"desc":"服务繁忙"})");
+    const size_t before = homeAppService().count("/version/check");
     openHome();
-    ASSERT_TRUE(waitUntil([before] { return appService().count("/version/check") == before + 1; }));
+    ASSERT_TRUE(waitUntil([before] { return homeAppService().count("/version/check") == before + 1; }));
     menu()->entry(1)->press();
     menu()->entry(0)->press();
     settle(300);
-    EXPECT_EQ(appService().count("/version/check"), before + 1);
+    EXPECT_EQ(homeAppService().count("/version/check"), before + 1);
     EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
     for (ConfirmDialog *dialog : window->window->findChildren<ConfirmDialog *>())
         EXPECT_FALSE(dialog->isOpen()) << dialog->titleLabel()->text().toStdString();

@@ -26,9 +26,10 @@ DialogOptions settingOptions()
     return DialogOptions::ofWidth(WriteSettingDialog::dialogWidth);
 }
 
+// As WorkspaceSettingPage::goTo (a layer above this dialog): opens even over itself.
 QCoro::Task<> workspaceThenRebuild()
 {
-    auto opening = Routes::routeTo(workspaceRoute);
+    auto opening = Routes::routeTo(workspaceRoute, {}, false);
     co_await std::move(opening);
     notifyWriteSettingChange();
 }

@@ -60,7 +60,7 @@ SyncCloudDialog::~SyncCloudDialog()
 {
     disposeState();
     // The floating indicator comes back a moment after the dialog is gone.
-    CloudSyncFloat::show();
+    showCloudSyncFloat();
 }
 
 QCoro::Task<> SyncCloudDialog::showDialog()
@@ -189,7 +189,7 @@ QWidget *SyncCloudDialog::createChild()
 
 void SyncCloudDialog::initState()
 {
-    CloudSyncFloat::hide();
+    hideCloudSyncFloat();
     connect(vm(), &SyncCloudDialogVm::refreshed, this, [this] { showValues(); });
     detachLogged(vm()->queryManualSync(), QStringLiteral("SyncCloudDialogVm.queryManualSync"));
 }

@@ -31,12 +31,7 @@ namespace {
 class AccountLoginTest : public ShelfFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        // The home frame's notice centre asks the REST client (stand-alone: no hosts).
-        if (!ApiWrapper::isInstalled())
-            MasterApiAccount::installApi();
-    }
+    static void SetUpTestSuite() { installAppApi(); }
 
     void SetUp() override
     {

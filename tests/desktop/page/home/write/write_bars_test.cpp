@@ -128,7 +128,7 @@ TEST_F(WritePageTest, ChoosingTheSameFontSizeAgainKeepsItsLabel)
     menu->close();
 }
 
-struct PanelCase
+struct BarPanelCase
 {
     const char *name;
     QString background;
@@ -136,7 +136,7 @@ struct PanelCase
 
 class BarPanelTable
     : public WritePageTest
-    , public ::testing::WithParamInterface<PanelCase>
+    , public ::testing::WithParamInterface<BarPanelCase>
 {
 protected:
     // The colour the page shows at a point of one of its pieces.
@@ -166,7 +166,7 @@ protected:
 // caption and the clock are drawn in the divider colour, faint over a background.
 TEST_P(BarPanelTable, BarsShareThePanelColourAndDrawTheirDividers)
 {
-    const PanelCase &c = GetParam();
+    const BarPanelCase &c = GetParam();
     waitFor(WriteSetting::background(c.background));
     const bool hasBackground = !c.background.isEmpty();
     auto page = openPage(0, 1600);
@@ -206,8 +206,8 @@ TEST_P(BarPanelTable, BarsShareThePanelColourAndDrawTheirDividers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backgrounds, BarPanelTable,
-    ::testing::Values(
-        PanelCase {"noBackground", QString()}, PanelCase {"colourBackground", QStringLiteral("#FFDDDFEF")}),
+    ::testing::Values(BarPanelCase {"noBackground", QString()},
+        BarPanelCase {"colourBackground", QStringLiteral("#FFDDDFEF")}),
     testkit::CaseName());
 
 TEST_F(WritePageTest, FooterWithoutShortcutsLeavesOutTheLineBeforeTheClock)
