@@ -31,9 +31,11 @@ const QPixmap &menuIcon(const QString &name, const QColor &color, qreal dpr)
         const int side = qCeil(kIconSize * dpr);
         QPixmap pixmap(side, side);
         pixmap.fill(Qt::transparent);
+        // The picture takes the colour without its alpha; the alpha is the painter's opacity.
         QSvgRenderer renderer(IconFont::svgText(name, QStringList {color.name(QColor::HexRgb).toUpper()}));
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(color.alphaF());
         renderer.render(&painter, QRectF(0, 0, side, side));
         painter.end();
         pixmap.setDevicePixelRatio(dpr);

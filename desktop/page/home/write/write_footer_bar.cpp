@@ -1,6 +1,6 @@
 #include "desktop/page/home/write/write_footer_bar.h"
 
-#include "tool/theme/themes.h"
+#include "desktop/page/home/write/background/write_background.h"
 #include "tool/time/app_clock.h"
 
 #include <QHBoxLayout>
@@ -91,10 +91,7 @@ void WriteFooterBar::setShortcutBar(QWidget *bar)
 void WriteFooterBar::setPanel(bool hasBackground, const QColor &colour)
 {
     _hasBackground = hasBackground;
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, colour);
-    setPalette(palette);
-    setAutoFillBackground(true);
+    WriteBackground::fillPanel(this, colour);
     update();
 }
 
@@ -110,11 +107,8 @@ void WriteFooterBar::paintEvent(QPaintEvent *)
     const QRect line = dividerLine();
     if (line.isEmpty())
         return;
-    QColor colour = themes::colorDivider();
-    if (_hasBackground)
-        colour.setAlphaF(colour.alphaF() * 0.2f);
     QPainter painter(this);
-    painter.fillRect(line, colour);
+    painter.fillRect(line, WriteBackground::dividerColour(_hasBackground));
 }
 
 void WriteFooterBar::tick()

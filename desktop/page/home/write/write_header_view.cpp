@@ -4,26 +4,11 @@
 #include "module/write/write_setting.h"
 #include "tool/resource/font_info.h"
 #include "tool/tasks/detach_logged.h"
-#include "tool/theme/themes.h"
 
 #include <QHBoxLayout>
 #include <QLocale>
-#include <QPainter>
-#include <QToolButton>
 
 namespace {
-
-// A glyph button; its label is what a tooltip and an accessibility client show.
-QToolButton *captionButton(const QString &glyph, const QString &label, int width, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setText(glyph);
-    button->setToolTip(label);
-    button->setAccessibleName(label);
-    button->setAutoRaise(true);
-    button->setFixedSize(width, WriteHeaderView::barHeight);
-    return button;
-}
 
 // The stored value as it is, in its shortest exact form (1.0625, not 1.063).
 QString lineSpaceText(double value)
@@ -68,37 +53,14 @@ QString fontName(const QVariant &option)
 
 } // namespace
 
-WriteHeaderView::WriteHeaderView(bool hasBackground, std::function<void()> onClose,
-    std::function<void()> onSettingChanged, QWidget *parent)
+WriteHeaderView::WriteHeaderView(bool hasBackground, std::function<void()> onSettingChanged, QWidget *parent)
     : QWidget(parent)
-    , _close(captionButton(QStringLiteral("‹"), QStringLiteral("返回"), 48, this))
-    , _right(new QWidget(this))
+    , _row(new QHBoxLayout(this))
     , _onSettingChanged(std::move(onSettingChanged))
-    , _hasBackground(hasBackground)
 {
-    setObjectName(QStringLiteral("WriteHeader"));
-    setFixedHeight(barHeight);
-    connect(_close, &QToolButton::clicked, this, [onClose = std::move(onClose)] {
-        if (onClose)
-            onClose();
-    });
-    _builtFrom = choosersFrom(hasBackground);
-    if (WriteSetting::isDisplayTopBar())
-        _choosers = buildChoosers(hasBackground);
-    // The shortcut row, the entries (the settings button last), a 6 px gap and the window caption.
-    auto *row = new QHBoxLayout(_right);
-    row->setContentsMargins(0, 0, 6, 0);
-    row->setSpacing(0);
-    _shortcutSlot = new QHBoxLayout;
-    _shortcutSlot->setSpacing(0);
-    row->addLayout(_shortcutSlot);
-    _entrySlot = new QHBoxLayout;
-    _entrySlot->setSpacing(0);
-    row->addLayout(_entrySlot);
-    row->addSpacing(6);
-    _caption = buildWindowCaption();
-    row->addWidget(_caption);
-    place();
+    _row->setContentsMargins(0, 0, 0, 0);
+    _row->setSpacing(8);
+    build(hasBackground);
 }
 
 QString WriteHeaderView::choosersFrom(bool hasBackground)
@@ -112,130 +74,37 @@ QString WriteHeaderView::choosersFrom(bool hasBackground)
         .arg(WriteSetting::lineSpace());
 }
 
-void WriteHeaderView::refresh(bool hasBackground)
+bool WriteHeaderView::refresh(bool hasBackground)
 {
-    if (hasBackground != _hasBackground) {
-        _hasBackground = hasBackground;
-        update();
-    }
     if (choosersFrom(hasBackground) == _builtFrom)
-        return;
-    // The old choosers may be the sender of the choice that asked for the refresh.
-    if (_choosers) {
-        _choosers->hide();
-        _choosers->deleteLater();
-        _choosers = nullptr;
+        return false;
+    clear();
+    build(hasBackground);
+    return true;
+}
+
+void WriteHeaderView::clear()
+{
+    // An old chooser may be the sender of the choice that asked for the refresh: it goes later, and
+    // out of the row at once so that only the new ones are found in it.
+    while (QLayoutItem *item = _row->takeAt(0)) {
+        if (QWidget *chooser = item->widget()) {
+            chooser->hide();
+            chooser->setParent(nullptr);
+            chooser->deleteLater();
+        }
+        delete item;
     }
-    _builtFrom = choosersFrom(hasBackground);
-    if (WriteSetting::isDisplayTopBar()) {
-        _choosers = buildChoosers(hasBackground);
-        _choosers->show();
-    }
-    place();
+    _hasChoosers = false;
 }
 
-void WriteHeaderView::setIndicator(QWidget *indicator)
-{
-    if (indicator == _indicator) {
-        place();
-        return;
-    }
-    delete _indicator;
-    _indicator = indicator;
-    if (indicator) {
-        indicator->setParent(this);
-        indicator->show();
-    }
-    place();
-}
-
-QToolButton *WriteHeaderView::addEntry(
-    const QString &glyph, const QString &label, std::function<void()> onClick)
-{
-    auto *button = captionButton(glyph, label, entryWidth, _right);
-    connect(button, &QToolButton::clicked, this, [onClick = std::move(onClick)] {
-        if (onClick)
-            onClick();
-    });
-    // A later entry stands left of the ones before it.
-    _entrySlot->insertWidget(0, button);
-    place();
-    return button;
-}
-
-void WriteHeaderView::setShortcutBar(QWidget *bar)
-{
-    // The old bar may be the sender of the click that asked for the new one.
-    if (_shortcutBar) {
-        _shortcutBar->hide();
-        _shortcutBar->deleteLater();
-    }
-    _shortcutBar = bar;
-    if (bar) {
-        _shortcutSlot->addWidget(bar);
-        bar->show();
-    }
-    place();
-}
-
-void WriteHeaderView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    place();
-}
-
-void WriteHeaderView::paintEvent(QPaintEvent *)
-{
-    // The line that opens the caption, drawn here under the caption's left margin.
-    QPainter painter(this);
-    painter.fillRect(captionLine(), dividerColour(_hasBackground));
-}
-
-QRect WriteHeaderView::captionLine() const
-{
-    const QPoint at = _caption->mapTo(this, QPoint(0, 0));
-    return QRect(at.x(), (barHeight - dividerLength) / 2, 1, dividerLength);
-}
-
-QColor WriteHeaderView::dividerColour(bool hasBackground)
-{
-    QColor colour = themes::colorDivider();
-    if (hasBackground)
-        colour.setAlphaF(colour.alphaF() * 0.2f);
-    return colour;
-}
-
-void WriteHeaderView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    place();
-}
-
-void WriteHeaderView::place()
-{
-    // Sized once the bar is shown: while the page is built its pieces come one by one.
-    if (!isVisible())
-        return;
-    _close->move(0, 0);
-    if (_indicator) {
-        _indicator->adjustSize();
-        _indicator->move(indicatorLeft, (barHeight - _indicator->height()) / 2);
-    }
-    if (_choosers) {
-        _choosers->adjustSize();
-        _choosers->move(choosersLeft, (barHeight - _choosers->height()) / 2);
-    }
-    _right->adjustSize();
-    _right->setGeometry(width() - _right->width(), 0, _right->width(), barHeight);
-}
-
-QWidget *WriteHeaderView::buildChoosers(bool hasBackground)
+void WriteHeaderView::build(bool hasBackground)
 {
     _builtFrom = choosersFrom(hasBackground);
-    auto *box = new QWidget(this);
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    _hasChoosers = WriteSetting::isDisplayTopBar();
+    setVisible(_hasChoosers);
+    if (!_hasChoosers)
+        return;
     const bool bordered = !hasBackground;
     auto changed = [this, hasBackground](QCoro::Task<bool> storing) {
         detachLogged(std::move(storing), QStringLiteral("WriteHeaderView.store"));
@@ -262,7 +131,7 @@ QWidget *WriteHeaderView::buildChoosers(bool hasBackground)
             }
             return chosen->name;
         },
-        _fontManager.getWriteFont().name, fontName, box);
+        _fontManager.getWriteFont().name, fontName, this);
     font->setObjectName(QStringLiteral("WriteFont"));
 
     auto *fontSize = new WriteSelectBox(
@@ -278,7 +147,7 @@ QWidget *WriteHeaderView::buildChoosers(bool hasBackground)
             changed(WriteSetting::editFontSize(option.toInt()));
             return option.toString();
         },
-        QString::number(WriteSetting::editFontSize()), {}, box);
+        QString::number(WriteSetting::editFontSize()), {}, this);
     fontSize->setObjectName(QStringLiteral("WriteFontSize"));
 
     auto *letterSpace = new WriteSelectBox(
@@ -294,7 +163,7 @@ QWidget *WriteHeaderView::buildChoosers(bool hasBackground)
             changed(WriteSetting::letterSpace(option.toInt()));
             return QStringLiteral("字距：") + option.toString();
         },
-        QStringLiteral("字距：") + QString::number(WriteSetting::letterSpace()), {}, box);
+        QStringLiteral("字距：") + QString::number(WriteSetting::letterSpace()), {}, this);
     letterSpace->setObjectName(QStringLiteral("WriteLetterSpace"));
 
     auto *lineSpace = new WriteSelectBox(
@@ -314,58 +183,26 @@ QWidget *WriteHeaderView::buildChoosers(bool hasBackground)
             return lineSpaceText(option.toDouble()) + QStringLiteral("倍行距");
         },
         lineSpaceText(WriteSetting::lineSpace()) + QStringLiteral("倍行距"),
-        [](const QVariant &option) { return lineSpaceText(option.toDouble()) + QStringLiteral("倍"); }, box);
+        [](const QVariant &option) { return lineSpaceText(option.toDouble()) + QStringLiteral("倍"); }, this);
     lineSpace->setObjectName(QStringLiteral("WriteLineSpace"));
 
-    row->addWidget(font);
-    row->addWidget(fontSize);
-    row->addWidget(letterSpace);
-    row->addWidget(lineSpace);
-    return box;
+    for (QWidget *chooser : {static_cast<QWidget *>(font), static_cast<QWidget *>(fontSize),
+             static_cast<QWidget *>(letterSpace), static_cast<QWidget *>(lineSpace)}) {
+        _row->addWidget(chooser);
+        // Shown with the row, also when they replace the ones of a row already shown.
+        chooser->show();
+    }
 }
 
-QCoro::Task<> WriteHeaderView::storeWriteFont(
-    QPointer<WriteHeaderView> bar, FontInfo font, bool hasBackground)
+QCoro::Task<> WriteHeaderView::storeWriteFont(QPointer<WriteHeaderView> view, FontInfo font, bool hasBackground)
 {
     AppFontManager fonts;
     auto storing = fonts.useWriteFont(std::move(font));
     co_await std::move(storing);
-    if (!bar)
+    if (!view)
         co_return;
     // The chooser shows its new value itself.
-    bar->_builtFrom = choosersFrom(hasBackground);
-    if (bar->_onSettingChanged)
-        bar->_onSettingChanged();
-}
-
-QWidget *WriteHeaderView::buildWindowCaption()
-{
-    auto *caption = new QWidget(_right);
-    auto *row = new QHBoxLayout(caption);
-    // The opening line (painted by the bar), then a 12 px gap.
-    row->setContentsMargins(1 + 12, 0, 0, 0);
-    row->setSpacing(0);
-    auto *minimise = captionButton(QStringLiteral("—"), QStringLiteral("最小化"), 28, caption);
-    auto *maximise = captionButton(QStringLiteral("□"), QStringLiteral("最大化"), 28, caption);
-    auto *close = captionButton(QStringLiteral("×"), QStringLiteral("关闭"), 34, caption);
-    connect(minimise, &QToolButton::clicked, this, [this] {
-        QWidget *w = window();
-        if (w->isMinimized())
-            w->showNormal();
-        else
-            w->showMinimized();
-    });
-    connect(maximise, &QToolButton::clicked, this, [this] {
-        QWidget *w = window();
-        if (w->isMaximized())
-            w->showNormal();
-        else
-            w->showMaximized();
-    });
-    // The window's own close handling runs (write-room refusal, close callbacks, unsynced changes).
-    connect(close, &QToolButton::clicked, this, [this] { window()->close(); });
-    row->addWidget(minimise);
-    row->addWidget(maximise);
-    row->addWidget(close);
-    return caption;
+    view->_builtFrom = choosersFrom(hasBackground);
+    if (view->_onSettingChanged)
+        view->_onSettingChanged();
 }

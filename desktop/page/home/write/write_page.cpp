@@ -24,7 +24,7 @@
 #include "desktop/page/home/write/write_center_area.h"
 #include "desktop/page/home/write/write_footer_bar.h"
 #include "desktop/page/home/write/write_guide_tip.h"
-#include "desktop/page/home/write/write_header_view.h"
+#include "desktop/page/home/write/write_header_bar.h"
 #include "desktop/page/home/write/write_plugin_view.h"
 #include "desktop/page/home/write/write_quick_input_strip.h"
 #include "desktop/page/home/write/write_search_view.h"
@@ -77,16 +77,6 @@ QString writeFontFamily()
 {
     const QString family = loadWriteFontFamily().value_or(QString());
     return family == QStringLiteral("system") ? QString() : family;
-}
-
-void fill(QWidget *widget, const QColor &colour)
-{
-    if (!widget)
-        return;
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
 }
 
 QToolButton *collapseButton(QWidget *parent)
@@ -292,7 +282,7 @@ void WritePage::buildPage()
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    _header = new WriteHeaderView(
+    _header = new WriteHeaderBar(
         background, [] { Routes::routeBack(); }, [this] { vm()->onWriteSettingChange(); }, this);
     column->addWidget(_header);
     _header->addEntry(QStringLiteral("⚙"), QStringLiteral("设置"), [this] {
@@ -406,9 +396,9 @@ void WritePage::applySettings()
     setAttribute(Qt::WA_OpaquePaintEvent, themes::colorBackground().alpha() == 255);
     _backdrop.setBackground(WriteBackground::displayBackground(WriteBackground::nightBackground()));
     const QColor panel = WriteBackground::panelColour(background);
-    fill(_header, panel);
-    fill(_contents, panel);
-    fill(_plugin, panel);
+    WriteBackground::fillPanel(_header, panel);
+    WriteBackground::fillPanel(_contents, panel);
+    WriteBackground::fillPanel(_plugin, panel);
     _footer->setPanel(background, panel);
     if (WriteSearchView *bar = searchView())
         bar->setBarColour(panel);
@@ -465,7 +455,7 @@ void WritePage::buildShortcuts()
     // Made inside their bars, so that the icons find the page's data when they are built.
     _header->setShortcutBar(header.isEmpty()
             ? nullptr
-            : new WriteShortcutBar(header, this, run, WriteHeaderView::barHeight, _header));
+            : new WriteShortcutBar(header, this, run, WriteHeaderBar::barHeight, _header));
     const QList<std::shared_ptr<Shortcut>> footer = WriteShortcutManager::getShortcuts(DisplayArea::footer);
     _footer->setShortcutBar(footer.isEmpty()
             ? nullptr

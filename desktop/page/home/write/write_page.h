@@ -23,7 +23,7 @@ class WriteCenterArea;
 class WriteDataProvider;
 class WriteShortcutBar;
 class WriteFooterBar;
-class WriteHeaderView;
+class WriteHeaderBar;
 class WriterModel;
 class WritePluginView;
 class WriteSearchView;
@@ -54,7 +54,7 @@ public:
 
     EditController *editController() const;
     Editor *editor() const { return _editor; }
-    WriteHeaderView *header() const { return _header; }
+    WriteHeaderBar *header() const { return _header; }
     WriteFooterBar *footer() const { return _footer; }
     WriteCenterArea *centerArea() const { return _center; }
     WriteSearchView *searchView() const;
@@ -132,7 +132,7 @@ private:
     std::optional<IndicatorShown> _indicatorShown;
     ChapterContentsView *_contentsView = nullptr;
     Editor *_editor = nullptr;
-    WriteHeaderView *_header = nullptr;
+    WriteHeaderBar *_header = nullptr;
     QWidget *_headerLine = nullptr;
     WriteSplitter *_splitter = nullptr;
     QWidget *_contents = nullptr;

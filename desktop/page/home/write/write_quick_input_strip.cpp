@@ -174,9 +174,8 @@ void WriteQuickInputStrip::paintEvent(QPaintEvent *)
     // The top line, left out over a background picture.
     if (!_hasBackground)
         painter.fillRect(QRect(0, 0, width(), 1), themes::colorDialogDivider());
-    QColor separator = themes::colorDivider();
-    separator.setAlphaF(separator.alphaF() * (_hasBackground ? 0.2 : 0.55));
-    painter.fillRect(_separator->geometry(), separator);
+    // Fainter than the bars' dividers.
+    painter.fillRect(_separator->geometry(), WriteBackground::dividerColour(_hasBackground, 0.55));
 }
 
 QString WriteQuickInputStrip::hintText() const

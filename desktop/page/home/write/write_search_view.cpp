@@ -1,5 +1,6 @@
 #include "desktop/page/home/write/write_search_view.h"
 
+#include "desktop/page/home/write/background/write_background.h"
 #include "tool/theme/themes.h"
 #include "widget/editor/edit_controller.h"
 
@@ -143,10 +144,7 @@ WriteSearchView::~WriteSearchView()
 
 void WriteSearchView::setBarColour(const QColor &colour)
 {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, colour);
-    setPalette(palette);
-    setAutoFillBackground(true);
+    WriteBackground::fillPanel(this, colour);
 }
 
 QScrollBar *WriteSearchView::sidewaysBar() const

@@ -24,6 +24,7 @@
 #include "tool/event/page_visible_notifier.h"
 #include "tool/route/route_navigator.h"
 #include "tool/route/routes.h"
+#include "tool/theme/theme_provider.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
@@ -530,6 +531,47 @@ TEST_F(HomePageTest, EntriesDrawTheirIconChosenForTheCurrentTabOnly)
     menu()->entry(HomePageVm::noticeIndex)->press();
     EXPECT_EQ(drawn().at(HomePageVm::noticeIndex), QStringLiteral("ic_side_nav_message"));
     EXPECT_EQ(drawn().at(3), QStringLiteral("ic_side_nav_setting_chosen"));
+}
+
+// How far the menu icon of an entry lies from the entry's own background, summed over its square.
+qint64 iconInk(StableBtn *entry)
+{
+    const QImage image = entry->grab().toImage();
+    const int side = 20;
+    const int top = (entry->height() - side) / 2;
+    const QColor ground = image.pixelColor(4, entry->height() / 2);
+    qint64 sum = 0;
+    for (int y = top; y < top + side; ++y) {
+        for (int x = 32; x < 32 + side; ++x) {
+            const QColor at = image.pixelColor(x, y);
+            sum += qAbs(at.red() - ground.red()) + qAbs(at.green() - ground.green())
+                + qAbs(at.blue() - ground.blue());
+        }
+    }
+    return sum;
+}
+
+TEST_F(HomePageTest, MenuIconsKeepTheAlphaOfTheirColour)
+{
+    openHome();
+    const QString before = themes::currentId();
+    StableBtn *entry = menu()->entry(1);
+    // The same theme with the inactive icon colour opaque, then half transparent.
+    auto inkWith = [&](const char *id, int alpha) {
+        ThemeRecord record = themes::current();
+        record.id = QString::fromLatin1(id);
+        record.app.colorIconInactivate = QColor(0, 0, 0, alpha);
+        ThemeProvider::instance()->update({record});
+        ThemeProvider::instance()->changeTheme(record.id);
+        return iconInk(entry);
+    };
+    const qint64 opaque = inkWith("menuIconOpaque", 255);
+    const qint64 half = inkWith("menuIconHalf", 128);
+    ThemeProvider::instance()->changeTheme(before);
+    ASSERT_GT(opaque, 0);
+    EXPECT_GT(half, opaque / 4) << half << " of " << opaque;
+    EXPECT_LT(half, opaque * 3 / 4) << "a translucent colour draws a translucent icon: " << half << " of "
+                                    << opaque;
 }
 
 // The membership level decides the badge and the membership row's value.

@@ -3,6 +3,8 @@
 #include "module/write/write_setting.h"
 #include "tool/theme/themes.h"
 
+#include <QWidget>
+
 namespace {
 
 QColor withOpacity(QColor colour, qreal opacity)
@@ -66,4 +68,19 @@ QColor WriteBackground::panelColour(bool hasBackground)
 {
     const QColor colour = themes::colorBackground2();
     return hasBackground ? withOpacity(colour, 0.3) : colour;
+}
+
+void WriteBackground::fillPanel(QWidget *widget, const QColor &colour)
+{
+    if (!widget)
+        return;
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QColor WriteBackground::dividerColour(bool hasBackground, qreal opacity)
+{
+    return withOpacity(themes::colorDivider(), hasBackground ? 0.2 : opacity);
 }

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class QWidget;
+
 // The decoration behind the writing page, from the stored editor background: the plain decoration
 // (the dialog background at 60 % opacity), a colour through the theme's colour layer, or a picture
 // (built-in or the author's own) cover-fitted over the dialog background, under the theme's veil.
@@ -32,6 +34,10 @@ struct WriteBackground
     static bool hasBackground();
     // The colour of the page's side panels and bars.
     static QColor panelColour(bool hasBackground);
+    // Fills the widget's background with the colour (a panel colour).
+    static void fillPanel(QWidget *widget, const QColor &colour);
+    // The divider colour of the bars at `opacity`, faint (20 %) over a background picture.
+    static QColor dividerColour(bool hasBackground, qreal opacity = 1.0);
 
     bool operator==(const WriteBackground &) const = default;
 };

@@ -12,9 +12,7 @@ void ChapterItem::paint(QPainter &painter, const ContentsItemDelegate::RowArea &
 {
     const QRect &rect = area.rect;
     if (chapter.opened && !lifted) {
-        QColor fill = themes::colorPrimary();
-        fill.setAlphaF(fill.alphaF() * 0.15);
-        painter.fillRect(rect, fill);
+        painter.fillRect(rect, ContentsItemDelegate::withAlpha(themes::colorPrimary(), 0.15));
     }
     const int indent = chapter.parent ? ContentsItemDelegate::volumeIndent : ContentsItemDelegate::rootIndent;
     const QRect mark(rect.left() + indent, rect.top(), ContentsItemDelegate::markWidth, rect.height());

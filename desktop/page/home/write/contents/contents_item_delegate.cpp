@@ -12,15 +12,11 @@
 
 #include <algorithm>
 
-namespace {
-
-QColor withAlpha(QColor color, qreal alpha)
+QColor ContentsItemDelegate::withAlpha(QColor color, qreal alpha)
 {
     color.setAlphaF(color.alphaF() * alpha);
     return color;
 }
-
-} // namespace
 
 ContentsItemDelegate::ContentsItemDelegate(std::function<Look()> look, QObject *parent)
     : QStyledItemDelegate(parent)

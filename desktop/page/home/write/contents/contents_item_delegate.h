@@ -51,6 +51,8 @@ public:
     // `Unknown`: the row was listed before its document's state was read; it shows no mark.
     enum class SyncMark { Synced, Waiting, Conflict, Unknown };
     static SyncMark syncMark(std::int64_t change, std::int64_t conflict, bool known, bool guest);
+    // The colour with its opacity scaled by `alpha`.
+    static QColor withAlpha(QColor color, qreal alpha);
 
 private:
     std::function<Look()> _look;

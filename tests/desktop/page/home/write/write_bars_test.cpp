@@ -1,6 +1,7 @@
+#include "desktop/page/home/write/background/write_background.h"
 #include "desktop/page/home/write/write_center_area.h"
 #include "desktop/page/home/write/write_footer_bar.h"
-#include "desktop/page/home/write/write_header_view.h"
+#include "desktop/page/home/write/write_header_bar.h"
 #include "desktop/page/home/write/write_page_fixture.h"
 #include "desktop/page/home/write/write_search_view.h"
 #include "desktop/page/home/write/write_select_box.h"
@@ -10,6 +11,7 @@
 #include "tool/resource/font_info.h"
 #include "tool/storage/local_value_storage.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QMenu>
 #include <QPointer>
@@ -128,6 +130,41 @@ TEST_F(WritePageTest, ChoosingTheSameFontSizeAgainKeepsItsLabel)
     menu->close();
 }
 
+// A value stored elsewhere (the settings dialog) reaches the choosers when the page takes the change;
+// the row then holds the new choosers only. The top bar setting empties the row and fills it again.
+TEST_F(WritePageTest, HeaderChoosersFollowValuesStoredElsewhere)
+{
+    auto page = openPage();
+    WriteHeaderView *row = page->header()->choosers();
+    ASSERT_NE(row, nullptr);
+    auto sizeBoxes = [&] { return row->findChildren<WriteSelectBox *>(QStringLiteral("WriteFontSize")); };
+    ASSERT_EQ(sizeBoxes().size(), 1);
+    EXPECT_EQ(sizeBoxes().at(0)->label(), QStringLiteral("7"));
+    QPointer<WriteSelectBox> old = sizeBoxes().at(0);
+
+    waitFor(WriteSetting::editFontSize(12));
+    page->vm()->onWriteSettingChange();
+    ASSERT_EQ(sizeBoxes().size(), 1);
+    EXPECT_NE(sizeBoxes().at(0), old.data());
+    EXPECT_EQ(sizeBoxes().at(0)->label(), QStringLiteral("12"));
+    EXPECT_TRUE(sizeBoxes().at(0)->isVisibleTo(page->header()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull()) << "the replaced chooser goes";
+
+    waitFor(WriteSetting::isDisplayTopBar(false));
+    page->vm()->onWriteSettingChange();
+    EXPECT_EQ(page->header()->choosers(), nullptr);
+    EXPECT_TRUE(sizeBoxes().isEmpty());
+
+    waitFor(WriteSetting::isDisplayTopBar(true));
+    page->vm()->onWriteSettingChange();
+    ASSERT_EQ(page->header()->choosers(), row);
+    EXPECT_TRUE(row->isVisibleTo(page->header()));
+    ASSERT_EQ(sizeBoxes().size(), 1);
+    EXPECT_EQ(sizeBoxes().at(0)->label(), QStringLiteral("12"));
+    EXPECT_TRUE(sizeBoxes().at(0)->isVisibleTo(page->header()));
+}
+
 struct BarPanelCase
 {
     const char *name;
@@ -173,7 +210,7 @@ TEST_P(BarPanelTable, BarsShareThePanelColourAndDrawTheirDividers)
     page->vm()->showPanel(PanelName::search);
     WriteSearchView *bar = page->searchView();
     ASSERT_NE(bar, nullptr);
-    WriteHeaderView *header = page->header();
+    WriteHeaderBar *header = page->header();
     WriteFooterBar *footer = page->footer();
     ASSERT_NE(footer->shortcutBar(), nullptr) << "the footer has its default shortcuts";
     const QImage shot = page->grab().toImage();
@@ -186,7 +223,7 @@ TEST_P(BarPanelTable, BarsShareThePanelColourAndDrawTheirDividers)
         << "find bar " << shownAt(shot, page.get(), bar, QPoint(bar->width() - 20, 2)).name().toStdString()
         << " header " << panel.name().toStdString();
 
-    const QColor divider = WriteHeaderView::dividerColour(hasBackground);
+    const QColor divider = WriteBackground::dividerColour(hasBackground);
     const QRect captionLine = header->captionLine();
     ASSERT_EQ(captionLine.size(), QSize(1, 16));
     const QPoint captionMid(captionLine.x(), captionLine.center().y());

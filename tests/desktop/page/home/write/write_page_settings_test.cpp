@@ -1,6 +1,6 @@
 #include "desktop/page/home/write/background/write_background.h"
 #include "desktop/page/home/write/background/write_background_pictures.h"
-#include "desktop/page/home/write/write_header_view.h"
+#include "desktop/page/home/write/write_header_bar.h"
 #include "desktop/page/home/write/write_page_fixture.h"
 #include "desktop/page/home/write/write_plugin_view.h"
 #include "module/write/write_setting.h"

@@ -17,7 +17,7 @@
 #include "desktop/page/home/write/write_center_area.h"
 #include "desktop/page/home/write/write_footer_bar.h"
 #include "desktop/page/home/write/write_guide_tip.h"
-#include "desktop/page/home/write/write_header_view.h"
+#include "desktop/page/home/write/write_header_bar.h"
 #include "desktop/page/home/write/write_page.h"
 #include "desktop/page/home/write/write_plugin_view.h"
 #include "desktop/page/home/write/write_quick_input_strip.h"

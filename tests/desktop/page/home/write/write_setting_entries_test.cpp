@@ -1,7 +1,7 @@
 #include "desktop/page/home/write/setting/book_fee_dialog.h"
 #include "desktop/page/home/write/setting/tab_basic.h"
 #include "desktop/page/home/write/setting/write_setting_dialog.h"
-#include "desktop/page/home/write/write_header_view.h"
+#include "desktop/page/home/write/write_header_bar.h"
 #include "module/write/write_feature_registry.h"
 #include "page/view_model_registry.h"
 #include "widget/button/stable_btn.h"

@@ -11,7 +11,7 @@
 #include "desktop/page/home/write/space/workspace_setting_page.h"
 #include "desktop/page/home/write/volumes/chapter_export_dialog.h"
 #include "desktop/page/home/write/write_footer_bar.h"
-#include "desktop/page/home/write/write_header_view.h"
+#include "desktop/page/home/write/write_header_bar.h"
 #include "desktop/page/home/write/write_quick_input_strip.h"
 #include "desktop/page/home/write/write_search_view.h"
 #include "desktop/page/home/write/write_shortcut_bar.h"
