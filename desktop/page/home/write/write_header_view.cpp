@@ -194,7 +194,8 @@ void WriteHeaderView::build(bool hasBackground)
     }
 }
 
-QCoro::Task<> WriteHeaderView::storeWriteFont(QPointer<WriteHeaderView> view, FontInfo font, bool hasBackground)
+QCoro::Task<> WriteHeaderView::storeWriteFont(
+    QPointer<WriteHeaderView> view, FontInfo font, bool hasBackground)
 {
     AppFontManager fonts;
     auto storing = fonts.useWriteFont(std::move(font));

@@ -66,7 +66,7 @@ bool WriteBackground::hasBackground()
 
 QColor WriteBackground::panelColour(bool hasBackground)
 {
-    const QColor colour = themes::colorBackground2();
+    const QColor colour = themes::colorBackground();
     return hasBackground ? withOpacity(colour, 0.3) : colour;
 }
 

@@ -191,7 +191,7 @@ void WriteCorrectView::placeShadow()
 void WriteCorrectView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), _host.panelColour ? _host.panelColour() : themes::colorBackground2());
+    painter.fillRect(rect(), _host.panelColour ? _host.panelColour() : themes::colorBackground());
 }
 
 bool WriteCorrectView::started() const

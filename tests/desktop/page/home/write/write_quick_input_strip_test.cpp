@@ -70,7 +70,6 @@ TEST_F(QuickInputStripTest, TheStripLiesInThePanelColourUnderItsTopLine)
         EXPECT_EQ(drawn.pixel(4, 0) != drawn.pixel(4, 1), c.line) << c.name;
         if (c.line) {
             EXPECT_EQ(QColor(drawn.pixel(4, 20)), WriteBackground::panelColour(false)) << c.name;
-            EXPECT_NE(QColor(drawn.pixel(4, 20)), themes::colorBackground()) << c.name;
         }
     }
 }

@@ -436,7 +436,8 @@ TEST_F(ProofPanelTest, ThePanelLiesInThePanelColourUnderAShadowOverTheEditor)
     // The bottom right corner of the panel, clear of its texts and its button.
     EXPECT_EQ(QColor(drawn.pixel(area->width() - 20, panel->y() + panel->height() - 3)),
         WriteBackground::panelColour(false));
-    EXPECT_NE(WriteBackground::panelColour(false), themes::colorBackground());
+    EXPECT_EQ(WriteBackground::panelColour(false), themes::colorBackground())
+        << "the page's panels are in the theme's background";
 
     waitFor(page->vm()->hidePanel(PanelName::correct));
     EXPECT_EQ(page->correctView(), nullptr);
