@@ -49,6 +49,7 @@ WriteHeaderBar::WriteHeaderBar(bool hasBackground, std::function<void()> onClose
     row->addSpacing(6);
     _caption = buildWindowCaption();
     row->addWidget(_caption);
+    _right->raise();
     place();
 }
 

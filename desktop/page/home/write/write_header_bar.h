@@ -55,8 +55,8 @@ private:
 
     QToolButton *_close;
     QPointer<QWidget> _indicator;
+    // Lies above the choosers where they meet on a narrow bar.
     QWidget *_right;
-    // Made after the right part: it lies above it where they meet on a narrow bar.
     WriteHeaderView *_choosers;
     QHBoxLayout *_shortcutSlot;
     QHBoxLayout *_entrySlot;

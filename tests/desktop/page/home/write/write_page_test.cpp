@@ -1219,6 +1219,10 @@ TEST_F(WritePageTest, WriteFontChooserListsTheFontsAndTheEditorTakesTheChoice)
         EXPECT_FALSE(entries.at(1)->isChecked());
 
         entries.at(1)->trigger();
+        menu->close();
+        // Following the app font rebuilds the chooser row: the chooser shown now carries the choice.
+        box = page->header()->choosers()->findChild<WriteSelectBox *>(QStringLiteral("WriteFont"));
+        ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->label(), QStringLiteral("霞鹜文楷"));
         EXPECT_EQ(fonts.isWriteFontFollowAppFont(), !c.ownWriteFont);
         EXPECT_EQ(fonts.getWriteFont(), FontInfo::appSelf());
@@ -1227,7 +1231,6 @@ TEST_F(WritePageTest, WriteFontChooserListsTheFontsAndTheEditorTakesTheChoice)
         EXPECT_TRUE(waitUntil([&] {
             return page->editController()->inputOpt()->contentField()->textFont().family() == family;
         })) << page->editController()->inputOpt()->contentField()->textFont().family().toStdString();
-        menu->close();
     }
     AppFontManager().useAppFont(FontInfo::appSelf());
 }

@@ -65,6 +65,10 @@ TEST_F(QuickInputStripTest, TheStripLiesInThePanelColourUnderItsTopLine)
         WriteQuickInputStrip *strip = page->quickInputStrip();
         ASSERT_NE(strip, nullptr) << c.name;
         ASSERT_EQ(strip->height(), WriteQuickInputStrip::stripHeight) << c.name;
+        // A background the strip left unpainted would show the sentinel.
+        QPalette sentinel = strip->palette();
+        sentinel.setColor(QPalette::Window, QColor(255, 0, 255));
+        strip->setPalette(sentinel);
         const QImage drawn = strip->grab().toImage();
         // Left of the hint, nothing but the strip's own paint.
         EXPECT_EQ(drawn.pixel(4, 0) != drawn.pixel(4, 1), c.line) << c.name;

@@ -433,11 +433,16 @@ TEST_F(ProofPanelTest, ThePanelLiesInThePanelColourUnderAShadowOverTheEditor)
         QColor(drawn.pixel(x, panel->y() - 40)).lightness())
         << "the band darkens the editor just above the panel";
     EXPECT_EQ(QColor(drawn.pixel(x, panel->y() - 40)), QColor(drawn.pixel(x, panel->y() - 60)));
-    // The bottom right corner of the panel, clear of its texts and its button.
+    // The bottom right corner of the panel, clear of its texts and its button, drawn by the panel
+    // itself: a background it left unpainted would show the sentinel.
     EXPECT_EQ(QColor(drawn.pixel(area->width() - 20, panel->y() + panel->height() - 3)),
         WriteBackground::panelColour(false));
-    EXPECT_EQ(WriteBackground::panelColour(false), themes::colorBackground())
-        << "the page's panels are in the theme's background";
+    QPalette sentinel = panel->palette();
+    sentinel.setColor(QPalette::Window, QColor(255, 0, 255));
+    panel->setPalette(sentinel);
+    const QImage own = panel->grab().toImage();
+    EXPECT_EQ(
+        QColor(own.pixel(panel->width() - 20, panel->height() - 3)), WriteBackground::panelColour(false));
 
     waitFor(page->vm()->hidePanel(PanelName::correct));
     EXPECT_EQ(page->correctView(), nullptr);
