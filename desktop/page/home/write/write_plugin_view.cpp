@@ -266,9 +266,11 @@ void WritePluginView::buildTabs()
         QFont font = button->font();
         font.setPixelSize(12);
         button->setFont(font);
+        // The chosen tab stands out in the accent colour (the theme has no label colour of its own);
+        // the others read as body text.
         QPalette palette = button->palette();
         palette.setColor(
-            QPalette::ButtonText, i == vm()->tabIndex() ? themes::colorTextDisable() : themes::colorText());
+            QPalette::ButtonText, i == vm()->tabIndex() ? themes::colorPrimary() : themes::colorText());
         button->setPalette(palette);
         connect(button, &QToolButton::clicked, this, [this, i] { vm()->selectTab(i); });
         _tabLayout->addWidget(button);

@@ -85,6 +85,9 @@ WriteSearchView::WriteSearchView(const QColor &colour, EditController *controlle
     _replaceOne->setFixedSize(48, 32);
     _replaceAll = new QPushButton(QStringLiteral("全部替换"), content);
     _replaceAll->setFixedSize(72, 32);
+    // The keyboard stays in the find field.
+    _replaceOne->setFocusPolicy(Qt::NoFocus);
+    _replaceAll->setFocusPolicy(Qt::NoFocus);
     // A button that cannot act is drawn in the inactive colour.
     QPalette inactive = _replaceOne->palette();
     inactive.setColor(QPalette::Disabled, QPalette::ButtonText, themes::colorIconInactivate());

@@ -96,6 +96,9 @@ void ChapterContentsView::initState()
     _menuButton->setFlat(true);
     _menuButton->setToolTip(QStringLiteral("更多"));
     _menuButton->setAccessibleName(QStringLiteral("更多"));
+    // A click leaves the keyboard where it was: a focused "新建章" would take the author's space bar.
+    for (QPushButton *button : {_newChapter, _newVolume, _menuButton})
+        button->setFocusPolicy(Qt::NoFocus);
     headerLayout->addWidget(_newChapter);
     headerLayout->addWidget(_newVolume);
     headerLayout->addStretch(1);

@@ -70,6 +70,9 @@ WriteCorrectView::WriteCorrectView(EditController *controller, Host host, Writer
     , _start(new QPushButton(QStringLiteral("开始纠错"), this))
 {
     setObjectName(QStringLiteral("WriteCorrectView"));
+    // The keyboard stays with the editor.
+    _recharge->setFocusPolicy(Qt::NoFocus);
+    _start->setFocusPolicy(Qt::NoFocus);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(_pages);

@@ -7,6 +7,7 @@
 #include "module/write/session/outline_session.h"
 #include "testkit/wait.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -82,6 +83,37 @@ TEST_F(ContentsNewChapterOnPageTest, NewChapterFollowsTheCurrentTabAndOpensInThe
             return false;
         })) << c.name;
     }
+}
+
+// A click on "新建章" leaves the keyboard where it was: the space bar then types into the chapter
+// instead of pressing the button again.
+TEST_F(ContentsNewChapterOnPageTest, TheSpaceBarAfterANewChapterMakesNoOther)
+{
+    const std::int64_t written
+        = waitFor(chapters.createNewChapter(bookId, 0, QStringLiteral("第1章"), QString(), false, 2)).id;
+    auto page = openPage(written);
+    ASSERT_TRUE(shows(*page, written));
+    WriterModel *model = page->vm()->writerModel();
+    ChapterContentsView *contents = page->contentsView();
+    ASSERT_NE(contents, nullptr);
+    page->editController()->showKeyboard();
+    QWidget *typing = QApplication::focusWidget();
+    ASSERT_NE(typing, nullptr);
+
+    QTest::mouseClick(contents->newChapterButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        auto *chapter = qobject_cast<ChapterSession *>(model->sessionOpt());
+        return chapter && chapter->editId() != written;
+    }));
+    const std::int64_t created = model->sessionOpt()->editId();
+    const qint64 count = scalar(QStringLiteral("SELECT count(*) FROM `book_chapter`"));
+    EXPECT_NE(QApplication::focusWidget(), contents->newChapterButton());
+    QWidget *focused = QApplication::focusWidget() ? QApplication::focusWidget() : page.get();
+    QTest::keyClick(focused, Qt::Key_Space);
+    settleEvents(300);
+    EXPECT_EQ(model->sessionOpt()->editId(), created);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM `book_chapter`")), count)
+        << "no chapter made by the space bar";
 }
 
 } // namespace
