@@ -22,6 +22,7 @@
 #include "module/account/app_write_record_env.h"
 #include "module/account/master.h"
 #include "module/account/master_api_account.h"
+#include "module/book/attr_values.h"
 #include "module/book/book_group_manager.h"
 #include "module/book/chapter_manager.h"
 #include "module/hotkey/hotkeys.h"
@@ -36,6 +37,7 @@
 #include "module/write/element/creation_assistant.h"
 #include "module/write/snapshot/snapshot_trigger.h"
 #include "module/write/speech/environment_sound_manage.h"
+#include "module/write/sync/doc_write_record.h"
 #include "module/write/sync/writer_document_types.h"
 #include "module/write/write_words_analyzer.h"
 #include "module/write/writer_store.h"
@@ -140,6 +142,40 @@ void fillSafetyQueries(AppMasterEnv::Hooks &hooks)
     hooks.isSyncRunning = []() -> QCoro::Task<bool> {
         const bool running = co_await syncManager().isSyncing();
         co_return running;
+    };
+}
+
+// The write records are documents of the sync engine, their typing-record files its file attributes.
+void fillWriteRecordHooks(AppWriteRecordEnv::Hooks &hooks)
+{
+    hooks.createDocument = [](qint64 day, QString deviceId, FileValue words) -> QCoro::Task<WriteRecordPo> {
+        QList<DocumentAttrPtr> attrs {
+            attr_values::of(DocWriteRecord::markDay(), std::int64_t(day)),
+            attr_values::of(DocWriteRecord::markDeviceId(), deviceId),
+            attr_values::of(DocWriteRecord::markWords(), words),
+        };
+        auto creating = syncManager().createDocument(std::move(attrs), EmergencyLevel::writer);
+        const DocumentSpecialClient record = co_await std::move(creating);
+        WriteRecordPo created {record.id, day, deviceId, words};
+        // The file the engine stored in place of the one handed over: the third value.
+        if (record.attrs.size() > 2)
+            created.words = record.attrs.at(2)->value().value<FileValue>();
+        co_return created;
+    };
+    hooks.hasDocument = [](qint64 id) -> QCoro::Task<bool> {
+        auto asking = syncManager().getDocumentClient(id);
+        const std::optional<DocumentClient> record = co_await std::move(asking);
+        co_return record.has_value();
+    };
+    hooks.modifyDocument = [](qint64 id, qint64 day, FileValue words) -> QCoro::Task<void> {
+        auto asking = syncManager().getDocumentClient(id);
+        const std::optional<DocumentClient> record = co_await std::move(asking);
+        if (!record)
+            throw AppException(QStringLiteral("写作记录不存在"));
+        auto modifying = syncManager().modifyDocument(*record,
+            {attr_values::of(DocWriteRecord::markDay(), std::int64_t(day)),
+                attr_values::of(DocWriteRecord::markWords(), words)});
+        co_await std::move(modifying);
     };
 }
 
@@ -352,6 +388,12 @@ void AppAssembly::install(DesktopAppLifecycle *lifecycle)
     // The day a write record reports is read from its typing-record file.
     a.writeRecordEnv.hooks().analyse = [](const FileValue &words) {
         return WriteStatDay::fromWriteWordsInfo(WriteWordsAnalyzer().analyse(words.path));
+    };
+    fillWriteRecordHooks(a.writeRecordEnv.hooks());
+    // The typing-record file grows in the sync engine's editable copy of it.
+    appWriteWordsEnv().hooks().createEditableAttrFile = [](QString file) -> QCoro::Task<QString> {
+        auto copying = syncManager().createEditableAttrFile(std::move(file));
+        co_return co_await std::move(copying);
     };
     Master::setEnv(&a.masterEnv);
     if (!a.migrationWork)

@@ -14,6 +14,7 @@
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
 #include "desktop/page/home/write/contents/contents_list_model.h"
 #include "desktop/page/home/write/write_page.h"
+#include "desktop/page/home/write/write_stat_view.h"
 #include "launcher/program_start.h"
 #include "platform/single_instance.h"
 #include "road_driver.h"
@@ -252,6 +253,13 @@ QCoro::Task<> againStart(RoadDriver &road)
     co_await road.waitFor(
         [] { return writePage()->editController()->getSourceContent().contains(kTypedChinese + kTypedKeys); },
         QStringLiteral("the chapter written on the first start shows its text"), 10000);
+    // The words typed on the first start are in today's figures: the day's typing record was kept.
+    co_await road.waitFor(
+        [] {
+            auto *today = RoadDriver::find<WriteStatView>();
+            return today && today->text().section(QStringLiteral("字"), 0, 0).toInt() >= kTypedChinese.size();
+        },
+        QStringLiteral("today's words count what was typed on the first start"), 10000);
     road.shot(QStringLiteral("6_text_again"));
 }
 

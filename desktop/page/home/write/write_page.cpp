@@ -37,6 +37,7 @@
 #include "module/book/chapter_manager.h"
 #include "module/hotkey/hotkeys.h"
 #include "module/sound/sound_effect.h"
+#include "module/write/app_write_words_env.h"
 #include "module/write/engine/module_composing.h"
 #include "module/write/feature/write_insert_divider.h"
 #include "module/write/sensitive/simple_sensitive_detector.h"
@@ -44,6 +45,7 @@
 #include "module/write/session/writer_model.h"
 #include "module/write/write_setting.h"
 #include "module/write/write_shortcut_manager.h"
+#include "module/write/write_words_collector.h"
 #include "tool/app/window_close_callbacks.h"
 #include "tool/log/common_log.h"
 #include "tool/resource/app_font_manager.h"
@@ -323,7 +325,10 @@ void WritePage::buildPage()
 
     _center = new WriteCenterArea(_splitter);
     _splitter->addWidget(_center);
-    _editor = new Editor(_controller);
+    // The typing of each day goes to this device's typing record, which the writing figures read.
+    _editor = new Editor(_controller, [](const QDateTime &day) -> std::shared_ptr<WriteWordsSink> {
+        return WriteWordsCollector::create(day, appWriteWordsEnv());
+    });
     // Typing sounds when they are on as the page opens.
     if (SoundEffect::isEnableSoundEffect())
         _center->setEditor(new SoundPlayer(_editor));
