@@ -27,6 +27,7 @@
 #include "module/book/chapter_manager.h"
 #include "module/hotkey/hotkeys.h"
 #include "module/messager/messager.h"
+#include "module/notice/notice_center.h"
 #include "module/processor/executor/work_config.h"
 #include "module/processor/handler/sync_api_calls.h"
 #include "module/processor/handler/ui_config.h"
@@ -349,6 +350,31 @@ void fillServices(AppServices &services)
     services.syncConnectivityOff = [] { syncManager().connectivity(false); };
     services.messagerOnline = [] { Messager::instance().online(); };
     services.messagerOnForeground = [] { Messager::instance().onForeground(); };
+    // The account's profile and membership, fetched again at each start of a signed-in account; the
+    // notice centre follows the account. Both talk to the REST client, once it is installed.
+    services.refreshUserInfoProfileMember = [] {
+        if (ApiWrapper::isInstalled())
+            detachLogged(Master::refreshUserInfo(2 | 8), QStringLiteral("Master.refreshUserInfo"));
+    };
+    services.noticeMasterStartup = [] {
+        if (ApiWrapper::isInstalled())
+            detachLogged(
+                NoticeCenter::instance().onMasterStartup(), QStringLiteral("NoticeCenter.onMasterStartup"));
+    };
+    services.noticeLogin = [] {
+        if (ApiWrapper::isInstalled())
+            NoticeCenter::instance().onMasterLogin();
+    };
+    services.noticeClear = [] {
+        if (ApiWrapper::isInstalled())
+            NoticeCenter::instance().clean();
+    };
+    services.syncResetDocumentSize = []() -> QCoro::Task<> {
+        auto resetting = syncManager().resetDocumentSize();
+        co_await std::move(resetting);
+    };
+    services.showSyncCloudDialog
+        = [] { detachLogged(SyncCloudDialog::showDialog(), QStringLiteral("SyncCloudDialog.showDialog")); };
 
     // The floating sync indicator lives over the main window from an account's start to its logout.
     services.initCloudSyncFloat = [] {

@@ -131,6 +131,28 @@ INSTANTIATE_TEST_SUITE_P(Accounts, AppAssemblyStartTest,
 // A writer database from a version-8 release, opened the way the program opens it, keeps the work its
 // upgrade leaves until that work has run: the words-file repair runs 2 s after the open, the size
 // recount once a sync manager can recount (5 s after an open), and neither runs again.
+// The steps the life cycle, the exit question and the database upgrade run are the program's own
+// after install (tests below replace some of them to count calls; left empty, each did nothing).
+TEST_F(AppAssemblyTest, InstallFillsTheStepsOfAccountsNoticesAndSync)
+{
+    const AppServices &services = AppServices::instance();
+    const struct
+    {
+        const char *name;
+        bool filled;
+    } steps[] = {
+        {"refreshUserInfoProfileMember", bool(services.refreshUserInfoProfileMember)},
+        {"noticeMasterStartup", bool(services.noticeMasterStartup)},
+        {"noticeLogin", bool(services.noticeLogin)},
+        {"noticeClear", bool(services.noticeClear)},
+        {"syncResetDocumentSize", bool(services.syncResetDocumentSize)},
+        {"showSyncCloudDialog", bool(services.showSyncCloudDialog)},
+        {"writeRecordCheck", bool(services.writeRecordCheck)},
+    };
+    for (const auto &step : steps)
+        EXPECT_TRUE(step.filled) << step.name;
+}
+
 TEST_F(AppAssemblyTest, UpgradedWriterDatabaseKeepsItsWorkUntilItHasRun)
 {
     QDir().mkpath(path(QStringLiteral("db")));

@@ -155,6 +155,15 @@ BaseViewModel *WritePage::createVM()
     auto *pageVm = new WritePageVm(param, _controller);
     pageVm->setActions(_controller, std::make_unique<DesktopChapterAction>(_controller),
         std::make_unique<DesktopOutlineAction>());
+    // "导出备份" of the cannot-sync dialog exports that chapter (an outline has no export).
+    if (WriterModel *model = pageVm->writerModel()) {
+        model->exportArticle = [controller = QPointer<EditController>(_controller)](ArticleSession *session) {
+            if (auto *chapter = qobject_cast<ChapterSession *>(session))
+                detachLogged(
+                    DesktopChapterAction::exportChapter(controller, QPointer<ChapterSession>(chapter)),
+                    QStringLiteral("WritePage.exportArticle"));
+        };
+    }
     return pageVm;
 }
 
@@ -533,6 +542,11 @@ void WritePage::buildContents(bool background)
         if (tree)
             tree->wantDisplayWriting();
     });
+    // A chapter the writing tools make is brought into view the same way.
+    model->onCreateChapter = [tree] {
+        if (tree)
+            tree->wantDisplayWriting();
+    };
     // Rows listed before the page chose its chapter mark and show it once it is known.
     connect(model, &WriterModel::chapterChosen, this, [tree] {
         if (tree)

@@ -19,12 +19,14 @@ public:
     void onPreviewChapter(ChapterSession &chapter) override;
     void onShowChapterInfo() override;
 
+    // The export dialog of the chapter, once the keyboard is released and the chapter saved.
+    static QCoro::Task<> exportChapter(QPointer<EditController> controller, QPointer<ChapterSession> chapter);
+
 private:
     // Takes the keyboard from the editor and waits for the chapter's save; false once the chapter
     // is gone.
     static QCoro::Task<bool> releaseAndSave(
         QPointer<EditController> controller, QPointer<ChapterSession> chapter);
-    static QCoro::Task<> exportChapter(QPointer<EditController> controller, QPointer<ChapterSession> chapter);
     static QCoro::Task<> previewChapter(
         QPointer<EditController> controller, QPointer<ChapterSession> chapter);
 

@@ -1119,6 +1119,27 @@ TEST_F(WritePageTest, QuickInputStripAddsPhrasesAndTheNumberKeysTypeThem)
     EXPECT_EQ(page->quickInputStrip(), nullptr);
 }
 
+// "导出备份" of the cannot-sync dialog exports the chapter it speaks of.
+TEST_F(WritePageTest, TheCannotSyncDialogsBackupExportsTheChapter)
+{
+    TestWindow window; // where the dialogs open
+    const std::int64_t chapterId = createChapter(QStringLiteral("第1章 开端"), QStringLiteral("正文"));
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    WriterModel *model = page->vm()->writerModel();
+    QStringList asked;
+    model->confirm = [&asked](QString title, QString, QString cancel, QString) -> QCoro::Task<bool> {
+        asked << title + QLatin1Char('|') + cancel;
+        co_return false; // "导出备份"
+    };
+    waitFor(model->showCannotSync(model->sessionOpt(), chapterId, QStringLiteral("无法同步")));
+    EXPECT_EQ(asked, QStringList {QStringLiteral("内容无法同步|导出备份")});
+    auto *exporting = openDialogIn<ChapterExportDialog>(window.window);
+    ASSERT_NE(exporting, nullptr);
+    EXPECT_EQ(exporting->nameField()->text(), QStringLiteral("第1章 开端"));
+    exporting->dismiss();
+}
+
 TEST_F(WritePageTest, NumberKeysReachTheFirstTenPhrasesWithZeroForTheTenth)
 {
     const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QString());
