@@ -157,11 +157,12 @@ void fillWriteRecordHooks(AppWriteRecordEnv::Hooks &hooks)
         };
         auto creating = syncManager().createDocument(std::move(attrs), EmergencyLevel::writer);
         const DocumentSpecialClient record = co_await std::move(creating);
-        WriteRecordPo created {record.id, day, deviceId, words};
         // The file the engine stored in place of the one handed over: the third value.
-        if (record.attrs.size() > 2)
-            created.words = record.attrs.at(2)->value().value<FileValue>();
-        co_return created;
+        const FileValue stored
+            = record.attrs.size() > 2 ? record.attrs.at(2)->value().value<FileValue>() : FileValue {};
+        if (stored.path.isEmpty())
+            throw AppException(QStringLiteral("写作记录缺少打字记录文件"));
+        co_return WriteRecordPo {record.id, day, deviceId, stored};
     };
     hooks.hasDocument = [](qint64 id) -> QCoro::Task<bool> {
         auto asking = syncManager().getDocumentClient(id);

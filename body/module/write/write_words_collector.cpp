@@ -10,6 +10,7 @@
 #include "tool/tasks/detach_logged.h"
 #include "tool/time/app_clock.h"
 #include "tool/toast/toasts.h"
+#include "util/app_exception.h"
 
 #include <QCoroSignal>
 
@@ -97,6 +98,12 @@ QCoro::Task<void> WriteWordsCollector::write(Batch batch)
     try {
         if (_recordFile.isEmpty())
             co_await openRecordFile();
+        // The record belongs to the account it was opened under: after a switch its id means
+        // nothing (or another record) in the new account's store.
+        if (_env.uid() != _recordUid) {
+            _closed = true;
+            throw AppException(QStringLiteral("账号已切换，打字记录不再写入 %1").arg(_recordPoId));
+        }
         const QByteArray bytes = encode(batch);
         const QString file = _recordFile;
         auto job = [file, bytes] { WriteFiles::append(file, bytes); };
@@ -111,6 +118,7 @@ QCoro::Task<void> WriteWordsCollector::write(Batch batch)
 
 QCoro::Task<void> WriteWordsCollector::openRecordFile()
 {
+    const qint64 uid = _env.uid();
     const QString deviceId = _env.deviceId();
     std::optional<WriteRecordPo> record = _env.writeRecords().getWriteRecord(_day, deviceId);
     if (!record) {
@@ -127,6 +135,7 @@ QCoro::Task<void> WriteWordsCollector::openRecordFile()
     auto repair = [editable] { repairTail(editable); };
     co_await runInBackground(std::move(repair));
     _recordPoId = record->id;
+    _recordUid = uid;
     _recordFile = editable;
 }
 

@@ -66,6 +66,8 @@ private:
     const qint64 _day;
     QString _recordFile;
     qint64 _recordPoId = 0;
+    // The account the record was opened under.
+    qint64 _recordUid = 0;
     bool _closed = false;
     bool _draining = false;
     qint64 _lastRelative = 0;

@@ -128,9 +128,6 @@ INSTANTIATE_TEST_SUITE_P(Accounts, AppAssemblyStartTest,
             "DeviceDeleted", 9, QStringLiteral("deviceDeleted"), false, QStringLiteral("deviceDeleted")}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// A writer database from a version-8 release, opened the way the program opens it, keeps the work its
-// upgrade leaves until that work has run: the words-file repair runs 2 s after the open, the size
-// recount once a sync manager can recount (5 s after an open), and neither runs again.
 // The steps the life cycle, the exit question and the database upgrade run are the program's own
 // after install (tests below replace some of them to count calls; left empty, each did nothing).
 TEST_F(AppAssemblyTest, InstallFillsTheStepsOfAccountsNoticesAndSync)
@@ -153,6 +150,9 @@ TEST_F(AppAssemblyTest, InstallFillsTheStepsOfAccountsNoticesAndSync)
         EXPECT_TRUE(step.filled) << step.name;
 }
 
+// A writer database from a version-8 release, opened the way the program opens it, keeps the work its
+// upgrade leaves until that work has run: the words-file repair runs 2 s after the open, the size
+// recount once a sync manager can recount (5 s after an open), and neither runs again.
 TEST_F(AppAssemblyTest, UpgradedWriterDatabaseKeepsItsWorkUntilItHasRun)
 {
     QDir().mkpath(path(QStringLiteral("db")));

@@ -225,3 +225,23 @@ TEST_F(CollectorTest, TypingAcrossMidnight)
     EXPECT_EQ(after.beginTime->date(), march5.addDays(1));
     EXPECT_EQ(after.beginTime->time(), QTime(0, 0, 10));
 }
+
+// A collector opened under one account writes nothing into the next one's records after a switch.
+TEST_F(CollectorTest, AfterAnAccountSwitchTheRecordIsNoLongerWritten)
+{
+    const auto c = collector();
+    c->input({absolute(clock.localNow(), 10)}, false);
+    waitFor(c->whenIdle());
+    const QString file = c->recordFile();
+    const qint64 size = readFile(file).size();
+    ASSERT_GT(size, 0);
+
+    engine->accountUid = 8;
+    c->input({input(20, 4)}, false);
+    c->finish({input(30, 2)});
+    waitFor(c->whenIdle());
+    EXPECT_EQ(readFile(file).size(), size) << "nothing appended for the old account";
+    EXPECT_FALSE(kv().containsKey(WriteRecordManager::modifyKey(8)))
+        << "no change parked for the new account";
+    EXPECT_TRUE(engine->commits.isEmpty());
+}

@@ -27,7 +27,7 @@ WriteFooterBar::WriteFooterBar(
     row->setSpacing(0);
     _words->setObjectName(QStringLiteral("WriteFooterWords"));
     _words->setFlat(true);
-    _words->setFocusPolicy(Qt::NoFocus);
+    _words->setFocusPolicy(Qt::TabFocus);
     _words->setFixedHeight(25);
     _words->setCursor(Qt::PointingHandCursor);
     QFont font = _words->font();

@@ -266,11 +266,10 @@ void WritePluginView::buildTabs()
         QFont font = button->font();
         font.setPixelSize(12);
         button->setFont(font);
-        // The chosen tab stands out in the accent colour (the theme has no label colour of its own);
-        // the others read as body text.
+        // The chosen tab in the small-label colour (full), the others in the body-text colour (faint).
         QPalette palette = button->palette();
-        palette.setColor(
-            QPalette::ButtonText, i == vm()->tabIndex() ? themes::colorPrimary() : themes::colorText());
+        palette.setColor(QPalette::ButtonText,
+            i == vm()->tabIndex() ? themes::overline().color : themes::bodyText1().color);
         button->setPalette(palette);
         connect(button, &QToolButton::clicked, this, [this, i] { vm()->selectTab(i); });
         _tabLayout->addWidget(button);

@@ -41,7 +41,7 @@ WriteSearchView::WriteSearchView(const QColor &colour, EditController *controlle
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The fields take the keyboard, not the scroll area between them.
-    _scroll->setFocusPolicy(Qt::NoFocus);
+    _scroll->setFocusPolicy(Qt::TabFocus);
     _scroll->setWidgetResizable(true);
     _scroll->setAutoFillBackground(false);
     _scroll->viewport()->setAutoFillBackground(false);
@@ -86,8 +86,8 @@ WriteSearchView::WriteSearchView(const QColor &colour, EditController *controlle
     _replaceAll = new QPushButton(QStringLiteral("全部替换"), content);
     _replaceAll->setFixedSize(72, 32);
     // The keyboard stays in the find field.
-    _replaceOne->setFocusPolicy(Qt::NoFocus);
-    _replaceAll->setFocusPolicy(Qt::NoFocus);
+    _replaceOne->setFocusPolicy(Qt::TabFocus);
+    _replaceAll->setFocusPolicy(Qt::TabFocus);
     // A button that cannot act is drawn in the inactive colour.
     QPalette inactive = _replaceOne->palette();
     inactive.setColor(QPalette::Disabled, QPalette::ButtonText, themes::colorIconInactivate());

@@ -98,7 +98,7 @@ void ChapterContentsView::initState()
     _menuButton->setAccessibleName(QStringLiteral("更多"));
     // A click leaves the keyboard where it was: a focused "新建章" would take the author's space bar.
     for (QPushButton *button : {_newChapter, _newVolume, _menuButton})
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
     headerLayout->addWidget(_newChapter);
     headerLayout->addWidget(_newVolume);
     headerLayout->addStretch(1);

@@ -24,7 +24,7 @@ QPushButton *barButton(const QString &text, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     button->setFixedSize(72, 32);
-    button->setFocusPolicy(Qt::NoFocus); // the keyboard stays with the editor
+    button->setFocusPolicy(Qt::TabFocus); // the keyboard stays with the editor
     button->setStyleSheet(
         QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 4px; font-size: 12px; }")
             .arg(themes::colorDialogDivider().name()));

@@ -71,8 +71,8 @@ WriteCorrectView::WriteCorrectView(EditController *controller, Host host, Writer
 {
     setObjectName(QStringLiteral("WriteCorrectView"));
     // The keyboard stays with the editor.
-    _recharge->setFocusPolicy(Qt::NoFocus);
-    _start->setFocusPolicy(Qt::NoFocus);
+    _recharge->setFocusPolicy(Qt::TabFocus);
+    _start->setFocusPolicy(Qt::TabFocus);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(_pages);
