@@ -389,8 +389,7 @@ void fillServices(AppServices &services)
     services.disposeCloudSyncFloat = [] { disposeCloudSyncFloat(); };
     SyncIslandModel::Hooks &island = SyncIslandModel::hooks();
     island.gotoLogin = [] { openRoute(QStringLiteral("/login")); };
-    island.gotoSyncCloud
-        = [] { detachLogged(SyncCloudDialog::showDialog(), QStringLiteral("SyncCloudDialog.showDialog")); };
+    island.gotoSyncCloud = services.showSyncCloudDialog;
     island.reconnect
         = [] { detachLogged(Messager::instance().connect(), QStringLiteral("Messager.connect")); };
 }

@@ -302,7 +302,7 @@ void Editor::updateState()
     _stack->setCurrentWidget(area);
     // Showing the area posts its repaint for a later turn, which would then follow a frame already
     // on its way (and paint the text twice): it is marked now, so that frame paints it.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    QCoreApplication::sendPostedEvents(area->window(), QEvent::UpdateLater);
     active->onShowInputArea();
     if (previous && previous != active)
         previous->onHideInputArea();

@@ -2,7 +2,6 @@
 
 #include "model/sync_status/sync_island_model.h"
 
-#include <QPointer>
 #include <QWidget>
 
 class QTimer;

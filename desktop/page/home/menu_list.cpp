@@ -58,7 +58,8 @@ public:
         setAccessibleName(_text);
     }
 
-    const QString &drawnIcon() const { return _drawnIcon; }
+    // The icon it draws: "_chosen" appended for the current tab.
+    QString drawnIcon() const { return _chosen() ? _icon + QStringLiteral("_chosen") : _icon; }
 
 protected:
     void paintContent(QPainter &painter) override
@@ -73,9 +74,8 @@ protected:
             painter.drawRoundedRect(QRectF(rect()).adjusted(12, 2, -12, -2), 6, 6);
         }
         const QColor ink = chosen ? themes::colorText() : themes::colorIconInactivate();
-        _drawnIcon = chosen ? _icon + QStringLiteral("_chosen") : _icon;
         painter.drawPixmap(
-            QPointF(32, (height() - kIconSize) / 2.0), menuIcon(_drawnIcon, ink, devicePixelRatioF()));
+            QPointF(32, (height() - kIconSize) / 2.0), menuIcon(drawnIcon(), ink, devicePixelRatioF()));
         painter.setFont(themes::subtitle1().font());
         painter.setPen(ink);
         painter.drawText(
@@ -92,7 +92,6 @@ private:
     QString _icon;
     std::function<bool()> _chosen;
     std::function<bool()> _dot;
-    QString _drawnIcon;
 };
 
 } // namespace

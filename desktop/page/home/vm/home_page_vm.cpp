@@ -12,9 +12,6 @@ QList<BaseModel *> HomePageVm::createModels()
 void HomePageVm::ready()
 {
     BaseHomePageVm::ready();
-    if (_updateChecked)
-        return;
-    _updateChecked = true;
     versionModel()->checkUpdateSilent();
 }
 

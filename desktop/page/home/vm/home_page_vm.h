@@ -32,5 +32,4 @@ signals:
 
 private:
     int _currentIndex = 0;
-    bool _updateChecked = false;
 };

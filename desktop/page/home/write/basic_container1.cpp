@@ -8,11 +8,12 @@
 #include <QToolTip>
 
 BasicContainer1::BasicContainer1(
-    const QString &name, const QString &glyph, bool bordered, std::function<void()> action, QWidget *parent)
+    const QString &name, bool bordered, std::function<void()> action, QWidget *parent)
     : QToolButton(parent)
     , _bordered(bordered)
 {
-    setText(glyph);
+    // Its glyph: the first two characters of its name.
+    setText(name.left(2));
     setToolTip(name);
     setAccessibleName(name);
     setFixedSize(side, side);

@@ -19,8 +19,8 @@ public:
     // Between the tooltip and the button.
     static constexpr int tipGap = 12;
 
-    BasicContainer1(const QString &name, const QString &glyph, bool bordered, std::function<void()> action,
-        QWidget *parent = nullptr);
+    BasicContainer1(
+        const QString &name, bool bordered, std::function<void()> action, QWidget *parent = nullptr);
 
     QString name() const { return toolTip(); }
     bool bordered() const { return _bordered; }

@@ -100,7 +100,8 @@ QRect WriteFooterBar::dividerLine() const
 {
     if (!_shortcutBar)
         return {};
-    return QRect(_clock->x() - 1, (barHeight - dividerLength) / 2, 1, dividerLength);
+    return QRect(_clock->x() - 1, (barHeight - WriteBackground::barDividerLength) / 2, 1,
+        WriteBackground::barDividerLength);
 }
 
 void WriteFooterBar::paintEvent(QPaintEvent *)

@@ -19,7 +19,6 @@ class WriteFooterBar : public QWidget
 
 public:
     static constexpr int barHeight = 48;
-    static constexpr int dividerLength = 16;
 
     // `onWordsClicked`: the word-count button was tapped.
     WriteFooterBar(bool hasBackground, std::function<void()> onWordsClicked, const AppClock *clock = nullptr,

@@ -128,7 +128,8 @@ void WriteHeaderBar::paintEvent(QPaintEvent *)
 QRect WriteHeaderBar::captionLine() const
 {
     const QPoint at = _caption->mapTo(this, QPoint(0, 0));
-    return QRect(at.x(), (barHeight - dividerLength) / 2, 1, dividerLength);
+    return QRect(
+        at.x(), (barHeight - WriteBackground::barDividerLength) / 2, 1, WriteBackground::barDividerLength);
 }
 
 void WriteHeaderBar::showEvent(QShowEvent *event)

@@ -21,7 +21,6 @@ public:
     static constexpr int indicatorLeft = 165;
     static constexpr int choosersLeft = 230;
     static constexpr int entryWidth = 36;
-    static constexpr int dividerLength = 16;
 
     // `onClose`: leave the page; `onSettingChanged`: a chooser stored a new value.
     WriteHeaderBar(bool hasBackground, std::function<void()> onClose, std::function<void()> onSettingChanged,

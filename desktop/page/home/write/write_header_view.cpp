@@ -108,10 +108,7 @@ void WriteHeaderView::build(bool hasBackground)
     const bool bordered = !hasBackground;
     auto changed = [this, hasBackground](QCoro::Task<bool> storing) {
         detachLogged(std::move(storing), QStringLiteral("WriteHeaderView.store"));
-        // The chooser shows its new value itself.
-        _builtFrom = choosersFrom(hasBackground);
-        if (_onSettingChanged)
-            _onSettingChanged();
+        stored(hasBackground);
     };
 
     auto *font = new WriteSelectBox(
@@ -200,10 +197,14 @@ QCoro::Task<> WriteHeaderView::storeWriteFont(
     AppFontManager fonts;
     auto storing = fonts.useWriteFont(std::move(font));
     co_await std::move(storing);
-    if (!view)
-        co_return;
-    // The chooser shows its new value itself.
-    view->_builtFrom = choosersFrom(hasBackground);
-    if (view->_onSettingChanged)
-        view->_onSettingChanged();
+    if (view)
+        view->stored(hasBackground);
+}
+
+void WriteHeaderView::stored(bool hasBackground)
+{
+    // The chooser shows its new value itself: the row stays as it is.
+    _builtFrom = choosersFrom(hasBackground);
+    if (_onSettingChanged)
+        _onSettingChanged();
 }

@@ -30,6 +30,8 @@ private:
     static QString choosersFrom(bool hasBackground);
     // Stores the chosen write font, then the page takes it.
     static QCoro::Task<> storeWriteFont(QPointer<WriteHeaderView> view, FontInfo font, bool hasBackground);
+    // A chooser stored its value: the page takes it, without rebuilding this row.
+    void stored(bool hasBackground);
 
     QHBoxLayout *_row;
     std::function<void()> _onSettingChanged;

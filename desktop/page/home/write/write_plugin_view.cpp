@@ -1,5 +1,6 @@
 #include "desktop/page/home/write/write_plugin_view.h"
 
+#include "desktop/page/home/write/background/write_background.h"
 #include "desktop/page/home/write/basic_container1.h"
 #include "desktop/page/home/write/history/chapter_history_page.h"
 #include "desktop/page/home/write/outline/outline_home_route.h"
@@ -52,7 +53,7 @@ QFrame *dividerLine(QFrame::Shape shape, QWidget *parent)
     line->setFrameShape(shape);
     line->setFrameShadow(QFrame::Plain);
     QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, themes::colorDivider());
+    palette.setColor(QPalette::WindowText, WriteBackground::dividerColour(false));
     line->setPalette(palette);
     if (shape == QFrame::VLine)
         line->setFixedWidth(1);
@@ -114,8 +115,7 @@ private:
 // so it is off while an outline is open.
 QToolButton *historyTool(const QPointer<WritePageVm> &page, bool bordered, QWidget *parent)
 {
-    auto *button
-        = new BasicContainer1(QStringLiteral("历史版本"), QStringLiteral("历史"), bordered, {}, parent);
+    auto *button = new BasicContainer1(QStringLiteral("历史版本"), bordered, {}, parent);
     button->setObjectName(QStringLiteral("PluginHistory"));
     QPointer<WriterModel> book(page ? page->writerModel() : nullptr);
     auto follow = [button, book] {
@@ -317,7 +317,7 @@ QWidget *WritePluginView::buildGeneral()
     const bool bordered = !_hasBackground;
     const auto tool = [grid, bordered, page](
                           const QString &name, const QString &objectName, std::function<void()> action) {
-        addTool(grid, new BasicContainer1(name, name.left(2), bordered, std::move(action), page), objectName);
+        addTool(grid, new BasicContainer1(name, bordered, std::move(action), page), objectName);
     };
     // The same import as the toolbar's.
     tool(QStringLiteral("导入文本"), QStringLiteral("PluginImportText"), [pageVm] {

@@ -6,8 +6,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-
-#include <exception>
+#include <QScopeGuard>
 
 WriteSelectBox::WriteSelectBox(bool bordered, int width, Loader loader,
     std::function<QString(const QVariant &)> onSelected, const QString &label,
@@ -95,17 +94,11 @@ void WriteSelectBox::openMenu()
 
 QCoro::Task<> WriteSelectBox::openWhenRead(QPointer<WriteSelectBox> box, QCoro::Task<Items> reading)
 {
-    std::exception_ptr failure;
-    Items items;
-    try {
-        items = co_await std::move(reading);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (box)
-        box->_reading = false;
-    if (failure)
-        std::rethrow_exception(failure);
+    const auto done = qScopeGuard([box] {
+        if (box)
+            box->_reading = false;
+    });
+    const Items items = co_await std::move(reading);
     // The box may have gone with its header while the list was read.
     if (box && box->isVisible())
         box->popupMenu(items);

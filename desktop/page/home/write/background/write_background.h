@@ -34,6 +34,8 @@ struct WriteBackground
     static bool hasBackground();
     // The colour of the page's side panels and bars.
     static QColor panelColour(bool hasBackground);
+    // The length of the upright divider lines in the header and the footer.
+    static constexpr int barDividerLength = 16;
     // Fills the widget's background with the colour (a panel colour).
     static void fillPanel(QWidget *widget, const QColor &colour);
     // The divider colour of the bars at `opacity`, faint (20 %) over a background picture.

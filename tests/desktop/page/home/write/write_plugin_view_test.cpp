@@ -64,6 +64,8 @@ TEST_F(PluginGeneralTabTest, ToolsStandInBoxesUnlessABackgroundIsSet)
 }
 
 // Caption, 4 pixels, figure; 16 pixels on to the next caption.
+static_assert(WritePluginView::figureSpacing == 16, "the live figures stand 16 apart");
+
 TEST_F(PluginGeneralTabTest, LiveFiguresStandSixteenApart)
 {
     for (const bool animated : {false, true}) {
@@ -84,7 +86,6 @@ TEST_F(PluginGeneralTabTest, LiveFiguresStandSixteenApart)
                     << "animated " << animated << " after figure " << i;
             }
         }
-        EXPECT_EQ(WritePluginView::figureSpacing, 16);
     }
 }
 
