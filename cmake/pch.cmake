@@ -27,8 +27,11 @@ function(corvane_precompile_headers)
     set(cache_option -fpch-preprocess)
   endif()
   _corvane_pch_host(corvane_pch "${CORVANE_PCH_HEADERS}" "")
-  _corvane_pch_host(corvane_test_pch "${CORVANE_TEST_PCH_HEADERS}" "${CORVANE_TEST_FLAGS}")
-  target_link_libraries(corvane_test_pch PRIVATE GTest::gtest GTest::gmock)
+  # Only a build with the tests (or the benchmarks, which share their kit) has GoogleTest.
+  if(TARGET GTest::gtest)
+    _corvane_pch_host(corvane_test_pch "${CORVANE_TEST_PCH_HEADERS}" "${CORVANE_TEST_FLAGS}")
+    target_link_libraries(corvane_test_pch PRIVATE GTest::gtest GTest::gmock)
+  endif()
 
   _corvane_targets_below(all ${CMAKE_SOURCE_DIR})
   foreach(target IN LISTS all)

@@ -29,6 +29,12 @@ fi
 # Configuring checks who links whom (cmake/layers.cmake); the checks below need no build.
 echo "== configure and layer check"
 CONFIGURE_ONLY=1 BUILD_TYPE=$type BUILD_DIR="$dir" "$root/scripts/build.sh" "${options[@]}"
+# The README's other builds configure too, so neither can rot unseen: the program alone as
+# scripts/run.sh builds it, and the benchmarks without the tests.
+echo "== configure as scripts/run.sh and with the benchmarks"
+CONFIGURE_ONLY=1 BUILD_TYPE=Release BUILD_DIR="$root/build/configure-run" "$root/scripts/build.sh" -DCORVANE_TESTS=OFF
+CONFIGURE_ONLY=1 BUILD_TYPE=Release BUILD_DIR="$root/build/configure-bench" "$root/scripts/build.sh" \
+  -DCORVANE_TESTS=OFF -DCORVANE_BENCH=ON
 echo "== format check"
 "$root/scripts/format.sh" --check
 echo "== include check"
