@@ -5,8 +5,13 @@ Every library's include path reaches the whole tree, so a header of a target tha
 still compiles; this check is what keeps the layers honest. It reads corvane_targets.json, which
 CMake writes into the build folder when it configures (cmake/layers.cmake).
 
-    scripts/check_includes.py BUILD_DIR [SOURCE_DIR]
+    scripts/check_includes.py BUILD_DIR [SOURCE_DIR]             every target, with a summary
+    scripts/check_includes.py BUILD_DIR SOURCE_DIR --target NAME  one target, silent when it passes
+
+The build runs the second form for each target whose files changed (corvane_include_check), so a
+wrong include fails the build itself; scripts/test.sh runs the first before building.
 """
+import argparse
 import json
 import os
 import re
@@ -15,61 +20,79 @@ import sys
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 
 
+def check_target(root, name, target, owners):
+    """The errors of one target's includes, and how many includes of our own headers it has."""
+    allowed = {name, *target["reach"]}
+    errors = []
+    checked = 0
+    for path in target["files"]:
+        if not path.endswith((".h", ".hpp", ".cpp", ".c", ".inc")):
+            continue
+        if not os.path.isfile(os.path.join(root, path)):
+            continue  # generated into the build folder (resources, moc), written after configure
+        with open(os.path.join(root, path), encoding="utf-8") as f:
+            lines = f.readlines()
+        for number, line in enumerate(lines, 1):
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            quoted, header = match.group(1) == '"', match.group(2)
+            places = [os.path.dirname(path)] if quoted else []
+            places += target["includes"]
+            resolved = None
+            for place in places:
+                candidate = os.path.normpath(os.path.join(place, header))
+                if not candidate.startswith("..") and os.path.isfile(os.path.join(root, candidate)):
+                    resolved = candidate
+                    break
+            if resolved is None:
+                continue  # a system, package or generated header
+            checked += 1
+            holders = owners.get(resolved, set())
+            if holders & allowed:
+                continue
+            where = f"{path}:{number}: {name} includes {header}"
+            if holders:
+                errors.append(f"{where}, a header of {', '.join(sorted(holders))}, which {name} does not link")
+            else:
+                errors.append(f"{where}, which belongs to no target")
+    return errors, checked
+
+
 def main():
-    if len(sys.argv) not in (2, 3):
-        print(__doc__.strip(), file=sys.stderr)
-        return 2
-    root = sys.argv[2] if len(sys.argv) == 3 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    with open(os.path.join(sys.argv[1], "corvane_targets.json"), encoding="utf-8") as f:
+    parser = argparse.ArgumentParser(description=__doc__.strip().splitlines()[0])
+    parser.add_argument("build_dir")
+    parser.add_argument("source_dir", nargs="?",
+                        default=os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    parser.add_argument("--target", help="check this target only and print nothing when it passes")
+    args = parser.parse_args()
+
+    with open(os.path.join(args.build_dir, "corvane_targets.json"), encoding="utf-8") as f:
         targets = json.load(f)
+    if args.target is not None and args.target not in targets:
+        print(f"include check: no target {args.target} in {args.build_dir}/corvane_targets.json", file=sys.stderr)
+        return 2
 
     owners = {}
     for name, target in targets.items():
         for path in target["files"]:
             owners.setdefault(path, set()).add(name)
 
+    names = [args.target] if args.target is not None else sorted(targets)
     errors = []
     checked = 0
-    for name, target in sorted(targets.items()):
-        allowed = {name, *target["reach"]}
-        for path in target["files"]:
-            if not path.endswith((".h", ".hpp", ".cpp", ".c", ".inc")):
-                continue
-            if not os.path.isfile(os.path.join(root, path)):
-                continue  # generated into the build folder (resources, moc), written after configure
-            with open(os.path.join(root, path), encoding="utf-8") as f:
-                lines = f.readlines()
-            for number, line in enumerate(lines, 1):
-                match = INCLUDE.match(line)
-                if not match:
-                    continue
-                quoted, header = match.group(1) == '"', match.group(2)
-                places = [os.path.dirname(path)] if quoted else []
-                places += target["includes"]
-                resolved = None
-                for place in places:
-                    candidate = os.path.normpath(os.path.join(place, header))
-                    if not candidate.startswith("..") and os.path.isfile(os.path.join(root, candidate)):
-                        resolved = candidate
-                        break
-                if resolved is None:
-                    continue  # a system, package or generated header
-                checked += 1
-                holders = owners.get(resolved, set())
-                if holders & allowed:
-                    continue
-                where = f"{path}:{number}: {name} includes {header}"
-                if holders:
-                    errors.append(f"{where}, a header of {', '.join(sorted(holders))}, which {name} does not link")
-                else:
-                    errors.append(f"{where}, which belongs to no target")
+    for name in names:
+        found, count = check_target(args.source_dir, name, targets[name], owners)
+        errors += found
+        checked += count
     for error in errors:
         print(error, file=sys.stderr)
     if errors:
         print(f"include check: {len(errors)} include(s) outside the link closure (see CONTRIBUTING.md)",
               file=sys.stderr)
         return 1
-    print(f"include check: {checked} includes of our own headers, all inside their target's link closure")
+    if args.target is None:
+        print(f"include check: {checked} includes of our own headers, all inside their target's link closure")
     return 0
 
 
