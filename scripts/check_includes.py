@@ -11,7 +11,6 @@ CMake writes into the build folder when it configures (cmake/layers.cmake).
 The build runs the second form for each target whose files changed (corvane_include_check), so a
 wrong include fails the build itself; scripts/test.sh runs the first before building.
 """
-import argparse
 import json
 import os
 import re
@@ -60,29 +59,39 @@ def check_target(root, name, target, owners):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.strip().splitlines()[0])
-    parser.add_argument("build_dir")
-    parser.add_argument("source_dir", nargs="?",
-                        default=os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-    parser.add_argument("--target", help="check this target only and print nothing when it passes")
-    args = parser.parse_args()
+    # Plain argument parsing: the build starts this once per target, and argparse alone would
+    # double the start-up time.
+    args = sys.argv[1:]
+    only = None
+    if "--target" in args:
+        at = args.index("--target")
+        if at + 1 >= len(args):
+            print(__doc__.strip(), file=sys.stderr)
+            return 2
+        only = args[at + 1]
+        del args[at:at + 2]
+    if len(args) not in (1, 2) or any(a.startswith("-") for a in args):
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    build_dir = args[0]
+    source_dir = args[1] if len(args) == 2 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
-    with open(os.path.join(args.build_dir, "corvane_targets.json"), encoding="utf-8") as f:
+    with open(os.path.join(build_dir, "corvane_targets.json"), encoding="utf-8") as f:
         targets = json.load(f)
-    if args.target is not None and args.target not in targets:
-        print(f"include check: no target {args.target} in {args.build_dir}/corvane_targets.json", file=sys.stderr)
+    if only is not None and only not in targets:
+        print(f"include check: no target {only} in {build_dir}/corvane_targets.json", file=sys.stderr)
         return 2
 
     owners = {}
-    for name, target in targets.items():
-        for path in target["files"]:
+    for name, entry in targets.items():
+        for path in entry["files"]:
             owners.setdefault(path, set()).add(name)
 
-    names = [args.target] if args.target is not None else sorted(targets)
+    names = [only] if only is not None else sorted(targets)
     errors = []
     checked = 0
     for name in names:
-        found, count = check_target(args.source_dir, name, targets[name], owners)
+        found, count = check_target(source_dir, name, targets[name], owners)
         errors += found
         checked += count
     for error in errors:
@@ -91,7 +100,7 @@ def main():
         print(f"include check: {len(errors)} include(s) outside the link closure (see CONTRIBUTING.md)",
               file=sys.stderr)
         return 1
-    if args.target is None:
+    if only is None:
         print(f"include check: {checked} includes of our own headers, all inside their target's link closure")
     return 0
 
