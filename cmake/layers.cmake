@@ -24,7 +24,7 @@ set(CORVANE_LAYERS base model frame infra domain present ui app test)
 # The include check runs once per target in the build: it calls the interpreter itself rather than a
 # launcher in front of it (pyenv's shim takes ten times as long to start), without site packages.
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
-if(NOT CORVANE_PYTHON_OF STREQUAL Python3_EXECUTABLE)
+if(NOT CORVANE_PYTHON_OF STREQUAL Python3_EXECUTABLE OR NOT EXISTS "${CORVANE_PYTHON}")
   execute_process(COMMAND ${Python3_EXECUTABLE} -c "import sys; print(sys.executable)"
                   OUTPUT_VARIABLE interpreter OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
   if(failed OR NOT EXISTS "${interpreter}")
