@@ -14,9 +14,27 @@
 #
 # Configuring also writes corvane_targets.json into the build folder, which
 # scripts/check_includes.py reads to check that every #include of our own headers lies inside the
-# including target's link closure.
+# including target's link closure. The build runs that check (target corvane_include_check, which
+# every library and program of ours waits for): once per target, again only when one of the
+# target's files or the list of targets changed, so a wrong include fails any build of the tree,
+# an IDE's included.
 
 set(CORVANE_LAYERS base model frame infra domain present ui app test)
+
+# The include check runs once per target in the build: it calls the interpreter itself rather than a
+# launcher in front of it (pyenv's shim takes ten times as long to start), without site packages.
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+if(NOT CORVANE_PYTHON_OF STREQUAL Python3_EXECUTABLE OR NOT EXISTS "${CORVANE_PYTHON}")
+  execute_process(COMMAND ${Python3_EXECUTABLE} -c "import sys; print(sys.executable)"
+                  OUTPUT_VARIABLE interpreter OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+  if(failed OR NOT EXISTS "${interpreter}")
+    set(interpreter ${Python3_EXECUTABLE})
+  endif()
+  set(CORVANE_PYTHON ${interpreter} CACHE INTERNAL "The interpreter the build's include check runs")
+  set(CORVANE_PYTHON_OF ${Python3_EXECUTABLE} CACHE INTERNAL "The interpreter CORVANE_PYTHON was found from")
+endif()
+set(_CORVANE_CHECK_INCLUDES ${CMAKE_CURRENT_LIST_DIR}/../scripts/check_includes.py)
+cmake_path(NORMAL_PATH _CORVANE_CHECK_INCLUDES)
 
 set(CORVANE_LAYER_TABLE
   # base: small utilities with no state, program assets, the plug-in (links nothing of ours)
@@ -272,6 +290,7 @@ function(corvane_check_layers)
     get_target_property(dir ${target} SOURCE_DIR)
     get_target_property(sources ${target} SOURCES)
     set(files "")
+    set(_checked_${target} "")
     foreach(source IN LISTS sources)
       if(source MATCHES "\\$<")
         continue()
@@ -281,6 +300,10 @@ function(corvane_check_layers)
       endif()
       string(FIND "${source}" "${CMAKE_SOURCE_DIR}/" at)
       if(at EQUAL 0)
+        string(FIND "${source}" "${CMAKE_BINARY_DIR}/" generated)
+        if(NOT generated EQUAL 0 AND source MATCHES "\\.(h|hpp|cpp|c|inc)$")
+          list(APPEND _checked_${target} "${source}")
+        endif()
         file(RELATIVE_PATH source ${CMAKE_SOURCE_DIR} ${source})
         list(APPEND files ${source})
       endif()
@@ -316,5 +339,31 @@ function(corvane_check_layers)
          "  \"${target}\": {\"folder\": \"${_folder_${target}}\", \"layer\": \"${_layer_${target}}\", \"thread\": \"${_thread_${target}}\",\n    \"files\": ${files_json},\n    \"includes\": ${includes_json},\n    \"reach\": ${reach_json}}")
   endforeach()
   list(JOIN entries ",\n" body)
-  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/corvane_targets.json CONTENT "{\n${body}\n}\n" @ONLY)
+  set(targets_json ${CMAKE_BINARY_DIR}/corvane_targets.json)
+  # Written only when it changes: every target's include check depends on it.
+  file(CONFIGURE OUTPUT ${targets_json} CONTENT "{\n${body}\n}\n" @ONLY)
+
+  # The include check as part of the build. A target's check reads only the target's own files, so
+  # it depends on those, on the list of targets (links, include folders and the owner of each
+  # header: a change there re-checks every target) and on the script.
+  set(stamps "")
+  foreach(target IN LISTS own)
+    set(stamp ${CMAKE_BINARY_DIR}/include_check/${target}.stamp)
+    add_custom_command(
+      OUTPUT ${stamp}
+      COMMAND ${CORVANE_PYTHON} -S ${_CORVANE_CHECK_INCLUDES} ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} --target ${target}
+      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+      DEPENDS ${_CORVANE_CHECK_INCLUDES} ${targets_json} ${_checked_${target}}
+      COMMENT "Checking the includes of ${target}"
+      VERBATIM)
+    list(APPEND stamps ${stamp})
+  endforeach()
+  add_custom_target(corvane_include_check ALL DEPENDS ${stamps})
+  # Building any one target (as an IDE does) checks the tree's includes first.
+  foreach(target IN LISTS own)
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      add_dependencies(${target} corvane_include_check)
+    endif()
+  endforeach()
 endfunction()

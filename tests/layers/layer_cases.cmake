@@ -1,7 +1,9 @@
 # Cases of the layer and include checks. Each target is "folder name [links...] [THREAD x]
-# [INCLUDES header...]"; the tree gets one static library per folder, a header and a source each.
-# EXPECT is "ok" or a pattern of the failure text; CHECK is "layers" (configure) or "includes"
-# (configure passes, then the include check runs).
+# [INCLUDES header...] [LATER header...]"; the tree gets one static library per folder, a header and
+# a source each. EXPECT is "ok" or a pattern of the failure text; CHECK is "layers" (configure) or
+# "includes" (configure passes, then the include check runs and the tree is built). LATER includes
+# are written after a first build that must pass; BUILD_TARGET builds one target instead of all, and
+# RECHECKED lists the targets whose includes that build checks again.
 set(LAYER_CASES
   clean_tree
   upward_link
@@ -15,7 +17,8 @@ set(LAYER_CASES
   unknown_thread
   include_inside_closure
   include_of_unlinked_target
-  include_of_private_dependency_of_a_dependency)
+  include_of_private_dependency_of_a_dependency
+  include_added_after_a_build)
 
 set(clean_tree_EXPECT ok)
 set(clean_tree_TARGETS
@@ -94,3 +97,15 @@ set(include_of_private_dependency_of_a_dependency_TARGETS
   "body/util util"
   "body/tool tool PRIVATE util"
   "body/data data tool INCLUDES util/util.h")
+
+# An IDE builds the program after a file of one library got a wrong include: that library's
+# includes, and only those, are checked again, and the build fails.
+set(include_added_after_a_build_CHECK includes)
+set(include_added_after_a_build_EXPECT "body/tool/tool.h:2: tool includes entity/entity.h, a header of entity, which tool does not link")
+set(include_added_after_a_build_BUILD_TARGET app)
+set(include_added_after_a_build_RECHECKED tool)
+set(include_added_after_a_build_TARGETS
+  "body/util util"
+  "body/entity entity util"
+  "body/tool tool util INCLUDES util/util.h LATER entity/entity.h"
+  "desktop app tool")
