@@ -22,6 +22,8 @@ struct WriteChapterParam : WriteParam
     // 0 when the book has no volume.
     std::int64_t volumeId = 0;
     std::int64_t chapterId = 0;
+    // The author has just made the chapter: it opens ready to be named and written.
+    bool created = false;
 
     bool operator==(const WriteChapterParam &) const = default;
 };

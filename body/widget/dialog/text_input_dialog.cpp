@@ -41,9 +41,11 @@ QWidget *TextInputDialog::createBody()
                        " background: transparent; color: %2; }")
             .arg(themes::colorDialogDivider().name(), themes::colorText().name()));
     // A title or a name is one line: control characters pasted or typed are dropped.
-    connect(_field, &QLineEdit::textEdited, this, [this](const QString &text) {
-        toggleConfirm(!InputFormatters::applyToEdit(_field, text).isEmpty());
-    });
+    connect(_field, &QLineEdit::textEdited, this,
+        [this](const QString &text) { InputFormatters::applyToEdit(_field, text); });
+    // Typed, cut or filled in by the dialog: a name in the field can be confirmed as it stands. The
+    // field is read again, as an edit the cleaning above replaced still reports its own text.
+    connect(_field, &QLineEdit::textChanged, this, [this] { toggleConfirm(!_field->text().isEmpty()); });
     column->addWidget(_field);
     QTimer::singleShot(0, _field, [field = QPointer<QLineEdit>(_field)] {
         if (field)

@@ -8,7 +8,8 @@
 
 class QLineEdit;
 
-// A one-line text entry; `onSubmit` checks and applies the text, and true closes the dialog.
+// A one-line text entry; `onSubmit` checks and applies the text, and true closes the dialog. "确定" is
+// enabled exactly while the field holds text, a text given or filled in when the dialog opens included.
 class TextInputDialog : public StandardDialog
 {
     Q_OBJECT
@@ -30,7 +31,7 @@ public:
 
 protected:
     QWidget *createBody() override;
-    bool initConfirm() override { return false; }
+    bool initConfirm() override { return !_content.text.isEmpty(); }
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

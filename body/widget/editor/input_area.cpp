@@ -101,12 +101,16 @@ InputArea::InputArea(EditSession *session, InputAreaCore::Callbacks callbacks, Q
     });
     _content->installEventFilter(this);
     connect(&_core, &InputAreaCore::setupFocusRequested, this, [this](bool focus, bool jumpToBottom) {
+        const bool title = _titleFocus;
         // Carried out after the frame; a caret the author placed in the meantime is a later choice
         // and stays, with the view around it.
-        QTimer::singleShot(0, this, [this, focus, jumpToBottom, focusIns = _focusIns] {
+        QTimer::singleShot(0, this, [this, focus, title, jumpToBottom, focusIns = _focusIns] {
             if (!focus && _focusIns != focusIns)
                 return;
-            if (focus) {
+            if (title) {
+                _title->setFocus(Qt::OtherFocusReason);
+                _title->end(false);
+            } else if (focus) {
                 if (!_title->hasFocus())
                     _content->setFocus(Qt::OtherFocusReason);
             } else {
@@ -149,7 +153,9 @@ void InputArea::setup()
     if (!_session)
         return;
     const InitData &d = _session->initData;
-    _core.setupContent(d.title, d.content, d.cursor, d.focus, d.jumpToBottom);
+    _titleFocus = d.titleFocus;
+    _core.setupContent(d.title, d.content, d.cursor, d.focus || d.titleFocus, d.jumpToBottom);
+    _titleFocus = false;
     _title->setText(_core.getTitle());
 }
 

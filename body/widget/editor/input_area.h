@@ -59,4 +59,6 @@ private:
     qreal _bottomPercent = 5;
     // Times the content field took the focus: a setup that asked for none before then gives way.
     int _focusIns = 0;
+    // The setup under way gives the keyboard to the title rather than the text.
+    bool _titleFocus = false;
 };

@@ -51,6 +51,8 @@ QWidget *programWindow()
 const QString kBookName = QStringLiteral("山海记");
 const QString kTypedChinese = QStringLiteral("第一章的开头");
 const QString kTypedKeys = QStringLiteral("abc");
+// The new chapter's name, typed straight after "新建章" behind the title it is given.
+const QString kChapterTitle = QStringLiteral("第一章 开端");
 const QString kGroupName = QStringLiteral("都市");
 
 // The platform's picker answers with the cover picture the road made.
@@ -215,18 +217,23 @@ QCoro::Task<> firstStart(RoadDriver &road)
         },
         QStringLiteral("the book is in its group"));
 
-    // Open it from its group, make a chapter in the contents tree, write into it.
+    // Open it from its group, make a chapter in the contents tree, name it and write into it
+    // straight away: the new chapter has the keyboard, Enter goes from its title to its text.
     co_await openTheGroup(road);
     co_await openTheBook(road);
     road.shot(QStringLiteral("3_write_page"));
     co_await road.click(writePage()->contentsView()->newChapterButton());
     co_await road.waitFor([] { return writePage()->contentsView()->listModel()->rowCount() > 0; },
         QStringLiteral("the new chapter shows in the contents"));
-    co_await road.settle(600);
-    co_await road.waitFor([] { return RoadDriver::find<InputArea>() != nullptr; },
-        QStringLiteral("the chapter opens in the editor"));
-    auto *area = RoadDriver::find<InputArea>();
-    co_await road.click(area, QPoint(area->width() / 2, area->height() / 2));
+    co_await road.waitFor(
+        [] {
+            auto *area = RoadDriver::find<InputArea>();
+            return area && area->titleField()->hasFocus();
+        },
+        QStringLiteral("the new chapter opens in the editor with the keyboard at its title"));
+    co_await road.typeKeys(QStringLiteral(" "));
+    co_await road.commitInputMethod(QStringLiteral("kaiduan"), kChapterTitle.section(u' ', 1));
+    co_await road.pressKey(Qt::Key_Return);
     co_await road.commitInputMethod(QStringLiteral("diyizhang"), kTypedChinese);
     co_await road.typeKeys(kTypedKeys);
     co_await road.settle(200);
@@ -234,6 +241,9 @@ QCoro::Task<> firstStart(RoadDriver &road)
     const QString content = writePage()->editController()->getSourceContent();
     if (!content.contains(kTypedChinese + kTypedKeys))
         throw RoadFailure(("the editor does not show what was typed: " + content).toStdString());
+    const QString title = writePage()->editController()->getTitle();
+    if (title != kChapterTitle)
+        throw RoadFailure(("the editor does not show the chapter's name as typed: " + title).toStdString());
 }
 
 QCoro::Task<> againStart(RoadDriver &road)
@@ -253,6 +263,10 @@ QCoro::Task<> againStart(RoadDriver &road)
     co_await road.waitFor(
         [] { return writePage()->editController()->getSourceContent().contains(kTypedChinese + kTypedKeys); },
         QStringLiteral("the chapter written on the first start shows its text"), 10000);
+    if (writePage()->editController()->getTitle() != kChapterTitle)
+        throw RoadFailure(
+            ("the chapter named on the first start is called " + writePage()->editController()->getTitle())
+                .toStdString());
     // The words typed on the first start are in today's figures: the day's typing record was kept.
     co_await road.waitFor(
         [] {

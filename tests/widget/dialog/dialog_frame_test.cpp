@@ -312,7 +312,9 @@ TEST_F(DialogFrameTest, DangerUsesTheErrorColour)
     dialog->dismiss();
 }
 
-TEST_F(DialogFrameTest, TextInputEnablesConfirmOnlyAfterAnEditThatLeavesText)
+// "确定" follows the field: a text given to the dialog can be confirmed as it opens, an emptied field
+// cannot, and typing makes it confirmable again.
+TEST_F(DialogFrameTest, TextInputEnablesConfirmExactlyWhileTheFieldHoldsText)
 {
     QStringList submitted;
     bool accept = false;
@@ -323,11 +325,11 @@ TEST_F(DialogFrameTest, TextInputEnablesConfirmOnlyAfterAnEditThatLeavesText)
         }});
     auto completion = dialog->open();
     EXPECT_EQ(dialog->field()->text(), QStringLiteral("旧的"));
-    EXPECT_FALSE(dialog->confirmEnabled());
+    EXPECT_TRUE(dialog->confirmEnabled()) << "a given text";
     dialog->field()->setFocus();
     key(dialog->field(), Qt::Key_Backspace);
     key(dialog->field(), Qt::Key_Backspace);
-    EXPECT_FALSE(dialog->confirmEnabled());
+    EXPECT_FALSE(dialog->confirmEnabled()) << "an emptied field";
     QKeyEvent typed(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("新"));
     QApplication::sendEvent(dialog->field(), &typed);
     EXPECT_TRUE(dialog->confirmEnabled());
@@ -339,6 +341,27 @@ TEST_F(DialogFrameTest, TextInputEnablesConfirmOnlyAfterAnEditThatLeavesText)
     EXPECT_FALSE(completion.isCompleted());
     accept = true;
     dialog->onConfirm();
+    EXPECT_EQ(*completion.peek(), QVariant(true));
+}
+
+// A dialog that opens empty waits for a name; one its owner fills in once it is ready is confirmable.
+TEST_F(DialogFrameTest, TextInputFilledInAfterOpeningCanBeConfirmed)
+{
+    QStringList submitted;
+    auto *dialog = new TextInputDialog({QStringLiteral("新建分卷"), QString(),
+        QStringLiteral("点此输入分卷名称"), 30, [&](QString text) -> QCoro::Task<bool> {
+            submitted << text;
+            co_return true;
+        }});
+    auto completion = dialog->open();
+    EXPECT_FALSE(dialog->confirmEnabled()) << "no text yet";
+    dialog->confirmButton()->press();
+    EXPECT_TRUE(submitted.isEmpty());
+    dialog->field()->setText(QStringLiteral("第1卷"));
+    EXPECT_TRUE(dialog->confirmEnabled());
+    dialog->confirmButton()->press();
+    EXPECT_EQ(submitted, (QStringList {QStringLiteral("第1卷")}));
+    ASSERT_TRUE(completion.isCompleted());
     EXPECT_EQ(*completion.peek(), QVariant(true));
 }
 

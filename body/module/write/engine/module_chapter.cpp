@@ -87,6 +87,7 @@ QCoro::Task<void> ModuleChapter::switchChapter(std::int64_t chapterId)
     next.bookId = current.bookId;
     next.volumeId = current.volumeId;
     next.chapterId = target;
+    next.created = chapterId == createId;
     next.displayMode = DisplayMode::tab;
     auto opening = model->openChapter(next);
     co_await std::move(opening);

@@ -154,6 +154,8 @@ InitData ChapterSession::makeInitData()
         data.focus = _inputCursor >= 0;
         break;
     }
+    // Whatever the author's choice for opening chapters, the one just made is where the next keys go.
+    data.titleFocus = _param.created;
     return data;
 }
 

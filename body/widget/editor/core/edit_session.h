@@ -17,6 +17,9 @@ struct InitData
     int cursor = 0;
     bool focus = false;
     bool jumpToBottom = false;
+    // The title field takes the keyboard instead, the caret at its end (a chapter just made, which
+    // the author names first).
+    bool titleFocus = false;
 };
 
 // Where a session's floating card was: kept by the session while it has no card.

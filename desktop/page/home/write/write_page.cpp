@@ -515,6 +515,12 @@ void WritePage::buildContents(bool background)
         auto opening = page->openChapter(volumeId, chapterId);
         co_await std::move(opening);
     });
+    contentsVm->setOpenNewChapter([page](std::int64_t volumeId, std::int64_t chapterId) -> QCoro::Task<> {
+        if (!page)
+            co_return;
+        auto opening = page->openChapter(volumeId, chapterId, true);
+        co_await std::move(opening);
+    });
     contentsVm->setCurrentVolume([book]() -> std::int64_t {
         auto *chapter = book ? qobject_cast<ChapterSession *>(book->sessionOpt()) : nullptr;
         return chapter ? chapter->param().volumeId : 0;

@@ -126,7 +126,7 @@ QCoro::Task<bool> WritePageVm::createQuickInput(QString phrase)
     co_return true;
 }
 
-QCoro::Task<bool> WritePageVm::openChapter(std::int64_t volumeId, std::int64_t chapterId)
+QCoro::Task<bool> WritePageVm::openChapter(std::int64_t volumeId, std::int64_t chapterId, bool created)
 {
     if (!_model)
         co_return false;
@@ -135,6 +135,7 @@ QCoro::Task<bool> WritePageVm::openChapter(std::int64_t volumeId, std::int64_t c
     request.displayMode = DisplayMode::tab;
     request.volumeId = volumeId;
     request.chapterId = chapterId;
+    request.created = created;
     auto opening = _model->openChapter(request);
     const bool opened = co_await std::move(opening);
     co_return opened;

@@ -58,7 +58,8 @@ public:
     QStringList quickInputs() const;
 
     // The contents tree created a chapter: open it in the editor.
-    QCoro::Task<bool> openChapter(std::int64_t volumeId, std::int64_t chapterId);
+    // `created`: the author has just made the chapter, which opens ready to be named.
+    QCoro::Task<bool> openChapter(std::int64_t volumeId, std::int64_t chapterId, bool created = false);
 
     const Flags &flags() const { return _flags; }
     void setHistory(bool canUndo, bool canRedo);

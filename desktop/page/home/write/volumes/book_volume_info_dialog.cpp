@@ -17,6 +17,9 @@ public:
     CreateVolumeDialog(std::int64_t bookId, BookVolumeInfoDialog::Create create)
         : TextInputDialog({QStringLiteral("新建分卷"), QString(), QStringLiteral("点此输入分卷名称"), 30,
             [bookId, create](QString name) -> QCoro::Task<bool> {
+                // Blanks make no name: the dialog stays open for one.
+                if (name.trimmed().isEmpty())
+                    co_return false;
                 create(bookId, std::move(name));
                 co_return true;
             }})

@@ -10,8 +10,8 @@
 #include <functional>
 
 // Holds one text-input dialog about a volume and shows it. The new-volume form proposes
-// "第<live volumes + 1>卷", enables "确定" only after an edit leaves a name, starts the creation
-// without waiting for it and closes with true.
+// "第<live volumes + 1>卷", which can be confirmed as it stands; "确定" starts the creation of a name
+// that is not blank without waiting for it and closes with true.
 class BookVolumeInfoDialog
 {
 public:

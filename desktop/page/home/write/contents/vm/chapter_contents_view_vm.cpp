@@ -135,8 +135,9 @@ QCoro::Task<> ChapterContentsViewVm::createChapterNow(
     if (!self)
         co_return;
     emit self->chapterCreated(created.id);
-    if (self->_openChapter) {
-        auto opening = self->_openChapter(volumeId, created.id);
+    const OpenChapter open = self->_openNewChapter ? self->_openNewChapter : self->_openChapter;
+    if (open) {
+        auto opening = open(volumeId, created.id);
         co_await std::move(opening);
     }
 }

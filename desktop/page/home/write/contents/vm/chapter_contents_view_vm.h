@@ -43,6 +43,8 @@ public:
     ContentsChapterModel *contents() const { return model(); }
 
     void setOpenChapter(OpenChapter open) { _openChapter = std::move(open); }
+    // Opens a chapter the author has just made here, ready to be named (the plain open without one).
+    void setOpenNewChapter(OpenChapter open) { _openNewChapter = std::move(open); }
     // The volume of the chapter open in the editor's current tab (0: none, an outline, the top level).
     void setCurrentVolume(std::function<std::int64_t()> currentVolume)
     {
@@ -100,6 +102,7 @@ private:
     ContentsChapterModel::WritingIdGetter _writingId;
     Scheduler *_scheduler;
     OpenChapter _openChapter;
+    OpenChapter _openNewChapter;
     std::function<std::int64_t()> _currentVolume;
     Confirm _confirm;
     bool _showWords;

@@ -3,6 +3,7 @@
 #include "desktop/page/home/write/volumes/vm/chapter_batch_dialog_vm.h"
 #include "desktop/page/home/write/volumes/vm/chapter_import.h"
 #include "volume_fixture.h"
+#include "widget/button/stable_btn.h"
 #include "widget/dialog/text_input_dialog.h"
 #include "widget/input/app_input_bar.h"
 
@@ -197,10 +198,43 @@ TEST_F(ChapterVolumeDialogTest, NewVolumeDialogProposesTheNextNumber)
         ASSERT_TRUE(waitUntil([&] { return dialog->isReady(); }));
         EXPECT_EQ(dialog->field()->text(), c.proposed);
         EXPECT_EQ(dialog->field()->cursorPosition(), c.proposed.size());
-        EXPECT_FALSE(dialog->confirmEnabled()) << "enabled only by an edit";
+        EXPECT_TRUE(dialog->confirmEnabled()) << "the proposed name can be confirmed as it stands";
         dialog->onCancel();
         EXPECT_FALSE(waitFor(std::move(showing)));
     }
+}
+
+// The proposed name is the author's answer as it opens: a click on "确定" makes the volume.
+TEST_F(ChapterVolumeDialogTest, NewVolumeDialogCreatesTheProposedNameAsItOpens)
+{
+    auto holder = BookVolumeInfoDialog::forCreate(bookId);
+    TextInputDialog *dialog = holder.dialog();
+    auto showing = holder.show();
+    ASSERT_TRUE(waitUntil([&] { return dialog->isReady(); }));
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return showing.isReady(); })) << "closed at once";
+    EXPECT_TRUE(waitFor(std::move(showing)));
+    ASSERT_TRUE(waitUntil([&] { return volumeManager().getCount(bookId) == 1; }));
+    EXPECT_EQ(volumeManager().getContentsVolumeNaiveVos(bookId).at(0).name, QStringLiteral("第1卷"));
+}
+
+// A name of blanks makes no volume: the dialog stays open for a name.
+TEST_F(ChapterVolumeDialogTest, NewVolumeDialogKeepsABlankNameOpen)
+{
+    QStringList made;
+    auto holder
+        = BookVolumeInfoDialog::forCreate(bookId, [&made](std::int64_t, QString name) { made << name; });
+    TextInputDialog *dialog = holder.dialog();
+    auto showing = holder.show();
+    ASSERT_TRUE(waitUntil([&] { return dialog->isReady(); }));
+    dialog->field()->selectAll();
+    type(dialog->field(), QStringLiteral("　 "));
+    ASSERT_EQ(dialog->field()->text(), QStringLiteral("　 "));
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    EXPECT_TRUE(made.isEmpty());
+    EXPECT_TRUE(dialog->isOpen());
+    dialog->onCancel();
+    EXPECT_FALSE(waitFor(std::move(showing)));
 }
 
 TEST_F(ChapterVolumeDialogTest, NewVolumeDialogCreatesTheEditedName)
