@@ -4,9 +4,10 @@
 #include "testkit/loopback_http.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <httplib.h>
@@ -149,12 +150,19 @@ public:
     // after ("123456789" gives 0x995DC9BBDF1939FA).
     static std::uint64_t crc64(const std::string &bytes)
     {
+        static const std::array<std::uint64_t, 256> table = [] {
+            std::array<std::uint64_t, 256> made {};
+            for (std::uint64_t i = 0; i < 256; ++i) {
+                std::uint64_t crc = i;
+                for (int bit = 0; bit < 8; ++bit)
+                    crc = (crc >> 1) ^ (0xC96C5795D7870F42ull & (std::uint64_t(0) - (crc & 1)));
+                made[i] = crc;
+            }
+            return made;
+        }();
         std::uint64_t crc = ~std::uint64_t(0);
-        for (unsigned char c : bytes) {
-            crc ^= c;
-            for (int bit = 0; bit < 8; ++bit)
-                crc = (crc >> 1) ^ (0xC96C5795D7870F42ull & (std::uint64_t(0) - (crc & 1)));
-        }
+        for (unsigned char c : bytes)
+            crc = table[(crc ^ c) & 0xff] ^ (crc >> 8);
         return ~crc;
     }
     static std::string md5(const std::string &bytes) { return digest_text::digest(EVP_md5(), bytes); }

@@ -228,7 +228,8 @@ TEST_F(PackageDownloadTest, APackageChangedOnItsWayIsFetchedAgain)
         store.corruptNextGets();
         const QStringList files = download({resource});
         ASSERT_EQ(files.size(), 1);
-        EXPECT_EQ(readFile(files[0]).toStdString(), *store.object("u1/" + std::to_string(resource.sequence())));
+        EXPECT_EQ(
+            readFile(files[0]).toStdString(), *store.object("u1/" + std::to_string(resource.sequence())));
         EXPECT_EQ(transfers() - before, 2);
     }
 }

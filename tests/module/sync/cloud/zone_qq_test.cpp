@@ -212,3 +212,51 @@ TEST_F(ZoneQqTest, ADownloadChangedOnItsWayFailsAndWritesNothing)
     waitFor(zone->download(7, target, {}));
     EXPECT_EQ(readFile(target), bytes);
 }
+
+// The checksums an answer may name: the store's CRC-64/ECMA-182 and, when it names none, an ETag that
+// is a plain MD5.
+TEST(ObjectDigestTest, ChecksAgainstWhatTheAnswerNames)
+{
+    const QByteArray body = QByteArray("变更包\0\x01\xff", 12).repeated(77);
+    const std::string bytes = body.toStdString();
+    EXPECT_EQ(StorageHttp::crc64(QByteArray("123456789")), 0x995DC9BBDF1939FAull);
+    EXPECT_EQ(StorageHttp::crc64(body), FakeCosStore::crc64(bytes));
+
+    const QByteArray crc = QByteArray::number(FakeCosStore::crc64(bytes));
+    const QByteArray etag
+        = QByteArray("\"") + QByteArray::fromStdString(FakeCosStore::hex(FakeCosStore::md5(bytes))) + "\"";
+    const QByteArray otherCrc = QByteArray::number(FakeCosStore::crc64(bytes + "x"));
+    const QByteArray otherEtag = QByteArray("\"")
+        + QByteArray::fromStdString(FakeCosStore::hex(FakeCosStore::md5(bytes + "x"))) + "\"";
+    struct Case
+    {
+        const char *name;
+        QByteArray crc64;
+        QByteArray etag;
+        bool etagIsDigest;
+        bool named;
+        bool matches;
+    };
+    const std::vector<Case> cases {
+        {"both named and right", crc, etag, true, true, true},
+        {"the checksum alone", crc, {}, true, true, true},
+        {"the tag alone", {}, etag, true, true, true},
+        {"a wrong checksum", otherCrc, etag, true, true, false},
+        {"a wrong tag alone", {}, otherEtag, true, true, false},
+        {"a tag that is no digest beside the right checksum", crc, otherEtag, true, true, true},
+        {"a tag of a multipart upload is no digest", {}, "\"0123456789abcdef0123456789abcdef-3\"", true,
+            false, true},
+        {"a tag that is not trusted", {}, otherEtag, false, false, true},
+        {"nothing named", {}, {}, true, false, true},
+        {"a checksum that is no number", "12x", {}, true, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const StorageHttp::Digests named = StorageHttp::Digests::fromHeaders(c.crc64, c.etag, c.etagIsDigest);
+        EXPECT_EQ(!named.isEmpty(), c.named);
+        StorageHttp::BodyDigest digest;
+        digest.add(body.left(100));
+        digest.add(body.mid(100));
+        EXPECT_EQ(digest.matches(named), c.matches);
+    }
+}
