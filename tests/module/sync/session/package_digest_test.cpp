@@ -25,7 +25,10 @@ class PackageDigestTest : public CloudSyncFixture
 {
 protected:
     // The base copy of a chapter's text on the running device.
-    QString contentBase(const QString &cid) const { return documentDir() + QStringLiteral("/diff/%1/8").arg(cid); }
+    QString contentBase(const QString &cid) const
+    {
+        return documentDir() + QStringLiteral("/diff/%1/8").arg(cid);
+    }
     int statusOf(const QString &cid)
     {
         return scalar(QStringLiteral("SELECT status FROM document WHERE cid = '%1'").arg(cid));
@@ -48,6 +51,11 @@ struct TransitCase
     // whole.
     bool edit;
 };
+
+void PrintTo(const TransitCase &transit, std::ostream *out)
+{
+    *out << transit.name;
+}
 
 class PackageTransitTest
     : public PackageDigestTest
@@ -99,7 +107,8 @@ TEST_P(PackageTransitTest, APackageThatNeverArrivesUnchangedFailsTheSessionAndCh
     const std::int64_t sequenceBefore = localSequence();
     cos.corruptNextGets(1000);
     const QString failure = sync();
-    EXPECT_TRUE(failure.startsWith(QStringLiteral("数据下载失败 qq %1 ").arg(carried))) << failure.toStdString();
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("数据下载失败 qq %1 ").arg(carried)))
+        << failure.toStdString();
     EXPECT_EQ(tables(), before);
     EXPECT_EQ(localSequence(), sequenceBefore);
     EXPECT_EQ(filesBelow(documentDir() + "/dat"), QStringList());
@@ -182,4 +191,41 @@ TEST_F(PackageDigestTest, ARecoveredChapterEditedHereKeepsThisTextAndOffersTheOt
     ASSERT_EQ(conflict.attrs.size(), 1);
     EXPECT_EQ(conflict.attrs[0]->value().toString(), fromA);
     EXPECT_EQ(readFile(contentBase(written.cid)), contentBytes(fromA));
+}
+
+// The history cannot be had for now (a package of it is missing from the store): the chapter stays
+// flagged and listed, the session does not report success, but everything else still syncs; once
+// the history is there again the chapter is repaired.
+TEST_F(PackageDigestTest, ARepairThatCannotBeDoneNowLeavesTheRestOfTheSyncGoing)
+{
+    const DocumentSpecialClient written = chapter(QStringLiteral("第一章"), QStringLiteral("　　第一稿"));
+    ASSERT_EQ(sync(), "");
+    switchTo(Device::b);
+    ASSERT_EQ(sync(), "");
+    writeFile(contentBase(written.cid), contentBytes(QStringLiteral("　　另一份底稿")));
+    switchTo(Device::a);
+    modify(*stored(written.id), 14, {{"content", QStringLiteral("　　第二稿")}});
+    ASSERT_EQ(sync(), "");
+    switchTo(Device::b);
+    EXPECT_EQ(sync(), SyncErrorCode::translate(SyncErrorCode::mergeFailed));
+
+    const std::string first = *cos.object(cos.keyPrefix() + "1");
+    cos.putObject(cos.keyPrefix() + "1", "gone");
+    switchTo(Device::a);
+    const DocumentSpecialClient later = chapter(QStringLiteral("第二章"), QStringLiteral("　　照常同步"));
+    ASSERT_EQ(sync(), "");
+    switchTo(Device::b);
+    const DocumentSpecialClient mine = chapter(QStringLiteral("乙章"), QStringLiteral("　　乙机新写"));
+    EXPECT_EQ(sync(), SyncErrorCode::translate(SyncErrorCode::mergeFailed));
+    EXPECT_EQ(chapterText("content", later.cid), "　　照常同步");
+    EXPECT_EQ(localSequence(), 4);
+    EXPECT_EQ(statusOf(written.cid) & 1, 1);
+
+    cos.putObject(cos.keyPrefix() + "1", first);
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(chapterText("content", written.cid), "　　第二稿");
+    EXPECT_EQ(statusOf(written.cid), 0);
+    switchTo(Device::a);
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(chapterText("content", mine.cid), "　　乙机新写");
 }

@@ -162,7 +162,8 @@ protected:
 // keeps for it.
 TEST_F(StoredPackageTest, ASequenceGrantedAgainKeepsItsCommittedPackage)
 {
-    const DocumentSpecialClient fromA = chapter(QStringLiteral("第一章"), QStringLiteral("　　甲机写下的字𠀀"));
+    const DocumentSpecialClient fromA
+        = chapter(QStringLiteral("第一章"), QStringLiteral("　　甲机写下的字𠀀"));
     ASSERT_EQ(sync(), "");
     const std::string committed = *cos.object(key(1));
 
@@ -195,7 +196,8 @@ TEST_F(StoredPackageTest, TwoDevicesRacingForOneLeaseLeaveTheFirstCommitInPlace)
 {
     const DocumentSpecialClient mine = chapter(QStringLiteral("第一章"), QStringLiteral("　　本机正文"));
     PackageAuthor other(path("other"), QString(32, QLatin1Char('c')));
-    const QString theirs = other.create(14, {{"title", QStringLiteral("他章")}, {"content", QStringLiteral("　　他机正文")}});
+    const QString theirs
+        = other.create(14, {{"title", QStringLiteral("他章")}, {"content", QStringLiteral("　　他机正文")}});
     QFile package(other.commit(1));
     ASSERT_TRUE(package.open(QIODevice::ReadOnly));
     const std::string otherBytes = package.readAll().toStdString();
@@ -342,6 +344,11 @@ struct CompactionRefusal
     std::function<std::function<void()>(StoredPackageTest &, const DocumentSpecialClient &)> arrange;
 };
 
+void PrintTo(const CompactionRefusal &refusal, std::ostream *out)
+{
+    *out << refusal.name;
+}
+
 class CompactionRefusalTest
     : public StoredPackageTest
     , public testing::WithParamInterface<CompactionRefusal>
@@ -375,7 +382,7 @@ TEST_P(CompactionRefusalTest, EndsQuietlyWithTheFlagLeftOn)
     EXPECT_EQ(compressNow(beforeWhole), "");
     EXPECT_TRUE(compressionOn());
     EXPECT_EQ(commits(), 1);
-    EXPECT_FALSE(cos.object(key(2)).has_value());
+    EXPECT_EQ(putsOf(cos, key(2)).size(), 0u);
     EXPECT_FALSE(service.leaseHolder().has_value());
     EXPECT_EQ(filesBelow(documentDir() + "/dat"), QStringList());
     EXPECT_LE(service.received("/sync/checkout").size(), checkouts + 1);
@@ -443,6 +450,11 @@ struct OnlineCase
     int online;
     bool told;
 };
+
+void PrintTo(const OnlineCase &online, std::ostream *out)
+{
+    *out << online.name;
+}
 
 class CompactionNoticeTest
     : public StoredPackageTest
