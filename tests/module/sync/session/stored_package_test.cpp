@@ -243,6 +243,7 @@ TEST_F(StoredPackageTest, ALeftoverOfTheSamePackageIsCommittedAsItIs)
     ASSERT_EQ(puts.size(), 2u);
     EXPECT_EQ(puts[0], std::make_pair(200, true));
     EXPECT_EQ(puts[1], std::make_pair(409, true));
+    EXPECT_EQ(filesBelow(documentDir() + "/commit"), QStringList());
 
     switchTo(Device::b);
     EXPECT_EQ(sync(), "");
@@ -269,6 +270,7 @@ TEST_F(StoredPackageTest, ALeftoverIsCommittedAsItIsAndTheNewerEditFollows)
     for (const auto &[status, forbids] : putsOf(cos, key(1)))
         EXPECT_TRUE(forbids) << status;
     EXPECT_EQ(chapterText("content", written.cid), "　　定稿𠀀");
+    EXPECT_EQ(filesBelow(documentDir() + "/commit"), QStringList());
 
     switchTo(Device::b);
     EXPECT_EQ(sync(), "");
@@ -301,6 +303,7 @@ TEST_F(StoredPackageTest, ACompactionWhoseCommitWasRefusedGoesThroughNext)
     for (const auto &[status, forbids] : putsOf(cos, key(2)))
         EXPECT_TRUE(forbids) << status;
     EXPECT_EQ(filesBelow(documentDir() + "/dat"), QStringList({"2.intact"}));
+    EXPECT_EQ(filesBelow(documentDir() + "/commit"), QStringList());
 
     switchTo(Device::b);
     EXPECT_EQ(sync(), "");
