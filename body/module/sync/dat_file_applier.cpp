@@ -7,6 +7,7 @@
 #include "module/sync/file/attr_value_file.h"
 #include "module/sync/file/dat_decoder.h"
 #include "module/sync/file/dat_format.h"
+#include "module/sync/repair_list.h"
 #include "module/sync/trash/diff_base_file.h"
 #include "module/sync/trash/document_path.h"
 #include "module/sync/trash/trash_file.h"
@@ -156,6 +157,8 @@ QCoro::Task<std::int64_t> DatFileApplier::merge(Package &package, DocumentStatus
     QList<DocumentSpecialClient> modified;
     QList<DocumentSpecialClient> created;
     QList<DocumentClient> deleted;
+    // Documents of another device's package whose values this device could not rebuild.
+    QStringList unrebuilt;
     std::int64_t deletedSize = 0;
     // Conflict copies are written before the rows; each is the other side's value of one attribute.
     QList<std::pair<QString, DocumentAttrPtr>> conflictCopies;
@@ -188,6 +191,8 @@ QCoro::Task<std::int64_t> DatFileApplier::merge(Package &package, DocumentStatus
             remote.changed = local.changed;
             remote.attrs.clear();
         } else {
+            if (remote.status & statusPatchFailed)
+                unrebuilt.append(remote.cid);
             local.status = ChangeState::remove(local.status, statusPatchFailed);
             remote.status |= local.status;
             remote.changed = local.changed + 1;
@@ -223,6 +228,8 @@ QCoro::Task<std::int64_t> DatFileApplier::merge(Package &package, DocumentStatus
             continue;
         DocumentSpecialClient record = std::move(*found);
         record.change = ChangeState::synced;
+        if (!package.own && (record.status & statusPatchFailed))
+            unrebuilt.append(record.cid);
         created.append(std::move(record));
     }
 
@@ -342,6 +349,11 @@ QCoro::Task<std::int64_t> DatFileApplier::merge(Package &package, DocumentStatus
     const std::int64_t size = package.updateRegionLength - deletedSize - DatFormat::headerSize;
     const std::int64_t cloudSize = package.intact ? size : storedCloudSize + size;
     requireSameUser();
+    // Listed before the sequence moves past the package: the next session takes their values whole.
+    if (!unrebuilt.isEmpty()) {
+        RepairList::add(resources.obtainRepairFile(), unrebuilt);
+        _client.noteValuesNotApplied(int(unrebuilt.size()));
+    }
     auto storing = _client.changeSequence(context, package.sequence, cloudSize);
     co_await std::move(storing);
     guard.release();

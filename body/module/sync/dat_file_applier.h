@@ -28,7 +28,10 @@ class DocSyncClient;
 //     value;
 //   - a deleted document goes with its files; the entities that depend on it and that the package did
 //     not delete are deleted as local deletions (they reach the cloud with the next upload);
-//   - a package this device uploaded itself writes no values, only the document rows' history.
+//   - a package this device uploaded itself writes no values, only the document rows' history;
+//   - a value of another device's package that cannot be rebuilt here (its patch does not fit the
+//     base copy) keeps the local value and flags the document (status 1); the document is listed for
+//     repair (RepairList) and the session is told (DocSyncClient::noteValuesNotApplied).
 // The local sequence moves to the package's only after the merge succeeded.
 class DatFileApplier
 {

@@ -314,10 +314,16 @@ QCoro::Task<> DocSyncClient::runInSync(QString tag, Body body, bool strict)
         _syncStartTime = QDateTime::currentMSecsSinceEpoch();
         started = true;
         _newSequence.reset();
+        _valuesNotApplied = 0;
         emitSyncStart();
         try {
             auto running = body();
             co_await std::move(running);
+            // Everything else of the packages is in place; the values that are not wait for the
+            // repair at the next session, and until then the session is no success.
+            if (_valuesNotApplied > 0)
+                throw ClientDocSyncException(
+                    SyncErrorCode::mergeFailed, SyncErrorCode::translate(SyncErrorCode::mergeFailed));
             auto asking = _manager.hasConflicted();
             const bool conflicted = co_await std::move(asking);
             if (conflicted) {

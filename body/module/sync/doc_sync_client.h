@@ -89,6 +89,10 @@ public:
     QCoro::Task<std::int64_t> applyDatFile(std::int64_t localSequence, QString file,
         DocumentStatusManager::Batch *batch = nullptr, bool firstDownload = false,
         bool linearSequence = false);
+    // Documents of the running session whose values a package brought but this device could not
+    // rebuild (DatFileApplier lists them for repair); a session with any does not end as a success.
+    void noteValuesNotApplied(int documents) { _valuesNotApplied += documents; }
+    int valuesNotApplied() const { return _valuesNotApplied; }
     // A downloaded package as the applier reads it: inflated in place when it came as gzip.
     QString tryDecodeGZipDatFile(const QString &file);
     // Recounts every document's size as a whole package holds it (DocumentSizeRecount); never fails.
@@ -193,6 +197,7 @@ private:
     bool _needCompress = false;
     std::optional<std::int64_t> _newSequence;
     std::optional<std::int64_t> _allowOverwrite;
+    int _valuesNotApplied = 0;
     // Expires with the engine; detached work checks it before touching the engine.
     std::shared_ptr<int> _alive;
     // Bumped by every setUser, so a late read for an earlier user is dropped.

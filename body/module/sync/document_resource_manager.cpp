@@ -97,12 +97,20 @@ QCoro::Task<QString> DocumentResourceManager::upload(
 }
 
 QCoro::Task<QStringList> DocumentResourceManager::download(
-    std::vector<DatResource> resources, Progress progress)
+    std::vector<DatResource> resources, Progress progress, QString folder)
 {
     DatDownloader::Setup setup;
     setup.http = &_transfers->http;
     setup.zoneQq = [this] { return zoneQq(); };
-    setup.makeDatFile = [this](const QString &name) { return makeDatFile(name); };
+    if (folder.isEmpty()) {
+        setup.makeDatFile = [this](const QString &name) { return makeDatFile(name); };
+    } else {
+        makeFolder(folder);
+        setup.makeDatFile = [folder](const QString &name) {
+            DocumentPath::checkPlainName(name);
+            return join({folder, name});
+        };
+    }
     setup.maximum = _transfers->downloadMaximum;
     auto fetching = DatDownloader::download(std::move(setup), std::move(resources), std::move(progress));
     QStringList files = co_await std::move(fetching);
@@ -178,6 +186,11 @@ QString DocumentResourceManager::docCachePath() const
     return join({documentPath(), QStringLiteral("cache")});
 }
 
+QString DocumentResourceManager::docCommitPath() const
+{
+    return join({documentPath(), QStringLiteral("commit")});
+}
+
 QString DocumentResourceManager::makeDatFile(const QString &name) const
 {
     DocumentPath::checkPlainName(name);
@@ -187,6 +200,11 @@ QString DocumentResourceManager::makeDatFile(const QString &name) const
 QString DocumentResourceManager::obtainTrashFile() const
 {
     return join({documentPath(), QStringLiteral("trash")});
+}
+
+QString DocumentResourceManager::obtainRepairFile() const
+{
+    return join({documentPath(), QStringLiteral("repair")});
 }
 
 QString DocumentResourceManager::attrFolder(const QString &cid) const

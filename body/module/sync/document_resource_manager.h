@@ -18,8 +18,10 @@ class StorageHttp;
 
 // The folders of one user's sync files: `document/<uid>` in the data folder with "dat" (change
 // files), "attr" (attribute files by cid and mask), "diff" (diff bases), "conflict" (the other
-// side's values by cid and mask), "cache" (decoder scratch) and the trash log "trash"; and the
-// scratch folder "conflict" in the program's cache folder. Paths are joined with "/". Every cid and
+// side's values by cid and mask), "cache" (decoder scratch), "commit" (the package whose commit is in
+// doubt, kept as it was uploaded), the trash log "trash" and the list "repair" of documents whose
+// values could not be rebuilt from a package; and the scratch folder "conflict" in the program's
+// cache folder. Paths are joined with "/". Every cid and
 // file name is checked before it becomes part of a path, so nothing is written or deleted outside
 // the user's folders.
 //
@@ -50,8 +52,10 @@ public:
     QString docDiffPath() const;
     QString docConflictPath() const;
     QString docCachePath() const;
+    QString docCommitPath() const;
     QString makeDatFile(const QString &name) const;
     QString obtainTrashFile() const;
+    QString obtainRepairFile() const;
 
     // attr/<cid>, attr/<cid>/<mask>, attr/<cid>/<mask>/<name>: the cid and name are checked.
     QString attrFolder(const QString &cid) const;
@@ -86,8 +90,9 @@ public:
     // Uploads the change file as the object of the sequence and returns its key; only the zone "qq"
     // exists ("不支持存储区:<zone>" for another).
     QCoro::Task<QString> upload(QString zone, std::int64_t sequence, QString file, Progress progress);
-    // Fetches the packages into the folder "dat"; the files come back in list order.
-    QCoro::Task<QStringList> download(std::vector<DatResource> resources, Progress progress);
+    // Fetches the packages into the folder "dat" (or `folder`); the files come back in list order.
+    QCoro::Task<QStringList> download(
+        std::vector<DatResource> resources, Progress progress, QString folder = QString());
     // Transfers at once for download (0: twice the processors, at least 10).
     void setDownloadMaximum(int maximum);
 

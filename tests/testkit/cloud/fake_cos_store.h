@@ -4,8 +4,10 @@
 #include "testkit/loopback_http.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <httplib.h>
@@ -19,10 +21,13 @@
 // An object store on 127.0.0.1 (a free port) that checks every request as the real one does: the
 // HMAC-SHA1 signature, recomputed from the request it received, its validity window and the
 // security token of the current credential. Objects are kept in memory under their key; a PUT with
-// "x-cos-forbid-overwrite: true" on an existing key is refused with 409. It can be told to refuse the
-// next requests with a status, or to drop the connection in the middle of the next transfers. Objects
-// are also served without signature under "/public/<key>" (publicUrl), as a download address, and
-// stored by an unsigned PUT there (the baseline of the transfer benchmark).
+// "x-cos-forbid-overwrite: true" on an existing key is refused with 409, one whose body does not match
+// its "Content-MD5" with 400. Answers that carry an object, and those to a stored PUT, name its
+// checksums as the real store does: "ETag" (the quoted MD5 of the object) and "x-cos-hash-crc64ecma"
+// (its CRC-64/ECMA-182, in decimal). It can be told to refuse the next requests with a status, to drop
+// the connection in the middle of the next transfers, or to change a byte of the next bodies on their
+// way. Objects are also served without signature under "/public/<key>" (publicUrl), as a download
+// address, and stored by an unsigned PUT there (the baseline of the transfer benchmark).
 class FakeCosStore
 {
 public:
@@ -95,6 +100,21 @@ public:
         std::lock_guard lock(_mutex);
         _dropCount = count;
     }
+    // The next `count` answers to a GET of an object arrive with one byte of the body changed; their
+    // headers still describe the stored object.
+    void corruptNextGets(int count = 1)
+    {
+        std::lock_guard lock(_mutex);
+        _corruptGets = count;
+    }
+    // The next `count` PUTs arrive with one byte of their body changed.
+    void corruptNextPuts(int count = 1)
+    {
+        std::lock_guard lock(_mutex);
+        _corruptPuts = count;
+    }
+    // Whether answers name the checksums of their object (a plain web server names none).
+    void sendDigests(bool send) { _sendDigests = send; }
     // The store goes down and comes back at the same address; its objects stay.
     void restart() { _http.restart(); }
     // Each GET waits this long before it answers (to let transfers overlap).
@@ -126,6 +146,34 @@ public:
     int maxConcurrentGets() const { return _maxConcurrent; }
 
     static std::string hex(const std::string &bytes) { return digest_text::hex(bytes); }
+    // CRC-64/ECMA-182 as the store computes it: the reflected polynomial, every bit set before and
+    // after ("123456789" gives 0x995DC9BBDF1939FA).
+    static std::uint64_t crc64(const std::string &bytes)
+    {
+        static const std::array<std::uint64_t, 256> table = [] {
+            std::array<std::uint64_t, 256> made {};
+            for (std::uint64_t i = 0; i < 256; ++i) {
+                std::uint64_t crc = i;
+                for (int bit = 0; bit < 8; ++bit)
+                    crc = (crc >> 1) ^ (0xC96C5795D7870F42ull & (std::uint64_t(0) - (crc & 1)));
+                made[i] = crc;
+            }
+            return made;
+        }();
+        std::uint64_t crc = ~std::uint64_t(0);
+        for (unsigned char c : bytes)
+            crc = table[(crc ^ c) & 0xff] ^ (crc >> 8);
+        return ~crc;
+    }
+    static std::string md5(const std::string &bytes) { return digest_text::digest(EVP_md5(), bytes); }
+    static std::string base64(const std::string &bytes)
+    {
+        std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+        const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out.data()),
+            reinterpret_cast<const unsigned char *>(bytes.data()), int(bytes.size()));
+        out.resize(size_t(length));
+        return out;
+    }
     static std::string hmacSha1(const std::string &key, const std::string &message)
     {
         return digest_text::hmac(EVP_sha1(), key, message);
@@ -272,10 +320,20 @@ private:
         } else if (method == "PUT") {
             std::unique_lock lock(_mutex);
             waitWhileHeld(lock, _holdPuts, _heldPuts);
+            std::string body = request.body;
+            if (_corruptPuts > 0 && !body.empty()) {
+                --_corruptPuts;
+                body[body.size() / 2] ^= 0x20;
+            }
+            const std::string sentMd5 = request.get_header_value("Content-MD5");
             if (_objects.count(key) && request.get_header_value("x-cos-forbid-overwrite") == "true") {
                 answerError(response, 409, "FileAlreadyExists", "The object already exists.");
+            } else if (!sentMd5.empty() && sentMd5 != base64(md5(body))) {
+                answerError(response, 400, "BadDigest",
+                    "The Content-MD5 you specified did not match what was received.");
             } else if (!drop) {
-                _objects[key] = request.body;
+                describe(response, body);
+                _objects[key] = std::move(body);
                 response.status = 200;
             }
         } else {
@@ -288,11 +346,20 @@ private:
             if (_getDelayMs > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(_getDelayMs));
             --_concurrent;
-            const std::optional<std::string> bytes = object(key);
-            if (!bytes)
+            std::optional<std::string> bytes = object(key);
+            if (!bytes) {
                 answerError(response, 404, "NoSuchKey", "The specified key does not exist.");
-            else if (!drop)
+            } else if (!drop) {
+                describe(response, *bytes);
+                {
+                    std::lock_guard lock(_mutex);
+                    if (_corruptGets > 0 && !bytes->empty()) {
+                        --_corruptGets;
+                        (*bytes)[bytes->size() / 2] ^= 0x20;
+                    }
+                }
                 response.set_content(*bytes, "application/octet-stream");
+            }
         }
         if (drop) {
             // Announces a body and closes the connection half-way through it.
@@ -309,6 +376,15 @@ private:
         item.status = response.status;
         std::lock_guard lock(_mutex);
         _received.push_back(std::move(item));
+    }
+
+    // The checksums of the object an answer carries or stored.
+    void describe(httplib::Response &response, const std::string &bytes) const
+    {
+        if (!_sendDigests)
+            return;
+        response.set_header("ETag", "\"" + hex(md5(bytes)) + "\"");
+        response.set_header("x-cos-hash-crc64ecma", std::to_string(crc64(bytes)));
     }
 
     void setHold(bool &hold, bool on)
@@ -346,6 +422,9 @@ private:
     int _refuseStatus = 0;
     int _refuseCount = 0;
     int _dropCount = 0;
+    int _corruptGets = 0;
+    int _corruptPuts = 0;
+    std::atomic<bool> _sendDigests {true};
     std::atomic<int> _getDelayMs {0};
     std::atomic<int> _concurrent {0};
     std::atomic<int> _maxConcurrent {0};

@@ -87,6 +87,13 @@ public:
         std::lock_guard lock(_mutex);
         _checkoutBytes.push_back(std::move(bytes));
     }
+    // The next upload grant names this sequence, whatever the service stands at (a faulty service, or
+    // one that lost track of a commit).
+    void grantSequenceNext(std::uint32_t sequence)
+    {
+        std::lock_guard lock(_mutex);
+        _grantOverride = sequence;
+    }
     // Sets the compress flag of upload grants.
     void setCompress(bool compress)
     {
@@ -246,7 +253,8 @@ private:
                 return result.SerializeAsString();
             }
             _lease = token;
-            result.mutable_upload()->set_applysequence(_sequence + 1);
+            result.mutable_upload()->set_applysequence(_grantOverride.value_or(_sequence + 1));
+            _grantOverride.reset();
             result.mutable_upload()->set_compress(_compress);
         }
         return result.SerializeAsString();
@@ -282,6 +290,7 @@ private:
     std::deque<int> _commitErrors;
     std::deque<std::string> _checkoutBytes;
     bool _compress = false;
+    std::optional<std::uint32_t> _grantOverride;
     std::uint32_t _sequence = 0;
     int _instantTaken = 0;
     std::map<std::uint32_t, Package> _packages;

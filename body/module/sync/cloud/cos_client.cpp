@@ -2,6 +2,7 @@
 
 #include "util/store_error_text.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
@@ -118,7 +119,8 @@ QCoro::Task<int> CosClient::putObject(
         throw AppException(QStringLiteral("无法读取文件：") + file->errorString());
     const QByteArray body
         = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), length) : QByteArray();
-    StorageHttp::Headers headers {{"Content-Length", QByteArray::number(length)},
+    const QByteArray md5 = QCryptographicHash::hash(body, QCryptographicHash::Md5).toBase64();
+    StorageHttp::Headers headers {{"Content-Length", QByteArray::number(length)}, {"Content-MD5", md5},
         {"Content-Type", "application/octet-stream"}, {"x-cos-storage-class", "STANDARD"}};
     headers.append(extra);
     auto putting
@@ -132,8 +134,8 @@ QCoro::Task<int> CosClient::getObject(
     QString key, QString path, qint64 maxBytes, StorageHttp::Progress progress)
 {
     const QUrl url = objectUrl(key);
-    auto getting
-        = _http.getToFile(url, signedHeaders("GET", url, {}), std::move(path), maxBytes, std::move(progress));
+    auto getting = _http.getToFile(url, signedHeaders("GET", url, {}), std::move(path), maxBytes,
+        std::move(progress), StorageHttp::Check::storeDigests);
     const StorageHttp::Answer answer = co_await std::move(getting);
     failOnRefusal(answer);
     co_return answer.status;

@@ -28,13 +28,15 @@ public:
     const QString &keyPrefix() const { return _keyPrefix; }
     QUrl objectUrl(const QString &key) const;
 
-    // PUTs the file's bytes under key with the extra headers (signed too). Returns the status of a
+    // PUTs the file's bytes under key with the extra headers (signed too) and their MD5
+    // ("Content-MD5"), so that the store refuses a body changed on its way. Returns the status of a
     // 2xx answer; throws ServiceError for an answer of 300 and above, AppException for a failure of
     // the connection.
     QCoro::Task<int> putObject(
         QString key, QString path, StorageHttp::Headers extra, StorageHttp::Progress progress);
-    // GETs the object into the file (replaced only on success), at most maxBytes when >= 0; the
-    // same failures as putObject.
+    // GETs the object into the file (replaced only on success, and only with bytes that match the
+    // checksums the store names for the object: else StorageHttp::DigestMismatch), at most maxBytes
+    // when >= 0; the same failures as putObject.
     QCoro::Task<int> getObject(QString key, QString path, qint64 maxBytes, StorageHttp::Progress progress);
 
 private:

@@ -61,6 +61,25 @@ QString shownUrl(const QString &text)
     return space < 0 ? address : address + text.mid(space);
 }
 
+// One transfer of the package into its file: the store's object is checked against the checksums the
+// store names for it, an address against the store's checksum when its answer names one.
+QCoro::Task<std::optional<QString>> transfer(
+    DatFileInfo info, DatDownloader::Setup setup, StorageHttp::Progress onProgress)
+{
+    if (info.source == QLatin1String("qq")) {
+        const std::shared_ptr<ZoneQq> zone = setup.zoneQq();
+        auto fetching = zone->download(info.sequence, info.file, onProgress, true, info.size);
+        co_await std::move(fetching);
+        co_return std::nullopt;
+    }
+    auto fetching = setup.http->getToFile(
+        QUrl(info.source), {}, info.file, info.size, onProgress, StorageHttp::Check::storeChecksum);
+    const StorageHttp::Answer answer = co_await std::move(fetching);
+    if (answer.status != 200)
+        co_return answer.statusMessage.isEmpty() ? QStringLiteral("下载失败") : answer.statusMessage;
+    co_return std::nullopt;
+}
+
 QCoro::Task<> fetchOne(std::shared_ptr<FetchState> state, DatFileInfo info, DatDownloader::Setup setup)
 {
     if (state->decided)
@@ -69,35 +88,45 @@ QCoro::Task<> fetchOne(std::shared_ptr<FetchState> state, DatFileInfo info, DatD
         state->done += info.size;
         state->report();
     } else {
+        // A try that fails its check starts again from 0; progress moves on only past what this
+        // file reported before.
         auto reported = std::make_shared<qint64>(0);
         StorageHttp::Progress onProgress = [state, reported](qint64 received, qint64) {
+            if (received <= *reported)
+                return;
             state->done += received - *reported;
             *reported = received;
             state->report();
         };
         std::optional<QString> failure;
-        try {
-            if (info.source == QLatin1String("qq")) {
-                const std::shared_ptr<ZoneQq> zone = setup.zoneQq();
-                auto fetching = zone->download(info.sequence, info.file, onProgress, true, info.size);
-                co_await std::move(fetching);
-            } else {
-                auto fetching
-                    = setup.http->getToFile(QUrl(info.source), {}, info.file, info.size, onProgress);
-                const StorageHttp::Answer answer = co_await std::move(fetching);
-                if (answer.status != 200) {
-                    state->fail(
-                        answer.statusMessage.isEmpty() ? QStringLiteral("下载失败") : answer.statusMessage);
+        for (int attempt = 1;; ++attempt) {
+            bool again = false;
+            try {
+                auto fetching = transfer(info, setup, onProgress);
+                const std::optional<QString> refused = co_await std::move(fetching);
+                if (refused) {
+                    state->fail(*refused);
                     co_return;
                 }
+            } catch (const StorageHttp::TooLong &) {
+                failure = QStringLiteral("数据下载失败 ") + info.resource;
+            } catch (const StorageHttp::DigestMismatch &) {
+                logError(QStringLiteral("资源校验失败 resource:%1 file:%2 第%3次")
+                             .arg(info.resource, info.file)
+                             .arg(attempt),
+                    true);
+                if (attempt < StorageHttp::digestAttempts && !state->decided)
+                    again = true;
+                else
+                    failure = QStringLiteral("数据下载失败 ") + info.resource;
+            } catch (const std::exception &error) {
+                logError(QStringLiteral("资源下载出错 resource:%1 file:%2\n%3")
+                             .arg(info.resource, info.file, QString::fromUtf8(error.what())),
+                    true);
+                failure = QString::fromUtf8(error.what());
             }
-        } catch (const StorageHttp::TooLong &) {
-            failure = QStringLiteral("数据下载失败 ") + info.resource;
-        } catch (const std::exception &error) {
-            logError(QStringLiteral("资源下载出错 resource:%1 file:%2\n%3")
-                         .arg(info.resource, info.file, QString::fromUtf8(error.what())),
-                true);
-            failure = QString::fromUtf8(error.what());
+            if (!again)
+                break;
         }
         if (failure) {
             state->fail(*failure);

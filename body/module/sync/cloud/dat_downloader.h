@@ -16,7 +16,11 @@ class ZoneQq;
 // Fetches the packages a checkout names into the folder "dat", in parallel, and hands back their
 // files in the order of the list once every one is there with its announced length. Inline packages
 // are written at once, links come from their zone, URLs (HTTPS, or HTTP to a loopback host) by GET.
-// A file left complete by an earlier attempt is not fetched again. Runs on the worker thread.
+// A fetched package must match the checksums its answer names (an object of the store: its CRC-64
+// and its ETag's MD5; an address: the store's CRC-64 when the answer names one, else the length
+// alone); one that does not is fetched again, a few times, and then fails like a package of the wrong
+// length. Only checked files reach the folder, so a file left complete by an earlier attempt is not
+// fetched again. Runs on the worker thread.
 class DatDownloader
 {
 public:

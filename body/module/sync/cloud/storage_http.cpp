@@ -9,6 +9,10 @@
 #include <QNetworkReply>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cctype>
+#include <lzma.h>
+
 namespace {
 
 constexpr qint64 errorBodyLimit = 64 * 1024;
@@ -34,6 +38,42 @@ struct ReplyDeleter
 };
 
 } // namespace
+
+StorageHttp::Digests StorageHttp::Digests::fromHeaders(
+    const QByteArray &crc64, const QByteArray &etag, bool etagIsDigest)
+{
+    Digests named;
+    bool number = false;
+    const quint64 crc = crc64.trimmed().toULongLong(&number);
+    if (number)
+        named.crc64 = crc;
+    QByteArray tag = etag.trimmed();
+    if (tag.size() >= 2 && tag.startsWith('"') && tag.endsWith('"'))
+        tag = tag.mid(1, tag.size() - 2);
+    const bool hex = tag.size() == 32
+        && std::all_of(tag.cbegin(), tag.cend(), [](char c) { return std::isxdigit(uchar(c)) != 0; });
+    if (etagIsDigest && hex)
+        named.md5 = tag.toLower();
+    return named;
+}
+
+void StorageHttp::BodyDigest::add(QByteArrayView bytes)
+{
+    _crc64 = lzma_crc64(reinterpret_cast<const uint8_t *>(bytes.data()), size_t(bytes.size()), _crc64);
+    _md5.addData(bytes);
+}
+
+bool StorageHttp::BodyDigest::matches(const Digests &named) const
+{
+    if (named.crc64)
+        return *named.crc64 == _crc64;
+    return !named.md5 || *named.md5 == _md5.result().toHex();
+}
+
+quint64 StorageHttp::crc64(QByteArrayView bytes)
+{
+    return lzma_crc64(reinterpret_cast<const uint8_t *>(bytes.data()), size_t(bytes.size()), 0);
+}
 
 StorageHttp::StorageHttp() = default;
 StorageHttp::~StorageHttp() = default;
@@ -112,7 +152,7 @@ QCoro::Task<StorageHttp::Answer> StorageHttp::put(
 }
 
 QCoro::Task<StorageHttp::Answer> StorageHttp::getToFile(
-    QUrl url, Headers headers, QString path, qint64 maxBytes, Progress progress)
+    QUrl url, Headers headers, QString path, qint64 maxBytes, Progress progress, Check check)
 {
     const QNetworkRequest net = request(url, headers);
     auto file = std::make_shared<QSaveFile>(path);
@@ -125,8 +165,9 @@ QCoro::Task<StorageHttp::Answer> StorageHttp::getToFile(
     auto state = std::make_shared<std::pair<qint64, QByteArray>>(0, QByteArray());
     auto overflow = std::make_shared<bool>(false);
     auto writeFailed = std::make_shared<bool>(false);
+    auto digest = std::make_shared<BodyDigest>();
     QObject::connect(
-        raw, &QNetworkReply::readyRead, raw, [raw, file, state, maxBytes, overflow, writeFailed] {
+        raw, &QNetworkReply::readyRead, raw, [raw, file, state, maxBytes, overflow, writeFailed, digest] {
             const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             const QByteArray chunk = raw->readAll();
             if (status != 200) {
@@ -140,6 +181,7 @@ QCoro::Task<StorageHttp::Answer> StorageHttp::getToFile(
                 raw->abort();
                 return;
             }
+            digest->add(chunk);
             if (file->write(chunk) != chunk.size()) {
                 *writeFailed = true;
                 raw->abort();
@@ -181,6 +223,15 @@ QCoro::Task<StorageHttp::Answer> StorageHttp::getToFile(
     if (!rest.isEmpty() && file->write(rest) != rest.size()) {
         file->cancelWriting();
         throw AppException(QStringLiteral("无法写入文件：") + file->errorString());
+    }
+    digest->add(rest);
+    if (check != Check::length) {
+        const Digests named = Digests::fromHeaders(
+            raw->rawHeader("x-cos-hash-crc64ecma"), raw->rawHeader("ETag"), check == Check::storeDigests);
+        if (!digest->matches(named)) {
+            file->cancelWriting();
+            throw DigestMismatch();
+        }
     }
     if (!file->commit())
         throw AppException(QStringLiteral("无法写入文件：") + file->errorString());

@@ -3,7 +3,9 @@
 #include "util/app_exception.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QCoroTask>
+#include <QCryptographicHash>
 #include <QList>
 #include <QNetworkRequest>
 #include <QPair>
@@ -12,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -44,6 +47,53 @@ public:
         { }
     };
 
+    // A download whose bytes do not match the checksums its answer names.
+    class DigestMismatch : public AppException
+    {
+    public:
+        explicit DigestMismatch(QString message = QStringLiteral("数据校验失败"))
+            : AppException(std::move(message))
+        { }
+    };
+
+    // The checksums an answer names for its object: the object store's "x-cos-hash-crc64ecma"
+    // (CRC-64/ECMA-182, in decimal) and, where the ETag is known to be one, the MD5 the ETag holds
+    // (32 hexadecimal digits, quoted or not; the tag of a multipart upload is no digest). The CRC
+    // decides when it is named: the ETag of an object the store keeps encrypted is no MD5 either.
+    struct Digests
+    {
+        std::optional<quint64> crc64;
+        // Lower-case hexadecimal.
+        std::optional<QByteArray> md5;
+
+        bool isEmpty() const { return !crc64 && !md5; }
+        static Digests fromHeaders(const QByteArray &crc64, const QByteArray &etag, bool etagIsDigest);
+    };
+
+    // The running checksums of a body as it arrives.
+    class BodyDigest
+    {
+    public:
+        void add(QByteArrayView bytes);
+        // True when the body has the CRC named, or, when none is, the MD5 named (and when neither is).
+        bool matches(const Digests &named) const;
+
+    private:
+        quint64 _crc64 = 0;
+        QCryptographicHash _md5 {QCryptographicHash::Md5};
+    };
+
+    // What a download is checked against besides its length: nothing, the store's checksum and an
+    // ETag taken as the MD5 (an object of the store), or the store's checksum only (an address of
+    // any server, whose ETag may be anything).
+    enum class Check { length, storeDigests, storeChecksum };
+
+    // A download whose bytes fail their check is tried this many times in all.
+    static constexpr int digestAttempts = 3;
+
+    // CRC-64/ECMA-182 as the object store computes it.
+    static quint64 crc64(QByteArrayView bytes);
+
     StorageHttp();
     ~StorageHttp();
     StorageHttp(const StorageHttp &) = delete;
@@ -58,10 +108,11 @@ public:
     // lets the request go. A failure of the connection throws AppException with the network's text.
     QCoro::Task<Answer> put(
         QUrl url, Headers headers, QByteArray body, Progress progress, std::unique_ptr<QObject> owner = {});
-    // GETs into `path` through a temporary file that becomes `path` only on status 200; an answer
-    // longer than maxBytes (when >= 0) is cut off and throws TooLong.
-    QCoro::Task<Answer> getToFile(
-        QUrl url, Headers headers, QString path, qint64 maxBytes, Progress progress);
+    // GETs into `path` through a temporary file that becomes `path` only on status 200 and when the
+    // body passes `check` (else DigestMismatch); an answer longer than maxBytes (when >= 0) is cut
+    // off and throws TooLong.
+    QCoro::Task<Answer> getToFile(QUrl url, Headers headers, QString path, qint64 maxBytes, Progress progress,
+        Check check = Check::length);
 
 private:
     QNetworkAccessManager &manager();

@@ -1,5 +1,6 @@
 #include "module/sync/cloud/zone_qq.h"
 
+#include "module/sync/cloud/file_bytes.h"
 #include "tool/log/common_log.h"
 #include "tool/tasks/detach_logged.h"
 
@@ -7,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPromise>
 
 ZoneQq::ZoneQq(Setup setup)
@@ -128,6 +130,7 @@ QCoro::Task<QString> ZoneQq::uploadOnce(std::int64_t sequence, QString file, Sto
 QCoro::Task<QString> ZoneQq::upload(
     std::int64_t sequence, QString file, StorageHttp::Progress progress, bool retry403)
 {
+    std::optional<QString> stored;
     try {
         auto uploading = uploadOnce(sequence, file, progress);
         QString key = co_await std::move(uploading);
@@ -136,9 +139,7 @@ QCoro::Task<QString> ZoneQq::upload(
         if (error.status() == 403 && retry403) {
             // tried again below with a new credential
         } else if (error.status() == 409) {
-            logError(
-                QStringLiteral("重复上传 sequence:%1 error:%2").arg(sequence).arg(error.message()), true);
-            throw AppException(QStringLiteral("多端并发上传，请向客服反馈(%1)").arg(sequence));
+            stored = error.message();
         } else {
             logError(QStringLiteral("qq upload1:") + error.message() + QLatin1Char('\n'), true);
             throw AppException(QStringLiteral("上传错误：") + error.message());
@@ -148,11 +149,59 @@ QCoro::Task<QString> ZoneQq::upload(
         logError(QStringLiteral("qq upload2:") + text + QLatin1Char('\n'), true);
         throw AppException(QStringLiteral("上传错误：") + text);
     }
+    if (stored) {
+        // Taken only after comparing: the store never replaces what may be a committed package.
+        auto comparing = holdsSameBytes(sequence, file);
+        const bool same = co_await std::move(comparing);
+        if (!same) {
+            logError(QStringLiteral("重复上传 sequence:%1 error:%2").arg(sequence).arg(*stored), true);
+            throw ObjectTaken(sequence);
+        }
+        logWarn(QStringLiteral("重复上传 sequence:%1 已存有相同的包").arg(sequence), true);
+        auto getting = getClient();
+        const ClientPtr client = co_await std::move(getting);
+        co_return client->keyPrefix() + QString::number(sequence);
+    }
     auto renewing = renew(QStringLiteral("上传错误："), QStringLiteral("qq upload2:"));
     co_await std::move(renewing);
     auto again = upload(sequence, std::move(file), std::move(progress), false);
     QString key = co_await std::move(again);
     co_return key;
+}
+
+QCoro::Task<bool> ZoneQq::holdsSameBytes(std::int64_t sequence, QString file)
+{
+    const qint64 length = QFileInfo(file).size();
+    QDir().mkpath(_setup.cacheDir);
+    const QString copy
+        = QDir(_setup.cacheDir)
+              .filePath(
+                  QStringLiteral("%1.%2.stored").arg(sequence).arg(QDateTime::currentMSecsSinceEpoch()));
+    std::exception_ptr failure;
+    bool same = false;
+    for (int attempt = 1;; ++attempt) {
+        bool again = false;
+        try {
+            auto fetching = download(sequence, copy, {}, true, length);
+            co_await std::move(fetching);
+            same = FileBytes::same(copy, file);
+        } catch (const StorageHttp::TooLong &) {
+            same = false;
+        } catch (const StorageHttp::DigestMismatch &) {
+            if (attempt < StorageHttp::digestAttempts)
+                again = true;
+            else
+                failure = std::current_exception();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!again)
+            break;
+    }
+    QFile::remove(copy);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return same;
 }
 
 QCoro::Task<> ZoneQq::download(
@@ -169,6 +218,9 @@ QCoro::Task<> ZoneQq::download(
         co_return;
     } catch (const StorageHttp::TooLong &) {
         throw;
+    } catch (const StorageHttp::DigestMismatch &) {
+        logError(QStringLiteral("数据校验失败 sequence:%1").arg(sequence), true);
+        throw StorageHttp::DigestMismatch(QStringLiteral("数据校验失败(%1)").arg(sequence));
     } catch (const CosClient::ServiceError &error) {
         if (!(error.status() == 403 && retry403)) {
             logError(QStringLiteral("qq download1:") + error.message() + QLatin1Char('\n'), true);

@@ -14,6 +14,16 @@
 #include <memory>
 #include <optional>
 
+// The store holds other bytes under the sequence than those being uploaded: the upload may not take
+// their place (the store never replaces a package).
+class ObjectTaken : public AppException
+{
+public:
+    explicit ObjectTaken(std::int64_t sequence)
+        : AppException(QStringLiteral("多端并发上传，请向客服反馈(%1)").arg(sequence))
+    { }
+};
+
 // The object-storage zone "qq" of one user: change files go up and come down under the key prefix of
 // a temporary credential that the sync service hands out. Every transfer shares one client request,
 // so concurrent transfers ask for one credential; a refusal with 403 asks once for a new credential
@@ -43,12 +53,16 @@ public:
     static QString tokenKey(std::int64_t userId);
 
     // Uploads the file as the object of the sequence and returns its key. Progress is (bytes sent,
-    // total). Fails with "多端并发上传，请向客服反馈(<sequence>)" when the object exists, else with
-    // "上传错误：<message>".
+    // total). An object already stored under the sequence is never replaced (unless the sequence is
+    // the one allowed to): when it holds exactly the file's bytes (an upload of this device whose
+    // commit never happened) it is taken as this upload, else the upload fails with ObjectTaken
+    // ("多端并发上传，请向客服反馈(<sequence>)"). Other failures: "上传错误：<message>".
     QCoro::Task<QString> upload(
         std::int64_t sequence, QString file, StorageHttp::Progress progress, bool retry403 = true);
     // Writes the object of the sequence into the file; progress is (bytes received, total). At most
-    // maxBytes are accepted when it is >= 0. Fails with "下载错误：<message>".
+    // maxBytes are accepted when it is >= 0 (else StorageHttp::TooLong). Bytes that do not match the
+    // checksums the store names fail with StorageHttp::DigestMismatch ("数据校验失败(<sequence>)")
+    // and are not written. Other failures: "下载错误：<message>".
     QCoro::Task<> download(std::int64_t sequence, QString file, StorageHttp::Progress progress,
         bool retry403 = true, qint64 maxBytes = -1);
 
@@ -70,6 +84,8 @@ private:
     // getNewClient, its failure as a transfer error with the prefix.
     QCoro::Task<> renew(QString failurePrefix, QString logPrefix);
     QCoro::Task<QString> uploadOnce(std::int64_t sequence, QString file, StorageHttp::Progress progress);
+    // Whether the object of the sequence holds exactly the file's bytes.
+    QCoro::Task<bool> holdsSameBytes(std::int64_t sequence, QString file);
 
     Setup _setup;
     std::optional<QFuture<Outcome>> _client;

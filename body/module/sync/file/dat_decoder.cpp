@@ -275,6 +275,9 @@ void DatDecoder::readRecord(const QString &cid, Context &context)
     record.type = quint8(TaggedValue::readChecked(_file, 1).at(0));
     record.chain = asciiCodec().decode(TaggedValue::readBytes(_file));
     record.change = DocSyncUtil::getChange(record.chain, _clientSequence);
+    if (!_onlyCids.isEmpty() && !_onlyCids.contains(cid)) {
+        record.change = 0;
+    }
     if (record.change == -2) {
         record.removes = true;
     } else if (endsWithDeletion(record.chain)) {

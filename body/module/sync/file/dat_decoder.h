@@ -64,6 +64,10 @@ public:
 
     void closeDecoder();
 
+    // From now on only the records of these documents are taken; every other record is skipped as
+    // one this device holds already.
+    void takeOnly(QSet<QString> cids) { _onlyCids = std::move(cids); }
+
     // Starts writing the staged copies kept back by deferStaging on a thread of its own, in reading
     // order, so that they reach the disk while the caller does other work.
     void startStagedCopies();
@@ -122,6 +126,7 @@ private:
     QSet<QString> _stagedSet;
     QString _diffPath;
     QStringList _deletedCids;
+    QSet<QString> _onlyCids;
     qint64 _updateRegionLength = 0;
     // The rebuilds of one window run here; made on first use.
     std::unique_ptr<QThreadPool> _pool;

@@ -2,7 +2,10 @@
 
 #include "module/sync/doc_sync_client.h"
 #include "module/sync/error/doc_sync_exception.h"
+#include "module/sync/error/sync_error_code.h"
 #include "module/sync/file/dat_folder.h"
+#include "module/sync/session/kept_package.h"
+#include "module/sync/session/patch_recovery.h"
 #include "module/sync/session/sync_service.h"
 #include "module/sync/session/upload_lease.h"
 #include "module/sync/session/upload_step.h"
@@ -32,20 +35,34 @@ CheckoutStep::CheckoutStep(DocSyncClient &client, SyncService &service)
 
 QCoro::Task<> CheckoutStep::checkout()
 {
+    PatchRecovery recovery(_client, _service);
+    auto repairing = recovery.run();
+    co_await std::move(repairing);
+    // A kept package committed leaves the changes made since: they go up under one more grant.
+    for (int round = 0; round < 2 && !_client.isShutdown(); ++round) {
+        auto checking = checkoutOnce();
+        const bool again = co_await std::move(checking);
+        if (!again)
+            break;
+    }
+}
+
+QCoro::Task<bool> CheckoutStep::checkoutOnce()
+{
     auto asking = _client.isNeedUpload();
     const bool waiting = co_await std::move(asking);
     auto reading = _client.getClientSequence();
     const std::int64_t localSequence = co_await std::move(reading);
     if (_client.isShutdown())
-        co_return;
+        co_return false;
     CheckoutParam param;
     param.sequence = localSequence;
-    if (waiting)
+    if (waiting || KeptPackage::find(_client.resourceManager().docCommitPath()))
         param.applyUpload = true;
     auto checking = _service.checkout(param);
     const CheckoutResult answer = co_await std::move(checking);
     if (_client.isShutdown())
-        co_return;
+        co_return false;
     DocSyncException::handlerError(int(answer.error()));
     const bool granted = answer.has_upload();
     SyncService *service = &_service;
@@ -55,9 +72,10 @@ QCoro::Task<> CheckoutStep::checkout()
     if (granted)
         lease.start();
     bool finished = false;
+    bool keptOnly = false;
     std::exception_ptr failure;
     try {
-        auto working = afterGrant(localSequence, answer, finished);
+        auto working = afterGrant(localSequence, answer, finished, keptOnly);
         co_await std::move(working);
     } catch (...) {
         failure = std::current_exception();
@@ -69,19 +87,21 @@ QCoro::Task<> CheckoutStep::checkout()
             co_await std::move(giving);
         }
         if (UploadStep::isNothingToUpload(failure))
-            co_return;
+            co_return false;
         std::rethrow_exception(failure);
     }
     if (finished && granted && answer.upload().compress()) {
         auto flagging = _client.setCompress(true);
         co_await std::move(flagging);
     }
+    co_return keptOnly;
 }
 
 QCoro::Task<> CheckoutStep::afterGrant(
-    std::int64_t localSequence, const CheckoutResult &answer, bool &finished)
+    std::int64_t localSequence, const CheckoutResult &answer, bool &finished, bool &keptOnly)
 {
     const std::int64_t sequence = answer.sequence();
+    const int unrebuilt = _client.valuesNotApplied();
     if (answer.download_size() > 0) {
         std::vector<DatResource> resources(answer.download().begin(), answer.download().end());
         auto downloading = download(localSequence, std::move(resources));
@@ -100,8 +120,13 @@ QCoro::Task<> CheckoutStep::afterGrant(
     }
     // A package of this device's that was pending is settled now: taken (and brought back here as
     // its own) or not, this device holds the cloud's sequence.
-    auto settling = _client.settlePendingCommit(sequence);
+    auto settling = KeptPackage::settle(_client, sequence);
     co_await std::move(settling);
+    // A value that could not be rebuilt here waits for its repair; until then nothing goes up, so
+    // that no patch leaves against a base copy the other devices do not share.
+    if (_client.valuesNotApplied() > unrebuilt)
+        throw ClientDocSyncException(
+            SyncErrorCode::mergeFailed, SyncErrorCode::translate(SyncErrorCode::mergeFailed));
     if (answer.has_storage()) {
         auto recounting = downloadInstant(std::int64_t(answer.storage()));
         co_await std::move(recounting);
@@ -114,7 +139,7 @@ QCoro::Task<> CheckoutStep::afterGrant(
             : QString::fromStdString(answer.upload().uploadzone());
         UploadStep step(_client, _service);
         auto uploading = step.upload(answer.upload().applysequence(), zone);
-        co_await std::move(uploading);
+        keptOnly = co_await std::move(uploading);
         if (_client.isShutdown())
             co_return;
     }

@@ -6,6 +6,7 @@
 #include "module/sync/error/doc_sync_exception.h"
 #include "module/sync/file/dat_encoder.h"
 #include "module/sync/file/dat_format.h"
+#include "module/sync/session/kept_package.h"
 #include "module/sync/session/sync_service.h"
 #include "module/sync/session/upload_lease.h"
 #include "module/sync/session/upload_step.h"
@@ -97,6 +98,11 @@ QCoro::Task<> CompressStep::build(DatEncoder &encoder)
 
 QCoro::Task<> CompressStep::uploadAndCommit(std::int64_t sequence, QString path, std::int64_t size)
 {
+    const QString folder = _client.resourceManager().docCommitPath();
+    std::optional<KeptPackage> kept = KeptPackage::find(folder);
+    // A package of changes is in doubt at that sequence: the checkout commits it first.
+    if (kept && kept->sequence == sequence + 1 && !kept->intact)
+        throw AppException(UploadStep::nothingToUpload());
     CheckoutParam param;
     param.sequence = sequence;
     param.intactUpload = true;
@@ -104,24 +110,35 @@ QCoro::Task<> CompressStep::uploadAndCommit(std::int64_t sequence, QString path,
     const CheckoutResult answer = co_await std::move(checking);
     DocSyncException::handlerError(int(answer.error()));
     if (answer.download_size() > 0 || !answer.has_upload()
-        || std::int64_t(answer.upload().applysequence()) != sequence + 1)
+        || std::int64_t(answer.upload().applysequence()) != sequence + 1) {
+        // The packages come first; a grant held meanwhile goes back.
+        if (answer.has_upload()) {
+            auto giving = UploadStep::giveBack(_client, _service);
+            co_await std::move(giving);
+        }
         throw AppException(UploadStep::nothingToUpload());
+    }
     const QString zone = answer.upload().uploadzone().empty()
         ? QStringLiteral("qq")
         : QString::fromStdString(answer.upload().uploadzone());
     CommitResult result;
+    CommitParam commit;
     std::exception_ptr failure;
     try {
-        DocSyncClient *client = &_client;
-        auto sending = _client.resourceManager().upload(zone, sequence + 1, path,
-            [client](std::int64_t total, std::int64_t done) { client->emitSendProgress(total, done); });
+        // The same recovery as an upload's: the package is kept until its sequence is settled, and a
+        // whole package kept from an earlier try goes up as it was (the library has not changed
+        // since, or this compaction would have been refused).
+        auto holding = _client.holdPendingCommit(sequence + 1);
+        co_await std::move(holding);
+        if (!kept || kept->sequence != sequence + 1)
+            kept = KeptPackage::keep(folder, path, sequence + 1, size, true);
+        auto sending = UploadStep::store(_client, zone, sequence + 1, kept->file);
         const QString key = co_await std::move(sending);
         _client.emitUploadCommit(kind);
-        CommitParam commit;
         commit.zone = zone;
         commit.key = key;
-        commit.size = size;
-        commit.filesize = QFileInfo(path).size();
+        commit.size = kept->size;
+        commit.filesize = kept->fileSize();
         commit.intact = true;
         auto committing = _service.commit(commit);
         const CommitResult answered = co_await std::move(committing);
@@ -137,7 +154,9 @@ QCoro::Task<> CompressStep::uploadAndCommit(std::int64_t sequence, QString path,
     }
     auto sequencing = _client.changeSequence(sequence + 1);
     co_await std::move(sequencing);
-    auto sizing = _client.setCloudSize(size, true, false);
+    auto settling = KeptPackage::settle(_client, sequence + 1);
+    co_await std::move(settling);
+    auto sizing = _client.setCloudSize(commit.size, true, false);
     co_await std::move(sizing);
     auto flagging = _client.setCompress(false);
     co_await std::move(flagging);
@@ -146,7 +165,7 @@ QCoro::Task<> CompressStep::uploadAndCommit(std::int64_t sequence, QString path,
     const int online = co_await std::move(counting);
     if (online > 1 || online == -1) {
         try {
-            auto telling = _client.cloudHandler().handleUploaded(sequence + 1, QString::number(size));
+            auto telling = _client.cloudHandler().handleUploaded(sequence + 1, QString::number(commit.size));
             co_await std::move(telling);
         } catch (...) {
             // The other devices learn of the compaction at their next checkout.

@@ -2,6 +2,7 @@
 
 #include "module/sync/doc_sync_client.h"
 #include "module/sync/error/doc_sync_exception.h"
+#include "module/sync/session/kept_package.h"
 #include "module/sync/session/waiting_package.h"
 #include "module/sync/sync_cloud_handler.h"
 
@@ -55,6 +56,9 @@ QCoro::Task<int> InstantStep::run()
 QCoro::Task<int> InstantStep::offer(std::int64_t localSequence)
 {
     const std::int64_t next = localSequence + 1;
+    // A package kept from an upload whose commit is in doubt goes first, through the checkout.
+    if (KeptPackage::find(_client.resourceManager().docCommitPath()))
+        co_return 1;
     WaitingPackage package(_client, next);
     std::exception_ptr failure;
     try {
@@ -105,7 +109,7 @@ QCoro::Task<int> InstantStep::offer(std::int64_t localSequence)
         co_await std::move(bookkeeping);
         auto sequencing = _client.changeSequence(next);
         co_await std::move(sequencing);
-        auto settling = _client.settlePendingCommit(next);
+        auto settling = KeptPackage::settle(_client, next);
         co_await std::move(settling);
         auto sizing = _client.setCloudSize(size, false, true);
         co_await std::move(sizing);

@@ -7,12 +7,18 @@
 #include <exception>
 
 class DocSyncClient;
+class KeptPackage;
 class SyncService;
 
 // Packs every document waiting for upload into the package of the granted sequence, puts it into
 // object storage, commits it and marks the documents synced. Until the commit nothing reaches the
 // document table, so a failure leaves every change waiting for the next try; the package and its
 // staged diff copies are removed and the folder "dat" is cleaned in every case.
+//
+// The store never replaces an object. The package is kept (KeptPackage) from before its upload until
+// its sequence is settled: when the service grants that sequence again, what goes up is that package
+// as it was, so that it can be committed even though the author wrote on meanwhile; the newer
+// changes follow under the next grant.
 class UploadStep
 {
 public:
@@ -29,11 +35,22 @@ public:
     // own failure goes on.
     static QCoro::Task<> giveBack(DocSyncClient &client, SyncService &service);
 
-    // Fails with "不满足上传条件" when no document waits for upload.
-    QCoro::Task<> upload(std::int64_t applySequence, QString zone);
+    // Puts the package file into the zone as the object of the sequence and answers its key. An
+    // object of other bytes already there fails the upload with ObjectTaken, and the kept package,
+    // which can never be committed under that sequence now, is dropped.
+    static QCoro::Task<QString> store(
+        DocSyncClient &client, QString zone, std::int64_t sequence, QString file);
+
+    // Fails with "不满足上传条件" when no document waits for upload and no package is kept for the
+    // sequence. Answers true when what was committed is a package kept from an earlier try: the
+    // changes made since still wait, for the next grant.
+    QCoro::Task<bool> upload(std::int64_t applySequence, QString zone);
 
 private:
-    QCoro::Task<> uploadAndCommit(std::int64_t applySequence, QString zone);
+    QCoro::Task<bool> uploadAndCommit(std::int64_t applySequence, QString zone);
+    // Commits the kept package as it is; it then comes back as this device's own package, as a
+    // checkout would bring it.
+    QCoro::Task<> commitKept(KeptPackage kept, QString zone, bool announceStart);
 
     DocSyncClient &_client;
     SyncService &_service;

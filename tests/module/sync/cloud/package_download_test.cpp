@@ -213,3 +213,48 @@ TEST_F(PackageDownloadTest, AnUploadToAnotherZoneFailsWithoutARequest)
         EXPECT_EQ(total, bytes.size()) << "(total, bytes sent), not the other way round";
     EXPECT_EQ(sent.back().second, bytes.size());
 }
+
+// A package whose bytes do not match the checksum the store names is fetched again; by link and by
+// an address whose answer names it alike.
+TEST_F(PackageDownloadTest, APackageChangedOnItsWayIsFetchedAgain)
+{
+    const std::string bytes(3000, 'p');
+    store.putObject("u1/1", bytes);
+    store.putObject("u1/2", bytes + "q");
+    for (const DatResource &resource :
+        {link(1, bytes.size()), url(2, store.publicUrl("u1/2") + " " + std::to_string(bytes.size() + 1))}) {
+        SCOPED_TRACE(resource.sequence());
+        const int before = transfers();
+        store.corruptNextGets();
+        const QStringList files = download({resource});
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_EQ(
+            readFile(files[0]).toStdString(), *store.object("u1/" + std::to_string(resource.sequence())));
+        EXPECT_EQ(transfers() - before, 2);
+    }
+}
+
+// A package that keeps arriving changed fails the download as one of the wrong length does, after a
+// few tries, and leaves no file behind.
+TEST_F(PackageDownloadTest, APackageThatKeepsArrivingChangedFailsTheDownload)
+{
+    const std::string bytes(3000, 'p');
+    store.putObject("u1/1", bytes);
+    store.corruptNextGets(1000);
+    EXPECT_EQ(downloadFailure({link(1, bytes.size())}), QStringLiteral("数据下载失败 qq 1 3000"));
+    EXPECT_EQ(transfers(), 3);
+    EXPECT_FALSE(QFile::exists(manager.makeDatFile(QStringLiteral("1"))));
+    EXPECT_TRUE(QDir(manager.docDatPath()).isEmpty());
+}
+
+// An address whose answer names no checksum is checked by its length only, as before.
+TEST_F(PackageDownloadTest, AnAddressNamingNoChecksumIsCheckedByItsLength)
+{
+    const std::string bytes(500, 'u');
+    store.putObject("u1/3", bytes);
+    store.sendDigests(false);
+    const QStringList files = download({url(3, store.publicUrl("u1/3") + " 500")});
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(readFile(files[0]).toStdString(), bytes);
+    EXPECT_EQ(transfers(), 1);
+}

@@ -160,3 +160,103 @@ TEST_F(ZoneQqTest, CredentialsThatMakeNoClientAreRefused)
     EXPECT_EQ(standard.objectUrl(QStringLiteral("u1/3")).toString(),
         QStringLiteral("https://bucket-1.cos.ap-test.myqcloud.com/u1/3"));
 }
+
+// The object of the sequence is already there with exactly the bytes being uploaded (this device's
+// own upload whose commit never happened): it is taken as this upload, after comparing, and nothing
+// is sent without forbidding to replace.
+TEST_F(ZoneQqTest, AnObjectHoldingTheSameBytesIsTakenAsThisUpload)
+{
+    const QByteArray bytes = QByteArray("本机的包\0\x02", 14).repeated(300);
+    store.putObject("u1/4", bytes.toStdString());
+    auto zone = makeZone();
+    EXPECT_EQ(waitFor(zone->upload(4, writeFile("4", bytes), {})), QStringLiteral("u1/4"));
+    EXPECT_EQ(store.object("u1/4"), bytes.toStdString());
+    for (const FakeCosStore::Received &item : store.received()) {
+        if (item.method == "PUT") {
+            EXPECT_EQ(item.headers.at("x-cos-forbid-overwrite"), "true");
+        }
+    }
+    EXPECT_EQ(failureOf(zone->upload(4, writeFile("4", bytes + "x"), {})),
+        QStringLiteral("多端并发上传，请向客服反馈(4)"));
+    EXPECT_EQ(store.object("u1/4"), bytes.toStdString());
+    EXPECT_TRUE(QDir(path("cache")).isEmpty()) << "no copy of the comparison is left";
+}
+
+// Every upload names the MD5 of its body, so a body changed on its way is refused by the store
+// instead of being kept as the package.
+TEST_F(ZoneQqTest, AnUploadNamesItsDigestAndABodyChangedOnItsWayIsRefused)
+{
+    const QByteArray bytes = QByteArray("第一章　正文").repeated(50);
+    auto zone = makeZone();
+    waitFor(zone->upload(5, writeFile("5", bytes), {}));
+    EXPECT_EQ(store.received().back().headers.at("content-md5"),
+        FakeCosStore::base64(FakeCosStore::md5(bytes.toStdString())));
+
+    store.corruptNextPuts();
+    const QString failure = failureOf(zone->upload(6, writeFile("6", bytes), {}));
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("上传错误："))) << failure.toStdString();
+    EXPECT_EQ(store.object("u1/6"), std::nullopt);
+}
+
+// A download whose bytes do not match the checksums the store names for the object fails and
+// writes nothing; the next one gets the object.
+TEST_F(ZoneQqTest, ADownloadChangedOnItsWayFailsAndWritesNothing)
+{
+    const QByteArray bytes = QByteArray("字字字字").repeated(100);
+    store.putObject("u1/7", bytes.toStdString());
+    auto zone = makeZone();
+    const QString target = path("files/seven");
+    store.corruptNextGets();
+    EXPECT_EQ(failureOf(zone->download(7, target, {})), QStringLiteral("数据校验失败(7)"));
+    EXPECT_FALSE(QFile::exists(target));
+    waitFor(zone->download(7, target, {}));
+    EXPECT_EQ(readFile(target), bytes);
+}
+
+// The checksums an answer may name: the store's CRC-64/ECMA-182 and, when it names none, an ETag that
+// is a plain MD5.
+TEST(ObjectDigestTest, ChecksAgainstWhatTheAnswerNames)
+{
+    const QByteArray body = QByteArray("变更包\0\x01\xff", 12).repeated(77);
+    const std::string bytes = body.toStdString();
+    EXPECT_EQ(StorageHttp::crc64(QByteArray("123456789")), 0x995DC9BBDF1939FAull);
+    EXPECT_EQ(StorageHttp::crc64(body), FakeCosStore::crc64(bytes));
+
+    const QByteArray crc = QByteArray::number(FakeCosStore::crc64(bytes));
+    const QByteArray etag
+        = QByteArray("\"") + QByteArray::fromStdString(FakeCosStore::hex(FakeCosStore::md5(bytes))) + "\"";
+    const QByteArray otherCrc = QByteArray::number(FakeCosStore::crc64(bytes + "x"));
+    const QByteArray otherEtag = QByteArray("\"")
+        + QByteArray::fromStdString(FakeCosStore::hex(FakeCosStore::md5(bytes + "x"))) + "\"";
+    struct Case
+    {
+        const char *name;
+        QByteArray crc64;
+        QByteArray etag;
+        bool etagIsDigest;
+        bool named;
+        bool matches;
+    };
+    const std::vector<Case> cases {
+        {"both named and right", crc, etag, true, true, true},
+        {"the checksum alone", crc, {}, true, true, true},
+        {"the tag alone", {}, etag, true, true, true},
+        {"a wrong checksum", otherCrc, etag, true, true, false},
+        {"a wrong tag alone", {}, otherEtag, true, true, false},
+        {"a tag that is no digest beside the right checksum", crc, otherEtag, true, true, true},
+        {"a tag of a multipart upload is no digest", {}, "\"0123456789abcdef0123456789abcdef-3\"", true,
+            false, true},
+        {"a tag that is not trusted", {}, otherEtag, false, false, true},
+        {"nothing named", {}, {}, true, false, true},
+        {"a checksum that is no number", "12x", {}, true, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const StorageHttp::Digests named = StorageHttp::Digests::fromHeaders(c.crc64, c.etag, c.etagIsDigest);
+        EXPECT_EQ(!named.isEmpty(), c.named);
+        StorageHttp::BodyDigest digest;
+        digest.add(body.left(100));
+        digest.add(body.mid(100));
+        EXPECT_EQ(digest.matches(named), c.matches);
+    }
+}

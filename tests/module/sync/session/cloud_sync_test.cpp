@@ -227,30 +227,6 @@ INSTANTIATE_TEST_SUITE_P(Faults, UploadFaultTest,
             ""}),
     testkit::CaseName());
 
-// An upload whose commit never happened (refused here; a device killed between the upload and the
-// commit leaves the same) leaves its object under the sequence. The next session is granted that
-// sequence again and replaces the object instead of failing at it for ever; the other device gets
-// the change.
-TEST_F(CloudSyncTest, AnObjectLeftByAnUncommittedUploadIsReplacedByTheNextUpload)
-{
-    const DocumentSpecialClient written = chapter(QStringLiteral("第一章"), QStringLiteral("初稿"));
-    service.commitErrorNext(SyncErrorCode::invalidUpload);
-    EXPECT_EQ(sync(), SyncErrorCode::translate(SyncErrorCode::invalidUpload));
-    const std::string key = cos.keyPrefix() + "1";
-    const std::string leftover = cos.object(key).value_or("");
-    ASSERT_FALSE(leftover.empty());
-    modify(*stored(written.id), 14, {{"content", QStringLiteral("　　定稿𠀀")}});
-
-    EXPECT_EQ(sync(), "");
-    EXPECT_EQ(waiting(), 0);
-    EXPECT_EQ(localSequence(), 1);
-    EXPECT_EQ(service.sequence(), 1u);
-    EXPECT_NE(cos.object(key).value_or(""), leftover);
-    switchTo(Device::b);
-    EXPECT_EQ(sync(), "");
-    EXPECT_EQ(chapterText("content", written.cid), "　　定稿𠀀");
-}
-
 // A refusal may answer another package of ours at that sequence, so it does not settle the commit
 // in doubt: a chapter of the refused package deleted next still leaves a deletion to send. The
 // next session's checkout settles it, and deletions of never-sent chapters are dropped again.
@@ -497,9 +473,9 @@ INSTANTIATE_TEST_SUITE_P(Ways, CommitAnswerLostTest,
     testkit::CaseName());
 
 // A device killed while its commit is still on its way in its UI side: the commit, sent late, must
-// not be taken after the restarted device was granted the same sequence and is replacing the object
-// there, or the service would keep the killed device's size for the restarted device's package and
-// no device could download it again.
+// not be taken after the restarted device was granted the same sequence and is committing the object
+// there (its own package kept from before the kill), or the service would take the same package
+// twice. The restarted device's newer text follows in the next package.
 class KilledCommitTest : public CloudSyncFixture
 {
 protected:
@@ -562,8 +538,9 @@ TEST_F(KilledCommitTest, ACommitLeftUnderWayByAKilledDeviceDoesNotReachTheServic
     EXPECT_NE(lateCommit, "taken");
     cos.releasePuts();
     EXPECT_EQ(finishSync(), "");
-    EXPECT_EQ(service.sequence(), 2u);
-    EXPECT_EQ(localSequence(), 2);
+    EXPECT_EQ(service.sequence(), 3u);
+    EXPECT_EQ(localSequence(), 3);
+    EXPECT_EQ(waiting(), 0);
 
     switchTo(Device::b);
     EXPECT_EQ(sync(), "");
