@@ -1,4 +1,4 @@
-#include "desktop/page/home/write/outline/vm/data_backup_page_vm.h"
+#include "desktop/page/home/write/backup/vm/data_backup_page_vm.h"
 
 #include "desktop/page/home/write/vm/write_page_vm.h"
 #include "module/write/session/writer_model.h"
