@@ -54,10 +54,9 @@ set(CORVANE_LAYER_TABLE
   "body/tool                  frame"
   # infra: the REST client and the local stores
   "body/data                  infra"
-  # domain: account state, worker bridge, sync engine, writing services, managers, push, word race;
+  # domain: account state, worker bridge, sync engine, writing services, managers, push, word race,
   # the headless editing core
   "body/module                domain"
-  "body/widget/editor/core    domain"
   # present: page models, the page frame and the pages' view models (no widgets)
   "body/model                 present"
   "body/page                  present"

@@ -5,9 +5,9 @@
 // a new paragraph every hundred keys, so that the cost of a key does not depend on how many a run takes. The
 // search benchmarks run at 10,000 and 100,000 characters, to show how the cost grows with the text, beside
 // QPlainTextEdit finding every hit and showing it as an extra selection.
-#include "widget/editor/core/editor_content_changer.h"
-#include "widget/editor/core/input_area_core.h"
-#include "widget/editor/core/search.h"
+#include "module/editor/editor_content_changer.h"
+#include "module/editor/input_area_core.h"
+#include "module/editor/search.h"
 #include "widget/editor/editor_editable_text.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 // natively (ModuleComposing::format, what the native `format` feature runs). Each run starts from the
 // same unlaid-out text, so every run lays the whole chapter out and writes it back. Goal: the script
 // path within 1.2x of the native call.
+#include "module/editor/edit_session.h"
 #include "module/write/engine/module_composing.h"
 #include "module/write/engine/write_engine.h"
-#include "widget/editor/core/edit_session.h"
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/editor.h"
 

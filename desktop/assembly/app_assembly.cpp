@@ -7,7 +7,7 @@
 #include "data/database/write_record/write_record_manager.h"
 #include "data/database/writer/writer_database_ui.h"
 #include "data/database/writer/writer_migration_work.h"
-#include "desktop/page/home/write/outline/write_data_backup_dialog.h"
+#include "desktop/page/home/write/backup/write_data_backup_dialog.h"
 #include "desktop/page/home/write/space/sync_cloud_dialog.h"
 #include "desktop/tool/hotkey/boss_key.h"
 #include "desktop/tool/hotkey/x11_global_hotkey_service.h"

@@ -39,10 +39,10 @@ set(upward_link_TARGETS
   "body/data/database database"
   "body/tool tool database")
 
-set(longest_prefix_wins_EXPECT "core \\(layer domain, body/widget/editor/core\\) links widget of the higher layer ui")
+set(longest_prefix_wins_EXPECT "codec \\(layer model, body/module/sync/codec\\) links module of the higher layer domain")
 set(longest_prefix_wins_TARGETS
-  "body/widget widget"
-  "body/widget/editor/core core widget")
+  "body/module module"
+  "body/module/sync/codec codec module")
 
 set(widgets_through_another_package_EXPECT "page \\(layer present, body/page\\) links Qt6::Widgets")
 set(widgets_through_another_package_TARGETS

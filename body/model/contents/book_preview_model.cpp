@@ -2,10 +2,10 @@
 
 #include "module/book/chapter_manager.h"
 #include "module/book/volume_manager.h"
+#include "module/editor/editor_markup.h"
 #include "tool/app/completer.h"
 #include "tool/event/scheduler.h"
 #include "tool/time/app_clock.h"
-#include "widget/editor/core/editor_markup.h"
 
 #include <QPointer>
 

@@ -3,6 +3,7 @@
 #include "module/book/chapter_manager.h"
 #include "module/book/import/docx_writer.h"
 #include "module/book/import/zip_writer.h"
+#include "module/editor/editor_markup.h"
 #include "page/base_view_model.h"
 #include "tool/log/common_log.h"
 #include "tool/storage/file_share.h"
@@ -12,7 +13,6 @@
 #include "tool/tasks/detach_logged.h"
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
-#include "widget/editor/core/editor_markup.h"
 
 #include <QDateTime>
 #include <QDir>

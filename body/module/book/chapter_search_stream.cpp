@@ -1,9 +1,9 @@
 #include "module/book/chapter_search_stream.h"
 
+#include "module/editor/editor_markup.h"
 #include "tool/log/common_log.h"
 #include "util/app_exception.h"
 #include "util/values.h"
-#include "widget/editor/core/editor_markup.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,12 +1,12 @@
 #include "module/write/chapter_history.h"
 
+#include "module/editor/editor_markup.h"
 #include "module/write/write_files.h"
 #include "tool/log/common_log.h"
 #include "tool/tasks/background.h"
 #include "tool/time/app_clock.h"
 #include "util/app_exception.h"
 #include "util/novel/writes.h"
-#include "widget/editor/core/editor_markup.h"
 
 #include <QDateTime>
 #include <QFile>

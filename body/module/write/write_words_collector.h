@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widget/editor/core/write_words_unit.h"
+#include "module/editor/write_words_unit.h"
 
 #include <QDateTime>
 #include <QObject>

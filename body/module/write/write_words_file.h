@@ -1,7 +1,7 @@
 #pragma once
 
+#include "module/editor/write_words_unit.h"
 #include "module/write/write_event.h"
-#include "widget/editor/core/write_words_unit.h"
 
 #include <QByteArray>
 #include <QDateTime>

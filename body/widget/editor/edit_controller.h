@@ -1,14 +1,14 @@
 #pragma once
 
-#include "core/edit_actions.h"
-#include "core/edit_session.h"
-#include "core/editor_content_changer.h"
-#include "core/formatter_config.h"
-#include "core/search.h"
-#include "core/sensitive.h"
-#include "core/session_editor.h"
-#include "core/write_clock.h"
 #include "editor_editable_text.h"
+#include "module/editor/edit_actions.h"
+#include "module/editor/edit_session.h"
+#include "module/editor/editor_content_changer.h"
+#include "module/editor/formatter_config.h"
+#include "module/editor/search.h"
+#include "module/editor/sensitive.h"
+#include "module/editor/session_editor.h"
+#include "module/editor/write_clock.h"
 #include "tool/event/page_visible_notifier.h"
 
 #include <QCoroTask>

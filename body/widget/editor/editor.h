@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/write_clock.h"
 #include "edit_controller.h"
 #include "editor_colors.h"
+#include "module/editor/write_clock.h"
 
 #include <QHash>
 #include <QLabel>

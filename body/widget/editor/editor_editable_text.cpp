@@ -1,8 +1,8 @@
 #include "editor_editable_text.h"
 
 #include "caretmend.h"
-#include "widget/editor/core/text_change.h"
-#include "widget/editor/core/word_boundary.h"
+#include "module/editor/text_change.h"
+#include "module/editor/word_boundary.h"
 
 #include <QAbstractScrollArea>
 #include <QClipboard>

@@ -3,7 +3,7 @@
 #include "caretmend.h"
 #include "editor_colors.h"
 #include "editor_text_layout.h"
-#include "widget/editor/core/editor_editable_text_state.h"
+#include "module/editor/editor_editable_text_state.h"
 
 #include <QBasicTimer>
 #include <QPointer>

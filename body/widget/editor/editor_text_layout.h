@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor_colors.h"
-#include "widget/editor/core/editor_editable_text_state.h"
+#include "module/editor/editor_editable_text_state.h"
 
 #include <QFont>
 #include <QMargins>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/edit_session.h"
+#include "module/editor/edit_session.h"
 #include "simple_editor.h"
 
 #include <QFrame>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/edit_session.h"
-#include "core/input_area_core.h"
 #include "editor_editable_text.h"
+#include "module/editor/edit_session.h"
+#include "module/editor/input_area_core.h"
 
 #include <QLineEdit>
 #include <QPointer>

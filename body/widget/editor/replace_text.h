@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/replace_text_state.h"
 #include "editor_editable_text.h"
+#include "module/editor/replace_text_state.h"
 
 #include <QScrollArea>
 #include <QWidget>

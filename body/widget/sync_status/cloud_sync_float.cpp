@@ -41,6 +41,8 @@ void initCloudSyncFloat(QWidget *window, SyncManager &manager, Scheduler *schedu
         return;
     s.scheduler = scheduler ? scheduler : &Scheduler::system();
     auto *island = new SyncIsland(manager, s.scheduler, window);
+    QObject::connect(island, &SyncIsland::hideRequested, island, [] { hideCloudSyncFloat(); });
+    QObject::connect(island, &SyncIsland::showRequested, island, [] { showCloudSyncFloat(); });
     island->move((window->width() - SyncIsland::capsuleWidth) / 2, 0);
     island->raise();
     island->show();

@@ -3,11 +3,11 @@
 #include "tool/event/scheduler.h"
 #include "tool/theme/themes.h"
 #include "widget/icon/icon_font.h"
-#include "widget/sync_status/cloud_sync_float.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTimer>
 
 #include <cmath>
@@ -86,7 +86,11 @@ void SyncIsland::click()
 {
     switch (_model->face()) {
     case SyncIslandModel::Face::Offline:
-        _model->clickOffline([] { hideCloudSyncFloat(); }, [] { showCloudSyncFloat(); });
+        _model->clickOffline([this] { emit hideRequested(); },
+            [island = QPointer<SyncIsland>(this)] {
+                if (island)
+                    emit island->showRequested();
+            });
         break;
     case SyncIslandModel::Face::Error:
         _model->clickError();

@@ -25,6 +25,11 @@ public:
     // The island as a click on what it shows now.
     void click();
 
+signals:
+    // The offline badge's question hides the island while it is asked and shows it again after.
+    void hideRequested();
+    void showRequested();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

@@ -1,4 +1,4 @@
-#include "data/database/index/writer_database_work.h"
+#include "data/database/index/element_name_index.h"
 #include "data/database/user/account_dao.h"
 #include "data/database/user/user_database.h"
 #include "entity/dto/user_info_dto.h"
@@ -545,11 +545,11 @@ TEST_F(MasterTest, ExecutorSwitchesTheWorkerIndexAndTheSyncUser)
     QList<qint64> resets;
     int shutdowns = 0;
     MasterExecutor executor([&](qint64 uid) { resets << uid; }, [&] { ++shutdowns; });
-    WriterDatabaseWork::connect(home(), 0);
+    ElementNameIndex::connect(home(), 0);
     executor.execute("onAccountLogin", nlohmann::ordered_json::array({12, true}));
-    EXPECT_EQ(WriterDatabaseWork::indexes().uid(), 12);
+    EXPECT_EQ(ElementNameIndex::indexes().uid(), 12);
     executor.execute("onAccountLogout", nlohmann::ordered_json::array());
-    EXPECT_EQ(WriterDatabaseWork::indexes().uid(), 0);
+    EXPECT_EQ(ElementNameIndex::indexes().uid(), 0);
     executor.execute("onTokenInvalid", nlohmann::ordered_json::array());
     EXPECT_EQ(resets, (QList<qint64> {12, 0}));
     EXPECT_EQ(shutdowns, 1);
@@ -559,5 +559,5 @@ TEST_F(MasterTest, ExecutorSwitchesTheWorkerIndexAndTheSyncUser)
     } catch (const AppException &e) {
         EXPECT_EQ(e.message(), QStringLiteral("MasterExecutor执行器未找到wipe方法"));
     }
-    WriterDatabaseWork::close();
+    ElementNameIndex::close();
 }

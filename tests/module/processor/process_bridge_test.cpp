@@ -1,4 +1,4 @@
-#include "data/database/index/writer_database_work.h"
+#include "data/database/index/element_name_index.h"
 #include "module/processor/fixture/bridge_fixture.h"
 #include "module/processor/fixture/probe_services.h"
 #include "module/processor/forwarding_service.h"
@@ -102,8 +102,7 @@ TEST_F(ProcessBridgeTest, AccountSwitchesFollowTheWorkersPreparation)
     waitFor(process->executeTask("MasterExecutor", "onAccountLogin", {12, false}));
     waitFor(process->startup());
     const auto indexUid = [this] {
-        return onWorker<qint64>(
-            []() -> QCoro::Task<qint64> { co_return WriterDatabaseWork::indexes().uid(); });
+        return onWorker<qint64>([]() -> QCoro::Task<qint64> { co_return ElementNameIndex::indexes().uid(); });
     };
     EXPECT_EQ(indexUid(), 12);
     // Once ready, a switch reopens the worker's index for the new account.

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "module/editor/editor_clock.h"
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/storage/local_value_storage.h"
-#include "widget/editor/core/editor_clock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,5 +1,5 @@
+#include "module/editor/write_clock.h"
 #include "module/write/write_words_collector.h"
-#include "widget/editor/core/write_clock.h"
 #include "words_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "field_fixture.h"
+#include "module/editor/input_area_core.h"
+#include "module/editor/printers.h"
 #include "widget/editor/caretmend.h"
-#include "widget/editor/core/input_area_core.h"
-#include "widget/editor/core/printers.h"
 #include "widget/editor/editor_editable_text.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "module/editor/edit_session.h"
 #include "testkit/wait.h"
-#include "widget/editor/core/edit_session.h"
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/editor.h"
 #include "widget/editor/input_area.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "module/editor/input_area_core.h"
+#include "module/editor/printers.h"
 #include "tool/channel/method_channel.h"
-#include "widget/editor/core/input_area_core.h"
-#include "widget/editor/core/printers.h"
 #include "widget/editor/editor_editable_text.h"
 
 #include <QApplication>

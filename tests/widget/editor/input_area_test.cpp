@@ -1,8 +1,8 @@
 #include "editor_page.h"
 #include "field_fixture.h"
+#include "module/editor/printers.h"
 #include "testkit/wait.h"
 #include "widget/editor/caretmend.h"
-#include "widget/editor/core/printers.h"
 #include "widget/editor/input_area.h"
 
 #include <QApplication>

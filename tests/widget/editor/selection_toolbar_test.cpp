@@ -1,5 +1,5 @@
 #include "editor_page.h"
-#include "widget/editor/core/printers.h"
+#include "module/editor/printers.h"
 #include "widget/editor/editor_adaptive_text_selection_toolbar.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "widget/editor/core/printers.h"
+#include "module/editor/printers.h"
 #include "widget/editor/simple_editor.h"
 
 #include <QApplication>

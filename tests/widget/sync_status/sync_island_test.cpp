@@ -309,4 +309,26 @@ TEST_F(SyncIslandTest, TheFloatingElementShowsLateAndHidesAtOnce)
     disposeCloudSyncFloat();
 }
 
+// A click on the floating island's offline badge hides it while the question is open (without a
+// life cycle there is none) and shows it again the usual 300 ms later.
+TEST_F(SyncIslandTest, TheOfflineBadgeHidesTheFloatingElementForItsQuestion)
+{
+    QWidget window;
+    window.resize(1036, 729);
+    window.show();
+    disposeCloudSyncFloat();
+    initCloudSyncFloat(&window, syncManager(), &scheduler);
+    SyncIsland *floating = cloudSyncIsland();
+    ASSERT_NE(floating, nullptr);
+    report(TaskValue::array({"onServiceConnect", false}));
+    scheduler.advance(3400);
+    ASSERT_EQ(floating->model()->face(), SyncIslandModel::Face::Offline);
+    ASSERT_TRUE(floating->isVisible());
+    floating->click();
+    EXPECT_FALSE(floating->isVisible());
+    scheduler.advance(300);
+    EXPECT_TRUE(floating->isVisible());
+    disposeCloudSyncFloat();
+}
+
 } // namespace

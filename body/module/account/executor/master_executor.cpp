@@ -1,6 +1,6 @@
 #include "module/account/executor/master_executor.h"
 
-#include "data/database/index/writer_database_work.h"
+#include "data/database/index/element_name_index.h"
 #include "util/app_exception.h"
 
 MasterExecutor::MasterExecutor(std::function<void(qint64)> resetSync, std::function<void()> shutdownSync)
@@ -15,12 +15,12 @@ nlohmann::ordered_json MasterExecutor::execute(const QString &function, const nl
             throw AppException(QStringLiteral("登录参数错误"));
         const qint64 uid = params.at(0).get<qint64>();
         const bool kept = params.size() > 1 && params.at(1).is_boolean() && params.at(1).get<bool>();
-        WriterDatabaseWork::masterSwitch(uid, kept);
+        ElementNameIndex::masterSwitch(uid, kept);
         _resetSync(uid);
         return nullptr;
     }
     if (function == QLatin1String("onAccountLogout")) {
-        WriterDatabaseWork::masterSwitch(0, false);
+        ElementNameIndex::masterSwitch(0, false);
         _resetSync(0);
         return nullptr;
     }

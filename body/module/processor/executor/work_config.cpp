@@ -1,6 +1,6 @@
 #include "module/processor/executor/work_config.h"
 
-#include "data/database/index/writer_database_work.h"
+#include "data/database/index/element_name_index.h"
 #include "module/account/executor/master_executor.h"
 #include "module/book/import/executor/book_im_export_executor.h"
 #include "module/processor/executor/sync_executor.h"
@@ -36,7 +36,7 @@ ProcessWork::Setup WorkConfig::setup(SyncHooks hooks)
     setup.ready = [hooks](ProcessWork &work) { return prepare(work, hooks); };
     setup.finish = [] {
         WriterSync::destroy();
-        WriterDatabaseWork::close();
+        ElementNameIndex::close();
     };
     return setup;
 }
@@ -85,7 +85,7 @@ QCoro::Task<> WorkConfig::onWorkReady(ProcessWork &work)
     const TaskValue answer = co_await std::move(asking);
     WorkEnvironment &environment = work.environment();
     environment.assign(answer);
-    WriterDatabaseWork::connect(environment.storage().dataDir(), environment.uid());
+    ElementNameIndex::connect(environment.storage().dataDir(), environment.uid());
     // Element names the engine writes keep the element-name index in step.
     CreationSupervisor::install();
     WriterSync::instance().init(environment.uid(), environment.deviceId(), environment.storage().dataDir(),

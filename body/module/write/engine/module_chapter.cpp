@@ -1,5 +1,6 @@
 #include "module/write/engine/module_chapter.h"
 
+#include "module/editor/edit_actions.h"
 #include "module/write/engine/chapter_action_delegate.h"
 #include "module/write/engine/module_binding.h"
 #include "module/write/engine/module_editor.h"
@@ -9,7 +10,6 @@
 #include "module/write/session/writer_model.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/toast/toasts.h"
-#include "widget/editor/core/edit_actions.h"
 
 #include <QPointer>
 

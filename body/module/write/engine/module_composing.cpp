@@ -1,9 +1,9 @@
 #include "module/write/engine/module_composing.h"
 
+#include "module/editor/edit_actions.h"
 #include "module/write/engine/module_binding.h"
 #include "module/write/engine/module_slot.h"
 #include "tool/toast/toasts.h"
-#include "widget/editor/core/edit_actions.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "module/write/engine/module_editor.h"
 
+#include "module/editor/edit_actions.h"
 #include "module/write/engine/module_binding.h"
 #include "module/write/engine/module_slot.h"
 #include "util/argument_error.h"
-#include "widget/editor/core/edit_actions.h"
 
 namespace {
 

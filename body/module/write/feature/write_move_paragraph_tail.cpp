@@ -1,8 +1,8 @@
 #include "write_move_paragraph_tail.h"
 
 #include "caret_check.h"
+#include "module/editor/edit_actions.h"
 #include "module/write/engine/module_editor.h"
-#include "widget/editor/core/edit_actions.h"
 
 QCoro::Task<void> WriteMoveParagraphTail::runDirect()
 {

@@ -1,6 +1,6 @@
 #include "module/write/sensitive/sensitive_rewrite.h"
 
-#include "widget/editor/core/editor_markup.h"
+#include "module/editor/editor_markup.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widget/editor/core/sensitive.h"
+#include "module/editor/sensitive.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "module/editor/sensitive.h"
 #include "module/write/sensitive/sensitive_word_filter.h"
-#include "widget/editor/core/sensitive.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,7 @@
 #include "module/write/session/article_session.h"
 
+#include "module/editor/input_area_core.h"
+#include "module/editor/session_editor.h"
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/element/book_assistant.h"
 #include "module/write/session/writer_model.h"
@@ -8,8 +10,6 @@
 #include "tool/log/common_log.h"
 #include "tool/tasks/detach_logged.h"
 #include "util/app_exception.h"
-#include "widget/editor/core/input_area_core.h"
-#include "widget/editor/core/session_editor.h"
 
 #include <QCoreApplication>
 #include <QPointer>

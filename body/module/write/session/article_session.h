@@ -1,5 +1,6 @@
 #pragma once
 
+#include "module/editor/edit_session.h"
 #include "module/sync/document/document_client.h"
 #include "module/sync/manager/unwatch.h"
 #include "module/write/session/indicate_status.h"
@@ -8,7 +9,6 @@
 #include "tool/app/completer.h"
 #include "tool/log/common_log.h"
 #include "util/app_exception.h"
-#include "widget/editor/core/edit_session.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -2,13 +2,13 @@
 
 #include "data/database/writer/writer_database_ui.h"
 #include "module/account/master.h"
+#include "module/editor/input_area_core.h"
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/session/writer_model.h"
 #include "module/write/write_setting.h"
 #include "tool/log/common_log.h"
 #include "tool/tasks/detach_logged.h"
 #include "util/app_exception.h"
-#include "widget/editor/core/input_area_core.h"
 
 #include <QFile>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "interact_editing.h"
 
+#include "module/editor/editor_markup.h"
 #include "module/write/speech/text_editing_speaker.h"
 #include "module/write/write_setting.h"
-#include "widget/editor/core/editor_markup.h"
 
 InteractEditing::InteractEditing()
     : ContentChangeListener(QStringLiteral("editing"))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widget/editor/core/content_change_listener.h"
+#include "module/editor/content_change_listener.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
 #include "module/write/session/outline_session.h"
 
+#include "module/editor/editor_markup.h"
+#include "module/editor/input_area_core.h"
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/session/writer_model.h"
 #include "util/app_exception.h"
-#include "widget/editor/core/editor_markup.h"
-#include "widget/editor/core/input_area_core.h"
 
 #include <QPointer>
 

@@ -1,5 +1,8 @@
 #include "module/write/session/writer_model.h"
 
+#include "module/editor/editor_content_changer.h"
+#include "module/editor/input_area_core.h"
+#include "module/editor/session_editor.h"
 #include "module/sync/manager/doc_type.h"
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/element/creation_assistant.h"
@@ -17,9 +20,6 @@
 #include "tool/time/app_clock.h"
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
-#include "widget/editor/core/editor_content_changer.h"
-#include "widget/editor/core/input_area_core.h"
-#include "widget/editor/core/session_editor.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

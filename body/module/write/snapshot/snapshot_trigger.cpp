@@ -82,6 +82,24 @@ void SnapshotTrigger::cancelAutoSnapshotTimer()
     _timer = 0;
 }
 
+QCoro::Task<void> SnapshotTrigger::setAutoSnapshot(AutoSnapshot value)
+{
+    if (value == AutoSnapshot::never) {
+        auto removingName = kv().remove(snapshot_keys::autoSnapshot());
+        co_await std::move(removingName);
+        auto removingDuration = kv().remove(snapshot_keys::autoSnapshotDuration());
+        co_await std::move(removingDuration);
+        co_return;
+    }
+    auto storingName = kv().setString(snapshot_keys::autoSnapshot(), auto_snapshot::name(value));
+    co_await std::move(storingName);
+    auto storingDuration
+        = kv().setInt(snapshot_keys::autoSnapshotDuration(), auto_snapshot::durationMs(value));
+    co_await std::move(storingDuration);
+    cancelAutoSnapshotTimer();
+    attemptAutoSnapshot();
+}
+
 void SnapshotTrigger::attemptAutoSnapshot(std::optional<qint64> now)
 {
     const qint64 duration = kv().readInt(snapshot_keys::autoSnapshotDuration(), 0);

@@ -3,6 +3,7 @@
 #include "module/processor/process_task.h"
 #include "module/sync/document/document_client.h"
 #include "module/sync/document/emergency_level.h"
+#include "module/write/snapshot/auto_snapshot.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -47,6 +48,9 @@ public:
     void cancelAutoSnapshotTimer();
     // A change: records its time and tries.
     void triggerSnapshot();
+    // Stores the interval and tries again under it. Switched off, a timer already pending stays;
+    // when it fires it finds no interval.
+    QCoro::Task<void> setAutoSnapshot(AutoSnapshot value);
 
     bool hasPendingTimer() const { return _timer != 0; }
     bool isRunning() const { return _running != nullptr; }

@@ -4,7 +4,6 @@
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/snapshot/secret_store.h"
 #include "module/write/snapshot/snapshot_keys.h"
-#include "module/write/snapshot/snapshot_trigger.h"
 #include "module/write/snapshot/webdav_client.h"
 #include "tool/app/app_lifecycle.h"
 #include "tool/device/app_network.h"
@@ -672,23 +671,4 @@ QCoro::Task<void> WriterSnapshot::clearLocalBakFile()
         }
     };
     co_await runInBackground(std::move(job));
-}
-
-QCoro::Task<void> WriterSnapshot::setAutoSnapshot(AutoSnapshot value)
-{
-    if (value == AutoSnapshot::never) {
-        // A timer already pending stays; when it fires it finds no interval.
-        auto removingName = kv().remove(snapshot_keys::autoSnapshot());
-        co_await std::move(removingName);
-        auto removingDuration = kv().remove(snapshot_keys::autoSnapshotDuration());
-        co_await std::move(removingDuration);
-        co_return;
-    }
-    auto storingName = kv().setString(snapshot_keys::autoSnapshot(), auto_snapshot::name(value));
-    co_await std::move(storingName);
-    auto storingDuration
-        = kv().setInt(snapshot_keys::autoSnapshotDuration(), auto_snapshot::durationMs(value));
-    co_await std::move(storingDuration);
-    SnapshotTrigger::instance().cancelAutoSnapshotTimer();
-    SnapshotTrigger::instance().attemptAutoSnapshot();
 }

@@ -60,7 +60,6 @@ public:
     bool isKeepRecent() const;
     QCoro::Task<void> setKeepRecent(bool keep);
     AutoSnapshot getAutoSnapshot() const;
-    QCoro::Task<void> setAutoSnapshot(AutoSnapshot value);
     bool isWebDavOnlyWifi() const;
 
     // A stored config without a password in the secret store is read with an empty one. A legacy

@@ -1,9 +1,9 @@
 #include "text_editing_speaker.h"
 
+#include "module/editor/editor_markup.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
-#include "widget/editor/core/editor_markup.h"
 
 #include <QPointer>
 

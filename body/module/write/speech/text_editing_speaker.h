@@ -1,7 +1,7 @@
 #pragma once
 
 #include "general_text_speaker.h"
-#include "widget/editor/core/text_editing_value.h"
+#include "module/editor/text_editing_value.h"
 
 #include <QRegularExpression>
 #include <QStringList>

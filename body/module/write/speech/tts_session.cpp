@@ -1,19 +1,19 @@
 #include "tts_session.h"
 
-#include "tts_util.h"
 #include "util/app_exception.h"
 #include "util/values.h"
 
 #include <QPointer>
 
-TtsSession::TtsSession(QObject *parent)
+TtsSession::TtsSession(TtsHost &host, QObject *parent)
     : QObject(parent)
+    , _host(host)
 { }
 
 TtsSession::~TtsSession()
 {
     endWait(destroyReason);
-    TTSUtil::getInstance()._destroy(this);
+    _host.release(this);
 }
 
 void TtsSession::setSpeaking(bool speaking)
@@ -38,15 +38,14 @@ QCoro::Task<void> TtsSession::speak(QString text)
 {
     // A long speech still waiting between its pieces gives way to this one.
     endWait(cancelReason);
-    TTSUtil &tts = TTSUtil::getInstance();
     if (text.size() <= _chunkCapacity) {
-        tts._speak(this, text);
+        _host.speakPiece(this, text);
         co_return;
     }
     const QStringList pieces = Values::splitByCapacity(text);
     QPointer<TtsSession> self(this);
     for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {
-        tts._speak(this, pieces[i]);
+        _host.speakPiece(this, pieces[i]);
         Completer<std::optional<QString>> waiter;
         _waiter = waiter;
         const std::optional<QString> failure = co_await waiter;
@@ -59,28 +58,28 @@ QCoro::Task<void> TtsSession::speak(QString text)
             throw AppException(*failure);
         }
     }
-    tts._speak(this, pieces.last());
+    _host.speakPiece(this, pieces.last());
 }
 
 QCoro::Task<void> TtsSession::stop()
 {
-    TTSUtil::getInstance()._stop(this);
+    _host.stop(this);
     co_return;
 }
 
 void TtsSession::pause()
 {
-    TTSUtil::getInstance()._pause(this, true);
+    _host.pause(this, true);
 }
 
 void TtsSession::resume()
 {
-    TTSUtil::getInstance()._pause(this, false);
+    _host.pause(this, false);
 }
 
 QCoro::Task<void> TtsSession::destroy()
 {
     endWait(destroyReason);
-    TTSUtil::getInstance()._destroy(this);
+    _host.release(this);
     co_return;
 }

@@ -8,6 +8,25 @@
 
 #include <optional>
 
+class TtsSession;
+
+// What a session reads through: the process's speech engine, shared with the other sessions.
+class TtsHost
+{
+public:
+    // Hands one piece to the engine, making the session the current one; raises the author's
+    // message when it cannot.
+    virtual void speakPiece(TtsSession *session, const QString &piece) = 0;
+    // Stops, holds or continues the session's speech when it is the current one.
+    virtual void stop(TtsSession *session) = 0;
+    virtual void pause(TtsSession *session, bool hold) = 0;
+    // Forgets the session; the last one releases the engine.
+    virtual void release(TtsSession *session) = 0;
+
+protected:
+    ~TtsHost() = default;
+};
+
 // One reader of the process's speech engine. Only the session that spoke last owns the engine's
 // voice and notifications; a text longer than the chunk capacity is handed over piece by piece,
 // each after the previous one was spoken.
@@ -45,12 +64,13 @@ signals:
 
 private:
     friend class TTSUtil;
-    explicit TtsSession(QObject *parent = nullptr);
+    explicit TtsSession(TtsHost &host, QObject *parent = nullptr);
 
     void setSpeaking(bool speaking);
     // Ends the wait for the piece being spoken: none = spoken, else the failure text.
     void endWait(std::optional<QString> failure);
 
+    TtsHost &_host;
     bool _speaking = false;
     double _volume = 1.0;
     double _speechRate = 0.6;

@@ -35,7 +35,7 @@ void TTSUtil::setEngineFactory(EngineFactory factory)
 
 std::unique_ptr<TtsSession> TTSUtil::createSession()
 {
-    std::unique_ptr<TtsSession> session(new TtsSession);
+    std::unique_ptr<TtsSession> session(new TtsSession(*this));
     _sessions.append(session.get());
     // Making the engine takes a while (plug-ins, the speech service): it is made when the UI thread
     // is next idle, not at the first speech, which comes from a key press. The engine must live on
@@ -84,12 +84,12 @@ void TTSUtil::ensureEngine()
     }
 }
 
-void TTSUtil::_speak(TtsSession *session, const QString &piece)
+void TTSUtil::speakPiece(TtsSession *session, const QString &piece)
 {
     ensureEngine();
     if (_current != session) {
         if (_current && _current->isSpeaking())
-            _stop(_current);
+            stop(_current);
         _engine->setLanguage(language);
         _engine->setVoiceValues(session->volume(), session->speechRate(), session->pitch());
         _current = session;
@@ -102,7 +102,7 @@ void TTSUtil::_speak(TtsSession *session, const QString &piece)
         throw AppException(refused);
 }
 
-void TTSUtil::_stop(TtsSession *session)
+void TTSUtil::stop(TtsSession *session)
 {
     if (session != _current || (!session->isSpeaking() && !session->_waiter))
         return;
@@ -112,11 +112,11 @@ void TTSUtil::_stop(TtsSession *session)
     onCancelled(session);
 }
 
-void TTSUtil::_pause(TtsSession *session, bool pause)
+void TTSUtil::pause(TtsSession *session, bool hold)
 {
     if (session != _current || !session->isSpeaking() || !_engine)
         return;
-    if (pause)
+    if (hold)
         _engine->pause();
     else
         _engine->resume();
@@ -128,7 +128,7 @@ void TTSUtil::onCancelled(TtsSession *session)
     session->endWait(TtsSession::cancelReason);
 }
 
-void TTSUtil::_destroy(TtsSession *session)
+void TTSUtil::release(TtsSession *session)
 {
     const qsizetype i = _sessions.indexOf(session);
     if (i < 0)

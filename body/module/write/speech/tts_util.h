@@ -14,7 +14,7 @@ class SpeechEngine;
 // The one speech engine of the process and the sessions that read through it. The engine is made
 // when the UI thread is idle after a session was created (at the latest at the first speech) and
 // dropped with the last session.
-class TTSUtil
+class TTSUtil : private TtsHost
 {
 public:
     using EngineFactory = std::function<std::unique_ptr<SpeechEngine>()>;
@@ -37,15 +37,13 @@ public:
     qsizetype sessionCount() const { return _sessions.size(); }
 
 private:
-    friend class TtsSession;
     TTSUtil();
 
-    // Hands one piece to the engine; raises the author's message when it cannot.
-    void _speak(TtsSession *session, const QString &piece);
+    void speakPiece(TtsSession *session, const QString &piece) override;
+    void stop(TtsSession *session) override;
+    void pause(TtsSession *session, bool hold) override;
+    void release(TtsSession *session) override;
     void ensureEngine();
-    void _stop(TtsSession *session);
-    void _pause(TtsSession *session, bool pause);
-    void _destroy(TtsSession *session);
     void onCancelled(TtsSession *session);
 
     EngineFactory _factory;

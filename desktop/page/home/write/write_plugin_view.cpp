@@ -1,10 +1,10 @@
 #include "desktop/page/home/write/write_plugin_view.h"
 
 #include "desktop/page/home/write/background/write_background.h"
+#include "desktop/page/home/write/backup/write_data_backup_dialog.h"
 #include "desktop/page/home/write/basic_container1.h"
 #include "desktop/page/home/write/history/chapter_history_page.h"
 #include "desktop/page/home/write/outline/outline_home_route.h"
-#include "desktop/page/home/write/outline/write_data_backup_dialog.h"
 #include "desktop/page/home/write/search/write_global_search_page.h"
 #include "desktop/page/home/write/sensitive/write_sensitive_word_dialog.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"

@@ -1,4 +1,4 @@
-#include "data/database/index/writer_database_work.h"
+#include "data/database/index/element_name_index.h"
 #include "testkit/on_new_thread.h"
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
@@ -21,7 +21,7 @@ protected:
         TempHomeTest::SetUp();
         store = IndexStore::open(path(QStringLiteral("indexes")), 7);
     }
-    void TearDown() override { WriterDatabaseWork::close(); }
+    void TearDown() override { ElementNameIndex::close(); }
 
     QStringList names(const QList<EBook> &books)
     {
@@ -120,13 +120,13 @@ TEST_F(IndexStoreTest, PatternsWrittenOnTheWorkerReachTheWatchersOnThisThread)
     QObject::connect(other.get(), &IndexStore::patternChanged, other.get(), [&] { ++otherReports; });
 
     onWorkerThread([&] {
-        WriterDatabaseWork::connect(home(), 7);
-        IndexStore &work = WriterDatabaseWork::indexes();
+        ElementNameIndex::connect(home(), 7);
+        IndexStore &work = ElementNameIndex::indexes();
         work.write([&] {
             work.putPattern({5, 1, QStringLiteral("«[^‼]+‼|林风")});
             work.putPattern({6, 1, QStringLiteral("«[^‼]+‼|别书")});
         });
-        WriterDatabaseWork::close();
+        ElementNameIndex::close();
     });
 
     ASSERT_TRUE(waitUntil([&] { return !reported.isEmpty(); }));
@@ -137,9 +137,9 @@ TEST_F(IndexStoreTest, PatternsWrittenOnTheWorkerReachTheWatchersOnThisThread)
 
     // The removal on the worker is reported too.
     onWorkerThread([&] {
-        WriterDatabaseWork::connect(home(), 7);
-        WriterDatabaseWork::indexes().deletePattern(5);
-        WriterDatabaseWork::close();
+        ElementNameIndex::connect(home(), 7);
+        ElementNameIndex::indexes().deletePattern(5);
+        ElementNameIndex::close();
     });
     ASSERT_TRUE(waitUntil([&] { return reported.size() == 2; }));
     EXPECT_FALSE(store->getPattern(5).has_value());
@@ -149,15 +149,15 @@ TEST_F(IndexStoreTest, PatternsWrittenOnTheWorkerReachTheWatchersOnThisThread)
 TEST_F(IndexStoreTest, WorkerHandleSwitchesAccountsAndRefusesASwitchBeforeOpening)
 {
     onWorkerThread([&] {
-        EXPECT_THROW(WriterDatabaseWork::masterSwitch(3, true), AppException);
-        EXPECT_FALSE(WriterDatabaseWork::hasIndexes());
-        WriterDatabaseWork::connect(home(), 3);
-        EXPECT_EQ(WriterDatabaseWork::indexes().uid(), 3);
-        WriterDatabaseWork::masterSwitch(0, false);
-        EXPECT_EQ(WriterDatabaseWork::indexes().uid(), 0);
+        EXPECT_THROW(ElementNameIndex::masterSwitch(3, true), AppException);
+        EXPECT_FALSE(ElementNameIndex::hasIndexes());
+        ElementNameIndex::connect(home(), 3);
+        EXPECT_EQ(ElementNameIndex::indexes().uid(), 3);
+        ElementNameIndex::masterSwitch(0, false);
+        EXPECT_EQ(ElementNameIndex::indexes().uid(), 0);
         EXPECT_TRUE(
-            WriterDatabaseWork::indexes().path().endsWith(QStringLiteral("/indexes/writer_indexes_0.db")));
-        WriterDatabaseWork::close();
+            ElementNameIndex::indexes().path().endsWith(QStringLiteral("/indexes/writer_indexes_0.db")));
+        ElementNameIndex::close();
     });
     for (const QString &file : IndexStore::storeFiles(path(QStringLiteral("indexes")), 0).mid(0, 1))
         EXPECT_TRUE(QFile::exists(file));

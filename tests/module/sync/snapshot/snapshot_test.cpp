@@ -1,4 +1,4 @@
-#include "data/database/index/writer_database_work.h"
+#include "data/database/index/element_name_index.h"
 #include "module/sync/fixture/engine_fixture.h"
 #include "module/sync/manager/sync_data_mover.h"
 #include "module/sync/manager/sync_manager.h"
@@ -114,7 +114,7 @@ protected:
     {
         EngineFixture::switchTo(account);
         onWorker<void>([account]() -> QCoro::Task<> {
-            WriterDatabaseWork::masterSwitch(account);
+            ElementNameIndex::masterSwitch(account);
             co_return;
         });
     }
@@ -157,7 +157,7 @@ protected:
     {
         return onWorker<std::string>([bid]() -> QCoro::Task<std::string> {
             QStringList names;
-            for (const EBook &entry : WriterDatabaseWork::indexes().booksByBid(bid))
+            for (const EBook &entry : ElementNameIndex::indexes().booksByBid(bid))
                 names << QStringLiteral("%1:%2").arg(entry.eid).arg(entry.name);
             names.sort();
             co_return names.join(QLatin1Char(' ')).toStdString();

@@ -1,5 +1,5 @@
+#include "data/database/index/element_name_index.h"
 #include "data/database/index/index_store.h"
-#include "data/database/index/writer_database_work.h"
 #include "module/sync/document/document_client.h"
 #include "module/write/element/book_assistant.h"
 #include "module/write/element/creation_assistant.h"
@@ -39,7 +39,7 @@ protected:
     void TearDown() override
     {
         WriterElementHooks::clear();
-        WriterDatabaseWork::close();
+        ElementNameIndex::close();
     }
 
     QStringList names(qint64 bid)
@@ -142,12 +142,12 @@ TEST_F(ElementIndexTest, DeletingTheLastElementRemovesThePatternAndTellsTheAssis
 TEST_F(ElementIndexTest, TheEngineReachesTheIndexThroughItsHooksOnTheWorker)
 {
     testkit::onNewThread([&] {
-        WriterDatabaseWork::connect(home(), 7);
+        ElementNameIndex::connect(home(), 7);
         CreationSupervisor::install();
         WriterElementHooks::elementNameChanged(
             element(70), QStringLiteral("风"), row(9, 1)); // one unit: kept
         WriterElementHooks::elementNameChanged(element(71), QStringLiteral("长风"), row(9, 1));
-        WriterDatabaseWork::close();
+        ElementNameIndex::close();
     });
     EXPECT_EQ(names(9), (QStringList {"70:风", "71:长风"}));
     EXPECT_EQ(pattern(9), QStringLiteral("2 «[^‼]+‼|长风|风"));
@@ -156,7 +156,7 @@ TEST_F(ElementIndexTest, TheEngineReachesTheIndexThroughItsHooksOnTheWorker)
 TEST_F(ElementIndexTest, HeldNamesReachTheIndexOnlyWhenTold)
 {
     testkit::onNewThread([&] {
-        WriterDatabaseWork::connect(home(), 7);
+        ElementNameIndex::connect(home(), 7);
         CreationSupervisor::install();
         QList<WriterElementHooks::NameNotice> kept;
         {
@@ -172,11 +172,11 @@ TEST_F(ElementIndexTest, HeldNamesReachTheIndexOnlyWhenTold)
             WriterElementHooks::elementNameChanged(element(82), QStringLiteral("山"), row(10, 1));
         }
         EXPECT_EQ(kept.size(), 1);
-        const QList<EBook> told = WriterDatabaseWork::indexes().booksByBid(10);
+        const QList<EBook> told = ElementNameIndex::indexes().booksByBid(10);
         ASSERT_EQ(told.size(), 1);
         EXPECT_EQ(told[0].eid, 82);
         WriterElementHooks::tell(kept);
-        WriterDatabaseWork::close();
+        ElementNameIndex::close();
     });
     EXPECT_EQ(names(10), (QStringList {"80:雪", "82:山"}));
 }

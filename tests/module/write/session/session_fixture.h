@@ -3,6 +3,7 @@
 #include "module/book/book_manager.h"
 #include "module/book/chapter_manager.h"
 #include "module/book/outline_manager.h"
+#include "module/editor/input_area_core.h"
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/session/chapter_session.h"
 #include "module/write/session/outline_session.h"
@@ -10,7 +11,6 @@
 #include "testkit/book/book_store_fixture.h"
 #include "testkit/clock/manual_scheduler.h"
 #include "tool/toast/toasts.h"
-#include "widget/editor/core/input_area_core.h"
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/editor.h"
 

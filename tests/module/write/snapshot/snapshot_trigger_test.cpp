@@ -145,13 +145,31 @@ TEST_F(SnapshotTriggerTest, SwitchingIntervalOffLeavesPendingTimerToFindNothing)
     scheduler.advance(2 * minute);
     change();
     ASSERT_TRUE(trigger.hasPendingTimer());
-    WriterSnapshot snapshot(&network, &secrets);
-    waitFor(snapshot.setAutoSnapshot(AutoSnapshot::never));
+    waitFor(trigger.setAutoSnapshot(AutoSnapshot::never));
     EXPECT_FALSE(kv().containsKey(snapshot_keys::autoSnapshot()));
     EXPECT_FALSE(kv().containsKey(snapshot_keys::autoSnapshotDuration()));
     scheduler.advance(20 * minute);
     EXPECT_FALSE(trigger.isRunning());
     EXPECT_TRUE(localNames().isEmpty());
+}
+
+TEST_F(SnapshotTriggerTest, SwitchingToAShorterIntervalTriesAgainUnderIt)
+{
+    interval(60 * minute);
+    waitFor(kv().setInt(Constants::keySnapshotExecute(0), scheduler.nowMs()));
+    scheduler.advance(20 * minute);
+    change();
+    ASSERT_TRUE(trigger.hasPendingTimer());
+    waitFor(trigger.setAutoSnapshot(AutoSnapshot::minutes_15));
+    EXPECT_EQ(kv().readString(snapshot_keys::autoSnapshot(), QString()),
+        auto_snapshot::name(AutoSnapshot::minutes_15));
+    EXPECT_EQ(kv().readInt(snapshot_keys::autoSnapshotDuration(), 0), 15 * minute);
+    // Twenty minutes since the last snapshot are past the new interval: the forty left of the old
+    // one are not waited for.
+    EXPECT_FALSE(trigger.hasPendingTimer());
+    ASSERT_TRUE(waitUntil([&] { return ended.size() == 1; }));
+    EXPECT_FALSE(ended[0].isEmpty());
+    EXPECT_EQ(localNames().size(), 1);
 }
 
 struct SpaceCase

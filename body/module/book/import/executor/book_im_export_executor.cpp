@@ -4,6 +4,7 @@
 #include "module/book/import/docx_text.h"
 #include "module/book/import/novel_creator.h"
 #include "module/book/import/novel_parser.h"
+#include "module/editor/editor_markup.h"
 #include "module/sync/document/document_message.h"
 #include "module/write/sync/doc_book.h"
 #include "module/write/sync/doc_book_chapter.h"
@@ -17,7 +18,6 @@
 #include "util/message_text.h"
 #include "util/novel/chinese_number.h"
 #include "util/novel/writes.h"
-#include "widget/editor/core/editor_markup.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "module/write/element/work/creation_supervisor.h"
 
+#include "data/database/index/element_name_index.h"
 #include "data/database/index/index_store.h"
-#include "data/database/index/writer_database_work.h"
 #include "module/sync/document/document_client.h"
 #include "module/write/sync/writer_element_hooks.h"
 
@@ -46,7 +46,7 @@ CreationSupervisor::CreationSupervisor(std::function<IndexStore &()> store)
 
 IndexStore &CreationSupervisor::store() const
 {
-    return _store ? _store() : WriterDatabaseWork::indexes();
+    return _store ? _store() : ElementNameIndex::indexes();
 }
 
 void CreationSupervisor::install()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "desktop/page/home/write/outline/vm/edit_outline_page_vm.h"
-#include "widget/editor/core/editor_history.h"
+#include "module/editor/editor_history.h"
 #include "widget/page/base_state.h"
 
 #include <QCoroTask>

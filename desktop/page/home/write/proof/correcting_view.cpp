@@ -2,11 +2,11 @@
 
 #include "desktop/page/home/write/proof/correct_label.h"
 #include "desktop/page/home/write/proof/vm/correct_rules.h"
+#include "module/editor/editor_editable_text_state.h"
 #include "module/write/corrector.h"
 #include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
-#include "widget/editor/core/editor_editable_text_state.h"
 #include "widget/editor/edit_controller.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "entity/dto/corrected_dto.h"
-#include "widget/editor/core/magic_text.h"
+#include "module/editor/magic_text.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,5 +1,6 @@
 #include "desktop/page/home/write/sensitive/write_sensitive_word_dialog.h"
 
+#include "module/editor/editor_markup.h"
 #include "module/write/engine/module_chapter.h"
 #include "module/write/sensitive/sensitive_rewrite.h"
 #include "tool/tasks/detach_logged.h"
@@ -7,7 +8,6 @@
 #include "tool/toast/toasts.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/dialog_container.h"
-#include "widget/editor/core/editor_markup.h"
 #include "widget/editor/edit_controller.h"
 
 #include <QCheckBox>

@@ -1,5 +1,6 @@
 #include "write_page_vm.h"
 
+#include "module/editor/edit_actions.h"
 #include "module/write/engine/chapter_action_delegate.h"
 #include "module/write/engine/outline_action_delegate.h"
 #include "module/write/session/chapter_session.h"
@@ -10,7 +11,6 @@
 #include "quick_input_rule.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/tasks/detach_logged.h"
-#include "widget/editor/core/edit_actions.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "module/editor/search.h"
 #include "tool/event/scheduler.h"
 #include "tool/event/throttle.h"
-#include "widget/editor/core/search.h"
 
 #include <QObject>
 #include <QString>

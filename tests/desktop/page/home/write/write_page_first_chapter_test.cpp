@@ -1,7 +1,7 @@
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
 #include "desktop/page/home/write/contents/contents_list_model.h"
+#include "module/editor/input_area_core.h"
 #include "module/write/session/chapter_session.h"
-#include "widget/editor/core/input_area_core.h"
 #include "widget/editor/editor_editable_text.h"
 #include "widget/editor/input_area.h"
 #include "write_page_fixture.h"

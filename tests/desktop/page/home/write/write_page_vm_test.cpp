@@ -3,13 +3,13 @@
 #include "desktop/page/home/write/vm/write_search_view_vm.h"
 #include "desktop/page/home/write/vm/write_stat_view_vm.h"
 #include "desktop/page/home/write/vm/write_words_text.h"
+#include "module/editor/editor_content_changer.h"
+#include "module/editor/input_area_core.h"
+#include "module/editor/search.h"
 #include "module/write/write_setting.h"
 #include "testkit/case_name.h"
 #include "testkit/clock/manual_scheduler.h"
 #include "testkit/services/services_test.h"
-#include "widget/editor/core/editor_content_changer.h"
-#include "widget/editor/core/input_area_core.h"
-#include "widget/editor/core/search.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,6 +1,7 @@
 #include "chapter_history_page_vm.h"
 
 #include "module/book/chapter_manager.h"
+#include "module/editor/editor_markup.h"
 #include "module/sync/manager/sync_manager.h"
 #include "tool/app/app_lifecycle.h"
 #include "tool/log/common_log.h"
@@ -8,7 +9,6 @@
 #include "tool/tasks/detach_logged.h"
 #include "tool/time/app_clock.h"
 #include "util/novel/writes.h"
-#include "widget/editor/core/editor_markup.h"
 
 #include <QPointer>
 

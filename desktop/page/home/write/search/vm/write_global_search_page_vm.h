@@ -3,10 +3,10 @@
 #include "desktop/page/home/write/search/vm/global_search_hit_model.h"
 #include "desktop/page/home/write/search/vm/write_global_search_data.h"
 #include "module/book/chapter_search_stream.h"
+#include "module/editor/replace_text_state.h"
 #include "page/base_view_model.h"
 #include "tool/event/scheduler.h"
 #include "tool/event/throttle.h"
-#include "widget/editor/core/replace_text_state.h"
 
 #include <QCoroTask>
 #include <QHash>

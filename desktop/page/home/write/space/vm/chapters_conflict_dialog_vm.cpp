@@ -2,12 +2,12 @@
 
 #include "module/book/attr_values.h"
 #include "module/book/chapter_manager.h"
+#include "module/editor/editor_markup.h"
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/sync/doc_book_chapter.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/time/times.h"
 #include "util/app_exception.h"
-#include "widget/editor/core/editor_markup.h"
 
 #include <QPointer>
 

@@ -2,13 +2,13 @@
 #include "desktop/page/home/write/outline/outline_home_page.h"
 #include "desktop/page/home/write/outline/outline_home_route.h"
 #include "module/book/outline_manager.h"
+#include "module/editor/editor_editable_text_state.h"
 #include "module/sync/manager/sync_manager.h"
 #include "testkit/book/book_window_fixture.h"
 #include "testkit/clock/manual_scheduler.h"
 #include "tool/storage/local_value_storage.h"
 #include "util/novel/writes.h"
 #include "widget/dialog/confirm_dialog.h"
-#include "widget/editor/core/editor_editable_text_state.h"
 #include "widget/editor/simple_editor.h"
 
 #include <QAction>

@@ -6,11 +6,11 @@
 #include "desktop/page/home/write/proof/write_correct_view.h"
 #include "desktop/page/home/write/write_center_area.h"
 #include "desktop/page/home/write/write_page_fixture.h"
+#include "module/editor/editor_editable_text_state.h"
 #include "module/write/corrector.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "widget/dialog/confirm_dialog.h"
-#include "widget/editor/core/editor_editable_text_state.h"
 #include "widget/window_fixture.h"
 
 #include <QImage>

@@ -1,10 +1,10 @@
 #include "desktop/page/home/write/search/vm/write_global_search_page_vm.h"
 #include "global_search_fixture.h"
+#include "module/editor/replace_text_state.h"
 #include "module/sync/manager/sync_manager.h"
 #include "testkit/clock/manual_scheduler.h"
 #include "tool/theme/themes.h"
 #include "util/novel/writes.h"
-#include "widget/editor/core/replace_text_state.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "desktop/page/home/write/outline/vm/backup_files_vm.h"
+#include "desktop/page/home/write/backup/vm/backup_files_vm.h"
 
 #include "tool/log/common_log.h"
 #include "tool/tasks/detach_logged.h"

@@ -1,4 +1,4 @@
-#include "desktop/page/home/write/outline/data_backup_page.h"
+#include "desktop/page/home/write/backup/data_backup_page.h"
 
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"

@@ -1,6 +1,6 @@
-#include "desktop/page/home/write/outline/backup_files_page.h"
+#include "desktop/page/home/write/backup/backup_files_page.h"
 
-#include "desktop/page/home/write/outline/backup_files_list.h"
+#include "desktop/page/home/write/backup/backup_files_list.h"
 #include "tool/storage/file_select.h"
 #include "tool/tasks/detach_logged.h"
 #include "widget/dialog/confirm_dialog.h"

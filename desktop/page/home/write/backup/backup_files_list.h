@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop/page/home/write/outline/vm/backup_files_vm.h"
+#include "desktop/page/home/write/backup/vm/backup_files_vm.h"
 #include "widget/page/base_state.h"
 
 #include <functional>

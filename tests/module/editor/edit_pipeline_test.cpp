@@ -1,6 +1,6 @@
+#include "module/editor/editor_editable_text_state.h"
 #include "printers.h"
 #include "testkit/case_name.h"
-#include "widget/editor/core/editor_editable_text_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
+#include "module/editor/editor_editable_text_state.h"
 #include "printers.h"
 #include "testkit/case_name.h"
 #include "util/app_exception.h"
-#include "widget/editor/core/editor_editable_text_state.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

@@ -1,4 +1,4 @@
-#include "desktop/page/home/write/outline/backup_files_list.h"
+#include "desktop/page/home/write/backup/backup_files_list.h"
 
 #include "tool/storage/file_share.h"
 #include "tool/tasks/detach_logged.h"

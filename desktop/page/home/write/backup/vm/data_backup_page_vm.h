@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+class SnapshotTrigger;
+
 // The data-backup page: the draft-store switch and folder, the snapshot folder, making a snapshot by
 // hand, the automatic interval, keeping the newest 20 and the WebDAV account. Every change is stored
 // at once by the snapshot service and the draft store; the page re-reads after each.
@@ -16,9 +18,9 @@ class DataBackupPageVm : public BaseViewModel
     Q_OBJECT
 
 public:
-    // `network` and `secrets` default to the program's.
-    explicit DataBackupPageVm(
-        AppNetwork *network = nullptr, SecretStore *secrets = nullptr, QObject *parent = nullptr);
+    // `network`, `secrets` and the automatic-snapshot `trigger` default to the program's.
+    explicit DataBackupPageVm(AppNetwork *network = nullptr, SecretStore *secrets = nullptr,
+        SnapshotTrigger *trigger = nullptr, QObject *parent = nullptr);
     ~DataBackupPageVm() override;
 
     void initState() override;
@@ -55,6 +57,7 @@ private:
 
     // Shared with the jobs it runs, so that a closed page never leaves one without its service.
     std::shared_ptr<WriterSnapshot> _snapshot;
+    SnapshotTrigger *_trigger;
     bool _storeEnable = false;
     std::optional<DirLocation> _storeDir;
     DirLocation _snapshotDir;

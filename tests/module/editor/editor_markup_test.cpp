@@ -1,6 +1,6 @@
+#include "module/editor/editor_markup.h"
 #include "printers.h"
 #include "testkit/case_name.h"
-#include "widget/editor/core/editor_markup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "desktop/page/home/write/outline/edit_webdav_dialog.h"
+#include "desktop/page/home/write/backup/edit_webdav_dialog.h"
 
-#include "desktop/page/home/write/outline/vm/data_backup_page_vm.h"
+#include "desktop/page/home/write/backup/vm/data_backup_page_vm.h"
 #include "tool/tasks/detach_logged.h"
 
 #include <QLabel>

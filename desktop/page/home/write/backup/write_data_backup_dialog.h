@@ -1,7 +1,7 @@
 #pragma once
 
-#include "desktop/page/home/write/outline/backup_files_page.h"
-#include "desktop/page/home/write/outline/vm/data_backup_page_vm.h"
+#include "desktop/page/home/write/backup/backup_files_page.h"
+#include "desktop/page/home/write/backup/vm/data_backup_page_vm.h"
 #include "widget/dialog/base_dialog.h"
 
 #include <functional>

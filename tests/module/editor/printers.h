@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widget/editor/core/text_editing_value.h"
+#include "module/editor/text_editing_value.h"
 
 #include <QString>
 

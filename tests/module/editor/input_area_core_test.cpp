@@ -1,8 +1,8 @@
+#include "module/editor/input_area_core.h"
 #include "printers.h"
 #include "testkit/case_name.h"
 #include "testkit/clock/manual_scheduler.h"
 #include "testkit/wait.h"
-#include "widget/editor/core/input_area_core.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
+#include "module/editor/editor_content_changer.h"
+#include "module/editor/input_area_core.h"
+#include "module/editor/sensitive.h"
 #include "printers.h"
-#include "widget/editor/core/editor_content_changer.h"
-#include "widget/editor/core/input_area_core.h"
-#include "widget/editor/core/sensitive.h"
 
 #include <QCoreApplication>
 

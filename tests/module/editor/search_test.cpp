@@ -1,10 +1,10 @@
+#include "module/editor/editor_content_changer.h"
+#include "module/editor/input_area_core.h"
+#include "module/editor/replace_text_state.h"
+#include "module/editor/search.h"
 #include "printers.h"
 #include "testkit/case_name.h"
 #include "util/app_exception.h"
-#include "widget/editor/core/editor_content_changer.h"
-#include "widget/editor/core/input_area_core.h"
-#include "widget/editor/core/replace_text_state.h"
-#include "widget/editor/core/search.h"
 
 #include <QCoreApplication>
 #include <QTimer>

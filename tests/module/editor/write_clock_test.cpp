@@ -1,4 +1,4 @@
-#include "widget/editor/core/write_clock.h"
+#include "module/editor/write_clock.h"
 
 #include <QTimeZone>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop/page/home/write/outline/vm/data_backup_page_vm.h"
+#include "desktop/page/home/write/backup/vm/data_backup_page_vm.h"
 #include "widget/page/base_state.h"
 
 #include <functional>

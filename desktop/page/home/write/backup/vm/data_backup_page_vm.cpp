@@ -1,7 +1,8 @@
-#include "desktop/page/home/write/outline/vm/data_backup_page_vm.h"
+#include "desktop/page/home/write/backup/vm/data_backup_page_vm.h"
 
 #include "desktop/page/home/write/vm/write_page_vm.h"
 #include "module/write/session/writer_model.h"
+#include "module/write/snapshot/snapshot_trigger.h"
 #include "module/write/snapshot/webdav_client.h"
 #include "module/write/writer_store.h"
 #include "page/view_model_registry.h"
@@ -33,9 +34,11 @@ void reloadOpenWritingPage()
 
 } // namespace
 
-DataBackupPageVm::DataBackupPageVm(AppNetwork *network, SecretStore *secrets, QObject *parent)
+DataBackupPageVm::DataBackupPageVm(
+    AppNetwork *network, SecretStore *secrets, SnapshotTrigger *trigger, QObject *parent)
     : BaseViewModel(false, parent)
     , _snapshot(std::make_shared<WriterSnapshot>(network, secrets))
+    , _trigger(trigger ? trigger : &SnapshotTrigger::instance())
 { }
 
 DataBackupPageVm::~DataBackupPageVm() = default;
@@ -114,7 +117,7 @@ QCoro::Task<bool> DataBackupPageVm::createSnapshot(QString name)
 QCoro::Task<void> DataBackupPageVm::changeAutoSnapshot(AutoSnapshot value)
 {
     QPointer<DataBackupPageVm> self(this);
-    auto storing = _snapshot->setAutoSnapshot(value);
+    auto storing = _trigger->setAutoSnapshot(value);
     co_await std::move(storing);
     if (self)
         self->update();

@@ -8,7 +8,7 @@
 
 // The worker thread's handle of the current account's element-name index. Used on the worker
 // thread only.
-class WriterDatabaseWork
+class ElementNameIndex
 {
 public:
     // Opens "<dataDir>/indexes/writer_indexes_<uid>" and holds it as the worker handle.

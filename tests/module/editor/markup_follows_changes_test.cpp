@@ -1,9 +1,9 @@
+#include "module/editor/editor_editable_text_state.h"
+#include "module/editor/editor_markup.h"
+#include "module/editor/text_change.h"
+#include "module/editor/word_counter.h"
 #include "printers.h"
 #include "util/novel/writes.h"
-#include "widget/editor/core/editor_editable_text_state.h"
-#include "widget/editor/core/editor_markup.h"
-#include "widget/editor/core/text_change.h"
-#include "widget/editor/core/word_counter.h"
 
 #include <QRandomGenerator>
 

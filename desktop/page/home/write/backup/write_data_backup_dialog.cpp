@@ -1,7 +1,7 @@
-#include "desktop/page/home/write/outline/write_data_backup_dialog.h"
+#include "desktop/page/home/write/backup/write_data_backup_dialog.h"
 
-#include "desktop/page/home/write/outline/data_backup_page.h"
-#include "desktop/page/home/write/outline/edit_webdav_dialog.h"
+#include "desktop/page/home/write/backup/data_backup_page.h"
+#include "desktop/page/home/write/backup/edit_webdav_dialog.h"
 #include "tool/tasks/detach_logged.h"
 #include "widget/dialog/text_input_dialog.h"
 

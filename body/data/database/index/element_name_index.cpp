@@ -1,4 +1,4 @@
-#include "data/database/index/writer_database_work.h"
+#include "data/database/index/element_name_index.h"
 
 #include "util/app_exception.h"
 
@@ -20,14 +20,14 @@ WorkState &state()
 
 } // namespace
 
-void WriterDatabaseWork::connect(const QString &dataDir, qint64 uid)
+void ElementNameIndex::connect(const QString &dataDir, qint64 uid)
 {
     WorkState &s = state();
     s.dataDir = dataDir;
     s.indexes = IndexStore::open(QDir(dataDir).filePath(QStringLiteral("indexes")), uid);
 }
 
-void WriterDatabaseWork::masterSwitch(qint64 uid, bool)
+void ElementNameIndex::masterSwitch(qint64 uid, bool)
 {
     WorkState &s = state();
     if (!s.indexes)
@@ -36,19 +36,19 @@ void WriterDatabaseWork::masterSwitch(qint64 uid, bool)
     connect(s.dataDir, uid);
 }
 
-IndexStore &WriterDatabaseWork::indexes()
+IndexStore &ElementNameIndex::indexes()
 {
     if (!state().indexes || !state().indexes->isOpen())
         throw AppException(QStringLiteral("索引尚未打开"));
     return *state().indexes;
 }
 
-bool WriterDatabaseWork::hasIndexes()
+bool ElementNameIndex::hasIndexes()
 {
     return state().indexes && state().indexes->isOpen();
 }
 
-void WriterDatabaseWork::close()
+void ElementNameIndex::close()
 {
     state().indexes.reset();
 }
