@@ -30,7 +30,9 @@ TEST_P(LogMaskTest, HidesSecretsAtAnyDepth)
 
 INSTANTIATE_TEST_SUITE_P(Bodies, LogMaskTest,
     ::testing::Values(MaskCase {"Password", R"({"identity":"138","password":"p"})", true,
-                          R"({"identity":"138","password":"***"})"},
+                          R"({"identity":"***","password":"***"})"},
+        MaskCase {"ExternalIdentity", R"({"type":5,"identity":"UID_9f8e7d","credential":"","device":"pc"})",
+            true, R"({"type":5,"identity":"***","credential":"***","device":"pc"})"},
         MaskCase {"NestedToken", R"({"data":{"basic":{"token":"t","channel":"c"}}})", false,
             R"({"data":{"basic":{"token":"***","channel":"c"}}})"},
         MaskCase {"StorageKeys",
