@@ -63,10 +63,13 @@ protected:
         loginModel = new LoginModel(client->app(), clock);
         thirdModel = new ThirdAppModel(client->app(), clock);
         deviceModel = new DeviceManageModel(client->app(), clock);
-        vm = std::make_unique<ModelsVm>(QList<BaseModel *> {accountModel, loginModel, thirdModel, deviceModel});
+        vm = std::make_unique<ModelsVm>(
+            QList<BaseModel *> {accountModel, loginModel, thirdModel, deviceModel});
         vm->bindState(&screen);
         QObject::connect(Toasts::instance(), &Toasts::toastRequested, &toastContext,
-            [this](const QString &text, Toasts::Kind kind, int) { (kind == Toasts::Fail ? fails : infos) << text; });
+            [this](const QString &text, Toasts::Kind kind, int) {
+                (kind == Toasts::Fail ? fails : infos) << text;
+            });
     }
 
     void TearDown() override
@@ -154,8 +157,8 @@ TEST_F(AccountModelsTest, RegisterThirdSendsEightKeysAndSignsIn)
     EXPECT_TRUE(waitFor(loginModel->registerThird(4, QStringLiteral("UNION-R"), QStringLiteral("pw_123456"),
         QStringLiteral("TK"), QStringLiteral("新人"), QStringLiteral("https://a"), 1)));
     EXPECT_EQ(service.body("/oauth/register"),
-        (Json {{"type", 4}, {"identity", "UNION-R"}, {"credential", "pw_123456"}, {"ticket", "TK"}, {"name", "新人"},
-            {"avatar", "https://a"}, {"gender", 1}, {"device", "客厅电脑"}}));
+        (Json {{"type", 4}, {"identity", "UNION-R"}, {"credential", "pw_123456"}, {"ticket", "TK"},
+            {"name", "新人"}, {"avatar", "https://a"}, {"gender", 1}, {"device", "客厅电脑"}}));
     EXPECT_EQ(Master::uid(), 71);
 }
 
@@ -163,7 +166,8 @@ TEST_F(AccountModelsTest, PasswordCallsSendTypeOneAndSaySo)
 {
     service.ok("/oauth/forget");
     EXPECT_TRUE(waitFor(accountModel->forgetSetPassword(QStringLiteral("p1_abcdef"), QStringLiteral("T1"))));
-    EXPECT_EQ(service.body("/oauth/forget"), (Json {{"type", 1}, {"password", "p1_abcdef"}, {"ticket", "T1"}}));
+    EXPECT_EQ(
+        service.body("/oauth/forget"), (Json {{"type", 1}, {"password", "p1_abcdef"}, {"ticket", "T1"}}));
     EXPECT_EQ(infos, QStringList {QStringLiteral("修改成功")});
 
     signIn();
@@ -183,15 +187,18 @@ TEST_F(AccountModelsTest, PasswordCallsSendTypeOneAndSaySo)
 TEST_F(AccountModelsTest, VerifyCodesAndPhoneChange)
 {
     signIn();
-    service.ok("/primary/auth/verifyCode/send", {{"unique", "U-1"}, {"receiver", "138****8000"}, {"countdown", 60}});
+    service.ok(
+        "/primary/auth/verifyCode/send", {{"unique", "U-1"}, {"receiver", "138****8000"}, {"countdown", 60}});
     const auto sent = waitFor(accountModel->sendVerifyCode(21));
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->unique, QStringLiteral("U-1"));
     service.ok("/primary/auth/verifyCode/check", {{"ticket", "VT"}});
-    const auto checked = waitFor(accountModel->checkVerifyCode(21, QStringLiteral("U-1"), QStringLiteral("111222")));
+    const auto checked
+        = waitFor(accountModel->checkVerifyCode(21, QStringLiteral("U-1"), QStringLiteral("111222")));
     ASSERT_TRUE(checked);
     EXPECT_EQ(checked->ticket, QStringLiteral("VT"));
-    EXPECT_EQ(service.body("/primary/auth/verifyCode/check"), (Json {{"usage", 21}, {"unique", "U-1"}, {"code", "111222"}}));
+    EXPECT_EQ(service.body("/primary/auth/verifyCode/check"),
+        (Json {{"usage", 21}, {"unique", "U-1"}, {"code", "111222"}}));
     service.ok("/primary/auth/account/change");
     EXPECT_TRUE(waitFor(accountModel->changeAccount(QStringLiteral("VT"), QStringLiteral("WT"))));
     EXPECT_EQ(service.body("/primary/auth/account/change"),
@@ -204,9 +211,11 @@ TEST_F(AccountModelsTest, BindingAndUnbindingExternalAccounts)
     signIn();
     service.ok("/primary/auth/account/third");
     EXPECT_TRUE(waitFor(thirdModel->bindThirdAccount(3, QStringLiteral("UNION-Q"), QStringLiteral("昵称"))));
-    EXPECT_EQ(service.body("/primary/auth/account/third"), (Json {{"type", 3}, {"identity", "UNION-Q"}, {"hint", "昵称"}}));
+    EXPECT_EQ(service.body("/primary/auth/account/third"),
+        (Json {{"type", 3}, {"identity", "UNION-Q"}, {"hint", "昵称"}}));
     EXPECT_TRUE(waitFor(thirdModel->bindThirdAccount(3, QString(), std::nullopt)));
-    EXPECT_EQ(service.body("/primary/auth/account/third"), (Json {{"type", 3}, {"identity", ""}, {"hint", nullptr}}));
+    EXPECT_EQ(service.body("/primary/auth/account/third"),
+        (Json {{"type", 3}, {"identity", ""}, {"hint", nullptr}}));
     service.fail("/primary/auth/account/third", 1401, "该QQ已绑定其他账号");
     EXPECT_FALSE(waitFor(thirdModel->bindThirdAccount(3, QStringLiteral("UNION-Q"), QStringLiteral("昵称"))));
     EXPECT_EQ(fails, QStringList {QStringLiteral("该QQ已绑定其他账号")});
