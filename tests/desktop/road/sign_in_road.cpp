@@ -84,9 +84,11 @@ QCoro::Task<> typeInto(RoadDriver &road, AppInput *input, QString text)
 
 QCoro::Task<> signIn(RoadDriver &road)
 {
-    co_await road.waitFor([] { return accountBox() && accountBox()->text() == QStringLiteral("单机模式·未登录"); },
+    co_await road.waitFor(
+        [] { return accountBox() && accountBox()->text() == QStringLiteral("单机模式·未登录"); },
         QStringLiteral("the account box shows the guest"));
-    co_await road.waitFor([] { return shelfBooks() == QStringList {kGuestBook}; }, QStringLiteral("the guest's book is on the shelf"));
+    co_await road.waitFor([] { return shelfBooks() == QStringList {kGuestBook}; },
+        QStringLiteral("the guest's book is on the shelf"));
     road.shot(QStringLiteral("sign_in_1_guest"));
     co_await road.click(accountBox());
     co_await road.waitFor(
@@ -105,8 +107,10 @@ QCoro::Task<> signIn(RoadDriver &road)
         throw RoadFailure("the sign-in button is not active with both fields filled");
     road.shot(QStringLiteral("sign_in_3_filled"));
     co_await road.click(page->loginButton());
-    co_await road.waitFor([] { return !RoadDriver::find<LoginRoute>(); }, QStringLiteral("the sign-in window closes"));
-    co_await road.waitFor([] { return accountBox()->text() == kAuthor; }, QStringLiteral("the account box shows the author"));
+    co_await road.waitFor(
+        [] { return !RoadDriver::find<LoginRoute>(); }, QStringLiteral("the sign-in window closes"));
+    co_await road.waitFor(
+        [] { return accountBox()->text() == kAuthor; }, QStringLiteral("the account box shows the author"));
     if (!Master::isUserLogged() || Master::uid() != 8801)
         throw RoadFailure("the account is not signed in");
     // The guest's books are offered to the account; the author keeps them apart.
@@ -117,7 +121,8 @@ QCoro::Task<> signIn(RoadDriver &road)
     co_await road.click(confirmDialog(QStringLiteral("发现单机数据"))->cancelButton());
     co_await road.waitFor([] { return confirmDialog(QStringLiteral("发现单机数据")) == nullptr; },
         QStringLiteral("the offer closes"));
-    co_await road.waitFor([] { return shelfBooks().isEmpty(); }, QStringLiteral("the account's shelf is empty"));
+    co_await road.waitFor(
+        [] { return shelfBooks().isEmpty(); }, QStringLiteral("the account's shelf is empty"));
 }
 
 QCoro::Task<> signOut(RoadDriver &road)
@@ -133,8 +138,8 @@ QCoro::Task<> signOut(RoadDriver &road)
     }
     co_await road.waitFor([] { return accountBox()->text() == QStringLiteral("单机模式·未登录"); },
         QStringLiteral("the account box shows the guest again"));
-    co_await road.waitFor(
-        [] { return shelfBooks() == QStringList {kGuestBook}; }, QStringLiteral("the guest's book is back on the shelf"));
+    co_await road.waitFor([] { return shelfBooks() == QStringList {kGuestBook}; },
+        QStringLiteral("the guest's book is back on the shelf"));
     road.shot(QStringLiteral("sign_in_6_guest_again"));
 }
 
@@ -171,13 +176,15 @@ QCoro::Task<> drive(QString shots, FakeAppService *service, int *status)
 {
     RoadDriver road(shots);
     try {
-        co_await road.waitFor([] { return RoadDriver::find<HomePage>() && RoadDriver::find<BookshelfDisplayView>(); },
+        co_await road.waitFor(
+            [] { return RoadDriver::find<HomePage>() && RoadDriver::find<BookshelfDisplayView>(); },
             QStringLiteral("the home page shows the shelf"));
         auto creating = bookManager().create(kGuestBook, FileValue {}, QString());
         co_await std::move(creating);
         co_await signIn(road);
         const Json body = service->body("/oauth/loginEasy");
-        if (body.value("identity", "") != kPhone.toStdString() || body.value("credential", "") != kPassword.toStdString())
+        if (body.value("identity", "") != kPhone.toStdString()
+            || body.value("credential", "") != kPassword.toStdString())
             throw RoadFailure("the sign-in request does not carry the phone and the password");
         co_await signOut(road);
         if (service->count("/primary/auth/logout") != 1)
@@ -210,7 +217,8 @@ int main(int argc, char **argv)
 
     // The app service of this run; the sync service is nowhere (its calls fail, as offline).
     FakeAppService service;
-    service.ok("/oauth/loginEasy", FakeAppService::loginData(8801, kToken, kAuthor.toStdString(), "13800138000", 66));
+    service.ok("/oauth/loginEasy",
+        FakeAppService::loginData(8801, kToken, kAuthor.toStdString(), "13800138000", 66));
     service.ok("/primary/auth/logout");
     service.fail("/version/check", 1310, "已是最新版本");
     qputenv("CORVANE_APP_HOST", service.base().toUtf8());

@@ -46,7 +46,8 @@ void BindAccountPage::initState()
     };
     QBoxLayout *phoneRow = nullptr;
     QWidget *phoneBox = formRow(phoneRow);
-    _country = new CountryCodeSelectView([this](const CountryVo &country) { vm()->setCountryCode(country.code); });
+    _country
+        = new CountryCodeSelectView([this](const CountryVo &country) { vm()->setCountryCode(country.code); });
     phoneRow->addWidget(_country);
     InputFrame::Options phoneOptions;
     phoneOptions.hint = QStringLiteral("请输入您的手机号");
@@ -90,7 +91,8 @@ void BindAccountPage::initState()
     column->addSpacing(24);
 
     _bind = new LoginButton(QStringLiteral("绑定"), [this] {
-        detachLogged(vm()->bind(_phone->text(), _code->text(), _password->text()), QStringLiteral("BindAccountPageVm.bind"));
+        detachLogged(vm()->bind(_phone->text(), _code->text(), _password->text()),
+            QStringLiteral("BindAccountPageVm.bind"));
     });
     column->addWidget(_bind);
     column->addSpacing(10);
@@ -124,6 +126,7 @@ void BindAccountPage::refresh()
     LoginPageParts::setSecret(_password->field(), model->passwordVisible());
     _eye->setOpen(model->passwordVisible());
     _codeButton->setText(model->sendButtonText());
-    _codeButton->setColor(model->counting() ? std::optional<QColor>(themes::colorTextDisable()) : std::nullopt);
+    _codeButton->setColor(
+        model->counting() ? std::optional<QColor>(themes::colorTextDisable()) : std::nullopt);
     _bind->setActiveLook(model->bindEnabled());
 }

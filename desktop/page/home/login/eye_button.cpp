@@ -38,5 +38,6 @@ void EyeButton::paintContent(QPainter &painter)
     painter.setBrush(color);
     painter.drawEllipse(area.center(), 2.5, 2.5);
     if (!_open)
-        painter.drawLine(QPointF(area.left() + 2, area.bottom() + 2), QPointF(area.right() - 2, area.top() - 2));
+        painter.drawLine(
+            QPointF(area.left() + 2, area.bottom() + 2), QPointF(area.right() - 2, area.top() - 2));
 }

@@ -44,7 +44,8 @@ void ForgetPasswordPage::initState()
     };
     QBoxLayout *phoneRow = nullptr;
     QWidget *phoneBox = formRow(phoneRow);
-    _country = new CountryCodeSelectView([this](const CountryVo &country) { vm()->setCountryCode(country.code); });
+    _country
+        = new CountryCodeSelectView([this](const CountryVo &country) { vm()->setCountryCode(country.code); });
     phoneRow->addWidget(_country);
     InputFrame::Options phoneOptions;
     phoneOptions.hint = QStringLiteral("请输入新的手机号");
@@ -68,7 +69,8 @@ void ForgetPasswordPage::initState()
     _code = new AppInput(codeOptions);
     codeRow->addWidget(_code, 1);
     _codeButton = new LoginLink(vm()->sendButtonText(), [this] {
-        detachLogged(vm()->sendValidCode(_phone->text()), QStringLiteral("ForgetPasswordViewVm.sendValidCode"));
+        detachLogged(
+            vm()->sendValidCode(_phone->text()), QStringLiteral("ForgetPasswordViewVm.sendValidCode"));
     });
     codeRow->addWidget(_codeButton);
     column->addWidget(codeBox);
@@ -101,6 +103,7 @@ void ForgetPasswordPage::initState()
 void ForgetPasswordPage::refresh()
 {
     _codeButton->setText(vm()->sendButtonText());
-    _codeButton->setColor(vm()->counting() ? std::optional<QColor>(themes::colorTextDisable()) : std::nullopt);
+    _codeButton->setColor(
+        vm()->counting() ? std::optional<QColor>(themes::colorTextDisable()) : std::nullopt);
     _verify->setActiveLook(vm()->verifyEnabled());
 }

@@ -42,22 +42,25 @@ void ForgetSetPasswordPage::initState()
         if (_password && _repeat)
             vm()->fieldsChanged(_password->text(), _repeat->text());
     };
-    auto secretRow = [&](const QString &hint, AppInput *&input, EyeButton *&eye, std::function<void()> toggle) {
-        QBoxLayout *row = nullptr;
-        QWidget *box = formRow(row);
-        InputFrame::Options options;
-        options.hint = hint;
-        options.maxLength = LoginRules::passwordMaxLength;
-        options.onChanged = fieldsChanged;
-        input = new AppInput(options);
-        row->addWidget(input, 1);
-        eye = new EyeButton(std::move(toggle));
-        row->addWidget(eye);
-        column->addWidget(box);
-    };
-    secretRow(QStringLiteral("请输入新密码"), _password, _passwordEye, [this] { vm()->togglePasswordVisible(); });
+    auto secretRow
+        = [&](const QString &hint, AppInput *&input, EyeButton *&eye, std::function<void()> toggle) {
+              QBoxLayout *row = nullptr;
+              QWidget *box = formRow(row);
+              InputFrame::Options options;
+              options.hint = hint;
+              options.maxLength = LoginRules::passwordMaxLength;
+              options.onChanged = fieldsChanged;
+              input = new AppInput(options);
+              row->addWidget(input, 1);
+              eye = new EyeButton(std::move(toggle));
+              row->addWidget(eye);
+              column->addWidget(box);
+          };
+    secretRow(
+        QStringLiteral("请输入新密码"), _password, _passwordEye, [this] { vm()->togglePasswordVisible(); });
     column->addSpacing(14);
-    secretRow(QStringLiteral("请再次输入新密码"), _repeat, _repeatEye, [this] { vm()->toggleRepeatVisible(); });
+    secretRow(
+        QStringLiteral("请再次输入新密码"), _repeat, _repeatEye, [this] { vm()->toggleRepeatVisible(); });
     column->addSpacing(24);
     _confirm = new LoginButton(QStringLiteral("确认"), [this] {
         detachLogged(vm()->modifyPassword(_password->text(), _repeat->text(), _ticket),

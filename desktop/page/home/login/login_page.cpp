@@ -72,18 +72,21 @@ void LoginPage::initState()
     top->addWidget(new CloseBtn([this] { vm()->back(); }));
     column->addLayout(top);
 
-    _hint = addHeading(column, QStringLiteral("您好，"), QStringLiteral("欢迎使用墨岚创作"), model->hintText());
+    _hint
+        = addHeading(column, QStringLiteral("您好，"), QStringLiteral("欢迎使用墨岚创作"), model->hintText());
 
     QBoxLayout *phoneRow = nullptr;
     QWidget *phoneBox = formRow(phoneRow);
-    _country = new CountryCodeSelectView([this](const CountryVo &country) { vm()->setCountryCode(country.code); });
+    _country
+        = new CountryCodeSelectView([this](const CountryVo &country) { vm()->setCountryCode(country.code); });
     phoneRow->addWidget(_country);
     InputFrame::Options phoneOptions;
     phoneOptions.hint = QStringLiteral("请输入新的手机号");
     phoneOptions.maxLength = LoginRules::phoneMaxLength;
     phoneOptions.numbers = true;
     phoneOptions.inputFormatters = {InputFormatters::digitsOnly()};
-    phoneOptions.onChanged = [this](const QString &) { vm()->fieldsChanged(_phone->text(), _secret->text()); };
+    phoneOptions.onChanged
+        = [this](const QString &) { vm()->fieldsChanged(_phone->text(), _secret->text()); };
     _phone = new AppInput(phoneOptions);
     phoneRow->addWidget(_phone, 1);
     column->addWidget(phoneBox);
@@ -114,8 +117,8 @@ void LoginPage::initState()
         QStringLiteral("《用户协议》"), [] { openHostPage(QStringLiteral("/static/user-service.html")); });
     terms->setFontSize(12);
     agreementRow->addWidget(terms);
-    auto *privacy
-        = new LoginLink(QStringLiteral("《隐私政策》"), [] { openHostPage(QStringLiteral("/static/privacy.html")); });
+    auto *privacy = new LoginLink(
+        QStringLiteral("《隐私政策》"), [] { openHostPage(QStringLiteral("/static/privacy.html")); });
     privacy->setFontSize(12);
     agreementRow->addWidget(privacy);
     agreementRow->addStretch();
@@ -124,16 +127,16 @@ void LoginPage::initState()
 
     _login = new LoginButton(QStringLiteral("登录"), [this] {
         if (vm()->loginEnabled())
-            detachLogged(vm()->checkAndLogin(_phone->text(), _secret->text()), QStringLiteral("LoginPageVm.checkAndLogin"));
+            detachLogged(vm()->checkAndLogin(_phone->text(), _secret->text()),
+                QStringLiteral("LoginPageVm.checkAndLogin"));
     });
     column->addWidget(_login);
     column->addSpacing(10);
 
     auto *linksRow = new QHBoxLayout;
     linksRow->setSpacing(0);
-    _forget = new LoginLink(QStringLiteral("忘记密码？"), [] {
-        detachLogged(LoginRoutes::gotoForgetPassword(), QStringLiteral("ForgetPasswordPage.goto"));
-    });
+    _forget = new LoginLink(QStringLiteral("忘记密码？"),
+        [] { detachLogged(LoginRoutes::gotoForgetPassword(), QStringLiteral("ForgetPasswordPage.goto")); });
     _forget->setColor(themes::colorText());
     linksRow->addWidget(_forget);
     _contactRow = new QWidget;
@@ -198,13 +201,15 @@ void LoginPage::refresh()
     LoginPageVm *model = vm();
     const bool passwordMode = model->passwordMode();
     _hint->setText(model->hintText());
-    _secret->field()->setPlaceholderText(passwordMode ? QStringLiteral("请输入密码") : QStringLiteral("请输入验证码"));
+    _secret->field()->setPlaceholderText(
+        passwordMode ? QStringLiteral("请输入密码") : QStringLiteral("请输入验证码"));
     LoginPageParts::setSecret(_secret->field(), !passwordMode || model->passwordVisible());
     _eye->setVisible(passwordMode);
     _eye->setOpen(model->passwordVisible());
     _codeButton->setVisible(!passwordMode);
     _codeButton->setText(model->sendButtonText());
-    _codeButton->setColor(model->counting() ? std::optional<QColor>(themes::colorTextDisable()) : std::nullopt);
+    _codeButton->setColor(
+        model->counting() ? std::optional<QColor>(themes::colorTextDisable()) : std::nullopt);
     _agreement->setValue(model->agreed());
     _login->setActiveLook(model->loginEnabled());
     _forget->setVisible(passwordMode);

@@ -63,7 +63,8 @@ PageTable LoginRoute::pages()
         {LoginRoutes::login, [] { return new LoginPage; }, PageTransition::None, 0, true},
         {LoginRoutes::forgetPassword, [] { return new ForgetPasswordPage; }, PageTransition::None, 0, true},
         {LoginRoutes::registerPassword, [] { return new RegisterPage; }, PageTransition::None, 0, true},
-        {LoginRoutes::forgetSetPassword, [] { return new ForgetSetPasswordPage; }, PageTransition::None, 0, true},
+        {LoginRoutes::forgetSetPassword, [] { return new ForgetSetPasswordPage; }, PageTransition::None, 0,
+            true},
         {LoginRoutes::bindAccount, [] { return new BindAccountPage; }, PageTransition::None, 0, true},
     });
 }

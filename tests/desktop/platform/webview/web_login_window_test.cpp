@@ -1,5 +1,5 @@
-#include "module/open/qq_open_api.h"
 #include "desktop/platform/webview/web_login_window.h"
+#include "module/open/qq_open_api.h"
 #include "testkit/open/fake_open_env.h"
 #include "testkit/open/fake_open_provider.h"
 #include "testkit/services/services_test.h"

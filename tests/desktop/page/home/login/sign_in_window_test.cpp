@@ -203,7 +203,8 @@ TEST_F(SignInWindowTest, ACodeSignInOfANewNumberSetsItsPasswordOnTheRegisterPage
     EXPECT_EQ(closedWith, true);
     EXPECT_EQ(service().body("/oauth/loginEasy")["password"], "Fresh_pw22");
     EXPECT_EQ(Master::uid(), 6002);
-    EXPECT_EQ(leakedSecrets({QStringLiteral("Fresh_pw22"), QStringLiteral("WIN-TICKET"), QStringLiteral("864200")}),
+    EXPECT_EQ(
+        leakedSecrets({QStringLiteral("Fresh_pw22"), QStringLiteral("WIN-TICKET"), QStringLiteral("864200")}),
         QStringList());
 }
 
@@ -260,10 +261,12 @@ TEST_F(SignInWindowTest, AForgottenPasswordIsResetAndTheAuthorIsBackOnTheSignInP
     press(second->confirmButton());
     ASSERT_NE(waitPage<LoginPage>(), nullptr);
     EXPECT_EQ(infos, QStringList {QStringLiteral("修改成功")});
-    EXPECT_EQ(service().body("/oauth/forget"), (Json {{"type", 1}, {"password", "Again_pw3"}, {"ticket", "RESET-TICKET"}}));
+    EXPECT_EQ(service().body("/oauth/forget"),
+        (Json {{"type", 1}, {"password", "Again_pw3"}, {"ticket", "RESET-TICKET"}}));
     EXPECT_FALSE(windowClosed());
     EXPECT_EQ(Master::uid(), 0);
-    EXPECT_EQ(leakedSecrets({QStringLiteral("Again_pw3"), QStringLiteral("RESET-TICKET"), QStringLiteral("975310")}),
+    EXPECT_EQ(leakedSecrets(
+                  {QStringLiteral("Again_pw3"), QStringLiteral("RESET-TICKET"), QStringLiteral("975310")}),
         QStringList());
 }
 
@@ -324,8 +327,9 @@ TEST_F(SignInWindowTest, AnExternalAccountWithoutAnAccountIsBoundToANewNumber)
     EXPECT_EQ(body["identity"], "UNION-WIN-42");
     EXPECT_EQ(body["credential"], "Bound_pw9");
     EXPECT_EQ(body["gender"], 2);
-    EXPECT_EQ(leakedSecrets({QStringLiteral("UNION-WIN-42"), QStringLiteral("OPENID-WIN"), QStringLiteral("QQWIN"),
-                  QStringLiteral("Bound_pw9"), QStringLiteral("BIND-WIN"), provider.config().qqClientSecret}),
+    EXPECT_EQ(
+        leakedSecrets({QStringLiteral("UNION-WIN-42"), QStringLiteral("OPENID-WIN"), QStringLiteral("QQWIN"),
+            QStringLiteral("Bound_pw9"), QStringLiteral("BIND-WIN"), provider.config().qqClientSecret}),
         QStringList());
 }
 
