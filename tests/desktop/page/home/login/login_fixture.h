@@ -25,6 +25,17 @@
 #include <QStringList>
 
 #include <memory>
+#include <ostream>
+
+// Failures name texts as texts.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &texts, std::ostream *out)
+{
+    *out << '[' << texts.join(QStringLiteral(", ")).toStdString() << ']';
+}
 
 // The app service of the whole binary: the program's REST client is built once per process, here
 // with its request log on, so that the log scans also read what the client logs of each call.
