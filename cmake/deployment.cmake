@@ -14,3 +14,17 @@ set(CORVANE_MAKER_SITE_URL "" CACHE STRING "The maker's web site")
 set(CORVANE_USER_GROUP_URL "" CACHE STRING "Invitation link of the user group")
 set(CORVANE_USER_GROUP_NUMBER "" CACHE STRING "Number of the user group")
 set(CORVANE_SOUND_PACK_PASSWORD "rundleko3962,%?+" CACHE STRING "Password of the typing-sound packs")
+# External sign-in (QQ, WeChat, Weibo): the client ids and secrets of the program at each provider,
+# empty by default (the sign-in page then says the provider is not configured), and the providers'
+# hosts. The callback addresses are the app service's host with /cb/qq, /cb/wx and /cb/wb.
+set(CORVANE_QQ_CLIENT_ID "" CACHE STRING "QQ client id (9 digits)")
+set(CORVANE_QQ_CLIENT_SECRET "" CACHE STRING "QQ client secret")
+set(CORVANE_WX_APP_ID "" CACHE STRING "WeChat app id (wx and 16 hexadecimal digits)")
+set(CORVANE_WX_APP_SECRET "" CACHE STRING "WeChat app secret")
+set(CORVANE_WB_CLIENT_ID "" CACHE STRING "Weibo client id (10 digits)")
+set(CORVANE_WB_CLIENT_SECRET "" CACHE STRING "Weibo client secret")
+set(CORVANE_QQ_HOST "https://graph.qq.com" CACHE STRING "QQ open-platform host (authorisation and API)")
+set(CORVANE_WX_OPEN_HOST "https://open.weixin.qq.com" CACHE STRING "WeChat open-platform host (authorisation page)")
+set(CORVANE_WX_API_HOST "https://api.weixin.qq.com" CACHE STRING "WeChat API host (token and user information)")
+set(CORVANE_WB_HOST "https://api.weibo.com" CACHE STRING "Weibo API host (authorisation and API)")
+set(CORVANE_WEB_RUNTIME_URL "" CACHE STRING "Download page of the web-view runtime of the external sign-in")

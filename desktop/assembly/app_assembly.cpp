@@ -7,6 +7,7 @@
 #include "data/database/write_record/write_record_manager.h"
 #include "data/database/writer/writer_database_ui.h"
 #include "data/database/writer/writer_migration_work.h"
+#include "desktop/page/home/login/login_route.h"
 #include "desktop/page/home/write/backup/write_data_backup_dialog.h"
 #include "desktop/page/home/write/space/sync_cloud_dialog.h"
 #include "desktop/tool/hotkey/boss_key.h"
@@ -43,6 +44,7 @@
 #include "module/write/write_words_analyzer.h"
 #include "module/write/writer_store.h"
 #include "platform/desktop_file_dialogs.h"
+#include "platform/webview/web_open_login_env.h"
 #include "tool/app/app_lifecycle.h"
 #include "tool/app/app_services.h"
 #include "tool/device/app_network.h"
@@ -59,6 +61,7 @@
 #include "util/app_exception.h"
 #include "widget/overlay/overlay_host.h"
 #include "widget/sync_status/cloud_sync_float.h"
+#include "widget/sync_status/sync_btn.h"
 
 #include <QTimer>
 
@@ -75,6 +78,7 @@ struct Assembly
     std::unique_ptr<WriteRecordManager> writeRecords;
     std::unique_ptr<WriterMigrationWork> migrationWork;
     DesktopFileDialogs fileDialogs;
+    WebOpenLoginEnv openLogin;
     DesktopSystemFonts systemFonts;
     QtSoundOutput soundOutput;
     std::unique_ptr<X11GlobalHotkeyService> hotkeyService;
@@ -207,15 +211,6 @@ WriterMigrationWork::Hooks migrationHooks()
         co_return applied;
     };
     return hooks;
-}
-
-// Opens a page of the page table; one that is not registered opens nothing.
-void openRoute(const QString &name)
-{
-    if (Routes::canRouteTo(name))
-        detachLogged(Routes::routeTo(name), QStringLiteral("Routes.routeTo ") + name);
-    else
-        CommonLog::logError(QStringLiteral("openRoute: no page ") + name);
 }
 
 // The boss key grabbed from the end of start-up to shut-down; a grab another program holds is told
@@ -387,8 +382,11 @@ void fillServices(AppServices &services)
         initCloudSyncFloat(overlay->root(), syncManager());
     };
     services.disposeCloudSyncFloat = [] { disposeCloudSyncFloat(); };
+    // Everything that needs an account opens the sign-in window.
+    services.gotoLogin = [] { detachLogged(LoginRoute::go(), QStringLiteral("LoginRoute.goto")); };
+    SyncBtn::loginHook() = services.gotoLogin;
     SyncIslandModel::Hooks &island = SyncIslandModel::hooks();
-    island.gotoLogin = [] { openRoute(QStringLiteral("/login")); };
+    island.gotoLogin = services.gotoLogin;
     island.gotoSyncCloud = services.showSyncCloudDialog;
     island.reconnect
         = [] { detachLogged(Messager::instance().connect(), QStringLiteral("Messager.connect")); };
@@ -401,6 +399,7 @@ void AppAssembly::install(DesktopAppLifecycle *lifecycle)
     Assembly &a = assembly();
     a.lifecycle = lifecycle;
     FileDialogs::install(&a.fileDialogs);
+    OpenLoginEnv::install(&a.openLogin);
     AppFontManager::setSystemFonts(&a.systemFonts);
     SoundOutput::install(&a.soundOutput);
     AppThemes::setAppFontFamilySource(&loadAppFontFamily);

@@ -3,6 +3,7 @@
 #include "desktop/page/home/bookshelf/book_preview_page.h"
 #include "desktop/page/home/bookshelf/image_crop_page.h"
 #include "desktop/page/home/home_page.h"
+#include "desktop/page/home/login/login_route.h"
 #include "desktop/page/home/write/history/chapter_history_page.h"
 #include "desktop/page/home/write/history/chapter_trash_page.h"
 #include "desktop/page/home/write/search/write_global_search_page.h"
@@ -12,8 +13,8 @@
 
 PageTable desktopPages()
 {
-    // Pages of later areas ("/login", "/gesture_recognize", "/gesture_verify", "/device_manage") are
-    // added here as they are built.
+    // Pages of later areas ("/gesture_recognize", "/gesture_verify", "/device_manage") are added here
+    // as they are built.
     return PageTable({
         {QStringLiteral("/"), [] { return new SplashPage; }, PageTransition::None, 0, true},
         {QStringLiteral("/home"), [] { return new HomePage; }, PageTransition::Fade, 800, true},
@@ -26,5 +27,6 @@ PageTable desktopPages()
             false},
         {ChapterHistoryPage::route, [] { return new ChapterHistoryPage; }, PageTransition::Fade, 300, false},
         {ChapterTrashPage::route, [] { return new ChapterTrashPage; }, PageTransition::Fade, 300, false},
+        LoginRoute::definition(),
     });
 }

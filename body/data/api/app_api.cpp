@@ -9,12 +9,17 @@ AppApi::AppApi(BaseApiWrapper &root, ApiService &service)
     , _service(service)
 { }
 
+QCoro::Task<QString> AppApi::deviceName() const
+{
+    const auto &name = _root.setup().deviceName;
+    if (!name)
+        co_return QString();
+    co_return co_await name();
+}
+
 QCoro::Task<LoginDto> AppApi::loginEasy(LoginRo ro, ApiCancelToken *cancel)
 {
-    const auto &deviceName = _root.setup().deviceName;
-    QString device;
-    if (deviceName)
-        device = co_await deviceName();
+    const QString device = co_await deviceName();
     Json body = ro.toJson(device);
     co_return co_await _service.callObject<LoginDto>(AppEndpoints::loginEasy(), std::move(body), cancel);
 }

@@ -37,6 +37,9 @@ class AppApi : public QObject
 public:
     AppApi(BaseApiWrapper &root, ApiService &service);
 
+    // The computer's name that the sign-in and registration calls send as `device`.
+    QCoro::Task<QString> deviceName() const;
+
     // Account
     QCoro::Task<LoginDto> loginEasy(LoginRo ro, ApiCancelToken *cancel = nullptr);
     QCoro::Task<LoginDto> login(

@@ -1,9 +1,11 @@
 #include "module/account/master.h"
 
+#include "data/api/async_mutex.h"
 #include "data/database/user/account_dao.h"
 #include "data/database/user/user_database.h"
 #include "entity/dto/user_info_dto.h"
 #include "module/account/master_env.h"
+#include "tool/log/common_log.h"
 #include "tool/tasks/detach_logged.h"
 #include "util/app_exception.h"
 
@@ -45,6 +47,13 @@ QObject *timerContext()
     if (!state().timers)
         state().timers = new QObject();
     return state().timers;
+}
+
+// Logins and logouts run one at a time: a second one waits until the first has switched everything.
+AsyncMutex &switchLock()
+{
+    static auto *lock = new AsyncMutex();
+    return *lock;
 }
 
 } // namespace
@@ -110,19 +119,69 @@ QCoro::Task<void> Master::init()
 QCoro::Task<void> Master::login(AccountPo account)
 {
     MasterEnv &e = env();
-    const qint64 oldUid = uid();
-    co_await saveAccount(account);
-    const bool kept = co_await e.switchWriterDatabase(account.uid, oldUid);
-    e.clearCreationAssistant();
-    co_await e.workerAccountLogin(account.uid, kept);
+    co_await switchLock().lock();
+    AsyncMutexGuard locked(switchLock());
+    const AccountPo previous = state().account;
+    const std::optional<AccountPo> storedRow = dao().getByUid(account.uid);
+    const qint64 oldUid = previous.uid;
+    bool switched = false;
+    bool kept = false;
+    std::exception_ptr failure;
+    try {
+        co_await saveAccount(account);
+        kept = co_await e.switchWriterDatabase(account.uid, oldUid);
+        switched = true;
+        e.clearCreationAssistant();
+        co_await e.workerAccountLogin(account.uid, kept);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // Half a switch is no login: the previous account comes back on every side.
+        co_await restoreAfterFailedLogin(previous, storedRow, account, switched);
+        std::rethrow_exception(failure);
+    }
     e.onMasterStatus(true);
     e.sendMasterStatus(kept);
     e.sendMasterInfo(-1);
 }
 
+QCoro::Task<void> Master::restoreAfterFailedLogin(
+    AccountPo previous, std::optional<AccountPo> storedRow, AccountPo failed, bool switched)
+{
+    MasterEnv &e = env();
+    try {
+        makeCurrent(previous);
+        if (storedRow) {
+            dao().createOrUpdate(*storedRow);
+        } else {
+            // The row stays for the uid, without the login that never took.
+            failed.token.clear();
+            failed.sToken.clear();
+            failed.sRefreshAt = 0;
+            dao().createOrUpdate(failed);
+        }
+        const qint64 previousUid = previous.uid;
+        co_await e.setMasterUid(previousUid);
+        if (switched) {
+            co_await e.switchWriterDatabase(previousUid, failed.uid);
+            e.clearCreationAssistant();
+        }
+        if (previousUid == 0)
+            co_await e.workerAccountLogout();
+        else
+            co_await e.workerAccountLogin(previousUid, false);
+    } catch (const std::exception &error) {
+        CommonLog::logError(QStringLiteral("Master.login: restoring the previous account failed: ")
+            + QString::fromUtf8(error.what()));
+    }
+}
+
 QCoro::Task<void> Master::logout()
 {
     MasterEnv &e = env();
+    co_await switchLock().lock();
+    AsyncMutexGuard locked(switchLock());
     if (e.isWriteRoomActive())
         throw AppException(QStringLiteral("您在小黑屋中，无法退出登录"));
     const bool syncing = co_await e.isSyncRunning();

@@ -7,6 +7,8 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <optional>
+
 struct Profile;
 struct Member;
 struct Wallet;
@@ -25,7 +27,9 @@ public:
 
     // Loads the current account (or creates the guest on first start).
     static QCoro::Task<void> init();
-    // Makes a signed-in account current and switches the per-account stores.
+    // Makes a signed-in account current and switches the per-account stores. A switch that fails
+    // half-way brings the previous account back (record, stored uid, writer database, worker) and
+    // then fails. Logins and logouts run one after the other, never interleaved.
     static QCoro::Task<void> login(AccountPo account);
     // Returns to the guest; fails with a message while the write room or a sync runs.
     static QCoro::Task<void> logout();
@@ -86,5 +90,7 @@ public:
 
 private:
     static QCoro::Task<void> saveAccount(AccountPo account);
+    static QCoro::Task<void> restoreAfterFailedLogin(
+        AccountPo previous, std::optional<AccountPo> storedRow, AccountPo failed, bool switched);
     static void save();
 };

@@ -21,6 +21,19 @@ public:
     static QString userGroupUrl(); // CORVANE_USER_GROUP_URL
     static QString userGroupNumber(); // CORVANE_USER_GROUP_NUMBER
     static QString soundPackPassword(); // CORVANE_SOUND_PACK_PASSWORD
+    // External sign-in: the program's ids and secrets at QQ, WeChat and Weibo, their hosts, and the
+    // download page of the web-view runtime. Never logged or shown.
+    static QString qqClientId(); // CORVANE_QQ_CLIENT_ID
+    static QString qqClientSecret(); // CORVANE_QQ_CLIENT_SECRET
+    static QString wxAppId(); // CORVANE_WX_APP_ID
+    static QString wxAppSecret(); // CORVANE_WX_APP_SECRET
+    static QString wbClientId(); // CORVANE_WB_CLIENT_ID
+    static QString wbClientSecret(); // CORVANE_WB_CLIENT_SECRET
+    static QString qqHost(); // CORVANE_QQ_HOST
+    static QString wxOpenHost(); // CORVANE_WX_OPEN_HOST
+    static QString wxApiHost(); // CORVANE_WX_API_HOST
+    static QString wbHost(); // CORVANE_WB_HOST
+    static QString webRuntimeUrl(); // CORVANE_WEB_RUNTIME_URL
     static QString versionName(); // CORVANE_VERSION_NAME (the project version)
     static QString buildNumber(); // CORVANE_BUILD_NUMBER
 

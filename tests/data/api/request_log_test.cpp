@@ -30,7 +30,9 @@ TEST_P(LogMaskTest, HidesSecretsAtAnyDepth)
 
 INSTANTIATE_TEST_SUITE_P(Bodies, LogMaskTest,
     ::testing::Values(MaskCase {"Password", R"({"identity":"138","password":"p"})", true,
-                          R"({"identity":"138","password":"***"})"},
+                          R"({"identity":"***","password":"***"})"},
+        MaskCase {"ExternalIdentity", R"({"type":5,"identity":"UID_9f8e7d","credential":"","device":"pc"})",
+            true, R"({"type":5,"identity":"***","credential":"***","device":"pc"})"},
         MaskCase {"NestedToken", R"({"data":{"basic":{"token":"t","channel":"c"}}})", false,
             R"({"data":{"basic":{"token":"***","channel":"c"}}})"},
         MaskCase {"StorageKeys",
@@ -119,7 +121,11 @@ TEST_F(RequestLogTest, SignInIsLoggedWithSecretsMasked)
     EXPECT_FALSE(text.contains(QStringLiteral("LONG-SECRET-TOKEN")));
     EXPECT_TRUE(text.contains(QStringLiteral("\"credential\": \"***\"")));
     EXPECT_TRUE(text.contains(QStringLiteral("\"token\": \"***\"")));
-    EXPECT_TRUE(text.contains(QStringLiteral("13800000000")));
+    // The identity of a sign-in (a phone number, or an external account's id) is masked too; the
+    // kind of sign-in stays readable.
+    EXPECT_FALSE(text.contains(QStringLiteral("13800000000")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\"identity\": \"***\"")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\"type\": 2")));
     EXPECT_TRUE(text.contains(QStringLiteral("*** Request ***\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("*** Response ***\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("statusCode: 200")));

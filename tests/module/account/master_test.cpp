@@ -42,6 +42,9 @@ public:
     QList<bool> statuses;
     QStringList prompts;
     bool guestDataKept = false;
+    std::optional<qint64> failSwitchTo;
+    std::optional<qint64> failWorkerFor;
+    bool slowWorker = false;
     bool writeRoomActive = false;
     bool syncRunning = false;
     std::optional<qint64> earliestChapter;
@@ -65,6 +68,8 @@ public:
     QCoro::Task<bool> switchWriterDatabase(qint64 uid, qint64 previousUid) override
     {
         calls << QStringLiteral("switch %1<-%2").arg(uid).arg(previousUid);
+        if (failSwitchTo == uid)
+            throw AppException(QStringLiteral("磁盘已满"));
         co_return guestDataKept &&previousUid == 0;
     }
     std::optional<qint64> earliestChapterCreatedAt() override { return earliestChapter; }
@@ -72,7 +77,16 @@ public:
     QCoro::Task<void> workerAccountLogin(qint64 uid, bool kept) override
     {
         calls << QStringLiteral("workerLogin %1 %2").arg(uid).arg(kept);
-        co_return;
+        if (slowWorker) {
+            // The worker answers on a later turn of the event loop.
+            QTimer later;
+            later.setSingleShot(true);
+            later.start(0);
+            co_await qCoro(&later, &QTimer::timeout);
+            calls << QStringLiteral("workerLoggedIn %1").arg(uid);
+        }
+        if (failWorkerFor == uid)
+            throw AppException(QStringLiteral("后台线程无响应"));
     }
     QCoro::Task<void> workerAccountLogout() override
     {
@@ -242,6 +256,69 @@ TEST_F(MasterTest, ModesFollowUidAndTokenLength)
         EXPECT_EQ(Master::isUserUnLogged(), !c.logged);
         EXPECT_EQ(Master::modeName(), QString::fromUtf8(c.mode));
     }
+}
+
+// A switch that fails half-way leaves the previous account current on every side: the record, the
+// stored uid, the writer database and the worker; no page hears of a login.
+TEST_F(MasterTest, ALoginWhoseWriterSwitchFailsLeavesTheGuest)
+{
+    waitFor(Master::init());
+    ASSERT_TRUE(waitUntil([&] { return env.storedUid.has_value(); }));
+    env.calls.clear();
+    env.failSwitchTo = 8;
+    EXPECT_THROW(waitFor(Master::login(signedIn(8))), AppException);
+    EXPECT_EQ(Master::uid(), 0);
+    EXPECT_FALSE(Master::isUserLogged());
+    EXPECT_EQ(env.storedUid, 0);
+    EXPECT_EQ(env.calls, (QStringList {QStringLiteral("switch 8<-0"), QStringLiteral("workerLogout")}));
+    EXPECT_TRUE(env.statuses.isEmpty());
+    EXPECT_TRUE(env.infos.isEmpty());
+    const auto row = dao().getByUid(8);
+    ASSERT_TRUE(row.has_value());
+    EXPECT_TRUE(row->token.isEmpty()) << "no login token is kept for a login that never took";
+    EXPECT_TRUE(row->sToken.isEmpty());
+}
+
+TEST_F(MasterTest, ALoginWhoseWorkerFailsSwitchesTheDatabaseBack)
+{
+    AccountPo offline = signedIn(6);
+    offline.token = QStringLiteral("expired");
+    dao().createOrUpdate(offline);
+    env.storedUid = 6;
+    waitFor(Master::init());
+    env.failWorkerFor = 6;
+    AccountPo again = signedIn(6);
+    again.name = QStringLiteral("新名字");
+    EXPECT_THROW(waitFor(Master::login(again)), AppException);
+    EXPECT_EQ(Master::uid(), 6);
+    EXPECT_EQ(Master::token(), QStringLiteral("expired"));
+    EXPECT_EQ(env.storedUid, 6);
+    EXPECT_EQ(env.calls,
+        (QStringList {QStringLiteral("switch 6<-6"), QStringLiteral("clearAssistant"),
+            QStringLiteral("workerLogin 6 0"), QStringLiteral("switch 6<-6"),
+            QStringLiteral("clearAssistant"), QStringLiteral("workerLogin 6 0")}));
+    EXPECT_EQ(dao().getByUid(6), offline) << "the stored row is the one before the login";
+    EXPECT_TRUE(env.statuses.isEmpty());
+}
+
+TEST_F(MasterTest, TwoLoginsAtOnceRunOneAfterTheOther)
+{
+    waitFor(Master::init());
+    ASSERT_TRUE(waitUntil([&] { return env.storedUid.has_value(); }));
+    env.calls.clear();
+    env.slowWorker = true;
+    auto first = Master::login(signedIn(8));
+    auto second = Master::login(signedIn(9));
+    waitFor(std::move(second));
+    waitFor(std::move(first));
+    EXPECT_EQ(env.calls,
+        (QStringList {QStringLiteral("switch 8<-0"), QStringLiteral("clearAssistant"),
+            QStringLiteral("workerLogin 8 0"), QStringLiteral("workerLoggedIn 8"),
+            QStringLiteral("onMasterStatus 1"), QStringLiteral("switch 9<-8"),
+            QStringLiteral("clearAssistant"), QStringLiteral("workerLogin 9 0"),
+            QStringLiteral("workerLoggedIn 9"), QStringLiteral("onMasterStatus 1")}));
+    EXPECT_EQ(Master::uid(), 9);
+    EXPECT_EQ(env.storedUid, 9);
 }
 
 TEST(VipTypeTest, LevelsAndWhatTheyInclude)

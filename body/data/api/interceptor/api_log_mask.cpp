@@ -44,8 +44,9 @@ qsizetype nestedEnd(const QString &text, qsizetype from)
 
 bool isSecretKey(const std::string &key)
 {
-    static const std::array<const char *, 6> named
-        = {"credential", "ticket", "verifyticket", "validticket", "secretid", "secretkey"};
+    // identity: the external account's id in the sign-in and registration calls.
+    static const std::array<const char *, 9> named = {"credential", "ticket", "verifyticket", "validticket",
+        "secretid", "secretkey", "identity", "openid", "unionid"};
     const std::string name = lower(key);
     if (std::find(named.begin(), named.end(), name) != named.end())
         return true;

@@ -1,5 +1,4 @@
 #include "data/api/api_wrapper.h"
-#include "data/api/loopback_server.h"
 #include "desktop/page/home/bookshelf/bookshelf_display_view.h"
 #include "desktop/page/home/bookshelf/bookshelf_home_page.h"
 #include "desktop/page/home/bookshelf/bookshelf_list_view.h"
@@ -18,6 +17,7 @@
 #include "module/write/master_stand_in.h"
 #include "page/view_model_registry.h"
 #include "shelf_fixture.h"
+#include "testkit/app_service/loopback_server.h"
 #include "testkit/case_name.h"
 #include "tool/event/event_bus.h"
 #include "tool/event/events.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "data/api/api_wrapper.h"
-#include "data/api/loopback_server.h"
 #include "desktop/page/home/bookshelf/bookshelf_route_view.h"
 #include "module/account/master_api_account.h"
 #include "module/book/book_manager.h"
+#include "testkit/app_service/loopback_server.h"
 #include "testkit/book/book_window_fixture.h"
 #include "widget/route/local_route.h"
 #include "widget/route/navigator_view.h"

@@ -1,5 +1,4 @@
 #include "data/api/api_wrapper.h"
-#include "data/api/loopback_server.h"
 #include "data/api/memory_account.h"
 #include "desktop/page/home/write/background/write_background.h"
 #include "desktop/page/home/write/proof/correcting_view.h"
@@ -8,6 +7,7 @@
 #include "desktop/page/home/write/write_page_fixture.h"
 #include "module/editor/editor_editable_text_state.h"
 #include "module/write/corrector.h"
+#include "testkit/app_service/loopback_server.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "widget/dialog/confirm_dialog.h"

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <httplib.h>
 #include <map>
@@ -13,7 +14,8 @@
 #include <thread>
 #include <vector>
 
-// A scripted HTTP server on 127.0.0.1 (a free port) that records every request it receives.
+// A scripted HTTP server on 127.0.0.1 (a free port) that records every request it receives. A
+// script answers at once, after a delay, when released, or never.
 class LoopbackServer
 {
 public:
@@ -22,6 +24,15 @@ public:
         std::string path;
         std::map<std::string, std::string> headers;
         std::string body;
+        std::string method = "POST";
+        // The query parameters (and the form fields of a form-encoded body).
+        std::map<std::string, std::string> params;
+
+        std::string param(const std::string &name) const
+        {
+            auto it = params.find(name);
+            return it == params.end() ? std::string() : it->second;
+        }
 
         std::string header(const std::string &name) const
         {
@@ -41,6 +52,10 @@ public:
         std::function<Script(const Received &)> dynamic;
         // Held until release() when true.
         bool hold = false;
+        // Answered only after this many milliseconds.
+        int delayMs = 0;
+        // Never answered: the request is held until the server goes (or reset()).
+        bool never = false;
     };
 
     // `keepAliveSeconds`: how long an idle kept-alive connection stays open. A client that polls once
@@ -52,12 +67,15 @@ public:
         _http.server.Post(".*", [this](const httplib::Request &request, httplib::Response &response) {
             handle(request, response);
         });
+        _http.server.Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
+            handle(request, response);
+        });
         _http.start();
     }
 
     ~LoopbackServer()
     {
-        release();
+        closing();
         _http.stop();
     }
 
@@ -107,12 +125,26 @@ public:
         _condition.notify_all();
     }
 
+    // Forgets the scripts and the requests received; requests still held are let go unanswered.
+    void reset()
+    {
+        std::lock_guard lock(_mutex);
+        _scripts.clear();
+        _received.clear();
+        _heldCount = 0;
+        _released = false;
+        ++_generation;
+        _condition.notify_all();
+    }
+
 private:
     void handle(const httplib::Request &request, httplib::Response &response)
     {
-        Received item {request.path, {}, request.body};
+        Received item {request.path, {}, request.body, request.method, {}};
         for (const auto &[name, value] : request.headers)
             item.headers[name] = value;
+        for (const auto &[name, value] : request.params)
+            item.params[name] = value;
         Script script;
         {
             std::unique_lock lock(_mutex);
@@ -128,6 +160,18 @@ private:
                 ++_heldCount;
                 _condition.notify_all();
                 _condition.wait_for(lock, std::chrono::seconds(20), [this] { return _released; });
+            }
+            const std::uint64_t generation = _generation;
+            auto gone = [this, generation] { return _closing || _generation != generation; };
+            if (script.never) {
+                _condition.wait(lock, gone);
+                response.status = 500;
+                return;
+            }
+            if (script.delayMs > 0
+                && _condition.wait_for(lock, std::chrono::milliseconds(script.delayMs), gone)) {
+                response.status = 500;
+                return;
             }
         }
         if (script.dynamic)
@@ -145,4 +189,14 @@ private:
     std::vector<Received> _received;
     int _heldCount = 0;
     bool _released = false;
+    bool _closing = false;
+    std::uint64_t _generation = 0;
+
+    void closing()
+    {
+        std::lock_guard lock(_mutex);
+        _released = true;
+        _closing = true;
+        _condition.notify_all();
+    }
 };

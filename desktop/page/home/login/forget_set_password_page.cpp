@@ -1,0 +1,87 @@
+#include "forget_set_password_page.h"
+
+#include "desktop/page/home/login/vm/login_routes.h"
+#include "desktop/page/home/login/vm/login_rules.h"
+#include "eye_button.h"
+#include "login_button.h"
+#include "login_link.h"
+#include "login_page_parts.h"
+#include "tool/tasks/detach_logged.h"
+#include "tool/theme/themes.h"
+#include "widget/button/stable_btn.h"
+#include "widget/input/app_input.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+ForgetSetPasswordPage::ForgetSetPasswordPage(QWidget *parent)
+    : StateOf<ForgetSetPasswordPageVm>(parent)
+{
+    markAsPage();
+}
+
+ForgetSetPasswordPage::~ForgetSetPasswordPage()
+{
+    disposeState();
+}
+
+void ForgetSetPasswordPage::initState()
+{
+    using namespace LoginPageParts;
+    _ticket = pageData().toString();
+    QVBoxLayout *column = pageColumn(this);
+    auto *top = new QHBoxLayout;
+    top->addStretch();
+    top->addWidget(new CloseBtn([] { LoginRoutes::closeWindow(); }));
+    column->addLayout(top);
+    addHeading(column, QStringLiteral("为了安全，"), QStringLiteral("请设置新的账号密码"),
+        QStringLiteral("请输入6-20位英文或数字，不支持特殊字符"));
+
+    auto fieldsChanged = [this](const QString &) {
+        if (_password && _repeat)
+            vm()->fieldsChanged(_password->text(), _repeat->text());
+    };
+    auto secretRow
+        = [&](const QString &hint, AppInput *&input, EyeButton *&eye, std::function<void()> toggle) {
+              QBoxLayout *row = nullptr;
+              QWidget *box = formRow(row);
+              InputFrame::Options options;
+              options.hint = hint;
+              options.maxLength = LoginRules::passwordMaxLength;
+              options.onChanged = fieldsChanged;
+              input = new AppInput(options);
+              row->addWidget(input, 1);
+              eye = new EyeButton(std::move(toggle));
+              row->addWidget(eye);
+              column->addWidget(box);
+          };
+    secretRow(
+        QStringLiteral("请输入新密码"), _password, _passwordEye, [this] { vm()->togglePasswordVisible(); });
+    column->addSpacing(14);
+    secretRow(
+        QStringLiteral("请再次输入新密码"), _repeat, _repeatEye, [this] { vm()->toggleRepeatVisible(); });
+    column->addSpacing(24);
+    _confirm = new LoginButton(QStringLiteral("确认"), [this] {
+        detachLogged(vm()->modifyPassword(_password->text(), _repeat->text(), _ticket),
+            QStringLiteral("ForgetSetPasswordPageVm.modifyPassword"));
+    });
+    column->addWidget(_confirm);
+    column->addStretch();
+    // Back past the first page, to the sign-in page.
+    _backToLogin = new LoginLink(QStringLiteral("< 返回登录页"), [] { LoginRoutes::backToLogin(); });
+    _backToLogin->setColor(themes::colorText());
+    column->addWidget(_backToLogin, 0, Qt::AlignHCenter);
+
+    connect(vm(), &ForgetSetPasswordPageVm::changed, this, &ForgetSetPasswordPage::refresh);
+    refresh();
+}
+
+void ForgetSetPasswordPage::refresh()
+{
+    LoginPageParts::setSecret(_password->field(), vm()->passwordVisible());
+    LoginPageParts::setSecret(_repeat->field(), vm()->repeatVisible());
+    _passwordEye->setOpen(vm()->passwordVisible());
+    _repeatEye->setOpen(vm()->repeatVisible());
+    _confirm->setActiveLook(vm()->confirmEnabled());
+}

@@ -1,0 +1,53 @@
+#include "login_link.h"
+
+#include "tool/theme/themes.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+LoginLink::LoginLink(QString text, std::function<void()> onPressed, QWidget *parent)
+    : StableBtn(parent)
+    , _text(std::move(text))
+{
+    setGuarded(false);
+    setFeedbackRadius(4);
+    setAccessibleName(_text);
+    setOnPressed(std::move(onPressed));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void LoginLink::setText(const QString &text)
+{
+    if (_text == text)
+        return;
+    _text = text;
+    setAccessibleName(_text);
+    updateGeometry();
+    update();
+}
+
+void LoginLink::setColor(std::optional<QColor> color)
+{
+    _color = color;
+    update();
+}
+
+void LoginLink::setFontSize(qreal size)
+{
+    _fontSize = size;
+    updateGeometry();
+    update();
+}
+
+QSize LoginLink::sizeHint() const
+{
+    const QFontMetrics metrics(themes::bodyText1().copyWith(_fontSize).font());
+    return QSize(metrics.horizontalAdvance(_text) + 4, metrics.height() + 6);
+}
+
+void LoginLink::paintContent(QPainter &painter)
+{
+    painter.setFont(themes::bodyText1().copyWith(_fontSize).font());
+    painter.setPen(_color.value_or(themes::colorPrimary()));
+    painter.drawText(rect(), Qt::AlignCenter, _text);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "widget/button/stable_btn.h"
+
+#include <QColor>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// A tappable text of the sign-in pages ("忘记密码？", "验证码登录", "联系我们", "< 返回登录页", the
+// agreement titles, the code button): its text in the primary colour unless given another.
+class LoginLink : public StableBtn
+{
+    Q_OBJECT
+
+public:
+    LoginLink(QString text, std::function<void()> onPressed, QWidget *parent = nullptr);
+
+    QString text() const { return _text; }
+    void setText(const QString &text);
+    // The colour of the text; the theme's primary colour when none.
+    void setColor(std::optional<QColor> color);
+    void setFontSize(qreal size);
+    QSize sizeHint() const override;
+
+protected:
+    void paintContent(QPainter &painter) override;
+
+private:
+    QString _text;
+    std::optional<QColor> _color;
+    qreal _fontSize = 13;
+};
