@@ -1,5 +1,7 @@
 #include "util/message_text.h"
 
+#include "util/utf8_text.h"
+
 using Json = nlohmann::ordered_json;
 
 namespace message_text {
@@ -27,7 +29,7 @@ QString toQString(const Json &value)
 {
     if (value.is_string()) {
         const auto &utf8 = value.get_ref<const std::string &>();
-        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        return utf8_text::decode(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
     }
     if (!isText(value))
         return {};

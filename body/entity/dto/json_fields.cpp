@@ -1,5 +1,7 @@
 #include "entity/dto/json_fields.h"
 
+#include "util/utf8_text.h"
+
 namespace JsonFields {
 
 namespace {
@@ -81,7 +83,7 @@ std::optional<Json> parseOutside(std::string_view text)
 
 QString toQString(const std::string &text)
 {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return utf8_text::decode(QByteArrayView(text.data(), qsizetype(text.size())));
 }
 
 std::string toStd(const QString &text)

@@ -9,6 +9,7 @@
 #include "tool/storage/local_value_storage.h"
 #include "tool/tasks/background.h"
 #include "tool/tasks/detach_logged.h"
+#include "util/utf8_text.h"
 
 #include <QCoroTimer>
 #include <QPointer>
@@ -24,7 +25,7 @@ std::optional<QString> textOf(const Json &extra, const char *key)
     auto it = extra.find(key);
     if (it == extra.end() || !it->is_string())
         return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
+    return utf8_text::decode(it->get_ref<const std::string &>());
 }
 
 std::optional<bool> boolOf(const Json &extra, const char *key)

@@ -5,6 +5,7 @@
 #include "tool/tasks/background.h"
 #include "tool/tasks/detach_logged.h"
 #include "util/safe_save.h"
+#include "util/utf8_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,13 +87,14 @@ std::optional<LocalValueStorage::Value> fromJson(const Json &entry)
         }
     }
     if (type == "string" && v.is_string())
-        return LocalValueStorage::Value(std::in_place_index<3>, QString::fromStdString(v.get<std::string>()));
+        return LocalValueStorage::Value(
+            std::in_place_index<3>, utf8_text::decode(v.get_ref<const std::string &>()));
     if (type == "stringList" && v.is_array()) {
         QStringList list;
         for (const Json &item : v) {
             if (!item.is_string())
                 return std::nullopt;
-            list.append(QString::fromStdString(item.get<std::string>()));
+            list.append(utf8_text::decode(item.get_ref<const std::string &>()));
         }
         return LocalValueStorage::Value(std::in_place_index<4>, list);
     }

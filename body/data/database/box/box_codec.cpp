@@ -1,6 +1,7 @@
 #include "data/database/box/box_codec.h"
 
 #include "util/app_exception.h"
+#include "util/utf8_text.h"
 
 #include <QtEndian>
 
@@ -100,7 +101,7 @@ qint64 BoxReader::integerBody()
 QString BoxReader::textBody()
 {
     const quint32 size = qFromBigEndian<quint32>(take(4).constData());
-    return QString::fromUtf8(take(qsizetype(size)));
+    return utf8_text::decode(take(qsizetype(size)));
 }
 
 QDateTime BoxReader::dateTimeBody()

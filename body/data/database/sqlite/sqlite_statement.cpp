@@ -1,6 +1,7 @@
 #include "data/database/sqlite/sqlite_statement.h"
 
 #include "data/database/sqlite/sqlite_exception.h"
+#include "util/utf8_text.h"
 
 #include <sqlite3.h>
 #include <utility>
@@ -219,7 +220,7 @@ QString SqliteStatement::columnText(int column) const
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(_stmt, column));
     if (!text)
         return {};
-    return QString::fromUtf8(text, sqlite3_column_bytes(_stmt, column));
+    return utf8_text::decode(QByteArrayView(text, sqlite3_column_bytes(_stmt, column)));
 }
 
 QByteArray SqliteStatement::columnBlob(int column) const

@@ -2,6 +2,7 @@
 
 #include "util/app_exception.h"
 #include "util/safe_save.h"
+#include "util/utf8_text.h"
 
 #include <QFile>
 
@@ -100,5 +101,5 @@ QString TokenCipher::unprotect(const QString &stored) const
             != 1) {
         return {};
     }
-    return QString::fromUtf8(output);
+    return utf8_text::decode(output);
 }

@@ -7,6 +7,7 @@
 #include "tool/event/event_bus.h"
 #include "tool/event/events.h"
 #include "tool/tasks/detach_logged.h"
+#include "util/utf8_text.h"
 
 #include <algorithm>
 #include <climits>
@@ -24,7 +25,7 @@ template<typename Message> Message decode(const QByteArray &body, const char *na
 
 QString text(const std::string &value)
 {
-    return QString::fromStdString(value);
+    return utf8_text::decode(value);
 }
 
 } // namespace

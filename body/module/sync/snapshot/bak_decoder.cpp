@@ -6,6 +6,7 @@
 #include "module/sync/codec/string_codec.h"
 #include "module/sync/error/doc_sync_exception.h"
 #include "module/sync/error/sync_error_code.h"
+#include "module/sync/error/validate_exception.h"
 #include "module/sync/file/dat_format.h"
 #include "module/sync/file/tagged_value.h"
 #include "module/sync/snapshot/bak_format.h"
@@ -49,6 +50,20 @@ bool fits(int tag, AttrMark::Kind kind)
         return kind == AttrMark::Kind::File;
     default:
         return false;
+    }
+}
+
+// A value its attribute's mark refuses is refused with the mark's own words and the document's cid:
+// restoring it would store what every later snapshot refuses. References are checked once they are
+// ids again.
+void checkValue(const QString &cid, const AttrMark &mark, const QVariant &value)
+{
+    if (mark.mappingCid())
+        return;
+    try {
+        mark.validate(value);
+    } catch (const ValidateException &refused) {
+        throw ValidateException(QStringLiteral("快照文件无法恢复：%1（文档%2）").arg(refused.message(), cid));
     }
 }
 
@@ -132,7 +147,12 @@ DocumentSpecialClient BakDecoder::decodeNext(
                 failUnknownTag(tag);
             if (!fits(tag, mark->kind()))
                 fail(QStringLiteral("快照文件已损坏：属性%1的值类型不符").arg(mark->key()));
-            attrs.append(mark->documentAttr(readValue(decodeFolder, cid, *mark, tag)));
+            QVariant value = readValue(decodeFolder, cid, *mark, tag);
+            checkValue(cid, *mark, value);
+            // Only checked: the text was read for its check alone.
+            if (decodeFolder.isEmpty() && !mark->mappingCid() && value.typeId() == QMetaType::QString)
+                value = QString();
+            attrs.append(mark->documentAttr(value));
         }
         // Attributes added to the type after the snapshot was written take their defaults.
         for (const AttrMarkPtr &mark : marks) {
@@ -154,18 +174,14 @@ DocumentSpecialClient BakDecoder::decodeNext(
 
 QVariant BakDecoder::readValue(const QString &decodeFolder, const QString &cid, const AttrMark &mark, int tag)
 {
+    // A boolean stands for an integer attribute (the only kind it fits): its row holds 1 or 0.
     if (tag == DatFormat::tagBool)
-        return QVariant(TaggedValue::readInt(_file, char(tag)) == 1);
+        return QVariant(qlonglong(TaggedValue::readInt(_file, char(tag)) == 1 ? 1 : 0));
     if (tag != DatFormat::tagText && tag != DatFormat::tagFile)
         return QVariant(qlonglong(TaggedValue::readInt(_file, char(tag))));
     if (tag == DatFormat::tagFile)
         return readFile(decodeFolder, cid, mark);
     const qint64 length = uint32().readIntoSync(_file);
-    if (decodeFolder.isEmpty() && !mark.mappingCid()) {
-        TaggedValue::checkRemaining(_file, length);
-        _file.seek(_file.pos() + length);
-        return QVariant(QString());
-    }
     const QByteArray bytes = TaggedValue::readChecked(_file, length);
     return QVariant((_version >= 3 ? stringCodecOf(mark) : utf8Codec()).decode(bytes));
 }

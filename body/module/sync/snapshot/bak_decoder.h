@@ -36,7 +36,8 @@ public:
         const MarkMapOf &markMapOf);
 
     bool atEnd() const { return _file.pos() >= _fileLength; }
-    // The next record. With an empty decode folder the record is only checked: file contents are
+    // The next record, every value checked against its attribute's mark (a refusal names the mark's
+    // rule and the cid). With an empty decode folder the record is only checked: file contents are
     // skipped and texts other than document references are left empty.
     DocumentSpecialClient decodeNext(
         const QString &decodeFolder, const LevelOf &levelOf, const MarkMapOf &markMapOf);

@@ -6,6 +6,7 @@
 #include "tool/tasks/background.h"
 #include "util/app_exception.h"
 #include "util/safe_save.h"
+#include "util/utf8_text.h"
 
 #include <QCoroSignal>
 #include <QDir>
@@ -71,7 +72,7 @@ QCoro::Task<std::optional<std::optional<QString>>> SecretStore::system(Op op, QS
                 return std::nullopt;
             if (!*found)
                 return std::optional<QString>();
-            return std::optional<QString>(QString::fromStdString(**found));
+            return std::optional<QString>(utf8_text::decode(**found));
         }
         case Op::write:
             if (system_secret::store(key, value).value_or(false))

@@ -328,7 +328,8 @@ TEST_F(SqliteDatabaseTest, ReadOnlyFileFailsToOpenForWritingAndLeavesNoJournal)
 }
 
 // Bound text reaches the file as the UTF-8 of toUtf8() (lone surrogates as replacement characters)
-// and reads back whole, embedded NULs included; the statement is reused, so each value is its own.
+// and reads back whole, embedded NULs and a leading U+FEFF included; the statement is reused, so
+// each value is its own.
 TEST_F(SqliteDatabaseTest, BoundTextStoresItsUtf8AndRoundTrips)
 {
     const QString chapter = QStringLiteral("　　他说：“走吧。”😀<p>第%1段</p>\n").repeated(300);
@@ -343,6 +344,8 @@ TEST_F(SqliteDatabaseTest, BoundTextStoresItsUtf8AndRoundTrips)
         {"surrogate pair and full-width space", QStringLiteral("第一章　😀𠀀"), true},
         {"embedded NULs", QString(QStringLiteral("a\0b\0\0c").data(), 6), true},
         {"long chapter on the heap", chapter.arg(7), true},
+        {"leading U+FEFF", QChar(0xFEFF) + QStringLiteral("第一章"), true},
+        {"U+FEFF alone", QString(QChar(0xFEFF)), true},
         {"lone high surrogate at the end", QStringLiteral("章") + QChar(0xD83D), false},
         {"lone low surrogate inside", QStringLiteral("a") + QChar(0xDE00) + QStringLiteral("b"), false},
     };

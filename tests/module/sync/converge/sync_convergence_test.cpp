@@ -622,13 +622,43 @@ protected:
             }(held);
             co_return;
         });
-        for (int turn = 0; !held->done && turn < 20; ++turn) {
-            if (!waitUntil([&held] { return held->done; }, 300))
-                advance(WriteSyncCloud::responseTimeout.count() * 1000);
-        }
-        if (!held->done)
+        if (!runSessions([&held] { return held->done; }))
             ADD_FAILURE() << "an instant session does not end\n" << where();
         return held->failure;
+    }
+
+    // What the running device's sessions have reported: the events of their listener and the
+    // notices of the documents they changed.
+    qsizetype heard() const { return listened.size() + notices.size(); }
+
+    // Runs the event loop until `done`. A session that reports nothing for 300 ms may wait for an
+    // answer that does not come over the push link: its five seconds pass on the driver's clock. A
+    // session that reports something (a package downloaded or applied) is only slow and is waited
+    // for, however busy the machine is. It does not end when twenty such waits and a minute pass
+    // without a report.
+    bool runSessions(const std::function<bool()> &done, const std::function<void()> &eachTurn = {})
+    {
+        QElapsedTimer sinceReport;
+        sinceReport.start();
+        for (int turn = 0, quiet = 0; (quiet < 20 || sinceReport.elapsed() < 60'000) && turn < 2000; ++turn) {
+            if (eachTurn)
+                eachTurn();
+            const qsizetype before = heard();
+            QElapsedTimer timer;
+            timer.start();
+            while (timer.elapsed() < 300) {
+                if (done())
+                    return true;
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            }
+            if (heard() != before) {
+                sinceReport.restart();
+                continue;
+            }
+            ++quiet;
+            advance(WriteSyncCloud::responseTimeout.count() * 1000);
+        }
+        return done();
     }
 
     // Lets the running device's driver finish what it began (a session at its start, packages the
@@ -636,22 +666,17 @@ protected:
     // pass.
     void idle()
     {
-        for (int turn = 0; turn < 20; ++turn) {
+        const auto resting = [this] {
+            return onWorker<bool>([]() -> QCoro::Task<bool> {
+                co_return WriterSync::instance().engine().syncStartTime() == 0;
+            });
+        };
+        const auto takeRequests = [this] {
             requestsTaken();
             advance(0);
-            QElapsedTimer timer;
-            timer.start();
-            while (timer.elapsed() < 300) {
-                const bool running = onWorker<bool>([]() -> QCoro::Task<bool> {
-                    co_return WriterSync::instance().engine().syncStartTime() != 0;
-                });
-                if (!running)
-                    return;
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            }
-            advance(WriteSyncCloud::responseTimeout.count() * 1000);
-        }
-        ADD_FAILURE() << "the driver does not come to rest\n" << where();
+        };
+        if (!runSessions(resting, takeRequests))
+            ADD_FAILURE() << "the driver does not come to rest\n" << where();
     }
 
     // The other device runs; its driver applies what its push link heard meanwhile.
@@ -807,14 +832,24 @@ protected:
     // Every document the author made and did not delete is on both devices; both hold the same
     // values except where a conflict waits for the author; every chapter edit is present, replaced
     // knowingly, or kept as a conflict.
+    //
+    // A deletion wins over every change made meanwhile on either side: a package deleting a document
+    // deletes it even with edits of this device waiting, and a change of a document deleted here is
+    // dropped; a document lying in a deleted book or volume when the deletion is made or applied goes
+    // with it there, and its own deletion travels on. So at rest a document the author deleted, or
+    // that went with a book or volume the author deleted, is on neither device.
     void checkQuiet(const Rows &a, const Rows &b,
         const std::map<QString, std::map<QString, QString>> &copiesA,
         const std::map<QString, std::map<QString, QString>> &copiesB)
     {
         for (const QString &cid : _created) {
             if (deletedByAuthor(cid)) {
-                EXPECT_FALSE(a.count(cid) || b.count(cid))
-                    << "deleted " << cid.toStdString() << " came back\n"
+                const QString on
+                    = QStringLiteral("%1%2").arg(a.count(cid) ? QStringLiteral(" on A") : QString(),
+                        b.count(cid) ? QStringLiteral(" on B") : QString());
+                EXPECT_TRUE(on.isEmpty())
+                    << (_deleted.count(cid) ? "deleted " : "gone with its book or volume ")
+                    << cid.toStdString() << " came back" << on.toStdString() << "\n"
                     << where(cid);
                 continue;
             }

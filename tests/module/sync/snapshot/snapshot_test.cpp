@@ -476,6 +476,11 @@ TEST_P(SnapshotHostileTest, FailsClearlyAndChangesNothing)
     EXPECT_EQ(library(), before);
     EXPECT_EQ(filesBelow(accountDir()), filesBefore);
     EXPECT_FALSE(QFile::exists(file + ".temp"));
+    // The library still makes a snapshot.
+    EXPECT_EQ(failure("snapshot",
+                  TaskValue::array(
+                      {message_text::from(path("after")), message_text::from("之后"), nullptr, false})),
+        "<no failure>");
 }
 
 namespace {
@@ -540,6 +545,37 @@ INSTANTIATE_TEST_SUITE_P(Snapshot, SnapshotHostileTest,
         HostileCase {"MissingAttributeWithoutDefault",
             [](const QByteArray &s) { return appended(s, record(strange, 11, 1, textValue(utf16("组")))); },
             "缺少文档属性sort"},
+        HostileCase {"ANegativeSort",
+            [](const QByteArray &s) {
+                return appended(
+                    s, record(strange, 11, 3, textValue(utf16("组")) + QByteArray(1, 12) + u32(0xffffffff)));
+            },
+            "快照文件无法恢复：文档11的属性\"sort\"不能小于0（文档ssssssssssssssssssssssssssssssss）"},
+        HostileCase {"ANegativeDayOfAWriteRecord",
+            [](const QByteArray &s) {
+                return appended(s,
+                    record(strange, 21, 7,
+                        QByteArray(1, 12) + u32(0xfffffffe) + textValue(QByteArray(32, 'd'))
+                            + QByteArray(1, 5) + u32(0)));
+            },
+            "快照文件无法恢复：文档21的属性\"day\"不能小于0（文档ssssssssssssssssssssssssssssssss）"},
+        HostileCase {"AnEmptyName",
+            [](const QByteArray &s) { return appended(s, groupRecord(strange, "", 1)); },
+            "快照文件无法恢复：文档11的属性\"name\"长度不正确[1,20]（文档ssssssssssssssssssssssssssssssss）"},
+        HostileCase {"ANameTooLong",
+            [](const QByteArray &s) {
+                return appended(s, groupRecord(strange, QString(21, QChar(0x7ec4)), 1));
+            },
+            "快照文件无法恢复：文档11的属性\"name\"长度不正确[1,20]（文档ssssssssssssssssssssssssssssssss）"},
+        HostileCase {"ACreationTimeOfZeroFirstInTheFile",
+            [](const QByteArray &s) {
+                // A book record before everything the file holds: nothing after it is restored either.
+                const QByteArray values = textValue({}) + textValue({}) + textValue(utf16("书"))
+                    + QByteArray(1, 5) + u32(0) + textValue({}) + intValue(0) + intValue(100) + intValue(0)
+                    + textValue({}) + intValue(0);
+                return s.left(5) + record(strange, 12, 0x3ff, values) + s.mid(5);
+            },
+            "快照文件无法恢复：文档12的属性\"createdAt\"不能小于1（文档ssssssssssssssssssssssssssssssss）"},
         HostileCase {"UnregisteredType",
             [](const QByteArray &s) { return appended(s, record(strange, 99, 1, intValue(1))); },
             "不存在的文档类型 type:99"},

@@ -786,6 +786,26 @@ TEST_F(ChapterSessionTest, TheLastKeystrokeIsStoredWhenTheChapterCloses)
     }
 }
 
+// A leading U+FEFF is the author's text: the page opens the chapter with it, and what the author
+// types is stored after it.
+TEST_F(ChapterSessionTest, ALeadingByteOrderMarkIsOpenedAndSavedWithTheText)
+{
+    const QString text = QChar(0xFEFF) + QStringLiteral("　　开头。");
+    const std::int64_t id = createChapter(QChar(0xFEFF) + QStringLiteral("第一章"), text);
+    QPointer<ChapterSession> session(openChapter(id));
+    ASSERT_FALSE(session.isNull());
+    input(session)->setSelection(int(text.size()), int(text.size()));
+    input(session)->insertContent(QStringLiteral("风"));
+    EXPECT_TRUE(waitUntil([&] { return row(id).content == text + QStringLiteral("风"); }))
+        << row(id).content.toStdString();
+    EXPECT_EQ(row(id).title, QChar(0xFEFF) + QStringLiteral("第一章"));
+    auto stored
+        = db().prepare(QStringLiteral("SELECT CAST(content AS BLOB) FROM book_chapter WHERE id = ?1"));
+    stored.bind(1, id);
+    ASSERT_TRUE(stored.step());
+    EXPECT_EQ(stored.columnBlob(0), (text + QStringLiteral("风")).toUtf8());
+}
+
 TEST_F(ChapterSessionTest, ASessionDeletedWithSavesOutLetsTheirCallersGo)
 {
     const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));

@@ -89,6 +89,15 @@ TEST_F(WebdavPasswordTest, StoredConfigKeepsPasswordEncryptedOutsideSettings)
     EXPECT_EQ(waitFor(nextRun.read(QStringLiteral("WebDavConfig"))), std::optional<QString>(password));
 }
 
+// A password reads back as it was given, a leading U+FEFF included.
+TEST_F(WebdavPasswordTest, APasswordBeginningWithAByteOrderMarkReadsBackWhole)
+{
+    const QString marked = QChar(0xFEFF) + password;
+    waitFor(secrets.write(QStringLiteral("WebDavConfig"), marked));
+    SecretStore nextRun(home(), std::chrono::milliseconds(500));
+    EXPECT_EQ(waitFor(nextRun.read(QStringLiteral("WebDavConfig"))), std::optional<QString>(marked));
+}
+
 TEST_F(WebdavPasswordTest, RemovingConfigRemovesBothParts)
 {
     WriterSnapshot snapshot(nullptr, &secrets);

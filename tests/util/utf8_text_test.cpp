@@ -1,0 +1,47 @@
+#include "util/message_text.h"
+#include "util/utf8_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QChar bom(0xFEFF);
+
+} // namespace
+
+// A stored or received text comes back with every character it had: a leading U+FEFF is the
+// text's own, not a byte-order mark to drop. Bytes that are not UTF-8 become U+FFFD as with fromUtf8.
+TEST(Utf8TextTest, DecodesEveryCharacterAndReplacesBrokenBytes)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QString text;
+    };
+    const QList<Case> cases {
+        {"leading mark", QByteArray("\xEF\xBB\xBF") + "第一章", bom + QStringLiteral("第一章")},
+        {"the mark alone", QByteArray("\xEF\xBB\xBF"), QString(bom)},
+        {"two leading marks", QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF") + "a", QString(bom) + bom + 'a'},
+        {"mark inside", QByteArray("a\xEF\xBB\xBF") + "b", QStringLiteral("a") + bom + 'b'},
+        {"surrogate pair", QByteArray("\xF0\xA0\x80\x80") + "字", QStringLiteral("𠀀字")},
+        {"empty", QByteArray(), QString()},
+        {"not UTF-8", QByteArray("\xFF") + "b", QString(QChar(0xFFFD)) + 'b'},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(utf8_text::decode(c.bytes), c.text);
+    }
+    // Broken bytes read as they did before.
+    for (const QByteArray &broken :
+        {QByteArray("a\xE5\xAD"), QByteArray("\xC0\xAF"), QByteArray("\xED\xA0\x80z")})
+        EXPECT_EQ(utf8_text::decode(broken), QString::fromUtf8(broken)) << broken.toHex().toStdString();
+}
+
+// A text that crossed between the threads as a plain string keeps its leading U+FEFF too.
+TEST(Utf8TextTest, APlainMessageStringKeepsItsLeadingMark)
+{
+    const QString text = bom + QStringLiteral("　　正文");
+    EXPECT_EQ(message_text::toQString(nlohmann::ordered_json(text.toStdString())), text);
+    EXPECT_EQ(message_text::toQString(message_text::from(text)), text);
+}
