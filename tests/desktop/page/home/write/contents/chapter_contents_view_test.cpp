@@ -464,9 +464,12 @@ TEST_F(ChapterContentsViewTest, OpeningAChapterOffScreenScrollsTheListToIt)
     waitFor(vm()->contents()->refresh());
     ASSERT_TRUE(waitUntil([&] { return !scrolled.isEmpty(); }));
     EXPECT_EQ(scrolled.first().at(0).toInt(), 50);
-    // Once it is on screen, asking again does not scroll.
-    panel->list()->scrollToRow(50, false);
-    QCoreApplication::processEvents();
+    // Once the scroll has brought it on screen, asking again does not scroll. (Placing the row at
+    // once would not do: the scroll still running moves the list on each frame.)
+    ASSERT_TRUE(waitUntil([&] {
+        const auto [first, last] = panel->list()->visibleRows();
+        return first <= 50 && 50 <= last;
+    }));
     scrolled.clear();
     vm()->wantDisplayWriting();
     waitFor(vm()->contents()->refresh());
