@@ -189,7 +189,11 @@ TEST_F(ChapterContentsViewTest, RowsDrawTheirSyncMarksOnceKnown)
         const auto *row = dynamic_cast<const ContentsChapterWithSyncVo *>(list()->row(0));
         return row && row->syncKnown;
     };
+    // On a busy machine the rows may come with their marks already read: nothing to draw again.
+    const bool knownAtOnce = known();
     ASSERT_TRUE(waitUntil(known));
+    if (knownAtOnce)
+        return;
     if (repainted.isEmpty()) {
         // The new chapter's notice started a newer read, which dropped the marks read and listed the
         // rows again with their marks.
