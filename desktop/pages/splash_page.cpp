@@ -35,6 +35,8 @@ QCoro::Task<> SplashPage::init()
         error = std::current_exception();
     }
     if (error) {
+        if (AppLifecycle *failed = appLifecycle())
+            failed->markStartupFailed();
         const QString text = BaseViewModel::errorText(error);
         CommonLog::logError(QStringLiteral("SplashPage.init:") + text);
         Toasts::showFail(text);

@@ -123,6 +123,11 @@ QCoro::Task<bool> WindowContainer::onWindowClose()
 QCoro::Task<bool> WindowContainer::runCloseSequence()
 {
     QPointer<WindowContainer> self(this);
+    // After a failed start nothing runs that could be synced or saved: the window closes at once.
+    if (_lifecycle && _lifecycle->startupFailed()) {
+        closeNow();
+        co_return true;
+    }
     co_await WindowCloseCallbacks::runAll();
     if (!self)
         co_return false;
@@ -162,6 +167,12 @@ QCoro::Task<bool> WindowContainer::runCloseSequence()
         }
     }
 
+    closeNow();
+    co_return true;
+}
+
+void WindowContainer::closeNow()
+{
     if (isMaximized())
         kv().setBool(kWindowMaximize, true);
     else
@@ -170,7 +181,6 @@ QCoro::Task<bool> WindowContainer::runCloseSequence()
     close();
     if (_lifecycle)
         _lifecycle->didChangeAppLifecycleState(AppLifecycleState::Detached);
-    co_return true;
 }
 
 void WindowContainer::onWindowFocus()

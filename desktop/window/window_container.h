@@ -41,6 +41,8 @@ protected:
 private:
     Qt::Edges edgesAt(const QPoint &globalPos) const;
     QCoro::Task<bool> runCloseSequence();
+    // Keeps the maximised state and closes, with nothing asked.
+    void closeNow();
 
     QPointer<DesktopAppLifecycle> _lifecycle;
     DesktopLauncher *_launcher;

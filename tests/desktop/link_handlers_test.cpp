@@ -211,12 +211,11 @@ TEST(DesktopAppLifecycleTest, SecondStartLinksWaitForTheListenerThenOpenInOrder)
     EXPECT_TRUE(probe->opened.isEmpty());
 
     lifecycle.onStartupFinish();
-    for (int i = 0; i < 100 && probe->opened.size() < 2; ++i)
-        waitFor(QCoro::sleepFor(std::chrono::milliseconds(10)));
+    EXPECT_TRUE(waitUntil([&] { return probe->opened.size() >= 2; }));
     EXPECT_EQ(probe->opened, (QStringList {"a?1", "b?"}));
 
     lifecycle.onSecondStart({QStringLiteral("zerapond://probe/c?x=%E4%B8%89")});
-    waitFor(QCoro::sleepFor(std::chrono::milliseconds(5)));
+    EXPECT_TRUE(waitUntil([&] { return probe->opened.size() >= 3; }));
     EXPECT_EQ(probe->opened, (QStringList {"a?1", "b?", "c?三"}));
 }
 

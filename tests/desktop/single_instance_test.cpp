@@ -64,8 +64,7 @@ TEST(SingleInstanceTest, SecondStartHandsItsArgumentsToTheFirst)
     client.write(SingleInstance::encode({QStringLiteral("zerapond://spelling/invite?roomNo=1")}));
     client.flush();
     client.disconnectFromServer();
-    for (int i = 0; i < 50 && received.isEmpty(); ++i)
-        waitFor(QCoro::sleepFor(std::chrono::milliseconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); }));
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received.first(), (QStringList {"zerapond://spelling/invite?roomNo=1"}));
 }
@@ -113,8 +112,7 @@ TEST(SingleInstanceTest, StartsBeforeTheWindowAreDeliveredOnceItExists)
         client.write(SingleInstance::encode(args));
         client.flush();
         client.disconnectFromServer();
-        for (int i = 0; i < 50 && arrived == before; ++i)
-            waitFor(QCoro::sleepFor(std::chrono::milliseconds(10)));
+        ASSERT_TRUE(waitUntil([&] { return arrived != before; }));
         ASSERT_EQ(arrived, before + 1);
     };
 

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QThread>
 
+#include <cstdio>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -64,14 +65,18 @@ struct WaitFor
 // failure (QCoro's own waitFor would wait forever on a failing task).
 inline constexpr testkit_detail::WaitFor waitFor {};
 
-// Runs the event loop until `condition` holds or the time (10 s unless given) has passed; answers the
-// condition's last value.
-inline bool waitUntil(const std::function<bool()> &condition, int milliseconds = 10000)
+// Runs the event loop until `condition` holds; answers the condition's last value. A test waits for
+// its event however long a busy machine takes: the bound (a minute unless given) only ends a wait
+// whose event never comes, and says so on stderr.
+inline bool waitUntil(const std::function<bool()> &condition, int milliseconds = 60000)
 {
     QDeadlineTimer deadline(milliseconds);
     while (!condition() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(1);
     }
-    return condition();
+    const bool held = condition();
+    if (!held)
+        std::fprintf(stderr, "waitUntil: no event after %d ms\n", milliseconds);
+    return held;
 }

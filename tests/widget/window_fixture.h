@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-// The open and ready dialog of the type in the window, waited for (none after ten seconds).
+// The open and ready dialog of the type in the window, waited for (none when it never comes).
 template<typename D> D *openDialogIn(QWidget *window)
 {
     D *found = nullptr;
@@ -55,7 +55,7 @@ public:
     TestWindow(const TestWindow &) = delete;
     TestWindow &operator=(const TestWindow &) = delete;
 
-    // The open and ready dialog of the type in the window, waited for (none after ten seconds).
+    // The open and ready dialog of the type in the window, waited for (none when it never comes).
     template<typename D> D *openDialog() const { return openDialogIn<D>(window); }
 
     QWidget *window;

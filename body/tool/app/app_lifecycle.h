@@ -29,6 +29,11 @@ public:
     RouteLink *routeLink() const { return _routeLink; }
     bool isForeground() const { return _foreground; }
 
+    // Start-up ended on the failure screen: the program's services never came up, so closing has
+    // nothing to sync or to confirm.
+    bool startupFailed() const { return _startupFailed; }
+    void markStartupFailed() { _startupFailed = true; }
+
     virtual QCoro::Task<> preInit();
     virtual QCoro::Task<> init();
     virtual QCoro::Task<> launch();
@@ -78,6 +83,7 @@ protected:
 private:
     RouteLink *_routeLink;
     bool _foreground = true;
+    bool _startupFailed = false;
 };
 
 // The process-wide life cycle; set once (a second assignment throws).

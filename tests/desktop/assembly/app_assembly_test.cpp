@@ -13,6 +13,8 @@
 #include "module/sound/sound_output.h"
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/speech/environment_sound_manage.h"
+#include "pages/startup_failure_screen.h"
+#include "testkit/file_size_limit.h"
 #include "testkit/services/services_test.h"
 #include "testkit/wait.h"
 #include "tool/app/app_services.h"
@@ -24,9 +26,11 @@
 #include "tool/storage/local_value_storage.h"
 #include "tool/theme/app_themes.h"
 #include "tool/toast/toasts.h"
+#include "widget/dialog/base_dialog.h"
 #include "widget/overlay/overlay_host.h"
 #include "widget/sync_status/cloud_sync_float.h"
 #include "widget/sync_status/sync_island.h"
+#include "window/window_container.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -341,4 +345,45 @@ TEST_F(AppAssemblyTest, HotkeysSoundAndFontsAreInstalled)
     EXPECT_EQ(AppThemes::appFontFamily(), std::nullopt);
     waitFor(kv().setString(AppFontManager::appFontKey, FontInfo::appSelf().toJson()));
     EXPECT_EQ(AppThemes::appFontFamily(), std::optional<QString>(QStringLiteral("app")));
+}
+
+namespace {
+
+BaseDialog *openOverlayDialog()
+{
+    OverlayHost *host = OverlayHost::instance();
+    for (const auto &layer : host ? host->layers() : QList<QPointer<QWidget>>()) {
+        if (auto *dialog = layer ? layer->findChild<BaseDialog *>() : nullptr; dialog && dialog->isOpen())
+            return dialog;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// A start that failed (here on a full disk: no file may grow) ran nothing that could be synced:
+// closing its window asks nothing and closes it.
+TEST_F(AppAssemblyTest, AStartThatFailedClosesAtOnce)
+{
+    std::unique_ptr<WindowContainer> window;
+    {
+        const FileSizeLimit full(0);
+        ASSERT_TRUE(full.active());
+        window = std::make_unique<WindowContainer>(_lifecycle.get());
+        window->showRestored();
+        ASSERT_TRUE(waitUntil([&] { return window->findChild<StartupFailureScreen *>() != nullptr; }))
+            << "the start did not fail";
+    }
+    EXPECT_TRUE(_lifecycle->startupFailed());
+    auto closing = window->onWindowClose();
+    ASSERT_TRUE(waitUntil([&] { return !window->isVisible() || openOverlayDialog(); }));
+    BaseDialog *asked = openOverlayDialog();
+    EXPECT_EQ(asked, nullptr) << "the close asked a question";
+    EXPECT_FALSE(window->isVisible());
+    if (asked) {
+        asked->dismiss();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(waitFor(std::move(closing)));
+    window.reset();
 }

@@ -26,6 +26,18 @@ protected:
         broker = nullptr;
     }
 
+    // Waits for the attempt's outcome, not for a time: the link subscribed, or it was refused at
+    // once and once more and now waits for a back-off on the test's clock, which never moves by
+    // itself. The bound only ends a hang. True when subscribed.
+    bool connectOutcome()
+    {
+        const auto subscribed
+            = [this] { return messager->receiver() && messager->receiver()->isSubscribed(); };
+        const auto decided = [&] { return subscribed() || messager->retryCount() >= 1; };
+        EXPECT_TRUE(waitUntil(decided, 300000)) << "no outcome";
+        return subscribed();
+    }
+
     static inline TestBroker *broker = nullptr;
     static inline int namedPort = 0;
     static inline int localhostPort = 0;
@@ -43,6 +55,11 @@ struct TlsCase
     enum class Authority { broker, stranger, system } authority;
     bool connects;
 };
+
+void PrintTo(const TlsCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class PushTlsCaseTest
     : public PushTlsTest
@@ -73,14 +90,15 @@ TEST_P(PushTlsCaseTest, ConnectsOnlyToATrustedCertificateForTheHost)
     given.caFile = [ca] { return ca; };
     messager = std::make_unique<Messager>(given);
     messager->online();
+    const bool subscribed = connectOutcome();
     if (c.connects) {
-        ASSERT_TRUE(
-            waitUntil([this] { return messager->receiver() && messager->receiver()->isSubscribed(); }));
+        ASSERT_TRUE(subscribed) << "refused: "
+                                << messager->client()->getConnectionStatus().text().toStdString();
         EXPECT_EQ(checkouts, 1);
         return;
     }
     // Refused at once and once more; then the back-off waits on the test's clock.
-    ASSERT_TRUE(waitUntil([this] { return messager->retryCount() == 1; }))
+    ASSERT_EQ(messager->retryCount(), 1)
         << "connected " << messager->isConnected() << " connecting " << messager->isConnecting() << " retry "
         << messager->retryCount() << " status "
         << messager->client()->getConnectionStatus().text().toStdString();
@@ -119,11 +137,12 @@ TEST_F(PushTlsTest, APlainAddressUsesTlsUnlessPlainTcpIsAllowed)
     given.caFile = [] { return broker->caFile(); };
     messager = std::make_unique<Messager>(given);
     messager->online();
-    ASSERT_TRUE(waitUntil([this] { return messager->retryCount() == 1; }));
+    EXPECT_FALSE(connectOutcome());
+    EXPECT_EQ(messager->retryCount(), 1);
     EXPECT_FALSE(messager->isConnected());
 
     channel = QStringLiteral("127.0.0.1:%1").arg(namedPort);
     messager = std::make_unique<Messager>(given);
     messager->online();
-    ASSERT_TRUE(waitUntil([this] { return messager->receiver() && messager->receiver()->isSubscribed(); }));
+    EXPECT_TRUE(connectOutcome());
 }

@@ -6,12 +6,12 @@
 #include "module/processor/fixture/bridge_fixture.h"
 #include "module/processor/handler/writer_document_type_dao_handler.h"
 #include "module/sync/manager/sync_manager.h"
+#include "testkit/wait.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/time/app_clock.h"
 #include "util/app_exception.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <functional>
 
@@ -65,19 +65,6 @@ protected:
             return error.message();
         }
         return QStringLiteral("<no failure>");
-    }
-
-    // Runs the event loop until the condition holds (at most five seconds).
-    static bool waitUntil(const std::function<bool()> &condition)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > 5000)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
     }
 
     SqliteDatabase &db() { return WriterDatabaseUi::db().database(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -93,6 +94,7 @@ public:
         const int port = freePort();
         _config
             += QStringLiteral("listener %1 127.0.0.1\ncertfile %2\nkeyfile %3\n").arg(port).arg(cert, key);
+        _tlsPorts << port;
         return port;
     }
 
@@ -107,14 +109,23 @@ public:
         _process.setProcessChannelMode(QProcess::MergedChannels);
         _process.start();
         ASSERT_TRUE(_process.waitForStarted());
-        for (int i = 0; i < 100; ++i) {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, quint16(_port));
-            if (socket.waitForConnected(100))
-                return;
-            QThread::msleep(20);
+        // Started once every listener accepts: the broker opens them one after another, a TLS one
+        // after loading its certificate, so the first accepting says nothing of the others. Waited
+        // for while the broker runs; the bound is only against a broker that hangs.
+        QList<int> ports = _tlsPorts;
+        ports.prepend(_port);
+        const QDeadlineTimer hung(120000);
+        for (const int port : std::as_const(ports)) {
+            for (;;) {
+                if (_process.state() != QProcess::Running || hung.hasExpired())
+                    FAIL() << "broker did not open port " << port << ": " << _process.readAll().toStdString();
+                QTcpSocket socket;
+                socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+                if (socket.waitForConnected(1000))
+                    break;
+                QThread::msleep(20);
+            }
         }
-        FAIL() << "broker did not start: " << _process.readAll().toStdString();
     }
 
     void stop()
@@ -156,6 +167,7 @@ private:
     QProcess _process;
     int _port = 0;
     int _tlsListeners = 0;
+    QList<int> _tlsPorts;
     QString _password;
     QString _caFile;
     QString _config;

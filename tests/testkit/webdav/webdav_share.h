@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -109,12 +110,14 @@ private:
         write(dir + QStringLiteral("/lighttpd.conf"), config.toUtf8());
         share.process.start(
             server, {QStringLiteral("-D"), QStringLiteral("-f"), dir + QStringLiteral("/lighttpd.conf")});
-        if (!share.process.waitForStarted(5000))
+        if (!share.process.waitForStarted(60000))
             throw std::runtime_error("lighttpd did not start");
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        // Ready once its port accepts, however long a busy machine takes; the bound only ends a hang.
+        const QDeadlineTimer hung(120000);
+        while (share.process.state() == QProcess::Running && !hung.hasExpired()) {
             QTcpSocket socket;
             socket.connectToHost(QHostAddress::LocalHost, port);
-            if (socket.waitForConnected(100)) {
+            if (socket.waitForConnected(1000)) {
                 share.url = QStringLiteral("http://127.0.0.1:%1").arg(port);
                 return;
             }

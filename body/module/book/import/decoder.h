@@ -38,6 +38,8 @@ public:
     public:
         bool feed(QByteArrayView bytes);
         bool valid() const { return _valid; }
+        // Well-formed and not cut off: everything fed was whole characters.
+        bool complete() const { return _valid && _pending == 0; }
 
     private:
         bool _valid = true;

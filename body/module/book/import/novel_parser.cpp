@@ -408,13 +408,57 @@ void trimEnd(QString &text)
 
 // Where the next piece of at most `limit` units ends: after the last line break within the limit,
 // else at the limit (one unit earlier when that would part a surrogate pair).
-qsizetype pieceEnd(const QString &text, qsizetype limit)
+qsizetype pieceEnd(QStringView text, qsizetype limit)
 {
-    const qsizetype lineEnd = text.lastIndexOf(QLatin1Char('\n'), limit - 1);
+    const qsizetype lineEnd = text.first(limit).lastIndexOf(QLatin1Char('\n'));
     if (lineEnd > 0)
         return lineEnd + 1;
     return text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit;
 }
+
+// The units of a text before its trailing white space.
+qsizetype textEnd(QStringView text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && Writes::isWhiteSpace(text.at(end - 1)))
+        --end;
+    return end;
+}
+
+// Cuts a text into pieces as it comes; only the unfinished piece and the next step are held.
+class PieceCutter
+{
+public:
+    explicit PieceCutter(qsizetype limit)
+        : _limit(limit)
+    { }
+
+    void add(QStringView text)
+    {
+        _text += text;
+        while (_text.size() - _at > _limit) {
+            const qsizetype cut = pieceEnd(QStringView(_text).sliced(_at), _limit);
+            _pieces.append(_text.sliced(_at, cut));
+            _at += cut;
+        }
+        if (_at > 0 && _at >= _text.size() / 2) {
+            _text.remove(0, _at);
+            _at = 0;
+        }
+    }
+
+    QStringList finish()
+    {
+        _pieces.append(_text.sliced(_at));
+        return std::move(_pieces);
+    }
+
+private:
+    qsizetype _limit;
+    QString _text;
+    qsizetype _at = 0; // where the unfinished piece begins in _text
+    QStringList _pieces;
+};
 
 } // namespace
 
@@ -431,23 +475,51 @@ QString NovelParser::getContent(QFile &reader, qint64 start, qint64 end, qsizety
 
 QStringList NovelParser::getPieces(QFile &reader, qint64 start, qint64 end, qsizetype pieceLimit) const
 {
-    QStringList pieces;
-    QString text;
+    // White space is held back until text follows it, so that the white space at the end (left out)
+    // is never collected. A run too long to hold is let go; when text follows it after all, the range
+    // is read again: once to find where its text ends, once for the pieces up to there.
+    const qsizetype holdLimit = readStep;
+    PieceCutter cutter(pieceLimit);
+    QString held;
+    bool letGo = false;
+    bool again = false;
     readSteps(reader, start, end, [&](QString step) {
-        text += step;
-        while (text.size() > pieceLimit) {
-            const qsizetype cut = pieceEnd(text, pieceLimit);
-            pieces.append(text.first(cut));
-            text.remove(0, cut);
+        const qsizetype last = textEnd(step);
+        if (last > 0 && letGo) {
+            again = true;
+            return false;
+        }
+        if (last > 0) {
+            cutter.add(held);
+            cutter.add(QStringView(step).first(last));
+            held = step.sliced(last);
+        } else if (!letGo) {
+            held += step;
+        }
+        if (held.size() > holdLimit) {
+            letGo = true;
+            held = QString();
         }
         return true;
     });
-    trimEnd(text);
-    // Trailing white space may fill whole pieces.
-    while (text.isEmpty() && !pieces.isEmpty()) {
-        text = pieces.takeLast();
-        trimEnd(text);
-    }
-    pieces.append(text);
-    return pieces;
+    if (!again)
+        return cutter.finish();
+
+    qint64 units = 0;
+    qint64 textUnits = 0;
+    readSteps(reader, start, end, [&](QString step) {
+        if (const qsizetype last = textEnd(step); last > 0)
+            textUnits = units + last;
+        units += step.size();
+        return true;
+    });
+    PieceCutter whole(pieceLimit);
+    qint64 taken = 0;
+    readSteps(reader, start, end, [&](QString step) {
+        const qsizetype take = qsizetype(std::min<qint64>(step.size(), textUnits - taken));
+        whole.add(QStringView(step).first(take));
+        taken += take;
+        return taken < textUnits;
+    });
+    return whole.finish();
 }

@@ -42,7 +42,8 @@ public:
     QString getContent(QFile &reader, qint64 start, qint64 end, qsizetype limit = -1) const;
     // The same text whole, as pieces of at most pieceLimit units: a piece ends after a line break
     // when one lies within the limit, and never between the halves of a surrogate pair. At least
-    // one piece, possibly empty.
+    // one piece, possibly empty. Besides the pieces only a step or two of the range is held, however
+    // much white space ends it.
     QStringList getPieces(QFile &reader, qint64 start, qint64 end, qsizetype pieceLimit) const;
 
     static constexpr qint64 readStep = 1024 * 1024; // bytes read at once from a range

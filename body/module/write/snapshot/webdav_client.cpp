@@ -8,7 +8,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QTimer>
 #include <QXmlStreamReader>
+
+#include <algorithm>
 
 namespace {
 
@@ -48,8 +51,9 @@ QString joinPath(const QString &base, const QString &path)
 
 } // namespace
 
-WebdavClient::WebdavClient(QString address, QString username, QString password)
+WebdavClient::WebdavClient(QString address, QString username, QString password, Limits limits)
     : _base(baseUrl(address))
+    , _limits(limits)
     , _authorization("Basic " + (username + QLatin1Char(':') + password).toUtf8().toBase64())
     , _network(std::make_unique<QNetworkAccessManager>())
 {
@@ -105,6 +109,48 @@ QCoro::Task<int> WebdavClient::finish(QNetworkReply *reply, QList<int> accepted)
             message = QStringLiteral("HTTP %1").arg(status);
         throw WebdavException(message, status > 0, status);
     }
+    co_return status;
+}
+
+QCoro::Task<int> WebdavClient::finishLimited(QNetworkReply *reply, QList<int> accepted)
+{
+    enum class Stop { none, tooLarge, tooSlow } stop = Stop::none;
+    const qint64 limit = _limits.answerBytes;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    const auto cutOff = [&stop, reply](Stop why) {
+        if (stop == Stop::none)
+            stop = why;
+        reply->abort();
+    };
+    // Connected to the timer, so that nothing reaches this frame once it is gone.
+    QObject::connect(&deadline, &QTimer::timeout, &deadline, [&] { cutOff(Stop::tooSlow); });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &deadline, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > limit)
+            cutOff(Stop::tooLarge);
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &deadline, [&](qint64 received, qint64) {
+        if (received > limit)
+            cutOff(Stop::tooLarge);
+    });
+    if (!reply->isFinished()) {
+        deadline.start(_limits.answerMs);
+        auto waiting = qCoro(reply).waitForFinished();
+        co_await std::move(waiting);
+    }
+    switch (stop) {
+    case Stop::tooLarge:
+        throw WebdavException(
+            QStringLiteral("WebDAV响应数据过大（超过%1 MB）").arg(std::max<qint64>(1, limit >> 20)), false,
+            0);
+    case Stop::tooSlow:
+        throw WebdavException(QStringLiteral("WebDAV响应超时"), false, 0);
+    case Stop::none:
+        break;
+    }
+    auto finishing = finish(reply, std::move(accepted));
+    const int status = co_await std::move(finishing);
     co_return status;
 }
 
@@ -165,7 +211,7 @@ QCoro::Task<QList<WebdavEntry>> WebdavClient::list(QString folder)
     req.setRawHeader("Depth", "1");
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/xml; charset=utf-8"));
     ReplyPtr reply(_network->sendCustomRequest(req, "PROPFIND", propfindBody));
-    auto listing = finish(reply.get());
+    auto listing = finishLimited(reply.get());
     co_await std::move(listing);
     const QByteArray body = reply->readAll();
     QList<WebdavEntry> all = parseListing(body, _base.path());
@@ -188,7 +234,7 @@ QCoro::Task<void> WebdavClient::ping()
     req.setRawHeader("Depth", "0");
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/xml; charset=utf-8"));
     ReplyPtr reply(_network->sendCustomRequest(req, "PROPFIND", propfindBody));
-    auto answering = finish(reply.get());
+    auto answering = finishLimited(reply.get());
     co_await std::move(answering);
 }
 
@@ -201,7 +247,7 @@ QCoro::Task<void> WebdavClient::makeFolder(QString folder)
         path += QLatin1Char('/') + part;
         ReplyPtr reply(_network->sendCustomRequest(request(path + QLatin1Char('/')), "MKCOL"));
         const QList<int> existing = {405};
-        auto creating = finish(reply.get(), existing);
+        auto creating = finishLimited(reply.get(), existing);
         co_await std::move(creating);
     }
 }
@@ -248,6 +294,6 @@ QCoro::Task<void> WebdavClient::remove(QString remotePath)
 {
     ReplyPtr reply(_network->deleteResource(request(remotePath)));
     const QList<int> absent = {404};
-    auto removing = finish(reply.get(), absent);
+    auto removing = finishLimited(reply.get(), absent);
     co_await std::move(removing);
 }

@@ -24,8 +24,9 @@ struct WebdavEntry
     bool isFolder = false;
 };
 
-// A failed WebDAV request. `answered` tells whether the server sent a status at all; `status` is
-// that status (0 without one); the message is the transport's own text.
+// A failed WebDAV request. `answered` tells whether the server sent a status at all (an answer cut off
+// as too large or too slow counts as none); `status` is that status (0 without one); the message is
+// the transport's own text, or ours for a cut-off answer.
 class WebdavException : public AppException
 {
 public:
@@ -42,12 +43,23 @@ private:
     int _status;
 };
 
+// What an answer other than a file's bytes (a listing, a folder made, a file removed) may take: its
+// size, and its whole time from the request on, however slowly its bytes come. File transfers have
+// only the transport's time-out for a silent connection.
+struct WebdavLimits
+{
+    qint64 answerBytes = qint64(16) << 20;
+    int answerMs = 60000;
+};
+
 // A WebDAV share reached with basic authentication. Paths are given from the share's root ("/a/b");
 // the address the user typed is the root. All operations run on the caller's event loop.
 class WebdavClient
 {
 public:
-    WebdavClient(QString address, QString username, QString password);
+    using Limits = WebdavLimits;
+
+    WebdavClient(QString address, QString username, QString password, Limits limits = {});
     ~WebdavClient();
     WebdavClient(const WebdavClient &) = delete;
     WebdavClient &operator=(const WebdavClient &) = delete;
@@ -77,8 +89,11 @@ private:
     // Waits for the reply and raises a WebdavException for a transport error or a status of 400 and
     // above; `accepted` statuses (404 for DELETE, 405 for MKCOL on an existing folder) are not failures.
     static QCoro::Task<int> finish(QNetworkReply *reply, QList<int> accepted = {});
+    // The same for an answer held to the limits: one too large or too slow is cut off and fails.
+    QCoro::Task<int> finishLimited(QNetworkReply *reply, QList<int> accepted = {});
 
     QUrl _base;
+    Limits _limits;
     QByteArray _authorization;
     std::unique_ptr<QNetworkAccessManager> _network;
 };

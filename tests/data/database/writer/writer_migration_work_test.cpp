@@ -158,9 +158,7 @@ TEST_F(WriterMigrationWorkTest, WorkWaitsForItsOwnDatabase)
     QObject::connect(_work.get(), &Work::workFinished, [&](qint64 uid, const QString &name, bool done) {
         finished = uid == 5 && name == Work::wordsRepair && done;
     });
-    for (int i = 0; i < 400 && !finished; ++i)
-        waitFor(QCoro::sleepFor(std::chrono::milliseconds(10)));
-    EXPECT_TRUE(finished);
+    EXPECT_TRUE(waitUntil([&] { return finished; }));
     EXPECT_TRUE(Work::pending(5).isEmpty());
 }
 
@@ -179,9 +177,7 @@ TEST_F(WriterMigrationWorkTest, MarksSurviveTheEndOfTheProgramAndTheWorkRunsOnce
         _work.get(), &Work::workFinished, [&](qint64, const QString &, bool done) { finished = done; });
     WriterDatabaseUi::init(home(), 5, _work.get());
     WriterDatabaseUi::masterSwitch(5, 5); // a second open while the work waits schedules it once
-    for (int i = 0; i < 400 && !finished; ++i)
-        waitFor(QCoro::sleepFor(std::chrono::milliseconds(10)));
-    ASSERT_TRUE(finished);
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
     EXPECT_EQ(calls, QStringList {"change 1 86400 words_1.editable"});
 
     waitFor(kv().preInit(home()));

@@ -1,5 +1,6 @@
 #include "book_files.h"
 #include "module/book/import/docx_text.h"
+#include "testkit/peak_memory.h"
 #include "testkit/temp_home.h"
 #include "util/app_exception.h"
 
@@ -40,6 +41,53 @@ void rawEntry(const QString &path, const QByteArray &name, const QByteArray &dat
     ASSERT_EQ(zipCloseFileInZipRaw64(archive, claimed, crc), ZIP_OK);
     ASSERT_EQ(zipClose(archive, nullptr), ZIP_OK);
 }
+
+// A main part made of `head`, `body` repeated `times` and `tail`, deflated as it is made: a bomb of
+// hundreds of megabytes never exists in the test's memory, only its few hundred KiB in the file.
+void repeatedDocument(
+    const QString &path, const QByteArray &head, const QByteArray &body, qint64 times, const QByteArray &tail)
+{
+    zipFile archive = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    ASSERT_NE(archive, nullptr);
+    ASSERT_EQ(zipOpenNewFileInZip2_64(archive, "word/document.xml", nullptr, nullptr, 0, nullptr, 0, nullptr,
+                  Z_DEFLATED, 9, 1, 1),
+        ZIP_OK);
+    z_stream stream {};
+    ASSERT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    uLong crc = crc32(0, nullptr, 0);
+    quint64 total = 0;
+    QByteArray out(1 << 20, Qt::Uninitialized);
+    const auto put = [&](const QByteArray &bytes, int flush) {
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size()));
+        total += quint64(bytes.size());
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
+        stream.avail_in = uInt(bytes.size());
+        int status = Z_OK;
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(out.data());
+            stream.avail_out = uInt(out.size());
+            status = deflate(&stream, flush);
+            const auto made = unsigned(out.size() - qsizetype(stream.avail_out));
+            if (made > 0)
+                zipWriteInFileInZip(archive, out.constData(), made);
+        } while (stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+    };
+    put(head, Z_NO_FLUSH);
+    const qint64 perBlock = std::max<qint64>(1, (1 << 20) / std::max<qsizetype>(1, body.size()));
+    const QByteArray block = body.repeated(qsizetype(perBlock));
+    for (qint64 left = times; left > 0; left -= perBlock)
+        put(left >= perBlock ? block : body.repeated(qsizetype(left)), Z_NO_FLUSH);
+    put(tail, Z_FINISH);
+    deflateEnd(&stream);
+    ASSERT_EQ(zipCloseFileInZipRaw64(archive, total, crc), ZIP_OK);
+    ASSERT_EQ(zipClose(archive, nullptr), ZIP_OK);
+}
+
+const QByteArray documentHead
+    = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+      "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
+const QByteArray documentTail = "</w:body></w:document>";
+constexpr qint64 megabytes250 = 250LL * 1024 * 1024;
 
 } // namespace
 
@@ -149,4 +197,74 @@ TEST_F(DocxTextTest, ADocumentWithoutAMainPartGivesAnEmptyFile)
 {
     book_files::zip(path(QStringLiteral("parts.docx")), {{"word/styles.xml", "<w:styles/>"}});
     EXPECT_EQ(convert(path(QStringLiteral("parts.docx"))), QString());
+}
+
+struct HostileDocument
+{
+    const char *name;
+    QByteArray head;
+    QByteArray body; // repeated
+    qint64 times;
+    QByteArray tail;
+    QString message; // the refusal, or a beginning of it
+};
+
+// Documents made to exhaust the reader: each is refused with a clear message, and the memory it
+// takes stays small whatever the part inflates to (the reader keeps a few steps of it, not the part,
+// nor one copy of a text per paragraph around it).
+TEST_F(DocxTextTest, AHostileDocumentIsRefusedWithinLittleMemory)
+{
+    const QByteArray run = "<w:r><w:t>" + QStringLiteral("字").repeated(50000).toUtf8() + "</w:t></w:r>";
+    const HostileDocument cases[] = {
+        {"20000 nested paragraphs around one run of 50000 characters",
+            documentHead + QByteArray("<w:p>").repeated(20000) + run, "</w:p>", 20000, documentTail,
+            QStringLiteral("docx文件格式不支持：段落嵌套超过16层")},
+        {"250 MB of elements opened inside one another", documentHead, "<w:r>", megabytes250 / 5,
+            documentTail, QStringLiteral("docx文件格式不支持：元素嵌套超过512层")},
+        {"250 MB of markup without text", documentHead, "<w:bookmarkStart w:id=\"0\"/>", megabytes250 / 29,
+            documentTail, QStringLiteral("docx文件内容异常：格式标记远多于文字，无法导入：bomb.docx")},
+        {"an attribute 250 MB long", documentHead + "<w:p w:rsidR=\"", "0", megabytes250,
+            "\"/>" + documentTail, QStringLiteral("docx文件格式不支持：单个文字段或标记超过100万字")},
+        {"a comment 250 MB long", documentHead + "<!--", "<p>", megabytes250 / 3, "-->" + documentTail,
+            QStringLiteral("docx文件格式不支持：单个文字段或标记超过100万字")},
+        {"250 MB of text in a run never closed", documentHead + "<w:p><w:r><w:t>", "a", megabytes250,
+            QByteArray(), QStringLiteral("docx文件格式不支持：单个文字段或标记超过100万字")},
+        {"250 MB of paragraphs left open after their text", documentHead, "<w:p><w:r><w:t>字</w:t></w:r>",
+            megabytes250 / 30, documentTail, QStringLiteral("docx文件格式不支持：段落嵌套超过16层")},
+    };
+    for (const HostileDocument &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString docx = path(QStringLiteral("bomb.docx"));
+        QFile::remove(docx);
+        repeatedDocument(docx, c.head, c.body, c.times, c.tail);
+        const PeakMemory peak;
+        const QString message = failure(docx);
+        EXPECT_TRUE(message.startsWith(c.message)) << message.toStdString();
+        if (peak.active()) {
+            EXPECT_LT(peak.growth(), 64LL * 1024 * 1024);
+        }
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.docx2txt"))));
+    }
+}
+
+// Paragraphs inside paragraphs as deep as allowed: each is a line with the text of those inside it,
+// written as it ends rather than gathered per paragraph.
+TEST_F(DocxTextTest, NestedParagraphsAreReadWithinTheirOutput)
+{
+    const QString text = QStringLiteral("字").repeated(50000);
+    const int depth = DocxText::paragraphDepthLimit;
+    repeatedDocument(path(QStringLiteral("nested.docx")),
+        documentHead + QByteArray("<w:p><w:r><w:t>前</w:t></w:r>").repeated(depth) + "<w:r><w:t>"
+            + text.toUtf8() + "</w:t></w:r>",
+        "</w:p>", depth, documentTail);
+    const PeakMemory peak;
+    const QString lines = convert(path(QStringLiteral("nested.docx")));
+    QString expected;
+    for (int level = 0; level < depth; ++level)
+        expected += QStringLiteral("前").repeated(depth - level) + text + QLatin1Char('\n');
+    EXPECT_EQ(lines, expected);
+    // The output is 16 lines of 50,000 characters; held at once is about one of them.
+    if (peak.active()) {
+        EXPECT_LT(peak.growth(), 32LL * 1024 * 1024);
+    }
 }

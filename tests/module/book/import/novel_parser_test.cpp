@@ -1,5 +1,6 @@
 #include "book_files.h"
 #include "module/book/import/novel_parser.h"
+#include "testkit/peak_memory.h"
 #include "testkit/temp_home.h"
 #include "util/app_exception.h"
 
@@ -358,6 +359,52 @@ TEST_F(NovelParserTest, ALargeRangeIsReadInSteps)
     EXPECT_LE(limited.largest, NovelParser::readStep);
     EXPECT_LE(limited.pos() - chapter._start, NovelParser::readStep);
     EXPECT_EQ(head.left(20000), whole.left(20000));
+}
+
+// White space at the end of a range is left out without being gathered first: a chapter followed by
+// 100 MB of blank lines takes as little memory as its text. A run as long with text after it is kept.
+TEST_F(NovelParserTest, WhiteSpaceAtTheEndIsNeverGathered)
+{
+    const QByteArray start = QStringLiteral("第一章 甲\n　　正文\n").toUtf8();
+    const QByteArray blank = QByteArray(60, ' ') + "\t\r\n" + QStringLiteral("　　").toUtf8() + "\n";
+    const qint64 blanks = 100LL * 1024 * 1024 / blank.size();
+    const QString blankText = QString::fromUtf8(blank).remove(QLatin1Char('\r'));
+    const struct
+    {
+        const char *name;
+        QByteArray after; // after the blank lines
+        QString expected; // the text after the heading line, joined
+    } cases[] = {
+        {"nothing after the blank lines", QByteArray(), QStringLiteral("　　正文")},
+        {"text after the blank lines", QStringLiteral("尾声\n").toUtf8() + blank,
+            QStringLiteral("　　正文\n") + blankText.repeated(blanks) + QStringLiteral("尾声")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile out(path(QStringLiteral("空.txt")));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(start);
+            const QByteArray block = blank.repeated(1024);
+            for (qint64 i = 0; i < blanks; i += 1024)
+                out.write(i + 1024 <= blanks ? block : blank.repeated(qsizetype(blanks - i)));
+            out.write(c.after);
+        }
+        NovelParser parser(path(QStringLiteral("空.txt")));
+        parser.parseChapter(); // chooses the charset
+        const qint64 from = QStringLiteral("第一章 甲\n").toUtf8().size();
+        ReadProbe reader(path(QStringLiteral("空.txt")));
+        ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+        const PeakMemory peak;
+        const QStringList pieces = parser.getPieces(reader, from, parser.size(), 20000);
+        if (peak.active() && c.after.isEmpty()) {
+            EXPECT_LT(peak.growth(), 32LL * 1024 * 1024) << "held besides the pieces";
+        }
+        EXPECT_LE(reader.largest, NovelParser::readStep);
+        for (const QString &piece : pieces)
+            ASSERT_LE(piece.size(), 20000);
+        EXPECT_TRUE(pieces.join(QString()) == c.expected) << pieces.size() << " pieces";
+    }
 }
 
 TEST_F(NovelParserTest, OneChapterFilesAndRefusedFiles)

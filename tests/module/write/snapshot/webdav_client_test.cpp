@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -285,3 +286,112 @@ TEST_F(RedirectTest, CredentialsNeverFollowARedirectToAnotherServer)
     EXPECT_TRUE(failed);
     EXPECT_FALSE(seen.toLower().contains("authorization")) << seen.toStdString();
 }
+
+struct AnswerCase
+{
+    const char *name;
+    bool declaredLength; // the answer says its length, or ends with its connection
+    qint64 total; // bytes of the listing
+    int chunk; // bytes written at a time
+    int paceMs; // between writes; 0: as fast as the client takes them
+    int answerMs; // the client's limit of time
+    QString message;
+};
+
+void PrintTo(const AnswerCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// A share whose listing is too large or comes too slowly. It answers every request with a listing of
+// `total` bytes (a valid one, so that a client without limits would take it) written as the case
+// says, and stops by itself at its end. Served on the test's event loop, by QTcpServer: PROPFIND is
+// no method cpp-httplib's server accepts.
+class HostileAnswerTest
+    : public ServicesTest
+    , public ::testing::WithParamInterface<AnswerCase>
+{
+protected:
+    void SetUp() override
+    {
+        ServicesTest::SetUp();
+        const AnswerCase &c = GetParam();
+        const QByteArray head = "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\">";
+        const QByteArray entry
+            = "<d:response><d:href>/dav/a.bak</d:href><d:propstat><d:prop>"
+              "<d:getcontentlength>3</d:getcontentlength></d:prop></d:propstat></d:response>";
+        const QByteArray tail = "</d:multistatus>";
+        listing = head + entry.repeated((c.total - head.size() - tail.size()) / entry.size()) + tail;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+            while (QTcpSocket *socket = server.nextPendingConnection())
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+        });
+    }
+
+    void answer(QTcpSocket *socket)
+    {
+        socket->readAll();
+        if (socket->property("answered").toBool())
+            return;
+        socket->setProperty("answered", true);
+        const AnswerCase &c = GetParam();
+        QByteArray status = "HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml\r\n";
+        status += c.declaredLength ? "Content-Length: " + QByteArray::number(listing.size()) + "\r\n\r\n"
+                                   : QByteArray("Connection: close\r\n\r\n");
+        socket->write(status);
+        auto *pace = new QTimer(socket);
+        pace->setInterval(c.paceMs);
+        QObject::connect(pace, &QTimer::timeout, socket, [this, socket, pace, c] {
+            if (socket->state() != QAbstractSocket::ConnectedState) {
+                pace->stop();
+                return;
+            }
+            if (socket->bytesToWrite() > 4 * c.chunk)
+                return; // the client has not taken the last ones yet
+            if (sent >= listing.size()) {
+                pace->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            const QByteArray piece = listing.mid(sent, c.chunk);
+            socket->write(piece);
+            sent += piece.size();
+        });
+        pace->start();
+    }
+
+    QTcpServer server;
+    QByteArray listing;
+    qint64 sent = 0;
+};
+
+// An answer that is not a file transfer is cut off when it grows past its size or takes longer than
+// its time, however its bytes come; the limits are the client's, small here.
+TEST_P(HostileAnswerTest, IsCutOffAtTheLimits)
+{
+    const AnswerCase &c = GetParam();
+    WebdavClient client(QStringLiteral("http://127.0.0.1:%1/dav").arg(server.serverPort()),
+        QStringLiteral("u"), QStringLiteral("p"), WebdavClient::Limits {1 << 20, c.answerMs});
+    QString failure = QStringLiteral("<no failure>");
+    try {
+        waitFor(client.list(QStringLiteral("/")));
+    } catch (const WebdavException &error) {
+        failure = error.message();
+        EXPECT_FALSE(error.answered()) << "a cut-off answer is none";
+    }
+    EXPECT_EQ(failure, c.message);
+    // (How much a flood got through before the cut depends on the transport reading ahead.)
+    if (c.paceMs > 0) {
+        EXPECT_LT(sent, listing.size()) << "the client waited for the whole answer";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Webdav, HostileAnswerTest,
+    ::testing::Values(AnswerCase {"declared 64 MB", true, 64 << 20, 256 << 10, 0, 600000,
+                          QStringLiteral("WebDAV响应数据过大（超过1 MB）")},
+        AnswerCase {"64 MB without a length", false, 64 << 20, 256 << 10, 0, 600000,
+            QStringLiteral("WebDAV响应数据过大（超过1 MB）")},
+        // A byte each 20 ms keeps the transport's time-out for a silent connection from firing.
+        AnswerCase {"trickled a byte at a time", true, 1500, 1, 20, 500, QStringLiteral("WebDAV响应超时")}),
+    testkit::CaseName());

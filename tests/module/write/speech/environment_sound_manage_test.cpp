@@ -5,9 +5,12 @@
 #include "module/write/speech/qt_ambient_output.h"
 #include "testkit/services/services_test.h"
 #include "testkit/wait.h"
+#include "tool/log/common_log.h"
 #include "util/app_exception.h"
 
-#include <QElapsedTimer>
+#include <QAudioSink>
+#include <QFile>
+#include <QMediaDevices>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -154,17 +157,47 @@ TEST_F(EnvironmentSoundTest, OurSoundsAreLoopableWaves)
     EXPECT_TRUE(AmbientSounds::wav(QStringLiteral("thunder")).isEmpty());
 }
 
+// With or without an audio device, playing, changing the volume and stopping never raise; a sound
+// that cannot play is told in the log, one line for each play, and nothing is left playing.
 TEST_F(EnvironmentSoundTest, ThePlatformOutputFailsSoftly)
 {
-    // With or without an audio device, playing, changing the volume and stopping never raise.
+    const auto logged = [] {
+        CommonLog::flush();
+        QFile log(CommonLog::currentLogFile());
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    };
+    const bool device = !QMediaDevices::defaultAudioOutput().isNull();
     QtAmbientOutput output;
-    output.play(AmbientSounds::rain, AmbientSounds::wav(AmbientSounds::rain), 0.3);
-    output.setVolume(0.1);
+    EXPECT_NO_THROW(output.play(AmbientSounds::rain, AmbientSounds::wav(AmbientSounds::rain), 0.3));
+    EXPECT_NO_THROW(output.setVolume(0.1));
     QCoreApplication::processEvents();
-    output.stop();
-    output.play(AmbientSounds::rain, QByteArray("not a wave"), 0.3);
-    QElapsedTimer clock;
-    clock.start();
-    waitUntil([&clock] { return clock.elapsed() > 300; });
-    output.stop();
+    EXPECT_NO_THROW(output.stop());
+    EXPECT_EQ(logged().count(QStringLiteral("环境音 rain: 没有音频输出设备")), device ? 0 : 1);
+
+    EXPECT_NO_THROW(output.play(AmbientSounds::rain, QByteArray("not a wave"), 0.3));
+    EXPECT_NO_THROW(output.setVolume(0.5));
+    EXPECT_EQ(output.findChild<QAudioSink *>(), nullptr) << "a sound that is no wave plays nothing";
+    EXPECT_EQ(logged().count(QStringLiteral("环境音 rain: 不是可播放的声音")), 1);
+    EXPECT_NO_THROW(output.play(AmbientSounds::rain, QByteArray(), 0.3));
+    EXPECT_EQ(logged().count(QStringLiteral("环境音 rain: 不是可播放的声音")), 2);
+    EXPECT_NO_THROW(output.stop());
+    EXPECT_NO_THROW(output.stop());
+    EXPECT_EQ(output.findChild<QAudioSink *>(), nullptr);
+}
+
+// The samples of a loop come round again and again, whatever size the sink asks for.
+TEST(LoopingPcmTest, ReadsItsSamplesRoundAndRound)
+{
+    LoopingPcm pcm(QByteArray("abcd"));
+    ASSERT_TRUE(pcm.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pcm.bytesAvailable(), 4);
+    EXPECT_EQ(pcm.read(3), QByteArray("abc"));
+    EXPECT_EQ(pcm.read(7), QByteArray("dabcdab"));
+    EXPECT_EQ(pcm.read(2), QByteArray("cd"));
+    EXPECT_GT(pcm.bytesAvailable(), 0) << "a loop never runs dry";
+
+    LoopingPcm silent {QByteArray()};
+    ASSERT_TRUE(silent.open(QIODevice::ReadOnly));
+    EXPECT_EQ(silent.bytesAvailable(), 0);
+    EXPECT_EQ(silent.read(8), QByteArray());
 }

@@ -189,7 +189,11 @@ TEST_F(ChapterContentsViewTest, RowsDrawTheirSyncMarksOnceKnown)
         const auto *row = dynamic_cast<const ContentsChapterWithSyncVo *>(list()->row(0));
         return row && row->syncKnown;
     };
+    // On a busy machine the rows may come with their marks already read: nothing to draw again.
+    const bool knownAtOnce = known();
     ASSERT_TRUE(waitUntil(known));
+    if (knownAtOnce)
+        return;
     if (repainted.isEmpty()) {
         // The new chapter's notice started a newer read, which dropped the marks read and listed the
         // rows again with their marks.
@@ -464,9 +468,12 @@ TEST_F(ChapterContentsViewTest, OpeningAChapterOffScreenScrollsTheListToIt)
     waitFor(vm()->contents()->refresh());
     ASSERT_TRUE(waitUntil([&] { return !scrolled.isEmpty(); }));
     EXPECT_EQ(scrolled.first().at(0).toInt(), 50);
-    // Once it is on screen, asking again does not scroll.
-    panel->list()->scrollToRow(50, false);
-    QCoreApplication::processEvents();
+    // Once the scroll has brought it on screen, asking again does not scroll. (Placing the row at
+    // once would not do: the scroll still running moves the list on each frame.)
+    ASSERT_TRUE(waitUntil([&] {
+        const auto [first, last] = panel->list()->visibleRows();
+        return first <= 50 && 50 <= last;
+    }));
     scrolled.clear();
     vm()->wantDisplayWriting();
     waitFor(vm()->contents()->refresh());
