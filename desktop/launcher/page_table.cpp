@@ -27,6 +27,6 @@ PageTable desktopPages()
             false},
         {ChapterHistoryPage::route, [] { return new ChapterHistoryPage; }, PageTransition::Fade, 300, false},
         {ChapterTrashPage::route, [] { return new ChapterTrashPage; }, PageTransition::Fade, 300, false},
-        LoginRoute::definition(),
+        LoginRoute::getPage(),
     });
 }

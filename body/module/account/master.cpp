@@ -124,13 +124,14 @@ QCoro::Task<void> Master::login(AccountPo account)
     const AccountPo previous = state().account;
     const std::optional<AccountPo> storedRow = dao().getByUid(account.uid);
     const qint64 oldUid = previous.uid;
-    bool switched = false;
+    // Set before the writer switch: one that fails may already have closed the previous database.
+    bool switchStarted = false;
     bool kept = false;
     std::exception_ptr failure;
     try {
         co_await saveAccount(account);
+        switchStarted = true;
         kept = co_await e.switchWriterDatabase(account.uid, oldUid);
-        switched = true;
         e.clearCreationAssistant();
         co_await e.workerAccountLogin(account.uid, kept);
     } catch (...) {
@@ -138,7 +139,7 @@ QCoro::Task<void> Master::login(AccountPo account)
     }
     if (failure) {
         // Half a switch is no login: the previous account comes back on every side.
-        co_await restoreAfterFailedLogin(previous, storedRow, account, switched);
+        co_await restoreAfterFailedLogin(previous, storedRow, account, switchStarted);
         std::rethrow_exception(failure);
     }
     e.onMasterStatus(true);
@@ -147,7 +148,7 @@ QCoro::Task<void> Master::login(AccountPo account)
 }
 
 QCoro::Task<void> Master::restoreAfterFailedLogin(
-    AccountPo previous, std::optional<AccountPo> storedRow, AccountPo failed, bool switched)
+    AccountPo previous, std::optional<AccountPo> storedRow, AccountPo failed, bool switchStarted)
 {
     MasterEnv &e = env();
     try {
@@ -163,7 +164,7 @@ QCoro::Task<void> Master::restoreAfterFailedLogin(
         }
         const qint64 previousUid = previous.uid;
         co_await e.setMasterUid(previousUid);
-        if (switched) {
+        if (switchStarted) {
             co_await e.switchWriterDatabase(previousUid, failed.uid);
             e.clearCreationAssistant();
         }

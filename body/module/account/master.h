@@ -91,6 +91,6 @@ public:
 private:
     static QCoro::Task<void> saveAccount(AccountPo account);
     static QCoro::Task<void> restoreAfterFailedLogin(
-        AccountPo previous, std::optional<AccountPo> storedRow, AccountPo failed, bool switched);
+        AccountPo previous, std::optional<AccountPo> storedRow, AccountPo failed, bool switchStarted);
     static void save();
 };

@@ -23,6 +23,8 @@ public:
         : _onClosed(std::move(onClosed))
     {
         setAttribute(Qt::WA_DeleteOnClose, false);
+        // The program ends with its main window, whether or not a sign-in window is still open.
+        setAttribute(Qt::WA_QuitOnClose, false);
     }
 
 protected:

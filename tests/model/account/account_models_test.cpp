@@ -16,6 +16,8 @@
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -149,6 +151,22 @@ TEST_F(AccountModelsTest, ASignInWhoseAccountSwitchFailsShowsItAndAnswersFalse)
     EXPECT_EQ(fails, QStringList {QStringLiteral("后台线程无响应")});
     EXPECT_EQ(Master::uid(), 0) << "the guest stays current";
     EXPECT_EQ(Master::loggedUid(), 0);
+}
+
+// The account's writer database cannot be opened (a folder stands where its file goes): the guest
+// stays current with its own writer database open, not with none.
+TEST_F(AccountModelsTest, ASignInWhoseWriterDatabaseCannotOpenKeepsTheGuestsDatabase)
+{
+    ASSERT_TRUE(QDir().mkpath(WriterDatabaseUi::pathFor(home(), 73)));
+    service.ok("/oauth/loginEasy", FakeAppService::loginData(73, std::string(60, 'D'), "盘"));
+    LoginRo ro(2, QStringLiteral("13800138000"), QStringLiteral("pass_word"));
+    EXPECT_FALSE(waitFor(loginModel->loginEasy(ro)));
+    EXPECT_EQ(fails.size(), 1) << fails.join(u' ').toStdString();
+    EXPECT_EQ(Master::uid(), 0);
+    EXPECT_FALSE(Master::isUserLogged());
+    ASSERT_NO_THROW(WriterDatabaseUi::db());
+    EXPECT_EQ(WriterDatabaseUi::db().uid(), 0);
+    EXPECT_TRUE(WriterDatabaseUi::db().isOpen());
 }
 
 TEST_F(AccountModelsTest, RegisterThirdSendsEightKeysAndSignsIn)

@@ -270,7 +270,10 @@ TEST_F(MasterTest, ALoginWhoseWriterSwitchFailsLeavesTheGuest)
     EXPECT_EQ(Master::uid(), 0);
     EXPECT_FALSE(Master::isUserLogged());
     EXPECT_EQ(env.storedUid, 0);
-    EXPECT_EQ(env.calls, (QStringList {QStringLiteral("switch 8<-0"), QStringLiteral("workerLogout")}));
+    // The failed switch may have closed the guest's database already: it is switched back.
+    EXPECT_EQ(env.calls,
+        (QStringList {QStringLiteral("switch 8<-0"), QStringLiteral("switch 0<-8"),
+            QStringLiteral("clearAssistant"), QStringLiteral("workerLogout")}));
     EXPECT_TRUE(env.statuses.isEmpty());
     EXPECT_TRUE(env.infos.isEmpty());
     const auto row = dao().getByUid(8);

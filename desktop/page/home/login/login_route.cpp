@@ -52,7 +52,7 @@ QCoro::Task<bool> LoginRoute::go(QString initialPage)
     co_return co_await std::move(opening);
 }
 
-PageDefinition LoginRoute::definition()
+PageDefinition LoginRoute::getPage()
 {
     return {LoginRoutes::window, [] { return new LoginRoute; }, PageTransition::Fade, 300, false};
 }

@@ -21,7 +21,7 @@ public:
     // Opens the sign-in window at `initialPage`; true when it closed after a sign-in.
     static QCoro::Task<bool> go(QString initialPage = QStringLiteral("/"));
     // The registration of "/login" in the main route table.
-    static PageDefinition definition();
+    static PageDefinition getPage();
     // The pages of the window's navigator.
     static PageTable pages();
 

@@ -6,7 +6,9 @@
 #include "testkit/wait.h"
 #include "util/app_exception.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QWebEngineView>
 
 #include <unistd.h>
@@ -130,6 +132,43 @@ TEST_F(WebLoginWindowTest, ClosingTheRealWindowCancels)
     env.last->window()->close();
     ASSERT_TRUE(waitUntil([&] { return state->done; }));
     EXPECT_EQ(state->failure, QStringLiteral("取消QQ登录"));
+}
+
+// The program ends when its main window closes; a sign-in window still open does not keep it running
+// without one.
+TEST_F(WebLoginWindowTest, ClosingTheMainWindowEndsTheProgramWhileTheSignInWindowIsOpen)
+{
+    LoopbackServer::Script page;
+    page.contentType = "text/html";
+    page.body = "<html><body>请扫码登录</body></html>";
+    provider.answer("/oauth2.0/authorize", page);
+    QWidget mainWindow;
+    mainWindow.show();
+    QQOpenApi adapter;
+    auto state = std::make_shared<WebLogin>();
+    auto running = runWebLogin(&adapter, state);
+    Q_UNUSED(running);
+    ASSERT_NE(env.last, nullptr);
+    ASSERT_TRUE(env.last->window()->isVisible());
+
+    // Should the program stay up, the watchdog closes the sign-in window (the last one) to end it.
+    bool keptRunning = false;
+    QPointer<WebLoginWindow> signIn = env.last;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, &watchdog, [&] {
+        keptRunning = true;
+        if (signIn)
+            signIn->close();
+    });
+    watchdog.start(10000);
+    QTimer::singleShot(0, &mainWindow, [&] { mainWindow.close(); });
+    QApplication::exec();
+    watchdog.stop();
+    EXPECT_FALSE(keptRunning) << "the program kept running for the sign-in window alone";
+
+    waitFor(adapter.destroy());
+    ASSERT_TRUE(waitUntil([&] { return state->done; }));
 }
 
 } // namespace

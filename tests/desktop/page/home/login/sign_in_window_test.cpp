@@ -43,7 +43,7 @@ protected:
         root = new RouteNavigator(window);
         root->push(QStringLiteral("/"));
         Routes::setRoot(root);
-        view = new NavigatorView(root, PageTable({LoginRoute::definition()}), std::nullopt, window);
+        view = new NavigatorView(root, PageTable({LoginRoute::getPage()}), std::nullopt, window);
         view->setGeometry(window->rect());
         overlay = new OverlayHost(window);
         window->show();
