@@ -144,6 +144,7 @@ int main(int argc, char **argv)
 
     ProcessWork::Setup setup;
     setup.config = [](ProcessWork &work) { work.registerExecutor(std::make_shared<EchoExecutor>()); };
+    setup.ready = [](ProcessWork &) -> QCoro::Task<> { co_return; };
     ProcessUi process(setup);
     QCoro::waitFor(process.start());
     QCoro::waitFor(process.run({}));

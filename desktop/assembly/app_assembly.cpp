@@ -82,6 +82,8 @@ struct Assembly
     DesktopSystemFonts systemFonts;
     QtSoundOutput soundOutput;
     std::unique_ptr<X11GlobalHotkeyService> hotkeyService;
+    UiHandlerServices handlers;
+    ProcessWork::Setup workSetup;
 };
 
 Assembly &assembly()
@@ -198,7 +200,6 @@ WriteRecordManager &writeRecordManager()
 WriterMigrationWork::Hooks migrationHooks()
 {
     WriterMigrationWork::Hooks hooks;
-    hooks.uid = [] { return std::int64_t(Master::uid()); };
     hooks.deviceId = [] { return Devices::get().deviceId(); };
     hooks.invalidSToken = []() -> QCoro::Task<void> {
         Master::invalidSToken();
@@ -211,6 +212,31 @@ WriterMigrationWork::Hooks migrationHooks()
         co_return applied;
     };
     return hooks;
+}
+
+// What the UI handlers of the worker's tasks work with.
+void fillHandlerServices(UiHandlerServices &handlers)
+{
+    handlers.store = &kv();
+    handlers.files = &storage();
+    handlers.devices = &Devices::get();
+    handlers.network = &AppNetwork::network();
+    handlers.debug = [] { return appDebug(); };
+    handlers.isSyncConnected = [] { return syncManager().isSyncConnected(); };
+    // The worker's instant-sync messages leave through the account's push receiver.
+    handlers.pusher.sendSyncData
+        = [](bool toServer, qint64 messageId, QByteArray bytes, qint64 uid) -> QCoro::Task<void> {
+        const auto receiver = Messager::instance().receiver();
+        if (!receiver)
+            throw AppException(QStringLiteral("无法投递消息，原因：订阅未关联客户端"));
+        receiver->sendSyncData(uid, toServer, quint32(messageId), bytes);
+        co_return;
+    };
+    handlers.pusher.onlineDeviceCount = [] { return PushReceiver::onlineDeviceCount(); };
+    handlers.syncApi = [](QString call, TaskValue param) {
+        const SyncApi::Account account {int(Master::vipTypeValue()), int(Master::cloudSize())};
+        return SyncApiCalls::call(api().sync(), account, std::move(call), std::move(param));
+    };
 }
 
 // The boss key grabbed from the end of start-up to shut-down; a grab another program holds is told
@@ -258,35 +284,14 @@ void fillServices(AppServices &services)
     // The worker thread: started beside the stores, its handlers registered beside the account,
     // and awaited ready at launch.
     services.buildProcessUi = []() -> QCoro::Task<> {
-        // The worker's engine syncs through the cloud driver over the UI thread's services.
-        auto building = Processor::buildProcessUi(WorkConfig::setup(WorkConfig::programHooks()));
+        auto building = Processor::buildProcessUi(assembly().workSetup);
         co_await std::move(building);
     };
     services.processorInit = []() -> QCoro::Task<> {
-        UiHandlerServices handlers;
-        handlers.store = &kv();
-        handlers.files = &storage();
-        handlers.devices = &Devices::get();
-        handlers.network = &AppNetwork::network();
-        handlers.debug = [] { return appDebug(); };
-        handlers.isSyncConnected = [] { return syncManager().isSyncConnected(); };
-        // The worker's instant-sync messages leave through the account's push receiver.
-        handlers.pusher.sendSyncData
-            = [](bool toServer, qint64 messageId, QByteArray bytes, qint64 uid) -> QCoro::Task<void> {
-            const auto receiver = Messager::instance().receiver();
-            if (!receiver)
-                throw AppException(QStringLiteral("无法投递消息，原因：订阅未关联客户端"));
-            receiver->sendSyncData(uid, toServer, quint32(messageId), bytes);
-            co_return;
-        };
-        handlers.pusher.onlineDeviceCount = [] { return PushReceiver::onlineDeviceCount(); };
-        handlers.syncApi = [](QString call, TaskValue param) {
-            const SyncApi::Account account {int(Master::vipTypeValue()), int(Master::cloudSize())};
-            return SyncApiCalls::call(api().sync(), account, std::move(call), std::move(param));
-        };
         // A deleted book group (here or on another device) sends its books to the shelf.
         writerDocumentTypeDaoHandler()->setDissolve(
             [](qint64 groupId) { return bookGroupManager().onDissolve(groupId); });
+        const UiHandlerServices handlers = assembly().handlers;
         auto init = Processor::init([handlers](ProcessUi &process) { uiConfig(process, handlers); });
         co_await std::move(init);
     };
@@ -384,7 +389,7 @@ void fillServices(AppServices &services)
     services.disposeCloudSyncFloat = [] { disposeCloudSyncFloat(); };
     // Everything that needs an account opens the sign-in window.
     services.gotoLogin = [] { detachLogged(LoginRoute::go(), QStringLiteral("LoginRoute.goto")); };
-    SyncBtn::loginHook() = services.gotoLogin;
+    SyncBtn::hooks().gotoLogin = services.gotoLogin;
     SyncIslandModel::Hooks &island = SyncIslandModel::hooks();
     island.gotoLogin = services.gotoLogin;
     island.gotoSyncCloud = services.showSyncCloudDialog;
@@ -420,20 +425,52 @@ void AppAssembly::install(DesktopAppLifecycle *lifecycle)
         auto copying = syncManager().createEditableAttrFile(std::move(file));
         co_return co_await std::move(copying);
     };
+    // The statistics' number of books: every book document, deleted ones included.
+    appWriteWordsEnv().hooks().countBooks = []() -> QCoro::Task<qint64> {
+        auto counting = syncManager().countDocument();
+        const std::int64_t books = co_await std::move(counting);
+        co_return qint64(books);
+    };
     Master::setEnv(&a.masterEnv);
     if (!a.migrationWork)
         a.migrationWork = std::make_unique<WriterMigrationWork>(migrationHooks());
     fillServices(AppServices::instance());
     fillSafetyQueries(a.masterEnv.hooks());
-    const QStringList missing = missingSafetyQueries();
+    fillHandlerServices(a.handlers);
+    // The worker's engine syncs through the cloud driver over the UI thread's services.
+    a.workSetup = WorkConfig::setup(WorkConfig::programHooks());
+    const QStringList safety = missingSafetyQueries();
+    if (!safety.isEmpty())
+        throw AppException(QStringLiteral("启动失败：缺少同步状态查询 ") + safety.join(QStringLiteral(", ")));
+    const QStringList missing = missingRequired();
     if (!missing.isEmpty())
-        throw AppException(
-            QStringLiteral("启动失败：缺少同步状态查询 ") + missing.join(QStringLiteral(", ")));
+        throw AppException(QStringLiteral("启动失败：未装配 ") + missing.join(QStringLiteral(", ")));
 }
 
 QStringList AppAssembly::missingSafetyQueries()
 {
     return assembly().masterEnv.missingSafetyQueries() + AppServices::instance().missingSafetyQueries();
+}
+
+QList<HookBag *> AppAssembly::hookBags()
+{
+    Assembly &a = assembly();
+    QList<HookBag *> bags {&AppServices::instance(), &a.masterEnv.hooks(), &a.writeRecordEnv.hooks(),
+        &appWriteWordsEnv().hooks(), &SyncIslandModel::hooks(), &SyncBtn::hooks(), &a.handlers, &a.workSetup};
+    if (a.migrationWork)
+        bags << &a.migrationWork->hooks();
+    return bags;
+}
+
+QStringList AppAssembly::missingRequired()
+{
+    QStringList missing;
+    for (const HookBag *bag : hookBags())
+        missing << bag->missingRequired();
+    // The services the push connection and the notices make for themselves.
+    missing << Messager::Services::standard().missingRequired()
+            << NoticeCenter::Services::standard().missingRequired();
+    return missing;
 }
 
 WriterMigrationWork *AppAssembly::migrationWork()

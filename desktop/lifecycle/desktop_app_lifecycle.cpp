@@ -118,15 +118,15 @@ QCoro::Task<> DesktopAppLifecycle::onStartup()
 {
     // The names are loaded on every start, not only the first: a first start that was ended early
     // may have stored "FirstStartup" before they were in. The loader does nothing once they are.
-    runStep(AppServices::instance().loadRandomNames);
+    AppServices::instance().loadRandomNames();
     co_await AppLifecycle::onStartup();
-    runStep(AppServices::instance().hotkeysStart);
+    AppServices::instance().hotkeysStart();
 }
 
 QCoro::Task<> DesktopAppLifecycle::onFirstStartup()
 {
     const auto &services = AppServices::instance();
-    if (storage().isReady() && storage().documentDir() && services.enableManuscriptStore)
+    if (storage().isReady() && storage().documentDir())
         services.enableManuscriptStore(*storage().documentDir() + QStringLiteral("/存稿"));
     co_return;
 }
@@ -155,8 +155,8 @@ void DesktopAppLifecycle::onForeground()
 void DesktopAppLifecycle::onShutdown()
 {
     const auto &services = AppServices::instance();
-    runStep(services.masterShutdownService);
-    runStep(services.hotkeysStop);
+    services.masterShutdownService();
+    services.hotkeysStop();
 }
 
 QCoro::Task<> DesktopAppLifecycle::showTokenInvalid()
@@ -166,7 +166,7 @@ QCoro::Task<> DesktopAppLifecycle::showTokenInvalid()
     _tokenInvalidShowing = true;
     QPointer<DesktopAppLifecycle> self(this);
     const auto &services = AppServices::instance();
-    const QString reason = services.masterInvalidReason ? services.masterInvalidReason() : QString();
+    const QString reason = services.masterInvalidReason();
     const QString offline = QStringLiteral("离线使用");
     const QString online = QStringLiteral("重新上线");
     std::optional<bool> relogin;
@@ -189,7 +189,7 @@ QCoro::Task<> DesktopAppLifecycle::showTokenInvalid()
         co_return;
     self->_tokenInvalidShowing = false;
     if (relogin.value_or(false))
-        runStep(AppServices::instance().gotoLogin);
+        AppServices::instance().gotoLogin();
 }
 
 QCoro::Task<> DesktopAppLifecycle::findNewVersion(CheckUpdateInfoDto info)

@@ -45,8 +45,8 @@ QCoro::Task<> WebLinkHandler::handler(QString path, QMap<QString, QString> query
     if (!query.contains(QStringLiteral("url")))
         throw AppException(QStringLiteral("缺少参数 url"));
     const auto &services = AppServices::instance();
-    const qint64 uid = services.masterUid ? services.masterUid() : 0;
-    const QString name = services.masterName ? services.masterName() : QString();
+    const qint64 uid = services.masterUid();
+    const QString name = services.masterName();
     if (auto address = resolve(query.value(QStringLiteral("url")), uid, name))
         co_await Routes::launchOrTell(*address);
 }
@@ -69,8 +69,8 @@ QCoro::Task<> ActivityLinkHandler::handler(QString path, QMap<QString, QString> 
             if (!query.contains(key))
                 co_return;
         }
-        if (const auto &show = AppServices::instance().showActivityPanel)
-            show(query.value(keys[0]), query.value(keys[1]), query.value(keys[2]));
+        AppServices::instance().showActivityPanel(
+            query.value(keys[0]), query.value(keys[1]), query.value(keys[2]));
         co_return;
     }
     if (name == QLatin1String("Report2023")) {
@@ -89,14 +89,13 @@ QCoro::Task<> SpellingLinkHandler::handler(QString path, QMap<QString, QString> 
     if (!ok)
         throw AppException(QStringLiteral("房间号无效：") + query.value(QStringLiteral("roomNo")));
     const auto &services = AppServices::instance();
-    if (services.inSpellingRoom && services.inSpellingRoom()) {
+    if (services.inSpellingRoom()) {
         Toasts::showInfo(QStringLiteral("您已在拼字房间内"));
         co_return;
     }
-    const qint64 uid = services.masterUid ? services.masterUid() : 0;
-    if (services.masterIsUserLogged && services.masterIsUserLogged()) {
-        if (services.spellingAutoEntryInvite)
-            services.spellingAutoEntryInvite(roomNo);
+    const qint64 uid = services.masterUid();
+    if (services.masterIsUserLogged()) {
+        services.spellingAutoEntryInvite(roomNo);
     } else if (uid < 1) {
         Toasts::showInfo(QStringLiteral("当前是单机模式，无法进行拼字"));
     } else {
@@ -115,7 +114,6 @@ QCoro::Task<> BookshelfLinkHandler::handler(QString path, QMap<QString, QString>
 
 QCoro::Task<> DataBackupLinkHandler::handler(QString path, QMap<QString, QString> query)
 {
-    if (const auto &show = AppServices::instance().showDataBackupPanel)
-        show();
+    AppServices::instance().showDataBackupPanel();
     co_return;
 }

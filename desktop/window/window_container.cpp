@@ -25,7 +25,7 @@ const QString kWindowMaximize = QStringLiteral("WindowMaximize");
 constexpr int kResizeBorder = 6;
 
 // A query nobody answers (start-up refuses that) or that fails gives the cautious answer.
-QCoro::Task<bool> checkOr(std::function<QCoro::Task<bool>()> check, bool failed, const char *name)
+QCoro::Task<bool> checkOr(Required<QCoro::Task<bool>()> check, bool failed, const char *name)
 {
     if (!check) {
         CommonLog::logError(
@@ -161,8 +161,12 @@ QCoro::Task<bool> WindowContainer::runCloseSequence()
         if (!self)
             co_return false;
         if (!result.isValid() || result.toBool()) {
-            if (result.isValid())
-                runStep(conflicted ? services.showSyncCloudDialog : services.syncShowingErrors);
+            if (result.isValid()) {
+                if (conflicted)
+                    services.showSyncCloudDialog();
+                else
+                    services.syncShowingErrors();
+            }
             co_return false;
         }
     }

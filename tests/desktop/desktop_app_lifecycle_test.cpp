@@ -1,4 +1,5 @@
 #include "lifecycle/desktop_app_lifecycle.h"
+#include "testkit/services/inert_hooks.h"
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
 #include "tool/app/app_services.h"
@@ -17,12 +18,13 @@ protected:
     {
         TempHomeTest::SetUp();
         waitFor(kv().preInit(home()));
-        AppServices::instance() = AppServices();
+        AppServices::instance().clear();
         AppServices::instance().loadRandomNames = [this] { ++loads; };
+        testkit::fillInert(AppServices::instance());
     }
     void TearDown() override
     {
-        AppServices::instance() = AppServices();
+        AppServices::instance().clear();
         waitFor(kv().waitForWrites());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -2,6 +2,7 @@
 #include "lifecycle/link_handlers.h"
 #include "platform/url_scheme.h"
 #include "testkit/case_name.h"
+#include "testkit/services/inert_hooks.h"
 #include "testkit/wait.h"
 #include "tool/app/app_services.h"
 #include "tool/route/route_link.h"
@@ -48,7 +49,7 @@ protected:
         QObject::connect(Toasts::instance(), &Toasts::toastRequested, &_context,
             [this](const QString &text) { _toasts << text; });
     }
-    void TearDown() override { AppServices::instance() = AppServices(); }
+    void TearDown() override { AppServices::instance().clear(); }
 
     void open(const char *link)
     {
@@ -201,6 +202,7 @@ protected:
 // then open in order, after the start link; a link that is not a link is logged and skipped.
 TEST(DesktopAppLifecycleTest, SecondStartLinksWaitForTheListenerThenOpenInOrder)
 {
+    testkit::fillInert(AppServices::instance());
     UnregisteredLifecycle lifecycle;
     auto probe = std::make_shared<RecordingHandler>();
     lifecycle.routeLink()->addHandler(probe);
@@ -217,6 +219,7 @@ TEST(DesktopAppLifecycleTest, SecondStartLinksWaitForTheListenerThenOpenInOrder)
     lifecycle.onSecondStart({QStringLiteral("zerapond://probe/c?x=%E4%B8%89")});
     EXPECT_TRUE(waitUntil([&] { return probe->opened.size() >= 3; }));
     EXPECT_EQ(probe->opened, (QStringList {"a?1", "b?", "c?三"}));
+    AppServices::instance().clear();
 }
 
 struct ExecCase

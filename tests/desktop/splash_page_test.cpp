@@ -1,5 +1,6 @@
 #include "lifecycle/desktop_app_lifecycle.h"
 #include "pages/splash_page.h"
+#include "testkit/services/inert_hooks.h"
 #include "testkit/temp_home.h"
 #include "tool/app/app_services.h"
 #include "tool/storage/local_file_storage.h"
@@ -22,14 +23,15 @@ protected:
     {
         TempHomeTest::SetUp();
         storage().setFolders(path(QStringLiteral("data")), path(QStringLiteral("cache")), std::nullopt);
-        AppServices::instance() = AppServices();
+        AppServices::instance().clear();
+        testkit::fillInert(AppServices::instance());
         auto *layout = new QVBoxLayout(&window);
         page = new SplashPage(&window);
         layout->addWidget(page);
         window.resize(800, 600);
         window.show();
     }
-    void TearDown() override { AppServices::instance() = AppServices(); }
+    void TearDown() override { AppServices::instance().clear(); }
 
     QWidget window {nullptr, Qt::Window | Qt::FramelessWindowHint};
     SplashPage *page = nullptr;

@@ -1,5 +1,6 @@
 #include "launcher/desktop_launcher.h"
 #include "lifecycle/desktop_app_lifecycle.h"
+#include "testkit/services/inert_hooks.h"
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
 #include "tool/app/app_services.h"
@@ -69,6 +70,7 @@ protected:
         storage().setFolders(_home->filePath(QStringLiteral("data")),
             _home->filePath(QStringLiteral("cache")), _home->filePath(QStringLiteral("docs")));
         waitFor(kv().preInit(_home->filePath(QStringLiteral("data"))));
+        testkit::fillInert(AppServices::instance());
         _lifecycle = new TestLifecycle(QStringList());
         _window = new WindowContainer(_lifecycle);
         _window->showRestored();
@@ -84,14 +86,15 @@ protected:
         delete _lifecycle;
         delete _home;
     }
-    // The assembly's start-up check makes the sync answer required; here everything is synced.
+    // Here everything is synced; the other steps do nothing unless a test watches them.
     void SetUp() override
     {
         AppServices::instance().syncHasSynced = []() -> QCoro::Task<bool> { co_return true; };
+        testkit::fillInert(AppServices::instance());
     }
     void TearDown() override
     {
-        AppServices::instance() = AppServices();
+        AppServices::instance().clear();
         // Close whatever a test left open above the home page.
         Routes::routeBackPage();
         auto *overlay = OverlayHost::instance();

@@ -35,16 +35,20 @@ qint64 ApiSetup::now() const
 
 void ApiSetup::info(const QString &message) const
 {
-    if (logInfo)
-        logInfo(message);
-    else
-        CommonLog::logInfo(message);
+    logInfo(message);
 }
 
 void ApiSetup::error(const QString &message) const
 {
-    if (logError)
-        logError(message);
-    else
-        CommonLog::logError(message);
+    logError(message);
+}
+
+void ApiSetup::commonLogInfo(const QString &message)
+{
+    CommonLog::logInfo(message);
+}
+
+void ApiSetup::commonLogError(const QString &message)
+{
+    CommonLog::logError(message);
 }

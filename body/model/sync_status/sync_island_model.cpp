@@ -286,8 +286,7 @@ void SyncIslandModel::onSyncFail(const QString &title, const QString &message)
 
 void SyncIslandModel::clickProgress()
 {
-    if (hooks().gotoSyncCloud)
-        hooks().gotoSyncCloud();
+    hooks().gotoSyncCloud();
 }
 
 void SyncIslandModel::clickError()
@@ -305,8 +304,7 @@ void SyncIslandModel::clickError()
         if (!answer)
             co_return;
         if (*answer) {
-            if (hooks().gotoSyncCloud)
-                hooks().gotoSyncCloud();
+            hooks().gotoSyncCloud();
             co_return;
         }
         auto starting = syncManager().sync(false, true);
@@ -331,14 +329,14 @@ void SyncIslandModel::clickOffline(std::function<void()> hide, std::function<voi
                 QStringLiteral("当前是离线状态，请重新登录再云同步。"), true, QStringLiteral("离线使用"),
                 QStringLiteral("重新登录"));
             const bool login = co_await std::move(question);
-            if (login && hooks().gotoLogin)
+            if (login)
                 hooks().gotoLogin();
         } else if (!network || network->isDisconnectedNow()) {
             auto question = appLifecycle()->showConfirmSafe(QStringLiteral("云同步已离线"),
                 QStringLiteral("当前网络不可用，请检查您的网络设置。"), true, QStringLiteral("知道了"),
                 QStringLiteral("同步空间"));
             const bool open = co_await std::move(question);
-            if (open && hooks().gotoSyncCloud)
+            if (open)
                 hooks().gotoSyncCloud();
         } else {
             auto question = appLifecycle()->showConfirm(QStringLiteral("云同步已暂停"),
@@ -347,9 +345,9 @@ void SyncIslandModel::clickOffline(std::function<void()> hide, std::function<voi
                     "如果长时间无法恢复，请联系客服反馈问题。"),
                 QStringLiteral("重新连接"), QStringLiteral("同步空间"));
             const std::optional<bool> answer = co_await std::move(question);
-            if (answer && *answer && hooks().gotoSyncCloud)
+            if (answer && *answer)
                 hooks().gotoSyncCloud();
-            else if (answer && !*answer && hooks().reconnect)
+            else if (answer)
                 hooks().reconnect();
         }
         if (show)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tool/device/app_network.h"
+#include "util/hook_bag.h"
 
 #include <QObject>
 #include <QPointer>
@@ -38,13 +39,17 @@ public:
         std::optional<double> percent;
     };
 
-    // Where the capsules lead; the program fills them in at start-up.
-    struct Hooks
+    // Where the capsules lead; the program fills them in where it is assembled.
+    struct Hooks : HookBag
     {
-        std::function<void()> gotoLogin;
-        std::function<void()> gotoSyncCloud;
+        Hooks()
+            : HookBag("SyncIslandModel::Hooks")
+        { }
+
+        Required<void()> gotoLogin {this, "gotoLogin"};
+        Required<void()> gotoSyncCloud {this, "gotoSyncCloud"};
         // Asks the push connection to connect again.
-        std::function<void()> reconnect;
+        Required<void()> reconnect {this, "reconnect"};
     };
     static Hooks &hooks();
 

@@ -23,14 +23,12 @@ QString AppMasterEnv::memberSecret() const
 
 void AppMasterEnv::reconnectPush()
 {
-    if (_hooks.reconnectPush)
-        _hooks.reconnectPush();
+    _hooks.reconnectPush();
 }
 
 void AppMasterEnv::showPrompt(const QString &title, const QString &text)
 {
-    if (_hooks.showPrompt)
-        _hooks.showPrompt(title, text);
+    _hooks.showPrompt(title, text);
 }
 
 void AppMasterEnv::sendMasterInfo(int flags)
@@ -72,38 +70,32 @@ std::optional<qint64> AppMasterEnv::earliestChapterCreatedAt()
 
 void AppMasterEnv::clearCreationAssistant()
 {
-    if (_hooks.clearCreationAssistant)
-        _hooks.clearCreationAssistant();
+    _hooks.clearCreationAssistant();
 }
 
 QCoro::Task<void> AppMasterEnv::workerAccountLogin(qint64 uid, bool guestDataKept)
 {
-    if (_hooks.workerAccountLogin)
-        co_await _hooks.workerAccountLogin(uid, guestDataKept);
+    co_await _hooks.workerAccountLogin(uid, guestDataKept);
 }
 
 QCoro::Task<void> AppMasterEnv::workerAccountLogout()
 {
-    if (_hooks.workerAccountLogout)
-        co_await _hooks.workerAccountLogout();
+    co_await _hooks.workerAccountLogout();
 }
 
 QCoro::Task<void> AppMasterEnv::workerTokenInvalid()
 {
-    if (_hooks.workerTokenInvalid)
-        co_await _hooks.workerTokenInvalid();
+    co_await _hooks.workerTokenInvalid();
 }
 
 void AppMasterEnv::onMasterStatus(bool loggedIn)
 {
-    if (_hooks.onMasterStatus)
-        _hooks.onMasterStatus(loggedIn);
+    _hooks.onMasterStatus(loggedIn);
 }
 
 QCoro::Task<void> AppMasterEnv::showTokenInvalid()
 {
-    if (_hooks.showTokenInvalid)
-        co_await _hooks.showTokenInvalid();
+    co_await _hooks.showTokenInvalid();
 }
 
 void AppMasterEnv::sendMasterStatus(bool hasGuestData)
@@ -113,7 +105,7 @@ void AppMasterEnv::sendMasterStatus(bool hasGuestData)
 
 bool AppMasterEnv::isWriteRoomActive()
 {
-    return _hooks.isWriteRoomActive && _hooks.isWriteRoomActive();
+    return _hooks.isWriteRoomActive();
 }
 
 QStringList AppMasterEnv::missingSafetyQueries() const
@@ -136,26 +128,22 @@ QCoro::Task<bool> AppMasterEnv::isSyncRunning()
 
 void AppMasterEnv::releaseAmbientSound()
 {
-    if (_hooks.releaseAmbientSound)
-        _hooks.releaseAmbientSound();
+    _hooks.releaseAmbientSound();
 }
 
 void AppMasterEnv::closePushLink()
 {
-    if (_hooks.closePushLink)
-        _hooks.closePushLink();
+    _hooks.closePushLink();
 }
 
 QCoro::Task<void> AppMasterEnv::endWordRaceGame()
 {
-    if (_hooks.endWordRaceGame)
-        co_await _hooks.endWordRaceGame();
+    co_await _hooks.endWordRaceGame();
 }
 
 QCoro::Task<void> AppMasterEnv::giveUpWriteRoom()
 {
-    if (_hooks.giveUpWriteRoom)
-        co_await _hooks.giveUpWriteRoom();
+    co_await _hooks.giveUpWriteRoom();
 }
 
 QCoro::Task<void> AppMasterEnv::serverLogout(const QString &token)

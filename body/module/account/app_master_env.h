@@ -1,39 +1,48 @@
 #pragma once
 
 #include "module/account/master_env.h"
+#include "util/hook_bag.h"
 
 #include <QStringList>
 
-#include <functional>
-
 // The program's account services: the settings store, the writer database, the event bus and the
 // REST client are used directly; what other parts of the program own (worker bridge, push link,
-// rooms, dialogs, sync manager, ambient sound) comes in through hooks that the life cycle fills.
-// An empty hook does nothing (or answers "no"), except the required isSyncRunning: unanswered, a sync
-// counts as running, and missingSafetyQueries names it so that start-up fails.
+// rooms, dialogs, sync manager, ambient sound) comes in through hooks that the program fills where it
+// is assembled. isSyncRunning is also a safety query: unanswered, a sync counts as running, and
+// missingSafetyQueries names it so that start-up fails with its own text.
 class AppMasterEnv : public MasterEnv
 {
 public:
-    struct Hooks
+    struct Hooks : HookBag
     {
-        std::function<QCoro::Task<void>(qint64 uid, bool guestDataKept)> workerAccountLogin;
-        std::function<QCoro::Task<void>()> workerAccountLogout;
-        std::function<QCoro::Task<void>()> workerTokenInvalid;
-        std::function<void(bool loggedIn)> onMasterStatus;
-        std::function<QCoro::Task<void>()> showTokenInvalid;
-        std::function<void(const QString &title, const QString &text)> showPrompt;
-        std::function<void()> clearCreationAssistant;
-        std::function<bool()> isWriteRoomActive;
-        std::function<QCoro::Task<bool>()> isSyncRunning;
-        std::function<void()> releaseAmbientSound;
-        std::function<void()> reconnectPush;
-        std::function<void()> closePushLink;
-        std::function<QCoro::Task<void>()> endWordRaceGame;
-        std::function<QCoro::Task<void>()> giveUpWriteRoom;
+        Hooks()
+            : HookBag("AppMasterEnv::Hooks")
+        { }
+
+        Required<QCoro::Task<void>(qint64 uid, bool guestDataKept)> workerAccountLogin {
+            this, "workerAccountLogin"};
+        Required<QCoro::Task<void>()> workerAccountLogout {this, "workerAccountLogout"};
+        Required<QCoro::Task<void>()> workerTokenInvalid {this, "workerTokenInvalid"};
+        Required<void(bool loggedIn)> onMasterStatus {this, "onMasterStatus"};
+        Required<QCoro::Task<void>()> showTokenInvalid {this, "showTokenInvalid"};
+        Required<void(const QString &title, const QString &text)> showPrompt {this, "showPrompt"};
+        Required<void()> clearCreationAssistant {this, "clearCreationAssistant"};
+        Required<QCoro::Task<bool>()> isSyncRunning {this, "isSyncRunning"};
+        Required<void()> releaseAmbientSound {this, "releaseAmbientSound"};
+        Required<void()> reconnectPush {this, "reconnectPush"};
+        Required<void()> closePushLink {this, "closePushLink"};
+        // The write room and the word race are not built yet; empty: no room is active, and there
+        // is no game to end and no room to give up at sign-out.
+        Optional<bool()> isWriteRoomActive {this, "isWriteRoomActive", [] { return false; }};
+        Optional<QCoro::Task<void>()> endWordRaceGame {
+            this, "endWordRaceGame", []() -> QCoro::Task<void> { co_return; }};
+        Optional<QCoro::Task<void>()> giveUpWriteRoom {
+            this, "giveUpWriteRoom", []() -> QCoro::Task<void> { co_return; }};
     };
 
     explicit AppMasterEnv(Hooks hooks = {});
     Hooks &hooks() { return _hooks; }
+    const Hooks &hooks() const { return _hooks; }
     // The names of the required hooks that are empty.
     QStringList missingSafetyQueries() const;
 

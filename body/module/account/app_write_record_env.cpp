@@ -4,16 +4,6 @@
 #include "data/api/writer_api.h"
 #include "module/account/master.h"
 #include "tool/device/app_network.h"
-#include "util/app_exception.h"
-
-namespace {
-
-[[noreturn]] void missing()
-{
-    throw AppException(QStringLiteral("同步服务尚未就绪"));
-}
-
-} // namespace
 
 AppWriteRecordEnv::AppWriteRecordEnv(Hooks hooks)
     : _hooks(std::move(hooks))
@@ -48,8 +38,6 @@ void AppWriteRecordEnv::listenNetwork(QObject *context, std::function<void(bool 
 QCoro::Task<WriteRecordPo> AppWriteRecordEnv::createDocument(
     qint64 day, const QString &deviceId, const FileValue &words)
 {
-    if (!_hooks.createDocument)
-        missing();
     const QString device = deviceId;
     const FileValue file = words;
     co_return co_await _hooks.createDocument(day, device, file);
@@ -57,23 +45,17 @@ QCoro::Task<WriteRecordPo> AppWriteRecordEnv::createDocument(
 
 QCoro::Task<bool> AppWriteRecordEnv::hasDocument(qint64 id)
 {
-    if (!_hooks.hasDocument)
-        missing();
     co_return co_await _hooks.hasDocument(id);
 }
 
 QCoro::Task<void> AppWriteRecordEnv::modifyDocument(qint64 id, qint64 day, const FileValue &words)
 {
-    if (!_hooks.modifyDocument)
-        missing();
     const FileValue file = words;
     co_await _hooks.modifyDocument(id, day, file);
 }
 
 WriteStatDay AppWriteRecordEnv::analyse(const FileValue &words)
 {
-    if (!_hooks.analyse)
-        missing();
     return _hooks.analyse(words);
 }
 

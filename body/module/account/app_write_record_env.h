@@ -1,24 +1,31 @@
 #pragma once
 
 #include "data/database/write_record/write_record_env.h"
+#include "util/hook_bag.h"
 
 // The write records' view of the program: the account state, the network monitor and the writer
 // service are used directly; the sync manager and the words-file analysis, which other parts of
-// the program own, come in through hooks (an empty hook fails with a message).
+// the program own, come in through hooks that the program fills where it is assembled.
 class AppWriteRecordEnv : public WriteRecordEnv
 {
 public:
-    struct Hooks
+    struct Hooks : HookBag
     {
-        std::function<QCoro::Task<WriteRecordPo>(qint64 day, QString deviceId, FileValue words)>
-            createDocument;
-        std::function<QCoro::Task<bool>(qint64 id)> hasDocument;
-        std::function<QCoro::Task<void>(qint64 id, qint64 day, FileValue words)> modifyDocument;
-        std::function<WriteStatDay(const FileValue &words)> analyse;
+        Hooks()
+            : HookBag("AppWriteRecordEnv::Hooks")
+        { }
+
+        Required<QCoro::Task<WriteRecordPo>(qint64 day, QString deviceId, FileValue words)> createDocument {
+            this, "createDocument"};
+        Required<QCoro::Task<bool>(qint64 id)> hasDocument {this, "hasDocument"};
+        Required<QCoro::Task<void>(qint64 id, qint64 day, FileValue words)> modifyDocument {
+            this, "modifyDocument"};
+        Required<WriteStatDay(const FileValue &words)> analyse {this, "analyse"};
     };
 
     explicit AppWriteRecordEnv(Hooks hooks = {});
     Hooks &hooks() { return _hooks; }
+    const Hooks &hooks() const { return _hooks; }
 
     qint64 uid() const override;
     bool isUserMode() const override;

@@ -17,6 +17,6 @@ bool UserHelper::checkUserLogin()
 {
     if (Master::isUserLogged())
         return true;
-    runStep(AppServices::instance().gotoLogin);
+    AppServices::instance().gotoLogin();
     return false;
 }

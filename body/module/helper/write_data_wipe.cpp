@@ -46,10 +46,8 @@ QCoro::Task<> WriteDataWipe::swipeWriteData(qint64 uid)
     // Opens the uid's database again, with the folder and upgrade work of start-up.
     WriterDatabaseUi::masterSwitch(uid, uid);
     const AppServices &services = AppServices::instance();
-    if (uid > 0) {
-        if (services.syncResetCheckout)
-            co_await services.syncResetCheckout(uid);
-    } else {
-        co_await runStep(services.syncReloadDocuments);
-    }
+    if (uid > 0)
+        co_await services.syncResetCheckout(uid);
+    else
+        co_await services.syncReloadDocuments();
 }

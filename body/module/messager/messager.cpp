@@ -118,16 +118,16 @@ void Messager::online()
     destroy();
     const QString channel = _services.channel ? _services.channel() : QString();
     try {
-        const Address address = parseChannel(channel, _services.allowPlainTcp && _services.allowPlainTcp());
+        const Address address = parseChannel(channel, _services.allowPlainTcp());
         const QString userName = QString::number(_services.uid());
         MessageClient::Options options;
         options.host = address.host;
         options.port = address.port;
         options.tls = address.tls;
-        options.caFile = _services.caFile ? _services.caFile() : QString();
+        options.caFile = _services.caFile();
         options.userName = userName;
         options.clientId = userName + QLatin1Char('@') + _services.clientId();
-        options.passwordGetter = _services.sToken;
+        options.passwordGetter = _services.sToken.function();
         if (_services.debug && _services.debug())
             options.logger = [this](const QString &line) { printLog(line); };
         options.connectivity = [this](bool connected) {

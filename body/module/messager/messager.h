@@ -26,25 +26,35 @@ class Messager : public QObject
 
 public:
     // What the connection reads and asks outside itself; the program's own ones in standard().
-    struct Services
+    // A connection without the channel, the network state, the debug flag, the toasts or the token
+    // refresh (a test's) reaches no address, counts the network as up, logs nothing, tells nothing
+    // and reconnects without a new token.
+    struct Services : HookBag
     {
+        Services()
+            : HookBag("Messager::Services")
+        {
+            nest(receiver);
+        }
+
         // "host:port"; a "mqtts://" (or "ssl://") prefix asks for TLS.
-        std::function<QString()> channel;
-        std::function<qint64()> uid;
+        Required<QString()> channel {this, "channel"};
+        Required<qint64()> uid {this, "uid"};
         // The password of every connect attempt; never logged.
-        std::function<QString()> sToken;
-        std::function<QString()> clientId;
-        std::function<QString()> deviceId;
-        std::function<QCoro::Task<void>()> refreshSToken;
+        Required<QString()> sToken {this, "sToken"};
+        Required<QString()> clientId {this, "clientId"};
+        Required<QString()> deviceId {this, "deviceId"};
+        Required<QCoro::Task<void>()> refreshSToken {this, "refreshSToken"};
         // True while the platform reports no network.
-        std::function<bool()> networkDown;
-        std::function<bool()> debug;
-        std::function<void(const QString &text)> toast;
+        Required<bool()> networkDown {this, "networkDown"};
+        Required<bool()> debug {this, "debug"};
+        Required<void(const QString &text)> toast {this, "toast"};
         // Whether an address without "mqtts://" may be reached over plain TCP (a loopback test
-        // deployment); otherwise TLS is used for it as well.
-        std::function<bool()> allowPlainTcp;
-        // A CA file for TLS in place of the system's certificates; empty for the system's.
-        std::function<QString()> caFile;
+        // deployment). Empty: no, TLS is used for it as well.
+        Optional<bool()> allowPlainTcp {this, "allowPlainTcp", [] { return false; }};
+        // A CA file for TLS in place of the system's certificates. Empty: the system's.
+        Optional<QString()> caFile {this, "caFile", [] { return QString(); }};
+        // The system's when null.
         Scheduler *scheduler = nullptr;
         const AppClock *clock = nullptr;
         PushReceiver::Services receiver;

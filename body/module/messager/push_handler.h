@@ -1,9 +1,9 @@
 #pragma once
 
+#include "util/hook_bag.h"
+
 #include <QByteArray>
 #include <QString>
-
-#include <functional>
 
 class NoticeCenter;
 
@@ -11,13 +11,18 @@ class NoticeCenter;
 class PushHandler
 {
 public:
-    // What the account pushes reach besides the account state itself.
-    struct Account
+    // What the account pushes reach besides the account state itself. A receiver without them (a
+    // test's) drops the notice pushes and the prompts.
+    struct Account : HookBag
     {
-        std::function<NoticeCenter &()> notices;
+        Account()
+            : HookBag("PushHandler::Account")
+        { }
+
+        Required<NoticeCenter &()> notices {this, "notices"};
         // A one-button prompt (not awaited).
-        std::function<void(const QString &title, const QString &text)> showPrompt;
-        // This installation's device id.
+        Required<void(const QString &title, const QString &text)> showPrompt {this, "showPrompt"};
+        // This installation's device id; the receiver sets it.
         QString deviceId;
 
         static Account standard();

@@ -18,12 +18,19 @@
 class PushReceiver : public MessageSubscriber
 {
 public:
-    // The sync side as the receiver reaches it; the program's sync manager in standard().
-    struct Services
+    // The sync side as the receiver reaches it; the program's sync manager in standard(). A
+    // receiver without them (a test's) drops what it would hand on.
+    struct Services : HookBag
     {
-        std::function<void()> checkout;
-        std::function<void(bool connected)> connectivity;
-        std::function<void(int messageId, QByteArray body)> handleSyncData;
+        Services()
+            : HookBag("PushReceiver::Services")
+        {
+            nest(account);
+        }
+
+        Required<void()> checkout {this, "checkout"};
+        Required<void(bool connected)> connectivity {this, "connectivity"};
+        Required<void(int messageId, QByteArray body)> handleSyncData {this, "handleSyncData"};
         // The account side of pushes 1 to 8.
         PushHandler::Account account;
 

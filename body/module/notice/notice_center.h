@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entity/dto/notice_board_dto.h"
+#include "util/hook_bag.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -20,18 +21,22 @@ class NoticeCenter : public QObject
 
 public:
     // What the centre reaches outside itself. The program's own ones unless replaced.
-    struct Services
+    struct Services : HookBag
     {
-        std::function<AppApi &()> api;
-        std::function<QCoro::Task<bool>()> isConnected;
+        Services()
+            : HookBag("NoticeCenter::Services")
+        { }
+
+        Required<AppApi &()> api {this, "api"};
+        Required<QCoro::Task<bool>()> isConnected {this, "isConnected"};
         // Complete with true, false, or none when closed without a button.
-        std::function<QCoro::Task<std::optional<bool>>(
+        Required<QCoro::Task<std::optional<bool>>(
             QString title, QString content, QString btn, bool dismissible)>
-            showPrompt;
-        std::function<QCoro::Task<std::optional<bool>>(
+            showPrompt {this, "showPrompt"};
+        Required<QCoro::Task<std::optional<bool>>(
             QString title, QString content, QString btnCancel, QString btnConfirm, bool dismissible)>
-            showConfirm;
-        std::function<void(const QString &link)> openLink;
+            showConfirm {this, "showConfirm"};
+        Required<void(const QString &link)> openLink {this, "openLink"};
 
         static Services standard();
     };

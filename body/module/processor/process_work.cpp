@@ -113,8 +113,7 @@ void ProcessWork::handshake(int step)
     if (step == 10) {
         // The UI thread hears why at once, rather than waiting its watchdog out.
         try {
-            if (_setup.config)
-                _setup.config(*this);
+            _setup.config(*this);
         } catch (...) {
             const TaskError error = TaskError::capture(std::current_exception());
             logError(QStringLiteral("ProcessWork listen:") + error.toString(), true);
@@ -134,10 +133,8 @@ QCoro::Task<> ProcessWork::prepare()
 {
     std::exception_ptr failure;
     try {
-        if (_setup.ready) {
-            auto ready = _setup.ready(*this);
-            co_await std::move(ready);
-        }
+        auto ready = _setup.ready(*this);
+        co_await std::move(ready);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -7,6 +7,7 @@
 #include "tool/tasks/event_sender.h"
 #include "tool/tasks/task_sender.h"
 #include "util/app_exception.h"
+#include "util/hook_bag.h"
 
 #include <QCoroTask>
 
@@ -23,16 +24,19 @@ class ProcessWork
     , public EventSender
 {
 public:
-    // Registers the executors (run on 10).
-    using WorkConfig = std::function<void(ProcessWork &)>;
-    // The preparation (run on 11): learns the program's values and opens the worker's own stores.
-    using WorkReady = std::function<QCoro::Task<>(ProcessWork &)>;
-    struct Setup
+    struct Setup : HookBag
     {
-        WorkConfig config;
-        WorkReady ready;
-        // Closes what the worker opened; run on the worker after its loop has ended.
-        std::function<void()> finish;
+        Setup()
+            : HookBag("ProcessWork::Setup")
+        { }
+
+        // Registers the executors (run on 10).
+        Required<void(ProcessWork &)> config {this, "config"};
+        // The preparation (run on 11): learns the program's values and opens the worker's own stores.
+        Required<QCoro::Task<>(ProcessWork &)> ready {this, "ready"};
+        // Closes what the worker opened; run on the worker after its loop has ended. Empty: the
+        // worker opened nothing of its own.
+        Optional<void()> finish {this, "finish", [] {}};
     };
 
     // Sends the sending end of its own port to the UI thread as its first message, and installs

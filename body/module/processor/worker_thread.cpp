@@ -27,8 +27,7 @@ void WorkerThread::run()
         }
         // Tasks still waiting for the UI thread fail now, while the worker's objects exist.
         work.close();
-        if (_setup.finish)
-            _setup.finish();
+        _setup.finish();
     } catch (...) {
         _uiPort.send(WorkerUncaught {TaskError::capture(std::current_exception()).toString(), {}});
         code = -1;

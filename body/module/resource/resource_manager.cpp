@@ -88,7 +88,7 @@ QCoro::Task<QString> ResourceManager::run(Services services, ResourceType type, 
     AppApi &app = services.api();
     const UploadTokenDto token = co_await app.getUploadToken(code, name);
     ObjectStoreClient client({token.endpoint, token.region, token.bucket, token.secretId, token.secretKey},
-        {services.transferTimeoutMs, services.now});
+        {services.transferTimeoutMs, [now = services.now] { return now(); }});
     const QString mime = contentType(file);
     co_await client.putObject(token.key, bytes, mime);
     const QString address = token.link + token.key;

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "util/app_enums.h"
+#include "util/hook_bag.h"
 
 #include <QCoroTask>
 #include <QDateTime>
 #include <QString>
-
-#include <functional>
 
 class AppApi;
 
@@ -17,10 +16,15 @@ class ResourceManager
 {
 public:
     // What the manager reaches outside itself. The program's own ones unless replaced.
-    struct Services
+    struct Services : HookBag
     {
-        std::function<AppApi &()> api;
-        std::function<QDateTime()> now; // the system clock when empty
+        Services()
+            : HookBag("ResourceManager::Services")
+        { }
+
+        Required<AppApi &()> api {this, "api"};
+        // Empty: the system clock.
+        Optional<QDateTime()> now {this, "now", [] { return QDateTime::currentDateTimeUtc(); }};
         int transferTimeoutMs = 60000;
 
         static Services standard();

@@ -35,22 +35,17 @@ WriteRecordManager &AppWriteWordsEnv::writeRecords()
 
 QCoro::Task<QString> AppWriteWordsEnv::createEditableAttrFile(QString file)
 {
-    if (!_hooks.createEditableAttrFile)
-        notReady();
     co_return co_await _hooks.createEditableAttrFile(file);
 }
 
 QCoro::Task<qint64> AppWriteWordsEnv::countBooks()
 {
-    if (!_hooks.countBooks)
-        notReady();
     co_return co_await _hooks.countBooks();
 }
 
 void AppWriteWordsEnv::onWordsInput(int alter, qint64 credit)
 {
-    if (_hooks.onWordsInput)
-        _hooks.onWordsInput(alter, credit);
+    _hooks.onWordsInput(alter, credit);
 }
 
 const AppClock &AppWriteWordsEnv::clock() const

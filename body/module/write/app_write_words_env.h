@@ -1,26 +1,32 @@
 #pragma once
 
 #include "module/write/write_words_env.h"
-
-#include <functional>
+#include "util/hook_bag.h"
 
 class WriteDataManager;
 
 // The typing records' view of the program: this device, the current account, the program's clock
 // and timers are used directly; the write records, the sync manager and the rooms, which other
-// parts of the program own, come in through setters and hooks. A missing sync hook fails with a
-// message; without a room hook word changes go nowhere.
+// parts of the program own, come in through a setter and hooks that the program fills where it is
+// assembled.
 class AppWriteWordsEnv : public WriteWordsEnv
 {
 public:
-    struct Hooks
+    struct Hooks : HookBag
     {
-        std::function<QCoro::Task<QString>(QString file)> createEditableAttrFile;
-        std::function<QCoro::Task<qint64>()> countBooks;
-        std::function<void(int alter, qint64 credit)> onWordsInput;
+        Hooks()
+            : HookBag("AppWriteWordsEnv::Hooks")
+        { }
+
+        Required<QCoro::Task<QString>(QString file)> createEditableAttrFile {this, "createEditableAttrFile"};
+        // The number of books ever made on the account, deleted ones included.
+        Required<QCoro::Task<qint64>()> countBooks {this, "countBooks"};
+        // The rooms are not built yet; empty: word changes go nowhere.
+        Optional<void(int alter, qint64 credit)> onWordsInput {this, "onWordsInput", [](int, qint64) {}};
     };
 
     Hooks &hooks() { return _hooks; }
+    const Hooks &hooks() const { return _hooks; }
     void setWriteRecords(WriteRecordManager *records) { _records = records; }
 
     QString deviceId() const override;

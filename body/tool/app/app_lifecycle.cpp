@@ -98,24 +98,24 @@ QCoro::Task<> AppLifecycle::init()
 {
     auto &services = AppServices::instance();
     {
-        auto time = runStep(services.timeInit);
-        auto devices = runStep(services.devicesInit);
+        auto time = services.timeInit();
+        auto devices = services.devicesInit();
         co_await time;
         co_await devices;
     }
     {
-        auto dataset = runStep(services.datasetInit);
-        auto users = runStep(services.userDatabaseInit);
-        auto writer = runStep(services.writerDatabaseInit);
-        auto process = runStep(services.buildProcessUi);
+        auto dataset = services.datasetInit();
+        auto users = services.userDatabaseInit();
+        auto writer = services.writerDatabaseInit();
+        auto process = services.buildProcessUi();
         co_await dataset;
         co_await users;
         co_await writer;
         co_await process;
     }
     {
-        auto master = runStep(services.masterInit);
-        auto processor = runStep(services.processorInit);
+        auto master = services.masterInit();
+        auto processor = services.processorInit();
         co_await master;
         co_await processor;
     }
@@ -124,14 +124,14 @@ QCoro::Task<> AppLifecycle::init()
 
 QCoro::Task<> AppLifecycle::launch()
 {
-    co_await runStep(AppServices::instance().processorLaunch);
+    co_await AppServices::instance().processorLaunch();
     onStartup();
     onLaunch();
 }
 
 QCoro::Task<> AppLifecycle::onStartup()
 {
-    runStep(AppServices::instance().networkListen);
+    AppServices::instance().networkListen();
     if (!kv().containsKey(QStringLiteral("FirstStartup"))) {
         kv().setBool(QStringLiteral("FirstStartup"), true);
         co_await onFirstStartup();
@@ -165,23 +165,23 @@ void AppLifecycle::onStartupFinish()
         }
     }(this);
 
-    const int uid = services.masterUid ? services.masterUid() : 0;
+    const int uid = services.masterUid();
     if (uid > 0)
-        onMasterStartup(services.masterIsUserLogged && services.masterIsUserLogged());
-    runStep(services.writeRecordCheck);
-    QTimer::singleShot(6000, this, [] { runStep(AppServices::instance().startupSnapshotTrigger); });
+        onMasterStartup(services.masterIsUserLogged());
+    services.writeRecordCheck();
+    QTimer::singleShot(6000, this, [] { AppServices::instance().startupSnapshotTrigger(); });
 }
 
 void AppLifecycle::onMasterStartup(bool logged)
 {
     auto &services = AppServices::instance();
-    runStep(services.initCloudSyncFloat);
+    services.initCloudSyncFloat();
     if (logged) {
-        runStep(services.messagerOnline);
-        runStep(services.refreshUserInfoProfileMember);
-        runStep(services.noticeMasterStartup);
+        services.messagerOnline();
+        services.refreshUserInfoProfileMember();
+        services.noticeMasterStartup();
     } else {
-        runStep(services.syncConnectivityOff);
+        services.syncConnectivityOff();
     }
 }
 
@@ -189,13 +189,13 @@ void AppLifecycle::onMasterStatus(bool logged)
 {
     auto &services = AppServices::instance();
     if (logged) {
-        runStep(services.initCloudSyncFloat);
-        runStep(services.messagerOnline);
-        runStep(services.noticeLogin);
+        services.initCloudSyncFloat();
+        services.messagerOnline();
+        services.noticeLogin();
     } else {
-        runStep(services.disposeCloudSyncFloat);
-        runStep(services.noticeClear);
-        runStep(services.masterShutdownService);
+        services.disposeCloudSyncFloat();
+        services.noticeClear();
+        services.masterShutdownService();
     }
 }
 
@@ -227,17 +227,17 @@ void AppLifecycle::didChangeAppLifecycleState(AppLifecycleState state)
 void AppLifecycle::onForeground()
 {
     auto &services = AppServices::instance();
-    runStep(services.networkRefresh);
-    runStep(services.messagerOnForeground);
-    if (services.inRooming && services.inRooming())
-        runStep(services.writeRoomOnForeground);
+    services.networkRefresh();
+    services.messagerOnForeground();
+    if (services.inRooming())
+        services.writeRoomOnForeground();
 }
 
 void AppLifecycle::onBackground()
 {
     auto &services = AppServices::instance();
-    if (services.inRooming && services.inRooming())
-        runStep(services.writeRoomOnBackground);
+    if (services.inRooming())
+        services.writeRoomOnBackground();
 }
 
 void AppLifecycle::onShutdown() { }

@@ -1,5 +1,7 @@
 #include "tool/app/app_services.h"
 
+#include "tool/log/common_log.h"
+
 QStringList AppServices::missingSafetyQueries() const
 {
     QStringList missing;
@@ -12,4 +14,15 @@ AppServices &AppServices::instance()
 {
     static AppServices services;
     return services;
+}
+
+void AppServices::logActivityLink(QString link, QString, QString)
+{
+    CommonLog::logWarn(QStringLiteral("showActivityPanel: no activity page for ") + link);
+}
+
+void AppServices::logInvite(qint64 roomNo)
+{
+    CommonLog::logWarn(
+        QStringLiteral("spellingAutoEntryInvite: no word race for room ") + QString::number(roomNo));
 }

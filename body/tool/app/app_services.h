@@ -1,108 +1,111 @@
 #pragma once
 
+#include "util/hook_bag.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class MethodChannel;
 
 // Start-up and account steps that belong to services of other parts of the program (the worker
-// bridge, the stores, the push link, the rooms). Each service fills its entry when it is built; an
-// empty entry is a step that does nothing yet. The life cycle calls them in its fixed order.
-struct AppServices
+// bridge, the stores, the push link, the rooms). The program fills them where it is assembled
+// (desktop/assembly/), the frame's own ones in DesktopAppLifecycle::injectImplementation; start-up
+// fails while a required one is empty. The life cycle calls them in its fixed order.
+struct AppServices : HookBag
 {
-    using AsyncStep = std::function<QCoro::Task<>()>;
-    using Step = std::function<void()>;
+    using AsyncStep = QCoro::Task<>();
+    using Step = void();
+
+    AppServices()
+        : HookBag("AppServices")
+    { }
 
     // init, stage 1
-    AsyncStep timeInit;
-    AsyncStep devicesInit;
+    // The time texts use fixed formats; empty: nothing to prepare.
+    Optional<AsyncStep> timeInit {this, "timeInit", []() -> QCoro::Task<> { co_return; }};
+    Required<AsyncStep> devicesInit {this, "devicesInit"};
     // init, stage 2
-    AsyncStep datasetInit;
-    AsyncStep userDatabaseInit;
-    AsyncStep writerDatabaseInit;
-    AsyncStep buildProcessUi;
+    Required<AsyncStep> datasetInit {this, "datasetInit"};
+    Required<AsyncStep> userDatabaseInit {this, "userDatabaseInit"};
+    Required<AsyncStep> writerDatabaseInit {this, "writerDatabaseInit"};
+    Required<AsyncStep> buildProcessUi {this, "buildProcessUi"};
     // init, stage 3
-    AsyncStep masterInit;
-    AsyncStep processorInit;
+    Required<AsyncStep> masterInit {this, "masterInit"};
+    Required<AsyncStep> processorInit {this, "processorInit"};
     // launch
-    AsyncStep processorLaunch;
-    Step networkListen;
-    Step networkRefresh;
+    Required<AsyncStep> processorLaunch {this, "processorLaunch"};
+    Required<Step> networkListen {this, "networkListen"};
+    Required<Step> networkRefresh {this, "networkRefresh"};
 
     // account
-    std::function<int()> masterUid;
-    std::function<bool()> masterIsUserLogged;
-    Step initCloudSyncFloat;
-    Step disposeCloudSyncFloat;
-    Step messagerOnline;
-    Step messagerOnForeground;
-    Step refreshUserInfoProfileMember;
-    Step noticeMasterStartup;
-    Step noticeLogin;
-    Step noticeClear;
-    Step syncConnectivityOff;
-    Step masterShutdownService;
-    Step writeRecordCheck;
-    Step startupSnapshotTrigger;
+    Required<int()> masterUid {this, "masterUid"};
+    Required<bool()> masterIsUserLogged {this, "masterIsUserLogged"};
+    Required<Step> initCloudSyncFloat {this, "initCloudSyncFloat"};
+    Required<Step> disposeCloudSyncFloat {this, "disposeCloudSyncFloat"};
+    Required<Step> messagerOnline {this, "messagerOnline"};
+    Required<Step> messagerOnForeground {this, "messagerOnForeground"};
+    Required<Step> refreshUserInfoProfileMember {this, "refreshUserInfoProfileMember"};
+    Required<Step> noticeMasterStartup {this, "noticeMasterStartup"};
+    Required<Step> noticeLogin {this, "noticeLogin"};
+    Required<Step> noticeClear {this, "noticeClear"};
+    Required<Step> syncConnectivityOff {this, "syncConnectivityOff"};
+    Required<Step> masterShutdownService {this, "masterShutdownService"};
+    Required<Step> writeRecordCheck {this, "writeRecordCheck"};
+    Required<Step> startupSnapshotTrigger {this, "startupSnapshotTrigger"};
 
-    std::function<QString()> masterName;
+    Required<QString()> masterName {this, "masterName"};
     // The reason stored in the token field after a login became invalid ("deviceDeleted", ...).
-    std::function<QString()> masterInvalidReason;
+    Required<QString()> masterInvalidReason {this, "masterInvalidReason"};
 
-    // sync manager. Whether everything is synced is required (missingSafetyQueries): a wrong "yes"
-    // lets the author exit or sign out with changes that never reached the cloud.
-    std::function<QCoro::Task<bool>()> syncHasSynced;
+    // sync manager. Whether everything is synced is also a safety query (missingSafetyQueries): a
+    // wrong "yes" lets the author exit or sign out with changes that never reached the cloud.
+    Required<QCoro::Task<bool>()> syncHasSynced {this, "syncHasSynced"};
     // SyncManager.resetDocumentSize: recounts the size of every document. While it is empty the
     // recount an upgraded writer database asks for stays pending (WriterMigrationWork).
-    AsyncStep syncResetDocumentSize;
-    std::function<QCoro::Task<bool>()> syncHasConflicted;
-    Step syncShowingErrors;
-    Step showSyncCloudDialog;
+    Required<AsyncStep> syncResetDocumentSize {this, "syncResetDocumentSize"};
+    Required<QCoro::Task<bool>()> syncHasConflicted {this, "syncHasConflicted"};
+    Required<Step> syncShowingErrors {this, "syncShowingErrors"};
+    Required<Step> showSyncCloudDialog {this, "showSyncCloudDialog"};
     // After the writing data of an account was wiped: the next sync checks the uid's data out
     // again; for the guest the documents are read again.
-    std::function<QCoro::Task<>(qint64 uid)> syncResetCheckout;
-    AsyncStep syncReloadDocuments;
+    Required<QCoro::Task<>(qint64 uid)> syncResetCheckout {this, "syncResetCheckout"};
+    Required<AsyncStep> syncReloadDocuments {this, "syncReloadDocuments"};
 
     // first start and desktop services
-    Step loadRandomNames;
-    std::function<void(QString)> enableManuscriptStore;
-    Step hotkeysStart;
-    Step hotkeysStop;
-    Step gotoLogin;
+    Required<Step> loadRandomNames {this, "loadRandomNames"};
+    Required<void(QString folder)> enableManuscriptStore {this, "enableManuscriptStore"};
+    Required<Step> hotkeysStart {this, "hotkeysStart"};
+    Required<Step> hotkeysStop {this, "hotkeysStop"};
+    // Opens the sign-in page (the expired-login prompt's "重新上线", features that need an account).
+    Required<Step> gotoLogin {this, "gotoLogin"};
 
     // pages of other areas that links open
-    std::function<void(QString link, QString imageBody, QString imageJoin)> showActivityPanel;
-    Step showDataBackupPanel;
+    // The activity page is not built yet; empty: the link is logged and nothing opens.
+    Optional<void(QString link, QString imageBody, QString imageJoin)> showActivityPanel {
+        this, "showActivityPanel", &logActivityLink};
+    Required<Step> showDataBackupPanel {this, "showDataBackupPanel"};
 
-    // rooms
-    std::function<bool()> inRooming;
-    Step writeRoomOnForeground;
-    Step writeRoomOnBackground;
-    std::function<bool()> inSpellingRoom;
-    std::function<void(qint64 roomNo)> spellingAutoEntryInvite;
+    // rooms. The write room and the word race are not built yet; empty: nobody is in a room, the
+    // room hears nothing of the window going to the fore- or background, and an invite link is
+    // logged without entering a room.
+    Optional<bool()> inRooming {this, "inRooming", [] { return false; }};
+    Optional<Step> writeRoomOnForeground {this, "writeRoomOnForeground", [] {}};
+    Optional<Step> writeRoomOnBackground {this, "writeRoomOnBackground", [] {}};
+    Optional<bool()> inSpellingRoom {this, "inSpellingRoom", [] { return false; }};
+    Optional<void(qint64 roomNo)> spellingAutoEntryInvite {this, "spellingAutoEntryInvite", &logInvite};
 
     // The caret plug-in's channel, set once the main window exists; the editor talks to the input
-    // method through it. Never deleted by its users.
-    MethodChannel *caretChannel = nullptr;
+    // method through it. Never deleted by its users. Null (no plug-in): the input method places its
+    // windows by itself.
+    Optional<MethodChannel *> caretChannel {this, "caretChannel", nullptr};
 
-    // The names of the required queries nobody has installed; start-up fails while any is missing.
+    // The names of the safety queries nobody answers; start-up fails with its own text for them.
     QStringList missingSafetyQueries() const;
 
     static AppServices &instance();
+
+private:
+    static void logActivityLink(QString link, QString imageBody, QString imageJoin);
+    static void logInvite(qint64 roomNo);
 };
-
-// Runs an optional asynchronous step.
-inline QCoro::Task<> runStep(const AppServices::AsyncStep &step)
-{
-    if (step)
-        co_await step();
-}
-
-inline void runStep(const AppServices::Step &step)
-{
-    if (step)
-        step();
-}

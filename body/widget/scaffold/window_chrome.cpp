@@ -21,6 +21,5 @@ void WindowChrome::setEnabled(bool enabled)
 
 bool WindowChrome::inRooming()
 {
-    const auto &check = AppServices::instance().inRooming;
-    return check && check();
+    return AppServices::instance().inRooming();
 }

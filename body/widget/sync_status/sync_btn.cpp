@@ -11,10 +11,10 @@
 #include <QPushButton>
 #include <QVariantAnimation>
 
-std::function<void()> &SyncBtn::loginHook()
+SyncBtn::Hooks &SyncBtn::hooks()
 {
-    static std::function<void()> hook;
-    return hook;
+    static Hooks installed;
+    return installed;
 }
 
 SyncBtn::SyncBtn(uint normalGlyph, QColor normalColor, uint errorGlyph, QColor errorColor,
@@ -109,8 +109,8 @@ void SyncBtn::onClicked()
                 QStringLiteral("您当前尚未登录，无法使用云同步功能，请先登录后再同步。"), true,
                 QStringLiteral("取消"), QStringLiteral("登录"));
             const bool login = co_await std::move(question);
-            if (login && loginHook())
-                loginHook()();
+            if (login)
+                hooks().gotoLogin();
         };
         detachLogged(asking(), QStringLiteral("SyncBtn.guest"));
         break;

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "model/sync_status/sync_action_view_vm.h"
+#include "util/hook_bag.h"
 #include "widget/page/base_state.h"
 
 #include <QColor>
-
-#include <functional>
 
 class QPushButton;
 class QVariantAnimation;
@@ -21,8 +20,17 @@ class SyncBtn : public StateOf<SyncActionViewVm>
 public:
     static constexpr int turnMs = 1000;
 
-    // Opens the account dialogs; set by the program.
-    static std::function<void()> &loginHook();
+    // What the button leads to; the program fills it where it is assembled.
+    struct Hooks : HookBag
+    {
+        Hooks()
+            : HookBag("SyncBtn::Hooks")
+        { }
+
+        // Opens the sign-in window.
+        Required<void()> gotoLogin {this, "gotoLogin"};
+    };
+    static Hooks &hooks();
 
     SyncBtn(uint normalGlyph, QColor normalColor, uint errorGlyph, QColor errorColor, SyncManager &manager,
         QWidget *parent = nullptr);

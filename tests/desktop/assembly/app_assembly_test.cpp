@@ -1,4 +1,5 @@
 #include "assembly/app_assembly.h"
+#include "data/api/api_setup.h"
 #include "data/database/user/account_dao.h"
 #include "data/database/user/user_database.h"
 #include "data/database/writer/writer_database_ui.h"
@@ -6,13 +7,18 @@
 #include "data/database/writer/writer_migration_work.h"
 #include "lifecycle/desktop_app_lifecycle.h"
 #include "model/sync_status/sync_island_model.h"
+#include "module/account/app_master_env.h"
 #include "module/account/app_user_database_effects.h"
 #include "module/account/master.h"
+#include "module/book/book_manager.h"
 #include "module/hotkey/hotkeys.h"
 #include "module/messager/messager.h"
+#include "module/notice/notice_center.h"
 #include "module/sound/sound_output.h"
 #include "module/sync/manager/sync_manager.h"
+#include "module/write/app_write_words_env.h"
 #include "module/write/speech/environment_sound_manage.h"
+#include "module/write/write_data_manager.h"
 #include "pages/startup_failure_screen.h"
 #include "testkit/file_size_limit.h"
 #include "testkit/services/services_test.h"
@@ -26,9 +32,11 @@
 #include "tool/storage/local_value_storage.h"
 #include "tool/theme/app_themes.h"
 #include "tool/toast/toasts.h"
+#include "util/app_exception.h"
 #include "widget/dialog/base_dialog.h"
 #include "widget/overlay/overlay_host.h"
 #include "widget/sync_status/cloud_sync_float.h"
+#include "widget/sync_status/sync_btn.h"
 #include "widget/sync_status/sync_island.h"
 #include "window/window_container.h"
 
@@ -50,7 +58,9 @@ protected:
     void SetUp() override
     {
         ServicesTest::SetUp();
+        // As the program starts: the life cycle fills the frame's own steps, the assembly the rest.
         _lifecycle = std::make_unique<DesktopAppLifecycle>();
+        _lifecycle->construct();
         AppAssembly::install(_lifecycle.get());
     }
     void TearDown() override
@@ -161,8 +171,7 @@ TEST_F(AppAssemblyTest, UpgradedWriterDatabaseKeepsItsWorkUntilItHasRun)
 {
     QDir().mkpath(path(QStringLiteral("db")));
     writer_fixture::build(path(QStringLiteral("db/writer_database_0.db")), 8);
-    if (!Devices::get().isReady()) // the device identity, which the repair reads
-        waitFor(Devices::get().init(kv()));
+    // The first stage makes the device identity, which the repair reads.
     waitFor(_lifecycle->init());
     EXPECT_EQ(WriterDatabaseUi::db().database().userVersion(), 12);
     const QString key = QStringLiteral("WriterMigrationWork:0");
@@ -232,7 +241,7 @@ TEST_F(AppAssemblyTest, TheFloatingSyncIndicatorFollowsTheAccount)
     const auto &services = AppServices::instance();
     if (!Devices::get().isReady())
         waitFor(Devices::get().init(kv()));
-    waitFor(runStep(services.processorLaunch));
+    waitFor(services.processorLaunch());
     ASSERT_EQ(cloudSyncIsland(), nullptr);
 
     AccountPo account;
@@ -313,7 +322,7 @@ TEST_F(AppAssemblyTest, SafetyQueriesAreInstalledAndAnswered)
     // The worker sets its sync engine up when it is ready; it reads the device identity.
     if (!Devices::get().isReady())
         waitFor(Devices::get().init(kv()));
-    waitFor(runStep(services.processorLaunch));
+    waitFor(services.processorLaunch());
     ASSERT_TRUE(services.syncHasSynced);
     EXPECT_TRUE(waitFor(services.syncHasSynced()));
     EXPECT_FALSE(waitFor(services.syncHasConflicted()));
@@ -333,12 +342,12 @@ TEST_F(AppAssemblyTest, HotkeysSoundAndFontsAreInstalled)
     const auto &services = AppServices::instance();
     ASSERT_TRUE(services.hotkeysStart);
     ASSERT_TRUE(services.hotkeysStop);
-    runStep(services.hotkeysStart);
+    services.hotkeysStart();
     ASSERT_NE(hotkeys().service(), nullptr);
     EXPECT_FALSE(hotkeys().service()->isAvailable());
     EXPECT_FALSE(hotkeys().service()->unavailableText().isEmpty());
     EXPECT_TRUE(hotkeys().bossKey().action());
-    runStep(services.hotkeysStop);
+    services.hotkeysStop();
 
     EXPECT_NE(SoundOutput::installed(), nullptr);
     waitFor(kv().setString(AppFontManager::appFontKey, FontInfo::systemDefault().toJson()));
@@ -386,4 +395,167 @@ TEST_F(AppAssemblyTest, AStartThatFailedClosesAtOnce)
     }
     EXPECT_TRUE(waitFor(std::move(closing)));
     window.reset();
+}
+
+// Every required hook of the program is filled by the life cycle's own steps and the assembly, as
+// the program starts; start-up names any that is not. The optional ones are the rooms' and the
+// activity page's, which are not built yet, and those with a stated default.
+TEST_F(AppAssemblyTest, TheRealAssemblyLeavesNoRequiredSlotEmpty)
+{
+    AppAssembly::shutdown();
+    for (HookBag *bag : AppAssembly::hookBags())
+        bag->clear();
+    DesktopAppLifecycle lifecycle;
+    lifecycle.construct();
+    ASSERT_NO_THROW(AppAssembly::install(&lifecycle));
+    EXPECT_EQ(AppAssembly::missingRequired(), QStringList());
+
+    QStringList required;
+    QStringList optional;
+    for (const HookBag *bag : AppAssembly::hookBags()) {
+        EXPECT_EQ(bag->missingRequired(), QStringList()) << bag->bagName();
+        required << bag->requiredSlots();
+        optional << bag->optionalSlots();
+    }
+    EXPECT_EQ(optional,
+        QStringList({"AppServices.timeInit", "AppServices.showActivityPanel", "AppServices.inRooming",
+            "AppServices.writeRoomOnForeground", "AppServices.writeRoomOnBackground",
+            "AppServices.inSpellingRoom", "AppServices.spellingAutoEntryInvite", "AppServices.caretChannel",
+            "AppMasterEnv::Hooks.isWriteRoomActive", "AppMasterEnv::Hooks.endWordRaceGame",
+            "AppMasterEnv::Hooks.giveUpWriteRoom", "AppWriteWordsEnv::Hooks.onWordsInput",
+            "ProcessWork::Setup.finish"}));
+    EXPECT_EQ(required.size(), 75) << required.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(required.contains(QStringLiteral("AppServices.gotoLogin")));
+    EXPECT_TRUE(required.contains(QStringLiteral("AppWriteWordsEnv::Hooks.countBooks")));
+}
+
+// Without the life cycle's own steps (its construct() fills them) start-up fails at once and names
+// each empty one.
+TEST_F(AppAssemblyTest, InstallFailsNamingTheEmptyRequiredSlots)
+{
+    AppServices::instance().clear();
+    try {
+        AppAssembly::install(_lifecycle.get());
+        ADD_FAILURE() << "started with empty steps";
+    } catch (const AppException &error) {
+        EXPECT_EQ(error.message(),
+            QStringLiteral("启动失败：未装配 AppServices.devicesInit, AppServices.networkListen, "
+                           "AppServices.networkRefresh"));
+    }
+}
+
+struct EmptiedSlot
+{
+    const char *name;
+    std::function<void()> empty;
+    QString named;
+};
+
+void PrintTo(const EmptiedSlot &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class AppAssemblyEmptiedSlotTest
+    : public AppAssemblyTest
+    , public ::testing::WithParamInterface<EmptiedSlot>
+{
+};
+
+// The check sees every bag: a slot emptied after start-up is named with its bag.
+TEST_P(AppAssemblyEmptiedSlotTest, AnEmptiedRequiredSlotIsNamed)
+{
+    ASSERT_EQ(AppAssembly::missingRequired(), QStringList());
+    GetParam().empty();
+    EXPECT_EQ(AppAssembly::missingRequired(), QStringList {GetParam().named});
+}
+
+INSTANTIATE_TEST_SUITE_P(Bags, AppAssemblyEmptiedSlotTest,
+    ::testing::Values(EmptiedSlot {"AppServices", [] { AppServices::instance().noticeClear = nullptr; },
+                          QStringLiteral("AppServices.noticeClear")},
+        EmptiedSlot {"AppMasterEnv",
+            [] { static_cast<AppMasterEnv &>(Master::env()).hooks().closePushLink = nullptr; },
+            QStringLiteral("AppMasterEnv::Hooks.closePushLink")},
+        EmptiedSlot {"AppWriteWordsEnv", [] { appWriteWordsEnv().hooks().countBooks = nullptr; },
+            QStringLiteral("AppWriteWordsEnv::Hooks.countBooks")},
+        EmptiedSlot {"SyncIslandModel", [] { SyncIslandModel::hooks().gotoLogin = nullptr; },
+            QStringLiteral("SyncIslandModel::Hooks.gotoLogin")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The services the push connection, the notices and the REST client make for themselves leave no
+// required slot empty.
+TEST_F(AppAssemblyTest, StandardServicesLeaveNoRequiredSlotEmpty)
+{
+    waitFor(_lifecycle->init()); // the REST client's setup reads the device identity
+    const struct
+    {
+        const char *name;
+        QStringList missing;
+        qsizetype required;
+        QStringList optional;
+    } bags[] = {
+        {"Messager", Messager::Services::standard().missingRequired(),
+            Messager::Services::standard().requiredSlots().size(),
+            Messager::Services::standard().optionalSlots()},
+        {"NoticeCenter", NoticeCenter::Services::standard().missingRequired(),
+            NoticeCenter::Services::standard().requiredSlots().size(),
+            NoticeCenter::Services::standard().optionalSlots()},
+        {"ApiSetup", ApiSetup::standard(nullptr).missingRequired(),
+            ApiSetup::standard(nullptr).requiredSlots().size(), ApiSetup::standard(nullptr).optionalSlots()},
+    };
+    const struct
+    {
+        qsizetype required;
+        QStringList optional;
+    } expected[] = {
+        // 9 of the connection, 3 of the receiver, 2 of the account pushes
+        {14, {"Messager::Services.allowPlainTcp", "Messager::Services.caFile"}},
+        {5, {}},
+        {1, {"ApiSetup.logInfo", "ApiSetup.logError"}},
+    };
+    for (std::size_t i = 0; i < std::size(bags); ++i) {
+        SCOPED_TRACE(bags[i].name);
+        EXPECT_EQ(bags[i].missing, QStringList());
+        EXPECT_EQ(bags[i].required, expected[i].required);
+        EXPECT_EQ(bags[i].optional, expected[i].optional);
+    }
+}
+
+// "重新上线" in the expired-login prompt opens the sign-in window; so do the offline badge and every
+// feature that needs an account (one hook).
+TEST_F(AppAssemblyTest, ReloginOpensTheSignInWindow)
+{
+    storeAccount(5, kLongToken);
+    waitFor(_lifecycle->init());
+    RouteNavigator navigator;
+    navigator.push(QStringLiteral("/home"));
+    Routes::setRoot(&navigator);
+
+    waitFor(Master::invalidToken(InvalidType::expired));
+    ASSERT_TRUE(waitUntil([this] { return _lifecycle->tokenInvalidShowing(); }));
+    ASSERT_EQ(navigator.routes().size(), 2);
+    navigator.pop(QVariant(true)); // "重新上线"
+    EXPECT_TRUE(waitUntil([&navigator] { return navigator.currentName() == QLatin1String("/login"); }));
+    navigator.pop();
+
+    SyncIslandModel::hooks().gotoLogin();
+    EXPECT_EQ(navigator.currentName(), QStringLiteral("/login"));
+    navigator.pop();
+    SyncBtn::hooks().gotoLogin();
+    EXPECT_EQ(navigator.currentName(), QStringLiteral("/login"));
+    navigator.pop();
+    Routes::setRoot(nullptr);
+}
+
+// The writing statistics count the books of the account: every book document, as the sync engine
+// keeps them.
+TEST_F(AppAssemblyTest, TheStatisticsCountTheBooks)
+{
+    waitFor(_lifecycle->init());
+    waitFor(AppServices::instance().processorLaunch());
+    AppServices::instance().writeRecordCheck(); // the write records, as at the end of start-up
+    EXPECT_EQ(waitFor(writeDataManager().getOverview()).bookCount, 0);
+    waitFor(bookManager().create(QStringLiteral("长夜"), FileValue {}, QString()));
+    waitFor(bookManager().create(QStringLiteral("短昼"), FileValue {}, QString()));
+    EXPECT_EQ(waitFor(writeDataManager().getOverview()).bookCount, 2);
 }

@@ -2,6 +2,7 @@
 #include "desktop/tool/sound/sound_player.h"
 #include "module/sound/sound_effect.h"
 #include "module/sound/sound_resource.h"
+#include "testkit/services/inert_hooks.h"
 #include "testkit/services/services_test.h"
 #include "tool/app/app_lifecycle.h"
 #include "tool/toast/toasts.h"
@@ -67,6 +68,7 @@ protected:
     void SetUp() override
     {
         ServicesTest::SetUp();
+        testkit::fillInert(AppServices::instance());
         SoundOutput::install(&output);
         QObject::connect(Toasts::instance(), &Toasts::toastRequested, &context,
             [this](const QString &text, Toasts::Kind, int) { toasts.append(text); });

@@ -12,6 +12,7 @@
 #include "page/view_model_host.h"
 #include "testkit/app_service/fake_app_service.h"
 #include "testkit/clock/manual_scheduler.h"
+#include "testkit/services/inert_hooks.h"
 #include "testkit/services/services_test.h"
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
@@ -52,6 +53,7 @@ protected:
         UserDatabase::init(home(), effects);
         WriterDatabaseUi::init(home(), 0);
         env.hooks().isSyncRunning = []() -> QCoro::Task<bool> { co_return false; };
+        testkit::fillInert(env.hooks());
         Master::setEnv(&env);
         waitFor(Master::init());
         ApiSetup setup;

@@ -4,6 +4,7 @@
 #include "module/account/app_master_env.h"
 #include "module/account/app_user_database_effects.h"
 #include "module/account/master.h"
+#include "testkit/services/inert_hooks.h"
 #include "testkit/services/services_test.h"
 #include "testkit/wait.h"
 #include "tool/event/events.h"
@@ -58,6 +59,7 @@ TEST_F(AppBindingsTest, OldAccountFileStartsAsTheGuestAndRefilesTheDays)
     EXPECT_TRUE(UserDatabase::instance().accountDao().getByUid(12).has_value()); // the row stays
 
     AppMasterEnv env;
+    testkit::fillInert(env.hooks());
     Master::setEnv(&env);
     waitFor(Master::init());
     EXPECT_TRUE(Master::isAloneMode());
@@ -81,6 +83,7 @@ TEST_F(AppBindingsTest, SignInAndOutSwitchTheWriterDatabaseAndAnnounceOnTheBus)
         "(2, 1, 0, 't', '', 0, -1, '', 200, 0, 1400000000000, 1)"));
 
     AppMasterEnv env;
+    testkit::fillInert(env.hooks());
     env.hooks().isSyncRunning = []() -> QCoro::Task<bool> { co_return false; };
     Master::setEnv(&env);
     EXPECT_EQ(env.earliestChapterCreatedAt(), 1400000000000);
@@ -121,6 +124,7 @@ TEST_F(AppBindingsTest, WrongTypedMasterUidStartsAsTheGuest)
     WriterDatabaseUi::init(home(), 0);
 
     AppMasterEnv env;
+    testkit::fillInert(env.hooks());
     Master::setEnv(&env);
     EXPECT_NO_THROW(waitFor(Master::init()));
     EXPECT_TRUE(Master::isAloneMode());
@@ -135,6 +139,7 @@ TEST_F(AppBindingsTest, UnansweredSyncQueryRefusesTheSignOut)
     UserDatabase::init(home(), effects);
     WriterDatabaseUi::init(home(), 0);
     AppMasterEnv env;
+    testkit::fillInert(env.hooks());
     EXPECT_EQ(env.missingSafetyQueries(), QStringList {QStringLiteral("isSyncRunning")});
     Master::setEnv(&env);
     waitFor(Master::init());

@@ -53,7 +53,7 @@ protected:
     void TearDown() override
     {
         WriterDatabaseUi::closeAll();
-        AppServices::instance() = AppServices();
+        AppServices::instance().clear();
         waitFor(kv().waitForWrites());
     }
 

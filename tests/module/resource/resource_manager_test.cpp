@@ -245,3 +245,13 @@ INSTANTIATE_TEST_SUITE_P(Endpoints, EndpointTest,
     testkit::CaseName());
 
 } // namespace
+
+// The program's own services leave no required one empty; the clock is the system's unless given.
+TEST(ResourceManagerServicesTest, StandardFillsTheRequiredOnes)
+{
+    const ResourceManager::Services services = ResourceManager::Services::standard();
+    EXPECT_EQ(services.missingRequired(), QStringList());
+    EXPECT_EQ(services.requiredSlots(), QStringList {QStringLiteral("ResourceManager::Services.api")});
+    EXPECT_EQ(services.optionalSlots(), QStringList {QStringLiteral("ResourceManager::Services.now")});
+    EXPECT_LE(qAbs(services.now().msecsTo(QDateTime::currentDateTimeUtc())), 60000);
+}

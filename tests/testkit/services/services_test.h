@@ -25,7 +25,7 @@ protected:
         TempHomeTest::SetUp();
         storage().setFolders(home(), path(QStringLiteral("cache")), std::nullopt);
         waitFor(kv().preInit(home()));
-        AppServices::instance() = AppServices();
+        AppServices::instance().clear();
     }
 
     void TearDown() override
@@ -35,6 +35,6 @@ protected:
         Master::setEnv(nullptr);
         UserDatabase::closeDb();
         WriterDatabaseUi::closeAll();
-        AppServices::instance() = AppServices();
+        AppServices::instance().clear();
     }
 };

@@ -1,5 +1,6 @@
 #include "app/signal_log.h"
 #include "testkit/case_name.h"
+#include "testkit/services/inert_hooks.h"
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
 #include "tool/app/app_lifecycle.h"
@@ -59,11 +60,12 @@ protected:
     {
         TempHomeTest::SetUp();
         waitFor(kv().preInit(home()));
-        AppServices::instance() = AppServices();
+        AppServices::instance().clear();
+        testkit::fillInert(AppServices::instance());
     }
     void TearDown() override
     {
-        AppServices::instance() = AppServices();
+        AppServices::instance().clear();
         // Settings writes the life cycle started end here, with the watchers that delivered them.
         waitFor(kv().waitForWrites());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

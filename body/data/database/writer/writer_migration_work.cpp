@@ -138,16 +138,14 @@ QCoro::Task<bool> WriterMigrationWork::run(std::int64_t uid, QString name)
 // Both kinds of work read only copies after their first wait: the object may go meanwhile.
 QCoro::Task<bool> WriterMigrationWork::recountSizes(std::int64_t uid)
 {
-    const AppServices::AsyncStep reset = AppServices::instance().syncResetDocumentSize;
+    const auto reset = AppServices::instance().syncResetDocumentSize;
     if (!reset)
         co_return false;
     const Hooks hooks = _hooks;
     CommonLog::logInfo(QStringLiteral("开始 重置文档大小"));
     if (uid > 0) {
-        if (hooks.invalidSToken)
-            co_await hooks.invalidSToken();
-        if (hooks.refreshSToken)
-            hooks.refreshSToken();
+        co_await hooks.invalidSToken();
+        hooks.refreshSToken();
     }
     co_await reset();
     CommonLog::logInfo(QStringLiteral("完成 重置文档大小"));
@@ -157,7 +155,7 @@ QCoro::Task<bool> WriterMigrationWork::recountSizes(std::int64_t uid)
 QCoro::Task<bool> WriterMigrationWork::repairWordsFiles()
 {
     const Hooks hooks = _hooks;
-    const QString device = hooks.deviceId ? hooks.deviceId() : QString();
+    const QString device = hooks.deviceId();
     const QList<WriteRecordPo> records = WriteRecordDao(WriterDatabaseUi::db().database()).getAll(device);
     bool allApplied = true;
     for (const WriteRecordPo &record : records) {
@@ -165,8 +163,6 @@ QCoro::Task<bool> WriterMigrationWork::repairWordsFiles()
         const QFileInfo words(record.words.path);
         if (!editable.exists() || !words.exists() || editable.size() == words.size())
             continue;
-        if (!hooks.changeWriteRecord)
-            co_return false;
         const FileValue copy {editable.filePath()};
         const bool applied = co_await hooks.changeWriteRecord(record.id, record.day, copy);
         allApplied = allApplied && applied;

@@ -2,6 +2,7 @@
 
 #include "data/database/writer/writer_migrations.h"
 #include "entity/po/file_value.h"
+#include "util/hook_bag.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -10,7 +11,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 // Work that the upgrade of a writer database from version 8 or 9 leaves for after the open: the
@@ -28,16 +28,19 @@ class WriterMigrationWork : public QObject
 
 public:
     // What the work reaches outside the writer database; the program fills them.
-    struct Hooks
+    struct Hooks : HookBag
     {
-        std::function<std::int64_t()> uid; // the current account
-        std::function<QString()> deviceId; // this device
-        std::function<QCoro::Task<void>()> invalidSToken; // Master.invalidSToken
-        std::function<void()> refreshSToken; // Master.refreshSToken, not awaited
+        Hooks()
+            : HookBag("WriterMigrationWork::Hooks")
+        { }
+
+        Required<QString()> deviceId {this, "deviceId"}; // this device
+        Required<QCoro::Task<void>()> invalidSToken {this, "invalidSToken"}; // Master.invalidSToken
+        Required<void()> refreshSToken {this, "refreshSToken"}; // Master.refreshSToken, not awaited
         // WriteRecordManager.change of the record with apply on and report off; false when the
         // change was not applied.
-        std::function<QCoro::Task<bool>(std::int64_t id, std::int64_t day, FileValue words)>
-            changeWriteRecord;
+        Required<QCoro::Task<bool>(std::int64_t id, std::int64_t day, FileValue words)> changeWriteRecord {
+            this, "changeWriteRecord"};
     };
 
     static inline const QString sizeRecount = QStringLiteral("resetDocumentSize");
@@ -46,6 +49,8 @@ public:
     static constexpr int wordsRepairDelayMs = 2000;
 
     explicit WriterMigrationWork(Hooks hooks, QObject *parent = nullptr);
+    Hooks &hooks() { return _hooks; }
+    const Hooks &hooks() const { return _hooks; }
 
     static QString key(std::int64_t uid);
     static QStringList pending(std::int64_t uid);

@@ -29,6 +29,17 @@ QCoro::Task<> prepare(ProcessWork &work, WorkConfig::SyncHooks hooks)
 
 } // namespace
 
+void WorkConfig::SyncHooks::resetRoot(qint64 uid)
+{
+    if (WriterSync::instance().isInitialized())
+        WriterSync::instance().reset(uid);
+}
+
+void WorkConfig::SyncHooks::shutdownRoot()
+{
+    WriterSync::instance().shutdown();
+}
+
 ProcessWork::Setup WorkConfig::setup(SyncHooks hooks)
 {
     ProcessWork::Setup setup;
@@ -50,18 +61,10 @@ void WorkConfig::registerExecutors(ProcessWork &work, const SyncHooks &hooks)
     // The account switches move the worker's sync root unless the caller says otherwise.
     auto master = std::make_shared<MasterExecutor>(
         [hooks](qint64 uid) {
-            if (hooks.reset)
-                hooks.reset(uid);
-            else if (WriterSync::instance().isInitialized())
-                WriterSync::instance().reset(uid);
+            hooks.reset(uid);
             checkoutOnStart(hooks, uid);
         },
-        [shutdown = hooks.shutdown] {
-            if (shutdown)
-                shutdown();
-            else
-                WriterSync::instance().shutdown();
-        });
+        [shutdown = hooks.shutdown] { shutdown(); });
     // Before the worker is ready there is nothing to switch: its preparation reads the uid the UI
     // thread holds then, which an account switch has already stored.
     work.registerExecutor(std::make_shared<SyncExecutor>());

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "module/processor/process_work.h"
+#include "util/hook_bag.h"
 
-#include <functional>
 #include <memory>
 
 class DocSyncClient;
@@ -12,15 +12,25 @@ class SyncCloudHandler;
 class WorkConfig
 {
 public:
-    // What the account switches do to the sync engine on the worker (the worker's sync root when
-    // empty).
-    struct SyncHooks
+    // What the account switches do to the sync engine on the worker, and its cloud driver.
+    struct SyncHooks : HookBag
     {
-        std::function<void(qint64 uid)> reset;
-        std::function<void()> shutdown;
-        // The cloud driver of the worker's engine (a recording one when empty). With a driver the
-        // engine checks out when it starts for an account: at the worker's start and at sign-in.
-        std::function<std::shared_ptr<SyncCloudHandler>(DocSyncClient &engine)> cloud;
+        SyncHooks()
+            : HookBag("WorkConfig::SyncHooks")
+        { }
+
+        // Empty: the worker's sync root follows the account.
+        Optional<void(qint64 uid)> reset {this, "reset", &resetRoot};
+        // Empty: the worker's sync root shuts down.
+        Optional<void()> shutdown {this, "shutdown", &shutdownRoot};
+        // The cloud driver of the worker's engine. With a driver the engine checks out when it
+        // starts for an account: at the worker's start and at sign-in. Empty: none, the engine keeps
+        // its recording one.
+        Optional<std::shared_ptr<SyncCloudHandler>(DocSyncClient &engine)> cloud {
+            this, "cloud", [](DocSyncClient &) { return std::shared_ptr<SyncCloudHandler>(); }};
+
+        static void resetRoot(qint64 uid);
+        static void shutdownRoot();
     };
 
     // Registers "sync", "ImExportAction" and "MasterExecutor"; the preparation asks "Tool"/"onWorkReady" for

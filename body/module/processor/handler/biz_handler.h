@@ -2,8 +2,7 @@
 
 #include "module/processor/handler.h"
 #include "tool/tasks/frame_biz_functions.h"
-
-#include <functional>
+#include "util/hook_bag.h"
 
 class AppNetwork;
 class LocalValueStorage;
@@ -14,15 +13,21 @@ class LocalValueStorage;
 class BizHandler : public Handler
 {
 public:
-    struct Services
+    // Taken from the UI handlers' services (UiHandlerServices). A worker without a sync service (a
+    // test's) fails its sync calls with "同步服务不可用" and counts the push connection as down.
+    struct Services : HookBag
     {
-        AppNetwork *network = nullptr;
-        LocalValueStorage *store = nullptr;
+        Services()
+            : HookBag("BizHandler::Services")
+        { }
+
+        Required<AppNetwork *> network {this, "network"};
+        Required<LocalValueStorage *> store {this, "store"};
         // The sync service call named after "SyncApi." ("token", "checkout", "running", "commit",
-        // "discard") with its parameter object; absent until the sync service is built.
-        std::function<QCoro::Task<TaskValue>(QString call, TaskValue param)> syncApi;
+        // "discard") with its parameter object.
+        Required<QCoro::Task<TaskValue>(QString call, TaskValue param)> syncApi {this, "syncApi"};
         // The last push-connection state the sync manager was given; false until one was.
-        std::function<bool()> isSyncConnected;
+        Required<bool()> isSyncConnected {this, "isSyncConnected"};
     };
 
     explicit BizHandler(Services services);

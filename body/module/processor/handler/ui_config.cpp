@@ -18,8 +18,8 @@ void uiConfig(ProcessUi &process, const UiHandlerServices &services)
     biz.syncApi = services.syncApi;
     biz.isSyncConnected = services.isSyncConnected;
     process.registerHandler(std::make_shared<BizHandler>(std::move(biz)));
-    process.registerHandler(
-        std::make_shared<ToolHandler>(services.debug, *services.files, *services.devices, *services.store));
+    process.registerHandler(std::make_shared<ToolHandler>(
+        services.debug.function(), *services.files, *services.devices, *services.store));
     process.registerHandler(std::make_shared<PusherHandler>(services.pusher));
 
     auto keyValue = std::make_shared<KeyValueHandler>(*services.store);

@@ -3,24 +3,29 @@
 #include "module/processor/handler/biz_handler.h"
 #include "module/processor/handler/pusher_handler.h"
 
-#include <functional>
-
 class AppNetwork;
 class Devices;
 class LocalFileStorage;
 class LocalValueStorage;
 class ProcessUi;
 
-// What the UI handlers work with.
-struct UiHandlerServices
+// What the UI handlers work with; the program fills every one where it is assembled. The sync
+// service and the push connection: see BizHandler::Services and PusherHandler::Services.
+struct UiHandlerServices : HookBag
 {
-    LocalValueStorage *store = nullptr;
-    LocalFileStorage *files = nullptr;
-    Devices *devices = nullptr;
-    AppNetwork *network = nullptr;
-    std::function<bool()> debug;
-    std::function<QCoro::Task<TaskValue>(QString call, TaskValue param)> syncApi;
-    std::function<bool()> isSyncConnected;
+    UiHandlerServices()
+        : HookBag("UiHandlerServices")
+    {
+        nest(pusher);
+    }
+
+    Required<LocalValueStorage *> store {this, "store"};
+    Required<LocalFileStorage *> files {this, "files"};
+    Required<Devices *> devices {this, "devices"};
+    Required<AppNetwork *> network {this, "network"};
+    Required<bool()> debug {this, "debug"};
+    Required<QCoro::Task<TaskValue>(QString call, TaskValue param)> syncApi {this, "syncApi"};
+    Required<bool()> isSyncConnected {this, "isSyncConnected"};
     PusherHandler::Services pusher;
 };
 

@@ -24,7 +24,7 @@ protected:
     {
         TempHomeTest::SetUp();
         waitFor(kv().preInit(home()));
-        AppServices::instance() = AppServices();
+        AppServices::instance().clear();
         WriterMigrationWork::Hooks hooks;
         hooks.deviceId = [] { return QStringLiteral("device-1"); };
         hooks.invalidSToken = [this]() -> QCoro::Task<void> {
@@ -43,7 +43,7 @@ protected:
     {
         _work.reset();
         WriterDatabaseUi::closeAll();
-        AppServices::instance() = AppServices();
+        AppServices::instance().clear();
         waitFor(kv().waitForWrites());
     }
 

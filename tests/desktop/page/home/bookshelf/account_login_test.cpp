@@ -14,6 +14,7 @@
 #include "module/account/master_api_account.h"
 #include "module/processor/process_ui.h"
 #include "shelf_fixture.h"
+#include "testkit/services/inert_hooks.h"
 #include "tool/event/events.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
@@ -53,6 +54,7 @@ protected:
             const bool running = co_await syncManager().isSyncing();
             co_return running;
         };
+        testkit::fillInert(env.hooks());
         Master::setEnv(&env);
         waitFor(Master::init());
         // The guest, on both threads.

@@ -11,6 +11,7 @@
 #include "testkit/app_service/fake_app_service.h"
 #include "testkit/clock/manual_scheduler.h"
 #include "testkit/open/fake_open_env.h"
+#include "testkit/services/inert_hooks.h"
 #include "testkit/services/services_test.h"
 #include "testkit/wait.h"
 #include "tool/log/common_log.h"
@@ -96,6 +97,7 @@ protected:
         UserDatabase::init(home(), effects);
         WriterDatabaseUi::init(home(), 0);
         env.hooks().isSyncRunning = []() -> QCoro::Task<bool> { co_return false; };
+        testkit::fillInert(env.hooks());
         Master::setEnv(&env);
         waitFor(Master::init());
         nested = std::make_unique<RouteNavigator>();
