@@ -46,6 +46,7 @@
 #include "module/write/write_setting.h"
 #include "module/write/write_shortcut_manager.h"
 #include "module/write/write_words_collector.h"
+#include "tool/app/app_services.h"
 #include "tool/app/window_close_callbacks.h"
 #include "tool/log/common_log.h"
 #include "tool/resource/app_font_manager.h"
@@ -56,6 +57,7 @@
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
 #include "widget/dialog/confirm_dialog.h"
+#include "widget/editor/caretmend.h"
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/editor.h"
 #include "widget/sync_status/save_sync_indicator.h"
@@ -338,6 +340,8 @@ void WritePage::buildPage()
     _editor = new Editor(_controller, [](const QDateTime &day) -> std::shared_ptr<WriteWordsSink> {
         return WriteWordsCollector::create(day, appWriteWordsEnv());
     });
+    // The input method's windows follow the caret through the caret plug-in, when it is loaded.
+    _editor->setCaretmend(new Caretmend(AppServices::instance().caretChannel.get(), _editor));
     // Typing sounds when they are on as the page opens.
     if (SoundEffect::isEnableSoundEffect())
         _center->setEditor(new SoundPlayer(_editor));

@@ -40,7 +40,9 @@
 #include "testkit/book/book_store_fixture.h"
 #include "testkit/case_name.h"
 #include "testkit/wait.h"
+#include "tool/app/app_services.h"
 #include "tool/app/window_close_callbacks.h"
+#include "tool/channel/method_channel.h"
 #include "tool/resource/app_font_manager.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/toast/toasts.h"
@@ -64,6 +66,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QShortcut>
 #include <QSplitter>
@@ -454,6 +457,40 @@ TEST_F(WritePageTest, OpeningABookShowsItsChapterInTheEditor)
         return page->footer()->wordsText() == QStringLiteral("全书：%1字　　本章：%1字").arg(words);
     })) << page->footer()->wordsText().toStdString();
     EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
+}
+
+// While the author composes Chinese in the editor, the rectangle of the composition goes to the caret
+// plug-in, which keeps the input method's windows there.
+TEST_F(WritePageTest, TheComposedTextsPlaceReachesTheCaretPlugin)
+{
+    struct Channel : MethodChannel
+    {
+        QString name() const override { return QStringLiteral("caretmend"); }
+        QCoro::Task<QVariant> invokeMethod(QString method, QVariant arguments) override
+        {
+            calls << qMakePair(method, arguments.toMap());
+            co_return true;
+        }
+        QList<QPair<QString, QVariantMap>> calls;
+    } channel;
+    AppServices::instance().caretChannel = &channel;
+    const auto unset = qScopeGuard([] { AppServices::instance().caretChannel = nullptr; });
+
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QStringLiteral("开头。"));
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    auto *area = page->findChild<EditorEditableText *>();
+    ASSERT_NE(area, nullptr);
+    page->activateWindow();
+    area->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return area->hasFocus(); }));
+    QInputMethodEvent compose(QStringLiteral("ni"), {});
+    QCoreApplication::sendEvent(area, &compose);
+    ASSERT_TRUE(waitUntil([&] { return !channel.calls.isEmpty(); }));
+    const auto &[method, rect] = channel.calls.last();
+    EXPECT_EQ(method, QStringLiteral("setCompositionWindow"));
+    EXPECT_LT(rect.value(QStringLiteral("left")).toInt(), rect.value(QStringLiteral("right")).toInt());
+    EXPECT_LT(rect.value(QStringLiteral("top")).toInt(), rect.value(QStringLiteral("bottom")).toInt());
 }
 
 TEST_F(WritePageTest, TypingSavesThroughTheSession)
