@@ -1,0 +1,56 @@
+#pragma once
+
+#include "page/base_view_model.h"
+#include "tool/resource/app_font_manager.h"
+#include "tool/resource/font_info.h"
+
+#include <QCoroTask>
+#include <QList>
+
+// The personal settings page: the installed fonts and the program's own fonts followed by the
+// imported ones, the program font, importing and deleting the author's fonts. Every other control
+// of the page stores its setting through its own service; nothing is kept here but the lists.
+class ThemeStyleViewVm : public BaseViewModel
+{
+    Q_OBJECT
+
+public:
+    explicit ThemeStyleViewVm(QObject *parent = nullptr);
+
+    void ready() override;
+    void refresh() override;
+    // Reads both lists again.
+    QCoro::Task<> reload();
+
+    const QList<FontInfo> &systemFonts() const { return _systemFonts; }
+    // 默认字体, 霞鹜文楷, then the imported fonts in folder order.
+    const QList<FontInfo> &appFonts() const { return _appFonts; }
+    FontInfo appFont() const { return _fonts.getAppFont(); }
+    FontInfo writeFont() const { return _fonts.getWriteFont(); }
+    bool isWriteFontFollowAppFont() const { return _fonts.isWriteFontFollowAppFont(); }
+    // The program font is one of the installed fonts.
+    bool appFontIsSystem() const;
+
+    void useAppFont(const FontInfo &font);
+    QCoro::Task<> setWriteFontApart(bool apart);
+
+    // Paid levels (advance, profession) may import more than one font and use every sound pack.
+    static bool isMember();
+    // False when an imported font exists and the account is not a member.
+    bool canImportFont() const;
+    // The picker, then the copy into the font folder; "导入成功" and the lists again. A cancelled
+    // picker does nothing; a failure is a toast and the lists stay.
+    QCoro::Task<bool> addFont();
+    // Deletes the imported font; the program font falls back to 默认字体 and the editor font is
+    // stored as 默认字体 when it was the deleted one.
+    QCoro::Task<bool> delFont(FontInfo font);
+
+signals:
+    void fontsChanged();
+
+private:
+    AppFontManager _fonts;
+    QList<FontInfo> _systemFonts;
+    QList<FontInfo> _appFonts;
+    quint64 _loads = 0;
+};
