@@ -401,6 +401,14 @@ void ThemeStyleView::rebuild()
         }
         radio->setSelected(selected);
     }
+    // The texts of the sections follow the theme (the note keeps its own colour below).
+    for (AppSetupLayout *section : findChildren<AppSetupLayout *>()) {
+        for (QLabel *name : section->findChildren<QLabel *>()) {
+            QPalette palette = name->palette();
+            palette.setColor(QPalette::WindowText, themes::overline().color);
+            name->setPalette(palette);
+        }
+    }
     const QColor hint = themes::colorTextDisable();
     for (QLabel *note : std::as_const(_notes)) {
         QPalette palette = note->palette();
