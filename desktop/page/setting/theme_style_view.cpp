@@ -1,11 +1,14 @@
 #include "desktop/page/setting/theme_style_view.h"
 
+#include "desktop/page/home/write/setting/notify_write_setting_change.h"
 #include "desktop/tool/window/window_size.h"
 #include "module/sound/sound_effect.h"
 #include "module/sound/sound_product.h"
+#include "module/write/speech/environment_sound_manage.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/app_themes.h"
 #include "tool/theme/themes.h"
+#include "util/app_exception.h"
 #include "widget/button/stable_btn.h"
 #include "widget/button/toggles.h"
 #include "widget/dialog/confirm_dialog.h"
@@ -25,6 +28,7 @@
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -117,10 +121,16 @@ void ThemeStyleView::initState()
     column->addWidget(new AppSetupLayout(QStringLiteral("主题样式"), buildThemeStyle(), content));
     column->addWidget(new AppSetupLayout(QStringLiteral("窗口大小"), buildWindowSize(), content));
     column->addWidget(new AppSetupLayout(QStringLiteral("码字音效"), buildSoundEffect(), content));
+    column->addWidget(new AppSetupLayout(QStringLiteral("即时朗读"), buildEditingSpeak(), content));
+    column->addWidget(new AppSetupLayout(QStringLiteral("环境音效"), buildAmbientSound(), content));
     column->addWidget(new AppSetupLayout(QStringLiteral("字体缩放"), buildFontSize(), content));
     column->addWidget(new AppSetupLayout(QStringLiteral("字体设置"), buildFontSetup(), content));
     column->addStretch();
     connect(vm(), &ThemeStyleViewVm::fontsChanged, this, &ThemeStyleView::buildFontItems);
+    connect(vm(), &ThemeStyleViewVm::writeSettingChanged, this, [] { notifyWriteSettingChange(); });
+    // A sign-out stops the ambient sound.
+    connect(&EnvironmentSoundManage::getInstance(), &EnvironmentSoundManage::soundStatusChanged, this,
+        &ThemeStyleView::rebuild);
     rebuild();
 }
 
@@ -240,6 +250,70 @@ QWidget *ThemeStyleView::buildSoundEffect()
     rows->addWidget(
         row(_soundRows, {new QLabel(QStringLiteral("播放速度"), _soundRows), _speed, _speedLabel}));
     column->addWidget(_soundRows);
+    return box;
+}
+
+QWidget *ThemeStyleView::buildEditingSpeak()
+{
+    auto *box = new QWidget;
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(24);
+    QPointer<ThemeStyleView> self(this);
+    const QStringList names {QStringLiteral("关闭"), QStringLiteral("逐词朗读"), QStringLiteral("逐句朗读")};
+    for (int mode = 0; mode < names.size(); ++mode) {
+        auto *radio = new AppRadioText(names.at(mode), false, [self, mode](bool) {
+            if (self)
+                detachLogged(self->chooseEditingSpeak(mode), QStringLiteral("ThemeStyleView.editingSpeak"));
+        });
+        _speak << radio;
+        layout->addWidget(radio);
+    }
+    layout->addStretch();
+    return box;
+}
+
+QWidget *ThemeStyleView::buildAmbientSound()
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    QPointer<ThemeStyleView> self(this);
+    _ambient = new AppCheckboxText(QStringLiteral("开启环境音效"), false, [self](bool on) {
+        if (self)
+            detachLogged(self->switchAmbient(on), QStringLiteral("ThemeStyleView.ambientSound"));
+    });
+    column->addWidget(_ambient);
+    _ambientRows = new QWidget(box);
+    auto *rows = new QVBoxLayout(_ambientRows);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(8);
+    _ambientChooser = new QComboBox(_ambientRows);
+    for (const QString &sound : ThemeStyleViewVm::ambientSounds())
+        _ambientChooser->addItem(ThemeStyleViewVm::ambientSoundName(sound), sound);
+    connect(_ambientChooser, &QComboBox::activated, this, [self](int index) {
+        if (self) {
+            detachLogged(self->chooseAmbient(self->_ambientChooser->itemData(index).toString()),
+                QStringLiteral("ThemeStyleView.chooseAmbient"));
+        }
+    });
+    rows->addWidget(
+        row(_ambientRows, {new QLabel(QStringLiteral("音效选择"), _ambientRows), _ambientChooser}));
+    _ambientValue.setProgress(int(ThemeStyleViewVm::ambientVolume() * 100));
+    _ambientVolumeLabel = new QLabel(QString::number(_ambientValue.getProgress()), _ambientRows);
+    // The sound follows the slider while it is dragged.
+    const auto volumeTo = [self](int value) {
+        if (!self)
+            return;
+        self->_ambientVolumeLabel->setText(QString::number(value));
+        self->vm()->setAmbientVolume(value / 100.0);
+    };
+    _ambientVolume = new AdvancedSeekBar(AdvancedSeekBar::Style(), &_ambientValue, volumeTo, volumeTo);
+    _ambientVolume->setFixedWidth(200);
+    rows->addWidget(row(_ambientRows,
+        {new QLabel(QStringLiteral("音量大小"), _ambientRows), _ambientVolume, _ambientVolumeLabel}));
+    column->addWidget(_ambientRows);
     return box;
 }
 
@@ -379,6 +453,15 @@ void ThemeStyleView::rebuild()
     if (product)
         _soundChooser->setCurrentIndex(_soundChooser->findData(product->name));
 
+    const qint64 speak = ThemeStyleViewVm::editingSpeak();
+    for (int mode = 0; mode < _speak.size(); ++mode)
+        _speak.at(mode)->setSelected(mode == std::min<qint64>(speak, 2));
+    const std::optional<QString> ambient = ThemeStyleViewVm::ambientSound();
+    _ambient->setValue(ambient.has_value());
+    _ambientRows->setVisible(ambient.has_value());
+    if (ambient)
+        _ambientChooser->setCurrentIndex(_ambientChooser->findData(*ambient));
+
     const bool follow = !AppThemes::getTextScaleFactor().has_value();
     _followScale->setValue(follow);
     // The slider starts again from the stored value each time it reappears.
@@ -471,6 +554,61 @@ QCoro::Task<> ThemeStyleView::finishSpeed(int value)
         detachLogged(SoundEffect().preview(*product, true), QStringLiteral("SoundEffect.preview"));
     if (self)
         self->rebuild();
+}
+
+QCoro::Task<> ThemeStyleView::chooseEditingSpeak(qint64 mode)
+{
+    QPointer<ThemeStyleView> self(this);
+    if (mode != 0 && !ThemeStyleViewVm::canEditingSpeak()) {
+        rebuild();
+        auto asking = ask(QStringLiteral("高级会员功能"),
+            QStringLiteral("即时朗读为高级会员功能，您暂时无法使用，请开通会员后重试"),
+            QStringLiteral("开通会员"));
+        const bool join = co_await std::move(asking);
+        if (join) {
+            auto prompting = MobilePrompts::showVipUpgrade();
+            co_await std::move(prompting);
+        }
+        co_return;
+    }
+    auto storing = vm()->setEditingSpeak(mode);
+    co_await std::move(storing);
+    if (self)
+        self->rebuild();
+}
+
+QCoro::Task<> ThemeStyleView::switchAmbient(bool on)
+{
+    if (!on) {
+        vm()->stopAmbientSound();
+        rebuild();
+        co_return;
+    }
+    auto choosing = chooseAmbient(ThemeStyleViewVm::ambientSounds().first());
+    co_await std::move(choosing);
+}
+
+QCoro::Task<> ThemeStyleView::chooseAmbient(QString sound)
+{
+    QPointer<ThemeStyleView> self(this);
+    if (!ThemeStyleViewVm::canAmbientSound()) {
+        rebuild();
+        auto asking = ask(QStringLiteral("高级会员功能"),
+            QStringLiteral("环境音效为高级会员功能，您暂时无法使用，请开通会员后重试"),
+            QStringLiteral("开通会员"));
+        const bool join = co_await std::move(asking);
+        if (join) {
+            auto prompting = MobilePrompts::showVipUpgrade();
+            co_await std::move(prompting);
+        }
+        co_return;
+    }
+    try {
+        vm()->playAmbientSound(sound, _ambientValue.getProgress() / 100.0);
+    } catch (const AppException &error) {
+        vm()->showFail(error.message());
+    }
+    rebuild();
 }
 
 QCoro::Task<> ThemeStyleView::clickAddFontFamily()

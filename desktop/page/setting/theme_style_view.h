@@ -17,9 +17,10 @@ class QPushButton;
 class QVBoxLayout;
 struct SoundProduct;
 
-// "个性化设置": day or night theme, the window's minimum size, typing sounds, text scale and the
-// fonts of the program and the editor (with the author's imported fonts). Each control stores its
-// setting at once through its service; the page keeps nothing itself.
+// "个性化设置": day or night theme, the window's minimum size, typing sounds, read-aloud while
+// typing, the ambient sound, text scale and the fonts of the program and the editor (with the
+// author's imported fonts). Each control stores its setting at once through its service; the page
+// keeps nothing itself.
 class ThemeStyleView : public StateOf<ThemeStyleViewVm>
 {
     Q_OBJECT
@@ -42,6 +43,12 @@ public:
     AdvancedSeekBar *speedBar() const { return _speed; }
     QLabel *volumeLabel() const { return _volumeLabel; }
     QLabel *speedLabel() const { return _speedLabel; }
+    // 关闭, 逐词朗读, 逐句朗读.
+    AppRadioText *speakRadio(int mode) const { return _speak.value(mode); }
+    AppCheckboxText *ambientBox() const { return _ambient; }
+    QWidget *ambientRows() const { return _ambientRows; }
+    QComboBox *ambientChooser() const { return _ambientChooser; }
+    AdvancedSeekBar *ambientVolumeBar() const { return _ambientVolume; }
     AppCheckboxText *followSystemScaleBox() const { return _followScale; }
     AdvancedSeekBar *scaleBar() const { return _scale; }
     AppCheckboxText *writeFontBox() const { return _writeFontApart; }
@@ -61,6 +68,11 @@ public:
     // The end of a drag of the volume or speed slider.
     QCoro::Task<> finishVolume(int value);
     QCoro::Task<> finishSpeed(int value);
+    // Read-aloud and the ambient sound are for members (or with their right); others are asked to
+    // become one and nothing changes.
+    QCoro::Task<> chooseEditingSpeak(qint64 mode);
+    QCoro::Task<> switchAmbient(bool on);
+    QCoro::Task<> chooseAmbient(QString sound);
 
 protected:
     BaseViewModel *createVM() override;
@@ -70,6 +82,8 @@ private:
     QWidget *buildThemeStyle();
     QWidget *buildWindowSize();
     QWidget *buildSoundEffect();
+    QWidget *buildEditingSpeak();
+    QWidget *buildAmbientSound();
     QWidget *buildFontSize();
     QWidget *buildFontSetup();
     void buildFontItems();
@@ -90,6 +104,13 @@ private:
     AdvancedSeekBar *_speed = nullptr;
     QLabel *_volumeLabel = nullptr;
     QLabel *_speedLabel = nullptr;
+    QList<AppRadioText *> _speak;
+    AppCheckboxText *_ambient = nullptr;
+    QWidget *_ambientRows = nullptr;
+    QComboBox *_ambientChooser = nullptr;
+    SeekController _ambientValue;
+    AdvancedSeekBar *_ambientVolume = nullptr;
+    QLabel *_ambientVolumeLabel = nullptr;
     AppCheckboxText *_followScale = nullptr;
     AdvancedSeekBar *_scale = nullptr;
     AppCheckboxText *_writeFontApart = nullptr;

@@ -1,6 +1,10 @@
 #include "desktop/page/setting/vm/theme_style_view_vm.h"
 
 #include "module/account/master.h"
+#include "module/write/speech/ambient_player.h"
+#include "module/write/speech/ambient_sounds.h"
+#include "module/write/speech/environment_sound_manage.h"
+#include "module/write/write_setting.h"
 #include "tool/tasks/detach_logged.h"
 
 #include <QPointer>
@@ -124,4 +128,92 @@ QCoro::Task<bool> ThemeStyleViewVm::delFont(FontInfo font)
     if (self)
         self->setState();
     co_return true;
+}
+
+qint64 ThemeStyleViewVm::editingSpeak()
+{
+    return WriteSetting::editingSpeak();
+}
+
+bool ThemeStyleViewVm::canEditingSpeak()
+{
+    return Master::hasVoiceReading();
+}
+
+QCoro::Task<> ThemeStyleViewVm::setEditingSpeak(qint64 mode)
+{
+    QPointer<ThemeStyleViewVm> self(this);
+    auto storing = WriteSetting::editingSpeak(mode);
+    co_await std::move(storing);
+    if (!self)
+        co_return;
+    emit self->writeSettingChanged();
+    self->setState();
+}
+
+QStringList ThemeStyleViewVm::ambientSounds()
+{
+    return AmbientSounds::names();
+}
+
+QString ThemeStyleViewVm::ambientSoundName(const QString &sound)
+{
+    if (sound == AmbientSounds::rain)
+        return QStringLiteral("雨声");
+    if (sound == AmbientSounds::wind)
+        return QStringLiteral("风声");
+    if (sound == AmbientSounds::stream)
+        return QStringLiteral("溪流");
+    return sound;
+}
+
+std::optional<QString> ThemeStyleViewVm::ambientSound()
+{
+    for (const AmbientPlayer *player : EnvironmentSoundManage::getInstance().players()) {
+        if (player->group() == ambientGroup && player->isPlaying())
+            return player->name();
+    }
+    return std::nullopt;
+}
+
+bool ThemeStyleViewVm::canAmbientSound()
+{
+    return Master::hasAmbientSound();
+}
+
+void ThemeStyleViewVm::playAmbientSound(const QString &sound, double volume)
+{
+    EnvironmentSoundManage &sounds = EnvironmentSoundManage::getInstance();
+    for (AmbientPlayer *player : sounds.players()) {
+        if (player->group() == ambientGroup && player->name() != sound)
+            player->stop();
+    }
+    sounds.player(ambientGroup, sound).play(volume);
+    setState();
+}
+
+void ThemeStyleViewVm::stopAmbientSound()
+{
+    for (AmbientPlayer *player : EnvironmentSoundManage::getInstance().players()) {
+        if (player->group() == ambientGroup)
+            player->stop();
+    }
+    setState();
+}
+
+double ThemeStyleViewVm::ambientVolume()
+{
+    for (const AmbientPlayer *player : EnvironmentSoundManage::getInstance().players()) {
+        if (player->group() == ambientGroup && player->isPlaying())
+            return player->volume();
+    }
+    return 0.5;
+}
+
+void ThemeStyleViewVm::setAmbientVolume(double volume)
+{
+    for (AmbientPlayer *player : EnvironmentSoundManage::getInstance().players()) {
+        if (player->group() == ambientGroup && player->isPlaying())
+            player->setVolume(volume);
+    }
 }

@@ -6,6 +6,9 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QString>
+
+#include <optional>
 
 // The personal settings page: the installed fonts and the program's own fonts followed by the
 // imported ones, the program font, importing and deleting the author's fonts. Every other control
@@ -45,8 +48,30 @@ public:
     // stored as 默认字体 when it was the deleted one.
     QCoro::Task<bool> delFont(FontInfo font);
 
+    // Read-aloud while typing: 0 off, 1 each typed piece, 2 each finished sentence (0 for an account
+    // without the voice-reading right). An open writing page follows the change at once.
+    static qint64 editingSpeak();
+    static bool canEditingSpeak();
+    QCoro::Task<> setEditingSpeak(qint64 mode);
+
+    // The looped ambient sound started here, while one plays; it stops with the program or a sign-out.
+    static QStringList ambientSounds();
+    static QString ambientSoundName(const QString &sound);
+    static std::optional<QString> ambientSound();
+    static bool canAmbientSound();
+    // Starts the sound at the volume (0…1), stopping another one of this page; fails with the
+    // player's message.
+    void playAmbientSound(const QString &sound, double volume);
+    void stopAmbientSound();
+    static double ambientVolume();
+    void setAmbientVolume(double volume);
+
+    static inline const QString ambientGroup = QStringLiteral("setting");
+
 signals:
     void fontsChanged();
+    // A write setting changed that an open writing page follows.
+    void writeSettingChanged();
 
 private:
     AppFontManager _fonts;

@@ -3,6 +3,9 @@
 #include "mine_fixture.h"
 #include "module/sound/sound_effect.h"
 #include "module/sound/sound_product.h"
+#include "module/write/speech/ambient_output.h"
+#include "module/write/speech/environment_sound_manage.h"
+#include "module/write/write_setting.h"
 #include "tool/storage/file_dialogs.h"
 #include "tool/theme/app_themes.h"
 #include "tool/theme/theme_provider.h"
@@ -32,6 +35,27 @@ public:
     QCoro::Task<std::optional<QString>> saveFile(QString, QString) override { co_return std::nullopt; }
 };
 
+// The speakers: what the ambient players ask of their outputs ("play rain 0.5", "stop rain").
+class RecordingOutput : public AmbientOutput
+{
+public:
+    explicit RecordingOutput(std::shared_ptr<QStringList> calls)
+        : _calls(std::move(calls))
+    { }
+    void play(const QString &name, const QByteArray &wav, double volume) override
+    {
+        _name = name;
+        if (!wav.isEmpty())
+            *_calls << QStringLiteral("play %1 %2").arg(name).arg(volume);
+    }
+    void setVolume(double volume) override { *_calls << QStringLiteral("volume %1").arg(volume); }
+    void stop() override { *_calls << QStringLiteral("stop ") + _name; }
+
+private:
+    std::shared_ptr<QStringList> _calls;
+    QString _name;
+};
+
 class ThemeStyleViewTest : public StatisticsFixture
 {
 protected:
@@ -41,10 +65,14 @@ protected:
         _dialogs = FileDialogs::installed();
         FileDialogs::install(&picker);
         _theme = ThemeProvider::instance()->currentId();
+        EnvironmentSoundManage::getInstance().setOutputFactory(
+            [c = speakers] { return std::make_unique<RecordingOutput>(c); });
     }
     void TearDown() override
     {
         delete view;
+        waitFor(EnvironmentSoundManage::getInstance().releaseAudio());
+        EnvironmentSoundManage::getInstance().setOutputFactory(nullptr);
         FileDialogs::install(_dialogs);
         AppThemes::setBrightnessSource({});
         ThemeProvider::instance()->changeTheme(_theme);
@@ -80,6 +108,7 @@ protected:
 
     ThemeStyleView *view = nullptr;
     FontPicker picker;
+    std::shared_ptr<QStringList> speakers = std::make_shared<QStringList>();
 
 private:
     FileDialogs *_dialogs = nullptr;
@@ -260,4 +289,96 @@ TEST_F(ThemeStyleViewTest, WriteFontApart)
     tap(view->writeFontBox());
     ASSERT_TRUE(waitUntil([] { return !kv().containsKey(QStringLiteral("WriteFont")); }));
     EXPECT_EQ(AppFontManager().getWriteFont(), FontInfo::systemDefault());
+}
+
+// Read-aloud while typing: a free account is asked to become a member and nothing is stored; a
+// member's choice is stored (关闭 removes it) and the radios follow.
+TEST_F(ThemeStyleViewTest, ReadAloudWhileTyping)
+{
+    const QString key = QStringLiteral("EditingSpeak");
+    open();
+    EXPECT_TRUE(view->speakRadio(0)->selected());
+    auto choosing = view->chooseEditingSpeak(2);
+    auto *ask = openDialog<ConfirmDialog>();
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->titleLabel()->text(), QStringLiteral("高级会员功能"));
+    EXPECT_EQ(ask->contentLabel()->text(),
+        QStringLiteral("即时朗读为高级会员功能，您暂时无法使用，请开通会员后重试"));
+    ask->onCancel();
+    waitFor(std::move(choosing));
+    EXPECT_FALSE(kv().containsKey(key));
+    EXPECT_TRUE(view->speakRadio(0)->selected());
+    EXPECT_FALSE(view->speakRadio(2)->selected());
+
+    member(2);
+    // The radios follow once the setting is stored.
+    tap(view->speakRadio(2));
+    ASSERT_TRUE(waitUntil([&] { return view->speakRadio(2)->selected(); }));
+    EXPECT_EQ(WriteSetting::editingSpeak(), 2);
+    EXPECT_FALSE(view->speakRadio(0)->selected());
+    tap(view->speakRadio(1));
+    ASSERT_TRUE(waitUntil([&] { return view->speakRadio(1)->selected(); }));
+    EXPECT_EQ(WriteSetting::editingSpeak(), 1);
+    EXPECT_FALSE(view->speakRadio(2)->selected());
+    tap(view->speakRadio(0));
+    ASSERT_TRUE(waitUntil([&] { return view->speakRadio(0)->selected(); }));
+    EXPECT_FALSE(kv().containsKey(key));
+}
+
+// The ambient sound: a free account is asked to become a member and hears nothing; a member's tick
+// loops the first sound, another choice replaces it, the slider sets its volume, unticking stops it,
+// and a sign-out (which releases every player) unticks the box.
+TEST_F(ThemeStyleViewTest, AmbientSound)
+{
+    open();
+    EXPECT_FALSE(view->ambientBox()->value());
+    EXPECT_TRUE(view->ambientRows()->isHidden());
+    auto switching = view->switchAmbient(true);
+    auto *ask = openDialog<ConfirmDialog>();
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->contentLabel()->text(),
+        QStringLiteral("环境音效为高级会员功能，您暂时无法使用，请开通会员后重试"));
+    ask->onCancel();
+    waitFor(std::move(switching));
+    EXPECT_EQ(*speakers, QStringList());
+    EXPECT_FALSE(view->ambientBox()->value());
+
+    member(3);
+    tap(view->ambientBox());
+    ASSERT_TRUE(waitUntil([&] { return !view->ambientRows()->isHidden(); }));
+    EXPECT_EQ(*speakers, QStringList {QStringLiteral("play rain 0.5")});
+    EXPECT_EQ(view->ambientChooser()->currentText(), QStringLiteral("雨声"));
+    EXPECT_EQ(view->ambientChooser()->count(), 3);
+
+    waitFor(view->chooseAmbient(QStringLiteral("wind")));
+    EXPECT_EQ(speakers->mid(1), QStringList({QStringLiteral("stop rain"), QStringLiteral("play wind 0.5")}));
+    EXPECT_EQ(view->ambientChooser()->currentText(), QStringLiteral("风声"));
+    // A drag to the left lowers the sound as it goes.
+    speakers->clear();
+    AdvancedSeekBar *bar = view->ambientVolumeBar();
+    const int middle = bar->height() / 2;
+    const auto send = [bar, middle](QEvent::Type type, int x, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(x, middle), bar->mapToGlobal(QPointF(x, middle)), Qt::LeftButton,
+            buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &event);
+    };
+    send(QEvent::MouseButtonPress, bar->width() / 2, Qt::LeftButton);
+    send(QEvent::MouseMove, bar->width() / 5, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, bar->width() / 5, Qt::NoButton);
+    const QStringList volumes = speakers->filter(QStringLiteral("volume "));
+    ASSERT_FALSE(volumes.isEmpty());
+    const double volume = volumes.last().mid(7).toDouble();
+    EXPECT_LT(volume, 0.5);
+    EXPECT_DOUBLE_EQ(volume, bar->controller()->getProgress() / 100.0);
+
+    tap(view->ambientBox());
+    ASSERT_TRUE(waitUntil([&] { return view->ambientRows()->isHidden(); }));
+    EXPECT_TRUE(speakers->contains(QStringLiteral("stop wind")));
+    EXPECT_FALSE(view->ambientBox()->value());
+
+    tap(view->ambientBox());
+    ASSERT_TRUE(waitUntil([&] { return view->ambientBox()->value(); }));
+    waitFor(EnvironmentSoundManage::getInstance().releaseAudio());
+    EXPECT_FALSE(view->ambientBox()->value()) << "the sign-out's release unticks the box";
+    EXPECT_TRUE(view->ambientRows()->isHidden());
 }
