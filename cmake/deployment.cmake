@@ -13,6 +13,7 @@ set(CORVANE_TASK_SECRET "" CACHE STRING "Secret of the task-submission id digest
 set(CORVANE_MAKER_SITE_URL "" CACHE STRING "The maker's web site")
 set(CORVANE_USER_GROUP_URL "" CACHE STRING "Invitation link of the user group")
 set(CORVANE_USER_GROUP_NUMBER "" CACHE STRING "Number of the user group")
+set(CORVANE_WEBDAV_TUTORIAL_URL "" CACHE STRING "The web page that shows how to set up a WebDAV share for the snapshots")
 set(CORVANE_SOUND_PACK_PASSWORD "rundleko3962,%?+" CACHE STRING "Password of the typing-sound packs")
 # External sign-in (QQ, WeChat, Weibo): the client ids and secrets of the program at each provider,
 # empty by default (the sign-in page then says the provider is not configured), and the providers'

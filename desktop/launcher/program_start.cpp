@@ -2,6 +2,7 @@
 
 #include "assembly/app_assembly.h"
 #include "desktop/plugin_host/plugin_host.h"
+#include "desktop/tool/window/window_size.h"
 #include "lifecycle/desktop_app_lifecycle.h"
 #include "page/base_view_model.h"
 #include "pages/startup_failure_screen.h"
@@ -9,7 +10,6 @@
 #include "tool/app/app_services.h"
 #include "tool/screen/screens.h"
 #include "window/window_container.h"
-#include "window/window_size.h"
 
 #include <QApplication>
 

@@ -1,5 +1,6 @@
 #include "window/window_container.h"
 
+#include "desktop/tool/window/window_size.h"
 #include "launcher/desktop_launcher.h"
 #include "lifecycle/desktop_app_lifecycle.h"
 #include "tool/app/app_services.h"
@@ -9,7 +10,6 @@
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/scaffold/window_chrome.h"
 #include "window/exit_confirm_dialog.h"
-#include "window/window_size.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,10 +1,10 @@
+#include "desktop/tool/window/window_size.h"
 #include "testkit/case_name.h"
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/theme/app_themes.h"
 #include "window/exit_confirm_dialog.h"
-#include "window/window_size.h"
 
 #include <QWidget>
 

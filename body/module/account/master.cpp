@@ -508,6 +508,11 @@ bool Master::hasVoiceReading()
     return vipType().level() >= 2 || state().account.voiceReadingType >= 1;
 }
 
+bool Master::hasAmbientSound()
+{
+    return vipType().level() >= 2 || state().account.ambientSoundType >= 1;
+}
+
 QString Master::modeName()
 {
     if (isAloneMode())

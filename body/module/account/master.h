@@ -84,6 +84,8 @@ public:
     static qint64 sulCloudSize();
     static qint64 historyCount();
     static bool hasVoiceReading();
+    // A paid level or the ambient-sound right.
+    static bool hasAmbientSound();
 
     // The mode's name in messages: "单机模式", "离线模式" or "" when signed in.
     static QString modeName();

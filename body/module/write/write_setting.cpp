@@ -131,6 +131,11 @@ qint64 WriteSetting::editingSpeak()
     return readInt(K::EditingSpeak, 0);
 }
 
+QCoro::Task<bool> WriteSetting::editingSpeak(qint64 value)
+{
+    return value == 0 ? kv().remove(K::EditingSpeak) : kv().setInt(K::EditingSpeak, value);
+}
+
 WRITE_SETTING_NUMBER(lineSpace, K::EditorLineSpace, 1.5)
 WRITE_SETTING_NUMBER(bottomSpace, K::EditorBottomSpace, 5)
 WRITE_SETTING_NUMBER(horizontalSpace, K::EditorHorizontalSpace, 12)

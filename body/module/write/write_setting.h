@@ -76,6 +76,8 @@ public:
     static QCoro::Task<bool> keepLine(qint64 value);
     // 0 off, 1 word by word, else sentence by sentence; 0 without the voice-reading right.
     static qint64 editingSpeak();
+    // Stores the mode; 0 removes the key.
+    static QCoro::Task<bool> editingSpeak(qint64 value);
 
     static double lineSpace();
     static QCoro::Task<bool> lineSpace(double value);

@@ -34,6 +34,7 @@ public:
     static QString wxApiHost(); // CORVANE_WX_API_HOST
     static QString wbHost(); // CORVANE_WB_HOST
     static QString webRuntimeUrl(); // CORVANE_WEB_RUNTIME_URL
+    static QString webdavTutorialUrl(); // CORVANE_WEBDAV_TUTORIAL_URL
     static QString versionName(); // CORVANE_VERSION_NAME (the project version)
     static QString buildNumber(); // CORVANE_BUILD_NUMBER
 

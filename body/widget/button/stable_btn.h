@@ -133,6 +133,7 @@ public:
 
     bool value() const { return _value; }
     void setValue(bool value);
+    QString text() const { return _text; }
     QSize sizeHint() const override;
 
 protected:

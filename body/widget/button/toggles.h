@@ -17,6 +17,12 @@ public:
     AppRadioText(QString text, bool selected, std::function<void(bool)> onChanged = {}, int height = 30,
         int iconSize = 16, int gap = 8, QWidget *parent = nullptr);
     bool selected() const { return _selected; }
+    void setSelected(bool selected)
+    {
+        _selected = selected;
+        update();
+    }
+    QString text() const { return _text; }
     QSize sizeHint() const override;
 
 protected:
@@ -74,6 +80,14 @@ class TextMore : public StableBtn
 public:
     TextMore(QString label, QString value, std::function<void()> onTap, int height = 60,
         bool highlighted = false, bool hideArrow = false, QWidget *parent = nullptr);
+
+    QString label() const { return _label; }
+    QString value() const { return _value; }
+    void setValue(QString value)
+    {
+        _value = std::move(value);
+        update();
+    }
 
 protected:
     void paintContent(QPainter &painter) override;

@@ -1,6 +1,8 @@
 #include "home_body_view.h"
 
 #include "desktop/page/home/bookshelf/bookshelf_route_view.h"
+#include "desktop/page/home/mine/mine_view.h"
+#include "desktop/page/home/mine/write_data_view.h"
 #include "desktop/page/home/tab_placeholder_view.h"
 #include "tool/theme/themes.h"
 
@@ -37,12 +39,18 @@ QWidget *HomeBodyView::buildTab(int index)
         shelf->start();
         return shelf;
     }
-    case 1:
-        return new TabPlaceholderView(QStringLiteral("数据统计"));
+    case 1: {
+        auto *statistics = new WriteDataView;
+        statistics->start();
+        return statistics;
+    }
     case 2:
         return new TabPlaceholderView(QStringLiteral("休闲拼字"));
-    default:
-        return new TabPlaceholderView(QStringLiteral("设置"));
+    default: {
+        auto *settings = new MineView;
+        settings->start();
+        return settings;
+    }
     }
 }
 
@@ -56,8 +64,13 @@ void HomeBodyView::showTab(int index)
     }
     _current = index;
     _pager->setCurrentWidget(_tabs[index]);
+    // Each built tab learns whether it is the one on screen.
     if (auto *shelf = bookshelf())
         shelf->setTabVisible(index == 0);
+    if (auto *statistics = qobject_cast<WriteDataView *>(_tabs[1]))
+        statistics->setTabVisible(index == 1);
+    if (auto *settings = qobject_cast<MineView *>(_tabs[3]))
+        settings->setTabVisible(index == 3);
 }
 
 void HomeBodyView::paintEvent(QPaintEvent *)

@@ -7,9 +7,9 @@
 class BookshelfRouteView;
 class QStackedWidget;
 
-// The body of the home frame: a raised panel with a pager of the four tabs. Each tab is built the
-// first time it shows and then kept; the bookshelf learns whether it is the tab on screen. Pages
-// change only through showTab, without animation.
+// The body of the home frame: a raised panel with a pager of the four tabs (bookshelf, statistics,
+// word race, settings). Each tab is built the first time it shows and then kept; every built tab
+// learns whether it is the one on screen. Pages change only through showTab, without animation.
 class HomeBodyView : public QWidget
 {
     Q_OBJECT

@@ -360,15 +360,16 @@ TEST_F(MasterTest, QuotasAddTheExtraUnitsToTheLevel)
 {
     struct Case
     {
-        qint64 vipType, cloudUnits, historyExtra, voice;
+        qint64 vipType, cloudUnits, historyExtra, voice, ambient;
         qint64 bytes, history;
-        bool voiceReading;
+        bool voiceReading, ambientSound;
     };
     const Case cases[] = {
-        {1, 2, 0, 0, (100 + 200) * 1048576LL, 5, false},
-        {2, 0, 3, 0, 1024 * 1048576LL, 23, true},
-        {3, 1, 1, 0, (10240 + 100) * 1048576LL, 51, true},
-        {1, 0, 0, 1, 100 * 1048576LL, 5, true},
+        {1, 2, 0, 0, 0, (100 + 200) * 1048576LL, 5, false, false},
+        {2, 0, 3, 0, 0, 1024 * 1048576LL, 23, true, true},
+        {3, 1, 1, 0, 0, (10240 + 100) * 1048576LL, 51, true, true},
+        {1, 0, 0, 1, 0, 100 * 1048576LL, 5, true, false},
+        {1, 0, 0, 0, 1, 100 * 1048576LL, 5, false, true},
     };
     for (const Case &c : cases) {
         AccountPo a = signedIn(4);
@@ -376,12 +377,14 @@ TEST_F(MasterTest, QuotasAddTheExtraUnitsToTheLevel)
         a.cloudSize = c.cloudUnits;
         a.historyCount = c.historyExtra;
         a.voiceReadingType = c.voice;
+        a.ambientSoundType = c.ambient;
         dao().createOrUpdate(a);
         env.storedUid = 4;
         waitFor(Master::init());
         EXPECT_EQ(Master::cloudSize(), c.bytes);
         EXPECT_EQ(Master::historyCount(), c.history);
         EXPECT_EQ(Master::hasVoiceReading(), c.voiceReading);
+        EXPECT_EQ(Master::hasAmbientSound(), c.ambientSound);
     }
 }
 

@@ -107,7 +107,12 @@ QCoro::Task<int> WebdavClient::finish(QNetworkReply *reply, QList<int> accepted)
         QString message = reply->errorString();
         if (message.isEmpty())
             message = QStringLiteral("HTTP %1").arg(status);
-        throw WebdavException(message, status > 0, status);
+        const QNetworkReply::NetworkError error = reply->error();
+        const bool badAddress = status == 0
+            && (!reply->url().isValid() || error == QNetworkReply::HostNotFoundError
+                || error == QNetworkReply::ProtocolUnknownError
+                || error == QNetworkReply::ProtocolInvalidOperationError);
+        throw WebdavException(message, status > 0, status, badAddress);
     }
     co_return status;
 }

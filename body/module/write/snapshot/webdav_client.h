@@ -25,22 +25,26 @@ struct WebdavEntry
 };
 
 // A failed WebDAV request. `answered` tells whether the server sent a status at all (an answer cut off
-// as too large or too slow counts as none); `status` is that status (0 without one); the message is
+// as too large or too slow counts as none); `status` is that status (0 without one); `badAddress` that
+// no request could be made of the address (no such host, a scheme that is not HTTP); the message is
 // the transport's own text, or ours for a cut-off answer.
 class WebdavException : public AppException
 {
 public:
-    WebdavException(QString message, bool answered, int status)
+    WebdavException(QString message, bool answered, int status, bool badAddress = false)
         : AppException(std::move(message))
         , _answered(answered)
         , _status(status)
+        , _badAddress(badAddress)
     { }
     bool answered() const { return _answered; }
     int status() const { return _status; }
+    bool badAddress() const { return _badAddress; }
 
 private:
     bool _answered;
     int _status;
+    bool _badAddress;
 };
 
 // What an answer other than a file's bytes (a listing, a folder made, a file removed) may take: its

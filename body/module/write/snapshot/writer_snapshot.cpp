@@ -529,7 +529,14 @@ QCoro::Task<void> WriterSnapshot::checkWebdavConfig(WebdavConfig config)
         co_return;
     } catch (const WebdavException &error) {
         logFailure(QStringLiteral("setWebdavConfig"), error.message());
-        failure = error.answered() ? QStringLiteral("账号验证失败") : QStringLiteral("WebDAV网址错误");
+        // An error status (a refused login), an address no request can be made of, or anything else
+        // (a refused or broken connection, a time-out, a redirect to another server).
+        if (error.status() >= 400)
+            failure = QStringLiteral("账号验证失败");
+        else if (error.badAddress())
+            failure = QStringLiteral("WebDAV网址错误");
+        else
+            failure = QStringLiteral("配置错误");
     } catch (const AppException &error) {
         logFailure(QStringLiteral("setWebdavConfig"), error.message());
         failure = QStringLiteral("配置错误");

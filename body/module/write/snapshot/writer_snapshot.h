@@ -71,8 +71,9 @@ public:
     QCoro::Task<void> setWebdavConfig(std::optional<WebdavConfig> config);
     static WebdavConfig withoutUserInfo(WebdavConfig config);
     bool hasWebdavConfig() const;
-    // Completes when the share answers a listing of its root; raises "WebDAV网址错误" (no answer),
-    // "账号验证失败" (an error status) or "配置错误".
+    // Completes when the share answers a listing of its root; raises "账号验证失败" (an error
+    // status), "WebDAV网址错误" (no request can be made of the address) or "配置错误" (anything else:
+    // a refused or broken connection, a time-out, a redirect elsewhere).
     QCoro::Task<void> checkWebdavConfig(WebdavConfig config);
 
     // Deletes the snapshot files of the folder (what the local list shows); other files stay.

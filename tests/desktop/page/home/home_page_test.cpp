@@ -10,6 +10,8 @@
 #include "desktop/page/home/home_page.h"
 #include "desktop/page/home/master_info.h"
 #include "desktop/page/home/menu_list.h"
+#include "desktop/page/home/mine/mine_view.h"
+#include "desktop/page/home/mine/write_data_view.h"
 #include "desktop/page/home/tab_placeholder_view.h"
 #include "module/account/master_api_account.h"
 #include "module/notice/notice_center.h"
@@ -103,12 +105,12 @@ TEST_F(HomePageTest, MenuEntriesSwitchTabsAndTheShelfPausesWhileHidden)
     {
         const char *name;
         int entry;
-        QString title; // empty for the bookshelf
+        QString title; // the placeholder's; empty for a built tab
     };
     const Step steps[] = {
-        {"statistics", 1, QStringLiteral("数据统计")},
+        {"statistics", 1, QString()},
         {"word race", 2, QStringLiteral("休闲拼字")},
-        {"settings", 3, QStringLiteral("设置")},
+        {"settings", 3, QString()},
         {"back to the shelf", 0, QString()},
     };
     QWidget *statistics = nullptr;
@@ -123,6 +125,19 @@ TEST_F(HomePageTest, MenuEntriesSwitchTabsAndTheShelfPausesWhileHidden)
             auto *placeholder = qobject_cast<TabPlaceholderView *>(body()->tab(step.entry));
             ASSERT_NE(placeholder, nullptr);
             EXPECT_EQ(placeholder->title(), step.title);
+        }
+        // The statistics and settings tabs are their pages, told whether they show.
+        if (auto *statistics = qobject_cast<WriteDataView *>(body()->tab(1))) {
+            EXPECT_EQ(statistics->vm()->pageVisible().value(), step.entry == 1);
+        }
+        if (auto *settings = qobject_cast<MineView *>(body()->tab(3))) {
+            EXPECT_EQ(settings->vm()->pageVisible().value(), step.entry == 3);
+        }
+        if (step.entry == 1) {
+            EXPECT_NE(qobject_cast<WriteDataView *>(body()->tab(1)), nullptr);
+        }
+        if (step.entry == 3) {
+            EXPECT_NE(qobject_cast<MineView *>(body()->tab(3)), nullptr);
         }
         if (step.entry == 1)
             statistics = body()->tab(1);

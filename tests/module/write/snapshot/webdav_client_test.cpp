@@ -139,6 +139,11 @@ INSTANTIATE_TEST_SUITE_P(Webdav, WebdavCheckTest,
             [](const QString &) {
                 return QStringLiteral("http://127.0.0.1:%1/").arg(WebdavShare::refusedPort());
             },
+            {}, QStringLiteral("配置错误")},
+        CheckCase {"not an http address",
+            [](const QString &share) {
+                return QString(share).replace(QStringLiteral("http://"), QStringLiteral("ftp://"));
+            },
             {}, QStringLiteral("WebDAV网址错误")}),
     testkit::CaseName());
 

@@ -2,11 +2,53 @@
 
 #include "tool/storage/file_share.h"
 #include "tool/tasks/detach_logged.h"
+#include "widget/dialog/confirm_dialog.h"
+#include "widget/icon/icon_font.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// Restoring writes into the library and deleting cannot be undone: both ask first.
+QCoro::Task<bool> confirmed(QString title, QString text, QString confirm)
+{
+    auto *dialog = ConfirmDialog::danger(title, text, confirm);
+    auto asking = dialog->showSafe();
+    const bool sure = co_await std::move(asking);
+    co_return sure;
+}
+
+QCoro::Task<void> recoverAfterAsking(QPointer<BackupFilesVm> files, BakFile file)
+{
+    auto asking = confirmed(QStringLiteral("恢复快照"),
+        QStringLiteral("将从快照“%1”恢复书籍数据，书架上没有的书籍、章节和大纲会被放回，是否确认恢复？")
+            .arg(file.name),
+        QStringLiteral("恢复"));
+    const bool sure = co_await std::move(asking);
+    if (!sure || !files)
+        co_return;
+    auto restoring = files->recover(file);
+    co_await std::move(restoring);
+}
+
+QCoro::Task<void> removeAfterAsking(QPointer<BackupFilesVm> files, BakFile file)
+{
+    auto asking = confirmed(QStringLiteral("删除快照"),
+        QStringLiteral("快照“%1”删除后将无法恢复，是否确认删除？").arg(file.name), QStringLiteral("删除"));
+    const bool sure = co_await std::move(asking);
+    if (!sure || !files)
+        co_return;
+    auto removing = files->remove(file);
+    co_await std::move(removing);
+}
+
+} // namespace
 
 BackupFilesList::BackupFilesList(
     BackupFilesVm::Kind kind, std::function<BackupFilesVm *(BackupFilesVm::Kind)> makeVm, QWidget *parent)
@@ -66,9 +108,9 @@ void BackupFilesList::runMenuEntry(int row, const QString &entry)
         };
         detachLogged(vm()->exportFile(file, save), QStringLiteral("BackupFilesList.export"));
     } else if (entry == QStringLiteral("恢复")) {
-        detachLogged(vm()->recover(file), QStringLiteral("BackupFilesList.recover"));
+        detachLogged(recoverAfterAsking(vm(), file), QStringLiteral("BackupFilesList.recover"));
     } else if (entry == QStringLiteral("删除")) {
-        detachLogged(vm()->remove(file), QStringLiteral("BackupFilesList.delete"));
+        detachLogged(removeAfterAsking(vm(), file), QStringLiteral("BackupFilesList.delete"));
     }
 }
 
@@ -78,8 +120,40 @@ void BackupFilesList::rebuild()
     if (!_list || !vm())
         return;
     _list->clear();
-    for (const BakFile &file : vm()->files())
-        _list->addItem(file.name + QLatin1Char('\n') + BackupFilesVm::timeText(file.modifyTime));
+    int row = 0;
+    for (const BakFile &file : vm()->files()) {
+        auto *item
+            = new QListWidgetItem(file.name + QLatin1Char('\n') + BackupFilesVm::timeText(file.modifyTime));
+        _list->addItem(item);
+        // The row: the snapshot icon, the name over its time, and the "more" button with the menu.
+        auto *line = new QWidget(_list);
+        line->setAutoFillBackground(true);
+        auto *layout = new QHBoxLayout(line);
+        layout->setContentsMargins(8, 6, 8, 6);
+        auto *icon = new IconFont(QStringLiteral("bakgeshitubiao"), 32, std::nullopt, line);
+        layout->addWidget(icon);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *name = new QLabel(file.name, line);
+        name->setTextFormat(Qt::PlainText);
+        auto *time = new QLabel(BackupFilesVm::timeText(file.modifyTime), line);
+        texts->addWidget(name);
+        texts->addWidget(time);
+        layout->addLayout(texts, 1);
+        auto *more = new QToolButton(line);
+        more->setText(QStringLiteral("…"));
+        more->setObjectName(QStringLiteral("fileMore"));
+        more->setAutoRaise(true);
+        more->setPopupMode(QToolButton::InstantPopup);
+        auto *menu = new QMenu(more);
+        for (const QString &entry : menuEntries())
+            menu->addAction(entry, this, [this, row, entry] { runMenuEntry(row, entry); });
+        more->setMenu(menu);
+        layout->addWidget(more);
+        item->setSizeHint(line->sizeHint());
+        _list->setItemWidget(item, line);
+        ++row;
+    }
     _list->setVisible(!vm()->files().isEmpty());
     _empty->setVisible(vm()->files().isEmpty());
 }

@@ -9,7 +9,7 @@ class QLabel;
 class QListWidget;
 
 // One list of snapshot files (local folder or WebDAV share): name and time per row, each with the
-// menu "导出", "恢复", "删除"; "还没有备份过哦～" when empty.
+// menu "导出", "恢复", "删除" (restoring and deleting ask first); "还没有备份过哦～" when empty.
 class BackupFilesList : public StateOf<BackupFilesVm>
 {
     Q_OBJECT

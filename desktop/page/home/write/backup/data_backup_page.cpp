@@ -1,8 +1,10 @@
 #include "desktop/page/home/write/backup/data_backup_page.h"
 
+#include "tool/config/app_config.h"
+#include "tool/route/routes.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
-#include "tool/toast/toasts.h"
+#include "widget/dialog/confirm_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,6 +39,17 @@ void openFolder(const QString &folder)
 {
     if (!folder.isEmpty())
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+// A cancelled folder picker: the notice is not waited for.
+void promptNotChosen(bool forSnapshots)
+{
+    auto *prompt = new PromptDialog(
+        ConfirmDialog::Content {QStringLiteral("操作未完成"),
+            QStringLiteral("您未选择") + (forSnapshots ? QStringLiteral("快照") : QStringLiteral("存稿"))
+                + QStringLiteral("文件夹")},
+        QStringLiteral("知道了"));
+    detachLogged(prompt->show(), QStringLiteral("DataBackupPage.appPickDirectory"));
 }
 
 } // namespace
@@ -175,6 +188,12 @@ void DataBackupPage::initState()
     webdavLine->addWidget(_webdavButton);
     webdavLine->addStretch();
     column->addLayout(webdavLine);
+    _tutorial = button(QStringLiteral("WebDAV教程"), body);
+    connect(_tutorial, &QPushButton::clicked, this, [] {
+        detachLogged(
+            Routes::launchOrTell(AppConfig::webdavTutorialUrl()), QStringLiteral("DataBackupPage.tutorial"));
+    });
+    column->addWidget(_tutorial, 0, Qt::AlignLeft);
     auto *note = new QLabel(
         QStringLiteral(
             "*创作数据备份默认备份至当前设备，完成WebDAV配置后将自动备份至网盘，手动清除WebDAV配置即可关闭"),
@@ -205,10 +224,7 @@ void DataBackupPage::pickFolder(bool forSnapshots)
             detachLogged(self->vm()->changeStoreDir(DirLocation {path, path}),
                 QStringLiteral("DataBackupPage.changeStoreDir"));
     });
-    connect(picker, &QFileDialog::rejected, this, [forSnapshots] {
-        Toasts::showInfo(QStringLiteral("您未选择")
-            + (forSnapshots ? QStringLiteral("快照") : QStringLiteral("存稿")) + QStringLiteral("文件夹"));
-    });
+    connect(picker, &QFileDialog::rejected, this, [forSnapshots] { promptNotChosen(forSnapshots); });
     picker->open();
 }
 

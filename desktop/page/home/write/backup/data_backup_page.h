@@ -39,6 +39,7 @@ public:
     QPushButton *createButton() const { return _create; }
     QPushButton *filesButton() const { return _files; }
     QPushButton *webdavButton() const { return _webdavButton; }
+    QPushButton *tutorialButton() const { return _tutorial; }
 
 signals:
     void webdavRequested();
@@ -70,5 +71,6 @@ private:
     QPushButton *_create = nullptr;
     QPushButton *_files = nullptr;
     QPushButton *_webdavButton = nullptr;
+    QPushButton *_tutorial = nullptr;
     QList<QLabel *> _headings;
 };

@@ -5,20 +5,28 @@
 #include "desktop/page/home/write/backup/vm/backup_files_vm.h"
 #include "desktop/page/home/write/backup/vm/data_backup_page_vm.h"
 #include "desktop/page/home/write/backup/write_data_backup_dialog.h"
+#include "module/book/chapter_manager.h"
 #include "module/write/snapshot/secret_store.h"
 #include "module/write/snapshot/webdav_client.h"
 #include "testkit/book/book_window_fixture.h"
+#include "testkit/case_name.h"
+#include "testkit/file_size_limit.h"
 #include "testkit/webdav/webdav_share.h"
 #include "tool/device/app_network.h"
 #include "tool/device/connectivity_source.h"
+#include "widget/dialog/confirm_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QStackedWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -271,4 +279,320 @@ TEST_F(DataBackupPanelTest, WebdavDialogFillsFromStoredAccountAndClears)
     waitFor(std::move(completion));
     EXPECT_EQ(toasts.last(), QStringLiteral("已清除WebDAV配置"));
     EXPECT_FALSE(vm->snapshot().hasWebdavConfig());
+}
+
+namespace {
+
+// Answers the open confirmation of the title (cancel or confirm) and waits until it has gone.
+void answerConfirmation(QWidget *window, const QString &title, bool confirm)
+{
+    auto *dialog = openDialogIn<ConfirmDialog>(window);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->titleLabel()->text(), title);
+    if (confirm)
+        dialog->onConfirm();
+    else
+        dialog->onCancel();
+    ASSERT_TRUE(waitUntil([dialog, window] {
+        for (ConfirmDialog *open : window->findChildren<ConfirmDialog *>()) {
+            if (open == dialog && open->isOpen())
+                return false;
+        }
+        return true;
+    }));
+}
+
+// A server that answers every request with the same bytes.
+class CannedServer
+{
+public:
+    explicit CannedServer(QByteArray answer)
+        : _answer(std::move(answer))
+    {
+        _server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&_server, &QTcpServer::newConnection, &_server, [this] {
+            while (QTcpSocket *socket = _server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    socket->readAll();
+                    if (socket->property("answered").toBool())
+                        return;
+                    socket->setProperty("answered", true);
+                    socket->write(_answer);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString address() const { return QStringLiteral("http://127.0.0.1:%1/dav").arg(_server.serverPort()); }
+
+private:
+    QTcpServer _server;
+    QByteArray _answer;
+};
+
+} // namespace
+
+// Restoring writes the snapshot's documents into the library and deleting cannot be undone: both
+// ask first, and "取消" changes nothing.
+TEST_F(DataBackupPanelTest, RestoringAndDeletingAskFirst)
+{
+    const std::int64_t book = newBook(QStringLiteral("原名"));
+    ASSERT_TRUE(waitFor(pageVm()->createSnapshot(QStringLiteral("备份"))));
+    waitFor(bookManager().remove({book}));
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM `book` WHERE `name` = '原名'");
+    ASSERT_EQ(scalar(count), 0);
+    auto *list = new BackupFilesList(
+        BackupFilesVm::local,
+        [this](BackupFilesVm::Kind kind) { return new BackupFilesVm(kind, &network, &secrets); },
+        window->window);
+    list->start();
+    ASSERT_TRUE(waitUntil([&] { return list->vm()->files().size() == 1; }));
+    const QString file = list->vm()->files().first().filepath;
+
+    list->runMenuEntry(0, QStringLiteral("恢复"));
+    answerConfirmation(window->window, QStringLiteral("恢复快照"), false);
+    settle();
+    EXPECT_EQ(scalar(count), 0);
+    EXPECT_FALSE(toasts.contains(QStringLiteral("恢复成功")));
+    list->runMenuEntry(0, QStringLiteral("恢复"));
+    answerConfirmation(window->window, QStringLiteral("恢复快照"), true);
+    ASSERT_TRUE(waitUntil([&] { return toasts.contains(QStringLiteral("恢复成功")); }));
+    EXPECT_EQ(scalar(count), 1) << "the deleted book is back";
+
+    list->runMenuEntry(0, QStringLiteral("删除"));
+    answerConfirmation(window->window, QStringLiteral("删除快照"), false);
+    settle();
+    EXPECT_TRUE(QFile::exists(file));
+    list->runMenuEntry(0, QStringLiteral("删除"));
+    answerConfirmation(window->window, QStringLiteral("删除快照"), true);
+    ASSERT_TRUE(waitUntil([&] { return toasts.contains(QStringLiteral("删除成功")); }));
+    EXPECT_FALSE(QFile::exists(file));
+    ASSERT_TRUE(waitUntil([&] { return list->vm()->files().isEmpty(); }));
+    delete list;
+}
+
+namespace {
+
+struct ShareCase
+{
+    const char *name;
+    // The address typed (the share's folder given), and the password (empty: the right one).
+    std::function<QString(const QString &folder)> address;
+    QString password;
+    // Empty: stored.
+    QString failure;
+};
+
+class WebdavShareDialogTest
+    : public DataBackupPanelTest
+    , public ::testing::WithParamInterface<ShareCase>
+{
+};
+
+// Redirects every request to the real share on its own port: another server.
+CannedServer &redirectToShare()
+{
+    static auto *server = new CannedServer("HTTP/1.1 307 Temporary Redirect\r\nLocation: "
+        + WebdavShare::url().toUtf8() + "/\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    return *server;
+}
+
+} // namespace
+
+// The account dialog against the real share: a refused connection, a refused login (401) and a
+// redirect to another server each keep the dialog open with their message and store nothing; the
+// right account is stored and the page says "已配置".
+TEST_P(WebdavShareDialogTest, OnlyAnAccountTheShareAcceptsIsStored)
+{
+    const ShareCase &c = GetParam();
+    const QString folder = WebdavShare::freshFolder();
+    WebdavClient root(WebdavShare::url(), WebdavShare::user(), WebdavShare::password());
+    waitFor(root.makeFolder(QLatin1Char('/') + folder));
+    DataBackupPageVm *vm = pageVm();
+    auto *dialog = new EditWebdavDialog(vm);
+    auto completion = dialog->show();
+    ASSERT_NE(openDialog<EditWebdavDialog>(), nullptr);
+    dialog->hostField()->setText(c.address(folder));
+    dialog->nameField()->setText(WebdavShare::user());
+    dialog->passwordField()->setText(c.password.isEmpty() ? WebdavShare::password() : c.password);
+    toasts.clear();
+    dialog->onConfirm();
+    if (c.failure.isEmpty()) {
+        waitFor(std::move(completion));
+        EXPECT_TRUE(vm->webdavConfigured());
+        EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u'|').toStdString();
+        return;
+    }
+    ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
+    EXPECT_EQ(toasts.last(), c.failure);
+    EXPECT_TRUE(dialog->isOpen()) << "the dialog stays open for correction";
+    EXPECT_FALSE(kv().containsKey(QStringLiteral("WebDavConfig")));
+    EXPECT_FALSE(vm->webdavConfigured());
+    dialog->dismiss();
+    waitFor(std::move(completion));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backup, WebdavShareDialogTest,
+    ::testing::Values(
+        ShareCase {"rightAccount",
+            [](const QString &folder) { return WebdavShare::url() + QLatin1Char('/') + folder; }, {}, {}},
+        ShareCase {"refusedConnection",
+            [](const QString &) {
+                return QStringLiteral("http://127.0.0.1:%1/dav").arg(WebdavShare::refusedPort());
+            },
+            {}, QStringLiteral("配置错误")},
+        ShareCase {"refusedLogin",
+            [](const QString &folder) { return WebdavShare::url() + QLatin1Char('/') + folder; },
+            QStringLiteral("wrong"), QStringLiteral("账号验证失败")},
+        ShareCase {"redirectElsewhere", [](const QString &) { return redirectToShare().address(); }, {},
+            QStringLiteral("配置错误")}),
+    testkit::CaseName());
+
+// Hundreds of snapshots on the share: all are listed, newest first, and the list shows a row each.
+TEST_F(DataBackupPanelTest, HundredsOfSnapshotsOnTheShare)
+{
+    const QString folder = WebdavShare::freshFolder();
+    const QString address = WebdavShare::url() + QLatin1Char('/') + folder;
+    WebdavClient root(WebdavShare::url(), WebdavShare::user(), WebdavShare::password());
+    waitFor(root.makeFolder(QLatin1Char('/') + folder + QStringLiteral("/墨岚创作")));
+    WebdavClient share(address, WebdavShare::user(), WebdavShare::password());
+    const QString local = path(QStringLiteral("out/one.bak"));
+    touch(local, QDateTime::currentDateTime());
+    constexpr int count = 300;
+    for (int i = 0; i < count; ++i)
+        waitFor(share.upload(local, QStringLiteral("/墨岚创作/快照_%1.bak").arg(i, 3, 10, QLatin1Char('0'))));
+    DataBackupPageVm *page = pageVm();
+    ASSERT_TRUE(
+        waitFor(page->saveWebdav(WebdavConfig {address, WebdavShare::user(), WebdavShare::password()})));
+
+    auto *list = new BackupFilesList(
+        BackupFilesVm::webdav,
+        [this](BackupFilesVm::Kind kind) { return new BackupFilesVm(kind, &network, &secrets); },
+        window->window);
+    list->start();
+    ASSERT_TRUE(waitUntil([&] { return list->vm()->files().size() == count; }));
+    QSet<QString> names;
+    for (int i = 1; i < count; ++i) {
+        EXPECT_GE(list->vm()->files()[i - 1].modifyTime, list->vm()->files()[i].modifyTime);
+        EXPECT_TRUE(list->vm()->files()[i].isWebdav());
+    }
+    for (const BakFile &file : list->vm()->files())
+        names << file.name;
+    EXPECT_EQ(names.size(), count);
+    EXPECT_TRUE(names.contains(QStringLiteral("快照_299.bak")));
+    EXPECT_EQ(list->list()->count(), count);
+    delete list;
+}
+
+// A hostile share names its files "../../x.bak" and the like: the list keeps only plain snapshot
+// names (a path is cut to its last part, a name with a separator or NUL is left out), and a file of
+// such a name is refused before anything is written.
+TEST_F(DataBackupPanelTest, HostileNamesFromTheShareAreRefusedBeforeAnythingIsWritten)
+{
+    QByteArray body = "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\">";
+    const QByteArray folder = "/dav/%E5%A2%A8%E5%B2%9A%E5%88%9B%E4%BD%9C";
+    const QList<QByteArray> hrefs
+        = {folder + "/", folder + "/ok.bak", folder + "/..%2F..%2Fx.bak", folder + "/..%5C..%5Cevil.bak",
+            folder + "/nul%00.bak", folder + "/..", folder + "/.", folder + "/.bak"};
+    for (const QByteArray &href : hrefs) {
+        body += "<d:response><d:href>" + href
+            + "</d:href><d:propstat><d:prop><d:getcontentlength>3</d:getcontentlength>"
+              "<d:getlastmodified>Tue, 15 Dec 2026 06:00:00 GMT</d:getlastmodified>"
+              "</d:prop></d:propstat></d:response>";
+    }
+    body += "</d:multistatus>";
+    CannedServer hostile("HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    DataBackupPageVm *page = pageVm();
+    waitFor(page->snapshot().setWebdavConfig(
+        WebdavConfig {hostile.address(), QStringLiteral("u"), QStringLiteral("p")}));
+    BackupFilesVm *files = filesVm(BackupFilesVm::webdav);
+    ASSERT_TRUE(waitUntil([&] { return !files->files().isEmpty(); }));
+    QStringList names;
+    for (const BakFile &file : files->files())
+        names << file.name;
+    names.sort();
+    EXPECT_EQ(
+        names, (QStringList {QStringLiteral(".bak"), QStringLiteral("ok.bak"), QStringLiteral("x.bak")}));
+
+    const QStringList before = QDir(home()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const QString &name : {QStringLiteral("../../x.bak"), QStringLiteral(".."),
+             QStringLiteral("a/b.bak"), QStringLiteral("..\\x.bak"), QString(),
+             QStringLiteral("x") + QChar(0) + QStringLiteral(".bak")}) {
+        SCOPED_TRACE(name.toStdString());
+        const BakFile hostileFile {name, QStringLiteral("3 B"), QStringLiteral("/墨岚创作/") + name,
+            QDateTime::currentDateTime(), false};
+        toasts.clear();
+        EXPECT_FALSE(waitFor(files->recover(hostileFile)));
+        EXPECT_FALSE(
+            waitFor(files->exportFile(hostileFile, [](QString, QString, QString) -> QCoro::Task<void> {
+                ADD_FAILURE() << "nothing is handed on";
+                co_return;
+            })));
+        EXPECT_FALSE(toasts.isEmpty());
+    }
+    EXPECT_EQ(QDir(home()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    EXPECT_FALSE(QFile::exists(QDir(storage().cacheDir()).filePath(QStringLiteral("../../x.bak"))));
+    EXPECT_FALSE(QFile::exists(QDir(storage().cacheDir()).filePath(QStringLiteral("../x.bak"))));
+}
+
+// A full disk while a snapshot is written: the failure is shown, no broken snapshot is left among the
+// files, the earlier snapshot is untouched and the next snapshot works.
+TEST_F(DataBackupPanelTest, AFullDiskWhileASnapshotIsTakenLosesNothing)
+{
+    const std::int64_t book = newBook(QStringLiteral("长篇"));
+    QString text;
+    QRandomGenerator random(7);
+    // As much as a chapter may hold, in characters no compression shrinks much.
+    for (int i = 0; i < 100000; ++i)
+        text += QChar(char16_t(0x4E00 + random.bounded(20000)));
+    waitFor(chapterManager().createNewChapter(book, 0, QStringLiteral("第一章"), text, true, text.size()));
+    DataBackupPageVm *page = pageVm();
+    ASSERT_TRUE(waitFor(page->createSnapshot(QStringLiteral("之前"))));
+    const QString before = QDir(snapshotDir()).filePath(QStringLiteral("之前.bak"));
+    QFile earlier(before);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    const QByteArray earlierBytes = earlier.readAll();
+    earlier.close();
+    ASSERT_GT(earlierBytes.size(), 128 * 1024);
+    toasts.clear();
+    {
+        FileSizeLimit full(64 * 1024);
+        if (!full.active())
+            GTEST_SKIP() << "the file size limit cannot be set here";
+        EXPECT_FALSE(waitFor(page->createSnapshot(QStringLiteral("满盘"))));
+    }
+    ASSERT_FALSE(toasts.isEmpty());
+    EXPECT_NE(toasts.last(), QStringLiteral("快照创建成功"));
+    EXPECT_EQ(QDir(snapshotDir()).entryList(QDir::Files), QStringList {QStringLiteral("之前.bak")})
+        << "no broken snapshot and no leftover";
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), earlierBytes);
+    ASSERT_TRUE(waitFor(page->createSnapshot(QStringLiteral("之后"))));
+    EXPECT_TRUE(QFile::exists(QDir(snapshotDir()).filePath(QStringLiteral("之后.bak"))));
+}
+
+// A cancelled folder picker says which folder was not chosen, in a notice that is not waited for.
+TEST_F(DataBackupPanelTest, ACancelledFolderPickerSaysSo)
+{
+    auto *page = new DataBackupPage(
+        [] {}, [this] { return new DataBackupPageVm(&network, &secrets); }, window->window);
+    page->start();
+    auto *change = page->findChildren<QPushButton *>().value(0);
+    for (QPushButton *button : page->findChildren<QPushButton *>()) {
+        if (button->text() == QStringLiteral("更换位置") && button->isVisibleTo(page))
+            change = button;
+    }
+    ASSERT_NE(change, nullptr);
+    change->click();
+    QFileDialog *picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (picker = page->findChild<QFileDialog *>()) != nullptr; }));
+    picker->reject();
+    auto *prompt = openDialog<PromptDialog>();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->titleLabel()->text(), QStringLiteral("操作未完成"));
+    EXPECT_EQ(prompt->contentLabel()->text(), QStringLiteral("您未选择快照文件夹"));
+    prompt->onConfirm();
+    EXPECT_EQ(page->tutorialButton()->text(), QStringLiteral("WebDAV教程"));
+    delete page;
 }

@@ -1,4 +1,4 @@
-#include "window/window_size.h"
+#include "desktop/tool/window/window_size.h"
 
 #include "tool/storage/local_value_storage.h"
 
