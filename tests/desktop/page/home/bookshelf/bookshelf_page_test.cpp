@@ -322,21 +322,24 @@ TEST_F(BookshelfPageTest, GroupsAreMadeRenamedAndDissolvedFromTheShelf)
         EXPECT_FALSE(dialog->isOpen());
     };
 
+    // Each step opens its menu on the group row the step before waited for: a wait that gives up
+    // ends the test instead of reaching for a row that is not there.
     shelf()->getMoreOptions().items[2].onTap();
-    name(QStringLiteral("都市"));
-    EXPECT_TRUE(rowsBecome({QStringLiteral("group:都市(0)"), QStringLiteral("blank")}))
+    ASSERT_NO_FATAL_FAILURE(name(QStringLiteral("都市")));
+    ASSERT_TRUE(rowsBecome({QStringLiteral("group:都市(0)"), QStringLiteral("blank")}))
         << rows().join(u' ').toStdString();
 
     shelf()->displayView()->getGroupBookOptions(*items().group(0)).items[0].onTap();
-    name(QStringLiteral("言情"));
-    EXPECT_TRUE(rowsBecome({QStringLiteral("group:言情(0)"), QStringLiteral("blank")}))
+    ASSERT_NO_FATAL_FAILURE(name(QStringLiteral("言情")));
+    ASSERT_TRUE(rowsBecome({QStringLiteral("group:言情(0)"), QStringLiteral("blank")}))
         << rows().join(u' ').toStdString();
 
     shelf()->displayView()->getGroupBookOptions(*items().group(0)).items[0].onTap();
-    name(QString(21, QChar(u'名')));
-    EXPECT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
+    ASSERT_NO_FATAL_FAILURE(name(QString(21, QChar(u'名'))));
+    ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
     EXPECT_EQ(toasts, QStringList {QStringLiteral("文档11的属性\"name\"长度不正确[1,20]")})
         << "the store's refusal";
+    ASSERT_EQ(rows(), (QStringList {QStringLiteral("group:言情(0)"), QStringLiteral("blank")}));
 
     shelf()->displayView()->getGroupBookOptions(*items().group(0)).items[1].onTap();
     ConfirmDialog *confirm = openDialog<ConfirmDialog>();
