@@ -28,39 +28,43 @@ QStringList captions(const QList<QRadioButton *> &options)
 }
 
 // Holds every thread of the global pool, where the export writes its files, until released: an
-// export started meanwhile waits for a thread however fast the machine is.
+// export started meanwhile waits for a thread however fast the machine is. Qt paints large areas
+// with threads of the same pool and waits for them, so nothing may be painted while it holds.
 class GlobalPoolHold
 {
 public:
     GlobalPoolHold()
+        : _threads(QThreadPool::globalInstance()->maxThreadCount())
     {
-        QThreadPool *pool = QThreadPool::globalInstance();
-        const int threads = pool->maxThreadCount();
-        for (int i = 0; i < threads; ++i) {
-            pool->start([this] {
+        for (int i = 0; i < _threads; ++i) {
+            QThreadPool::globalInstance()->start([this] {
                 _started.release();
                 _released.acquire();
+                _finished.release();
             });
         }
-        _held = waitUntil([this, threads] { return _started.available() == threads; });
+        _held = waitUntil([this] { return _started.available() == _threads; });
     }
     ~GlobalPoolHold() { release(); }
     GlobalPoolHold(const GlobalPoolHold &) = delete;
     GlobalPoolHold &operator=(const GlobalPoolHold &) = delete;
 
     bool held() const { return _held; }
+    // Lets the pool go, and waits until the holding jobs have left this object.
     void release()
     {
         if (_open)
             return;
         _open = true;
-        _released.release(QThreadPool::globalInstance()->maxThreadCount());
-        QThreadPool::globalInstance()->waitForDone();
+        _released.release(_threads);
+        _finished.acquire(_threads);
     }
 
 private:
+    const int _threads;
     QSemaphore _started;
     QSemaphore _released;
+    QSemaphore _finished;
     bool _held = false;
     bool _open = false;
 };
@@ -110,6 +114,7 @@ TEST_F(ChapterExportDialogTest, TheFilesAreWrittenWhileTheWindowKeepsAnswering)
     type(dialog->nameField(), QStringLiteral("两章"));
     const QString target = path(QStringLiteral("saved/两章.zip"));
     fileDialogs.saveAnswer = target;
+    window->window->hide();
     GlobalPoolHold pool;
     ASSERT_TRUE(pool.held());
     dialog->onConfirm();
@@ -121,6 +126,7 @@ TEST_F(ChapterExportDialogTest, TheFilesAreWrittenWhileTheWindowKeepsAnswering)
     EXPECT_FALSE(completion.isCompleted());
     EXPECT_TRUE(fileDialogs.asked.isEmpty());
     pool.release();
+    window->window->show();
     // The dialog closes when the zip is made; the save dialog copies it to the chosen place after
     // that, so either may be seen first.
     ASSERT_TRUE(waitUntil([&] { return completion.isCompleted() && QFile::exists(target); }));
