@@ -2,12 +2,12 @@
 #include "pages/splash_page.h"
 #include "testkit/services/inert_hooks.h"
 #include "testkit/temp_home.h"
+#include "testkit/wait.h"
 #include "tool/app/app_services.h"
 #include "tool/storage/local_file_storage.h"
 #include "util/app_exception.h"
 #include "widget/scaffold/window_caption.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -73,10 +73,7 @@ TEST_F(SplashPageTest, FailingStartUpStepEndsOnTheFailureScreen)
     page->start(); // as the navigator does when the route opens
 
     QLabel *text = nullptr;
-    for (int i = 0; i < 200 && !text; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        text = page->findChild<QLabel *>(QStringLiteral("failureText"));
-    }
+    waitUntil([&] { return (text = page->findChild<QLabel *>(QStringLiteral("failureText"))) != nullptr; });
     ASSERT_NE(text, nullptr) << "no failure screen after the failed start";
     EXPECT_TRUE(text->isVisible());
     EXPECT_TRUE(text->text().contains(QStringLiteral("数据库文件只读，无法写入")))

@@ -44,7 +44,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -257,8 +256,7 @@ TEST_F(AppAssemblyTest, TheFloatingSyncIndicatorFollowsTheAccount)
     EXPECT_EQ(cloudSyncIsland(), island) << "at most one";
 
     // The sign-in's checkout runs first (and fails here, with no service): sign-out waits for it.
-    for (int turn = 0; turn < 500 && waitFor(syncManager().isSyncing()); ++turn)
-        QThread::msleep(10);
+    ASSERT_TRUE(waitUntil([] { return !waitFor(syncManager().isSyncing()); }));
     waitFor(Master::logout());
     EXPECT_EQ(cloudSyncIsland(), nullptr) << "a logout closes it";
 }

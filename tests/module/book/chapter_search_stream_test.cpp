@@ -4,7 +4,6 @@
 #include "testkit/wait.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -55,10 +54,7 @@ protected:
                 if (sizes.size() == closeAfter)
                     stream.close();
             });
-        QElapsedTimer timer;
-        timer.start();
-        while (!stream.isFinished() && timer.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        waitUntil([&] { return stream.isFinished(); });
         // Turns of the loop after the end deliver nothing more.
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();

@@ -89,9 +89,7 @@ protected:
     // Waits until the dialog has closed; true when it closed without a result.
     bool closedWithoutResult()
     {
-        for (int i = 0; i < 500 && !completion->isCompleted(); ++i)
-            QTest::qWait(10);
-        return completion->isCompleted() && !completion->peek()->isValid();
+        return waitUntil([this] { return completion->isCompleted(); }) && !completion->peek()->isValid();
     }
     void typeDescription(ReportDialog *dialog, const QString &text)
     {
@@ -191,8 +189,7 @@ TEST_F(ReportDialogTest, ScreenshotsArePickedAndRemoved)
     ASSERT_NE(menu, nullptr);
     const QPoint at = menu->rect().center();
     QTest::mouseClick(menu, Qt::RightButton, Qt::NoModifier, at);
-    for (int i = 0; i < 100 && menu->entryViews().isEmpty(); ++i)
-        QTest::qWait(10);
+    ASSERT_TRUE(waitUntil([&] { return !menu->entryViews().isEmpty(); }));
     ASSERT_EQ(menu->entryViews().size(), 1);
     QTest::mouseClick(menu->entryViews().front(), Qt::LeftButton);
     QTest::qWait(20);
@@ -261,8 +258,7 @@ TEST_F(ReportDialogTest, StaysOpenWhileTheReportIsSent)
     server.answer("/primary/report/submit", held);
     ReportDialog *dialog = open();
     dialog->confirmButton()->press();
-    for (int i = 0; i < 500 && server.count("/primary/report/submit") == 0; ++i)
-        QTest::qWait(10);
+    ASSERT_TRUE(waitUntil([&] { return server.count("/primary/report/submit") != 0; }));
     ASSERT_EQ(server.count("/primary/report/submit"), 1u);
     EXPECT_TRUE(dialog->isCommitting());
     dialog->requestDismissFromBarrier();

@@ -3,10 +3,14 @@
 #include "model/sync_status/sync_cloud_model.h"
 #include "module/book/book_manager.h"
 #include "module/book/chapter_manager.h"
+#include "module/sync/doc_sync_client.h"
 #include "module/sync/manager/sync_manager.h"
+#include "module/sync/sync_session_steps.h"
+#include "module/write/sync/work/writer_sync.h"
 #include "testkit/book/book_store_fixture.h"
 #include "testkit/case_name.h"
 #include "testkit/clock/manual_scheduler.h"
+#include "tool/app/completer.h"
 #include "tool/event/event_bus.h"
 #include "tool/event/events.h"
 #include "tool/toast/toasts.h"
@@ -174,12 +178,51 @@ TEST_F(SyncControlsTest, SyncButtonFollowsThePushLinkAndTheSyncRuns)
     EXPECT_FALSE(button.turning());
 }
 
+// The service side of a sync session whose checkout lasts until the test lets it end.
+class HeldSessionSteps : public SyncSessionSteps
+{
+public:
+    QCoro::Task<int> instant() override { co_return 1; }
+    QCoro::Task<> checkout() override
+    {
+        auto waiting = [](Completer<bool> gate) -> QCoro::Task<> { co_await gate; };
+        auto held = waiting(end);
+        co_await std::move(held);
+    }
+    QCoro::Task<> compress() override { co_return; }
+
+    Completer<bool> end; // completed on the worker
+};
+
 TEST_F(SyncControlsTest, SyncButtonAsksTheManagerWhetherARunIsGoingOn)
 {
+    // A run that began before the button was made: its start went by unheard, so only the answer
+    // to the button's question can set the cloud turning.
+    auto steps = std::make_shared<HeldSessionSteps>();
+    auto run = std::make_shared<std::optional<QCoro::Task<>>>();
+    onWorker<void>([steps, run]() -> QCoro::Task<> {
+        DocSyncClient &engine = WriterSync::instance().engine();
+        engine.setSessionSteps(steps);
+        run->emplace(engine.sync(false));
+        co_return;
+    });
+    ASSERT_TRUE(waitFor(syncManager().isSyncing()));
+    {
+        AppSyncBtn button(syncManager());
+        EXPECT_TRUE(waitUntil([&] { return button.turning(); })) << "the run going on was asked for";
+    }
+    onWorker<void>([steps, run]() -> QCoro::Task<> {
+        steps->end.complete(true);
+        QCoro::Task<> running = std::move(**run);
+        run->reset();
+        co_await std::move(running);
+    });
+    ASSERT_FALSE(waitFor(syncManager().isSyncing()));
+
+    // No run: the answer leaves the cloud still. The worker answers in order, so the button has its
+    // answer once the test has the answer to the same question asked after it.
     AppSyncBtn button(syncManager());
-    // The worker answers "not syncing": the cloud stays still.
-    QCoreApplication::processEvents();
-    QTest::qWait(100);
+    EXPECT_FALSE(waitFor(syncManager().isSyncing()));
     EXPECT_FALSE(button.turning());
 }
 

@@ -38,6 +38,16 @@ QCoro::Task<> renameGroup(std::int64_t groupId, QString name)
         Toasts::showFail(BaseViewModel::errorText(error));
 }
 
+// The scroll to the shelf's end is asked for once the group is stored, so that the shelf build it
+// brings lists the group.
+QCoro::Task<> createGroup(QString name)
+{
+    auto creating = bookGroupManager().create(std::move(name));
+    co_await std::move(creating);
+    if (auto *route = findVMOpt<BookshelfRouteViewVm>())
+        route->requestScrollToEnd();
+}
+
 } // namespace
 
 BookGroupEditDialog::BookGroupEditDialog(
@@ -51,10 +61,7 @@ BookGroupEditDialog *BookGroupEditDialog::create()
 {
     return new BookGroupEditDialog(QStringLiteral("新建分组"), [](QString name) {
         // A name the store refuses makes no group; the failure is only logged.
-        detachLogged(
-            bookGroupManager().create(std::move(name)), QStringLiteral("BookGroupEditDialog.create"));
-        if (auto *route = findVMOpt<BookshelfRouteViewVm>())
-            route->requestScrollToEnd();
+        detachLogged(createGroup(std::move(name)), QStringLiteral("BookGroupEditDialog.create"));
     });
 }
 

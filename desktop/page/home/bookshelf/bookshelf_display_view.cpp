@@ -12,6 +12,7 @@
 #include "desktop/page/home/bookshelf/vm/bookshelf_item_model.h"
 #include "desktop/page/home/bookshelf/vm/bookshelf_route_view_vm.h"
 #include "desktop/page/home/bookshelf/vm/in_group_display_view_vm.h"
+#include "tool/event/page_visible_notifier.h"
 #include "tool/route/routes.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
@@ -166,6 +167,11 @@ void BookshelfDisplayView::initState()
     layout->addWidget(_view);
     connect(_covers, &CoverCache::coverReady, _view->viewport(), qOverload<>(&QWidget::update));
     connect(vm(), &BookshelfDisplayViewVm::itemsLoaded, this, &BookshelfDisplayView::itemsLoaded);
+    connect(&_route, &BookshelfRouteViewVm::scrollToEndRequested, this, [this] {
+        // A hidden tab builds when it shows again, with the request still set.
+        if (isMounted() && _route.pageVisible().value())
+            vm()->refresh();
+    });
     connect(_view, &ShelfItemView::tileClicked, this,
         [this](int row, QPointF inTile, Qt::MouseButton button, QPoint globalPosition) {
             if (button == Qt::RightButton)

@@ -1,11 +1,10 @@
 #include "data/database/sqlite/sqlite_database.h"
 #include "data/database/sqlite/sqlite_transaction.h"
 #include "testkit/temp_home.h"
+#include "testkit/wait.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -52,18 +51,6 @@ QString contentWithoutLog(const QString &file, const QString &copy)
     return storedContent(alone);
 }
 
-bool pollUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 10000)
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 } // namespace
 
 class WalCheckpointerTest : public TempHomeTest
@@ -89,10 +76,10 @@ TEST_F(WalCheckpointerTest, AQuietSpellFoldsTheLastSaveIntoTheDatabaseFile)
     SqliteDatabase db = openWith(file, {1000000, std::chrono::milliseconds(30), 2000000});
     // The quiet spell after creating the table is over first: a checkpoint running while the save
     // commits does not hold it.
-    ASSERT_TRUE(pollUntil([&db] { return db.backgroundCheckpoints() > 0; }));
+    ASSERT_TRUE(waitUntil([&db] { return db.backgroundCheckpoints() > 0; }));
     const std::int64_t before = db.backgroundCheckpoints();
     saveRow(db, 7);
-    ASSERT_TRUE(pollUntil([&db, before] { return db.backgroundCheckpoints() > before; }));
+    ASSERT_TRUE(waitUntil([&db, before] { return db.backgroundCheckpoints() > before; }));
     // The database file alone, without its log, holds the save.
     const QString copy = path(QStringLiteral("alone.db"));
     ASSERT_TRUE(QFile::copy(file, copy));
@@ -125,11 +112,11 @@ TEST_F(WalCheckpointerTest, EachQuietSpellAfterASaveOfTheSameSizeIsCounted)
     // the log was folded back all the same.
     const QString file = path(QStringLiteral("w.db"));
     SqliteDatabase db = openWith(file, {1000000, std::chrono::milliseconds(30), 2000000});
-    ASSERT_TRUE(pollUntil([&db] { return db.backgroundCheckpoints() > 0; }));
+    ASSERT_TRUE(waitUntil([&db] { return db.backgroundCheckpoints() > 0; }));
     for (int round = 1; round <= 3; ++round) {
         const std::int64_t before = db.backgroundCheckpoints();
         saveRow(db, round);
-        EXPECT_TRUE(pollUntil([&db, before] { return db.backgroundCheckpoints() > before; }))
+        EXPECT_TRUE(waitUntil([&db, before] { return db.backgroundCheckpoints() > before; }))
             << "save " << round;
     }
     EXPECT_TRUE(contentWithoutLog(file, path(QStringLiteral("alone.db"))).endsWith(QStringLiteral("3")));
@@ -143,7 +130,7 @@ TEST_F(WalCheckpointerTest, ALogTheThreadCouldNotOpenIsFoldedBackAfterTheLockIsG
     db.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
     for (int round = 0; round < 4; ++round)
         saveRow(db, round);
-    ASSERT_TRUE(pollUntil([&db] { return db.backgroundCheckpointsTried() > 0; }));
+    ASSERT_TRUE(waitUntil([&db] { return db.backgroundCheckpointsTried() > 0; }));
     EXPECT_EQ(db.backgroundCheckpoints(), 0);
 
     db.exec(QStringLiteral("PRAGMA locking_mode = NORMAL"));
@@ -153,7 +140,7 @@ TEST_F(WalCheckpointerTest, ALogTheThreadCouldNotOpenIsFoldedBackAfterTheLockIsG
         ASSERT_TRUE(storedContent(other).endsWith(QStringLiteral("4")));
     }
     saveRow(db, 5);
-    ASSERT_TRUE(pollUntil([&db] { return db.backgroundCheckpoints() > 0; }));
+    ASSERT_TRUE(waitUntil([&db] { return db.backgroundCheckpoints() > 0; }));
     // The checkpoint ran after one of the saves that followed the lock.
     const QString alone = contentWithoutLog(file, path(QStringLiteral("alone.db")));
     EXPECT_TRUE(alone.endsWith(QStringLiteral("4")) || alone.endsWith(QStringLiteral("5")))
@@ -164,7 +151,7 @@ TEST_F(WalCheckpointerTest, AReaderOnAnOldSnapshotHoldsTheQuietCheckpointBackUnt
 {
     const QString file = path(QStringLiteral("w.db"));
     SqliteDatabase db = openWith(file, {1000000, std::chrono::milliseconds(30), 2000000});
-    ASSERT_TRUE(pollUntil([&db] { return db.backgroundCheckpoints() > 0; }));
+    ASSERT_TRUE(waitUntil([&db] { return db.backgroundCheckpoints() > 0; }));
     SqliteDatabase reader(file);
     reader.exec(QStringLiteral("BEGIN"));
     ASSERT_EQ(storedContent(reader), QString());
@@ -172,12 +159,12 @@ TEST_F(WalCheckpointerTest, AReaderOnAnOldSnapshotHoldsTheQuietCheckpointBackUnt
     const std::int64_t tried = db.backgroundCheckpointsTried();
     saveRow(db, 1);
     // The quiet spell comes while the reader still sees the row empty: nothing is folded back.
-    ASSERT_TRUE(pollUntil([&db, tried] { return db.backgroundCheckpointsTried() > tried; }));
+    ASSERT_TRUE(waitUntil([&db, tried] { return db.backgroundCheckpointsTried() > tried; }));
     EXPECT_EQ(db.backgroundCheckpoints(), runs);
     EXPECT_EQ(storedContent(reader), QString());
     reader.exec(QStringLiteral("COMMIT"));
 
     saveRow(db, 2);
-    EXPECT_TRUE(pollUntil([&db, runs] { return db.backgroundCheckpoints() > runs; }));
+    EXPECT_TRUE(waitUntil([&db, runs] { return db.backgroundCheckpoints() > runs; }));
     EXPECT_TRUE(contentWithoutLog(file, path(QStringLiteral("alone.db"))).endsWith(QStringLiteral("2")));
 }

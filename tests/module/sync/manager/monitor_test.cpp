@@ -5,10 +5,8 @@
 #include "module/write/sync/sync_event.h"
 #include "sync_manager_fixture.h"
 #include "testkit/clock/manual_scheduler.h"
+#include "testkit/wait.h"
 #include "tool/event/page_visible_notifier.h"
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
@@ -32,15 +30,6 @@ protected:
             call(event);
             co_return;
         });
-    }
-
-    // Runs the event loop until the condition holds (or 5 s have passed).
-    static bool eventually(const std::function<bool()> &condition)
-    {
-        QDeadlineTimer deadline(5000);
-        while (!condition() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return condition();
     }
 
     // A monitor of every chapter change with a delay of 300 ms.
@@ -170,7 +159,7 @@ TEST_F(MonitorTest, TheSyncStateIsAskedAgainOnlyWhenItMayHaveChanged)
 
     monitor.shot();
     clock.advance(0);
-    ASSERT_TRUE(eventually([&] { return answers.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return answers.size() == 1; }));
     EXPECT_EQ(answers, QList<bool>({false}));
 
     // After "not synced" further local changes and a compaction ask nothing.
@@ -184,7 +173,7 @@ TEST_F(MonitorTest, TheSyncStateIsAskedAgainOnlyWhenItMayHaveChanged)
     exec(QStringLiteral("UPDATE document SET change = 0"));
     progress([](SyncEvent &event) { event.onUploadStop(2); });
     clock.advance(5000);
-    ASSERT_TRUE(eventually([&] { return answers.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return answers.size() == 2; }));
     EXPECT_EQ(answers.last(), true);
 
     // After "synced" a local change asks again; an engine change does not.
@@ -194,7 +183,7 @@ TEST_F(MonitorTest, TheSyncStateIsAskedAgainOnlyWhenItMayHaveChanged)
     EXPECT_EQ(answers.size(), 2);
     chapter();
     clock.advance(5000);
-    ASSERT_TRUE(eventually([&] { return answers.size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return answers.size() == 3; }));
     EXPECT_EQ(answers.last(), false);
 
     monitor.dispose();

@@ -262,12 +262,16 @@ TEST_F(SnapshotTriggerTest, RemotePruneOutlivesTheDroppedService)
     EXPECT_FALSE(ended[0].isEmpty());
     EXPECT_FALSE(trigger.isRunning());
 
+    // The share is listed again every 100 ms until the prune has done its work.
     QStringList remote = remoteNames();
-    for (int round = 0; round < 100 && remote.size() != WriterSnapshot::keepCount; ++round) {
-        const QDeadlineTimer pause(100);
-        waitUntil([&] { return pause.hasExpired(); });
-        remote = remoteNames();
-    }
+    QDeadlineTimer pause(100);
+    waitUntil([&] {
+        if (remote.size() != WriterSnapshot::keepCount && pause.hasExpired()) {
+            remote = remoteNames();
+            pause.setRemainingTime(100);
+        }
+        return remote.size() == WriterSnapshot::keepCount;
+    });
     EXPECT_EQ(remote.size(), WriterSnapshot::keepCount) << remote.join(QLatin1Char(' ')).toStdString();
     for (const std::unique_ptr<Block> &block : reused)
         EXPECT_TRUE(

@@ -19,9 +19,18 @@ public:
     PageVisibleNotifier &pageVisible() const { return *_pageVisible; }
     void dispose() override;
 
-    void requestScrollToEnd() { _scrollToEnd = true; }
+    // Asks the shelf to scroll to its end at its next build; a shelf on screen builds at once, as
+    // the new entry may already have reached it before the request.
+    void requestScrollToEnd()
+    {
+        _scrollToEnd = true;
+        emit scrollToEndRequested();
+    }
     // Answers whether a scroll to the end was asked for, and clears the request.
     bool takeScrollToEnd() { return std::exchange(_scrollToEnd, false); }
+
+signals:
+    void scrollToEndRequested();
 
 private:
     PageVisibleNotifier *_pageVisible;

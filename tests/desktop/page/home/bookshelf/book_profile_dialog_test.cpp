@@ -116,6 +116,9 @@ TEST_F(BookProfileDialogTest, NewBookGetsTheFirstPresetCoverAndTheShelfScrollsTo
 {
     auto *route = new BookshelfRouteView(window->window);
     route->start();
+    // A hidden shelf holds its reload, so the scroll request waits here for the test to take it
+    // (a shelf that reloaded first would take it itself).
+    route->setTabVisible(false);
     settle();
     auto *dialog = new BookProfileDialog(std::nullopt);
     auto completion = open(dialog);

@@ -229,6 +229,45 @@ TEST_F(BookshelfPageTest, ANewBookIsScrolledIntoViewOnce)
     EXPECT_EQ(bar->value(), 0) << "a later reload does not scroll again";
 }
 
+TEST_F(BookshelfPageTest, AScrollAskedForAfterTheNewBookIsListedStillComes)
+{
+    // The store's notice of a new book can reach the shelf before the book dialog has the store's
+    // answer and asks for the scroll: the shelf already lists the book when the request comes.
+    for (int i = 1; i <= 20; ++i)
+        newBook(QStringLiteral("第%1本").arg(i));
+    openShelf();
+    ASSERT_TRUE(waitUntil([&] { return items().rowCount() == 21; }));
+    QScrollBar *bar = shelf()->displayView()->itemView()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+    newBook(QStringLiteral("最后一本"));
+    ASSERT_TRUE(waitUntil([&] { return rowOf(QStringLiteral("最后一本")) == 20; }));
+    EXPECT_EQ(bar->value(), 0);
+
+    route->vm()->requestScrollToEnd();
+    EXPECT_TRUE(waitUntil([&] { return bar->value() > 0 && bar->value() == bar->maximum(); }))
+        << "the shelf ends at the new book";
+    EXPECT_FALSE(route->vm()->takeScrollToEnd()) << "the shelf took the request";
+}
+
+TEST_F(BookshelfPageTest, ANewGroupIsScrolledIntoView)
+{
+    for (int i = 1; i <= 20; ++i)
+        newBook(QStringLiteral("第%1本").arg(i));
+    openShelf();
+    ASSERT_TRUE(waitUntil([&] { return items().rowCount() == 21; }));
+    QScrollBar *bar = shelf()->displayView()->itemView()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+
+    shelf()->getMoreOptions().items[2].onTap();
+    auto *dialog = openDialog<BookGroupEditDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->nameInput()->setText(QStringLiteral("末尾"));
+    dialog->confirmButton()->press();
+    ASSERT_TRUE(waitUntil([&] { return items().kind(20) == Kind::group; }));
+    EXPECT_TRUE(waitUntil([&] { return bar->value() > 0 && bar->value() == bar->maximum(); }))
+        << "the shelf ends at the new group";
+}
+
 TEST_F(BookshelfPageTest, HiddenTabHoldsItsReloadUntilShown)
 {
     openShelf();
@@ -322,21 +361,24 @@ TEST_F(BookshelfPageTest, GroupsAreMadeRenamedAndDissolvedFromTheShelf)
         EXPECT_FALSE(dialog->isOpen());
     };
 
+    // Each step opens its menu on the group row the step before waited for: a wait that gives up
+    // ends the test instead of reaching for a row that is not there.
     shelf()->getMoreOptions().items[2].onTap();
-    name(QStringLiteral("都市"));
-    EXPECT_TRUE(rowsBecome({QStringLiteral("group:都市(0)"), QStringLiteral("blank")}))
+    ASSERT_NO_FATAL_FAILURE(name(QStringLiteral("都市")));
+    ASSERT_TRUE(rowsBecome({QStringLiteral("group:都市(0)"), QStringLiteral("blank")}))
         << rows().join(u' ').toStdString();
 
     shelf()->displayView()->getGroupBookOptions(*items().group(0)).items[0].onTap();
-    name(QStringLiteral("言情"));
-    EXPECT_TRUE(rowsBecome({QStringLiteral("group:言情(0)"), QStringLiteral("blank")}))
+    ASSERT_NO_FATAL_FAILURE(name(QStringLiteral("言情")));
+    ASSERT_TRUE(rowsBecome({QStringLiteral("group:言情(0)"), QStringLiteral("blank")}))
         << rows().join(u' ').toStdString();
 
     shelf()->displayView()->getGroupBookOptions(*items().group(0)).items[0].onTap();
-    name(QString(21, QChar(u'名')));
-    EXPECT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
+    ASSERT_NO_FATAL_FAILURE(name(QString(21, QChar(u'名'))));
+    ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
     EXPECT_EQ(toasts, QStringList {QStringLiteral("文档11的属性\"name\"长度不正确[1,20]")})
         << "the store's refusal";
+    ASSERT_EQ(rows(), (QStringList {QStringLiteral("group:言情(0)"), QStringLiteral("blank")}));
 
     shelf()->displayView()->getGroupBookOptions(*items().group(0)).items[1].onTap();
     ConfirmDialog *confirm = openDialog<ConfirmDialog>();

@@ -178,7 +178,8 @@ TEST_F(ViewBookTrashTest, ClearOnTheTrashTabAsksThenDeletesEveryBookInOneStep)
     const qint64 two = newBook(QStringLiteral("二"));
     waitFor(bookManager().trash({one, two}));
     ASSERT_TRUE(waitUntil([&] { return trash->vm()->books().size() == 2; }));
-    settle(StableBtn::guardMs + 100);
+    // The button takes a second press once its guard after the first has run out.
+    ASSERT_TRUE(waitUntil([&] { return shelf->clearButton()->isReady(); }));
     shelf->clearButton()->press();
     ConfirmDialog *confirm = openConfirm();
     ASSERT_NE(confirm, nullptr);

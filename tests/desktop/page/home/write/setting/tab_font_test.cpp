@@ -208,7 +208,8 @@ TEST_F(TabFontTest, AColourAlreadyInTheListChangesNothing)
     EXPECT_EQ(stored(K::EditorFontColor), QStringLiteral("<absent>"));
     EXPECT_EQ(rebuilds, 0);
 
-    settleEvents(StableBtn::guardMs + 50);
+    // A second click counts once the button's guard after the first has run out.
+    ASSERT_TRUE(waitUntil([&] { return tab->colorPanel()->addButton()->isReady(); }));
     click(tab->colorPanel()->addButton());
     colour = dialogShown<WriteFontColorCustomDialog>();
     ASSERT_NE(colour, nullptr);
@@ -323,7 +324,7 @@ TEST_F(TabFontTest, ShadowDialogClosedEitherWayRebuildsThePage)
     ASSERT_TRUE(waitUntil([&] { return rebuilds == 1; }));
     EXPECT_FALSE(kv().containsKey(K::EditorFontShadow));
 
-    settleEvents(StableBtn::guardMs + 50);
+    ASSERT_TRUE(waitUntil([&] { return tab->shadowButton()->isReady(); }));
     click(tab->shadowButton());
     dialog = dialogShown<WriteFontShadowDialog>();
     ASSERT_NE(dialog, nullptr);

@@ -76,7 +76,7 @@ TEST_F(SyncCloudDialogTest, TheListFollowsWhatWaitsForUploadAndAConflictOpensIts
     const qsizetype waitingRow = conflictRow == 0 ? 1 : 0;
     dialog->clickRow(int(waitingRow));
     settle(100);
-    EXPECT_EQ(openDialog<ChapterConflictDialog>(), nullptr);
+    EXPECT_EQ(openConflicts(), 0);
     dialog->clickRow(int(conflictRow));
     auto *conflict = openDialog<ChapterConflictDialog>();
     ASSERT_NE(conflict, nullptr);

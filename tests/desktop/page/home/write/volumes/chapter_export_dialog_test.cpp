@@ -10,7 +10,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +26,48 @@ QStringList captions(const QList<QRadioButton *> &options)
         texts << (option->isChecked() ? QStringLiteral("*") : QString()) + option->text();
     return texts;
 }
+
+// Holds every thread of the global pool, where the export writes its files, until released: an
+// export started meanwhile waits for a thread however fast the machine is. Qt paints large areas
+// with threads of the same pool and waits for them, so nothing may be painted while it holds.
+class GlobalPoolHold
+{
+public:
+    GlobalPoolHold()
+        : _threads(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        for (int i = 0; i < _threads; ++i) {
+            QThreadPool::globalInstance()->start([this] {
+                _started.release();
+                _released.acquire();
+                _finished.release();
+            });
+        }
+        _held = waitUntil([this] { return _started.available() == _threads; });
+    }
+    ~GlobalPoolHold() { release(); }
+    GlobalPoolHold(const GlobalPoolHold &) = delete;
+    GlobalPoolHold &operator=(const GlobalPoolHold &) = delete;
+
+    bool held() const { return _held; }
+    // Lets the pool go, and waits until the holding jobs have left this object.
+    void release()
+    {
+        if (_open)
+            return;
+        _open = true;
+        _released.release(_threads);
+        _finished.acquire(_threads);
+    }
+
+private:
+    const int _threads;
+    QSemaphore _started;
+    QSemaphore _released;
+    QSemaphore _finished;
+    bool _held = false;
+    bool _open = false;
+};
 
 class ChapterExportDialogTest : public VolumeFixture
 {
@@ -69,10 +114,19 @@ TEST_F(ChapterExportDialogTest, TheFilesAreWrittenWhileTheWindowKeepsAnswering)
     type(dialog->nameField(), QStringLiteral("两章"));
     const QString target = path(QStringLiteral("saved/两章.zip"));
     fileDialogs.saveAnswer = target;
+    window->window->hide();
+    GlobalPoolHold pool;
+    ASSERT_TRUE(pool.held());
     dialog->onConfirm();
-    // The confirmation returns to the event loop while the Word files and the zip are written on
-    // another thread (which may already have finished them, so the files prove nothing here).
+    // The confirmation returns to the event loop while the Word files and the zip wait for a thread
+    // of their own: the window answers, the dialog stays open and nothing has been offered.
+    bool answered = false;
+    QTimer::singleShot(0, dialog, [&answered] { answered = true; });
+    ASSERT_TRUE(waitUntil([&] { return answered; }));
     EXPECT_FALSE(completion.isCompleted());
+    EXPECT_TRUE(fileDialogs.asked.isEmpty());
+    pool.release();
+    window->window->show();
     // The dialog closes when the zip is made; the save dialog copies it to the chosen place after
     // that, so either may be seen first.
     ASSERT_TRUE(waitUntil([&] { return completion.isCompleted() && QFile::exists(target); }));
@@ -185,7 +239,9 @@ TEST_F(ChapterExportDialogTest, ASavePlaceThatCannotBeWrittenIsReportedAndLeftAs
             continue;
         }
         ASSERT_TRUE(failed);
-        EXPECT_TRUE(completion.isCompleted()) << "the export dialog closed when the save dialog opened";
+        // The copy may fail before the export dialog's waiting indicator has gone.
+        EXPECT_TRUE(waitUntil([&] { return completion.isCompleted(); }))
+            << "the export dialog closed when the save dialog opened";
         EXPECT_TRUE(failures.at(0).startsWith(c.failure)) << failures.join(u' ').toStdString();
         if (!c.place.startsWith(QStringLiteral("plain"))) {
             EXPECT_EQ(readText(target), QStringLiteral("old")) << "the place keeps what it held";
