@@ -1,0 +1,34 @@
+#pragma once
+
+#include "desktop/page/home/user/vm/about_us_view_vm.h"
+#include "widget/page/base_state.h"
+
+class LoginLink;
+class OutlineBtn;
+
+// "关于墨岚": the version (a click opens the application information and the debug tools), the log
+// export, the app download, the agreements and the contacts.
+class AboutUsView : public StateOf<AboutUsViewVm>
+{
+    Q_OBJECT
+
+public:
+    explicit AboutUsView(QWidget *parent = nullptr);
+    ~AboutUsView() override;
+
+    LoginLink *versionLink() const { return _version; }
+    OutlineBtn *exportButton() const { return _export; }
+
+    // The version click: information, tools, confirmation, the tool.
+    QCoro::Task<> appInfo();
+
+protected:
+    BaseViewModel *createVM() override { return new AboutUsViewVm; }
+    void initState() override;
+
+private:
+    QCoro::Task<> askSequence();
+
+    LoginLink *_version = nullptr;
+    OutlineBtn *_export = nullptr;
+};
