@@ -41,8 +41,9 @@ QWidget *buttons(const QList<std::pair<QString, std::function<void()>>> &entries
 
 } // namespace
 
-AboutUsView::AboutUsView(QWidget *parent)
+AboutUsView::AboutUsView(std::function<AboutUsViewVm *()> makeVm, QWidget *parent)
     : StateOf<AboutUsViewVm>(parent)
+    , _makeVm(std::move(makeVm))
 { }
 
 AboutUsView::~AboutUsView()

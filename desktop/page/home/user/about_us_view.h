@@ -13,7 +13,8 @@ class AboutUsView : public StateOf<AboutUsViewVm>
     Q_OBJECT
 
 public:
-    explicit AboutUsView(QWidget *parent = nullptr);
+    // `makeVm` makes the view model (the program's own when empty).
+    explicit AboutUsView(std::function<AboutUsViewVm *()> makeVm = {}, QWidget *parent = nullptr);
     ~AboutUsView() override;
 
     LoginLink *versionLink() const { return _version; }
@@ -23,12 +24,13 @@ public:
     QCoro::Task<> appInfo();
 
 protected:
-    BaseViewModel *createVM() override { return new AboutUsViewVm; }
+    BaseViewModel *createVM() override { return _makeVm ? _makeVm() : new AboutUsViewVm; }
     void initState() override;
 
 private:
     QCoro::Task<> askSequence();
 
+    std::function<AboutUsViewVm *()> _makeVm;
     LoginLink *_version = nullptr;
     OutlineBtn *_export = nullptr;
 };
