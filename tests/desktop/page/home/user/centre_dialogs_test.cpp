@@ -168,6 +168,22 @@ ConfirmDialog *confirmTitled(QWidget *window, const QString &title)
     return found;
 }
 
+TEST_F(CentreDialogsTest, TheActivityPanelOpensOnlyWithItsThreeParts)
+{
+    ActiveAnliDialog::showActivityPanel(
+        QStringLiteral("zerapond://web?url=x"), QStringLiteral("http://127.0.0.1:9/b.png"), QString());
+    ActiveAnliDialog::showActivityPanel(
+        QString(), QStringLiteral("http://127.0.0.1:9/b.png"), QStringLiteral("http://127.0.0.1:9/j.png"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->window->findChildren<ActiveAnliDialog *>().isEmpty());
+    ActiveAnliDialog::showActivityPanel(QStringLiteral("zerapond://web?url=x"),
+        QStringLiteral("http://127.0.0.1:9/b.png"), QStringLiteral("http://127.0.0.1:9/j.png"));
+    auto *panel = window->openDialog<ActiveAnliDialog>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->width(), 375);
+    panel->dismiss();
+}
+
 TEST_F(CentreDialogsTest, TheWipeRunsOnlyAfterItsConfirmation)
 {
     QStringList ran;
