@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -94,6 +95,9 @@ QWidget *NoticeInfoDialog::createChild()
     header->addSpacing(12);
     column->addLayout(header);
 
+    _header = text(QStringLiteral("下拉刷新"), 12, themes::colorTextDisable());
+    _header->setAlignment(Qt::AlignCenter);
+    column->addWidget(_header);
     auto *listBox = new QWidget;
     _list = new QVBoxLayout(listBox);
     _list->setContentsMargins(0, 0, 12, 0);
@@ -109,6 +113,7 @@ QWidget *NoticeInfoDialog::createChild()
     _footer = text(QStringLiteral("上拉加载"), 12, themes::colorTextDisable());
     _footer->setAlignment(Qt::AlignCenter);
     column->addWidget(_footer);
+    _scroll->viewport()->installEventFilter(this);
     connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (value > 0 && value == _scroll->verticalScrollBar()->maximum())
             detachLogged(loadMore(), QStringLiteral("NoticeInfoDialog.loadMore"));
@@ -121,6 +126,24 @@ void NoticeInfoDialog::initState()
     BaseDialog::initState();
     connect(vm(), &NoticeInfoViewVm::changed, this, &NoticeInfoDialog::refresh);
     refresh();
+}
+
+bool NoticeInfoDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // A wheel turned upwards at the top of the list pulls it down.
+    if (_scroll && watched == _scroll->viewport() && event->type() == QEvent::Wheel
+        && static_cast<QWheelEvent *>(event)->angleDelta().y() > 0
+        && _scroll->verticalScrollBar()->value() == 0)
+        refreshList();
+    return BaseDialog::eventFilter(watched, event);
+}
+
+void NoticeInfoDialog::refreshList()
+{
+    _loading = false;
+    vm()->reset();
+    detachLogged(vm()->getNoticeList(), QStringLiteral("NoticeInfoViewVm.getNoticeList"));
+    _header->setText(QStringLiteral("刷新完成"));
 }
 
 QCoro::Task<> NoticeInfoDialog::loadMore()

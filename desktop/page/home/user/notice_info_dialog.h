@@ -30,6 +30,9 @@ public:
     QList<QWidget *> cards() const { return _cards; }
     // What scrolling to the end does.
     QCoro::Task<> loadMore();
+    // What pulling down at the top does: the first page again (not waited for).
+    void refreshList();
+    QLabel *headerLabel() const { return _header; }
 
 protected:
     BaseViewModel *createVM() override { return new NoticeInfoViewVm; }
@@ -37,6 +40,7 @@ protected:
     const char *vmTypeName() const override { return "NoticeInfoViewVm"; }
     QWidget *createChild() override;
     void initState() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();
@@ -44,6 +48,7 @@ private:
 
     LoginLink *_filter = nullptr;
     QLabel *_empty = nullptr;
+    QLabel *_header = nullptr;
     QLabel *_footer = nullptr;
     QScrollArea *_scroll = nullptr;
     QVBoxLayout *_list = nullptr;

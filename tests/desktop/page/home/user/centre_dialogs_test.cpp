@@ -100,6 +100,12 @@ TEST_F(CentreDialogsTest, NoticesShowHostileMarkupAsTextAndLinksOnlyWhereGiven)
     EXPECT_EQ(dialog->cards().last()->findChildren<LoginLink *>().size(), 1);
     EXPECT_FALSE(dialog->emptyLabel()->isVisible());
     EXPECT_EQ(dialog->footerLabel()->text(), QStringLiteral("没有更多消息啦！"));
+    const size_t asked = service().count("/primary/notice/list");
+    waitFor(dialog->loadMore());
+    EXPECT_EQ(service().count("/primary/notice/list"), asked) << "no page is left: nothing is asked";
+    dialog->refreshList();
+    ASSERT_TRUE(waitUntil([&] { return service().count("/primary/notice/list") == asked + 1; }));
+    EXPECT_EQ(service().body("/primary/notice/list")["page"], 1);
     dialog->dismiss();
 }
 
