@@ -30,9 +30,17 @@ QString name(DisplayMode)
     return QStringLiteral("tab");
 }
 
-QString name(NoticeType)
+QString name(NoticeType value)
 {
-    return QStringLiteral("activity");
+    switch (value) {
+    case NoticeType::system:
+        return QStringLiteral("system");
+    case NoticeType::activity:
+        return QStringLiteral("activity");
+    case NoticeType::spelling:
+        return QStringLiteral("spelling");
+    }
+    return {};
 }
 
 QString toString(ResourceType value)

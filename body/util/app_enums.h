@@ -15,8 +15,8 @@ enum class BookDisplay { simple, single };
 enum class ImageEffect { none, light, dark, blur };
 // How the writing page opens a chapter or outline.
 enum class DisplayMode { tab };
-// The notice kind by which the notice list can be filtered.
-enum class NoticeType { activity };
+// The kinds of the user's notices; the notice list can be narrowed to some of them.
+enum class NoticeType { system, activity, spelling };
 
 QString name(ResourceType value);
 QString name(BookDisplay value);

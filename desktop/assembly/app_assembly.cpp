@@ -8,6 +8,8 @@
 #include "data/database/writer/writer_database_ui.h"
 #include "data/database/writer/writer_migration_work.h"
 #include "desktop/page/home/login/login_route.h"
+#include "desktop/page/home/user/exchange_goods_dialog.h"
+#include "desktop/page/home/user/notice_info_dialog.h"
 #include "desktop/page/home/write/backup/write_data_backup_dialog.h"
 #include "desktop/page/home/write/space/sync_cloud_dialog.h"
 #include "desktop/tool/hotkey/boss_key.h"
@@ -359,12 +361,26 @@ void fillServices(AppServices &services)
     };
     services.noticeMasterStartup = [] {
         if (ApiWrapper::isInstalled())
+            NoticeCenter::instance().setHomeNoticeHook(&HomeNoticeDialog::showHomeNoticeDialog);
+        if (ApiWrapper::isInstalled())
             detachLogged(
                 NoticeCenter::instance().onMasterStartup(), QStringLiteral("NoticeCenter.onMasterStartup"));
     };
     services.noticeLogin = [] {
-        if (ApiWrapper::isInstalled())
+        if (ApiWrapper::isInstalled()) {
+            NoticeCenter::instance().setHomeNoticeHook(&HomeNoticeDialog::showHomeNoticeDialog);
             NoticeCenter::instance().onMasterLogin();
+        }
+    };
+    services.showActivityPanel = &ActiveAnliDialog::showActivityPanel;
+    services.showExchangeGoods = [](QString goodsId) -> QCoro::Task<> {
+        const std::optional<GoodsType> type = GoodsTypes::tryParse(goodsId);
+        if (!type) {
+            Toasts::showFail(QStringLiteral("未知类型"));
+            co_return;
+        }
+        auto showing = ExchangeGoodsDialog::showFor(*type);
+        co_await std::move(showing);
     };
     services.noticeClear = [] {
         if (ApiWrapper::isInstalled())

@@ -4,6 +4,8 @@
 #include "desktop/page/home/bookshelf/image_crop_page.h"
 #include "desktop/page/home/home_page.h"
 #include "desktop/page/home/login/login_route.h"
+#include "desktop/page/home/user/device_manage_page.h"
+#include "desktop/page/home/user/gesture_recognize_page.h"
 #include "desktop/page/home/write/history/chapter_history_page.h"
 #include "desktop/page/home/write/history/chapter_trash_page.h"
 #include "desktop/page/home/write/search/write_global_search_page.h"
@@ -13,8 +15,6 @@
 
 PageTable desktopPages()
 {
-    // Pages of later areas ("/gesture_recognize", "/gesture_verify", "/device_manage") are added here
-    // as they are built.
     return PageTable({
         {QStringLiteral("/"), [] { return new SplashPage; }, PageTransition::None, 0, true},
         {QStringLiteral("/home"), [] { return new HomePage; }, PageTransition::Fade, 800, true},
@@ -28,5 +28,8 @@ PageTable desktopPages()
         {ChapterHistoryPage::route, [] { return new ChapterHistoryPage; }, PageTransition::Fade, 300, false},
         {ChapterTrashPage::route, [] { return new ChapterTrashPage; }, PageTransition::Fade, 300, false},
         LoginRoute::getPage(),
+        GestureRecognizePage::getPage(),
+        GestureRecognizePage::getVerifyPage(),
+        DeviceManageRoute::getPage(),
     });
 }

@@ -6,6 +6,7 @@
 #include "entity/dto/user_info_dto.h"
 #include "module/account/master_env.h"
 #include "tool/log/common_log.h"
+#include "tool/storage/setting_keys.h"
 #include "tool/tasks/detach_logged.h"
 #include "util/app_exception.h"
 
@@ -197,8 +198,8 @@ QCoro::Task<void> Master::logout()
     e.clearCreationAssistant();
     co_await e.workerAccountLogout();
 
-    e.removeSetting(QStringLiteral("gesture_lock"));
-    e.removeSetting(QStringLiteral("auth_lock"));
+    e.removeSetting(setting_keys::gestureLock());
+    e.removeSetting(setting_keys::authLock());
     e.releaseAmbientSound();
 
     e.onMasterStatus(false);

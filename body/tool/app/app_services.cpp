@@ -16,11 +16,6 @@ AppServices &AppServices::instance()
     return services;
 }
 
-void AppServices::logActivityLink(QString link, QString, QString)
-{
-    CommonLog::logWarn(QStringLiteral("showActivityPanel: no activity page for ") + link);
-}
-
 void AppServices::logInvite(qint64 roomNo)
 {
     CommonLog::logWarn(

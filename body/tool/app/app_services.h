@@ -81,9 +81,12 @@ struct AppServices : HookBag
     Required<Step> gotoLogin {this, "gotoLogin"};
 
     // pages of other areas that links open
-    // The activity page is not built yet; empty: the link is logged and nothing opens.
-    Optional<void(QString link, QString imageBody, QString imageJoin)> showActivityPanel {
-        this, "showActivityPanel", &logActivityLink};
+    // The campaign panel of the activity link.
+    Required<void(QString link, QString imageBody, QString imageJoin)> showActivityPanel {
+        this, "showActivityPanel"};
+    // The goods exchange for one kind of goods, by its goods id ("CloudSize", "HistoryCount", ...);
+    // completes when the dialog has closed.
+    Required<QCoro::Task<>(QString goodsId)> showExchangeGoods {this, "showExchangeGoods"};
     Required<Step> showDataBackupPanel {this, "showDataBackupPanel"};
 
     // rooms. The write room and the word race are not built yet; empty: nobody is in a room, the
@@ -106,6 +109,5 @@ struct AppServices : HookBag
     static AppServices &instance();
 
 private:
-    static void logActivityLink(QString link, QString imageBody, QString imageJoin);
     static void logInvite(qint64 roomNo);
 };

@@ -2,6 +2,8 @@
 
 #include "desktop/page/home/master_info.h"
 #include "desktop/page/home/menu_list.h"
+#include "desktop/page/home/user/help_center_dialog.h"
+#include "desktop/page/home/user/stone_shop_dialog.h"
 #include "desktop/page/home/vm/home_page_vm.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
@@ -37,10 +39,9 @@ void HomeMenuView::initState()
         if (model)
             detachLogged(model->logout(), QStringLiteral("HomeMenuViewVm.logout"));
     };
-    actions.unavailable = [model](const QString &title) {
-        if (model)
-            model->showFail(title + QStringLiteral("暂时无法打开"));
-    };
+    actions.shop = [] { detachLogged(StoneShopDialog::showShop(), QStringLiteral("StoneShopDialog.show")); };
+    actions.help
+        = [] { detachLogged(HelpCenterDialog::showHelp(), QStringLiteral("HelpCenterDialog.show")); };
     _master = new MasterInfo(std::move(actions));
     column->addWidget(_master);
     auto *divider = new QWidget;

@@ -2,12 +2,16 @@
 
 #include "desktop/page/home/home_body_view.h"
 #include "desktop/page/home/home_menu_view.h"
+#include "desktop/page/home/user/notice_info_dialog.h"
+#include "desktop/page/home/user/stone_shop_dialog.h"
+#include "desktop/page/home/user/vm/gesture_routes.h"
+#include "module/helper/gesture_lock.h"
 #include "tool/route/routes.h"
-#include "tool/storage/local_value_storage.h"
 #include "tool/tasks/detach_logged.h"
 #include "widget/scaffold/page_scaffold.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 
 HomePage::HomePage(QWidget *parent)
@@ -41,8 +45,15 @@ void HomePage::initState()
 
     connect(vm(), &HomePageVm::currentIndexChanged, _body, &HomeBodyView::showTab);
     connect(vm(), &HomePageVm::signInRequested, this, &HomePage::openSignIn);
+    // The tasks tab's "未完成": the shop closes and the bookshelf shows.
+    QPointer<HomePageVm> home(vm());
+    StoneShopDialog::setRouterToBookShelf([home] {
+        if (home)
+            home->switchTab(0);
+        Routes::routeBackPage();
+    });
     connect(vm(), &HomePageVm::noticesRequested, this,
-        [this] { vm()->showFail(QStringLiteral("通知暂时无法打开")); });
+        [] { detachLogged(NoticeInfoDialog::showNotices(), QStringLiteral("NoticeInfoDialog.show")); });
 }
 
 void HomePage::ready()
@@ -51,10 +62,10 @@ void HomePage::ready()
     if (_patternLockDone)
         return;
     _patternLockDone = true;
-    // With a pattern lock set, the lock is asked for once per frame.
-    if (!kv().readString(QStringLiteral("gesture_lock"), QString()).isEmpty()
-        && Routes::canRouteTo(patternLockRoute))
-        detachLogged(Routes::routeTo(patternLockRoute), QStringLiteral("GestureRecognizePage.goto"));
+    // With a pattern lock set, the unlock is asked for once per frame, without waiting for it.
+    if (GestureLock::isSet())
+        detachLogged(Routes::routeTo(GestureRoutes::recognize, int(GesturePageType::verify)),
+            QStringLiteral("GestureRecognizePage.goto"));
 }
 
 void HomePage::openSignIn()

@@ -14,7 +14,6 @@ class HomePage : public StateOf<HomePageVm>
 
 public:
     static inline const QString signInRoute = QStringLiteral("/login");
-    static inline const QString patternLockRoute = QStringLiteral("/gesture_verify");
 
     explicit HomePage(QWidget *parent = nullptr);
     ~HomePage() override;

@@ -102,10 +102,10 @@ MenuData MasterInfo::menuRows()
                 action();
             });
     };
-    auto unavailable = [this](const QString &title) {
-        return [this, title] {
-            if (_actions.unavailable)
-                _actions.unavailable(title);
+    auto open = [this](std::function<void()> Actions::*action) {
+        return [this, action] {
+            if (_actions.*action)
+                (_actions.*action)();
         };
     };
     // The membership and the shop are for a signed-in account; an expired one signs in first.
@@ -123,8 +123,8 @@ MenuData MasterInfo::menuRows()
             detachLogged(MobilePrompts::showVipUpgrade(), QStringLiteral("MasterInfo.showVipUpgrade"));
         })),
         row(QStringLiteral("灵石商城"), QString::number(Master::ling()) + QStringLiteral("灵石"),
-            signedIn(unavailable(QStringLiteral("灵石商城")))),
-        row(QStringLiteral("帮助中心"), QString(), unavailable(QStringLiteral("帮助中心"))),
+            signedIn(open(&Actions::shop))),
+        row(QStringLiteral("帮助中心"), QString(), open(&Actions::help)),
         CustomMenuItem([] {
             auto *divider = new QWidget;
             divider->setFixedHeight(1);

@@ -25,8 +25,9 @@ public:
     {
         std::function<void()> signIn;
         std::function<void()> logout;
-        // A dialog of another area is asked for (shop, help): its row title.
-        std::function<void(const QString &)> unavailable;
+        // "灵石商城" (signed in) and "帮助中心".
+        std::function<void()> shop;
+        std::function<void()> help;
     };
 
     explicit MasterInfo(Actions actions, QWidget *parent = nullptr);

@@ -416,13 +416,13 @@ TEST_F(AppAssemblyTest, TheRealAssemblyLeavesNoRequiredSlotEmpty)
         optional << bag->optionalSlots();
     }
     EXPECT_EQ(optional,
-        QStringList({"AppServices.timeInit", "AppServices.showActivityPanel", "AppServices.inRooming",
-            "AppServices.writeRoomOnForeground", "AppServices.writeRoomOnBackground",
-            "AppServices.inSpellingRoom", "AppServices.spellingAutoEntryInvite", "AppServices.caretChannel",
+        QStringList({"AppServices.timeInit", "AppServices.inRooming", "AppServices.writeRoomOnForeground",
+            "AppServices.writeRoomOnBackground", "AppServices.inSpellingRoom",
+            "AppServices.spellingAutoEntryInvite", "AppServices.caretChannel",
             "AppMasterEnv::Hooks.isWriteRoomActive", "AppMasterEnv::Hooks.endWordRaceGame",
             "AppMasterEnv::Hooks.giveUpWriteRoom", "AppWriteWordsEnv::Hooks.onWordsInput",
             "ProcessWork::Setup.finish"}));
-    EXPECT_EQ(required.size(), 75) << required.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(required.size(), 77) << required.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(required.contains(QStringLiteral("AppServices.gotoLogin")));
     EXPECT_TRUE(required.contains(QStringLiteral("AppWriteWordsEnv::Hooks.countBooks")));
 }

@@ -66,6 +66,8 @@ inline void fillInert(AppServices &s)
     fillInert(s.syncHasConflicted);
     fillInert(s.syncResetCheckout);
     fillInert(s.enableManuscriptStore);
+    fillInert(s.showActivityPanel);
+    fillInert(s.showExchangeGoods);
     // A required step added to AppServices belongs in the lists above.
     EXPECT_EQ(s.missingRequired(), QStringList());
 }

@@ -44,37 +44,17 @@ void BindAccountPage::initState()
         if (_phone && _code)
             vm()->fieldsChanged(_phone->text(), _code->text());
     };
-    QBoxLayout *phoneRow = nullptr;
-    QWidget *phoneBox = formRow(phoneRow);
-    _country
-        = new CountryCodeSelectView([this](const CountryVo &country) { vm()->setCountryCode(country.code); });
-    phoneRow->addWidget(_country);
-    InputFrame::Options phoneOptions;
-    phoneOptions.hint = QStringLiteral("请输入您的手机号");
-    phoneOptions.maxLength = LoginRules::phoneMaxLength;
-    phoneOptions.numbers = true;
-    phoneOptions.inputFormatters = {InputFormatters::digitsOnly()};
-    phoneOptions.onChanged = fieldsChanged;
-    _phone = new AppInput(phoneOptions);
-    phoneRow->addWidget(_phone, 1);
-    column->addWidget(phoneBox);
+    column->addWidget(phoneRow(
+        QStringLiteral("请输入您的手机号"), [this](int code) { vm()->setCountryCode(code); }, fieldsChanged,
+        _country, _phone));
     column->addSpacing(14);
-
-    QBoxLayout *codeRow = nullptr;
-    QWidget *codeBox = formRow(codeRow);
-    InputFrame::Options codeOptions;
-    codeOptions.hint = QStringLiteral("请输入验证码");
-    codeOptions.maxLength = LoginRules::codeLength;
-    codeOptions.numbers = true;
-    codeOptions.inputFormatters = {InputFormatters::digitsOnly()};
-    codeOptions.onChanged = fieldsChanged;
-    _code = new AppInput(codeOptions);
-    codeRow->addWidget(_code, 1);
-    _codeButton = new LoginLink(vm()->sendButtonText(), [this] {
-        detachLogged(vm()->sendValidCode(_phone->text()), QStringLiteral("BindAccountPageVm.sendValidCode"));
-    });
-    codeRow->addWidget(_codeButton);
-    column->addWidget(codeBox);
+    column->addWidget(codeRow(
+        fieldsChanged, vm()->sendButtonText(),
+        [this] {
+            detachLogged(
+                vm()->sendValidCode(_phone->text()), QStringLiteral("BindAccountPageVm.sendValidCode"));
+        },
+        _code, _codeButton));
     column->addSpacing(14);
 
     QBoxLayout *passwordLine = nullptr;
@@ -96,15 +76,7 @@ void BindAccountPage::initState()
     });
     column->addWidget(_bind);
     column->addSpacing(10);
-    auto *contact = new QHBoxLayout;
-    contact->setSpacing(0);
-    contact->addWidget(textLabel(QStringLiteral("未收到验证码？ 请 "), 12, true));
-    auto *contactLink = new LoginLink(QStringLiteral("联系我们"),
-        [] { detachLogged(FeedbackHelper::openQQGroup(), QStringLiteral("FeedbackHelper.openQQGroup")); });
-    contactLink->setFontSize(12);
-    contact->addWidget(contactLink);
-    contact->addStretch();
-    column->addLayout(contact);
+    column->addWidget(contactRow(QStringLiteral("未收到验证码？ 请 ")));
     column->addStretch();
     _backToLogin = new LoginLink(QStringLiteral("< 返回登录页"), [this] { vm()->back(false); });
     _backToLogin->setColor(themes::colorText());
@@ -125,8 +97,6 @@ void BindAccountPage::refresh()
     _passwordRow->setVisible(passwordStep);
     LoginPageParts::setSecret(_password->field(), model->passwordVisible());
     _eye->setOpen(model->passwordVisible());
-    _codeButton->setText(model->sendButtonText());
-    _codeButton->setColor(
-        model->counting() ? std::optional<QColor>(themes::colorTextDisable()) : std::nullopt);
+    LoginPageParts::showCodeButton(_codeButton, model->sendButtonText(), model->counting());
     _bind->setActiveLook(model->bindEnabled());
 }

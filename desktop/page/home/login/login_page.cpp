@@ -75,21 +75,13 @@ void LoginPage::initState()
     _hint
         = addHeading(column, QStringLiteral("您好，"), QStringLiteral("欢迎使用墨岚创作"), model->hintText());
 
-    QBoxLayout *phoneRow = nullptr;
-    QWidget *phoneBox = formRow(phoneRow);
-    _country
-        = new CountryCodeSelectView([this](const CountryVo &country) { vm()->setCountryCode(country.code); });
-    phoneRow->addWidget(_country);
-    InputFrame::Options phoneOptions;
-    phoneOptions.hint = QStringLiteral("请输入新的手机号");
-    phoneOptions.maxLength = LoginRules::phoneMaxLength;
-    phoneOptions.numbers = true;
-    phoneOptions.inputFormatters = {InputFormatters::digitsOnly()};
-    phoneOptions.onChanged
-        = [this](const QString &) { vm()->fieldsChanged(_phone->text(), _secret->text()); };
-    _phone = new AppInput(phoneOptions);
-    phoneRow->addWidget(_phone, 1);
-    column->addWidget(phoneBox);
+    column->addWidget(phoneRow(
+        QStringLiteral("请输入新的手机号"), [this](int code) { vm()->setCountryCode(code); },
+        [this](const QString &) {
+            if (_phone && _secret)
+                vm()->fieldsChanged(_phone->text(), _secret->text());
+        },
+        _country, _phone));
     column->addSpacing(14);
 
     QBoxLayout *secretRow = nullptr;
@@ -139,15 +131,7 @@ void LoginPage::initState()
         [] { detachLogged(LoginRoutes::gotoForgetPassword(), QStringLiteral("ForgetPasswordPage.goto")); });
     _forget->setColor(themes::colorText());
     linksRow->addWidget(_forget);
-    _contactRow = new QWidget;
-    auto *contact = new QHBoxLayout(_contactRow);
-    contact->setContentsMargins(0, 0, 0, 0);
-    contact->setSpacing(0);
-    contact->addWidget(textLabel(QStringLiteral("未收到验证码？ 请 "), 12, true));
-    auto *contactLink = new LoginLink(QStringLiteral("联系我们"),
-        [] { detachLogged(FeedbackHelper::openQQGroup(), QStringLiteral("FeedbackHelper.openQQGroup")); });
-    contactLink->setFontSize(12);
-    contact->addWidget(contactLink);
+    _contactRow = LoginPageParts::contactRow(QStringLiteral("未收到验证码？ 请 "));
     linksRow->addWidget(_contactRow);
     linksRow->addStretch();
     // The secret field keeps its text; it follows the mode's rules from its next edit.
@@ -207,9 +191,7 @@ void LoginPage::refresh()
     _eye->setVisible(passwordMode);
     _eye->setOpen(model->passwordVisible());
     _codeButton->setVisible(!passwordMode);
-    _codeButton->setText(model->sendButtonText());
-    _codeButton->setColor(
-        model->counting() ? std::optional<QColor>(themes::colorTextDisable()) : std::nullopt);
+    LoginPageParts::showCodeButton(_codeButton, model->sendButtonText(), model->counting());
     _agreement->setValue(model->agreed());
     _login->setActiveLook(model->loginEnabled());
     _forget->setVisible(passwordMode);

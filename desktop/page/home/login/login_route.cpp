@@ -6,7 +6,12 @@
 #include "forget_set_password_page.h"
 #include "login_page.h"
 #include "login_page_parts.h"
+#include "modify_pass_word_page.h"
+#include "modify_pass_word_sure_page.h"
+#include "modify_phone_page.h"
 #include "register_page.h"
+#include "verify_password_page.h"
+#include "verify_phone_page.h"
 #include "widget/route/local_route.h"
 #include "widget/scaffold/box_decoration.h"
 
@@ -66,6 +71,12 @@ PageTable LoginRoute::pages()
         {LoginRoutes::forgetSetPassword, [] { return new ForgetSetPasswordPage; }, PageTransition::None, 0,
             true},
         {LoginRoutes::bindAccount, [] { return new BindAccountPage; }, PageTransition::None, 0, true},
+        {LoginRoutes::modifyPassword, [] { return new ModifyPassWordPage; }, PageTransition::None, 0, true},
+        {LoginRoutes::modifyPasswordSure, [] { return new ModifyPassWordSurePage; }, PageTransition::None, 0,
+            true},
+        {LoginRoutes::verifyPassword, [] { return new VerifyPasswordPage; }, PageTransition::None, 0, true},
+        {LoginRoutes::verifyPhone, [] { return new VerifyPhonePage; }, PageTransition::None, 0, true},
+        {LoginRoutes::modifyPhone, [] { return new ModifyPhonePage; }, PageTransition::None, 0, true},
     });
 }
 

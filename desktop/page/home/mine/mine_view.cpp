@@ -1,5 +1,8 @@
 #include "desktop/page/home/mine/mine_view.h"
 
+#include "desktop/page/home/user/about_us_view.h"
+#include "desktop/page/home/user/account_bind_page.h"
+#include "desktop/page/home/user/user_info_view.h"
 #include "desktop/page/setting/theme_style_view.h"
 #include "tool/event/page_visible_notifier.h"
 #include "tool/tasks/detach_logged.h"
@@ -22,23 +25,6 @@
 namespace {
 
 // A panel whose page is not part of this build yet: its title in the middle of the pane.
-QWidget *titledPanel(const QString &title)
-{
-    auto *panel = new QWidget;
-    auto *column = new QVBoxLayout(panel);
-    auto *label = new QLabel(title, panel);
-    label->setObjectName(QStringLiteral("panelTitle"));
-    label->setAlignment(Qt::AlignCenter);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, themes::colorTextDisable());
-    label->setPalette(palette);
-    label->setFont(themes::headline5().font());
-    column->addStretch();
-    column->addWidget(label);
-    column->addStretch();
-    return panel;
-}
-
 QFrame *divider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
@@ -121,13 +107,19 @@ QWidget *MineView::buildPanel(MineRightView view)
         page->start();
         return page;
     }
-    // The user centre's pages plug in here.
-    case MineRightView::userInfo:
-        return titledPanel(QStringLiteral("个人资料"));
+    // Every time the pane opens its page gets a new state.
+    case MineRightView::userInfo: {
+        auto *page = new UserInfoView;
+        page->start();
+        return page;
+    }
     case MineRightView::accountBind:
-        return titledPanel(QStringLiteral("账号与安全"));
-    case MineRightView::aboutUs:
-        return titledPanel(QStringLiteral("关于墨岚"));
+        return new AccountRoute;
+    case MineRightView::aboutUs: {
+        auto *page = new AboutUsView;
+        page->start();
+        return page;
+    }
     case MineRightView::empty:
         break;
     }

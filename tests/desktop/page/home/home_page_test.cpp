@@ -13,6 +13,9 @@
 #include "desktop/page/home/mine/mine_view.h"
 #include "desktop/page/home/mine/write_data_view.h"
 #include "desktop/page/home/tab_placeholder_view.h"
+#include "desktop/page/home/user/help_center_dialog.h"
+#include "desktop/page/home/user/notice_info_dialog.h"
+#include "desktop/page/home/user/stone_shop_dialog.h"
 #include "module/account/master_api_account.h"
 #include "module/notice/notice_center.h"
 #include "module/sync/document/document_client.h"
@@ -259,7 +262,9 @@ TEST_F(HomePageTest, SignedInAccountGetsTheNoticesAndItsNameInTheBox)
     menu()->entry(2)->press();
     menu()->entry(HomePageVm::noticeIndex)->press();
     EXPECT_EQ(page->vm()->currentIndex(), 2) << "the notices leave the word-race tab showing";
-    EXPECT_EQ(toasts, QStringList {QStringLiteral("通知暂时无法打开")});
+    auto *notices = openDialogIn<NoticeInfoDialog>(window->window);
+    ASSERT_NE(notices, nullptr);
+    notices->dismiss();
     EXPECT_NE(page->menuView()->masterInfo()->text(), QStringLiteral("单机模式·未登录"));
     const MenuData rows = page->menuView()->masterInfo()->menuRows();
     EXPECT_EQ(rows.items.size(), 5) << "membership, shop, help, divider, logout";
@@ -373,6 +378,8 @@ struct AccountRowCase
     int row;
     QString toast;
     QString prompt;
+    // The dialog the row opens: "shop", "help" or none.
+    const char *opens = "";
 };
 
 class AccountRowTest
@@ -398,6 +405,15 @@ TEST_P(AccountRowTest, RowsNeedingAnAccountSignInFirst)
         EXPECT_EQ(prompt->titleLabel()->text(), c.prompt);
         prompt->requestDismissFromBarrier();
     }
+    if (std::string(c.opens) == "shop") {
+        auto *shop = openDialogIn<StoneShopDialog>(window->window);
+        ASSERT_NE(shop, nullptr);
+        shop->dismiss();
+    } else if (std::string(c.opens) == "help") {
+        auto *help = openDialogIn<HelpCenterDialog>(window->window);
+        ASSERT_NE(help, nullptr);
+        help->dismiss();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, AccountRowTest,
@@ -405,8 +421,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, AccountRowTest,
         AccountRowCase {"membership_expired", false, 0, QStringLiteral("登录页面暂时无法打开"), QString()},
         AccountRowCase {"membership_signed_in", true, 0, QString(), QStringLiteral("会员中心")},
         AccountRowCase {"shop_expired", false, 1, QStringLiteral("登录页面暂时无法打开"), QString()},
-        AccountRowCase {"shop_signed_in", true, 1, QStringLiteral("灵石商城暂时无法打开"), QString()},
-        AccountRowCase {"help_expired", false, 2, QStringLiteral("帮助中心暂时无法打开"), QString()}),
+        AccountRowCase {"shop_signed_in", true, 1, QString(), QString(), "shop"},
+        AccountRowCase {"help_expired", false, 2, QString(), QString(), "help"}),
     testkit::CaseName());
 
 // The frame's start checks for a newer version once, without a word when the service fails.

@@ -38,6 +38,18 @@ QCoro::Task<bool> LoginRoutes::gotoBindAccount(ThirdRegisterData data)
     co_return result.toBool();
 }
 
+QCoro::Task<> LoginRoutes::gotoModifyPasswordSure(QString ticket)
+{
+    auto routing = Routes::routeTo(modifyPasswordSure, ticket, true, routeId);
+    co_await std::move(routing);
+}
+
+QCoro::Task<> LoginRoutes::gotoModifyPhone(QString verifyTicket)
+{
+    auto routing = Routes::routeTo(modifyPhone, verifyTicket, true, routeId);
+    co_await std::move(routing);
+}
+
 void LoginRoutes::closeWindow()
 {
     RouteNavigator *root = Routes::root();

@@ -37,6 +37,11 @@ public:
     // The bind-account page: true when the account was bound (and signed in).
     static QCoro::Task<bool> gotoBindAccount(ThirdRegisterData data);
 
+    // The password-change page that sets the new password with the ticket of the code check.
+    static QCoro::Task<> gotoModifyPasswordSure(QString ticket);
+    // The page that changes the phone with the verify ticket of the old phone.
+    static QCoro::Task<> gotoModifyPhone(QString verifyTicket);
+
     // Closes the whole sign-in window without a result (the pages' close buttons).
     static void closeWindow();
     // Pops the window's pages down to the sign-in page ("< 返回登录页").

@@ -18,6 +18,11 @@ public:
     // Valid-code usages: sign-in, forgotten password.
     static constexpr int loginUsage = 11;
     static constexpr int forgetUsage = 31;
+    // Verify-code usages (codes to the account's own phone): password change, phone change; and the
+    // valid-code usage of the new phone.
+    static constexpr int modifyPasswordUsage = 11;
+    static constexpr int verifyPhoneUsage = 21;
+    static constexpr int modifyPhoneUsage = 41;
     // LoginRo types: sign-in by valid code, by password.
     static constexpr int codeLoginType = 1;
     static constexpr int passwordLoginType = 2;

@@ -1,6 +1,7 @@
 #include "supplement_upgrade.h"
 
 #include "module/account/master.h"
+#include "tool/app/app_services.h"
 #include "tool/event/events.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
@@ -41,9 +42,11 @@ SupplementUpgrade::SupplementUpgrade(QWidget *parent)
     auto *links = new QHBoxLayout;
     links->setSpacing(8);
     _exchange = linkButton(QStringLiteral("灵石兑换"), this);
-    // The goods exchange belongs to the account's shop, which the desktop does not open yet.
-    connect(_exchange, &QPushButton::clicked, this,
-        [] { Toasts::showFail(QStringLiteral("灵石兑换暂时无法打开")); });
+    // The goods exchange of the account's shop.
+    connect(_exchange, &QPushButton::clicked, this, [] {
+        detachLogged(AppServices::instance().showExchangeGoods(QStringLiteral("HistoryCount")),
+            QStringLiteral("ExchangeGoodsDialog.show"));
+    });
     links->addWidget(_exchange);
     _separator = new QWidget(this);
     _separator->setFixedSize(1, 10);

@@ -5,6 +5,7 @@
 #include "module/account/master.h"
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/sync/doc_book_chapter.h"
+#include "tool/app/app_services.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
@@ -160,9 +161,11 @@ QWidget *SyncCloudDialog::createChild()
     _exchange = new QPushButton(QStringLiteral("灵石兑换"));
     _exchange->setFixedHeight(40);
     _exchange->setFont(small);
-    // The goods exchange belongs to the account's shop, which the desktop does not open yet.
-    connect(_exchange, &QPushButton::clicked, this,
-        [] { Toasts::showFail(QStringLiteral("灵石兑换暂时无法打开")); });
+    // The goods exchange of the account's shop.
+    connect(_exchange, &QPushButton::clicked, this, [] {
+        detachLogged(AppServices::instance().showExchangeGoods(QStringLiteral("CloudSize")),
+            QStringLiteral("ExchangeGoodsDialog.show"));
+    });
     left->addWidget(_exchange);
     body->addWidget(leftBox);
 

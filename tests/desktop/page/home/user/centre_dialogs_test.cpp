@@ -1,0 +1,253 @@
+#include "desktop/page/home/login/login_link.h"
+#include "desktop/page/home/user/about_us_view.h"
+#include "desktop/page/home/user/device_manage_page.h"
+#include "desktop/page/home/user/exchange_goods_dialog.h"
+#include "desktop/page/home/user/notice_info_dialog.h"
+#include "desktop/page/home/user/stone_shop_dialog.h"
+#include "tool/device/devices.h"
+#include "tool/key/app_constants.h"
+#include "tool/tasks/detach_logged.h"
+#include "user_fixture.h"
+#include "widget/button/stable_btn.h"
+#include "widget/dialog/confirm_dialog.h"
+#include "widget/dialog/text_input_dialog.h"
+#include "widget/window_fixture.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The user centre's dialogs in a window of the test, signed in, against the fake app service.
+class CentreDialogsTest : public UserFixture
+{
+protected:
+    void SetUp() override
+    {
+        UserFixture::SetUp();
+        if (!Devices::get().isReady())
+            waitFor(Devices::get().init(kv()));
+        AccountPo user;
+        user.uid = 66;
+        user.token = QString::fromStdString(longToken('D'));
+        user.sToken = QStringLiteral("short-token-66");
+        user.ling = 500;
+        waitFor(Master::login(user));
+        service().reset();
+        service().ok("/primary/user/info", Json::object());
+        window = std::make_unique<TestWindow>();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        QCoreApplication::processEvents();
+        UserFixture::TearDown();
+    }
+
+    std::unique_ptr<TestWindow> window;
+};
+
+TEST_F(CentreDialogsTest, AHistoryExchangeShowsBothNotesAndTheAmount)
+{
+    service().ok("/primary/prop/info",
+        {{"id", "HistoryCount"}, {"name", "历史版本"}, {"count", -1}, {"ling", 30},
+            {"currentTitle", "当前条数"}, {"currentValue", "5条"}, {"unit", "个月"}});
+    detachLogged(ExchangeGoodsDialog::showFor(GoodsType::historyCount), QStringLiteral("test.exchange"));
+    auto *dialog = window->openDialog<ExchangeGoodsDialog>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return dialog->totalLabel() != nullptr; }));
+    EXPECT_EQ(dialog->titleLabel()->text(), QStringLiteral("兑换·历史版本"));
+    EXPECT_EQ(dialog->notes().size(), 2);
+    EXPECT_NE(dialog->exchangedList(), nullptr) << "a capacity kind lists what is in force";
+    dialog->vm()->addCount();
+    dialog->vm()->addCount();
+    EXPECT_EQ(dialog->totalLabel()->text(), QStringLiteral("90灵石"));
+    EXPECT_EQ(dialog->contentLabel()->text(), QStringLiteral("历史版本·3个月"));
+    EXPECT_EQ(dialog->balanceLabel()->text(), QStringLiteral("500灵石"));
+    dialog->dismiss();
+}
+
+TEST_F(CentreDialogsTest, ATimeKindShowsNoNoteAndNoList)
+{
+    service().ok("/primary/prop/info",
+        {{"id", "SayText"}, {"name", "语音朗读"}, {"count", 5}, {"ling", 2}, {"unit", "天"}});
+    detachLogged(ExchangeGoodsDialog::showFor(GoodsType::sayText), QStringLiteral("test.exchange"));
+    auto *dialog = window->openDialog<ExchangeGoodsDialog>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return dialog->totalLabel() != nullptr; }));
+    EXPECT_TRUE(dialog->notes().isEmpty());
+    EXPECT_EQ(dialog->exchangedList(), nullptr);
+    dialog->dismiss();
+}
+
+TEST_F(CentreDialogsTest, NoticesShowHostileMarkupAsTextAndLinksOnlyWhereGiven)
+{
+    service().ok("/primary/notice/list",
+        {{"next", false},
+            {"data",
+                Json::array({{{"title", "<a href='file:///etc/passwd'>点我</a>"}, {"content", "<img src=x>"},
+                                 {"time", 1700000000000LL}, {"cover", nullptr}, {"link", nullptr}},
+                    {{"title", "活动"}, {"content", "正文"}, {"time", 1700000000000LL}, {"cover", nullptr},
+                        {"link", "zerapond://activity?name=AnLi"}}})}});
+    detachLogged(NoticeInfoDialog::showNotices(), QStringLiteral("test.notices"));
+    auto *dialog = window->openDialog<NoticeInfoDialog>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return dialog->cards().size() == 2; }));
+    for (QLabel *label : dialog->cards().first()->findChildren<QLabel *>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+    EXPECT_TRUE(dialog->cards().first()->findChildren<LoginLink *>().isEmpty());
+    EXPECT_EQ(dialog->cards().last()->findChildren<LoginLink *>().size(), 1);
+    EXPECT_FALSE(dialog->emptyLabel()->isVisible());
+    EXPECT_EQ(dialog->footerLabel()->text(), QStringLiteral("没有更多消息啦！"));
+    const size_t asked = service().count("/primary/notice/list");
+    waitFor(dialog->loadMore());
+    EXPECT_EQ(service().count("/primary/notice/list"), asked) << "no page is left: nothing is asked";
+    dialog->refreshList();
+    ASSERT_TRUE(waitUntil([&] { return service().count("/primary/notice/list") == asked + 1; }));
+    EXPECT_EQ(service().body("/primary/notice/list")["page"], 1);
+    dialog->dismiss();
+}
+
+TEST_F(CentreDialogsTest, AStartNoticeIsShownUntilTappedForThisAccount)
+{
+    waitFor(kv().setInt(AppConstants::keyNoticeHomepage(66), 7));
+    NoticeBoardDto old;
+    old.id = 5;
+    EXPECT_FALSE(HomeNoticeDialog::shouldShow(old));
+    NoticeBoardDto fresh;
+    fresh.id = 8;
+    fresh.image = QStringLiteral("http://127.0.0.1:9/pic.png");
+    fresh.link = QStringLiteral("zerapond://nothing");
+    EXPECT_TRUE(HomeNoticeDialog::shouldShow(fresh));
+    HomeNoticeDialog::showHomeNoticeDialog(fresh);
+    auto *dialog = window->openDialog<HomeNoticeDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->tapPicture();
+    ASSERT_TRUE(waitUntil([] { return kv().readInt(AppConstants::keyNoticeHomepage(66), 0) == 8; }));
+    EXPECT_FALSE(HomeNoticeDialog::shouldShow(fresh));
+    dialog->requestDismissFromBarrier();
+    EXPECT_TRUE(dialog->isOpen()) << "only its close button closes it";
+    dialog->dismiss();
+    NoticeBoardDto always;
+    always.id = 0;
+    EXPECT_TRUE(HomeNoticeDialog::shouldShow(always));
+}
+
+TEST_F(CentreDialogsTest, TheShopShowsTheBalanceAndASoldOutTileStillOpensTheExchange)
+{
+    service().ok("/primary/props",
+        Json::array({{{"id", "CloudSize"}, {"name", "云空间"}, {"image", ""}, {"count", 0}, {"ling", 30},
+                         {"labels", Json::array({"热门"})}},
+            {{"id", "Mystery"}, {"name", "未知"}, {"count", 3}, {"ling", 1}}}));
+    service().ok("/primary/prop/info",
+        {{"id", "CloudSize"}, {"name", "云空间"}, {"count", 0}, {"ling", 30}, {"unit", "个月"}});
+    detachLogged(StoneShopDialog::showShop(), QStringLiteral("test.shop"));
+    auto *shop = window->openDialog<StoneShopDialog>();
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->balanceLabel()->text(), QStringLiteral("500"));
+    auto *goods = qobject_cast<GoodsView *>(shop->tabView());
+    ASSERT_NE(goods, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return goods->tiles().size() == 2; }));
+    auto *soldOut = goods->tiles().first()->findChild<ModalBtn *>();
+    ASSERT_NE(soldOut, nullptr);
+    EXPECT_EQ(soldOut->text(), QStringLiteral("抢完了"));
+    GoodsDto mystery;
+    mystery.id = QStringLiteral("Mystery");
+    goods->openGoods(mystery);
+    EXPECT_EQ(fails, QStringList {QStringLiteral("未知类型")});
+    soldOut->press();
+    ASSERT_NE(window->openDialog<ExchangeGoodsDialog>(), nullptr);
+}
+
+// The open confirmation with this title, waited for.
+ConfirmDialog *confirmTitled(QWidget *window, const QString &title)
+{
+    ConfirmDialog *found = nullptr;
+    waitUntil([&] {
+        for (ConfirmDialog *dialog : window->findChildren<ConfirmDialog *>()) {
+            if (dialog->isOpen() && dialog->isReady() && dialog->titleLabel()->text() == title)
+                found = dialog;
+        }
+        return found != nullptr;
+    });
+    return found;
+}
+
+TEST_F(CentreDialogsTest, TheActivityPanelOpensOnlyWithItsThreeParts)
+{
+    ActiveAnliDialog::showActivityPanel(
+        QStringLiteral("zerapond://web?url=x"), QStringLiteral("http://127.0.0.1:9/b.png"), QString());
+    ActiveAnliDialog::showActivityPanel(
+        QString(), QStringLiteral("http://127.0.0.1:9/b.png"), QStringLiteral("http://127.0.0.1:9/j.png"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->window->findChildren<ActiveAnliDialog *>().isEmpty());
+    ActiveAnliDialog::showActivityPanel(QStringLiteral("zerapond://web?url=x"),
+        QStringLiteral("http://127.0.0.1:9/b.png"), QStringLiteral("http://127.0.0.1:9/j.png"));
+    auto *panel = window->openDialog<ActiveAnliDialog>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->width(), 375);
+    panel->dismiss();
+}
+
+TEST_F(CentreDialogsTest, TheWipeRunsOnlyAfterItsConfirmation)
+{
+    QStringList ran;
+    AboutUsViewVm::Actions actions;
+    actions.swipeWriteData = [&ran]() -> QCoro::Task<> {
+        ran << QStringLiteral("wipe");
+        co_return;
+    };
+    auto *view = new AboutUsView([actions] { return new AboutUsViewVm(actions); }, window->window);
+    view->start();
+    view->show();
+    for (bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
+        bool ended = false;
+        auto run = [](AboutUsView *view, bool *ended) -> QCoro::Task<> {
+            auto asking = view->appInfo();
+            co_await std::move(asking);
+            *ended = true;
+        };
+        detachLogged(run(view, &ended), QStringLiteral("test.appInfo"));
+        ConfirmDialog *info = confirmTitled(window->window, QStringLiteral("应用信息"));
+        ASSERT_NE(info, nullptr);
+        EXPECT_TRUE(info->contentLabel()->text().contains(QStringLiteral("数据目录：")));
+        info->confirmButton()->press();
+        auto *tools = window->openDialog<ListDialog>();
+        ASSERT_NE(tools, nullptr);
+        ASSERT_EQ(tools->rows().size(), 5);
+        sendClick(tools->rows()[4]);
+        ConfirmDialog *ask = confirmTitled(window->window, QStringLiteral("操作确认"));
+        ASSERT_NE(ask, nullptr);
+        EXPECT_EQ(
+            ask->contentLabel()->text(), QStringLiteral("是否执行下面的操作\n清空创作数据（危险操作）"));
+        if (confirm)
+            ask->confirmButton()->press();
+        else
+            ask->cancelButton()->press();
+        ASSERT_TRUE(waitUntil([&] { return ended; }));
+        EXPECT_EQ(ran, confirm ? QStringList {QStringLiteral("wipe")} : QStringList {});
+    }
+}
+
+TEST_F(CentreDialogsTest, AFreeAccountIsToldAboutRenamingAndThisDeviceIsNotRemoved)
+{
+    service().ok("/primary/device/list", Json::array());
+    auto *page = new DeviceManagePage(window->window);
+    page->start();
+    page->show();
+    DeviceInfoDto self;
+    self.id = Devices::get().deviceId();
+    self.name = QStringLiteral("本机");
+    page->removeDevice(self);
+    EXPECT_EQ(infos, QStringList {QStringLiteral("无法删除当前设备")});
+    EXPECT_EQ(service().count("/primary/device/delete"), 0u);
+    page->renameDevice(self);
+    ConfirmDialog *prompt = confirmTitled(window->window, QStringLiteral("高级会员功能"));
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_TRUE(window->window->findChildren<TextInputDialog *>().isEmpty());
+    prompt->dismiss();
+}
+
+} // namespace
