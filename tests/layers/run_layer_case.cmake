@@ -2,7 +2,7 @@
 # and, for an include case, runs scripts/check_includes.py on it and then builds it (the build runs
 # the same check); then compares each outcome. A case with LATER includes builds first, must pass,
 # then gets those includes and builds again (an edit after a good build).
-#   cmake -DCASE=<name> -DROOT=<source root> -DWORK=<folder> [-DGENERATOR=<generator>] -P run_layer_case.cmake
+#   cmake -DCASE=<name> -DROOT=<source root> -DWORK=<folder> [-DGENERATOR=<generator>] [-DPYTHON=<interpreter>] -P run_layer_case.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/layer_cases.cmake)
 if(NOT DEFINED ${CASE}_TARGETS)
   message(FATAL_ERROR "no case ${CASE}")
@@ -65,7 +65,11 @@ set(generator "")
 if(GENERATOR)
   set(generator -G ${GENERATOR})
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${src} -B ${WORK}/build ${generator} RESULT_VARIABLE result
+set(python "")
+if(PYTHON)
+  set(python -DPython3_EXECUTABLE=${PYTHON})
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${src} -B ${WORK}/build ${generator} ${python} RESULT_VARIABLE result
                 OUTPUT_VARIABLE out ERROR_VARIABLE out)
 
 # Compares one outcome with the case's expectation.
@@ -101,7 +105,11 @@ if(edits)
     file(WRITE ${edit} "${edit_${edit}}")
   endforeach()
 else()
-  find_program(PYTHON3 python3 REQUIRED)
+  if(PYTHON)
+    set(PYTHON3 ${PYTHON})
+  else()
+    find_program(PYTHON3 python3 REQUIRED)
+  endif()
   execute_process(COMMAND ${PYTHON3} ${ROOT}/scripts/check_includes.py ${WORK}/build ${src} RESULT_VARIABLE result
                   OUTPUT_VARIABLE out ERROR_VARIABLE out)
   expect("include check" "${result}" "${out}")
