@@ -36,6 +36,7 @@
 #include "module/processor/handler/ui_config.h"
 #include "module/processor/handler/writer_document_type_dao_handler.h"
 #include "module/processor/processor.h"
+#include "module/spelling/spelling_room.h"
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/app_write_words_env.h"
 #include "module/write/element/creation_assistant.h"
@@ -101,6 +102,12 @@ qint64 storedMasterUid()
 
 void fillMasterHooks(AppMasterEnv::Hooks &hooks)
 {
+    // The open word-race room ends with the account's services.
+    hooks.endWordRaceGame = []() -> QCoro::Task<void> {
+        if (const auto room = SpellingRoom::current())
+            room->destroy();
+        co_return;
+    };
     hooks.onMasterStatus = [](bool loggedIn) {
         if (auto *lifecycle = assembly().lifecycle.data())
             lifecycle->onMasterStatus(loggedIn);
@@ -447,6 +454,8 @@ void AppAssembly::install(DesktopAppLifecycle *lifecycle)
         const std::int64_t books = co_await std::move(counting);
         co_return qint64(books);
     };
+    // Typed words feed the open word race's own count.
+    appWriteWordsEnv().hooks().onWordsInput = [](int alter, qint64) { spellingWordsInput(alter); };
     Master::setEnv(&a.masterEnv);
     if (!a.migrationWork)
         a.migrationWork = std::make_unique<WriterMigrationWork>(migrationHooks());

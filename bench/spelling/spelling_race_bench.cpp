@@ -1,0 +1,224 @@
+// A 20-player word race on a loopback mosquitto broker: 19 players report their count every race
+// second, the measured client mirrors the room (one SpellingGame on its own push link). Ten minutes of
+// race time run on a fast clock (one race second every 10 ms). Reported: the client's time per
+// received message inside its handler, the share of one core that makes at the real rate of 19
+// messages a second, and the p50 and p99 from a publish to the room model's change, beside the
+// baseline of one bare broker hop.
+//
+// Run: bench_spelling_race [raceSeconds]
+#include "bench/bench_figures.h"
+#include "module/messager/message_client.h"
+#include "module/messager/message_sender.h"
+#include "module/messager/message_session.h"
+#include "module/spelling/player_center.h"
+#include "module/spelling/spelling_game.h"
+#include "module/spelling/spelling_subscriber.h"
+#include "testkit/broker/test_broker.h"
+#include "testkit/race/race_server.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QDeadlineTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr qint64 roomNo = 880001;
+constexpr qint64 measured = 7001;
+constexpr int players = 20;
+
+qint64 steadyNanos()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+qint64 threadCpuNanos()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+bool runUntil(const std::function<bool()> &condition, int ms = 20000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+std::shared_ptr<MessageClient> connectAs(int port, const QString &password, qint64 uid, const QString &id)
+{
+    MessageClient::Options options;
+    options.host = QStringLiteral("127.0.0.1");
+    options.port = port;
+    options.clientId = id;
+    options.userName = QString::number(uid);
+    options.passwordGetter = [password] { return password; };
+    auto client = MessageClient::create(options);
+    QCoro::waitFor(client->connect());
+    return client;
+}
+
+// Publishes as one player on the room topic.
+class Reporter : public MessageSubscriber
+{
+public:
+    using MessageSubscriber::MessageSubscriber;
+    quint32 onReceive(const QString &, QByteArray) override { return 0; }
+};
+
+// Times spent in the measured client's handler.
+class TimedSubscriber : public RoomSubscriber
+{
+public:
+    using RoomSubscriber::RoomSubscriber;
+    quint32 onReceive(const QString &topic, QByteArray payload) override
+    {
+        const qint64 start = threadCpuNanos();
+        const quint32 id = RoomSubscriber::onReceive(topic, std::move(payload));
+        handled.push_back(threadCpuNanos() - start);
+        return id;
+    }
+    std::vector<qint64> handled;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int raceSeconds = argc > 1 ? std::atoi(argv[1]) : 600;
+    TestBroker broker;
+    broker.start();
+    const int port = broker.port();
+    const QString password = broker.password();
+
+    RaceServer server(port, password, roomNo, measured);
+    QCoro::waitFor(server.client().connect());
+    runUntil([&server] { return server.isReady(); });
+    for (int i = 1; i < players; ++i)
+        server.enter(measured + i, QStringLiteral("device-%1").arg(i));
+
+    // The measured client: the room's game on its own link.
+    SpellingInRoomDto record = server.record(QStringLiteral("device-0"));
+    PlayerCenter center(PlayerCenter::Services {});
+    SpellingGame::Env env;
+    env.updateLing = [](qint64) {};
+    env.showFail = [](const QString &) {};
+    SpellingGame game([] {}, [](int) {}, center, record, measured, [](const QString &) {}, env);
+    auto client = connectAs(port, password, measured, QStringLiteral("bench-measured"));
+    auto timed = std::make_shared<TimedSubscriber>(QStringLiteral("s/%1").arg(roomNo), &game);
+    MessageSession(client).subscribe({timed, game.playerSub()});
+    runUntil([&timed] { return timed->isSubscribed(); });
+    // The room's own sender is not on this link: the first sync is asked for through the timed one.
+    racepb::OpSync sync;
+    sync.set_uid(quint64(measured));
+    timed->sender().sendRawMessage(QStringLiteral("s/%1/0").arg(roomNo), SpellingCodec::opSync,
+        SpellingCodec::encode(sync), MessageSender::Qos::atLeastOnce);
+    runUntil([&game] { return game.lifecycle() == Lifecycle::prepare; });
+    server.received.clear();
+
+    std::vector<std::shared_ptr<MessageClient>> links;
+    std::vector<std::shared_ptr<Reporter>> reporters;
+    for (int i = 1; i < players; ++i) {
+        links.push_back(connectAs(port, password, measured + i, QStringLiteral("bench-player-%1").arg(i)));
+        reporters.push_back(std::make_shared<Reporter>(QStringLiteral("s/%1/%2").arg(roomNo).arg(measured + i)));
+        links.back()->subscribe(reporters.back());
+    }
+    runUntil([&reporters] {
+        return std::all_of(reporters.begin(), reporters.end(), [](const auto &r) { return r->isSubscribed(); });
+    });
+
+    // Start the race through the owner's operation, as the room does.
+    racepb::OpStart start;
+    start.set_uid(quint64(measured));
+    timed->sender().sendRawMessage(QStringLiteral("s/%1/0").arg(roomNo), SpellingCodec::opStart,
+        SpellingCodec::encode(start), MessageSender::Qos::atLeastOnce);
+    runUntil([&game] { return game.lifecycle() == Lifecycle::running; });
+
+    std::map<std::pair<qint64, qint64>, qint64> sentAt;
+    std::vector<qint64> latencies;
+    QObject::connect(&game, &SpellingGame::playerRecordChanged, &game, [&] {
+        const qint64 now = steadyNanos();
+        for (const PlayerRecord &r : game.playerRecords()) {
+            const auto found = sentAt.find({r.uid, r.words});
+            if (found != sentAt.end()) {
+                latencies.push_back(now - found->second);
+                sentAt.erase(found);
+            }
+        }
+    });
+    timed->handled.clear();
+    const QString roomTopic = QStringLiteral("s/%1").arg(roomNo);
+    for (int second = 1; second <= raceSeconds; ++second) {
+        for (int i = 0; i < players - 1; ++i) {
+            racepb::RecordWord words;
+            words.set_uid(quint64(measured + 1 + i));
+            words.set_words(second * (i + 1));
+            sentAt[{measured + 1 + i, second * (i + 1)}] = steadyNanos();
+            reporters[size_t(i)]->sender().sendRawMessage(
+                roomTopic, SpellingCodec::recordWord, SpellingCodec::encode(words), MessageSender::Qos::atMostOnce);
+        }
+        const QDeadlineTimer tick(10);
+        while (!tick.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
+    runUntil([&] { return latencies.size() >= size_t(raceSeconds * (players - 1)); }, 5000);
+
+    // Baseline: one bare broker hop between two of the players' links.
+    std::vector<qint64> hops;
+    {
+        class Probe : public MessageSubscriber
+        {
+        public:
+            using MessageSubscriber::MessageSubscriber;
+            quint32 onReceive(const QString &, QByteArray) override
+            {
+                arrived.push_back(steadyNanos());
+                return 0;
+            }
+            std::vector<qint64> arrived;
+        };
+        auto probe = std::make_shared<Probe>(QStringLiteral("bench/hop"));
+        links[0]->subscribe(probe);
+        runUntil([&probe] { return probe->isSubscribed(); });
+        QByteArray payload(16, 'x');
+        for (int i = 0; i < 1000; ++i) {
+            const qint64 sent = steadyNanos();
+            links[1]->publish(QStringLiteral("bench/hop"), payload, 0, 0);
+            runUntil([&probe, i] { return probe->arrived.size() > size_t(i); }, 2000);
+            if (probe->arrived.size() > size_t(i))
+                hops.push_back(probe->arrived.back() - sent);
+        }
+    }
+
+    qint64 cpu = 0;
+    for (const qint64 n : timed->handled)
+        cpu += n;
+    const double perMessageUs = timed->handled.empty() ? 0 : double(cpu) / double(timed->handled.size()) / 1000.0;
+    const double coreShare = perMessageUs * (players - 1) / 1'000'000.0 * 100.0;
+    const Percentiles update = latencies.empty() ? Percentiles {0, 0} : percentiles(latencies);
+    const Percentiles hop = hops.empty() ? Percentiles {0, 0} : percentiles(hops);
+    std::printf("race: %d players, %d race seconds, %zu counts received, %zu model updates matched\n", players,
+        raceSeconds, timed->handled.size(), latencies.size());
+    std::printf("client CPU per message: %.1f us; at %d messages a second: %.3f %% of one core (goal < 1 %%)\n",
+        perMessageUs, players - 1, coreShare);
+    std::printf("publish to room model update: p50 %.0f us, p99 %.0f us (goal p99 < 20000 us)\n", update.p50,
+        update.p99);
+    std::printf("baseline, one bare broker hop: p50 %.0f us, p99 %.0f us\n", hop.p50, hop.p99);
+    for (auto &link : links)
+        link->destroy();
+    client->destroy();
+    return 0;
+}

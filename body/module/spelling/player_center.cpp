@@ -1,0 +1,104 @@
+#include "module/spelling/player_center.h"
+
+#include "data/api/api_wrapper.h"
+#include "data/api/spelling_api.h"
+#include "tool/tasks/detach_logged.h"
+
+#include <QCache>
+
+namespace {
+QCache<qint64, PlayerInfo> &profileCache()
+{
+    static QCache<qint64, PlayerInfo> cache(PlayerCenter::cacheLimit);
+    return cache;
+}
+} // namespace
+
+PlayerCenter::Services PlayerCenter::Services::standard()
+{
+    Services services;
+    services.fetchInfos = [](std::vector<qint64> uids) { return api().spelling().getPlayerInfos(uids); };
+    services.fetchInfo = [](qint64 uid) { return api().spelling().getPlayerInfo(uid); };
+    return services;
+}
+
+PlayerCenter::PlayerCenter(Services services)
+    : _services(std::move(services))
+    , _inFlight(std::make_shared<QSet<qint64>>())
+{ }
+
+PlayerCenter::~PlayerCenter() = default;
+
+std::optional<PlayerInfo> PlayerCenter::cached(qint64 uid)
+{
+    if (const PlayerInfo *info = profileCache().object(uid))
+        return *info;
+    return std::nullopt;
+}
+
+void PlayerCenter::putCache(const PlayerInfo &info)
+{
+    profileCache().insert(info.uid, new PlayerInfo(info));
+}
+
+void PlayerCenter::clearCache()
+{
+    profileCache().clear();
+}
+
+PlayerInfo PlayerCenter::fastGetPlayInfo(qint64 uid)
+{
+    return cached(uid).value_or(PlayerInfo::named(uid));
+}
+
+void PlayerCenter::updatePlayInfo(qint64 uid, const std::function<void(PlayerInfo &)> &change)
+{
+    if (PlayerInfo *info = profileCache().object(uid))
+        change(*info);
+}
+
+void PlayerCenter::prefetch(const std::vector<qint64> &uids)
+{
+    std::vector<qint64> missing;
+    QSet<qint64> seen;
+    for (const qint64 uid : uids) {
+        if (seen.contains(uid) || _inFlight->contains(uid) || profileCache().contains(uid))
+            continue;
+        seen.insert(uid);
+        missing.push_back(uid);
+    }
+    if (missing.empty() || !_services.fetchInfos)
+        return;
+    detachLogged(fetchMissing(std::move(missing)), QStringLiteral("PlayerCenter.prefetch"));
+}
+
+QCoro::Task<> PlayerCenter::fetchMissing(std::vector<qint64> uids)
+{
+    // Holds the set by value: the room may be gone when the answer comes.
+    const std::shared_ptr<QSet<qint64>> inFlight = _inFlight;
+    for (const qint64 uid : uids)
+        inFlight->insert(uid);
+    auto fetching = _services.fetchInfos(uids);
+    std::vector<PlayerInfo> infos;
+    try {
+        infos = co_await std::move(fetching);
+    } catch (...) {
+        for (const qint64 uid : uids)
+            inFlight->remove(uid);
+        throw;
+    }
+    for (const qint64 uid : uids)
+        inFlight->remove(uid);
+    for (const PlayerInfo &info : infos)
+        putCache(info);
+}
+
+QCoro::Task<PlayerInfo> PlayerCenter::getPlayerInfo(qint64 uid)
+{
+    if (auto info = cached(uid))
+        co_return *info;
+    auto fetching = _services.fetchInfo(uid);
+    const PlayerInfo info = co_await std::move(fetching);
+    putCache(info);
+    co_return PlayerInfo(info);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "spelling_messages.pb.h"
+
+#include <QByteArray>
+
+namespace racepb = corvane::spelling;
+
+// The word-race messages as the push connection carries them: the message ids, and the bodies
+// written and read. decode throws AppException for bytes that are no such message.
+class SpellingCodec
+{
+public:
+    enum Id : quint32 {
+        error = 1000,
+        syncGame = 1001,
+        eventJoin = 1002,
+        eventReconnect = 1003,
+        eventProfile = 1004,
+        eventRoom = 1005,
+        eventAutoStart = 1006,
+        eventAutoStartFail = 1007,
+        eventCondition = 1008,
+        eventPrepare = 1009,
+        eventRemind = 1010,
+        eventOwner = 1011,
+        eventLeave = 1012,
+        eventAsPlayer = 1013,
+        eventClearing = 1014,
+        online = 1101,
+        opSync = 1102,
+        opRoom = 1103,
+        opAutoStart = 1104,
+        opCondition = 1105,
+        opKick = 1107,
+        opTransferOwner = 1108,
+        opPrepare = 1109,
+        opRemind = 1110,
+        opStart = 1111,
+        opLeave = 1112,
+        recordWord = 1200,
+        chatWithdraw = 1300,
+        chatSystem = 1310,
+        chatPlayer = 1320,
+    };
+
+    template<typename Message> static Message decode(quint32 id, const QByteArray &bytes)
+    {
+        Message message;
+        if (!message.ParseFromArray(bytes.constData(), int(bytes.size())))
+            failDecode(id);
+        return message;
+    }
+
+    template<typename Message> static QByteArray encode(const Message &message)
+    {
+        const std::string bytes = message.SerializeAsString();
+        return QByteArray(bytes.data(), qsizetype(bytes.size()));
+    }
+
+private:
+    [[noreturn]] static void failDecode(quint32 id);
+};
