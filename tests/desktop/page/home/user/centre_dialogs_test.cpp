@@ -2,6 +2,7 @@
 #include "desktop/page/home/user/about_us_view.h"
 #include "desktop/page/home/user/device_manage_page.h"
 #include "desktop/page/home/user/exchange_goods_dialog.h"
+#include "desktop/page/home/user/help_center_dialog.h"
 #include "desktop/page/home/user/notice_info_dialog.h"
 #include "desktop/page/home/user/stone_shop_dialog.h"
 #include "tool/device/devices.h"
@@ -11,6 +12,8 @@
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/dialog/text_input_dialog.h"
+#include "widget/display/app_image.h"
+#include "widget/icon/icon_font.h"
 #include "widget/window_fixture.h"
 
 #include <QLabel>
@@ -158,6 +161,52 @@ TEST_F(CentreDialogsTest, TheShopShowsTheBalanceAndASoldOutTileStillOpensTheExch
     EXPECT_EQ(fails, QStringList {QStringLiteral("未知类型")});
     soldOut->press();
     ASSERT_NE(window->openDialog<ExchangeGoodsDialog>(), nullptr);
+}
+
+// Whether the widget shows a picture of its own: a loaded image or a drawn icon.
+bool showsPicture(QWidget *widget)
+{
+    for (AppImage *image : widget->findChildren<AppImage *>()) {
+        if (image->state() == AppImage::State::completed)
+            return true;
+    }
+    for (IconFont *icon : widget->findChildren<IconFont *>()) {
+        if (!IconFont::svgText(icon->name(), std::nullopt).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+TEST_F(CentreDialogsTest, TheShopAndTheHelpCentreShowEveryPicture)
+{
+    service().ok("/primary/props",
+        Json::array({{{"id", "CloudSize"}, {"name", "云空间"}, {"image", ""}, {"count", 3}, {"ling", 30}}}));
+    detachLogged(StoneShopDialog::showShop(), QStringLiteral("test.shop"));
+    auto *shop = window->openDialog<StoneShopDialog>();
+    ASSERT_NE(shop, nullptr);
+    auto *goods = qobject_cast<GoodsView *>(shop->tabView());
+    ASSERT_NE(goods, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return goods->tiles().size() == 1; }));
+    EXPECT_TRUE(showsPicture(shop->balanceLabel()->parentWidget())) << "the stone beside the balance";
+    EXPECT_TRUE(showsPicture(goods->tiles().first())) << "the stone beside the price";
+    for (AppImage *image : shop->findChildren<AppImage *>())
+        EXPECT_NE(image->state(), AppImage::State::failed);
+    shop->dismiss();
+
+    service().ok("/issue", Json::array());
+    detachLogged(HelpCenterDialog::showHelp(), QStringLiteral("test.help"));
+    auto *help = window->openDialog<HelpCenterDialog>();
+    ASSERT_NE(help, nullptr);
+    QList<QWidget *> cards;
+    ASSERT_TRUE(waitUntil([&] {
+        cards = help->findChildren<QWidget *>(QStringLiteral("helpCard"));
+        return cards.size() == 5;
+    }));
+    for (QWidget *card : cards)
+        EXPECT_TRUE(showsPicture(card)) << "every category shows its picture";
+    for (AppImage *image : help->findChildren<AppImage *>())
+        EXPECT_NE(image->state(), AppImage::State::failed);
+    help->dismiss();
 }
 
 // The open confirmation with this title, waited for.
