@@ -17,6 +17,7 @@
 #include "widget/window_fixture.h"
 
 #include <QLabel>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -278,6 +279,39 @@ TEST_F(CentreDialogsTest, TheWipeRunsOnlyAfterItsConfirmation)
         ASSERT_TRUE(waitUntil([&] { return ended; }));
         EXPECT_EQ(ran, confirm ? QStringList {QStringLiteral("wipe")} : QStringList {});
     }
+}
+
+TEST_F(CentreDialogsTest, TheSequenceIsAskedForWithASubmitButton)
+{
+    QStringList ran;
+    AboutUsViewVm::Actions actions;
+    actions.uploadAllowOverwrite = [&ran](qint64 sequence) -> QCoro::Task<> {
+        ran << QStringLiteral("overwrite ") + QString::number(sequence);
+        co_return;
+    };
+    auto *view = new AboutUsView([actions] { return new AboutUsViewVm(actions); }, window->window);
+    view->start();
+    view->show();
+    detachLogged(view->appInfo(), QStringLiteral("test.appInfo"));
+    ConfirmDialog *info = confirmTitled(window->window, QStringLiteral("应用信息"));
+    ASSERT_NE(info, nullptr);
+    info->confirmButton()->press();
+    auto *tools = window->openDialog<ListDialog>();
+    ASSERT_NE(tools, nullptr);
+    ASSERT_EQ(tools->rows().size(), 5);
+    sendClick(tools->rows()[1]);
+    ConfirmDialog *ask = confirmTitled(window->window, QStringLiteral("操作确认"));
+    ASSERT_NE(ask, nullptr);
+    ask->confirmButton()->press();
+    auto *input = window->openDialog<TextInputDialog>();
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->confirmButton()->text(), QStringLiteral("提交"));
+    EXPECT_EQ(input->cancelButton()->text(), QStringLiteral("取消"));
+    EXPECT_EQ(input->field()->placeholderText(), QStringLiteral("目标同步序列（异常信息括号里的数字）"));
+    input->field()->setText(QStringLiteral("12"));
+    input->confirmButton()->press();
+    ASSERT_TRUE(waitUntil([&] { return !ran.isEmpty(); }));
+    EXPECT_EQ(ran, QStringList {QStringLiteral("overwrite 12")});
 }
 
 TEST_F(CentreDialogsTest, AFreeAccountIsToldAboutRenamingAndThisDeviceIsNotRemoved)
