@@ -18,6 +18,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,50 @@ TEST_F(CentreDialogsTest, TheShopShowsTheBalanceAndASoldOutTileStillOpensTheExch
     EXPECT_EQ(fails, QStringList {QStringLiteral("未知类型")});
     soldOut->press();
     ASSERT_NE(window->openDialog<ExchangeGoodsDialog>(), nullptr);
+}
+
+// The tasks tab's "未完成" closes the shop and asks the home frame for the bookshelf; a finished task
+// and an app-only one do nothing.
+TEST_F(CentreDialogsTest, AnUnfinishedTaskClosesTheShopForTheBookshelf)
+{
+    struct RouterGuard
+    {
+        ~RouterGuard() { StoneShopDialog::setRouterToBookShelf({}); }
+    } guard;
+    int routed = 0;
+    StoneShopDialog::setRouterToBookShelf([&routed] { ++routed; });
+    service().ok("/primary/props", Json::array());
+    service().ok("/primary/task/taskbar",
+        {{"daily",
+             Json::array({{{"name", "码字500"}, {"ling", 5}, {"limit", 2}, {"icon", ""}, {"link", ""},
+                              {"completed", false}},
+                 {{"name", "分享"}, {"ling", 3}, {"limit", 1}, {"icon", ""}, {"link", ""},
+                     {"completed", false}}})},
+            {"main",
+                Json::array({{{"name", "绑定手机"}, {"ling", 10}, {"limit", 0}, {"icon", ""}, {"link", ""},
+                    {"completed", true}}})}});
+    detachLogged(StoneShopDialog::showShop(), QStringLiteral("test.shop"));
+    auto *shop = window->openDialog<StoneShopDialog>();
+    ASSERT_NE(shop, nullptr);
+    QPointer<StoneShopDialog> open(shop);
+    shop->selectTab(1);
+    auto *tasks = qobject_cast<DayTaskView *>(shop->tabView());
+    ASSERT_NE(tasks, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return tasks->dailyRows().size() == 2 && tasks->mainRows().size() == 1; }))
+        << fails.join(QLatin1Char('|')).toStdString();
+    auto button = [](QWidget *row) { return row->findChild<OutlineBtn *>(); };
+    EXPECT_EQ(button(tasks->mainRows()[0])->text(), QStringLiteral("已完成"));
+    EXPECT_EQ(button(tasks->dailyRows()[1])->text(), QStringLiteral("限APP端"));
+    button(tasks->mainRows()[0])->press();
+    button(tasks->dailyRows()[1])->press();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(routed, 0);
+    EXPECT_TRUE(open && open->isOpen());
+    OutlineBtn *unfinished = button(tasks->dailyRows()[0]);
+    EXPECT_EQ(unfinished->text(), QStringLiteral("未完成"));
+    unfinished->press();
+    EXPECT_EQ(routed, 1);
+    EXPECT_TRUE(waitUntil([&] { return !open || !open->isOpen(); }));
 }
 
 // Whether the widget shows a picture of its own: a loaded image or a drawn icon.
