@@ -17,13 +17,14 @@ QCoro::Task<GoodsInfoDto> infoOf(AppApi &app, Scheduler &scheduler, QString id)
     co_return co_await app.getGoodsInfo(id, limit.token());
 }
 
-QCoro::Task<std::optional<qint64>> exchange(AppApi &app, Scheduler &scheduler, QString id, qint64 count)
+QCoro::Task<GoodsModel::Exchanged> exchangeOf(AppApi &app, Scheduler &scheduler, QString id, qint64 count)
 {
     AnswerLimit limit(scheduler);
     const Json answer = co_await app.exchangeGoods(id, count, limit.token());
+    GoodsModel::Exchanged exchanged;
     if (answer.is_object() && answer.contains("ling") && answer["ling"].is_number_integer())
-        co_return answer["ling"].get<qint64>();
-    co_return std::nullopt;
+        exchanged.ling = answer["ling"].get<qint64>();
+    co_return exchanged;
 }
 
 } // namespace
@@ -42,12 +43,18 @@ QCoro::Task<std::optional<GoodsInfoDto>> GoodsModel::goodsInfo(QString id)
     co_return co_await std::move(waiting);
 }
 
+QCoro::Task<std::optional<GoodsModel::Exchanged>> GoodsModel::exchange(QString id, qint64 count)
+{
+    auto call = [this, id, count] { return exchangeOf(app(), scheduler(), id, count); };
+    auto waiting = owner().waitingData(std::move(call));
+    co_return co_await std::move(waiting);
+}
+
 QCoro::Task<std::optional<qint64>> GoodsModel::exchangeGoods(QString id, qint64 count)
 {
-    auto call = [this, id, count] { return exchange(app(), scheduler(), id, count); };
-    auto waiting = owner().waitingData(std::move(call));
-    const std::optional<std::optional<qint64>> balance = co_await std::move(waiting);
-    if (!balance)
+    auto exchanging = exchange(std::move(id), count);
+    const std::optional<Exchanged> exchanged = co_await std::move(exchanging);
+    if (!exchanged)
         co_return std::nullopt;
-    co_return *balance;
+    co_return exchanged->ling;
 }

@@ -14,7 +14,11 @@
 #include <QVBoxLayout>
 
 TextInputDialog::TextInputDialog(Content content, QWidget *parent)
-    : StandardDialog({}, DialogOptions {.maxWidth = 384}, parent)
+    : TextInputDialog(std::move(content), StandardDialogOptions {}, parent)
+{ }
+
+TextInputDialog::TextInputDialog(Content content, StandardDialogOptions standard, QWidget *parent)
+    : StandardDialog(std::move(standard), DialogOptions {.maxWidth = 384}, parent)
     , _content(std::move(content))
 { }
 

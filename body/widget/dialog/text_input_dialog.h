@@ -25,6 +25,8 @@ public:
     };
 
     explicit TextInputDialog(Content content, QWidget *parent = nullptr);
+    // With captions of its own for the two buttons.
+    TextInputDialog(Content content, StandardDialogOptions standard, QWidget *parent = nullptr);
 
     QLineEdit *field() const { return _field; }
     void onConfirm() override;

@@ -159,7 +159,9 @@ QCoro::Task<> AboutUsView::askSequence()
             model->runTool(AboutUsViewVm::overwriteName, text), QStringLiteral("AboutUsViewVm.runTool"));
         co_return true;
     };
-    auto *dialog = new TextInputDialog(std::move(content));
+    StandardDialogOptions buttons;
+    buttons.btnConfirm = QStringLiteral("提交");
+    auto *dialog = new TextInputDialog(std::move(content), std::move(buttons));
     auto showing = dialog->show();
     co_await std::move(showing);
 }

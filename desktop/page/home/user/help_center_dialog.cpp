@@ -6,7 +6,7 @@
 #include "tool/theme/themes.h"
 #include "user_page_parts.h"
 #include "widget/button/stable_btn.h"
-#include "widget/display/app_image.h"
+#include "widget/icon/icon_font.h"
 #include "widget/route/local_route.h"
 
 #include <QGridLayout>
@@ -17,6 +17,25 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The category's picture from the program's own icon set.
+IconNames iconOf(HelpIssue issue)
+{
+    switch (issue) {
+    case HelpIssue::write:
+        return IconNames::ic_pc_helpcenter_wrtite_function;
+    case HelpIssue::member:
+        return IconNames::ic_pc_helpcenter_vip;
+    case HelpIssue::task:
+        return IconNames::ic_pc_helpcenter_task;
+    case HelpIssue::spelling:
+        return IconNames::ic_pc_helpcenter_writingrace;
+    case HelpIssue::common:
+    case HelpIssue::basic:
+        break;
+    }
+    return IconNames::ic_pc_helpcenter_info;
+}
 
 // A category card: title and desc at the left, the category picture at the right.
 class CategoryCard : public QWidget
@@ -38,8 +57,7 @@ public:
         texts->addWidget(UserPageParts::text(type.title, 13));
         texts->addWidget(UserPageParts::text(type.desc, 11, themes::colorTextDisable()));
         row->addLayout(texts, 1);
-        row->addWidget(AppImage::asset(
-            themes::assetImage(type.icon), {36.0, 36.0, 0, ImageShape::rectangle, Qt::KeepAspectRatio}));
+        row->addWidget(new IconFont(iconOf(type.issue), 36));
     }
 
 protected:

@@ -46,6 +46,12 @@ private:
     std::function<void()> _onDoubleTap;
 };
 
+// The small 灵石 picture beside a balance or a price.
+AppImage *stonePicture(double size)
+{
+    return AppImage::asset(QStringLiteral("assets/images/task/pic_store_lingshi_small.svg"), {size, size});
+}
+
 QWidget *framed(QLayout *content)
 {
     auto *box = new QWidget;
@@ -122,7 +128,12 @@ void GoodsView::refresh()
             labels->addWidget(text(label, 10, themes::colorPrimary()));
         labels->addStretch();
         texts->addLayout(labels);
-        texts->addWidget(text(QString::number(goods.ling.value_or(0)) + QStringLiteral(" 灵石"), 12));
+        auto *price = new QHBoxLayout;
+        price->setSpacing(4);
+        price->addWidget(stonePicture(16));
+        price->addWidget(text(QString::number(goods.ling.value_or(0)), 12));
+        price->addStretch();
+        texts->addLayout(price);
         row->addLayout(texts, 1);
         const bool soldOut = goods.count.value_or(0) == 0;
         auto *button = new ModalBtn(soldOut ? QStringLiteral("抢完了") : QStringLiteral("兑换"), true, {});
@@ -291,8 +302,7 @@ QWidget *StoneShopDialog::createChild()
     bar->addStretch();
     auto *wallet = new QHBoxLayout;
     wallet->setContentsMargins(8, 0, 8, 0);
-    wallet->addWidget(
-        AppImage::asset(QStringLiteral("assets/images/task/pic_store_lingshi_small.png"), {20.0, 20.0}));
+    wallet->addWidget(stonePicture(20));
     _balance = text(QString(), 13);
     wallet->addWidget(_balance, 1);
     auto *recharge = new LoginLink(QStringLiteral("充值"),

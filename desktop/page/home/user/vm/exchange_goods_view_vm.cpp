@@ -124,16 +124,19 @@ QCoro::Task<> ExchangeGoodsViewVm::exchangeGoods()
     QPointer<ExchangeGoodsViewVm> self(this);
     _busy = true;
     const QString name = _goodsInfo->name.value_or(QString());
-    auto exchanging = model<GoodsModel>()->exchangeGoods(goodsId(), _count);
-    const std::optional<qint64> balance = co_await std::move(exchanging);
+    auto exchanging = model<GoodsModel>()->exchange(goodsId(), _count);
+    const std::optional<GoodsModel::Exchanged> exchanged = co_await std::move(exchanging);
     if (!self)
         co_return;
-    if (!balance) {
+    if (!exchanged) {
         _busy = false;
         co_return;
     }
+    // An answer without the new balance is still a purchase made: it is not offered a second time,
+    // and the wallet refresh below tells what is left.
     showInfo(QStringLiteral("兑换") + name + QStringLiteral("成功！"));
-    CommonLog::logInfo(QStringLiteral("cur ling : ") + QString::number(*balance));
+    if (exchanged->ling)
+        CommonLog::logInfo(QStringLiteral("cur ling : ") + QString::number(*exchanged->ling));
     QString failure;
     try {
         auto refreshing = Master::refreshUserInfo(16);

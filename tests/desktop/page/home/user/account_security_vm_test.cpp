@@ -7,7 +7,10 @@
 #include "desktop/page/home/user/vm/gesture_routes.h"
 #include "module/helper/gesture_lock.h"
 #include "testkit/case_name.h"
+#include "testkit/open/fake_open_provider.h"
 #include "user_fixture.h"
+
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +228,51 @@ TEST_F(AccountSecurityTest, UnbindingAsksFirstAndSendsAnEmptyIdentity)
         (Json {{"type", 5}, {"identity", ""}, {"hint", nullptr}}));
     EXPECT_EQ(infos, QStringList {QStringLiteral("解绑成功")});
     EXPECT_EQ(service().body("/primary/user/info")["section"], 4);
+}
+
+TEST_F(AccountSecurityTest, BindingSendsTheProvidersIdentityAndAClosedWindowBindsNothing)
+{
+    FakeOpenProvider provider;
+    openEnv.settings = provider.config();
+    AccountBindPageVm vm(clock);
+    start(vm, screen);
+    int changes = 0;
+    QObject::connect(&vm, &AccountBindPageVm::changed, &toastContext, [&] { ++changes; });
+    EXPECT_EQ(AccountBindPageVm::boundName(AccountBindPageVm::qqType), QString());
+
+    provider.qqUser("OPENID-Q", "UNION-QQ-31", "山中客", "https://q.test/a.png", "男");
+    service().ok("/primary/auth/account/third");
+    service().ok("/primary/user/info", {{"account", {{"phone", "138****0000"}, {"qq", "山中客"}}}});
+    auto binding = vm.bindOrUnbindThirdAccount(true, AccountBindPageVm::qqType);
+    ASSERT_TRUE(waitUntil([&] { return openEnv.last() != nullptr; }));
+    FakeLoginWindow *window = openEnv.last();
+    const QString state = QUrlQuery(window->loaded.value(0)).queryItemValue(QStringLiteral("state"));
+    window->request(QUrl(QStringLiteral("https://app.corvane.test/cb/qq?code=QQCODE31&state=") + state));
+    waitFor(std::move(binding));
+    EXPECT_EQ(service().body("/primary/auth/account/third"),
+        (Json {{"type", 3}, {"identity", "UNION-QQ-31"}, {"hint", "山中客"}}));
+    EXPECT_EQ(infos, QStringList {QStringLiteral("绑定成功")});
+    EXPECT_EQ(service().body("/primary/user/info")["section"], 4);
+    EXPECT_EQ(AccountBindPageVm::boundName(AccountBindPageVm::qqType), QStringLiteral("山中客"));
+    EXPECT_GE(changes, 1) << "the page is rebuilt with the name and \"解绑\"";
+    EXPECT_TRUE(window->isClosed);
+    EXPECT_EQ(leakedSecrets({QStringLiteral("UNION-QQ-31"), QStringLiteral("QQCODE31")}), QStringList());
+
+    // The author closes the provider's window: its cancel text, and nothing is bound.
+    const size_t binds = service().count("/primary/auth/account/third");
+    auto cancelled = vm.bindOrUnbindThirdAccount(true, AccountBindPageVm::wxType);
+    ASSERT_TRUE(waitUntil([&] { return openEnv.last() != nullptr && openEnv.last() != window; }));
+    openEnv.last()->userClose();
+    waitFor(std::move(cancelled));
+    EXPECT_EQ(fails, QStringList {QStringLiteral("取消微信登录")});
+    EXPECT_EQ(service().count("/primary/auth/account/third"), binds);
+
+    // Without the web view the check's own prompt is all.
+    openEnv.available = false;
+    const qsizetype windows = openEnv.windows.size();
+    waitFor(vm.bindOrUnbindThirdAccount(true, AccountBindPageVm::wbType));
+    EXPECT_EQ(openEnv.windows.size(), windows);
+    EXPECT_EQ(service().count("/primary/auth/account/third"), binds);
 }
 
 TEST_F(AccountSecurityTest, LeavingThePatternPageKeepsTheSwitch)

@@ -2,6 +2,7 @@
 #include "desktop/page/home/user/about_us_view.h"
 #include "desktop/page/home/user/device_manage_page.h"
 #include "desktop/page/home/user/exchange_goods_dialog.h"
+#include "desktop/page/home/user/help_center_dialog.h"
 #include "desktop/page/home/user/notice_info_dialog.h"
 #include "desktop/page/home/user/stone_shop_dialog.h"
 #include "tool/device/devices.h"
@@ -11,9 +12,13 @@
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/dialog/text_input_dialog.h"
+#include "widget/display/app_image.h"
+#include "widget/icon/icon_font.h"
 #include "widget/window_fixture.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +165,96 @@ TEST_F(CentreDialogsTest, TheShopShowsTheBalanceAndASoldOutTileStillOpensTheExch
     ASSERT_NE(window->openDialog<ExchangeGoodsDialog>(), nullptr);
 }
 
+// The tasks tab's "未完成" closes the shop and asks the home frame for the bookshelf; a finished task
+// and an app-only one do nothing.
+TEST_F(CentreDialogsTest, AnUnfinishedTaskClosesTheShopForTheBookshelf)
+{
+    struct RouterGuard
+    {
+        ~RouterGuard() { StoneShopDialog::setRouterToBookShelf({}); }
+    } guard;
+    int routed = 0;
+    StoneShopDialog::setRouterToBookShelf([&routed] { ++routed; });
+    service().ok("/primary/props", Json::array());
+    service().ok("/primary/task/taskbar",
+        {{"daily",
+             Json::array({{{"name", "码字500"}, {"ling", 5}, {"limit", 2}, {"icon", ""}, {"link", ""},
+                              {"completed", false}},
+                 {{"name", "分享"}, {"ling", 3}, {"limit", 1}, {"icon", ""}, {"link", ""},
+                     {"completed", false}}})},
+            {"main",
+                Json::array({{{"name", "绑定手机"}, {"ling", 10}, {"limit", 0}, {"icon", ""}, {"link", ""},
+                    {"completed", true}}})}});
+    detachLogged(StoneShopDialog::showShop(), QStringLiteral("test.shop"));
+    auto *shop = window->openDialog<StoneShopDialog>();
+    ASSERT_NE(shop, nullptr);
+    QPointer<StoneShopDialog> open(shop);
+    shop->selectTab(1);
+    auto *tasks = qobject_cast<DayTaskView *>(shop->tabView());
+    ASSERT_NE(tasks, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return tasks->dailyRows().size() == 2 && tasks->mainRows().size() == 1; }))
+        << fails.join(QLatin1Char('|')).toStdString();
+    auto button = [](QWidget *row) { return row->findChild<OutlineBtn *>(); };
+    EXPECT_EQ(button(tasks->mainRows()[0])->text(), QStringLiteral("已完成"));
+    EXPECT_EQ(button(tasks->dailyRows()[1])->text(), QStringLiteral("限APP端"));
+    button(tasks->mainRows()[0])->press();
+    button(tasks->dailyRows()[1])->press();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(routed, 0);
+    EXPECT_TRUE(open && open->isOpen());
+    OutlineBtn *unfinished = button(tasks->dailyRows()[0]);
+    EXPECT_EQ(unfinished->text(), QStringLiteral("未完成"));
+    unfinished->press();
+    EXPECT_EQ(routed, 1);
+    EXPECT_TRUE(waitUntil([&] { return !open || !open->isOpen(); }));
+}
+
+// Whether the widget shows a picture of its own: a loaded image or a drawn icon.
+bool showsPicture(QWidget *widget)
+{
+    for (AppImage *image : widget->findChildren<AppImage *>()) {
+        if (image->state() == AppImage::State::completed)
+            return true;
+    }
+    for (IconFont *icon : widget->findChildren<IconFont *>()) {
+        if (!IconFont::svgText(icon->name(), std::nullopt).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+TEST_F(CentreDialogsTest, TheShopAndTheHelpCentreShowEveryPicture)
+{
+    service().ok("/primary/props",
+        Json::array({{{"id", "CloudSize"}, {"name", "云空间"}, {"image", ""}, {"count", 3}, {"ling", 30}}}));
+    detachLogged(StoneShopDialog::showShop(), QStringLiteral("test.shop"));
+    auto *shop = window->openDialog<StoneShopDialog>();
+    ASSERT_NE(shop, nullptr);
+    auto *goods = qobject_cast<GoodsView *>(shop->tabView());
+    ASSERT_NE(goods, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return goods->tiles().size() == 1; }));
+    EXPECT_TRUE(showsPicture(shop->balanceLabel()->parentWidget())) << "the stone beside the balance";
+    EXPECT_TRUE(showsPicture(goods->tiles().first())) << "the stone beside the price";
+    for (AppImage *image : shop->findChildren<AppImage *>())
+        EXPECT_NE(image->state(), AppImage::State::failed);
+    shop->dismiss();
+
+    service().ok("/issue", Json::array());
+    detachLogged(HelpCenterDialog::showHelp(), QStringLiteral("test.help"));
+    auto *help = window->openDialog<HelpCenterDialog>();
+    ASSERT_NE(help, nullptr);
+    QList<QWidget *> cards;
+    ASSERT_TRUE(waitUntil([&] {
+        cards = help->findChildren<QWidget *>(QStringLiteral("helpCard"));
+        return cards.size() == 5;
+    }));
+    for (QWidget *card : cards)
+        EXPECT_TRUE(showsPicture(card)) << "every category shows its picture";
+    for (AppImage *image : help->findChildren<AppImage *>())
+        EXPECT_NE(image->state(), AppImage::State::failed);
+    help->dismiss();
+}
+
 // The open confirmation with this title, waited for.
 ConfirmDialog *confirmTitled(QWidget *window, const QString &title)
 {
@@ -229,6 +324,39 @@ TEST_F(CentreDialogsTest, TheWipeRunsOnlyAfterItsConfirmation)
         ASSERT_TRUE(waitUntil([&] { return ended; }));
         EXPECT_EQ(ran, confirm ? QStringList {QStringLiteral("wipe")} : QStringList {});
     }
+}
+
+TEST_F(CentreDialogsTest, TheSequenceIsAskedForWithASubmitButton)
+{
+    QStringList ran;
+    AboutUsViewVm::Actions actions;
+    actions.uploadAllowOverwrite = [&ran](qint64 sequence) -> QCoro::Task<> {
+        ran << QStringLiteral("overwrite ") + QString::number(sequence);
+        co_return;
+    };
+    auto *view = new AboutUsView([actions] { return new AboutUsViewVm(actions); }, window->window);
+    view->start();
+    view->show();
+    detachLogged(view->appInfo(), QStringLiteral("test.appInfo"));
+    ConfirmDialog *info = confirmTitled(window->window, QStringLiteral("应用信息"));
+    ASSERT_NE(info, nullptr);
+    info->confirmButton()->press();
+    auto *tools = window->openDialog<ListDialog>();
+    ASSERT_NE(tools, nullptr);
+    ASSERT_EQ(tools->rows().size(), 5);
+    sendClick(tools->rows()[1]);
+    ConfirmDialog *ask = confirmTitled(window->window, QStringLiteral("操作确认"));
+    ASSERT_NE(ask, nullptr);
+    ask->confirmButton()->press();
+    auto *input = window->openDialog<TextInputDialog>();
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->confirmButton()->text(), QStringLiteral("提交"));
+    EXPECT_EQ(input->cancelButton()->text(), QStringLiteral("取消"));
+    EXPECT_EQ(input->field()->placeholderText(), QStringLiteral("目标同步序列（异常信息括号里的数字）"));
+    input->field()->setText(QStringLiteral("12"));
+    input->confirmButton()->press();
+    ASSERT_TRUE(waitUntil([&] { return !ran.isEmpty(); }));
+    EXPECT_EQ(ran, QStringList {QStringLiteral("overwrite 12")});
 }
 
 TEST_F(CentreDialogsTest, AFreeAccountIsToldAboutRenamingAndThisDeviceIsNotRemoved)

@@ -210,6 +210,37 @@ TEST_F(CentrePagesTest, TheExchangeStaysWithinTheStockAndTheBalance)
     EXPECT_EQ(Master::ling(), 40);
 }
 
+TEST_F(CentrePagesTest, AnAcceptedExchangeWithoutABalanceIsNotSpentAgain)
+{
+    service().ok("/primary/prop/info",
+        {{"id", "SayText"}, {"name", "语音朗读"}, {"count", 5}, {"ling", 2}, {"unit", "天"}});
+    ExchangeGoodsViewVm vm(GoodsType::sayText, clock);
+    start(vm, screen);
+    ASSERT_TRUE(waitUntil([&] { return vm.goodsInfo().has_value(); }));
+
+    // The service took the 灵石 but named no new balance: the wallet says what is left.
+    service().ok("/primary/prop/exchange", Json::object());
+    service().ok("/primary/user/info", {{"wallet", {{"ling", 98}}}});
+    waitFor(vm.exchangeGoods());
+    waitFor(vm.exchangeGoods());
+    EXPECT_EQ(service().count("/primary/prop/exchange"), 1u)
+        << "the author pressed again after it was bought";
+    EXPECT_EQ(infos, QStringList {QStringLiteral("兑换语音朗读成功！")});
+    EXPECT_EQ(screen.backs, QList<QVariant> {true});
+    EXPECT_EQ(Master::ling(), 98);
+
+    // A refused exchange spends nothing and may be tried again.
+    ExchangeGoodsViewVm again(GoodsType::sayText, clock);
+    ScreenHost againScreen;
+    start(again, againScreen);
+    ASSERT_TRUE(waitUntil([&] { return again.goodsInfo().has_value(); }));
+    service().fail("/primary/prop/exchange", 1401, "灵石不足");
+    waitFor(again.exchangeGoods());
+    waitFor(again.exchangeGoods());
+    EXPECT_EQ(service().count("/primary/prop/exchange"), 3u);
+    EXPECT_TRUE(againScreen.backs.isEmpty());
+}
+
 TEST_F(CentrePagesTest, NotEnoughStonesSendNothingAndNoDetailClosesTheDialog)
 {
     signInAs(0, 0, 10);
