@@ -65,6 +65,15 @@ function(_corvane_placeholder var name)
   endif()
 endfunction()
 
+# Library sources are compiled in batches too: most of a file's time at -O2 goes to the inline code
+# of the headers it shares with its neighbours (Qt, QCoro, nlohmann-json), which a batch compiles
+# once. Names a source keeps to itself (anonymous namespaces, statics) must differ from those of the
+# other files of its library; a file that cannot be batched sets SKIP_UNITY_BUILD_INCLUSION on itself.
+# Off until a full build with it is green; with it the precompiled headers cost a batch more to load
+# than they save (CORVANE_PCH=OFF).
+option(CORVANE_UNITY_LIBRARIES "Compile the library sources in batches" OFF)
+set(CORVANE_LIBRARY_BATCH 16 CACHE STRING "Library sources per translation unit when batched")
+
 # corvane_library(<name> [THREAD ui|worker] [DEPS target...] [PRIVATE_DEPS target...] [SHARED])
 # A library made of every source below the current folder; subfolders with their own
 # CMakeLists.txt are separate areas and are left out. Its layer follows from its folder; THREAD
@@ -82,6 +91,15 @@ function(corvane_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/body ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   set_target_properties(${name} PROPERTIES CORVANE_PCH ON)
+  if(CORVANE_UNITY_LIBRARIES)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                                             UNITY_BUILD_BATCH_SIZE ${CORVANE_LIBRARY_BATCH})
+    # A coroutine of one file whose frame holds a type of another file's anonymous namespace is
+    # what the batch means, not a type leaking out of a header.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   if(ARG_THREAD)
     set_target_properties(${name} PROPERTIES CORVANE_THREAD ${ARG_THREAD})
   endif()
@@ -132,10 +150,17 @@ function(corvane_test name)
                ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endfunction()
 
+# CI builds the benchmarks beside the tests so that none can rot, but never runs them: unoptimised,
+# they compile in a fraction of the time.
+option(CORVANE_BENCH_CHECK "Build the benchmarks only to check that they compile and link" OFF)
+
 # corvane_bench(<name> DEPS target...): one Google Benchmark binary of the .cpp files here.
 function(corvane_bench name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  if(CORVANE_BENCH_CHECK)
+    target_compile_options(${name} PRIVATE -O0 -g0)
+  endif()
 endfunction()

@@ -47,6 +47,11 @@ function(corvane_precompile_headers)
         target_precompile_headers(${target} REUSE_FROM corvane_pch)
       endif()
       target_compile_options(${target} PRIVATE ${cache_option})
+      # Loading the compiled header costs a file about five CPU-seconds, and the moc sources are
+      # mostly empty (no class of the target has signals) or a few short files: they go without it.
+      get_target_property(binary_dir ${target} BINARY_DIR)
+      set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+                                  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
   endforeach()
 endfunction()

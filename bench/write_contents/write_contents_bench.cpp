@@ -2,8 +2,10 @@
 // rows to the first painted frame of the panel, beside a plain QTreeView over a QStandardItemModel of
 // the same rows (50 volume items with 100 chapter items each, the first volume expanded).
 #include "bench/bench_book_rows.h"
+#include "bench/bench_worker.h"
 #include "data/database/writer/writer_database_ui.h"
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
+#include "module/write/sync/writer_document_types.h"
 #include "tool/storage/local_value_storage.h"
 
 #include <QApplication>
@@ -19,26 +21,21 @@ constexpr int volumeCount = 50;
 constexpr int chaptersPerVolume = 100;
 const QSize panelSize(280, 729);
 
-struct Book
+// The book's rows, written once into the database the worker opened.
+void ensureBook()
 {
-    QTemporaryDir dir;
-
-    Book()
-    {
-        if (!kv().isOpen())
-            QCoro::waitFor(kv().preInit(dir.path()));
-        WriterDatabaseUi::init(dir.path(), 1);
-        insertBookRows(
-            WriterDatabaseUi::db().database(), volumeCount, volumeCount * chaptersPerVolume,
-            [](int) { return QString(); },
-            [](int i) { return std::int64_t((i - 1) / chaptersPerVolume + 1); });
-    }
-    ~Book() { WriterDatabaseUi::closeAll(); }
-};
+    static bool written = false;
+    if (written)
+        return;
+    written = true;
+    insertBookRows(
+        WriterDatabaseUi::db().database(), volumeCount, volumeCount * chaptersPerVolume,
+        [](int) { return QString(); }, [](int i) { return std::int64_t((i - 1) / chaptersPerVolume + 1); });
+}
 
 void ContentsTreeFirstPaint(benchmark::State &state)
 {
-    Book book;
+    ensureBook();
     for (auto _ : state) {
         // The chapter being written sits in the first volume, which opens for it.
         ChapterContentsView panel(1, false, [] { return std::int64_t(1001); });
@@ -55,7 +52,7 @@ BENCHMARK(ContentsTreeFirstPaint)->Unit(benchmark::kMillisecond);
 
 void PlainTreeFirstPaint(benchmark::State &state)
 {
-    Book book;
+    ensureBook();
     for (auto _ : state) {
         // The same rows read the same way, into the plain model.
         SqliteDatabase &sql = WriterDatabaseUi::db().database();
@@ -91,8 +88,13 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The contents read the book's rows as writer documents through the worker, as the program does
+    // after start-up.
+    WriterDocumentTypes::init();
+    BenchWorker worker(1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    worker.finish();
     benchmark::Shutdown();
     return 0;
 }

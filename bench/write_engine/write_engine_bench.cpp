@@ -3,9 +3,11 @@
 // prelude of the named module, its binding, the call of main. Baseline: the same layout called
 // natively (ModuleComposing::format, what the native `format` feature runs). Each run starts from the
 // same unlaid-out text, so every run lays the whole chapter out and writes it back. Goal: the script
-// path within 1.2x of the native call.
+// path within 1.2x of the native call. Then a script that does the work itself (a loop of about a
+// hundred edits, see ScriptMarks) beside the same loop in C++.
 #include "module/editor/edit_session.h"
 #include "module/write/engine/module_composing.h"
+#include "module/write/engine/module_editor.h"
 #include "module/write/engine/write_engine.h"
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/editor.h"
@@ -98,10 +100,14 @@ struct Page
     WriteEngine engine;
 };
 
+// Made on first use and gone before the application, whose event loop its editor and engine use.
+std::unique_ptr<Page> thePage;
+
 Page &page()
 {
-    static Page instance;
-    return instance;
+    if (!thePage)
+        thePage = std::make_unique<Page>();
+    return *thePage;
 }
 
 void NativeFormat(benchmark::State &state)
@@ -136,6 +142,75 @@ void ScriptFormatFeature(benchmark::State &state)
 }
 BENCHMARK(ScriptFormatFeature)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Real work in the script itself: a loop that walks the chapter and puts a mark every 1,001
+// characters (about a hundred edits through the editor), beside the same loop in C++.
+constexpr int markEvery = 1001;
+
+class ScriptMarks : public WriteFeature
+{
+public:
+    ScriptMarks()
+        : WriteFeature(QStringLiteral("marks"), QStringLiteral("加标记"), QString())
+    { }
+    QString script() const override
+    {
+        return QStringLiteral("fun main {\n"
+                              "  var length = _Editor.getContentLength()\n"
+                              "  var at = 0\n"
+                              "  while (at < length) {\n"
+                              "    _Editor.insertContent('※', at, at)\n"
+                              "    length += 1\n"
+                              "    at += %1\n"
+                              "  }\n"
+                              "}\n")
+            .arg(markEvery);
+    }
+};
+
+qsizetype marksIn(const QString &text)
+{
+    return text.count(QChar(u'※'));
+}
+
+void NativeMarks(benchmark::State &state)
+{
+    Page &p = page();
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.reset();
+        state.ResumeTiming();
+        int length = ModuleEditor::getContentLength();
+        for (int at = 0; at < length; at += markEvery) {
+            ModuleEditor::insertContent(QStringLiteral("※"), at, at);
+            ++length;
+        }
+        QApplication::processEvents();
+    }
+    state.counters["chars"] = double(p.text.size());
+    state.counters["marks"] = double(marksIn(p.controller.getSourceContent()));
+}
+BENCHMARK(NativeMarks)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void ScriptMarksFeature(benchmark::State &state)
+{
+    Page &p = page();
+    const WriteFeaturePtr feature = std::make_shared<ScriptMarks>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.reset();
+        state.ResumeTiming();
+        auto running = p.engine.execute(feature);
+        runLoop(running);
+        QApplication::processEvents();
+    }
+    const qsizetype marks = marksIn(p.controller.getSourceContent());
+    state.counters["chars"] = double(p.text.size());
+    state.counters["marks"] = double(marks);
+    if (marks < p.text.size() / markEvery)
+        state.SkipWithError("the script did not put its marks");
+}
+BENCHMARK(ScriptMarksFeature)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -144,6 +219,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    thePage.reset();
     benchmark::Shutdown();
     return 0;
 }

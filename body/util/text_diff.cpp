@@ -26,7 +26,7 @@ Text toText(const QString &text)
     return Text(units.begin(), units.end());
 }
 
-QString toQString(const Text &text)
+QString textOf(const Text &text)
 {
     return QString::fromUcs4(text.data(), qsizetype(text.size()));
 }
@@ -325,7 +325,7 @@ QList<TextDiffPart> toList(const Parts &parts)
     list.reserve(qsizetype(parts.size()));
     for (const Part &part : parts) {
         if (!part.text.empty())
-            list.append({part.kind, toQString(part.text)});
+            list.append({part.kind, textOf(part.text)});
     }
     return list;
 }

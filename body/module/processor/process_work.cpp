@@ -22,7 +22,7 @@ ProcessEndpoint::Side workSide()
     return side;
 }
 
-QString failureText(std::exception_ptr failure)
+QString workFailureText(std::exception_ptr failure)
 {
     return TaskError::capture(failure).toString();
 }
@@ -104,7 +104,7 @@ void ProcessWork::dispatch(ProcessMessage &&message)
         else if (auto *step = std::get_if<int>(&message))
             handshake(*step);
     } catch (...) {
-        logError(QStringLiteral("ProcessWork listen:") + failureText(std::current_exception()), true);
+        logError(QStringLiteral("ProcessWork listen:") + workFailureText(std::current_exception()), true);
     }
 }
 
@@ -142,7 +142,7 @@ QCoro::Task<> ProcessWork::prepare()
         _ui.send(21);
         co_return;
     }
-    const QString text = failureText(failure);
+    const QString text = workFailureText(failure);
     logError(QStringLiteral("ProcessWork listen:") + text, true);
     _ui.send(WorkerFailure {11, TaskError::capture(failure).message});
 }
@@ -158,7 +158,7 @@ void detachWork(QCoro::Task<> task, QString where)
         }
         if (!failure)
             co_return;
-        const QString message = name + QStringLiteral(": ") + failureText(failure);
+        const QString message = name + QStringLiteral(": ") + workFailureText(failure);
         if (ProcessWork *work = ProcessWork::current())
             work->reportUncaught(message);
         else

@@ -27,7 +27,7 @@ namespace {
     throw AppException(QStringLiteral("sync shutdown"));
 }
 
-bool isFileAttr(const DocumentAttr &attr)
+bool holdsFile(const DocumentAttr &attr)
 {
     return attr.mark()->kind() == AttrMark::Kind::File;
 }
@@ -249,7 +249,7 @@ QCoro::Task<std::int64_t> DatFileApplier::merge(Package &package, DocumentStatus
             const bool replacing = list == &modified;
             for (DocumentSpecialClient &record : *list) {
                 for (DocumentAttrPtr &attr : record.attrs) {
-                    if (!isFileAttr(*attr))
+                    if (!holdsFile(*attr))
                         continue;
                     const AttrMarkPtr mark = std::const_pointer_cast<AttrMark>(attr->mark());
                     const QString source = attr->value().value<FileValue>().path;

@@ -23,7 +23,7 @@
 
 namespace {
 
-[[noreturn]] void refuse(const QString &text)
+[[noreturn]] void refuseWith(const QString &text)
 {
     throw AppException(text);
 }
@@ -37,10 +37,10 @@ QString staleText(std::int64_t changed, std::int64_t stored)
 void checkType(const DocumentClient &record, const AttrMark &mark)
 {
     if (mark.type() != record.type)
-        refuse(QStringLiteral("文档类型与属性不匹配 docType:%1 attrType:%2 key:%3")
-                   .arg(record.type)
-                   .arg(mark.type())
-                   .arg(mark.key()));
+        refuseWith(QStringLiteral("文档类型与属性不匹配 docType:%1 attrType:%2 key:%3")
+                       .arg(record.type)
+                       .arg(mark.type())
+                       .arg(mark.key()));
 }
 
 bool isFileAttr(const DocumentAttr &attr)
@@ -149,7 +149,7 @@ DocumentManager::DocumentManager(DocSyncClient &client)
 void DocumentManager::requireUser(const OperateContext &context) const
 {
     if (_client.context().userId != context.userId)
-        refuse(QStringLiteral("账号已切换，文档操作已取消"));
+        refuseWith(QStringLiteral("账号已切换，文档操作已取消"));
 }
 
 void DocumentManager::syncTrigger(std::optional<EmergencyLevel> level, bool showError)
@@ -177,21 +177,21 @@ QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::createDocuments(
             if (i == 0)
                 type = mark->type();
             else if (mark->type() != type)
-                refuse(QStringLiteral("文档的属性类型不一致"));
+                refuseWith(QStringLiteral("文档的属性类型不一致"));
             mark->validate(attrs[i]->value());
         }
         if (attrs.isEmpty())
-            refuse(QStringLiteral("文档的属性列表不能为空集"));
+            refuseWith(QStringLiteral("文档的属性列表不能为空集"));
         const QList<AttrMarkPtr> &marks = _client.getAllDocumentAttrMarks(type);
         // Each registered attribute exactly once: a repeated value does not stand in for a missing one.
         QSet<qint64> given;
         for (const DocumentAttrPtr &attr : attrs)
             given.insert(attr->mark()->mask());
         if (attrs.size() != marks.size() || given.size() != marks.size())
-            refuse(QStringLiteral("文档的属性列表不齐全"));
+            refuseWith(QStringLiteral("文档的属性列表不齐全"));
         for (const DocumentAttrPtr &attr : attrs) {
             if (isFileAttr(*attr) && !fileOf(*attr).path.isEmpty() && !QFileInfo(fileOf(*attr).path).isFile())
-                refuse(missingFileText(*attr));
+                refuseWith(missingFileText(*attr));
         }
         records.append(DocumentSpecialClient::create(type, _client.getDocumentLevel(type), attrs));
     }
@@ -251,7 +251,7 @@ QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::modifyDocuments(QList
     if (records.isEmpty())
         co_return results;
     if (records.size() != attrLists.size())
-        refuse(QStringLiteral("文档与文档属性列表数目不匹配"));
+        refuseWith(QStringLiteral("文档与文档属性列表数目不匹配"));
     const OperateContext context = _client.context();
     const DocumentResourceManager resources = _client.resourceManager();
     {
@@ -266,7 +266,7 @@ QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::modifyDocuments(QList
             ids.append(record.id);
         // A record given twice would be written twice from one stored counter.
         if (QSet<std::int64_t>(ids.cbegin(), ids.cend()).size() < records.size())
-            refuse(QStringLiteral("文档可能被删除"));
+            refuseWith(QStringLiteral("文档可能被删除"));
         ids.append(idsOf(owners));
         auto reading = repository.queryById(context, ids);
         const QList<DocumentClient> stored = co_await std::move(reading);
@@ -274,12 +274,12 @@ QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::modifyDocuments(QList
         for (qsizetype i = 0; i < records.size(); ++i) {
             const auto found = byId.constFind(records[i].id);
             if (found == byId.constEnd())
-                refuse(QStringLiteral("文档可能被删除"));
+                refuseWith(QStringLiteral("文档可能被删除"));
             const DocumentClient &row = *found;
             if (row.change == ChangeState::deleted)
-                refuse(QStringLiteral("文档已被删除"));
+                refuseWith(QStringLiteral("文档已被删除"));
             if (records[i].changed != row.changed)
-                refuse(staleText(records[i].changed, row.changed));
+                refuseWith(staleText(records[i].changed, row.changed));
             DocumentSpecialClient result;
             static_cast<DocumentClient &>(result) = row;
             result.syncChange = row.change == 0;
@@ -305,18 +305,18 @@ QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::modifyDocuments(QList
                 const QString source = fileOf(*attr).path;
                 if (source.isEmpty()) {
                     if (attr->mark()->diffTransfer())
-                        refuse(QStringLiteral("不能删除开启差异传输的资源型文档属性"));
+                        refuseWith(QStringLiteral("不能删除开启差异传输的资源型文档属性"));
                     continue;
                 }
                 if (!QFileInfo(source).isFile())
-                    refuse(missingFileText(*attr));
+                    refuseWith(missingFileText(*attr));
                 const QString name = DocumentPath::fileName(source).remove(QStringLiteral(".editable"));
                 const QString target = resources.attrFile(result.cid, attr->mark()->mask(), name);
                 if (QFileInfo::exists(target) && AttrFileStages::sameFile(target, source))
-                    refuse(QStringLiteral("禁止直接修改原资源文件%1(%2:%3)")
-                               .arg(attr->mark()->key())
-                               .arg(attr->mark()->type())
-                               .arg(attr->mark()->mask()));
+                    refuseWith(QStringLiteral("禁止直接修改原资源文件%1(%2:%3)")
+                                   .arg(attr->mark()->key())
+                                   .arg(attr->mark()->type())
+                                   .arg(attr->mark()->mask()));
             }
         }
         AttrFileStages stages(resources);
@@ -551,9 +551,9 @@ QCoro::Task<> DocumentManager::removeStatusFlag(std::int64_t id, std::int64_t fl
     auto reading = repository.queryById(context, {id});
     QList<DocumentClient> rows = co_await std::move(reading);
     if (rows.isEmpty())
-        refuse(QStringLiteral("文档不存在:%1").arg(id));
+        refuseWith(QStringLiteral("文档不存在:%1").arg(id));
     if (flag != statusPatchFailed)
-        refuse(QStringLiteral("无效状态标记:%1").arg(flag));
+        refuseWith(QStringLiteral("无效状态标记:%1").arg(flag));
     rows.first().status = ChangeState::remove(rows.first().status, flag);
     auto writing = repository.modifyDocuments(context, rows);
     co_await std::move(writing);
@@ -572,7 +572,7 @@ QCoro::Task<> DocumentManager::forceIntactSync(std::int64_t id)
         auto reading = repository.queryById(context, {id});
         const QList<DocumentClient> rows = co_await std::move(reading);
         if (rows.isEmpty())
-            refuse(QStringLiteral("文档不存在:%1").arg(id));
+            refuseWith(QStringLiteral("文档不存在:%1").arg(id));
         record = rows.first();
         if (record.change < 0)
             co_return;
@@ -597,9 +597,9 @@ QCoro::Task<> DocumentManager::forceIntactSync(std::int64_t id)
 QCoro::Task<QString> DocumentManager::createEditableAttrFile(QString file)
 {
     if (!QFileInfo(file).isFile())
-        refuse(QStringLiteral("资源文件不存在"));
+        refuseWith(QStringLiteral("资源文件不存在"));
     if (!_client.resourceManager().isInAttrFolder(file))
-        refuse(QStringLiteral("无效资源文件"));
+        refuseWith(QStringLiteral("无效资源文件"));
     const QString copy = file + QStringLiteral(".editable");
     if (!QFileInfo::exists(copy))
         AttrFileStages::copyFile(file, copy);
@@ -619,7 +619,7 @@ QCoro::Task<std::optional<DocumentSpecialClient>> DocumentManager::getConflictDa
         co_return result;
     const DocumentResourceManager resources = _client.resourceManager();
     if (resources.userId() != context.userId)
-        refuse(QStringLiteral("账号已切换，文档操作已取消"));
+        refuseWith(QStringLiteral("账号已切换，文档操作已取消"));
     const QString scratch = resources.conflictCacheFolder(record->cid);
     // Files extracted by an earlier call are replaced.
     QDir(scratch).removeRecursively();
@@ -655,9 +655,9 @@ QCoro::Task<DocumentSpecialClient> DocumentManager::resolveConflict(
             throw ClientDocSyncException(
                 SyncErrorCode::documentNotExist, SyncErrorCode::translate(SyncErrorCode::documentNotExist));
         if (stored->change == ChangeState::deleted)
-            refuse(QStringLiteral("文档已被删除"));
+            refuseWith(QStringLiteral("文档已被删除"));
         if (record.changed != stored->changed)
-            refuse(staleText(record.changed, stored->changed));
+            refuseWith(staleText(record.changed, stored->changed));
         static_cast<DocumentClient &>(result) = *stored;
         result.attrs = record.attrs;
         std::int64_t bits = 0;
@@ -682,7 +682,7 @@ QCoro::Task<DocumentSpecialClient> DocumentManager::resolveConflict(
                     continue;
                 }
                 if (!QFileInfo(source).isFile())
-                    refuse(missingFileText(*attr));
+                    refuseWith(missingFileText(*attr));
                 const QString target
                     = resources.attrFile(result.cid, mark->mask(), DocumentPath::fileName(source));
                 stages.stage(result.cid, mark, source, target);

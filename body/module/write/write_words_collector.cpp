@@ -16,7 +16,7 @@
 
 namespace {
 
-qint64 creditOf(int alter)
+qint64 collectedCreditOf(int alter)
 {
     return alter > 0 ? std::min<qint64>((qint64(alter) + 1) / 2, 60) : 1;
 }
@@ -152,11 +152,11 @@ QByteArray WriteWordsCollector::encode(const Batch &batch)
             continue;
         qint64 credit;
         if (unit.time > WriteWordsFile::absoluteFrom) {
-            credit = creditOf(unit.alter);
+            credit = collectedCreditOf(unit.alter);
             _lastRelative = 0;
         } else {
             const qint64 gap = unit.time - _lastRelative;
-            credit = gap <= 60 ? gap : creditOf(unit.alter);
+            credit = gap <= 60 ? gap : collectedCreditOf(unit.alter);
             _lastRelative = unit.time;
         }
         onInput(unit.alter, credit);

@@ -6,17 +6,17 @@
 #include "tool/toast/toasts.h"
 
 namespace {
-FileDialogs *current = nullptr;
+FileDialogs *currentDialogs = nullptr;
 }
 
 FileDialogs *FileDialogs::installed()
 {
-    return current;
+    return currentDialogs;
 }
 
 void FileDialogs::install(FileDialogs *dialogs)
 {
-    current = dialogs;
+    currentDialogs = dialogs;
 }
 
 QString FileSelect::failureText(const QString &code, const QString &message)

@@ -80,7 +80,7 @@ QStringList textList(const Json &params, const QString &function, qsizetype inde
     return list;
 }
 
-Json toJson(const QStringList &list)
+Json listJson(const QStringList &list)
 {
     Json array = Json::array();
     for (const QString &item : list)
@@ -95,7 +95,7 @@ template<typename T> Json optionalJson(const std::optional<T> &value)
     if constexpr (std::is_same_v<T, QString>)
         return value->toStdString();
     else if constexpr (std::is_same_v<T, QStringList>)
-        return toJson(*value);
+        return listJson(*value);
     else
         return *value;
 }
@@ -184,7 +184,7 @@ QCoro::Task<Json> KeyValueHandler::execute(QString function, Json params)
     }
     if (f == QLatin1String("optStringList")) {
         auto fallback = hasParam(params, 1) ? std::optional(textList(params, f, 1)) : std::nullopt;
-        co_return toJson(_store.optStringList(text(params, f, 0), fallback, save));
+        co_return listJson(_store.optStringList(text(params, f, 0), fallback, save));
     }
     if (f == QLatin1String("containsKey"))
         co_return _store.containsKey(text(params, f, 0));

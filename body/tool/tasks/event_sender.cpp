@@ -1,15 +1,15 @@
 #include "tool/tasks/event_sender.h"
 
 namespace {
-thread_local EventSender *currentSender = nullptr;
+thread_local EventSender *currentEventSender = nullptr;
 }
 
 EventSender *workEventSender()
 {
-    return currentSender;
+    return currentEventSender;
 }
 
 void setWorkEventSender(EventSender *sender)
 {
-    currentSender = sender;
+    currentEventSender = sender;
 }

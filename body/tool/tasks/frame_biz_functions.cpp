@@ -23,7 +23,7 @@ QString textOf(const Json &value)
         LogMasker::masked(value).dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-const Json &param(const Json &params, size_t index, const QString &function)
+const Json &bizParam(const Json &params, size_t index, const QString &function)
 {
     if (!params.is_array() || params.size() <= index)
         throw MissingTaskParameter(qsizetype(index));
@@ -51,18 +51,18 @@ bool FrameBizFunctions::handles(const QString &function)
 QCoro::Task<Json> FrameBizFunctions::execute(QString function, Json params)
 {
     if (function == QLatin1String("log")) {
-        const Json &level = param(params, 0, function);
+        const Json &level = bizParam(params, 0, function);
         if (!message_text::isText(level))
             throw AppException(QStringLiteral("缺少Log类型"));
-        CommonLog::writeForwarded(message_text::toQString(level), textOf(param(params, 1, function)));
+        CommonLog::writeForwarded(message_text::toQString(level), textOf(bizParam(params, 1, function)));
         co_return Json();
     }
     if (function == QLatin1String("Toasts.showInfo")) {
-        Toasts::showInfo(textOf(param(params, 0, function)));
+        Toasts::showInfo(textOf(bizParam(params, 0, function)));
         co_return Json();
     }
     if (function == QLatin1String("Toasts.showFail")) {
-        Toasts::showFail(textOf(param(params, 0, function)));
+        Toasts::showFail(textOf(bizParam(params, 0, function)));
         co_return Json();
     }
     if (function == QLatin1String("network.isConnected")) {

@@ -1,15 +1,15 @@
 #include "tool/tasks/task_sender.h"
 
 namespace {
-thread_local TaskSender *currentSender = nullptr;
+thread_local TaskSender *currentTaskSender = nullptr;
 }
 
 TaskSender *workTaskSender()
 {
-    return currentSender;
+    return currentTaskSender;
 }
 
 void setWorkTaskSender(TaskSender *sender)
 {
-    currentSender = sender;
+    currentTaskSender = sender;
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-QString twoDigits(int value)
+QString paddedTwo(int value)
 {
     return value < 10 ? QStringLiteral("0") + QString::number(value) : QString::number(value);
 }
@@ -46,9 +46,9 @@ qint64 TimeMachineUtil::turnTimestamp(const QString &text)
 QMap<QString, QString> TimeMachineUtil::timeConversion(int month, const QString &year)
 {
     const QString startDate
-        = dayText(turnTimestamp(year + QLatin1Char('-') + twoDigits(month) + QStringLiteral("-01")));
+        = dayText(turnTimestamp(year + QLatin1Char('-') + paddedTwo(month) + QStringLiteral("-01")));
     const QString endDate
-        = dayText(turnTimestamp(year + QLatin1Char('-') + twoDigits(month + 1) + QStringLiteral("-00")));
+        = dayText(turnTimestamp(year + QLatin1Char('-') + paddedTwo(month + 1) + QStringLiteral("-00")));
     return {
         {QStringLiteral("startDate"), startDate},
         {QStringLiteral("endDate"), endDate},

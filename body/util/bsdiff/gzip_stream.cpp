@@ -9,7 +9,7 @@ namespace {
 
 // Either wrapper, told apart by the header.
 constexpr int autoWindowBits = 15 + 32;
-constexpr qint64 chunkLimit = std::numeric_limits<uInt>::max();
+constexpr qint64 streamChunkLimit = std::numeric_limits<uInt>::max();
 constexpr qint64 sourceChunk = 64 * 1024;
 
 } // namespace
@@ -70,7 +70,7 @@ bool GzipStream::refill()
     }
     if (_inLeft == 0)
         return false;
-    const qint64 piece = std::min(_inLeft, chunkLimit);
+    const qint64 piece = std::min(_inLeft, streamChunkLimit);
     _stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(_next));
     _stream.avail_in = uInt(piece);
     _next += piece;
@@ -84,7 +84,7 @@ qint64 GzipStream::read(char *out, qint64 size)
     while (got < size && !_atEnd) {
         const bool more = refill();
         // At most one byte past the limit, to learn whether the stream goes on.
-        const qint64 room = std::min({size - got, _limit + 1 - _produced, chunkLimit});
+        const qint64 room = std::min({size - got, _limit + 1 - _produced, streamChunkLimit});
         _stream.next_out = reinterpret_cast<Bytef *>(out + got);
         _stream.avail_out = uInt(room);
         const int rc = inflate(&_stream, Z_NO_FLUSH);

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::unique_ptr<RandomNameDatabase> &current()
+std::unique_ptr<RandomNameDatabase> &currentNames()
 {
     static std::unique_ptr<RandomNameDatabase> db;
     return db;
@@ -38,7 +38,7 @@ RandomNameDatabase &RandomNameDatabase::init(const QString &dataDir)
 {
     const QString folder = QDir(dataDir).filePath(QStringLiteral("db"));
     const QString path = QDir(folder).filePath(QLatin1String(fileName));
-    auto &db = current();
+    auto &db = currentNames();
     if (db && QFileInfo(db->dbPath()) == QFileInfo(path))
         return *db;
     QDir().mkpath(folder);
@@ -49,19 +49,19 @@ RandomNameDatabase &RandomNameDatabase::init(const QString &dataDir)
 
 RandomNameDatabase &RandomNameDatabase::instance()
 {
-    if (!current())
+    if (!currentNames())
         throw AppException(QStringLiteral("随机取名数据库未打开"));
-    return *current();
+    return *currentNames();
 }
 
 bool RandomNameDatabase::isOpen()
 {
-    return current() != nullptr;
+    return currentNames() != nullptr;
 }
 
 void RandomNameDatabase::closeDb()
 {
-    current().reset();
+    currentNames().reset();
 }
 
 RandomNameDao &RandomNameDatabase::randomNameDao()

@@ -5,7 +5,7 @@
 
 namespace {
 
-const QString gap = QStringLiteral("　　");
+const QString labelGap = QStringLiteral("　　");
 
 void appendOr(QList<SyncCloudItemVo> &result, const QList<SyncCloudItemVo> &items, SyncCloudItemVo fallback)
 {
@@ -30,11 +30,11 @@ QList<SyncCloudItemVo> SyncCloudManager::getUnSyncList(SqliteDatabase &db)
         switch (pending.type) {
         case 11:
             result.append({11, 0, QStringLiteral("分组信息"),
-                QStringLiteral("书架基础数据") + gap + QStringLiteral("待上传")});
+                QStringLiteral("书架基础数据") + labelGap + QStringLiteral("待上传")});
             break;
         case 12:
             result.append({12, 0, QStringLiteral("书籍信息"),
-                QStringLiteral("书架基础数据") + gap + QStringLiteral("待上传")});
+                QStringLiteral("书架基础数据") + labelGap + QStringLiteral("待上传")});
             break;
         case 13:
             appendOr(result, dao.volumeUnSyncList(),
@@ -68,7 +68,7 @@ QList<SyncCloudItemVo> SyncCloudManager::getUnSyncList(SqliteDatabase &db)
         case 21:
             result.insert(0,
                 {21, 0, QStringLiteral("码字信息"),
-                    QStringLiteral("码字字数与时长数据") + gap + QStringLiteral("待上传")});
+                    QStringLiteral("码字字数与时长数据") + labelGap + QStringLiteral("待上传")});
             break;
         default:
             break;

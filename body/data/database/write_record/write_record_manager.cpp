@@ -11,7 +11,7 @@
 
 namespace {
 
-QString errorText(const std::exception &error)
+QString failureText(const std::exception &error)
 {
     if (const auto *app = dynamic_cast<const AppException *>(&error))
         return app->message();
@@ -141,7 +141,7 @@ QCoro::Task<bool> WriteRecordManager::change(qint64 id, qint64 day, FileValue wo
         co_return true;
     } catch (const std::exception &error) {
         CommonLog::logError(
-            QStringLiteral("WriteRecordManager#change:") + errorText(error) + QStringLiteral("\n"));
+            QStringLiteral("WriteRecordManager#change:") + failureText(error) + QStringLiteral("\n"));
     }
     co_return false;
 }
@@ -155,7 +155,7 @@ std::optional<WriteRecordManager::Parked> WriteRecordManager::readParked()
         const ParkedChange change = ParkedChange::parse(*value);
         return Parked {change.id, change.day, change.path};
     } catch (const std::exception &error) {
-        CommonLog::logError(QStringLiteral("WriteRecordManager#checkWriteRecordModify:") + errorText(error)
+        CommonLog::logError(QStringLiteral("WriteRecordManager#checkWriteRecordModify:") + failureText(error)
             + QStringLiteral("\n"));
         return std::nullopt;
     }
@@ -216,7 +216,7 @@ QCoro::Task<void> WriteRecordManager::runReport()
         }
     } catch (const std::exception &error) {
         CommonLog::logError(
-            QStringLiteral("WriteRecordManager#_report:") + errorText(error) + QStringLiteral("\n"));
+            QStringLiteral("WriteRecordManager#_report:") + failureText(error) + QStringLiteral("\n"));
     }
     if (!self)
         co_return;

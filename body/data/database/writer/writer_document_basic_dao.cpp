@@ -26,7 +26,7 @@ template<typename T> void bindList(SqliteStatement &statement, const QList<T> &v
         statement.bind(int(i + 1), values[i]);
 }
 
-QString quotedColumns(const QStringList &keys)
+QString quotedColumnList(const QStringList &keys)
 {
     QStringList names;
     for (const QString &key : keys)
@@ -216,7 +216,7 @@ QList<std::optional<std::int64_t>> WriterDocumentBasicDao::createDocuments(const
     ids.reserve(maps.size());
     RowSql sql([](const QStringList &keys) {
         return QStringLiteral("INSERT OR IGNORE INTO `document` (%1) VALUES (%2)")
-            .arg(quotedColumns(keys), sql_kit::inPlaceholders(keys.size()));
+            .arg(quotedColumnList(keys), sql_kit::inPlaceholders(keys.size()));
     });
     SqliteTransaction transaction(_db);
     for (const auto &map : maps) {

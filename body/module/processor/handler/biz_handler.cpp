@@ -17,7 +17,7 @@
 
 namespace {
 
-TaskValue text(const QString &value)
+TaskValue textValue(const QString &value)
 {
     return message_text::from(value);
 }
@@ -51,19 +51,19 @@ QCoro::Task<TaskValue> BizHandler::execute(QString function, TaskValue params)
     if (function == QLatin1String("getUid"))
         co_return _services.store->optInt(setting_keys::masterUid(), 0);
     if (function == QLatin1String("getAuthor"))
-        co_return text(Master::author());
+        co_return textValue(Master::author());
     if (function == QLatin1String("getBookId$NameByBookId")) {
         const qint64 bookId = p.integer(0);
         const std::optional<BookPo> book = BookDao(currentDatabase()).getBookIdNameByBookId(bookId);
         if (!book)
             co_return TaskValue();
-        co_return TaskValue {{"id", book->id}, {"name", text(book->name)}};
+        co_return TaskValue {{"id", book->id}, {"name", textValue(book->name)}};
     }
     if (function == QLatin1String("listVolumeId$NameByBookId")) {
         const qint64 bookId = p.integer(0);
         TaskValue volumes = TaskValue::array();
         for (const BookVolumePo &volume : VolumeDao(currentDatabase()).listVolumeIdNameByBookId(bookId))
-            volumes.push_back({{"id", volume.id}, {"name", text(volume.name)}});
+            volumes.push_back({{"id", volume.id}, {"name", textValue(volume.name)}});
         co_return volumes;
     }
     if (function == QLatin1String("listChapterId$VolumeId$Title$ContentByBookId")) {
@@ -72,7 +72,7 @@ QCoro::Task<TaskValue> BizHandler::execute(QString function, TaskValue params)
         for (const BookChapterPo &chapter :
             ChapterDao(currentDatabase()).listChapterIdVolumeIdTitleContentByBookId(bookId)) {
             chapters.push_back({{"id", chapter.id}, {"volumeId", chapter.volumeId},
-                {"title", text(chapter.title)}, {"content", text(chapter.content)}});
+                {"title", textValue(chapter.title)}, {"content", textValue(chapter.content)}});
         }
         co_return chapters;
     }
@@ -90,8 +90,8 @@ QCoro::Task<TaskValue> BizHandler::execute(QString function, TaskValue params)
         const QList<std::int64_t> ids = p.integers(0);
         TaskValue chapters = TaskValue::array();
         for (const ChapterBodyVo &chapter : ChapterDao(currentDatabase()).listBodyByChapterIds(ids)) {
-            chapters.push_back(
-                {{"id", chapter.id}, {"title", text(chapter.title)}, {"content", text(chapter.content)}});
+            chapters.push_back({{"id", chapter.id}, {"title", textValue(chapter.title)},
+                {"content", textValue(chapter.content)}});
         }
         co_return chapters;
     }
@@ -103,7 +103,7 @@ QCoro::Task<TaskValue> BizHandler::execute(QString function, TaskValue params)
             rows.push_back({{"id", row.value(QStringLiteral("id")).toLongLong()},
                 {"bookId", row.value(QStringLiteral("bookId")).toLongLong()},
                 {"type", row.value(QStringLiteral("type")).toLongLong()},
-                {"name", text(row.value(QStringLiteral("name")).toString())}});
+                {"name", textValue(row.value(QStringLiteral("name")).toString())}});
         }
         co_return rows;
     }

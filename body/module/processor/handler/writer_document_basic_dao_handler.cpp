@@ -14,7 +14,7 @@ namespace message = document_message;
 
 namespace {
 
-using Function = std::function<TaskValue(WriterDocumentBasicDao &dao, const TaskParams &p)>;
+using BasicFunction = std::function<TaskValue(WriterDocumentBasicDao &dao, const TaskParams &p)>;
 
 TaskValue clients(const QList<DocumentClient> &list)
 {
@@ -34,9 +34,9 @@ int pageArgument(const TaskParams &p, qsizetype index)
     return int(value);
 }
 
-const QHash<QString, Function> &functions()
+const QHash<QString, BasicFunction> &functions()
 {
-    static const QHash<QString, Function> table {
+    static const QHash<QString, BasicFunction> table {
         {QStringLiteral("queryById"),
             [](auto &dao, auto &p) { return clients(dao.queryById(p.integers(1))); }},
         {QStringLiteral("queryIdById"),

@@ -24,7 +24,7 @@ namespace message = document_message;
 
 namespace {
 
-using Function = std::function<TaskValue(WriterDatabaseUi &db, qint64 uid, const TaskParams &p)>;
+using TypeFunction = std::function<TaskValue(WriterDatabaseUi &db, qint64 uid, const TaskParams &p)>;
 
 TaskValue text(const QString &value)
 {
@@ -296,9 +296,9 @@ void writeDocuments(WriterDatabaseUi &db, qint64 uid, const QList<Kind> &all, co
     }
 }
 
-QHash<QString, Function> buildFunctions(WriterDocumentTypeDaoHandler &handler)
+QHash<QString, TypeFunction> buildFunctions(WriterDocumentTypeDaoHandler &handler)
 {
-    QHash<QString, Function> table;
+    QHash<QString, TypeFunction> table;
     for (const Kind &kind : kinds(handler)) {
         const QString name = QString::fromLatin1(kind.name);
         const QString tableName = QString::fromLatin1(kind.table);

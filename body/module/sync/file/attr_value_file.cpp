@@ -23,7 +23,7 @@ namespace {
 
 constexpr qint64 valueChunk = 10240;
 
-[[noreturn]] void fail(const QString &message)
+[[noreturn]] void failAttrFile(const QString &message)
 {
     throw DocSyncException(SyncErrorCode::operateError, message);
 }
@@ -35,7 +35,7 @@ QString strictUtf8(const QByteArray &bytes)
         QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) {
-        fail(QStringLiteral("UTF-8格式错误"));
+        failAttrFile(QStringLiteral("UTF-8格式错误"));
     }
     return text;
 }
@@ -43,7 +43,7 @@ QString strictUtf8(const QByteArray &bytes)
 void openForWrite(QSaveFile &file)
 {
     if (!QDir().mkpath(QFileInfo(file.fileName()).path()) || !file.open(QIODevice::WriteOnly)) {
-        fail(QStringLiteral("无法写入文件 %1: %2").arg(file.fileName(), file.errorString()));
+        failAttrFile(QStringLiteral("无法写入文件 %1: %2").arg(file.fileName(), file.errorString()));
     }
 }
 
@@ -51,7 +51,7 @@ void commit(QSaveFile &file)
 {
     const QString failure = SafeSave::commit(file);
     if (!failure.isEmpty()) {
-        fail(QStringLiteral("无法写入文件 %1: %2").arg(file.fileName(), failure));
+        failAttrFile(QStringLiteral("无法写入文件 %1: %2").arg(file.fileName(), failure));
     }
 }
 
@@ -64,7 +64,7 @@ void AttrValueFile::encodeValueToFile(const QVariant &value, const QString &path
     const bool isText = value.typeId() == QMetaType::QString;
     const bool isFile = value.metaType() == QMetaType::fromType<FileValue>();
     if (!isBool && !isText && !isFile && !isIntegerValue(value)) {
-        fail(QStringLiteral("未支持的类型"));
+        failAttrFile(QStringLiteral("未支持的类型"));
     }
     openForWrite(out);
     if (isBool) {
@@ -80,7 +80,7 @@ void AttrValueFile::encodeValueToFile(const QVariant &value, const QString &path
         if (!name.isEmpty()) {
             QFile in(source);
             if (!in.open(QIODevice::ReadOnly)) {
-                fail(QStringLiteral("无法读取文件 %1: %2").arg(source, in.errorString()));
+                failAttrFile(QStringLiteral("无法读取文件 %1: %2").arg(source, in.errorString()));
             }
             const qint64 length = in.size();
             uint32().writeIntoSync(out, length);
@@ -88,7 +88,7 @@ void AttrValueFile::encodeValueToFile(const QVariant &value, const QString &path
             while (copied < length) {
                 const QByteArray chunk = in.read(std::min(valueChunk, length - copied));
                 if (chunk.isEmpty()) {
-                    fail(QStringLiteral("文件读取不完整 %1").arg(source));
+                    failAttrFile(QStringLiteral("文件读取不完整 %1").arg(source));
                 }
                 writeFully(out, chunk);
                 copied += chunk.size();
@@ -104,7 +104,7 @@ QVariant AttrValueFile::decodeValueFromFile(const QString &path, const QString &
 {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly)) {
-        fail(QStringLiteral("无法读取文件 %1: %2").arg(path, in.errorString()));
+        failAttrFile(QStringLiteral("无法读取文件 %1: %2").arg(path, in.errorString()));
     }
     const char tag = TaggedValue::readChecked(in, 1).at(0);
     if (tag == DatFormat::tagBool) {
@@ -117,7 +117,7 @@ QVariant AttrValueFile::decodeValueFromFile(const QString &path, const QString &
         return QVariant(strictUtf8(TaggedValue::readBytes(in)));
     }
     if (tag != DatFormat::tagFile) {
-        fail(QStringLiteral("未识别的类型:%1").arg(int(quint8(tag))));
+        failAttrFile(QStringLiteral("未识别的类型:%1").arg(int(quint8(tag))));
     }
     const QString name = DocumentPath::fileName(strictUtf8(TaggedValue::readBytes(in)));
     if (name.isEmpty()) {

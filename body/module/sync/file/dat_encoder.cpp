@@ -17,12 +17,12 @@
 
 namespace {
 
-[[noreturn]] void fail(const QString &message)
+[[noreturn]] void failEncoding(const QString &message)
 {
     throw DocSyncException(SyncErrorCode::operateError, message);
 }
 
-const StringCodec &codecOf(const AttrMark &mark)
+const StringCodec &encoderCodecOf(const AttrMark &mark)
 {
     if (const auto *text = dynamic_cast<const StringAttrMark *>(&mark)) {
         return text->stringCodec();
@@ -36,7 +36,7 @@ void copyFrom(QIODevice &out, QIODevice &in, qint64 length, const QString &sourc
     while (copied < length) {
         const QByteArray chunk = in.read(std::min(DatFormat::copyChunk, length - copied));
         if (chunk.isEmpty()) {
-            fail(QStringLiteral("文件读取不完整 %1").arg(source));
+            failEncoding(QStringLiteral("文件读取不完整 %1").arg(source));
         }
         writeFully(out, chunk);
         copied += chunk.size();
@@ -51,10 +51,10 @@ DatEncoder::DatEncoder(const QString &deviceId, const QString &filePath, std::in
     , _isIntact(isIntact)
 {
     if (deviceId.size() != 32) {
-        fail(QStringLiteral("设备ID必须是32个字符"));
+        failEncoding(QStringLiteral("设备ID必须是32个字符"));
     }
     if (!_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        fail(QStringLiteral("无法写入同步包 %1: %2").arg(filePath, _file.errorString()));
+        failEncoding(QStringLiteral("无法写入同步包 %1: %2").arg(filePath, _file.errorString()));
     }
     writeFully(_file, QByteArray(1, char(DatFormat::version)) + asciiCodec().encode(deviceId));
     uint32().writeIntoSync(_file, sequence);
@@ -90,7 +90,7 @@ void DatEncoder::encodeUpdateRegion(const QString &diffPath, const QList<Documen
             for (const DocumentAttrPtr &attr : values) {
                 const std::int64_t bit = attr->mark()->mask();
                 if (bit <= 0 || bit > 0xffffffffLL || (mask & bit)) {
-                    fail(QStringLiteral("文档属性无法写入同步包:") + attr->mark()->key());
+                    failEncoding(QStringLiteral("文档属性无法写入同步包:") + attr->mark()->key());
                 }
                 mask |= bit;
             }
@@ -124,7 +124,7 @@ void DatEncoder::encodeValue(const QString &diffPath, const QString &cid, const 
     } else if (isIntegerValue(value)) {
         TaggedValue::writeInt(_file, value.toLongLong());
     } else if (value.typeId() == QMetaType::QString) {
-        const QByteArray bytes = codecOf(mark).encode(value.toString());
+        const QByteArray bytes = encoderCodecOf(mark).encode(value.toString());
         writeFully(_file, QByteArray(1, DatFormat::tagText));
         if (diff) {
             encodeDiffBytes(diffPath, cid, mark.mask(), bytes);
@@ -141,7 +141,7 @@ void DatEncoder::encodeValue(const QString &diffPath, const QString &cid, const 
         }
         QFile in(source);
         if (!in.open(QIODevice::ReadOnly)) {
-            fail(QStringLiteral("无法读取文件 %1: %2").arg(source, in.errorString()));
+            failEncoding(QStringLiteral("无法读取文件 %1: %2").arg(source, in.errorString()));
         }
         if (mark.diffTransfer()) {
             const QByteArray content = readExactly(in, in.size());
@@ -156,7 +156,7 @@ void DatEncoder::encodeValue(const QString &diffPath, const QString &cid, const 
             copyFrom(_file, in, length, source);
         }
     } else {
-        fail(QStringLiteral("未支持的类型"));
+        failEncoding(QStringLiteral("未支持的类型"));
     }
 }
 
@@ -180,7 +180,7 @@ void DatEncoder::encodeDeleteRegion(const QString &trashPath)
         return;
     }
     if (!trash.open(QIODevice::ReadOnly)) {
-        fail(QStringLiteral("无法读取回收记录: %1").arg(trash.errorString()));
+        failEncoding(QStringLiteral("无法读取回收记录: %1").arg(trash.errorString()));
     }
     _lengthBeforeDelete = _file.pos();
     writeFully(_file, DatFormat::deleteMarker());
@@ -199,7 +199,7 @@ void DatEncoder::finishEncode()
     const QString error = _file.errorString();
     _file.close();
     if (!flushed) {
-        fail(QStringLiteral("同步包写入失败: %1").arg(error));
+        failEncoding(QStringLiteral("同步包写入失败: %1").arg(error));
     }
 }
 

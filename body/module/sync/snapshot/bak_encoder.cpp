@@ -19,7 +19,7 @@
 
 namespace {
 
-[[noreturn]] void fail(const QString &message)
+[[noreturn]] void failEncoding(const QString &message)
 {
     throw DocSyncException(SyncErrorCode::operateError, message);
 }
@@ -31,7 +31,7 @@ BakEncoder::BakEncoder(const QString &file, std::int64_t timestamp)
     , _timestamp(timestamp)
 {
     if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !_file.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("无法写入快照文件 %1: %2").arg(file, _file.errorString()));
+        failEncoding(QStringLiteral("无法写入快照文件 %1: %2").arg(file, _file.errorString()));
     writeFully(_file, QByteArray(1, char(BakFormat::version)));
     uint32().writeIntoSync(_file, timestamp);
 }
@@ -50,7 +50,7 @@ void BakEncoder::encode(const QList<DocumentClient> &documents, const QList<Fill
         const DocumentClient &document = documents[i];
         DocumentPath::checkCid(document.cid);
         if (document.change <= 0 || document.change > 0xffffffffLL)
-            fail(QStringLiteral("文档属性无法写入快照 cid:") + document.cid);
+            failEncoding(QStringLiteral("文档属性无法写入快照 cid:") + document.cid);
         writeFully(_file, asciiCodec().encode(document.cid) + QByteArray(1, char(document.type)));
         uint32().writeIntoSync(_file, document.change);
         // One value per bit of the mask, lowest bit first.
@@ -63,7 +63,7 @@ void BakEncoder::encode(const QList<DocumentClient> &documents, const QList<Fill
         for (const DocumentAttrPtr &attr : std::as_const(values))
             mask |= attr->mark()->mask();
         if (mask != document.change || std::int64_t(values.size()) != qPopulationCount(quint64(mask)))
-            fail(QStringLiteral("文档属性无法写入快照 cid:") + document.cid);
+            failEncoding(QStringLiteral("文档属性无法写入快照 cid:") + document.cid);
         for (const DocumentAttrPtr &attr : std::as_const(values))
             encodeValue(*attr);
     }
@@ -82,7 +82,7 @@ void BakEncoder::encodeValue(const DocumentAttr &attr)
     } else if (value.isValid() && value.metaType() == QMetaType::fromType<FileValue>()) {
         encodeFile(value.value<FileValue>().path);
     } else {
-        fail(QStringLiteral("未支持的类型"));
+        failEncoding(QStringLiteral("未支持的类型"));
     }
 }
 
@@ -95,10 +95,10 @@ void BakEncoder::encodeFile(const QString &path)
         return;
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("无法读取文件 %1: %2").arg(path, in.errorString()));
+        failEncoding(QStringLiteral("无法读取文件 %1: %2").arg(path, in.errorString()));
     const qint64 length = in.size();
     if (length > 0xffffffffLL)
-        fail(QStringLiteral("文件过大，无法写入快照: ") + path);
+        failEncoding(QStringLiteral("文件过大，无法写入快照: ") + path);
     uint32().writeIntoSync(_file, length);
     // Exactly the announced length: a file that changes meanwhile cannot break the records after it.
     QByteArray buffer(BakFormat::copyChunk, Qt::Uninitialized);
@@ -106,7 +106,7 @@ void BakEncoder::encodeFile(const QString &path)
     while (copied < length) {
         const qint64 got = in.read(buffer.data(), std::min(BakFormat::copyChunk, length - copied));
         if (got <= 0)
-            fail(QStringLiteral("文件读取不完整 %1").arg(path));
+            failEncoding(QStringLiteral("文件读取不完整 %1").arg(path));
         writeFully(_file, QByteArray::fromRawData(buffer.constData(), got));
         copied += got;
     }
@@ -118,7 +118,7 @@ void BakEncoder::finishEncode()
         return;
     const QString failure = SafeSave::commit(_file);
     if (!failure.isEmpty())
-        fail(QStringLiteral("快照文件写入失败 %1: %2").arg(_file.fileName(), failure));
+        failEncoding(QStringLiteral("快照文件写入失败 %1: %2").arg(_file.fileName(), failure));
 }
 
 void BakEncoder::deleteEncode()

@@ -17,7 +17,7 @@ constexpr qint64 chunk = 64 * 1024;
 // The gzip wrapper and the largest window.
 constexpr int gzipWindowBits = 15 + 16;
 
-[[noreturn]] void fail(const QString &message)
+[[noreturn]] void failGzip(const QString &message)
 {
     throw DocSyncException(SyncErrorCode::operateError, message);
 }
@@ -25,13 +25,13 @@ constexpr int gzipWindowBits = 15 + 16;
 void openRead(QFile &in)
 {
     if (!in.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("无法读取文件 %1: %2").arg(in.fileName(), in.errorString()));
+        failGzip(QStringLiteral("无法读取文件 %1: %2").arg(in.fileName(), in.errorString()));
 }
 
 void writeOut(QIODevice &out, const char *data, qint64 size, const QString &name)
 {
     if (size > 0 && out.write(data, size) != size)
-        fail(QStringLiteral("无法写入文件 %1: %2").arg(name, out.errorString()));
+        failGzip(QStringLiteral("无法写入文件 %1: %2").arg(name, out.errorString()));
 }
 
 struct Deflater
@@ -58,17 +58,17 @@ void GzipFile::compressInPlace(const QString &path, int level)
         openRead(in);
         QSaveFile out(path);
         if (!out.open(QIODevice::WriteOnly))
-            fail(QStringLiteral("无法写入文件 %1: %2").arg(path, out.errorString()));
+            failGzip(QStringLiteral("无法写入文件 %1: %2").arg(path, out.errorString()));
         Deflater deflater;
         if (deflateInit2(&deflater.stream, level, Z_DEFLATED, gzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-            fail(QStringLiteral("无法压缩文件 %1").arg(path));
+            failGzip(QStringLiteral("无法压缩文件 %1").arg(path));
         auto input = std::make_unique<char[]>(chunk);
         auto output = std::make_unique<char[]>(chunk);
         int flush = Z_NO_FLUSH;
         while (flush != Z_FINISH) {
             const qint64 got = in.read(input.get(), chunk);
             if (got < 0)
-                fail(QStringLiteral("无法读取文件 %1: %2").arg(path, in.errorString()));
+                failGzip(QStringLiteral("无法读取文件 %1: %2").arg(path, in.errorString()));
             flush = in.atEnd() || got == 0 ? Z_FINISH : Z_NO_FLUSH;
             deflater.stream.next_in = reinterpret_cast<Bytef *>(input.get());
             deflater.stream.avail_in = uInt(got);
@@ -76,14 +76,14 @@ void GzipFile::compressInPlace(const QString &path, int level)
                 deflater.stream.next_out = reinterpret_cast<Bytef *>(output.get());
                 deflater.stream.avail_out = uInt(chunk);
                 if (deflate(&deflater.stream, flush) == Z_STREAM_ERROR)
-                    fail(QStringLiteral("无法压缩文件 %1").arg(path));
+                    failGzip(QStringLiteral("无法压缩文件 %1").arg(path));
                 writeOut(out, output.get(), chunk - deflater.stream.avail_out, path);
             } while (deflater.stream.avail_out == 0);
         }
         in.close();
         const QString failure = SafeSave::commit(out);
         if (!failure.isEmpty())
-            fail(QStringLiteral("无法写入文件 %1: %2").arg(path, failure));
+            failGzip(QStringLiteral("无法写入文件 %1: %2").arg(path, failure));
     } catch (...) {
         QFile::remove(path);
         throw;
@@ -97,7 +97,7 @@ void GzipFile::decompress(const QString &source, const QString &target, qint64 l
         openRead(in);
         QFile out(target);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            fail(QStringLiteral("无法写入文件 %1: %2").arg(target, out.errorString()));
+            failGzip(QStringLiteral("无法写入文件 %1: %2").arg(target, out.errorString()));
         auto output = std::make_unique<char[]>(chunk);
         try {
             GzipStream stream(in, limit, GzipStream::Members::all);
@@ -106,16 +106,16 @@ void GzipFile::decompress(const QString &source, const QString &target, qint64 l
         } catch (const GzipStreamException &error) {
             switch (error.reason()) {
             case GzipStreamException::Reason::truncated:
-                fail(QStringLiteral("快照文件解压失败：文件不完整"));
+                failGzip(QStringLiteral("快照文件解压失败：文件不完整"));
             case GzipStreamException::Reason::tooLarge:
-                fail(QStringLiteral("快照文件解压后超过%1字节").arg(limit));
+                failGzip(QStringLiteral("快照文件解压后超过%1字节").arg(limit));
             case GzipStreamException::Reason::damaged:
                 break;
             }
-            fail(QStringLiteral("快照文件解压失败：数据已损坏"));
+            failGzip(QStringLiteral("快照文件解压失败：数据已损坏"));
         }
         if (!out.flush())
-            fail(QStringLiteral("无法写入文件 %1: %2").arg(target, out.errorString()));
+            failGzip(QStringLiteral("无法写入文件 %1: %2").arg(target, out.errorString()));
     } catch (...) {
         QFile::remove(target);
         throw;

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr qint64 recordTail = 8;
-constexpr int cidLength = 32;
+constexpr int trashCidLength = 32;
 constexpr int maxTypedLevel = 2;
 
 [[noreturn]] void damaged(const QString &what)
@@ -46,11 +46,11 @@ QList<DocumentIdentity> TrashFile::parseEntries(const QByteArray &text)
     const QString decoded = asciiCodec().decode(text);
     for (QStringView piece : QStringView(decoded).split(u',')) {
         DocumentIdentity entry;
-        entry.cid = piece.left(cidLength).toString();
+        entry.cid = piece.left(trashCidLength).toString();
         DocumentPath::checkCid(entry.cid);
-        if (piece.size() > cidLength) {
+        if (piece.size() > trashCidLength) {
             bool ok = false;
-            entry.type = piece.mid(cidLength).toInt(&ok);
+            entry.type = piece.mid(trashCidLength).toInt(&ok);
             if (!ok) {
                 damaged(QStringLiteral("类型不是数字"));
             }

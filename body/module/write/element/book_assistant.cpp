@@ -50,7 +50,9 @@ void BookAssistant::setup(const std::optional<EPattern> &pattern)
         _pattern.reset();
         return;
     }
-    _pattern = QRegularExpression(pattern->pattern);
+    // A rebuild that left the names as they were keeps the automaton.
+    if (!_pattern || _pattern->pattern() != pattern->pattern)
+        _pattern.emplace(pattern->pattern);
 }
 
 void BookAssistant::refresh()

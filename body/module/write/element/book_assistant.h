@@ -1,11 +1,11 @@
 #pragma once
 
 #include "data/database/index/e_pattern.h"
+#include "module/write/element/element_name_matcher.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QRegularExpression>
 
 #include <functional>
 #include <optional>
@@ -29,7 +29,7 @@ public:
 
     qint64 bookId() const { return _bookId; }
     // None when the book has no element names.
-    const std::optional<QRegularExpression> &pattern() const { return _pattern; }
+    const std::optional<ElementNameMatcher> &pattern() const { return _pattern; }
 
     ListenerId addListener(Listener listener);
     void delListener(ListenerId id);
@@ -46,7 +46,7 @@ private:
 
     qint64 _bookId;
     QPointer<IndexStore> _store;
-    std::optional<QRegularExpression> _pattern;
+    std::optional<ElementNameMatcher> _pattern;
     struct Entry
     {
         ListenerId id;

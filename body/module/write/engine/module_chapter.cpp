@@ -15,7 +15,7 @@
 
 namespace {
 
-ModuleSlot<ChapterActionDelegate> &slot()
+ModuleSlot<ChapterActionDelegate> &chapterSlot()
 {
     static ModuleSlot<ChapterActionDelegate> instance("_Chapter");
     return instance;
@@ -41,17 +41,17 @@ QString ModuleChapter::help()
 
 void ModuleChapter::unbindAction()
 {
-    slot().clear();
+    chapterSlot().clear();
 }
 
 void ModuleChapter::bindAction(ChapterActionDelegate *delegate)
 {
-    slot().bind(delegate);
+    chapterSlot().bind(delegate);
 }
 
 ChapterActionDelegate &ModuleChapter::chapterAction()
 {
-    return slot().require();
+    return chapterSlot().require();
 }
 
 QCoro::Task<void> ModuleChapter::switchChapter(std::int64_t chapterId)

@@ -8,13 +8,13 @@
 namespace {
 
 // The clipboard target is made by mounting and kept here until unmounting.
-std::shared_ptr<ClipboardAction> &owned()
+std::shared_ptr<ClipboardAction> &ownedClipboard()
 {
     static std::shared_ptr<ClipboardAction> instance;
     return instance;
 }
 
-ModuleSlot<ClipboardAction> &slot()
+ModuleSlot<ClipboardAction> &clipboardSlot()
 {
     static ModuleSlot<ClipboardAction> instance("_Clipboard");
     return instance;
@@ -38,19 +38,19 @@ QString ModuleClipboard::help()
 
 void ModuleClipboard::unbindAction()
 {
-    slot().clear();
-    owned().reset();
+    clipboardSlot().clear();
+    ownedClipboard().reset();
 }
 
 void ModuleClipboard::bindAction(std::shared_ptr<ClipboardAction> action)
 {
-    owned() = std::move(action);
-    slot().bind(owned().get());
+    ownedClipboard() = std::move(action);
+    clipboardSlot().bind(ownedClipboard().get());
 }
 
 ClipboardAction &ModuleClipboard::clipboardAction()
 {
-    return slot().require();
+    return clipboardSlot().require();
 }
 
 QCoro::Task<void> ModuleClipboard::setText(QString text)

@@ -7,7 +7,7 @@
 
 namespace {
 
-ModuleSlot<EditActions> &slot()
+ModuleSlot<EditActions> &composingSlot()
 {
     static ModuleSlot<EditActions> instance("_Composing");
     return instance;
@@ -33,17 +33,17 @@ QString ModuleComposing::help()
 
 void ModuleComposing::unbindAction()
 {
-    slot().clear();
+    composingSlot().clear();
 }
 
 void ModuleComposing::bindAction(EditActions *controller)
 {
-    slot().bind(controller);
+    composingSlot().bind(controller);
 }
 
 EditActions &ModuleComposing::composingController()
 {
-    return slot().require();
+    return composingSlot().require();
 }
 
 bool ModuleComposing::isIndent()

@@ -7,7 +7,7 @@
 
 namespace {
 
-ModuleSlot<EditActions> &slot()
+ModuleSlot<EditActions> &editorSlot()
 {
     static ModuleSlot<EditActions> instance("_Editor");
     return instance;
@@ -37,22 +37,22 @@ QString ModuleEditor::help()
 
 void ModuleEditor::unbindAction()
 {
-    slot().clear();
+    editorSlot().clear();
 }
 
 void ModuleEditor::bindAction(EditActions *controller)
 {
-    slot().bind(controller);
+    editorSlot().bind(controller);
 }
 
 EditActions &ModuleEditor::editController()
 {
-    return slot().require();
+    return editorSlot().require();
 }
 
 EditActions *ModuleEditor::editControllerOpt()
 {
-    return slot().get();
+    return editorSlot().get();
 }
 
 void ModuleEditor::undo()

@@ -11,7 +11,7 @@
 
 namespace {
 
-ModuleSlot<OutlineActionDelegate> &slot()
+ModuleSlot<OutlineActionDelegate> &outlineSlot()
 {
     static ModuleSlot<OutlineActionDelegate> instance("_Outline");
     return instance;
@@ -37,17 +37,17 @@ QString ModuleOutline::help()
 
 void ModuleOutline::unbindAction()
 {
-    slot().clear();
+    outlineSlot().clear();
 }
 
 void ModuleOutline::bindAction(OutlineActionDelegate *delegate)
 {
-    slot().bind(delegate);
+    outlineSlot().bind(delegate);
 }
 
 OutlineActionDelegate &ModuleOutline::outlineAction()
 {
-    return slot().require();
+    return outlineSlot().require();
 }
 
 QCoro::Task<void> ModuleOutline::switchOutline(std::int64_t outlineId)

@@ -7,7 +7,7 @@
 
 namespace {
 
-ModuleSlot<WritePageAction> &slot()
+ModuleSlot<WritePageAction> &panelSlot()
 {
     static ModuleSlot<WritePageAction> instance("_Panel");
     return instance;
@@ -39,17 +39,17 @@ QString ModulePanel::help()
 
 void ModulePanel::unbindAction()
 {
-    slot().clear();
+    panelSlot().clear();
 }
 
 void ModulePanel::bindAction(WritePageAction *page)
 {
-    slot().bind(page);
+    panelSlot().bind(page);
 }
 
 WritePageAction &ModulePanel::pageAction()
 {
-    return slot().require();
+    return panelSlot().require();
 }
 
 void ModulePanel::showPanel(PanelName name)

@@ -7,7 +7,7 @@
 namespace {
 
 // The toast target is made by mounting and kept here until unmounting.
-std::shared_ptr<ToastAction> &owned()
+std::shared_ptr<ToastAction> &ownedToast()
 {
     static std::shared_ptr<ToastAction> instance;
     return instance;
@@ -39,13 +39,13 @@ QString ModuleToast::help()
 void ModuleToast::unbindAction()
 {
     slot().clear();
-    owned().reset();
+    ownedToast().reset();
 }
 
 void ModuleToast::bindAction(std::shared_ptr<ToastAction> action)
 {
-    owned() = std::move(action);
-    slot().bind(owned().get());
+    ownedToast() = std::move(action);
+    slot().bind(ownedToast().get());
 }
 
 ToastAction &ModuleToast::toastAction()

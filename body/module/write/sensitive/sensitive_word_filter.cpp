@@ -136,7 +136,7 @@ template<typename OnHit> bool SensitiveWordFilter::scan(const QString &text, OnH
             if (node == none)
                 break;
             const DfaNode &reached = _nodes[node];
-            if (reached.isEnd && onHit(_words[reached.word], int(i), int(j + 1)))
+            if (reached.isEnd && onHit(reached.word, int(i), int(j + 1)))
                 return true;
             if (reached.childs == 0)
                 break;
@@ -147,13 +147,26 @@ template<typename OnHit> bool SensitiveWordFilter::scan(const QString &text, OnH
 
 bool SensitiveWordFilter::processor(const QString &text, const HitCallback &hit) const
 {
-    return scan(text, [&](const QString &word, int start, int end) { return hit(word, start, end); });
+    return scan(text, [&](std::int32_t word, int start, int end) { return hit(_words[word], start, end); });
 }
 
 void SensitiveWordFilter::getWordLocations2(const QString &text, QList<WordLocation> &out) const
 {
-    scan(text, [&](const QString &word, int start, int end) {
-        out.append(WordLocation {word, start, end});
+    // Hits are gathered as plain numbers first, so the list of words is sized once and every entry
+    // is made in place.
+    struct Hit
+    {
+        std::int32_t word;
+        int start;
+        int end;
+    };
+    std::vector<Hit> hits;
+    hits.reserve(std::size_t(text.size() / 32));
+    scan(text, [&hits](std::int32_t word, int start, int end) {
+        hits.push_back(Hit {word, start, end});
         return false;
     });
+    out.reserve(out.size() + qsizetype(hits.size()));
+    for (const Hit &hit : hits)
+        out.emplace_back(WordLocation {_words[hit.word], hit.start, hit.end});
 }

@@ -20,7 +20,7 @@ namespace {
 
 const QString untitled = QStringLiteral("未命名章节");
 
-QString cannotSyncText()
+QString chapterCannotSyncText()
 {
     return QStringLiteral("当前章节无法云同步下载来自其它端的内容，请务必备份当前章节内容，再前往其它端的该章"
                           "节详细信息界面最底部，找到"
@@ -125,7 +125,7 @@ void ChapterSession::takeDetail(const ChapterDetailVo &detail)
 void ChapterSession::afterLoad(const ChapterDetailVo &detail, const DocumentClient &record)
 {
     _store = makeStore<ChapterStore>(detail.bookName, detail.volumeName, detail.title, model()->clock());
-    checkRecord(record, cannotSyncText());
+    checkRecord(record, chapterCannotSyncText());
 }
 
 InitData ChapterSession::makeInitData()

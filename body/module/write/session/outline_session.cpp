@@ -10,9 +10,9 @@
 
 namespace {
 
-const QString untitled = QStringLiteral("未命名大纲");
+const QString untitledOutline = QStringLiteral("未命名大纲");
 
-QString cannotSyncText()
+QString outlineCannotSyncText()
 {
     return QStringLiteral("当前大纲无法云同步下载来自其它端的内容，请务必备份当前大纲内容，再前往其它端的该大"
                           "纲详细信息界面最底部，找到"
@@ -73,7 +73,7 @@ void OutlineSession::takeDetail(const OutlineDetailVo &detail)
 void OutlineSession::afterLoad(const OutlineDetailVo &detail, const DocumentClient &record)
 {
     _store = makeStore<OutlineStore>(detail.bookName, detail.title, model()->clock());
-    checkRecord(record, cannotSyncText());
+    checkRecord(record, outlineCannotSyncText());
 }
 
 InitData OutlineSession::makeInitData()
@@ -112,7 +112,7 @@ QCoro::Task<void> OutlineSession::saveTask(ArticleSave save)
     const std::int64_t now = model->nowMs();
     OutlineManager::OutlineEdit edit;
     if (save.title)
-        edit.title = save.title->isEmpty() ? untitled : *save.title;
+        edit.title = save.title->isEmpty() ? untitledOutline : *save.title;
     edit.content = save.content;
     edit.fromEditor = true;
     edit.wordCount = save.words;
@@ -141,7 +141,7 @@ QCoro::Task<void> OutlineSession::reload(std::optional<DocumentClient> injectDoc
     const std::optional<OutlineDetailVo> detail = model()->outlines().getOutlineDetail(_param.outlineId);
     if (!detail || !record) {
         if (isBound())
-            articleVanished(_title.isEmpty() ? untitled : _title);
+            articleVanished(_title.isEmpty() ? untitledOutline : _title);
         co_return;
     }
     if (detail->bookId != _param.bookId)
@@ -167,7 +167,7 @@ OutlineInfoVo OutlineSession::getOutlineInfo() const
     info.bookId = _param.bookId;
     info.title = input->getTitle().trimmed();
     if (info.title.isEmpty())
-        info.title = untitled;
+        info.title = untitledOutline;
     info.content = EditorMarkup::cleanContent(input->getSourceContent());
     info.wordCount = input->contentWords();
     info.type = _type;

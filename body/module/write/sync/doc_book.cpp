@@ -7,7 +7,7 @@
 
 namespace {
 
-using Marks = TypeMarks<DocBook>;
+using BookMarks = TypeMarks<DocBook>;
 
 } // namespace
 
@@ -24,67 +24,67 @@ QList<AttrMarkPtr> DocBook::init()
     creator.addTrashedAtAttr();
     creator.addStringAttr(QStringLiteral("quickInput"), {.defaultValue = QString(""), .maxLength = 1100});
     creator.addCreatedAtAttr();
-    return Marks::install(creator.marks());
+    return BookMarks::install(creator.marks());
 }
 
 bool DocBook::isInitialized()
 {
-    return Marks::isInstalled();
+    return BookMarks::isInstalled();
 }
 
 const QList<AttrMarkPtr> &DocBook::marks()
 {
-    return Marks::marks();
+    return BookMarks::marks();
 }
 
 const AttrMarkPtr &DocBook::markGroupId()
 {
-    return Marks::marks().at(0);
+    return BookMarks::marks().at(0);
 }
 
 const AttrMarkPtr &DocBook::markWriteChapterId()
 {
-    return Marks::marks().at(1);
+    return BookMarks::marks().at(1);
 }
 
 const AttrMarkPtr &DocBook::markName()
 {
-    return Marks::marks().at(2);
+    return BookMarks::marks().at(2);
 }
 
 const AttrMarkPtr &DocBook::markCover()
 {
-    return Marks::marks().at(3);
+    return BookMarks::marks().at(3);
 }
 
 const AttrMarkPtr &DocBook::markIntro()
 {
-    return Marks::marks().at(4);
+    return BookMarks::marks().at(4);
 }
 
 const AttrMarkPtr &DocBook::markFee()
 {
-    return Marks::marks().at(5);
+    return BookMarks::marks().at(5);
 }
 
 const AttrMarkPtr &DocBook::markSort()
 {
-    return Marks::marks().at(6);
+    return BookMarks::marks().at(6);
 }
 
 const AttrMarkPtr &DocBook::markTrashedAt()
 {
-    return Marks::marks().at(7);
+    return BookMarks::marks().at(7);
 }
 
 const AttrMarkPtr &DocBook::markQuickInput()
 {
-    return Marks::marks().at(8);
+    return BookMarks::marks().at(8);
 }
 
 const AttrMarkPtr &DocBook::markCreatedAt()
 {
-    return Marks::marks().at(9);
+    return BookMarks::marks().at(9);
 }
 
 DocBook::DocBook()

@@ -7,7 +7,7 @@
 
 namespace {
 
-using Marks = TypeMarks<DocBookChapter>;
+using ChapterMarks = TypeMarks<DocBookChapter>;
 
 } // namespace
 
@@ -31,72 +31,72 @@ QList<AttrMarkPtr> DocBookChapter::init()
         {.defaultValue = QVariant::fromValue(FileValue {}),
             .diffTransfer = true,
             .userResolveConflict = true});
-    return Marks::install(creator.marks());
+    return ChapterMarks::install(creator.marks());
 }
 
 bool DocBookChapter::isInitialized()
 {
-    return Marks::isInstalled();
+    return ChapterMarks::isInstalled();
 }
 
 const QList<AttrMarkPtr> &DocBookChapter::marks()
 {
-    return Marks::marks();
+    return ChapterMarks::marks();
 }
 
 const AttrMarkPtr &DocBookChapter::markBookId()
 {
-    return Marks::marks().at(0);
+    return ChapterMarks::marks().at(0);
 }
 
 const AttrMarkPtr &DocBookChapter::markVolumeId()
 {
-    return Marks::marks().at(1);
+    return ChapterMarks::marks().at(1);
 }
 
 const AttrMarkPtr &DocBookChapter::markTitle()
 {
-    return Marks::marks().at(2);
+    return ChapterMarks::marks().at(2);
 }
 
 const AttrMarkPtr &DocBookChapter::markContent()
 {
-    return Marks::marks().at(3);
+    return ChapterMarks::marks().at(3);
 }
 
 const AttrMarkPtr &DocBookChapter::markWordCount()
 {
-    return Marks::marks().at(4);
+    return ChapterMarks::marks().at(4);
 }
 
 const AttrMarkPtr &DocBookChapter::markSort()
 {
-    return Marks::marks().at(5);
+    return ChapterMarks::marks().at(5);
 }
 
 const AttrMarkPtr &DocBookChapter::markTrashedAt()
 {
-    return Marks::marks().at(6);
+    return ChapterMarks::marks().at(6);
 }
 
 const AttrMarkPtr &DocBookChapter::markCreatedAt()
 {
-    return Marks::marks().at(7);
+    return ChapterMarks::marks().at(7);
 }
 
 const AttrMarkPtr &DocBookChapter::markUpdatedAt()
 {
-    return Marks::marks().at(8);
+    return ChapterMarks::marks().at(8);
 }
 
 const AttrMarkPtr &DocBookChapter::markInputCursor()
 {
-    return Marks::marks().at(9);
+    return ChapterMarks::marks().at(9);
 }
 
 const AttrMarkPtr &DocBookChapter::markHistory()
 {
-    return Marks::marks().at(10);
+    return ChapterMarks::marks().at(10);
 }
 
 DocBookChapter::DocBookChapter()

@@ -9,7 +9,7 @@
 
 namespace {
 
-using Marks = TypeMarks<DocBookElement>;
+using ElementMarks = TypeMarks<DocBookElement>;
 
 } // namespace
 
@@ -30,82 +30,82 @@ QList<AttrMarkPtr> DocBookElement::init()
     creator.addStringAttr(QStringLiteral("data"), {});
     creator.addCreatedAtAttr();
     creator.addUpdatedAtAttr();
-    return Marks::install(creator.marks());
+    return ElementMarks::install(creator.marks());
 }
 
 bool DocBookElement::isInitialized()
 {
-    return Marks::isInstalled();
+    return ElementMarks::isInstalled();
 }
 
 const QList<AttrMarkPtr> &DocBookElement::marks()
 {
-    return Marks::marks();
+    return ElementMarks::marks();
 }
 
 const AttrMarkPtr &DocBookElement::markBookId()
 {
-    return Marks::marks().at(0);
+    return ElementMarks::marks().at(0);
 }
 
 const AttrMarkPtr &DocBookElement::markType()
 {
-    return Marks::marks().at(1);
+    return ElementMarks::marks().at(1);
 }
 
 const AttrMarkPtr &DocBookElement::markSort()
 {
-    return Marks::marks().at(2);
+    return ElementMarks::marks().at(2);
 }
 
 const AttrMarkPtr &DocBookElement::markIcon()
 {
-    return Marks::marks().at(3);
+    return ElementMarks::marks().at(3);
 }
 
 const AttrMarkPtr &DocBookElement::markName()
 {
-    return Marks::marks().at(4);
+    return ElementMarks::marks().at(4);
 }
 
 const AttrMarkPtr &DocBookElement::markIntro()
 {
-    return Marks::marks().at(5);
+    return ElementMarks::marks().at(5);
 }
 
 const AttrMarkPtr &DocBookElement::markGroup()
 {
-    return Marks::marks().at(6);
+    return ElementMarks::marks().at(6);
 }
 
 const AttrMarkPtr &DocBookElement::markLabel()
 {
-    return Marks::marks().at(7);
+    return ElementMarks::marks().at(7);
 }
 
 const AttrMarkPtr &DocBookElement::markRelate()
 {
-    return Marks::marks().at(8);
+    return ElementMarks::marks().at(8);
 }
 
 const AttrMarkPtr &DocBookElement::markPage()
 {
-    return Marks::marks().at(9);
+    return ElementMarks::marks().at(9);
 }
 
 const AttrMarkPtr &DocBookElement::markData()
 {
-    return Marks::marks().at(10);
+    return ElementMarks::marks().at(10);
 }
 
 const AttrMarkPtr &DocBookElement::markCreatedAt()
 {
-    return Marks::marks().at(11);
+    return ElementMarks::marks().at(11);
 }
 
 const AttrMarkPtr &DocBookElement::markUpdatedAt()
 {
-    return Marks::marks().at(12);
+    return ElementMarks::marks().at(12);
 }
 
 DocBookElement::DocBookElement()

@@ -7,7 +7,7 @@
 
 namespace {
 
-using Marks = TypeMarks<DocBookGroup>;
+using GroupMarks = TypeMarks<DocBookGroup>;
 
 } // namespace
 
@@ -16,27 +16,27 @@ QList<AttrMarkPtr> DocBookGroup::init()
     auto creator = AttrMarkCreator::newCreator(documentType);
     creator.addStringAttr(QStringLiteral("name"), {.maxLength = 20, .minLength = 1});
     creator.addIntAttr(QStringLiteral("sort"), {});
-    return Marks::install(creator.marks());
+    return GroupMarks::install(creator.marks());
 }
 
 bool DocBookGroup::isInitialized()
 {
-    return Marks::isInstalled();
+    return GroupMarks::isInstalled();
 }
 
 const QList<AttrMarkPtr> &DocBookGroup::marks()
 {
-    return Marks::marks();
+    return GroupMarks::marks();
 }
 
 const AttrMarkPtr &DocBookGroup::markName()
 {
-    return Marks::marks().at(0);
+    return GroupMarks::marks().at(0);
 }
 
 const AttrMarkPtr &DocBookGroup::markSort()
 {
-    return Marks::marks().at(1);
+    return GroupMarks::marks().at(1);
 }
 
 DocBookGroup::DocBookGroup()

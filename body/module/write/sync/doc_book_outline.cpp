@@ -7,7 +7,7 @@
 
 namespace {
 
-using Marks = TypeMarks<DocBookOutline>;
+using OutlineMarks = TypeMarks<DocBookOutline>;
 
 } // namespace
 
@@ -23,62 +23,62 @@ QList<AttrMarkPtr> DocBookOutline::init()
     creator.addIntAttr(QStringLiteral("wordCount"), {.defaultValue = qint64(0)});
     creator.addCreatedAtAttr();
     creator.addUpdatedAtAttr();
-    return Marks::install(creator.marks());
+    return OutlineMarks::install(creator.marks());
 }
 
 bool DocBookOutline::isInitialized()
 {
-    return Marks::isInstalled();
+    return OutlineMarks::isInstalled();
 }
 
 const QList<AttrMarkPtr> &DocBookOutline::marks()
 {
-    return Marks::marks();
+    return OutlineMarks::marks();
 }
 
 const AttrMarkPtr &DocBookOutline::markBookId()
 {
-    return Marks::marks().at(0);
+    return OutlineMarks::marks().at(0);
 }
 
 const AttrMarkPtr &DocBookOutline::markTitle()
 {
-    return Marks::marks().at(1);
+    return OutlineMarks::marks().at(1);
 }
 
 const AttrMarkPtr &DocBookOutline::markContent()
 {
-    return Marks::marks().at(2);
+    return OutlineMarks::marks().at(2);
 }
 
 const AttrMarkPtr &DocBookOutline::markType()
 {
-    return Marks::marks().at(3);
+    return OutlineMarks::marks().at(3);
 }
 
 const AttrMarkPtr &DocBookOutline::markBindId()
 {
-    return Marks::marks().at(4);
+    return OutlineMarks::marks().at(4);
 }
 
 const AttrMarkPtr &DocBookOutline::markSort()
 {
-    return Marks::marks().at(5);
+    return OutlineMarks::marks().at(5);
 }
 
 const AttrMarkPtr &DocBookOutline::markWordCount()
 {
-    return Marks::marks().at(6);
+    return OutlineMarks::marks().at(6);
 }
 
 const AttrMarkPtr &DocBookOutline::markCreatedAt()
 {
-    return Marks::marks().at(7);
+    return OutlineMarks::marks().at(7);
 }
 
 const AttrMarkPtr &DocBookOutline::markUpdatedAt()
 {
-    return Marks::marks().at(8);
+    return OutlineMarks::marks().at(8);
 }
 
 DocBookOutline::DocBookOutline()

@@ -7,7 +7,7 @@
 
 namespace {
 
-using Marks = TypeMarks<DocBookVolume>;
+using VolumeMarks = TypeMarks<DocBookVolume>;
 
 } // namespace
 
@@ -19,42 +19,42 @@ QList<AttrMarkPtr> DocBookVolume::init()
     creator.addStringAttr(QStringLiteral("intro"), {.maxLength = 500});
     creator.addIntAttr(QStringLiteral("sort"), {});
     creator.addTrashedAtAttr();
-    return Marks::install(creator.marks());
+    return VolumeMarks::install(creator.marks());
 }
 
 bool DocBookVolume::isInitialized()
 {
-    return Marks::isInstalled();
+    return VolumeMarks::isInstalled();
 }
 
 const QList<AttrMarkPtr> &DocBookVolume::marks()
 {
-    return Marks::marks();
+    return VolumeMarks::marks();
 }
 
 const AttrMarkPtr &DocBookVolume::markBookId()
 {
-    return Marks::marks().at(0);
+    return VolumeMarks::marks().at(0);
 }
 
 const AttrMarkPtr &DocBookVolume::markName()
 {
-    return Marks::marks().at(1);
+    return VolumeMarks::marks().at(1);
 }
 
 const AttrMarkPtr &DocBookVolume::markIntro()
 {
-    return Marks::marks().at(2);
+    return VolumeMarks::marks().at(2);
 }
 
 const AttrMarkPtr &DocBookVolume::markSort()
 {
-    return Marks::marks().at(3);
+    return VolumeMarks::marks().at(3);
 }
 
 const AttrMarkPtr &DocBookVolume::markTrashedAt()
 {
-    return Marks::marks().at(4);
+    return VolumeMarks::marks().at(4);
 }
 
 DocBookVolume::DocBookVolume()

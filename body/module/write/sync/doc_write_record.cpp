@@ -7,7 +7,7 @@
 
 namespace {
 
-using Marks = TypeMarks<DocWriteRecord>;
+using RecordMarks = TypeMarks<DocWriteRecord>;
 
 } // namespace
 
@@ -18,32 +18,32 @@ QList<AttrMarkPtr> DocWriteRecord::init()
     creator.addStringAttr(
         QStringLiteral("deviceId"), {.codec = &asciiCodec(), .maxLength = 32, .minLength = 32});
     creator.addFileAttr(QStringLiteral("words"), AppFileAttrMark::create(), {.diffTransfer = true});
-    return Marks::install(creator.marks());
+    return RecordMarks::install(creator.marks());
 }
 
 bool DocWriteRecord::isInitialized()
 {
-    return Marks::isInstalled();
+    return RecordMarks::isInstalled();
 }
 
 const QList<AttrMarkPtr> &DocWriteRecord::marks()
 {
-    return Marks::marks();
+    return RecordMarks::marks();
 }
 
 const AttrMarkPtr &DocWriteRecord::markDay()
 {
-    return Marks::marks().at(0);
+    return RecordMarks::marks().at(0);
 }
 
 const AttrMarkPtr &DocWriteRecord::markDeviceId()
 {
-    return Marks::marks().at(1);
+    return RecordMarks::marks().at(1);
 }
 
 const AttrMarkPtr &DocWriteRecord::markWords()
 {
-    return Marks::marks().at(2);
+    return RecordMarks::marks().at(2);
 }
 
 DocWriteRecord::DocWriteRecord()

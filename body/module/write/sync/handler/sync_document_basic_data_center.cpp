@@ -13,7 +13,7 @@ namespace message = document_message;
 
 namespace {
 
-QCoro::Task<Json> dao(QString function, Json params)
+QCoro::Task<Json> basicDao(QString function, Json params)
 {
     return uiTask(QStringLiteral("WriterDocumentBasicDao"), std::move(function), std::move(params));
 }
@@ -28,21 +28,21 @@ Json params(std::int64_t uid, Json list)
 
 QCoro::Task<QList<DocumentClient>> clients(QString function, Json request)
 {
-    auto pending = dao(std::move(function), std::move(request));
+    auto pending = basicDao(std::move(function), std::move(request));
     const Json answer = co_await std::move(pending);
     co_return message::toList(answer, message::toClient);
 }
 
 QCoro::Task<QList<DocumentId>> documentIds(QString function, Json request)
 {
-    auto pending = dao(std::move(function), std::move(request));
+    auto pending = basicDao(std::move(function), std::move(request));
     const Json answer = co_await std::move(pending);
     co_return message::toList(answer, message::toDocumentId);
 }
 
 QCoro::Task<bool> flag(QString function, std::int64_t uid)
 {
-    auto pending = dao(std::move(function), Json::array({uid}));
+    auto pending = basicDao(std::move(function), Json::array({uid}));
     const Json answer = co_await std::move(pending);
     if (!answer.is_boolean())
         message::refuse("查询结果");
@@ -89,7 +89,7 @@ QCoro::Task<> SyncDocumentBasicDataCenter::createDocuments(
     Json maps = Json::array();
     for (const DocumentSpecialClient &document : documents)
         maps.push_back(insertMap(document));
-    auto pending = dao(QStringLiteral("createDocuments"), params(uid, std::move(maps)));
+    auto pending = basicDao(QStringLiteral("createDocuments"), params(uid, std::move(maps)));
     const Json answer = co_await std::move(pending);
     if (!answer.is_array() || qsizetype(answer.size()) != documents.size())
         throw AppException(QStringLiteral("新建文档的结果数目不一致"));
@@ -104,7 +104,7 @@ QCoro::Task<> SyncDocumentBasicDataCenter::createDocuments(
 QCoro::Task<> SyncDocumentBasicDataCenter::modifyDocuments(std::int64_t uid, QList<DocumentClient> documents)
 {
     auto pending
-        = dao(QStringLiteral("modifyDocuments"), params(uid, message::fromList(documents, updateMap)));
+        = basicDao(QStringLiteral("modifyDocuments"), params(uid, message::fromList(documents, updateMap)));
     co_await std::move(pending);
 }
 
@@ -114,7 +114,8 @@ QCoro::Task<> SyncDocumentBasicDataCenter::modifyPidDocuments(
     const auto pidMap = [](const DocumentClient &document) {
         return Json {{"id", document.id}, {"pid", document.pid ? Json(*document.pid) : Json(nullptr)}};
     };
-    auto pending = dao(QStringLiteral("modifyDocuments"), params(uid, message::fromList(documents, pidMap)));
+    auto pending
+        = basicDao(QStringLiteral("modifyDocuments"), params(uid, message::fromList(documents, pidMap)));
     co_await std::move(pending);
 }
 
@@ -123,13 +124,13 @@ QCoro::Task<> SyncDocumentBasicDataCenter::deleteDocuments(std::int64_t uid, QLi
     QList<std::int64_t> ids;
     for (const DocumentClient &document : documents)
         ids.append(document.id);
-    auto pending = dao(QStringLiteral("deleteDocuments"), params(uid, message::fromIds(ids)));
+    auto pending = basicDao(QStringLiteral("deleteDocuments"), params(uid, message::fromIds(ids)));
     co_await std::move(pending);
 }
 
 QCoro::Task<std::int64_t> SyncDocumentBasicDataCenter::countDocument(std::int64_t uid, int type)
 {
-    auto pending = dao(QStringLiteral("countDocument"), Json::array({uid, type}));
+    auto pending = basicDao(QStringLiteral("countDocument"), Json::array({uid, type}));
     const Json answer = co_await std::move(pending);
     if (!answer.is_number_integer())
         message::refuse("文档数目");
@@ -195,7 +196,7 @@ QCoro::Task<bool> SyncDocumentBasicDataCenter::queryIsNeedUpload(std::int64_t ui
 
 QCoro::Task<QList<std::int64_t>> SyncDocumentBasicDataCenter::queryInCleanUnEntity(std::int64_t uid)
 {
-    auto pending = dao(QStringLiteral("queryInCleanUnEntity"), Json::array({uid}));
+    auto pending = basicDao(QStringLiteral("queryInCleanUnEntity"), Json::array({uid}));
     const Json answer = co_await std::move(pending);
     co_return message::toIds(answer);
 }

@@ -15,7 +15,7 @@ namespace message = document_message;
 
 namespace {
 
-QCoro::Task<Json> dao(QString function, Json params)
+QCoro::Task<Json> typeDao(QString function, Json params)
 {
     return uiTask(QStringLiteral("WriterDocumentTypeDao"), std::move(function), std::move(params));
 }
@@ -74,7 +74,7 @@ QCoro::Task<> SyncTypeHandler::write(QString function, std::int64_t uid,
     params.push_back(std::move(maps));
     if (_kind.writeRecord)
         params.push_back(firstDownload);
-    auto pending = dao(std::move(function), std::move(params));
+    auto pending = typeDao(std::move(function), std::move(params));
     co_await std::move(pending);
     WriterElementHooks::tell(names);
 }
@@ -114,7 +114,7 @@ QCoro::Task<> SyncTypeHandler::fillDocumentEntity(std::int64_t uid, QList<FillDo
     }
     Json params = Json::array({uid});
     params.push_back(message::fromIds(ids));
-    auto pending = dao(QStringLiteral("listBy%1IdList").arg(_kind.name), std::move(params));
+    auto pending = typeDao(QStringLiteral("listBy%1IdList").arg(_kind.name), std::move(params));
     const Json rows = co_await std::move(pending);
     // A missing row, or an id asked for twice, leaves the counts apart.
     if (!rows.is_array() || qsizetype(rows.size()) != requests.size())
@@ -147,7 +147,7 @@ QCoro::Task<> SyncTypeHandler::deleteDocumentEntity(std::int64_t uid, QList<std:
 {
     Json params = Json::array({uid});
     params.push_back(message::fromIds(ids));
-    auto pending = dao(QStringLiteral("delBy%1IdList").arg(_kind.name), std::move(params));
+    auto pending = typeDao(QStringLiteral("delBy%1IdList").arg(_kind.name), std::move(params));
     co_await std::move(pending);
 }
 
@@ -156,7 +156,7 @@ QCoro::Task<QList<std::int64_t>> SyncTypeHandler::onDeleteDocumentEntity(
 {
     Json params = Json::array({uid});
     params.push_back(message::fromIds(ids));
-    auto pending = dao(QStringLiteral("onDelBy%1IdList").arg(_kind.name), std::move(params));
+    auto pending = typeDao(QStringLiteral("onDelBy%1IdList").arg(_kind.name), std::move(params));
     const Json answer = co_await std::move(pending);
     co_return message::toIds(answer);
 }
