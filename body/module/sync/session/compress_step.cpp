@@ -77,6 +77,10 @@ QCoro::Task<> CompressStep::build(DatEncoder &encoder)
                 throw AppException(UploadStep::nothingToUpload() + QStringLiteral("：文档变化量不正常"));
             if (record.conflict != 0)
                 throw AppException(UploadStep::nothingToUpload() + QStringLiteral("：文档存在冲突属性"));
+            // Its value here is not the cloud's: written whole, it would replace the newer value on
+            // every other device.
+            if (record.status & statusPatchFailed)
+                throw AppException(UploadStep::nothingToUpload() + QStringLiteral("：文档等待修复"));
         }
         auto filling = DocumentPageFill::fill(_client, context, records);
         const QList<QList<DocumentAttrPtr>> values = co_await std::move(filling);
