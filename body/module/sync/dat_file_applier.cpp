@@ -8,12 +8,12 @@
 #include "module/sync/file/dat_decoder.h"
 #include "module/sync/file/dat_format.h"
 #include "module/sync/repair_list.h"
+#include "module/sync/scratch_folder.h"
 #include "module/sync/trash/diff_base_file.h"
 #include "module/sync/trash/document_path.h"
 #include "module/sync/trash/trash_file.h"
 #include "util/app_exception.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -31,25 +31,6 @@ bool holdsFile(const DocumentAttr &attr)
 {
     return attr.mark()->kind() == AttrMark::Kind::File;
 }
-
-// The scratch folder of one package: removed with its content when the package is done.
-class WorkFolder
-{
-public:
-    explicit WorkFolder(QString path)
-        : _path(std::move(path))
-    {
-        QDir(_path).removeRecursively();
-    }
-    ~WorkFolder() { QDir(_path).removeRecursively(); }
-    WorkFolder(const WorkFolder &) = delete;
-    WorkFolder &operator=(const WorkFolder &) = delete;
-
-    QString path(const QString &name) const { return DocumentResourceManager::join({_path, name}); }
-
-private:
-    QString _path;
-};
 
 } // namespace
 
@@ -93,8 +74,7 @@ QCoro::Task<std::int64_t> DatFileApplier::apply(std::int64_t localSequence, QStr
     package.own = !firstDownload && reader.deviceId() == _client.context().deviceId;
     std::int64_t sequence = 0;
     try {
-        WorkFolder work(
-            DocumentResourceManager::join({resources.docCachePath(), QStringLiteral("datDecode")}));
+        const ScratchFolder work(resources, QStringLiteral("datDecode"));
         // The files of deleted documents stay and the trash log the package carries goes to the work
         // folder: nothing of this device changes before the whole package was read and merged.
         const DatDecoder::Folders folders {work.path(QStringLiteral("trash")), resources.docAttrPath(),

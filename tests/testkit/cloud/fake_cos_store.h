@@ -26,8 +26,9 @@
 // checksums as the real store does: "ETag" (the quoted MD5 of the object) and "x-cos-hash-crc64ecma"
 // (its CRC-64/ECMA-182, in decimal). It can be told to refuse the next requests with a status, to drop
 // the connection in the middle of the next transfers, or to change a byte of the next bodies on their
-// way. Objects are also served without signature under "/public/<key>" (publicUrl), as a download
-// address, and stored by an unsigned PUT there (the baseline of the transfer benchmark).
+// way, or to answer as for objects it keeps encrypted. Objects are also served without signature
+// under "/public/<key>" (publicUrl), as a download address, and stored by an unsigned PUT there (the
+// baseline of the transfer benchmark).
 class FakeCosStore
 {
 public:
@@ -115,6 +116,11 @@ public:
     }
     // Whether answers name the checksums of their object (a plain web server names none).
     void sendDigests(bool send) { _sendDigests = send; }
+    // Whether answers name the CRC-64 (an answer of an older store names the ETag alone).
+    void sendCrc(bool send) { _sendCrc = send; }
+    // Objects are kept encrypted by the store: answers name the encryption, and their ETag is the
+    // MD5 of what the store keeps, not of the object's bytes.
+    void encryptObjects(bool on) { _encrypted = on; }
     // The store goes down and comes back at the same address; its objects stay.
     void restart() { _http.restart(); }
     // Each GET waits this long before it answers (to let transfers overlap).
@@ -383,8 +389,11 @@ private:
     {
         if (!_sendDigests)
             return;
-        response.set_header("ETag", "\"" + hex(md5(bytes)) + "\"");
-        response.set_header("x-cos-hash-crc64ecma", std::to_string(crc64(bytes)));
+        if (_encrypted)
+            response.set_header("x-cos-server-side-encryption", "AES256");
+        response.set_header("ETag", "\"" + hex(md5(_encrypted ? "sealed:" + bytes : bytes)) + "\"");
+        if (_sendCrc)
+            response.set_header("x-cos-hash-crc64ecma", std::to_string(crc64(bytes)));
     }
 
     void setHold(bool &hold, bool on)
@@ -425,6 +434,8 @@ private:
     int _corruptGets = 0;
     int _corruptPuts = 0;
     std::atomic<bool> _sendDigests {true};
+    std::atomic<bool> _sendCrc {true};
+    std::atomic<bool> _encrypted {false};
     std::atomic<int> _getDelayMs {0};
     std::atomic<int> _concurrent {0};
     std::atomic<int> _maxConcurrent {0};

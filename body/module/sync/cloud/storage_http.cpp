@@ -39,15 +39,17 @@ struct ReplyDeleter
 
 } // namespace
 
-StorageHttp::Digests StorageHttp::Digests::fromHeaders(
-    const QByteArray &crc64, const QByteArray &etag, bool etagIsDigest)
+StorageHttp::Digests StorageHttp::Digests::fromHeaders(const HeaderOf &header, bool storeEtag)
 {
     Digests named;
     bool number = false;
-    const quint64 crc = crc64.trimmed().toULongLong(&number);
+    const quint64 crc = header("x-cos-hash-crc64ecma").trimmed().toULongLong(&number);
     if (number)
         named.crc64 = crc;
-    QByteArray tag = etag.trimmed();
+    const bool encrypted = !header("x-cos-server-side-encryption").trimmed().isEmpty()
+        || !header("x-cos-server-side-encryption-customer-algorithm").trimmed().isEmpty();
+    const bool etagIsDigest = storeEtag && !encrypted;
+    QByteArray tag = header("ETag").trimmed();
     if (tag.size() >= 2 && tag.startsWith('"') && tag.endsWith('"'))
         tag = tag.mid(1, tag.size() - 2);
     const bool hex = tag.size() == 32
@@ -227,7 +229,7 @@ QCoro::Task<StorageHttp::Answer> StorageHttp::getToFile(
     digest->add(rest);
     if (check != Check::length) {
         const Digests named = Digests::fromHeaders(
-            raw->rawHeader("x-cos-hash-crc64ecma"), raw->rawHeader("ETag"), check == Check::storeDigests);
+            [raw](const QByteArray &name) { return raw->rawHeader(name); }, check == Check::storeDigests);
         if (!digest->matches(named)) {
             file->cancelWriting();
             throw DigestMismatch();

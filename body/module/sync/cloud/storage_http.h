@@ -58,16 +58,21 @@ public:
 
     // The checksums an answer names for its object: the object store's "x-cos-hash-crc64ecma"
     // (CRC-64/ECMA-182, in decimal) and, where the ETag is known to be one, the MD5 the ETag holds
-    // (32 hexadecimal digits, quoted or not; the tag of a multipart upload is no digest). The CRC
-    // decides when it is named: the ETag of an object the store keeps encrypted is no MD5 either.
+    // (32 hexadecimal digits, quoted or not). The CRC decides when it is named. The ETag of an
+    // object uploaded in parts ("<hex>-<parts>") or kept encrypted by the store (an answer naming
+    // "x-cos-server-side-encryption" or a customer key) is no MD5 of its bytes: then only the CRC,
+    // or else the length, checks the download.
     struct Digests
     {
         std::optional<quint64> crc64;
         // Lower-case hexadecimal.
         std::optional<QByteArray> md5;
 
+        using HeaderOf = std::function<QByteArray(const QByteArray &name)>;
+
         bool isEmpty() const { return !crc64 && !md5; }
-        static Digests fromHeaders(const QByteArray &crc64, const QByteArray &etag, bool etagIsDigest);
+        // `storeEtag`: the answer comes from the object store, whose ETag of a plain object is its MD5.
+        static Digests fromHeaders(const HeaderOf &header, bool storeEtag);
     };
 
     // The running checksums of a body as it arrives.

@@ -77,6 +77,10 @@ QCoro::Task<> CompressStep::build(DatEncoder &encoder)
                 throw AppException(UploadStep::nothingToUpload() + QStringLiteral("：文档变化量不正常"));
             if (record.conflict != 0)
                 throw AppException(UploadStep::nothingToUpload() + QStringLiteral("：文档存在冲突属性"));
+            // Its value here is not the cloud's: written whole, it would replace the newer value on
+            // every other device.
+            if (record.status & statusPatchFailed)
+                throw AppException(UploadStep::nothingToUpload() + QStringLiteral("：文档等待修复"));
         }
         auto filling = DocumentPageFill::fill(_client, context, records);
         const QList<QList<DocumentAttrPtr>> values = co_await std::move(filling);
@@ -121,8 +125,6 @@ QCoro::Task<> CompressStep::uploadAndCommit(std::int64_t sequence, QString path,
     const QString zone = answer.upload().uploadzone().empty()
         ? QStringLiteral("qq")
         : QString::fromStdString(answer.upload().uploadzone());
-    CommitResult result;
-    CommitParam commit;
     std::exception_ptr failure;
     try {
         // The same recovery as an upload's: the package is kept until its sequence is settled, and a
@@ -132,18 +134,8 @@ QCoro::Task<> CompressStep::uploadAndCommit(std::int64_t sequence, QString path,
         co_await std::move(holding);
         if (!kept || kept->sequence != sequence + 1)
             kept = KeptPackage::keep(folder, path, sequence + 1, size, true);
-        auto sending = UploadStep::store(_client, zone, sequence + 1, kept->file);
-        const QString key = co_await std::move(sending);
-        _client.emitUploadCommit(kind);
-        commit.zone = zone;
-        commit.key = key;
-        commit.size = kept->size;
-        commit.filesize = kept->fileSize();
-        commit.intact = true;
-        auto committing = _service.commit(commit);
-        const CommitResult answered = co_await std::move(committing);
-        result = answered;
-        DocSyncException::handlerError(result.error);
+        auto committing = UploadStep::commitPackage(_client, _service, kind, zone, *kept, false);
+        co_await std::move(committing);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -156,19 +148,15 @@ QCoro::Task<> CompressStep::uploadAndCommit(std::int64_t sequence, QString path,
     co_await std::move(sequencing);
     auto settling = KeptPackage::settle(_client, sequence + 1);
     co_await std::move(settling);
-    auto sizing = _client.setCloudSize(commit.size, true, false);
+    auto sizing = _client.setCloudSize(kept->size, true, false);
     co_await std::move(sizing);
     auto flagging = _client.setCompress(false);
     co_await std::move(flagging);
     _client.emitUploadStop(kind);
-    auto counting = _client.cloudHandler().onlineDeviceCount();
-    const int online = co_await std::move(counting);
-    if (online > 1 || online == -1) {
-        try {
-            auto telling = _client.cloudHandler().handleUploaded(sequence + 1, QString::number(commit.size));
-            co_await std::move(telling);
-        } catch (...) {
-            // The other devices learn of the compaction at their next checkout.
-        }
+    auto asking = UploadStep::othersMayListen(_client);
+    const bool others = co_await std::move(asking);
+    if (others) {
+        auto telling = UploadStep::announce(_client, sequence + 1, QString::number(kept->size));
+        co_await std::move(telling);
     }
 }

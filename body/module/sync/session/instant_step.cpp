@@ -68,8 +68,10 @@ QCoro::Task<int> InstantStep::offer(std::int64_t localSequence)
             package.discard();
             co_return -1;
         }
+        // A document left out waits for its repair, which the checkout makes.
+        const int afterwards = package.heldBack() > 0 ? 1 : 0;
         if (package.isEmpty())
-            co_return 0;
+            co_return afterwards;
         // Until the service's answer is seen here, the package may be taken (see UploadStep).
         auto holding = _client.holdPendingCommit(next);
         co_await std::move(holding);
@@ -114,7 +116,7 @@ QCoro::Task<int> InstantStep::offer(std::int64_t localSequence)
         auto sizing = _client.setCloudSize(size, false, true);
         co_await std::move(sizing);
         _client.emitUploadStop(kind);
-        co_return 0;
+        co_return afterwards;
     } catch (...) {
         failure = std::current_exception();
     }

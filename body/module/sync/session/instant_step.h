@@ -20,7 +20,8 @@ public:
 
     explicit InstantStep(DocSyncClient &client);
 
-    // 0: the changes went out or none waited; 1: a checkout is needed; -1: the engine stopped.
+    // 0: the changes went out or none waited; 1: a checkout is needed (also to repair a document
+    // that was left out for its repair); -1: the engine stopped.
     QCoro::Task<int> run();
     // Applies another device's confirmed package, which must follow `localSequence` directly.
     QCoro::Task<> apply(std::int64_t localSequence, QByteArray package);

@@ -10,40 +10,17 @@
 #include "module/sync/file/dat_decoder.h"
 #include "module/sync/file/dat_folder.h"
 #include "module/sync/repair_list.h"
+#include "module/sync/scratch_folder.h"
 #include "module/sync/session/sync_service.h"
 #include "module/sync/trash/diff_base_file.h"
 #include "module/sync/trash/document_path.h"
 
-#include <QDir>
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
 #include <memory>
 #include <tuple>
-
-namespace {
-
-// The scratch folder of one repair, removed with its content when the repair ends.
-class ScratchFolder
-{
-public:
-    explicit ScratchFolder(QString path)
-        : _path(std::move(path))
-    {
-        QDir(_path).removeRecursively();
-    }
-    ~ScratchFolder() { QDir(_path).removeRecursively(); }
-    ScratchFolder(const ScratchFolder &) = delete;
-    ScratchFolder &operator=(const ScratchFolder &) = delete;
-
-    QString path(const QString &name) const { return DocumentResourceManager::join({_path, name}); }
-
-private:
-    QString _path;
-};
-
-} // namespace
 
 PatchRecovery::PatchRecovery(DocSyncClient &client, SyncService &service)
     : _client(client)
@@ -116,8 +93,7 @@ QCoro::Task<int> PatchRecovery::repair()
     if (history.empty())
         co_return int(targets.size());
 
-    ScratchFolder scratch(
-        DocumentResourceManager::join({resources.docCachePath(), QStringLiteral("repair")}));
+    const ScratchFolder scratch(resources, QStringLiteral("repair"));
     auto fetching = _client.resourceManager().download(history, {}, scratch.path(QStringLiteral("dat")));
     const QStringList files = co_await std::move(fetching);
     if (_client.isShutdown())

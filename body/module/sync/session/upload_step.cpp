@@ -53,6 +53,49 @@ QCoro::Task<QString> UploadStep::store(
     }
 }
 
+QCoro::Task<CommitResult> UploadStep::commitPackage(
+    DocSyncClient &client, SyncService &service, int kind, QString zone, KeptPackage kept, bool askResource)
+{
+    CommitParam commit;
+    commit.zone = zone;
+    commit.size = kept.size;
+    commit.filesize = kept.fileSize();
+    commit.intact = kept.intact;
+    auto sending = store(client, zone, kept.sequence, kept.file);
+    commit.key = co_await std::move(sending);
+    if (askResource) {
+        auto asking = othersMayListen(client);
+        const bool others = co_await std::move(asking);
+        if (others)
+            commit.resource = true;
+    }
+    client.emitUploadCommit(kind);
+    auto committing = service.commit(commit);
+    const CommitResult result = co_await std::move(committing);
+    // A refusal leaves the mark and the kept package: it may be answering another package of ours at
+    // this sequence, and the next checkout settles it.
+    if (result.error != 0)
+        DocSyncException::handlerError(result.error);
+    co_return result;
+}
+
+QCoro::Task<bool> UploadStep::othersMayListen(DocSyncClient &client)
+{
+    auto counting = client.cloudHandler().onlineDeviceCount();
+    const int online = co_await std::move(counting);
+    co_return online > 1 || online == -1;
+}
+
+QCoro::Task<> UploadStep::announce(DocSyncClient &client, std::int64_t sequence, QString resource)
+{
+    try {
+        auto telling = client.cloudHandler().handleUploaded(sequence, resource);
+        co_await std::move(telling);
+    } catch (...) {
+        // A commit whose notice to the other devices fails is still a commit.
+    }
+}
+
 QCoro::Task<bool> UploadStep::upload(std::int64_t applySequence, QString zone)
 {
     std::exception_ptr failure;
@@ -102,41 +145,22 @@ QCoro::Task<bool> UploadStep::uploadAndCommit(std::int64_t applySequence, QStrin
             co_await std::move(committing);
             co_return true;
         }
-        KeptPackage::keep(folder, package.filePath(), applySequence, package.size(), false);
-        CommitParam commit;
-        commit.zone = zone;
-        commit.size = package.size();
-        commit.filesize = package.fileSize();
-        commit.intact = false;
-        auto sending = store(_client, zone, applySequence, package.filePath());
-        commit.key = co_await std::move(sending);
-        auto counting = _client.cloudHandler().onlineDeviceCount();
-        const int online = co_await std::move(counting);
-        if (online > 1 || online == -1)
-            commit.resource = true;
-        _client.emitUploadCommit(kind);
-        auto committing = _service.commit(commit);
+        const KeptPackage keeping
+            = KeptPackage::keep(folder, package.filePath(), applySequence, package.size(), false);
+        auto committing = commitPackage(_client, _service, kind, zone, keeping, true);
         const CommitResult result = co_await std::move(committing);
-        // A refusal leaves the mark and the kept package: it may be answering another package of
-        // ours at this sequence, and the next checkout settles it.
-        if (result.error != 0)
-            DocSyncException::handlerError(result.error);
         auto bookkeeping = package.commit();
         co_await std::move(bookkeeping);
         auto sequencing = _client.changeSequence(applySequence);
         co_await std::move(sequencing);
         auto settling = KeptPackage::settle(_client, applySequence);
         co_await std::move(settling);
-        auto sizing = _client.setCloudSize(commit.size, false, true);
+        auto sizing = _client.setCloudSize(keeping.size, false, true);
         co_await std::move(sizing);
         _client.emitUploadStop(kind);
         if (result.resource) {
-            try {
-                auto telling = _client.cloudHandler().handleUploaded(applySequence, *result.resource);
-                co_await std::move(telling);
-            } catch (...) {
-                // A commit whose notice to the other devices fails is still a commit.
-            }
+            auto telling = announce(_client, applySequence, *result.resource);
+            co_await std::move(telling);
         }
     } catch (...) {
         package.discard();
@@ -150,22 +174,8 @@ QCoro::Task<> UploadStep::commitKept(KeptPackage kept, QString zone, bool announ
     _client.logger().warn(QStringLiteral("提交未提交的上传 sequence:%1").arg(kept.sequence));
     if (announceStart)
         _client.emitUploadStart(kind);
-    CommitParam commit;
-    commit.zone = zone;
-    commit.size = kept.size;
-    commit.filesize = kept.fileSize();
-    commit.intact = kept.intact;
-    auto sending = store(_client, zone, kept.sequence, kept.file);
-    commit.key = co_await std::move(sending);
-    auto counting = _client.cloudHandler().onlineDeviceCount();
-    const int online = co_await std::move(counting);
-    if (online > 1 || online == -1)
-        commit.resource = true;
-    _client.emitUploadCommit(kind);
-    auto committing = _service.commit(commit);
+    auto committing = commitPackage(_client, _service, kind, zone, kept, true);
     const CommitResult result = co_await std::move(committing);
-    if (result.error != 0)
-        DocSyncException::handlerError(result.error);
     // Taken: the package is this device's own, whose changes stay waiting for the next package.
     const QString file = _client.resourceManager().makeDatFile(QString::number(kept.sequence));
     QFile::remove(file);
@@ -186,11 +196,7 @@ QCoro::Task<> UploadStep::commitKept(KeptPackage kept, QString zone, bool announ
     co_await std::move(settling);
     _client.emitUploadStop(kind);
     if (result.resource) {
-        try {
-            auto telling = _client.cloudHandler().handleUploaded(kept.sequence, *result.resource);
-            co_await std::move(telling);
-        } catch (...) {
-            // A commit whose notice to the other devices fails is still a commit.
-        }
+        auto telling = announce(_client, kept.sequence, *result.resource);
+        co_await std::move(telling);
     }
 }

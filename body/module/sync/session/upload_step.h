@@ -1,5 +1,8 @@
 #pragma once
 
+#include "module/sync/session/kept_package.h"
+#include "proto/commit_result.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -7,7 +10,6 @@
 #include <exception>
 
 class DocSyncClient;
-class KeptPackage;
 class SyncService;
 
 // Packs every document waiting for upload into the package of the granted sequence, puts it into
@@ -40,6 +42,16 @@ public:
     // which can never be committed under that sequence now, is dropped.
     static QCoro::Task<QString> store(
         DocSyncClient &client, QString zone, std::int64_t sequence, QString file);
+
+    // Stores the kept package and commits it under its sequence, announcing the commit as `kind`.
+    // With `askResource` the commit asks for a resource to tell the other devices, when another may
+    // be online. A refusal of the service raises its exception.
+    static QCoro::Task<CommitResult> commitPackage(DocSyncClient &client, SyncService &service, int kind,
+        QString zone, KeptPackage kept, bool askResource);
+    // Whether another device of the account may be online: more than one, or no count.
+    static QCoro::Task<bool> othersMayListen(DocSyncClient &client);
+    // Tells the other devices of the commit; a commit whose notice fails is still a commit.
+    static QCoro::Task<> announce(DocSyncClient &client, std::int64_t sequence, QString resource);
 
     // Fails with "不满足上传条件" when no document waits for upload and no package is kept for the
     // sequence. Answers true when what was committed is a package kept from an earlier try: the

@@ -18,6 +18,19 @@ WaitingPackage::WaitingPackage(DocSyncClient &client, std::int64_t sequence)
 
 WaitingPackage::~WaitingPackage() = default;
 
+bool WaitingPackage::waitsForRepair(const DocumentClient &record, const QString &diffPath) const
+{
+    if (!(record.status & statusPatchFailed) || record.change == ChangeState::deleted)
+        return false;
+    for (const AttrMarkPtr &mark : _client.getAllDocumentAttrMarks(record.type)) {
+        const bool sent = record.change == ChangeState::created || mark->has(record.change);
+        if (sent && mark->diffTransfer()
+            && QFileInfo::exists(DiffBaseFile::basePath(diffPath, record.cid, mark->mask())))
+            return true;
+    }
+    return false;
+}
+
 QCoro::Task<> WaitingPackage::encode(int startKind, std::optional<qint64> sizeLimit)
 {
     const OperateContext context = _client.context();
@@ -33,6 +46,15 @@ QCoro::Task<> WaitingPackage::encode(int startKind, std::optional<qint64> sizeLi
         }
         if (records.isEmpty())
             co_return;
+        records.removeIf([this, &diffPath](const DocumentClient &record) {
+            if (!waitsForRepair(record, diffPath))
+                return false;
+            _client.logger().warn(QStringLiteral("文档等待修复，暂不上传 cid:") + record.cid);
+            ++_heldBack;
+            return true;
+        });
+        if (records.isEmpty())
+            continue;
         if (!_encoder) {
             _client.emitUploadStart(startKind);
             const QString path = _client.resourceManager().makeDatFile(QString::number(_sequence));

@@ -14,7 +14,7 @@ class DocSyncClient;
 
 // The documents waiting for upload packed into one change package under a sequence, page by page
 // (999 a page) under the engine lock. The records change only in memory: nothing reaches the
-// document table before the package is committed.
+// document table before the package is committed. A document waiting for its repair is left out.
 class WaitingPackage
 {
 public:
@@ -34,6 +34,8 @@ public:
 
     bool stopped() const { return _stopped; }
     bool isEmpty() const { return !_encoder; }
+    // How many waiting documents were left out because they wait for their repair.
+    int heldBack() const { return _heldBack; }
     QString filePath() const;
     // The bytes of the documents: the length before the delete region, less the deleted documents'
     // sizes and the header.
@@ -46,10 +48,16 @@ public:
     QCoro::Task<> commit();
 
 private:
+    // A value a package could not rebuild here (status flag 1) that would go as a patch: made against
+    // a base copy the other devices do not share, it would spread the damage. It waits for the repair
+    // that takes the cloud's value as its base (or for the author to send it whole).
+    bool waitsForRepair(const DocumentClient &record, const QString &diffPath) const;
+
     DocSyncClient &_client;
     std::int64_t _sequence;
     std::unique_ptr<DatEncoder> _encoder;
     QList<DocumentClient> _uploaded;
     QList<DocumentClient> _deleted;
     bool _stopped = false;
+    int _heldBack = 0;
 };

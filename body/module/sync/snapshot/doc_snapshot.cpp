@@ -5,6 +5,7 @@
 #include "module/sync/document_page_fill.h"
 #include "module/sync/error/doc_sync_exception.h"
 #include "module/sync/error/sync_error_code.h"
+#include "module/sync/scratch_folder.h"
 #include "module/sync/snapshot/bak_decoder.h"
 #include "module/sync/snapshot/bak_encoder.h"
 #include "module/sync/snapshot/bak_format.h"
@@ -143,12 +144,11 @@ QCoro::Task<> DocSnapshot::_recover(QString file)
     auto locking = _client.lock().lock();
     EngineLock::Guard guard = co_await std::move(locking);
     const OperateContext context = _client.context();
-    const QString decodeFolder = DocumentResourceManager::join(
-        {_client.resourceManager().docCachePath(), QStringLiteral("bakDecode")});
+    const ScratchFolder scratch(_client.resourceManager(), QStringLiteral("bakDecode"));
+    const QString decodeFolder = scratch.path();
     const auto levelOf = [this](int type) { return _client.getDocumentLevel(type); };
     const auto markMapOf = [this](int type) { return _client.getDocumentAttrMarkMap(type); };
     _client.logger().debug(QStringLiteral("执行恢复操作"));
-    QDir(decodeFolder).removeRecursively();
     std::exception_ptr failure;
     try {
         _client.logger().debug(QStringLiteral("开始解码资源文件 file:") + file);
@@ -214,14 +214,13 @@ QCoro::Task<> DocSnapshot::_recover(QString file)
                 auto writing = restorePage(context, std::exchange(page, {}), ids, warned);
                 co_await std::move(writing);
             }
-            QDir(decodeFolder).removeRecursively();
+            scratch.clear();
         }
         reader.closeDecoder();
         _client.logger().debug(QStringLiteral("已恢复%1个文档").arg(restored));
     } catch (...) {
         failure = std::current_exception();
     }
-    QDir(decodeFolder).removeRecursively();
     if (failure)
         std::rethrow_exception(failure);
     _client.logger().debug(QStringLiteral("结束恢复操作"));

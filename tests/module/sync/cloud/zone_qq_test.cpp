@@ -1,6 +1,7 @@
 #include "cloud_fixture.h"
 
 #include <QDir>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
@@ -214,7 +215,7 @@ TEST_F(ZoneQqTest, ADownloadChangedOnItsWayFailsAndWritesNothing)
 }
 
 // The checksums an answer may name: the store's CRC-64/ECMA-182 and, when it names none, an ETag that
-// is a plain MD5.
+// is a plain MD5 of the object's bytes (not that of an object uploaded in parts or kept encrypted).
 TEST(ObjectDigestTest, ChecksAgainstWhatTheAnswerNames)
 {
     const QByteArray body = QByteArray("变更包\0\x01\xff", 12).repeated(77);
@@ -233,30 +234,62 @@ TEST(ObjectDigestTest, ChecksAgainstWhatTheAnswerNames)
         const char *name;
         QByteArray crc64;
         QByteArray etag;
-        bool etagIsDigest;
+        bool storeEtag;
+        QMap<QByteArray, QByteArray> more;
         bool named;
         bool matches;
     };
+    const QMap<QByteArray, QByteArray> encrypted {{"x-cos-server-side-encryption", "AES256"}};
+    const QMap<QByteArray, QByteArray> customerKey {
+        {"x-cos-server-side-encryption-customer-algorithm", "AES256"}};
     const std::vector<Case> cases {
-        {"both named and right", crc, etag, true, true, true},
-        {"the checksum alone", crc, {}, true, true, true},
-        {"the tag alone", {}, etag, true, true, true},
-        {"a wrong checksum", otherCrc, etag, true, true, false},
-        {"a wrong tag alone", {}, otherEtag, true, true, false},
-        {"a tag that is no digest beside the right checksum", crc, otherEtag, true, true, true},
-        {"a tag of a multipart upload is no digest", {}, "\"0123456789abcdef0123456789abcdef-3\"", true,
+        {"both named and right", crc, etag, true, {}, true, true},
+        {"the checksum alone", crc, {}, true, {}, true, true},
+        {"the tag alone", {}, etag, true, {}, true, true},
+        {"a wrong checksum", otherCrc, etag, true, {}, true, false},
+        {"a wrong tag alone", {}, otherEtag, true, {}, true, false},
+        {"a tag that is no digest beside the right checksum", crc, otherEtag, true, {}, true, true},
+        {"a tag of a multipart upload is no digest", {}, "\"0123456789abcdef0123456789abcdef-3\"", true, {},
             false, true},
-        {"a tag that is not trusted", {}, otherEtag, false, false, true},
-        {"nothing named", {}, {}, true, false, true},
-        {"a checksum that is no number", "12x", {}, true, false, true},
+        {"the tag of an object kept encrypted is no digest", {}, otherEtag, true, encrypted, false, true},
+        {"nor is one of an object under a customer's key", {}, otherEtag, true, customerKey, false, true},
+        {"an encrypted object is still checked by its checksum", otherCrc, etag, true, encrypted, true,
+            false},
+        {"a tag that is not trusted", {}, otherEtag, false, {}, false, true},
+        {"nothing named", {}, {}, true, {}, false, true},
+        {"a checksum that is no number", "12x", {}, true, {}, false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const StorageHttp::Digests named = StorageHttp::Digests::fromHeaders(c.crc64, c.etag, c.etagIsDigest);
+        QMap<QByteArray, QByteArray> headers = c.more;
+        headers.insert("x-cos-hash-crc64ecma", c.crc64);
+        headers.insert("ETag", c.etag);
+        const StorageHttp::Digests named = StorageHttp::Digests::fromHeaders(
+            [&headers](const QByteArray &name) { return headers.value(name); }, c.storeEtag);
         EXPECT_EQ(!named.isEmpty(), c.named);
         StorageHttp::BodyDigest digest;
         digest.add(body.left(100));
         digest.add(body.mid(100));
         EXPECT_EQ(digest.matches(named), c.matches);
     }
+}
+
+// A store that keeps its objects encrypted and names no CRC-64 (its ETag is then no MD5 of the bytes):
+// packages still come down, checked by their length, and this device's own leftover is still taken
+// as its upload instead of being refused as another device's.
+TEST_F(ZoneQqTest, ObjectsKeptEncryptedComeDownAndAreCompared)
+{
+    store.encryptObjects(true);
+    store.sendCrc(false);
+    const QByteArray bytes = QByteArray("加密保存的包\0\x03", 20).repeated(200);
+    store.putObject("u1/7", bytes.toStdString());
+    auto zone = makeZone();
+    const QString target = path("files/seven");
+    waitFor(zone->download(7, target, {}));
+    EXPECT_EQ(readFile(target), bytes);
+
+    EXPECT_EQ(waitFor(zone->upload(7, writeFile("7", bytes), {})), QStringLiteral("u1/7"));
+    EXPECT_EQ(failureOf(zone->upload(7, writeFile("7", bytes + "x"), {})),
+        QStringLiteral("多端并发上传，请向客服反馈(7)"));
+    EXPECT_EQ(store.object("u1/7"), bytes.toStdString());
 }

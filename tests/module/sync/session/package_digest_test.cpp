@@ -29,6 +29,32 @@ protected:
     {
         return documentDir() + QStringLiteral("/diff/%1/8").arg(cid);
     }
+    // A's chapter, held by B with a base copy that no longer matches A's, and A's edit of it synced:
+    // the cloud holds a patch B cannot apply. A runs at the end.
+    DocumentSpecialClient baseDiffersOnB(const QString &edit)
+    {
+        const DocumentSpecialClient written = chapter(QStringLiteral("第一章"), QStringLiteral("　　第一稿"));
+        EXPECT_EQ(sync(), "");
+        switchTo(Device::b);
+        EXPECT_EQ(sync(), "");
+        writeFile(contentBase(written.cid), contentBytes(QStringLiteral("　　另一份底稿")));
+        switchTo(Device::a);
+        modify(*stored(written.id), 14, {{"content", edit}});
+        EXPECT_EQ(sync(), "");
+        return written;
+    }
+    qint64 idOf(const QString &cid)
+    {
+        return scalar(QStringLiteral("SELECT id FROM document WHERE cid = '%1'").arg(cid));
+    }
+    // The other side's text of a chapter in conflict.
+    QString conflictText(qint64 id)
+    {
+        const DocumentSpecialClient conflict = message::toSpecialClient(
+            call(QStringLiteral("getConflictData"), TaskValue::array({id})), WriterDocumentTypes::markOf);
+        EXPECT_EQ(conflict.attrs.size(), 1);
+        return conflict.attrs.isEmpty() ? QString() : conflict.attrs[0]->value().toString();
+    }
     int statusOf(const QString &cid)
     {
         return scalar(QStringLiteral("SELECT status FROM document WHERE cid = '%1'").arg(cid));
@@ -168,28 +194,17 @@ TEST_F(PackageDigestTest, AChapterWhosePatchFailsIsTakenWholeAtTheNextSession)
 // copy for the author to choose, and B's later upload patches against the base A holds.
 TEST_F(PackageDigestTest, ARecoveredChapterEditedHereKeepsThisTextAndOffersTheOther)
 {
-    const DocumentSpecialClient written = chapter(QStringLiteral("第一章"), QStringLiteral("　　第一稿"));
-    ASSERT_EQ(sync(), "");
-    switchTo(Device::b);
-    ASSERT_EQ(sync(), "");
-    writeFile(contentBase(written.cid), contentBytes(QStringLiteral("　　另一份底稿")));
-
-    switchTo(Device::a);
     const QString fromA = QStringLiteral("　　甲机第二稿");
-    modify(*stored(written.id), 14, {{"content", fromA}});
-    ASSERT_EQ(sync(), "");
+    const DocumentSpecialClient written = baseDiffersOnB(fromA);
 
     switchTo(Device::b);
-    const qint64 idOnB = scalar(QStringLiteral("SELECT id FROM document WHERE cid = '%1'").arg(written.cid));
+    const qint64 idOnB = idOf(written.cid);
     modify(*stored(idOnB), 14, {{"content", QStringLiteral("　　乙机自己写的")}});
     EXPECT_EQ(sync(), SyncErrorCode::translate(SyncErrorCode::mergeFailed));
     sync();
     EXPECT_EQ(chapterText("content", written.cid), "　　乙机自己写的");
     EXPECT_EQ(statusOf(written.cid) & 1, 0);
-    const DocumentSpecialClient conflict = message::toSpecialClient(
-        call(QStringLiteral("getConflictData"), TaskValue::array({idOnB})), WriterDocumentTypes::markOf);
-    ASSERT_EQ(conflict.attrs.size(), 1);
-    EXPECT_EQ(conflict.attrs[0]->value().toString(), fromA);
+    EXPECT_EQ(conflictText(idOnB), fromA);
     EXPECT_EQ(readFile(contentBase(written.cid)), contentBytes(fromA));
 }
 
@@ -198,14 +213,7 @@ TEST_F(PackageDigestTest, ARecoveredChapterEditedHereKeepsThisTextAndOffersTheOt
 // the history is there again the chapter is repaired.
 TEST_F(PackageDigestTest, ARepairThatCannotBeDoneNowLeavesTheRestOfTheSyncGoing)
 {
-    const DocumentSpecialClient written = chapter(QStringLiteral("第一章"), QStringLiteral("　　第一稿"));
-    ASSERT_EQ(sync(), "");
-    switchTo(Device::b);
-    ASSERT_EQ(sync(), "");
-    writeFile(contentBase(written.cid), contentBytes(QStringLiteral("　　另一份底稿")));
-    switchTo(Device::a);
-    modify(*stored(written.id), 14, {{"content", QStringLiteral("　　第二稿")}});
-    ASSERT_EQ(sync(), "");
+    const DocumentSpecialClient written = baseDiffersOnB(QStringLiteral("　　第二稿"));
     switchTo(Device::b);
     EXPECT_EQ(sync(), SyncErrorCode::translate(SyncErrorCode::mergeFailed));
 
@@ -228,4 +236,39 @@ TEST_F(PackageDigestTest, ARepairThatCannotBeDoneNowLeavesTheRestOfTheSyncGoing)
     switchTo(Device::a);
     EXPECT_EQ(sync(), "");
     EXPECT_EQ(chapterText("content", mine.cid), "　　乙机新写");
+}
+
+// B writes in the chapter while it waits for a repair that cannot be done yet: its change stays on
+// B instead of going as a patch against the base copy that did not match (A would fail that patch
+// and flag the chapter too), while B's other work goes up. Once repaired, B's text stays and A's is
+// offered as the conflict copy.
+TEST_F(PackageDigestTest, AChapterWaitingForItsRepairIsNotSentAsAPatch)
+{
+    const QString fromA = QStringLiteral("　　甲机第二稿");
+    const DocumentSpecialClient written = baseDiffersOnB(fromA);
+    switchTo(Device::b);
+    EXPECT_EQ(sync(), SyncErrorCode::translate(SyncErrorCode::mergeFailed));
+    const std::string first = *cos.object(cos.keyPrefix() + "1");
+    cos.putObject(cos.keyPrefix() + "1", "gone");
+    const qint64 idOnB = idOf(written.cid);
+    const QString fromB = QStringLiteral("　　乙机自己写的𠀀");
+    modify(*stored(idOnB), 14, {{"content", fromB}});
+    const DocumentSpecialClient mine = chapter(QStringLiteral("乙章"), QStringLiteral("　　乙机新写"));
+    EXPECT_EQ(sync(), SyncErrorCode::translate(SyncErrorCode::mergeFailed));
+    EXPECT_EQ(statusOf(written.cid) & 1, 1);
+    EXPECT_EQ(waiting(), 1) << "the chapter's change waits, the new chapter went up";
+
+    switchTo(Device::a);
+    EXPECT_EQ(sync(), "");
+    EXPECT_EQ(chapterText("content", written.cid), fromA);
+    EXPECT_EQ(statusOf(written.cid), 0);
+    EXPECT_EQ(chapterText("content", mine.cid), "　　乙机新写");
+
+    switchTo(Device::b);
+    cos.putObject(cos.keyPrefix() + "1", first);
+    sync();
+    EXPECT_EQ(chapterText("content", written.cid), fromB);
+    EXPECT_EQ(statusOf(written.cid) & 1, 0);
+    EXPECT_EQ(readFile(contentBase(written.cid)), contentBytes(fromA));
+    EXPECT_EQ(conflictText(idOnB), fromA);
 }

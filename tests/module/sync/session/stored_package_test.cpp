@@ -406,6 +406,14 @@ INSTANTIATE_TEST_SUITE_P(Refusals, CompactionRefusalTest,
                     QStringLiteral("UPDATE document SET conflict = 8 WHERE id = %1").arg(written.id));
                 return {};
             }},
+        // "不满足上传条件：文档等待修复": its value here is not the cloud's, and would replace the
+        // newer one everywhere.
+        CompactionRefusal {"a document waits for its repair",
+            [](StoredPackageTest &test, const DocumentSpecialClient &written) -> std::function<void()> {
+                static_cast<CompactionRefusalTest &>(test).exec(
+                    QStringLiteral("UPDATE document SET status = 1 WHERE id = %1").arg(written.id));
+                return {};
+            }},
         // "不满足上传条件": another device committed first, the checkout lists its package.
         CompactionRefusal {"the checkout lists a package",
             [](StoredPackageTest &test, const DocumentSpecialClient &) -> std::function<void()> {
