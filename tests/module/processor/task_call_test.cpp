@@ -62,8 +62,9 @@ protected:
 struct WireCase
 {
     const char *name;
-    TaskValue sent;
-    TaskValue expected;
+    // Made when the case runs: the writer's document types are initialised by then.
+    TaskValue (*sent)();
+    TaskValue (*expected)();
 };
 
 class TaskCallWireTest
@@ -74,7 +75,7 @@ class TaskCallWireTest
 
 TEST_P(TaskCallWireTest, ArgumentsCrossAsThePositionalListOfBefore)
 {
-    EXPECT_EQ(message_text::readable(GetParam().sent), message_text::readable(GetParam().expected));
+    EXPECT_EQ(message_text::readable(GetParam().sent()), message_text::readable(GetParam().expected()));
 }
 
 QByteArray pushBody()
@@ -84,37 +85,85 @@ QByteArray pushBody()
 
 const WireCase wireCases[] = {
     {"modifyDocument",
-        task_call::encodeArgs<SyncCalls::ModifyDocument>(
-            {storedRecord(), bookValues(QStringLiteral("长夜")), EmergencyLevel::writer}),
-        TaskValue::array({message::fromClient(storedRecord()),
-            message::fromAttrs(bookValues(QStringLiteral("长夜"))), "writer"})},
+        [] {
+            return task_call::encodeArgs<SyncCalls::ModifyDocument>(
+                {storedRecord(), bookValues(QStringLiteral("长夜")), EmergencyLevel::writer});
+        },
+        [] {
+            return TaskValue::array({message::fromClient(storedRecord()),
+                message::fromAttrs(bookValues(QStringLiteral("长夜"))), "writer"});
+        }},
     {"createDocuments without level",
-        task_call::encodeArgs<SyncCalls::CreateDocuments>(
-            {{bookValues(QStringLiteral("甲")), {}}, std::nullopt}),
-        TaskValue::array(
-            {TaskValue::array({message::fromAttrs(bookValues(QStringLiteral("甲"))), TaskValue::array()}),
-                nullptr})},
-    {"deleteDocuments", task_call::encodeArgs<SyncCalls::DeleteDocuments>({{3, 4}, std::nullopt}),
-        TaskValue::array({TaskValue::array({3, 4}), nullptr})},
+        [] {
+            return task_call::encodeArgs<SyncCalls::CreateDocuments>(
+                {{bookValues(QStringLiteral("甲")), {}}, std::nullopt});
+        },
+        [] {
+            return TaskValue::array(
+                {TaskValue::array({message::fromAttrs(bookValues(QStringLiteral("甲"))), TaskValue::array()}),
+                    nullptr});
+        }},
+    {"deleteDocuments",
+        [] {
+            return task_call::encodeArgs<SyncCalls::DeleteDocuments>({{3, 4}, std::nullopt});
+        },
+        [] {
+            return TaskValue::array({TaskValue::array({3, 4}), nullptr});
+        }},
     {"snapshot without name or uid",
-        task_call::encodeArgs<SyncCalls::Snapshot>(
-            {QStringLiteral("/备份"), std::nullopt, std::nullopt, true}),
-        TaskValue::array({message_text::from(QStringLiteral("/备份")), nullptr, nullptr, true})},
+        [] {
+            return task_call::encodeArgs<SyncCalls::Snapshot>(
+                {QStringLiteral("/备份"), std::nullopt, std::nullopt, true});
+        },
+        [] {
+            return TaskValue::array({message_text::from(QStringLiteral("/备份")), nullptr, nullptr, true});
+        }},
     {"snapshot with name and uid",
-        task_call::encodeArgs<SyncCalls::Snapshot>({QStringLiteral("/b"), QStringLiteral("n"), 9, false}),
-        TaskValue::array(
-            {message_text::from(QStringLiteral("/b")), message_text::from(QStringLiteral("n")), 9, false})},
-    {"countDocument", task_call::encodeArgs<SyncCalls::CountDocument>({12, true}),
-        TaskValue::array({12, true})},
-    {"removeStatusFlag", task_call::encodeArgs<SyncCalls::RemoveStatusFlag>({7, statusPatchFailed}),
-        TaskValue::array({7, 1})},
-    {"handleSyncData", task_call::encodeArgs<SyncCalls::HandleSyncData>({101, pushBody()}),
-        TaskValue::array({101, TaskValue::binary({0, 1, 'p', 'u', 's', 'h'})})},
-    {"isSyncing", task_call::encodeArgs<SyncCalls::IsSyncing>({}), TaskValue::array()},
-    {"onAccountLogin", task_call::encodeArgs<MasterCalls::OnAccountLogin>({12, false}),
-        TaskValue::array({12, false})},
-    {"exportBookToTxt", task_call::encodeArgs<ImExportCalls::ExportBookToTxt>({5, QStringLiteral("书")}),
-        TaskValue::array({5, message_text::from(QStringLiteral("书"))})},
+        [] {
+            return task_call::encodeArgs<SyncCalls::Snapshot>(
+                {QStringLiteral("/b"), QStringLiteral("n"), 9, false});
+        },
+        [] {
+            return TaskValue::array({message_text::from(QStringLiteral("/b")),
+                message_text::from(QStringLiteral("n")), 9, false});
+        }},
+    {"countDocument",
+        [] {
+            return task_call::encodeArgs<SyncCalls::CountDocument>({12, true});
+        },
+        [] {
+            return TaskValue::array({12, true});
+        }},
+    {"removeStatusFlag",
+        [] {
+            return task_call::encodeArgs<SyncCalls::RemoveStatusFlag>({7, statusPatchFailed});
+        },
+        [] {
+            return TaskValue::array({7, 1});
+        }},
+    {"handleSyncData",
+        [] {
+            return task_call::encodeArgs<SyncCalls::HandleSyncData>({101, pushBody()});
+        },
+        [] {
+            return TaskValue::array({101, TaskValue::binary({0, 1, 'p', 'u', 's', 'h'})});
+        }},
+    {"isSyncing", [] { return task_call::encodeArgs<SyncCalls::IsSyncing>({}); },
+        [] { return TaskValue::array(); }},
+    {"onAccountLogin",
+        [] {
+            return task_call::encodeArgs<MasterCalls::OnAccountLogin>({12, false});
+        },
+        [] {
+            return TaskValue::array({12, false});
+        }},
+    {"exportBookToTxt",
+        [] {
+            return task_call::encodeArgs<ImExportCalls::ExportBookToTxt>({5, QStringLiteral("书")});
+        },
+        [] {
+            return TaskValue::array({5, message_text::from(QStringLiteral("书"))});
+        }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Calls, TaskCallWireTest, ::testing::ValuesIn(wireCases), testkit::CaseName());
