@@ -31,6 +31,7 @@
 #include "module/hotkey/hotkeys.h"
 #include "module/messager/messager.h"
 #include "module/notice/notice_center.h"
+#include "module/processor/calls/master_calls.h"
 #include "module/processor/executor/work_config.h"
 #include "module/processor/handler/sync_api_calls.h"
 #include "module/processor/handler/ui_config.h"
@@ -119,18 +120,15 @@ void fillMasterHooks(AppMasterEnv::Hooks &hooks)
     };
     // Account switches reach the worker before any page hears of them.
     hooks.workerAccountLogin = [](qint64 uid, bool guestDataKept) -> QCoro::Task<void> {
-        auto pending = Processor::ui().executeTask(QStringLiteral("MasterExecutor"),
-            QStringLiteral("onAccountLogin"), TaskValue::array({uid, guestDataKept}));
+        auto pending = Processor::ui().call<MasterCalls::OnAccountLogin>(uid, guestDataKept);
         co_await std::move(pending);
     };
     hooks.workerAccountLogout = []() -> QCoro::Task<void> {
-        auto pending = Processor::ui().executeTask(
-            QStringLiteral("MasterExecutor"), QStringLiteral("onAccountLogout"));
+        auto pending = Processor::ui().call<MasterCalls::OnAccountLogout>();
         co_await std::move(pending);
     };
     hooks.workerTokenInvalid = []() -> QCoro::Task<void> {
-        auto pending
-            = Processor::ui().executeTask(QStringLiteral("MasterExecutor"), QStringLiteral("onTokenInvalid"));
+        auto pending = Processor::ui().call<MasterCalls::OnTokenInvalid>();
         co_await std::move(pending);
     };
     hooks.clearCreationAssistant = [] { creationAssistant().reset(); };

@@ -4,6 +4,7 @@
 #include "module/processor/message_port.h"
 #include "module/processor/process_endpoint.h"
 #include "module/processor/process_work.h"
+#include "module/processor/task_call.h"
 #include "tool/app/completer.h"
 
 #include <QCoroTask>
@@ -47,6 +48,16 @@ public:
     // Sends a task to the worker; completes with its result or fails with its error. Fails at once
     // before the worker's port has arrived and after the worker has ended.
     QCoro::Task<TaskValue> executeTask(QString name, QString function, TaskValue params = TaskValue::array());
+    // The declared call C with its arguments (exactly the call's `Args`); completes with its
+    // decoded result, or fails as executeTask does.
+    template<TaskCall C, typename... A>
+    requires std::is_constructible_v<typename C::Args, A &&...> &&(
+        sizeof...(A) == std::tuple_size_v<typename C::Args>)QCoro::Task<typename C::Result> call(A &&...args)
+    {
+        TaskValue params = task_call::encodeArgs<C>(typename C::Args(std::forward<A>(args)...));
+        return awaitCall<typename C::Result>(
+            task_call::serviceOf<C>(), task_call::functionOf<C>(), std::move(params));
+    }
 
     void registerHandler(std::shared_ptr<Handler> handler);
     // Registers the callback of a key, or replaces it in place.
@@ -66,6 +77,13 @@ public:
     const ProcessEndpoint &endpoint() const { return _endpoint; }
 
 private:
+    template<typename R> QCoro::Task<R> awaitCall(QString service, QString function, TaskValue params)
+    {
+        auto pending = executeTask(std::move(service), std::move(function), std::move(params));
+        const TaskValue answer = co_await std::move(pending);
+        co_return task_call::decodeResult<R>(answer);
+    }
+
     using Step = Completer<std::optional<QString>>;
 
     void dispatch(ProcessMessage &&message);

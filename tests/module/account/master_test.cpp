@@ -629,15 +629,15 @@ TEST_F(MasterTest, ExecutorSwitchesTheWorkerIndexAndTheSyncUser)
     int shutdowns = 0;
     MasterExecutor executor([&](qint64 uid) { resets << uid; }, [&] { ++shutdowns; });
     ElementNameIndex::connect(home(), 0);
-    executor.execute("onAccountLogin", nlohmann::ordered_json::array({12, true}));
+    waitFor(executor.execute("onAccountLogin", nlohmann::ordered_json::array({12, true})));
     EXPECT_EQ(ElementNameIndex::indexes().uid(), 12);
-    executor.execute("onAccountLogout", nlohmann::ordered_json::array());
+    waitFor(executor.execute("onAccountLogout", nlohmann::ordered_json::array()));
     EXPECT_EQ(ElementNameIndex::indexes().uid(), 0);
-    executor.execute("onTokenInvalid", nlohmann::ordered_json::array());
+    waitFor(executor.execute("onTokenInvalid", nlohmann::ordered_json::array()));
     EXPECT_EQ(resets, (QList<qint64> {12, 0}));
     EXPECT_EQ(shutdowns, 1);
     try {
-        executor.execute("wipe", {});
+        waitFor(executor.execute("wipe", {}));
         ADD_FAILURE();
     } catch (const AppException &e) {
         EXPECT_EQ(e.message(), QStringLiteral("MasterExecutor执行器未找到wipe方法"));

@@ -1,4 +1,5 @@
 #include "data/database/index/element_name_index.h"
+#include "module/processor/calls/master_calls.h"
 #include "module/processor/fixture/bridge_fixture.h"
 #include "module/processor/fixture/probe_services.h"
 #include "module/processor/forwarding_service.h"
@@ -99,16 +100,16 @@ TEST_F(ProcessBridgeTest, AccountSwitchesFollowTheWorkersPreparation)
     waitFor(process->run([services](ProcessUi &ui) { uiConfig(ui, services); }));
     // A sign-in before the worker is ready: the account is stored first, the worker reads it then.
     waitFor(store.setInt(QStringLiteral("MasterUid"), 12));
-    waitFor(process->executeTask("MasterExecutor", "onAccountLogin", {12, false}));
+    waitFor(process->call<MasterCalls::OnAccountLogin>(12, false));
     waitFor(process->startup());
     const auto indexUid = [this] {
         return onWorker<qint64>([]() -> QCoro::Task<qint64> { co_return ElementNameIndex::indexes().uid(); });
     };
     EXPECT_EQ(indexUid(), 12);
     // Once ready, a switch reopens the worker's index for the new account.
-    waitFor(process->executeTask("MasterExecutor", "onAccountLogin", {13, false}));
+    waitFor(process->call<MasterCalls::OnAccountLogin>(13, false));
     EXPECT_EQ(indexUid(), 13);
-    waitFor(process->executeTask("MasterExecutor", "onAccountLogout"));
+    waitFor(process->call<MasterCalls::OnAccountLogout>());
     EXPECT_EQ(indexUid(), 0);
 }
 

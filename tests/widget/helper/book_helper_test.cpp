@@ -1,9 +1,9 @@
+#include "module/processor/calls/im_export_calls.h"
 #include "module/processor/executor.h"
 #include "module/processor/fixture/bridge_fixture.h"
 #include "page/base_view_model.h"
 #include "tool/storage/file_dialogs.h"
 #include "tool/toast/toasts.h"
-#include "util/message_text.h"
 #include "widget/display/app_image.h"
 #include "widget/helper/book_helper.h"
 
@@ -22,34 +22,35 @@ class ImExportStandIn : public Executor
 public:
     explicit ImExportStandIn(QString folder)
         : _folder(std::move(folder))
-    { }
-    QString name() const override { return QStringLiteral("ImExportAction"); }
-    QCoro::Task<TaskValue> execute(QString function, TaskValue params) override
     {
-        if (function == QLatin1String("exportBookToTxt")) {
-            if (params.at(0).get<qint64>() == 0)
-                throw AppException(QStringLiteral("书籍不存在"));
-            const QString file
-                = _folder + QLatin1Char('/') + message_text::toQString(params.at(1)) + QStringLiteral(".txt");
-            QFile out(file);
-            out.open(QIODevice::WriteOnly);
-            out.write("第一章\n正文");
-            co_return TaskValue(file.toStdString());
-        }
-        if (function == QLatin1String("importBook")) {
-            TaskValue names = TaskValue::array();
-            for (const auto &path : params.at(0)) {
-                const QString file = message_text::toQString(path);
-                if (file.endsWith(QLatin1String("bad.txt")))
-                    throw AppException(QStringLiteral("无法识别的文件"));
-                names.push_back(QFileInfo(file).completeBaseName().toStdString());
-            }
-            co_return names;
-        }
-        noSuchFunction(function);
+        on<ImExportCalls::ExportBookToTxt>(
+            [this](qint64 bookId, const QString &fileName) { return exportBook(bookId, fileName); });
+        on<ImExportCalls::ImportBook>([](const QStringList &files) { return importBooks(files); });
     }
+    QString name() const override { return QString::fromLatin1(ImExportCalls::service.value); }
 
 private:
+    QString exportBook(qint64 bookId, const QString &fileName) const
+    {
+        if (bookId == 0)
+            throw AppException(QStringLiteral("书籍不存在"));
+        const QString file = _folder + QLatin1Char('/') + fileName + QStringLiteral(".txt");
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        out.write("第一章\n正文");
+        return file;
+    }
+    static QStringList importBooks(const QStringList &files)
+    {
+        QStringList names;
+        for (const QString &file : files) {
+            if (file.endsWith(QLatin1String("bad.txt")))
+                throw AppException(QStringLiteral("无法识别的文件"));
+            names << QFileInfo(file).completeBaseName();
+        }
+        return names;
+    }
+
     QString _folder;
 };
 

@@ -1,25 +1,31 @@
 #pragma once
 
-#include <QString>
+#include "module/processor/calls/master_calls.h"
+#include "module/processor/executor.h"
 
 #include <functional>
-#include <nlohmann/json.hpp>
 
-// The worker side of the account switches: reopens the worker's element-name index for the new
-// account and resets the sync client to it. Runs on the worker thread.
-class MasterExecutor
+// "MasterExecutor" (MasterCalls): the worker side of the account switches. Reopens the worker's
+// element-name index for the new account and resets the sync client to it. Runs on the worker thread.
+class MasterExecutor : public Executor
 {
 public:
-    static constexpr const char *executorName = "MasterExecutor";
+    static constexpr const char *executorName = MasterCalls::service.value;
 
-    // resetSync: point the sync client at a user; shutdownSync: stop the running sync.
-    MasterExecutor(std::function<void(qint64)> resetSync, std::function<void()> shutdownSync);
+    // resetSync: point the sync client at a user; shutdownSync: stop the running sync. While
+    // `switchable` says no (the worker is not ready yet), sign-in and sign-out do nothing: the
+    // worker's preparation reads the uid the UI thread holds by then. Empty: always switchable.
+    MasterExecutor(std::function<void(qint64)> resetSync, std::function<void()> shutdownSync,
+        std::function<bool()> switchable = {});
 
-    // Runs a task by function name with its parameters; an unknown name fails with the bridge's
-    // message.
-    nlohmann::ordered_json execute(const QString &function, const nlohmann::ordered_json &params);
+    QString name() const override { return QString::fromLatin1(executorName); }
 
 private:
+    void onAccountLogin(qint64 uid, bool guestDataKept);
+    void onAccountLogout();
+    bool switchable() const { return !_switchable || _switchable(); }
+
     std::function<void(qint64)> _resetSync;
     std::function<void()> _shutdownSync;
+    std::function<bool()> _switchable;
 };

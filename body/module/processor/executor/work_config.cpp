@@ -4,7 +4,6 @@
 #include "module/account/executor/master_executor.h"
 #include "module/book/import/executor/book_im_export_executor.h"
 #include "module/processor/executor/sync_executor.h"
-#include "module/processor/forwarding_service.h"
 #include "module/write/element/work/creation_supervisor.h"
 #include "module/write/sync/work/ui_sync_cloud_link.h"
 #include "module/write/sync/work/write_sync_cloud.h"
@@ -58,28 +57,19 @@ void WorkConfig::registerExecutors(ProcessWork &work, const SyncHooks &hooks)
         WriterSync &root = WriterSync::instance();
         root.setCloud(hooks.cloud(root.engine()));
     }
-    // The account switches move the worker's sync root unless the caller says otherwise.
-    auto master = std::make_shared<MasterExecutor>(
+    ProcessWork *owner = &work;
+    work.registerExecutor(std::make_shared<SyncExecutor>());
+    work.registerExecutor(std::make_shared<BookImExportExecutor>(
+        [owner] { return owner->environment().storage().cacheDir(); }));
+    // The account switches move the worker's sync root unless the caller says otherwise. Before the
+    // worker is ready there is nothing to switch: its preparation reads the uid the UI thread holds
+    // then, which an account switch has already stored.
+    work.registerExecutor(std::make_shared<MasterExecutor>(
         [hooks](qint64 uid) {
             hooks.reset(uid);
             checkoutOnStart(hooks, uid);
         },
-        [shutdown = hooks.shutdown] { shutdown(); });
-    // Before the worker is ready there is nothing to switch: its preparation reads the uid the UI
-    // thread holds then, which an account switch has already stored.
-    work.registerExecutor(std::make_shared<SyncExecutor>());
-    ProcessWork *owner = &work;
-    work.registerExecutor(std::make_shared<BookImExportExecutor>(
-        [owner] { return owner->environment().storage().cacheDir(); }));
-    work.registerExecutor(
-        std::make_shared<ForwardingExecutor>(QString::fromLatin1(MasterExecutor::executorName),
-            [master, owner](QString function, TaskValue params) -> QCoro::Task<TaskValue> {
-                const bool switching = function == QLatin1String("onAccountLogin")
-                    || function == QLatin1String("onAccountLogout");
-                if (switching && !owner->environment().isReady())
-                    co_return TaskValue();
-                co_return master->execute(function, params);
-            }));
+        [shutdown = hooks.shutdown] { shutdown(); }, [owner] { return owner->environment().isReady(); }));
 }
 
 QCoro::Task<> WorkConfig::onWorkReady(ProcessWork &work)

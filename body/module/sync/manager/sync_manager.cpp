@@ -1,5 +1,6 @@
 #include "module/sync/manager/sync_manager.h"
 
+#include "module/processor/calls/sync_calls.h"
 #include "module/processor/handler/writer_document_type_dao_handler.h"
 #include "module/processor/process_event.h"
 #include "module/processor/process_ui.h"
@@ -10,33 +11,12 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <vector>
 
 namespace message = document_message;
 
 namespace {
 
 constexpr int bookType = 12;
-
-DocumentSpecialClient special(const TaskValue &value)
-{
-    return message::toSpecialClient(value, WriterDocumentTypes::markOf);
-}
-
-QList<DocumentSpecialClient> specials(const TaskValue &value)
-{
-    return message::toList(value, special);
-}
-
-TaskValue attrLists(const QList<QList<DocumentAttrPtr>> &lists)
-{
-    return message::fromList(lists, message::fromAttrs);
-}
-
-TaskValue textOrNone(const std::optional<QString> &text)
-{
-    return text ? message_text::from(*text) : TaskValue(nullptr);
-}
 
 bool argBool(const TaskValue &params, std::size_t index)
 {
@@ -237,229 +217,181 @@ ProcessUi &SyncManager::bridge() const
     return Processor::ui();
 }
 
-QCoro::Task<TaskValue> SyncManager::call(QString function, TaskValue params)
+template<typename C, typename... A> QCoro::Task<typename C::Result> SyncManager::call(A... args)
 {
-    auto pending = bridge().executeTask(QStringLiteral("sync"), std::move(function), std::move(params));
-    TaskValue answer = co_await std::move(pending);
-    co_return answer;
-}
-
-QCoro::Task<> SyncManager::send(QString function, TaskValue params)
-{
-    auto pending = call(std::move(function), std::move(params));
-    co_await std::move(pending);
-}
-
-QCoro::Task<bool> SyncManager::ask(QString function)
-{
-    auto pending = call(std::move(function));
-    const TaskValue answer = co_await std::move(pending);
-    co_return answer.get<bool>();
+    // The bridge is looked up when the task runs: without one the task fails, not its caller.
+    using Result = typename C::Result;
+    auto pending = bridge().call<C>(std::move(args)...);
+    if constexpr (std::is_void_v<Result>) {
+        co_await std::move(pending);
+    } else {
+        Result result = co_await std::move(pending);
+        co_return result;
+    }
 }
 
 QCoro::Task<DocumentSpecialClient> SyncManager::createDocument(
     QList<DocumentAttrPtr> values, std::optional<EmergencyLevel> level)
 {
-    auto pending = call(QStringLiteral("createDocument"),
-        TaskValue::array({message::fromAttrs(values), message::fromLevel(level)}));
-    const TaskValue answer = co_await std::move(pending);
-    co_return special(answer);
+    return call<SyncCalls::CreateDocument>(std::move(values), level);
 }
 
 QCoro::Task<QList<DocumentSpecialClient>> SyncManager::createDocuments(QList<QList<DocumentAttrPtr>> lists)
 {
-    auto pending = call(QStringLiteral("createDocuments"), TaskValue::array({attrLists(lists), nullptr}));
-    const TaskValue answer = co_await std::move(pending);
-    co_return specials(answer);
+    return call<SyncCalls::CreateDocuments>(std::move(lists), std::nullopt);
 }
 
 QCoro::Task<DocumentSpecialClient> SyncManager::modifyDocument(
     DocumentClient record, QList<DocumentAttrPtr> values, std::optional<EmergencyLevel> level)
 {
-    auto pending = call(QStringLiteral("modifyDocument"),
-        TaskValue::array(
-            {message::fromClient(record), message::fromAttrs(values), message::fromLevel(level)}));
-    const TaskValue answer = co_await std::move(pending);
-    co_return special(answer);
+    return call<SyncCalls::ModifyDocument>(std::move(record), std::move(values), level);
 }
 
 QCoro::Task<QList<DocumentSpecialClient>> SyncManager::modifyDocuments(
     QList<DocumentClient> records, QList<QList<DocumentAttrPtr>> lists, std::optional<EmergencyLevel> level)
 {
-    auto pending = call(QStringLiteral("modifyDocuments"),
-        TaskValue::array(
-            {message::fromList(records, message::fromClient), attrLists(lists), message::fromLevel(level)}));
-    const TaskValue answer = co_await std::move(pending);
-    co_return specials(answer);
+    return call<SyncCalls::ModifyDocuments>(std::move(records), std::move(lists), level);
 }
 
 QCoro::Task<> SyncManager::deleteDocument(std::int64_t id)
 {
-    return send(QStringLiteral("deleteDocument"), TaskValue::array({id, nullptr}));
+    return call<SyncCalls::DeleteDocument>(id, std::nullopt);
 }
 
 QCoro::Task<> SyncManager::deleteDocuments(QList<std::int64_t> ids)
 {
-    return send(QStringLiteral("deleteDocuments"), TaskValue::array({message::fromIds(ids), nullptr}));
+    return call<SyncCalls::DeleteDocuments>(std::move(ids), std::nullopt);
 }
 
 QCoro::Task<std::optional<DocumentClient>> SyncManager::getDocumentClient(std::int64_t id)
 {
-    auto pending = call(QStringLiteral("getDocumentClient"), TaskValue::array({id}));
-    const TaskValue answer = co_await std::move(pending);
-    if (answer.is_null())
-        co_return std::nullopt;
-    co_return message::toClient(answer);
+    return call<SyncCalls::GetDocumentClient>(id);
 }
 
 QCoro::Task<QList<DocumentClient>> SyncManager::getDocumentClients(QList<std::int64_t> ids)
 {
-    auto pending = call(QStringLiteral("getDocumentClients"), TaskValue::array({message::fromIds(ids)}));
-    const TaskValue answer = co_await std::move(pending);
-    co_return message::toList(answer, message::toClient);
+    return call<SyncCalls::GetDocumentClients>(std::move(ids));
 }
 
 QCoro::Task<std::int64_t> SyncManager::countDocument()
 {
-    auto pending = call(QStringLiteral("countDocument"), TaskValue::array({bookType, true}));
-    const TaskValue answer = co_await std::move(pending);
-    co_return answer.get<std::int64_t>();
+    return call<SyncCalls::CountDocument>(bookType, true);
 }
 
 QCoro::Task<> SyncManager::checkout(bool showError)
 {
-    return send(QStringLiteral("checkout"), TaskValue::array({showError}));
+    return call<SyncCalls::Checkout>(showError);
 }
 
 QCoro::Task<> SyncManager::sync(bool fateMode, bool showError)
 {
-    return send(QStringLiteral("sync"), TaskValue::array({fateMode, showError}));
+    return call<SyncCalls::Sync>(fateMode, showError);
 }
 
 QCoro::Task<QString> SyncManager::snapshot(
     QString folder, std::optional<QString> name, std::optional<std::int64_t> uid, bool gzip)
 {
-    auto pending = call(QStringLiteral("snapshot"),
-        TaskValue::array({message_text::from(folder), textOrNone(name),
-            uid ? TaskValue(*uid) : TaskValue(nullptr), gzip}));
-    const TaskValue answer = co_await std::move(pending);
-    co_return message_text::toQString(answer);
+    return call<SyncCalls::Snapshot>(std::move(folder), std::move(name), uid, gzip);
 }
 
 QCoro::Task<> SyncManager::recover(QString file)
 {
-    return send(QStringLiteral("recover"), TaskValue::array({message_text::from(file)}));
+    return call<SyncCalls::Recover>(std::move(file));
 }
 
 QCoro::Task<std::optional<DocumentSpecialClient>> SyncManager::getConflictData(std::int64_t id)
 {
-    auto pending = call(QStringLiteral("getConflictData"), TaskValue::array({id}));
-    const TaskValue answer = co_await std::move(pending);
-    if (answer.is_null())
-        co_return std::nullopt;
-    co_return special(answer);
+    return call<SyncCalls::GetConflictData>(id);
 }
 
 QCoro::Task<DocumentSpecialClient> SyncManager::resolveConflict(DocumentSpecialClient record, bool keepLocal)
 {
-    auto pending = call(
-        QStringLiteral("resolveConflict"), TaskValue::array({message::fromSpecialClient(record), keepLocal}));
-    const TaskValue answer = co_await std::move(pending);
-    co_return special(answer);
+    return call<SyncCalls::ResolveConflict>(std::move(record), keepLocal);
 }
 
 QCoro::Task<bool> SyncManager::hasConflicted()
 {
-    return ask(QStringLiteral("hasConflicted"));
+    return call<SyncCalls::HasConflicted>();
 }
 
 QCoro::Task<bool> SyncManager::hasSynced()
 {
-    return ask(QStringLiteral("hasSynced"));
+    return call<SyncCalls::HasSynced>();
 }
 
 QCoro::Task<bool> SyncManager::isSyncing()
 {
-    return ask(QStringLiteral("isSyncing"));
+    return call<SyncCalls::IsSyncing>();
 }
 
 QCoro::Task<bool> SyncManager::isManualSync()
 {
-    return ask(QStringLiteral("isManualSync"));
+    return call<SyncCalls::IsManualSync>();
 }
 
 QCoro::Task<> SyncManager::setManualSync(bool on)
 {
-    return send(QStringLiteral("setManualSync"), TaskValue::array({on}));
+    return call<SyncCalls::SetManualSync>(on);
 }
 
 QCoro::Task<CloudStat> SyncManager::getCloudStat()
 {
-    auto pending = call(QStringLiteral("getCloudStat"));
-    const TaskValue answer = co_await std::move(pending);
-    co_return message::toCloudStat(answer);
+    return call<SyncCalls::GetCloudStat>();
 }
 
 QCoro::Task<std::int64_t> SyncManager::getCloudSequence()
 {
-    auto pending = call(QStringLiteral("getCloudSequence"));
-    const TaskValue answer = co_await std::move(pending);
-    co_return answer.get<std::int64_t>();
+    return call<SyncCalls::GetCloudSequence>();
 }
 
 QCoro::Task<QString> SyncManager::createEditableAttrFile(QString file)
 {
-    auto pending
-        = call(QStringLiteral("createEditableAttrFile"), TaskValue::array({message_text::from(file)}));
-    const TaskValue answer = co_await std::move(pending);
-    co_return message_text::toQString(answer);
+    return call<SyncCalls::CreateEditableAttrFile>(std::move(file));
 }
 
 QCoro::Task<> SyncManager::removeStatusFlag(std::int64_t id)
 {
-    return send(QStringLiteral("removeStatusFlag"), TaskValue::array({id, statusPatchFailed}));
+    return call<SyncCalls::RemoveStatusFlag>(id, statusPatchFailed);
 }
 
 QCoro::Task<> SyncManager::forceIntactSync(std::int64_t id)
 {
-    return send(QStringLiteral("forceIntactSync"), TaskValue::array({id}));
+    return call<SyncCalls::ForceIntactSync>(id);
 }
 
 QCoro::Task<> SyncManager::resetDocumentSize()
 {
-    return send(QStringLiteral("resetDocumentSize"));
+    return call<SyncCalls::ResetDocumentSize>();
 }
 
 QCoro::Task<> SyncManager::refreshDocument()
 {
-    return send(QStringLiteral("refreshDocument"));
+    return call<SyncCalls::RefreshDocument>();
 }
 
 QCoro::Task<> SyncManager::resetCheckout(std::int64_t uid)
 {
-    return send(QStringLiteral("resetCheckout"), TaskValue::array({uid}));
+    return call<SyncCalls::ResetCheckout>(uid);
 }
 
 QCoro::Task<> SyncManager::cleanUnEntity()
 {
-    return send(QStringLiteral("cleanUnEntity"));
+    return call<SyncCalls::CleanUnEntity>();
 }
 
 QCoro::Task<> SyncManager::uploadAllowOverwrite(std::int64_t sequence)
 {
-    return send(QStringLiteral("uploadAllowOverwrite"), TaskValue::array({sequence}));
+    return call<SyncCalls::UploadAllowOverwrite>(sequence);
 }
 
 QCoro::Task<> SyncManager::optimizeCloudSpace()
 {
-    return send(QStringLiteral("optimizeCloudSpace"));
+    return call<SyncCalls::OptimizeCloudSpace>();
 }
 
 QCoro::Task<> SyncManager::handleSyncData(int messageId, QByteArray body)
 {
-    const auto *bytes = reinterpret_cast<const std::uint8_t *>(body.constData());
-    TaskValue data = TaskValue::binary(std::vector<std::uint8_t>(bytes, bytes + body.size()));
-    return send(QStringLiteral("handleSyncData"), TaskValue::array({messageId, std::move(data)}));
+    return call<SyncCalls::HandleSyncData>(messageId, std::move(body));
 }
 
 SyncManager &syncManager()

@@ -145,10 +145,8 @@ public:
 
 private:
     Unwatch watch(std::function<void(const TaskValue &params)> callback);
-    QCoro::Task<TaskValue> call(QString function, TaskValue params = TaskValue::array());
-    // A task whose answer is nothing, or a boolean.
-    QCoro::Task<> send(QString function, TaskValue params = TaskValue::array());
-    QCoro::Task<bool> ask(QString function);
+    // The worker's sync function C, on the bridge.
+    template<typename C, typename... A> QCoro::Task<typename C::Result> call(A... args);
 
     QPointer<ProcessUi> _bridge;
     QList<std::shared_ptr<CloudSyncEvent>> _listeners;

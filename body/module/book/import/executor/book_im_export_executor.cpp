@@ -5,14 +5,12 @@
 #include "module/book/import/novel_creator.h"
 #include "module/book/import/novel_parser.h"
 #include "module/editor/editor_markup.h"
-#include "module/sync/document/document_message.h"
 #include "module/write/sync/doc_book.h"
 #include "module/write/sync/doc_book_chapter.h"
 #include "module/write/sync/doc_book_volume.h"
 #include "module/write/sync/work/writer_sync.h"
 #include "tool/log/common_log.h"
 #include "tool/storage/file_utils.h"
-#include "tool/tasks/task_params.h"
 #include "tool/time/app_clock.h"
 #include "util/app_exception.h"
 #include "util/message_text.h"
@@ -196,7 +194,13 @@ BookImExportExecutor::BookImExportExecutor(
     : _cacheFolder(std::move(cacheFolder))
     , _root(root)
     , _clock(clock ? clock : AppClock::system())
-{ }
+{
+    on<ImExportCalls::ImportBook>([this](QStringList files) { return importBook(std::move(files)); });
+    on<ImExportCalls::ImportChapter>([this](const QStringList &files) { return importChapter(files); });
+    on<ImExportCalls::ImportText>([this](const QStringList &files) { return importText(files); });
+    on<ImExportCalls::ExportBookToTxt>(
+        [this](qint64 bookId, QString fileName) { return exportBookToTxt(bookId, std::move(fileName)); });
+}
 
 WriterSync &BookImExportExecutor::root() const
 {
@@ -215,24 +219,12 @@ QString BookImExportExecutor::cut(const QString &text, qsizetype limit)
 
 QCoro::Task<TaskValue> BookImExportExecutor::execute(QString function, TaskValue params)
 {
-    const TaskParams p(name(), function, params);
-    const bool known = function == QLatin1String("importBook") || function == QLatin1String("importChapter")
-        || function == QLatin1String("importText") || function == QLatin1String("exportBookToTxt");
-    if (!known)
+    if (!offers(function))
         noSuchFunction(function);
     try {
-        if (function == QLatin1String("importBook")) {
-            auto importing = importBook(p.texts(0));
-            TaskValue names = co_await std::move(importing);
-            co_return names;
-        }
-        if (function == QLatin1String("importChapter"))
-            co_return importChapter(p.texts(0));
-        if (function == QLatin1String("importText"))
-            co_return importText(p.texts(0));
-        auto exporting = exportBookToTxt(p.integer(0), p.text(1));
-        TaskValue path = co_await std::move(exporting);
-        co_return path;
+        auto running = Executor::execute(function, std::move(params));
+        TaskValue result = co_await std::move(running);
+        co_return result;
     } catch (const std::exception &error) {
         const QString text = dynamic_cast<const AppException *>(&error)
             ? static_cast<const AppException &>(error).message()
@@ -257,14 +249,14 @@ QString BookImExportExecutor::textFileOf(const QString &file) const
     return target;
 }
 
-QCoro::Task<TaskValue> BookImExportExecutor::importBook(QStringList files)
+QCoro::Task<QStringList> BookImExportExecutor::importBook(QStringList files)
 {
-    TaskValue names = TaskValue::array();
+    QStringList names;
     for (const QString &file : files) {
         const ConvertedFile text(file, textFileOf(file));
         auto importing = importOne(text.path());
         const QString name = co_await std::move(importing);
-        names.push_back(message_text::from(name));
+        names.append(name);
     }
     co_return names;
 }
@@ -356,9 +348,9 @@ QCoro::Task<> BookImExportExecutor::storeContents(qint64 bookId, const BookText 
     }
 }
 
-TaskValue BookImExportExecutor::importChapter(const QStringList &files)
+QList<QList<DocumentAttrPtr>> BookImExportExecutor::importChapter(const QStringList &files)
 {
-    TaskValue chapters = TaskValue::array();
+    QList<QList<DocumentAttrPtr>> chapters;
     for (const QString &file : files) {
         const ConvertedFile text(file, textFileOf(file));
         NovelParser parser(text.path());
@@ -366,7 +358,7 @@ TaskValue BookImExportExecutor::importChapter(const QStringList &files)
         const qint64 now = _clock->nowMs();
         std::unique_ptr<QFile> reader = parser.openReader();
         const ChapterText chapter = readChapter(parser, *reader, parsed);
-        const QList<DocumentAttrPtr> attrs {
+        chapters.append(QList<DocumentAttrPtr> {
             attr(DocBookChapter::markTitle(), chapter.title),
             attr(DocBookChapter::markContent(), chapter.content),
             attr(DocBookChapter::markWordCount(), chapter.words),
@@ -375,13 +367,12 @@ TaskValue BookImExportExecutor::importChapter(const QStringList &files)
             attr(DocBookChapter::markTrashedAt(), qint64(0)),
             attr(DocBookChapter::markCreatedAt(), now),
             attr(DocBookChapter::markUpdatedAt(), now),
-        };
-        chapters.push_back(document_message::fromAttrs(attrs));
+        });
     }
     return chapters;
 }
 
-TaskValue BookImExportExecutor::importText(const QStringList &files)
+QString BookImExportExecutor::importText(const QStringList &files)
 {
     QString collected;
     for (const QString &file : files) {
@@ -393,10 +384,10 @@ TaskValue BookImExportExecutor::importText(const QStringList &files)
         if (collected.size() >= contentLimit)
             break;
     }
-    return message_text::from(collected);
+    return collected;
 }
 
-QCoro::Task<TaskValue> BookImExportExecutor::exportBookToTxt(qint64 bookId, QString fileName)
+QCoro::Task<QString> BookImExportExecutor::exportBookToTxt(qint64 bookId, QString fileName)
 {
     auto asking = handler1(QStringLiteral("getBookId$NameByBookId"), bookId);
     const TaskValue book = co_await std::move(asking);
@@ -469,5 +460,5 @@ QCoro::Task<TaskValue> BookImExportExecutor::exportBookToTxt(qint64 bookId, QStr
         }
     }
     creator.finish();
-    co_return message_text::from(target);
+    co_return target;
 }

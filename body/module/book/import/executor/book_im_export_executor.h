@@ -1,5 +1,6 @@
 #pragma once
 
+#include "module/processor/calls/im_export_calls.h"
 #include "module/processor/executor.h"
 
 #include <functional>
@@ -8,12 +9,7 @@ class AppClock;
 struct ImportedBook;
 class WriterSync;
 
-// "ImExportAction": the worker's import and export of books.
-//
-//   importBook [[file]]              -> [book name], one per file
-//   importChapter [[file]]           -> [[attribute value]], one chapter per file (nothing stored)
-//   importText [[file]]              -> text of the files, read until 20,000 units are collected
-//   exportBookToTxt [bookId, name]   -> path of the written text file in the cache folder
+// "ImExportAction" (ImExportCalls): the worker's import and export of books.
 //
 // Files end in ".txt" or ".docx" (a .docx file is read through its paragraphs). A book is made
 // whole or not at all: the file is parsed and its chapters read before anything is stored, and a
@@ -22,7 +18,7 @@ class WriterSync;
 class BookImExportExecutor : public Executor
 {
 public:
-    static constexpr const char *executorName = "ImExportAction";
+    static constexpr const char *executorName = ImExportCalls::service.value;
     static constexpr int bookNameLimit = 20;
     static constexpr int volumeNameLimit = 30;
     static constexpr int chapterTitleLimit = 40;
@@ -37,18 +33,19 @@ public:
         std::function<QString()> cacheFolder, WriterSync *root = nullptr, const AppClock *clock = nullptr);
 
     QString name() const override { return QString::fromLatin1(executorName); }
+    // Each failure of a function is logged once before it travels back.
     QCoro::Task<TaskValue> execute(QString function, TaskValue params) override;
 
     // At most `limit` UTF-16 units, never half of a surrogate pair.
     static QString cut(const QString &text, qsizetype limit);
 
 private:
-    QCoro::Task<TaskValue> importBook(QStringList files);
+    QCoro::Task<QStringList> importBook(QStringList files);
     QCoro::Task<QString> importOne(QString textFile);
     QCoro::Task<> storeContents(qint64 bookId, const ImportedBook &book, qint64 now);
-    TaskValue importChapter(const QStringList &files);
-    TaskValue importText(const QStringList &files);
-    QCoro::Task<TaskValue> exportBookToTxt(qint64 bookId, QString fileName);
+    QList<QList<DocumentAttrPtr>> importChapter(const QStringList &files);
+    QString importText(const QStringList &files);
+    QCoro::Task<QString> exportBookToTxt(qint64 bookId, QString fileName);
 
     // The text file to read for an accepted file (a .docx file converted into the cache folder).
     QString textFileOf(const QString &file) const;

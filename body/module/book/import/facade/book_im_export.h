@@ -6,7 +6,7 @@
 #include <QCoroTask>
 #include <QStringList>
 
-// Each call is one task "ImExportAction"/<function> on the worker; only file paths cross, the worker
+// Each call is one task of ImExportCalls on the worker; only file paths cross, the worker
 // reads the files itself. Failures arrive with the worker's message.
 class BookImExport
 {
@@ -23,7 +23,5 @@ public:
     QCoro::Task<QString> exportBookToTxt(qint64 bookId, QString fileName);
 
 private:
-    QCoro::Task<TaskValue> call(QString function, TaskValue params);
-
     ProcessUi &_process;
 };

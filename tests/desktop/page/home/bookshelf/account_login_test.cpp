@@ -12,6 +12,7 @@
 #include "module/account/app_user_database_effects.h"
 #include "module/account/master.h"
 #include "module/account/master_api_account.h"
+#include "module/processor/calls/master_calls.h"
 #include "module/processor/process_ui.h"
 #include "shelf_fixture.h"
 #include "testkit/services/inert_hooks.h"
@@ -41,13 +42,11 @@ protected:
         // As the program wires them: the worker switches before any page hears of it.
         ProcessUi *bridge = process.get();
         env.hooks().workerAccountLogin = [bridge](qint64 account, bool kept) -> QCoro::Task<void> {
-            auto pending = bridge->executeTask(QStringLiteral("MasterExecutor"),
-                QStringLiteral("onAccountLogin"), TaskValue::array({account, kept}));
+            auto pending = bridge->call<MasterCalls::OnAccountLogin>(account, kept);
             co_await std::move(pending);
         };
         env.hooks().workerAccountLogout = [bridge]() -> QCoro::Task<void> {
-            auto pending
-                = bridge->executeTask(QStringLiteral("MasterExecutor"), QStringLiteral("onAccountLogout"));
+            auto pending = bridge->call<MasterCalls::OnAccountLogout>();
             co_await std::move(pending);
         };
         env.hooks().isSyncRunning = []() -> QCoro::Task<bool> {
