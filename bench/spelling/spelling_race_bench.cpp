@@ -133,11 +133,13 @@ int main(int argc, char **argv)
     std::vector<std::shared_ptr<Reporter>> reporters;
     for (int i = 1; i < players; ++i) {
         links.push_back(connectAs(port, password, measured + i, QStringLiteral("bench-player-%1").arg(i)));
-        reporters.push_back(std::make_shared<Reporter>(QStringLiteral("s/%1/%2").arg(roomNo).arg(measured + i)));
+        reporters.push_back(
+            std::make_shared<Reporter>(QStringLiteral("s/%1/%2").arg(roomNo).arg(measured + i)));
         links.back()->subscribe(reporters.back());
     }
     runUntil([&reporters] {
-        return std::all_of(reporters.begin(), reporters.end(), [](const auto &r) { return r->isSubscribed(); });
+        return std::all_of(
+            reporters.begin(), reporters.end(), [](const auto &r) { return r->isSubscribed(); });
     });
 
     // Start the race through the owner's operation, as the room does.
@@ -167,8 +169,8 @@ int main(int argc, char **argv)
             words.set_uid(quint64(measured + 1 + i));
             words.set_words(second * (i + 1));
             sentAt[{measured + 1 + i, second * (i + 1)}] = steadyNanos();
-            reporters[size_t(i)]->sender().sendRawMessage(
-                roomTopic, SpellingCodec::recordWord, SpellingCodec::encode(words), MessageSender::Qos::atMostOnce);
+            reporters[size_t(i)]->sender().sendRawMessage(roomTopic, SpellingCodec::recordWord,
+                SpellingCodec::encode(words), MessageSender::Qos::atMostOnce);
         }
         const QDeadlineTimer tick(10);
         while (!tick.hasExpired())
@@ -206,13 +208,15 @@ int main(int argc, char **argv)
     qint64 cpu = 0;
     for (const qint64 n : timed->handled)
         cpu += n;
-    const double perMessageUs = timed->handled.empty() ? 0 : double(cpu) / double(timed->handled.size()) / 1000.0;
+    const double perMessageUs
+        = timed->handled.empty() ? 0 : double(cpu) / double(timed->handled.size()) / 1000.0;
     const double coreShare = perMessageUs * (players - 1) / 1'000'000.0 * 100.0;
     const Percentiles update = latencies.empty() ? Percentiles {0, 0} : percentiles(latencies);
     const Percentiles hop = hops.empty() ? Percentiles {0, 0} : percentiles(hops);
-    std::printf("race: %d players, %d race seconds, %zu counts received, %zu model updates matched\n", players,
-        raceSeconds, timed->handled.size(), latencies.size());
-    std::printf("client CPU per message: %.1f us; at %d messages a second: %.3f %% of one core (goal < 1 %%)\n",
+    std::printf("race: %d players, %d race seconds, %zu counts received, %zu model updates matched\n",
+        players, raceSeconds, timed->handled.size(), latencies.size());
+    std::printf(
+        "client CPU per message: %.1f us; at %d messages a second: %.3f %% of one core (goal < 1 %%)\n",
         perMessageUs, players - 1, coreShare);
     std::printf("publish to room model update: p50 %.0f us, p99 %.0f us (goal p99 < 20000 us)\n", update.p50,
         update.p99);

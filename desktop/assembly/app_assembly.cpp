@@ -12,9 +12,14 @@
 #include "desktop/page/home/user/notice_info_dialog.h"
 #include "desktop/page/home/write/backup/write_data_backup_dialog.h"
 #include "desktop/page/home/write/space/sync_cloud_dialog.h"
+#include "desktop/page/rooming/app_write_room.h"
 #include "desktop/tool/hotkey/boss_key.h"
 #include "desktop/tool/hotkey/x11_global_hotkey_service.h"
 #include "desktop/tool/resource/desktop_system_fonts.h"
+#include "desktop/tool/rooming/qt_window_lock.h"
+#include "desktop/tool/rooming/screen_saver_inhibitor.h"
+#include "desktop/tool/rooming/systemctl_power_actions.h"
+#include "desktop/tool/rooming/xdg_autostart.h"
 #include "desktop/tool/sound/qt_sound_output.h"
 #include "entity/invalid_type.h"
 #include "entity/po/account_po.h"
@@ -56,6 +61,7 @@
 #include "tool/log/common_log.h"
 #include "tool/resource/app_font_manager.h"
 #include "tool/route/routes.h"
+#include "tool/screen/wakelock_kit.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/storage/setting_keys.h"
@@ -88,6 +94,12 @@ struct Assembly
     std::unique_ptr<X11GlobalHotkeyService> hotkeyService;
     UiHandlerServices handlers;
     ProcessWork::Setup workSetup;
+    // The write room's hold on the machine and the room itself, made at install.
+    std::unique_ptr<QtWindowLock> windowLock;
+    XdgAutostart autostart;
+    SystemctlPowerActions power;
+    std::unique_ptr<ScreenSaverInhibitor> screenSaver;
+    std::unique_ptr<AppWriteRoom> writeRoom;
 };
 
 Assembly &assembly()
@@ -271,6 +283,38 @@ void fillHotkeySteps(AppServices &services)
         = [] { detachLogged(hotkeys().removeListen(), QStringLiteral("Hotkeys.removeListen")); };
 }
 
+QWidget *mainWindow()
+{
+    OverlayHost *overlay = OverlayHost::instance();
+    return overlay ? overlay->root()->window() : nullptr;
+}
+
+// The write room: the stay on the main window, fed by the word collector, told of the window's
+// fore- and background and of the account's start. Quitting the program pauses a stay; only a login
+// the service no longer accepts gives it up (with force: the stay ends whatever the service says).
+void fillWriteRoom(Assembly &a, AppServices &services)
+{
+    if (!a.writeRoom) {
+        a.windowLock = std::make_unique<QtWindowLock>(&mainWindow);
+        a.screenSaver = std::make_unique<ScreenSaverInhibitor>();
+        WakelockKit::setPlatformSwitch([screen = a.screenSaver.get()](bool on) { screen->setKeepOn(on); });
+        a.writeRoom = std::make_unique<AppWriteRoom>(*a.windowLock, a.autostart, a.power);
+    }
+    WriteRoom *room = &a.writeRoom->room();
+    services.inRooming = [room] { return room->inRooming(); };
+    services.writeRoomOnForeground = [room] { room->onForeground(); };
+    services.writeRoomOnBackground = [room] { room->onBackground(); };
+    services.writeRoomStartupCheck
+        = [room] { detachLogged(room->startupCheck(), QStringLiteral("writeRoomStartupCheck")); };
+    a.masterEnv.hooks().isWriteRoomActive = [room] { return room->inRooming(); };
+    a.masterEnv.hooks().giveUpWriteRoom = [room]() -> QCoro::Task<void> { co_await room->giveUp(true); };
+    // Typed words feed the open word race's own count and the running stay.
+    appWriteWordsEnv().hooks().onWordsInput = [room](int alter, qint64 credit) {
+        spellingWordsInput(alter);
+        room->changeWrite(credit, alter);
+    };
+}
+
 void fillServices(AppServices &services)
 {
     fillHotkeySteps(services);
@@ -452,12 +496,11 @@ void AppAssembly::install(DesktopAppLifecycle *lifecycle)
         const std::int64_t books = co_await std::move(counting);
         co_return qint64(books);
     };
-    // Typed words feed the open word race's own count.
-    appWriteWordsEnv().hooks().onWordsInput = [](int alter, qint64) { spellingWordsInput(alter); };
     Master::setEnv(&a.masterEnv);
     if (!a.migrationWork)
         a.migrationWork = std::make_unique<WriterMigrationWork>(migrationHooks());
     fillServices(AppServices::instance());
+    fillWriteRoom(a, AppServices::instance());
     fillSafetyQueries(a.masterEnv.hooks());
     fillHandlerServices(a.handlers);
     // The worker's engine syncs through the cloud driver over the UI thread's services.
@@ -520,4 +563,8 @@ void AppAssembly::shutdown()
     // The key grabs go while the X connection is still open.
     hotkeys().setService(nullptr);
     assembly().hotkeyService.reset();
+    WakelockKit::setPlatformSwitch({});
+    assembly().writeRoom.reset();
+    assembly().screenSaver.reset();
+    assembly().windowLock.reset();
 }

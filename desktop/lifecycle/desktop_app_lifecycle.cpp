@@ -139,7 +139,9 @@ void DesktopAppLifecycle::onLaunch()
 void DesktopAppLifecycle::onMasterStartup(bool logged)
 {
     AppLifecycle::onMasterStartup(logged);
-    // The word-race and write-room start-up checks belong to the rooms; they hook in when built.
+    // A stay left unfinished by the last run comes back; the word race hooks in when it is built.
+    if (logged)
+        AppServices::instance().writeRoomStartupCheck();
 }
 
 void DesktopAppLifecycle::onForeground()

@@ -1,5 +1,6 @@
 #include "platform/url_scheme.h"
 
+#include "desktop/tool/desktop_entry.h"
 #include "util/app_exception.h"
 #include "util/safe_save.h"
 
@@ -15,23 +16,12 @@
 
 QString UrlScheme::quoteExec(const QString &path)
 {
-    // Inside double quotes, ", `, $ and \ are escaped with a backslash; a literal % is doubled.
-    QString quoted;
-    for (const QChar c : path) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
-            quoted += QLatin1Char('\\');
-        if (c == QLatin1Char('%'))
-            quoted += QLatin1Char('%');
-        quoted += c;
-    }
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    return DesktopEntry::quoteExec(path);
 }
 
 QString UrlScheme::desktopEntry(const QString &scheme, const QString &program)
 {
-    QString escaped = quoteExec(program);
-    // The entry is read as an escaped string before the Exec rules apply: double every backslash.
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    const QString escaped = DesktopEntry::execValue(program);
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=墨岚创作\n"

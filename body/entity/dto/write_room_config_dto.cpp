@@ -70,14 +70,12 @@ LingCondition WriteRoomConfigDto::getLingCondition(qint64 lockMode, qint64 targe
     }
     if (table->empty())
         throw AppException(QStringLiteral("无效锁定模式:") + QString::number(lockMode));
-    // The answer's key order is not to be trusted: look at the keys by value.
-    const std::pair<qint64, LingCondition> *best = nullptr;
-    const std::pair<qint64, LingCondition> *lowest = nullptr;
-    for (const auto &entry : *table) {
-        if (!lowest || entry.first < lowest->first)
-            lowest = &entry;
-        if (entry.first <= target && (!best || entry.first > best->first))
-            best = &entry;
+    // Walked in the service's order: the last entry before the first target above the given one.
+    const LingCondition *found = &table->front().second;
+    for (const auto &[step, condition] : *table) {
+        if (step > target)
+            break;
+        found = &condition;
     }
-    return (best ? best : lowest)->second;
+    return *found;
 }

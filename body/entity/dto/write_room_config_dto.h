@@ -29,7 +29,8 @@ public:
     static WriteRoomConfigDto fromJson(const Json &json);
     Json toJson() const;
 
-    // The condition of the largest target not above the given one, or of the smallest target when
-    // all are above it. Fails with "无效锁定模式:<code>" for an unknown mode and on an empty table.
+    // Walking the table in the service's order: the condition of the last target before the first
+    // one above the given target, or of the first target when that is already above it. Fails with
+    // "无效锁定模式:<code>" for an unknown mode and on an empty table.
     LingCondition getLingCondition(qint64 lockMode, qint64 target) const;
 };

@@ -31,8 +31,8 @@ public:
         Required<void()> releaseAmbientSound {this, "releaseAmbientSound"};
         Required<void()> reconnectPush {this, "reconnectPush"};
         Required<void()> closePushLink {this, "closePushLink"};
-        // The write room and the word race are not built yet; empty: no room is active, and there
-        // is no game to end and no room to give up at sign-out.
+        // The rooms; empty: no stay runs, there is no game to end and no stay to give up when the
+        // login becomes invalid.
         Optional<bool()> isWriteRoomActive {this, "isWriteRoomActive", [] { return false; }};
         Optional<QCoro::Task<void>()> endWordRaceGame {
             this, "endWordRaceGame", []() -> QCoro::Task<void> { co_return; }};

@@ -222,6 +222,12 @@ QCoro::Task<void> Master::invalidToken(InvalidType reason)
         co_await e.workerTokenInvalid();
         e.sendMasterInfo(-1);
         co_await shutdownService();
+        // A login the service no longer accepts cannot report the stay later: it is given up.
+        try {
+            co_await e.giveUpWriteRoom();
+        } catch (...) {
+            // The forced give-up ends the stay locally whatever the service said; nothing to add.
+        }
     }
     if (state().promptRequested)
         co_return;
@@ -348,9 +354,6 @@ QCoro::Task<void> Master::shutdownService()
     e.closePushLink();
     try {
         co_await e.endWordRaceGame();
-    } catch (...) { }
-    try {
-        co_await e.giveUpWriteRoom();
     } catch (...) { }
 }
 

@@ -50,6 +50,8 @@ public:
     static void onFillMember(const Member &member);
     static void onFillWallet(const Wallet &wallet);
     static void updateLing(qint64 value);
+    // Closes the push link and ends the word race. A running write-room stay is kept: quitting the
+    // program pauses it, and only an invalid login gives it up.
     static QCoro::Task<void> shutdownService();
 
     // A copy of the current record.

@@ -89,12 +89,14 @@ struct AppServices : HookBag
     Required<QCoro::Task<>(QString goodsId)> showExchangeGoods {this, "showExchangeGoods"};
     Required<Step> showDataBackupPanel {this, "showDataBackupPanel"};
 
-    // rooms. The write room and the word race are not built yet; empty: nobody is in a room, the
-    // room hears nothing of the window going to the fore- or background, and an invite link is
-    // logged without entering a room.
+    // rooms. The program fills the write room's; empty: nobody is in a write room, it hears
+    // nothing of the window going to the fore- or background and nothing is resumed at a signed-in
+    // start. The word race is not built yet; empty: nobody races, and an invite link is logged
+    // without entering a room.
     Optional<bool()> inRooming {this, "inRooming", [] { return false; }};
     Optional<Step> writeRoomOnForeground {this, "writeRoomOnForeground", [] {}};
     Optional<Step> writeRoomOnBackground {this, "writeRoomOnBackground", [] {}};
+    Optional<Step> writeRoomStartupCheck {this, "writeRoomStartupCheck", [] {}};
     Optional<bool()> inSpellingRoom {this, "inSpellingRoom", [] { return false; }};
     Optional<void(qint64 roomNo)> spellingAutoEntryInvite {this, "spellingAutoEntryInvite", &logInvite};
 

@@ -17,6 +17,7 @@ public:
     static qint64 signWindow(); // CORVANE_SIGN_WINDOW
     static QString memberSecret(); // CORVANE_MEMBER_SECRET
     static QString taskSecret(); // CORVANE_TASK_SECRET
+    static QString roomUnlockKey(); // CORVANE_ROOM_UNLOCK_KEY
     static QString makerSiteUrl(); // CORVANE_MAKER_SITE_URL
     static QString userGroupUrl(); // CORVANE_USER_GROUP_URL
     static QString userGroupNumber(); // CORVANE_USER_GROUP_NUMBER

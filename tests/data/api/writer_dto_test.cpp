@@ -32,7 +32,7 @@ class PriceLookupTest : public ::testing::TestWithParam<PriceCase>
 {
 };
 
-TEST_P(PriceLookupTest, TakesTheLargestTargetNotAboveElseTheSmallest)
+TEST_P(PriceLookupTest, WalksTheTableInTheServicesOrder)
 {
     const auto &c = GetParam();
     const Json json = {{"mode1", Json::parse(c.table)}, {"mode2", Json::object()}, {"mode3", Json::object()}};
@@ -40,20 +40,21 @@ TEST_P(PriceLookupTest, TakesTheLargestTargetNotAboveElseTheSmallest)
     EXPECT_EQ(config.getLingCondition(1, c.target).deposit, c.deposit);
 }
 
-const char *ascending = R"({"100":{"deposit":10,"award":1},"500":{"deposit":50,"award":5}})";
+const char *ascending = R"({"1000":{"deposit":10,"award":1},"5000":{"deposit":50,"award":5},)"
+                        R"("10000":{"deposit":100,"award":10}})";
+// The service's order is kept as it came, even when it is not sorted.
 const char *shuffled
-    = R"({"500":{"deposit":50,"award":5},"100":{"deposit":10,"award":1},"300":{"deposit":30,"award":3}})";
+    = R"({"500":{"deposit":50,"award":5},"100":{"deposit":10,"award":1},"3000":{"deposit":300,"award":3}})";
 
 INSTANTIATE_TEST_SUITE_P(Tables, PriceLookupTest,
-    ::testing::Values(PriceCase {"AscendingLowest", ascending, 50, 10},
-        PriceCase {"AscendingAtFirstStep", ascending, 100, 10},
-        PriceCase {"AscendingBelowSecondStep", ascending, 300, 10},
-        PriceCase {"AscendingAtTopStep", ascending, 500, 50},
-        PriceCase {"AscendingFarAbove", ascending, 10000, 50}, PriceCase {"ShuffledLowest", shuffled, 50, 10},
-        PriceCase {"ShuffledBelowSecondStep", shuffled, 299, 10},
-        PriceCase {"ShuffledAtSecondStep", shuffled, 300, 30},
-        PriceCase {"ShuffledBelowTopStep", shuffled, 499, 30},
-        PriceCase {"ShuffledAbove", shuffled, 900, 50}),
+    ::testing::Values(PriceCase {"BelowTheFirstStepTakesTheFirst", ascending, 500, 10},
+        PriceCase {"AtTheFirstStep", ascending, 1000, 10},
+        PriceCase {"JustBelowTheSecondStep", ascending, 4999, 10},
+        PriceCase {"AtTheSecondStep", ascending, 5000, 50}, PriceCase {"AtTheTopStep", ascending, 10000, 100},
+        PriceCase {"FarAboveTheTopStep", ascending, 20000, 100},
+        PriceCase {"ShuffledFirstKeyAboveTakesTheFirst", shuffled, 499, 50},
+        PriceCase {"ShuffledStopsAtTheFirstKeyAbove", shuffled, 2000, 10},
+        PriceCase {"ShuffledNoKeyAboveTakesTheLast", shuffled, 4000, 300}),
     testkit::CaseName());
 
 TEST(PriceLookup, UnknownModeAndEmptyTableFail)

@@ -417,8 +417,8 @@ TEST_F(AppAssemblyTest, TheRealAssemblyLeavesNoRequiredSlotEmpty)
     }
     EXPECT_EQ(optional,
         QStringList({"AppServices.timeInit", "AppServices.inRooming", "AppServices.writeRoomOnForeground",
-            "AppServices.writeRoomOnBackground", "AppServices.inSpellingRoom",
-            "AppServices.spellingAutoEntryInvite", "AppServices.caretChannel",
+            "AppServices.writeRoomOnBackground", "AppServices.writeRoomStartupCheck",
+            "AppServices.inSpellingRoom", "AppServices.spellingAutoEntryInvite", "AppServices.caretChannel",
             "AppMasterEnv::Hooks.isWriteRoomActive", "AppMasterEnv::Hooks.endWordRaceGame",
             "AppMasterEnv::Hooks.giveUpWriteRoom", "AppWriteWordsEnv::Hooks.onWordsInput",
             "ProcessWork::Setup.finish"}));

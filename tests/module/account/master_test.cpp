@@ -510,6 +510,19 @@ TEST_F(MasterTest, TwoInvalidLoginsChangeTheRecordOnceAndShowOneDialog)
     ASSERT_TRUE(waitUntil([&] { return env.dialogsOpen == 0; }));
 }
 
+TEST_F(MasterTest, QuittingClosesTheAccountServicesButKeepsTheWriteRoom)
+{
+    dao().createOrUpdate(signedIn(12));
+    env.storedUid = 12;
+    waitFor(Master::init());
+
+    waitFor(Master::shutdownService());
+
+    EXPECT_EQ(env.calls.count("closePush"), 1);
+    EXPECT_EQ(env.calls.count("endRace"), 1);
+    EXPECT_EQ(env.calls.count("giveUpRoom"), 0) << "a program that quits pauses the stay";
+}
+
 TEST_F(MasterTest, ShortTokenIsForgottenAndStored)
 {
     dao().createOrUpdate(signedIn(12));

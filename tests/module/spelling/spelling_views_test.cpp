@@ -8,7 +8,8 @@ using SpellingViewsTest = GameFixture;
 
 TEST_F(SpellingViewsTest, TheRunningTimeCountsWholeMinutesAndRedrawsEachMinute)
 {
-    EXPECT_EQ(SpellingDuration::textAt(1000, 900), QStringLiteral("已用时：0分钟")) << "a start in the future";
+    EXPECT_EQ(SpellingDuration::textAt(1000, 900), QStringLiteral("已用时：0分钟"))
+        << "a start in the future";
     EXPECT_EQ(SpellingDuration::textAt(1000, 1119), QStringLiteral("已用时：1分钟"));
     const qint64 start = clock.nowMs() / 1000 - 30;
     SpellingDuration duration(start, &clock, &clock);
@@ -35,9 +36,10 @@ TEST_F(SpellingViewsTest, TheRacePanelNeedsAnOpenRoom)
 TEST_F(SpellingViewsTest, ModelsFollowTheirStreams)
 {
     PlayerCenter::clearCache();
-    PlayerCenter center({{}, [](qint64 uid) -> QCoro::Task<PlayerInfo> {
-                             co_return PlayerInfo {uid, QStringLiteral("林"), {}, 1, VipType(VipType::advance)};
-                         }});
+    PlayerCenter center(
+        {{}, [](qint64 uid) -> QCoro::Task<PlayerInfo> {
+             co_return PlayerInfo {uid, QStringLiteral("林"), {}, 1, VipType(VipType::advance)};
+         }});
     QStringList names;
     SpellingPlayer player([&names](const PlayerInfo &info) { names << info.name; }, center, 123);
     EXPECT_EQ(names.first(), QStringLiteral("玩家123"));

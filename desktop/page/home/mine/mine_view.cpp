@@ -3,6 +3,7 @@
 #include "desktop/page/home/user/about_us_view.h"
 #include "desktop/page/home/user/account_bind_page.h"
 #include "desktop/page/home/user/user_info_view.h"
+#include "desktop/page/rooming/write_room_rescue_dialog.h"
 #include "desktop/page/setting/theme_style_view.h"
 #include "tool/event/page_visible_notifier.h"
 #include "tool/tasks/detach_logged.h"
@@ -242,8 +243,10 @@ void MineView::initState()
 
     connect(vm(), &MineViewVm::vipUpgradeRequested, this,
         [] { detachLogged(MobilePrompts::showVipUpgrade(), QStringLiteral("showVipUpgrade")); });
-    connect(vm(), &MineViewVm::writeRoomRescueRequested, this,
-        [this] { vm()->showFail(QStringLiteral("解救好友暂时无法打开")); });
+    connect(vm(), &MineViewVm::writeRoomRescueRequested, this, [] {
+        auto *dialog = new WriteRoomRescueDialog;
+        dialog->open();
+    });
     rebuild();
     _covered = !isVisible();
     updateVisible();

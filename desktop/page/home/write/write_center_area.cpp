@@ -1,6 +1,8 @@
 #include "desktop/page/home/write/write_center_area.h"
 
 #include "desktop/page/home/write/write_sensitive_badge.h"
+#include "desktop/page/rooming/write_room_progress_view.h"
+#include "module/write/rooming/write_room.h"
 
 #include <QFrame>
 #include <QToolButton>
@@ -14,6 +16,21 @@ WriteCenterArea::WriteCenterArea(QWidget *parent)
     _line->setFrameShape(QFrame::HLine);
     _line->setFixedHeight(1);
     _badge->hide();
+    if (WriteRoom *room = roomingInstance())
+        connect(room, &WriteRoom::stayChanged, this, &WriteCenterArea::refreshRoomProgress);
+    refreshRoomProgress();
+}
+
+void WriteCenterArea::refreshRoomProgress()
+{
+    const WriteRoom *room = roomingInstance();
+    const auto locking = room ? room->locking() : std::nullopt;
+    delete _roomProgress;
+    if (locking) {
+        _roomProgress = new WriteRoomProgressView(*locking, this);
+        _roomProgress->show();
+    }
+    place();
 }
 
 void WriteCenterArea::setEditor(QWidget *editor)
@@ -171,6 +188,12 @@ void WriteCenterArea::place()
     if (!_badge->isHidden()) {
         _badge->move(w - (right + 20) - _badge->width(), h - bottom - 8 - _badge->height());
         _badge->raise();
+    }
+    if (_roomProgress) {
+        // Over the footer by 10 px.
+        _roomProgress->setGeometry(
+            barX, h - (footerHeight - 10) - _roomProgress->height(), barWidth, _roomProgress->height());
+        _roomProgress->raise();
     }
     if (_guide) {
         _guide->move(barX + (barWidth - _guide->width()) / 2, h - footerHeight - 16 - _guide->height());

@@ -50,6 +50,8 @@ public:
     void setToggleOffset(int offset);
 
     WriteSensitiveBadge *sensitiveBadge() const { return _badge; }
+    // The write room's progress over the footer, none outside a stay.
+    QWidget *roomProgress() const { return _roomProgress; }
     QRect editorGeometry() const;
 
 protected:
@@ -57,12 +59,14 @@ protected:
 
 private:
     void place();
+    void refreshRoomProgress();
 
     QPointer<QWidget> _editor;
     QPointer<QWidget> _footer;
     QPointer<QWidget> _findBar;
     QPointer<QWidget> _bottom;
     QPointer<QWidget> _guide;
+    QPointer<QWidget> _roomProgress;
     int _bottomHeight = 0;
     QFrame *_line;
     WriteSensitiveBadge *_badge;

@@ -1,6 +1,8 @@
 #include "desktop/page/home/write/write_header_bar.h"
 
 #include "desktop/page/home/write/background/write_background.h"
+#include "desktop/page/rooming/write_room_caption.h"
+#include "module/write/rooming/write_room.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -156,6 +158,15 @@ void WriteHeaderBar::place()
     _right->setGeometry(width() - _right->width(), 0, _right->width(), barHeight);
 }
 
+void WriteHeaderBar::refreshCaption()
+{
+    const bool locked = inRooming();
+    for (QWidget *button : _windowButtons)
+        button->setVisible(!locked);
+    _roomCaption->setVisible(locked);
+    place();
+}
+
 QWidget *WriteHeaderBar::buildWindowCaption()
 {
     auto *caption = new QWidget(_right);
@@ -185,5 +196,13 @@ QWidget *WriteHeaderBar::buildWindowCaption()
     row->addWidget(minimise);
     row->addWidget(maximise);
     row->addWidget(close);
+    // During a stay the window buttons give way to the shut-down button.
+    _roomCaption = new WriteRoomCaption(caption);
+    row->addWidget(_roomCaption);
+    row->addSpacing(12);
+    _windowButtons = {minimise, maximise, close};
+    if (WriteRoom *room = roomingInstance())
+        connect(room, &WriteRoom::stayChanged, this, &WriteHeaderBar::refreshCaption);
+    refreshCaption();
     return caption;
 }

@@ -40,6 +40,8 @@ public:
     // The header toolbar, left of the entries; replaces the one before (none: no toolbar).
     void setShortcutBar(QWidget *bar);
     QWidget *shortcutBar() const { return _shortcutBar; }
+    // The write room's shut-down button, shown in place of the window buttons during a stay.
+    QWidget *roomCaption() const { return _roomCaption; }
     // The 1 px line that opens the window caption, in the bar's coordinates.
     QRect captionLine() const;
 
@@ -50,6 +52,7 @@ protected:
 
 private:
     QWidget *buildWindowCaption();
+    void refreshCaption();
     void place();
 
     QToolButton *_close;
@@ -60,6 +63,8 @@ private:
     QHBoxLayout *_shortcutSlot;
     QHBoxLayout *_entrySlot;
     QWidget *_caption = nullptr;
+    QWidget *_roomCaption = nullptr;
+    QList<QWidget *> _windowButtons;
     QPointer<QWidget> _shortcutBar;
     bool _hasBackground;
 };

@@ -9,8 +9,11 @@
 #include "desktop/page/home/write/sensitive/write_sensitive_word_dialog.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"
 #include "desktop/page/home/write/write_stat_view.h"
+#include "desktop/page/rooming/write_room_enter_dialog.h"
+#include "desktop/page/rooming/write_room_surplus_view.h"
 #include "module/write/engine/chapter_action_delegate.h"
 #include "module/write/engine/module_composing.h"
+#include "module/write/rooming/write_room.h"
 #include "module/write/session/chapter_session.h"
 #include "module/write/session/outline_session.h"
 #include "module/write/session/writer_model.h"
@@ -187,7 +190,8 @@ BaseViewModel *WritePluginView::createVM()
 
 QString WritePluginView::generalFrom(bool hasBackground)
 {
-    return QStringLiteral("%1|%2|%3|%4")
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(inRooming())
         .arg(hasBackground)
         .arg(WriteSetting::isDisplayWriteStat())
         .arg(WriteSetting::isDisplayWriteWords())
@@ -238,6 +242,9 @@ void WritePluginView::initState()
         connect(_writePageVm, &WritePageVm::wordsTicked, this, &WritePluginView::updateLiveFigures);
         connect(_writePageVm, &WritePageVm::statTicked, this, &WritePluginView::updateLiveFigures);
     }
+    // A stay that begins or ends shows or hides its remaining goal.
+    if (WriteRoom *room = roomingInstance())
+        connect(room, &WriteRoom::stayChanged, this, [this] { refresh(_hasBackground); });
     buildTabs();
     updateLiveFigures();
 }
@@ -309,7 +316,6 @@ QWidget *WritePluginView::buildGeneral()
     outer->addLayout(column);
     outer->addStretch();
 
-    // The write room's tool joins this grid with the write room.
     auto *grid = new QGridLayout;
     grid->setSpacing(4);
     column->addLayout(grid);
@@ -353,6 +359,10 @@ QWidget *WritePluginView::buildGeneral()
     });
     tool(QStringLiteral("数据备份"), QStringLiteral("PluginDataBackup"),
         [] { WriteDataBackupDialog::showPanel(); });
+    tool(QStringLiteral("小黑屋"), QStringLiteral("PluginWriteRoom"), [] { WriteRoomEnterDialog::show(); });
+    if (const WriteRoom *room = roomingInstance(); room && room->locking())
+        column->addWidget(
+            new WriteRoomSurplusView(_hasBackground, *room->locking(), page), 0, Qt::AlignHCenter);
 
     if (WriteSetting::isDisplayWriteStat()) {
         QFrame *stat = box(!_hasBackground, page);

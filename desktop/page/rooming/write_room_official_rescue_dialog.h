@@ -1,0 +1,37 @@
+#pragma once
+
+#include "module/write/rooming/write_room.h"
+#include "widget/dialog/standard_dialog.h"
+
+class QLabel;
+class RoomCodeField;
+
+// The official unlock: the author gives support the room number and types the code support
+// answers. A build without the unlock key says the unlock is not available.
+class WriteRoomOfficialRescueDialog : public StandardDialog
+{
+    Q_OBJECT
+
+public:
+    explicit WriteRoomOfficialRescueDialog(
+        WriteRoomLocking locking, WriteRoom *room = nullptr, QWidget *parent = nullptr);
+    ~WriteRoomOfficialRescueDialog() override;
+
+    static const QString unavailableText;
+
+    RoomCodeField *codeField() const { return _code; }
+    QLabel *roomNoLabel() const { return _roomNo; }
+
+    void onConfirm() override;
+    QCoro::Task<void> confirm();
+
+protected:
+    QWidget *createBody() override;
+    bool initConfirm() override { return false; }
+
+private:
+    WriteRoomLocking _locking;
+    WriteRoom *_room;
+    RoomCodeField *_code = nullptr;
+    QLabel *_roomNo = nullptr;
+};
