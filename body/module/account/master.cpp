@@ -348,10 +348,14 @@ QCoro::Task<void> Master::shutdownService()
     e.closePushLink();
     try {
         co_await e.endWordRaceGame();
-    } catch (...) { }
+    } catch (...) {
+        // Leaving the account goes on whether or not the race could be ended.
+    }
     try {
         co_await e.giveUpWriteRoom();
-    } catch (...) { }
+    } catch (...) {
+        // Likewise for the write room.
+    }
 }
 
 AccountPo Master::account()
