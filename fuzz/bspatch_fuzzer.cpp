@@ -14,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray patch(reinterpret_cast<const char *>(data + 1 + oldSize), qsizetype(size - 1 - oldSize));
     try {
         bspatch(oldData, patch);
-    } catch (const AppException &) { }
+    } catch (const AppException &) {
+        // A refused patch is a right answer; only a crash or a leak is a finding.
+    }
     return 0;
 }

@@ -71,7 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 documents + QStringLiteral("/diff"), documents + QStringLiteral("/cache/datDecode")},
             [](DocumentSpecialClient &&) {}, [](int type) { return registry().getDocumentLevel(type); },
             [](int type) -> const QList<AttrMarkPtr> & { return registry().getAllDocumentAttrMarks(type); });
-    } catch (const AppException &) { }
+    } catch (const AppException &) {
+        // A refused package is a right answer; what it left on the disk is checked below.
+    }
     // Only the package and the document folder may exist in the home folder.
     const QStringList entries = QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString &entry : entries) {

@@ -4,8 +4,9 @@
 
 void CaretmendPluginCApiRegisterWithRegistrar(CorvanePluginRegistrarRef registrar)
 {
-    // The host is C: a failed registration leaves the channel unregistered, nothing more.
     try {
         caretmend::CaretmendPlugin::registerWithRegistrar(registrar);
-    } catch (...) { }
+    } catch (...) {
+        // The host is C: a failed registration leaves the channel unregistered, nothing more.
+    }
 }

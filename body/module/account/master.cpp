@@ -354,7 +354,9 @@ QCoro::Task<void> Master::shutdownService()
     e.closePushLink();
     try {
         co_await e.endWordRaceGame();
-    } catch (...) { }
+    } catch (...) {
+        // Leaving the account goes on whether or not the race could be ended.
+    }
 }
 
 AccountPo Master::account()

@@ -174,14 +174,18 @@ void Search::registerFocus()
 {
     try {
         magicController()->setOnMagicFocus([this](const MagicPtr &) { report(); });
-    } catch (const AppException &) { }
+    } catch (const AppException &) {
+        // No editing session: nothing to follow.
+    }
 }
 
 void Search::unregisterFocus()
 {
     try {
         magicController()->setOnMagicFocus({});
-    } catch (const AppException &) { }
+    } catch (const AppException &) {
+        // The session has gone, and its focus callback with it.
+    }
 }
 
 void Search::report()

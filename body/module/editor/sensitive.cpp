@@ -91,7 +91,9 @@ void Sensitive::detect(const QString &text)
             const QList<MagicPtr> ranges = self->mergeHits(hits);
             self->magicController()->setMagics(ranges);
             self->tell(int(ranges.size()));
-        } catch (...) { }
+        } catch (...) {
+            // The editing session went while the words were detected: nothing to mark.
+        }
     }(this, alive, generation, _detector, text);
 }
 

@@ -117,7 +117,9 @@ TaskError ProcessEndpoint::answerError(const Side &side, const Task &task, std::
     } catch (const MissingTaskParameter &) {
         return TaskError::text(QStringLiteral("可能%1%2%3的%4方法，缺少必要参数")
                                    .arg(task.name, side.serviceWord, side.roleWord, task.function));
-    } catch (...) { }
+    } catch (...) {
+        // Any other failure is answered as it is, below.
+    }
     TaskError error = TaskError::capture(failure);
     if (!error.isText())
         side.logError(side.logPrefix + QStringLiteral(" onReceiveTask:") + error.toString()

@@ -346,7 +346,9 @@ QCoro::Task<> DocSyncClient::runInSync(QString tag, Body body, bool strict)
                     std::chrono::seconds(rateLimitSeconds), _timers.get(), [this] { _rateLimited = false; });
                 failure = std::make_exception_ptr(AppException(QStringLiteral("云同步限流，请5分钟后再试")));
             }
-        } catch (...) { }
+        } catch (...) {
+            // Any other failure is reported as it is.
+        }
         handleSyncFail(failure);
     }
     if (started) {
@@ -409,7 +411,9 @@ QCoro::Task<> DocSyncClient::syncStick(bool instantPriority)
             std::rethrow_exception(failure);
         } catch (const DocSyncException &error) {
             otherDevice = error.error() == SyncErrorCode::multiDeviceSync;
-        } catch (...) { }
+        } catch (...) {
+            // Not the engine's: raised again below.
+        }
         if (!otherDevice)
             std::rethrow_exception(failure);
         // Bounded, with back-off: a device that keeps its upload open does not hold this one for ever.
@@ -444,7 +448,9 @@ void DocSyncClient::handleSyncFail(std::exception_ptr error)
     } catch (const ServiceError &failure) {
         title = QStringLiteral("同步失败");
         message = failure.message();
-    } catch (...) { }
+    } catch (...) {
+        // Any other failure keeps the general title and its text.
+    }
     emitSyncFail(title, message);
 }
 
@@ -454,7 +460,9 @@ void DocSyncClient::forward(const std::function<void(DocumentEvent &)> &call)
         return;
     try {
         call(*_event);
-    } catch (...) { }
+    } catch (...) {
+        // A listener's failure does not stop the run that tells it.
+    }
 }
 
 void DocSyncClient::emitSyncStart()

@@ -73,7 +73,9 @@ public:
         for (const QString &cid : std::as_const(_cids)) {
             try {
                 _resources.removeAttrFolder(cid);
-            } catch (...) { }
+            } catch (...) {
+                // A folder left behind holds no document; the failure being unwound is the one told.
+            }
         }
     }
     void add(const QString &cid) { _cids.append(cid); }
@@ -158,7 +160,9 @@ void DocumentManager::syncTrigger(std::optional<EmergencyLevel> level, bool show
         return;
     try {
         _client.cloudHandler().run(level.value_or(EmergencyLevel::normal), showError);
-    } catch (...) { }
+    } catch (...) {
+        // The change is stored whether or not its sync could be started.
+    }
 }
 
 QCoro::Task<QList<DocumentSpecialClient>> DocumentManager::createDocuments(

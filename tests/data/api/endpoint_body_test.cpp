@@ -33,10 +33,11 @@ TEST_P(EndpointBodyTest, SendsTheTableKeysInOrder)
 {
     const auto &c = GetParam();
     server.answerJson(c.path, R"({"code":200,"data":null})");
-    // Results are not of interest: a null data part may fail the reading.
     try {
         waitFor(c.call(client()));
-    } catch (const ApiError &) { }
+    } catch (const ApiError &) {
+        // Results are not of interest: a null data part may fail the reading.
+    }
     auto requests = server.receivedAt(c.path);
     ASSERT_EQ(requests.size(), 1u);
     if (c.body)

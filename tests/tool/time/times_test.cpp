@@ -50,8 +50,10 @@ TEST_F(TimesTest, FixedDateForms)
 TEST_F(TimesTest, InitRunsOnce)
 {
     try {
-        waitFor(Times::init()); // the program's start-up may have run it in this process already
-    } catch (const AppException &) { }
+        waitFor(Times::init());
+    } catch (const AppException &) {
+        // The program's start-up may have run it in this process already.
+    }
     EXPECT_THROW(waitFor(Times::init()), AppException);
 }
 

@@ -17,6 +17,9 @@ void DocumentLogger::print(int level, const QString &message)
         try {
             printer->log(level, message);
         } catch (const AppException &) {
-        } catch (const std::runtime_error &) { }
+            // A printer that cannot write loses the line; the others still print it.
+        } catch (const std::runtime_error &) {
+            // Likewise.
+        }
     }
 }

@@ -64,7 +64,9 @@ void DocumentStatusManager::notify(
         return;
     try {
         _listener(status, records, local);
-    } catch (...) { }
+    } catch (...) {
+        // The operation is done; a listener's failure does not undo or fail it.
+    }
 }
 
 void DocumentStatusManager::Batch::commit()

@@ -283,7 +283,9 @@ QCoro::Task<> DocSnapshot::restorePage(const OperateContext &context, QList<Docu
         for (const DocumentClient &document : std::as_const(created)) {
             try {
                 resources.removeAttrFolder(document.cid);
-            } catch (...) { } // the failure that got here is the one reported
+            } catch (...) {
+                // The failure that got here is the one reported.
+            }
         }
         throw;
     }

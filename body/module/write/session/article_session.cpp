@@ -120,13 +120,14 @@ void ArticleSession::listenElementNames()
 void ArticleSession::makingContent()
 {
     InputAreaCore *input = inputOpt();
-    const QString text = input ? input->getSourceContent() : storedContent();
+    const QString text = input ? input->getSourceContent() : _content;
     const int cursor = input ? input->getInputCursor() : int(storedCursor());
     const std::optional<CleaningHelper::Result> cleaned
         = CleaningHelper::cleaningEContentCursor(text, cursor);
     if (!cleaned)
         return;
-    takeCleanedContent(cleaned->text, cleaned->cursor);
+    _content = cleaned->text;
+    takeCleanedCursor(cleaned->cursor);
     if (input)
         input->replaceTextEditingValue(
             TextEditingValue(cleaned->text, TextSelection::collapsed(std::max(cleaned->cursor, 0))));
@@ -153,7 +154,7 @@ void ArticleSession::applySyncChange(const DocumentClient &record)
 {
     const std::optional<DocumentClient> held = documentClient();
     if (held && held->id == record.id && held->changed == record.changed)
-        takeRecord(record);
+        _documentClient = record;
     const bool pending = pendingChange(record) != 0;
     if (_indicateStatus == IndicateStatus::syncing && !pending) {
         updateIndicateStatus(IndicateStatus::syncSuccess);
@@ -165,6 +166,15 @@ void ArticleSession::applySyncChange(const DocumentClient &record)
     } else if (_indicateStatus == IndicateStatus::synced && pending) {
         updateIndicateStatus(IndicateStatus::waitSync);
     }
+}
+
+InitData ArticleSession::makeInitData()
+{
+    InitData data;
+    data.title = _title;
+    data.content = _content;
+    data.words = int(_wordCount);
+    return data;
 }
 
 void ArticleSession::onShowInputArea()
@@ -218,7 +228,7 @@ QCoro::Task<void> ArticleSession::onArticleUpdate(ArticleUpdate update)
         co_return;
     if (failure) {
         updateIndicateStatus(IndicateStatus::saveFailure);
-        CommonLog::logError(saveLogPrefix() + WriterModel::errorText(failure));
+        CommonLog::logError(texts().saveLog + WriterModel::errorText(failure));
     } else {
         updateIndicateStatus(IndicateStatus::waitSync);
     }
@@ -285,14 +295,14 @@ void ArticleSession::onSaveFailed(const std::exception_ptr &failure, const Artic
 {
     const QString error = WriterModel::errorText(failure);
     CommonLog::logError(QStringLiteral("_saveStick:") + error);
-    const QString text = save.content.value_or(storedContent());
+    const QString text = save.content.value_or(_content);
     if (error.startsWith(QStringLiteral("文档数据已过期"))) {
         // Another device saved first: its text is loaded, and what this save carried stays on offer.
         detachLogged(reloadLogged(std::nullopt, text), QStringLiteral("ArticleSession.reload"));
         return;
     }
     // A history version stored alone carried none of the author's words: its follow-up logs it.
-    if (!save.title && !save.content && !save.words && !save.cursor)
+    if (!save.hasValues())
         return;
     detachLogged(_model->showSaveError(error, text), QStringLiteral("ArticleSession.showSaveError"));
 }
@@ -303,14 +313,14 @@ QCoro::Task<void> ArticleSession::reloadLogged(std::optional<DocumentClient> inj
     auto reloading = reload(std::move(injectDoc));
     co_await std::move(reloading);
     // Without an input area the reload cannot see the text; the failed save's is offered instead.
-    if (self && !inputOpt() && !unsaved.isEmpty() && unsaved != storedContent())
+    if (self && !inputOpt() && !unsaved.isEmpty() && unsaved != _content)
         offerUnsaved(unsaved);
 }
 
 QString ArticleSession::unsavedText() const
 {
     InputAreaCore *input = inputOpt();
-    if (!input || input->getSourceContent() == storedContent())
+    if (!input || input->getSourceContent() == _content)
         return {};
     return input->getSourceContent();
 }
@@ -372,7 +382,7 @@ void ArticleSession::articleVanished(const QString &title)
 {
     QString unsaved;
     if (InputAreaCore *input = inputOpt()) {
-        if (input->getSourceContent() != storedContent())
+        if (input->getSourceContent() != _content)
             unsaved = input->getSourceContent();
     }
     WriterModel *model = _model;
@@ -387,12 +397,73 @@ void ArticleSession::articleVanished(const QString &title)
     }
 }
 
-void ArticleSession::checkRecord(const DocumentClient &record, const QString &cannotSyncText)
+void ArticleSession::checkRecord(const DocumentClient &record)
 {
     if (record.status & statusPatchFailed)
-        detachLogged(_model->showCannotSync(this, record.id, cannotSyncText),
+        detachLogged(_model->showCannotSync(this, record.id, texts().cannotSync),
             QStringLiteral("ArticleSession.showCannotSync"));
     applySyncChange(record);
+}
+
+QCoro::Task<void> ArticleSession::reload(std::optional<DocumentClient> injectDoc)
+{
+    const std::int64_t id = articleId();
+    if (id <= 0)
+        co_return;
+    QPointer<ArticleSession> self(this);
+    auto reading = recordOf(id, std::move(injectDoc));
+    const std::optional<DocumentClient> record = co_await std::move(reading);
+    if (!self)
+        co_return;
+    const QString unsaved = unsavedText();
+    if (!record || !readStored(*record)) {
+        if (_bound)
+            articleVanished(_title.isEmpty() ? texts().untitled : _title);
+        co_return;
+    }
+    initData = makeInitData();
+    checkRecord(*record);
+    if (InputAreaCore *input = inputOpt())
+        input->setupContent(_title, _content, int(storedCursor()), false, false);
+    if (!unsaved.isEmpty() && unsaved != _content)
+        offerUnsaved(unsaved);
+}
+
+void ArticleSession::dropUnchanged(ArticleSave &save) const
+{
+    if (save.title && *save.title == _title)
+        save.title.reset();
+    if (save.content && *save.content == _content)
+        save.content.reset();
+    if (save.words && *save.words == _wordCount)
+        save.words.reset();
+    if (save.cursor && *save.cursor == storedCursor())
+        save.cursor.reset();
+}
+
+void ArticleSession::takeSaved(const DocumentClient &record, const ArticleSave &save, std::int64_t now)
+{
+    _documentClient = record;
+    if (save.title)
+        _title = *save.title;
+    if (save.content)
+        _content = *save.content;
+    if (save.words)
+        _wordCount = *save.words;
+    if (save.hasValues())
+        _updatedAt = now;
+}
+
+void ArticleSession::takeCreated(const DocumentClient &record, const QString &title, const QString &content,
+    std::int64_t words, std::int64_t now)
+{
+    _documentClient = record;
+    _title = title;
+    _content = content;
+    _wordCount = words;
+    _createdAt = now;
+    _updatedAt = now;
+    bindEditWords(words);
 }
 
 QCoro::Task<std::optional<DocumentClient>> ArticleSession::recordOf(
@@ -426,10 +497,12 @@ QCoro::Task<void> writeDraft(
 
 } // namespace
 
-void ArticleSession::storeDraft(std::shared_ptr<const StoreUnit> unit, QString content, QString failureText)
+void ArticleSession::onArticleChange(const QString &title, const QString &content)
 {
-    detachLogged(writeDraft(std::move(unit), std::move(content), QPointer<WriterModel>(_model),
-                     std::move(failureText)),
+    std::shared_ptr<const StoreUnit> unit = draftUnit(title);
+    if (!unit || content.isEmpty())
+        return;
+    detachLogged(writeDraft(std::move(unit), content, QPointer<WriterModel>(_model), texts().draftFailure),
         QStringLiteral("ArticleSession.storeDraft"));
 }
 

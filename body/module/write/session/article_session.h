@@ -1,6 +1,7 @@
 #pragma once
 
 #include "module/editor/edit_session.h"
+#include "module/editor/input_area_core.h"
 #include "module/sync/document/document_client.h"
 #include "module/sync/manager/unwatch.h"
 #include "module/write/session/indicate_status.h"
@@ -21,7 +22,6 @@
 #include <memory>
 #include <optional>
 
-class InputAreaCore;
 class WriterModel;
 
 // The values of one save; a value is none when it did not change.
@@ -37,14 +37,32 @@ struct ArticleSave
     bool force = false;
 
     static ArticleSave of(const ArticleUpdate &update);
+    // Carries one of the author's values (title, text, words or caret), not only a flag.
+    bool hasValues() const { return title || content || words || cursor; }
     // A newer save queued behind the same running save: each value it carries replaces the queued
     // one, a value it lacks keeps the queued one, and the flush flags add up.
     void merge(const ArticleSave &newer);
 };
 
-// A stored chapter or outline open in the editor: the save indicator, the word counters bound to the
-// page while the session is shown, one save at a time with the newest values queued, and the watch
-// of its sync document. Sessions are made with new, as children of their open book; an unbound
+// The texts that name the kind of article (chapter or outline) in what the session says.
+struct ArticleTexts
+{
+    // The title stored for an article saved without one.
+    QString untitled;
+    // The article or its sync record is gone.
+    QString missing;
+    // The record cannot take other devices' content.
+    QString cannotSync;
+    // A draft file could not be written; the error follows.
+    QString draftFailure;
+    // The log line of a failed save; the error follows.
+    QString saveLog;
+};
+
+// A stored chapter or outline open in the editor: its last stored values and sync record, the save
+// indicator, the word counters bound to the page while the session is shown, one save at a time
+// with the newest values queued, the reload when another device changed it, and the watch of its
+// sync document. Sessions are made with new, as children of their open book; an unbound
 // session deletes itself once its saves have ended.
 class ArticleSession : public EditSession
 {
@@ -55,6 +73,17 @@ public:
     ~ArticleSession() override;
 
     WriterModel *model() const { return _model; }
+    int editId() const override { return int(articleId()); }
+    // The stored article's id; 0 or less for a chapter its first save has not created.
+    virtual std::int64_t articleId() const = 0;
+    virtual std::int64_t bookId() const = 0;
+
+    // The last stored values.
+    const QString &title() const { return _title; }
+    const QString &content() const { return _content; }
+    std::int64_t wordCount() const { return _wordCount; }
+    std::int64_t createdAt() const { return _createdAt; }
+    std::int64_t updatedAt() const { return _updatedAt; }
 
     IndicateStatus indicateStatus() const { return _indicateStatus; }
     // Sets the status and, while the session is shown, the page's indicator.
@@ -71,12 +100,13 @@ public:
     void rebaseOtherWords(std::int64_t storedTotal) { _otherWords = storedTotal - _storedWords; }
 
     // The sync record the session saves against; none for a chapter its first save has not created.
-    virtual std::optional<DocumentClient> documentClient() const = 0;
+    const std::optional<DocumentClient> &documentClient() const { return _documentClient; }
     // Upload progress passes this session by (a chapter in conflict).
     virtual bool skipsUploadProgress() const { return false; }
     // Reads the article again (with `injectDoc` as its record when given) and loads it into the
-    // input area; text typed since the last save is replaced.
-    virtual QCoro::Task<void> reload(std::optional<DocumentClient> injectDoc = std::nullopt) = 0;
+    // input area; text typed since the last save is replaced and offered to the author. An article
+    // gone on another device unbinds the session.
+    QCoro::Task<void> reload(std::optional<DocumentClient> injectDoc = std::nullopt);
 
     bool isBound() const { return _bound; }
     bool isShown() const { return _shown; }
@@ -98,11 +128,15 @@ public:
     void applySyncChange(const DocumentClient &record);
 
     // Editor callbacks.
+    // The stored title, text and words.
+    InitData makeInitData() override;
     void onShowInputArea() override;
     void onHideInputArea() override;
     void onEditWordsChange(int words) override;
     void onTitleChanging(const QString &title, bool changed) override;
     void chapterChanging() override;
+    // Copies the text to the draft file; the file follows the title.
+    void onArticleChange(const QString &title, const QString &content) override;
     QCoro::Task<void> onArticleUpdate(ArticleUpdate update) override;
     void onUnBind() override;
 
@@ -112,36 +146,69 @@ signals:
 protected:
     // One save: store what changed; failures propagate.
     virtual QCoro::Task<void> saveTask(ArticleSave save) = 0;
-    // "章节编辑:" or "大纲编辑:".
-    virtual QString saveLogPrefix() const = 0;
-    // The stored content (what the save-failure dialog offers when a save carried no content).
-    virtual QString storedContent() const = 0;
-    // The record the session now holds; the watch compares notices against it.
-    virtual void takeRecord(const DocumentClient &record) = 0;
+    virtual const ArticleTexts &texts() const = 0;
+    // Reads the stored article and takes it with `record`: false when it is gone; raises
+    // "书籍ID不匹配" when it belongs to another book.
+    virtual bool readStored(const DocumentClient &record) = 0;
+    // The article's draft file under `title` (the file follows a new title); none while the draft
+    // store is off.
+    virtual std::shared_ptr<const StoreUnit> draftUnit(const QString &title) = 0;
+
+    // The values every article has, from a detail read with its record; raises "书籍ID不匹配" (and
+    // takes nothing) when the detail belongs to another book.
+    template<typename Detail> void takeArticle(const Detail &detail, const DocumentClient &record)
+    {
+        if (detail.bookId != bookId())
+            throw AppException(QStringLiteral("书籍ID不匹配"));
+        _documentClient = record;
+        _title = detail.title;
+        _content = detail.content;
+        _wordCount = detail.wordCount;
+        _createdAt = detail.createdAt;
+        _updatedAt = detail.updatedAt;
+        bindEditWords(_wordCount);
+    }
+    // Drops the values equal to the stored ones.
+    void dropUnchanged(ArticleSave &save) const;
+    // The values of a save that stored them at `now` (as `record`) are the stored ones.
+    void takeSaved(const DocumentClient &record, const ArticleSave &save, std::int64_t now);
+    // The article its first save created at `now`.
+    void takeCreated(const DocumentClient &record, const QString &title, const QString &content,
+        std::int64_t words, std::int64_t now);
+    // The article as the input area holds it, for the information dialogs: the title trimmed (the
+    // untitled one when empty), the source text and the editor's count; raises "无编辑区域" without
+    // an input area.
+    template<typename Info> Info editedInfo() const
+    {
+        InputAreaCore *input = inputOpt();
+        if (!input)
+            throw AppException(QStringLiteral("无编辑区域"));
+        Info info;
+        info.id = articleId();
+        info.bookId = bookId();
+        info.title = input->getTitle().trimmed();
+        if (info.title.isEmpty())
+            info.title = texts().untitled;
+        info.content = input->getSourceContent();
+        info.wordCount = input->contentWords();
+        info.createdAt = _createdAt;
+        info.updatedAt = _updatedAt;
+        return info;
+    }
 
     // Lets the book's element-name assistant clean the session's text when the names change.
     void listenElementNames();
-    // The text without element links and the caret moved with it become the session's own.
-    virtual void takeCleanedContent(const QString &content, std::int64_t cursor) = 0;
     // The stored caret; -1 when the article keeps none.
     virtual std::int64_t storedCursor() const { return -1; }
+    // The caret moved with the text the element names cleaned.
+    virtual void takeCleanedCursor(std::int64_t) { }
 
     // Starts the watch of the session's document (once the record is known).
     void startWatch();
     void stopWatch();
-    // The article vanished on another device: the author keeps what the editor holds that was not
-    // saved, then the session is unbound.
-    void articleVanished(const QString &title);
-    // What the input area holds beyond the stored text; empty when nothing.
-    QString unsavedText() const;
-    // A reload replaced text that was not saved: the author is offered to copy it.
-    void offerUnsaved(const QString &unsaved);
-    // The record given to a load: a record that cannot take other devices' content asks the author
-    // (`cannotSyncText`), and its sync state sets the indicator.
-    void checkRecord(const DocumentClient &record, const QString &cannotSyncText);
-    // The record to load with: the one given, else the stored one (none when it is gone).
-    static QCoro::Task<std::optional<DocumentClient>> recordOf(
-        std::int64_t id, std::optional<DocumentClient> injectDoc);
+    // The record given to a load: a record that cannot take other devices' content asks the author,
+    // and its sync state sets the indicator.
+    void checkRecord(const DocumentClient &record);
     // The draft file of the article while the draft store is on; a store that cannot be made is
     // logged and left off.
     template<typename Store, typename... Args> static std::optional<Store> makeStore(const Args &...args)
@@ -158,9 +225,16 @@ protected:
     // Runs `job` after the follow-ups queued before it, one at a time, without holding up the saves
     // that come meanwhile. The session outlives its follow-ups; a failure is logged after `logPrefix`.
     void queueFollowUp(std::function<QCoro::Task<void>()> job, QString logPrefix);
-    // Copies the text to the draft file without waiting; a failure is logged and shown as the prompt
-    // "书籍存稿" with `failureText` and the error.
-    void storeDraft(std::shared_ptr<const StoreUnit> unit, QString content, QString failureText);
+    // The draft unit of `store` under `title`, which `store` follows; none while the store is off.
+    template<typename Store>
+    static std::shared_ptr<const StoreUnit> followTitle(std::optional<Store> &store, const QString &title)
+    {
+        if (!store)
+            return nullptr;
+        if (title != store->title())
+            store = store->copyWith(title);
+        return std::make_shared<Store>(*store);
+    }
 
     // Runs the save now, or queues it behind the running one (merged with the queued values).
     QCoro::Task<void> saveArticle(ArticleSave save);
@@ -172,10 +246,20 @@ protected:
     void deferSave(ArticleSave save, QString logPrefix);
 
 private:
+    // The record to load with: the one given, else the stored one (none when it is gone).
+    static QCoro::Task<std::optional<DocumentClient>> recordOf(
+        std::int64_t id, std::optional<DocumentClient> injectDoc);
     QCoro::Task<void> runSaves(ArticleSave save);
     void onSaveFailed(const std::exception_ptr &failure, const ArticleSave &save);
     void onDocumentChange(const DocumentClient &record);
     QCoro::Task<void> reloadLogged(std::optional<DocumentClient> injectDoc, QString unsaved);
+    // The article vanished on another device: the author keeps what the editor holds that was not
+    // saved, then the session is unbound.
+    void articleVanished(const QString &title);
+    // What the input area holds beyond the stored text; empty when nothing.
+    QString unsavedText() const;
+    // A reload replaced text that was not saved: the author is offered to copy it.
+    void offerUnsaved(const QString &unsaved);
     void releaseWhenIdle();
     QCoro::Task<void> runFollowUps();
     // Hands the deferred values to a save now, without waiting for it.
@@ -188,6 +272,12 @@ private:
     void makingContent();
 
     WriterModel *_model;
+    std::optional<DocumentClient> _documentClient;
+    QString _title;
+    QString _content;
+    std::int64_t _wordCount = 0;
+    std::int64_t _createdAt = 0;
+    std::int64_t _updatedAt = 0;
     IndicateStatus _indicateStatus = IndicateStatus::synced;
     std::int64_t _editWords = 0;
     std::int64_t _otherWords = 0;

@@ -16,27 +16,28 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-
-const QString untitled = QStringLiteral("未命名章节");
-
-QString chapterCannotSyncText()
-{
-    return QStringLiteral("当前章节无法云同步下载来自其它端的内容，请务必备份当前章节内容，再前往其它端的该章"
-                          "节详细信息界面最底部，找到"
-                          "\"内容无法同步？\"了解详情。");
-}
-
-} // namespace
-
 ChapterSession::ChapterSession(WriterModel *model, WriteChapterParam param)
     : ArticleSession(model)
     , _param(param)
 { }
 
+const ArticleTexts &ChapterSession::texts() const
+{
+    static const ArticleTexts chapter {
+        QStringLiteral("未命名章节"),
+        QStringLiteral("章节不存在"),
+        QStringLiteral("当前章节无法云同步下载来自其它端的内容，请务必备份当前章节内容，再前往其它端的该章"
+                       "节详细信息界面最底部，找到"
+                       "\"内容无法同步？\"了解详情。"),
+        QStringLiteral("章节存稿失败，原因："),
+        QStringLiteral("章节编辑:"),
+    };
+    return chapter;
+}
+
 bool ChapterSession::skipsUploadProgress() const
 {
-    return _documentClient && _documentClient->conflict != 0;
+    return documentClient() && documentClient()->conflict != 0;
 }
 
 QCoro::Task<void> ChapterSession::onBinding()
@@ -82,22 +83,15 @@ QCoro::Task<void> ChapterSession::onBinding()
         const std::optional<ChapterDetailVo> &detail = read->opening.detail;
         const std::optional<DocumentClient> &record = read->opening.record;
         if (!detail || !record)
-            throw AppException(QStringLiteral("章节不存在"));
-        if (detail->bookId != _param.bookId)
-            throw AppException(QStringLiteral("书籍ID不匹配"));
-        _documentClient = *record;
-        takeDetail(*detail);
-        afterLoad(*detail, *record);
+            throw AppException(texts().missing);
+        takeDetail(*detail, *record);
+        checkRecord(*record);
         // Still changing after the last read: the watch below hears what comes next, and this loads
         // what came.
         missed = stale;
     } else {
-        _title.clear();
-        _content.clear();
-        _wordCount = 0;
+        // A new chapter: empty, the caret at its start.
         _inputCursor = 0;
-        _history = FileValue {};
-        _sort = _trashedAt = _createdAt = _updatedAt = 0;
         bindEditWords(0);
     }
     startWatch();
@@ -106,35 +100,30 @@ QCoro::Task<void> ChapterSession::onBinding()
         detachLogged(reload(), QStringLiteral("ChapterSession.reload"));
 }
 
-void ChapterSession::takeDetail(const ChapterDetailVo &detail)
+bool ChapterSession::readStored(const DocumentClient &record)
 {
+    const std::optional<ChapterDetailVo> detail = model()->chapters().getChapterDetail(_param.chapterId);
+    if (detail)
+        takeDetail(*detail, record);
+    return detail.has_value();
+}
+
+void ChapterSession::takeDetail(const ChapterDetailVo &detail, const DocumentClient &record)
+{
+    takeArticle(detail, record);
     _param.volumeId = detail.volumeId;
     _param.chapterId = detail.id;
-    _title = detail.title;
-    _content = detail.content;
-    _wordCount = detail.wordCount;
     _inputCursor = detail.inputCursor;
     _history = detail.history;
     _sort = detail.sort;
     _trashedAt = detail.trashedAt;
-    _createdAt = detail.createdAt;
-    _updatedAt = detail.updatedAt;
-    bindEditWords(_wordCount);
-}
-
-void ChapterSession::afterLoad(const ChapterDetailVo &detail, const DocumentClient &record)
-{
     _store = makeStore<ChapterStore>(detail.bookName, detail.volumeName, detail.title, model()->clock());
-    checkRecord(record, chapterCannotSyncText());
 }
 
 InitData ChapterSession::makeInitData()
 {
-    InitData data;
-    data.title = _title;
-    data.content = _content;
-    data.words = int(_wordCount);
-    const qint64 length = _content.size();
+    InitData data = ArticleSession::makeInitData();
+    const qint64 length = content().size();
     switch (WriteSetting::firstOperate()) {
     case 0:
         break;
@@ -159,35 +148,18 @@ InitData ChapterSession::makeInitData()
     return data;
 }
 
-void ChapterSession::onArticleChange(const QString &title, const QString &content)
-{
-    if (!_store)
-        return;
-    if (title != _store->title())
-        _store = _store->copyWith(title);
-    if (!content.isEmpty())
-        storeDraft(std::make_shared<ChapterStore>(*_store), content, QStringLiteral("章节存稿失败，原因："));
-}
-
 QCoro::Task<void> ChapterSession::saveTask(ArticleSave save)
 {
     QPointer<ChapterSession> self(this);
     WriterModel *model = this->model();
-    if (!_documentClient) {
+    if (!documentClient()) {
         auto creating = createChapter(std::move(save));
         co_await std::move(creating);
     } else {
-        if (save.title && *save.title == _title)
-            save.title.reset();
-        if (save.content && *save.content == _content)
-            save.content.reset();
-        if (save.words && *save.words == _wordCount)
-            save.words.reset();
-        if (save.cursor && *save.cursor == _inputCursor)
-            save.cursor.reset();
-        const bool historyOnly = !save.title && !save.content && !save.words && !save.cursor;
+        dropUnchanged(save);
+        const bool historyOnly = !save.hasValues();
         // The versions held since the last store are written now, for this save to store.
-        const std::int64_t builtOn = _documentClient->changed;
+        const std::int64_t builtOn = documentClient()->changed;
         const QList<ChapterHistoryVersion> held = _heldHistory;
         const std::optional<qint64> heldCheckedSize = _heldCheckedSize;
         // Not stored: the versions are held again, ahead of any kept meanwhile, and the next check
@@ -204,7 +176,7 @@ QCoro::Task<void> ChapterSession::saveTask(ArticleSave save)
             if (!self)
                 co_return;
         }
-        if (written && _documentClient->changed != builtOn) {
+        if (written && documentClient()->changed != builtOn) {
             // The chapter was reloaded meanwhile (another device's change): the file was built on
             // the history before it and would replace the new one. Written again on the new one.
             QFile::remove(written->path);
@@ -220,7 +192,7 @@ QCoro::Task<void> ChapterSession::saveTask(ArticleSave save)
         DocumentSpecialClient record;
         std::exception_ptr failure;
         try {
-            auto storing = storeArticle(*_documentClient, save, written, now);
+            auto storing = storeArticle(*documentClient(), save, written, now);
             record = co_await std::move(storing);
         } catch (...) {
             failure = std::current_exception();
@@ -234,7 +206,9 @@ QCoro::Task<void> ChapterSession::saveTask(ArticleSave save)
         }
         if (!self)
             co_return;
-        _documentClient = DocumentClient(record);
+        takeSaved(DocumentClient(record), save, now);
+        if (save.cursor)
+            _inputCursor = *save.cursor;
         if (written) {
             // The engine stored the written file under its own name.
             if (const std::optional<BookChapterPo> row = model->chapters().getChapterIgnoreTrashed(record.id))
@@ -243,20 +217,11 @@ QCoro::Task<void> ChapterSession::saveTask(ArticleSave save)
             if (_heldHistory.isEmpty() && _historyLatest && _historyLatest->held)
                 _historyLatest.reset();
         }
-        if (save.title)
-            _title = *save.title;
         if (save.content) {
-            _content = *save.content;
             // The words are stored; the version for the history follows on its own.
             const QString text = *save.content;
             queueFollowUp([this, text] { return keepHistoryVersion(text); }, QStringLiteral("章节历史版本:"));
         }
-        if (save.words)
-            _wordCount = *save.words;
-        if (save.cursor)
-            _inputCursor = *save.cursor;
-        if (!historyOnly)
-            _updatedAt = now;
     }
     if (!self || _writeMarked)
         co_return;
@@ -270,8 +235,7 @@ QCoro::Task<DocumentSpecialClient> ChapterSession::storeArticle(
     DocumentClient base, ArticleSave save, std::optional<FileValue> written, std::int64_t now)
 {
     WriterModel *model = this->model();
-    const bool historyOnly = !save.title && !save.content && !save.words && !save.cursor;
-    if (historyOnly) {
+    if (!save.hasValues()) {
         auto storing = model->chapters().storeChapterHistory(std::move(base), *written);
         DocumentSpecialClient record = co_await std::move(storing);
         co_return record;
@@ -342,7 +306,7 @@ QCoro::Task<void> ChapterSession::createChapter(ArticleSave save)
 {
     QPointer<ChapterSession> self(this);
     WriterModel *model = this->model();
-    const QString title = save.title && !save.title->isEmpty() ? *save.title : untitled;
+    const QString title = save.title && !save.title->isEmpty() ? *save.title : texts().untitled;
     const QString content = save.content.value_or(QString());
     const std::int64_t words = save.words.value_or(0);
     const std::int64_t cursor = save.cursor.value_or(-1);
@@ -357,50 +321,14 @@ QCoro::Task<void> ChapterSession::createChapter(ArticleSave save)
     const DocumentSpecialClient record = co_await std::move(creating);
     if (!self)
         co_return;
-    _documentClient = DocumentClient(record);
     _param.chapterId = record.id;
-    _title = title;
-    _content = content;
-    _wordCount = words;
     _inputCursor = cursor;
-    _createdAt = now;
-    _updatedAt = now;
-    bindEditWords(words);
+    takeCreated(DocumentClient(record), title, content, words, now);
     // A chapter that did not exist had no draft file to name: it gets one now, with its first text.
     if (const std::optional<ChapterDetailVo> detail = model->chapters().getChapterDetail(record.id)) {
         _store = makeStore<ChapterStore>(detail->bookName, detail->volumeName, title, model->clock());
-        if (_store && !content.isEmpty())
-            storeDraft(
-                std::make_shared<ChapterStore>(*_store), content, QStringLiteral("章节存稿失败，原因："));
+        onArticleChange(title, content);
     }
-}
-
-QCoro::Task<void> ChapterSession::reload(std::optional<DocumentClient> injectDoc)
-{
-    if (_param.chapterId <= 0)
-        co_return;
-    QPointer<ChapterSession> self(this);
-    auto reading = recordOf(_param.chapterId, std::move(injectDoc));
-    const std::optional<DocumentClient> record = co_await std::move(reading);
-    if (!self)
-        co_return;
-    const std::optional<ChapterDetailVo> detail = model()->chapters().getChapterDetail(_param.chapterId);
-    if (!detail || !record) {
-        if (isBound())
-            articleVanished(_title.isEmpty() ? untitled : _title);
-        co_return;
-    }
-    if (detail->bookId != _param.bookId)
-        throw AppException(QStringLiteral("书籍ID不匹配"));
-    const QString unsaved = unsavedText();
-    _documentClient = *record;
-    takeDetail(*detail);
-    initData = makeInitData();
-    afterLoad(*detail, *record);
-    if (InputAreaCore *input = inputOpt())
-        input->setupContent(_title, _content, int(_inputCursor), false, false);
-    if (!unsaved.isEmpty() && unsaved != _content)
-        offerUnsaved(unsaved);
 }
 
 QCoro::Task<void> ChapterSession::waitingSave()
@@ -418,20 +346,8 @@ QCoro::Task<void> ChapterSession::waitingSave()
 
 ChapterInfoVo ChapterSession::getChapterInfo() const
 {
-    InputAreaCore *input = inputOpt();
-    if (!input)
-        throw AppException(QStringLiteral("无编辑区域"));
-    ChapterInfoVo info;
-    info.id = _param.chapterId;
-    info.bookId = _param.bookId;
+    ChapterInfoVo info = editedInfo<ChapterInfoVo>();
     info.volumeId = _param.volumeId;
-    info.title = input->getTitle().trimmed();
-    if (info.title.isEmpty())
-        info.title = untitled;
-    info.content = input->getSourceContent();
-    info.wordCount = input->contentWords();
     info.trashedAt = _trashedAt;
-    info.createdAt = _createdAt;
-    info.updatedAt = _updatedAt;
     return info;
 }

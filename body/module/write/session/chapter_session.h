@@ -27,12 +27,10 @@ public:
     ChapterSession(WriterModel *model, WriteChapterParam param);
 
     const WriteChapterParam &param() const { return _param; }
-    int editId() const override { return int(_param.chapterId); }
+    std::int64_t articleId() const override { return _param.chapterId; }
+    std::int64_t bookId() const override { return _param.bookId; }
 
-    // The last stored values.
-    const QString &title() const { return _title; }
-    const QString &content() const { return _content; }
-    std::int64_t wordCount() const { return _wordCount; }
+    // The last stored values beside those of every article.
     std::int64_t inputCursor() const { return _inputCursor; }
     const FileValue &history() const { return _history; }
     // History versions the gate kept since the row last took the history file, oldest first: held
@@ -40,12 +38,9 @@ public:
     const QList<ChapterHistoryVersion> &heldHistory() const { return _heldHistory; }
     std::int64_t sort() const { return _sort; }
     std::int64_t trashedAt() const { return _trashedAt; }
-    std::int64_t createdAt() const { return _createdAt; }
-    std::int64_t updatedAt() const { return _updatedAt; }
     // The chapter's draft file, none while the draft store is off.
     const std::optional<ChapterStore> &store() const { return _store; }
 
-    std::optional<DocumentClient> documentClient() const override { return _documentClient; }
     // A chapter in conflict keeps its status while uploads run.
     bool skipsUploadProgress() const override;
 
@@ -54,8 +49,6 @@ public:
     QCoro::Task<void> onBinding() override;
     // The first text and caret by the setting FirstOperate.
     InitData makeInitData() override;
-    void onArticleChange(const QString &title, const QString &content) override;
-    QCoro::Task<void> reload(std::optional<DocumentClient> injectDoc = std::nullopt) override;
 
     // Flushes the editor's pending update and completes once it, and the save running now, ended.
     QCoro::Task<void> waitingSave();
@@ -64,19 +57,17 @@ public:
 
 protected:
     QCoro::Task<void> saveTask(ArticleSave save) override;
-    QString saveLogPrefix() const override { return QStringLiteral("章节编辑:"); }
-    QString storedContent() const override { return _content; }
-    void takeRecord(const DocumentClient &record) override { _documentClient = record; }
-    void takeCleanedContent(const QString &content, std::int64_t cursor) override
+    const ArticleTexts &texts() const override;
+    bool readStored(const DocumentClient &record) override;
+    std::shared_ptr<const StoreUnit> draftUnit(const QString &title) override
     {
-        _content = content;
-        _inputCursor = cursor;
+        return followTitle(_store, title);
     }
     std::int64_t storedCursor() const override { return _inputCursor; }
+    void takeCleanedCursor(std::int64_t cursor) override { _inputCursor = cursor; }
 
 private:
-    void takeDetail(const ChapterDetailVo &detail);
-    void afterLoad(const ChapterDetailVo &detail, const DocumentClient &record);
+    void takeDetail(const ChapterDetailVo &detail, const DocumentClient &record);
     QCoro::Task<void> createChapter(ArticleSave save);
     // Holds the saved text as a history version when the similarity gate keeps it; the file is
     // written and stored by a later save.
@@ -89,16 +80,10 @@ private:
         DocumentClient base, ArticleSave save, std::optional<FileValue> written, std::int64_t now);
 
     WriteChapterParam _param;
-    std::optional<DocumentClient> _documentClient;
-    QString _title;
-    QString _content;
-    std::int64_t _wordCount = 0;
     std::int64_t _inputCursor = -1;
     FileValue _history;
     std::int64_t _sort = 0;
     std::int64_t _trashedAt = 0;
-    std::int64_t _createdAt = 0;
-    std::int64_t _updatedAt = 0;
     bool _writeMarked = false;
     std::optional<ChapterStore> _store;
     // The newest history version: the last one held, else the one the last check read.

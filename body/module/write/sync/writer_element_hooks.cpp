@@ -59,7 +59,9 @@ void WriterElementHooks::elementNameChanged(
     }
     try {
         hooks.onElementName(record, name, map);
-    } catch (const std::exception &) { }
+    } catch (const std::exception &) {
+        // The index is only a lookup aid: its failure never fails the document write.
+    }
 }
 
 void WriterElementHooks::elementDeleted(const DocumentClient &record)
@@ -68,7 +70,9 @@ void WriterElementHooks::elementDeleted(const DocumentClient &record)
         return;
     try {
         hooks.onElementDelete(record);
-    } catch (const std::exception &) { }
+    } catch (const std::exception &) {
+        // As above.
+    }
 }
 
 void WriterElementHooks::tell(const QList<NameNotice> &notices)
