@@ -89,8 +89,8 @@ std::string envelope(const std::string &data)
     return R"({"code":200,"desc":"成功","data":)" + data + "}";
 }
 
-QCoro::Task<> road(QWidget *window, QLineEdit *editor, AppWriteRoom *room, FakeScreenSaver *saver,
-    XdgAutostart *autostart)
+QCoro::Task<> road(
+    QWidget *window, QLineEdit *editor, AppWriteRoom *room, FakeScreenSaver *saver, XdgAutostart *autostart)
 {
     auto connecting = room->room().connect();
     const bool connected = co_await std::move(connecting);
@@ -151,7 +151,8 @@ int main(int argc, char **argv)
     QDBusConnection service
         = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("road-screensaver"));
     if (!service.registerService(QStringLiteral("org.freedesktop.ScreenSaver"))
-        || !service.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &saver, QDBusConnection::ExportAllSlots))
+        || !service.registerObject(
+            QStringLiteral("/org/freedesktop/ScreenSaver"), &saver, QDBusConnection::ExportAllSlots))
         fail(QStringLiteral("the fake ScreenSaver on the session bus"));
 
     LoopbackServer server;
