@@ -323,7 +323,7 @@ TEST_F(WritePageTest, PluginToolsStandInTheirOrder)
     }
     EXPECT_EQ(names,
         QStringList({"导入文本", "导出章节", "章节预览", "详细信息", "一键排版", "历史版本", "敏感词检测",
-            "全文搜索", "数据备份"}));
+            "全文搜索", "数据备份", "小黑屋"}));
 }
 
 // The chapter tools of the plug-in panel need an open chapter: with an outline open they fail before

@@ -51,7 +51,7 @@ TEST_F(PluginGeneralTabTest, ToolsStandInBoxesUnlessABackgroundIsSet)
         auto page = openPage();
         const QList<BasicContainer1 *> tools
             = page->pluginView()->currentPage()->findChildren<BasicContainer1 *>();
-        ASSERT_EQ(tools.size(), 9) << c.name;
+        ASSERT_EQ(tools.size(), 10) << c.name;
         for (BasicContainer1 *tool : tools) {
             EXPECT_EQ(tool->bordered(), c.boxed) << c.name << " " << tool->name().toStdString();
             const QImage drawn = tool->grab().toImage();
