@@ -308,6 +308,7 @@ void fillWriteRoom(Assembly &a, AppServices &services)
         = [room] { detachLogged(room->startupCheck(), QStringLiteral("writeRoomStartupCheck")); };
     a.masterEnv.hooks().isWriteRoomActive = [room] { return room->inRooming(); };
     a.masterEnv.hooks().giveUpWriteRoom = [room]() -> QCoro::Task<void> { co_await room->giveUp(true); };
+    services.inSpellingRoom = [] { return SpellingRoom::current() != nullptr; };
     // Typed words feed the open word race's own count and the running stay.
     appWriteWordsEnv().hooks().onWordsInput = [room](int alter, qint64 credit) {
         spellingWordsInput(alter);

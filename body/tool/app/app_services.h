@@ -91,8 +91,8 @@ struct AppServices : HookBag
 
     // rooms. The program fills the write room's; empty: nobody is in a write room, it hears
     // nothing of the window going to the fore- or background and nothing is resumed at a signed-in
-    // start. The word race is not built yet; empty: nobody races, and an invite link is logged
-    // without entering a room.
+    // start. The program answers whether a race room is open; the race home takes invite links
+    // (empty: an invite link is logged without entering a room).
     Optional<bool()> inRooming {this, "inRooming", [] { return false; }};
     Optional<Step> writeRoomOnForeground {this, "writeRoomOnForeground", [] {}};
     Optional<Step> writeRoomOnBackground {this, "writeRoomOnBackground", [] {}};

@@ -122,7 +122,9 @@ void OutlineBtn::setButtonEnabled(bool enabled)
 
 void OutlineBtn::paintContent(QPainter &painter)
 {
-    painter.setPen(QPen(themes::colorDialogDivider(), 1));
+    QColor border = themes::colorDialogDivider();
+    border.setAlphaF(border.alphaF() * _borderOpacity);
+    painter.setPen(QPen(border, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     drawText(painter, rect(), _text, themes::overline(), _fontSize,

@@ -69,6 +69,12 @@ public:
     void setButtonEnabled(bool enabled);
     bool buttonEnabled() const { return _enabled; }
     void setFontSize(qreal size) { _fontSize = size; }
+    // Over a picture the border is drawn fainter.
+    void setBorderOpacity(qreal opacity)
+    {
+        _borderOpacity = opacity;
+        update();
+    }
     QString text() const { return _text; }
 
 protected:
@@ -79,6 +85,7 @@ private:
     bool _enabled;
     std::function<void()> _action;
     qreal _fontSize = 13;
+    qreal _borderOpacity = 1;
 };
 
 // Filled text button (dialog confirm).

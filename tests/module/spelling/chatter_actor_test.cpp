@@ -1,5 +1,5 @@
-#include "game_fixture.h"
 #include "module/spelling/spelling_actor.h"
+#include "testkit/race/game_fixture.h"
 #include "util/app_exception.h"
 
 using namespace racepb;

@@ -1,6 +1,6 @@
-#include "game_fixture.h"
 #include "module/spelling/op.h"
 #include "module/spelling/recorder.h"
+#include "testkit/race/game_fixture.h"
 #include "util/app_exception.h"
 
 #include <QDateTime>

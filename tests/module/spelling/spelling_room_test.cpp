@@ -1,6 +1,6 @@
 #include "module/spelling/chatter.h"
 #include "module/write/app_write_words_env.h"
-#include "room_fixture.h"
+#include "testkit/race/room_fixture.h"
 #include "tool/storage/local_value_storage.h"
 
 #include <QFile>
@@ -255,14 +255,7 @@ protected:
 TEST_F(SpellingReconnectTest, ABrokerRestartSendsOnlineAgainAndASyncCatchesUp)
 {
     TestBroker own;
-    own.start();
-    channel = QStringLiteral("127.0.0.1:%1").arg(own.port());
-    password = own.password();
-    token = password;
-    goOnline();
-    server = std::make_unique<RaceServer>(own.port(), password, roomNo(), uid());
-    waitFor(server->client().connect());
-    ASSERT_TRUE(waitUntil([this] { return server->isReady(); }));
+    goOnlineOn(own, uid());
     const auto room = enterRoom();
     ASSERT_TRUE(waitUntil([&] { return room->game().lifecycle() == Lifecycle::prepare; }));
     EXPECT_EQ(server->count(SpellingCodec::online), 1u);

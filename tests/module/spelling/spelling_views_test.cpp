@@ -1,6 +1,6 @@
-#include "game_fixture.h"
 #include "module/spelling/spelling_room.h"
 #include "module/spelling/spelling_views.h"
+#include "testkit/race/game_fixture.h"
 #include "testkit/wait.h"
 #include "util/app_exception.h"
 

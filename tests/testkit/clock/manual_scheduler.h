@@ -49,6 +49,8 @@ public:
     }
 
     qint64 now() const { return _now; }
+    // Callbacks waiting, cancelled ones not counted.
+    std::size_t pending() const { return _pending.size(); }
 
 private:
     struct Entry

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "game_fixture.h"
 #include "module/messager/push_fixture.h"
 #include "module/spelling/recorder.h"
 #include "module/spelling/spelling_actor.h"
 #include "module/spelling/spelling_room.h"
 #include "module/spelling/spelling_subscriber.h"
+#include "testkit/race/game_fixture.h"
 #include "testkit/race/race_server.h"
 
 // The signed-in account on the real broker with its push connection, a race server for one room
@@ -74,7 +74,23 @@ protected:
     // The race server of this test's room, owned by `owner`, connected and listening.
     void startServer(qint64 owner, qint64 play = 1, qint64 target = 500)
     {
-        server = std::make_unique<RaceServer>(SharedBroker::port(), password, roomNo(), owner, play, target);
+        startServerOn(SharedBroker::port(), owner, play, target);
+    }
+
+    // The account online and the race server on a broker of the test's own, which the test may stop.
+    void goOnlineOn(TestBroker &own, qint64 owner)
+    {
+        own.start();
+        channel = QStringLiteral("127.0.0.1:%1").arg(own.port());
+        password = own.password();
+        token = password;
+        goOnline();
+        startServerOn(own.port(), owner, 1, 500);
+    }
+
+    void startServerOn(int port, qint64 owner, qint64 play, qint64 target)
+    {
+        server = std::make_unique<RaceServer>(port, password, roomNo(), owner, play, target);
         waitFor(server->client().connect());
         ASSERT_TRUE(waitUntil([this] { return server->isReady(); }));
     }
