@@ -6,7 +6,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-SpellingCard::SpellingCard(QWidget *child, std::optional<int> width, std::optional<int> height, QWidget *parent)
+SpellingCard::SpellingCard(
+    QWidget *child, std::optional<int> width, std::optional<int> height, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("SpellingCard"));

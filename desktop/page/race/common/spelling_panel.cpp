@@ -54,7 +54,8 @@ SpellingPanel *SpellingPanel::create(bool translucent, Parts parts, QWidget *par
     return new SpellingPanel(spellingPanelRoom(), translucent, std::move(parts), parent);
 }
 
-SpellingPanel::SpellingPanel(std::shared_ptr<SpellingRoom> room, bool translucent, Parts parts, QWidget *parent)
+SpellingPanel::SpellingPanel(
+    std::shared_ptr<SpellingRoom> room, bool translucent, Parts parts, QWidget *parent)
     : QWidget(parent)
     , _room(std::move(room))
     , _translucent(translucent)
@@ -99,11 +100,14 @@ QWidget *SpellingPanel::buildContent(const Parts &parts)
     _target = styledLabel(QString(), themes::subtitle1(), targetBox);
     _target->setObjectName(QStringLiteral("SpellingPanelTarget"));
     targetColumn->addWidget(_target);
-    _duration = new SpellingDurationView(game.startTime(), themes::caption(), targetBox, parts.clock, parts.scheduler);
+    _duration = new SpellingDurationView(
+        game.startTime(), themes::caption(), targetBox, parts.clock, parts.scheduler);
     targetColumn->addWidget(_duration);
     column->addWidget(new SpellingCard(targetBox, std::nullopt, std::nullopt, content));
     new ConditionListener(
-        [this] { _target->setText(QStringLiteral("目标：") + _room->game().rule().condition().displayString()); },
+        [this] {
+            _target->setText(QStringLiteral("目标：") + _room->game().rule().condition().displayString());
+        },
         game.rule(), this);
 
     QWidget *ranking = parts.ranking ? parts.ranking(*_room, content) : new QWidget(content);
@@ -125,8 +129,8 @@ QWidget *SpellingPanel::buildContent(const Parts &parts)
     column->addWidget(_rank, 0, Qt::AlignHCenter);
     new PlayerRecordListener(
         [this] {
-            _rank->setText(QStringLiteral("当前排名：第") + QString::number(_room->game().getPlayerRank(_room->uid()))
-                + QStringLiteral("名"));
+            _rank->setText(QStringLiteral("当前排名：第")
+                + QString::number(_room->game().getPlayerRank(_room->uid())) + QStringLiteral("名"));
         },
         game, this);
 

@@ -38,7 +38,8 @@ public:
     // The panel of the open room; "您还未加入任何拼字房间" when none is open.
     static SpellingPanel *create(bool translucent, Parts parts, QWidget *parent = nullptr);
 
-    SpellingPanel(std::shared_ptr<SpellingRoom> room, bool translucent, Parts parts, QWidget *parent = nullptr);
+    SpellingPanel(
+        std::shared_ptr<SpellingRoom> room, bool translucent, Parts parts, QWidget *parent = nullptr);
     ~SpellingPanel() override;
 
     SpellingRoom &room() const { return *_room; }

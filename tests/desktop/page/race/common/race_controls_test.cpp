@@ -22,14 +22,16 @@ struct DurationCase
 };
 
 class DurationViewTest : public ::testing::TestWithParam<DurationCase>
-{ };
+{
+};
 
 TEST_P(DurationViewTest, ShowsWholeMinutesSinceTheStart)
 {
     const DurationCase &c = GetParam();
     ManualScheduler clock;
     clock.advance(1'700'000'000'000);
-    SpellingDurationView view(clock.nowMs() / 1000 + c.startOffset, themes::caption(), nullptr, &clock, &clock);
+    SpellingDurationView view(
+        clock.nowMs() / 1000 + c.startOffset, themes::caption(), nullptr, &clock, &clock);
     EXPECT_EQ(view.text(), c.shown);
 }
 
@@ -71,7 +73,8 @@ struct ButtonCase
 };
 
 class MainBtnTest : public ::testing::TestWithParam<ButtonCase>
-{ };
+{
+};
 
 TEST_P(MainBtnTest, TheFlagOnlyColoursTheAction)
 {
@@ -99,7 +102,8 @@ TEST(MainBtn, ChangingTheFlagRecolours)
     SpellingMainBtn button(QStringLiteral("开始"), false, std::nullopt, [] {});
     button.setButtonEnabled(true);
     EXPECT_EQ(button.currentFill(), themes::colorBtnActivate());
-    EXPECT_GE(button.sizeHint().width(), QFontMetrics(themes::button().font()).horizontalAdvance(button.text()));
+    EXPECT_GE(
+        button.sizeHint().width(), QFontMetrics(themes::button().font()).horizontalAdvance(button.text()));
 }
 
 TEST(RaceBoxes, CardAndOutlineKeepTheirSizesAndSpacings)

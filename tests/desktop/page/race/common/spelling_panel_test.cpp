@@ -66,8 +66,8 @@ TEST_F(SpellingPanelTest, FollowsTheRunningRace)
     ASSERT_TRUE(waitUntil([&] { return room->game().recordOf(otherUid())->words == 120; }));
     EXPECT_EQ(panel->rankText(), QStringLiteral("当前排名：第2名"));
     ASSERT_GT(room->game().startTime(), 0);
-    EXPECT_EQ(panel->durationText(),
-        SpellingDuration::textAt(room->game().startTime(), raceClock.nowMs() / 1000));
+    EXPECT_EQ(
+        panel->durationText(), SpellingDuration::textAt(room->game().startTime(), raceClock.nowMs() / 1000));
 
     QTest::mouseClick(panel->roomButton(), Qt::LeftButton);
     EXPECT_EQ(roomOpened, 1);
