@@ -3,6 +3,7 @@
 #include "tool/log/common_log.h"
 
 #include <QGuiApplication>
+#include <QWindow>
 
 #include <cstdlib>
 #include <cstring>
@@ -44,7 +45,10 @@ void QtWindowLock::setSkipTaskbar(QWidget *window, bool skip)
     xcb_client_message_event_t event {};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
-    event.window = xcb_window_t(window->winId());
+    // The platform window's own id: after new flags the widget's cached one may name the window
+    // that was replaced.
+    const QWindow *handle = window->windowHandle();
+    event.window = xcb_window_t(handle ? handle->winId() : window->winId());
     event.type = state;
     event.data.data32[0] = skip ? 1 : 0; // _NET_WM_STATE_ADD or _REMOVE
     event.data.data32[1] = skipTaskbar;

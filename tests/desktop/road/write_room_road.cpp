@@ -3,6 +3,7 @@
 // inhibits the screen saver on the session bus; typing to the target lifts all of it again.
 
 #include "data/api/api_wrapper.h"
+#include "data/api/memory_account.h"
 #include "data/api/writer_api.h"
 #include "desktop/page/rooming/app_write_room.h"
 #include "desktop/tool/rooming/power_actions.h"
@@ -18,10 +19,12 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -57,6 +60,11 @@ public:
     QCoro::Task<void> run(int) override { co_return; }
 };
 
+void step(const char *what)
+{
+    std::fprintf(stderr, "write_room_road: %s\n", what);
+}
+
 [[noreturn]] void fail(const QString &what)
 {
     std::fprintf(stderr, "write_room_road: %s\n", what.toUtf8().constData());
@@ -67,14 +75,16 @@ QString wmState(QWidget *window)
 {
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"),
-        {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_STATE")});
+        {QStringLiteral("-id"), QString::number(window->windowHandle()->winId()),
+            QStringLiteral("_NET_WM_STATE")});
     xprop.waitForFinished(5000);
-    return QString::fromLocal8Bit(xprop.readAllStandardOutput());
+    return QString::fromLocal8Bit(xprop.readAllStandardOutput() + xprop.readAllStandardError());
 }
 
 QCoro::Task<> waitUntil(std::function<bool()> ready, const QString &what)
 {
-    for (int i = 0; i < 200; ++i) {
+    // A bound for an event that never comes, not a deadline: a minute, as the testkit's.
+    for (int i = 0; i < 1200; ++i) {
         if (ready())
             co_return;
         QTimer tick;
@@ -89,15 +99,18 @@ std::string envelope(const std::string &data)
     return R"({"code":200,"desc":"成功","data":)" + data + "}";
 }
 
-QCoro::Task<> road(
+QCoro::Task<> walk(
     QWidget *window, QLineEdit *editor, AppWriteRoom *room, FakeScreenSaver *saver, XdgAutostart *autostart)
 {
+    step("start at login");
     auto connecting = room->room().connect();
     const bool connected = co_await std::move(connecting);
     if (!connected)
         fail(QStringLiteral("start at login"));
+    step("create the stay");
     auto creating = room->room().create(LockMode::writeWord, 500);
     co_await std::move(creating);
+    step("wait for the window manager's state");
 
     auto locked = waitUntil(
         [window] {
@@ -106,19 +119,25 @@ QCoro::Task<> road(
                 && state.contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN"))
                 && state.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"));
         },
-        QStringLiteral("locked window state: ") + wmState(window));
+        QStringLiteral("locked window state"));
     co_await std::move(locked);
     if (!QFile::exists(autostart->filePath()))
         fail(QStringLiteral("autostart entry at ") + autostart->filePath());
     auto inhibited = waitUntil([saver] { return saver->inhibits == 1; }, QStringLiteral("Inhibit call"));
     co_await std::move(inhibited);
 
+    step("type to the target");
     // The author types; every change of the word count goes to the stay as the collector sends it.
     editor->setFocus();
     for (int i = 0; i < 5; ++i) {
-        QTest::keyClicks(editor, QStringLiteral("写"));
+        // As an input method commits Chinese text.
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("写"));
+        QCoreApplication::sendEvent(editor, &commit);
         room->room().changeWrite(2, 100);
     }
+    if (editor->text() != QString(5, QChar(0x5199)))
+        fail(QStringLiteral("typed text: ") + editor->text());
     auto left = waitUntil([room] { return !room->room().inRooming(); }, QStringLiteral("end of the stay"));
     co_await std::move(left);
     auto unlocked = waitUntil(
@@ -137,6 +156,20 @@ QCoro::Task<> road(
     co_await std::move(removed);
     std::printf("write_room_road: passed\n");
     QCoreApplication::exit(0);
+}
+
+// Nobody waits for the road: its failure ends the run with its message.
+QCoro::Task<> road(
+    QWidget *window, QLineEdit *editor, AppWriteRoom *room, FakeScreenSaver *saver, XdgAutostart *autostart)
+{
+    try {
+        auto walking = walk(window, editor, room, saver, autostart);
+        co_await std::move(walking);
+    } catch (const AppException &error) {
+        fail(error.message());
+    } catch (const std::exception &error) {
+        fail(QString::fromUtf8(error.what()));
+    }
 }
 
 } // namespace
@@ -161,11 +194,18 @@ int main(int argc, char **argv)
                  R"("whites":null,"brakes":null})"));
     server.answerJson("/writer/room/finish", envelope("null"));
     const QString base = server.base();
+    // A signed-in author: the room calls carry a login and are signed.
+    static MemoryAccount account;
+    account.sTokenValue = QStringLiteral("road-short");
     ApiWrapper::installSetup([base] {
         ApiSetup setup;
         setup.appHost = base;
+        setup.syncHost = base;
         setup.device = QStringLiteral("3:1:write-room-road");
         setup.cacheDir = QDir::temp().filePath(QStringLiteral("write_room_road_cache"));
+        setup.account = &account;
+        setup.deviceName = []() -> QCoro::Task<QString> { co_return QStringLiteral("road"); };
+        setup.signRc = QStringLiteral("road-rc");
         return setup;
     });
 
@@ -177,13 +217,16 @@ int main(int argc, char **argv)
 
     QtWindowLock lock([&window] { return &window; });
     XdgAutostart autostart;
+    // Only ever the fresh home's autostart folder, never the machine's.
+    if (!autostart.filePath().startsWith(QDir(out).absolutePath() + QLatin1Char('/')))
+        fail(QStringLiteral("autostart outside the road's home: ") + autostart.filePath());
     NoPower power;
     ScreenSaverInhibitor inhibitor;
     WakelockKit::setPlatformSwitch([&inhibitor](bool on) { inhibitor.setKeepOn(on); });
     AppWriteRoom room(lock, autostart, power);
 
     QTimer::singleShot(500, &app, [&] { road(&window, editor, &room, &saver, &autostart); });
-    QTimer::singleShot(60000, &app, [] { fail(QStringLiteral("time is up")); });
+    QTimer::singleShot(110000, &app, [] { fail(QStringLiteral("time is up")); });
     const int rc = app.exec();
     WakelockKit::setPlatformSwitch({});
     return rc;

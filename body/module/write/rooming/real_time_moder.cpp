@@ -6,7 +6,8 @@ RealTimeModer::RealTimeModer(WriteRoomInfo info, qint64 stored, Scheduler &sched
     : WriteModer(info, stored, info.lockTarget)
     , _scheduler(scheduler)
 {
-    scheduleMinute();
+    if (_counter < target())
+        scheduleMinute();
 }
 
 RealTimeModer::~RealTimeModer()

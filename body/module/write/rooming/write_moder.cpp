@@ -71,6 +71,12 @@ void WriteModer::advance()
     emit changed();
 }
 
+void WriteModer::completeIfReached()
+{
+    if (_counter >= _target)
+        advance();
+}
+
 void WriteModer::leave(const QString &message)
 {
     _active = false;

@@ -44,6 +44,10 @@ public:
     // "码字字数 3000字", "码字时间 30分钟", "实际时间 30分钟".
     QString targetText() const;
 
+    // After entering: a target reached before the program stopped (its report never went out)
+    // completes now instead of waiting for more input.
+    void completeIfReached();
+
     // Ends the keeper locally with the way the stay ended.
     virtual void leave(const QString &message);
 

@@ -11,6 +11,7 @@
 #include "tool/log/common_log.h"
 #include "tool/screen/wakelock_kit.h"
 #include "tool/storage/local_value_storage.h"
+#include "tool/storage/setting_keys.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/time/app_clock.h"
 #include "tool/time/times.h"
@@ -42,6 +43,12 @@ QString messageOf(const std::exception &error)
     if (const auto *app = dynamic_cast<const AppException *>(&error))
         return app->message();
     return QString::fromUtf8(error.what());
+}
+
+// The account signed in now.
+qint64 currentUid()
+{
+    return kv().readInt(setting_keys::masterUid(), 0);
 }
 
 void saveInfo(const std::optional<WriteRoomInfo> &info)
@@ -141,21 +148,33 @@ QCoro::Task<bool> WriteRoom::connect()
 
 QCoro::Task<bool> WriteRoom::create(const LockMode &mode, qint64 target)
 {
+    // A second stay would take a second deposit; another account's stored stay would be overwritten
+    // and lost for its owner. Refused before anything changes, start at login included.
+    if (_moder || _creating)
+        throw AppException(QStringLiteral("您已在小黑屋中"));
+    const qint64 uid = currentUid();
+    if (const std::optional<WriteRoomInfo> stored = loadInfo(); stored && stored->ownedByOther(uid))
+        throw AppException(QStringLiteral("本机还有其他账号的小黑屋未结束，请先登录该账号"));
+    _creating = true;
+    const QPointer<WriteRoom> self(this);
     try {
-        // A second stay would take a second deposit.
-        if (_moder)
-            throw AppException(QStringLiteral("您已在小黑屋中"));
         auto creating = api().roomCreate(mode, target);
         const WriteRoomInfoDto dto = co_await std::move(creating);
-        const WriteRoomInfo info = WriteRoomInfo::fromDto(dto);
+        WriteRoomInfo info = WriteRoomInfo::fromDto(dto);
+        info.uid = uid;
         saveInfo(info);
         co_await kv().remove(WriteModer::valueKey);
         co_await enter(info);
         co_await kv().setInt(enterTimeKey, nowMs() / 1000);
     } catch (...) {
-        cancelStartup();
+        if (self) {
+            _creating = false;
+            cancelStartup();
+        }
         throw;
     }
+    if (self)
+        _creating = false;
     co_return true;
 }
 
@@ -182,6 +201,7 @@ QCoro::Task<void> WriteRoom::enter(WriteRoomInfo info)
     co_await onEnter();
     co_await WakelockKit::enable();
     Toasts::showInfo(QStringLiteral("已进入小黑屋，赶紧码字吧！"));
+    moder->completeIfReached();
 }
 
 QCoro::Task<void> WriteRoom::onEnter()
@@ -451,6 +471,14 @@ QCoro::Task<void> WriteRoom::startupCheck()
     std::optional<WriteRoomInfo> info = loadInfo();
     if (!info || _moder)
         co_return;
+    const qint64 uid = currentUid();
+    if (info->ownedByOther(uid)) {
+        // Another account's stay: not this author's to resume or to end. It stays stored, with its
+        // progress and life time, for its owner's next start.
+        CommonLog::logInfo(
+            QStringLiteral("WriteRoom.startupCheck: the stored stay belongs to another account"));
+        co_return;
+    }
     if (!checkInfo()) {
         saveInfo(std::nullopt);
         co_return;
@@ -461,6 +489,8 @@ QCoro::Task<void> WriteRoom::startupCheck()
         const WriteRoomInfoDto current = co_await std::move(asking);
         if (info->checkRoomNo(current.roomNo)) {
             info->update(current);
+            // The service knows the stay as this account's.
+            info->uid = uid;
             saveInfo(info);
             resumed = info;
         } else {

@@ -113,6 +113,8 @@ private:
     std::optional<quint64> _renewTimer;
     std::optional<quint64> _raiseTimer;
     bool _watchingBlur = false;
+    // A stay is being created: a second one would take a second deposit.
+    bool _creating = false;
     // Each stay has its own number: late timers and answers of an ended one are dropped.
     quint64 _stay = 0;
 };

@@ -60,14 +60,17 @@ WriteRoomInfo WriteRoomInfo::fromJson(const QString &text)
     info.rescueMax = json.at("f").get<qint64>();
     info.whites = readList(json, "g");
     info.brakes = readList(json, "h");
+    if (const auto uid = json.find("u"); uid != json.end())
+        info.uid = uid->get<qint64>();
     return info;
 }
 
 QString WriteRoomInfo::toJson() const
 {
-    const Json json
-        = {{"a", roomNo.toStdString()}, {"b", ling}, {"c", lockMode->lockMode()}, {"d", lockTarget},
-            {"e", rescued}, {"f", rescueMax}, {"g", writeList(whites)}, {"h", writeList(brakes)}};
+    Json json = {{"a", roomNo.toStdString()}, {"b", ling}, {"c", lockMode->lockMode()}, {"d", lockTarget},
+        {"e", rescued}, {"f", rescueMax}, {"g", writeList(whites)}, {"h", writeList(brakes)}};
+    if (uid)
+        json["u"] = *uid;
     return QString::fromStdString(json.dump());
 }
 

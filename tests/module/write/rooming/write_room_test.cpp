@@ -6,6 +6,7 @@
 #include "testkit/clock/manual_scheduler.h"
 #include "tool/screen/wakelock_kit.h"
 #include "tool/storage/local_value_storage.h"
+#include "tool/storage/setting_keys.h"
 #include "tool/toast/toasts.h"
 
 #include <atomic>
@@ -111,6 +112,10 @@ TEST(WriteRoomInfoForm, StoresTheOneLetterKeysAndReadsThemBack)
         QStringLiteral(R"({"a":"0A1B2C3","b":120,"c":2,"d":30,"e":1,"f":3,"g":["记事本"],"h":null})"));
     const WriteRoomInfo back = WriteRoomInfo::fromJson(info.toJson());
     EXPECT_EQ(back.toJson(), info.toJson());
+    EXPECT_FALSE(back.uid.has_value());
+    info.uid = 42;
+    EXPECT_TRUE(info.toJson().endsWith(QStringLiteral(R"("h":null,"u":42})")));
+    EXPECT_EQ(WriteRoomInfo::fromJson(info.toJson()).uid, 42);
     EXPECT_EQ(back.toString(),
         QStringLiteral(
             "WriteRoomInfo{roomNo: 0A1B2C3, ling: 120, lockMode: 码字时间, lockTarget: 30, rescued: 1, "
@@ -196,6 +201,7 @@ TEST_F(WriteRoomTest, CreatingStoresTheStayLocksTheWindowAndStartsFromZero)
 
     EXPECT_THROW(waitFor(room->create(LockMode::writeWord, 500)), AppException) << "one deposit at a time";
     EXPECT_EQ(server.count(createPath), 1u);
+    EXPECT_TRUE(desk.startup) << "the running stay keeps its start at login";
 }
 
 struct CreateFailure
@@ -227,6 +233,19 @@ INSTANTIATE_TEST_SUITE_P(Answers, CreateFailureTest,
         CreateFailure {"UnknownMode", envelope(200, roomData("A1B2C3D", 9, 500)), 200},
         CreateFailure {"ServerError", "<html>502</html>", 502}),
     testkit::CaseName());
+
+TEST_F(WriteRoomTest, ASecondCreateWhileTheFirstIsOnItsWayTakesNoSecondDeposit)
+{
+    server.answerJson(createPath, envelope(4002, nullptr, "灵石不足"));
+    EXPECT_ANY_THROW(waitFor(room->create(LockMode::writeWord, 500)));
+    server.answerJson(createPath, envelope(200, roomData("A1B2C3D", 1, 500)));
+    auto first = room->create(LockMode::writeWord, 500);
+    auto second = room->create(LockMode::writeWord, 500);
+    EXPECT_THROW(waitFor(std::move(second)), AppException);
+    EXPECT_TRUE(waitFor(std::move(first))) << "a failed create does not block the next";
+    EXPECT_EQ(server.count(createPath), 2u);
+    EXPECT_TRUE(room->inRooming());
+}
 
 struct ConnectCase
 {
@@ -602,12 +621,100 @@ INSTANTIATE_TEST_SUITE_P(Matrix, StartupTest,
         StartupCase {"NoAnswerResumes", std::nullopt, "<html>网关错误</html>", 502, true, true, false}),
     testkit::CaseName());
 
+struct ReachedCase
+{
+    const char *name;
+    int mode;
+    qint64 target;
+    qint64 stored; // in the kind's own unit: words, seconds, minutes
+};
+
+class ReachedBeforeRestartTest
+    : public WriteRoomTest
+    , public ::testing::WithParamInterface<ReachedCase>
+{
+};
+
+// The target was met but the program stopped before the service heard of it.
+TEST_P(ReachedBeforeRestartTest, CompletesOnReentry)
+{
+    const ReachedCase &c = GetParam();
+    const WriteRoomInfo info
+        = WriteRoomInfo::fromDto(WriteRoomInfoDto::fromJson(roomData("A1B2C3D", c.mode, c.target)));
+    waitFor(kv().setString(WriteRoom::infoKey, info.toJson()));
+    waitFor(kv().setInt(WriteModer::valueKey, c.stored));
+    server.answerJson(currentPath, envelope(200, roomData("A1B2C3D", c.mode, c.target)));
+    server.answerJson(finishPath, envelope(200));
+    waitFor(room->startupCheck());
+    expectLeft(QStringLiteral("完成锁定目标，已离开小黑屋"));
+    EXPECT_EQ(finishStatuses(), std::vector<qint64> {2});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReachedBeforeRestartTest,
+    ::testing::Values(ReachedCase {"Words", 1, 500, 500}, ReachedCase {"WritingTime", 2, 30, 1800},
+        ReachedCase {"RealTime", 3, 30, 30}),
+    testkit::CaseName());
+
 TEST_F(WriteRoomTest, StartupWithoutAReadableStayAsksNothing)
 {
     waitFor(kv().setString(WriteRoom::infoKey, QStringLiteral("{damaged")));
+    waitFor(kv().setInt(WriteRoom::lifeTimeKey, startMs - 1));
     waitFor(room->startupCheck());
     EXPECT_FALSE(room->inRooming());
     EXPECT_EQ(server.count(currentPath), 0u);
+    EXPECT_FALSE(desk.calls.contains(QStringLiteral("showAwayFailure")));
+    EXPECT_EQ(kv().getString(WriteRoom::infoKey), QStringLiteral("{damaged")) << "kept as it was";
+}
+
+// The settings are the machine's: a stay belongs to the account that entered it.
+TEST_F(WriteRoomTest, AnotherAccountsStayIsKeptForItsOwner)
+{
+    waitFor(kv().setInt(setting_keys::masterUid(), 7));
+    enterStay(1, 500, "A1B2C3D");
+    room->changeWrite(3, 120);
+    EXPECT_EQ(WriteRoom::loadInfo()->uid, 7);
+    // The program quits during the stay; the next start signs in as another account.
+    room.reset();
+    const QString storedInfo = *kv().getString(WriteRoom::infoKey);
+    room = std::make_unique<WriteRoom>(desk, &client().writer(), &timers, &timers);
+    waitFor(kv().setInt(setting_keys::masterUid(), 8));
+    server.answerJson(currentPath, envelope(4011, nullptr, "没有房间"));
+
+    waitFor(room->startupCheck());
+    EXPECT_FALSE(room->inRooming()) << "not applied to this author";
+    EXPECT_EQ(server.count(currentPath), 0u) << "not asked with this account's login";
+    EXPECT_FALSE(desk.calls.contains(QStringLiteral("showAwayFailure")));
+    EXPECT_EQ(kv().getString(WriteRoom::infoKey), storedInfo);
+    EXPECT_EQ(kv().getInt(WriteModer::valueKey), 120);
+    EXPECT_TRUE(kv().containsKey(WriteRoom::enterTimeKey));
+    EXPECT_TRUE(kv().containsKey(WriteRoom::lifeTimeKey));
+
+    // Nor may this account's own stay overwrite it: refused before any deposit or change.
+    server.answerJson(createPath, envelope(200, roomData("B2C3D4E", 1, 500)));
+    EXPECT_THROW(waitFor(room->create(LockMode::writeWord, 500)), AppException);
+    EXPECT_EQ(server.count(createPath), 1u) << "only the owner's own stay was created";
+    EXPECT_EQ(kv().getString(WriteRoom::infoKey), storedInfo);
+    EXPECT_TRUE(desk.startup) << "the owner's stay still starts at login";
+
+    // The owner signs in again: the stay resumes where it was.
+    waitFor(kv().setInt(setting_keys::masterUid(), 7));
+    server.answerJson(currentPath, envelope(200, roomData("A1B2C3D", 1, 500)));
+    waitFor(room->startupCheck());
+    ASSERT_TRUE(room->inRooming());
+    EXPECT_EQ(room->moder()->counter(), 120);
+}
+
+TEST_F(WriteRoomTest, AStayStoredWithoutItsAccountIsTakenByTheOneTheServiceConfirms)
+{
+    const WriteRoomInfo info
+        = WriteRoomInfo::fromDto(WriteRoomInfoDto::fromJson(roomData("A1B2C3D", 1, 500, 0, 3)));
+    ASSERT_FALSE(info.uid.has_value());
+    waitFor(kv().setString(WriteRoom::infoKey, info.toJson()));
+    waitFor(kv().setInt(setting_keys::masterUid(), 9));
+    server.answerJson(currentPath, envelope(200, roomData("A1B2C3D", 1, 500)));
+    waitFor(room->startupCheck());
+    ASSERT_TRUE(room->inRooming());
+    EXPECT_EQ(WriteRoom::loadInfo()->uid, 9);
 }
 
 // Away from the window
