@@ -2,7 +2,8 @@
 // of text) committed by another device, its download from the loopback object store and its apply
 // into an empty writer database, end to end through the worker and the UI thread's tables. Reported
 // as chapters per second, beside the baseline of reading the same package file from disk and
-// decoding it without applying anything.
+// decoding it into records as the apply does (every value read and checked, the new base copies
+// staged), with nothing written to the tables.
 #include "bench/bench_account.h"
 #include "bench/bench_figures.h"
 #include "data/api/api_wrapper.h"
@@ -14,6 +15,7 @@
 #include "module/processor/handler/sync_api_calls.h"
 #include "module/processor/handler/ui_config.h"
 #include "module/processor/process_ui.h"
+#include "module/sync/file/dat_decoder.h"
 #include "module/sync/file/dat_encoder.h"
 #include "module/write/sync/work/writer_sync.h"
 #include "module/write/sync/writer_document_types.h"
@@ -164,13 +166,29 @@ int main(int argc, char **argv)
     QCoro::waitFor(process.run([services](ProcessUi &ui) { uiConfig(ui, services); }));
     QCoro::waitFor(process.startup());
 
-    // Baseline: the package read from disk in one piece.
+    // Baseline: the package read from disk and decoded into its records, as the apply reads it.
+    const QString scratch = home.filePath("decoded");
+    QDir().mkpath(scratch);
     QElapsedTimer timer;
     timer.start();
-    QFile copy(home.filePath("made/1"));
-    copy.open(QIODevice::ReadOnly);
-    const qint64 read = copy.readAll().size();
-    const double readMs = timer.nsecsElapsed() / 1e6;
+    int decoded = 0;
+    qint64 decodedUnits = 0;
+    {
+        DatDecoder reader(home.filePath("made/1"), 0);
+        const DatDecoder::Folders folders {scratch + QStringLiteral("/trash"),
+            scratch + QStringLiteral("/attr"), scratch + QStringLiteral("/diff"),
+            scratch + QStringLiteral("/decode")};
+        const auto keep = [&decoded, &decodedUnits](DocumentSpecialClient &&record) {
+            ++decoded;
+            for (const DocumentAttrPtr &attr : std::as_const(record.attrs))
+                decodedUnits += attr->value().toString().size();
+        };
+        reader.decode(
+            false, folders, keep, [](int) { return 4; },
+            [](int type) -> const QList<AttrMarkPtr> & { return WriterDocumentTypes::marksOf(type); });
+        reader.closeDecoder();
+    }
+    const double decodeMs = timer.nsecsElapsed() / 1e6;
 
     timer.restart();
     const QString failure = syncOnWorker(process);
@@ -181,7 +199,10 @@ int main(int argc, char **argv)
     std::printf("checkout + download + apply: %.0f ms, %d chapters applied, %.0f chapters/s%s%s\n", syncMs,
         chapterCount.columnInt(0), chapters / (syncMs / 1000.0),
         failure.isEmpty() ? "" : ", failed: ", failure.toStdString().c_str());
-    std::printf("baseline, reading the %.1f MB package from disk: %.0f ms\n", read / 1e6, readMs);
+    std::printf(
+        "baseline, reading and decoding the %.1f MB package: %.0f ms, %d records, %.1f M text units\n",
+        bytes.size() / 1e6, decodeMs, decoded, decodedUnits / 1e6);
+    std::printf("ratio %.2f\n", syncMs / decodeMs);
 
     process.stop();
     QCoro::waitFor(store.waitForWrites());

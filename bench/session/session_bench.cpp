@@ -6,9 +6,9 @@
 // once typing pauses), and completes when the row is written. The editor's 600 ms throttle is not
 // part of it. Baseline: the engine's modifyDocument alone with the same content, word count and
 // time, sent straight over the bridge. The two run in alternating blocks of 50 so that both meet
-// the same load of the machine; prints p50 and p99 of 1,000 keystrokes of each, and how long the
-// write-ahead log grew while its checkpoints ran beside the saves. Goal: the session's p99 under
-// 5 ms.
+// the same load of the machine; prints p50 and p99 of 1,000 keystrokes of each, how long the
+// write-ahead log grew while its checkpoints ran beside the saves, and how many commits' log reached
+// the disk beside them. Goal: the session's p99 under 5 ms.
 #include "bench/bench_figures.h"
 #include "bench/bench_worker.h"
 #include "data/database/box/dataset.h"
@@ -221,9 +221,12 @@ int main(int argc, char **argv)
         static_cast<long long>(versions.first().source().size()), static_cast<long long>(waited));
     const QString log = WriterDatabaseUi::db().dbPath() + QStringLiteral("-wal");
     const std::int64_t checkpoints = WriterDatabaseUi::db().database().backgroundCheckpoints();
+    const std::int64_t synced = WriterDatabaseUi::db().database().backgroundLogSyncs();
     model.dispose();
-    std::printf("write-ahead log: %lld KB at its longest, %lld checkpoints beside the saves\n",
-        static_cast<long long>(QFileInfo(log).size() / 1024), static_cast<long long>(checkpoints));
+    std::printf("write-ahead log: %lld KB at its longest, %lld checkpoints beside the saves, the log of "
+                "%lld commits synced to the disk beside them\n",
+        static_cast<long long>(QFileInfo(log).size() / 1024), static_cast<long long>(checkpoints),
+        static_cast<long long>(synced));
     worker.finish();
     report("modifyDocument alone (baseline)", engineTimes);
     report("keystroke: session -> manager -> engine -> saved row", sessionTimes);

@@ -190,6 +190,11 @@ std::int64_t SqliteDatabase::backgroundCheckpointsTried() const
     return _checkpointer ? _checkpointer->checkpointsTried() : 0;
 }
 
+std::int64_t SqliteDatabase::backgroundLogSyncs() const
+{
+    return _checkpointer ? _checkpointer->commitsSynced() : 0;
+}
+
 int SqliteDatabase::changes() const
 {
     return sqlite3_changes(_db);

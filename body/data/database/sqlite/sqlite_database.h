@@ -83,6 +83,8 @@ public:
     std::int64_t backgroundCheckpoints() const;
     // Checkpoints the checkpoint thread has tried, those that failed or folded nothing back included.
     std::int64_t backgroundCheckpointsTried() const;
+    // Commits whose log the checkpoint thread has synced to the disk; 0 without one.
+    std::int64_t backgroundLogSyncs() const;
 
 private:
     void settleVersion(const SqliteOpenOptions &options);

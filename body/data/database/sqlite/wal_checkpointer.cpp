@@ -2,7 +2,11 @@
 
 #include "tool/log/common_log.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,6 +21,8 @@ WalCheckpointer::WalCheckpointer(sqlite3 *db, QString path, WalCheckpointing whe
     , _when(when)
     , _lastCommit(Clock::now())
 {
+    if (_when.syncLogBeside)
+        sqlite3_exec(_db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     _thread = std::thread([this] { run(); });
     sqlite3_wal_hook(_db, &WalCheckpointer::onCommit, this);
 }
@@ -25,6 +31,8 @@ WalCheckpointer::~WalCheckpointer()
 {
     // Back to SQLite's own checkpoints: the hook no longer points here.
     sqlite3_wal_autocheckpoint(_db, _when.pages);
+    if (_when.syncLogBeside)
+        sqlite3_exec(_db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     {
         const std::lock_guard lock(_mutex);
         _stop = true;
@@ -46,6 +54,12 @@ std::int64_t WalCheckpointer::checkpointsTried() const
     return _tries;
 }
 
+std::int64_t WalCheckpointer::commitsSynced() const
+{
+    const std::lock_guard lock(_mutex);
+    return _synced;
+}
+
 int WalCheckpointer::onCommit(void *self, sqlite3 *db, const char *, int frames)
 {
     static_cast<WalCheckpointer *>(self)->noteCommit(db, frames);
@@ -63,6 +77,7 @@ void WalCheckpointer::noteCommit(sqlite3 *db, int frames)
             ++_restarts;
         }
         _frames = frames;
+        ++_commits;
         _lastCommit = Clock::now();
         _quietPending = true;
         _blocked = false;
@@ -78,7 +93,21 @@ void WalCheckpointer::noteCommit(sqlite3 *db, int frames)
 void WalCheckpointer::run()
 {
     std::unique_lock lock(_mutex);
-    while (!_stop) {
+    while (true) {
+        if (_when.syncLogBeside && _commits > _handled) {
+            // The saves so far reach the disk first; a checkpoint can wait.
+            const std::int64_t commits = _commits;
+            lock.unlock();
+            const bool synced = syncLog();
+            lock.lock();
+            // A failure was logged; the next commit tries again.
+            if (synced)
+                _synced += commits - _handled;
+            _handled = commits;
+            continue;
+        }
+        if (_stop)
+            break;
         const int behind = _frames - _folded;
         bool due = !_blocked && (behind >= _when.pages || (_catchingUp && behind > 0));
         if (!due && !_blocked && _quietPending) {
@@ -141,6 +170,27 @@ int WalCheckpointer::checkpoint()
     reportFailure(rc == SQLITE_OK ? QStringLiteral("检查点连接不在日志模式") : QStringLiteral("检查点失败"));
     closeOwn();
     return -1;
+}
+
+bool WalCheckpointer::syncLog()
+{
+    const QByteArray log = (_path + QStringLiteral("-wal")).toLocal8Bit();
+    const int fd = ::open(log.constData(), O_RDONLY | O_CLOEXEC);
+    // No log: the last checkpoint removed it after syncing what it held.
+    if (fd < 0 && errno == ENOENT)
+        return true;
+    const bool synced = fd >= 0 && ::fdatasync(fd) == 0;
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (synced) {
+        _syncFailureLogged = false;
+    } else if (!_syncFailureLogged) {
+        _syncFailureLogged = true;
+        CommonLog::logWarn(QStringLiteral("数据库日志写入磁盘失败，下次提交后重试：%1（%2）")
+                               .arg(QString::fromLocal8Bit(std::strerror(error)), _path));
+    }
+    return synced;
 }
 
 bool WalCheckpointer::openOwn()

@@ -21,13 +21,18 @@ struct WalCheckpointing
     std::chrono::milliseconds idle {10000};
     // A log this long is folded back by the committing connection itself (the thread fell behind).
     int hardLimitPages = 4000;
+    // Commits do not wait for the log to reach the disk (synchronous = NORMAL): the thread syncs it
+    // right after each commit instead. A crash of the program loses no commit either way; a power
+    // cut loses at most the commits of the moment before it, and the file stays whole.
+    bool syncLogBeside = false;
 };
 
 // Runs the checkpoints of one connection's write-ahead log on a thread of its own, with a connection
 // of its own, so that a commit does not wait for the log to be copied into the database file and
 // for that file to be synced. The connection's own automatic checkpoint is replaced: a checkpoint
 // runs when the log has grown by `pages` frames and once the connection has been quiet for `idle`;
-// both are passive, so a writer never waits for them. Commits stay as durable as before.
+// both are passive, so a writer never waits for them. With `syncLogBeside` the thread also takes the
+// sync of the log off the commit.
 class WalCheckpointer
 {
 public:
@@ -42,6 +47,8 @@ public:
     std::int64_t checkpointsRun() const;
     // Checkpoints the thread has tried, including those that failed or that a reader held back.
     std::int64_t checkpointsTried() const;
+    // Commits whose log the thread has synced (syncLogBeside).
+    std::int64_t commitsSynced() const;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -55,6 +62,8 @@ private:
     // Opens the thread's connection and reads through it, which opens the log; false on failure.
     bool openOwn();
     void closeOwn();
+    // Syncs the log file to the disk; false on failure (logged once until a sync succeeds).
+    bool syncLog();
     // Logs the first failure since the last checkpoint that succeeded.
     void reportFailure(const QString &what);
 
@@ -71,6 +80,10 @@ private:
     // Times a commit found the log started anew.
     std::int64_t _restarts = 0;
     bool _quietPending = false;
+    // Commits so far, those a sync of the log was tried for, and those it reached the disk for.
+    std::int64_t _commits = 0;
+    std::int64_t _handled = 0;
+    std::int64_t _synced = 0;
     // Commits came while copying: the next checkpoint runs at once.
     bool _catchingUp = false;
     // The last checkpoint folded nothing back: none runs before the next commit.
@@ -80,5 +93,7 @@ private:
     std::int64_t _tries = 0;
     // A failure was logged and no checkpoint has succeeded since (thread only).
     bool _failureLogged = false;
+    // The same for the syncs of the log.
+    bool _syncFailureLogged = false;
     std::thread _thread;
 };

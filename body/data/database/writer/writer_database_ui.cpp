@@ -44,9 +44,11 @@ SqliteOpenOptions WriterDatabaseUi::openOptions(
     options.version = version;
     options.foreignKeys = true;
     // A chapter row is rewritten whole on every save while the author types: its old pages stay out
-    // of temporary files, and the copy of the log into the file runs beside the saves.
+    // of temporary files, and the sync of the log and its copy into the file run beside the saves.
     options.memoryTemp = true;
-    options.checkpointing = WalCheckpointing {};
+    WalCheckpointing checkpointing;
+    checkpointing.syncLogBeside = true;
+    options.checkpointing = checkpointing;
     options.onCreate = [](SqliteDatabase &db) {
         for (const QString &statement : WriterSchema::createStatements())
             db.exec(statement);

@@ -1,5 +1,6 @@
 #include "data/database/sqlite/sqlite_database.h"
 #include "data/database/sqlite/sqlite_transaction.h"
+#include "testkit/case_name.h"
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
 
@@ -168,3 +169,48 @@ TEST_F(WalCheckpointerTest, AReaderOnAnOldSnapshotHoldsTheQuietCheckpointBackUnt
     EXPECT_TRUE(waitUntil([&db, runs] { return db.backgroundCheckpoints() > runs; }));
     EXPECT_TRUE(contentWithoutLog(file, path(QStringLiteral("alone.db"))).endsWith(QStringLiteral("2")));
 }
+
+// Where a commit's log is synced to the disk: by the commit itself, or by the thread right after it,
+// so that a save does not wait for the disk and still reaches it a moment later.
+struct LogSyncCase
+{
+    const char *name;
+    bool syncLogBeside;
+    int synchronous; // PRAGMA synchronous of the writing connection
+};
+
+class WalLogSyncTable
+    : public WalCheckpointerTest
+    , public ::testing::WithParamInterface<LogSyncCase>
+{
+};
+
+TEST_P(WalLogSyncTable, EachCommitReachesTheDisk)
+{
+    const LogSyncCase &c = GetParam();
+    const QString file = path(QStringLiteral("w.db"));
+    WalCheckpointing when {1000000, std::chrono::hours(1), 2000000};
+    when.syncLogBeside = c.syncLogBeside;
+    SqliteDatabase db = openWith(file, when);
+    SqliteStatement mode = db.prepare(QStringLiteral("PRAGMA synchronous"));
+    ASSERT_TRUE(mode.step());
+    EXPECT_EQ(mode.columnInt(0), c.synchronous);
+    for (int round = 0; round < 5; ++round)
+        saveRow(db, round);
+    // The table, its row and the five saves.
+    const std::int64_t commits = 7;
+    if (c.syncLogBeside)
+        EXPECT_TRUE(waitUntil([&db, commits] { return db.backgroundLogSyncs() == commits; }))
+            << db.backgroundLogSyncs();
+    else
+        EXPECT_EQ(db.backgroundLogSyncs(), 0);
+    EXPECT_TRUE(storedContent(db).endsWith(QStringLiteral("4")));
+    db.close();
+    SqliteDatabase again(file);
+    EXPECT_TRUE(storedContent(again).endsWith(QStringLiteral("4")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commits, WalLogSyncTable,
+    ::testing::Values(
+        LogSyncCase {"SyncedByTheCommit", false, 2}, LogSyncCase {"SyncedByTheThread", true, 1}),
+    testkit::CaseName());
