@@ -7,6 +7,7 @@
 //
 // Run: bench_push_latency [edits]. The second process is this binary with "--follower".
 #include "bench/bench_account.h"
+#include "bench/bench_broker.h"
 #include "bench/bench_figures.h"
 #include "data/api/api_wrapper.h"
 #include "data/api/sync_api.h"
@@ -15,7 +16,6 @@
 #include "module/book/book_manager.h"
 #include "module/book/chapter_manager.h"
 #include "module/messager/message_client.h"
-#include "module/messager/message_framing.h"
 #include "module/messager/message_sender.h"
 #include "module/messager/message_subscriber.h"
 #include "module/messager/messager.h"
@@ -25,7 +25,6 @@
 #include "module/processor/process_ui.h"
 #include "module/sync/manager/sync_manager.h"
 #include "testkit/broker/instant_responder.h"
-#include "testkit/broker/test_broker.h"
 #include "testkit/cloud/fake_cos_store.h"
 #include "testkit/cloud/fake_sync_service.h"
 #include "tool/device/app_network.h"
@@ -38,7 +37,6 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -55,25 +53,6 @@
 namespace {
 
 constexpr qint64 uid = 7001;
-
-qint64 steadyNanos()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// Runs the event loop until the condition holds or the time is up.
-bool runUntil(const std::function<bool()> &condition, int ms = 10000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
 
 class Online : public ConnectivitySource
 {
@@ -207,33 +186,6 @@ private:
     std::unique_ptr<Messager> _link;
 };
 
-// Hears one topic and notes the arrival time of every message id.
-class Arrivals : public MessageSubscriber
-{
-public:
-    using MessageSubscriber::MessageSubscriber;
-
-    quint32 onReceive(const QString &, QByteArray payload) override
-    {
-        const quint32 id = readAndRemoveInt(payload);
-        at[id] = steadyNanos();
-        return id;
-    }
-
-    std::map<quint32, qint64> at;
-};
-
-std::shared_ptr<MessageClient> plainClient(int port, const QString &password, const QString &name)
-{
-    MessageClient::Options options;
-    options.host = QStringLiteral("127.0.0.1");
-    options.port = port;
-    options.clientId = name;
-    options.userName = QString::number(uid);
-    options.passwordGetter = [password] { return password; };
-    return MessageClient::create(options);
-}
-
 QString edited(int n)
 {
     return QStringLiteral("　　雪落在长街上，第%1稿。#%1").arg(n);
@@ -299,13 +251,12 @@ int main(int argc, char **argv)
     const int edits = arguments.size() >= 2 ? std::max(1, arguments.at(1).toInt()) : 1000;
     constexpr int warmUp = 10;
 
-    TestBroker broker({uid});
-    broker.start();
+    BenchBroker broker({uid});
     FakeCosStore cos;
     FakeSyncService service(cos);
     cos.expireCredential();
 
-    auto serviceClient = plainClient(broker.port(), broker.password(), QStringLiteral("sync-service"));
+    auto serviceClient = broker.link(uid, QStringLiteral("sync-service"));
     auto responder = std::make_shared<InstantResponder>(uid, service);
     serviceClient->subscribe(responder);
     QCoro::waitFor(serviceClient->connect());
@@ -391,23 +342,8 @@ int main(int argc, char **argv)
     follower.waitForFinished(10000);
 
     // Baseline: one bare broker hop of a payload of the instant request's size.
-    auto from = plainClient(broker.port(), broker.password(), QStringLiteral("hop-from"));
-    auto to = plainClient(broker.port(), broker.password(), QStringLiteral("hop-to"));
-    auto sending = std::make_shared<Arrivals>(QStringLiteral("p/%1/hop-out").arg(uid));
-    auto arrivals = std::make_shared<Arrivals>(QStringLiteral("p/%1/hop").arg(uid));
-    from->subscribe(sending);
-    to->subscribe(arrivals);
-    QCoro::waitFor(from->connect());
-    QCoro::waitFor(to->connect());
-    runUntil([&] { return sending->isSubscribed() && arrivals->isSubscribed(); });
-    const QByteArray body(600, 'x');
-    std::vector<qint64> hops;
-    for (quint32 n = 1; n <= quint32(edits); ++n) {
-        const qint64 start = steadyNanos();
-        sending->sender().sendRawMessage(arrivals->topic(), n, body);
-        if (runUntil([&] { return arrivals->at.count(n) > 0; }, 5000))
-            hops.push_back(arrivals->at[n] - start);
-    }
+    constexpr qsizetype hopBytes = 604;
+    const std::vector<qint64> hops = broker.hops(uid, edits, hopBytes);
 
     if (latencies.empty() || hops.empty() || toService.empty() || onB.empty()) {
         std::fprintf(stderr, "nothing measured\n");
@@ -428,10 +364,8 @@ int main(int argc, char **argv)
     std::printf(
         "  checkouts during the run (both devices): %zu\n", service.received("/sync/checkout").size());
     std::printf("baseline, one broker hop of %lld bytes: p50 %.2f ms, p99 %.2f ms\n",
-        static_cast<long long>(body.size()), hop.p50 / 1000.0, hop.p99 / 1000.0);
+        static_cast<long long>(hopBytes), hop.p50 / 1000.0, hop.p99 / 1000.0);
 
-    from->destroy();
-    to->destroy();
     serviceClient->destroy();
     a.finish();
     return lost == 0 ? 0 : 1;

@@ -6,6 +6,7 @@
 // baseline of one bare broker hop.
 //
 // Run: bench_spelling_race [raceSeconds]
+#include "bench/bench_broker.h"
 #include "bench/bench_figures.h"
 #include "module/messager/message_client.h"
 #include "module/messager/message_sender.h"
@@ -13,7 +14,7 @@
 #include "module/spelling/player_center.h"
 #include "module/spelling/spelling_game.h"
 #include "module/spelling/spelling_subscriber.h"
-#include "testkit/broker/test_broker.h"
+#include "module/spelling/spelling_views.h"
 #include "testkit/race/race_server.h"
 
 #include <QCoreApplication>
@@ -32,42 +33,11 @@ constexpr qint64 roomNo = 880001;
 constexpr qint64 measured = 7001;
 constexpr int players = 20;
 
-qint64 steadyNanos()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 qint64 threadCpuNanos()
 {
     timespec now {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-bool runUntil(const std::function<bool()> &condition, int ms = 20000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
-std::shared_ptr<MessageClient> connectAs(int port, const QString &password, qint64 uid, const QString &id)
-{
-    MessageClient::Options options;
-    options.host = QStringLiteral("127.0.0.1");
-    options.port = port;
-    options.clientId = id;
-    options.userName = QString::number(uid);
-    options.passwordGetter = [password] { return password; };
-    auto client = MessageClient::create(options);
-    QCoro::waitFor(client->connect());
-    return client;
 }
 
 // Publishes as one player on the room topic.
@@ -99,12 +69,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int raceSeconds = argc > 1 ? std::atoi(argv[1]) : 600;
-    TestBroker broker;
-    broker.start();
+    BenchBroker broker;
     const int port = broker.port();
     const QString password = broker.password();
 
-    RaceServer server(port, password, roomNo, measured);
+    // A time race of ten minutes: the server ends no race early on a word target.
+    RaceServer server(port, password, roomNo, measured, 2, 10);
     QCoro::waitFor(server.client().connect());
     runUntil([&server] { return server.isReady(); });
     for (int i = 1; i < players; ++i)
@@ -117,7 +87,7 @@ int main(int argc, char **argv)
     env.updateLing = [](qint64) {};
     env.showFail = [](const QString &) {};
     SpellingGame game([] {}, [](int) {}, center, record, measured, [](const QString &) {}, env);
-    auto client = connectAs(port, password, measured, QStringLiteral("bench-measured"));
+    auto client = broker.connected(measured, QStringLiteral("bench-measured"));
     auto timed = std::make_shared<TimedSubscriber>(QStringLiteral("s/%1").arg(roomNo), &game);
     MessageSession(client).subscribe({timed, game.playerSub()});
     runUntil([&timed] { return timed->isSubscribed(); });
@@ -132,7 +102,7 @@ int main(int argc, char **argv)
     std::vector<std::shared_ptr<MessageClient>> links;
     std::vector<std::shared_ptr<Reporter>> reporters;
     for (int i = 1; i < players; ++i) {
-        links.push_back(connectAs(port, password, measured + i, QStringLiteral("bench-player-%1").arg(i)));
+        links.push_back(broker.connected(measured + i, QStringLiteral("bench-player-%1").arg(i)));
         reporters.push_back(
             std::make_shared<Reporter>(QStringLiteral("s/%1/%2").arg(roomNo).arg(measured + i)));
         links.back()->subscribe(reporters.back());
@@ -151,16 +121,19 @@ int main(int argc, char **argv)
 
     std::map<std::pair<qint64, qint64>, qint64> sentAt;
     std::vector<qint64> latencies;
-    QObject::connect(&game, &SpellingGame::playerRecordChanged, &game, [&] {
-        const qint64 now = steadyNanos();
-        for (const PlayerRecord &r : game.playerRecords()) {
-            const auto found = sentAt.find({r.uid, r.words});
-            if (found != sentAt.end()) {
-                latencies.push_back(now - found->second);
-                sentAt.erase(found);
+    // The room view's record model, as the room page binds it.
+    PlayerRecordListener view(
+        [&] {
+            const qint64 now = steadyNanos();
+            for (const PlayerRecord &r : game.playerRecords()) {
+                const auto found = sentAt.find({r.uid, r.words});
+                if (found != sentAt.end()) {
+                    latencies.push_back(now - found->second);
+                    sentAt.erase(found);
+                }
             }
-        }
-    });
+        },
+        game);
     timed->handled.clear();
     const QString roomTopic = QStringLiteral("s/%1").arg(roomNo);
     for (int second = 1; second <= raceSeconds; ++second) {
@@ -178,32 +151,8 @@ int main(int argc, char **argv)
     }
     runUntil([&] { return latencies.size() >= size_t(raceSeconds * (players - 1)); }, 5000);
 
-    // Baseline: one bare broker hop between two of the players' links.
-    std::vector<qint64> hops;
-    {
-        class Probe : public MessageSubscriber
-        {
-        public:
-            using MessageSubscriber::MessageSubscriber;
-            quint32 onReceive(const QString &, QByteArray) override
-            {
-                arrived.push_back(steadyNanos());
-                return 0;
-            }
-            std::vector<qint64> arrived;
-        };
-        auto probe = std::make_shared<Probe>(QStringLiteral("bench/hop"));
-        links[0]->subscribe(probe);
-        runUntil([&probe] { return probe->isSubscribed(); });
-        QByteArray payload(16, 'x');
-        for (int i = 0; i < 1000; ++i) {
-            const qint64 sent = steadyNanos();
-            links[1]->publish(QStringLiteral("bench/hop"), payload, 0, 0);
-            runUntil([&probe, i] { return probe->arrived.size() > size_t(i); }, 2000);
-            if (probe->arrived.size() > size_t(i))
-                hops.push_back(probe->arrived.back() - sent);
-        }
-    }
+    // Baseline: one bare broker hop.
+    const std::vector<qint64> hops = broker.hops(measured, 1000, 16);
 
     qint64 cpu = 0;
     for (const qint64 n : timed->handled)

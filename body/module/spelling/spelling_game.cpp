@@ -857,9 +857,10 @@ void SpellingGame::onClearing(const racepb::EventClearing &message)
 void SpellingGame::onRecordWord(const racepb::RecordWord &message)
 {
     const qint64 uid = qint64(message.uid());
-    if (!recordOf(uid)) {
+    if (!knows(uid)) {
         requestSync();
         return;
     }
+    // A seated player without a record (the room prepares) has no count to change.
     updateRecordWord(uid, std::nullopt, std::max<qint64>(0, message.words()));
 }

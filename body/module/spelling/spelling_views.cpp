@@ -44,36 +44,45 @@ SpellingPlayer::SpellingPlayer(Builder builder, PlayerCenter &center, qint64 uid
 }
 
 SpellingLifecycle::SpellingLifecycle(Builder builder, SpellingRoom &room, QObject *parent)
-    : QObject(parent)
-    , _builder(std::move(builder))
-    , _lifecycle(room.game().lifecycle())
+    : SpellingStreamListener(
+        [game = QPointer<SpellingGame>(&room.game()), builder = std::move(builder)] {
+            if (builder && game)
+                builder(game->lifecycle());
+        },
+        &room.game(), &SpellingGame::lifecycleChanged, parent)
+    , _game(&room.game())
+{ }
+
+Lifecycle SpellingLifecycle::lifecycle() const
 {
-    connect(&room.game(), &SpellingGame::lifecycleChanged, this, [this](Lifecycle value) {
-        _lifecycle = value;
-        if (_builder)
-            _builder(value);
-        emit changed();
-    });
-    if (_builder)
-        _builder(_lifecycle);
+    return _game ? _game->lifecycle() : Lifecycle::initial;
 }
 
-SpellingConnected::SpellingConnected(Builder builder, SpellingRoom &room, QObject *parent)
-    : QObject(parent)
-    , _builder(std::move(builder))
-    , _connected(room.session().isConnected())
+namespace {
+MessageClient *connectedClient(SpellingRoom &room)
 {
-    if (QObject *stream = room.session().connectedStream()) {
-        connect(
-            static_cast<MessageClient *>(stream), &MessageClient::connectedChanged, this, [this](bool value) {
-                _connected = value;
-                if (_builder)
-                    _builder(value);
-                emit changed();
-            });
-    }
-    if (_builder)
-        _builder(_connected);
+    return static_cast<MessageClient *>(room.session().connectedStream());
+}
+
+bool isUp(const MessageClient *client)
+{
+    return client && !client->isDestroyed() && client->isConnected();
+}
+} // namespace
+
+SpellingConnected::SpellingConnected(Builder builder, SpellingRoom &room, QObject *parent)
+    : SpellingStreamListener(
+        [client = QPointer<MessageClient>(connectedClient(room)), builder = std::move(builder)] {
+            if (builder)
+                builder(isUp(client));
+        },
+        connectedClient(room), &MessageClient::connectedChanged, parent)
+    , _client(connectedClient(room))
+{ }
+
+bool SpellingConnected::connected() const
+{
+    return isUp(_client);
 }
 
 PlayerAttrListener::PlayerAttrListener(Builder builder, SpellingGame &game, QObject *parent)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class MessageClient;
 class PlayerCenter;
 class SpellingGame;
 class SpellingRoom;
@@ -35,43 +36,7 @@ private:
     PlayerInfo _info;
 };
 
-// The game's lifecycle.
-class SpellingLifecycle : public QObject
-{
-    Q_OBJECT
-
-public:
-    using Builder = std::function<void(Lifecycle)>;
-    SpellingLifecycle(Builder builder, SpellingRoom &room, QObject *parent = nullptr);
-    Lifecycle lifecycle() const { return _lifecycle; }
-
-signals:
-    void changed();
-
-private:
-    Builder _builder;
-    Lifecycle _lifecycle;
-};
-
-// Whether the room's push connection is up.
-class SpellingConnected : public QObject
-{
-    Q_OBJECT
-
-public:
-    using Builder = std::function<void(bool)>;
-    SpellingConnected(Builder builder, SpellingRoom &room, QObject *parent = nullptr);
-    bool connected() const { return _connected; }
-
-signals:
-    void changed();
-
-private:
-    Builder _builder;
-    bool _connected = false;
-};
-
-// Rebuilds on every event of one of the game's payload-free streams.
+// Rebuilds on every event of one source's stream; the builder reads the current value itself.
 class SpellingStreamListener : public QObject
 {
     Q_OBJECT
@@ -83,7 +48,8 @@ public:
         : QObject(parent)
         , _builder(std::move(builder))
     {
-        connect(source, signal, this, &SpellingStreamListener::rebuild);
+        if (source)
+            connect(source, signal, this, &SpellingStreamListener::rebuild);
         rebuild();
     }
 
@@ -99,6 +65,34 @@ private:
     }
 
     Builder _builder;
+};
+
+// The game's lifecycle.
+class SpellingLifecycle : public SpellingStreamListener
+{
+    Q_OBJECT
+
+public:
+    using Builder = std::function<void(Lifecycle)>;
+    SpellingLifecycle(Builder builder, SpellingRoom &room, QObject *parent = nullptr);
+    Lifecycle lifecycle() const;
+
+private:
+    QPointer<SpellingGame> _game;
+};
+
+// Whether the room's push connection is up.
+class SpellingConnected : public SpellingStreamListener
+{
+    Q_OBJECT
+
+public:
+    using Builder = std::function<void(bool)>;
+    SpellingConnected(Builder builder, SpellingRoom &room, QObject *parent = nullptr);
+    bool connected() const;
+
+private:
+    QPointer<MessageClient> _client;
 };
 
 // The game's attribute stream.

@@ -275,6 +275,13 @@ TEST_F(SpellingGameTest, EventsAboutUnknownUsersAskForTheWholeRoom)
     EXPECT_EQ(linesStartingWith(QStringLiteral("Op#_sync:")).size(), 3);
     EXPECT_EQ(game->owner(), self);
     EXPECT_EQ(game->playerAttrs().size(), 1u);
+
+    // A known player's late count while the room prepares changes nothing and asks for nothing.
+    deliver(SpellingCodec::syncGame, syncOf(prepare, {{self}, {8}}));
+    words.set_uid(8);
+    deliver(SpellingCodec::recordWord, words);
+    EXPECT_EQ(linesStartingWith(QStringLiteral("Op#_sync:")).size(), 3);
+    EXPECT_EQ(game->recordOf(8), nullptr);
 }
 
 TEST_F(SpellingGameTest, ANewOwnerIsToldWhy)

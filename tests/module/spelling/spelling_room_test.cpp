@@ -32,7 +32,8 @@ protected:
 TEST_F(SpellingRoomTest, AWholeRaceBetweenTwoAccounts)
 {
     goOnline();
-    startServer(uid());
+    // The race service runs as a program of its own, as the other loopback fakes do.
+    startServerProgram(uid());
     RoomWatcher watcher;
     ThrowingWatcher broken;
     SpellingRoom::addSpellingRoomListener(&broken);
@@ -44,7 +45,7 @@ TEST_F(SpellingRoomTest, AWholeRaceBetweenTwoAccounts)
     EXPECT_EQ(waitFor(SpellingRoom::entrySpellingRoom(EntryType::lobby, 1, std::nullopt)), room)
         << "the open room whatever number was asked";
     ASSERT_TRUE(waitUntil([&] { return room->game().lifecycle() == Lifecycle::prepare; }));
-    EXPECT_EQ(server->count(SpellingCodec::online), 1u);
+    EXPECT_EQ(serverProgram->count(SpellingCodec::online), 1u);
     waitFor(kv().waitForWrites());
     EXPECT_EQ(kv().getInt(SpellingRoom::roomNoKey(uid())), roomNo());
     EXPECT_EQ(kv().getString(QStringLiteral("cacheDefaultName")), QStringLiteral("夜行"));

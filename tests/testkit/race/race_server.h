@@ -80,15 +80,23 @@ public:
 
     SpellingInRoomDto record(const QString &deviceId) const
     {
+        return entryRecord(
+            _roomNo, _play, _target, qint64(_players.size()), _lifecycle != racepb::prepare, deviceId);
+    }
+
+    // The entry answer of the race service for a room of this server's kind.
+    static SpellingInRoomDto entryRecord(
+        qint64 roomNo, qint64 play, qint64 target, qint64 count, bool started, const QString &deviceId)
+    {
         SpellingInRoomDto dto;
-        dto.roomNo = _roomNo;
+        dto.roomNo = roomNo;
         dto.name = QStringLiteral("夜行");
         dto.intro = QStringLiteral("拼不拼？非常拼！");
-        dto.play = _play;
-        dto.condition = QString::number(_target);
+        dto.play = play;
+        dto.condition = QString::number(target);
         dto.max = 10;
-        dto.count = qint64(_players.size());
-        dto.started = _lifecycle != racepb::prepare;
+        dto.count = count;
+        dto.started = started;
         dto.deviceId = deviceId;
         return dto;
     }

@@ -7,6 +7,7 @@
 #include "module/spelling/spelling_subscriber.h"
 #include "testkit/race/game_fixture.h"
 #include "testkit/race/race_server.h"
+#include "testkit/race/race_server_process.h"
 
 // The signed-in account on the real broker with its push connection, a race server for one room
 // and, when a test asks, a second account's client: a bare game on a connection of its own.
@@ -28,11 +29,11 @@ protected:
         SpellingRoom::Services s;
         s.createSession = [this] { return messager->createSession(); };
         s.entryRoom = [this](qint64, std::optional<QString>) -> QCoro::Task<SpellingInRoomDto> {
-            co_return server->enter(uid(), deviceId);
+            co_return enterAt(uid(), deviceId);
         };
         s.createRoom = [this](qint64, qint64, qint64, std::optional<QString>, std::optional<qint64>, bool,
                            std::optional<QString>, std::optional<QString>) -> QCoro::Task<SpellingInRoomDto> {
-            co_return server->enter(uid(), deviceId);
+            co_return enterAt(uid(), deviceId);
         };
         s.welcome = [this]() -> QCoro::Task<SpellingWelcomeDto> { co_return welcome; };
         s.uid = [this] { return uid(); };
@@ -66,6 +67,7 @@ protected:
             otherClient->destroy();
         otherClient.reset();
         server.reset();
+        serverProgram.reset();
         QCoreApplication::processEvents();
         SpellingRoom::setServices(SpellingRoom::Services::standard());
         PushFixture::TearDown();
@@ -95,6 +97,19 @@ protected:
         ASSERT_TRUE(waitUntil([this] { return server->isReady(); }));
     }
 
+    // The race server as a program of its own on the shared broker.
+    void startServerProgram(qint64 owner)
+    {
+        serverProgram = std::make_unique<RaceServerProcess>(SharedBroker::port(), password, roomNo(), owner);
+        ASSERT_TRUE(serverProgram->waitForReady());
+    }
+
+    // The race service's entry answer, from whichever server runs the room.
+    SpellingInRoomDto enterAt(qint64 who, const QString &device)
+    {
+        return serverProgram ? serverProgram->enter(who, device) : server->enter(who, device);
+    }
+
     std::shared_ptr<SpellingRoom> enterRoom()
     {
         return waitFor(SpellingRoom::entrySpellingRoom(EntryType::lobby, roomNo(), std::nullopt));
@@ -111,7 +126,7 @@ protected:
         options.passwordGetter = [this] { return password; };
         otherClient = MessageClient::create(options);
         waitFor(otherClient->connect());
-        otherRecord = server->enter(otherUid(), QStringLiteral("other-device"));
+        otherRecord = enterAt(otherUid(), QStringLiteral("other-device"));
         SpellingGame::Env env;
         env.clock = &raceClock;
         env.scheduler = &raceClock;
@@ -126,6 +141,7 @@ protected:
 
     ManualScheduler raceClock;
     std::unique_ptr<RaceServer> server;
+    std::unique_ptr<RaceServerProcess> serverProgram;
     SpellingWelcomeDto welcome;
     QStringList roomToasts;
     std::vector<std::vector<qint64>> fetched;
