@@ -109,7 +109,11 @@ void SpellingActorPlayer::remind()
 void SpellingActorOwner::changeRoomInfo(
     std::optional<QString> intro, std::optional<QString> name, std::optional<QString> password)
 {
-    if (password && !password->isEmpty() && password->size() != 6)
+    const auto sixDigits = [](const QString &text) {
+        return text.size() == 6
+            && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (password && !password->isEmpty() && !sixDigits(*password))
         throw AppException(QStringLiteral("房间密码只能为空串或6位数字"));
     if (intro || name || password)
         _game.op().changeRoomInfo(std::move(name), std::move(intro), std::move(password));

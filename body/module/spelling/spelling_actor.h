@@ -69,7 +69,7 @@ class SpellingActorOwner : public SpellingActorGamer
 public:
     using SpellingActorGamer::SpellingActorGamer;
 
-    // A password is "" or 6 characters: "房间密码只能为空串或6位数字".
+    // A password is "" or 6 digits: "房间密码只能为空串或6位数字".
     void changeRoomInfo(
         std::optional<QString> intro, std::optional<QString> name, std::optional<QString> password);
     // Timing 0 (off) or at least 5 minutes: "自动开赛定时只能为0或者至少为5的整数".
