@@ -1,3 +1,5 @@
+#include "util/global_slate.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -7,6 +9,22 @@
 #include <ctime>
 
 #include <gtest/gtest.h>
+
+namespace {
+
+// After each test (its fixture gone), every process-wide global goes back to how a fresh process has
+// it, so tests run whole and shuffled as they do one per process.
+class SlateReset : public ::testing::EmptyTestEventListener
+{
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        // What the test left to deleteLater goes first: it may still use a global.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        GlobalSlate::reset();
+    }
+};
+
+} // namespace
 
 // Every test binary runs inside a QApplication on the offscreen platform, so coroutines, timers and
 // widgets all have their event loop. Tests run in one time zone unless TZ says otherwise, and the XDG
@@ -50,6 +68,7 @@ int main(int argc, char **argv)
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SlateReset);
     const int result = RUN_ALL_TESTS();
     // Objects a finished coroutine left to deleteLater (its watchers) go before the leak check at exit.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
