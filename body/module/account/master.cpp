@@ -9,6 +9,7 @@
 #include "tool/storage/setting_keys.h"
 #include "tool/tasks/detach_logged.h"
 #include "util/app_exception.h"
+#include "util/global_slate.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -29,6 +30,10 @@ struct MasterState
 MasterState &state()
 {
     static MasterState s;
+    static const GlobalSlate::Member joined("Master", [] {
+        delete s.timers.data();
+        s = MasterState();
+    });
     return s;
 }
 

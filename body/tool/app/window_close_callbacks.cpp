@@ -1,5 +1,7 @@
 #include "tool/app/window_close_callbacks.h"
 
+#include "util/global_slate.h"
+
 namespace {
 
 struct Entry
@@ -13,6 +15,7 @@ struct Entry
 QList<Entry> &entries()
 {
     static QList<Entry> list;
+    static const GlobalSlate::Member joined("WindowCloseCallbacks", [] { list.clear(); });
     return list;
 }
 

@@ -9,6 +9,7 @@
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/app_themes.h"
 #include "util/app_exception.h"
+#include "util/global_slate.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,7 @@ namespace {
 SystemFonts *&systemFonts()
 {
     static SystemFonts *fonts = nullptr;
+    static const GlobalSlate::Member joined("AppFontManager.systemFonts", [] { fonts = nullptr; });
     return fonts;
 }
 
