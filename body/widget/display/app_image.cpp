@@ -2,6 +2,7 @@
 
 #include "tool/screen/screens.h"
 #include "tool/theme/themes.h"
+#include "util/global_slate.h"
 
 #include <QBuffer>
 #include <QCache>
@@ -27,6 +28,7 @@ QNetworkAccessManager *imageNetwork()
 QCache<QString, QImage> &memory()
 {
     static QCache<QString, QImage> cache(64 * 1024 * 1024);
+    static const GlobalSlate::Member joined("AppImage.memory", [] { cache.clear(); });
     return cache;
 }
 

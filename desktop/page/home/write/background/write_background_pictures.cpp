@@ -3,13 +3,14 @@
 #include "tool/log/common_log.h"
 #include "tool/tasks/background.h"
 #include "tool/tasks/detach_logged.h"
+#include "util/global_slate.h"
 
 #include <QImageReader>
 
 WriteBackgroundPictures &WriteBackgroundPictures::instance()
 {
-    static auto *pictures = new WriteBackgroundPictures;
-    return *pictures;
+    static GlobalSlate::Lazy<WriteBackgroundPictures> pictures("WriteBackgroundPictures");
+    return pictures.get();
 }
 
 std::optional<QImage> WriteBackgroundPictures::picture(const QString &path)
