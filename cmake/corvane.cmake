@@ -177,8 +177,10 @@ function(corvane_test name)
   endif()
   if(CORVANE_TEST_EACH)
     # Table cases are named by their `name` field (tests/testkit/case_name.h), not by their bytes.
+    # Listed when CTest starts, so switching the option relinks nothing.
     gtest_discover_tests(${name}
       NO_PRETTY_VALUES
+      DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT ${ARG_TIMEOUT}
                  LABELS "${ARG_LABELS}"

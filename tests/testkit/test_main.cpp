@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,28 @@ class SlateReset : public ::testing::EmptyTestEventListener
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         GlobalSlate::reset();
     }
+};
+
+// A shuffled run that failed ends with the line that repeats its order (the seed also heads the
+// output, which a long log may have cut).
+class SeedOnFailure : public ::testing::EmptyTestEventListener
+{
+public:
+    explicit SeedOnFailure(QString program)
+        : _program(std::move(program))
+    { }
+
+private:
+    void OnTestProgramEnd(const ::testing::UnitTest &unit) override
+    {
+        if (unit.Passed() || !GTEST_FLAG_GET(shuffle))
+            return;
+        std::printf("Repeat this order: %s --gtest_shuffle --gtest_random_seed=%d\n", qPrintable(_program),
+            unit.random_seed());
+        std::fflush(stdout);
+    }
+
+    QString _program;
 };
 
 } // namespace
@@ -68,7 +92,9 @@ int main(int argc, char **argv)
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new SlateReset);
+    ::testing::TestEventListeners &listeners = ::testing::UnitTest::GetInstance()->listeners();
+    listeners.Append(new SlateReset);
+    listeners.Append(new SeedOnFailure(QString::fromLocal8Bit(argv[0])));
     const int result = RUN_ALL_TESTS();
     // Objects a finished coroutine left to deleteLater (its watchers) go before the leak check at exit.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -58,6 +58,7 @@ QObject *timerContext()
 // Logins and logouts run one at a time: a second one waits until the first has switched everything.
 AsyncMutex &switchLock()
 {
+    // One for the process: a login or logout a test left running still holds it while it ends.
     static auto *lock = new AsyncMutex();
     return *lock;
 }

@@ -22,6 +22,7 @@ QList<Entry> &entries()
 int &nextId()
 {
     static int id = 0;
+    static const GlobalSlate::Member joined("WindowCloseCallbacks.nextId", [] { id = 0; });
     return id;
 }
 

@@ -29,7 +29,8 @@ SystemFonts *&systemFonts()
     return fonts;
 }
 
-// Imported families already handed to the font loader (or being loaded).
+// Imported families already handed to the font loader (or being loaded). Qt's font database keeps
+// them for the process, so this record of them stays too.
 QSet<QString> &handedOver()
 {
     static QSet<QString> families;

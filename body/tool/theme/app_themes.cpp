@@ -25,7 +25,8 @@ std::function<std::optional<QString>()> &fontSource()
     return source;
 }
 
-// The platform's palette as it was before the program put its own theme on the application.
+// The platform's palette as it was before the program put its own theme on the application; read
+// once per process, as it cannot be read again after that.
 std::optional<QPalette> &platformPalette()
 {
     static std::optional<QPalette> palette;

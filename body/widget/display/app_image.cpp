@@ -20,6 +20,7 @@ namespace {
 
 QNetworkAccessManager *imageNetwork()
 {
+    // One for the process; it keeps no state of its own between requests.
     static QNetworkAccessManager *manager = new QNetworkAccessManager(QCoreApplication::instance());
     return manager;
 }

@@ -6,6 +6,7 @@
 #include "util/global_slate.h"
 
 #include <QImageReader>
+#include <QPointer>
 
 WriteBackgroundPictures &WriteBackgroundPictures::instance()
 {
@@ -51,7 +52,11 @@ QCoro::Task<> WriteBackgroundPictures::decode(QString path)
         return std::pair<QImage, QString>(
             image.convertToFormat(QImage::Format_ARGB32_Premultiplied), QString());
     };
+    // The set may have been dropped (and made afresh) while the file was decoded.
+    const QPointer<WriteBackgroundPictures> alive(this);
     const std::pair<QImage, QString> result = co_await runInBackground(std::move(reading));
+    if (!alive)
+        co_return;
     _decoding.remove(path);
     ++_decodeCount;
     if (result.first.isNull()) {
