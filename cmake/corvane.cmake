@@ -74,6 +74,31 @@ endfunction()
 option(CORVANE_UNITY_LIBRARIES "Compile the library sources in batches" OFF)
 set(CORVANE_LIBRARY_BATCH 16 CACHE STRING "Library sources per translation unit when batched")
 
+# The stores only the UI thread may touch check their caller (body/util/ui_thread.h) in the tests' and
+# debug builds; a library holding such a store calls corvane_thread_checked(<target>). A store kept
+# in a library that both threads link lists its headers after UI_HEADERS: a file of a worker target
+# that includes one fails the include check (cmake/layers.cmake).
+if(CORVANE_TESTS OR CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(_corvane_thread_checks_default ON)
+else()
+  set(_corvane_thread_checks_default OFF)
+endif()
+option(CORVANE_THREAD_CHECKS "The UI thread's stores end the process when another thread uses them"
+       ${_corvane_thread_checks_default})
+
+function(corvane_thread_checked target)
+  cmake_parse_arguments(ARG "" "" "UI_HEADERS" ${ARGN})
+  if(CORVANE_THREAD_CHECKS)
+    target_compile_definitions(${target} PRIVATE CORVANE_THREAD_CHECKS)
+  endif()
+  set(headers "")
+  foreach(header IN LISTS ARG_UI_HEADERS)
+    file(RELATIVE_PATH header ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${header})
+    list(APPEND headers ${header})
+  endforeach()
+  set_target_properties(${target} PROPERTIES CORVANE_UI_HEADERS "${headers}")
+endfunction()
+
 # corvane_library(<name> [THREAD ui|worker] [DEPS target...] [PRIVATE_DEPS target...] [SHARED])
 # A library made of every source below the current folder; subfolders with their own
 # CMakeLists.txt are separate areas and are left out. Its layer follows from its folder; THREAD
@@ -116,12 +141,21 @@ set(CORVANE_TEST_FLAGS -O0)
 option(CORVANE_UNITY_TESTS "Compile the test sources in batches" ON)
 set(CORVANE_TEST_BATCH 8 CACHE STRING "Test sources per translation unit when batched")
 
-# corvane_test(<name> [TIMEOUT s] [LABELS label...] DEPS target...): one GoogleTest binary made of
-# every .cpp below the current folder, registered with CTest (`ctest -L <label>` picks a labelled
-# one). The shared main() in tests/testkit sets the environment every test runs in (offscreen, one
-# time zone, data folders inside the build tree).
+# How CTest runs a test binary. By default (CI, scripts/test.sh) each binary runs whole, its tests in
+# a shuffled order: the shared main() resets every process-wide global after each test, so the order
+# must not matter. The seed heads the output ("Randomizing tests' orders with a seed of N"); rerun
+# that order with `<binary> --gtest_shuffle --gtest_random_seed=N`. With CORVANE_TEST_EACH every test
+# is a CTest test of its own in a process of its own, so `ctest -R <Suite.Test>` runs one.
+option(CORVANE_TEST_EACH "Register every test of a binary with CTest, one process each" OFF)
+
+# corvane_test(<name> [TIMEOUT s] [SHARDS n] [LABELS label...] DEPS target...): one GoogleTest binary
+# made of every .cpp below the current folder, registered with CTest (`ctest -L <label>` picks a
+# labelled one). TIMEOUT bounds one test when each runs alone, and the whole binary (or a shard)
+# otherwise, where it is at least 900 s. SHARDS splits a long binary into that many CTest tests, each
+# a shuffled share of its tests, so they run side by side. The shared main() in tests/testkit sets
+# the environment every test runs in (offscreen, one time zone, data folders inside the build tree).
 function(corvane_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS" "DEPS;LABELS" ${ARGN})
   corvane_glob(sources ${CMAKE_CURRENT_SOURCE_DIR})
   _corvane_placeholder(sources ${name})
   add_executable(${name} ${sources})
@@ -141,13 +175,34 @@ function(corvane_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  # Table cases are named by their `name` field (tests/testkit/case_name.h), not by their bytes.
-  gtest_discover_tests(${name}
-    NO_PRETTY_VALUES
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-               LABELS "${ARG_LABELS}"
-               ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  if(CORVANE_TEST_EACH)
+    # Table cases are named by their `name` field (tests/testkit/case_name.h), not by their bytes.
+    # Listed when CTest starts, so switching the option relinks nothing.
+    gtest_discover_tests(${name}
+      NO_PRETTY_VALUES
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+                 LABELS "${ARG_LABELS}"
+                 ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    return()
+  endif()
+  if(ARG_TIMEOUT LESS 900)
+    set(ARG_TIMEOUT 900)
+  endif()
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND ${name} --gtest_shuffle)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}"
+                                            ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    return()
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${name}/${shard} COMMAND ${name} --gtest_shuffle)
+    set_tests_properties(${name}/${shard} PROPERTIES
+      TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()
 
 # CI builds the benchmarks beside the tests so that none can rot, but never runs them: unoptimised,

@@ -1,6 +1,7 @@
 #include "menu_panel.h"
 
 #include "tool/theme/themes.h"
+#include "util/global_slate.h"
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
@@ -16,6 +17,7 @@ namespace {
 QRectF &menuRect()
 {
     static QRectF rect;
+    static const GlobalSlate::Member joined("MenuPanel.rect", [] { rect = QRectF(); });
     return rect;
 }
 

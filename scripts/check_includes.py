@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Checks that every #include of our own headers lies inside the including target's link closure.
+"""Checks that every #include of our own headers lies inside the including target's link closure,
+and that no file of a worker target includes a header of a UI-thread store ("uiHeaders").
 
 Every library's include path reaches the whole tree, so a header of a target that is not linked
 still compiles; this check is what keeps the layers honest. It reads corvane_targets.json, which
@@ -19,9 +20,10 @@ import sys
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 
 
-def check_target(root, name, target, owners):
+def check_target(root, name, target, owners, ui_headers):
     """The errors of one target's includes, and how many includes of our own headers it has."""
     allowed = {name, *target["reach"]}
+    worker = target.get("thread") == "worker"
     errors = []
     checked = 0
     for path in target["files"]:
@@ -47,6 +49,10 @@ def check_target(root, name, target, owners):
             if resolved is None:
                 continue  # a system, package or generated header
             checked += 1
+            if worker and resolved in ui_headers:
+                errors.append(f"{path}:{number}: {name} runs on the worker and includes {header}, a store of "
+                              f"the UI thread (the worker reaches it through the bridge's tasks)")
+                continue
             holders = owners.get(resolved, set())
             if holders & allowed:
                 continue
@@ -83,15 +89,17 @@ def main():
         return 2
 
     owners = {}
+    ui_headers = set()
     for name, entry in targets.items():
         for path in entry["files"]:
             owners.setdefault(path, set()).add(name)
+        ui_headers.update(entry.get("uiHeaders", []))
 
     names = [only] if only is not None else sorted(targets)
     errors = []
     checked = 0
     for name in names:
-        found, count = check_target(source_dir, name, targets[name], owners)
+        found, count = check_target(source_dir, name, targets[name], owners, ui_headers)
         errors += found
         checked += count
     for error in errors:

@@ -12,7 +12,7 @@ sanitize=0
 [ "${1:-}" = "--sanitize" ] && sanitize=1
 
 if [ $sanitize -eq 1 ]; then
-  dir="${BUILD_DIR:-$root/build/sanitize}" type=Debug options=(-DCORVANE_SANITIZE=ON)
+  dir="${BUILD_DIR:-$root/build/sanitize}" type=Debug options=(-DCORVANE_SANITIZE=ON -DCORVANE_TEST_EACH=OFF)
   export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   # UBSan only prints and carries on by default: a finding has to fail its test, with a stack.
   export UBSAN_OPTIONS="suppressions=$root/scripts/ubsan.supp:halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
@@ -23,7 +23,8 @@ if [ $sanitize -eq 1 ]; then
 else
   # Line tables only: backtraces keep their file and line, and the build is a third faster and
   # a third the size.
-  dir="${BUILD_DIR:-$root/build/test}" type=RelWithDebInfo options=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+  dir="${BUILD_DIR:-$root/build/test}" type=RelWithDebInfo
+  options=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCORVANE_TEST_EACH=OFF)
 fi
 
 # Configuring checks who links whom (cmake/layers.cmake); the checks below need no build.
@@ -51,6 +52,8 @@ source "$root/scripts/test_servers.sh"
 trap stop_test_servers EXIT
 start_test_servers "$dir"
 
+# Each test binary runs whole, its tests shuffled; a failing binary's output begins with the seed
+# that repeats its order (CONTRIBUTING.md, Tests).
 echo "== tests"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 600

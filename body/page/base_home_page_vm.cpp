@@ -1,12 +1,14 @@
 #include "page/base_home_page_vm.h"
 
 #include "tool/app/app_lifecycle.h"
+#include "util/global_slate.h"
 
 namespace {
 
 QPointer<BaseHomePageVm> &home()
 {
     static QPointer<BaseHomePageVm> vm;
+    static const GlobalSlate::Member joined("BaseHomePageVm.homeContext", [] { vm = nullptr; });
     return vm;
 }
 

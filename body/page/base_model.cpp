@@ -2,9 +2,11 @@
 
 #include "page/base_view_model.h"
 #include "tool/toast/toasts.h"
+#include "util/ui_thread.h"
 
 void BaseModel::showFail(const QString &msg)
 {
+    CORVANE_UI_THREAD_ONLY(metaObject()->className());
     if (_vm)
         _vm->showFail(msg);
     else
@@ -13,6 +15,7 @@ void BaseModel::showFail(const QString &msg)
 
 void BaseModel::showInfo(const QString &msg)
 {
+    CORVANE_UI_THREAD_ONLY(metaObject()->className());
     if (_vm)
         _vm->showInfo(msg);
     else

@@ -1,12 +1,15 @@
 #include "page/base_view_model.h"
 
 #include "tool/toast/toasts.h"
+#include "util/global_slate.h"
+#include "util/ui_thread.h"
 
 namespace {
 
 BaseViewModel::NetworkSubscriber &networkSubscriber()
 {
     static BaseViewModel::NetworkSubscriber subscriber;
+    static const GlobalSlate::Member joined("BaseViewModel.networkSubscriber", [] { subscriber = nullptr; });
     return subscriber;
 }
 
@@ -62,6 +65,7 @@ void BaseViewModel::bindState(ViewModelHost *state)
 
 void BaseViewModel::setState(const std::function<void()> &change)
 {
+    CORVANE_UI_THREAD_ONLY(metaObject()->className());
     if (!mounted())
         return;
     if (change)

@@ -44,6 +44,7 @@ private:
 
 FrameClock *FrameClock::system()
 {
+    // The real clock, one for the process.
     static SystemClock clock;
     return &clock;
 }

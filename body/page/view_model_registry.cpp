@@ -1,12 +1,14 @@
 #include "page/view_model_registry.h"
 
 #include "page/base_view_model.h"
+#include "util/global_slate.h"
 
 namespace {
 
 QHash<std::type_index, QPointer<BaseViewModel>> &table()
 {
     static QHash<std::type_index, QPointer<BaseViewModel>> entries;
+    static const GlobalSlate::Member joined("ViewModelRegistry", [] { entries.clear(); });
     return entries;
 }
 

@@ -1,5 +1,7 @@
 #include "page/waiting_dialog_humanize.h"
 
+#include "util/global_slate.h"
+
 namespace {
 
 struct Shared
@@ -12,6 +14,7 @@ struct Shared
 Shared &shared()
 {
     static Shared state;
+    static const GlobalSlate::Member joined("WaitingDialogHumanize", [] { state = Shared(); });
     return state;
 }
 

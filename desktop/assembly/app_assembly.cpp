@@ -69,6 +69,7 @@
 #include "tool/theme/app_themes.h"
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
+#include "util/global_slate.h"
 #include "widget/overlay/overlay_host.h"
 #include "widget/sync_status/cloud_sync_float.h"
 #include "widget/sync_status/sync_btn.h"
@@ -104,8 +105,8 @@ struct Assembly
 
 Assembly &assembly()
 {
-    static Assembly a;
-    return a;
+    static GlobalSlate::Lazy<Assembly> a("AppAssembly");
+    return a.get();
 }
 
 qint64 storedMasterUid()

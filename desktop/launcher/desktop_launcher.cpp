@@ -9,6 +9,7 @@
 #include "tool/theme/theme_provider.h"
 #include "tool/theme/themes.h"
 #include "util/app_exception.h"
+#include "util/global_slate.h"
 #include "widget/overlay/overlay_host.h"
 #include "widget/route/navigator_view.h"
 
@@ -22,6 +23,7 @@ namespace {
 QPointer<DesktopLauncher> &launcherSlot()
 {
     static QPointer<DesktopLauncher> launcher;
+    static const GlobalSlate::Member joined("DesktopLauncher", [] { launcher = nullptr; });
     return launcher;
 }
 

@@ -1,6 +1,7 @@
 #include "desktop/plugin_host/plugin_host.h"
 
 #include "tool/log/common_log.h"
+#include "util/global_slate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +27,7 @@ PluginHost::~PluginHost()
 PluginHost &PluginHost::instance()
 {
     static QPointer<PluginHost> host;
+    static const GlobalSlate::Member joined("PluginHost", [] { delete host.data(); });
     if (!host)
         host = new PluginHost(QCoreApplication::instance());
     return *host;

@@ -18,7 +18,6 @@ protected:
     {
         TempHomeTest::SetUp();
         waitFor(kv().preInit(home()));
-        AppServices::instance().clear();
         AppServices::instance().loadRandomNames = [this] { ++loads; };
         testkit::fillInert(AppServices::instance());
     }

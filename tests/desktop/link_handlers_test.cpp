@@ -219,7 +219,6 @@ TEST(DesktopAppLifecycleTest, SecondStartLinksWaitForTheListenerThenOpenInOrder)
     lifecycle.onSecondStart({QStringLiteral("zerapond://probe/c?x=%E4%B8%89")});
     EXPECT_TRUE(waitUntil([&] { return probe->opened.size() >= 3; }));
     EXPECT_EQ(probe->opened, (QStringList {"a?1", "b?", "c?三"}));
-    AppServices::instance().clear();
 }
 
 struct ExecCase

@@ -23,7 +23,6 @@ protected:
     {
         TempHomeTest::SetUp();
         storage().setFolders(path(QStringLiteral("data")), path(QStringLiteral("cache")), std::nullopt);
-        AppServices::instance().clear();
         testkit::fillInert(AppServices::instance());
         auto *layout = new QVBoxLayout(&window);
         page = new SplashPage(&window);

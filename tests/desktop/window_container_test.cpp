@@ -29,6 +29,8 @@
 #include <QLabel>
 #include <QUrl>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,17 +61,19 @@ protected:
     }
 };
 
-// The whole window in a temporary home: settings, folders, life cycle and the root view. Only one
-// root may exist per process, so the window is made once for all tests of this suite.
+// The whole window in a temporary home: settings, folders, life cycle and the root view, made for
+// each test (only one root may exist at a time).
 class WindowTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
+    // Here everything is synced; the other steps do nothing unless a test watches them.
+    void SetUp() override
     {
-        _home = new QTemporaryDir;
+        _home = std::make_unique<QTemporaryDir>();
         storage().setFolders(_home->filePath(QStringLiteral("data")),
             _home->filePath(QStringLiteral("cache")), _home->filePath(QStringLiteral("docs")));
         waitFor(kv().preInit(_home->filePath(QStringLiteral("data"))));
+        AppServices::instance().syncHasSynced = []() -> QCoro::Task<bool> { co_return true; };
         testkit::fillInert(AppServices::instance());
         _lifecycle = new TestLifecycle(QStringList());
         _window = new WindowContainer(_lifecycle);
@@ -77,24 +81,8 @@ protected:
         for (int i = 0; i < 100 && Routes::root()->currentName() != QLatin1String("/home"); ++i)
             spin(20);
     }
-    static void TearDownTestSuite()
-    {
-        for (int i = 0; i < 500 && !_lifecycle->protocolDone; ++i)
-            spin(20);
-        spin(10);
-        delete _window;
-        delete _lifecycle;
-        delete _home;
-    }
-    // Here everything is synced; the other steps do nothing unless a test watches them.
-    void SetUp() override
-    {
-        AppServices::instance().syncHasSynced = []() -> QCoro::Task<bool> { co_return true; };
-        testkit::fillInert(AppServices::instance());
-    }
     void TearDown() override
     {
-        AppServices::instance().clear();
         // Close whatever a test left open above the home page.
         Routes::routeBackPage();
         auto *overlay = OverlayHost::instance();
@@ -102,7 +90,13 @@ protected:
             if (auto *dialog = layer ? layer->findChild<BaseDialog *>() : nullptr)
                 dialog->dismiss();
         }
+        for (int i = 0; i < 500 && !_lifecycle->protocolDone; ++i)
+            spin(20);
         spin(10);
+        delete _window;
+        delete _lifecycle;
+        waitFor(kv().waitForWrites());
+        _home.reset();
     }
 
     static BaseDialog *openDialog()
@@ -115,9 +109,9 @@ protected:
         return top && top->view() ? qobject_cast<QWidget *>(top->view())->findChild<BaseDialog *>() : nullptr;
     }
 
-    static inline QTemporaryDir *_home = nullptr;
-    static inline TestLifecycle *_lifecycle = nullptr;
-    static inline WindowContainer *_window = nullptr;
+    std::unique_ptr<QTemporaryDir> _home;
+    TestLifecycle *_lifecycle = nullptr;
+    WindowContainer *_window = nullptr;
 };
 
 TEST_F(WindowTest, StartsOnTheHomeRouteAtTheDefaultSize)

@@ -1,5 +1,6 @@
 # Cases of the layer and include checks. Each target is "folder name [links...] [THREAD x]
-# [INCLUDES header...] [LATER header...]"; the tree gets one static library per folder, a header and
+# [INCLUDES header...] [LATER header...] [UI_HEADERS path...]" (UI_HEADERS: the target's headers of
+# UI-thread stores, from the source root); the tree gets one static library per folder, a header and
 # a source each. EXPECT is "ok" or a pattern of the failure text; CHECK is "layers" (configure) or
 # "includes" (configure passes, then the include check runs and the tree is built). LATER includes
 # are written after a first build that must pass; BUILD_TARGET builds one target instead of all, and
@@ -18,7 +19,8 @@ set(LAYER_CASES
   include_inside_closure
   include_of_unlinked_target
   include_of_private_dependency_of_a_dependency
-  include_added_after_a_build)
+  include_added_after_a_build
+  worker_includes_ui_store_header)
 
 set(clean_tree_EXPECT ok)
 set(clean_tree_TARGETS
@@ -109,3 +111,11 @@ set(include_added_after_a_build_TARGETS
   "body/entity entity util"
   "body/tool tool util INCLUDES util/util.h LATER entity/entity.h"
   "desktop app tool")
+
+# The settings store lives in a library both threads link: a worker file may not include its header.
+set(worker_includes_ui_store_header_CHECK includes)
+set(worker_includes_ui_store_header_EXPECT
+    "body/module/sync/sync.h:1: sync runs on the worker and includes tool/tool.h, a store of the UI thread")
+set(worker_includes_ui_store_header_TARGETS
+  "body/tool tool UI_HEADERS body/tool/tool.h"
+  "body/module/sync sync tool THREAD worker INCLUDES tool/tool.h")

@@ -1,12 +1,54 @@
+#include "util/global_slate.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include <gtest/gtest.h>
+
+namespace {
+
+// After each test (its fixture gone), every process-wide global goes back to how a fresh process has
+// it, so tests run whole and shuffled as they do one per process.
+class SlateReset : public ::testing::EmptyTestEventListener
+{
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        // What the test left to deleteLater goes first: it may still use a global.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        GlobalSlate::reset();
+    }
+};
+
+// A shuffled run that failed ends with the line that repeats its order (the seed also heads the
+// output, which a long log may have cut).
+class SeedOnFailure : public ::testing::EmptyTestEventListener
+{
+public:
+    explicit SeedOnFailure(QString program)
+        : _program(std::move(program))
+    { }
+
+private:
+    void OnTestProgramEnd(const ::testing::UnitTest &unit) override
+    {
+        if (unit.Passed() || !GTEST_FLAG_GET(shuffle))
+            return;
+        std::printf("Repeat this order: %s --gtest_shuffle --gtest_random_seed=%d\n", qPrintable(_program),
+            unit.random_seed());
+        std::fflush(stdout);
+    }
+
+    QString _program;
+};
+
+} // namespace
 
 // Every test binary runs inside a QApplication on the offscreen platform, so coroutines, timers and
 // widgets all have their event loop. Tests run in one time zone unless TZ says otherwise, and the XDG
@@ -50,6 +92,9 @@ int main(int argc, char **argv)
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    ::testing::TestEventListeners &listeners = ::testing::UnitTest::GetInstance()->listeners();
+    listeners.Append(new SlateReset);
+    listeners.Append(new SeedOnFailure(QString::fromLocal8Bit(argv[0])));
     const int result = RUN_ALL_TESTS();
     // Objects a finished coroutine left to deleteLater (its watchers) go before the leak check at exit.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

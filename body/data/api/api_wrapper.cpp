@@ -86,6 +86,7 @@ void ApiWrapper::installSetup(std::function<ApiSetup()> setup)
 
 ApiWrapper &ApiWrapper::instance()
 {
+    // Made once per process from the setup installed once (tests build their own clients).
     static ApiWrapper *wrapper = [] {
         auto &factory = setupFactory();
         if (!factory)

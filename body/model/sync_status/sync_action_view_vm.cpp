@@ -7,6 +7,7 @@
 #include "tool/tasks/detach_logged.h"
 #include "tool/time/app_clock.h"
 #include "tool/toast/toasts.h"
+#include "util/global_slate.h"
 
 #include <QPointer>
 
@@ -16,6 +17,7 @@ namespace {
 std::optional<qint64> &lastClick()
 {
     static std::optional<qint64> last;
+    static const GlobalSlate::Member joined("SyncActionViewVm.lastClick", [] { last.reset(); });
     return last;
 }
 

@@ -8,6 +8,7 @@
 #include "tool/event/scheduler.h"
 #include "tool/storage/file_utils.h"
 #include "tool/tasks/detach_logged.h"
+#include "util/global_slate.h"
 
 #include <QPointer>
 
@@ -87,6 +88,7 @@ private:
 SyncIslandModel::Hooks &SyncIslandModel::hooks()
 {
     static Hooks installed;
+    static const GlobalSlate::Member joined("SyncIslandModel::Hooks", [] { installed.clear(); });
     return installed;
 }
 

@@ -9,6 +9,7 @@
 #include "tool/storage/setting_keys.h"
 #include "tool/tasks/detach_logged.h"
 #include "util/app_exception.h"
+#include "util/global_slate.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -29,6 +30,10 @@ struct MasterState
 MasterState &state()
 {
     static MasterState s;
+    static const GlobalSlate::Member joined("Master", [] {
+        delete s.timers.data();
+        s = MasterState();
+    });
     return s;
 }
 
@@ -53,6 +58,7 @@ QObject *timerContext()
 // Logins and logouts run one at a time: a second one waits until the first has switched everything.
 AsyncMutex &switchLock()
 {
+    // One for the process: a login or logout a test left running still holds it while it ends.
     static auto *lock = new AsyncMutex();
     return *lock;
 }

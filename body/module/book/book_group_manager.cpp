@@ -4,6 +4,7 @@
 #include "module/book/book_manager.h"
 #include "module/sync/manager/sync_manager.h"
 #include "module/write/sync/doc_book_group.h"
+#include "util/global_slate.h"
 
 QCoro::Task<DocumentSpecialClient> BookGroupManager::create(QString name)
 {
@@ -62,6 +63,6 @@ QList<GroupVo> BookGroupManager::getAllGroup() const
 
 BookGroupManager &bookGroupManager()
 {
-    static BookGroupManager manager;
-    return manager;
+    static GlobalSlate::Lazy<BookGroupManager> manager("bookGroupManager()");
+    return manager.get();
 }

@@ -7,6 +7,7 @@
 #include "module/write/sync/doc_book.h"
 #include "tool/log/common_log.h"
 #include "tool/time/app_clock.h"
+#include "util/global_slate.h"
 
 BookManager::BookManager(const AppClock *clock)
     : _clock(clock ? clock : AppClock::system())
@@ -235,6 +236,6 @@ QCoro::Task<> BookManager::modifyLastWriteChapter(std::int64_t bookId, std::int6
 
 BookManager &bookManager()
 {
-    static BookManager manager;
-    return manager;
+    static GlobalSlate::Lazy<BookManager> manager("bookManager()");
+    return manager.get();
 }

@@ -1,5 +1,7 @@
 #include "module/book/bookshelf_manager.h"
 
+#include "util/global_slate.h"
+
 #include <algorithm>
 
 QList<BookshelfVoPtr> BookshelfManager::getBookshelfVos() const
@@ -58,6 +60,6 @@ std::int64_t BookshelfManager::getBookPlaceMaxSort(std::int64_t groupId) const
 
 BookshelfManager &bookshelfManager()
 {
-    static BookshelfManager manager;
-    return manager;
+    static GlobalSlate::Lazy<BookshelfManager> manager("bookshelfManager()");
+    return manager.get();
 }

@@ -22,6 +22,7 @@
 #include "tool/tasks/serial_pool.h"
 #include "tool/time/app_clock.h"
 #include "util/app_exception.h"
+#include "util/global_slate.h"
 #include "util/novel/writes.h"
 
 #include <QFile>
@@ -849,6 +850,6 @@ QCoro::Task<std::int64_t> ChapterManager::migrationCreatedAt(std::int64_t bookId
 
 ChapterManager &chapterManager()
 {
-    static ChapterManager manager;
-    return manager;
+    static GlobalSlate::Lazy<ChapterManager> manager("chapterManager()");
+    return manager.get();
 }

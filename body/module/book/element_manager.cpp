@@ -1,7 +1,9 @@
 #include "module/book/element_manager.h"
 
+#include "util/global_slate.h"
+
 ElementManager &elementManager()
 {
-    static ElementManager manager;
-    return manager;
+    static GlobalSlate::Lazy<ElementManager> manager("elementManager()");
+    return manager.get();
 }

@@ -6,6 +6,7 @@
 #include "module/write/sync/content_element_cleaning.h"
 #include "module/write/sync/doc_book_outline.h"
 #include "tool/time/app_clock.h"
+#include "util/global_slate.h"
 
 namespace {
 
@@ -104,6 +105,6 @@ QCoro::Task<> OutlineManager::deleteOutlines(QList<std::int64_t> outlineIds)
 
 OutlineManager &outlineManager()
 {
-    static OutlineManager manager;
-    return manager;
+    static GlobalSlate::Lazy<OutlineManager> manager("outlineManager()");
+    return manager.get();
 }

@@ -7,6 +7,7 @@
 #include "module/write/sync/doc_book_volume.h"
 #include "tool/time/app_clock.h"
 #include "util/app_exception.h"
+#include "util/global_slate.h"
 
 #include <algorithm>
 
@@ -108,6 +109,6 @@ QList<ContentsVolumeNaiveVo> VolumeManager::getContentsVolumeNaiveVos(std::int64
 
 VolumeManager &volumeManager()
 {
-    static VolumeManager manager;
-    return manager;
+    static GlobalSlate::Lazy<VolumeManager> manager("volumeManager()");
+    return manager.get();
 }

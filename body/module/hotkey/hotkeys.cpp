@@ -3,6 +3,7 @@
 #include "tool/log/common_log.h"
 #include "tool/storage/local_value_storage.h"
 #include "util/app_exception.h"
+#include "util/global_slate.h"
 
 #include <QTimer>
 
@@ -176,6 +177,6 @@ void Hotkeys::onPressed(const QString &identifier)
 
 Hotkeys &hotkeys()
 {
-    static Hotkeys instance;
-    return instance;
+    static GlobalSlate::Lazy<Hotkeys> instance("hotkeys()");
+    return instance.get();
 }

@@ -12,6 +12,7 @@
 #include "tool/time/app_clock.h"
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
+#include "util/global_slate.h"
 
 #include <QCoroTimer>
 #include <QPointer>
@@ -89,12 +90,14 @@ Messager::Services Messager::Services::standard()
 
 Messager &Messager::instance()
 {
-    static Messager *messager = [] {
+    static QPointer<Messager> messager;
+    static const GlobalSlate::Member joined("Messager", [] { delete messager.data(); });
+    if (!messager) {
         auto *made = new Messager(Services::standard(), QCoreApplication::instance());
         AppNetwork::network().addListener(
             made, [made](const NetworkStatus &status) { made->onNetworkChange(status); });
-        return made;
-    }();
+        messager = made;
+    }
     return *messager;
 }
 

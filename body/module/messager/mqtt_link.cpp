@@ -22,6 +22,7 @@ struct LibraryInit
 
 void ensureLibrary()
 {
+    // Once per process, as the library asks.
     static LibraryInit init;
 }
 

@@ -9,6 +9,7 @@
 #include "tool/storage/local_value_storage.h"
 #include "tool/tasks/background.h"
 #include "tool/tasks/detach_logged.h"
+#include "util/global_slate.h"
 #include "util/utf8_text.h"
 
 #include <QCoroTimer>
@@ -81,11 +82,13 @@ NoticeCenter::Services NoticeCenter::Services::standard()
 
 NoticeCenter &NoticeCenter::instance()
 {
-    static NoticeCenter *center = [] {
+    static QPointer<NoticeCenter> center;
+    static const GlobalSlate::Member joined("NoticeCenter", [] { delete center.data(); });
+    if (!center) {
         auto *made = new NoticeCenter(Services::standard(), QCoreApplication::instance());
         made->watch(::api().app());
-        return made;
-    }();
+        center = made;
+    }
     return *center;
 }
 

@@ -1,12 +1,14 @@
 #include "module/open/open_login_env.h"
 
 #include "util/app_exception.h"
+#include "util/global_slate.h"
 
 namespace {
 
 OpenLoginEnv *&installed()
 {
     static OpenLoginEnv *env = nullptr;
+    static const GlobalSlate::Member joined("OpenLoginEnv", [] { env = nullptr; });
     return env;
 }
 

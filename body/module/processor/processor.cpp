@@ -1,6 +1,7 @@
 #include "module/processor/processor.h"
 
 #include "util/app_exception.h"
+#include "util/global_slate.h"
 
 #include <memory>
 
@@ -9,6 +10,8 @@ namespace {
 std::unique_ptr<ProcessUi> &uiSlot()
 {
     static std::unique_ptr<ProcessUi> slot;
+    // Stops the worker.
+    static const GlobalSlate::Member joined("Processor.ui", [] { slot.reset(); });
     return slot;
 }
 

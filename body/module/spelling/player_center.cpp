@@ -3,6 +3,7 @@
 #include "data/api/api_wrapper.h"
 #include "data/api/spelling_api.h"
 #include "tool/tasks/detach_logged.h"
+#include "util/global_slate.h"
 
 #include <QCache>
 
@@ -10,6 +11,7 @@ namespace {
 QCache<qint64, PlayerInfo> &profileCache()
 {
     static QCache<qint64, PlayerInfo> cache(PlayerCenter::cacheLimit);
+    static const GlobalSlate::Member joined("PlayerCenter.cache", [] { cache.clear(); });
     return cache;
 }
 } // namespace

@@ -12,6 +12,8 @@
 #include "tool/storage/local_value_storage.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/toast/toasts.h"
+#include "util/global_slate.h"
+#include "util/ui_thread.h"
 
 #include <QTimer>
 
@@ -20,13 +22,17 @@
 namespace {
 std::shared_ptr<SpellingRoom> &currentRoom()
 {
+    CORVANE_UI_THREAD_ONLY("SpellingRoom");
     static std::shared_ptr<SpellingRoom> room;
+    static const GlobalSlate::Member joined("SpellingRoom.current", [] { room.reset(); });
     return room;
 }
 
 std::vector<SpellingRoomListener *> &roomListeners()
 {
+    CORVANE_UI_THREAD_ONLY("SpellingRoom");
     static std::vector<SpellingRoomListener *> listeners;
+    static const GlobalSlate::Member joined("SpellingRoom.listeners", [] { listeners.clear(); });
     return listeners;
 }
 
@@ -70,6 +76,8 @@ SpellingRoom::Services SpellingRoom::Services::standard()
 SpellingRoom::Services &SpellingRoom::services()
 {
     static Services services = Services::standard();
+    static const GlobalSlate::Member joined(
+        "SpellingRoom::services", [] { services = Services::standard(); });
     return services;
 }
 

@@ -6,6 +6,7 @@
 #include "tool/event/scheduler.h"
 #include "tool/time/app_clock.h"
 #include "util/app_exception.h"
+#include "util/global_slate.h"
 
 namespace {
 
@@ -60,12 +61,12 @@ Scheduler &AppWriteWordsEnv::scheduler()
 
 AppWriteWordsEnv &appWriteWordsEnv()
 {
-    static AppWriteWordsEnv env;
-    return env;
+    static GlobalSlate::Lazy<AppWriteWordsEnv> env("appWriteWordsEnv()");
+    return env.get();
 }
 
 WriteDataManager &writeDataManager()
 {
-    static WriteDataManager *manager = new WriteDataManager(appWriteWordsEnv());
-    return *manager;
+    static GlobalSlate::Lazy<WriteDataManager> manager("writeDataManager()");
+    return manager.get(appWriteWordsEnv());
 }

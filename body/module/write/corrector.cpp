@@ -7,6 +7,7 @@
 #include "tool/tasks/detach_logged.h"
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
+#include "util/global_slate.h"
 
 #include <QPointer>
 
@@ -17,6 +18,7 @@ namespace {
 std::optional<CorrectConfigDto> &cachedConfig()
 {
     static std::optional<CorrectConfigDto> config;
+    static const GlobalSlate::Member joined("Corrector.config", [] { config.reset(); });
     return config;
 }
 

@@ -11,6 +11,7 @@
 #include "tool/tasks/background.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/time/app_clock.h"
+#include "util/global_slate.h"
 
 #include <QCryptographicHash>
 #include <QPointer>
@@ -157,9 +158,13 @@ QCoro::Task<void> TaskManager::commitTask(qint64 uid, Task task, QString key)
 
 TaskManager &taskManager()
 {
-    static TaskManager *manager = new TaskManager(
-        [](QString id, qint64 seq, qint64 type) { return api().app().submitTask(id, seq, type); },
-        AppConfig::taskSecret(), *AppClock::system(), Scheduler::system());
+    static QPointer<TaskManager> manager;
+    static const GlobalSlate::Member joined("taskManager()", [] { delete manager.data(); });
+    if (!manager) {
+        manager = new TaskManager(
+            [](QString id, qint64 seq, qint64 type) { return api().app().submitTask(id, seq, type); },
+            AppConfig::taskSecret(), *AppClock::system(), Scheduler::system());
+    }
     return *manager;
 }
 

@@ -1,5 +1,7 @@
 #include "module/write/write_feature_registry.h"
 
+#include "util/global_slate.h"
+
 #include <QMap>
 
 namespace {
@@ -14,6 +16,7 @@ struct Registry
 Registry &registry()
 {
     static Registry instance;
+    static const GlobalSlate::Member joined("WriteFeatureRegistry", [] { instance = Registry(); });
     return instance;
 }
 

@@ -6,6 +6,7 @@
 #include "tool/route/route_link.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/storage/local_value_storage.h"
+#include "util/global_slate.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -16,12 +17,14 @@ namespace {
 AppLifecycle *&lifecycleSlot()
 {
     static AppLifecycle *lifecycle = nullptr;
+    static const GlobalSlate::Member joined("appLifecycle()", [] { lifecycle = nullptr; });
     return lifecycle;
 }
 
 bool &debugFlag()
 {
     static bool debug = false;
+    static const GlobalSlate::Member joined("appDebug()", [] { debug = false; });
     return debug;
 }
 

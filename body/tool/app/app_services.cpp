@@ -1,6 +1,7 @@
 #include "tool/app/app_services.h"
 
 #include "tool/log/common_log.h"
+#include "util/global_slate.h"
 
 QStringList AppServices::missingSafetyQueries() const
 {
@@ -13,6 +14,7 @@ QStringList AppServices::missingSafetyQueries() const
 AppServices &AppServices::instance()
 {
     static AppServices services;
+    static const GlobalSlate::Member joined("AppServices", [] { services.clear(); });
     return services;
 }
 

@@ -1,5 +1,7 @@
 #include "tool/app/window_close_callbacks.h"
 
+#include "util/global_slate.h"
+
 namespace {
 
 struct Entry
@@ -13,12 +15,14 @@ struct Entry
 QList<Entry> &entries()
 {
     static QList<Entry> list;
+    static const GlobalSlate::Member joined("WindowCloseCallbacks", [] { list.clear(); });
     return list;
 }
 
 int &nextId()
 {
     static int id = 0;
+    static const GlobalSlate::Member joined("WindowCloseCallbacks.nextId", [] { id = 0; });
     return id;
 }
 

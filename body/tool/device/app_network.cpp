@@ -3,6 +3,7 @@
 #include "tool/log/common_log.h"
 #include "tool/tasks/background.h"
 #include "tool/tasks/detach_logged.h"
+#include "util/global_slate.h"
 
 #include <QCoroSignal>
 
@@ -16,8 +17,8 @@ AppNetwork::~AppNetwork() = default;
 
 AppNetwork &AppNetwork::network()
 {
-    static AppNetwork *instance = new AppNetwork;
-    return *instance;
+    static GlobalSlate::Lazy<AppNetwork> instance("AppNetwork");
+    return instance.get();
 }
 
 QCoro::Task<void> AppNetwork::listen()

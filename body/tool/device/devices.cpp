@@ -6,6 +6,7 @@
 #include "tool/tasks/background.h"
 #include "tool/tasks/detach_logged.h"
 #include "util/app_exception.h"
+#include "util/global_slate.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -20,6 +21,7 @@ PackageInfo PackageInfo::current()
 Devices &Devices::get()
 {
     static Devices devices;
+    static const GlobalSlate::Member joined("Devices", [] { devices = Devices(); });
     return devices;
 }
 

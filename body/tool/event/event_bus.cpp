@@ -12,6 +12,7 @@ EventBus::EventBus(QObject *parent)
 
 EventBus &EventBus::instance()
 {
+    // One bus for the process: a registration goes with its context, so nothing outlives a test.
     static EventBus *bus = [] {
         auto *created = new EventBus;
         if (auto *app = QCoreApplication::instance())

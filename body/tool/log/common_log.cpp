@@ -101,6 +101,7 @@ private:
     std::thread _thread;
 };
 
+// One writer thread for the process; each line carries its own folder.
 LogWriter &writer()
 {
     static LogWriter instance;

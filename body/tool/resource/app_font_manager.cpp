@@ -9,6 +9,7 @@
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/app_themes.h"
 #include "util/app_exception.h"
+#include "util/global_slate.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,10 +25,12 @@ namespace {
 SystemFonts *&systemFonts()
 {
     static SystemFonts *fonts = nullptr;
+    static const GlobalSlate::Member joined("AppFontManager.systemFonts", [] { fonts = nullptr; });
     return fonts;
 }
 
-// Imported families already handed to the font loader (or being loaded).
+// Imported families already handed to the font loader (or being loaded). Qt's font database keeps
+// them for the process, so this record of them stays too.
 QSet<QString> &handedOver()
 {
     static QSet<QString> families;

@@ -4,6 +4,7 @@
 #include "tool/route/route_link.h"
 #include "tool/route/route_navigator.h"
 #include "tool/toast/toasts.h"
+#include "util/global_slate.h"
 
 #include <QDesktopServices>
 #include <QHash>
@@ -15,12 +16,14 @@ namespace {
 QPointer<RouteNavigator> &rootNavigator()
 {
     static QPointer<RouteNavigator> navigator;
+    static const GlobalSlate::Member joined("Routes.root", [] { navigator = nullptr; });
     return navigator;
 }
 
 QHash<int, QPointer<RouteNavigator>> &nestedNavigators()
 {
     static QHash<int, QPointer<RouteNavigator>> table;
+    static const GlobalSlate::Member joined("Routes.nested", [] { table.clear(); });
     return table;
 }
 

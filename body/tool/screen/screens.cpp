@@ -1,5 +1,7 @@
 #include "tool/screen/screens.h"
 
+#include "util/global_slate.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -8,6 +10,7 @@ namespace {
 QPointer<QWindow> &mainWindow()
 {
     static QPointer<QWindow> window;
+    static const GlobalSlate::Member joined("Screens.window", [] { window = nullptr; });
     return window;
 }
 

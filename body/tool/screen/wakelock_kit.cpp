@@ -1,13 +1,25 @@
 #include "tool/screen/wakelock_kit.h"
 
+#include "util/global_slate.h"
+
 namespace {
 
-int counter = 0;
+struct Wakelock
+{
+    int counter = 0;
+    std::function<void(bool)> platformSwitch;
+};
+
+Wakelock &wakelock()
+{
+    static Wakelock state;
+    static const GlobalSlate::Member joined("WakelockKit", [] { state = Wakelock(); });
+    return state;
+}
 
 std::function<void(bool)> &platformSwitch()
 {
-    static std::function<void(bool)> keepOn;
-    return keepOn;
+    return wakelock().platformSwitch;
 }
 
 void tellPlatform(bool keepOn)
@@ -20,6 +32,7 @@ void tellPlatform(bool keepOn)
 
 QCoro::Task<void> WakelockKit::enable()
 {
+    int &counter = wakelock().counter;
     ++counter;
     if (counter >= 1)
         tellPlatform(true);
@@ -28,6 +41,7 @@ QCoro::Task<void> WakelockKit::enable()
 
 QCoro::Task<void> WakelockKit::disable()
 {
+    int &counter = wakelock().counter;
     --counter;
     if (counter >= 1)
         co_return;
@@ -37,7 +51,7 @@ QCoro::Task<void> WakelockKit::disable()
 
 int WakelockKit::count()
 {
-    return counter;
+    return wakelock().counter;
 }
 
 void WakelockKit::setPlatformSwitch(std::function<void(bool)> keepOn)

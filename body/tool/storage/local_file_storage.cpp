@@ -6,6 +6,7 @@
 #include "tool/tasks/detach_logged.h"
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
+#include "util/global_slate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -66,6 +67,7 @@ void moveOldBackup(const QString &backup, const QString &target)
 LocalFileStorage &storage()
 {
     static LocalFileStorage instance;
+    static const GlobalSlate::Member joined("storage()", [] { instance = LocalFileStorage(); });
     return instance;
 }
 

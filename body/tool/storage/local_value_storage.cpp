@@ -4,7 +4,9 @@
 #include "tool/storage/local_file_storage.h"
 #include "tool/tasks/background.h"
 #include "tool/tasks/detach_logged.h"
+#include "util/global_slate.h"
 #include "util/safe_save.h"
+#include "util/ui_thread.h"
 #include "util/utf8_text.h"
 
 #include <QDir>
@@ -105,8 +107,10 @@ std::optional<LocalValueStorage::Value> fromJson(const Json &entry)
 
 LocalValueStorage &kv()
 {
-    static LocalValueStorage instance;
-    return instance;
+    // Its writes land before it goes.
+    CORVANE_UI_THREAD_ONLY("kv() (the settings store)");
+    static GlobalSlate::Lazy<LocalValueStorage> instance("kv()");
+    return instance.get();
 }
 
 LocalValueStorage::LocalValueStorage()

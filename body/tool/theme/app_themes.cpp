@@ -3,6 +3,7 @@
 #include "tool/storage/local_value_storage.h"
 #include "tool/theme/theme_provider.h"
 #include "tool/theme/theme_record.h"
+#include "util/global_slate.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -12,38 +13,50 @@ namespace {
 const QString kThemeId = QStringLiteral("theme_id");
 const QString kTextScale = QStringLiteral("textScaleFactor");
 
+std::optional<QString> bundledFont()
+{
+    return QStringLiteral("LXGW WenKai");
+}
+
 std::function<std::optional<QString>()> &fontSource()
 {
-    static std::function<std::optional<QString>()> source
-        = [] { return std::optional<QString>(QStringLiteral("LXGW WenKai")); };
+    static std::function<std::optional<QString>()> source = bundledFont;
+    static const GlobalSlate::Member joined("AppThemes.fontSource", [] { source = bundledFont; });
     return source;
 }
 
-// The platform's palette as it was before the program put its own theme on the application.
+// The platform's palette as it was before the program put its own theme on the application; read
+// once per process, as it cannot be read again after that.
 std::optional<QPalette> &platformPalette()
 {
     static std::optional<QPalette> palette;
     return palette;
 }
 
+bool platformIsDark()
+{
+    const QColor window = platformPalette().value_or(QGuiApplication::palette()).color(QPalette::Window);
+    return window.lightness() < 128;
+}
+
 std::function<bool()> &brightnessSource()
 {
-    static std::function<bool()> source = [] {
-        const QColor window = platformPalette().value_or(QGuiApplication::palette()).color(QPalette::Window);
-        return window.lightness() < 128;
-    };
+    static std::function<bool()> source = platformIsDark;
+    static const GlobalSlate::Member joined("AppThemes.brightnessSource", [] { source = platformIsDark; });
     return source;
 }
 
 std::optional<ThemeRecord> &dayRecord()
 {
     static std::optional<ThemeRecord> record;
+    static const GlobalSlate::Member joined("AppThemes.day", [] { record.reset(); });
     return record;
 }
 
 std::optional<ThemeRecord> &nightRecord()
 {
     static std::optional<ThemeRecord> record;
+    static const GlobalSlate::Member joined("AppThemes.night", [] { record.reset(); });
     return record;
 }
 

@@ -1,12 +1,18 @@
 #include "tool/theme/theme_provider.h"
 
 #include "tool/theme/app_themes.h"
+#include "util/global_slate.h"
 
 #include <QCoreApplication>
 
 ThemeProvider *ThemeProvider::instance()
 {
     static ThemeProvider *provider = new ThemeProvider(QCoreApplication::instance());
+    // A fresh process starts in the day theme.
+    static const GlobalSlate::Member joined("ThemeProvider", [] {
+        provider->_currentId = QStringLiteral("day");
+        provider->_current = provider->_themes.value(provider->_currentId);
+    });
     return provider;
 }
 

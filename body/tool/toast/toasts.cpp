@@ -11,6 +11,7 @@ Toasts::Toasts(QObject *parent)
 
 Toasts *Toasts::instance()
 {
+    // One for the process; it only relays requests and holds nothing.
     static Toasts *toasts = [] {
         auto *created = new Toasts;
         if (auto *app = QCoreApplication::instance())

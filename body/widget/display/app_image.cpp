@@ -2,6 +2,7 @@
 
 #include "tool/screen/screens.h"
 #include "tool/theme/themes.h"
+#include "util/global_slate.h"
 
 #include <QBuffer>
 #include <QCache>
@@ -19,6 +20,7 @@ namespace {
 
 QNetworkAccessManager *imageNetwork()
 {
+    // One for the process; it keeps no state of its own between requests.
     static QNetworkAccessManager *manager = new QNetworkAccessManager(QCoreApplication::instance());
     return manager;
 }
@@ -27,6 +29,7 @@ QNetworkAccessManager *imageNetwork()
 QCache<QString, QImage> &memory()
 {
     static QCache<QString, QImage> cache(64 * 1024 * 1024);
+    static const GlobalSlate::Member joined("AppImage.memory", [] { cache.clear(); });
     return cache;
 }
 

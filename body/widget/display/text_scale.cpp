@@ -1,5 +1,7 @@
 #include "widget/display/text_scale.h"
 
+#include "util/global_slate.h"
+
 #include <QCoreApplication>
 
 #include <cmath>
@@ -11,6 +13,7 @@ TextScale::TextScale(QObject *parent)
 TextScale *TextScale::instance()
 {
     static TextScale *scale = new TextScale(QCoreApplication::instance());
+    static const GlobalSlate::Member joined("TextScale", [] { scale->_factor = 1.0; });
     return scale;
 }
 

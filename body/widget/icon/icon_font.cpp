@@ -18,6 +18,7 @@ QByteArray readAsset(const QString &path)
 
 const QByteArray &iconSource(IconNames icon)
 {
+    // Fixed assets, read once per process (no test changes them).
     static QHash<int, QByteArray> cache;
     const int key = static_cast<int>(icon);
     auto it = cache.find(key);
@@ -142,6 +143,7 @@ QSize GlyphIcon::sizeHint() const
 
 bool GlyphIcon::paintGlyph(QPainter &painter, const QRectF &rect, uint codePoint, const QColor &color)
 {
+    // Fixed assets, read once per process.
     static QHash<uint, QByteArray> cache;
     auto it = cache.find(codePoint);
     if (it == cache.end()) {

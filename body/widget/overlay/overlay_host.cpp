@@ -2,6 +2,7 @@
 
 #include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
+#include "util/global_slate.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -16,6 +17,7 @@ namespace {
 QPointer<OverlayHost> &current()
 {
     static QPointer<OverlayHost> host;
+    static const GlobalSlate::Member joined("OverlayHost", [] { host = nullptr; });
     return host;
 }
 

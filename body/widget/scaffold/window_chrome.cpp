@@ -1,12 +1,14 @@
 #include "widget/scaffold/window_chrome.h"
 
 #include "tool/app/app_services.h"
+#include "util/global_slate.h"
 
 #include <QCoreApplication>
 
 WindowChrome *WindowChrome::instance()
 {
     static auto *chrome = new WindowChrome(QCoreApplication::instance());
+    static const GlobalSlate::Member joined("WindowChrome", [] { chrome->_enabled = true; });
     return chrome;
 }
 

@@ -1,6 +1,7 @@
 #include "widget/sync_status/cloud_sync_float.h"
 
 #include "tool/event/scheduler.h"
+#include "util/global_slate.h"
 #include "widget/sync_status/sync_island.h"
 
 #include <QPointer>
@@ -20,6 +21,10 @@ struct FloatState
 FloatState &state()
 {
     static FloatState s;
+    static const GlobalSlate::Member joined("CloudSyncFloat", [] {
+        delete s.anchor.data();
+        s = FloatState();
+    });
     return s;
 }
 

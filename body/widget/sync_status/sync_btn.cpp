@@ -3,6 +3,7 @@
 #include "tool/app/app_lifecycle.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
+#include "util/global_slate.h"
 #include "widget/icon/icon_font.h"
 
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 SyncBtn::Hooks &SyncBtn::hooks()
 {
     static Hooks installed;
+    static const GlobalSlate::Member joined("SyncBtn::Hooks", [] { installed.clear(); });
     return installed;
 }
 

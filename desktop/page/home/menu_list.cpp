@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kIconSize = 20;
 
-// The menu icon of the name in the colour, rendered once per size and colour.
+// The menu icon of the name in the colour, rendered once per size and colour for the process.
 const QPixmap &menuIcon(const QString &name, const QColor &color, qreal dpr)
 {
     static QHash<QString, QPixmap> cache;

@@ -6,6 +6,7 @@
 #include "desktop/tool/rooming/startup_registration.h"
 #include "desktop/tool/rooming/window_lock.h"
 #include "tool/tasks/detach_logged.h"
+#include "util/global_slate.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/scaffold/window_chrome.h"
 
@@ -16,6 +17,7 @@ namespace {
 QPointer<AppWriteRoom> &installed()
 {
     static QPointer<AppWriteRoom> room;
+    static const GlobalSlate::Member joined("AppWriteRoom", [] { room = nullptr; });
     return room;
 }
 

@@ -78,6 +78,7 @@ private:
 
 QWebEngineProfile *WebLoginWindow::profileFor(const QString &folder)
 {
+    // A profile stays for the process: the web engine keeps its storage open until the end.
     static QHash<QString, QPointer<QWebEngineProfile>> profiles;
     QPointer<QWebEngineProfile> &profile = profiles[folder];
     if (!profile) {

@@ -13,10 +13,9 @@
 
 #include <optional>
 
-// A test with fresh process-wide services: the folders and the settings store (kv()) in its own
-// temporary home, no start-up steps filled in (AppServices), and afterwards no account services
-// (Master) and no open account or writer database. The REST client (api()) is installed once per
-// process and left as it is.
+// A test with the process-wide services in its own temporary home: the folders and the settings
+// store (kv()). Every global goes back to how a fresh process has it after each test (the shared
+// main() resets the slate); the REST client (api()) is installed once per process and left as it is.
 class ServicesTest : public TempHomeTest
 {
 protected:
@@ -25,16 +24,12 @@ protected:
         TempHomeTest::SetUp();
         storage().setFolders(home(), path(QStringLiteral("cache")), std::nullopt);
         waitFor(kv().preInit(home()));
-        AppServices::instance().clear();
     }
 
     void TearDown() override
     {
         QCoreApplication::processEvents();
+        // The test's settings land in its home before the home goes.
         waitFor(kv().waitForWrites());
-        Master::setEnv(nullptr);
-        UserDatabase::closeDb();
-        WriterDatabaseUi::closeAll();
-        AppServices::instance().clear();
     }
 };

@@ -60,7 +60,6 @@ protected:
     {
         TempHomeTest::SetUp();
         waitFor(kv().preInit(home()));
-        AppServices::instance().clear();
         testkit::fillInert(AppServices::instance());
     }
     void TearDown() override

@@ -1,6 +1,8 @@
 #include "data/database/box/dataset.h"
 
 #include "util/app_exception.h"
+#include "util/global_slate.h"
+#include "util/ui_thread.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +20,13 @@ struct Store
 
 Store &store()
 {
+    CORVANE_UI_THREAD_ONLY("Dataset");
     static Store s;
+    static const GlobalSlate::Member joined("Dataset", [] {
+        for (const auto &box : std::as_const(s.boxes))
+            box->close();
+        s = Store();
+    });
     return s;
 }
 

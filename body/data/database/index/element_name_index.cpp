@@ -1,6 +1,7 @@
 #include "data/database/index/element_name_index.h"
 
 #include "util/app_exception.h"
+#include "util/global_slate.h"
 
 #include <QDir>
 
@@ -15,6 +16,7 @@ struct WorkState
 WorkState &state()
 {
     static WorkState s;
+    static const GlobalSlate::Member joined("ElementNameIndex", [] { s = WorkState(); });
     return s;
 }
 

@@ -3,6 +3,8 @@
 #include "data/database/newer_database_file.h"
 #include "data/database/random_name/random_name_dao.h"
 #include "util/app_exception.h"
+#include "util/global_slate.h"
+#include "util/ui_thread.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +13,9 @@ namespace {
 
 std::unique_ptr<RandomNameDatabase> &currentNames()
 {
+    CORVANE_UI_THREAD_ONLY("RandomNameDatabase");
     static std::unique_ptr<RandomNameDatabase> db;
+    static const GlobalSlate::Member joined("RandomNameDatabase", [] { db.reset(); });
     return db;
 }
 

@@ -5,6 +5,8 @@
 #include "data/database/user/account_dao.h"
 #include "data/database/writer/writer_migrations.h"
 #include "util/app_exception.h"
+#include "util/global_slate.h"
+#include "util/ui_thread.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,7 +16,9 @@ namespace {
 
 std::unique_ptr<UserDatabase> &current()
 {
+    CORVANE_UI_THREAD_ONLY("UserDatabase");
     static std::unique_ptr<UserDatabase> db;
+    static const GlobalSlate::Member joined("UserDatabase", [] { db.reset(); });
     return db;
 }
 

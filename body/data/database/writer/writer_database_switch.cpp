@@ -5,6 +5,8 @@
 #include "data/database/writer/writer_document_basic_dao.h"
 #include "data/database/writer/writer_migration_work.h"
 #include "util/app_exception.h"
+#include "util/global_slate.h"
+#include "util/ui_thread.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -27,7 +29,9 @@ struct WriterDatabaseState
 // UI thread only: the databases live there and nowhere else.
 WriterDatabaseState &state()
 {
+    CORVANE_UI_THREAD_ONLY("WriterDatabaseUi");
     static WriterDatabaseState instance;
+    static const GlobalSlate::Member joined("WriterDatabaseUi", [] { instance = WriterDatabaseState(); });
     return instance;
 }
 

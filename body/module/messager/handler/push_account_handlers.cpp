@@ -7,6 +7,7 @@
 #include "tool/event/event_bus.h"
 #include "tool/event/events.h"
 #include "tool/tasks/detach_logged.h"
+#include "util/global_slate.h"
 #include "util/utf8_text.h"
 
 #include <algorithm>
@@ -39,8 +40,8 @@ void PushDeviceStatusHandler::handle(const QByteArray &body)
 
 PushDeviceStatusHandler &PushDeviceStatusHandler::shared()
 {
-    static PushDeviceStatusHandler handler;
-    return handler;
+    static GlobalSlate::Lazy<PushDeviceStatusHandler> handler("PushDeviceStatusHandler");
+    return handler.get();
 }
 
 void PushKickoutHandler::handle(const QByteArray &body)
@@ -97,8 +98,8 @@ void PushNoticeBoardHandler::setAccount(PushHandler::Account account, const QStr
 
 PushNoticeBoardHandler &PushNoticeBoardHandler::shared()
 {
-    static PushNoticeBoardHandler handler(PushHandler::Account::standard());
-    return handler;
+    static GlobalSlate::Lazy<PushNoticeBoardHandler> handler("PushNoticeBoardHandler");
+    return handler.get(PushHandler::Account::standard());
 }
 
 void PushProfileHandler::handle(const QByteArray &body)

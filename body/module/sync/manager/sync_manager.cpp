@@ -7,6 +7,7 @@
 #include "module/processor/processor.h"
 #include "module/sync/document/document_message.h"
 #include "module/write/sync/writer_document_types.h"
+#include "util/global_slate.h"
 #include "util/message_text.h"
 
 #include <algorithm>
@@ -396,6 +397,6 @@ QCoro::Task<> SyncManager::handleSyncData(int messageId, QByteArray body)
 
 SyncManager &syncManager()
 {
-    static SyncManager manager;
-    return manager;
+    static GlobalSlate::Lazy<SyncManager> manager("syncManager()");
+    return manager.get();
 }

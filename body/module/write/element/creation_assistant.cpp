@@ -1,6 +1,7 @@
 #include "module/write/element/creation_assistant.h"
 
 #include "data/database/writer/writer_database_ui.h"
+#include "util/global_slate.h"
 
 CreationAssistant::CreationAssistant(std::function<IndexStore *()> store)
     : _store(std::move(store))
@@ -23,6 +24,6 @@ void CreationAssistant::reset()
 
 CreationAssistant &creationAssistant()
 {
-    static CreationAssistant assistant;
-    return assistant;
+    static GlobalSlate::Lazy<CreationAssistant> assistant("creationAssistant()");
+    return assistant.get();
 }

@@ -10,6 +10,7 @@
 #include "module/write/session/writer_model.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/toast/toasts.h"
+#include "util/global_slate.h"
 
 #include <QPointer>
 
@@ -18,6 +19,7 @@ namespace {
 ModuleSlot<ChapterActionDelegate> &chapterSlot()
 {
     static ModuleSlot<ChapterActionDelegate> instance("_Chapter");
+    static const GlobalSlate::Member joined("ModuleSlot _Chapter", [] { instance.clear(); });
     return instance;
 }
 

@@ -4,6 +4,7 @@
 #include "module/write/engine/module_binding.h"
 #include "module/write/engine/module_slot.h"
 #include "module/write/engine/script_pending.h"
+#include "util/global_slate.h"
 
 namespace {
 
@@ -11,12 +12,14 @@ namespace {
 std::shared_ptr<ClipboardAction> &ownedClipboard()
 {
     static std::shared_ptr<ClipboardAction> instance;
+    static const GlobalSlate::Member joined("ClipboardAction of the engine", [] { instance.reset(); });
     return instance;
 }
 
 ModuleSlot<ClipboardAction> &clipboardSlot()
 {
     static ModuleSlot<ClipboardAction> instance("_Clipboard");
+    static const GlobalSlate::Member joined("ModuleSlot _Clipboard", [] { instance.clear(); });
     return instance;
 }
 

@@ -4,12 +4,14 @@
 #include "module/write/engine/module_binding.h"
 #include "module/write/engine/module_slot.h"
 #include "tool/toast/toasts.h"
+#include "util/global_slate.h"
 
 namespace {
 
 ModuleSlot<EditActions> &composingSlot()
 {
     static ModuleSlot<EditActions> instance("_Composing");
+    static const GlobalSlate::Member joined("ModuleSlot _Composing", [] { instance.clear(); });
     return instance;
 }
 

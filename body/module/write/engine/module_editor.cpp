@@ -4,12 +4,14 @@
 #include "module/write/engine/module_binding.h"
 #include "module/write/engine/module_slot.h"
 #include "util/argument_error.h"
+#include "util/global_slate.h"
 
 namespace {
 
 ModuleSlot<EditActions> &editorSlot()
 {
     static ModuleSlot<EditActions> instance("_Editor");
+    static const GlobalSlate::Member joined("ModuleSlot _Editor", [] { instance.clear(); });
     return instance;
 }
 

@@ -6,6 +6,7 @@
 #include "module/write/engine/script_pending.h"
 #include "module/write/session/outline_session.h"
 #include "module/write/session/writer_model.h"
+#include "util/global_slate.h"
 
 #include <QPointer>
 
@@ -14,6 +15,7 @@ namespace {
 ModuleSlot<OutlineActionDelegate> &outlineSlot()
 {
     static ModuleSlot<OutlineActionDelegate> instance("_Outline");
+    static const GlobalSlate::Member joined("ModuleSlot _Outline", [] { instance.clear(); });
     return instance;
 }
 

@@ -4,12 +4,14 @@
 #include "module/write/engine/module_slot.h"
 #include "module/write/engine/script_pending.h"
 #include "module/write/write_page_action.h"
+#include "util/global_slate.h"
 
 namespace {
 
 ModuleSlot<WritePageAction> &panelSlot()
 {
     static ModuleSlot<WritePageAction> instance("_Panel");
+    static const GlobalSlate::Member joined("ModuleSlot _Panel", [] { instance.clear(); });
     return instance;
 }
 

@@ -3,6 +3,7 @@
 #include "module/write/engine/module_binding.h"
 #include "module/write/engine/module_slot.h"
 #include "module/write/engine/toast_action.h"
+#include "util/global_slate.h"
 
 namespace {
 
@@ -10,12 +11,14 @@ namespace {
 std::shared_ptr<ToastAction> &ownedToast()
 {
     static std::shared_ptr<ToastAction> instance;
+    static const GlobalSlate::Member joined("ToastAction of the engine", [] { instance.reset(); });
     return instance;
 }
 
 ModuleSlot<ToastAction> &slot()
 {
     static ModuleSlot<ToastAction> instance("_Toast");
+    static const GlobalSlate::Member joined("ModuleSlot _Toast", [] { instance.clear(); });
     return instance;
 }
 

@@ -17,7 +17,9 @@
 #include "tool/time/times.h"
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
+#include "util/global_slate.h"
 #include "util/novel/writes.h"
+#include "util/ui_thread.h"
 
 #include <QPointer>
 
@@ -61,7 +63,9 @@ void saveInfo(const std::optional<WriteRoomInfo> &info)
 
 QPointer<WriteRoom> &installedRoom()
 {
+    CORVANE_UI_THREAD_ONLY("WriteRoom");
     static QPointer<WriteRoom> room;
+    static const GlobalSlate::Member joined("roomingInstance()", [] { room = nullptr; });
     return room;
 }
 

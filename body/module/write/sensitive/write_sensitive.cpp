@@ -5,6 +5,7 @@
 #include "tool/storage/local_value_storage.h"
 #include "tool/tasks/detach_logged.h"
 #include "util/app_exception.h"
+#include "util/global_slate.h"
 
 #include <QFile>
 
@@ -17,6 +18,7 @@ const QString counterKey = QStringLiteral("sensitiveWordUpdate");
 std::optional<std::int64_t> &counter()
 {
     static std::optional<std::int64_t> value;
+    static const GlobalSlate::Member joined("WriteSensitive.counter", [] { value.reset(); });
     return value;
 }
 

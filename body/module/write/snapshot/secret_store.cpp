@@ -5,6 +5,7 @@
 #include "tool/storage/local_file_storage.h"
 #include "tool/tasks/background.h"
 #include "util/app_exception.h"
+#include "util/global_slate.h"
 #include "util/safe_save.h"
 #include "util/utf8_text.h"
 
@@ -53,8 +54,9 @@ SecretStore::~SecretStore() = default;
 
 SecretStore &SecretStore::instance()
 {
-    static SecretStore store(storage().dataDir());
-    return store;
+    // In the data folder of the first use after a start (or a reset).
+    static GlobalSlate::Lazy<SecretStore> store("SecretStore");
+    return store.get(storage().dataDir());
 }
 
 QCoro::Task<std::optional<std::optional<QString>>> SecretStore::system(Op op, QString name, QString secret)

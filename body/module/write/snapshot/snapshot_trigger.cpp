@@ -14,6 +14,7 @@
 #include "tool/tasks/detach_logged.h"
 #include "tool/time/app_clock.h"
 #include "tool/toast/toasts.h"
+#include "util/global_slate.h"
 
 SnapshotTrigger::SnapshotTrigger(
     Scheduler *scheduler, const AppClock *clock, AppNetwork *network, SecretStore *secrets, QObject *parent)
@@ -31,7 +32,10 @@ SnapshotTrigger::~SnapshotTrigger()
 
 SnapshotTrigger &SnapshotTrigger::instance()
 {
-    static auto *trigger = new SnapshotTrigger;
+    static QPointer<SnapshotTrigger> trigger;
+    static const GlobalSlate::Member joined("SnapshotTrigger", [] { delete trigger.data(); });
+    if (!trigger)
+        trigger = new SnapshotTrigger;
     return *trigger;
 }
 

@@ -18,6 +18,7 @@
 #include "tool/tasks/background.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/toast/toasts.h"
+#include "util/global_slate.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -39,6 +40,7 @@ const QString backupLink = QStringLiteral("zerapond://data_backup");
 QSet<QString> &pathsInWriting()
 {
     static QSet<QString> paths;
+    static const GlobalSlate::Member joined("WriterSnapshot.pathsInWriting", [] { paths.clear(); });
     return paths;
 }
 
@@ -46,6 +48,7 @@ QSet<QString> &pathsInWriting()
 bool &uploadPromptOpen()
 {
     static bool open = false;
+    static const GlobalSlate::Member joined("WriterSnapshot.uploadPromptOpen", [] { open = false; });
     return open;
 }
 

@@ -3,6 +3,7 @@
 #include "ambient_player.h"
 #include "qt_ambient_output.h"
 #include "tool/tasks/detach_logged.h"
+#include "util/global_slate.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ QCoro::Task<void> releaseGroup(QList<std::shared_ptr<AmbientPlayer>> players)
 
 EnvironmentSoundManage &EnvironmentSoundManage::getInstance()
 {
-    static EnvironmentSoundManage instance;
-    return instance;
+    static GlobalSlate::Lazy<EnvironmentSoundManage> instance("EnvironmentSoundManage");
+    return instance.get();
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/global_slate.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QMap>
@@ -40,6 +42,7 @@ signals:
     void soundStatusChanged(SoundStatus status);
 
 private:
+    friend class GlobalSlate::Lazy<EnvironmentSoundManage>;
     EnvironmentSoundManage();
 
     OutputFactory _factory;

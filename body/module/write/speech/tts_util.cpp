@@ -5,14 +5,15 @@
 #include "tool/log/common_log.h"
 #include "tts_session.h"
 #include "util/app_exception.h"
+#include "util/global_slate.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
 TTSUtil &TTSUtil::getInstance()
 {
-    static TTSUtil instance;
-    return instance;
+    static GlobalSlate::Lazy<TTSUtil> instance("TTSUtil");
+    return instance.get();
 }
 
 namespace {

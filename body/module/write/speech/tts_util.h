@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tts_session.h"
+#include "util/global_slate.h"
 
 #include <QList>
 #include <QPointer>
@@ -37,6 +38,7 @@ public:
     qsizetype sessionCount() const { return _sessions.size(); }
 
 private:
+    friend class GlobalSlate::Lazy<TTSUtil>;
     TTSUtil();
 
     void speakPiece(TtsSession *session, const QString &piece) override;

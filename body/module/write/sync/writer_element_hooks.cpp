@@ -1,5 +1,7 @@
 #include "module/write/sync/writer_element_hooks.h"
 
+#include "util/global_slate.h"
+
 #include <exception>
 #include <utility>
 
@@ -20,6 +22,8 @@ thread_local WriterElementHooks::Held *held = nullptr;
 
 void WriterElementHooks::install(NameChanged onElementName, Deleted onElementDelete)
 {
+    // The UI thread's callbacks; a worker's go with its thread.
+    static const GlobalSlate::Member joined("WriterElementHooks", [] { hooks = Hooks {}; });
     hooks = Hooks {std::move(onElementName), std::move(onElementDelete)};
 }
 

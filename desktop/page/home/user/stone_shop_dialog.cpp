@@ -6,6 +6,7 @@
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "user_page_parts.h"
+#include "util/global_slate.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/dialog/mobile_prompts.h"
@@ -23,6 +24,7 @@ namespace {
 std::function<void()> &bookShelfRouter()
 {
     static std::function<void()> router;
+    static const GlobalSlate::Member joined("StoneShopDialog.bookShelfRouter", [] { router = nullptr; });
     return router;
 }
 

@@ -24,7 +24,6 @@ protected:
     {
         TempHomeTest::SetUp();
         waitFor(kv().preInit(home()));
-        AppServices::instance().clear();
         WriterMigrationWork::Hooks hooks;
         hooks.deviceId = [] { return QStringLiteral("device-1"); };
         hooks.invalidSToken = [this]() -> QCoro::Task<void> {

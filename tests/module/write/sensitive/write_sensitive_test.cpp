@@ -13,7 +13,6 @@ protected:
     {
         WriteFixture::SetUp();
         Dataset::init(path(QStringLiteral("data")));
-        WriteSensitive::resetForTests();
     }
 
     static QStringList words(const QList<WordLocation> &hits)

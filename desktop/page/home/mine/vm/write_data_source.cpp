@@ -2,6 +2,7 @@
 
 #include "module/write/app_write_words_env.h"
 #include "module/write/write_data_manager.h"
+#include "util/global_slate.h"
 
 QCoro::Task<QList<WriteStatDay>> WriteDataManagerSource::getWeekRecords()
 {
@@ -33,6 +34,6 @@ QCoro::Task<WriteStatToday> WriteDataManagerSource::getTodayRecord()
 
 WriteDataManagerSource &WriteDataManagerSource::program()
 {
-    static WriteDataManagerSource source(writeDataManager());
-    return source;
+    static GlobalSlate::Lazy<WriteDataManagerSource> source("WriteDataManagerSource");
+    return source.get(writeDataManager());
 }

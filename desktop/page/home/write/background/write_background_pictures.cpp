@@ -3,13 +3,15 @@
 #include "tool/log/common_log.h"
 #include "tool/tasks/background.h"
 #include "tool/tasks/detach_logged.h"
+#include "util/global_slate.h"
 
 #include <QImageReader>
+#include <QPointer>
 
 WriteBackgroundPictures &WriteBackgroundPictures::instance()
 {
-    static auto *pictures = new WriteBackgroundPictures;
-    return *pictures;
+    static GlobalSlate::Lazy<WriteBackgroundPictures> pictures("WriteBackgroundPictures");
+    return pictures.get();
 }
 
 std::optional<QImage> WriteBackgroundPictures::picture(const QString &path)
@@ -50,7 +52,11 @@ QCoro::Task<> WriteBackgroundPictures::decode(QString path)
         return std::pair<QImage, QString>(
             image.convertToFormat(QImage::Format_ARGB32_Premultiplied), QString());
     };
+    // The set may have been dropped (and made afresh) while the file was decoded.
+    const QPointer<WriteBackgroundPictures> alive(this);
     const std::pair<QImage, QString> result = co_await runInBackground(std::move(reading));
+    if (!alive)
+        co_return;
     _decoding.remove(path);
     ++_decodeCount;
     if (result.first.isNull()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/global_slate.h"
+
 #include <QCoroTask>
 #include <QHash>
 #include <QImage>
@@ -37,6 +39,7 @@ signals:
     void decoded(const QString &path);
 
 private:
+    friend class GlobalSlate::Lazy<WriteBackgroundPictures>;
     WriteBackgroundPictures() = default;
     QCoro::Task<> decode(QString path);
 

@@ -9,6 +9,7 @@
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
+#include "util/global_slate.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/mobile_prompts.h"
 #include "widget/sync_status/cloud_sync_float.h"
@@ -32,6 +33,7 @@ DialogOptions cloudOptions()
 QPointer<SyncCloudDialog> &openDialog()
 {
     static QPointer<SyncCloudDialog> dialog;
+    static const GlobalSlate::Member joined("SyncCloudDialog", [] { dialog = nullptr; });
     return dialog;
 }
 

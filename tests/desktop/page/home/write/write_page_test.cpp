@@ -1326,7 +1326,6 @@ TEST_F(WritePageTest, GuideTipShowsUntilDismissedOnce)
 // last one round to the first.
 TEST_F(WritePageTest, TappingTheSensitiveBadgeVisitsAMarkedWord)
 {
-    WriteSensitive::resetForTests();
     waitFor(WriteSetting::autoDetectSensitive(true));
     const QString text = QStringLiteral("他赌博，又赌博。");
     const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), text);

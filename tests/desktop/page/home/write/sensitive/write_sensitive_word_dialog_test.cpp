@@ -33,7 +33,6 @@ protected:
     void SetUp() override
     {
         BookWindowFixture::SetUp();
-        WriteSensitive::resetForTests();
         bookId = newBook(QStringLiteral("长夜"));
     }
 
