@@ -147,6 +147,8 @@ set(CORVANE_TEST_BATCH 8 CACHE STRING "Test sources per translation unit when ba
 # that order with `<binary> --gtest_shuffle --gtest_random_seed=N`. With CORVANE_TEST_EACH every test
 # is a CTest test of its own in a process of its own, so `ctest -R <Suite.Test>` runs one.
 option(CORVANE_TEST_EACH "Register every test of a binary with CTest, one process each" OFF)
+# The shuffled order is fixed by a seed so that a run can be repeated; 0 draws a new order each run.
+set(CORVANE_TEST_SEED 101 CACHE STRING "Seed of the shuffled test order (0: a new order each run)")
 
 # corvane_test(<name> [TIMEOUT s] [SHARDS n] [LABELS label...] DEPS target...): one GoogleTest binary
 # made of every .cpp below the current folder, registered with CTest (`ctest -L <label>` picks a
@@ -191,14 +193,14 @@ function(corvane_test name)
     set(ARG_TIMEOUT 900)
   endif()
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
-    add_test(NAME ${name} COMMAND ${name} --gtest_shuffle)
+    add_test(NAME ${name} COMMAND ${name} --gtest_shuffle --gtest_random_seed=${CORVANE_TEST_SEED})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}"
                                             ENVIRONMENT QT_QPA_PLATFORM=offscreen)
     return()
   endif()
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(shard RANGE ${last})
-    add_test(NAME ${name}/${shard} COMMAND ${name} --gtest_shuffle)
+    add_test(NAME ${name}/${shard} COMMAND ${name} --gtest_shuffle --gtest_random_seed=${CORVANE_TEST_SEED})
     set_tests_properties(${name}/${shard} PROPERTIES
       TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}"
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
