@@ -8,7 +8,7 @@
 
 namespace {
 
-QString describe(const std::exception &error)
+QString clientFailureText(const std::exception &error)
 {
     return QString::fromUtf8(error.what());
 }
@@ -86,11 +86,11 @@ QCoro::Task<void> MessageClient::connect()
     } catch (const MqttLinkError &error) {
         const QString kind = error.kind() == MqttLinkError::Kind::socket ? QStringLiteral("Socket异常 ")
                                                                          : QStringLiteral("客户端异常 ");
-        log(QStringLiteral("消息服务::连接异常：") + kind + describe(error));
+        log(QStringLiteral("消息服务::连接异常：") + kind + clientFailureText(error));
         // No socket was opened, so no disconnected notification comes: the end is told here.
         _disconnectedWhileConnecting = true;
     } catch (const std::exception &error) {
-        log(QStringLiteral("消息服务::连接异常：") + describe(error));
+        log(QStringLiteral("消息服务::连接异常：") + clientFailureText(error));
         _disconnectedWhileConnecting = true;
     }
     if (!_destroyed) {
@@ -129,7 +129,7 @@ void MessageClient::destroy()
         try {
             entry.second->onDisconnect();
         } catch (const std::exception &error) {
-            log(QStringLiteral("消息服务::_onDisconnect:") + describe(error));
+            log(QStringLiteral("消息服务::_onDisconnect:") + clientFailureText(error));
         }
     }
     // The owner's logger goes with the owner: the client may live on for a publish still in flight,
@@ -167,7 +167,7 @@ int MessageClient::publish(const QString &topic, const QByteArray &payload, int 
     try {
         packetId = _link->publish(topic, payload, qos);
     } catch (const MqttLinkError &error) {
-        throw AppException(QStringLiteral("无法投递消息，原因：") + describe(error));
+        throw AppException(QStringLiteral("无法投递消息，原因：") + clientFailureText(error));
     }
     log(QStringLiteral("消息服务::发布消息 id:%1 topic:%2 messageId:%3 qos:%4")
             .arg(packetId)
@@ -196,7 +196,7 @@ void MessageClient::changeConnected(bool value)
         try {
             entry.second->onConnectivity(value);
         } catch (const std::exception &error) {
-            log(QStringLiteral("消息服务::_changeConnected:") + describe(error));
+            log(QStringLiteral("消息服务::_changeConnected:") + clientFailureText(error));
         }
     }
     if (!value || _destroyed)
@@ -208,7 +208,7 @@ void MessageClient::changeConnected(bool value)
         try {
             _link->subscribe(entry.first, MessageSubscriber::subscriptionOptions());
         } catch (const std::exception &error) {
-            log(QStringLiteral("消息服务::_changeConnected:") + describe(error));
+            log(QStringLiteral("消息服务::_changeConnected:") + clientFailureText(error));
             break;
         }
     }
@@ -245,7 +245,7 @@ void MessageClient::handleReceiveMessage(const MqttMessage &message)
                 .arg(message.retain));
     } catch (const std::exception &error) {
         // Bad input from the broker: one line, and the connection goes on.
-        CommonLog::logWarn(QStringLiteral("消息服务::_onHandleMessage:") + describe(error)
+        CommonLog::logWarn(QStringLiteral("消息服务::_onHandleMessage:") + clientFailureText(error)
             + QStringLiteral(" topic:") + message.topic);
     }
 }
@@ -265,7 +265,7 @@ void MessageClient::handleSubscribed(const QString &topic, bool ok)
         try {
             entry.second->onSubscribe(ok);
         } catch (const std::exception &error) {
-            log(QStringLiteral("消息服务::_onSubscribe:") + describe(error));
+            log(QStringLiteral("消息服务::_onSubscribe:") + clientFailureText(error));
         }
     }
 }

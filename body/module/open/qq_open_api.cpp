@@ -12,7 +12,7 @@ QCoro::Task<QJsonObject> fetch(std::shared_ptr<OpenHttp> http, QUrl url, QString
     co_return co_await std::move(getting);
 }
 
-QCoro::Task<LoginResult> exchange(
+QCoro::Task<LoginResult> qqExchange(
     std::shared_ptr<OpenHttp> http, OpenConfig config, QString code, QString callback)
 {
     const QString tokenFailure = QStringLiteral("获取AccessToken失败");
@@ -70,7 +70,7 @@ WebOpenApi::Provider QQOpenApi::provider()
                 {QStringLiteral("scope"), QStringLiteral("get_user_info")}, {QStringLiteral("state"), state},
                 {QStringLiteral("redirect_uri"), callback}});
     };
-    p.exchange = exchange;
+    p.exchange = qqExchange;
     return p;
 }
 

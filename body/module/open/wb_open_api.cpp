@@ -5,7 +5,7 @@
 
 namespace {
 
-QCoro::Task<LoginResult> exchange(
+QCoro::Task<LoginResult> wbExchange(
     std::shared_ptr<OpenHttp> http, OpenConfig config, QString code, QString callback)
 {
     const QString tokenFailure = QStringLiteral("获取AccessToken失败");
@@ -53,7 +53,7 @@ WebOpenApi::Provider WBOpenApi::provider()
                 {QStringLiteral("scope"), QStringLiteral("all")}, {QStringLiteral("state"), state},
                 {QStringLiteral("redirect_uri"), callback}});
     };
-    p.exchange = exchange;
+    p.exchange = wbExchange;
     return p;
 }
 

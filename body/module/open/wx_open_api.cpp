@@ -7,7 +7,7 @@
 
 namespace {
 
-QCoro::Task<LoginResult> exchange(std::shared_ptr<OpenHttp> http, OpenConfig config, QString code, QString)
+QCoro::Task<LoginResult> wxExchange(std::shared_ptr<OpenHttp> http, OpenConfig config, QString code, QString)
 {
     const QString tokenFailure = QStringLiteral("获取AccessToken失败");
     const QUrl tokenUrl = OpenHttp::address(config.wxApiHost, QStringLiteral("/sns/oauth2/access_token"),
@@ -54,7 +54,7 @@ WebOpenApi::Provider WXOpenApi::provider()
                 {QStringLiteral("scope"), QStringLiteral("snsapi_login")}, {QStringLiteral("state"), state}},
             QStringLiteral("wechat_redirect"));
     };
-    p.exchange = exchange;
+    p.exchange = wxExchange;
     return p;
 }
 

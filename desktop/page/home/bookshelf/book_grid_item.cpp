@@ -7,21 +7,21 @@
 
 namespace {
 
-constexpr qreal lineHeight = 22;
+constexpr qreal gridLineHeight = 22;
 
 } // namespace
 
 QRectF BookGridItem::coverRect(const QRectF &tile) const
 {
     // The cover keeps 3:4 and leaves two text lines below it.
-    const qreal height = qMax<qreal>(0, tile.height() - 2 * lineHeight - 8);
+    const qreal height = qMax<qreal>(0, tile.height() - 2 * gridLineHeight - 8);
     return QRectF(tile.left(), tile.top(), tile.width(), height);
 }
 
 QRectF BookGridItem::optionsRect() const
 {
     const QSizeF tile = tileSize();
-    return QRectF(tile.width() - 24, tile.height() - lineHeight, 24, lineHeight);
+    return QRectF(tile.width() - 24, tile.height() - gridLineHeight, 24, gridLineHeight);
 }
 
 QString BookGridItem::createName() const
@@ -40,11 +40,11 @@ void BookGridItem::paintBook(
     const auto *book = model.book(row);
     const QRectF cover = coverRect(tile);
     paintCover(painter, cover, book->cover.path, 6);
-    const QRectF name(tile.left(), cover.bottom() + 4, tile.width(), lineHeight);
+    const QRectF name(tile.left(), cover.bottom() + 4, tile.width(), gridLineHeight);
     paintText(painter, name, book->name, themes::subtitle1().font(), themes::colorText());
     QString words = book->words;
     words.remove(QStringLiteral("书籍字数："));
-    const QRectF last(tile.left(), tile.bottom() - lineHeight, tile.width() - 24, lineHeight);
+    const QRectF last(tile.left(), tile.bottom() - gridLineHeight, tile.width() - 24, gridLineHeight);
     paintText(painter, last, words, themes::caption().font(), themes::colorTextDisable());
     paintOptions(painter, optionsRect().translated(tile.topLeft()));
 }
@@ -55,9 +55,9 @@ void BookGridItem::paintGroup(
     const auto *group = model.group(row);
     const QRectF box = coverRect(tile);
     paintGroupCovers(painter, box, model, row, 12);
-    const QRectF name(tile.left(), box.bottom() + 4, tile.width(), lineHeight);
+    const QRectF name(tile.left(), box.bottom() + 4, tile.width(), gridLineHeight);
     paintText(painter, name, group->name, themes::subtitle1().font(), themes::colorText());
-    const QRectF last(tile.left(), tile.bottom() - lineHeight, tile.width() - 24, lineHeight);
+    const QRectF last(tile.left(), tile.bottom() - gridLineHeight, tile.width() - 24, gridLineHeight);
     paintText(painter, last, QString::number(group->bookCount) + QStringLiteral("本"),
         themes::caption().font(), themes::colorTextDisable());
     paintOptions(painter, optionsRect().translated(tile.topLeft()));
@@ -74,6 +74,6 @@ void BookGridItem::paintCreate(QPainter &painter, const QRectF &tile) const
         painter.drawRoundedRect(cover, 6, 6);
         painter.restore();
     }
-    const QRectF name(tile.left(), cover.bottom() + 4, tile.width(), lineHeight);
+    const QRectF name(tile.left(), cover.bottom() + 4, tile.width(), gridLineHeight);
     paintText(painter, name, createName(), themes::subtitle1().font(), themes::colorText());
 }

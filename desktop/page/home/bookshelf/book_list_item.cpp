@@ -8,7 +8,7 @@
 namespace {
 
 constexpr qreal inset = 16;
-constexpr qreal lineHeight = 24;
+constexpr qreal listLineHeight = 24;
 const QSizeF coverSize(78, 104);
 const QSizeF createCoverSize(120, 160);
 
@@ -68,7 +68,7 @@ void BookListItem::paintBook(
     const qreal width = tile.right() - inset - left;
     const QString lines[] = {book->name, book->words, book->lastEdit, book->lastWrite};
     for (int i = 0; i < 4; ++i) {
-        const QRectF line(left, cover.top() + i * lineHeight, width, lineHeight);
+        const QRectF line(left, cover.top() + i * listLineHeight, width, listLineHeight);
         paintText(painter, line, lines[i], i == 0 ? themes::subtitle1().font() : themes::caption().font(),
             i == 0 ? themes::colorText() : themes::colorTextDisable());
     }
@@ -85,9 +85,9 @@ void BookListItem::paintGroup(
     paintGroupCovers(painter, box, model, row, 16);
     const qreal left = box.right() + 12;
     const qreal width = tile.right() - inset - left;
-    paintText(painter, QRectF(left, box.top(), width, lineHeight), group->name, themes::subtitle1().font(),
-        themes::colorText());
-    paintText(painter, QRectF(left, box.top() + lineHeight, width, lineHeight),
+    paintText(painter, QRectF(left, box.top(), width, listLineHeight), group->name,
+        themes::subtitle1().font(), themes::colorText());
+    paintText(painter, QRectF(left, box.top() + listLineHeight, width, listLineHeight),
         QStringLiteral("包含书籍：") + QString::number(group->bookCount) + QStringLiteral("本"),
         themes::caption().font(), themes::colorTextDisable());
     paintOptions(painter, optionsRect().translated(tile.topLeft()));
@@ -104,11 +104,11 @@ void BookListItem::paintCreate(QPainter &painter, const QRectF &tile) const
     paintCover(painter, cover, QString(), 4);
     const qreal left = cover.right() + 12;
     const qreal width = tile.right() - inset - left;
-    paintText(painter, QRectF(left, cover.top(), width, lineHeight), QStringLiteral("新建书籍"),
+    paintText(painter, QRectF(left, cover.top(), width, listLineHeight), QStringLiteral("新建书籍"),
         themes::subtitle1().font(), themes::colorText());
-    paintText(painter, QRectF(left, cover.top() + lineHeight, width, lineHeight),
+    paintText(painter, QRectF(left, cover.top() + listLineHeight, width, listLineHeight),
         QStringLiteral("点击下方按钮"), themes::caption().font(), themes::colorTextDisable());
-    paintText(painter, QRectF(left, cover.top() + 2 * lineHeight, width, lineHeight),
+    paintText(painter, QRectF(left, cover.top() + 2 * listLineHeight, width, listLineHeight),
         QStringLiteral("快速创建书籍，开始码字"), themes::caption().font(), themes::colorTextDisable());
     paintLabel(painter, labelRect().translated(tile.topLeft()), createName(), true);
 }

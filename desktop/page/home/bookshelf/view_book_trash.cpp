@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr qreal lineHeight = 22;
+constexpr qreal trashLineHeight = 22;
 
 // A trashed book: cover, name, word total, and "剩余保留<days>天" beside the options icon.
 class BookTrashItem : public QStyledItemDelegate
@@ -30,7 +30,7 @@ public:
 
     static QRectF optionsRect(QSizeF tile)
     {
-        return QRectF(tile.width() - 24, tile.height() - lineHeight, 24, lineHeight);
+        return QRectF(tile.width() - 24, tile.height() - trashLineHeight, 24, trashLineHeight);
     }
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
@@ -48,18 +48,18 @@ public:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         const QRectF cover(
-            tile.left(), tile.top(), tile.width(), qMax<qreal>(0, tile.height() - 3 * lineHeight - 8));
+            tile.left(), tile.top(), tile.width(), qMax<qreal>(0, tile.height() - 3 * trashLineHeight - 8));
         _covers->paint(*painter, cover, book.cover.path, 6);
         BookshelfItemDelegate::paintText(*painter,
-            QRectF(tile.left(), cover.bottom() + 4, tile.width(), lineHeight), book.name,
+            QRectF(tile.left(), cover.bottom() + 4, tile.width(), trashLineHeight), book.name,
             themes::subtitle1().font(), themes::colorText());
         QString words = book.words;
         words.remove(QStringLiteral("书籍字数："));
         BookshelfItemDelegate::paintText(*painter,
-            QRectF(tile.left(), cover.bottom() + 4 + lineHeight, tile.width(), lineHeight), words,
+            QRectF(tile.left(), cover.bottom() + 4 + trashLineHeight, tile.width(), trashLineHeight), words,
             themes::caption().font(), themes::colorTextDisable());
         BookshelfItemDelegate::paintText(*painter,
-            QRectF(tile.left(), tile.bottom() - lineHeight, tile.width() - 24, lineHeight),
+            QRectF(tile.left(), tile.bottom() - trashLineHeight, tile.width() - 24, trashLineHeight),
             QStringLiteral("剩余保留%1天").arg(book.days), themes::caption().font(),
             themes::colorTextDisable());
         BookshelfItemDelegate::paintOptions(*painter, optionsRect(tile.size()).translated(tile.topLeft()));

@@ -8,7 +8,7 @@
 
 namespace {
 
-QColor faded(QColor color, qreal opacity)
+QColor calendarFaded(QColor color, qreal opacity)
 {
     color.setAlphaF(color.alphaF() * opacity);
     return color;
@@ -71,9 +71,9 @@ void WriteCalendarView::paintEvent(QPaintEvent *)
             box = QRectF(left + 1, top + 4, column - 2, 46);
         QColor fill = Qt::transparent;
         if (cell.mark == WriteCalendarCell::Mark::written)
-            fill = faded(themes::colorPrimary(), 0.1);
+            fill = calendarFaded(themes::colorPrimary(), 0.1);
         else if (cell.mark == WriteCalendarCell::Mark::idle)
-            fill = faded(themes::colorError(), 0.1);
+            fill = calendarFaded(themes::colorError(), 0.1);
         if (fill.alpha() > 0) {
             QPainterPath path;
             path.addRoundedRect(box, 4, 4);
@@ -83,7 +83,7 @@ void WriteCalendarView::paintEvent(QPaintEvent *)
         if (cell.mark == WriteCalendarCell::Mark::outside)
             numberColor = themes::colorTextDisable();
         else if (cell.mark == WriteCalendarCell::Mark::future)
-            numberColor = faded(text, 0.3);
+            numberColor = calendarFaded(text, 0.3);
         painter.setFont(numberFont);
         painter.setPen(numberColor);
         painter.drawText(

@@ -15,10 +15,10 @@ constexpr int perRow = 7;
 constexpr int circleSide = 26;
 
 // One colour: a circle of radius 13, with a tick when chosen.
-class ColorCircle : public StableBtn
+class FontColorCircle : public StableBtn
 {
 public:
-    ColorCircle(const QString &text, bool chosen, std::function<void()> onPressed)
+    FontColorCircle(const QString &text, bool chosen, std::function<void()> onPressed)
         : _text(text)
         , _chosen(chosen)
     {
@@ -114,7 +114,7 @@ FontColorPanel::FontColorPanel(const QStringList &presets, const QStringList &cu
     column->setSpacing(0);
     const auto select = actions.onSelect;
     for (const QString &text : presets) {
-        auto *circle = new ColorCircle(text, text == selected, [select, text] {
+        auto *circle = new FontColorCircle(text, text == selected, [select, text] {
             if (select)
                 select(text);
         });
@@ -139,7 +139,7 @@ FontColorPanel::FontColorPanel(const QStringList &presets, const QStringList &cu
     own << _add;
     const auto remove = actions.onDelete;
     for (const QString &text : customs.mid(0, perRow - 1)) {
-        auto *circle = new ColorCircle(text, text == selected, {});
+        auto *circle = new FontColorCircle(text, text == selected, {});
         _circles << circle;
         MenuPanelOptions options;
         options.enablePointer = true;
@@ -169,7 +169,7 @@ QStringList FontColorPanel::ticked() const
 {
     QStringList texts;
     for (QWidget *widget : _circles) {
-        auto *circle = static_cast<ColorCircle *>(widget);
+        auto *circle = static_cast<FontColorCircle *>(widget);
         if (circle->chosen())
             texts << circle->text();
     }

@@ -123,10 +123,10 @@ private:
 
 // A circle of the colour box (radius 13): filled with its colour through the night layer, or for
 // the empty text (no background) in the page colour with a border.
-class ColorCircle : public StableBtn
+class BackgroundColorCircle : public StableBtn
 {
 public:
-    ColorCircle(QString value, bool checked, std::function<void()> onPressed)
+    BackgroundColorCircle(QString value, bool checked, std::function<void()> onPressed)
         : _value(std::move(value))
         , _checked(checked)
     {
@@ -315,7 +315,7 @@ void TabBackground::rebuild()
             const QString value = line->at(i);
             if (i > 0)
                 row->addStretch();
-            auto *circle = new ColorCircle(value, value == _current, [this, value] {
+            auto *circle = new BackgroundColorCircle(value, value == _current, [this, value] {
                 detachLogged(selectBackground(value), QStringLiteral("TabBackground.colour"));
             });
             _choices.append({value, circle});
