@@ -57,8 +57,8 @@ QString SpellingCreateDialogVm::maxPlayerHintOf(VipType vip)
 {
     const QString level
         = vip == VipType(VipType::free) ? QStringLiteral("普通会员") : QStringLiteral("高级会员");
-    return QStringLiteral("您是") + level + QStringLiteral("，最大人数") + QString::number(maxPlayerUpperOf(vip))
-        + QStringLiteral("人");
+    return QStringLiteral("您是") + level + QStringLiteral("，最大人数")
+        + QString::number(maxPlayerUpperOf(vip)) + QStringLiteral("人");
 }
 
 QString SpellingCreateDialogVm::conditionHint() const

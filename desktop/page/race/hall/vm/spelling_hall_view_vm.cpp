@@ -71,8 +71,8 @@ QCoro::Task<> SpellingHallViewVm::loadRooms()
             _rooms.clear();
         for (auto &room : answer->data) {
             // Rooms move up a page as others close; one seen on an earlier page is kept there.
-            const bool seen = std::any_of(
-                _rooms.begin(), _rooms.end(), [&](const SpellingRoomDto &r) { return r.roomNo == room.roomNo; });
+            const bool seen = std::any_of(_rooms.begin(), _rooms.end(),
+                [&](const SpellingRoomDto &r) { return r.roomNo == room.roomNo; });
             if (!seen)
                 _rooms.push_back(std::move(room));
         }
@@ -113,7 +113,8 @@ void SpellingHallViewVm::tapRoom(const SpellingRoomDto &room)
         return;
     case TapAction::enter:
         if (home)
-            detachLogged(home->entryRoom(EntryType::lobby, room.roomNo), QStringLiteral("SpellingHallViewVm.tapRoom"));
+            detachLogged(
+                home->entryRoom(EntryType::lobby, room.roomNo), QStringLiteral("SpellingHallViewVm.tapRoom"));
         return;
     }
 }

@@ -55,13 +55,15 @@ void SpellingHomeViewVm::initState()
 {
     BaseViewModel::initState();
     if (AccountPo::isSignedInToken(Master::token()))
-        detachLogged(Master::refreshUserInfo(EventMasterInfo::wallet), QStringLiteral("Master.refreshUserInfo"));
+        detachLogged(
+            Master::refreshUserInfo(EventMasterInfo::wallet), QStringLiteral("Master.refreshUserInfo"));
     SpellingRoom::addSpellingRoomListener(this);
     _eventMasterInfo = EventMasterInfo::registerEvent(this, [this](const EventMasterInfo &event) {
         if (event.flags == EventMasterInfo::wallet)
             emit changed();
     });
-    _eventMasterStatus = EventMasterStatus::registerEvent(this, [this](const EventMasterStatus &) { recheckStatus(); });
+    _eventMasterStatus
+        = EventMasterStatus::registerEvent(this, [this](const EventMasterStatus &) { recheckStatus(); });
 }
 
 void SpellingHomeViewVm::dispose()
@@ -133,7 +135,8 @@ QCoro::Task<> SpellingHomeViewVm::handleMasterStatus()
             auto &pending = SpellingAutoEntry::pending();
             if (!welcome->room && pending) {
                 const SpellingAutoEntry entry = *std::exchange(pending, std::nullopt);
-                detachLogged(searchRoom(entry.entryType, entry.roomNo), QStringLiteral("SpellingHomeViewVm.searchRoom"));
+                detachLogged(searchRoom(entry.entryType, entry.roomNo),
+                    QStringLiteral("SpellingHomeViewVm.searchRoom"));
             }
             status = QString();
         }
@@ -168,7 +171,8 @@ QCoro::Task<bool> SpellingHomeViewVm::searchRoom(EntryType entryType, qint64 roo
         co_return false;
     if (room->lock) {
         const SpellingRoomDto found = *room;
-        QTimer::singleShot(0, this, [this, entryType, found] { emit passwordDialogRequested(entryType, found); });
+        QTimer::singleShot(
+            0, this, [this, entryType, found] { emit passwordDialogRequested(entryType, found); });
         co_return true;
     }
     if (!room->started) {
@@ -180,7 +184,8 @@ QCoro::Task<bool> SpellingHomeViewVm::searchRoom(EntryType entryType, qint64 roo
     co_return true;
 }
 
-QCoro::Task<bool> SpellingHomeViewVm::entryRoom(EntryType entryType, qint64 roomNo, std::optional<QString> password)
+QCoro::Task<bool> SpellingHomeViewVm::entryRoom(
+    EntryType entryType, qint64 roomNo, std::optional<QString> password)
 {
     auto entering = entryRoomOutcome(entryType, roomNo, std::move(password));
     const EntryOutcome outcome = co_await std::move(entering);

@@ -50,8 +50,9 @@ public:
     QCoro::Task<bool> entryRoom(EntryType entryType, qint64 roomNo, std::optional<QString> password = {});
     QCoro::Task<EntryOutcome> entryRoomOutcome(
         EntryType entryType, qint64 roomNo, std::optional<QString> password = {});
-    QCoro::Task<bool> createRoom(SpellingPlay play, qint64 condition, qint64 maxPlayer, std::optional<QString> intro,
-        std::optional<QString> name, std::optional<QString> password, bool repeat, std::optional<qint64> timing);
+    QCoro::Task<bool> createRoom(SpellingPlay play, qint64 condition, qint64 maxPlayer,
+        std::optional<QString> intro, std::optional<QString> name, std::optional<QString> password,
+        bool repeat, std::optional<qint64> timing);
 
     // "刷新列表".
     void clickRefresh();

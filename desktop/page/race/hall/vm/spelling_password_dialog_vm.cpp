@@ -12,7 +12,8 @@ bool SpellingPasswordDialogVm::enterEnabled(const QString &password)
     return sixDigits.match(password).hasMatch();
 }
 
-QCoro::Task<bool> SpellingPasswordDialogVm::spellingEnter(EntryType entryType, qint64 roomNo, QString password)
+QCoro::Task<bool> SpellingPasswordDialogVm::spellingEnter(
+    EntryType entryType, qint64 roomNo, QString password)
 {
     auto *home = findVMOpt<SpellingHomeViewVm>();
     if (!home || !enterEnabled(password))

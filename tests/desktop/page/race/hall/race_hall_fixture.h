@@ -51,7 +51,8 @@ inline FakeAppService &raceService()
     return *service;
 }
 
-inline Json raceRoomJson(qint64 roomNo, bool lock = false, bool started = false, qint64 count = 1, qint64 max = 5)
+inline Json raceRoomJson(
+    qint64 roomNo, bool lock = false, bool started = false, qint64 count = 1, qint64 max = 5)
 {
     return Json {{"roomNo", roomNo}, {"name", "房间"}, {"intro", "介绍"}, {"play", 1}, {"lock", lock},
         {"audience", false}, {"condition", "1000"}, {"max", max}, {"count", count}, {"started", started}};

@@ -85,22 +85,23 @@ TEST_P(SpellingHomeStatusTest, StatusFollowsAccountAndWelcomeVersion)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpellingHomeStatusTest,
-    ::testing::Values(StatusCase {"guest", 0, 0, nullptr, QStringLiteral("当前是单机模式，无法进行拼字"), 1, 0},
+    ::testing::Values(
+        StatusCase {"guest", 0, 0, nullptr, QStringLiteral("当前是单机模式，无法进行拼字"), 1, 0},
         StatusCase {"token50", 21, 50, nullptr, QStringLiteral("当前是离线状态，请重新上线再拼字"), 1, 0},
         StatusCase {"maintenance", 21, 51, raceWelcomeJson(0), QStringLiteral("拼字服务器正在维护中"), 1, 1},
-        StatusCase {"version5", 21, 64, raceWelcomeJson(5), QStringLiteral("APP版本过低，请升级最新版本"), 1, 1},
-        StatusCase {"version7", 21, 64, raceWelcomeJson(7), QStringLiteral("APP版本过低，请升级最新版本"), 1, 1},
+        StatusCase {
+            "version5", 21, 64, raceWelcomeJson(5), QStringLiteral("APP版本过低，请升级最新版本"), 1, 1},
+        StatusCase {
+            "version7", 21, 64, raceWelcomeJson(7), QStringLiteral("APP版本过低，请升级最新版本"), 1, 1},
         StatusCase {"hall", 21, 64, raceWelcomeJson(6), QString(), 1, 1},
-        StatusCase {"inRoom", 21, 64,
-            raceWelcomeJson(6, raceHasRoomJson(12345)),
-            QString(), 0, 1},
+        StatusCase {"inRoom", 21, 64, raceWelcomeJson(6, raceHasRoomJson(12345)), QString(), 0, 1},
         StatusCase {"welcomeFails", 21, 64, nullptr, QStringLiteral("服务器开小差了"), 1, 1}),
     testkit::CaseName());
 
 TEST_F(SpellingHomeTest, NoticeShowsOnceWhateverTheButton)
 {
-    const Json dialog {{"id", 7}, {"title", "公告"}, {"content", "内容"}, {"cancel", "关闭"}, {"confirm", "查看"},
-        {"confirmLink", nullptr}};
+    const Json dialog {{"id", 7}, {"title", "公告"}, {"content", "内容"}, {"cancel", "关闭"},
+        {"confirm", "查看"}, {"confirmLink", nullptr}};
     service().ok("/spelling/lobby/welcome", raceWelcomeJson(6, nullptr, dialog));
     start();
     QSignalSpy asked(vm.get(), &SpellingHomeViewVm::textDialogRequested);
@@ -185,7 +186,8 @@ TEST_P(SpellingEntryTest, ARefusalOtherThanTheWrongPasswordChecksTheStatusAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpellingEntryTest,
-    ::testing::Values(EntryCase {"wrongPassword", "房间密码不正确", SpellingHomeViewVm::EntryOutcome::retry, 0},
+    ::testing::Values(
+        EntryCase {"wrongPassword", "房间密码不正确", SpellingHomeViewVm::EntryOutcome::retry, 0},
         EntryCase {"dissolved", "房间已解散", SpellingHomeViewVm::EntryOutcome::refused, 1},
         EntryCase {"full", "房间人数已满", SpellingHomeViewVm::EntryOutcome::refused, 1}),
     testkit::CaseName());

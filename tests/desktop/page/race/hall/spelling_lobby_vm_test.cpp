@@ -145,11 +145,11 @@ TEST_P(SpellingDigitsTest, OnlyWholeNumbersOfTheRightLengthEnableConfirm)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpellingDigitsTest,
-    ::testing::Values(DigitsCase {"roomNo", "12345", true, false}, DigitsCase {"leadingZero", "01234", false, false},
-        DigitsCase {"letters", "12a45", false, false}, DigitsCase {"space", "1234 ", false, false},
-        DigitsCase {"fullWidth", "１２３４５", false, false}, DigitsCase {"fourDigits", "1234", false, false},
-        DigitsCase {"sixDigits", "012345", false, true}, DigitsCase {"fiveOfSix", "12345 ", false, false},
-        DigitsCase {"empty", "", false, false}),
+    ::testing::Values(DigitsCase {"roomNo", "12345", true, false},
+        DigitsCase {"leadingZero", "01234", false, false}, DigitsCase {"letters", "12a45", false, false},
+        DigitsCase {"space", "1234 ", false, false}, DigitsCase {"fullWidth", "１２３４５", false, false},
+        DigitsCase {"fourDigits", "1234", false, false}, DigitsCase {"sixDigits", "012345", false, true},
+        DigitsCase {"fiveOfSix", "12345 ", false, false}, DigitsCase {"empty", "", false, false}),
     testkit::CaseName());
 
 struct LimitCase
@@ -232,13 +232,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpellingCreateCheckTest,
         FormCase {"time30", SpellingPlay::time, "30", "2", "", "", {}},
         FormCase {"time1440", SpellingPlay::time, "1440", "2", "", "", {}},
         FormCase {"time1441", SpellingPlay::time, "1441", "2", "", "", timeRange},
-        FormCase {"onePlayer", SpellingPlay::word, "1000", "1", "", "", QStringLiteral("最大人数至少为2人！")},
-        FormCase {"password5", SpellingPlay::word, "1000", "2", "12345", "", QStringLiteral("房间密码为6位数！")},
+        FormCase {
+            "onePlayer", SpellingPlay::word, "1000", "1", "", "", QStringLiteral("最大人数至少为2人！")},
+        FormCase {
+            "password5", SpellingPlay::word, "1000", "2", "12345", "", QStringLiteral("房间密码为6位数！")},
         FormCase {"passwordLetters", SpellingPlay::word, "1000", "2", "12a456", "",
             QStringLiteral("房间密码为6位数！")},
         FormCase {"password6", SpellingPlay::word, "1000", "2", "012345", "", {}},
-        FormCase {"autoStart4", SpellingPlay::word, "1000", "2", "", "4", QStringLiteral("自动开赛时间范围有错误")},
-        FormCase {"autoStart61", SpellingPlay::word, "1000", "2", "", "61", QStringLiteral("自动开赛时间范围有错误")},
+        FormCase {
+            "autoStart4", SpellingPlay::word, "1000", "2", "", "4", QStringLiteral("自动开赛时间范围有错误")},
+        FormCase {"autoStart61", SpellingPlay::word, "1000", "2", "", "61",
+            QStringLiteral("自动开赛时间范围有错误")},
         FormCase {"autoStart5", SpellingPlay::word, "1000", "2", "", "5", {}},
         FormCase {"autoStart60", SpellingPlay::word, "1000", "2", "", "60", {}}),
     testkit::CaseName());

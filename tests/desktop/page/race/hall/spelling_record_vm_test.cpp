@@ -29,8 +29,9 @@ protected:
     {
         Json data = Json::array();
         for (const qint64 id : ids)
-            data.push_back(Json {{"id", id}, {"roomNo", 12345}, {"play", 1}, {"condition", "1000"}, {"waiver", false},
-                {"victory", false}, {"rank", "第2名"}, {"words", 800}, {"startAt", 1714566600}});
+            data.push_back(
+                Json {{"id", id}, {"roomNo", 12345}, {"play", 1}, {"condition", "1000"}, {"waiver", false},
+                    {"victory", false}, {"rank", "第2名"}, {"words", 800}, {"startAt", 1714566600}});
         return Json {{"next", next}, {"data", data}};
     }
 
@@ -120,9 +121,8 @@ TEST_F(SpellingRecordTest, RulesFillThePlaceholdersAndRows)
         {"victoryLevel0No1", 5}, {"victoryLevel1No1", 8}, {"victoryLevel2No1", 10}, {"victoryLevel2No2", 6},
         {"victoryLevel2No3", 3}, {"victoryLevel3No1", 20}, {"victoryLevel3No2", 12}, {"victoryLevel3No3", 6},
         {"victoryLevel4No1", 30}, {"victoryLevel4No2", 18}, {"victoryLevel4No3", 9}, {"victoryLevel5No1", 40},
-        {"victoryLevel5No2", 24}, {"victoryLevel5No3", 12}, {"waiverLing", 15},
-        {"passiveLing", 14}, {"wordDefeatLing", 4}, {"timeDefeatLing", 2}, {"dailySpellingShare", 1},
-        {"dailySpellingVictory", 7}};
+        {"victoryLevel5No2", 24}, {"victoryLevel5No3", 12}, {"waiverLing", 15}, {"passiveLing", 14},
+        {"wordDefeatLing", 4}, {"timeDefeatLing", 2}, {"dailySpellingShare", 1}, {"dailySpellingVictory", 7}};
     service().ok("/spelling/rule", rule);
     waitFor(rules.load());
     EXPECT_EQ(rules.prepareHours(), QStringLiteral("2"));
