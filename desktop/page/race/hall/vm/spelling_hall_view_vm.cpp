@@ -3,6 +3,7 @@
 #include "data/api/api_wrapper.h"
 #include "data/api/spelling_api.h"
 #include "desktop/page/race/hall/vm/spelling_home_view_vm.h"
+#include "desktop/page/race/hall/vm/spelling_page_answer.h"
 #include "page/view_model_registry.h"
 #include "tool/tasks/detach_logged.h"
 
@@ -52,15 +53,10 @@ QCoro::Task<> SpellingHallViewVm::loadRooms()
         co_return;
     _loading = true;
     QPointer<SpellingHallViewVm> self(this);
-    const qint64 page = std::max<qint64>(_page, 0) + 1;
-    std::optional<SpellingRoomListDto> answer;
-    std::exception_ptr error;
-    try {
-        auto asking = api().getRooms(page);
-        answer = co_await std::move(asking);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    SpellingApi *service = &api();
+    auto asking = SpellingPageAnswer<SpellingRoomListDto>::next(
+        _page, [service](qint64 page) { return service->getRooms(page); });
+    auto [page, answer, error] = co_await std::move(asking);
     if (!self)
         co_return;
     if (answer) {

@@ -2,6 +2,7 @@
 
 #include "data/api/api_wrapper.h"
 #include "data/api/spelling_api.h"
+#include "desktop/page/race/hall/vm/spelling_page_answer.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/time/app_clock.h"
 
@@ -48,15 +49,10 @@ QCoro::Task<> SpellingHistoryDialogVm::loadRecords()
     _loadState = LoadState::loading;
     emit recordsChanged();
     QPointer<SpellingHistoryDialogVm> self(this);
-    const qint64 page = std::max<qint64>(_page, 0) + 1;
-    std::optional<SpellingRecordDto> answer;
-    std::exception_ptr error;
-    try {
-        auto asking = api().getRecords(page);
-        answer = co_await std::move(asking);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    SpellingApi *service = &api();
+    auto asking = SpellingPageAnswer<SpellingRecordDto>::next(
+        _page, [service](qint64 page) { return service->getRecords(page); });
+    auto [page, answer, error] = co_await std::move(asking);
     if (!self)
         co_return;
     if (answer) {
