@@ -292,15 +292,15 @@ QWidget *mainWindow()
     return overlay ? overlay->root()->window() : nullptr;
 }
 
-// The write room: the stay on the main window, fed by the word collector, told of the window's
-// fore- and background and of the account's start. Quitting the program pauses a stay; only a login
-// the service no longer accepts gives it up (with force: the stay ends whatever the service says).
 // The word race: an invite link opens its room through the race home.
 void fillWordRace(AppServices &services)
 {
     services.spellingAutoEntryInvite = [](qint64 roomNo) { spellingAutoEntry(EntryType::invite, roomNo); };
 }
 
+// The write room: the stay on the main window, fed by the word collector, told of the window's
+// fore- and background and of the account's start. Quitting the program pauses a stay; only a login
+// the service no longer accepts gives it up (with force: the stay ends whatever the service says).
 void fillWriteRoom(Assembly &a, AppServices &services)
 {
     if (!a.writeRoom) {

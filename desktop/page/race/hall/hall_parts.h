@@ -15,8 +15,8 @@ struct SpellingRoomDto;
 // Small pieces the race home's screens and dialogs share.
 namespace HallParts {
 
-QLabel *text(const QString &content, qreal size, std::optional<QColor> color = std::nullopt, bool bold = false,
-    QWidget *parent = nullptr);
+QLabel *text(const QString &content, qreal size, std::optional<QColor> color = std::nullopt,
+    bool bold = false, QWidget *parent = nullptr);
 QWidget *divider(QWidget *parent = nullptr);
 // A digits-only input of at most `maxLength` characters.
 InputBox *digitsBox(const QString &hint, int maxLength, std::function<void(const QString &)> onChanged);

@@ -27,9 +27,8 @@ QWidget *SpellingCreateDialog::createBody()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    const auto heading = [column](const QString &text) {
-        column->addWidget(HallParts::text(text, 14, std::nullopt, true));
-    };
+    const auto heading
+        = [column](const QString &text) { column->addWidget(HallParts::text(text, 14, std::nullopt, true)); };
     const auto changed = [this](const QString &) {
         if (!isStarted())
             return;

@@ -26,5 +26,6 @@ QWidget *SpellingHalfJoinDialog::createBody()
 
 void SpellingHalfJoinDialog::onConfirm()
 {
-    detachLogged(vm()->spellingEnter(_entryType, _room.roomNo), QStringLiteral("SpellingHalfJoinDialog.onConfirm"));
+    detachLogged(
+        vm()->spellingEnter(_entryType, _room.roomNo), QStringLiteral("SpellingHalfJoinDialog.onConfirm"));
 }

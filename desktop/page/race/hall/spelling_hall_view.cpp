@@ -78,7 +78,8 @@ void SpellingHallView::refresh()
     layoutCards();
     auto *stack = static_cast<QStackedLayout *>(layout());
     if (_cards.isEmpty()) {
-        _empty->setText(vm()->loading() ? QStringLiteral("…") : QStringLiteral("暂无拼字房间\n快去创建一个吧"));
+        _empty->setText(
+            vm()->loading() ? QStringLiteral("…") : QStringLiteral("暂无拼字房间\n快去创建一个吧"));
         stack->setCurrentWidget(_empty);
     } else {
         stack->setCurrentWidget(_scroll);
@@ -132,7 +133,8 @@ QWidget *SpellingHallView::buildRoomItem(const SpellingRoomDto &room)
     const QString number = QStringLiteral("No.") + QString::number(room.roomNo);
     const QString condition = SpellingRoomTexts::conditionText(room);
     column->addWidget(HallParts::text(number + QLatin1Char(' ') + condition, 12));
-    const QString mark = room.started ? QStringLiteral("可以中途加入") : SpellingRoomTexts::autoStartText(room);
+    const QString mark
+        = room.started ? QStringLiteral("可以中途加入") : SpellingRoomTexts::autoStartText(room);
     if (!mark.isEmpty())
         column->addWidget(HallParts::text(mark, 11, themes::colorPrimary()));
     row->addLayout(column, 1);

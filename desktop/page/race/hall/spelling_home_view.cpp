@@ -1,6 +1,8 @@
 #include "desktop/page/race/hall/spelling_home_view.h"
 
 #include "desktop/page/home/user/stone_shop_dialog.h"
+#include "desktop/page/race/common/spelling_card.h"
+#include "desktop/page/race/common/spelling_outline.h"
 #include "desktop/page/race/hall/hall_parts.h"
 #include "desktop/page/race/hall/spelling_create_dialog.h"
 #include "desktop/page/race/hall/spelling_half_join_dialog.h"
@@ -67,18 +69,22 @@ SpellingHomeView::SpellingHomeView(QWidget *parent)
     row->setContentsMargins(16, 44, 16, 16);
     row->setSpacing(16);
     auto *left = new QVBoxLayout;
-    _marquee = new QWidget;
-    auto *strip = new QHBoxLayout(_marquee);
+    auto *stripContent = new QWidget;
+    auto *strip = new QHBoxLayout(stripContent);
     strip->setContentsMargins(12, 0, 12, 0);
-    _marquee->setFixedHeight(44);
+    _marquee = new SpellingCard(stripContent, std::nullopt, 44);
     strip->addWidget(HallParts::text(QStringLiteral("📢"), 14));
     _marqueeText = new PressLabel([this] {
-        auto *prompt = new PromptDialog({QStringLiteral("拼字公告"), vm()->marquee()}, QStringLiteral("知道了"));
+        auto *prompt
+            = new PromptDialog({QStringLiteral("拼字公告"), vm()->marquee()}, QStringLiteral("知道了"));
         prompt->open();
     });
     strip->addWidget(_marqueeText, 1);
     _marquee->setVisible(false);
     left->addWidget(_marquee);
+    _marqueeDivider = HallParts::divider();
+    _marqueeDivider->setVisible(false);
+    left->addWidget(_marqueeDivider);
 
     _center = new QStackedWidget;
     _status = HallParts::text(QStringLiteral("…"), 14, themes::colorTextDisable());
@@ -105,9 +111,13 @@ void SpellingHomeView::initState()
     connect(vm(), &SpellingHomeViewVm::hasRoomChanged, this, &SpellingHomeView::adaptPage);
     connect(vm(), &SpellingHomeViewVm::textDialogRequested, this, &SpellingHomeView::showTextDialog);
     connect(vm(), &SpellingHomeViewVm::passwordDialogRequested, this,
-        [](EntryType entryType, const SpellingRoomDto &room) { (new SpellingPasswordDialog(entryType, room))->open(); });
+        [](EntryType entryType, const SpellingRoomDto &room) {
+            (new SpellingPasswordDialog(entryType, room))->open();
+        });
     connect(vm(), &SpellingHomeViewVm::halfJoinDialogRequested, this,
-        [](EntryType entryType, const SpellingRoomDto &room) { (new SpellingHalfJoinDialog(entryType, room))->open(); });
+        [](EntryType entryType, const SpellingRoomDto &room) {
+            (new SpellingHalfJoinDialog(entryType, room))->open();
+        });
     refresh();
     // The first status check, as each later showing of the tab does.
     setTabVisible(_tabVisible);
@@ -124,7 +134,8 @@ void SpellingHomeView::setTabVisible(bool visible)
         QPointer<SpellingHomeView> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self)
-                detachLogged(self->vm()->handleMasterStatus(), QStringLiteral("SpellingHomeView.handleMasterStatus"));
+                detachLogged(
+                    self->vm()->handleMasterStatus(), QStringLiteral("SpellingHomeView.handleMasterStatus"));
         });
         if (_hall && _pages->currentWidget() == _hall)
             _hall->becameVisible();
@@ -147,19 +158,12 @@ QPushButton *SpellingHomeView::menu(const QString &text) const
     return nullptr;
 }
 
-void SpellingHomeView::applyTheme()
-{
-    QPalette palette = _marquee->palette();
-    palette.setColor(QPalette::Window, themes::colorBackground2());
-    _marquee->setAutoFillBackground(true);
-    _marquee->setPalette(palette);
-}
-
 void SpellingHomeView::refresh()
 {
     const auto &status = vm()->statusText();
     const QString marquee = vm()->marquee();
     _marquee->setVisible(!marquee.isEmpty());
+    _marqueeDivider->setVisible(!marquee.isEmpty());
     _marqueeText->setText(marquee);
     _balance->setText(QString::number(Master::ling()));
     const bool usable = status && status->isEmpty();
@@ -194,7 +198,8 @@ void SpellingHomeView::adaptPage()
         _inRoom->rebuild();
     if (!_hall)
         return;
-    QWidget *page = vm()->currentPage() == SpellingHomeViewVm::inRoomPage ? static_cast<QWidget *>(_inRoom) : _hall;
+    QWidget *page
+        = vm()->currentPage() == SpellingHomeViewVm::inRoomPage ? static_cast<QWidget *>(_inRoom) : _hall;
     if (_pages->currentWidget() == page)
         return;
     _pages->setCurrentWidget(page);
@@ -204,13 +209,12 @@ void SpellingHomeView::adaptPage()
 
 QWidget *SpellingHomeView::buildMain()
 {
-    auto *side = new QFrame;
-    side->setFrameShape(QFrame::StyledPanel);
-    side->setFixedSize(132, 514);
-    auto *column = new QVBoxLayout(side);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
     column->setContentsMargins(8, 12, 8, 12);
     column->setSpacing(8);
-    const auto openShop = [] { detachLogged(StoneShopDialog::showShop(), QStringLiteral("SpellingHomeView.shop")); };
+    const auto openShop
+        = [] { detachLogged(StoneShopDialog::showShop(), QStringLiteral("SpellingHomeView.shop")); };
     auto *title = HallParts::text(QStringLiteral("灵石余额"), 12, themes::colorTextDisable());
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
@@ -240,9 +244,12 @@ QWidget *SpellingHomeView::buildMain()
         column->addWidget(button);
     column->addStretch();
     column->addWidget(HallParts::divider());
-    column->addWidget(addMenu(QStringLiteral("刷新列表"), QStringLiteral("btn_pc_spelling_menu_refresh"), false,
-        [this] { vm()->clickRefresh(); }));
-    return side;
+    column->addWidget(addMenu(QStringLiteral("刷新列表"), QStringLiteral("btn_pc_spelling_menu_refresh"),
+        false, [this] { vm()->clickRefresh(); }));
+    SpellingOutline::Options options;
+    options.width = 132;
+    options.height = 514;
+    return new SpellingOutline(content, options);
 }
 
 QPushButton *SpellingHomeView::addMenu(
@@ -255,7 +262,8 @@ QPushButton *SpellingHomeView::addMenu(
     button->setIcon(QIcon(HallParts::icon(icon, 16, textColor)));
     button->setIconSize(QSize(16, 16));
     const QString style = highlighted
-        ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:4px;font-size:11px;}")
+        ? QStringLiteral(
+            "QPushButton{background:%1;color:white;border:none;border-radius:4px;font-size:11px;}")
               .arg(themes::colorBtnActivate().name())
         : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;border-radius:4px;"
                          "font-size:11px;}")

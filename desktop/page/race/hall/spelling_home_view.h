@@ -37,18 +37,19 @@ public:
 protected:
     BaseViewModel *createVM() override { return new SpellingHomeViewVm; }
     void initState() override;
-    void applyTheme() override;
 
 private:
     void refresh();
     void adaptPage();
     void buildPages();
     QWidget *buildMain();
-    QPushButton *addMenu(const QString &text, const QString &icon, bool highlighted, std::function<void()> onTap);
+    QPushButton *addMenu(
+        const QString &text, const QString &icon, bool highlighted, std::function<void()> onTap);
     void openWhenNotInRoom(const std::function<void()> &open);
     void showTextDialog(const TextDialog &dialog);
 
     QWidget *_marquee = nullptr;
+    QWidget *_marqueeDivider = nullptr;
     QLabel *_marqueeText = nullptr;
     QStackedWidget *_center = nullptr;
     QLabel *_status = nullptr;

@@ -1,5 +1,6 @@
 #include "desktop/page/race/hall/spelling_in_room_view.h"
 
+#include "desktop/page/race/common/spelling_card.h"
 #include "desktop/page/race/hall/hall_parts.h"
 #include "desktop/page/race/hall/vm/spelling_home_view_vm.h"
 #include "desktop/page/race/hall/vm/spelling_room_texts.h"
@@ -51,7 +52,8 @@ void SpellingInRoomView::rebuild()
     auto *left = new QVBoxLayout;
     add(left, HallParts::text(room.name, 22, std::nullopt, true));
     add(left, HallParts::text(room.intro, 13, themes::colorTextDisable()));
-    QString online = QStringLiteral("在线：") + (room.deviceId == _deviceId ? QStringLiteral("本机") : room.deviceName);
+    QString online
+        = QStringLiteral("在线：") + (room.deviceId == _deviceId ? QStringLiteral("本机") : room.deviceName);
     if (room.autoStart)
         online += QLatin1Char(' ') + SpellingRoomTexts::autoStartText(room);
     add(left, HallParts::text(online, 13));
@@ -65,21 +67,23 @@ void SpellingInRoomView::rebuild()
     const qint64 roomNo = room.roomNo;
     connect(_enter, &QPushButton::clicked, this, [this, roomNo] {
         if (_homeVm)
-            detachLogged(_homeVm->entryRoom(EntryType::reconnect, roomNo), QStringLiteral("SpellingInRoomView.enter"));
+            detachLogged(
+                _homeVm->entryRoom(EntryType::reconnect, roomNo), QStringLiteral("SpellingInRoomView.enter"));
     });
     left->addWidget(_enter);
     left->addStretch();
     row->addLayout(left, 1);
-    auto *card = new QFrame;
-    card->setFrameShape(QFrame::StyledPanel);
-    card->setFixedSize(220, 160);
-    auto *cardColumn = new QVBoxLayout(card);
-    add(cardColumn, HallParts::text(QStringLiteral("No.") + QString::number(room.roomNo), 18, std::nullopt, true));
-    add(cardColumn, HallParts::text(QString::number(room.count) + QLatin1Char('/') + QString::number(room.max), 16));
+    auto *cardContent = new QWidget;
+    auto *cardColumn = new QVBoxLayout(cardContent);
+    add(cardColumn,
+        HallParts::text(QStringLiteral("No.") + QString::number(room.roomNo), 18, std::nullopt, true));
+    add(cardColumn,
+        HallParts::text(QString::number(room.count) + QLatin1Char('/') + QString::number(room.max), 16));
     add(cardColumn, HallParts::text(QStringLiteral("目标：") + SpellingRoomTexts::conditionText(room), 14));
-    row->addWidget(card);
+    row->addWidget(new SpellingCard(cardContent, 220, 160));
     column->addLayout(row, 1);
-    auto *note = HallParts::text(QStringLiteral("您已在拼字房间内，无法查看拼字大厅"), 13, themes::colorTextDisable());
+    auto *note = HallParts::text(
+        QStringLiteral("您已在拼字房间内，无法查看拼字大厅"), 13, themes::colorTextDisable());
     note->setAlignment(Qt::AlignCenter);
     add(column, note);
 }

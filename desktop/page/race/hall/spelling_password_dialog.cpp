@@ -3,8 +3,8 @@
 #include "desktop/page/race/hall/hall_parts.h"
 #include "tool/tasks/detach_logged.h"
 
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 SpellingPasswordDialog::SpellingPasswordDialog(EntryType entryType, SpellingRoomDto room, QWidget *parent)
@@ -26,7 +26,8 @@ QWidget *SpellingPasswordDialog::createBody()
     if (QWidget *notice = HallParts::halfJoinNotice(_room))
         column->addWidget(notice);
     column->addWidget(HallParts::text(
-        QStringLiteral("请输入No.") + QString::number(_room.roomNo) + QStringLiteral("房间的密码"), 15, std::nullopt, true));
+        QStringLiteral("请输入No.") + QString::number(_room.roomNo) + QStringLiteral("房间的密码"), 15,
+        std::nullopt, true));
     _password = HallParts::digitsBox(QStringLiteral("请输入密码"), 6,
         [this](const QString &text) { toggleConfirm(SpellingPasswordDialogVm::enterEnabled(text)); });
     _password->field()->setEchoMode(QLineEdit::Password);

@@ -79,8 +79,8 @@ void SpellingRuleDialog::refresh()
         auto *rowColumn = new QVBoxLayout(box);
         rowColumn->setContentsMargins(0, 4, 0, 4);
         rowColumn->addWidget(HallParts::text(row.title, 14));
-        rowColumn->addWidget(
-            HallParts::text(row.text, 13, row.reward ? QColor(0x1A, 0x9E, 0x96) : themes::colorTextDisable()));
+        rowColumn->addWidget(HallParts::text(
+            row.text, 13, row.reward ? QColor(0x1A, 0x9E, 0x96) : themes::colorTextDisable()));
         _lingRows->addWidget(box);
         _lingRowTexts << row.title + QStringLiteral("：") + row.text;
     }

@@ -31,5 +31,6 @@ void SpellingSearchDialog::onConfirm()
 {
     if (!_roomNo || !SpellingSearchDialogVm::searchEnabled(_roomNo->text()))
         return;
-    detachLogged(vm()->spellingSearch(_roomNo->text().toLongLong()), QStringLiteral("SpellingSearchDialog.onConfirm"));
+    detachLogged(
+        vm()->spellingSearch(_roomNo->text().toLongLong()), QStringLiteral("SpellingSearchDialog.onConfirm"));
 }

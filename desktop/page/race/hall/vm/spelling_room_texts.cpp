@@ -14,7 +14,8 @@ QString autoStartText(const SpellingRoomDto &room)
     if (!room.autoStart)
         return {};
     const QString time = QDateTime::fromSecsSinceEpoch(*room.autoStart).toString(QStringLiteral("HH:mm"));
-    return time + QLatin1Char(' ') + (room.repeat.value_or(false) ? QStringLiteral("循环") : QStringLiteral("自动"))
+    return time + QLatin1Char(' ')
+        + (room.repeat.value_or(false) ? QStringLiteral("循环") : QStringLiteral("自动"))
         + QStringLiteral("开赛");
 }
 

@@ -78,7 +78,8 @@ TEST_F(SpellingHomeViewTest, HallCardsFollowTheTapRules)
     started["autoStart"] = QDateTime(QDate(2024, 5, 1), QTime(20, 5)).toSecsSinceEpoch();
     started["repeat"] = true;
     service().ok("/spelling/lobby/rooms",
-        roomsPage(Json::array({raceRoomJson(10001, true, false, 5, 5), raceRoomJson(10002, true, true), started})));
+        roomsPage(
+            Json::array({raceRoomJson(10001, true, false, 5, 5), raceRoomJson(10002, true, true), started})));
     openTab();
     EXPECT_FALSE(view->sidePanel()->isHidden());
     ASSERT_TRUE(waitUntil([&] { return view->hallView() && view->hallView()->cards().size() == 3; }));
@@ -125,12 +126,16 @@ TEST_F(SpellingHomeViewTest, MenuOpensTheLobbyDialogs)
     service().ok("/spelling/lobby/welcome", raceWelcomeJson(6));
     service().ok("/spelling/lobby/rooms", roomsPage(Json::array()));
     openTab();
-    ASSERT_TRUE(waitUntil([&] { return view->hallView() && view->hallView()->emptyLabel()->text().contains(QStringLiteral("暂无拼字房间")); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return view->hallView()
+            && view->hallView()->emptyLabel()->text().contains(QStringLiteral("暂无拼字房间"));
+    }));
 
     view->menu(QStringLiteral("创建房间"))->click();
     auto *create = window->openDialog<SpellingCreateDialog>();
     ASSERT_NE(create, nullptr);
-    EXPECT_EQ(create->maxPlayerBox()->field()->placeholderText(), QStringLiteral("您是高级会员，最大人数30人"));
+    EXPECT_EQ(
+        create->maxPlayerBox()->field()->placeholderText(), QStringLiteral("您是高级会员，最大人数30人"));
     EXPECT_FALSE(create->confirmEnabled());
     type(create->conditionBox(), QStringLiteral("499"));
     type(create->maxPlayerBox(), QStringLiteral("31"));
@@ -162,9 +167,10 @@ TEST_F(SpellingHomeViewTest, MenuOpensTheLobbyDialogs)
 
     service().ok("/spelling/record/list",
         Json {{"next", false},
-            {"data", Json::array({Json {{"id", 1}, {"roomNo", 12345}, {"play", 1}, {"condition", "1000"},
-                         {"waiver", false}, {"victory", true}, {"rank", "第1名"}, {"words", 1200},
-                         {"startAt", QDateTime(QDate(2023, 5, 1), QTime(20, 30)).toSecsSinceEpoch()}}})}});
+            {"data",
+                Json::array({Json {{"id", 1}, {"roomNo", 12345}, {"play", 1}, {"condition", "1000"},
+                    {"waiver", false}, {"victory", true}, {"rank", "第1名"}, {"words", 1200},
+                    {"startAt", QDateTime(QDate(2023, 5, 1), QTime(20, 30)).toSecsSinceEpoch()}}})}});
     view->menu(QStringLiteral("历史战绩"))->click();
     auto *history = window->openDialog<SpellingHistoryDialog>();
     ASSERT_NE(history, nullptr);
