@@ -12,6 +12,8 @@
 #include "desktop/page/home/user/notice_info_dialog.h"
 #include "desktop/page/home/write/backup/write_data_backup_dialog.h"
 #include "desktop/page/home/write/space/sync_cloud_dialog.h"
+#include "desktop/page/race/hall/vm/spelling_auto_entry.h"
+#include "desktop/page/race/hall/vm/spelling_room_entry.h"
 #include "desktop/page/rooming/app_write_room.h"
 #include "desktop/tool/hotkey/boss_key.h"
 #include "desktop/tool/hotkey/x11_global_hotkey_service.h"
@@ -290,6 +292,12 @@ QWidget *mainWindow()
     return overlay ? overlay->root()->window() : nullptr;
 }
 
+// The word race: an invite link opens its room through the race home.
+void fillWordRace(AppServices &services)
+{
+    services.spellingAutoEntryInvite = [](qint64 roomNo) { spellingAutoEntry(EntryType::invite, roomNo); };
+}
+
 // The write room: the stay on the main window, fed by the word collector, told of the window's
 // fore- and background and of the account's start. Quitting the program pauses a stay; only a login
 // the service no longer accepts gives it up (with force: the stay ends whatever the service says).
@@ -503,6 +511,7 @@ void AppAssembly::install(DesktopAppLifecycle *lifecycle)
         a.migrationWork = std::make_unique<WriterMigrationWork>(migrationHooks());
     fillServices(AppServices::instance());
     fillWriteRoom(a, AppServices::instance());
+    fillWordRace(AppServices::instance());
     fillSafetyQueries(a.masterEnv.hooks());
     fillHandlerServices(a.handlers);
     // The worker's engine syncs through the cloud driver over the UI thread's services.
@@ -524,7 +533,8 @@ QList<HookBag *> AppAssembly::hookBags()
 {
     Assembly &a = assembly();
     QList<HookBag *> bags {&AppServices::instance(), &a.masterEnv.hooks(), &a.writeRecordEnv.hooks(),
-        &appWriteWordsEnv().hooks(), &SyncIslandModel::hooks(), &SyncBtn::hooks(), &a.handlers, &a.workSetup};
+        &appWriteWordsEnv().hooks(), &SyncIslandModel::hooks(), &SyncBtn::hooks(), &a.handlers, &a.workSetup,
+        &SpellingRoomEntry::instance()};
     if (a.migrationWork)
         bags << &a.migrationWork->hooks();
     return bags;

@@ -5,6 +5,6 @@ using namespace JsonFields;
 SpellingRoomListDto SpellingRoomListDto::fromJson(const Json &json)
 {
     requireObject(json, "data");
-    requiredFlag(json, "next"); // checked for its type, not kept
-    return {objectList<SpellingRoomDto>(requiredArray(json, "data"), &SpellingRoomDto::fromJson)};
+    const bool next = requiredFlag(json, "next");
+    return {objectList<SpellingRoomDto>(requiredArray(json, "data"), &SpellingRoomDto::fromJson), next};
 }

@@ -8,6 +8,8 @@
 struct SpellingRoomListDto
 {
     std::vector<SpellingRoomDto> data;
+    // Whether the lobby has a further page.
+    bool next = false;
 
     static SpellingRoomListDto fromJson(const Json &json);
 };

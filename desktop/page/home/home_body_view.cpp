@@ -3,7 +3,7 @@
 #include "desktop/page/home/bookshelf/bookshelf_route_view.h"
 #include "desktop/page/home/mine/mine_view.h"
 #include "desktop/page/home/mine/write_data_view.h"
-#include "desktop/page/home/tab_placeholder_view.h"
+#include "desktop/page/race/hall/spelling_home_view.h"
 #include "tool/theme/themes.h"
 
 #include <QPainter>
@@ -44,8 +44,11 @@ QWidget *HomeBodyView::buildTab(int index)
         statistics->start();
         return statistics;
     }
-    case 2:
-        return new TabPlaceholderView(QStringLiteral("休闲拼字"));
+    case 2: {
+        auto *race = new SpellingHomeView;
+        race->start();
+        return race;
+    }
     default: {
         auto *settings = new MineView;
         settings->start();
@@ -69,6 +72,8 @@ void HomeBodyView::showTab(int index)
         shelf->setTabVisible(index == 0);
     if (auto *statistics = qobject_cast<WriteDataView *>(_tabs[1]))
         statistics->setTabVisible(index == 1);
+    if (auto *race = qobject_cast<SpellingHomeView *>(_tabs[2]))
+        race->setTabVisible(index == 2);
     if (auto *settings = qobject_cast<MineView *>(_tabs[3]))
         settings->setTabVisible(index == 3);
 }

@@ -130,6 +130,8 @@ TEST(SpellingObjects, RoomListNeedsItsDataAndRecordsDoNot)
             .data.at(0)
             .roomNo,
         12);
+    EXPECT_TRUE(SpellingRoomListDto::fromJson(Json::parse(R"({"next":true,"data":[]})")).next);
+    EXPECT_FALSE(SpellingRoomListDto::fromJson(Json::parse(R"({"next":false,"data":[]})")).next);
     EXPECT_THROW(SpellingRoomListDto::fromJson(Json::parse(R"({"next":true,"data":null})")), DtoParseError);
     EXPECT_THROW(SpellingRoomListDto::fromJson(Json::parse(R"({"data":[]})")), DtoParseError);
     EXPECT_TRUE(SpellingRecordDto::fromJson(Json::parse(R"({"next":false,"data":null})")).data.empty());

@@ -12,10 +12,10 @@
 #include "desktop/page/home/menu_list.h"
 #include "desktop/page/home/mine/mine_view.h"
 #include "desktop/page/home/mine/write_data_view.h"
-#include "desktop/page/home/tab_placeholder_view.h"
 #include "desktop/page/home/user/help_center_dialog.h"
 #include "desktop/page/home/user/notice_info_dialog.h"
 #include "desktop/page/home/user/stone_shop_dialog.h"
+#include "desktop/page/race/hall/spelling_home_view.h"
 #include "module/account/master_api_account.h"
 #include "module/notice/notice_center.h"
 #include "module/sync/document/document_client.h"
@@ -108,13 +108,12 @@ TEST_F(HomePageTest, MenuEntriesSwitchTabsAndTheShelfPausesWhileHidden)
     {
         const char *name;
         int entry;
-        QString title; // the placeholder's; empty for a built tab
     };
     const Step steps[] = {
-        {"statistics", 1, QString()},
-        {"word race", 2, QStringLiteral("休闲拼字")},
-        {"settings", 3, QString()},
-        {"back to the shelf", 0, QString()},
+        {"statistics", 1},
+        {"word race", 2},
+        {"settings", 3},
+        {"back to the shelf", 0},
     };
     QWidget *statistics = nullptr;
     for (const Step &step : steps) {
@@ -124,10 +123,8 @@ TEST_F(HomePageTest, MenuEntriesSwitchTabsAndTheShelfPausesWhileHidden)
         EXPECT_EQ(menu()->currentIndex(), step.entry);
         EXPECT_EQ(body()->currentTab(), step.entry);
         EXPECT_EQ(shelfVisible(), step.entry == 0);
-        if (!step.title.isEmpty()) {
-            auto *placeholder = qobject_cast<TabPlaceholderView *>(body()->tab(step.entry));
-            ASSERT_NE(placeholder, nullptr);
-            EXPECT_EQ(placeholder->title(), step.title);
+        if (step.entry == 2) {
+            EXPECT_NE(qobject_cast<SpellingHomeView *>(body()->tab(2)), nullptr);
         }
         // The statistics and settings tabs are their pages, told whether they show.
         if (auto *statistics = qobject_cast<WriteDataView *>(body()->tab(1))) {

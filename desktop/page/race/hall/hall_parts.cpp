@@ -1,0 +1,86 @@
+#include "desktop/page/race/hall/hall_parts.h"
+
+#include "desktop/page/race/hall/vm/spelling_room_texts.h"
+#include "tool/theme/themes.h"
+#include "widget/icon/icon_font.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+namespace HallParts {
+
+QLabel *text(const QString &content, qreal size, std::optional<QColor> color, bool bold, QWidget *parent)
+{
+    auto *label = new QLabel(content, parent);
+    QFont font = label->font();
+    font.setPointSizeF(size * 0.75);
+    font.setBold(bold);
+    label->setFont(font);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color ? *color : themes::colorText());
+    label->setPalette(palette);
+    return label;
+}
+
+QWidget *divider(QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, themes::colorDivider());
+    line->setPalette(palette);
+    return line;
+}
+
+InputBox *digitsBox(const QString &hint, int maxLength, std::function<void(const QString &)> onChanged)
+{
+    InputBox::BoxOptions options;
+    options.input.hint = hint;
+    options.input.maxLength = maxLength;
+    options.input.numbers = true;
+    options.input.inputFormatters = {InputFormatters::digitsOnly()};
+    options.input.onChanged = std::move(onChanged);
+    options.fontSize = 14;
+    return new InputBox(options);
+}
+
+InputBox *textBox(const QString &hint, int maxLength, std::function<void(const QString &)> onChanged)
+{
+    InputBox::BoxOptions options;
+    options.input.hint = hint;
+    options.input.maxLength = maxLength;
+    options.input.onChanged = std::move(onChanged);
+    options.fontSize = 14;
+    return new InputBox(options);
+}
+
+QPixmap icon(const QString &name, int size, const QColor &color)
+{
+    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(size, size) * dpr);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(IconFont::svgText(name, QStringList {color.name(QColor::HexRgb).toUpper()}));
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    pixmap.setDevicePixelRatio(dpr);
+    return pixmap;
+}
+
+QWidget *halfJoinNotice(const SpellingRoomDto &room)
+{
+    if (!room.started)
+        return nullptr;
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 8);
+    column->addWidget(text(SpellingRoomTexts::halfJoinTitle(room), 15, std::nullopt, true));
+    column->addWidget(text(SpellingRoomTexts::halfJoinWarning(), 13, themes::colorError()));
+    return box;
+}
+
+} // namespace HallParts

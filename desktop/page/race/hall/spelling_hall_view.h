@@ -1,0 +1,46 @@
+#pragma once
+
+#include "desktop/page/race/hall/vm/spelling_hall_view_vm.h"
+#include "widget/page/base_state.h"
+
+class QGridLayout;
+class QLabel;
+class QScrollArea;
+
+// The hall: the open rooms as cards in as many columns as fit, the next page as the list reaches
+// its end; a tap joins by the hall's rules.
+class SpellingHallView : public StateOf<SpellingHallViewVm>
+{
+    Q_OBJECT
+
+public:
+    explicit SpellingHallView(QWidget *parent = nullptr);
+    ~SpellingHallView() override;
+
+    // The hall page came into view: page 1 again.
+    void becameVisible();
+
+    // The cards shown, in order; each one's texts joined by spaces.
+    QList<QWidget *> cards() const { return _cards; }
+    QString cardText(int index) const;
+    QLabel *emptyLabel() const { return _empty; }
+    QScrollArea *list() const { return _scroll; }
+
+protected:
+    BaseViewModel *createVM() override { return new SpellingHallViewVm; }
+    void initState() override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refresh();
+    void layoutCards();
+    QWidget *buildRoomItem(const SpellingRoomDto &room);
+
+    QScrollArea *_scroll = nullptr;
+    QWidget *_grid = nullptr;
+    QGridLayout *_gridLayout = nullptr;
+    QLabel *_empty = nullptr;
+    QList<QWidget *> _cards;
+    QStringList _cardTexts;
+    int _columns = 0;
+};

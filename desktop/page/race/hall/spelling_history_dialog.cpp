@@ -1,0 +1,141 @@
+#include "desktop/page/race/hall/spelling_history_dialog.h"
+
+#include "desktop/page/race/hall/hall_parts.h"
+#include "tool/tasks/detach_logged.h"
+#include "tool/theme/themes.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+SpellingHistoryDialog::SpellingHistoryDialog(QWidget *parent)
+    : StandardDialog({QString(), QString()}, DialogOptions::ofWidth(439), parent)
+{ }
+
+SpellingHistoryDialog::~SpellingHistoryDialog()
+{
+    disposeState();
+}
+
+QWidget *SpellingHistoryDialog::createBody()
+{
+    auto *body = new QWidget;
+    body->setFixedHeight(560);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(HallParts::text(QStringLiteral("历史战绩"), 16, std::nullopt, true));
+    _scroll = new QScrollArea;
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::Box);
+    _rows = new QWidget;
+    _rowsLayout = new QVBoxLayout(_rows);
+    _rowsLayout->setContentsMargins(8, 0, 8, 0);
+    _rowsLayout->setSpacing(0);
+    _empty = HallParts::text(QString(), 13, themes::colorTextDisable());
+    _empty->setAlignment(Qt::AlignCenter);
+    _rowsLayout->addWidget(_empty);
+    _footer = HallParts::text(QString(), 12, themes::colorTextDisable());
+    _footer->setAlignment(Qt::AlignCenter);
+    _footer->setFixedHeight(40);
+    _footer->installEventFilter(this);
+    _rowsLayout->addWidget(_footer);
+    _rowsLayout->addStretch();
+    _scroll->setWidget(_rows);
+    _scroll->viewport()->installEventFilter(this);
+    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (isStarted() && value > 0 && value == _scroll->verticalScrollBar()->maximum())
+            detachLogged(vm()->loadRecords(), QStringLiteral("SpellingHistoryDialog.loadRecords"));
+    });
+    column->addWidget(_scroll);
+    return body;
+}
+
+void SpellingHistoryDialog::initState()
+{
+    StandardDialog::initState();
+    connect(vm(), &SpellingHistoryDialogVm::recordsChanged, this, &SpellingHistoryDialog::refresh);
+    refresh();
+}
+
+bool SpellingHistoryDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!isStarted())
+        return StandardDialog::eventFilter(watched, event);
+    // Pulling down at the top starts over; a press on the footer loads the next page.
+    if (watched == _scroll->viewport() && event->type() == QEvent::Wheel) {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        if (wheel->angleDelta().y() > 0 && _scroll->verticalScrollBar()->value() == 0)
+            detachLogged(vm()->refreshRecords(), QStringLiteral("SpellingHistoryDialog.refreshRecords"));
+    } else if (watched == _footer && event->type() == QEvent::MouseButtonRelease) {
+        detachLogged(vm()->loadRecords(), QStringLiteral("SpellingHistoryDialog.loadRecords"));
+    }
+    return StandardDialog::eventFilter(watched, event);
+}
+
+void SpellingHistoryDialog::refresh()
+{
+    while (_rowsLayout->count() > 3) {
+        QLayoutItem *item = _rowsLayout->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+    _rowTexts.clear();
+    const auto &records = vm()->records();
+    for (size_t i = 0; i < records.size(); ++i)
+        _rowsLayout->insertWidget(int(i), buildRoomItem(records[i]));
+    const bool empty = records.empty();
+    _empty->setVisible(empty);
+    _empty->setText(vm()->loading() ? QStringLiteral("…") : QStringLiteral("你还没有拼过字哦\n去战个痛快"));
+    _footer->setVisible(!empty);
+    switch (vm()->loadState()) {
+    case SpellingHistoryDialogVm::LoadState::noMore:
+        _footer->setText(QStringLiteral("没有更多战绩了"));
+        break;
+    case SpellingHistoryDialogVm::LoadState::failed:
+        _footer->setText(QStringLiteral("加载失败"));
+        break;
+    default:
+        _footer->setText(QStringLiteral("开始加载"));
+    }
+}
+
+QWidget *SpellingHistoryDialog::buildRoomItem(const SpellingRecordData &record)
+{
+    auto *row = new QWidget;
+    row->setFixedHeight(80);
+    auto *line = new QHBoxLayout(row);
+    const QString badge = SpellingHistoryDialogVm::badgeText(record);
+    auto *mark = HallParts::text(badge, 15, QColor(Qt::white), true);
+    mark->setFixedSize(40, 40);
+    mark->setAlignment(Qt::AlignCenter);
+    const QColor color = record.victory ? themes::colorPrimary()
+        : record.waiver                 ? themes::colorIconActivate()
+                                        : themes::colorIconInactivate();
+    mark->setStyleSheet(QStringLiteral("background:%1;border-radius:20px;").arg(color.name()));
+    line->addWidget(mark);
+    auto *middle = new QVBoxLayout;
+    const QString play = SpellingHistoryDialogVm::playText(record);
+    const QString words = SpellingHistoryDialogVm::wordsText(record);
+    middle->addWidget(HallParts::text(play, 14, std::nullopt, true));
+    middle->addWidget(HallParts::text(words, 12, themes::colorTextDisable()));
+    line->addLayout(middle, 1);
+    auto *right = new QVBoxLayout;
+    const QString time = vm()->timeText(record.startAt);
+    auto *timeLabel = HallParts::text(time, 12, themes::colorTextDisable());
+    timeLabel->setAlignment(Qt::AlignRight);
+    auto *rankLabel = HallParts::text(record.rank, 13);
+    rankLabel->setAlignment(Qt::AlignRight);
+    right->addWidget(timeLabel);
+    right->addWidget(rankLabel);
+    line->addLayout(right);
+    _rowTexts << QStringList {badge, play, words, time, record.rank}.join(QLatin1Char(' '));
+    return row;
+}
+
+QStringList SpellingHistoryDialog::rowTexts() const
+{
+    return _rowTexts;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "desktop/page/race/hall/vm/spelling_history_dialog_vm.h"
+#include "widget/dialog/standard_dialog.h"
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+// "历史战绩": the finished races, a page more as the list reaches its end, page 1 again when pulled
+// down at the top.
+class SpellingHistoryDialog : public StandardDialog
+{
+    Q_OBJECT
+
+public:
+    explicit SpellingHistoryDialog(QWidget *parent = nullptr);
+    ~SpellingHistoryDialog() override;
+
+    SpellingHistoryDialogVm *vm() const { return typedVm<SpellingHistoryDialogVm>(); }
+    // The rows' texts, one line each ("胜 字数赛 1200字/1000字 05-01 20:30 第1名").
+    QStringList rowTexts() const;
+    QLabel *footer() const { return _footer; }
+    QLabel *emptyLabel() const { return _empty; }
+    QScrollArea *list() const { return _scroll; }
+
+protected:
+    BaseViewModel *createVM() override { return new SpellingHistoryDialogVm; }
+    std::type_index vmType() const override { return typeid(SpellingHistoryDialogVm); }
+    const char *vmTypeName() const override { return "SpellingHistoryDialogVm"; }
+    QWidget *createBody() override;
+    void initState() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void refresh();
+    QWidget *buildRoomItem(const SpellingRecordData &record);
+
+    QScrollArea *_scroll = nullptr;
+    QWidget *_rows = nullptr;
+    QVBoxLayout *_rowsLayout = nullptr;
+    QLabel *_footer = nullptr;
+    QLabel *_empty = nullptr;
+    QStringList _rowTexts;
+};

@@ -1,0 +1,89 @@
+#include "desktop/page/race/hall/spelling_in_room_view.h"
+
+#include "desktop/page/race/common/spelling_card.h"
+#include "desktop/page/race/hall/hall_parts.h"
+#include "desktop/page/race/hall/vm/spelling_home_view_vm.h"
+#include "desktop/page/race/hall/vm/spelling_room_texts.h"
+#include "module/spelling/spelling_room.h"
+#include "tool/device/devices.h"
+#include "tool/tasks/detach_logged.h"
+#include "tool/theme/themes.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+SpellingInRoomView::SpellingInRoomView(SpellingHomeViewVm *homeVm, QWidget *parent)
+    : QWidget(parent)
+    , _homeVm(homeVm)
+    , _deviceId(Devices::get().isReady() ? Devices::get().deviceId() : QString())
+    , _layout(new QVBoxLayout(this))
+{
+    rebuild();
+}
+
+QString SpellingInRoomView::shownText() const
+{
+    return _texts.join(QLatin1Char('\n'));
+}
+
+void SpellingInRoomView::rebuild()
+{
+    delete _content;
+    _enter = nullptr;
+    _texts.clear();
+    _content = new QWidget;
+    _layout->addWidget(_content);
+    auto *column = new QVBoxLayout(_content);
+    const auto add = [&](QLayout *into, QLabel *label) {
+        _texts << label->text();
+        if (auto *box = qobject_cast<QBoxLayout *>(into))
+            box->addWidget(label);
+    };
+    if (!_homeVm || !_homeVm->hasRoom()) {
+        auto *none = HallParts::text(QStringLiteral("无房间信息"), 14, themes::colorTextDisable());
+        none->setAlignment(Qt::AlignCenter);
+        add(column, none);
+        return;
+    }
+    const SpellingHasRoomDto room = *_homeVm->hasRoom();
+    auto *row = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    add(left, HallParts::text(room.name, 22, std::nullopt, true));
+    add(left, HallParts::text(room.intro, 13, themes::colorTextDisable()));
+    QString online
+        = QStringLiteral("在线：") + (room.deviceId == _deviceId ? QStringLiteral("本机") : room.deviceName);
+    if (room.autoStart)
+        online += QLatin1Char(' ') + SpellingRoomTexts::autoStartText(room);
+    add(left, HallParts::text(online, 13));
+    const bool openHere = SpellingRoom::current() != nullptr;
+    const QString enterText = openHere ? QStringLiteral("进入房间")
+        : room.deviceId == _deviceId   ? QStringLiteral("重连拼字")
+                                       : QStringLiteral("切换本机拼字");
+    _enter = new QPushButton(enterText);
+    _enter->setFixedSize(160, 40);
+    _texts << enterText;
+    const qint64 roomNo = room.roomNo;
+    connect(_enter, &QPushButton::clicked, this, [this, roomNo] {
+        if (_homeVm)
+            detachLogged(
+                _homeVm->entryRoom(EntryType::reconnect, roomNo), QStringLiteral("SpellingInRoomView.enter"));
+    });
+    left->addWidget(_enter);
+    left->addStretch();
+    row->addLayout(left, 1);
+    auto *cardContent = new QWidget;
+    auto *cardColumn = new QVBoxLayout(cardContent);
+    add(cardColumn,
+        HallParts::text(QStringLiteral("No.") + QString::number(room.roomNo), 18, std::nullopt, true));
+    add(cardColumn,
+        HallParts::text(QString::number(room.count) + QLatin1Char('/') + QString::number(room.max), 16));
+    add(cardColumn, HallParts::text(QStringLiteral("目标：") + SpellingRoomTexts::conditionText(room), 14));
+    row->addWidget(new SpellingCard(cardContent, 220, 160));
+    column->addLayout(row, 1);
+    auto *note = HallParts::text(
+        QStringLiteral("您已在拼字房间内，无法查看拼字大厅"), 13, themes::colorTextDisable());
+    note->setAlignment(Qt::AlignCenter);
+    add(column, note);
+}

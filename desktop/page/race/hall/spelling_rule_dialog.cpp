@@ -1,0 +1,92 @@
+#include "desktop/page/race/hall/spelling_rule_dialog.h"
+
+#include "desktop/page/race/hall/hall_parts.h"
+#include "tool/theme/themes.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+// A rule section: its title as a heading, then its text in a bordered panel.
+QLabel *addRuleItem(QVBoxLayout *column, const QString &title, const QString &text)
+{
+    column->addWidget(HallParts::text(title, 15, std::nullopt, true));
+    auto *panel = new QFrame;
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto *inner = new QVBoxLayout(panel);
+    auto *label = HallParts::text(text, 13);
+    inner->addWidget(label);
+    column->addWidget(panel);
+    return label;
+}
+
+} // namespace
+
+SpellingRuleDialog::SpellingRuleDialog(QWidget *parent)
+    : StandardDialog({QString(), QString()}, DialogOptions::ofWidth(439), parent)
+{ }
+
+SpellingRuleDialog::~SpellingRuleDialog()
+{
+    disposeState();
+}
+
+QWidget *SpellingRuleDialog::createBody()
+{
+    auto *scroll = new QScrollArea;
+    scroll->setFixedHeight(560);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    _basic = addRuleItem(column, QStringLiteral("基本规则"), QString());
+    column->addWidget(HallParts::text(QStringLiteral("灵石奖惩"), 15, std::nullopt, true));
+    auto *ling = new QFrame;
+    ling->setFrameShape(QFrame::StyledPanel);
+    auto *lingColumn = new QVBoxLayout(ling);
+    lingColumn->addWidget(HallParts::text(SpellingRuleDialogVm::lingIntroText(), 13));
+    _lingRows = new QVBoxLayout;
+    lingColumn->addLayout(_lingRows);
+    column->addWidget(ling);
+    addRuleItem(column, QStringLiteral("码字要求"), SpellingRuleDialogVm::typingRuleText());
+    _other = addRuleItem(column, QStringLiteral("其它"), QString());
+    column->addStretch();
+    scroll->setWidget(content);
+    return scroll;
+}
+
+void SpellingRuleDialog::initState()
+{
+    StandardDialog::initState();
+    connect(vm(), &SpellingRuleDialogVm::changed, this, &SpellingRuleDialog::refresh);
+    refresh();
+}
+
+void SpellingRuleDialog::refresh()
+{
+    _basic->setText(vm()->basicRuleText());
+    _other->setText(vm()->otherRuleText());
+    while (QLayoutItem *item = _lingRows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    _lingRowTexts.clear();
+    for (const auto &row : vm()->lingRows()) {
+        auto *box = new QWidget;
+        auto *rowColumn = new QVBoxLayout(box);
+        rowColumn->setContentsMargins(0, 4, 0, 4);
+        rowColumn->addWidget(HallParts::text(row.title, 14));
+        rowColumn->addWidget(HallParts::text(
+            row.text, 13, row.reward ? QColor(0x1A, 0x9E, 0x96) : themes::colorTextDisable()));
+        _lingRows->addWidget(box);
+        _lingRowTexts << row.title + QStringLiteral("：") + row.text;
+    }
+}
+
+QStringList SpellingRuleDialog::lingRowTexts() const
+{
+    return _lingRowTexts;
+}

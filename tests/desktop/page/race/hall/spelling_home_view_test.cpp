@@ -1,0 +1,215 @@
+#include "desktop/page/race/hall/selected_btn.h"
+#include "desktop/page/race/hall/spelling_create_dialog.h"
+#include "desktop/page/race/hall/spelling_hall_view.h"
+#include "desktop/page/race/hall/spelling_history_dialog.h"
+#include "desktop/page/race/hall/spelling_home_view.h"
+#include "desktop/page/race/hall/spelling_in_room_view.h"
+#include "desktop/page/race/hall/spelling_password_dialog.h"
+#include "desktop/page/race/hall/spelling_rule_dialog.h"
+#include "desktop/page/race/hall/spelling_search_dialog.h"
+#include "race_hall_fixture.h"
+#include "widget/button/stable_btn.h"
+#include "widget/input/input_box.h"
+#include "widget/window_fixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The race tab in a real (offscreen) window against the fake race service.
+class SpellingHomeViewTest : public RaceHallFixture
+{
+protected:
+    void SetUp() override
+    {
+        RaceHallFixture::SetUp();
+        window = std::make_unique<TestWindow>();
+    }
+
+    void TearDown() override
+    {
+        delete view;
+        window.reset();
+        QCoreApplication::processEvents();
+        RaceHallFixture::TearDown();
+    }
+
+    void openTab()
+    {
+        view = new SpellingHomeView(window->window);
+        view->setGeometry(0, 0, 836, 729);
+        view->start();
+        view->show();
+        ASSERT_TRUE(waitUntil([&] { return view->vm()->statusText().has_value(); }));
+    }
+
+    static Json roomsPage(const Json &rooms) { return Json {{"next", false}, {"data", rooms}}; }
+
+    static void type(InputBox *box, const QString &text)
+    {
+        box->field()->setFocus();
+        QTest::keyClicks(box->field(), text);
+    }
+
+    std::unique_ptr<TestWindow> window;
+    QPointer<SpellingHomeView> view;
+};
+
+TEST_F(SpellingHomeViewTest, TheGuestSeesTheReasonAndNoMenu)
+{
+    waitFor(Master::logout());
+    openTab();
+    EXPECT_EQ(view->statusLabel()->text(), QStringLiteral("当前是单机模式，无法进行拼字"));
+    EXPECT_TRUE(view->sidePanel()->isHidden());
+    EXPECT_EQ(view->shownPage(), -1);
+}
+
+TEST_F(SpellingHomeViewTest, HallCardsFollowTheTapRules)
+{
+    signIn(51);
+    service().ok("/spelling/lobby/welcome", raceWelcomeJson(6));
+    Json started = raceRoomJson(10003, false, true);
+    started["autoStart"] = QDateTime(QDate(2024, 5, 1), QTime(20, 5)).toSecsSinceEpoch();
+    started["repeat"] = true;
+    service().ok("/spelling/lobby/rooms",
+        roomsPage(
+            Json::array({raceRoomJson(10001, true, false, 5, 5), raceRoomJson(10002, true, true), started})));
+    openTab();
+    EXPECT_FALSE(view->sidePanel()->isHidden());
+    ASSERT_TRUE(waitUntil([&] { return view->hallView() && view->hallView()->cards().size() == 3; }));
+    EXPECT_EQ(view->shownPage(), SpellingHomeViewVm::hallPage);
+    EXPECT_TRUE(view->hallView()->cardText(0).contains(QStringLiteral("5/5")));
+    EXPECT_TRUE(view->hallView()->cardText(2).contains(QStringLiteral("可以中途加入")));
+
+    // Full and locked: full wins.
+    static_cast<StableBtn *>(view->hallView()->cards().at(0))->press();
+    EXPECT_EQ(infos, QStringList {QStringLiteral("房间人数已满")});
+    EXPECT_TRUE(window->window->findChildren<SpellingPasswordDialog *>().isEmpty());
+
+    // Locked and started: the password with the midway-join warning.
+    static_cast<StableBtn *>(view->hallView()->cards().at(1))->press();
+    auto *password = window->openDialog<SpellingPasswordDialog>();
+    ASSERT_NE(password, nullptr);
+    EXPECT_FALSE(password->findChildren<QLabel *>().isEmpty());
+    bool warned = false;
+    for (auto *label : password->findChildren<QLabel *>())
+        warned = warned || label->text().startsWith(QStringLiteral("中途加入·目标 1000字"));
+    EXPECT_TRUE(warned);
+    EXPECT_FALSE(password->confirmEnabled());
+    type(password->passwordBox(), QStringLiteral("12a34 5"));
+    EXPECT_EQ(password->passwordBox()->text(), QStringLiteral("12345"));
+    EXPECT_FALSE(password->confirmEnabled());
+    type(password->passwordBox(), QStringLiteral("6"));
+    EXPECT_TRUE(password->confirmEnabled());
+
+    // A wrong password leaves the dialog for another try; a dissolved room closes it.
+    service().fail("/spelling/room/entry", 400, "房间密码不正确");
+    password->onConfirm();
+    ASSERT_TRUE(waitUntil([&] { return fails.contains(QStringLiteral("房间密码不正确")); }));
+    settleEvents();
+    EXPECT_TRUE(password->isOpen());
+    service().fail("/spelling/room/entry", 400, "房间已解散");
+    password->onConfirm();
+    ASSERT_TRUE(waitUntil([&] { return !password || !password->isOpen(); }));
+    EXPECT_TRUE(fails.contains(QStringLiteral("房间已解散")));
+}
+
+TEST_F(SpellingHomeViewTest, MenuOpensTheLobbyDialogs)
+{
+    signIn(52, 2);
+    service().ok("/spelling/lobby/welcome", raceWelcomeJson(6));
+    service().ok("/spelling/lobby/rooms", roomsPage(Json::array()));
+    openTab();
+    ASSERT_TRUE(waitUntil([&] {
+        return view->hallView()
+            && view->hallView()->emptyLabel()->text().contains(QStringLiteral("暂无拼字房间"));
+    }));
+
+    view->menu(QStringLiteral("创建房间"))->click();
+    auto *create = window->openDialog<SpellingCreateDialog>();
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(
+        create->maxPlayerBox()->field()->placeholderText(), QStringLiteral("您是高级会员，最大人数30人"));
+    EXPECT_FALSE(create->confirmEnabled());
+    type(create->conditionBox(), QStringLiteral("499"));
+    type(create->maxPlayerBox(), QStringLiteral("31"));
+    EXPECT_TRUE(create->confirmEnabled());
+    create->onConfirm();
+    EXPECT_EQ(infos.last(), QStringLiteral("请输入正确的字数范围！"));
+    create->timeButton()->press();
+    EXPECT_EQ(create->conditionBox()->field()->placeholderText(), QStringLiteral("30~1440分钟"));
+    EXPECT_FALSE(create->timeButton()->hasAction()) << "the selected type takes no press";
+    create->repeatBox()->click();
+    EXPECT_FALSE(create->repeatBox()->isChecked());
+    EXPECT_EQ(infos.last(), QStringLiteral("需要设置自动开赛定时，才能开启循环模式"));
+    create->dismiss();
+
+    view->menu(QStringLiteral("搜索房间"))->click();
+    auto *search = window->openDialog<SpellingSearchDialog>();
+    ASSERT_NE(search, nullptr);
+    type(search->roomNoBox(), QStringLiteral("01234"));
+    EXPECT_FALSE(search->confirmEnabled());
+    search->roomNoBox()->field()->clear();
+    type(search->roomNoBox(), QStringLiteral("12345"));
+    EXPECT_TRUE(search->confirmEnabled());
+    service().fail("/spelling/lobby/search", 404, "房间不存在");
+    search->onConfirm();
+    ASSERT_TRUE(waitUntil([&] { return fails.contains(QStringLiteral("房间不存在")); }));
+    settleEvents();
+    EXPECT_TRUE(search->isOpen()) << "a failed search leaves the dialog open";
+    search->dismiss();
+
+    service().ok("/spelling/record/list",
+        Json {{"next", false},
+            {"data",
+                Json::array({Json {{"id", 1}, {"roomNo", 12345}, {"play", 1}, {"condition", "1000"},
+                    {"waiver", false}, {"victory", true}, {"rank", "第1名"}, {"words", 1200},
+                    {"startAt", QDateTime(QDate(2023, 5, 1), QTime(20, 30)).toSecsSinceEpoch()}}})}});
+    view->menu(QStringLiteral("历史战绩"))->click();
+    auto *history = window->openDialog<SpellingHistoryDialog>();
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return history->rowTexts().size() == 1; }));
+    EXPECT_EQ(history->rowTexts().at(0), QStringLiteral("胜 字数赛 1200字/1000字 2023-05-01 20:30 第1名"));
+    EXPECT_EQ(history->footer()->text(), QStringLiteral("没有更多战绩了"));
+    history->dismiss();
+
+    service().never("/spelling/rule");
+    view->menu(QStringLiteral("规则说明"))->click();
+    auto *rules = window->openDialog<SpellingRuleDialog>();
+    ASSERT_NE(rules, nullptr);
+    EXPECT_TRUE(rules->otherText()->text().contains(QStringLiteral("若目标完成进度不超过x%")));
+    EXPECT_TRUE(rules->lingRowTexts().isEmpty());
+    rules->dismiss();
+}
+
+TEST_F(SpellingHomeViewTest, ARoomOnAnotherDeviceShowsItsCardAndBlocksCreation)
+{
+    signIn(53);
+    Json welcome = raceWelcomeJson(6, raceHasRoomJson(22222));
+    welcome["marquee"] = "今晚八点拼字大赛";
+    service().ok("/spelling/lobby/welcome", welcome);
+    openTab();
+    EXPECT_EQ(view->shownPage(), SpellingHomeViewVm::inRoomPage);
+    EXPECT_FALSE(view->marqueeStrip()->isHidden());
+    const QString card = view->inRoomView()->shownText();
+    EXPECT_TRUE(card.contains(QStringLiteral("在线：书房电脑"))) << card.toStdString();
+    EXPECT_TRUE(card.contains(QStringLiteral("No.22222")));
+    EXPECT_TRUE(card.contains(QStringLiteral("目标：1000字")));
+    EXPECT_TRUE(card.contains(QStringLiteral("您已在拼字房间内，无法查看拼字大厅")));
+    EXPECT_EQ(view->inRoomView()->enterButton()->text(), QStringLiteral("切换本机拼字"));
+
+    view->menu(QStringLiteral("创建房间"))->click();
+    EXPECT_EQ(infos, QStringList {QStringLiteral("您已在拼字房间内")});
+    settleEvents();
+    EXPECT_TRUE(window->window->findChildren<SpellingCreateDialog *>().isEmpty());
+    view->menu(QStringLiteral("刷新列表"))->click();
+    EXPECT_EQ(infos.size(), 2);
+}
+
+} // namespace
