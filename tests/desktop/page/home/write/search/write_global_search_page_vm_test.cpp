@@ -66,6 +66,16 @@ protected:
         return component;
     }
 
+    // Another device's text of the chapter, stored as a sync stores it.
+    void storeElsewhere(std::int64_t id, const QString &text)
+    {
+        ChapterEdit edit;
+        edit.content = text;
+        edit.wordCount = Writes::wordCount(text);
+        edit.updatedAt = clock.now;
+        waitFor(chapters.modifyChapter(waitFor(syncManager().getDocumentClient(id)).value(), edit));
+    }
+
     bool writesEnd(const WriteGlobalSearchPageVm &vm)
     {
         return waitUntil([&] { return !vm.isWriting(); });
@@ -344,11 +354,7 @@ TEST_F(GlobalSearchVmTest, AHitOpensTheTextStoredWhenItIsOpened)
     EXPECT_EQ(vm->openedContent(), "夜色很深。");
     // Another device's text and a trashing arrive after the search, before the hits are opened.
     const QString synced = QStringLiteral("又是夜色。雨也来了。");
-    ChapterEdit edit;
-    edit.content = synced;
-    edit.wordCount = Writes::wordCount(synced);
-    edit.updatedAt = clock.now;
-    waitFor(chapters.modifyChapter(waitFor(syncManager().getDocumentClient(changed)).value(), edit));
+    storeElsewhere(changed, synced);
     waitFor(chapters.trashChapter(trashed));
     vm->tapHit(1);
     EXPECT_EQ(vm->openedContent(), synced);
@@ -402,11 +408,7 @@ TEST_F(GlobalSearchVmTest, AChapterChangedElsewhereSinceTheSearchIsNotOverwritte
     auto component = openComponent(*vm);
     // Another device's text arrives after the search.
     const QString synced = QStringLiteral("夜色很深。雨也来了，夜色更浓。");
-    ChapterEdit edit;
-    edit.content = synced;
-    edit.wordCount = Writes::wordCount(synced);
-    edit.updatedAt = clock.now;
-    waitFor(chapters.modifyChapter(waitFor(syncManager().getDocumentClient(id)).value(), edit));
+    storeElsewhere(id, synced);
     const int before = finishedSearches;
     component->replace(QStringLiteral("晨光"));
     ASSERT_TRUE(writesEnd(*vm));
