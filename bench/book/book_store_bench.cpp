@@ -1,9 +1,11 @@
 // The contents tree of a book with 5,000 chapters in 50 volumes, listed through the managers'
 // queries, against one raw prepared SELECT of the same columns; and the paged chapter search for a
-// two-character word over 10 MB of chapter text, against a plain in-memory scan of the same texts
-// (with the time to the first page), for a book whose chapters stand in volumes and for one without
-// volumes.
+// two-character word over 10 MB of chapter prose, against a plain in-memory scan of the same texts
+// with the search's own comparison (with the time to the first page), for a book whose chapters
+// stand in volumes and for one without volumes. The word stands in every tenth chapter (200 hits) or
+// in every chapter (2,000 hits).
 #include "bench/bench_book_rows.h"
+#include "bench/bench_figures.h"
 #include "data/database/writer/chapter_dao.h"
 #include "data/database/writer/volume_dao.h"
 #include "data/database/writer/writer_database_ui.h"
@@ -22,12 +24,14 @@ constexpr int volumeCount = 50;
 constexpr int chaptersPerVolume = 100;
 constexpr int searchChapters = 2000;
 
-// About 5 KB of UTF-8 per chapter; every tenth chapter holds the word searched for.
-QString searchText(int i)
+const QString searchWord = QStringLiteral("夜色");
+
+// About 5 KB of UTF-8 of prose per chapter; every `every`th chapter holds the word searched for.
+QString searchText(int i, int every)
 {
-    QString text = QString(1700, QChar(0x5B57));
-    if (i % 10 == 0)
-        text.replace(800, 2, QStringLiteral("夜色"));
+    QString text = benchProse(1700, quint32(i));
+    if (i % every == 0)
+        text.replace(800, 2, searchWord);
     return text;
 }
 
@@ -37,12 +41,14 @@ struct Book
     std::unique_ptr<WriterDatabaseUi> db;
     QStringList texts;
 
-    explicit Book(bool withText, bool inVolumes = true)
+    // `every` > 0: the search's book, the word in every `every`th chapter.
+    explicit Book(int every, bool inVolumes = true)
     {
+        const bool withText = every > 0;
         db = std::make_unique<WriterDatabaseUi>(dir.path(), 1);
         const int chapters = withText ? searchChapters : volumeCount * chaptersPerVolume;
         for (int i = 1; i <= chapters; ++i)
-            texts.append(withText ? searchText(i) : QString());
+            texts.append(withText ? searchText(i, every) : QString());
         insertBookRows(
             db->database(), volumeCount, chapters, [this](int i) { return texts.at(i - 1); },
             [inVolumes](int i) {
@@ -53,7 +59,7 @@ struct Book
 
 void ContentsTreeQueries(benchmark::State &state)
 {
-    Book book(false);
+    Book book(0);
     for (auto _ : state) {
         const auto volumes = VolumeDao(book.db->database()).listAllContentsVolumeVos(1);
         const auto chapters = ChapterDao(book.db->database()).listAllContentsChapterVos(1);
@@ -63,7 +69,7 @@ void ContentsTreeQueries(benchmark::State &state)
 
 void ContentsTreeRawSelect(benchmark::State &state)
 {
-    Book book(false);
+    Book book(0);
     for (auto _ : state) {
         auto volumes = book.db->database().prepare(
             "SELECT `id`, `sort`, `name` FROM `book_volume` WHERE `bookId` = ?1 AND `trashedAt` = 0 "
@@ -84,15 +90,16 @@ void ContentsTreeRawSelect(benchmark::State &state)
 
 void searchStream(benchmark::State &state, bool inVolumes)
 {
-    Book book(true, inVolumes);
+    const int every = int(state.range(0));
+    Book book(every, inVolumes);
     SqliteDatabase *db = &book.db->database();
     double firstPageMs = 0;
     double longestTurnMs = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        ChapterSearchStream stream({QStringLiteral("夜色"), 1, std::nullopt, QStringLiteral("#{color:0}")},
-            [db] { return ChapterDao(*db); });
+        ChapterSearchStream stream(
+            {searchWord, 1, std::nullopt, QStringLiteral("#{color:0}")}, [db] { return ChapterDao(*db); });
         qsizetype hits = 0;
         QObject::connect(
             &stream, &ChapterSearchStream::pageDelivered, &stream, [&](const QList<ChapterSearchVo> &page) {
@@ -106,8 +113,9 @@ void searchStream(benchmark::State &state, bool inVolumes)
             QCoreApplication::processEvents();
             longestTurnMs = std::max(longestTurnMs, double(turn.nsecsElapsed()) / 1e6);
         }
-        if (hits != searchChapters / 10)
+        if (hits != searchChapters / every)
             state.SkipWithError("wrong hit count");
+        state.counters["chapters"] = double(hits);
     }
     state.counters["first_page_ms"] = firstPageMs;
     // The longest time the search held the event loop in one turn.
@@ -124,24 +132,34 @@ void SearchStreamWithoutVolumes(benchmark::State &state)
     searchStream(state, false);
 }
 
+// The baseline: the chapters holding the word, found in memory with the comparison the search uses.
 void SearchPlainScan(benchmark::State &state)
 {
-    Book book(true);
+    const int every = int(state.range(0));
+    Book book(every);
+    const auto keyword = ChapterSearchStream::Keyword::of(searchWord);
+    qint64 bytes = 0;
+    for (const QString &text : std::as_const(book.texts))
+        bytes += text.toUtf8().size();
     for (auto _ : state) {
         qsizetype found = 0;
         for (const QString &text : std::as_const(book.texts))
-            found += text.contains(QStringLiteral("夜色"), Qt::CaseInsensitive) ? 1 : 0;
+            found += keyword.in(text) >= 0 ? 1 : 0;
+        if (found != searchChapters / every)
+            state.SkipWithError("wrong hit count");
+        state.counters["chapters"] = double(found);
         benchmark::DoNotOptimize(found);
     }
+    state.counters["text_mb"] = double(bytes) / 1e6;
 }
 
 } // namespace
 
 BENCHMARK(ContentsTreeQueries)->Unit(benchmark::kMillisecond);
 BENCHMARK(ContentsTreeRawSelect)->Unit(benchmark::kMillisecond);
-BENCHMARK(SearchStream)->Unit(benchmark::kMillisecond);
-BENCHMARK(SearchStreamWithoutVolumes)->Unit(benchmark::kMillisecond);
-BENCHMARK(SearchPlainScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchStream)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchStreamWithoutVolumes)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchPlainScan)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

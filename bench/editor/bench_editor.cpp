@@ -1,16 +1,30 @@
-// Opening, typing and searching a chapter, side by side with QPlainTextEdit.
+// Typing into the writing page, opening a chapter and searching it, side by side with QPlainTextEdit.
 //
-// The keystroke benchmarks type into chapters of 100,000 and 300,000 characters with the content limit
-// lifted, so that every timed key changes the text (the "applied" counter says how many did), and start
-// a new paragraph every hundred keys, so that the cost of a key does not depend on how many a run takes. The
-// search benchmarks run at 10,000 and 100,000 characters, to show how the cost grows with the text, beside
-// QPlainTextEdit finding every hit and showing it as an extra selection.
+// The keystroke goes through the real writing page of a chapter at the content limit (100,000
+// characters less the keys typed, so that every key applies): the key is posted to the editor as the
+// window system delivers it and the event loop runs until the editor has repainted, with the page's
+// listeners, the session's save through the worker and the posted layout work all on that loop. A new
+// paragraph starts every hundred keys, so that the cost of a key does not depend on how many a run
+// takes. Baseline: a QPlainTextEdit of the editor's size with the same text, typed into the same way,
+// in alternating blocks so that both meet the same load of the machine. Prints p50 and p99 to the
+// repaint and the work the loop still did after it. The search benchmarks run at 10,000 and 100,000
+// characters, to show how the cost grows with the text, beside QPlainTextEdit finding every hit and
+// showing it as an extra selection.
+#include "bench/bench_figures.h"
+#include "bench/bench_worker.h"
+#include "desktop/page/home/write/vm/write_page_vm.h"
+#include "desktop/page/home/write/write_page.h"
+#include "module/book/book_manager.h"
+#include "module/book/chapter_manager.h"
 #include "module/editor/editor_content_changer.h"
 #include "module/editor/input_area_core.h"
 #include "module/editor/search.h"
+#include "module/write/session/writer_model.h"
+#include "widget/editor/edit_controller.h"
 #include "widget/editor/editor_editable_text.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QKeyEvent>
@@ -20,7 +34,11 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -117,67 +135,6 @@ void BM_OpenPlainTextEdit(benchmark::State &state)
 }
 BENCHMARK(BM_OpenPlainTextEdit)->Unit(benchmark::kMillisecond);
 
-// The keys an author types: a character, and Enter after every kParagraph of them, so that the paragraph
-// typed into stays as long as a real one however many keys a run takes.
-constexpr int kParagraph = 100;
-QKeyEvent nextKey(qint64 typed)
-{
-    if (typed % kParagraph == kParagraph - 1)
-        return QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    return QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, kKey);
-}
-
-// One key typed into the field as the keyboard sends it, then the view around the caret drawn.
-void BM_TypeOurs(benchmark::State &state)
-{
-    const int size = int(state.range(0));
-    Ours ours(size);
-    ours.field.ensureLayout();
-    QImage image(kView, QImage::Format_ARGB32_Premultiplied);
-    qint64 applied = 0;
-    qint64 typed = 0;
-    for (auto _ : state) {
-        const qsizetype before = ours.area.content()->value().text.size();
-        QKeyEvent key = nextKey(typed++);
-        QApplication::sendEvent(&ours.field, &key);
-        ours.field.ensureLayout();
-        const int caret = ours.area.content()->value().selection.extent;
-        const int top = int(ours.field.caretRect(caret).top()) - kView.height() / 2;
-        ours.paint(image, std::max(0, top));
-        applied += ours.area.content()->value().text.size() > before;
-        benchmark::DoNotOptimize(image.bits());
-    }
-    state.counters["chars"] = double(ours.area.content()->value().text.size());
-    state.counters["applied"] = double(applied);
-    state.counters["keys"] = double(state.iterations());
-}
-BENCHMARK(BM_TypeOurs)->Arg(100000)->Arg(300000)->Unit(benchmark::kMicrosecond);
-
-void BM_TypePlainTextEdit(benchmark::State &state)
-{
-    const int size = int(state.range(0));
-    QPlainTextEdit edit;
-    edit.setFont(chineseFont());
-    edit.resize(kView);
-    edit.setPlainText(chapter(size));
-    QTextCursor cursor(edit.document());
-    cursor.setPosition(int(chapter(size).size() / 2));
-    edit.setTextCursor(cursor);
-    edit.ensureCursorVisible();
-    QImage image(kView, QImage::Format_ARGB32_Premultiplied);
-    qint64 typed = 0;
-    for (auto _ : state) {
-        QKeyEvent key = nextKey(typed++);
-        QApplication::sendEvent(&edit, &key);
-        edit.ensureCursorVisible();
-        QPainter painter(&image);
-        edit.render(&painter);
-        benchmark::DoNotOptimize(image.bits());
-    }
-    state.counters["chars"] = double(edit.document()->characterCount());
-}
-BENCHMARK(BM_TypePlainTextEdit)->Arg(100000)->Arg(300000)->Unit(benchmark::kMicrosecond);
-
 struct Host : ContentHost
 {
     explicit Host(InputAreaCore *area)
@@ -254,6 +211,160 @@ void BM_SearchAndHighlightPlainTextEdit(benchmark::State &state)
 }
 BENCHMARK(BM_SearchAndHighlightPlainTextEdit)->Apply(searchArgs)->Unit(benchmark::kMicrosecond);
 
+// The keys an author types: a character, and Enter after every kParagraph of them, so that the paragraph
+// typed into stays as long as a real one however many keys a run takes.
+constexpr int kParagraph = 100;
+QKeyEvent *nextKey(qint64 typed)
+{
+    if (typed % kParagraph == kParagraph - 1)
+        return new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    return new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, kKey);
+}
+
+// Sees the paints of one widget.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget *widget)
+        : _widget(widget)
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == _widget && event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+    bool painted = false;
+
+private:
+    QWidget *_widget;
+};
+
+struct KeyTimes
+{
+    std::vector<qint64> toRepaint;
+    std::vector<qint64> after;
+};
+
+// Types `count` keys into the widget: each posted, then the loop run until the widget has painted
+// (timed), then until nothing is left to do (the work after the repaint, timed apart).
+void typeKeys(QWidget *field, qint64 &typed, int count, KeyTimes &times)
+{
+    PaintWatch watch(field);
+    QElapsedTimer clock;
+    for (int i = 0; i < count; ++i) {
+        watch.painted = false;
+        clock.start();
+        QCoreApplication::postEvent(field, nextKey(typed++));
+        while (!watch.painted)
+            QCoreApplication::processEvents();
+        times.toRepaint.push_back(clock.nsecsElapsed());
+        clock.start();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        times.after.push_back(clock.nsecsElapsed());
+    }
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+void report(const char *name, const std::vector<qint64> &nanos)
+{
+    const Percentiles p = percentiles(nanos);
+    std::printf("%-52s p50 %8.1f us   p99 %8.1f us   (%zu keys)\n", name, p.p50, p.p99, nanos.size());
+}
+
+// The keystroke through the writing page beside QPlainTextEdit; `keys` of each.
+void typeThroughThePage(int keys)
+{
+    constexpr int block = 50;
+    BenchWorker worker(5);
+    QCoro::waitFor(kv().setBool(WritePageVm::guideKey, true));
+    const QString text
+        = chapter(InputAreaCore::kContentLimit).left(InputAreaCore::kContentLimit - keys - 100);
+    BookManager books;
+    ChapterManager chapters;
+    const std::int64_t bookId
+        = QCoro::waitFor(books.create(QStringLiteral("长夜"), FileValue {}, QStringLiteral("简介"))).id;
+    const std::int64_t chapterId = QCoro::waitFor(
+        chapters.createNewChapter(bookId, 0, QStringLiteral("第一章"), text, false, text.size()))
+                                       .id;
+    KeyTimes page;
+    KeyTimes plain;
+    qsizetype pageChars = 0;
+    qsizetype plainChars = 0;
+    {
+        WriteChapterParam param;
+        param.bookId = bookId;
+        param.chapterId = chapterId;
+        WritePage writing(param);
+        writing.resize(1280, 800);
+        writing.start();
+        writing.show();
+        EditController *controller = writing.editController();
+        for (int i = 0; i < 1000 && controller->getSessionById(int(chapterId)) == nullptr; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EditorEditableText *field = nullptr;
+        for (EditorEditableText *candidate : writing.findChildren<EditorEditableText *>()) {
+            if (candidate->state() == controller->magicController())
+                field = candidate;
+        }
+        if (!field || controller->getContent() != text) {
+            std::fprintf(stderr, "the page did not show the chapter\n");
+            std::exit(1);
+        }
+        controller->setSelection(int(text.size() / 2), int(text.size() / 2));
+        field->setFocus();
+        controller->visibleCaretOnScreen();
+        settle();
+
+        QPlainTextEdit edit;
+        edit.setFont(chineseFont());
+        edit.resize(field->size());
+        edit.setPlainText(text);
+        QTextCursor cursor(edit.document());
+        cursor.setPosition(int(text.size() / 2));
+        edit.setTextCursor(cursor);
+        edit.show();
+        edit.ensureCursorVisible();
+        settle();
+
+        std::printf("payload: %lld characters in the page's chapter (limit %d), editor %dx%d\n",
+            static_cast<long long>(text.size()), InputAreaCore::kContentLimit, field->width(),
+            field->height());
+        qint64 pageTyped = 0;
+        qint64 plainTyped = 0;
+        KeyTimes warm;
+        typeKeys(field, pageTyped, block, warm);
+        typeKeys(edit.viewport(), plainTyped, block, warm);
+        for (int done = 0; done < keys; done += block) {
+            typeKeys(field, pageTyped, block, page);
+            typeKeys(edit.viewport(), plainTyped, block, plain);
+        }
+        QCoro::waitFor(writing.vm()->writerModel()->saveAll());
+        pageChars = controller->getContent().size();
+        plainChars = edit.document()->characterCount() - 1;
+        std::printf("typed: %lld keys into each; page text %lld -> %lld characters, QPlainTextEdit %lld -> "
+                    "%lld\n",
+            static_cast<long long>(pageTyped), static_cast<long long>(text.size()),
+            static_cast<long long>(pageChars), static_cast<long long>(text.size()),
+            static_cast<long long>(plainChars));
+    }
+    worker.finish();
+    report("QPlainTextEdit: key to repaint (baseline)", plain.toRepaint);
+    report("writing page: key to repaint", page.toRepaint);
+    report("QPlainTextEdit: work after the repaint", plain.after);
+    report("writing page: work after the repaint", page.after);
+    std::printf("writing page key p50 %.2f ms (goal <= 2.47 ms), p99 %.2f ms (goal < 16 ms)\n",
+        percentiles(page.toRepaint).p50 / 1000.0, percentiles(page.toRepaint).p99 / 1000.0);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -261,6 +372,14 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // "keys=N" types N keys into each editor (default 1,000).
+    int keys = 1000;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith(QStringLiteral("keys=")))
+            keys = std::max(50, arg.mid(5).toInt() / 50 * 50);
+    }
+    typeThroughThePage(keys);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -1,11 +1,13 @@
-// The whole-text search page over 10 MB of chapter text (2,000 chapters of about 5 KB of UTF-8 in
+// The whole-text search page over 10 MB of chapter prose (2,000 chapters of about 5 KB of UTF-8 in
 // 50 volumes): a two-character word searched in the whole book until the page's hit list is
 // complete, with the time until the first hits are listed, beside a plain in-memory scan of the same
-// texts that collects the chapters holding the word. The word stands in every tenth chapter (200
-// hits) or in every chapter (2,000 hits in 40 pages).
+// texts that collects the chapters holding the word with the search's own comparison. The word
+// stands in every tenth chapter (200 hits) or in every chapter (2,000 hits in 40 pages).
 #include "bench/bench_book_rows.h"
+#include "bench/bench_figures.h"
 #include "data/database/writer/writer_database_ui.h"
 #include "desktop/page/home/write/search/vm/write_global_search_page_vm.h"
+#include "module/book/chapter_search_stream.h"
 #include "tool/storage/local_value_storage.h"
 
 #include <QElapsedTimer>
@@ -32,7 +34,7 @@ struct Book
             QCoro::waitFor(kv().preInit(dir.path()));
         WriterDatabaseUi::init(dir.path(), 1);
         for (int i = 1; i <= chapterCount; ++i) {
-            QString text(1700, QChar(0x5B57));
+            QString text = benchProse(1700, quint32(i));
             if (i % every == 0)
                 text.replace(800, 2, word);
             texts.append(text);
@@ -82,12 +84,16 @@ void PlainScanOfTheSameTexts(benchmark::State &state)
 {
     const int every = int(state.range(0));
     Book book(every);
+    const auto keyword = ChapterSearchStream::Keyword::of(word);
     for (auto _ : state) {
         // As the page does: the chapters with the word and every occurrence in each ("N处").
         QList<int> hits;
         qsizetype occurrences = 0;
         for (int i = 0; i < book.texts.size(); ++i) {
-            const qsizetype found = book.texts.at(i).count(word);
+            qsizetype found = 0;
+            for (qsizetype at = keyword.in(book.texts.at(i)); at >= 0;
+                 at = keyword.in(book.texts.at(i), at + word.size()))
+                ++found;
             if (found > 0)
                 hits.append(i);
             occurrences += found;

@@ -11,8 +11,9 @@ class ChapterSearchVo
 public:
     std::int64_t chapterId = 0;
     QString title;
-    // The whole stored text, markup included.
-    QString content;
+    // The stored text, markup included, as read when the hit was first opened; none before. A hit
+    // list does not hold the text of every chapter it names.
+    std::optional<QString> content;
     // The highlighted excerpt without style markup.
     QString snippet;
     // Set by a book-wide search only.

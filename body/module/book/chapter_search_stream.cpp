@@ -46,19 +46,23 @@ void ChapterSearchStream::step()
         return;
     }
     QList<ChapterSearchVo> page;
+    page.reserve(pageSize);
     bool more = false;
     try {
-        QList<ChapterSearchRow> rows
-            = _dao().searchChapterPage(_query.keyword, _query.bookId, _query.volumeId, _after, pageSize + 1);
-        more = rows.size() > pageSize;
-        if (more) {
-            rows.resize(pageSize);
-            const ChapterSearchRow &last = rows.last();
-            _after = ChapterSearchCursor {last.volumeSort, last.sort, last.chapterId};
-        }
-        page.reserve(rows.size());
-        for (const ChapterSearchRow &row : std::as_const(rows))
-            page.append(toSearchVo(row, _query, _keyword));
+        // Only the hit's values are kept of each row, not the chapter's text; the row after the
+        // page only tells that there is more.
+        std::optional<ChapterSearchCursor> last;
+        _dao().searchChapterPage(_query.keyword, _query.bookId, _query.volumeId, _after, pageSize + 1,
+            [this, &page, &more, &last](const ChapterSearchRow &row) {
+                if (page.size() == pageSize) {
+                    more = true;
+                    return;
+                }
+                page.append(toSearchVo(row, _query, _keyword));
+                last = ChapterSearchCursor {row.volumeSort, row.sort, row.chapterId};
+            });
+        if (more)
+            _after = last;
     } catch (const std::exception &error) {
         CommonLog::logError(QStringLiteral("章节搜索失败：%1").arg(QString::fromUtf8(error.what())));
         finish();
@@ -143,7 +147,6 @@ ChapterSearchVo ChapterSearchStream::toSearchVo(
     ChapterSearchVo vo;
     vo.chapterId = row.chapterId;
     vo.title = row.title;
-    vo.content = row.content;
     for (qsizetype at = query.keyword.isEmpty() ? -1 : keyword.in(row.content); at >= 0;
          at = keyword.in(row.content, at + query.keyword.size()))
         ++vo.hits;

@@ -223,6 +223,16 @@ QString SqliteStatement::columnText(int column) const
     return utf8_text::decode(QByteArrayView(text, sqlite3_column_bytes(_stmt, column)));
 }
 
+void SqliteStatement::columnTextInto(int column, QString &out) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(_stmt, column));
+    if (!text) {
+        out.clear();
+        return;
+    }
+    utf8_text::decodeInto(QByteArrayView(text, sqlite3_column_bytes(_stmt, column)), out);
+}
+
 QByteArray SqliteStatement::columnBlob(int column) const
 {
     const void *data = sqlite3_column_blob(_stmt, column);

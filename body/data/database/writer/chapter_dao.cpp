@@ -381,6 +381,16 @@ QList<std::int64_t> ChapterDao::listIdDependBook(const QList<std::int64_t> &book
 QList<ChapterSearchRow> ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
     std::optional<std::int64_t> volumeId, const std::optional<ChapterSearchCursor> &after, int limit)
 {
+    QList<ChapterSearchRow> rows;
+    searchChapterPage(
+        keyword, bookId, volumeId, after, limit, [&rows](const ChapterSearchRow &row) { rows.append(row); });
+    return rows;
+}
+
+void ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
+    std::optional<std::int64_t> volumeId, const std::optional<ChapterSearchCursor> &after, int limit,
+    const std::function<void(const ChapterSearchRow &)> &take)
+{
     // The search order is volume sort (no volume row first), chapter sort, id; a chapter's volume row
     // is the book's volume of its `volumeId`. The chapters are read one volume-sort group at a time
     // from the cursor's group on, so a page reads the text of the chapters up to its last hit only,
@@ -410,8 +420,10 @@ QList<ChapterSearchRow> ChapterDao::searchChapterPage(const QString &keyword, st
         return (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
             || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
     });
-    QList<ChapterSearchRow> rows;
-    for (qsizetype g = first; g < groups.size() && rows.size() < limit; ++g) {
+    // One row for all: its text's buffer is decoded into again for each row.
+    ChapterSearchRow found;
+    int taken = 0;
+    for (qsizetype g = first; g < groups.size() && taken < limit; ++g) {
         const std::optional<std::int64_t> &group = groups[g];
         const bool continues = after && g == first && after->volumeSort == group;
         QString sql = QStringLiteral(
@@ -438,21 +450,19 @@ QList<ChapterSearchRow> ChapterDao::searchChapterPage(const QString &keyword, st
             statement.bind(4, *volumeId);
         if (continues)
             statement.bind(5, after->sort).bind(6, after->chapterId);
-        statement.bind(7, std::int64_t(limit - rows.size()));
+        statement.bind(7, std::int64_t(limit - taken));
         while (statement.step()) {
             const RowReader row(statement);
-            ChapterSearchRow found;
             found.chapterId = row.integer(0, "chapterId");
             found.bookId = row.integer(1, "bookId");
             found.volumeId = row.integer(2, "volumeId");
             found.title = row.text(3, "title");
-            found.content = row.text(4, "content");
-            if (!statement.isNull(5))
-                found.volumeName = row.text(5, "name");
+            row.textInto(4, "content", found.content);
+            found.volumeName = statement.isNull(5) ? std::nullopt : std::optional(row.text(5, "name"));
             found.volumeSort = row.optionalInteger(6, "volumeSort");
             found.sort = row.integer(7, "sort");
-            rows.append(std::move(found));
+            take(found);
+            ++taken;
         }
     }
-    return rows;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -98,6 +99,11 @@ public:
     // first), chapter sort, id; after `after` when given.
     QList<ChapterSearchRow> searchChapterPage(const QString &keyword, std::int64_t bookId,
         std::optional<std::int64_t> volumeId, const std::optional<ChapterSearchCursor> &after, int limit);
+    // The same rows handed to `take` one by one; the row and its content are reused for the next
+    // one (a copy kept by `take` stays as it was).
+    void searchChapterPage(const QString &keyword, std::int64_t bookId, std::optional<std::int64_t> volumeId,
+        const std::optional<ChapterSearchCursor> &after, int limit,
+        const std::function<void(const ChapterSearchRow &)> &take);
 
 private:
     template<typename Row> QList<std::shared_ptr<Row>> listContents(std::int64_t bookId, bool withSync);

@@ -33,3 +33,10 @@ QString RowReader::text(int column, const char *name) const
         typeError(column, name, "text");
     return _statement.columnText(column);
 }
+
+void RowReader::textInto(int column, const char *name, QString &out) const
+{
+    if (_statement.columnType(column) != SQLITE_TEXT)
+        typeError(column, name, "text");
+    _statement.columnTextInto(column, out);
+}

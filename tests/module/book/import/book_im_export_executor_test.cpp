@@ -114,6 +114,30 @@ TEST_F(BookImExportTest, BooksTakeTheirVolumesAndChaptersInPlaceOrder)
     }
 }
 
+// The chapters are read and stored a batch at a time: a book of several batches keeps every chapter,
+// in place order, within and outside volumes.
+TEST_F(BookImExportTest, ABookOfSeveralBatchesKeepsEveryChapterInOrder)
+{
+    const int loose = int(BookImExportExecutor::importBatchSize) + 50;
+    const int inVolume = int(BookImExportExecutor::importBatchSize) * 2 + 50;
+    QString text;
+    QStringList expected;
+    for (int i = 1; i <= loose; ++i) {
+        text += QStringLiteral("第%1章 散\n正文%1\n").arg(i);
+        expected << QStringLiteral("C%1(第%2章 散:正文%2)").arg((i - 1) * 100).arg(i);
+    }
+    text += QStringLiteral("第一卷 甲\n");
+    QStringList volume;
+    for (int i = 1; i <= inVolume; ++i) {
+        text += QStringLiteral("第%1章 卷\n卷文%1\n").arg(loose + i);
+        volume << QStringLiteral("C%1(第%2章 卷:卷文%2)").arg(i * 100).arg(loose + i);
+    }
+    expected << QStringLiteral("V%1(第一卷 甲)[").arg(loose * 100) + volume.join(QLatin1Char(' '))
+            + QLatin1Char(']');
+    waitFor(io().importBook({file(QStringLiteral("长书.txt"), text.toUtf8())}));
+    EXPECT_EQ(contents(bookId(QStringLiteral("长书"))), expected.join(QLatin1Char(' ')));
+}
+
 TEST_F(BookImExportTest, GbkAndDocxFilesGiveTheSameBook)
 {
     const QStringList lines {QStringLiteral("第一卷 风起"), QStringLiteral("第一章 山雨"),

@@ -21,31 +21,17 @@
 #include <QFile>
 #include <QFileInfo>
 
-// A parsed book with every chapter read, ready to store.
-struct ImportedBook
-{
-    struct Chapter
-    {
-        QString title;
-        QString content;
-        qint64 words = 0;
-    };
-    struct Volume
-    {
-        QString name;
-        QList<Chapter> chapters;
-    };
-
-    QString name;
-    QList<Chapter> preface; // the preface, in pieces when it is long
-    QList<Volume> volumes;
-};
+#include <utility>
 
 namespace {
 
-using ChapterText = ImportedBook::Chapter;
-using VolumeText = ImportedBook::Volume;
-using BookText = ImportedBook;
+// One chapter read, ready to store.
+struct ChapterText
+{
+    QString title;
+    QString content;
+    qint64 words = 0;
+};
 
 DocumentAttrPtr attr(const AttrMarkPtr &mark, qint64 number)
 {
@@ -95,33 +81,6 @@ void appendChapters(
             + suffix;
         chapters.append(chapterText(title, pieces.at(i)));
     }
-}
-
-BookText readBook(NovelParser &parser)
-{
-    const ParseBook parsed = parser.parseBook();
-    BookText book;
-    book.name = BookImExportExecutor::cut(parsed._name, BookImExportExecutor::bookNameLimit);
-    if (parsed._volumes.isEmpty())
-        return book;
-    std::unique_ptr<QFile> reader = parser.openReader();
-    if (parsed._preface)
-        appendChapters(book.preface, parser, *reader, *parsed._preface);
-    for (const ParseVolume &volume : parsed._volumes) {
-        VolumeText text {BookImExportExecutor::cut(volume._name, BookImExportExecutor::volumeNameLimit), {}};
-        text.chapters.reserve(volume._chapters.size());
-        // The text between the heading and the first chapter, when there is any.
-        if (volume._opening && volume._opening->_end > volume._opening->_start) {
-            QList<ChapterText> opening;
-            appendChapters(opening, parser, *reader, *volume._opening);
-            if (opening.size() > 1 || !opening.first().content.isEmpty())
-                text.chapters += opening;
-        }
-        for (const ParseChapter &chapter : volume._chapters)
-            appendChapters(text.chapters, parser, *reader, chapter);
-        book.volumes.append(std::move(text));
-    }
-    return book;
 }
 
 // The values of one chapter of a book import, in the stored order.
@@ -265,14 +224,15 @@ QCoro::Task<QString> BookImExportExecutor::importOne(QString textFile)
 {
     const qint64 now = _clock->nowMs();
     NovelParser parser(textFile);
-    const BookText book = readBook(parser);
+    const ParseBook parsed = parser.parseBook();
+    const QString name = BookImExportExecutor::cut(parsed._name, BookImExportExecutor::bookNameLimit);
     auto asking = handler(QStringLiteral("getBookPlaceMaxSort"));
     const TaskValue largest = co_await std::move(asking);
     DocumentManager &documents = root().document();
     QList<DocumentAttrPtr> bookAttrs {
         attr(DocBook::markGroupId(), qint64(0)),
         attr(DocBook::markWriteChapterId(), qint64(0)),
-        attr(DocBook::markName(), book.name),
+        attr(DocBook::markName(), name),
         attr(DocBook::markCover(), FileValue {}),
         attr(DocBook::markIntro(), QString()),
         attr(DocBook::markQuickInput(), QString()),
@@ -285,7 +245,7 @@ QCoro::Task<QString> BookImExportExecutor::importOne(QString textFile)
     const DocumentSpecialClient created = co_await std::move(creating);
     std::exception_ptr failure;
     try {
-        auto storing = storeContents(created.id, book, now);
+        auto storing = storeContents(created.id, parser, parsed, now);
         co_await std::move(storing);
     } catch (...) {
         failure = std::current_exception();
@@ -301,50 +261,78 @@ QCoro::Task<QString> BookImExportExecutor::importOne(QString textFile)
         }
         std::rethrow_exception(failure);
     }
-    co_return QString(book.name);
+    co_return QString(name);
 }
 
-QCoro::Task<> BookImExportExecutor::storeContents(qint64 bookId, const BookText &book, qint64 now)
+QCoro::Task<> BookImExportExecutor::storeContents(
+    qint64 bookId, NovelParser &parser, const ParseBook &parsed, qint64 now)
 {
     DocumentManager &documents = root().document();
-    if (book.volumes.isEmpty()) {
+    if (parsed._volumes.isEmpty()) {
         const ChapterText why {failureTitle, failureContent, failureContent.size()};
         auto creating = documents.createDocument(chapterAttrs(bookId, 0, why, 0, now));
         co_await std::move(creating);
         co_return;
     }
+    std::unique_ptr<QFile> reader = parser.openReader();
+    QList<QList<DocumentAttrPtr>> batch;
     qint64 place = 0; // top-level places: the preface, named volumes, chapters outside volumes
-    for (qsizetype i = 0; i < book.volumes.size(); ++i) {
-        const VolumeText &volume = book.volumes.at(i);
-        QList<QList<DocumentAttrPtr>> batch;
-        batch.reserve(volume.chapters.size() + 1);
-        if (i == 0) {
-            for (const ChapterText &preface : book.preface) {
-                batch.append(chapterAttrs(bookId, 0, preface, place * 100, now));
+    for (qsizetype i = 0; i < parsed._volumes.size(); ++i) {
+        const ParseVolume &volume = parsed._volumes.at(i);
+        const QString volumeName = cut(volume._name, volumeNameLimit);
+        // The chapters of the volume as they are read: the opening text (when there is any), then
+        // each chapter, a long one in pieces.
+        qsizetype next = 0;
+        QList<ChapterText> opening;
+        if (volume._opening && volume._opening->_end > volume._opening->_start) {
+            appendChapters(opening, parser, *reader, *volume._opening);
+            if (opening.size() == 1 && opening.first().content.isEmpty())
+                opening.clear();
+        }
+        if (i == 0 && parsed._preface) {
+            QList<ChapterText> preface;
+            appendChapters(preface, parser, *reader, *parsed._preface);
+            for (const ChapterText &piece : std::as_const(preface)) {
+                batch.append(chapterAttrs(bookId, 0, piece, place * 100, now));
                 ++place;
             }
         }
-        if (!volume.name.isEmpty()) {
+        qint64 volumeId = 0;
+        if (!volumeName.isEmpty()) {
             QList<DocumentAttrPtr> volumeAttrs {
                 attr(DocBookVolume::markBookId(), bookId),
-                attr(DocBookVolume::markName(), volume.name),
+                attr(DocBookVolume::markName(), volumeName),
                 attr(DocBookVolume::markIntro(), QString()),
                 attr(DocBookVolume::markSort(), place * 100),
                 attr(DocBookVolume::markTrashedAt(), qint64(0)),
             };
             auto creating = documents.createDocument(std::move(volumeAttrs));
             const DocumentSpecialClient created = co_await std::move(creating);
-            for (qsizetype c = 0; c < volume.chapters.size(); ++c)
-                batch.append(chapterAttrs(bookId, created.id, volume.chapters.at(c), (c + 1) * 100, now));
+            volumeId = created.id;
             ++place;
-        } else {
-            for (const ChapterText &chapter : volume.chapters) {
-                batch.append(chapterAttrs(bookId, 0, chapter, place * 100, now));
-                ++place;
+        }
+        // Named volumes number their chapters from 100; the others take top-level places.
+        const auto add = [&](const ChapterText &chapter) {
+            const qint64 sort = volumeId != 0 ? (++next) * 100 : (place++) * 100;
+            batch.append(chapterAttrs(bookId, volumeId, chapter, sort, now));
+        };
+        for (const ChapterText &piece : std::as_const(opening))
+            add(piece);
+        for (const ParseChapter &chapter : volume._chapters) {
+            QList<ChapterText> pieces;
+            appendChapters(pieces, parser, *reader, chapter);
+            for (const ChapterText &piece : std::as_const(pieces))
+                add(piece);
+            if (batch.size() >= importBatchSize) {
+                auto storing = documents.createDocuments(std::exchange(batch, {}));
+                co_await std::move(storing);
             }
         }
-        auto storing = documents.createDocuments(std::move(batch));
-        co_await std::move(storing);
+        // A volume's chapters are stored before the next volume is made.
+        if (!batch.isEmpty()) {
+            auto storing = documents.createDocuments(std::exchange(batch, {}));
+            co_await std::move(storing);
+        }
     }
 }
 

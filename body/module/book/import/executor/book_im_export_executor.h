@@ -6,15 +6,17 @@
 #include <functional>
 
 class AppClock;
-struct ImportedBook;
+class NovelParser;
+struct ParseBook;
 class WriterSync;
 
 // "ImExportAction" (ImExportCalls): the worker's import and export of books.
 //
 // Files end in ".txt" or ".docx" (a .docx file is read through its paragraphs). A book is made
-// whole or not at all: the file is parsed and its chapters read before anything is stored, and a
-// store failure half-way deletes the book again. A file without a recognisable structure gives a
-// book whose only chapter explains why.
+// whole or not at all: the file is split into chapters before anything is stored, the chapters are
+// then read and stored a batch at a time (the book's text is never held whole), and a failure
+// half-way deletes the book again. A file without a recognisable structure gives a book whose only
+// chapter explains why.
 class BookImExportExecutor : public Executor
 {
 public:
@@ -24,6 +26,7 @@ public:
     static constexpr int chapterTitleLimit = 40;
     static constexpr int contentLimit = 20000;
     static constexpr qsizetype exportPageSize = 50; // chapters read at once by an export
+    static constexpr qsizetype importBatchSize = 200; // chapters read and stored at once by an import
 
     static const QString failureTitle;
     static const QString failureContent;
@@ -42,7 +45,7 @@ public:
 private:
     QCoro::Task<QStringList> importBook(QStringList files);
     QCoro::Task<QString> importOne(QString textFile);
-    QCoro::Task<> storeContents(qint64 bookId, const ImportedBook &book, qint64 now);
+    QCoro::Task<> storeContents(qint64 bookId, NovelParser &parser, const ParseBook &parsed, qint64 now);
     QList<QList<DocumentAttrPtr>> importChapter(const QStringList &files);
     QString importText(const QStringList &files);
     QCoro::Task<QString> exportBookToTxt(qint64 bookId, QString fileName);

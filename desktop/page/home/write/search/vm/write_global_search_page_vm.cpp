@@ -199,8 +199,19 @@ void WriteGlobalSearchPageVm::onTapChange(int scope)
 
 void WriteGlobalSearchPageVm::selectVisit(const ChapterSearchHit &hit)
 {
+    if (hit && !hit->editedContent && !hit->content) {
+        // The text is read when the hit is first opened: the list holds no chapter's text.
+        const std::optional<BookChapterPo> stored = chapterManager().getChapter(hit->chapterId);
+        if (!stored) {
+            handleError(chapterGone);
+            _results->remove(hit);
+            selectVisit(nullptr);
+            return;
+        }
+        hit->content = stored->content;
+    }
     _selected = hit;
-    _openedContent = hit ? hit->editedContent.value_or(hit->content) : QString();
+    _openedContent = hit ? hit->editedContent.value_or(hit->content.value_or(QString())) : QString();
     _results->setSelected(hit);
     emit selectionChanged();
 }
@@ -223,7 +234,8 @@ void WriteGlobalSearchPageVm::onContentChange(const QString &content)
     if (!_selected)
         return;
     const ChapterSearchHit hit = _selected;
-    const QString current = _writes->asked.value(hit->chapterId, hit->editedContent.value_or(hit->content));
+    const QString current
+        = _writes->asked.value(hit->chapterId, hit->editedContent.value_or(hit->content.value_or(QString())));
     if (content == current)
         return;
     _writes->asked.insert(hit->chapterId, content);
@@ -257,7 +269,7 @@ QCoro::Task<void> WriteGlobalSearchPageVm::drain(
         QString failure;
         try {
             // The text the replacement was made on: what the search found, or what this page wrote.
-            const QString base = write.hit->editedContent.value_or(write.hit->content);
+            const QString base = write.hit->editedContent.value_or(write.hit->content.value_or(QString()));
             auto writing = writeContent(writes->clock, chapterId, write.text, base);
             outcome = co_await std::move(writing);
         } catch (...) {

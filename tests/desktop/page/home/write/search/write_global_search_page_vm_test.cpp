@@ -66,6 +66,16 @@ protected:
         return component;
     }
 
+    // Another device's text of the chapter, stored as a sync stores it.
+    void storeElsewhere(std::int64_t id, const QString &text)
+    {
+        ChapterEdit edit;
+        edit.content = text;
+        edit.wordCount = Writes::wordCount(text);
+        edit.updatedAt = clock.now;
+        waitFor(chapters.modifyChapter(waitFor(syncManager().getDocumentClient(id)).value(), edit));
+    }
+
     bool writesEnd(const WriteGlobalSearchPageVm &vm)
     {
         return waitUntil([&] { return !vm.isWriting(); });
@@ -334,6 +344,29 @@ TEST_F(GlobalSearchVmTest, ReselectingAnEditedHitOpensItsEditedText)
     EXPECT_EQ(vm->results()->index(1).data(GlobalSearchHitModel::SelectedRole).toBool(), false);
 }
 
+TEST_F(GlobalSearchVmTest, AHitOpensTheTextStoredWhenItIsOpened)
+{
+    const std::int64_t kept = chapter(first, QStringLiteral("第1章"), QStringLiteral("夜色很深。"));
+    const std::int64_t changed = chapter(first, QStringLiteral("第2章"), QStringLiteral("又是夜色。"));
+    const std::int64_t trashed = chapter(first, QStringLiteral("第3章"), QStringLiteral("夜色将尽。"));
+    auto vm = makeVm();
+    search(*vm, QStringLiteral("夜色"));
+    EXPECT_EQ(vm->openedContent(), "夜色很深。");
+    // Another device's text and a trashing arrive after the search, before the hits are opened.
+    const QString synced = QStringLiteral("又是夜色。雨也来了。");
+    storeElsewhere(changed, synced);
+    waitFor(chapters.trashChapter(trashed));
+    vm->tapHit(1);
+    EXPECT_EQ(vm->openedContent(), synced);
+    vm->tapHit(2);
+    EXPECT_EQ(toasts, QStringList({QStringLiteral("章节不存在或已被删除")}));
+    EXPECT_EQ(vm->selected(), nullptr);
+    EXPECT_EQ(vm->openedContent(), "");
+    ASSERT_EQ(vm->results()->rowCount(), 2) << "the trashed chapter's hit leaves the list";
+    EXPECT_EQ(vm->results()->at(0)->chapterId, kept);
+    EXPECT_EQ(vm->results()->at(1)->chapterId, changed);
+}
+
 TEST_F(GlobalSearchVmTest, AChapterGoneWhileListedIsNotWritten)
 {
     struct Case
@@ -375,11 +408,7 @@ TEST_F(GlobalSearchVmTest, AChapterChangedElsewhereSinceTheSearchIsNotOverwritte
     auto component = openComponent(*vm);
     // Another device's text arrives after the search.
     const QString synced = QStringLiteral("夜色很深。雨也来了，夜色更浓。");
-    ChapterEdit edit;
-    edit.content = synced;
-    edit.wordCount = Writes::wordCount(synced);
-    edit.updatedAt = clock.now;
-    waitFor(chapters.modifyChapter(waitFor(syncManager().getDocumentClient(id)).value(), edit));
+    storeElsewhere(id, synced);
     const int before = finishedSearches;
     component->replace(QStringLiteral("晨光"));
     ASSERT_TRUE(writesEnd(*vm));
