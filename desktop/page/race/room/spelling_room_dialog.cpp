@@ -30,15 +30,14 @@ SpellingRoomDialog *SpellingRoomDialog::current()
 
 SpellingRoomDialog::SpellingRoomDialog(std::shared_ptr<SpellingRoom> room, QWidget *parent)
     : BaseDialog(
-          [] {
-              auto options = DialogOptions::ofWidth(808);
-              options.borderRadius = 13;
-              return options;
-          }(),
-          parent)
+        [] {
+            auto options = DialogOptions::ofWidth(808);
+            options.borderRadius = 13;
+            return options;
+        }(),
+        parent)
     , _room(std::move(room))
-{
-}
+{ }
 
 SpellingRoomDialog::~SpellingRoomDialog() = default;
 
