@@ -83,8 +83,9 @@ void SpellingRoomChatVm::onLines(const std::vector<MessagePtr> &lines, bool with
         const MessagePtr &gone = lines.front();
         for (int i = int(_lines.size()) - 1; i >= 0; --i) {
             if (_lines[size_t(i)]->equals(*gone)) {
+                const MessagePtr held = _lines[size_t(i)];
                 _lines.erase(_lines.begin() + i);
-                emit removed(i);
+                emit removed(held);
                 break;
             }
         }

@@ -50,7 +50,8 @@ public:
 
 signals:
     void appended(int first, int count, bool scrollToLatest);
-    void removed(int index);
+    // The withdrawn line as the list held it.
+    void removed(const MessagePtr &line);
     void inputCleared();
 
 private:
