@@ -86,8 +86,8 @@ void replaceContent(QWidget *holder, QWidget *child)
         layout->addWidget(child);
 }
 
-QWidget *playerAvatar(
-    const std::shared_ptr<SpellingRoom> &room, const PlayerInfo &player, int size, bool vipBadge, QWidget *parent)
+QWidget *playerAvatar(const std::shared_ptr<SpellingRoom> &room, const PlayerInfo &player, int size,
+    bool vipBadge, QWidget *parent)
 {
     auto *holder = new QWidget(parent);
     holder->setFixedSize(size, size);

@@ -35,7 +35,8 @@ QStringList textsOf(const QList<QLabel *> &labels)
 }
 } // namespace
 
-SpellingEndingDialog::SpellingEndingDialog(std::shared_ptr<SpellingRoom> room, SpellingEnding ending, QWidget *parent)
+SpellingEndingDialog::SpellingEndingDialog(
+    std::shared_ptr<SpellingRoom> room, SpellingEnding ending, QWidget *parent)
     : StandardDialog(endingButtons(), DialogOptions::ofWidth(size), parent)
     , _room(std::move(room))
     , _ending(std::move(ending))
@@ -71,7 +72,8 @@ QWidget *SpellingEndingDialog::createBody()
     for (int i = 0; i < count; ++i) {
         const auto &rank = _ending.ranks[size_t(i)];
         if (separatorAt == i) {
-            _separator = race_room_parts::label(QStringLiteral("以下选手已弃权"), 12, themes::colorTextDisable());
+            _separator
+                = race_room_parts::label(QStringLiteral("以下选手已弃权"), 12, themes::colorTextDisable());
             _separator->setFixedHeight(34);
             static_cast<QLabel *>(_separator)->setAlignment(Qt::AlignCenter);
             rows->addWidget(_separator);
@@ -83,9 +85,10 @@ QWidget *SpellingEndingDialog::createBody()
         line->setSpacing(6);
         const auto tone = SpellingRoomTexts::rankTone(count, i + 1, rank.waived);
         const QColor toneColor = tone == SpellingRoomTexts::RankTone::waived ? themes::colorTextDisable()
-            : tone == SpellingRoomTexts::RankTone::highlight                ? themes::colorWarn()
-                                                                            : themes::colorText();
-        auto *place = race_room_parts::label(SpellingRoomTexts::rankLabel(i + 1, rank.waived), 14, toneColor, true);
+            : tone == SpellingRoomTexts::RankTone::highlight                 ? themes::colorWarn()
+                                                                             : themes::colorText();
+        auto *place
+            = race_room_parts::label(SpellingRoomTexts::rankLabel(i + 1, rank.waived), 14, toneColor, true);
         place->setFixedWidth(20);
         _ranks << place;
         line->addWidget(place);
@@ -100,8 +103,8 @@ QWidget *SpellingEndingDialog::createBody()
                 _room->playerCenter(), rank.uid, row);
         }
         top->addWidget(name, 1);
-        top->addWidget(race_room_parts::label(
-            SpellingRoomTexts::words(rank.words), 12, rank.waived ? themes::colorTextDisable() : themes::colorText()));
+        top->addWidget(race_room_parts::label(SpellingRoomTexts::words(rank.words), 12,
+            rank.waived ? themes::colorTextDisable() : themes::colorText()));
         middle->addLayout(top);
         auto *bar = new QProgressBar;
         bar->setRange(0, 100);

@@ -17,7 +17,8 @@ class SpellingEndingDialog : public StandardDialog
 public:
     static constexpr int size = 389;
 
-    SpellingEndingDialog(std::shared_ptr<SpellingRoom> room, SpellingEnding ending, QWidget *parent = nullptr);
+    SpellingEndingDialog(
+        std::shared_ptr<SpellingRoom> room, SpellingEnding ending, QWidget *parent = nullptr);
     ~SpellingEndingDialog() override;
 
     const QString &info() const { return _info; }

@@ -21,7 +21,8 @@ StandardDialogOptions finishButtons()
 }
 } // namespace
 
-SpellingFinishDialog::SpellingFinishDialog(std::shared_ptr<SpellingRoom> room, SpellingEnding ending, QWidget *parent)
+SpellingFinishDialog::SpellingFinishDialog(
+    std::shared_ptr<SpellingRoom> room, SpellingEnding ending, QWidget *parent)
     : StandardDialog(finishButtons(), DialogOptions::ofWidth(384), parent)
     , _room(std::move(room))
     , _ending(std::move(ending))
@@ -53,7 +54,8 @@ QWidget *SpellingFinishDialog::createBody()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto *title = race_room_parts::label(_title, 18, _victory ? std::optional(themes::colorPrimary()) : std::nullopt, true);
+    auto *title = race_room_parts::label(
+        _title, 18, _victory ? std::optional(themes::colorPrimary()) : std::nullopt, true);
     title->setObjectName(QStringLiteral("finishTitle"));
     column->addWidget(title);
     auto *content = race_room_parts::label(_content, 14);

@@ -15,7 +15,8 @@ class SpellingFinishDialog : public StandardDialog
     Q_OBJECT
 
 public:
-    SpellingFinishDialog(std::shared_ptr<SpellingRoom> room, SpellingEnding ending, QWidget *parent = nullptr);
+    SpellingFinishDialog(
+        std::shared_ptr<SpellingRoom> room, SpellingEnding ending, QWidget *parent = nullptr);
     ~SpellingFinishDialog() override;
 
     bool victory() const { return _victory; }

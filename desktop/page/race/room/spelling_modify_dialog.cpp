@@ -10,8 +10,8 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QLabel>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
@@ -93,12 +93,25 @@ QWidget *SpellingModifyDialog::createBody()
     _reset->setFixedWidth(72);
     autoRow->addWidget(_reset);
     form->addRow(autoRow);
-    form->addRow(race_room_parts::label(QStringLiteral("*房间密码与自动开赛，未设置数值则不会开启"), 12, themes::colorTextDisable()));
+    form->addRow(race_room_parts::label(
+        QStringLiteral("*房间密码与自动开赛，未设置数值则不会开启"), 12, themes::colorTextDisable()));
 
-    connect(_condition, &QLineEdit::textChanged, this, [this](const QString &t) { _model.setCondition(t); refresh(); });
-    connect(_name, &QLineEdit::textChanged, this, [this](const QString &t) { _model.setRoomName(t); refresh(); });
-    connect(_intro, &QLineEdit::textChanged, this, [this](const QString &t) { _model.setRoomIntro(t); refresh(); });
-    connect(_password, &QLineEdit::textChanged, this, [this](const QString &t) { _model.setPassword(t); refresh(); });
+    connect(_condition, &QLineEdit::textChanged, this, [this](const QString &t) {
+        _model.setCondition(t);
+        refresh();
+    });
+    connect(_name, &QLineEdit::textChanged, this, [this](const QString &t) {
+        _model.setRoomName(t);
+        refresh();
+    });
+    connect(_intro, &QLineEdit::textChanged, this, [this](const QString &t) {
+        _model.setRoomIntro(t);
+        refresh();
+    });
+    connect(_password, &QLineEdit::textChanged, this, [this](const QString &t) {
+        _model.setPassword(t);
+        refresh();
+    });
     connect(_autoStart, &QLineEdit::textEdited, this, [this] {
         _model.setAutoStart(_autoStart->text());
         refresh();

@@ -51,7 +51,8 @@ QWidget *SpellingPlayerInfoDialog::createBody()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto *avatar = Avatar::create(_player.avatar, 164, Avatar::Options {8, QStringLiteral("pic_avatar"), ImageShape::rectangle});
+    auto *avatar = Avatar::create(
+        _player.avatar, 164, Avatar::Options {8, QStringLiteral("pic_avatar"), ImageShape::rectangle});
     column->addWidget(avatar, 0, Qt::AlignHCenter);
 
     auto *nameRow = new QHBoxLayout;

@@ -16,7 +16,8 @@ class SpellingPlayerInfoDialog : public StandardDialog
     Q_OBJECT
 
 public:
-    SpellingPlayerInfoDialog(std::shared_ptr<SpellingRoom> room, PlayerInfo player, QWidget *parent = nullptr);
+    SpellingPlayerInfoDialog(
+        std::shared_ptr<SpellingRoom> room, PlayerInfo player, QWidget *parent = nullptr);
     ~SpellingPlayerInfoDialog() override;
 
     QLabel *nameLabel() const { return _name; }

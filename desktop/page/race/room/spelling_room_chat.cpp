@@ -126,31 +126,34 @@ QWidget *SpellingRoomChat::buildLine(const QVariant &message, bool isFirst)
     }
     case SpellingRoomChatVm::LineKind::system: {
         const auto *text = static_cast<const ChatMessage *>(line.get());
-        column->addWidget(buildBubbleLine(0, QStringLiteral("拼字小管家"), QString(), false, false,
-            text->content(), false, false));
+        column->addWidget(buildBubbleLine(
+            0, QStringLiteral("拼字小管家"), QString(), false, false, text->content(), false, false));
         break;
     }
     case SpellingRoomChatVm::LineKind::self: {
         const auto *chat = static_cast<const ChatMessage *>(line.get());
-        const QString text = line->kind() == Message::Kind::text ? chat->content() : QStringLiteral("不支持该消息类型");
+        const QString text
+            = line->kind() == Message::Kind::text ? chat->content() : QStringLiteral("不支持该消息类型");
         column->addWidget(buildBubbleLine(chat->sender(), Master::name(), Master::account().avatar,
             Master::vipType().value() != VipType::free, _room->game().isOwner(), text, true, false));
         break;
     }
     case SpellingRoomChatVm::LineKind::other: {
         const auto *chat = static_cast<const ChatMessage *>(line.get());
-        const QString text = line->kind() == Message::Kind::text ? chat->content() : QStringLiteral("不支持该消息类型");
+        const QString text
+            = line->kind() == Message::Kind::text ? chat->content() : QStringLiteral("不支持该消息类型");
         const PlayerInfo info = PlayerCenter::fastGetPlayInfo(chat->sender());
-        column->addWidget(buildBubbleLine(chat->sender(), info.name, info.avatar,
-            info.vipType.value() != VipType::free, chat->sender() == _room->game().owner(), text, false, true));
+        column->addWidget(
+            buildBubbleLine(chat->sender(), info.name, info.avatar, info.vipType.value() != VipType::free,
+                chat->sender() == _room->game().owner(), text, false, true));
         break;
     }
     }
     return holder;
 }
 
-QWidget *SpellingRoomChat::buildBubbleLine(qint64 sender, const QString &name, const QString &avatar, bool vip,
-    bool owner, const QString &text, bool self, bool tappable)
+QWidget *SpellingRoomChat::buildBubbleLine(qint64 sender, const QString &name, const QString &avatar,
+    bool vip, bool owner, const QString &text, bool self, bool tappable)
 {
     auto *row = new QWidget;
     auto *line = new QHBoxLayout(row);
@@ -171,7 +174,8 @@ QWidget *SpellingRoomChat::buildBubbleLine(qint64 sender, const QString &name, c
         image->setGeometry(0, 0, 48, 48);
     }
     if (owner) {
-        auto *mark = new IconFont(QStringLiteral("ic_pc_spelling_room_house_keeper_mini"), 16, std::nullopt, avatarBox);
+        auto *mark = new IconFont(
+            QStringLiteral("ic_pc_spelling_room_house_keeper_mini"), 16, std::nullopt, avatarBox);
         mark->setGeometry(32, 32, 16, 16);
     }
 

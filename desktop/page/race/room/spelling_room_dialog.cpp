@@ -111,6 +111,31 @@ void SpellingRoomDialog::initState()
             _roomName->setText(vm()->roomName());
     });
     connect(vm(), &SpellingRoomDialogVm::closeRequested, this, [this] { dismiss(); });
+    QWidget *body = _content->parentWidget();
+    // The game announces a new lifecycle before it applies the rest of the message: the body is
+    // rebuilt once the message is through.
+    new SpellingLifecycle(
+        [this](Lifecycle) {
+            if (_rebuildQueued)
+                return;
+            _rebuildQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    _rebuildQueued = false;
+                    rebuildBody();
+                },
+                Qt::QueuedConnection);
+        },
+        *_room, body);
+    new SpellingConnected(
+        [this, body](bool connected) {
+            _connected = connected;
+            _veil->setGeometry(body->rect());
+            _veil->setVisible(!connected);
+            _veil->raise();
+        },
+        *_room, body);
 }
 
 QWidget *SpellingRoomDialog::createChild()
@@ -135,16 +160,6 @@ QWidget *SpellingRoomDialog::createChild()
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(_content);
     _veil->hide();
-
-    new SpellingLifecycle([this](Lifecycle) { rebuildBody(); }, *_room, body);
-    new SpellingConnected(
-        [this, body](bool connected) {
-            _connected = connected;
-            _veil->setGeometry(body->rect());
-            _veil->setVisible(!connected);
-            _veil->raise();
-        },
-        *_room, body);
     return body;
 }
 
@@ -243,9 +258,7 @@ QWidget *SpellingRoomDialog::buildTargetCard()
     auto *bottom = new QHBoxLayout;
     column->addLayout(bottom);
 
-    auto *controls = new QWidget(box);
-    controls->setObjectName(QStringLiteral("targetControls"));
-    _targetControls = controls;
+    _targetControls = box;
     const auto &game = _room->game();
     const auto role = vm()->role();
     if (game.lifecycle() == Lifecycle::prepare) {

@@ -41,6 +41,7 @@ public:
     QLabel *roomNameLabel() const { return _roomName; }
     QLabel *targetLabel() const { return _target; }
     QWidget *playersCard() const { return _players; }
+    // The target card with its controls.
     QWidget *targetControls() const { return _targetControls; }
     SpellingRoomChat *chat() const { return _chat; }
 
@@ -73,4 +74,5 @@ private:
     QWidget *_targetControls = nullptr;
     SpellingRoomChat *_chat = nullptr;
     bool _connected = false;
+    bool _rebuildQueued = false;
 };

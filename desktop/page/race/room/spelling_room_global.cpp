@@ -205,7 +205,8 @@ void SpellingRoomGlobal::insertPanel()
     auto *bar = new QWidget(layer);
     bar->setObjectName(QStringLiteral("floatBar"));
     bar->setFixedSize(181, 36);
-    bar->setStyleSheet(QStringLiteral("#floatBar{background:%1;border-bottom-left-radius:8px;border-bottom-right-radius:8px;}")
+    bar->setStyleSheet(QStringLiteral(
+        "#floatBar{background:%1;border-bottom-left-radius:8px;border-bottom-right-radius:8px;}")
                            .arg(themes::colorDialogBackground().name()));
     auto *line = new QVBoxLayout(bar);
     line->setContentsMargins(8, 0, 8, 0);
@@ -253,7 +254,8 @@ void SpellingRoomGlobal::refreshPanel()
         game.countdown(), game.playerPrepareCount(), int(game.playerAttrs().size()));
     _panelText->setText(text);
     QPalette palette = _panelText->palette();
-    palette.setColor(QPalette::WindowText, _room->session().isConnected() ? themes::colorText() : themes::colorError());
+    palette.setColor(
+        QPalette::WindowText, _room->session().isConnected() ? themes::colorText() : themes::colorError());
     _panelText->setPalette(palette);
     auto *layer = static_cast<FloatBar *>(_panel.data());
     layer->bar->setVisible(!text.isEmpty());
@@ -305,7 +307,8 @@ void SpellingRoomGlobal::onLeave(
     if (reason == 1)
         return;
     QTimer::singleShot(300, QCoreApplication::instance(), [shownTitle, shownInfo, reenterRoomNo] {
-        detachLogged(leaveNotice(shownTitle, shownInfo, reenterRoomNo), QStringLiteral("SpellingRoomGlobal.onLeave"));
+        detachLogged(
+            leaveNotice(shownTitle, shownInfo, reenterRoomNo), QStringLiteral("SpellingRoomGlobal.onLeave"));
     });
 }
 

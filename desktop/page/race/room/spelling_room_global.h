@@ -14,7 +14,9 @@ class SpellingRoom;
 // The room's presence outside the in-room dialog, one at a time while a room is open: the small
 // floating panel at the top of the window while the dialog is closed, and the room's notices (the
 // start countdown, the end of a race, becoming the owner, being removed, urges).
-class SpellingRoomGlobal : public QObject, public SpellingCallback
+class SpellingRoomGlobal
+    : public QObject
+    , public SpellingCallback
 {
     Q_OBJECT
 
@@ -50,7 +52,8 @@ private:
     void insertPanel();
     void removePanel();
     void refreshPanel();
-    void showLeaveNotice(const QString &title, const std::optional<QString> &info, std::optional<qint64> reenterRoomNo);
+    void showLeaveNotice(
+        const QString &title, const std::optional<QString> &info, std::optional<qint64> reenterRoomNo);
 
     std::shared_ptr<SpellingRoom> _room;
     QPointer<QWidget> _panel;

@@ -41,9 +41,10 @@ QProgressBar *progressBar(double progress, bool waived)
     bar->setTextVisible(false);
     bar->setFixedHeight(6);
     const QColor fill = waived ? themes::colorIconInactivate() : themes::colorIconActivate();
-    bar->setStyleSheet(QStringLiteral("QProgressBar{border:none;border-radius:3px;background:%1;}"
-                                      "QProgressBar::chunk{border-radius:3px;background:%2;}")
-                           .arg(themes::colorBackground2().name(QColor::HexArgb), fill.name(QColor::HexArgb)));
+    bar->setStyleSheet(
+        QStringLiteral("QProgressBar{border:none;border-radius:3px;background:%1;}"
+                       "QProgressBar::chunk{border-radius:3px;background:%2;}")
+            .arg(themes::colorBackground2().name(QColor::HexArgb), fill.name(QColor::HexArgb)));
     return bar;
 }
 
@@ -100,7 +101,8 @@ void SpellingRoomRecord::rebuild()
             _separator->setFixedHeight(34);
             auto *line = new QHBoxLayout(_separator);
             line->addWidget(race_room_parts::line(), 1);
-            line->addWidget(race_room_parts::label(QStringLiteral("以下选手已弃权"), 12, themes::colorTextDisable()));
+            line->addWidget(
+                race_room_parts::label(QStringLiteral("以下选手已弃权"), 12, themes::colorTextDisable()));
             line->addWidget(race_room_parts::line(), 1);
             _rows->addWidget(_separator);
         }
@@ -117,7 +119,8 @@ void SpellingRoomRecord::rebuild()
         }
         line->addWidget(pointer);
         const auto tone = SpellingRoomTexts::rankTone(count, i + 1, record.waived);
-        auto *rank = race_room_parts::label(SpellingRoomTexts::rankLabel(i + 1, record.waived), 14, toneColor(tone), true);
+        auto *rank = race_room_parts::label(
+            SpellingRoomTexts::rankLabel(i + 1, record.waived), 14, toneColor(tone), true);
         rank->setFixedWidth(20);
         rank->setAlignment(Qt::AlignCenter);
         _ranks << rank;
@@ -129,8 +132,9 @@ void SpellingRoomRecord::rebuild()
             avatar->setWindowOpacity(0.4);
         auto *dot = new QWidget(avatar);
         dot->setGeometry(22, 22, 10, 10);
-        dot->setStyleSheet(QStringLiteral("background:%1;border-radius:5px;")
-                               .arg((record.active ? themes::colorPrimary() : themes::colorIconInactivate()).name()));
+        dot->setStyleSheet(
+            QStringLiteral("background:%1;border-radius:5px;")
+                .arg((record.active ? themes::colorPrimary() : themes::colorIconInactivate()).name()));
         line->addWidget(avatar);
 
         auto *middle = new QVBoxLayout;
@@ -151,7 +155,8 @@ void SpellingRoomRecord::rebuild()
         style.weight = 400;
         style.color = record.waived ? themes::colorTextDisable() : themes::colorText();
         if (!words) {
-            words = new NumberAnimation(QStringLiteral("字"), int(record.words), int(record.words), style, countMs, this);
+            words = new NumberAnimation(
+                QStringLiteral("字"), int(record.words), int(record.words), style, countMs, this);
             _counts.insert(record.uid, words);
         } else {
             QPalette palette = words->palette();

@@ -41,7 +41,8 @@ void askThen(const QString &title, const QString &text, QWidget *context, std::f
     auto *dialog = new ConfirmDialog({title, text});
     QPointer<QWidget> guard(context);
     auto completion = dialog->open();
-    auto wait = [](Completer<QVariant> done, QPointer<QWidget> guard, std::function<void()> then) -> QCoro::Task<> {
+    auto wait
+        = [](Completer<QVariant> done, QPointer<QWidget> guard, std::function<void()> then) -> QCoro::Task<> {
         const QVariant result = co_await done;
         if (guard && result.toBool())
             then();
@@ -94,14 +95,16 @@ SpellingRoomSeat::SpellingRoomSeat(std::shared_ptr<SpellingRoom> room, QWidget *
     column->addWidget(_operate);
 
     auto &game = _room->game();
-    _remindVm = new RemindBtnVm([room = std::weak_ptr<SpellingRoom>(_room)]() -> std::optional<int> {
-        auto open = room.lock();
-        const PlayerAttr *own = open ? open->game().selfAttr() : nullptr;
-        return own ? own->remindCooldown : std::nullopt;
-    }, game.env().scheduler, this);
+    _remindVm = new RemindBtnVm(
+        [room = std::weak_ptr<SpellingRoom>(_room)]() -> std::optional<int> {
+            auto open = room.lock();
+            const PlayerAttr *own = open ? open->game().selfAttr() : nullptr;
+            return own ? own->remindCooldown : std::nullopt;
+        },
+        game.env().scheduler, this);
     connect(_remindVm, &RemindBtnVm::changed, this, &SpellingRoomSeat::rebuild);
     new PlayerAttrListener([this] { rebuild(); }, game, this);
-    connect(&game, &SpellingGame::lifecycleChanged, this, &SpellingRoomSeat::rebuild);
+    connect(&game, &SpellingGame::lifecycleChanged, this, &SpellingRoomSeat::rebuild, Qt::QueuedConnection);
 }
 
 SpellingRoomSeat::~SpellingRoomSeat() = default;
@@ -155,7 +158,8 @@ QWidget *SpellingRoomSeat::buildRow(qint64 uid, quint32 platform, bool prepared)
     Q_UNUSED(player)
 
     const auto &game = _room->game();
-    const auto mark = SpellingSeatRules::prepareMark(game.isOwner(), Master::vipType(), uid == game.owner(), prepared);
+    const auto mark
+        = SpellingSeatRules::prepareMark(game.isOwner(), Master::vipType(), uid == game.owner(), prepared);
     QWidget *markView = nullptr;
     switch (mark) {
     case SpellingSeatRules::PrepareMark::none:
@@ -163,7 +167,8 @@ QWidget *SpellingRoomSeat::buildRow(qint64 uid, quint32 platform, bool prepared)
     case SpellingSeatRules::PrepareMark::kick:
     case SpellingSeatRules::PrepareMark::forceKick: {
         const bool forced = mark == SpellingSeatRules::PrepareMark::forceKick;
-        auto *kick = new OutlineBtn(QStringLiteral("踢出"), true, [this, uid, forced] { askKick(uid, forced); });
+        auto *kick
+            = new OutlineBtn(QStringLiteral("踢出"), true, [this, uid, forced] { askKick(uid, forced); });
         kick->setObjectName(forced ? QStringLiteral("forceKick") : QStringLiteral("kick"));
         kick->setFixedSize(44, 24);
         markView = kick;
@@ -202,35 +207,39 @@ QWidget *SpellingRoomSeat::buildOperate()
     if (auto *owner = dynamic_cast<SpellingActorOwner *>(actor.get())) {
         SpellingActorPlayer check(game);
         const bool can = check.canRemind();
-        _start = new ModalBtn(QStringLiteral("开始拼字"), can, can ? std::function<void()>([this] { askStart(); }) : nullptr);
+        _start = new ModalBtn(
+            QStringLiteral("开始拼字"), can, can ? std::function<void()>([this] { askStart(); }) : nullptr);
         line->addWidget(_start);
         Q_UNUSED(owner)
     } else if (auto *player = dynamic_cast<SpellingActorPlayer *>(actor.get())) {
         const bool can = player->canRemind();
         const bool enabled = _remindVm->enabled(can);
         std::weak_ptr<SpellingRoom> weak = _room;
-        _remind = new ModalBtn(_remindVm->label(), enabled, enabled ? std::function<void()>([this, weak] {
-            auto room = weak.lock();
-            if (!room)
-                return;
-            room->perform([room] {
-                auto actor = room->actor();
-                if (auto *player = dynamic_cast<SpellingActorPlayer *>(actor.get()))
-                    player->remind();
-            });
-            _remindVm->urged();
-        }) : nullptr);
+        _remind = new ModalBtn(_remindVm->label(), enabled,
+            enabled ? std::function<void()>([this, weak] {
+                auto room = weak.lock();
+                if (!room)
+                    return;
+                room->perform([room] {
+                    auto actor = room->actor();
+                    if (auto *player = dynamic_cast<SpellingActorPlayer *>(actor.get()))
+                        player->remind();
+                });
+                _remindVm->urged();
+            })
+                    : nullptr);
         const bool prepared = player->isPrepare();
-        _prepare = new ModalBtn(prepared ? QStringLiteral("已准备") : QStringLiteral("准备"), !prepared, [weak, prepared] {
-            auto room = weak.lock();
-            if (!room)
-                return;
-            room->perform([room, prepared] {
-                auto actor = room->actor();
-                if (auto *player = dynamic_cast<SpellingActorPlayer *>(actor.get()))
-                    player->prepare(!prepared);
+        _prepare = new ModalBtn(
+            prepared ? QStringLiteral("已准备") : QStringLiteral("准备"), !prepared, [weak, prepared] {
+                auto room = weak.lock();
+                if (!room)
+                    return;
+                room->perform([room, prepared] {
+                    auto actor = room->actor();
+                    if (auto *player = dynamic_cast<SpellingActorPlayer *>(actor.get()))
+                        player->prepare(!prepared);
+                });
             });
-        });
         line->addWidget(_remind);
         line->addWidget(_prepare);
     }
@@ -255,7 +264,8 @@ void SpellingRoomSeat::askKick(qint64 uid, bool forced)
             return;
         const PlayerAttr *attr = room->game().attrOf(uid);
         if (!attr
-            || !SpellingSeatRules::kickStillAllowed(forced, room->game().isOwner(), Master::vipType(), attr->prepared))
+            || !SpellingSeatRules::kickStillAllowed(
+                forced, room->game().isOwner(), Master::vipType(), attr->prepared))
             return;
         room->perform([room, uid] {
             auto actor = room->actor();
