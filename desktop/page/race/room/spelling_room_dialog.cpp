@@ -1,5 +1,7 @@
 #include "desktop/page/race/room/spelling_room_dialog.h"
 
+#include "desktop/page/race/common/spelling_card.h"
+#include "desktop/page/race/common/spelling_duration_view.h"
 #include "desktop/page/race/room/race_room_parts.h"
 #include "desktop/page/race/room/spelling_modify_dialog.h"
 #include "desktop/page/race/room/spelling_room_chat.h"

@@ -1,5 +1,6 @@
 #include "desktop/page/race/room/spelling_room_seat.h"
 
+#include "desktop/page/race/common/spelling_main_btn.h"
 #include "desktop/page/race/room/race_room_parts.h"
 #include "desktop/page/race/room/vm/remind_btn_vm.h"
 #include "desktop/page/race/room/vm/spelling_room_texts.h"
@@ -209,7 +210,7 @@ QWidget *SpellingRoomSeat::buildOperate()
         const bool can = check.canRemind();
         _start = new ModalBtn(
             QStringLiteral("开始拼字"), can, can ? std::function<void()>([this] { askStart(); }) : nullptr);
-        line->addWidget(_start);
+        line->addWidget(_start, 1);
         Q_UNUSED(owner)
     } else if (auto *player = dynamic_cast<SpellingActorPlayer *>(actor.get())) {
         const bool can = player->canRemind();
@@ -240,8 +241,8 @@ QWidget *SpellingRoomSeat::buildOperate()
                         player->prepare(!prepared);
                 });
             });
-        line->addWidget(_remind);
-        line->addWidget(_prepare);
+        line->addWidget(_remind, 1);
+        line->addWidget(_prepare, 1);
     }
     return box;
 }

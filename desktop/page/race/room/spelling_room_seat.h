@@ -4,7 +4,7 @@
 
 #include <memory>
 
-class ModalBtn;
+class SpellingMainBtn;
 class QLabel;
 class QVBoxLayout;
 class RemindBtnVm;
@@ -26,9 +26,9 @@ public:
     QLabel *tipsLabel() const { return _tips; }
     // The rows' preparation marks, by seat.
     const QList<QWidget *> &marks() const { return _marks; }
-    ModalBtn *startButton() const { return _start; }
-    ModalBtn *remindButton() const { return _remind; }
-    ModalBtn *prepareButton() const { return _prepare; }
+    SpellingMainBtn *startButton() const { return _start; }
+    SpellingMainBtn *remindButton() const { return _remind; }
+    SpellingMainBtn *prepareButton() const { return _prepare; }
 
     // "邀请拼字".
     void invite();
@@ -48,8 +48,8 @@ private:
     QLabel *_tips = nullptr;
     QWidget *_operate = nullptr;
     QList<QWidget *> _marks;
-    ModalBtn *_start = nullptr;
-    ModalBtn *_remind = nullptr;
-    ModalBtn *_prepare = nullptr;
+    SpellingMainBtn *_start = nullptr;
+    SpellingMainBtn *_remind = nullptr;
+    SpellingMainBtn *_prepare = nullptr;
     RemindBtnVm *_remindVm = nullptr;
 };

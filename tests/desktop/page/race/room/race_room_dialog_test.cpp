@@ -1,3 +1,4 @@
+#include "desktop/page/race/common/spelling_main_btn.h"
 #include "desktop/page/race/room/spelling_ending_dialog.h"
 #include "desktop/page/race/room/spelling_finish_dialog.h"
 #include "desktop/page/race/room/spelling_room_chat.h"
@@ -6,7 +7,7 @@
 #include "desktop/page/race/room/spelling_room_record.h"
 #include "desktop/page/race/room/spelling_room_seat.h"
 #include "desktop/page/race/room/vm/spelling_room_chat_vm.h"
-#include "module/spelling/room_fixture.h"
+#include "testkit/race/room_fixture.h"
 #include "tool/toast/toasts.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
@@ -25,7 +26,7 @@ namespace {
 class RaceRoomDialogTest : public RoomFixture
 {
 protected:
-    qint64 first() const override { return 7271; }
+    qint64 first() const override { return 7241; }
 
     void SetUp() override
     {

@@ -1,8 +1,8 @@
 #include "desktop/page/race/room/vm/remind_btn_vm.h"
 #include "desktop/page/race/room/vm/spelling_modify_dialog_vm.h"
 #include "desktop/page/race/room/vm/spelling_room_chat_vm.h"
-#include "module/spelling/game_fixture.h"
 #include "module/spelling/spelling_actor.h"
+#include "testkit/race/game_fixture.h"
 
 #include <gtest/gtest.h>
 
