@@ -208,15 +208,14 @@ QWidget *SpellingRoomSeat::buildOperate()
     if (auto *owner = dynamic_cast<SpellingActorOwner *>(actor.get())) {
         SpellingActorPlayer check(game);
         const bool can = check.canRemind();
-        _start = new ModalBtn(
-            QStringLiteral("开始拼字"), can, can ? std::function<void()>([this] { askStart(); }) : nullptr);
+        _start = new SpellingMainBtn(QStringLiteral("开始拼字"), can, std::nullopt, can ? std::function<void()>([this] { askStart(); }) : nullptr);
         line->addWidget(_start, 1);
         Q_UNUSED(owner)
     } else if (auto *player = dynamic_cast<SpellingActorPlayer *>(actor.get())) {
         const bool can = player->canRemind();
         const bool enabled = _remindVm->enabled(can);
         std::weak_ptr<SpellingRoom> weak = _room;
-        _remind = new ModalBtn(_remindVm->label(), enabled,
+        _remind = new SpellingMainBtn(_remindVm->label(), enabled, std::nullopt,
             enabled ? std::function<void()>([this, weak] {
                 auto room = weak.lock();
                 if (!room)
@@ -230,8 +229,9 @@ QWidget *SpellingRoomSeat::buildOperate()
             })
                     : nullptr);
         const bool prepared = player->isPrepare();
-        _prepare = new ModalBtn(
-            prepared ? QStringLiteral("已准备") : QStringLiteral("准备"), !prepared, [weak, prepared] {
+        // Both states stay pressable: "已准备" takes the preparation back.
+        _prepare = new SpellingMainBtn(
+            prepared ? QStringLiteral("已准备") : QStringLiteral("准备"), !prepared, std::nullopt, [weak, prepared] {
                 auto room = weak.lock();
                 if (!room)
                     return;
