@@ -12,6 +12,7 @@
 #include "desktop/page/home/user/notice_info_dialog.h"
 #include "desktop/page/home/write/backup/write_data_backup_dialog.h"
 #include "desktop/page/home/write/space/sync_cloud_dialog.h"
+#include "desktop/page/race/room/spelling_room_global.h"
 #include "desktop/page/rooming/app_write_room.h"
 #include "desktop/tool/hotkey/boss_key.h"
 #include "desktop/tool/hotkey/x11_global_hotkey_service.h"
@@ -310,6 +311,11 @@ void fillWriteRoom(Assembly &a, AppServices &services)
     a.masterEnv.hooks().isWriteRoomActive = [room] { return room->inRooming(); };
     a.masterEnv.hooks().giveUpWriteRoom = [room]() -> QCoro::Task<void> { co_await room->giveUp(true); };
     services.inSpellingRoom = [] { return SpellingRoom::current() != nullptr; };
+    // A room entered again at start-up shows its floating panel at once.
+    services.spellingStartupCheck = [] {
+        detachLogged(spellingStartupCheck([] { SpellingRoomGlobal::init(SpellingRoom::current(), true); }),
+            QStringLiteral("spellingStartupCheck"));
+    };
     // Typed words feed the open word race's own count and the running stay.
     appWriteWordsEnv().hooks().onWordsInput = [room](int alter, qint64 credit) {
         spellingWordsInput(alter);
