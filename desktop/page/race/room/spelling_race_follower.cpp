@@ -61,6 +61,6 @@ void SpellingRaceFollower::follow(const std::shared_ptr<SpellingRoom> &room)
     if (!room)
         return;
     // The game announces a lifecycle before the rest of its message: read it once the message is through.
-    _lifecycle = connect(&room->game(), &SpellingGame::lifecycleChanged, this, &SpellingRaceFollower::announce,
-        Qt::QueuedConnection);
+    _lifecycle = connect(&room->game(), &SpellingGame::lifecycleChanged, this,
+        &SpellingRaceFollower::announce, Qt::QueuedConnection);
 }

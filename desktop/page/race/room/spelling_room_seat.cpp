@@ -208,7 +208,8 @@ QWidget *SpellingRoomSeat::buildOperate()
     if (auto *owner = dynamic_cast<SpellingActorOwner *>(actor.get())) {
         SpellingActorPlayer check(game);
         const bool can = check.canRemind();
-        _start = new SpellingMainBtn(QStringLiteral("开始拼字"), can, std::nullopt, can ? std::function<void()>([this] { askStart(); }) : nullptr);
+        _start = new SpellingMainBtn(QStringLiteral("开始拼字"), can, std::nullopt,
+            can ? std::function<void()>([this] { askStart(); }) : nullptr);
         line->addWidget(_start, 1);
         Q_UNUSED(owner)
     } else if (auto *player = dynamic_cast<SpellingActorPlayer *>(actor.get())) {
@@ -230,8 +231,8 @@ QWidget *SpellingRoomSeat::buildOperate()
                     : nullptr);
         const bool prepared = player->isPrepare();
         // Both states stay pressable: "已准备" takes the preparation back.
-        _prepare = new SpellingMainBtn(
-            prepared ? QStringLiteral("已准备") : QStringLiteral("准备"), !prepared, std::nullopt, [weak, prepared] {
+        _prepare = new SpellingMainBtn(prepared ? QStringLiteral("已准备") : QStringLiteral("准备"),
+            !prepared, std::nullopt, [weak, prepared] {
                 auto room = weak.lock();
                 if (!room)
                     return;
