@@ -12,6 +12,7 @@ set(CORVANE_MEMBER_SECRET "" CACHE STRING "Secret of the membership-block digest
 set(CORVANE_TASK_SECRET "" CACHE STRING "Secret of the task-submission id digest shared with the server")
 set(CORVANE_ROOM_UNLOCK_KEY "" CACHE STRING "Key of the write room's official unlock codes, shared with support (empty: no official unlock)")
 set(CORVANE_MAKER_SITE_URL "" CACHE STRING "The maker's web site")
+set(CORVANE_ROOM_LINK_URL "" CACHE STRING "The web address of word-race room links (followed by /s/<room number>)")
 set(CORVANE_USER_GROUP_URL "" CACHE STRING "Invitation link of the user group")
 set(CORVANE_USER_GROUP_NUMBER "" CACHE STRING "Number of the user group")
 set(CORVANE_WEBDAV_TUTORIAL_URL "" CACHE STRING "The web page that shows how to set up a WebDAV share for the snapshots")

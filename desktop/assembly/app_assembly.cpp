@@ -14,6 +14,8 @@
 #include "desktop/page/home/write/space/sync_cloud_dialog.h"
 #include "desktop/page/race/hall/vm/spelling_auto_entry.h"
 #include "desktop/page/race/hall/vm/spelling_room_entry.h"
+#include "desktop/page/race/room/spelling_room_dialog.h"
+#include "desktop/page/race/room/spelling_room_global.h"
 #include "desktop/page/rooming/app_write_room.h"
 #include "desktop/tool/hotkey/boss_key.h"
 #include "desktop/tool/hotkey/x11_global_hotkey_service.h"
@@ -296,6 +298,16 @@ QWidget *mainWindow()
 void fillWordRace(AppServices &services)
 {
     services.spellingAutoEntryInvite = [](qint64 roomNo) { spellingAutoEntry(EntryType::invite, roomNo); };
+    services.inSpellingRoom = [] { return SpellingRoom::current() != nullptr; };
+    // A room entered again at start-up shows its floating panel at once.
+    services.spellingStartupCheck = [] {
+        detachLogged(spellingStartupCheck([] { SpellingRoomGlobal::init(SpellingRoom::current(), true); }),
+            QStringLiteral("spellingStartupCheck"));
+    };
+    // The race home opens the room's own screens.
+    SpellingRoomEntry &entry = SpellingRoomEntry::instance();
+    entry.gotoSpellingRoom = [] { SpellingRoomDialog::openRoom(SpellingRoom::current()); };
+    entry.initSpellingFloat = [](bool show) { SpellingRoomGlobal::init(SpellingRoom::current(), show); };
 }
 
 // The write room: the stay on the main window, fed by the word collector, told of the window's
@@ -317,7 +329,6 @@ void fillWriteRoom(Assembly &a, AppServices &services)
         = [room] { detachLogged(room->startupCheck(), QStringLiteral("writeRoomStartupCheck")); };
     a.masterEnv.hooks().isWriteRoomActive = [room] { return room->inRooming(); };
     a.masterEnv.hooks().giveUpWriteRoom = [room]() -> QCoro::Task<void> { co_await room->giveUp(true); };
-    services.inSpellingRoom = [] { return SpellingRoom::current() != nullptr; };
     // Typed words feed the open word race's own count and the running stay.
     appWriteWordsEnv().hooks().onWordsInput = [room](int alter, qint64 credit) {
         spellingWordsInput(alter);

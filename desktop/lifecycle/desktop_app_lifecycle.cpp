@@ -139,9 +139,11 @@ void DesktopAppLifecycle::onLaunch()
 void DesktopAppLifecycle::onMasterStartup(bool logged)
 {
     AppLifecycle::onMasterStartup(logged);
-    // A stay left unfinished by the last run comes back; the word race hooks in when it is built.
-    if (logged)
+    // A stay left unfinished by the last run comes back, and so does the race room of this device.
+    if (logged) {
         AppServices::instance().writeRoomStartupCheck();
+        AppServices::instance().spellingStartupCheck();
+    }
 }
 
 void DesktopAppLifecycle::onForeground()

@@ -98,6 +98,8 @@ struct AppServices : HookBag
     Optional<Step> writeRoomOnBackground {this, "writeRoomOnBackground", [] {}};
     Optional<Step> writeRoomStartupCheck {this, "writeRoomStartupCheck", [] {}};
     Optional<bool()> inSpellingRoom {this, "inSpellingRoom", [] { return false; }};
+    // At a signed-in start: the race room this device was in is entered again (empty: it is not).
+    Optional<Step> spellingStartupCheck {this, "spellingStartupCheck", [] {}};
     Optional<void(qint64 roomNo)> spellingAutoEntryInvite {this, "spellingAutoEntryInvite", &logInvite};
 
     // The caret plug-in's channel, set once the main window exists; the editor talks to the input

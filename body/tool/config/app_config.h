@@ -19,6 +19,7 @@ public:
     static QString taskSecret(); // CORVANE_TASK_SECRET
     static QString roomUnlockKey(); // CORVANE_ROOM_UNLOCK_KEY
     static QString makerSiteUrl(); // CORVANE_MAKER_SITE_URL
+    static QString roomLinkUrl(); // CORVANE_ROOM_LINK_URL
     static QString userGroupUrl(); // CORVANE_USER_GROUP_URL
     static QString userGroupNumber(); // CORVANE_USER_GROUP_NUMBER
     static QString soundPackPassword(); // CORVANE_SOUND_PACK_PASSWORD

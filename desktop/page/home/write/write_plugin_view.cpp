@@ -9,6 +9,7 @@
 #include "desktop/page/home/write/sensitive/write_sensitive_word_dialog.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"
 #include "desktop/page/home/write/write_stat_view.h"
+#include "desktop/page/race/room/spelling_race_follower.h"
 #include "desktop/page/rooming/write_room_enter_dialog.h"
 #include "desktop/page/rooming/write_room_surplus_view.h"
 #include "module/write/engine/chapter_action_delegate.h"
@@ -217,8 +218,29 @@ void WritePluginView::refresh(bool hasBackground)
     _pages->removeWidget(old);
     old->deleteLater();
     _pages->setCurrentIndex(shown);
+    // The race tab joins while a race of the open room runs past its countdown, and goes with it.
+    _race = new SpellingRaceFollower(this);
+    connect(_race, &SpellingRaceFollower::raceChanged, this, [this](bool running, bool countingDown) {
+        if (!running || countingDown)
+            dropRacePage();
+        vm()->onSpellingLifecycle(running, countingDown);
+    });
+    connect(_race, &SpellingRaceFollower::roomLeft, this, [this] {
+        dropRacePage();
+        vm()->onRoomLeave();
+    });
     buildTabs();
     updateLiveFigures();
+    _race->announce();
+}
+
+void WritePluginView::dropRacePage()
+{
+    if (!_racePage)
+        return;
+    _pages->removeWidget(_racePage);
+    _racePage->deleteLater();
+    _racePage = nullptr;
 }
 
 QWidget *WritePluginView::statBox() const
@@ -292,6 +314,17 @@ void WritePluginView::buildTabs()
             _pages->addWidget(_outlinePage);
         }
         page = _outlinePage;
+    } else if (current == WritePluginViewVm::spelling) {
+        if (!_racePage) {
+            try {
+                _racePage = SpellingRaceFollower::createPanel(_hasBackground, _pages);
+                _pages->addWidget(_racePage);
+            } catch (const std::exception &) {
+                // No room is open any more: the tab goes with the room's leave.
+            }
+        }
+        if (_racePage)
+            page = _racePage;
     } else if (current != WritePluginViewVm::general) {
         if (!_emptyPage) {
             _emptyPage = new QWidget(_pages);

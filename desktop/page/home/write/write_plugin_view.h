@@ -13,6 +13,7 @@ class QLabel;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
+class SpellingRaceFollower;
 class WritePageVm;
 
 // The plug-in panel at the right of the writing page: the shown tab's page and, at its right edge,
@@ -31,6 +32,8 @@ public:
 
     QList<QToolButton *> tabButtons() const { return _tabButtons; }
     QWidget *currentPage() const;
+    // The word race's panel while its tab shows.
+    QWidget *racePage() const { return _racePage; }
     // The live figures of the general tab (empty when their box is off).
     QString liveFiguresText() const;
     // The counting speed figure while the speed animation is on.
@@ -50,6 +53,7 @@ private:
     QWidget *buildGeneral();
     QWidget *buildLiveFigures(QWidget *page);
     void updateLiveFigures();
+    void dropRacePage();
     static QString generalFrom(bool hasBackground);
 
     bool _hasBackground;
@@ -59,6 +63,9 @@ private:
     // Made when their tabs are first shown; owned by the stack.
     QWidget *_outlinePage = nullptr;
     QWidget *_emptyPage = nullptr;
+    // The race panel of the room running when the tab was first shown this race.
+    QPointer<QWidget> _racePage;
+    SpellingRaceFollower *_race = nullptr;
     QWidget *_tabColumn;
     QVBoxLayout *_tabLayout;
     QList<QToolButton *> _tabButtons;

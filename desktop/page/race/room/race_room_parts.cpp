@@ -1,0 +1,115 @@
+#include "desktop/page/race/room/race_room_parts.h"
+
+#include "desktop/page/race/room/spelling_player_info_dialog.h"
+#include "entity/dto/player_info.h"
+#include "module/spelling/player_center.h"
+#include "tool/theme/themes.h"
+#include "widget/display/avatar.h"
+#include "widget/icon/icon_font.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+// Runs an action on a left click of the watched widget.
+class TapFilter : public QObject
+{
+public:
+    TapFilter(QWidget *watched, std::function<void()> action)
+        : QObject(watched)
+        , _action(std::move(action))
+    {
+        watched->installEventFilter(this);
+        watched->setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            _action();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> _action;
+};
+
+} // namespace
+
+namespace race_room_parts {
+
+QLabel *label(const QString &text, qreal size, std::optional<QColor> color, bool bold, QWidget *parent)
+{
+    auto *view = new QLabel(text, parent);
+    QFont font = view->font();
+    font.setPixelSize(qRound(size));
+    font.setBold(bold);
+    view->setFont(font);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::WindowText, color.value_or(themes::colorText()));
+    view->setPalette(palette);
+    return view;
+}
+
+QWidget *line(QWidget *parent)
+{
+    auto *view = new QFrame(parent);
+    view->setFixedHeight(1);
+    view->setAutoFillBackground(true);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, themes::colorDivider());
+    view->setPalette(palette);
+    return view;
+}
+
+void replaceContent(QWidget *holder, QWidget *child)
+{
+    QLayout *layout = holder->layout();
+    if (!layout) {
+        layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *old = item->widget())
+            old->deleteLater();
+        delete item;
+    }
+    if (child)
+        layout->addWidget(child);
+}
+
+QWidget *playerAvatar(const std::shared_ptr<SpellingRoom> &room, const PlayerInfo &player, int size,
+    bool vipBadge, QWidget *parent)
+{
+    auto *holder = new QWidget(parent);
+    holder->setFixedSize(size, size);
+    auto *image = Avatar::create(player.avatar, size, holder);
+    image->setGeometry(0, 0, size, size);
+    if (vipBadge && player.vipType.value() != VipType::free) {
+        auto *badge = new IconFont(QStringLiteral("ic_pc_vip"), 12, std::nullopt, holder);
+        badge->setGeometry(size - 12, size - 12, 12, 12);
+    }
+    const qint64 uid = player.uid;
+    std::weak_ptr<SpellingRoom> weak = room;
+    new TapFilter(holder, [weak, uid] {
+        if (auto open = weak.lock())
+            openPlayerCard(open, uid);
+    });
+    return holder;
+}
+
+void openPlayerCard(const std::shared_ptr<SpellingRoom> &room, qint64 uid)
+{
+    auto *dialog = new SpellingPlayerInfoDialog(room, PlayerCenter::fastGetPlayInfo(uid));
+    dialog->open();
+}
+
+} // namespace race_room_parts
