@@ -396,8 +396,8 @@ TEST_F(AppAssemblyTest, AStartThatFailedClosesAtOnce)
 }
 
 // Every required hook of the program is filled by the life cycle's own steps and the assembly, as
-// the program starts; start-up names any that is not. The optional ones are the rooms' and the
-// activity page's, which are not built yet, and those with a stated default.
+// the program starts; start-up names any that is not. The optional ones each state what they do
+// when empty.
 TEST_F(AppAssemblyTest, TheRealAssemblyLeavesNoRequiredSlotEmpty)
 {
     AppAssembly::shutdown();
@@ -418,10 +418,12 @@ TEST_F(AppAssemblyTest, TheRealAssemblyLeavesNoRequiredSlotEmpty)
     EXPECT_EQ(optional,
         QStringList({"AppServices.timeInit", "AppServices.inRooming", "AppServices.writeRoomOnForeground",
             "AppServices.writeRoomOnBackground", "AppServices.writeRoomStartupCheck",
-            "AppServices.inSpellingRoom", "AppServices.spellingAutoEntryInvite", "AppServices.caretChannel",
+            "AppServices.inSpellingRoom", "AppServices.spellingStartupCheck",
+            "AppServices.spellingAutoEntryInvite", "AppServices.caretChannel",
             "AppMasterEnv::Hooks.isWriteRoomActive", "AppMasterEnv::Hooks.endWordRaceGame",
             "AppMasterEnv::Hooks.giveUpWriteRoom", "AppWriteWordsEnv::Hooks.onWordsInput",
-            "ProcessWork::Setup.finish"}));
+            "ProcessWork::Setup.finish", "SpellingRoomEntry.gotoSpellingRoom",
+            "SpellingRoomEntry.initSpellingFloat"}));
     EXPECT_EQ(required.size(), 77) << required.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(required.contains(QStringLiteral("AppServices.gotoLogin")));
     EXPECT_TRUE(required.contains(QStringLiteral("AppWriteWordsEnv::Hooks.countBooks")));

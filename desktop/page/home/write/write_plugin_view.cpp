@@ -314,17 +314,8 @@ void WritePluginView::buildTabs()
             _pages->addWidget(_outlinePage);
         }
         page = _outlinePage;
-    } else if (current == WritePluginViewVm::spelling) {
-        if (!_racePage) {
-            try {
-                _racePage = SpellingRaceFollower::createPanel(_hasBackground, _pages);
-                _pages->addWidget(_racePage);
-            } catch (const std::exception &) {
-                // No room is open any more: the tab goes with the room's leave.
-            }
-        }
-        if (_racePage)
-            page = _racePage;
+    } else if (current == WritePluginViewVm::spelling && ensureRacePage()) {
+        page = _racePage;
     } else if (current != WritePluginViewVm::general) {
         if (!_emptyPage) {
             _emptyPage = new QWidget(_pages);
@@ -334,6 +325,19 @@ void WritePluginView::buildTabs()
         page = _emptyPage;
     }
     _pages->setCurrentWidget(page);
+}
+
+QWidget *WritePluginView::ensureRacePage()
+{
+    if (!_racePage) {
+        try {
+            _racePage = SpellingRaceFollower::createPanel(_hasBackground, _pages);
+            _pages->addWidget(_racePage);
+        } catch (const std::exception &) {
+            // No room is open (any more): the tab shows the empty page until it goes with the leave.
+        }
+    }
+    return _racePage;
 }
 
 QWidget *WritePluginView::buildGeneral()

@@ -54,6 +54,8 @@ private:
     QWidget *buildLiveFigures(QWidget *page);
     void updateLiveFigures();
     void dropRacePage();
+    // The race panel of the open room, made on first need; null while no room is open.
+    QWidget *ensureRacePage();
     static QString generalFrom(bool hasBackground);
 
     bool _hasBackground;
