@@ -265,6 +265,12 @@ void fillHandlerServices(UiHandlerServices &handlers)
 
 // The boss key grabbed from the end of start-up to shut-down; a grab another program holds is told
 // to the author and the program goes on without it.
+QWidget *mainWindow()
+{
+    OverlayHost *overlay = OverlayHost::instance();
+    return overlay ? overlay->root()->window() : nullptr;
+}
+
 void fillHotkeySteps(AppServices &services)
 {
     services.hotkeysStart = [] {
@@ -272,11 +278,8 @@ void fillHotkeySteps(AppServices &services)
         if (!a.hotkeyService)
             a.hotkeyService = std::make_unique<X11GlobalHotkeyService>();
         hotkeys().setService(a.hotkeyService.get());
-        hotkeys().bossKey().setAction([] {
-            OverlayHost *overlay = OverlayHost::instance();
-            toggleMainWindow(
-                overlay ? overlay->root()->window() : nullptr, AppServices::instance().inRooming);
-        });
+        hotkeys().bossKey().setAction(
+            [] { toggleMainWindow(mainWindow(), AppServices::instance().inRooming); });
         try {
             hotkeys().addListen();
         } catch (const AppException &error) {
@@ -286,12 +289,6 @@ void fillHotkeySteps(AppServices &services)
     };
     services.hotkeysStop
         = [] { detachLogged(hotkeys().removeListen(), QStringLiteral("Hotkeys.removeListen")); };
-}
-
-QWidget *mainWindow()
-{
-    OverlayHost *overlay = OverlayHost::instance();
-    return overlay ? overlay->root()->window() : nullptr;
 }
 
 // The word race: an invite link opens its room through the race home.

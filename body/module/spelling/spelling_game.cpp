@@ -46,7 +46,6 @@ SpellingGame::SpellingGame(std::function<void()> roomUpdate, std::function<void(
     _roomSub = std::make_shared<RoomSubscriber>(QStringLiteral("s/") + room, this);
     _playerSub = std::make_shared<PlayerSubscriber>(
         QStringLiteral("s/") + room + QLatin1Char('/') + QString::number(_uid), this);
-    emit lifecycleChanged(_lifecycle);
     _rule = SpellingRule::make(_record.play, _record.condition);
     scheduleTick();
 }

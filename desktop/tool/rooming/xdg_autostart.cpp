@@ -74,7 +74,9 @@ QCoro::Task<bool> XdgAutostart::isEnabled()
     QFile file(filePath());
     if (!file.open(QIODevice::ReadOnly))
         co_return false;
-    co_return QString::fromUtf8(file.readAll()) == entry();
+    // Only as much as our entry is read: whatever else lies there is not ours.
+    const QByteArray want = entry().toUtf8();
+    co_return file.read(want.size() + 1) == want;
 }
 
 QCoro::Task<void> XdgAutostart::disable()

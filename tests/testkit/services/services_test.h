@@ -29,7 +29,10 @@ protected:
     void TearDown() override
     {
         QCoreApplication::processEvents();
-        // The test's settings land in its home before the home goes.
+        // The test's settings land in its home before the home goes, and the databases close while
+        // their folder is still there (the slate's reset comes after the fixture is gone).
         waitFor(kv().waitForWrites());
+        UserDatabase::closeDb();
+        WriterDatabaseUi::closeAll();
     }
 };

@@ -354,9 +354,8 @@ QCoro::Task<void> WriteRoom::rescued()
 QCoro::Task<void> WriteRoom::leave(QString message)
 {
     ++_stay;
-    kv().remove(infoKey);
+    saveInfo(std::nullopt);
     const std::shared_ptr<WriteModer> moder = std::move(_moder);
-    _moder.reset();
     if (moder)
         moder->leave(message);
     co_await onLeave();

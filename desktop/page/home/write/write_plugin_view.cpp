@@ -12,6 +12,7 @@
 #include "desktop/page/race/room/spelling_race_follower.h"
 #include "desktop/page/rooming/write_room_enter_dialog.h"
 #include "desktop/page/rooming/write_room_surplus_view.h"
+#include "module/spelling/spelling_room.h"
 #include "module/write/engine/chapter_action_delegate.h"
 #include "module/write/engine/module_composing.h"
 #include "module/write/rooming/write_room.h"
@@ -218,20 +219,10 @@ void WritePluginView::refresh(bool hasBackground)
     _pages->removeWidget(old);
     old->deleteLater();
     _pages->setCurrentIndex(shown);
-    // The race tab joins while a race of the open room runs past its countdown, and goes with it.
-    _race = new SpellingRaceFollower(this);
-    connect(_race, &SpellingRaceFollower::raceChanged, this, [this](bool running, bool countingDown) {
-        if (!running || countingDown)
-            dropRacePage();
-        vm()->onSpellingLifecycle(running, countingDown);
-    });
-    connect(_race, &SpellingRaceFollower::roomLeft, this, [this] {
-        dropRacePage();
-        vm()->onRoomLeave();
-    });
+    // The race panel is made again in the new look when its tab shows.
+    dropRacePage();
     buildTabs();
     updateLiveFigures();
-    _race->announce();
 }
 
 void WritePluginView::dropRacePage()
@@ -267,8 +258,20 @@ void WritePluginView::initState()
     // A stay that begins or ends shows or hides its remaining goal.
     if (WriteRoom *room = roomingInstance())
         connect(room, &WriteRoom::stayChanged, this, [this] { refresh(_hasBackground); });
+    // The race tab joins while a race of the open room runs past its countdown, and goes with it.
+    _race = new SpellingRaceFollower(this);
+    connect(_race, &SpellingRaceFollower::raceChanged, this, [this](bool running, bool countingDown) {
+        if (!running || countingDown)
+            dropRacePage();
+        vm()->onSpellingLifecycle(running, countingDown);
+    });
+    connect(_race, &SpellingRaceFollower::roomLeft, this, [this] {
+        dropRacePage();
+        vm()->onRoomLeave();
+    });
     buildTabs();
     updateLiveFigures();
+    _race->announce();
 }
 
 QWidget *WritePluginView::currentPage() const
@@ -329,13 +332,10 @@ void WritePluginView::buildTabs()
 
 QWidget *WritePluginView::ensureRacePage()
 {
-    if (!_racePage) {
-        try {
-            _racePage = SpellingRaceFollower::createPanel(_hasBackground, _pages);
-            _pages->addWidget(_racePage);
-        } catch (const std::exception &) {
-            // No room is open (any more): the tab shows the empty page until it goes with the leave.
-        }
+    // No room is open (any more): the tab shows the empty page until it goes with the leave.
+    if (!_racePage && SpellingRoom::current()) {
+        _racePage = SpellingRaceFollower::createPanel(_hasBackground, _pages);
+        _pages->addWidget(_racePage);
     }
     return _racePage;
 }

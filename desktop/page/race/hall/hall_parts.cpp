@@ -2,6 +2,7 @@
 
 #include "desktop/page/race/hall/vm/spelling_room_texts.h"
 #include "tool/theme/themes.h"
+#include "widget/display/themed_text.h"
 #include "widget/icon/icon_font.h"
 
 #include <QGuiApplication>
@@ -14,27 +15,9 @@ namespace HallParts {
 
 QLabel *text(const QString &content, qreal size, std::optional<QColor> color, bool bold, QWidget *parent)
 {
-    auto *label = new QLabel(content, parent);
-    QFont font = label->font();
-    font.setPointSizeF(size * 0.75);
-    font.setBold(bold);
-    label->setFont(font);
+    QLabel *label = ThemedText::text(content, size, color, bold, parent);
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color ? *color : themes::colorText());
-    label->setPalette(palette);
     return label;
-}
-
-QWidget *divider(QWidget *parent)
-{
-    auto *line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, themes::colorDivider());
-    line->setPalette(palette);
-    return line;
 }
 
 InputBox *digitsBox(const QString &hint, int maxLength, std::function<void(const QString &)> onChanged)

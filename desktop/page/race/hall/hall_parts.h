@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widget/display/themed_text.h"
 #include "widget/input/input_box.h"
 
 #include <QColor>
@@ -15,9 +16,10 @@ struct SpellingRoomDto;
 // Small pieces the race home's screens and dialogs share.
 namespace HallParts {
 
+// A themed text (ThemedText::text) that wraps.
 QLabel *text(const QString &content, qreal size, std::optional<QColor> color = std::nullopt,
     bool bold = false, QWidget *parent = nullptr);
-QWidget *divider(QWidget *parent = nullptr);
+using ThemedText::divider;
 // A digits-only input of at most `maxLength` characters.
 InputBox *digitsBox(const QString &hint, int maxLength, std::function<void(const QString &)> onChanged);
 InputBox *textBox(const QString &hint, int maxLength, std::function<void(const QString &)> onChanged = {});

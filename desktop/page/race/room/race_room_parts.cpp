@@ -5,9 +5,9 @@
 #include "module/spelling/player_center.h"
 #include "tool/theme/themes.h"
 #include "widget/display/avatar.h"
+#include "widget/display/themed_text.h"
 #include "widget/icon/icon_font.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
@@ -61,13 +61,7 @@ QLabel *label(const QString &text, qreal size, std::optional<QColor> color, bool
 
 QWidget *line(QWidget *parent)
 {
-    auto *view = new QFrame(parent);
-    view->setFixedHeight(1);
-    view->setAutoFillBackground(true);
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Window, themes::colorDivider());
-    view->setPalette(palette);
-    return view;
+    return ThemedText::divider(parent);
 }
 
 void replaceContent(QWidget *holder, QWidget *child)

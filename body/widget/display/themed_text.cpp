@@ -1,11 +1,10 @@
-#include "desktop/page/rooming/room_parts.h"
+#include "widget/display/themed_text.h"
 
 #include "tool/theme/themes.h"
 
-#include <QFrame>
 #include <QLabel>
 
-namespace RoomParts {
+namespace ThemedText {
 
 QLabel *text(const QString &content, qreal size, std::optional<QColor> color, bool bold, QWidget *parent)
 {
@@ -22,7 +21,7 @@ QLabel *text(const QString &content, qreal size, std::optional<QColor> color, bo
 
 QWidget *divider(QWidget *parent)
 {
-    auto *line = new QFrame(parent);
+    auto *line = new QWidget(parent);
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
     QPalette palette = line->palette();
@@ -31,4 +30,4 @@ QWidget *divider(QWidget *parent)
     return line;
 }
 
-} // namespace RoomParts
+} // namespace ThemedText
