@@ -1,4 +1,3 @@
-#include "data/api/api_wrapper.h"
 #include "desktop/page/race/common/spelling_main_btn.h"
 #include "desktop/page/race/hall/vm/spelling_auto_entry.h"
 #include "desktop/page/race/room/race_room_parts.h"
@@ -13,11 +12,10 @@
 #include "desktop/page/race/room/spelling_room_seat.h"
 #include "desktop/page/race/room/vm/spelling_room_chat_vm.h"
 #include "desktop/page/race/room/vm/spelling_seat_rules.h"
-#include "module/account/master_api_account.h"
 #include "module/spelling/chatter.h"
 #include "module/spelling/player_center.h"
 #include "module/write/task_manager.h"
-#include "testkit/app_service/fake_app_service.h"
+#include "testkit/app_service/process_app_service.h"
 #include "testkit/race/room_fixture.h"
 #include "tool/config/app_config.h"
 #include "tool/theme/themes.h"
@@ -29,7 +27,6 @@
 #include "widget/window_fixture.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -38,28 +35,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// The user service the invitation's daily task goes to: the program's REST client is made once per
-// process.
-FakeAppService &userService()
-{
-    static FakeAppService *service = [] {
-        auto *fake = new FakeAppService;
-        static MasterApiAccount account;
-        const QString base = fake->base();
-        ApiWrapper::installSetup([base] {
-            ApiSetup setup;
-            setup.appHost = base;
-            setup.device = QStringLiteral("3:1:race-room-test-device");
-            setup.cacheDir = QDir::temp().filePath(QStringLiteral("corvane_race_room_test_cache"));
-            setup.account = &account;
-            setup.deviceName = []() -> QCoro::Task<QString> { co_return QStringLiteral("书房电脑"); };
-            return setup;
-        });
-        return fake;
-    }();
-    return *service;
-}
 
 // The author's room on the real broker and the scripted race server, its dialogs in a window.
 class RaceRoomDialogTest : public RoomFixture
@@ -475,7 +450,7 @@ TEST_F(RaceRoomDialogTest, TheOwnersSeatsInvitationAndPlayerCard)
 
     // The invitation: the link copied, the toast, and the daily task handed to the task manager
     // (which reports it once a day).
-    userService();
+    processAppService(QStringLiteral("race-test-device"));
     seat->invite();
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
         SpellingSeatRules::inviteText(
