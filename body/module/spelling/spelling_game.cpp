@@ -449,6 +449,13 @@ void SpellingGame::onSyncGame(const racepb::SyncGame &message)
         = message.autostarttime() >= 1 ? std::optional<qint64>(message.autostarttime()) : std::nullopt;
     _autoStartRepeat = message.autostartrepeat();
     _chatDisabled = message.disablechat();
+    // The room record (seconds, as the service's answers) follows, for the race home's card.
+    const std::optional<bool> repeat = _autoStartRepeat ? std::optional<bool>(true) : std::nullopt;
+    if (_record.autoStart != _autoStartTime || _record.repeat != repeat) {
+        _record.autoStart = _autoStartTime;
+        _record.repeat = repeat;
+        infoChanged = true;
+    }
 
     QSet<qint64> listed;
     listed.reserve(message.playerattrs_size());
@@ -698,7 +705,7 @@ void SpellingGame::onAutoStart(const racepb::EventAutoStart &message)
             _autoStartTime = message.time();
             appendSystemText(QStringLiteral("房主已设置") + localHm(message.time())
                 + QStringLiteral("自动开赛，将无视准备状态，请等待拼字开始"));
-            _record.autoStart = qint64(message.time()) * 1000;
+            _record.autoStart = qint64(message.time());
         }
     }
     if (message.has_repeat()) {

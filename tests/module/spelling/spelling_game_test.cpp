@@ -374,6 +374,34 @@ TEST_F(SpellingGameTest, RoomEventsApplyOnlyTheFieldsPresent)
     EXPECT_FALSE(record.repeat);
 }
 
+// The race home's card reads the room record's automatic start in seconds, whichever message set it.
+TEST_F(SpellingGameTest, TheAutoStartReachesTheRoomRecordInSeconds)
+{
+    make();
+    const quint32 at = 1'700'003'600;
+    SyncGame sync = syncOf(prepare, {{self}, {8}});
+    sync.set_autostarttime(at);
+    sync.set_autostartrepeat(true);
+    deliver(SpellingCodec::syncGame, sync);
+    EXPECT_EQ(record.autoStart, std::optional<qint64>(at));
+    EXPECT_EQ(record.repeat, std::optional<bool>(true));
+    const int updatesBefore = roomUpdates;
+
+    EventAutoStart autoStart;
+    autoStart.set_time(at + 600);
+    deliver(SpellingCodec::eventAutoStart, autoStart);
+    EXPECT_EQ(record.autoStart, std::optional<qint64>(at + 600));
+    EXPECT_EQ(game->autoStartTime(), QDateTime::fromSecsSinceEpoch(at + 600));
+    EXPECT_EQ(roomUpdates, updatesBefore + 1);
+
+    sync.set_autostarttime(0);
+    sync.set_autostartrepeat(false);
+    deliver(SpellingCodec::syncGame, sync);
+    EXPECT_FALSE(record.autoStart);
+    EXPECT_FALSE(record.repeat);
+    EXPECT_EQ(roomUpdates, updatesBefore + 2);
+}
+
 TEST_F(SpellingGameTest, AudienceJoinsChangeNeitherCountNorSeats)
 {
     make();

@@ -9,6 +9,8 @@
 #include "testkit/race/race_server.h"
 #include "testkit/race/race_server_process.h"
 
+#include <map>
+
 // The signed-in account on the real broker with its push connection, a race server for one room
 // and, when a test asks, a second account's client: a bare game on a connection of its own.
 class RoomFixture : public PushFixture
@@ -44,12 +46,10 @@ protected:
             fetched.push_back(uids);
             std::vector<PlayerInfo> infos;
             for (const qint64 id : uids)
-                infos.push_back({id, QStringLiteral("作者%1").arg(id), {}, 0, VipType()});
+                infos.push_back(profileOf(id));
             co_return infos;
         };
-        s.players.fetchInfo = [](qint64 id) -> QCoro::Task<PlayerInfo> {
-            co_return PlayerInfo {id, QStringLiteral("作者%1").arg(id), {}, 0, VipType()};
-        };
+        s.players.fetchInfo = [this](qint64 id) -> QCoro::Task<PlayerInfo> { co_return profileOf(id); };
         s.game.clock = &raceClock;
         s.game.scheduler = &raceClock;
         s.game.updateLing = [](qint64 ling) { Master::updateLing(ling); };
@@ -71,6 +71,14 @@ protected:
         QCoreApplication::processEvents();
         SpellingRoom::setServices(SpellingRoom::Services::standard());
         PushFixture::TearDown();
+    }
+
+    // The user service's profile of a player: one the test set, else "作者<uid>".
+    PlayerInfo profileOf(qint64 id) const
+    {
+        const auto found = profiles.find(id);
+        return found != profiles.end() ? found->second
+                                       : PlayerInfo {id, QStringLiteral("作者%1").arg(id), {}, 0, VipType()};
     }
 
     // The race server of this test's room, owned by `owner`, connected and listening.
@@ -145,6 +153,7 @@ protected:
     SpellingWelcomeDto welcome;
     QStringList roomToasts;
     std::vector<std::vector<qint64>> fetched;
+    std::map<qint64, PlayerInfo> profiles;
 
     std::shared_ptr<MessageClient> otherClient;
     SpellingInRoomDto otherRecord;

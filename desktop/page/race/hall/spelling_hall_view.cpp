@@ -94,6 +94,9 @@ void SpellingHallView::layoutCards()
     _columns = columns;
     for (int i = 0; i < _cards.size(); ++i)
         _gridLayout->addWidget(_cards[i], i / columns, i % columns);
+    // Only the row below the last card stretches: an earlier last row must not keep its stretch.
+    for (int row = 0; row < _gridLayout->rowCount(); ++row)
+        _gridLayout->setRowStretch(row, 0);
     _gridLayout->setRowStretch(int(_cards.size() + columns - 1) / columns, 1);
 }
 

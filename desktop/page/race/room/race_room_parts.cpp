@@ -1,6 +1,7 @@
 #include "desktop/page/race/room/race_room_parts.h"
 
 #include "desktop/page/race/room/spelling_player_info_dialog.h"
+#include "desktop/page/race/room/spelling_room_dialog.h"
 #include "entity/dto/player_info.h"
 #include "module/spelling/player_center.h"
 #include "tool/theme/themes.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -100,10 +102,45 @@ QWidget *playerAvatar(const std::shared_ptr<SpellingRoom> &room, const PlayerInf
     return holder;
 }
 
+QWidget *drawAvatar(
+    QWidget *holder, const std::shared_ptr<SpellingRoom> &room, const PlayerInfo &player, int size)
+{
+    auto *avatar = playerAvatar(room, player, size, false);
+    replaceContent(holder, avatar);
+    return avatar;
+}
+
+void veilAvatar(QWidget *avatar)
+{
+    auto *veil = new QWidget(avatar);
+    veil->setObjectName(QStringLiteral("waivedVeil"));
+    veil->setAttribute(Qt::WA_StyledBackground);
+    veil->setAttribute(Qt::WA_TransparentForMouseEvents);
+    veil->setStyleSheet(QStringLiteral("#waivedVeil{background:rgba(255,255,255,153);}"));
+    veil->setGeometry(avatar->rect());
+    veil->raise();
+}
+
+QProgressBar *progressBar(double progress, bool waived)
+{
+    auto *bar = new QProgressBar;
+    bar->setRange(0, 100);
+    bar->setValue(qRound(progress * 100));
+    bar->setTextVisible(false);
+    bar->setFixedHeight(6);
+    const QColor fill = waived ? themes::colorIconInactivate() : themes::colorIconActivate();
+    bar->setStyleSheet(
+        QStringLiteral("QProgressBar{border:none;border-radius:3px;background:%1;}"
+                       "QProgressBar::chunk{border-radius:3px;background:%2;}")
+            .arg(themes::colorBackground2().name(QColor::HexArgb), fill.name(QColor::HexArgb)));
+    return bar;
+}
+
 void openPlayerCard(const std::shared_ptr<SpellingRoom> &room, qint64 uid)
 {
     auto *dialog = new SpellingPlayerInfoDialog(room, PlayerCenter::fastGetPlayInfo(uid));
     dialog->open();
+    SpellingRoomDialog::closesWithRoom(dialog);
 }
 
 } // namespace race_room_parts

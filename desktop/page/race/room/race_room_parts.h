@@ -8,6 +8,7 @@
 #include <optional>
 
 class QLabel;
+class QProgressBar;
 class QWidget;
 class SpellingRoom;
 struct PlayerInfo;
@@ -24,6 +25,14 @@ void replaceContent(QWidget *holder, QWidget *child);
 // A player's avatar of the size that opens the player card when tapped.
 QWidget *playerAvatar(const std::shared_ptr<SpellingRoom> &room, const PlayerInfo &player, int size,
     bool vipBadge, QWidget *parent = nullptr);
+// Draws `player`'s avatar (as playerAvatar, without a badge) into `holder` in place of the one
+// drawn before; answers the new avatar.
+QWidget *drawAvatar(
+    QWidget *holder, const std::shared_ptr<SpellingRoom> &room, const PlayerInfo &player, int size);
+// Covers a waived player's avatar with a white veil.
+void veilAvatar(QWidget *avatar);
+// A ranking entry's progress (0 to 1), in the inactive colour once the player waived.
+QProgressBar *progressBar(double progress, bool waived);
 // Opens the player card of `uid` (the cached profile, else the stand-by one).
 void openPlayerCard(const std::shared_ptr<SpellingRoom> &room, qint64 uid);
 

@@ -92,26 +92,29 @@ QWidget *SpellingEndingDialog::createBody()
         place->setFixedWidth(20);
         _ranks << place;
         line->addWidget(place);
-        const PlayerInfo info = PlayerCenter::fastGetPlayInfo(rank.uid);
-        line->addWidget(race_room_parts::playerAvatar(_room, info, 32, false));
+        auto *avatar = new QWidget;
+        avatar->setFixedSize(32, 32);
+        line->addWidget(avatar);
         auto *middle = new QVBoxLayout;
         auto *top = new QHBoxLayout;
-        auto *name = race_room_parts::label(info.name, 12);
+        auto *name = race_room_parts::label(QString(), 12);
         _names << name;
-        if (_room) {
-            new SpellingPlayer([name](const PlayerInfo &fetched) { name->setText(fetched.name); },
-                _room->playerCenter(), rank.uid, row);
-        }
+        // The row follows the profile once it is fetched: name and avatar.
+        const auto draw = [room = _room, avatar, name, waived = rank.waived](const PlayerInfo &player) {
+            name->setText(player.name);
+            QWidget *image = race_room_parts::drawAvatar(avatar, room, player, 32);
+            if (waived)
+                race_room_parts::veilAvatar(image);
+        };
+        if (_room)
+            new SpellingPlayer(draw, _room->playerCenter(), rank.uid, row);
+        else
+            draw(PlayerCenter::fastGetPlayInfo(rank.uid));
         top->addWidget(name, 1);
         top->addWidget(race_room_parts::label(SpellingRoomTexts::words(rank.words), 12,
             rank.waived ? themes::colorTextDisable() : themes::colorText()));
         middle->addLayout(top);
-        auto *bar = new QProgressBar;
-        bar->setRange(0, 100);
-        bar->setValue(qRound(rank.progress * 100));
-        bar->setTextVisible(false);
-        bar->setFixedHeight(6);
-        middle->addWidget(bar);
+        middle->addWidget(race_room_parts::progressBar(rank.progress, rank.waived));
         line->addLayout(middle, 1);
         auto *change = race_room_parts::label(SpellingRoomTexts::lingChange(rank.lingChange), 12,
             rank.lingChange > 0 ? themes::colorPrimary() : themes::colorError());

@@ -161,22 +161,22 @@ QWidget *SpellingRoomChat::buildBubbleLine(qint64 sender, const QString &name, c
     line->setSpacing(8);
     line->setAlignment(Qt::AlignTop);
 
+    const auto markOwner = [owner](QWidget *image) {
+        if (!owner)
+            return;
+        auto *mark
+            = new IconFont(QStringLiteral("ic_pc_spelling_room_house_keeper_mini"), 16, std::nullopt, image);
+        mark->setGeometry(32, 32, 16, 16);
+    };
     auto *avatarBox = new QWidget;
     avatarBox->setFixedSize(48, 48);
-    if (tappable) {
-        PlayerInfo info = PlayerCenter::fastGetPlayInfo(sender);
-        race_room_parts::replaceContent(avatarBox, race_room_parts::playerAvatar(_room, info, 48, false));
-    } else {
+    if (!tappable) {
         Avatar::Options options;
         if (sender == 0)
             options.defaultImg = QStringLiteral("pic_avatar");
         auto *image = Avatar::create(avatar, 48, options, avatarBox);
         image->setGeometry(0, 0, 48, 48);
-    }
-    if (owner) {
-        auto *mark = new IconFont(
-            QStringLiteral("ic_pc_spelling_room_house_keeper_mini"), 16, std::nullopt, avatarBox);
-        mark->setGeometry(32, 32, 16, 16);
+        markOwner(avatarBox);
     }
 
     auto *texts = new QVBoxLayout;
@@ -185,8 +185,10 @@ QWidget *SpellingRoomChat::buildBubbleLine(qint64 sender, const QString &name, c
     nameRow->setSpacing(2);
     auto *nameLabel = race_room_parts::label(name, 12, themes::colorTextDisable());
     nameRow->addWidget(nameLabel);
-    if (vip)
-        nameRow->addWidget(new GlyphIcon(memberGlyph, 12, themes::colorWarn()));
+    auto *member = new GlyphIcon(memberGlyph, 12, themes::colorWarn());
+    member->setObjectName(QStringLiteral("member"));
+    member->setVisible(vip);
+    nameRow->addWidget(member);
     if (self)
         nameRow->insertStretch(0);
     else
@@ -215,9 +217,16 @@ QWidget *SpellingRoomChat::buildBubbleLine(qint64 sender, const QString &name, c
         line->addLayout(texts);
         line->addStretch();
     }
-    if (!self && tappable) {
-        // The name follows the profile once it arrives.
-        new SpellingPlayer([nameLabel](const PlayerInfo &fetched) { nameLabel->setText(fetched.name); },
+    if (tappable) {
+        // Another player's line follows the profile once it arrives: name, member mark and avatar.
+        std::weak_ptr<SpellingRoom> weak = _room;
+        new SpellingPlayer(
+            [weak, avatarBox, nameLabel, member, markOwner](const PlayerInfo &fetched) {
+                nameLabel->setText(fetched.name);
+                member->setVisible(fetched.vipType.value() != VipType::free);
+                if (const auto room = weak.lock())
+                    markOwner(race_room_parts::drawAvatar(avatarBox, room, fetched, 48));
+            },
             _room->playerCenter(), sender, row);
     }
     return row;

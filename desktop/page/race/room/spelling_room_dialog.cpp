@@ -94,6 +94,14 @@ SpellingRoomDialog *SpellingRoomDialog::current()
     return openRoomDialog && openRoomDialog->isOpen() ? openRoomDialog.data() : nullptr;
 }
 
+void SpellingRoomDialog::closesWithRoom(BaseDialog *dialog)
+{
+    if (auto *open = current()) {
+        open->_opened.removeAll(nullptr);
+        open->_opened << dialog;
+    }
+}
+
 SpellingRoomDialog::SpellingRoomDialog(std::shared_ptr<SpellingRoom> room, QWidget *parent)
     : BaseDialog(roomDialogOptions(), parent)
     , _room(std::move(room))
@@ -112,7 +120,15 @@ void SpellingRoomDialog::initState()
         if (_roomName)
             _roomName->setText(vm()->roomName());
     });
-    connect(vm(), &SpellingRoomDialogVm::closeRequested, this, [this] { dismiss(); });
+    connect(vm(), &SpellingRoomDialogVm::closeRequested, this, [this] {
+        // Nothing opened over the room outlives it.
+        const auto opened = std::exchange(_opened, {});
+        for (const QPointer<BaseDialog> &dialog : opened) {
+            if (dialog)
+                dialog->dismiss();
+        }
+        dismiss();
+    });
     QWidget *body = _content->parentWidget();
     // The game announces a new lifecycle before it applies the rest of the message: the body is
     // rebuilt once the message is through.
@@ -339,6 +355,7 @@ QCoro::Task<> SpellingRoomDialog::leave()
     if (vm()->leaveNeedsConfirm()) {
         auto *ask = new ConfirmDialog({QStringLiteral("退出房间"),
             QStringLiteral("退出房间后，您可以选择重新加入房间，是否确定退出当前拼字房间？")});
+        closesWithRoom(ask);
         const bool sure = co_await ask->showSafe();
         if (!sure || !self)
             co_return;
@@ -353,6 +370,7 @@ QCoro::Task<> SpellingRoomDialog::waive()
         QStringLiteral(
             "中途弃权，有违竞技拼搏精神，将扣除灵石作为惩罚，望您在今后的拼字对局中不再中途离开。"),
         QStringLiteral("弃权"));
+    closesWithRoom(ask);
     const bool sure = co_await ask->showSafe();
     if (!sure || !self)
         co_return;
@@ -365,5 +383,6 @@ void SpellingRoomDialog::openModify()
     room->perform([room] {
         auto *dialog = new SpellingModifyDialog(room);
         dialog->open();
+        closesWithRoom(dialog);
     });
 }

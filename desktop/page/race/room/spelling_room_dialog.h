@@ -3,6 +3,9 @@
 #include "desktop/page/race/room/vm/spelling_room_dialog_vm.h"
 #include "widget/dialog/base_dialog.h"
 
+#include <QList>
+#include <QPointer>
+
 #include <memory>
 
 class QLabel;
@@ -28,6 +31,9 @@ public:
 
     // The dialog now open, or null.
     static SpellingRoomDialog *current();
+    // A dialog opened over the room (a question, the player card, the modify dialog) closes with
+    // the open in-room dialog when the room is left.
+    static void closesWithRoom(BaseDialog *dialog);
 
     explicit SpellingRoomDialog(std::shared_ptr<SpellingRoom> room, QWidget *parent = nullptr);
     ~SpellingRoomDialog() override;
@@ -73,6 +79,7 @@ private:
     QWidget *_players = nullptr;
     QWidget *_targetControls = nullptr;
     SpellingRoomChat *_chat = nullptr;
+    QList<QPointer<BaseDialog>> _opened;
     bool _connected = false;
     bool _rebuildQueued = false;
 };

@@ -1,5 +1,6 @@
 #include "desktop/page/race/room/spelling_room_global.h"
 
+#include "desktop/page/race/hall/vm/spelling_auto_entry.h"
 #include "desktop/page/race/room/race_room_parts.h"
 #include "desktop/page/race/room/spelling_finish_dialog.h"
 #include "desktop/page/race/room/spelling_room_dialog.h"
@@ -117,16 +118,9 @@ QCoro::Task<> leaveNotice(QString title, QString info, std::optional<qint64> ree
     buttons.btnCancel = reenterRoomNo ? QStringLiteral("知道了") : QString();
     auto *notice = new ConfirmDialog({title, info}, buttons);
     const bool again = co_await notice->showSafe();
-    if (!again || !reenterRoomNo)
-        co_return;
-    std::exception_ptr failure;
-    try {
-        auto entering = SpellingRoom::entrySpellingRoom(EntryType::reenter, *reenterRoomNo, std::nullopt);
-        const auto room = co_await std::move(entering);
-        SpellingRoomDialog::openRoom(room);
-    } catch (const std::exception &error) {
-        Toasts::showFail(errorText(error));
-    }
+    // Through the race home, which asks for a password or warns of a race under way.
+    if (again && reenterRoomNo)
+        spellingAutoEntry(EntryType::reenter, *reenterRoomNo);
 }
 
 } // namespace

@@ -33,21 +33,6 @@ QColor toneColor(SpellingRoomTexts::RankTone tone)
     return themes::colorText();
 }
 
-QProgressBar *progressBar(double progress, bool waived)
-{
-    auto *bar = new QProgressBar;
-    bar->setRange(0, 100);
-    bar->setValue(qRound(progress * 100));
-    bar->setTextVisible(false);
-    bar->setFixedHeight(6);
-    const QColor fill = waived ? themes::colorIconInactivate() : themes::colorIconActivate();
-    bar->setStyleSheet(
-        QStringLiteral("QProgressBar{border:none;border-radius:3px;background:%1;}"
-                       "QProgressBar::chunk{border-radius:3px;background:%2;}")
-            .arg(themes::colorBackground2().name(QColor::HexArgb), fill.name(QColor::HexArgb)));
-    return bar;
-}
-
 } // namespace
 
 SpellingRoomRecord::SpellingRoomRecord(std::shared_ptr<SpellingRoom> room, QWidget *parent)
@@ -129,7 +114,7 @@ void SpellingRoomRecord::rebuild()
         const PlayerInfo info = PlayerCenter::fastGetPlayInfo(record.uid);
         auto *avatar = race_room_parts::playerAvatar(_room, info, 32, false);
         if (record.waived)
-            avatar->setWindowOpacity(0.4);
+            race_room_parts::veilAvatar(avatar);
         auto *dot = new QWidget(avatar);
         dot->setGeometry(22, 22, 10, 10);
         dot->setStyleSheet(
@@ -167,7 +152,7 @@ void SpellingRoomRecord::rebuild()
         _words.insert(record.uid, record.words);
         top->addWidget(words);
         middle->addLayout(top);
-        middle->addWidget(progressBar(record.progress, record.waived));
+        middle->addWidget(race_room_parts::progressBar(record.progress, record.waived));
         line->addLayout(middle, 1);
         _rows->addWidget(row);
     }

@@ -2,6 +2,7 @@
 
 #include "desktop/page/race/common/spelling_main_btn.h"
 #include "desktop/page/race/room/race_room_parts.h"
+#include "desktop/page/race/room/spelling_room_dialog.h"
 #include "desktop/page/race/room/vm/remind_btn_vm.h"
 #include "desktop/page/race/room/vm/spelling_room_texts.h"
 #include "desktop/page/race/room/vm/spelling_seat_rules.h"
@@ -29,6 +30,9 @@
 
 namespace {
 
+constexpr uint kickGlyph = 59123;
+constexpr uint readyGlyph = 0xE6A8;
+
 SpellingRoomTexts::Role roleIn(const SpellingGame &game)
 {
     if (game.isOwner())
@@ -42,6 +46,7 @@ void askThen(const QString &title, const QString &text, QWidget *context, std::f
     auto *dialog = new ConfirmDialog({title, text});
     QPointer<QWidget> guard(context);
     auto completion = dialog->open();
+    SpellingRoomDialog::closesWithRoom(dialog);
     auto wait
         = [](Completer<QVariant> done, QPointer<QWidget> guard, std::function<void()> then) -> QCoro::Task<> {
         const QVariant result = co_await done;
@@ -168,10 +173,13 @@ QWidget *SpellingRoomSeat::buildRow(qint64 uid, quint32 platform, bool prepared)
     case SpellingSeatRules::PrepareMark::kick:
     case SpellingSeatRules::PrepareMark::forceKick: {
         const bool forced = mark == SpellingSeatRules::PrepareMark::forceKick;
-        auto *kick
-            = new OutlineBtn(QStringLiteral("踢出"), true, [this, uid, forced] { askKick(uid, forced); });
+        auto *kick = new StableBtn;
         kick->setObjectName(forced ? QStringLiteral("forceKick") : QStringLiteral("kick"));
-        kick->setFixedSize(44, 24);
+        kick->setFixedSize(24, 24);
+        auto *glyph
+            = new GlyphIcon(kickGlyph, 16, forced ? themes::colorPrimary() : themes::colorError(), kick);
+        glyph->move(4, 4);
+        kick->setOnPressed([this, uid, forced] { askKick(uid, forced); });
         markView = kick;
         break;
     }
@@ -180,7 +188,7 @@ QWidget *SpellingRoomSeat::buildRow(qint64 uid, quint32 platform, bool prepared)
         markView->setObjectName(QStringLiteral("owner"));
         break;
     case SpellingSeatRules::PrepareMark::prepared:
-        markView = race_room_parts::label(QStringLiteral("已准备"), 12, themes::colorPrimary());
+        markView = new GlyphIcon(readyGlyph, 16, themes::colorPrimary());
         markView->setObjectName(QStringLiteral("prepared"));
         break;
     }

@@ -1,21 +1,18 @@
 #pragma once
 
-#include "data/api/api_wrapper.h"
 #include "data/database/user/user_database.h"
 #include "data/database/writer/writer_database_ui.h"
 #include "module/account/app_master_env.h"
 #include "module/account/app_user_database_effects.h"
 #include "module/account/master.h"
-#include "module/account/master_api_account.h"
 #include "module/spelling/spelling_room.h"
 #include "page/view_model_host.h"
-#include "testkit/app_service/fake_app_service.h"
+#include "testkit/app_service/process_app_service.h"
 #include "testkit/services/inert_hooks.h"
 #include "testkit/services/services_test.h"
 #include "testkit/wait.h"
 #include "tool/toast/toasts.h"
 
-#include <QDir>
 #include <QStringList>
 
 #include <ostream>
@@ -30,25 +27,10 @@ inline void PrintTo(const QStringList &texts, std::ostream *out)
     *out << '[' << texts.join(QStringLiteral(", ")).toStdString() << ']';
 }
 
-// The race service of the whole binary: the program's REST client is built once per process.
+// The race service of the whole binary.
 inline FakeAppService &raceService()
 {
-    static FakeAppService *service = [] {
-        auto *fake = new FakeAppService;
-        static MasterApiAccount account;
-        const QString base = fake->base();
-        ApiWrapper::installSetup([base] {
-            ApiSetup setup;
-            setup.appHost = base;
-            setup.device = QStringLiteral("3:1:race-test-device");
-            setup.cacheDir = QDir::temp().filePath(QStringLiteral("corvane_race_hall_test_cache"));
-            setup.account = &account;
-            setup.deviceName = []() -> QCoro::Task<QString> { co_return QStringLiteral("书房电脑"); };
-            return setup;
-        });
-        return fake;
-    }();
-    return *service;
+    return processAppService(QStringLiteral("race-test-device"));
 }
 
 inline Json raceRoomJson(

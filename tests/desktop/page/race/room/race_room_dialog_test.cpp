@@ -1,19 +1,33 @@
 #include "desktop/page/race/common/spelling_main_btn.h"
+#include "desktop/page/race/hall/vm/spelling_auto_entry.h"
+#include "desktop/page/race/room/race_room_parts.h"
 #include "desktop/page/race/room/spelling_ending_dialog.h"
 #include "desktop/page/race/room/spelling_finish_dialog.h"
+#include "desktop/page/race/room/spelling_modify_dialog.h"
+#include "desktop/page/race/room/spelling_player_info_dialog.h"
 #include "desktop/page/race/room/spelling_room_chat.h"
 #include "desktop/page/race/room/spelling_room_dialog.h"
 #include "desktop/page/race/room/spelling_room_global.h"
 #include "desktop/page/race/room/spelling_room_record.h"
 #include "desktop/page/race/room/spelling_room_seat.h"
 #include "desktop/page/race/room/vm/spelling_room_chat_vm.h"
+#include "desktop/page/race/room/vm/spelling_seat_rules.h"
+#include "module/spelling/chatter.h"
+#include "module/spelling/player_center.h"
+#include "module/write/task_manager.h"
+#include "testkit/app_service/process_app_service.h"
 #include "testkit/race/room_fixture.h"
+#include "tool/config/app_config.h"
+#include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
+#include "widget/icon/icon_font.h"
 #include "widget/list/chat_list.h"
 #include "widget/window_fixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,12 +75,70 @@ protected:
         return room;
     }
 
+    // The author seated, not ready, in the other player's room.
+    std::shared_ptr<SpellingRoom> joinOthersRoom()
+    {
+        goOnline();
+        startServer(otherUid());
+        enterOther();
+        auto room = enterRoom();
+        EXPECT_TRUE(waitUntil([&] { return room->game().lifecycle() == Lifecycle::prepare; }));
+        return room;
+    }
+
+    // The toast of a notice or report whose room is gone, and no room opened.
+    void expectCannotContinue()
+    {
+        ASSERT_TRUE(waitUntil([&] { return infos.contains(QStringLiteral("当前不能继续拼字")); }));
+        EXPECT_EQ(SpellingRoomDialog::current(), nullptr);
+    }
+
     // The open confirmation, answered.
     void answer(bool yes)
     {
         auto *ask = window->openDialog<ConfirmDialog>();
         ASSERT_NE(ask, nullptr);
         yes ? ask->onConfirm() : ask->onCancel();
+    }
+
+    // Whether a dialog of the kind is open now.
+    template<typename D> bool anyOpen() const
+    {
+        const auto dialogs = window->window->findChildren<D *>();
+        return std::any_of(dialogs.begin(), dialogs.end(), [](const D *dialog) { return dialog->isOpen(); });
+    }
+
+    static SpellingRoomSeat *seatOf(SpellingRoomDialog *dialog)
+    {
+        auto *seat = dialog->playersCard()->findChild<SpellingRoomSeat *>();
+        return seat ? seat : qobject_cast<SpellingRoomSeat *>(dialog->playersCard());
+    }
+
+    // Every operation the author sent so far has reached the server: one more goes after them.
+    void flushOperations(const std::shared_ptr<SpellingRoom> &room)
+    {
+        const size_t syncs = server->count(SpellingCodec::opSync);
+        room->perform([room] { room->game().requestSync(); });
+        ASSERT_TRUE(waitUntil([&] { return server->count(SpellingCodec::opSync) > syncs; }));
+    }
+
+    // The race of the author's room under way, past its start countdown.
+    void startRace(SpellingRoomDialog *dialog)
+    {
+        SpellingActorPlayer(*other).prepare(true);
+        auto *seat = seatOf(dialog);
+        ASSERT_TRUE(waitUntil([&] { return seat->startButton() && seat->startButton()->buttonEnabled(); }));
+        seat->askStart();
+        answer(true);
+        passCountdown(dialog->room());
+    }
+
+    void passCountdown(const std::shared_ptr<SpellingRoom> &room)
+    {
+        ASSERT_TRUE(waitUntil([&] { return room->game().lifecycle() == Lifecycle::running; }));
+        raceClock.advance(8'000);
+        raceClock.advance(3'000);
+        ASSERT_TRUE(waitUntil([&] { return room->game().countdown() < 0; }));
     }
 
     std::unique_ptr<TestWindow> window;
@@ -106,6 +178,19 @@ TEST_F(RaceRoomDialogTest, AWholeRaceFromSeatsToTheReport)
     EXPECT_EQ(dialog->targetControls()->findChild<QWidget *>(QStringLiteral("waive")), nullptr);
     raceClock.advance(8'000);
     ASSERT_TRUE(waitUntil([&] { return SpellingRoomGlobal::instance()->countdownLayer() != nullptr; }));
+    // The layer over the window counts down, says "开始" and goes.
+    QPointer<QWidget> layer = SpellingRoomGlobal::instance()->countdownLayer();
+    const auto *number = layer->findChild<QLabel *>();
+    QStringList counted;
+    ASSERT_TRUE(waitUntil([&] {
+        if (!layer)
+            return true;
+        if (counted.isEmpty() || counted.back() != number->text())
+            counted << number->text();
+        return false;
+    }));
+    EXPECT_EQ(counted, (QStringList {"3", "2", "1", QStringLiteral("开始")}));
+    EXPECT_EQ(SpellingRoomGlobal::instance()->countdownLayer(), nullptr);
     raceClock.advance(3'000);
     ASSERT_TRUE(
         waitUntil([&] { return dialog->playersCard()->findChild<SpellingRoomRecord *>() != nullptr; }));
@@ -138,11 +223,7 @@ TEST_F(RaceRoomDialogTest, AWholeRaceFromSeatsToTheReport)
 
 TEST_F(RaceRoomDialogTest, APlayerLeavesWithoutAQuestionAndNoNoticeFollows)
 {
-    goOnline();
-    startServer(otherUid());
-    enterOther();
-    const auto room = enterRoom();
-    ASSERT_TRUE(waitUntil([&] { return room->game().lifecycle() == Lifecycle::prepare; }));
+    const auto room = joinOthersRoom();
     auto *dialog = SpellingRoomDialog::openRoom(room);
     ASSERT_EQ(window->openDialog<SpellingRoomDialog>(), dialog);
     EXPECT_EQ(dialog->targetControls()->findChild<QWidget *>(QStringLiteral("modifyRoom")), nullptr);
@@ -156,11 +237,7 @@ TEST_F(RaceRoomDialogTest, APlayerLeavesWithoutAQuestionAndNoNoticeFollows)
 
 TEST_F(RaceRoomDialogTest, KickedWithTheDialogClosedTheNoticeComesAfterThePanelGoes)
 {
-    goOnline();
-    startServer(otherUid());
-    enterOther();
-    const auto room = enterRoom();
-    ASSERT_TRUE(waitUntil([&] { return room->game().lifecycle() == Lifecycle::prepare; }));
+    const auto room = joinOthersRoom();
     SpellingRoomGlobal::init(room, true);
     ASSERT_TRUE(waitUntil([] { return SpellingRoomGlobal::instance()->showing(); }));
     ASSERT_TRUE(waitUntil([] { return !SpellingRoomGlobal::instance()->panelText().isEmpty(); }));
@@ -200,6 +277,255 @@ TEST_F(RaceRoomDialogTest, ChatSendsAndAWithdrawnOwnLineWarns)
     server->withdraw(mine->id(), uid(), QStringLiteral("消息含有敏感内容"));
     ASSERT_TRUE(waitUntil([&] { return chat->list()->rowCount() == shown - 1; }));
     EXPECT_TRUE(fails.contains(QStringLiteral("请勿发表不当言论！")));
+}
+
+// The room's notices: a removal offers to come back through the race home's entry, which asks for a
+// password or warns of a race under way; becoming the owner of a room already left opens nothing.
+TEST_F(RaceRoomDialogTest, ARemovalOffersToEnterAgainThroughTheRaceHome)
+{
+    SpellingAutoEntry::pending().reset();
+    const auto room = joinOthersRoom();
+    SpellingRoomGlobal::init(room, true);
+
+    racepb::EventLeave removal;
+    removal.set_uid(quint64(uid()));
+    removal.set_type(racepb::systemKick);
+    removal.set_info(QStringLiteral("您已被移出房间").toStdString());
+    server->broadcast(SpellingCodec::eventLeave, removal);
+    ASSERT_TRUE(waitUntil([] { return SpellingRoomGlobal::instance() == nullptr; }));
+    auto *notice = window->openDialog<ConfirmDialog>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->contentLabel()->text(), QStringLiteral("您已被移出房间"));
+    ASSERT_NE(notice->confirmButton(), nullptr);
+    EXPECT_EQ(notice->confirmButton()->text(), QStringLiteral("重新加入"));
+    notice->onConfirm();
+    // No race home is open here: the entry waits for it, as a link's does.
+    ASSERT_TRUE(waitUntil([] { return SpellingAutoEntry::pending().has_value(); }));
+    EXPECT_EQ(SpellingAutoEntry::pending()->entryType, EntryType::reenter);
+    EXPECT_EQ(SpellingAutoEntry::pending()->roomNo, roomNo());
+    SpellingAutoEntry::pending().reset();
+}
+
+TEST_F(RaceRoomDialogTest, BecomingOwnerOfARoomAlreadyLeftOpensNothing)
+{
+    auto room = joinOthersRoom();
+    SpellingRoomGlobal::init(room, true);
+
+    SpellingActorOwner(*other).transferOwner(uid());
+    auto *notice = window->openDialog<ConfirmDialog>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->titleLabel()->text(), QStringLiteral("拼字通知"));
+    EXPECT_EQ(notice->contentLabel()->text(), QStringLiteral("因房主转让，您成为新的房主"));
+    room->destroy();
+    room.reset();
+    ASSERT_EQ(SpellingRoom::current(), nullptr);
+    notice->onConfirm();
+    expectCannotContinue();
+}
+
+// The report's buttons: "继续下一轮" makes a plain player ready once and opens the room, or says the
+// room is gone; "退出房间" leaves.
+TEST_F(RaceRoomDialogTest, TheReportContinuesOrLeavesTheRoom)
+{
+    const auto room = joinOthersRoom();
+    const auto report = [&] {
+        SpellingEnding ending;
+        ending.totalTime = 600;
+        ending.ranks.push_back({{otherUid(), 500, 1.0, false}, 1, 10, true});
+        ending.ranks.push_back({{uid(), 300, 0.6, false}, 2, -10, false});
+        auto *dialog = new SpellingEndingDialog(room, ending);
+        dialog->open();
+        return dialog;
+    };
+
+    report()->onConfirm();
+    ASSERT_TRUE(waitUntil([&] { return room->game().attrOf(uid())->prepared; }));
+    EXPECT_EQ(server->count(SpellingCodec::opPrepare), 1u);
+    ASSERT_NE(window->openDialog<SpellingRoomDialog>(), nullptr);
+    SpellingRoomDialog::current()->dismiss();
+    ASSERT_TRUE(waitUntil([] { return SpellingRoomDialog::current() == nullptr; }));
+
+    // Already ready: nothing is sent again.
+    report()->onConfirm();
+    ASSERT_NE(window->openDialog<SpellingRoomDialog>(), nullptr);
+    flushOperations(room);
+    EXPECT_EQ(server->count(SpellingCodec::opPrepare), 1u);
+    SpellingRoomDialog::current()->dismiss();
+    ASSERT_TRUE(waitUntil([] { return SpellingRoomDialog::current() == nullptr; }));
+
+    report()->onCancel();
+    ASSERT_TRUE(waitUntil([] { return SpellingRoom::current() == nullptr; }));
+    EXPECT_EQ(server->count(SpellingCodec::opLeave), 1u);
+
+    report()->onConfirm();
+    expectCannotContinue();
+}
+
+// A watcher sees the ranking and "观战中" with no waive; a waived player's avatar is veiled; the
+// card of another player offers "举报" and no hand-over.
+TEST_F(RaceRoomDialogTest, AWatcherSeesTheRankingWithoutWaiving)
+{
+    goOnline();
+    startServer(otherUid());
+    enterOther();
+    SpellingActorOwner(*other).start();
+    ASSERT_TRUE(waitUntil([&] { return server->lifecycle() == racepb::running; }));
+    const auto room = enterRoom();
+    passCountdown(room);
+    ASSERT_FALSE(room->game().isPlayer());
+    auto *dialog = SpellingRoomDialog::openRoom(room);
+    ASSERT_EQ(window->openDialog<SpellingRoomDialog>(), dialog);
+    ASSERT_TRUE(waitUntil(
+        [&] { return dialog->playersCard() && dialog->playersCard()->findChild<SpellingRoomRecord *>(); }));
+    auto *footer = dialog->playersCard()->findChild<QLabel *>(QStringLiteral("footer"));
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->text(), QStringLiteral("观战中"));
+    EXPECT_EQ(dialog->targetControls()->findChild<QWidget *>(QStringLiteral("waive")), nullptr);
+    EXPECT_NE(dialog->targetControls()->findChild<QLabel *>(QStringLiteral("duration")), nullptr);
+
+    auto *ranking = dialog->playersCard()->findChild<SpellingRoomRecord *>();
+    EXPECT_EQ(ranking->findChild<QWidget *>(QStringLiteral("waivedVeil")), nullptr);
+    SpellingActorGamer(*other).waive();
+    ASSERT_TRUE(
+        waitUntil([&] { return ranking->findChild<QWidget *>(QStringLiteral("waivedVeil")) != nullptr; }));
+
+    race_room_parts::openPlayerCard(room, otherUid());
+    auto *card = window->openDialog<SpellingPlayerInfoDialog>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(card->cancelButton(), nullptr);
+    EXPECT_EQ(card->cancelButton()->text(), QStringLiteral("举报"));
+    EXPECT_EQ(card->transferButton(), nullptr);
+}
+
+// The owner is asked before leaving; waiving asks in the danger look and leaves the race.
+TEST_F(RaceRoomDialogTest, TheOwnerIsAskedBeforeLeavingOrWaiving)
+{
+    const auto room = ownRoomWithOther();
+    auto *dialog = SpellingRoomDialog::openRoom(room);
+    ASSERT_EQ(window->openDialog<SpellingRoomDialog>(), dialog);
+
+    auto leaving = dialog->leave();
+    auto *ask = window->openDialog<ConfirmDialog>();
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->titleLabel()->text(), QStringLiteral("退出房间"));
+    ask->onCancel();
+    waitFor(std::move(leaving));
+    flushOperations(room);
+    EXPECT_EQ(server->count(SpellingCodec::opLeave), 0u);
+    EXPECT_EQ(SpellingRoom::current(), room);
+
+    startRace(dialog);
+    ASSERT_TRUE(waitUntil(
+        [&] { return dialog->targetControls()->findChild<QWidget *>(QStringLiteral("waive")) != nullptr; }));
+    auto waiving = dialog->waive();
+    auto *danger = window->openDialog<ConfirmDialog>();
+    ASSERT_NE(danger, nullptr);
+    EXPECT_EQ(danger->titleLabel()->text(), QStringLiteral("中途弃权"));
+    EXPECT_EQ(danger->confirmButton()->text(), QStringLiteral("弃权"));
+    danger->onConfirm();
+    waitFor(std::move(waiving));
+    ASSERT_TRUE(waitUntil([&] { return server->count(SpellingCodec::opLeave) == 1; }));
+    ASSERT_TRUE(waitUntil([] { return SpellingRoom::current() == nullptr; }));
+}
+
+// Seat marks, the invitation and the player card as the owner sees them.
+TEST_F(RaceRoomDialogTest, TheOwnersSeatsInvitationAndPlayerCard)
+{
+    const auto room = ownRoomWithOther();
+    auto *dialog = SpellingRoomDialog::openRoom(room);
+    ASSERT_EQ(window->openDialog<SpellingRoomDialog>(), dialog);
+    auto *seat = seatOf(dialog);
+    ASSERT_NE(seat, nullptr);
+    // Not ready: the error-coloured kick glyph; ready: the ready glyph in the primary colour.
+    auto *kick = seat->findChild<QWidget *>(QStringLiteral("kick"));
+    ASSERT_NE(kick, nullptr);
+    auto *kickGlyph = kick->findChild<GlyphIcon *>();
+    ASSERT_NE(kickGlyph, nullptr);
+    EXPECT_EQ(kickGlyph->codePoint(), 59123u);
+    EXPECT_EQ(kickGlyph->color(), themes::colorError());
+    SpellingActorPlayer(*other).prepare(true);
+    ASSERT_TRUE(
+        waitUntil([&] { return seat->findChild<GlyphIcon *>(QStringLiteral("prepared")) != nullptr; }));
+    EXPECT_EQ(seat->findChild<GlyphIcon *>(QStringLiteral("prepared"))->color(), themes::colorPrimary());
+
+    // The invitation: the link copied, the toast, and the daily task handed to the task manager
+    // (which reports it once a day).
+    processAppService(QStringLiteral("race-test-device"));
+    seat->invite();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+        SpellingSeatRules::inviteText(
+            AppConfig::roomLinkUrl() + QStringLiteral("/s/") + QString::number(roomNo())));
+    ASSERT_TRUE(waitUntil([&] { return infos.contains(QStringLiteral("分享链接已复制，快去发送吧！")); }));
+    EXPECT_TRUE(taskManager().isUnderWay(TaskManager::taskKey(uid(), TaskManager::Task::spellingShare)));
+
+    race_room_parts::openPlayerCard(room, uid());
+    auto *own = window->openDialog<SpellingPlayerInfoDialog>();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->cancelButton(), nullptr) << "no report of oneself";
+    EXPECT_EQ(own->transferButton(), nullptr);
+    own->dismiss();
+    race_room_parts::openPlayerCard(room, otherUid());
+    // A dismissed card is no longer open: the one found is the new one.
+    auto *card = window->openDialog<SpellingPlayerInfoDialog>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(card->cancelButton(), nullptr);
+    EXPECT_EQ(card->cancelButton()->text(), QStringLiteral("举报"));
+    ASSERT_NE(card->transferButton(), nullptr);
+    card->dismiss();
+
+    startRace(dialog);
+    race_room_parts::openPlayerCard(room, otherUid());
+    auto *late = window->openDialog<SpellingPlayerInfoDialog>();
+    ASSERT_NE(late, nullptr);
+    late->transferOwner();
+    ASSERT_TRUE(waitUntil([&] { return infos.contains(QStringLiteral("开赛后不能转让房主")); }));
+    EXPECT_EQ(room->game().owner(), uid());
+}
+
+TEST_F(RaceRoomDialogTest, DialogsOverTheRoomCloseWhenItIsDissolved)
+{
+    const auto room = ownRoomWithOther();
+    auto *dialog = SpellingRoomDialog::openRoom(room);
+    ASSERT_EQ(window->openDialog<SpellingRoomDialog>(), dialog);
+    dialog->openModify();
+    ASSERT_NE(window->openDialog<SpellingModifyDialog>(), nullptr);
+    race_room_parts::openPlayerCard(room, otherUid());
+    ASSERT_NE(window->openDialog<SpellingPlayerInfoDialog>(), nullptr);
+    seatOf(dialog)->askKick(otherUid(), false);
+    ASSERT_NE(window->openDialog<ConfirmDialog>(), nullptr);
+
+    QPointer<SpellingRoomDialog> open(dialog);
+    server->dissolve();
+    ASSERT_TRUE(waitUntil([&] { return !open || !open->isOpen(); }));
+    EXPECT_FALSE(anyOpen<SpellingModifyDialog>());
+    EXPECT_FALSE(anyOpen<SpellingPlayerInfoDialog>());
+    // Only the notice of the dissolved room follows.
+    auto *notice = window->openDialog<ConfirmDialog>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->titleLabel()->text(), QStringLiteral("房间解散"));
+    EXPECT_EQ(window->window->findChildren<ConfirmDialog *>().size(), 1);
+}
+
+TEST_F(RaceRoomDialogTest, AChatLineFollowsTheFetchedProfile)
+{
+    const auto room = ownRoomWithOther();
+    auto *dialog = SpellingRoomDialog::openRoom(room);
+    ASSERT_EQ(window->openDialog<SpellingRoomDialog>(), dialog);
+    auto *chat = dialog->chat();
+    ASSERT_NE(chat, nullptr);
+    // The sender's profile is not known when the line comes; the service knows a member.
+    PlayerCenter::clearCache();
+    profiles[otherUid()] = PlayerInfo {otherUid(), QStringLiteral("晚风"), {}, 0, VipType(VipType::advance)};
+    other->chatter().sendText(QStringLiteral("来了"));
+    const auto shows = [&](const QString &name) {
+        const auto labels = chat->list()->findChildren<QLabel *>();
+        return std::any_of(labels.begin(), labels.end(), [&](const QLabel *l) { return l->text() == name; });
+    };
+    ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("来了")); }));
+    ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("晚风")); }));
+    const auto members = chat->list()->findChildren<GlyphIcon *>(QStringLiteral("member"));
+    EXPECT_TRUE(
+        std::any_of(members.begin(), members.end(), [](const GlyphIcon *m) { return !m->isHidden(); }));
 }
 
 } // namespace
