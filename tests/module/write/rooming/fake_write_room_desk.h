@@ -5,10 +5,13 @@
 
 #include <QStringList>
 
+#include <coroutine>
 #include <deque>
+#include <utility>
 
 // The desktop side of a stay, recorded: every call by name, start at login as a flag, the answers
-// of the "离开小黑屋失败" confirmation from a queue (none: closed without a choice).
+// of the "离开小黑屋失败" confirmation from a queue (none: closed without a choice). With `holdConfirm`
+// the confirmation stays open until `releaseConfirm()`, as a dialog waits for the author.
 class FakeWriteRoomDesk : public WriteRoomDesk
 {
 public:
@@ -23,6 +26,15 @@ public:
     std::deque<std::optional<bool>> confirmAnswers;
     QStringList confirmMessages;
     QStringList leaveDialog;
+    bool holdConfirm = false;
+
+    // Answers the open confirmation; the stay goes on with the answer before this returns.
+    void releaseConfirm()
+    {
+        holdConfirm = false;
+        if (const std::coroutine_handle<> waiting = std::exchange(_heldConfirm, {}))
+            waiting.resume();
+    }
 
     QCoro::Task<void> enableStartup() override
     {
@@ -56,6 +68,8 @@ public:
     QCoro::Task<std::optional<bool>> confirmLeaveFailed(QString message) override
     {
         confirmMessages << message;
+        if (holdConfirm)
+            co_await Held {this};
         std::optional<bool> answer;
         if (!confirmAnswers.empty()) {
             answer = confirmAnswers.front();
@@ -68,4 +82,14 @@ public:
     {
         leaveDialog = {target, label, value};
     }
+
+private:
+    struct Held
+    {
+        FakeWriteRoomDesk *desk;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) noexcept { desk->_heldConfirm = waiting; }
+        void await_resume() const noexcept { }
+    };
+    std::coroutine_handle<> _heldConfirm;
 };

@@ -413,12 +413,14 @@ TEST_P(FinishFailureTest, AsksUntilTheServiceAcceptsOrTheAuthorGivesUp)
     enterStay(1, 500);
     failFirst(finishPath, c.answer, c.status);
     desk.confirmAnswers = {c.choice};
+    desk.holdConfirm = true;
     room->changeWrite(1, 600);
     ASSERT_TRUE(waitUntil([&] { return !desk.confirmMessages.isEmpty(); }));
     EXPECT_EQ(desk.confirmMessages.at(0), c.shown);
     EXPECT_TRUE(room->inRooming()) << "the window stays locked while the report is open";
     EXPECT_TRUE(desk.locked);
     EXPECT_FALSE(room->moder()->active());
+    desk.releaseConfirm();
 
     if (!c.choice) {
         timers.advance(4'999);
