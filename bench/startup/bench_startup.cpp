@@ -15,8 +15,6 @@
 // in a fresh home, and the baseline. Medians, with the spread.
 //
 //   bench_startup [runs]     (default 7; the programs' paths are built in)
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -37,6 +35,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <xcb/xcb.h>
 
 extern char **environ;
 
@@ -196,8 +195,8 @@ struct Home
         const std::string r = root.string();
         env.insert(env.end(),
             {"HOME=" + r, "XDG_RUNTIME_DIR=" + r + "/r", "XDG_DATA_HOME=" + r + "/.local/share",
-                "XDG_CONFIG_HOME=" + r + "/.config", "XDG_CACHE_HOME=" + r + "/.cache", "TMPDIR=" + r + "/tmp",
-                "DISPLAY=" + display, "CORVANE_FIRST_FRAME=1"});
+                "XDG_CONFIG_HOME=" + r + "/.config", "XDG_CACHE_HOME=" + r + "/.cache",
+                "TMPDIR=" + r + "/tmp", "DISPLAY=" + display, "CORVANE_FIRST_FRAME=1"});
         return env;
     }
 };
@@ -414,10 +413,12 @@ int main(int argc, char **argv)
             load = 0;
         std::fclose(file);
     }
-    std::printf("start-up: %d starts of each kind on Xvfb %s (1280x1024x24), interleaved; load average %.1f\n",
-        runs, x.display().c_str(), load);
+    std::printf(
+        "start-up: %d starts of each kind on Xvfb %s (1280x1024x24), interleaved; load average %.1f\n", runs,
+        x.display().c_str(), load);
     std::printf("  program %s\n  baseline %s\n", app.c_str(), baseline.c_str());
-    std::printf("medians in ms (min-max)             exec -> first frame     CPU by first frame   mapped -> first frame\n");
+    std::printf("medians in ms (min-max)             exec -> first frame     CPU by first frame   mapped -> "
+                "first frame\n");
     print("corvane, later start", later);
     print("corvane, first start (new home)", first);
     print("minimal Qt (tree + plain text)", minimal);

@@ -35,8 +35,8 @@ bool FirstFrameReport::eventFilter(QObject *watched, QEvent *event)
         page->removeEventFilter(this);
         // The window's frame is flushed right after this paint; the report follows on the next turn.
         QTimer::singleShot(0, this, [this] {
-            std::fprintf(stderr, "corvane-first-frame monotonic_ns=%lld cpu_ns=%lld\n", nanos(CLOCK_MONOTONIC),
-                nanos(CLOCK_PROCESS_CPUTIME_ID));
+            std::fprintf(stderr, "corvane-first-frame monotonic_ns=%lld cpu_ns=%lld\n",
+                nanos(CLOCK_MONOTONIC), nanos(CLOCK_PROCESS_CPUTIME_ID));
             std::fflush(stderr);
             deleteLater();
         });
