@@ -313,6 +313,7 @@ private:
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
         pid_t pid = 0;
+        _program = program;
         _startedAt = monotonicNanos();
         const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
@@ -344,9 +345,23 @@ private:
         }
         close(_stderr);
         _stderr = -1;
+        // A program without a handler of its own (the baseline) ends by the signal itself.
+        const bool clean = WIFEXITED(status) ? WEXITSTATUS(status) == 0 : WTERMSIG(status) == SIGTERM;
+        if (!clean) {
+            ++_uncleanEnds;
+            std::fprintf(stderr, "bench_startup: %s ended %s %d on SIGTERM\n", _program.c_str(),
+                WIFSIGNALED(status) ? "by signal" : "with status",
+                WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+        }
     }
 
+public:
+    int uncleanEnds() const { return _uncleanEnds; }
+
+private:
     std::string _display;
+    std::string _program;
+    int _uncleanEnds = 0;
     MapWatch _watch;
     int _stderr = -1;
     long long _startedAt = 0;
@@ -422,6 +437,7 @@ int main(int argc, char **argv)
     print("corvane, later start", later);
     print("corvane, first start (new home)", first);
     print("minimal Qt (tree + plain text)", minimal);
+    std::printf("starts that did not end cleanly on SIGTERM: %d\n", runner.uncleanEnds());
     std::printf("later start / minimal Qt: exec -> first frame %.2f, CPU %.2f\n",
         ratio(later, minimal, &Start::frameMs), ratio(later, minimal, &Start::cpuMs));
     return 0;
