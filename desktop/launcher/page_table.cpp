@@ -11,13 +11,20 @@
 #include "desktop/page/home/write/search/write_global_search_page.h"
 #include "desktop/page/home/write/space/workspace_setting_page.h"
 #include "desktop/page/home/write/write_page.h"
+#include "launcher/first_frame_report.h"
 #include "pages/splash_page.h"
 
 PageTable desktopPages()
 {
     return PageTable({
         {QStringLiteral("/"), [] { return new SplashPage; }, PageTransition::None, 0, true},
-        {QStringLiteral("/home"), [] { return new HomePage; }, PageTransition::Fade, 800, true},
+        {QStringLiteral("/home"),
+            [] {
+                auto *page = new HomePage;
+                FirstFrameReport::watch(page);
+                return page;
+            },
+            PageTransition::Fade, 800, true},
         {WritePage::route, [] { return new WritePage; }, PageTransition::SlideUp, 300, true},
         {BookPreviewPage::route, [] { return new BookPreviewPage; }, PageTransition::Fade, 300, false},
         {ImageCropPage::route, [] { return new ImageCropPage; }, PageTransition::Fade, 300, false},

@@ -40,7 +40,16 @@ QCoro::Task<> ProgramStart::run(QStringList arguments, SingleInstance *single)
         stage = QStringLiteral("WindowContainer");
         auto *window = new WindowContainer(lifecycle);
         window->setAttribute(Qt::WA_DeleteOnClose);
-        window->showRestored();
+        // The window comes up with the home page (or the failure of start-up), never blank; the
+        // caret plug-in loads after that first frame.
+        window->showWithFirstPage([window] {
+            try {
+                AppServices::instance().caretChannel = PluginHost::instance().loadCaretPlugin(window);
+            } catch (...) {
+                showFailure(
+                    BaseViewModel::errorText(std::current_exception()), QStringLiteral("at PluginHost"));
+            }
+        });
         Screens::setMainWindow(window->windowHandle());
         // Second starts that came during start-up are handled now: the window comes to the front,
         // and a link among the arguments is opened once the links are listened to.
@@ -48,8 +57,6 @@ QCoro::Task<> ProgramStart::run(QStringList arguments, SingleInstance *single)
             window->bringToFront();
             lifecycle->onSecondStart(args);
         });
-        stage = QStringLiteral("PluginHost");
-        AppServices::instance().caretChannel = PluginHost::instance().loadCaretPlugin(window);
     } catch (...) {
         failure = std::current_exception();
     }

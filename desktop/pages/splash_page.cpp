@@ -55,8 +55,9 @@ void SplashPage::showFailure(const QString &error)
     auto *screen = new StartupFailureScreen(error, QStringLiteral("at init"), this);
     layout->addWidget(caption);
     layout->addWidget(screen, 1);
-    caption->show(); // the page is already on screen
+    caption->show(); // the page is already shown in its window
     screen->show();
+    emit failureShown();
 }
 
 void SplashPage::paintEvent(QPaintEvent *)

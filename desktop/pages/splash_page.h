@@ -15,6 +15,9 @@ public:
     // Puts the failure screen with the window caption in place of the empty area.
     void showFailure(const QString &error);
 
+signals:
+    void failureShown();
+
 protected:
     void ready() override;
     void paintEvent(QPaintEvent *event) override;

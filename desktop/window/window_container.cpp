@@ -3,11 +3,15 @@
 #include "desktop/tool/window/window_size.h"
 #include "launcher/desktop_launcher.h"
 #include "lifecycle/desktop_app_lifecycle.h"
+#include "pages/splash_page.h"
 #include "tool/app/app_services.h"
 #include "tool/app/window_close_callbacks.h"
 #include "tool/log/common_log.h"
+#include "tool/route/route.h"
+#include "tool/route/route_navigator.h"
 #include "tool/storage/local_value_storage.h"
 #include "widget/dialog/confirm_dialog.h"
+#include "widget/route/navigator_view.h"
 #include "widget/scaffold/window_chrome.h"
 #include "window/exit_confirm_dialog.h"
 
@@ -18,6 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <utility>
 
 namespace {
 
@@ -61,7 +67,7 @@ WindowContainer::~WindowContainer()
     qApp->removeEventFilter(this);
 }
 
-void WindowContainer::showRestored()
+void WindowContainer::restoreGeometry()
 {
     const QSizeF minimum = WindowSizes::getMinimumSize();
     setMinimumSize(minimum.toSize());
@@ -73,6 +79,16 @@ void WindowContainer::showRestored()
     } else {
         resize(WindowSizes::loadWindowSize().toSize().expandedTo(minimumSize()));
     }
+}
+
+void WindowContainer::showRestored()
+{
+    restoreGeometry();
+    showPlaced();
+}
+
+void WindowContainer::showPlaced()
+{
     if (WindowSizes::loadMaximized())
         showMaximized();
     else
@@ -81,8 +97,31 @@ void WindowContainer::showRestored()
     raise();
 }
 
+void WindowContainer::showWithFirstPage(std::function<void()> afterFirstFrame)
+{
+    _afterFirstFrame = std::move(afterFirstFrame);
+    _waitingForPage = true;
+    // Placed and made now, so that its size and screen are known while the first page is built.
+    restoreGeometry();
+    winId();
+    const auto showOnce = [this] {
+        if (!_waitingForPage)
+            return;
+        _waitingForPage = false;
+        showPlaced();
+    };
+    connect(_launcher->navigator(), &RouteNavigator::routingChanged, this, [showOnce](Route *top, bool) {
+        if (top && top->isPage() && top->name() != QLatin1String("/"))
+            showOnce();
+    });
+    if (auto *splash = qobject_cast<SplashPage *>(_launcher->view()->topWidget()))
+        connect(splash, &SplashPage::failureShown, this, showOnce);
+}
+
 void WindowContainer::bringToFront()
 {
+    if (_waitingForPage)
+        return;
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized); // a maximised window stays maximised
     show();
@@ -234,6 +273,14 @@ void WindowContainer::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (isVisible() && !isMinimized())
         WindowSizes::saveWindowSize(QSizeF(size()));
+}
+
+void WindowContainer::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    // The frame is flushed right after this paint: what waits for it runs on the next turn.
+    if (_afterFirstFrame && !_waitingForPage)
+        QTimer::singleShot(0, this, std::exchange(_afterFirstFrame, {}));
 }
 
 Qt::Edges WindowContainer::edgesAt(const QPoint &globalPos) const

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class DesktopAppLifecycle;
 class DesktopLauncher;
 
@@ -22,6 +24,10 @@ public:
 
     // Applies the saved size, the minimum and the maximised state, then shows the window.
     void showRestored();
+    // Shows the window restored once a page other than the splash is on top, or once start-up has
+    // failed, so that it never comes up blank; `afterFirstFrame` runs once that first frame is on
+    // screen.
+    void showWithFirstPage(std::function<void()> afterFirstFrame);
     // The close sequence; answers whether the window was closed.
     QCoro::Task<bool> onWindowClose();
     void onWindowFocus();
@@ -29,16 +35,20 @@ public:
     void onWindowMinimize();
     bool minimizeFlag() const { return _minimized; }
 
-    // Brings the window to the front (a second start).
+    // Brings the window to the front (a second start); a window still waiting for its first page
+    // comes up with it.
     void bringToFront();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void restoreGeometry();
+    void showPlaced();
     Qt::Edges edgesAt(const QPoint &globalPos) const;
     QCoro::Task<bool> runCloseSequence();
     // Keeps the maximised state and closes, with nothing asked.
@@ -46,6 +56,8 @@ private:
 
     QPointer<DesktopAppLifecycle> _lifecycle;
     DesktopLauncher *_launcher;
+    std::function<void()> _afterFirstFrame;
+    bool _waitingForPage = false;
     bool _minimized = false;
     bool _closing = false;
     bool _allowClose = false;

@@ -77,7 +77,7 @@ protected:
         testkit::fillInert(AppServices::instance());
         _lifecycle = new TestLifecycle(QStringList());
         _window = new WindowContainer(_lifecycle);
-        _window->showRestored();
+        show();
         for (int i = 0; i < 100 && Routes::root()->currentName() != QLatin1String("/home"); ++i)
             spin(20);
     }
@@ -109,10 +109,49 @@ protected:
         return top && top->view() ? qobject_cast<QWidget *>(top->view())->findChild<BaseDialog *>() : nullptr;
     }
 
+    virtual void show() { _window->showRestored(); }
+
     std::unique_ptr<QTemporaryDir> _home;
     TestLifecycle *_lifecycle = nullptr;
     WindowContainer *_window = nullptr;
 };
+
+// The window as the program shows it: with its first page after the splash.
+class FirstPageWindowTest : public WindowTest
+{
+protected:
+    void show() override
+    {
+        _window->showWithFirstPage([this] {
+            _afterFirstFrame = true;
+            _visibleAfterFirstFrame = _window->isVisible();
+        });
+        _window->bringToFront(); // a second start during start-up
+        _hiddenWhileStarting = !_window->isVisible();
+        _sizedWhileStarting = _window->size();
+    }
+
+    bool _hiddenWhileStarting = false;
+    QSize _sizedWhileStarting;
+    bool _afterFirstFrame = false;
+    bool _visibleAfterFirstFrame = false;
+};
+
+// The splash is never on screen: the window is placed but hidden while start-up runs (a second start
+// does not bring it up), comes up with the home page whole (no fade from an empty page), and what
+// waits for the first frame runs once it is painted.
+TEST_F(FirstPageWindowTest, ComesUpWithTheHomePageNeverBlank)
+{
+    EXPECT_TRUE(_hiddenWhileStarting);
+    EXPECT_EQ(_sizedWhileStarting, QSize(1036, 729));
+    ASSERT_EQ(Routes::root()->currentName(), QStringLiteral("/home"));
+    EXPECT_TRUE(_window->isVisible());
+    QWidget *home = _window->launcher()->view()->topWidget();
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->graphicsEffect(), nullptr) << "the home page fades in from an empty window";
+    ASSERT_TRUE(waitUntil([&] { return _afterFirstFrame; }));
+    EXPECT_TRUE(_visibleAfterFirstFrame);
+}
 
 TEST_F(WindowTest, StartsOnTheHomeRouteAtTheDefaultSize)
 {

@@ -9,6 +9,22 @@ namespace {
 class SystemScheduler : public Scheduler
 {
 public:
+    SystemScheduler() = default;
+    SystemScheduler(const SystemScheduler &) = delete;
+    SystemScheduler &operator=(const SystemScheduler &) = delete;
+
+    // A timer can outlive its thread's scheduler: its context may be a static that goes at exit,
+    // after the thread's own objects. It is stopped and reports to the scheduler no more.
+    ~SystemScheduler() override
+    {
+        for (const QPointer<QTimer> &timer : std::as_const(_timers)) {
+            if (timer) {
+                timer->stop();
+                QObject::disconnect(timer, nullptr, timer, nullptr);
+            }
+        }
+    }
+
     Id schedule(std::chrono::milliseconds delay, QObject *context, std::function<void()> callback) override
     {
         const Id id = ++_lastId;

@@ -133,6 +133,10 @@ void NavigatorView::onPushed(Route *route)
     _covers.insert(route, covers);
     relayout();
 
+    // A page that comes while the view is off screen (the window before its first frame, or hidden)
+    // is shown as it is.
+    if (!isVisible())
+        return;
     if (transition == PageTransition::Fade && durationMs > 0) {
         auto *effect = new QGraphicsOpacityEffect(widget);
         widget->setGraphicsEffect(effect);

@@ -368,8 +368,8 @@ BaseDialog *openOverlayDialog()
 
 } // namespace
 
-// A start that failed (here on a full disk: no file may grow) ran nothing that could be synced:
-// closing its window asks nothing and closes it.
+// A start that failed (here on a full disk: no file may grow) brings the window up with the failure
+// and ran nothing that could be synced: closing its window asks nothing and closes it.
 TEST_F(AppAssemblyTest, AStartThatFailedClosesAtOnce)
 {
     std::unique_ptr<WindowContainer> window;
@@ -377,11 +377,12 @@ TEST_F(AppAssemblyTest, AStartThatFailedClosesAtOnce)
         const FileSizeLimit full(0);
         ASSERT_TRUE(full.active());
         window = std::make_unique<WindowContainer>(_lifecycle.get());
-        window->showRestored();
+        window->showWithFirstPage({});
         ASSERT_TRUE(waitUntil([&] { return window->findChild<StartupFailureScreen *>() != nullptr; }))
             << "the start did not fail";
     }
     EXPECT_TRUE(_lifecycle->startupFailed());
+    EXPECT_TRUE(window->isVisible()) << "the failure of start-up is not on screen";
     auto closing = window->onWindowClose();
     ASSERT_TRUE(waitUntil([&] { return !window->isVisible() || openOverlayDialog(); }));
     BaseDialog *asked = openOverlayDialog();
