@@ -149,6 +149,8 @@ int main(int argc, char **argv)
     // The app service of this run: the stay's creation and end; the sync service is nowhere.
     FakeAppService service;
     service.fail("/version/check", 1310, "已是最新版本");
+    // The user information: the short token the stay's calls carry.
+    service.ok("/primary/user/info", {{"basic", {{"token", "road-short-token"}, {"channel", "road"}}}});
     service.ok("/writer/room/create",
         {{"roomNo", "A1B2C3D"}, {"ling", 50}, {"lockMode", 1}, {"lockTarget", kTarget}, {"rescued", 0},
             {"rescueMax", 3}, {"whites", nullptr}, {"brakes", nullptr}});
