@@ -32,7 +32,8 @@ QWidget *WriteRoomOfficialRescueDialog::createBody()
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->addWidget(RoomParts::text(QStringLiteral("官方解救"), 15, std::nullopt, true));
-    _roomNo = RoomParts::text(QStringLiteral("请将您的小黑屋编号提供给官方：") + _locking.info.roomNo, 13);
+    _roomNo = RoomParts::text(
+        QStringLiteral("请将您的小黑屋编号提供给官方：") + _locking.moder->info().roomNo, 13);
     _roomNo->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(_roomNo);
     _code = new RoomCodeField(OfficialUnlockCode::length);
@@ -56,7 +57,7 @@ QCoro::Task<void> WriteRoomOfficialRescueDialog::confirm()
         Toasts::showInfo(unavailableText);
         co_return;
     }
-    if (!OfficialUnlockCode::matches(_locking.info.roomNo, _code->text())) {
+    if (!OfficialUnlockCode::matches(_locking.moder->info().roomNo, _code->text())) {
         Toasts::showInfo(QStringLiteral("解锁码错误"));
         co_return;
     }

@@ -67,10 +67,9 @@ QCoro::Task<void> QtWindowLock::lock()
     _locked = true;
     _flags = window->windowFlags();
     _states = window->windowState();
-    _wasFullScreen = window->isFullScreen();
     // Changing the flags hides the window; it is shown again below.
     window->setWindowFlags((_flags | Qt::WindowStaysOnTopHint) & ~escapeButtons);
-    if (_wasFullScreen)
+    if (wasFullScreen())
         window->show();
     else
         window->showFullScreen();
@@ -87,7 +86,7 @@ QCoro::Task<void> QtWindowLock::unlock()
     _locked = false;
     setSkipTaskbar(window, false);
     window->setWindowFlags(_flags);
-    if (_wasFullScreen)
+    if (wasFullScreen())
         window->show();
     else {
         window->setWindowState(_states & ~Qt::WindowFullScreen);

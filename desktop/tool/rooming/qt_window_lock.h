@@ -19,7 +19,7 @@ public:
     QCoro::Task<void> unlock() override;
     void raise() override;
 
-    bool wasFullScreen() const { return _wasFullScreen; }
+    bool wasFullScreen() const { return _states.testFlag(Qt::WindowFullScreen); }
 
     // Asks the window manager to keep the window off (or put it back on) the taskbar. Nothing
     // outside X11.
@@ -28,7 +28,7 @@ public:
 private:
     std::function<QWidget *()> _window;
     bool _locked = false;
-    bool _wasFullScreen = false;
     Qt::WindowFlags _flags;
+    // The window's states before the lock, full screen among them.
     Qt::WindowStates _states;
 };

@@ -1,6 +1,5 @@
 // The main road of an author in the real window: the first start in a fresh home, and the start
 // after it. `main_road <first|again> <shot folder>`; the script runs both phases in one home.
-#include "assembly/app_assembly.h"
 #include "desktop/page/home/bookshelf/book_in_group_page.h"
 #include "desktop/page/home/bookshelf/book_move_group_dialog.h"
 #include "desktop/page/home/bookshelf/book_profile_dialog.h"
@@ -15,9 +14,8 @@
 #include "desktop/page/home/write/contents/contents_list_model.h"
 #include "desktop/page/home/write/write_page.h"
 #include "desktop/page/home/write/write_stat_view.h"
-#include "launcher/program_start.h"
-#include "platform/single_instance.h"
 #include "road_driver.h"
+#include "road_steps.h"
 #include "tool/storage/file_dialogs.h"
 #include "widget/button/stable_btn.h"
 #include "widget/editor/edit_controller.h"
@@ -31,21 +29,15 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-QWidget *programWindow()
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top->isVisible() && top->inherits("WindowContainer"))
-            return top;
-    }
-    return nullptr;
-}
+using road_steps::openTheBook;
+using road_steps::shelf;
+using road_steps::tileRect;
+using road_steps::writePage;
 
 // The words the author writes on the first start and must find on the second.
 const QString kBookName = QStringLiteral("山海记");
@@ -72,64 +64,20 @@ private:
     QString _file;
 };
 
-// The shelf's display, or the group page's when a group is open.
-BookshelfDisplayView *shelf()
-{
-    if (auto *group = RoadDriver::find<BookInGroupPage>())
-        return group->displayView();
-    return RoadDriver::find<BookshelfDisplayView>();
-}
-
-// The first row of this kind on the shelf, or -1.
-int shelfRow(BookshelfItemModel::Kind kind)
-{
-    BookshelfDisplayView *view = shelf();
-    if (!view)
-        return -1;
-    const BookshelfItemModel *items = view->vm()->items();
-    for (int row = 0; row < items->rowCount(); ++row) {
-        if (items->kind(row) == kind)
-            return row;
-    }
-    return -1;
-}
-
-QRect tileRect(int row)
-{
-    ShelfItemView *items = shelf()->itemView();
-    return items->visualRect(items->model()->index(row, 0));
-}
-
-WritePage *writePage()
-{
-    return RoadDriver::find<WritePage>();
-}
-
 // The group tile on the shelf opens the group's page.
 QCoro::Task<> openTheGroup(RoadDriver &road)
 {
-    co_await road.waitFor([] { return shelfRow(BookshelfItemModel::Kind::group) >= 0; },
+    co_await road.waitFor([] { return road_steps::row(BookshelfItemModel::Kind::group) >= 0; },
         QStringLiteral("the group is on the shelf"));
-    const QRect tile = tileRect(shelfRow(BookshelfItemModel::Kind::group));
+    const QRect tile = tileRect(road_steps::row(BookshelfItemModel::Kind::group));
     co_await road.click(shelf()->itemView()->viewport(), tile.center());
     co_await road.waitFor([] { return RoadDriver::find<BookInGroupPage>() != nullptr; },
         QStringLiteral("the group page opens"));
 }
 
-QCoro::Task<> openTheBook(RoadDriver &road)
-{
-    co_await road.waitFor([] { return shelfRow(BookshelfItemModel::Kind::book) >= 0; },
-        QStringLiteral("the book is on the shelf"));
-    const QRect tile = tileRect(shelfRow(BookshelfItemModel::Kind::book));
-    co_await road.click(shelf()->itemView()->viewport(), tile.center());
-    co_await road.waitFor([] { return writePage() && writePage()->editor()->isVisible(); },
-        QStringLiteral("the writing page opens"));
-    co_await road.settle(600);
-}
-
 QCoro::Task<> firstStart(RoadDriver &road)
 {
-    co_await road.waitFor([] { return shelfRow(BookshelfItemModel::Kind::create) >= 0; },
+    co_await road.waitFor([] { return road_steps::row(BookshelfItemModel::Kind::create) >= 0; },
         QStringLiteral("the bookshelf shows its create tile"));
     co_await road.settle(400);
     road.shot(QStringLiteral("1_shelf"));
@@ -137,7 +85,7 @@ QCoro::Task<> firstStart(RoadDriver &road)
         throw RoadFailure("the first start does not show the shelf as a list");
 
     // Create a book: the create tile's button, a name through the input method, confirm.
-    const QRect tile = tileRect(shelfRow(BookshelfItemModel::Kind::create));
+    const QRect tile = tileRect(road_steps::row(BookshelfItemModel::Kind::create));
     const QPoint button = tile.topLeft() + shelf()->delegate()->createRect().center().toPoint();
     co_await road.click(shelf()->itemView()->viewport(), button);
     co_await road.waitFor([] { return RoadDriver::find<BookProfileDialog>() != nullptr; },
@@ -180,10 +128,10 @@ QCoro::Task<> firstStart(RoadDriver &road)
         QStringLiteral("the create-book dialog closes"));
 
     // Into a new group through the book's menu.
-    co_await road.waitFor([] { return shelfRow(BookshelfItemModel::Kind::book) >= 0; },
+    co_await road.waitFor([] { return road_steps::row(BookshelfItemModel::Kind::book) >= 0; },
         QStringLiteral("the book is on the shelf"));
     co_await road.settle(400);
-    const QRect bookTile = tileRect(shelfRow(BookshelfItemModel::Kind::book));
+    const QRect bookTile = tileRect(road_steps::row(BookshelfItemModel::Kind::book));
     co_await road.click(shelf()->itemView()->viewport(),
         bookTile.topLeft() + shelf()->delegate()->optionsRect().center().toPoint());
     co_await road.waitFor([] { return RoadDriver::findText(QStringLiteral("移至分组")) != nullptr; },
@@ -212,8 +160,8 @@ QCoro::Task<> firstStart(RoadDriver &road)
     co_await road.click(move->confirmButton());
     co_await road.waitFor(
         [] {
-            return shelfRow(BookshelfItemModel::Kind::group) >= 0
-                && shelfRow(BookshelfItemModel::Kind::book) < 0;
+            return road_steps::row(BookshelfItemModel::Kind::group) >= 0
+                && road_steps::row(BookshelfItemModel::Kind::book) < 0;
         },
         QStringLiteral("the book is in its group"));
 
@@ -248,14 +196,15 @@ QCoro::Task<> firstStart(RoadDriver &road)
 
 QCoro::Task<> againStart(RoadDriver &road)
 {
-    co_await road.waitFor([] { return shelfRow(BookshelfItemModel::Kind::group) >= 0; },
+    co_await road.waitFor([] { return road_steps::row(BookshelfItemModel::Kind::group) >= 0; },
         QStringLiteral("the group is on the shelf after a new start"));
     co_await road.settle(400);
     road.shot(QStringLiteral("5_shelf_again"));
     co_await openTheGroup(road);
-    co_await road.waitFor([] { return shelfRow(BookshelfItemModel::Kind::book) >= 0; },
+    co_await road.waitFor([] { return road_steps::row(BookshelfItemModel::Kind::book) >= 0; },
         QStringLiteral("the book is in its group after a new start"));
-    const QString cover = shelf()->vm()->items()->book(shelfRow(BookshelfItemModel::Kind::book))->cover.path;
+    const QString cover
+        = shelf()->vm()->items()->book(road_steps::row(BookshelfItemModel::Kind::book))->cover.path;
     const QImage stored(cover);
     if (!QFileInfo(cover).fileName().startsWith(QStringLiteral("img_")) || stored.size() != QSize(480, 640))
         throw RoadFailure(("the book's cover is not the 3:4 crop on disk: " + cover).toStdString());
@@ -277,38 +226,12 @@ QCoro::Task<> againStart(RoadDriver &road)
     road.shot(QStringLiteral("6_text_again"));
 }
 
-// Closes the window as the author does and answers the exit question when it comes.
-QCoro::Task<> closeWindow(RoadDriver &road)
+QCoro::Task<> walk(RoadDriver &road, QString phase)
 {
-    programWindow()->close();
-    for (int i = 0; i < 40 && programWindow(); ++i) {
-        if (QWidget *exit = RoadDriver::findText(QStringLiteral("确定"))) {
-            co_await road.click(exit);
-            break;
-        }
-        co_await road.settle(50);
-    }
-    co_await road.waitFor([] { return programWindow() == nullptr; }, QStringLiteral("the window closes"));
-}
-
-QCoro::Task<> drive(QString phase, QString shots, int *status)
-{
-    RoadDriver road(shots);
-    try {
-        if (phase == QLatin1String("first"))
-            co_await firstStart(road);
-        else
-            co_await againStart(road);
-        co_await closeWindow(road);
-        std::printf("main_road %s: passed\n", qPrintable(phase));
-        *status = 0;
-    } catch (const std::exception &failure) {
-        std::fprintf(stderr, "main_road %s: %s\n", qPrintable(phase), failure.what());
-        // A failed road may leave a dialog waiting; the run ends here, without the shut-down.
-        std::fflush(stderr);
-        std::_Exit(1);
-    }
-    QTimer::singleShot(0, qApp, [] { QApplication::exit(); });
+    if (phase == QLatin1String("first"))
+        co_await firstStart(road);
+    else
+        co_await againStart(road);
 }
 
 } // namespace
@@ -320,21 +243,8 @@ int main(int argc, char **argv)
         return 2;
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("corvane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("墨岚创作"));
-    // Closing the window ends the program by the driver, after the last check.
-    QApplication::setQuitOnLastWindowClosed(false);
-    SingleInstance single;
-    if (!single.listen())
-        return 3;
-    int status = 1;
     const QString phase = QString::fromLocal8Bit(argv[1]);
     const QString shots = QString::fromLocal8Bit(argv[2]);
-    QTimer::singleShot(0, &app, [&] {
-        ProgramStart::run({}, &single);
-        drive(phase, shots, &status);
-    });
-    QApplication::exec();
-    AppAssembly::shutdown();
-    return status;
+    return RoadDriver::runProgram(
+        "main_road", shots, [phase](RoadDriver &road) { return walk(road, phase); });
 }

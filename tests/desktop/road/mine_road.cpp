@@ -1,7 +1,6 @@
 // The statistics, settings and backup road of an author in the real window, in a fresh home: words
 // typed into a chapter show in "数据统计", a snapshot taken in "数据备份" shows in its list, and
 // choosing "夜间模式" in "设置" repaints the window. `mine_road <shot folder>`.
-#include "assembly/app_assembly.h"
 #include "desktop/page/home/bookshelf/bookshelf_display_view.h"
 #include "desktop/page/home/bookshelf/bookshelf_item_delegate.h"
 #include "desktop/page/home/bookshelf/vm/bookshelf_display_view_vm.h"
@@ -16,10 +15,8 @@
 #include "desktop/page/home/write/backup/write_data_backup_dialog.h"
 #include "desktop/page/home/write/write_page.h"
 #include "desktop/page/setting/theme_style_view.h"
-#include "launcher/program_start.h"
 #include "module/book/book_manager.h"
 #include "module/book/chapter_manager.h"
-#include "platform/single_instance.h"
 #include "road_driver.h"
 #include "tool/theme/theme_provider.h"
 #include "widget/button/stable_btn.h"
@@ -34,25 +31,14 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
 const QString kBookName = QStringLiteral("星河");
 const QString kTyped = QStringLiteral("今夜的星河格外明亮");
 const QString kSnapshotName = QStringLiteral("路上的快照");
-
-QWidget *programWindow()
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top->isVisible() && top->inherits("WindowContainer"))
-            return top;
-    }
-    return nullptr;
-}
 
 WritePage *writePage()
 {
@@ -75,7 +61,7 @@ int bookRow()
 // The mean colour of the window: what the author sees change with the theme.
 QColor windowTone()
 {
-    const QImage image = programWindow()->grab().toImage().scaled(32, 32);
+    const QImage image = RoadDriver::programWindow()->grab().toImage().scaled(32, 32);
     qint64 red = 0;
     qint64 green = 0;
     qint64 blue = 0;
@@ -221,37 +207,12 @@ QCoro::Task<> switchTheTheme(RoadDriver &road)
             ("the window did not turn dark: " + day.name() + " to " + night.name()).toStdString());
 }
 
-QCoro::Task<> closeWindow(RoadDriver &road)
+QCoro::Task<> walk(RoadDriver &road)
 {
-    programWindow()->close();
-    for (int i = 0; i < 40 && programWindow(); ++i) {
-        if (QWidget *exit = RoadDriver::findText(QStringLiteral("确定"))) {
-            co_await road.click(exit);
-            break;
-        }
-        co_await road.settle(50);
-    }
-    co_await road.waitFor([] { return programWindow() == nullptr; }, QStringLiteral("the window closes"));
-}
-
-QCoro::Task<> drive(QString shots, int *status)
-{
-    RoadDriver road(shots);
-    try {
-        co_await typeIntoAChapter(road);
-        co_await takeASnapshot(road);
-        co_await seeTheStatistics(road);
-        co_await switchTheTheme(road);
-        co_await closeWindow(road);
-        std::printf("mine_road: passed\n");
-        *status = 0;
-    } catch (const std::exception &failure) {
-        std::fprintf(stderr, "mine_road: %s\n", failure.what());
-        // A failed road may leave a dialog waiting; the run ends here, without the shut-down.
-        std::fflush(stderr);
-        std::_Exit(1);
-    }
-    QTimer::singleShot(0, qApp, [] { QApplication::exit(); });
+    co_await typeIntoAChapter(road);
+    co_await takeASnapshot(road);
+    co_await seeTheStatistics(road);
+    co_await switchTheTheme(road);
 }
 
 } // namespace
@@ -263,20 +224,6 @@ int main(int argc, char **argv)
         return 2;
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("corvane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("墨岚创作"));
-    // Closing the window ends the program by the driver, after the last check.
-    QApplication::setQuitOnLastWindowClosed(false);
-    SingleInstance single;
-    if (!single.listen())
-        return 3;
-    int status = 1;
     const QString shots = QString::fromLocal8Bit(argv[1]);
-    QTimer::singleShot(0, &app, [&] {
-        ProgramStart::run({}, &single);
-        drive(shots, &status);
-    });
-    QApplication::exec();
-    AppAssembly::shutdown();
-    return status;
+    return RoadDriver::runProgram("mine_road", shots, [](RoadDriver &road) { return walk(road); });
 }

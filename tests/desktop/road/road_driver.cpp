@@ -1,5 +1,9 @@
 #include "road_driver.h"
 
+#include "assembly/app_assembly.h"
+#include "launcher/program_start.h"
+#include "platform/single_instance.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoroTimer>
@@ -7,7 +11,11 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -25,11 +33,49 @@ QPoint pointIn(QWidget *widget, QPoint at)
     return widget->mapTo(widget->window(), local);
 }
 
+QCoro::Task<> drive(
+    const char *name, QString shots, std::function<QCoro::Task<>(RoadDriver &)> walk, int *status)
+{
+    RoadDriver road(shots);
+    try {
+        auto walking = walk(road);
+        co_await std::move(walking);
+        co_await road.closeProgram();
+        std::printf("%s: passed\n", name);
+        *status = 0;
+    } catch (const std::exception &failure) {
+        std::fprintf(stderr, "%s: %s\n", name, failure.what());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    QTimer::singleShot(0, qApp, [] { QApplication::exit(); });
+}
+
 } // namespace
 
 RoadDriver::RoadDriver(QString shotFolder)
     : _shotFolder(std::move(shotFolder))
 { }
+
+int RoadDriver::runProgram(
+    const char *name, QString shotFolder, std::function<QCoro::Task<>(RoadDriver &)> walk)
+{
+    QApplication::setApplicationName(QStringLiteral("corvane"));
+    QApplication::setApplicationDisplayName(QStringLiteral("墨岚创作"));
+    // Closing the window ends the program by the driver, after the last check.
+    QApplication::setQuitOnLastWindowClosed(false);
+    SingleInstance single;
+    if (!single.listen())
+        return 3;
+    int status = 1;
+    QTimer::singleShot(0, qApp, [&] {
+        ProgramStart::run({}, &single);
+        drive(name, shotFolder, walk, &status);
+    });
+    QApplication::exec();
+    AppAssembly::shutdown();
+    return status;
+}
 
 QCoro::Task<> RoadDriver::waitFor(std::function<bool()> ready, const QString &what, int limitMs)
 {
@@ -42,6 +88,15 @@ QCoro::Task<> RoadDriver::waitFor(std::function<bool()> ready, const QString &wh
         }
         co_await QCoro::sleepFor(std::chrono::milliseconds(50));
     }
+}
+
+QWidget *RoadDriver::programWindow()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->inherits("WindowContainer"))
+            return top;
+    }
+    return nullptr;
 }
 
 QWidget *RoadDriver::findText(const QString &text)
@@ -110,14 +165,24 @@ QCoro::Task<> RoadDriver::commitInputMethod(const QString &preedit, const QStrin
     co_await settle(40);
 }
 
+QCoro::Task<> RoadDriver::closeProgram()
+{
+    programWindow()->close();
+    // The exit question, and the one about data the cloud does not have yet: quit all the same.
+    for (int i = 0; i < 80 && programWindow(); ++i) {
+        for (const QString &answer : {QStringLiteral("确定"), QStringLiteral("直接退出")}) {
+            if (QWidget *button = findText(answer))
+                co_await click(button);
+        }
+        co_await settle(50);
+    }
+    co_await waitFor([] { return programWindow() == nullptr; }, QStringLiteral("the window closes"));
+}
+
 void RoadDriver::shot(const QString &name) const
 {
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top->isVisible() && top->inherits("WindowContainer")) {
-            top->grab().save(_shotFolder + "/road_" + name + ".png");
-            return;
-        }
-    }
+    if (QWidget *top = programWindow())
+        top->grab().save(_shotFolder + "/road_" + name + ".png");
 }
 
 QCoro::Task<> RoadDriver::settle(int ms)

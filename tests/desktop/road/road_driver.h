@@ -18,6 +18,12 @@ class RoadDriver
 public:
     explicit RoadDriver(QString shotFolder);
 
+    // Starts the program in this process's QApplication and walks `walk` through its window; ends
+    // with closing the window. A failure is printed with the road's name and ends the process at
+    // once (a failed road may leave a dialog waiting). The exit status of the run.
+    static int runProgram(
+        const char *name, QString shotFolder, std::function<QCoro::Task<>(RoadDriver &)> walk);
+
     const QString &shotFolder() const { return _shotFolder; }
 
     // Waits until `ready` answers true, polling on the event loop; throws "<what>" after the limit.
@@ -32,6 +38,8 @@ public:
         }
         return nullptr;
     }
+    // The program's main window while it shows.
+    static QWidget *programWindow();
     // A visible button, label or control known by `text` (its text or accessible name).
     static QWidget *findText(const QString &text);
 
@@ -43,6 +51,10 @@ public:
     QCoro::Task<> pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // What an input method does when the author picks a candidate: a preedit, then the commit.
     QCoro::Task<> commitInputMethod(const QString &preedit, const QString &commit);
+
+    // Closes the window as the author does, answers the exit question when it comes, and waits
+    // until the window has gone.
+    QCoro::Task<> closeProgram();
 
     // Saves the program's window into the shot folder as <name>.png.
     void shot(const QString &name) const;

@@ -2,7 +2,6 @@
 // account box, signs in with a password against a loopback app service, sees the account box change,
 // keeps the guest's books apart, signs out and finds the guest with its book again.
 // `sign_in_road <shot folder>`; sign_in_road.sh runs it in a fresh home under Xvfb.
-#include "assembly/app_assembly.h"
 #include "desktop/page/home/bookshelf/bookshelf_display_view.h"
 #include "desktop/page/home/bookshelf/vm/bookshelf_display_view_vm.h"
 #include "desktop/page/home/bookshelf/vm/bookshelf_item_model.h"
@@ -12,10 +11,8 @@
 #include "desktop/page/home/login/login_page.h"
 #include "desktop/page/home/login/login_route.h"
 #include "desktop/page/home/master_info.h"
-#include "launcher/program_start.h"
 #include "module/account/master.h"
 #include "module/book/book_manager.h"
-#include "platform/single_instance.h"
 #include "road_driver.h"
 #include "testkit/app_service/fake_app_service.h"
 #include "tool/log/common_log.h"
@@ -28,10 +25,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -40,15 +35,6 @@ const QString kAuthor = QStringLiteral("墨岚作者");
 const QString kPhone = QStringLiteral("13800138000");
 const QString kPassword = QStringLiteral("Road_pass7");
 const std::string kToken(64, 'R');
-
-QWidget *programWindow()
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top->isVisible() && top->inherits("WindowContainer"))
-            return top;
-    }
-    return nullptr;
-}
 
 QStringList shelfBooks()
 {
@@ -159,46 +145,22 @@ void scanLog()
         throw RoadFailure("the log does not tell of the sign-in");
 }
 
-QCoro::Task<> closeWindow(RoadDriver &road)
+QCoro::Task<> walk(RoadDriver &road, FakeAppService *service)
 {
-    programWindow()->close();
-    for (int i = 0; i < 40 && programWindow(); ++i) {
-        if (QWidget *exit = RoadDriver::findText(QStringLiteral("确定"))) {
-            co_await road.click(exit);
-            break;
-        }
-        co_await road.settle(50);
-    }
-    co_await road.waitFor([] { return programWindow() == nullptr; }, QStringLiteral("the window closes"));
-}
-
-QCoro::Task<> drive(QString shots, FakeAppService *service, int *status)
-{
-    RoadDriver road(shots);
-    try {
-        co_await road.waitFor(
-            [] { return RoadDriver::find<HomePage>() && RoadDriver::find<BookshelfDisplayView>(); },
-            QStringLiteral("the home page shows the shelf"));
-        auto creating = bookManager().create(kGuestBook, FileValue {}, QString());
-        co_await std::move(creating);
-        co_await signIn(road);
-        const Json body = service->body("/oauth/loginEasy");
-        if (body.value("identity", "") != kPhone.toStdString()
-            || body.value("credential", "") != kPassword.toStdString())
-            throw RoadFailure("the sign-in request does not carry the phone and the password");
-        co_await signOut(road);
-        if (service->count("/primary/auth/logout") != 1)
-            throw RoadFailure("the service was not told of the sign-out");
-        scanLog();
-        co_await closeWindow(road);
-        std::printf("sign_in_road: passed\n");
-        *status = 0;
-    } catch (const std::exception &failure) {
-        std::fprintf(stderr, "sign_in_road: %s\n", failure.what());
-        std::fflush(stderr);
-        std::_Exit(1);
-    }
-    QTimer::singleShot(0, qApp, [] { QApplication::exit(); });
+    co_await road.waitFor(
+        [] { return RoadDriver::find<HomePage>() && RoadDriver::find<BookshelfDisplayView>(); },
+        QStringLiteral("the home page shows the shelf"));
+    auto creating = bookManager().create(kGuestBook, FileValue {}, QString());
+    co_await std::move(creating);
+    co_await signIn(road);
+    const Json body = service->body("/oauth/loginEasy");
+    if (body.value("identity", "") != kPhone.toStdString()
+        || body.value("credential", "") != kPassword.toStdString())
+        throw RoadFailure("the sign-in request does not carry the phone and the password");
+    co_await signOut(road);
+    if (service->count("/primary/auth/logout") != 1)
+        throw RoadFailure("the service was not told of the sign-out");
+    scanLog();
 }
 
 } // namespace
@@ -211,9 +173,6 @@ int main(int argc, char **argv)
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("corvane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("墨岚创作"));
-    QApplication::setQuitOnLastWindowClosed(false);
 
     // The app service of this run; the sync service is nowhere (its calls fail, as offline).
     FakeAppService service;
@@ -224,16 +183,7 @@ int main(int argc, char **argv)
     qputenv("CORVANE_APP_HOST", service.base().toUtf8());
     qputenv("CORVANE_SYNC_HOST", "http://127.0.0.1:9");
 
-    SingleInstance single;
-    if (!single.listen())
-        return 3;
-    int status = 1;
     const QString shots = QString::fromLocal8Bit(argv[1]);
-    QTimer::singleShot(0, &app, [&] {
-        ProgramStart::run({}, &single);
-        drive(shots, &service, &status);
-    });
-    QApplication::exec();
-    AppAssembly::shutdown();
-    return status;
+    return RoadDriver::runProgram(
+        "sign_in_road", shots, [&service](RoadDriver &road) { return walk(road, &service); });
 }

@@ -2,7 +2,6 @@
 // centre, changes the nickname and sets a pattern lock drawn with the mouse; the second start in the
 // same home is held by the pattern lock until the pattern is drawn again.
 // `user_centre_road first|again <shot folder>`; user_centre_road.sh runs both in a fresh home.
-#include "assembly/app_assembly.h"
 #include "desktop/page/home/bookshelf/bookshelf_display_view.h"
 #include "desktop/page/home/home_page.h"
 #include "desktop/page/home/login/login_button.h"
@@ -15,10 +14,8 @@
 #include "desktop/page/home/user/gesture_recognize_page.h"
 #include "desktop/page/home/user/profile_dialogs.h"
 #include "desktop/page/home/user/user_info_view.h"
-#include "launcher/program_start.h"
 #include "module/account/master.h"
 #include "module/helper/gesture_lock.h"
-#include "platform/single_instance.h"
 #include "road_driver.h"
 #include "testkit/app_service/fake_app_service.h"
 #include "tool/log/common_log.h"
@@ -33,10 +30,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -46,15 +41,6 @@ const QString kPhone = QStringLiteral("13800138000");
 const QString kPassword = QStringLiteral("Road_pass7");
 const std::string kToken(64, 'U');
 const QList<int> kPattern {0, 1, 2, 5, 8};
-
-QWidget *programWindow()
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top->isVisible() && top->inherits("WindowContainer"))
-            return top;
-    }
-    return nullptr;
-}
 
 MasterInfo *accountBox()
 {
@@ -224,43 +210,19 @@ void scanLog()
     }
 }
 
-QCoro::Task<> closeWindow(RoadDriver &road)
+QCoro::Task<> walk(RoadDriver &road, bool first, FakeAppService *service)
 {
-    programWindow()->close();
-    for (int i = 0; i < 40 && programWindow(); ++i) {
-        if (QWidget *exit = RoadDriver::findText(QStringLiteral("确定"))) {
-            co_await road.click(exit);
-            break;
-        }
-        co_await road.settle(50);
+    if (first) {
+        co_await road.waitFor(
+            [] { return RoadDriver::find<HomePage>() && RoadDriver::find<BookshelfDisplayView>(); },
+            QStringLiteral("the home page shows the shelf"));
+        co_await signIn(road);
+        co_await changeNickname(road, service);
+        co_await setPatternLock(road);
+    } else {
+        co_await unlock(road);
     }
-    co_await road.waitFor([] { return programWindow() == nullptr; }, QStringLiteral("the window closes"));
-}
-
-QCoro::Task<> drive(bool first, QString shots, FakeAppService *service, int *status)
-{
-    RoadDriver road(shots);
-    try {
-        if (first) {
-            co_await road.waitFor(
-                [] { return RoadDriver::find<HomePage>() && RoadDriver::find<BookshelfDisplayView>(); },
-                QStringLiteral("the home page shows the shelf"));
-            co_await signIn(road);
-            co_await changeNickname(road, service);
-            co_await setPatternLock(road);
-        } else {
-            co_await unlock(road);
-        }
-        scanLog();
-        co_await closeWindow(road);
-        std::printf("user_centre_road: passed\n");
-        *status = 0;
-    } catch (const std::exception &failure) {
-        std::fprintf(stderr, "user_centre_road: %s\n", failure.what());
-        std::fflush(stderr);
-        std::_Exit(1);
-    }
-    QTimer::singleShot(0, qApp, [] { QApplication::exit(); });
+    scanLog();
 }
 
 } // namespace
@@ -273,9 +235,6 @@ int main(int argc, char **argv)
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("corvane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("墨岚创作"));
-    QApplication::setQuitOnLastWindowClosed(false);
 
     const bool first = QString::fromLocal8Bit(argv[1]) == QStringLiteral("first");
     FakeAppService service;
@@ -288,16 +247,7 @@ int main(int argc, char **argv)
     qputenv("CORVANE_APP_HOST", service.base().toUtf8());
     qputenv("CORVANE_SYNC_HOST", "http://127.0.0.1:9");
 
-    SingleInstance single;
-    if (!single.listen())
-        return 3;
-    int status = 1;
     const QString shots = QString::fromLocal8Bit(argv[2]);
-    QTimer::singleShot(0, &app, [&] {
-        ProgramStart::run({}, &single);
-        drive(first, shots, &service, &status);
-    });
-    QApplication::exec();
-    AppAssembly::shutdown();
-    return status;
+    return RoadDriver::runProgram("user_centre_road", shots,
+        [first, &service](RoadDriver &road) { return walk(road, first, &service); });
 }

@@ -1,29 +1,19 @@
-// The write room on a real X server with a window manager: entering a stay locks the window (above,
-// full screen, off the taskbar, as the window manager reports it), writes the autostart entry and
-// inhibits the screen saver on the session bus; typing to the target lifts all of it again.
-
-#include "data/api/api_wrapper.h"
-#include "data/api/memory_account.h"
-#include "data/api/writer_api.h"
-#include "desktop/page/rooming/app_write_room.h"
-#include "desktop/tool/rooming/power_actions.h"
-#include "desktop/tool/rooming/qt_window_lock.h"
-#include "desktop/tool/rooming/screen_saver_inhibitor.h"
+// The write room in the real program on a real X server with a window manager: entering a stay locks
+// the program's window (above, full screen, off the taskbar, as the window manager reports it),
+// writes the autostart entry and inhibits the screen saver on the session bus; the author types to
+// the target in the writing page, the typing reaching the stay as the program routes it, and all of
+// it is lifted again. `write_room_road <shot folder>`; write_room_road.sh runs it in a fresh home.
 #include "desktop/tool/rooming/xdg_autostart.h"
-#include "testkit/app_service/loopback_server.h"
-#include "tool/screen/wakelock_kit.h"
-#include "tool/storage/local_value_storage.h"
+#include "module/write/rooming/write_room.h"
+#include "road_driver.h"
+#include "road_steps.h"
+#include "testkit/app_service/fake_app_service.h"
 
 #include <QApplication>
-#include <QCoroTimer>
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
-#include <QInputMethodEvent>
-#include <QLineEdit>
 #include <QProcess>
-#include <QTest>
-#include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
@@ -53,26 +43,14 @@ public slots:
     }
 };
 
-// The power actions are never the machine's.
-class NoPower : public PowerActions
-{
-public:
-    QCoro::Task<void> run(int) override { co_return; }
-};
+constexpr qint64 kTarget = 500;
 
-void step(const char *what)
+// The window manager's state of the program's window (its id changes when the lock changes flags).
+QString wmState()
 {
-    std::fprintf(stderr, "write_room_road: %s\n", what);
-}
-
-[[noreturn]] void fail(const QString &what)
-{
-    std::fprintf(stderr, "write_room_road: %s\n", what.toUtf8().constData());
-    std::exit(1);
-}
-
-QString wmState(QWidget *window)
-{
+    QWidget *window = RoadDriver::programWindow();
+    if (!window || !window->windowHandle())
+        return QString();
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"),
         {QStringLiteral("-id"), QString::number(window->windowHandle()->winId()),
@@ -81,155 +59,107 @@ QString wmState(QWidget *window)
     return QString::fromLocal8Bit(xprop.readAllStandardOutput() + xprop.readAllStandardError());
 }
 
-QCoro::Task<> waitUntil(std::function<bool()> ready, const QString &what)
+bool locked()
 {
-    // A bound for an event that never comes, not a deadline: a minute, as the testkit's.
-    for (int i = 0; i < 1200; ++i) {
-        if (ready())
-            co_return;
-        QTimer tick;
-        tick.start(50);
-        co_await qCoro(tick).waitForTimeout();
-    }
-    fail(QStringLiteral("no ") + what);
+    const QString state = wmState();
+    return state.contains(QStringLiteral("_NET_WM_STATE_ABOVE"))
+        && state.contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN"))
+        && state.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"));
 }
 
-std::string envelope(const std::string &data)
+bool restored()
 {
-    return R"({"code":200,"desc":"成功","data":)" + data + "}";
+    const QString state = wmState();
+    return !state.isEmpty() && !state.contains(QStringLiteral("_NET_WM_STATE_ABOVE"))
+        && !state.contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN"))
+        && !state.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"));
 }
 
-QCoro::Task<> walk(
-    QWidget *window, QLineEdit *editor, AppWriteRoom *room, FakeScreenSaver *saver, XdgAutostart *autostart)
+QCoro::Task<> walk(RoadDriver &road, FakeScreenSaver *saver)
 {
-    step("start at login");
-    auto connecting = room->room().connect();
+    co_await road.waitFor(
+        [] {
+            QWidget *window = RoadDriver::programWindow();
+            return window && window->windowHandle() && window->windowHandle()->isExposed();
+        },
+        QStringLiteral("the program's window on the screen"));
+    const Json login = FakeAppService::loginData(8804, std::string(64, 'W'), "墨岚作者", "13800138000", 100);
+    co_await road_steps::signInWithABook(LoginDto::fromJson(login), QStringLiteral("小黑屋的书"));
+    co_await road_steps::openTheBook(road);
+    co_await road_steps::startAChapter(road);
+
+    // Only ever the fresh home's autostart folder, never the machine's.
+    const QString autostart = XdgAutostart().filePath();
+    if (!autostart.startsWith(QDir(road.shotFolder()).absolutePath() + QLatin1Char('/')))
+        throw RoadFailure(("autostart outside the road's home: " + autostart).toStdString());
+    WriteRoom *room = roomingInstance();
+    if (!room)
+        throw RoadFailure("the program has no write room");
+    auto connecting = room->connect();
     const bool connected = co_await std::move(connecting);
     if (!connected)
-        fail(QStringLiteral("start at login"));
-    step("create the stay");
-    auto creating = room->room().create(LockMode::writeWord, 500);
+        throw RoadFailure("the program cannot start at login");
+    auto creating = room->create(LockMode::writeWord, kTarget);
     co_await std::move(creating);
-    step("wait for the window manager's state");
-
-    auto locked = waitUntil(
-        [window] {
-            const QString state = wmState(window);
-            return state.contains(QStringLiteral("_NET_WM_STATE_ABOVE"))
-                && state.contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN"))
-                && state.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"));
-        },
-        QStringLiteral("locked window state"));
-    co_await std::move(locked);
-    if (!QFile::exists(autostart->filePath()))
-        fail(QStringLiteral("autostart entry at ") + autostart->filePath());
-    auto inhibited = waitUntil([saver] { return saver->inhibits == 1; }, QStringLiteral("Inhibit call"));
+    co_await road.waitFor(locked, QStringLiteral("the window manager locks the window"));
+    if (!QFile::exists(autostart))
+        throw RoadFailure(("no autostart entry at " + autostart).toStdString());
+    auto inhibited = road.waitFor(
+        [saver] { return saver->inhibits == 1; }, QStringLiteral("the screen saver inhibited"));
     co_await std::move(inhibited);
+    road.shot(QStringLiteral("write_room_1_locked"));
 
-    step("type to the target");
-    // The author types; every change of the word count goes to the stay as the collector sends it.
-    editor->setFocus();
-    for (int i = 0; i < 5; ++i) {
-        // As an input method commits Chinese text.
-        QInputMethodEvent commit;
-        commit.setCommitString(QStringLiteral("写"));
-        QCoreApplication::sendEvent(editor, &commit);
-        room->room().changeWrite(2, 100);
-    }
-    if (editor->text() != QString(5, QChar(0x5199)))
-        fail(QStringLiteral("typed text: ") + editor->text());
-    auto left = waitUntil([room] { return !room->room().inRooming(); }, QStringLiteral("end of the stay"));
-    co_await std::move(left);
-    auto unlocked = waitUntil(
-        [window] {
-            const QString state = wmState(window);
-            return !state.contains(QStringLiteral("_NET_WM_STATE_ABOVE"))
-                && !state.contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN"))
-                && !state.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"));
-        },
-        QStringLiteral("restored window state"));
-    co_await std::move(unlocked);
-    auto released = waitUntil([saver] { return saver->uninhibits == 1; }, QStringLiteral("UnInhibit call"));
+    // The author types to the target; the program credits the stay with what the editor counts.
+    co_await road.typeKeys(QStringLiteral("go "));
+    co_await road_steps::writeChinese(road, int(kTarget));
+    auto ended
+        = road.waitFor([room] { return !room->inRooming(); }, QStringLiteral("the stay ends at its target"));
+    co_await std::move(ended);
+    co_await road.waitFor(restored, QStringLiteral("the window manager restores the window"));
+    auto released = road.waitFor(
+        [saver] { return saver->uninhibits == 1; }, QStringLiteral("the screen saver released"));
     co_await std::move(released);
-    auto removed = waitUntil(
-        [autostart] { return !QFile::exists(autostart->filePath()); }, QStringLiteral("autostart removed"));
+    auto removed = road.waitFor(
+        [autostart] { return !QFile::exists(autostart); }, QStringLiteral("autostart removed"));
     co_await std::move(removed);
-    std::printf("write_room_road: passed\n");
-    QCoreApplication::exit(0);
-}
-
-// Nobody waits for the road: its failure ends the run with its message.
-QCoro::Task<> road(
-    QWidget *window, QLineEdit *editor, AppWriteRoom *room, FakeScreenSaver *saver, XdgAutostart *autostart)
-{
-    try {
-        auto walking = walk(window, editor, room, saver, autostart);
-        co_await std::move(walking);
-    } catch (const AppException &error) {
-        fail(error.message());
-    } catch (const std::exception &error) {
-        fail(QString::fromUtf8(error.what()));
-    }
+    road.shot(QStringLiteral("write_room_2_restored"));
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: write_room_road <shot folder>\n");
+        return 2;
+    }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
-    QCoro::waitFor(kv().preInit(QDir(out).filePath(QStringLiteral("write_room/data"))));
 
     FakeScreenSaver saver;
-    QDBusConnection service
+    QDBusConnection bus
         = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("road-screensaver"));
-    if (!service.registerService(QStringLiteral("org.freedesktop.ScreenSaver"))
-        || !service.registerObject(
-            QStringLiteral("/org/freedesktop/ScreenSaver"), &saver, QDBusConnection::ExportAllSlots))
-        fail(QStringLiteral("the fake ScreenSaver on the session bus"));
+    if (!bus.registerService(QStringLiteral("org.freedesktop.ScreenSaver"))
+        || !bus.registerObject(
+            QStringLiteral("/org/freedesktop/ScreenSaver"), &saver, QDBusConnection::ExportAllSlots)) {
+        std::fprintf(stderr, "write_room_road: no fake ScreenSaver on the session bus\n");
+        return 1;
+    }
 
-    LoopbackServer server;
-    server.answerJson("/writer/room/create",
-        envelope(R"({"roomNo":"A1B2C3D","ling":50,"lockMode":1,"lockTarget":500,"rescued":0,"rescueMax":3,)"
-                 R"("whites":null,"brakes":null})"));
-    server.answerJson("/writer/room/finish", envelope("null"));
-    const QString base = server.base();
-    // A signed-in author: the room calls carry a login and are signed.
-    static MemoryAccount account;
-    account.sTokenValue = QStringLiteral("road-short");
-    ApiWrapper::installSetup([base] {
-        ApiSetup setup;
-        setup.appHost = base;
-        setup.syncHost = base;
-        setup.device = QStringLiteral("3:1:write-room-road");
-        setup.cacheDir = QDir::temp().filePath(QStringLiteral("write_room_road_cache"));
-        setup.account = &account;
-        setup.deviceName = []() -> QCoro::Task<QString> { co_return QStringLiteral("road"); };
-        setup.signRc = QStringLiteral("road-rc");
-        return setup;
-    });
+    // The app service of this run: the stay's creation and end; the sync service is nowhere.
+    FakeAppService service;
+    service.fail("/version/check", 1310, "已是最新版本");
+    // The user information: the short token the stay's calls carry.
+    service.ok("/primary/user/info", {{"basic", {{"token", "road-short-token"}, {"channel", "road"}}}});
+    service.ok("/writer/room/create",
+        {{"roomNo", "A1B2C3D"}, {"ling", 50}, {"lockMode", 1}, {"lockTarget", kTarget}, {"rescued", 0},
+            {"rescueMax", 3}, {"whites", nullptr}, {"brakes", nullptr}});
+    service.ok("/writer/room/finish");
+    qputenv("CORVANE_APP_HOST", service.base().toUtf8());
+    qputenv("CORVANE_SYNC_HOST", "http://127.0.0.1:9");
 
-    QWidget window;
-    window.resize(800, 600);
-    auto *editor = new QLineEdit(&window);
-    editor->setGeometry(20, 20, 400, 30);
-    window.show();
-
-    QtWindowLock lock([&window] { return &window; });
-    XdgAutostart autostart;
-    // Only ever the fresh home's autostart folder, never the machine's.
-    if (!autostart.filePath().startsWith(QDir(out).absolutePath() + QLatin1Char('/')))
-        fail(QStringLiteral("autostart outside the road's home: ") + autostart.filePath());
-    NoPower power;
-    ScreenSaverInhibitor inhibitor;
-    WakelockKit::setPlatformSwitch([&inhibitor](bool on) { inhibitor.setKeepOn(on); });
-    AppWriteRoom room(lock, autostart, power);
-
-    QTimer::singleShot(500, &app, [&] { road(&window, editor, &room, &saver, &autostart); });
-    QTimer::singleShot(110000, &app, [] { fail(QStringLiteral("time is up")); });
-    const int rc = app.exec();
-    WakelockKit::setPlatformSwitch({});
-    return rc;
+    return RoadDriver::runProgram("write_room_road", QString::fromLocal8Bit(argv[1]),
+        [&saver](RoadDriver &road) { return walk(road, &saver); });
 }
 
 #include "write_room_road.moc"

@@ -115,7 +115,7 @@ std::optional<WriteRoomLocking> WriteRoom::locking() const
 {
     if (!_moder)
         return std::nullopt;
-    return WriteRoomLocking {_moder->info(), _moder};
+    return WriteRoomLocking {_moder};
 }
 
 std::optional<WriteRoomInfo> WriteRoom::loadInfo()

@@ -16,11 +16,10 @@ class Scheduler;
 class WriteRoomDesk;
 class WriterApi;
 
-// The running stay as the dialogs and the writing page see it: its record and its progress keeper,
-// which stays readable (with the way the stay ended) after the stay is over.
+// The running stay as the dialogs and the writing page see it: its progress keeper, which holds the
+// stay's current record and stays readable (with the way the stay ended) after the stay is over.
 struct WriteRoomLocking
 {
-    WriteRoomInfo info;
     std::shared_ptr<WriteModer> moder;
 };
 

@@ -13,7 +13,7 @@ QString WriteRoomFriendRescueDialogVm::roomNo() const
 {
     const WriteRoom *room = _room ? _room : roomingInstance();
     const auto locking = room ? room->locking() : std::nullopt;
-    return locking ? locking->info.roomNo : QString();
+    return locking ? locking->moder->info().roomNo : QString();
 }
 
 QCoro::Task<bool> WriteRoomFriendRescueDialogVm::refreshRescue()
