@@ -1,5 +1,6 @@
 #pragma once
 
+#include "proto_bytes.h"
 #include "spelling_messages.pb.h"
 
 #include <QByteArray>
@@ -8,7 +9,7 @@ namespace racepb = corvane::spelling;
 
 // The word-race messages as the push connection carries them: the message ids, and the bodies
 // written and read. decode throws AppException for bytes that are no such message.
-class SpellingCodec
+class SpellingCodec : public ProtoBytes
 {
 public:
     enum Id : quint32 {
@@ -47,15 +48,9 @@ public:
     template<typename Message> static Message decode(quint32 id, const QByteArray &bytes)
     {
         Message message;
-        if (!message.ParseFromArray(bytes.constData(), int(bytes.size())))
+        if (!parse(bytes, message))
             failDecode(id);
         return message;
-    }
-
-    template<typename Message> static QByteArray encode(const Message &message)
-    {
-        const std::string bytes = message.SerializeAsString();
-        return QByteArray(bytes.data(), qsizetype(bytes.size()));
     }
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "proto_bytes.h"
 #include "sync_messages.pb.h"
 
 #include <QByteArray>
@@ -10,21 +11,15 @@ using SyncResponse = corvane::sync::SyncResponse;
 
 // The instant-sync messages as the push connection carries them. decode throws AppException for
 // bytes that are no such message.
-class SyncMessageCodec
+class SyncMessageCodec : public ProtoBytes
 {
 public:
     template<typename Message> static Message decode(const QByteArray &bytes)
     {
         Message message;
-        if (!message.ParseFromArray(bytes.constData(), int(bytes.size())))
+        if (!parse(bytes, message))
             failDecode();
         return message;
-    }
-
-    template<typename Message> static QByteArray encode(const Message &message)
-    {
-        const std::string bytes = message.SerializeAsString();
-        return QByteArray(bytes.data(), qsizetype(bytes.size()));
     }
 
 private:

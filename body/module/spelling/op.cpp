@@ -20,9 +20,8 @@ Op::Op(SpellingGame &game)
 bool Op::send(const char *tag, quint32 id, const google::protobuf::MessageLite &message, bool raise)
 {
     try {
-        const std::string bytes = message.SerializeAsString();
         _game.roomSub()->sender().sendRawMessage(
-            _topic, id, QByteArray(bytes.data(), qsizetype(bytes.size())), MessageSender::Qos::atLeastOnce);
+            _topic, id, SpellingCodec::encode(message), MessageSender::Qos::atLeastOnce);
         return true;
     } catch (const std::exception &error) {
         _game.log(QLatin1String(tag) + errorText(error));

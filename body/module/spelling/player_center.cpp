@@ -6,6 +6,8 @@
 #include "util/global_slate.h"
 
 #include <QCache>
+#include <QCoroFuture>
+#include <QPromise>
 
 namespace {
 QCache<qint64, PlayerInfo> &profileCache()
@@ -26,7 +28,7 @@ PlayerCenter::Services PlayerCenter::Services::standard()
 
 PlayerCenter::PlayerCenter(Services services)
     : _services(std::move(services))
-    , _inFlight(std::make_shared<QSet<qint64>>())
+    , _inFlight(std::make_shared<InFlight>())
 { }
 
 PlayerCenter::~PlayerCenter() = default;
@@ -74,32 +76,58 @@ void PlayerCenter::prefetch(const std::vector<qint64> &uids)
     detachLogged(fetchMissing(std::move(missing)), QStringLiteral("PlayerCenter.prefetch"));
 }
 
+namespace {
+// Marks uids as being fetched until the fetch ends, answered or not; those waiting on them wake.
+class FetchMark
+{
+public:
+    FetchMark(std::shared_ptr<QHash<qint64, QFuture<void>>> inFlight, std::vector<qint64> uids)
+        : _inFlight(std::move(inFlight))
+        , _uids(std::move(uids))
+    {
+        _done.start();
+        for (const qint64 uid : _uids)
+            _inFlight->insert(uid, _done.future());
+    }
+
+    ~FetchMark()
+    {
+        for (const qint64 uid : _uids)
+            _inFlight->remove(uid);
+        _done.finish();
+    }
+
+private:
+    std::shared_ptr<QHash<qint64, QFuture<void>>> _inFlight;
+    std::vector<qint64> _uids;
+    QPromise<void> _done;
+};
+} // namespace
+
 QCoro::Task<> PlayerCenter::fetchMissing(std::vector<qint64> uids)
 {
-    // Holds the set by value: the room may be gone when the answer comes.
-    const std::shared_ptr<QSet<qint64>> inFlight = _inFlight;
-    for (const qint64 uid : uids)
-        inFlight->insert(uid);
+    // Holds the marks by value: the room may be gone when the answer comes.
+    const FetchMark mark(_inFlight, uids);
     auto fetching = _services.fetchInfos(uids);
-    std::vector<PlayerInfo> infos;
-    try {
-        infos = co_await std::move(fetching);
-    } catch (...) {
-        for (const qint64 uid : uids)
-            inFlight->remove(uid);
-        throw;
-    }
-    for (const qint64 uid : uids)
-        inFlight->remove(uid);
+    const std::vector<PlayerInfo> infos = co_await std::move(fetching);
     for (const PlayerInfo &info : infos)
         putCache(info);
 }
 
 QCoro::Task<PlayerInfo> PlayerCenter::getPlayerInfo(qint64 uid)
 {
+    // Held by value: the room may be gone when an answer comes.
+    const std::shared_ptr<InFlight> inFlight = _inFlight;
+    const auto fetchInfo = _services.fetchInfo;
+    // A fetch already asking for the uid is waited for; its answer may lack the profile.
+    while (!cached(uid) && inFlight->contains(uid)) {
+        QFuture<void> done = inFlight->value(uid);
+        co_await done;
+    }
     if (auto info = cached(uid))
         co_return *info;
-    auto fetching = _services.fetchInfo(uid);
+    const FetchMark mark(inFlight, {uid});
+    auto fetching = fetchInfo(uid);
     const PlayerInfo info = co_await std::move(fetching);
     putCache(info);
     co_return PlayerInfo(info);

@@ -3,7 +3,8 @@
 #include "entity/dto/player_info.h"
 
 #include <QCoroTask>
-#include <QSet>
+#include <QFuture>
+#include <QHash>
 
 #include <functional>
 #include <memory>
@@ -11,7 +12,8 @@
 #include <vector>
 
 // A room's front to the process-wide cache of player profiles, fetched from the race service.
-// Fetches of one room never ask for a uid that one of its fetches is already asking for.
+// Fetches of one room never ask for a uid that one of its fetches is already asking for: a profile
+// asked for meanwhile waits for that answer.
 class PlayerCenter
 {
 public:
@@ -44,9 +46,12 @@ public:
     static void clearCache();
 
 private:
+    using InFlight = QHash<qint64, QFuture<void>>;
+
     QCoro::Task<> fetchMissing(std::vector<qint64> uids);
 
     Services _services;
-    // Uids one of this room's fetches is asking for; shared with the running fetches.
-    std::shared_ptr<QSet<qint64>> _inFlight;
+    // The uids this room's fetches are asking for, each with the end of its fetch; shared with the
+    // running fetches.
+    std::shared_ptr<InFlight> _inFlight;
 };

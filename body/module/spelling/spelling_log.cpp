@@ -22,17 +22,20 @@ void LogFileOutput::start()
     _file.setFileName(_path);
     // A log that cannot be opened leaves the race alone: its lines are dropped.
     _file.open(QIODevice::WriteOnly | QIODevice::Append);
+    _size = _file.isOpen() ? _file.size() : 0;
 }
 
 void LogFileOutput::write(const QString &entry)
 {
     if (!_file.isOpen())
         return;
-    if (_file.size() >= _limit)
+    if (_size >= _limit)
         rotate();
     QByteArray line = entry.toUtf8();
     line.append('\n');
-    _file.write(line);
+    const qint64 written = _file.write(line);
+    if (written > 0)
+        _size += written;
     _file.flush();
 }
 
@@ -43,6 +46,7 @@ void LogFileOutput::rotate()
     QFile::remove(older);
     QFile::rename(_path, older);
     _file.open(QIODevice::WriteOnly | QIODevice::Append);
+    _size = _file.isOpen() ? _file.size() : 0;
 }
 
 void LogFileOutput::close()

@@ -28,6 +28,8 @@ private:
     QString _path;
     qint64 _limit;
     QFile _file;
+    // The file's size, followed in memory rather than asked of the system for each line.
+    qint64 _size = 0;
 };
 
 // The log of one race room: "spelling.log" in the log folder, shared by every room; info lines

@@ -115,31 +115,44 @@ SpellingRoom::SpellingRoom(MessageSession session, SpellingInRoomDto record)
 
 SpellingRoom::~SpellingRoom() = default;
 
-QCoro::Task<std::shared_ptr<SpellingRoom>> SpellingRoom::entrySpellingRoom(
-    EntryType type, qint64 roomNo, std::optional<QString> password)
+QCoro::Task<std::shared_ptr<SpellingRoom>> SpellingRoom::openRoom(
+    std::function<QCoro::Task<SpellingInRoomDto>()> ask, std::function<void(SpellingRoom &)> after)
 {
     if (auto open = currentRoom())
         co_return open;
     auto sessionMaking = services().createSession();
     MessageSession session = co_await std::move(sessionMaking);
-    auto entering = services().entryRoom(roomNo, std::move(password));
-    SpellingInRoomDto record = co_await std::move(entering);
+    auto asking = ask();
+    SpellingInRoomDto record = co_await std::move(asking);
     if (auto open = currentRoom())
         co_return open;
     auto room = std::make_shared<SpellingRoom>(std::move(session), std::move(record));
     room->connectGame();
-    room->afterEntry(type);
+    after(*room);
     co_return room;
+}
+
+QCoro::Task<std::shared_ptr<SpellingRoom>> SpellingRoom::entrySpellingRoom(
+    EntryType type, qint64 roomNo, std::optional<QString> password)
+{
+    return openRoom(
+        [roomNo, password = std::move(password)] { return services().entryRoom(roomNo, password); },
+        [type](SpellingRoom &room) { room.afterEntry(type); });
 }
 
 QCoro::Task<std::shared_ptr<SpellingRoom>> SpellingRoom::createSpellingRoom(qint64 play, qint64 condition,
     qint64 maxPlayer, std::optional<QString> password, std::optional<qint64> timing, bool repeat,
     std::optional<QString> name, std::optional<QString> intro)
 {
-    if (auto open = currentRoom())
-        co_return open;
-    auto sessionMaking = services().createSession();
-    MessageSession session = co_await std::move(sessionMaking);
+    return openRoom(
+        [=] { return createAnswer(play, condition, maxPlayer, password, timing, repeat, name, intro); },
+        [](SpellingRoom &room) { room.afterCreate(); });
+}
+
+QCoro::Task<SpellingInRoomDto> SpellingRoom::createAnswer(qint64 play, qint64 condition, qint64 maxPlayer,
+    std::optional<QString> password, std::optional<qint64> timing, bool repeat, std::optional<QString> name,
+    std::optional<QString> intro)
+{
     auto creating = services().createRoom(play, condition, maxPlayer, password, timing, repeat, name, intro);
     SpellingInRoomDto record = co_await std::move(creating);
     if (name && !name->isEmpty())
@@ -152,12 +165,7 @@ QCoro::Task<std::shared_ptr<SpellingRoom>> SpellingRoom::createSpellingRoom(qint
             QStringLiteral("SpellingRoom.create"));
     else
         detachLogged(kv().remove(QStringLiteral("cacheDefaultIntro")), QStringLiteral("SpellingRoom.create"));
-    if (auto open = currentRoom())
-        co_return open;
-    auto room = std::make_shared<SpellingRoom>(std::move(session), std::move(record));
-    room->connectGame();
-    room->afterCreate();
-    co_return room;
+    co_return record;
 }
 
 void SpellingRoom::connectGame()

@@ -106,6 +106,14 @@ public:
     static QString roomNoKey(qint64 uid) { return QStringLiteral("RoomNo_") + QString::number(uid); }
 
 private:
+    // The steps every way in shares: the open room wins, then the push session, the service's
+    // answer (`ask`), the open room again, and the new room's game before `after`.
+    static QCoro::Task<std::shared_ptr<SpellingRoom>> openRoom(
+        std::function<QCoro::Task<SpellingInRoomDto>()> ask, std::function<void(SpellingRoom &)> after);
+    // The service's answer to a creation; the name and intro given become the dialog's defaults.
+    static QCoro::Task<SpellingInRoomDto> createAnswer(qint64 play, qint64 condition, qint64 maxPlayer,
+        std::optional<QString> password, std::optional<qint64> timing, bool repeat,
+        std::optional<QString> name, std::optional<QString> intro);
     void connectGame();
     void afterEntry(EntryType type);
     void afterCreate();

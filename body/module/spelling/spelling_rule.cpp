@@ -4,8 +4,17 @@
 
 QString SpellingCondition::displayString() const
 {
-    return QString::number(_number)
-        + (_kind == SpellingPlay::word ? QStringLiteral("字") : QStringLiteral("分钟"));
+    return displayString(qint64(_kind), QString::number(_number));
+}
+
+QString SpellingCondition::displayString(qint64 play, const QString &number)
+{
+    return number + unitOf(play);
+}
+
+QString SpellingCondition::unitOf(qint64 play)
+{
+    return play == qint64(SpellingPlay::word) ? QStringLiteral("字") : QStringLiteral("分钟");
 }
 
 qint64 SpellingRule::parseNumber(const QString &text)

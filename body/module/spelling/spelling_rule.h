@@ -14,6 +14,10 @@ public:
     qint64 number() const { return _number; }
     // "500字" or "30分钟".
     QString displayString() const;
+    // The same from a room's play (1 words, 2 minutes) and its target as the service writes it.
+    static QString displayString(qint64 play, const QString &number);
+    // "字" for a word race (play 1), "分钟" for a time race.
+    static QString unitOf(qint64 play);
     // The words a record has to reach: the number, or 300 a minute in a time race.
     qint64 targetWords() const { return _kind == SpellingPlay::word ? _number : _number * 300; }
 

@@ -56,6 +56,23 @@ TEST_F(SpellingLogTest, AFullLogIsKeptAsOneOlderFile)
     EXPECT_EQ(LogFileOutput::rotateBytes, 5 * 1024 * 1024);
 }
 
+TEST_F(SpellingLogTest, AFileLeftFullByAnEarlierRoomIsKeptAsOlderAtTheFirstLine)
+{
+    ManualScheduler clock;
+    const QString file = path(QStringLiteral("spelling.log"));
+    {
+        QFile earlier(file);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write(QByteArray(250, 'x') + '\n');
+    }
+    SpellingLog log(file, &clock, 200);
+    log.info(QStringLiteral("new room"));
+    log.destroy();
+    EXPECT_EQ(linesOf(file + QStringLiteral(".1")), QStringList {QString(250, QLatin1Char('x'))});
+    ASSERT_EQ(linesOf(file).size(), 1);
+    EXPECT_TRUE(linesOf(file).first().endsWith(QStringLiteral("new room")));
+}
+
 TEST_F(SpellingLogTest, TheCreateDialogDefaults)
 {
     EXPECT_EQ(SpellingConfig::getDefaultName(), QString());

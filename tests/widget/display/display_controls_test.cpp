@@ -1,6 +1,8 @@
+#include "testkit/wait.h"
 #include "tool/theme/themes.h"
 #include "util/app_exception.h"
 #include "widget/display/avatar.h"
+#include "widget/display/marquee_label.h"
 #include "widget/display/number_animation.h"
 #include "widget/display/relative_measure.h"
 #include "widget/display/text_scale.h"
@@ -109,6 +111,25 @@ TEST(TextScaleTest, AnAbsentFactorIsThePlatformsOne)
     TextScale::setFactor(std::nullopt);
     EXPECT_DOUBLE_EQ(TextScale::factor(), 1.0);
     EXPECT_EQ(changed.count(), 2);
+}
+
+TEST(MarqueeLabelTest, RunsWhileOnScreenAndStartsOverWithNewText)
+{
+    MarqueeLabel marquee;
+    marquee.resize(200, 20);
+    marquee.setText(QStringLiteral("今晚八点拼字大赛"));
+    EXPECT_FALSE(marquee.running()) << "nothing runs off screen";
+    marquee.show();
+    ASSERT_TRUE(waitUntil([&] { return marquee.offset() > 0; }));
+    marquee.hide();
+    EXPECT_FALSE(marquee.running());
+    marquee.show();
+    marquee.setText(QStringLiteral("新公告"));
+    EXPECT_TRUE(marquee.running());
+    EXPECT_LT(marquee.offset(), 1.0) << "a new text starts its round over";
+    QSignalSpy clicked(&marquee, &MarqueeLabel::clicked);
+    QTest::mouseClick(&marquee, Qt::LeftButton);
+    EXPECT_EQ(clicked.count(), 1);
 }
 
 } // namespace

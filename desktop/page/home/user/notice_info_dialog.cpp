@@ -11,6 +11,7 @@
 #include "user_page_parts.h"
 #include "widget/button/stable_btn.h"
 #include "widget/display/app_image.h"
+#include "widget/scroll/pull_refresh_area.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -19,7 +20,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 namespace {
 
@@ -95,14 +95,11 @@ QWidget *NoticeInfoDialog::createChild()
     header->addSpacing(12);
     column->addLayout(header);
 
-    _header = text(QStringLiteral("下拉刷新"), 12, themes::colorTextDisable());
-    _header->setAlignment(Qt::AlignCenter);
-    column->addWidget(_header);
     auto *listBox = new QWidget;
     _list = new QVBoxLayout(listBox);
     _list->setContentsMargins(0, 0, 12, 0);
     _list->setSpacing(16);
-    _scroll = new QScrollArea;
+    _scroll = new PullRefreshArea;
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidget(listBox);
@@ -113,7 +110,7 @@ QWidget *NoticeInfoDialog::createChild()
     _footer = text(QStringLiteral("上拉加载"), 12, themes::colorTextDisable());
     _footer->setAlignment(Qt::AlignCenter);
     column->addWidget(_footer);
-    _scroll->viewport()->installEventFilter(this);
+    connect(_scroll, &PullRefreshArea::refreshRequested, this, &NoticeInfoDialog::refreshList);
     connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (value > 0 && value == _scroll->verticalScrollBar()->maximum())
             detachLogged(loadMore(), QStringLiteral("NoticeInfoDialog.loadMore"));
@@ -128,22 +125,12 @@ void NoticeInfoDialog::initState()
     refresh();
 }
 
-bool NoticeInfoDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    // A wheel turned upwards at the top of the list pulls it down.
-    if (_scroll && watched == _scroll->viewport() && event->type() == QEvent::Wheel
-        && static_cast<QWheelEvent *>(event)->angleDelta().y() > 0
-        && _scroll->verticalScrollBar()->value() == 0)
-        refreshList();
-    return BaseDialog::eventFilter(watched, event);
-}
-
 void NoticeInfoDialog::refreshList()
 {
     _loading = false;
     vm()->reset();
     detachLogged(vm()->getNoticeList(), QStringLiteral("NoticeInfoViewVm.getNoticeList"));
-    _header->setText(QStringLiteral("刷新完成"));
+    _scroll->finishRefresh(true);
 }
 
 QCoro::Task<> NoticeInfoDialog::loadMore()

@@ -6,7 +6,7 @@
 
 class LoginLink;
 class QLabel;
-class QScrollArea;
+class PullRefreshArea;
 class QVBoxLayout;
 
 // "消息通知": the user's notices, 407 x 640, with the filter for activity notices. Scrolling to the
@@ -32,7 +32,7 @@ public:
     QCoro::Task<> loadMore();
     // What pulling down at the top does: the first page again (not waited for).
     void refreshList();
-    QLabel *headerLabel() const { return _header; }
+    PullRefreshArea *list() const { return _scroll; }
 
 protected:
     BaseViewModel *createVM() override { return new NoticeInfoViewVm; }
@@ -40,7 +40,6 @@ protected:
     const char *vmTypeName() const override { return "NoticeInfoViewVm"; }
     QWidget *createChild() override;
     void initState() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();
@@ -48,9 +47,8 @@ private:
 
     LoginLink *_filter = nullptr;
     QLabel *_empty = nullptr;
-    QLabel *_header = nullptr;
     QLabel *_footer = nullptr;
-    QScrollArea *_scroll = nullptr;
+    PullRefreshArea *_scroll = nullptr;
     QVBoxLayout *_list = nullptr;
     QList<QWidget *> _cards;
     bool _loading = false;

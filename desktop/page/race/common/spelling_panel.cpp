@@ -2,6 +2,7 @@
 
 #include "desktop/page/race/common/spelling_card.h"
 #include "desktop/page/race/common/spelling_duration_view.h"
+#include "desktop/page/race/room/vm/spelling_room_texts.h"
 #include "module/spelling/spelling_game.h"
 #include "module/spelling/spelling_room.h"
 #include "module/spelling/spelling_views.h"
@@ -128,10 +129,7 @@ QWidget *SpellingPanel::buildContent(const Parts &parts)
     _rank->setObjectName(QStringLiteral("SpellingPanelRank"));
     column->addWidget(_rank, 0, Qt::AlignHCenter);
     new PlayerRecordListener(
-        [this] {
-            _rank->setText(QStringLiteral("当前排名：第")
-                + QString::number(_room->game().getPlayerRank(_room->uid())) + QStringLiteral("名"));
-        },
+        [this] { _rank->setText(SpellingRoomTexts::rankLine(_room->game().getPlayerRank(_room->uid()))); },
         game, this);
 
     _roomButton = new OutlineBtn(QStringLiteral("拼字房间"), true, parts.openRoom, content);

@@ -1,6 +1,6 @@
 #include "desktop/page/race/hall/hall_parts.h"
 
-#include "desktop/page/race/hall/vm/spelling_room_texts.h"
+#include "desktop/page/race/hall/vm/spelling_hall_texts.h"
 #include "tool/theme/themes.h"
 #include "widget/display/themed_text.h"
 #include "widget/icon/icon_font.h"
@@ -61,8 +61,8 @@ QWidget *halfJoinNotice(const SpellingRoomDto &room)
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 8);
-    column->addWidget(text(SpellingRoomTexts::halfJoinTitle(room), 15, std::nullopt, true));
-    column->addWidget(text(SpellingRoomTexts::halfJoinWarning(), 13, themes::colorError()));
+    column->addWidget(text(SpellingHallTexts::halfJoinTitle(room), 15, std::nullopt, true));
+    column->addWidget(text(SpellingHallTexts::halfJoinWarning(), 13, themes::colorError()));
     return box;
 }
 

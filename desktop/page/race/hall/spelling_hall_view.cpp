@@ -1,7 +1,7 @@
 #include "desktop/page/race/hall/spelling_hall_view.h"
 
 #include "desktop/page/race/hall/hall_parts.h"
-#include "desktop/page/race/hall/vm/spelling_room_texts.h"
+#include "desktop/page/race/hall/vm/spelling_hall_texts.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
@@ -134,10 +134,10 @@ QWidget *SpellingHallView::buildRoomItem(const SpellingRoomDto &room)
     column->addWidget(elided(room.name, 14, std::nullopt, true));
     column->addWidget(elided(room.intro, 12, themes::colorTextDisable(), false));
     const QString number = QStringLiteral("No.") + QString::number(room.roomNo);
-    const QString condition = SpellingRoomTexts::conditionText(room);
+    const QString condition = SpellingHallTexts::conditionText(room);
     column->addWidget(HallParts::text(number + QLatin1Char(' ') + condition, 12));
     const QString mark
-        = room.started ? QStringLiteral("可以中途加入") : SpellingRoomTexts::autoStartText(room);
+        = room.started ? QStringLiteral("可以中途加入") : SpellingHallTexts::autoStartText(room);
     if (!mark.isEmpty())
         column->addWidget(HallParts::text(mark, 11, themes::colorPrimary()));
     row->addLayout(column, 1);

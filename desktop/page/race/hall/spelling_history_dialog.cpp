@@ -3,13 +3,13 @@
 #include "desktop/page/race/hall/hall_parts.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
+#include "widget/scroll/pull_refresh_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 SpellingHistoryDialog::SpellingHistoryDialog(QWidget *parent)
     : StandardDialog({QString(), QString()}, DialogOptions::ofWidth(439), parent)
@@ -27,7 +27,7 @@ QWidget *SpellingHistoryDialog::createBody()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(HallParts::text(QStringLiteral("历史战绩"), 16, std::nullopt, true));
-    _scroll = new QScrollArea;
+    _scroll = new PullRefreshArea;
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::Box);
     _rows = new QWidget;
@@ -44,7 +44,10 @@ QWidget *SpellingHistoryDialog::createBody()
     _rowsLayout->addWidget(_footer);
     _rowsLayout->addStretch();
     _scroll->setWidget(_rows);
-    _scroll->viewport()->installEventFilter(this);
+    connect(_scroll, &PullRefreshArea::refreshRequested, this, [this] {
+        if (isStarted())
+            detachLogged(vm()->refreshRecords(), QStringLiteral("SpellingHistoryDialog.refreshRecords"));
+    });
     connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (isStarted() && value > 0 && value == _scroll->verticalScrollBar()->maximum())
             detachLogged(vm()->loadRecords(), QStringLiteral("SpellingHistoryDialog.loadRecords"));
@@ -64,14 +67,9 @@ bool SpellingHistoryDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (!isStarted())
         return StandardDialog::eventFilter(watched, event);
-    // Pulling down at the top starts over; a press on the footer loads the next page.
-    if (watched == _scroll->viewport() && event->type() == QEvent::Wheel) {
-        const auto *wheel = static_cast<QWheelEvent *>(event);
-        if (wheel->angleDelta().y() > 0 && _scroll->verticalScrollBar()->value() == 0)
-            detachLogged(vm()->refreshRecords(), QStringLiteral("SpellingHistoryDialog.refreshRecords"));
-    } else if (watched == _footer && event->type() == QEvent::MouseButtonRelease) {
+    // A press on the footer loads the next page.
+    if (watched == _footer && event->type() == QEvent::MouseButtonRelease)
         detachLogged(vm()->loadRecords(), QStringLiteral("SpellingHistoryDialog.loadRecords"));
-    }
     return StandardDialog::eventFilter(watched, event);
 }
 
@@ -90,6 +88,9 @@ void SpellingHistoryDialog::refresh()
     _empty->setVisible(empty);
     _empty->setText(vm()->loading() ? QStringLiteral("…") : QStringLiteral("你还没有拼过字哦\n去战个痛快"));
     _footer->setVisible(!empty);
+    // A pull ends with the load that answers it (or with the one already running).
+    if (vm()->loadState() != SpellingHistoryDialogVm::LoadState::loading)
+        _scroll->finishRefresh(vm()->loadState() != SpellingHistoryDialogVm::LoadState::failed);
     switch (vm()->loadState()) {
     case SpellingHistoryDialogVm::LoadState::noMore:
         _footer->setText(QStringLiteral("没有更多战绩了"));

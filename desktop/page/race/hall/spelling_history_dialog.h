@@ -3,8 +3,8 @@
 #include "desktop/page/race/hall/vm/spelling_history_dialog_vm.h"
 #include "widget/dialog/standard_dialog.h"
 
+class PullRefreshArea;
 class QLabel;
-class QScrollArea;
 class QVBoxLayout;
 
 // "历史战绩": the finished races, a page more as the list reaches its end, page 1 again when pulled
@@ -22,7 +22,7 @@ public:
     QStringList rowTexts() const;
     QLabel *footer() const { return _footer; }
     QLabel *emptyLabel() const { return _empty; }
-    QScrollArea *list() const { return _scroll; }
+    PullRefreshArea *list() const { return _scroll; }
 
 protected:
     BaseViewModel *createVM() override { return new SpellingHistoryDialogVm; }
@@ -36,7 +36,7 @@ private:
     void refresh();
     QWidget *buildRoomItem(const SpellingRecordData &record);
 
-    QScrollArea *_scroll = nullptr;
+    PullRefreshArea *_scroll = nullptr;
     QWidget *_rows = nullptr;
     QVBoxLayout *_rowsLayout = nullptr;
     QLabel *_footer = nullptr;

@@ -18,6 +18,7 @@
 #include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
 #include "widget/dialog/confirm_dialog.h"
+#include "widget/display/marquee_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,7 +31,7 @@
 
 namespace {
 
-// A label that reports presses (the announcement strip, the balance block).
+// A label that reports presses (the balance block).
 class PressLabel : public QLabel
 {
 public:
@@ -74,7 +75,8 @@ SpellingHomeView::SpellingHomeView(QWidget *parent)
     strip->setContentsMargins(12, 0, 12, 0);
     _marquee = new SpellingCard(stripContent, std::nullopt, 44);
     strip->addWidget(HallParts::text(QStringLiteral("📢"), 14));
-    _marqueeText = new PressLabel([this] {
+    _marqueeText = new MarqueeLabel;
+    connect(_marqueeText, &MarqueeLabel::clicked, this, [this] {
         auto *prompt
             = new PromptDialog({QStringLiteral("拼字公告"), vm()->marquee()}, QStringLiteral("知道了"));
         prompt->open();
@@ -189,6 +191,9 @@ void SpellingHomeView::buildPages()
     _pages->addWidget(_inRoom);
     _hall = new SpellingHallView;
     _pages->addWidget(_hall);
+    // The hall's start asks for page 1; showing it first does not ask again.
+    if (vm()->currentPage() == SpellingHomeViewVm::hallPage)
+        _pages->setCurrentWidget(_hall);
     _hall->start();
 }
 

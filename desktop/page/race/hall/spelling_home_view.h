@@ -3,6 +3,7 @@
 #include "desktop/page/race/hall/vm/spelling_home_view_vm.h"
 #include "widget/page/base_state.h"
 
+class MarqueeLabel;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -29,6 +30,7 @@ public:
     QLabel *statusLabel() const { return _status; }
     QLabel *balanceLabel() const { return _balance; }
     QWidget *marqueeStrip() const { return _marquee; }
+    MarqueeLabel *marqueeText() const { return _marqueeText; }
     SpellingHallView *hallView() const { return _hall; }
     SpellingInRoomView *inRoomView() const { return _inRoom; }
     // The page shown while the race is usable: 0 the in-room card, 1 the hall; -1 otherwise.
@@ -50,7 +52,7 @@ private:
 
     QWidget *_marquee = nullptr;
     QWidget *_marqueeDivider = nullptr;
-    QLabel *_marqueeText = nullptr;
+    MarqueeLabel *_marqueeText = nullptr;
     QStackedWidget *_center = nullptr;
     QLabel *_status = nullptr;
     QStackedWidget *_pages = nullptr;

@@ -2,8 +2,8 @@
 
 #include "desktop/page/race/common/spelling_card.h"
 #include "desktop/page/race/hall/hall_parts.h"
+#include "desktop/page/race/hall/vm/spelling_hall_texts.h"
 #include "desktop/page/race/hall/vm/spelling_home_view_vm.h"
-#include "desktop/page/race/hall/vm/spelling_room_texts.h"
 #include "module/spelling/spelling_room.h"
 #include "tool/device/devices.h"
 #include "tool/tasks/detach_logged.h"
@@ -55,7 +55,7 @@ void SpellingInRoomView::rebuild()
     QString online
         = QStringLiteral("在线：") + (room.deviceId == _deviceId ? QStringLiteral("本机") : room.deviceName);
     if (room.autoStart)
-        online += QLatin1Char(' ') + SpellingRoomTexts::autoStartText(room);
+        online += QLatin1Char(' ') + SpellingHallTexts::autoStartText(room);
     add(left, HallParts::text(online, 13));
     const bool openHere = SpellingRoom::current() != nullptr;
     const QString enterText = openHere ? QStringLiteral("进入房间")
@@ -79,7 +79,7 @@ void SpellingInRoomView::rebuild()
         HallParts::text(QStringLiteral("No.") + QString::number(room.roomNo), 18, std::nullopt, true));
     add(cardColumn,
         HallParts::text(QString::number(room.count) + QLatin1Char('/') + QString::number(room.max), 16));
-    add(cardColumn, HallParts::text(QStringLiteral("目标：") + SpellingRoomTexts::conditionText(room), 14));
+    add(cardColumn, HallParts::text(QStringLiteral("目标：") + SpellingHallTexts::conditionText(room), 14));
     row->addWidget(new SpellingCard(cardContent, 220, 160));
     column->addLayout(row, 1);
     auto *note = HallParts::text(

@@ -93,13 +93,17 @@ QWidget *playerAvatar(const std::shared_ptr<SpellingRoom> &room, const PlayerInf
         auto *badge = new IconFont(QStringLiteral("ic_pc_vip"), 12, std::nullopt, holder);
         badge->setGeometry(size - 12, size - 12, 12, 12);
     }
-    const qint64 uid = player.uid;
+    opensPlayerCard(holder, room, player.uid);
+    return holder;
+}
+
+void opensPlayerCard(QWidget *watched, const std::shared_ptr<SpellingRoom> &room, qint64 uid)
+{
     std::weak_ptr<SpellingRoom> weak = room;
-    new TapFilter(holder, [weak, uid] {
+    new TapFilter(watched, [weak, uid] {
         if (auto open = weak.lock())
             openPlayerCard(open, uid);
     });
-    return holder;
 }
 
 QWidget *drawAvatar(

@@ -35,5 +35,7 @@ void veilAvatar(QWidget *avatar);
 QProgressBar *progressBar(double progress, bool waived);
 // Opens the player card of `uid` (the cached profile, else the stand-by one).
 void openPlayerCard(const std::shared_ptr<SpellingRoom> &room, qint64 uid);
+// Makes a tap on `watched` open the player card of `uid` while the room lives.
+void opensPlayerCard(QWidget *watched, const std::shared_ptr<SpellingRoom> &room, qint64 uid);
 
 } // namespace race_room_parts

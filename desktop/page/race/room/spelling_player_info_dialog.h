@@ -20,6 +20,7 @@ public:
         std::shared_ptr<SpellingRoom> room, PlayerInfo player, QWidget *parent = nullptr);
     ~SpellingPlayerInfoDialog() override;
 
+    const PlayerInfo &player() const { return _player; }
     QLabel *nameLabel() const { return _name; }
     OutlineBtn *transferButton() const { return _transfer; }
 

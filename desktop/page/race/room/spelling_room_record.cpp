@@ -69,6 +69,7 @@ void SpellingRoomRecord::rebuild()
     }
     _ranks.clear();
     _names.clear();
+    _rowWidgets.clear();
     _separator = nullptr;
 
     std::vector<PlayerRecord> records;
@@ -93,6 +94,8 @@ void SpellingRoomRecord::rebuild()
         }
         auto *row = new QWidget;
         row->setFixedHeight(rowHeight);
+        race_room_parts::opensPlayerCard(row, _room, record.uid);
+        _rowWidgets << row;
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(4, 0, 8, 0);
         line->setSpacing(6);

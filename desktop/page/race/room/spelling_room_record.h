@@ -30,6 +30,8 @@ public:
     // The word count a row will show when its count has run, by uid.
     QString wordsTextOf(qint64 uid) const;
     QWidget *separator() const { return _separator; }
+    // The players' rows, top to bottom; a tap on one opens its player's card.
+    QList<QWidget *> rows() const { return _rowWidgets; }
 
 private:
     void rebuild();
@@ -37,6 +39,7 @@ private:
     std::shared_ptr<SpellingRoom> _room;
     QVBoxLayout *_rows = nullptr;
     QWidget *_separator = nullptr;
+    QList<QWidget *> _rowWidgets;
     QList<QLabel *> _ranks;
     QList<QLabel *> _names;
     QHash<qint64, NumberAnimation *> _counts;

@@ -3,6 +3,7 @@
 #include "data/api/api_wrapper.h"
 #include "data/api/spelling_api.h"
 #include "desktop/page/race/hall/vm/spelling_page_answer.h"
+#include "module/spelling/spelling_rule.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/time/app_clock.h"
 
@@ -87,8 +88,8 @@ QString SpellingHistoryDialogVm::playText(const SpellingRecordData &record)
 
 QString SpellingHistoryDialogVm::wordsText(const SpellingRecordData &record)
 {
-    return QString::number(record.words) + QStringLiteral("字/") + record.condition
-        + (record.play == 1 ? QStringLiteral("字") : QStringLiteral("分钟"));
+    return QString::number(record.words) + QStringLiteral("字/")
+        + SpellingCondition::displayString(record.play, record.condition);
 }
 
 QString SpellingHistoryDialogVm::timeText(qint64 startAtSeconds) const

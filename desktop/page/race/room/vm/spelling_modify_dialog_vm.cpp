@@ -2,16 +2,10 @@
 
 #include "module/spelling/spelling_actor.h"
 #include "module/spelling/spelling_room.h"
+#include "module/spelling/spelling_rule.h"
 #include "tool/time/app_clock.h"
 
 #include <algorithm>
-
-namespace {
-QString targetText(qint64 play, qint64 target)
-{
-    return QString::number(target) + (play == 2 ? QStringLiteral("分钟") : QStringLiteral("字"));
-}
-} // namespace
 
 SpellingModifyDialogVm::Current SpellingModifyDialogVm::Current::of(const SpellingRoom &room)
 {
@@ -34,7 +28,7 @@ SpellingModifyDialogVm::SpellingModifyDialogVm(Current current, const AppClock *
     , _clock(clock ? clock : AppClock::system())
 {
     _conditionHint = _current.play == 1 ? QStringLiteral("500~20000字") : QStringLiteral("30~1440分钟");
-    _condition = targetText(_current.play, _current.target);
+    _condition = SpellingCondition::displayString(_current.play, QString::number(_current.target));
     _name = _current.name;
     _intro = _current.intro;
     _password = _current.password;
@@ -132,7 +126,7 @@ SpellingModifyDialogVm::Outcome SpellingModifyDialogVm::modifyRoom() const
 {
     Changes changes;
     QString number = _condition;
-    number.remove(_current.play == 2 ? QStringLiteral("分钟") : QStringLiteral("字"));
+    number.remove(SpellingCondition::unitOf(_current.play));
     bool ok = false;
     const qint64 target = number.trimmed().toLongLong(&ok);
     if (_current.play == 2) {

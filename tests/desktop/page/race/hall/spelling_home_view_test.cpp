@@ -9,14 +9,19 @@
 #include "desktop/page/race/hall/spelling_search_dialog.h"
 #include "race_hall_fixture.h"
 #include "widget/button/stable_btn.h"
+#include "widget/dialog/confirm_dialog.h"
+#include "widget/display/marquee_label.h"
 #include "widget/input/input_box.h"
+#include "widget/scroll/pull_refresh_area.h"
 #include "widget/window_fixture.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +56,14 @@ protected:
 
     static Json roomsPage(const Json &rooms) { return Json {{"next", false}, {"data", rooms}}; }
 
+    static void touchpad(QWidget *viewport, int pixels, Qt::ScrollPhase phase)
+    {
+        const QPointF at(60, 30);
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(0, pixels), QPoint(0, pixels * 4),
+            Qt::NoButton, Qt::NoModifier, phase, false);
+        QCoreApplication::sendEvent(viewport, &event);
+    }
+
     static void type(InputBox *box, const QString &text)
     {
         box->field()->setFocus();
@@ -84,6 +97,10 @@ TEST_F(SpellingHomeViewTest, HallCardsFollowTheTapRules)
     EXPECT_FALSE(view->sidePanel()->isHidden());
     ASSERT_TRUE(waitUntil([&] { return view->hallView() && view->hallView()->cards().size() == 3; }));
     EXPECT_EQ(view->shownPage(), SpellingHomeViewVm::hallPage);
+    // A second page 1 would be on its way by now: it follows the first at once.
+    ASSERT_TRUE(waitUntil([&] { return !view->hallView()->vm()->loading(); }));
+    EXPECT_EQ(service().count("/spelling/lobby/rooms"), 1u)
+        << "page 1 is asked once when the tab first shows";
     EXPECT_TRUE(view->hallView()->cardText(0).contains(QStringLiteral("5/5")));
     EXPECT_TRUE(view->hallView()->cardText(2).contains(QStringLiteral("可以中途加入")));
 
@@ -118,6 +135,26 @@ TEST_F(SpellingHomeViewTest, HallCardsFollowTheTapRules)
     password->onConfirm();
     ASSERT_TRUE(waitUntil([&] { return !password || !password->isOpen(); }));
     EXPECT_TRUE(fails.contains(QStringLiteral("房间已解散")));
+}
+
+TEST_F(SpellingHomeViewTest, TheHallAsksForTheNextPageAtTheEndOfItsList)
+{
+    signIn(54);
+    service().ok("/spelling/lobby/welcome", raceWelcomeJson(6));
+    Json first = Json::array();
+    for (qint64 no = 10001; no <= 10020; ++no)
+        first.push_back(raceRoomJson(no));
+    service().ok("/spelling/lobby/rooms", Json {{"next", true}, {"data", first}});
+    openTab();
+    ASSERT_TRUE(waitUntil([&] { return view->hallView() && view->hallView()->cards().size() == 20; }));
+    ASSERT_TRUE(waitUntil([&] { return !view->hallView()->vm()->loading(); }));
+    service().ok("/spelling/lobby/rooms", roomsPage(Json::array({raceRoomJson(10021)})));
+    QScrollBar *bar = view->hallView()->list()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(waitUntil([&] { return view->hallView()->cards().size() == 21; }));
+    EXPECT_EQ(service().body("/spelling/lobby/rooms")["page"], 2);
+    EXPECT_EQ(service().count("/spelling/lobby/rooms"), 2u);
 }
 
 TEST_F(SpellingHomeViewTest, MenuOpensTheLobbyDialogs)
@@ -177,6 +214,18 @@ TEST_F(SpellingHomeViewTest, MenuOpensTheLobbyDialogs)
     ASSERT_TRUE(waitUntil([&] { return history->rowTexts().size() == 1; }));
     EXPECT_EQ(history->rowTexts().at(0), QStringLiteral("胜 字数赛 1200字/1000字 2023-05-01 20:30 第1名"));
     EXPECT_EQ(history->footer()->text(), QStringLiteral("没有更多战绩了"));
+    // Pulled down at the top, it starts over from page 1.
+    const size_t asked = service().count("/spelling/record/list");
+    for (int i = 0; i < 3; ++i)
+        touchpad(history->list()->viewport(), 50, Qt::ScrollUpdate);
+    touchpad(history->list()->viewport(), 0, Qt::ScrollEnd);
+    EXPECT_EQ(history->list()->state(), PullRefreshArea::State::refreshing);
+    ASSERT_TRUE(waitUntil([&] {
+        return service().count("/spelling/record/list") == asked + 1
+            && history->list()->state() != PullRefreshArea::State::refreshing;
+    }));
+    EXPECT_EQ(service().body("/spelling/record/list")["page"], 1);
+    EXPECT_EQ(history->rowTexts().size(), 1);
     history->dismiss();
 
     service().never("/spelling/rule");
@@ -197,6 +246,15 @@ TEST_F(SpellingHomeViewTest, ARoomOnAnotherDeviceShowsItsCardAndBlocksCreation)
     openTab();
     EXPECT_EQ(view->shownPage(), SpellingHomeViewVm::inRoomPage);
     EXPECT_FALSE(view->marqueeStrip()->isHidden());
+    // The announcement runs by itself; a tap shows it whole.
+    EXPECT_EQ(view->marqueeText()->text(), QStringLiteral("今晚八点拼字大赛"));
+    ASSERT_TRUE(waitUntil([&] { return view->marqueeText()->offset() > 0; }));
+    QTest::mouseClick(view->marqueeText(), Qt::LeftButton);
+    auto *notice = window->openDialog<PromptDialog>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->titleLabel()->text(), QStringLiteral("拼字公告"));
+    EXPECT_EQ(notice->contentLabel()->text(), QStringLiteral("今晚八点拼字大赛"));
+    notice->onConfirm();
     const QString card = view->inRoomView()->shownText();
     EXPECT_TRUE(card.contains(QStringLiteral("在线：书房电脑"))) << card.toStdString();
     EXPECT_TRUE(card.contains(QStringLiteral("No.22222")));

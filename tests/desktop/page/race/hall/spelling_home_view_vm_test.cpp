@@ -43,7 +43,7 @@ protected:
 
     void check() { waitFor(vm->handleMasterStatus()); }
 
-    RaceScreenHost screen;
+    ScreenHost screen;
     std::unique_ptr<SpellingHomeViewVm> vm;
 };
 
@@ -97,6 +97,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpellingHomeStatusTest,
         StatusCase {"inRoom", 21, 64, raceWelcomeJson(6, raceHasRoomJson(12345)), QString(), 0, 1},
         StatusCase {"welcomeFails", 21, 64, nullptr, QStringLiteral("服务器开小差了"), 1, 1}),
     testkit::CaseName());
+
+TEST_F(SpellingHomeTest, TheAnnouncementIsTheLatestWelcomes)
+{
+    Json welcome = raceWelcomeJson(6);
+    welcome["marquee"] = "今晚八点拼字大赛";
+    service().ok("/spelling/lobby/welcome", welcome);
+    start();
+    EXPECT_EQ(vm->marquee(), QString()) << "nothing before the first welcome";
+    check();
+    EXPECT_EQ(vm->marquee(), QStringLiteral("今晚八点拼字大赛"));
+    service().ok("/spelling/lobby/welcome", raceWelcomeJson(6));
+    check();
+    EXPECT_EQ(vm->marquee(), QString()) << "a welcome without one takes the strip away";
+}
 
 TEST_F(SpellingHomeTest, NoticeShowsOnceWhateverTheButton)
 {

@@ -36,7 +36,7 @@ protected:
         return out;
     }
 
-    RaceScreenHost screen;
+    ScreenHost screen;
 };
 
 TEST_F(SpellingHallTest, LoadsFurtherPagesAsAskedAndStartsOverOnRefresh)
@@ -172,7 +172,7 @@ TEST_P(SpellingCreateLimitTest, RoomSizeFollowsTheMembership)
     const LimitCase &c = GetParam();
     signIn(32, c.vipType);
     SpellingCreateDialogVm form;
-    RaceScreenHost screen;
+    ScreenHost screen;
     form.bindState(&screen);
     form.initState();
     EXPECT_EQ(form.maxPlayerHint(), c.hint);

@@ -43,7 +43,7 @@ protected:
         return out;
     }
 
-    RaceScreenHost screen;
+    ScreenHost screen;
     June2024Clock june;
 };
 

@@ -31,6 +31,8 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +200,18 @@ TEST_F(RaceRoomDialogTest, AWholeRaceFromSeatsToTheReport)
     EXPECT_NE(dialog->targetControls()->findChild<QLabel *>(QStringLiteral("duration")), nullptr);
     auto *ranking = dialog->playersCard()->findChild<SpellingRoomRecord *>();
     EXPECT_EQ(ranking->rankTexts().size(), 2);
+    // A tap anywhere on a ranking row, not only its avatar, opens that player's card.
+    QSet<qint64> carded;
+    for (QWidget *row : ranking->rows()) {
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 4, row->height() / 2));
+        auto *card = window->openDialog<SpellingPlayerInfoDialog>();
+        ASSERT_NE(card, nullptr);
+        carded << card->player().uid;
+        QPointer<SpellingPlayerInfoDialog> shown(card);
+        card->dismiss();
+        ASSERT_TRUE(waitUntil([&] { return !shown || !shown->isOpen(); }));
+    }
+    EXPECT_EQ(carded, (QSet<qint64> {uid(), otherUid()}));
     auto *footer = dialog->playersCard()->findChild<QLabel *>(QStringLiteral("footer"));
     ASSERT_NE(footer, nullptr);
     EXPECT_TRUE(footer->text().startsWith(QStringLiteral("当前排名：第")));

@@ -3,7 +3,7 @@
 #include "entity/dto/spelling_room_dto.h"
 
 // The texts of a room the race home shows on its cards and dialogs.
-namespace SpellingRoomTexts {
+namespace SpellingHallTexts {
 
 // "1000字" for a word race, "60分钟" for a time race.
 QString conditionText(const SpellingRoomDto &room);
@@ -13,4 +13,4 @@ QString autoStartText(const SpellingRoomDto &room);
 QString halfJoinTitle(const SpellingRoomDto &room);
 QString halfJoinWarning();
 
-} // namespace SpellingRoomTexts
+} // namespace SpellingHallTexts

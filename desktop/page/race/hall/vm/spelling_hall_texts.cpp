@@ -1,12 +1,14 @@
-#include "desktop/page/race/hall/vm/spelling_room_texts.h"
+#include "desktop/page/race/hall/vm/spelling_hall_texts.h"
+
+#include "module/spelling/spelling_rule.h"
 
 #include <QDateTime>
 
-namespace SpellingRoomTexts {
+namespace SpellingHallTexts {
 
 QString conditionText(const SpellingRoomDto &room)
 {
-    return room.condition + (room.play == 1 ? QStringLiteral("字") : QStringLiteral("分钟"));
+    return SpellingCondition::displayString(room.play, room.condition);
 }
 
 QString autoStartText(const SpellingRoomDto &room)
@@ -29,4 +31,4 @@ QString halfJoinWarning()
     return QStringLiteral("当前房间正在拼字中，加入后想离开房间只能选择弃权，会受到惩罚，是否确认加入？");
 }
 
-} // namespace SpellingRoomTexts
+} // namespace SpellingHallTexts
