@@ -7,7 +7,10 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QDeadlineTimer>
+#include <QHash>
+#include <QtEndian>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -67,20 +70,22 @@ public:
         return client;
     }
 
-    // One bare hop, `count` times: a payload of `bytes` published on one link of the account, timed to
-    // its arrival on another. Nanoseconds.
+    // One bare hop, `count` times: a payload of `bytes` (at least the 4 of its index) published on one
+    // link of the account, timed to its arrival on another. A hop that does not arrive within 2 s is
+    // left out, and a late arrival is never taken for a later hop's. Nanoseconds.
     std::vector<qint64> hops(qint64 uid, int count, qsizetype bytes) const
     {
         class Probe : public MessageSubscriber
         {
         public:
             using MessageSubscriber::MessageSubscriber;
-            quint32 onReceive(const QString &, QByteArray) override
+            quint32 onReceive(const QString &, QByteArray payload) override
             {
-                arrived.push_back(steadyNanos());
+                if (payload.size() >= 4)
+                    arrived.insert(qFromBigEndian<qint32>(payload.constData()), steadyNanos());
                 return 0;
             }
-            std::vector<qint64> arrived;
+            QHash<qint32, qint64> arrived;
         };
         auto from = connected(uid, QStringLiteral("hop-from"));
         auto to = connected(uid, QStringLiteral("hop-to"));
@@ -88,15 +93,14 @@ public:
         auto probe = std::make_shared<Probe>(topic);
         to->subscribe(probe);
         runUntil([&probe] { return probe->isSubscribed(); });
-        const QByteArray payload(bytes, 'x');
+        QByteArray payload(std::max<qsizetype>(bytes, 4), 'x');
         std::vector<qint64> hops;
-        for (int i = 0; i < count; ++i) {
+        for (qint32 i = 0; i < count; ++i) {
+            qToBigEndian(i, payload.data());
             const qint64 sent = steadyNanos();
             from->publish(topic, payload, 0, 0);
-            if (runUntil([&probe, i] { return probe->arrived.size() > size_t(i); }, 2000))
-                hops.push_back(probe->arrived.back() - sent);
-            else
-                probe->arrived.resize(size_t(i) + 1);
+            if (runUntil([&probe, i] { return probe->arrived.contains(i); }, 2000))
+                hops.push_back(probe->arrived.value(i) - sent);
         }
         from->destroy();
         to->destroy();

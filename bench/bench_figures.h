@@ -4,11 +4,12 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 // What the benchmarks share: about 5 KB of a chapter (2,560 UTF-16 units of Chinese prose with
 // punctuation and line breaks, after an optional prefix that tells saves apart) and the p50 and p99
-// of a list of times in nanoseconds, in microseconds.
+// of a list of times in nanoseconds, in microseconds (not a number, printed "nan", for an empty list).
 inline QString benchChapterText(const QString &prefix = {})
 {
     const QString paragraph
@@ -70,12 +71,14 @@ inline QString benchProse(qsizetype size, quint32 seed)
 
 struct Percentiles
 {
-    double p50;
-    double p99;
+    double p50 = std::numeric_limits<double>::quiet_NaN();
+    double p99 = std::numeric_limits<double>::quiet_NaN();
 };
 
 inline Percentiles percentiles(std::vector<qint64> nanos)
 {
+    if (nanos.empty())
+        return {};
     std::sort(nanos.begin(), nanos.end());
     const auto at
         = [&nanos](double q) { return double(nanos[size_t(q * double(nanos.size() - 1))]) / 1000.0; };

@@ -2,6 +2,8 @@
 
 #include "data/database/box/dataset.h"
 #include "data/database/writer/writer_database_ui.h"
+#include "module/book/book_manager.h"
+#include "module/book/chapter_manager.h"
 #include "module/processor/executor/work_config.h"
 #include "module/processor/handler/ui_config.h"
 #include "module/processor/process_ui.h"
@@ -51,6 +53,26 @@ public:
     }
 
     ProcessUi &process() { return _process; }
+
+    struct Book
+    {
+        std::int64_t bookId = 0;
+        std::int64_t chapterId = 0;
+    };
+    // The book "长夜" with its first chapter "第一章" holding the text, made through the managers as an
+    // author makes them.
+    static Book bookWithChapter(const QString &text)
+    {
+        BookManager books;
+        ChapterManager chapters;
+        Book made;
+        made.bookId
+            = QCoro::waitFor(books.create(QStringLiteral("长夜"), FileValue {}, QStringLiteral("简介"))).id;
+        made.chapterId = QCoro::waitFor(
+            chapters.createNewChapter(made.bookId, 0, QStringLiteral("第一章"), text, false, text.size()))
+                             .id;
+        return made;
+    }
     QString path(const QString &name) const { return _home.filePath(name); }
 
     void finish()

@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <atomic>
 #include <cstdio>
@@ -208,6 +209,7 @@ int main(int argc, char **argv)
 
     std::vector<qint64> applying;
     std::vector<qint64> direct;
+    qint64 packageBytes = 0;
     QElapsedTimer clock;
     for (int round = 2; round < rounds + 2; ++round) {
         // The baseline writes texts of its own, as far from the stored ones as the package's are:
@@ -221,6 +223,7 @@ int main(int argc, char **argv)
                 markFor(14, "updatedAt")->documentAttr(n(1700000000000 + round))};
         }
         const QString file = author.package(round, false);
+        packageBytes = QFileInfo(file).size();
         clock.start();
         if (applyOnWorker(process, file) != round) {
             std::fprintf(stderr, "package %d not applied\n", round);
@@ -233,6 +236,8 @@ int main(int argc, char **argv)
     }
     const Percentiles apply = percentiles(applying);
     const Percentiles bare = percentiles(direct);
+    std::printf("package: %d chapters of %d units, %lld bytes of patches; %d base copies of the baseline\n",
+        chapters, int(benchChapterText().size()), static_cast<long long>(packageBytes), chapters);
     std::printf("apply a package of %d modified chapters   median %9.1f ms   slowest %9.1f ms\n", chapters,
         apply.p50 / 1000.0, apply.p99 / 1000.0);
     std::printf("the same rows and files written directly  median %9.1f ms   slowest %9.1f ms\n",

@@ -64,6 +64,8 @@ void ContentsTreeQueries(benchmark::State &state)
         const auto volumes = VolumeDao(book.db->database()).listAllContentsVolumeVos(1);
         const auto chapters = ChapterDao(book.db->database()).listAllContentsChapterVos(1);
         benchmark::DoNotOptimize(volumes.size() + chapters.size());
+        state.counters["volumes"] = double(volumes.size());
+        state.counters["chapters"] = double(chapters.size());
     }
 }
 
@@ -76,15 +78,17 @@ void ContentsTreeRawSelect(benchmark::State &state)
             "ORDER BY `sort`, `id`");
         volumes.bind(1, std::int64_t(1));
         qint64 sum = 0;
-        while (volumes.step())
+        qint64 rows = 0;
+        for (; volumes.step(); ++rows)
             sum += volumes.columnInt64(0) + volumes.columnText(2).size();
         auto chapters = book.db->database().prepare(
             "SELECT `id`, `volumeId`, `sort`, `title`, `wordCount`, `updatedAt` FROM `book_chapter` "
             "WHERE `bookId` = ?1 AND `trashedAt` = 0 ORDER BY `sort`, `createdAt`");
         chapters.bind(1, std::int64_t(1));
-        while (chapters.step())
+        for (; chapters.step(); ++rows)
             sum += chapters.columnInt64(0) + chapters.columnText(3).size() + chapters.columnInt64(5);
         benchmark::DoNotOptimize(sum);
+        state.counters["rows"] = double(rows);
     }
 }
 

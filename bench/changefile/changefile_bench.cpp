@@ -66,6 +66,14 @@ const Corpus &corpus()
     return c;
 }
 
+// What one iteration carried.
+void countPayload(benchmark::State &state)
+{
+    state.SetBytesProcessed(state.iterations() * corpus().textBytes());
+    state.counters["documents"] = documentCount;
+    state.counters["text_mb"] = double(corpus().textBytes()) / (1024.0 * 1024.0);
+}
+
 const QString deviceId = QStringLiteral("DEVICE0123456789abcdefghijklmnop");
 
 void writePackage(const QString &dir, bool intact)
@@ -123,7 +131,7 @@ void BM_PlainFilesWriteRead(benchmark::State &state)
         }
         benchmark::DoNotOptimize(read);
     }
-    state.SetBytesProcessed(state.iterations() * c.textBytes());
+    countPayload(state);
 }
 
 void BM_PackageWriteRead(benchmark::State &state)
@@ -138,7 +146,7 @@ void BM_PackageWriteRead(benchmark::State &state)
         QDir(dir.filePath("diff/stage")).removeRecursively();
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(state.iterations() * corpus().textBytes());
+    countPayload(state);
     state.SetLabel(intact ? "intact" : "staged diff copies");
 }
 
@@ -149,7 +157,7 @@ void BM_PackageWrite(benchmark::State &state)
     for (auto _ : state) {
         writePackage(dir.path(), true);
     }
-    state.SetBytesProcessed(state.iterations() * corpus().textBytes());
+    countPayload(state);
 }
 
 void BM_PackageRead(benchmark::State &state)
@@ -163,7 +171,7 @@ void BM_PackageRead(benchmark::State &state)
         QDir(dir.filePath("diff/stage")).removeRecursively();
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(state.iterations() * corpus().textBytes());
+    countPayload(state);
 }
 
 } // namespace

@@ -34,6 +34,16 @@ QList<ColumnMap> chapterMaps()
     return maps;
 }
 
+// The rows and their text, beside the figures.
+void countRows(benchmark::State &state, const QList<ColumnMap> &maps)
+{
+    qint64 bytes = 0;
+    for (const ColumnMap &map : maps)
+        bytes += map.value("content").toString().toUtf8().size();
+    state.counters["rows"] = rowCount;
+    state.counters["text_mb"] = double(bytes) / (1024.0 * 1024.0);
+}
+
 QList<std::int64_t> allIds()
 {
     QList<std::int64_t> ids;
@@ -57,6 +67,7 @@ void TableAccess(benchmark::State &state)
         if (rows.size() != rowCount)
             state.SkipWithError("rows missing");
     }
+    countRows(state, maps);
 }
 
 void PlainLoop(benchmark::State &state)
@@ -118,6 +129,7 @@ void PlainLoop(benchmark::State &state)
         if (rows.size() != rowCount)
             state.SkipWithError("rows missing");
     }
+    countRows(state, maps);
 }
 
 } // namespace

@@ -14,8 +14,6 @@
 #include "bench/bench_worker.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"
 #include "desktop/page/home/write/write_page.h"
-#include "module/book/book_manager.h"
-#include "module/book/chapter_manager.h"
 #include "module/editor/editor_content_changer.h"
 #include "module/editor/input_area_core.h"
 #include "module/editor/search.h"
@@ -24,6 +22,7 @@
 #include "widget/editor/editor_editable_text.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
@@ -117,6 +116,7 @@ void BM_OpenOurs(benchmark::State &state)
         ours.paint(image, 0);
         benchmark::DoNotOptimize(image.bits());
     }
+    state.counters["chars"] = double(chapter(100000).size());
 }
 BENCHMARK(BM_OpenOurs)->Unit(benchmark::kMillisecond);
 
@@ -132,6 +132,7 @@ void BM_OpenPlainTextEdit(benchmark::State &state)
         edit.render(&painter);
         benchmark::DoNotOptimize(image.bits());
     }
+    state.counters["chars"] = double(chapter(100000).size());
 }
 BENCHMARK(BM_OpenPlainTextEdit)->Unit(benchmark::kMillisecond);
 
@@ -248,6 +249,10 @@ struct KeyTimes
     std::vector<qint64> after;
 };
 
+// A key that has not repainted its editor by then stops the run: a lost repaint is a fault, not a
+// slow key.
+constexpr int repaintBoundMs = 5000;
+
 // Types `count` keys into the widget: each posted, then the loop run until the widget has painted
 // (timed), then until nothing is left to do (the work after the repaint, timed apart).
 void typeKeys(QWidget *field, qint64 &typed, int count, KeyTimes &times)
@@ -258,8 +263,15 @@ void typeKeys(QWidget *field, qint64 &typed, int count, KeyTimes &times)
         watch.painted = false;
         clock.start();
         QCoreApplication::postEvent(field, nextKey(typed++));
-        while (!watch.painted)
+        const QDeadlineTimer bound(repaintBoundMs);
+        while (!watch.painted) {
+            if (bound.hasExpired()) {
+                std::fprintf(stderr, "%s did not repaint within %d ms of key %lld\n",
+                    field->metaObject()->className(), repaintBoundMs, static_cast<long long>(typed));
+                std::exit(1);
+            }
             QCoreApplication::processEvents();
+        }
         times.toRepaint.push_back(clock.nsecsElapsed());
         clock.start();
         QCoreApplication::sendPostedEvents();
@@ -288,13 +300,7 @@ void typeThroughThePage(int keys)
     QCoro::waitFor(kv().setBool(WritePageVm::guideKey, true));
     const QString text
         = chapter(InputAreaCore::kContentLimit).left(InputAreaCore::kContentLimit - keys - 100);
-    BookManager books;
-    ChapterManager chapters;
-    const std::int64_t bookId
-        = QCoro::waitFor(books.create(QStringLiteral("长夜"), FileValue {}, QStringLiteral("简介"))).id;
-    const std::int64_t chapterId = QCoro::waitFor(
-        chapters.createNewChapter(bookId, 0, QStringLiteral("第一章"), text, false, text.size()))
-                                       .id;
+    const auto [bookId, chapterId] = BenchWorker::bookWithChapter(text);
     KeyTimes page;
     KeyTimes plain;
     qsizetype pageChars = 0;
@@ -308,8 +314,9 @@ void typeThroughThePage(int keys)
         writing.start();
         writing.show();
         EditController *controller = writing.editController();
-        for (int i = 0; i < 1000 && controller->getSessionById(int(chapterId)) == nullptr; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const QDeadlineTimer opening(30000);
+        while (controller->getSessionById(int(chapterId)) == nullptr && !opening.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
         EditorEditableText *field = nullptr;
         for (EditorEditableText *candidate : writing.findChildren<EditorEditableText *>()) {
             if (candidate->state() == controller->magicController())

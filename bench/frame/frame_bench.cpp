@@ -24,6 +24,7 @@ void LogLineFromTheUiThread(benchmark::State &state)
     for (auto _ : state)
         CommonLog::logInfo(message);
     CommonLog::flush();
+    state.counters["line_bytes"] = double(message.toUtf8().size());
 }
 BENCHMARK(LogLineFromTheUiThread);
 
@@ -35,6 +36,7 @@ void MaskedJsonLogLine(benchmark::State &state)
     for (auto _ : state)
         CommonLog::logInfo(request);
     CommonLog::flush();
+    state.counters["json_bytes"] = double(request.dump().size());
 }
 BENCHMARK(MaskedJsonLogLine);
 
@@ -52,6 +54,7 @@ void SettingsWrite(benchmark::State &state)
         benchmark::DoNotOptimize(pending);
     }
     QCoro::waitFor(store.waitForWrites());
+    state.counters["keys"] = double(state.range(0) + 1);
 }
 BENCHMARK(SettingsWrite)->Arg(10)->Arg(500)->Iterations(200);
 

@@ -363,8 +363,8 @@ int main(int argc, char **argv)
         applied.p50 / 1000.0, applied.p99 / 1000.0);
     std::printf(
         "  checkouts during the run (both devices): %zu\n", service.received("/sync/checkout").size());
-    std::printf("baseline, one broker hop of %lld bytes: p50 %.2f ms, p99 %.2f ms\n",
-        static_cast<long long>(hopBytes), hop.p50 / 1000.0, hop.p99 / 1000.0);
+    std::printf("baseline, one broker hop of %lld bytes, %zu of %d arrived: p50 %.2f ms, p99 %.2f ms\n",
+        static_cast<long long>(hopBytes), hops.size(), edits, hop.p50 / 1000.0, hop.p99 / 1000.0);
 
     serviceClient->destroy();
     a.finish();

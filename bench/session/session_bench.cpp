@@ -13,7 +13,6 @@
 #include "bench/bench_worker.h"
 #include "data/database/box/dataset.h"
 #include "data/database/writer/writer_database_ui.h"
-#include "module/book/book_manager.h"
 #include "module/book/chapter_manager.h"
 #include "module/processor/executor/work_config.h"
 #include "module/processor/handler/ui_config.h"
@@ -164,13 +163,8 @@ int main(int argc, char **argv)
     ProcessUi &process = worker.process();
 
     const QString base = bigChapter();
-    BookManager books;
+    const auto [bookId, chapterId] = BenchWorker::bookWithChapter(base);
     ChapterManager chapters;
-    const std::int64_t bookId
-        = QCoro::waitFor(books.create(QStringLiteral("长夜"), FileValue {}, QStringLiteral("简介"))).id;
-    const std::int64_t chapterId = QCoro::waitFor(
-        chapters.createNewChapter(bookId, 0, QStringLiteral("第一章"), base, false, base.size()))
-                                       .id;
     DocumentClient other = QCoro::waitFor(
         chapters.createNewChapter(bookId, 0, QStringLiteral("第二章"), base, false, base.size()));
 

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QImageReader>
 #include <QLinearGradient>
@@ -103,41 +104,76 @@ Shelf &shelf()
     return instance;
 }
 
-// The covers the list form decoded for its first frame: the baseline decodes as many.
-qsizetype listFormCovers = 0;
-
-template<typename Form, typename Delegate> qsizetype firstPaint(benchmark::State &state)
+// One form of the shelf as the page builds it, on a new cover cache: its covers are decoded anew.
+template<typename Form, typename Delegate> struct ShelfForm
 {
-    const Shelf &books = shelf();
-    qsizetype decoded = 0;
-    for (auto _ : state) {
-        // A new cache each time: the covers are decoded in every timed frame.
-        CoverCache covers;
-        BookshelfItemModel model;
+    CoverCache covers;
+    BookshelfItemModel model;
+    ShelfItemView view {[](double width) { return Form::tileLayout(width); }};
+
+    ShelfForm()
+    {
         model.setItems(bookshelfManager().getBookshelfVos());
-        ShelfItemView view([](double width) { return Form::tileLayout(width); });
-        auto *delegate = new Delegate(&covers, &view);
-        view.setItemDelegate(delegate);
+        view.setItemDelegate(new Delegate(&covers, &view));
         view.setModel(&model);
         QObject::connect(&covers, &CoverCache::coverReady, view.viewport(), qOverload<>(&QWidget::update));
         view.resize(window);
         view.relayoutTiles();
+    }
+
+    // The first frame, which asks for the visible covers; their number.
+    qsizetype paintFirstFrame()
+    {
+        benchmark::DoNotOptimize(view.grab());
+        return covers.pending();
+    }
+
+    // Runs the event loop until every cover asked for is decoded; false when they are not within
+    // 30 s.
+    bool waitForCovers()
+    {
+        QDeadlineTimer deadline(30000);
+        while (covers.pending() > 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        return covers.pending() == 0;
+    }
+};
+
+// The covers the list form's first frame shows: the baseline decodes as many.
+qsizetype listFormCovers()
+{
+    static const qsizetype count = [] {
+        shelf();
+        ShelfForm<BookshelfListView, BookListItem> form;
+        const qsizetype asked = form.paintFirstFrame();
+        form.waitForCovers();
+        return asked;
+    }();
+    return count;
+}
+
+template<typename Form, typename Delegate> void firstPaint(benchmark::State &state)
+{
+    const Shelf &books = shelf();
+    qsizetype decoded = 0;
+    for (auto _ : state) {
+        ShelfForm<Form, Delegate> form;
         // The first frame asks for the visible covers; the next one shows them.
-        benchmark::DoNotOptimize(view.grab());
-        decoded = covers.pending();
-        while (covers.pending() > 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        benchmark::DoNotOptimize(view.grab());
+        decoded = form.paintFirstFrame();
+        if (!form.waitForCovers()) {
+            state.SkipWithError("covers not decoded within 30 s");
+            return;
+        }
+        benchmark::DoNotOptimize(form.view.grab());
     }
     state.counters["rows"] = double(bookshelfManager().getBookshelfVos().size());
     state.counters["covers_decoded"] = double(decoded);
     state.counters["cover_file_kb"] = double(books.coverBytes) / bookCount / 1024.0;
-    return decoded;
 }
 
 void BM_ShelfListFirstPaint(benchmark::State &state)
 {
-    listFormCovers = firstPaint<BookshelfListView, BookListItem>(state);
+    firstPaint<BookshelfListView, BookListItem>(state);
 }
 BENCHMARK(BM_ShelfListFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -162,7 +198,7 @@ QPixmap plainCover(const QString &path, QSize size)
 // form decoded for its first frame.
 void BM_PlainListFirstPaint(benchmark::State &state)
 {
-    shelf();
+    const qsizetype covered = listFormCovers();
     const QList<BookshelfVoPtr> rows = bookshelfManager().getBookshelfVos();
     const QSize iconSize(78, 104);
     qsizetype decoded = 0;
@@ -184,7 +220,7 @@ void BM_PlainListFirstPaint(benchmark::State &state)
         view.resize(window);
         decoded = 0;
         for (int r = 0; r < model->rowCount(); ++r) {
-            if (covers.at(r).isEmpty() || decoded == listFormCovers)
+            if (covers.at(r).isEmpty() || decoded == covered)
                 continue;
             model->item(r)->setIcon(plainCover(covers.at(r), iconSize));
             ++decoded;

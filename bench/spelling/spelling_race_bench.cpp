@@ -1,9 +1,9 @@
 // A 20-player word race on a loopback mosquitto broker: 19 players report their count every race
 // second, the measured client mirrors the room (one SpellingGame on its own push link). Ten minutes of
 // race time run on a fast clock (one race second every 10 ms). Reported: the client's time per
-// received message inside its handler, the share of one core that makes at the real rate of 19
-// messages a second, and the p50 and p99 from a publish to the room model's change, beside the
-// baseline of one bare broker hop.
+// received message inside its handler (the lines of the room's log file written included), the share of one
+// core that makes at the real rate of 19 messages a second, and the p50 and p99 from a publish to the room
+// model's change, beside the baseline of one bare broker hop.
 //
 // Run: bench_spelling_race [raceSeconds]
 #include "bench/bench_broker.h"
@@ -13,6 +13,7 @@
 #include "module/messager/message_session.h"
 #include "module/spelling/player_center.h"
 #include "module/spelling/spelling_game.h"
+#include "module/spelling/spelling_log.h"
 #include "module/spelling/spelling_subscriber.h"
 #include "module/spelling/spelling_views.h"
 #include "testkit/race/race_server.h"
@@ -20,6 +21,8 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
@@ -86,7 +89,11 @@ int main(int argc, char **argv)
     SpellingGame::Env env;
     env.updateLing = [](qint64) {};
     env.showFail = [](const QString &) {};
-    SpellingGame game([] {}, [](int) {}, center, record, measured, [](const QString &) {}, env);
+    // The room's own log file, written as the real client writes it.
+    QTemporaryDir logDir;
+    SpellingLog log(logDir.filePath(QStringLiteral("spelling.log")), env.clock);
+    SpellingGame game(
+        [] {}, [](int) {}, center, record, measured, [&log](const QString &line) { log.info(line); }, env);
     auto client = broker.connected(measured, QStringLiteral("bench-measured"));
     auto timed = std::make_shared<TimedSubscriber>(QStringLiteral("s/%1").arg(roomNo), &game);
     MessageSession(client).subscribe({timed, game.playerSub()});
@@ -160,8 +167,10 @@ int main(int argc, char **argv)
     const double perMessageUs
         = timed->handled.empty() ? 0 : double(cpu) / double(timed->handled.size()) / 1000.0;
     const double coreShare = perMessageUs * (players - 1) / 1'000'000.0 * 100.0;
-    const Percentiles update = latencies.empty() ? Percentiles {0, 0} : percentiles(latencies);
-    const Percentiles hop = hops.empty() ? Percentiles {0, 0} : percentiles(hops);
+    log.destroy();
+    const qint64 logBytes = QFileInfo(logDir.filePath(QStringLiteral("spelling.log"))).size();
+    const Percentiles update = percentiles(latencies);
+    const Percentiles hop = percentiles(hops);
     std::printf("race: %d players, %d race seconds, %zu counts received, %zu model updates matched\n",
         players, raceSeconds, timed->handled.size(), latencies.size());
     std::printf(
@@ -169,7 +178,9 @@ int main(int argc, char **argv)
         perMessageUs, players - 1, coreShare);
     std::printf("publish to room model update: p50 %.0f us, p99 %.0f us (goal p99 < 20000 us)\n", update.p50,
         update.p99);
-    std::printf("baseline, one bare broker hop: p50 %.0f us, p99 %.0f us\n", hop.p50, hop.p99);
+    std::printf("race log written during the run: %lld bytes\n", static_cast<long long>(logBytes));
+    std::printf("baseline, one bare broker hop of 16 bytes, %zu of 1000 arrived: p50 %.0f us, p99 %.0f us\n",
+        hops.size(), hop.p50, hop.p99);
     for (auto &link : links)
         link->destroy();
     client->destroy();

@@ -55,6 +55,7 @@ void BM_GridBuildAndPaint(benchmark::State &state)
         grid.resize(kWindow);
         benchmark::DoNotOptimize(grid.grab());
     }
+    state.counters["items"] = kItems;
 }
 BENCHMARK(BM_GridBuildAndPaint)->Unit(benchmark::kMillisecond);
 
@@ -72,6 +73,7 @@ void BM_ContentsBuildAndPaint(benchmark::State &state)
         view.setChapterId(2500);
         benchmark::DoNotOptimize(view.grab());
     }
+    state.counters["items"] = kItems;
 }
 BENCHMARK(BM_ContentsBuildAndPaint)->Unit(benchmark::kMillisecond);
 
@@ -86,6 +88,7 @@ void BM_PlainListBuildAndPaint(benchmark::State &state)
         view.resize(kWindow);
         benchmark::DoNotOptimize(view.grab());
     }
+    state.counters["items"] = kItems;
 }
 BENCHMARK(BM_PlainListBuildAndPaint)->Unit(benchmark::kMillisecond);
 
@@ -107,6 +110,7 @@ void BM_GridDragReorder(benchmark::State &state)
         send(viewport, QEvent::MouseButtonRelease, to, Qt::NoButton);
         benchmark::DoNotOptimize(viewport->grab());
     }
+    state.counters["items"] = kItems;
 }
 BENCHMARK(BM_GridDragReorder)->Unit(benchmark::kMicrosecond);
 
@@ -122,6 +126,7 @@ void BM_PlainListMoveRow(benchmark::State &state)
         model->moveRow(QModelIndex(), 4, QModelIndex(), 1);
         benchmark::DoNotOptimize(view.viewport()->grab());
     }
+    state.counters["items"] = kItems;
 }
 BENCHMARK(BM_PlainListMoveRow)->Unit(benchmark::kMicrosecond);
 

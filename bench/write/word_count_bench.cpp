@@ -41,9 +41,14 @@ const QString &chapter()
 void WordCount(benchmark::State &state)
 {
     const QString &text = chapter();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Writes::wordCount(text));
+    int words = 0;
+    for (auto _ : state) {
+        words = Writes::wordCount(text);
+        benchmark::DoNotOptimize(words);
+    }
     state.SetItemsProcessed(state.iterations() * text.size());
+    state.counters["units"] = double(text.size());
+    state.counters["words"] = double(words);
 }
 BENCHMARK(WordCount);
 
@@ -57,6 +62,7 @@ void PlainNonSpacePass(benchmark::State &state)
         benchmark::DoNotOptimize(count);
     }
     state.SetItemsProcessed(state.iterations() * text.size());
+    state.counters["units"] = double(text.size());
 }
 BENCHMARK(PlainNonSpacePass);
 
@@ -70,6 +76,7 @@ void RegexRemoval(benchmark::State &state)
         benchmark::DoNotOptimize(left.size());
     }
     state.SetItemsProcessed(state.iterations() * text.size());
+    state.counters["units"] = double(text.size());
 }
 BENCHMARK(RegexRemoval);
 

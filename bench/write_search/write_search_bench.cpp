@@ -28,6 +28,14 @@ struct Book
     QTemporaryDir dir;
     QStringList texts;
 
+    double textMb() const
+    {
+        qint64 bytes = 0;
+        for (const QString &text : texts)
+            bytes += text.toUtf8().size();
+        return double(bytes) / 1e6;
+    }
+
     explicit Book(int every)
     {
         if (!kv().isOpen())
@@ -75,6 +83,7 @@ void WholeBookSearchToHitList(benchmark::State &state)
         state.counters["chapters"] = double(vm.results()->rowCount());
         vm.dispose();
     }
+    state.counters["text_mb"] = book.textMb();
     state.counters["first_hits_ms"] = firstHitsMs;
     // The longest time the search held the event loop in one turn.
     state.counters["longest_turn_ms"] = longestTurnMs;
@@ -104,6 +113,7 @@ void PlainScanOfTheSameTexts(benchmark::State &state)
         state.counters["occurrences"] = double(occurrences);
         benchmark::DoNotOptimize(hits.data());
     }
+    state.counters["text_mb"] = book.textMb();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "module/editor/editor_markup.h"
 #include "tool/log/common_log.h"
 #include "util/app_exception.h"
+#include "util/utf8_text.h"
 #include "util/values.h"
 
 #include <QPointer>
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cstring>
+#include <string.h>
 
 ChapterSearchStream::ChapterSearchStream(Query query, std::function<ChapterDao()> dao, QObject *parent)
     : QObject(parent)
@@ -141,16 +144,69 @@ ChapterSearchVo ChapterSearchStream::toSearchVo(const ChapterSearchRow &row, con
     return toSearchVo(row, query, Keyword::of(query.keyword));
 }
 
+namespace {
+
+bool isUtf8Continuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+qsizetype findBytes(QByteArrayView text, QByteArrayView needle, qsizetype from)
+{
+    if (from > text.size())
+        return -1;
+    const void *at
+        = memmem(text.data() + from, size_t(text.size() - from), needle.data(), size_t(needle.size()));
+    return at ? static_cast<const char *>(at) - text.data() : -1;
+}
+
+} // namespace
+
+ChapterSearchStream::Found ChapterSearchStream::find(QByteArrayView content, const Keyword &keyword)
+{
+    Found found;
+    if (keyword.text.isEmpty())
+        return found;
+    if (keyword.sensitivity == Qt::CaseInsensitive) {
+        const QString text = utf8_text::decode(content);
+        for (qsizetype at = keyword.in(text); at >= 0; at = keyword.in(text, at + keyword.text.size()))
+            ++found.hits;
+        found.excerpt = excerpt(text, keyword);
+        return found;
+    }
+    // An exact keyword is counted in the stored bytes (UTF-8 matches only at character starts), and
+    // only the stretch the excerpt can reach is decoded: the 12 units before the first occurrence take
+    // at most 4 bytes each; its end lies within 24 units and one keyword of that occurrence, at most
+    // 3 bytes a unit besides the keyword's own bytes.
+    const QByteArray needle = keyword.text.toUtf8();
+    qsizetype first = -1;
+    for (qsizetype at = findBytes(content, needle, 0); at >= 0;
+         at = findBytes(content, needle, at + needle.size())) {
+        if (first < 0)
+            first = at;
+        ++found.hits;
+    }
+    if (first < 0)
+        return found;
+    qsizetype from = std::max<qsizetype>(0, first - 4 * (excerptReach + 1));
+    while (from < first && isUtf8Continuation(content[from]))
+        ++from;
+    qsizetype to = std::min(content.size(), first + needle.size() + 3 * 2 * excerptReach + 4);
+    while (to < content.size() && to > first && isUtf8Continuation(content[to]))
+        --to;
+    found.excerpt = excerpt(utf8_text::decode(content.sliced(from, to - from)), keyword);
+    return found;
+}
+
 ChapterSearchVo ChapterSearchStream::toSearchVo(
     const ChapterSearchRow &row, const Query &query, const Keyword &keyword)
 {
     ChapterSearchVo vo;
     vo.chapterId = row.chapterId;
     vo.title = row.title;
-    for (qsizetype at = query.keyword.isEmpty() ? -1 : keyword.in(row.content); at >= 0;
-         at = keyword.in(row.content, at + query.keyword.size()))
-        ++vo.hits;
-    QString shown = excerpt(row.content, keyword);
+    Found found = find(row.content, keyword);
+    vo.hits = found.hits;
+    QString &shown = found.excerpt;
     shown.replace(
         query.keyword, query.highlightPrefix + Values::retrenchString(query.keyword) + QStringLiteral("#"));
     vo.snippet = editorCleanContent(shown);

@@ -62,6 +62,13 @@ public:
     // first occurrence is, the longest stretch of at most 12 characters before it, then the last
     // occurrence that stretch reaches, then at most 12 characters after that one.
     static QString excerpt(const QString &content, const Keyword &keyword);
+    struct Found
+    {
+        std::int64_t hits = 0;
+        QString excerpt;
+    };
+    // The occurrences and the excerpt of the keyword in a stored (UTF-8) text.
+    static Found find(QByteArrayView content, const Keyword &keyword);
     static ChapterSearchVo toSearchVo(
         const ChapterSearchRow &row, const Query &query, const Keyword &keyword);
 

@@ -128,7 +128,7 @@ TEST_F(ChapterSearchStreamTest, HitsSnippetsAndNames)
         ChapterSearchRow row;
         row.chapterId = 1;
         row.title = QStringLiteral("第1章");
-        row.content = c.content;
+        row.content = c.content.toUtf8();
         row.volumeName = QStringLiteral("第一卷");
         const ChapterSearchVo bookWide = ChapterSearchStream::toSearchVo(
             row, {c.keyword, 7, std::nullopt, QStringLiteral("#{color:ff0000}")});
@@ -142,7 +142,7 @@ TEST_F(ChapterSearchStreamTest, HitsSnippetsAndNames)
     // A book-wide hit in a chapter outside any volume is labelled with its title alone.
     ChapterSearchRow loose;
     loose.title = QStringLiteral("序章");
-    loose.content = QStringLiteral("关键");
+    loose.content = QStringLiteral("关键").toUtf8();
     const ChapterSearchVo looseHit
         = ChapterSearchStream::toSearchVo(loose, {QStringLiteral("关键"), 7, std::nullopt, QString()});
     EXPECT_EQ(looseHit.volumeName, std::nullopt);
@@ -184,6 +184,53 @@ TEST(ChapterSearchExcerpt, GivesWhatTheLinePatternMatches)
         EXPECT_EQ(
             ChapterSearchStream::excerpt(c.content, ChapterSearchStream::Keyword::of(c.keyword)), expected)
             << c.name;
+    }
+}
+
+// A hit is counted and excerpted in the stored bytes, decoding only what the excerpt can reach: it
+// must give what the whole decoded text gives, wherever the keyword stands among characters of one
+// to four bytes.
+TEST(ChapterSearchExcerpt, StoredTextGivesWhatTheDecodedTextGives)
+{
+    const QString wide = QStringLiteral("😀𝔸"); // four bytes and two units each
+    const QString prose = QStringLiteral("长街尽头的灯火一盏接一盏熄灭，她收起伞。");
+    struct Case
+    {
+        const char *name;
+        QString content;
+        QString keyword;
+    } cases[] = {
+        {"deep in Chinese prose", prose.repeated(40) + QStringLiteral("关键") + prose.repeated(40),
+            QStringLiteral("关键")},
+        {"after and before wide characters", wide.repeated(30) + QStringLiteral("关键") + wide.repeated(30),
+            QStringLiteral("关键")},
+        {"after ASCII, before wide characters",
+            QStringLiteral("x").repeated(100) + QStringLiteral("关键") + wide.repeated(30),
+            QStringLiteral("关键")},
+        {"wide characters, then ASCII",
+            wide.repeated(30) + QStringLiteral("关键") + QStringLiteral("y").repeated(100),
+            QStringLiteral("关键")},
+        {"at the very start", QStringLiteral("关键") + prose.repeated(5), QStringLiteral("关键")},
+        {"at the very end", prose.repeated(5) + QStringLiteral("关键"), QStringLiteral("关键")},
+        {"second occurrence within reach, past wide characters",
+            prose.repeated(3) + QStringLiteral("关键😀😀😀关键") + wide.repeated(20), QStringLiteral("关键")},
+        {"occurrences all through", (prose + QStringLiteral("关键\n")).repeated(30), QStringLiteral("关键")},
+        {"a line break close", prose.repeated(3) + QStringLiteral("\n关键\r\n") + prose,
+            QStringLiteral("关键")},
+        {"a wide keyword", prose + QStringLiteral("😀😀") + prose, QStringLiteral("😀")},
+        {"absent", prose.repeated(10), QStringLiteral("关键")},
+        {"any case, decoded whole", prose + QStringLiteral("Night night NIGHT") + prose,
+            QStringLiteral("night")},
+    };
+    for (const Case &c : cases) {
+        const auto keyword = ChapterSearchStream::Keyword::of(c.keyword);
+        std::int64_t hits = 0;
+        for (qsizetype at = keyword.in(c.content); at >= 0; at = keyword.in(c.content, at + c.keyword.size()))
+            ++hits;
+        const ChapterSearchStream::Found found = ChapterSearchStream::find(c.content.toUtf8(), keyword);
+        EXPECT_EQ(found.hits, hits) << c.name;
+        EXPECT_EQ(found.excerpt, ChapterSearchStream::excerpt(c.content, keyword)) << c.name;
+        EXPECT_EQ(found.excerpt.isEmpty(), hits == 0) << c.name;
     }
 }
 

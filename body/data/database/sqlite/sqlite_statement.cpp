@@ -223,14 +223,13 @@ QString SqliteStatement::columnText(int column) const
     return utf8_text::decode(QByteArrayView(text, sqlite3_column_bytes(_stmt, column)));
 }
 
-void SqliteStatement::columnTextInto(int column, QString &out) const
+QByteArrayView SqliteStatement::columnUtf8(int column) const
 {
+    // The pointer first, then the size: the order SQLite documents.
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(_stmt, column));
-    if (!text) {
-        out.clear();
-        return;
-    }
-    utf8_text::decodeInto(QByteArrayView(text, sqlite3_column_bytes(_stmt, column)), out);
+    if (!text)
+        return {};
+    return QByteArrayView(text, sqlite3_column_bytes(_stmt, column));
 }
 
 QByteArray SqliteStatement::columnBlob(int column) const

@@ -68,8 +68,8 @@ public:
     int columnInt(int column) const;
     double columnDouble(int column) const;
     QString columnText(int column) const;
-    // The same into `out`, reusing its buffer (see utf8_text::decodeInto).
-    void columnTextInto(int column, QString &out) const;
+    // The text as stored (UTF-8), without a copy: valid until the next step or reset.
+    QByteArrayView columnUtf8(int column) const;
     QByteArray columnBlob(int column) const;
     std::optional<std::int64_t> columnOptionalInt64(int column) const;
     std::optional<QString> columnOptionalText(int column) const;

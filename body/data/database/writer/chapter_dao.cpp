@@ -382,8 +382,10 @@ QList<ChapterSearchRow> ChapterDao::searchChapterPage(const QString &keyword, st
     std::optional<std::int64_t> volumeId, const std::optional<ChapterSearchCursor> &after, int limit)
 {
     QList<ChapterSearchRow> rows;
-    searchChapterPage(
-        keyword, bookId, volumeId, after, limit, [&rows](const ChapterSearchRow &row) { rows.append(row); });
+    searchChapterPage(keyword, bookId, volumeId, after, limit, [&rows](const ChapterSearchRow &row) {
+        rows.append(row);
+        rows.last().content = QByteArray(row.content.constData(), row.content.size());
+    });
     return rows;
 }
 
@@ -420,29 +422,48 @@ void ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
         return (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
             || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
     });
-    // One row for all: its text's buffer is decoded into again for each row.
+    // One row for all, lending each row's text from the statement.
     ChapterSearchRow found;
     int taken = 0;
-    for (qsizetype g = first; g < groups.size() && taken < limit; ++g) {
-        const std::optional<std::int64_t> &group = groups[g];
-        const bool continues = after && g == first && after->volumeSort == group;
+    const auto sqlFor = [&volumeId](bool inVolume, bool continues) {
         QString sql = QStringLiteral(
-            "SELECT c.`id`, c.`bookId`, c.`volumeId`, c.`title`, c.`content`, v.`name`, v.`sort`, c.`sort` "
+            "SELECT c.`id`, c.`bookId`, c.`volumeId`, c.`title`, v.`name`, v.`sort`, c.`sort` "
             "FROM `book_chapter` c LEFT JOIN `book_volume` v ON v.`id` = c.`volumeId` AND v.`bookId` = "
             "c.`bookId` WHERE ");
         // A volume group goes through the volume index ("+" keeps the planner off the book index,
         // which would read every chapter row of the book); the chapters without a volume row through
         // the book index, testing the volume before the text.
-        sql += group ? QStringLiteral("c.`volumeId` IN (SELECT `id` FROM `book_volume` WHERE `bookId` = ?1 "
-                                      "AND `sort` = ?3) AND +c.`bookId` = ?1 AND +c.`trashedAt` = 0")
-                     : QStringLiteral("c.`bookId` = ?1 AND c.`trashedAt` = 0 AND c.`volumeId` NOT IN "
-                                      "(SELECT `id` FROM `book_volume` WHERE `bookId` = ?1)");
+        sql += inVolume
+            ? QStringLiteral("c.`volumeId` IN (SELECT `id` FROM `book_volume` WHERE `bookId` = ?1 "
+                             "AND `sort` = ?3) AND +c.`bookId` = ?1 AND +c.`trashedAt` = 0")
+            : QStringLiteral("c.`bookId` = ?1 AND c.`trashedAt` = 0 AND c.`volumeId` NOT IN "
+                             "(SELECT `id` FROM `book_volume` WHERE `bookId` = ?1)");
         if (volumeId)
             sql += QStringLiteral(" AND c.`volumeId` = ?4");
         if (continues)
             sql += QStringLiteral(" AND (c.`sort`, c.`id`) > (?5, ?6)");
         sql += QStringLiteral(" AND contains_text(c.`content`, ?2, ?8) ORDER BY c.`sort`, c.`id` LIMIT ?7");
-        auto statement = _db.prepare(sql);
+        return sql;
+    };
+    // The volume groups after the page's first one share one statement.
+    SqliteStatement volumeGroups;
+    // The hits are ordered without their texts (sorting would copy every text of the group); each
+    // hit's text is read by its id.
+    SqliteStatement text
+        = _db.prepare(QStringLiteral("SELECT `content` FROM `book_chapter` WHERE `id` = ?1"));
+    for (qsizetype g = first; g < groups.size() && taken < limit; ++g) {
+        const std::optional<std::int64_t> &group = groups[g];
+        const bool continues = after && g == first && after->volumeSort == group;
+        SqliteStatement own;
+        if (group && !continues) {
+            if (volumeGroups.isValid())
+                volumeGroups.reset();
+            else
+                volumeGroups = _db.prepare(sqlFor(true, false));
+        } else {
+            own = _db.prepare(sqlFor(bool(group), continues));
+        }
+        SqliteStatement &statement = own.isValid() ? own : volumeGroups;
         statement.bind(1, bookId).bind(2, keyword).bind(8, std::int64_t(caseless ? 1 : 0));
         if (group)
             statement.bind(3, *group);
@@ -457,10 +478,15 @@ void ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
             found.bookId = row.integer(1, "bookId");
             found.volumeId = row.integer(2, "volumeId");
             found.title = row.text(3, "title");
-            row.textInto(4, "content", found.content);
-            found.volumeName = statement.isNull(5) ? std::nullopt : std::optional(row.text(5, "name"));
-            found.volumeSort = row.optionalInteger(6, "volumeSort");
-            found.sort = row.integer(7, "sort");
+            found.volumeName = statement.isNull(4) ? std::nullopt : std::optional(row.text(4, "name"));
+            found.volumeSort = row.optionalInteger(5, "volumeSort");
+            found.sort = row.integer(6, "sort");
+            text.reset();
+            text.bind(1, found.chapterId);
+            if (!text.step())
+                continue;
+            const QByteArrayView content = RowReader(text).utf8(0, "content");
+            found.content = QByteArray::fromRawData(content.data(), content.size());
             take(found);
             ++taken;
         }

@@ -23,7 +23,9 @@ struct ChapterSearchRow
     std::int64_t bookId = 0;
     std::int64_t volumeId = 0;
     QString title;
-    QString content;
+    // The stored text (UTF-8). A row handed to a page's taker only lends it the statement's bytes;
+    // the rows of a returned page own theirs.
+    QByteArray content;
     // Name and sort of the chapter's volume row; none when it has none.
     std::optional<QString> volumeName;
     std::optional<std::int64_t> volumeSort;

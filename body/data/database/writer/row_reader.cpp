@@ -34,9 +34,9 @@ QString RowReader::text(int column, const char *name) const
     return _statement.columnText(column);
 }
 
-void RowReader::textInto(int column, const char *name, QString &out) const
+QByteArrayView RowReader::utf8(int column, const char *name) const
 {
     if (_statement.columnType(column) != SQLITE_TEXT)
         typeError(column, name, "text");
-    _statement.columnTextInto(column, out);
+    return _statement.columnUtf8(column);
 }

@@ -18,8 +18,8 @@ public:
     std::int64_t integer(int column, const char *name) const;
     std::optional<std::int64_t> optionalInteger(int column, const char *name) const;
     QString text(int column, const char *name) const;
-    // The same into `out`, reusing its buffer.
-    void textInto(int column, const char *name, QString &out) const;
+    // The same as stored (UTF-8), valid until the statement steps on.
+    QByteArrayView utf8(int column, const char *name) const;
 
 private:
     [[noreturn]] void typeError(int column, const char *name, const char *expected) const;

@@ -179,6 +179,9 @@ TEST_F(BookStoreQueriesTest, SearchPagesContinueRightAfterTheirLastRow)
         const QList<ChapterSearchRow> page
             = dao.searchChapterPage(QStringLiteral("词"), 7, std::nullopt, after, 4);
         paged.append(idsOf(page));
+        // The rows of a returned page own their text after the statement is gone.
+        for (const ChapterSearchRow &row : page)
+            EXPECT_EQ(QString::fromUtf8(row.content), QStringLiteral("词")) << row.chapterId;
         if (page.size() < 4)
             break;
         after = ChapterSearchCursor {page.last().volumeSort, page.last().sort, page.last().chapterId};
