@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <new>
@@ -44,13 +45,16 @@ public:
         Lazy(const Lazy &) = delete;
         Lazy &operator=(const Lazy &) = delete;
 
-        // The arguments make the object when it is not made yet.
+        // The arguments make the object when it is not made yet. Once made, a call reads the flag
+        // alone; the lock is taken only to make the object.
         template<typename... Args> T &get(Args &&...args)
         {
+            if (_made.load(std::memory_order_acquire))
+                return object();
             const std::lock_guard guard(_lock);
-            if (!_made) {
+            if (!_made.load(std::memory_order_relaxed)) {
                 ::new (static_cast<void *>(_storage)) T(std::forward<Args>(args)...);
-                _made = true;
+                _made.store(true, std::memory_order_release);
             }
             return object();
         }
@@ -59,15 +63,15 @@ public:
         T &object() { return *std::launder(reinterpret_cast<T *>(_storage)); }
         void drop()
         {
-            if (_made) {
-                _made = false;
+            if (_made.load(std::memory_order_relaxed)) {
+                _made.store(false, std::memory_order_release);
                 object().~T();
             }
         }
 
         std::mutex _lock;
         alignas(T) unsigned char _storage[sizeof(T)];
-        bool _made = false;
+        std::atomic<bool> _made = false;
         Member _joined;
     };
 

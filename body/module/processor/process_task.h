@@ -1,15 +1,11 @@
 #pragma once
 
 #include "module/processor/task_error.h"
+#include "tool/tasks/task_value.h"
 
 #include <QString>
 
-#include <nlohmann/json.hpp>
 #include <optional>
-
-// The values that cross between the threads: null, booleans, 64-bit integers, reals, texts, bytes
-// (binary), lists and maps of these, and records as maps. Copying one copies everything it holds.
-using TaskValue = nlohmann::ordered_json;
 
 // A request to a named service of the other thread: run `function` with the positional `params`.
 struct Task

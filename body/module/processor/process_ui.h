@@ -4,8 +4,8 @@
 #include "module/processor/message_port.h"
 #include "module/processor/process_endpoint.h"
 #include "module/processor/process_work.h"
-#include "module/processor/task_call.h"
 #include "tool/app/completer.h"
+#include "tool/tasks/task_call.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -7,14 +7,26 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-// What the worker learns of the program when it gets ready (the answer of "Tool"/"onWorkReady"):
-// the debug flag, its own copy of the three folders, the device record and the uid it starts with.
-// Set once per worker.
+// What the UI thread tells the worker when it gets ready ("Tool"/"onWorkReady").
+struct WorkReadyValues
+{
+    bool debug = false;
+    QString dataDir;
+    QString cacheDir;
+    std::optional<QString> documentDir;
+    // The device record as its fields.
+    nlohmann::ordered_json devices = nlohmann::ordered_json::object();
+    // The setting "MasterUid" (0 when not set).
+    qint64 uid = 0;
+};
+
+// What the worker learns of the program when it gets ready: the debug flag, its own copy of the
+// three folders, the device record and the uid it starts with. Set once per worker.
 class WorkEnvironment
 {
 public:
-    // Takes the six values of the answer; a second call, or an answer of another shape, fails.
-    void assign(const nlohmann::ordered_json &answer);
+    // A second call fails.
+    void assign(const WorkReadyValues &values);
     bool isReady() const { return _ready; }
 
     bool debug() const { return _debug; }

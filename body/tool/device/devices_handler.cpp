@@ -1,15 +1,21 @@
 #include "tool/device/devices_handler.h"
 
 #include "tool/device/devices.h"
+#include "tool/device/devices_calls.h"
 #include "util/app_exception.h"
 
 DevicesHandler::DevicesHandler(const Devices &devices)
-    : _devices(devices)
-{ }
-
-QCoro::Task<nlohmann::ordered_json> DevicesHandler::execute(QString function, nlohmann::ordered_json params)
+    : _calls(handlerName)
 {
-    if (function == QLatin1String("get"))
-        co_return _devices.toJson();
-    throw AppException(handlerName + QStringLiteral("处理器未找到") + function + QStringLiteral("方法"));
+    registerOn(_calls, devices);
+}
+
+void DevicesHandler::registerOn(CallTable &table, const Devices &devices)
+{
+    table.on<DevicesCalls::Get>([&devices] { return TaskValue(devices.toJson()); });
+}
+
+QCoro::Task<TaskValue> DevicesHandler::execute(QString function, TaskValue params)
+{
+    return _calls.handle(std::move(function), std::move(params));
 }

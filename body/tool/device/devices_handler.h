@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QCoroTask>
-#include <QString>
+#include "tool/tasks/call_table.h"
 
-#include <nlohmann/json.hpp>
+#include <QString>
 
 class Devices;
 
-// The worker bridge's handler "Devices": "get" answers a copy of the device record.
+// The worker bridge's handler "Devices" (DevicesCalls): "get" answers a copy of the device record.
 class DevicesHandler
 {
 public:
@@ -16,9 +15,11 @@ public:
     static inline const QString handlerName = QStringLiteral("Devices");
     const QString &name() const { return handlerName; }
 
+    static void registerOn(CallTable &table, const Devices &devices);
+
     // Any other function fails with "Devices处理器未找到<function>方法".
-    QCoro::Task<nlohmann::ordered_json> execute(QString function, nlohmann::ordered_json params);
+    QCoro::Task<TaskValue> execute(QString function, TaskValue params);
 
 private:
-    const Devices &_devices;
+    CallTable _calls;
 };

@@ -4,7 +4,9 @@
 #include "tool/log/log_masker.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/tasks/background.h"
+#include "tool/tasks/frame_biz_calls.h"
 #include "tool/tasks/task_sender.h"
+#include "tool/tasks/ui_call.h"
 #include "util/app_exception.h"
 
 #include <QJsonDocument>
@@ -123,12 +125,10 @@ QString jsonText(const nlohmann::ordered_json &value)
 
 void forward(const char *word, const QString &message)
 {
-    TaskSender *sender = workTaskSender();
-    nlohmann::ordered_json params = nlohmann::ordered_json::array({word, message.toStdString()});
     // Sent and not awaited: the worker goes on at once. A failed hand-over is dropped, not logged:
     // logging it would hand over another line.
-    [[maybe_unused]] auto sent
-        = sender->executeTask(QStringLiteral("Biz"), QStringLiteral("log"), std::move(params));
+    [[maybe_unused]] auto sent = callUi<FrameBizCalls::Log>(
+        QString::fromLatin1(word), nlohmann::ordered_json(message.toStdString()));
 }
 
 void moduleLog(CommonLog::Level level, const char *word, const QString &message, bool fromWork)

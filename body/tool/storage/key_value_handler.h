@@ -1,18 +1,18 @@
 #pragma once
 
-#include <QCoroTask>
+#include "tool/tasks/call_table.h"
+
 #include <QList>
 #include <QString>
 
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
 
 class LocalValueStorage;
 
-// The settings store for the worker thread. On the UI thread it is the handler "kv" of the worker
-// bridge: execute() runs the operation of the store with the same name. On the worker thread its
-// static operations send the task "kv"/<operation> through workTaskSender() and complete with the
+// The settings store for the worker thread (KeyValueCalls). On the UI thread it is the handler "kv"
+// of the worker bridge: each call runs the operation of the store with the same name. On the worker
+// thread its static operations send the call through workTaskSender() and complete with the
 // answer; a failure on the UI side fails them. Real values are not offered over the bridge.
 class KeyValueHandler
 {
@@ -22,9 +22,12 @@ public:
     static inline const QString handlerName = QStringLiteral("kv");
     const QString &name() const { return handlerName; }
 
+    // The store's operations into the table of "kv" (whose type errors do not name the kind).
+    static void registerOn(CallTable &table, LocalValueStorage &store);
+
     // Parameters are a JSON array. An unknown function fails with
     // "kv处理器未找到<function>方法"; a parameter of the wrong type fails too.
-    QCoro::Task<nlohmann::ordered_json> execute(QString function, nlohmann::ordered_json params);
+    QCoro::Task<TaskValue> execute(QString function, TaskValue params);
 
     // Worker side.
     static QCoro::Task<bool> optBool(QString key);
@@ -38,5 +41,5 @@ public:
     static QCoro::Task<bool> remove(QString key);
 
 private:
-    LocalValueStorage &_store;
+    CallTable _calls;
 };

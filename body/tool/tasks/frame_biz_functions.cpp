@@ -3,16 +3,14 @@
 #include "tool/device/app_network.h"
 #include "tool/log/common_log.h"
 #include "tool/log/log_masker.h"
-#include "tool/tasks/task_params.h"
+#include "tool/tasks/frame_biz_calls.h"
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
 #include "util/message_text.h"
 
-using Json = nlohmann::ordered_json;
-
 namespace {
 
-QString textOf(const Json &value)
+QString textOf(const TaskValue &value)
 {
     if (value.is_null())
         return QStringLiteral("null");
@@ -20,58 +18,36 @@ QString textOf(const Json &value)
         return message_text::toQString(value);
     // Structured values are logged (and failure toasts are too): their secrets are masked first.
     return QString::fromStdString(
-        LogMasker::masked(value).dump(-1, ' ', false, Json::error_handler_t::replace));
-}
-
-const Json &bizParam(const Json &params, size_t index, const QString &function)
-{
-    if (!params.is_array() || params.size() <= index)
-        throw MissingTaskParameter(qsizetype(index));
-    return params[index];
+        LogMasker::masked(value).dump(-1, ' ', false, TaskValue::error_handler_t::replace));
 }
 
 } // namespace
 
 FrameBizFunctions::FrameBizFunctions(AppNetwork &network)
     : _network(network)
-{ }
+    , _calls(QString::fromLatin1(FrameBizCalls::service.value))
+{
+    registerOn(_calls);
+}
 
 bool FrameBizFunctions::handles(const QString &function)
 {
-    static const QStringList names {
-        QStringLiteral("log"),
-        QStringLiteral("Toasts.showInfo"),
-        QStringLiteral("Toasts.showFail"),
-        QStringLiteral("network.isConnected"),
-        QStringLiteral("network.isDisconnected"),
-    };
+    static const QStringList names = task_call::functionsOf(FrameBizCalls::All {});
     return names.contains(function);
 }
 
-QCoro::Task<Json> FrameBizFunctions::execute(QString function, Json params)
+void FrameBizFunctions::registerOn(CallTable &table)
 {
-    if (function == QLatin1String("log")) {
-        const Json &level = bizParam(params, 0, function);
-        if (!message_text::isText(level))
-            throw AppException(QStringLiteral("缺少Log类型"));
-        CommonLog::writeForwarded(message_text::toQString(level), textOf(bizParam(params, 1, function)));
-        co_return Json();
-    }
-    if (function == QLatin1String("Toasts.showInfo")) {
-        Toasts::showInfo(textOf(bizParam(params, 0, function)));
-        co_return Json();
-    }
-    if (function == QLatin1String("Toasts.showFail")) {
-        Toasts::showFail(textOf(bizParam(params, 0, function)));
-        co_return Json();
-    }
-    if (function == QLatin1String("network.isConnected")) {
-        const bool connected = co_await _network.isConnected();
-        co_return connected;
-    }
-    if (function == QLatin1String("network.isDisconnected")) {
-        const bool disconnected = co_await _network.isDisconnected();
-        co_return disconnected;
-    }
-    throw AppException(QStringLiteral("Biz处理器未找到") + function + QStringLiteral("方法"));
+    table.on<FrameBizCalls::Log>([](const QString &level, const TaskValue &message) {
+        CommonLog::writeForwarded(level, textOf(message));
+    });
+    table.on<FrameBizCalls::ShowInfo>([](const TaskValue &message) { Toasts::showInfo(textOf(message)); });
+    table.on<FrameBizCalls::ShowFail>([](const TaskValue &message) { Toasts::showFail(textOf(message)); });
+    table.on<FrameBizCalls::IsConnected>([this] { return _network.isConnected(); });
+    table.on<FrameBizCalls::IsDisconnected>([this] { return _network.isDisconnected(); });
+}
+
+QCoro::Task<TaskValue> FrameBizFunctions::execute(QString function, TaskValue params)
+{
+    return _calls.handle(std::move(function), std::move(params));
 }

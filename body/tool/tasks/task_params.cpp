@@ -11,10 +11,11 @@ MissingTaskParameter::MissingTaskParameter(qsizetype index)
     , _index(index)
 { }
 
-TaskParams::TaskParams(QString owner, QString function, const Json &params)
+TaskParams::TaskParams(QString owner, QString function, const Json &params, bool namesKind)
     : _owner(std::move(owner))
     , _function(std::move(function))
     , _params(params)
+    , _namesKind(namesKind)
 { }
 
 qsizetype TaskParams::size() const
@@ -36,6 +37,10 @@ const Json &TaskParams::at(qsizetype index) const
 
 void TaskParams::wrongType(qsizetype index, const char *expected) const
 {
+    if (!_namesKind) {
+        throw TaskParameterTypeError(
+            QStringLiteral("%1.%2 的第%3个参数类型错误").arg(_owner, _function).arg(index + 1));
+    }
     throw TaskParameterTypeError(QStringLiteral("%1.%2 的第%3个参数类型错误，应为%4")
                                      .arg(_owner, _function)
                                      .arg(index + 1)

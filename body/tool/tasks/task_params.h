@@ -31,11 +31,12 @@ public:
 };
 
 // The positional parameters of one task, read with their expected kinds. `owner` and `function`
-// name the service and function in the type errors ("kv.setInt 的第2个参数类型错误，应为整数").
+// name the service and function in the type errors ("sync.countDocument 的第2个参数类型错误，应为
+// 布尔值"); without `namesKind` the errors stop before the kind ("kv.setInt 的第2个参数类型错误").
 class TaskParams
 {
 public:
-    TaskParams(QString owner, QString function, const nlohmann::ordered_json &params);
+    TaskParams(QString owner, QString function, const nlohmann::ordered_json &params, bool namesKind = true);
 
     qsizetype size() const;
     // Present and not null.
@@ -63,4 +64,5 @@ private:
     QString _owner;
     QString _function;
     const nlohmann::ordered_json &_params;
+    bool _namesKind;
 };

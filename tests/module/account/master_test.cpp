@@ -6,7 +6,7 @@
 #include "module/account/master.h"
 #include "module/account/master_api_account.h"
 #include "module/account/master_env.h"
-#include "module/account/master_handler.h"
+#include "module/processor/handler/master_value_handler.h"
 #include "testkit/case_name.h"
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
@@ -622,14 +622,18 @@ TEST_F(MasterTest, HandlerAnswersTheWorker)
     dao().createOrUpdate(user);
     env.storedUid = 12;
     waitFor(Master::init());
-    EXPECT_EQ(MasterHandler::handle("uid"), 12);
-    EXPECT_EQ(MasterHandler::handle("isUserLogged"), true);
-    EXPECT_EQ(MasterHandler::handle("vipTypeValue"), 2);
-    EXPECT_EQ(MasterHandler::handle("vipType"), "advance");
-    EXPECT_EQ(MasterHandler::handle("sulCloudSize"), 2);
-    EXPECT_EQ(MasterHandler::handle("cloudSize"), (1024 + 200) * 1048576LL);
+    MasterValueHandler handler;
+    const auto handle = [&handler](const char *function) {
+        return waitFor(handler.execute(QString::fromLatin1(function), nlohmann::ordered_json::array()));
+    };
+    EXPECT_EQ(handle("uid"), 12);
+    EXPECT_EQ(handle("isUserLogged"), true);
+    EXPECT_EQ(handle("vipTypeValue"), 2);
+    EXPECT_EQ(handle("vipType"), "advance");
+    EXPECT_EQ(handle("sulCloudSize"), 2);
+    EXPECT_EQ(handle("cloudSize"), (1024 + 200) * 1048576LL);
     try {
-        MasterHandler::handle("steal");
+        handle("steal");
         ADD_FAILURE();
     } catch (const AppException &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Master处理器未找到steal方法"));

@@ -3,6 +3,8 @@
 #include "module/sync/document/document_message.h"
 #include "module/write/sync/writer_document_types.h"
 
+#include <limits>
+
 namespace message = document_message;
 
 TaskValue TaskCodec<DocumentAttrPtr>::encode(const DocumentAttrPtr &attr)
@@ -56,4 +58,49 @@ TaskValue TaskCodec<CloudStat>::encode(const CloudStat &stat)
 CloudStat TaskCodec<CloudStat>::decode(const TaskValue &value)
 {
     return message::toCloudStat(value);
+}
+
+TaskValue TaskCodec<DocumentId>::encode(const DocumentId &id)
+{
+    return message::fromDocumentId(id);
+}
+
+DocumentId TaskCodec<DocumentId>::decode(const TaskValue &value)
+{
+    return message::toDocumentId(value);
+}
+
+ColumnMapRows TaskCodec<ColumnMapRows>::decode(const TaskValue &value)
+{
+    if (!value.is_array())
+        task_codec::wrongValue();
+    ColumnMapRows read;
+    read.maps.reserve(qsizetype(value.size()));
+    for (const TaskValue &map : value) {
+        if (!map.is_object())
+            task_codec::wrongValue();
+        read.maps.append(message::toColumnMap(map));
+    }
+    return read;
+}
+
+ColumnMapRows TaskCodec<ColumnMapRows>::read(const TaskParams &params, qsizetype index)
+{
+    ColumnMapRows read;
+    const TaskValue &list = params.list(index);
+    read.maps.reserve(qsizetype(list.size()));
+    for (const TaskValue &map : list) {
+        if (!map.is_object())
+            params.wrongType(index, "列映射列表");
+        read.maps.append(message::toColumnMap(map));
+    }
+    return read;
+}
+
+PageNumber TaskCodec<PageNumber>::read(const TaskParams &params, qsizetype index)
+{
+    const qint64 value = params.integer(index);
+    if (value < 1 || value > std::numeric_limits<int>::max())
+        params.wrongType(index, "正整数");
+    return {int(value)};
 }

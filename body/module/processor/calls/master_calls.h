@@ -1,6 +1,6 @@
 #pragma once
 
-#include "module/processor/task_call.h"
+#include "tool/tasks/task_call.h"
 
 #include <QtGlobal>
 

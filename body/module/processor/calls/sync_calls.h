@@ -1,7 +1,7 @@
 #pragma once
 
 #include "module/processor/calls/document_codecs.h"
-#include "module/processor/task_call.h"
+#include "tool/tasks/task_call.h"
 
 #include <QByteArray>
 #include <QList>

@@ -3,11 +3,13 @@
 #include "data/database/index/element_name_index.h"
 #include "module/account/executor/master_executor.h"
 #include "module/book/import/executor/book_im_export_executor.h"
+#include "module/processor/calls/tool_calls.h"
 #include "module/processor/executor/sync_executor.h"
 #include "module/write/element/work/creation_supervisor.h"
 #include "module/write/sync/work/ui_sync_cloud_link.h"
 #include "module/write/sync/work/write_sync_cloud.h"
 #include "module/write/sync/work/writer_sync.h"
+#include "tool/tasks/ui_call.h"
 
 namespace {
 
@@ -74,10 +76,10 @@ void WorkConfig::registerExecutors(ProcessWork &work, const SyncHooks &hooks)
 
 QCoro::Task<> WorkConfig::onWorkReady(ProcessWork &work)
 {
-    auto asking = work.executeTask(QStringLiteral("Tool"), QStringLiteral("onWorkReady"), TaskValue::array());
-    const TaskValue answer = co_await std::move(asking);
+    auto asking = callUiThrough<ToolCalls::OnWorkReady>(work);
+    const WorkReadyValues values = co_await std::move(asking);
     WorkEnvironment &environment = work.environment();
-    environment.assign(answer);
+    environment.assign(values);
     ElementNameIndex::connect(environment.storage().dataDir(), environment.uid());
     // Element names the engine writes keep the element-name index in step.
     CreationSupervisor::install();

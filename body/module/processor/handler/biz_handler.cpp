@@ -7,123 +7,100 @@
 #include "data/database/writer/volume_dao.h"
 #include "data/database/writer/writer_database_ui.h"
 #include "module/account/master.h"
+#include "module/processor/ui_calls/biz_calls.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/storage/setting_keys.h"
-#include "tool/tasks/task_params.h"
 #include "util/app_exception.h"
-#include "util/message_text.h"
 
 #include <QVariantMap>
 
 namespace {
 
-TaskValue textValue(const QString &value)
-{
-    return message_text::from(value);
-}
+using Calls = BizCalls;
+using SyncApiHook = std::function<QCoro::Task<TaskValue>(QString call, TaskValue param)>;
 
 SqliteDatabase &currentDatabase()
 {
     return WriterDatabaseUi::db().database();
 }
 
-// The call named by a "SyncApi." function, or none.
-std::optional<QString> syncApiCall(const QString &function)
+QCoro::Task<TaskValue> callSyncApi(const SyncApiHook &syncApi, QString call, TaskValue param)
 {
-    static const QStringList calls {QStringLiteral("token"), QStringLiteral("checkout"),
-        QStringLiteral("running"), QStringLiteral("commit"), QStringLiteral("discard")};
-    const QString prefix = QStringLiteral("SyncApi.");
-    if (!function.startsWith(prefix) || !calls.contains(function.mid(prefix.size())))
-        return std::nullopt;
-    return function.mid(prefix.size());
+    if (!syncApi)
+        throw AppException(QStringLiteral("同步服务不可用"));
+    return syncApi(std::move(call), std::move(param));
 }
 
 } // namespace
 
 BizHandler::BizHandler(Services services)
-    : _services(std::move(services))
+    : Handler(QStringLiteral("Biz"))
+    , _services(std::move(services))
     , _frame(*_services.network)
-{ }
-
-QCoro::Task<TaskValue> BizHandler::execute(QString function, TaskValue params)
 {
-    const TaskParams p(name(), function, params);
-    if (function == QLatin1String("getUid"))
-        co_return _services.store->optInt(setting_keys::masterUid(), 0);
-    if (function == QLatin1String("getAuthor"))
-        co_return textValue(Master::author());
-    if (function == QLatin1String("getBookId$NameByBookId")) {
-        const qint64 bookId = p.integer(0);
+    LocalValueStorage *store = _services.store.get();
+    on<Calls::GetUid>([store] { return std::int64_t(store->optInt(setting_keys::masterUid(), 0)); });
+    on<Calls::GetAuthor>([] { return Master::author(); });
+    on<Calls::GetBookIdName>([](std::int64_t bookId) -> std::optional<BookIdName> {
         const std::optional<BookPo> book = BookDao(currentDatabase()).getBookIdNameByBookId(bookId);
         if (!book)
-            co_return TaskValue();
-        co_return TaskValue {{"id", book->id}, {"name", textValue(book->name)}};
-    }
-    if (function == QLatin1String("listVolumeId$NameByBookId")) {
-        const qint64 bookId = p.integer(0);
-        TaskValue volumes = TaskValue::array();
+            return std::nullopt;
+        return BookIdName {book->id, book->name};
+    });
+    on<Calls::ListVolumeIdName>([](std::int64_t bookId) {
+        QList<BookIdName> volumes;
         for (const BookVolumePo &volume : VolumeDao(currentDatabase()).listVolumeIdNameByBookId(bookId))
-            volumes.push_back({{"id", volume.id}, {"name", textValue(volume.name)}});
-        co_return volumes;
-    }
-    if (function == QLatin1String("listChapterId$VolumeId$Title$ContentByBookId")) {
-        const qint64 bookId = p.integer(0);
-        TaskValue chapters = TaskValue::array();
+            volumes.append({volume.id, volume.name});
+        return volumes;
+    });
+    on<Calls::ListChapterTexts>([](std::int64_t bookId) {
+        QList<ChapterFullText> chapters;
         for (const BookChapterPo &chapter :
-            ChapterDao(currentDatabase()).listChapterIdVolumeIdTitleContentByBookId(bookId)) {
-            chapters.push_back({{"id", chapter.id}, {"volumeId", chapter.volumeId},
-                {"title", textValue(chapter.title)}, {"content", textValue(chapter.content)}});
-        }
-        co_return chapters;
-    }
-    // The book export reads chapters in pages: first their ids, then the texts of a few at a time,
-    // so that no single call reads a whole book on this thread.
-    if (function == QLatin1String("listChapterId$VolumeIdByBookId")) {
-        const qint64 bookId = p.integer(0);
-        TaskValue chapters = TaskValue::array();
+            ChapterDao(currentDatabase()).listChapterIdVolumeIdTitleContentByBookId(bookId))
+            chapters.append({chapter.id, chapter.volumeId, chapter.title, chapter.content});
+        return chapters;
+    });
+    on<Calls::ListChapterPlaces>([](std::int64_t bookId) {
+        QList<ChapterPlace> chapters;
         for (const BookChapterPo &chapter :
             ChapterDao(currentDatabase()).listChapterIdVolumeIdByBookId(bookId))
-            chapters.push_back({{"id", chapter.id}, {"volumeId", chapter.volumeId}});
-        co_return chapters;
-    }
-    if (function == QLatin1String("listChapterTitle$ContentByIds")) {
-        const QList<std::int64_t> ids = p.integers(0);
-        TaskValue chapters = TaskValue::array();
-        for (const ChapterBodyVo &chapter : ChapterDao(currentDatabase()).listBodyByChapterIds(ids)) {
-            chapters.push_back({{"id", chapter.id}, {"title", textValue(chapter.title)},
-                {"content", textValue(chapter.content)}});
-        }
-        co_return chapters;
-    }
-    if (function == QLatin1String("getBookPlaceMaxSort"))
-        co_return BookGroupDao(currentDatabase()).queryMaxSortByBookshelf().value_or(0);
-    if (function == QLatin1String("listElement")) {
-        TaskValue rows = TaskValue::array();
+            chapters.append({chapter.id, chapter.volumeId});
+        return chapters;
+    });
+    on<Calls::ListChapterBodies>([](const QList<std::int64_t> &ids) {
+        QList<ChapterBody> chapters;
+        for (const ChapterBodyVo &chapter : ChapterDao(currentDatabase()).listBodyByChapterIds(ids))
+            chapters.append({chapter.id, chapter.title, chapter.content});
+        return chapters;
+    });
+    on<Calls::GetBookPlaceMaxSort>(
+        [] { return std::int64_t(BookGroupDao(currentDatabase()).queryMaxSortByBookshelf().value_or(0)); });
+    on<Calls::ListElement>([] {
+        QList<ElementName> rows;
         for (const QVariantMap &row : ElementDao(currentDatabase()).listElement()) {
-            rows.push_back({{"id", row.value(QStringLiteral("id")).toLongLong()},
-                {"bookId", row.value(QStringLiteral("bookId")).toLongLong()},
-                {"type", row.value(QStringLiteral("type")).toLongLong()},
-                {"name", textValue(row.value(QStringLiteral("name")).toString())}});
+            rows.append({row.value(QStringLiteral("id")).toLongLong(),
+                row.value(QStringLiteral("bookId")).toLongLong(),
+                row.value(QStringLiteral("type")).toLongLong(),
+                row.value(QStringLiteral("name")).toString()});
         }
-        co_return rows;
-    }
-    const std::optional<QString> call = syncApiCall(function);
-    if (call) {
-        if (!_services.syncApi)
-            throw AppException(QStringLiteral("同步服务不可用"));
-        // "running" and "discard" take nothing; the others their parameter object.
-        const bool bare = *call == QLatin1String("running") || *call == QLatin1String("discard");
-        TaskValue param = bare ? TaskValue(nullptr) : p.at(0);
-        auto pending = _services.syncApi(*call, std::move(param));
-        TaskValue answer = co_await std::move(pending);
-        co_return answer;
-    }
-    if (function == QLatin1String("SyncManager.isSyncConnected"))
-        co_return _services.isSyncConnected ? _services.isSyncConnected() : false;
-    if (FrameBizFunctions::handles(function)) {
-        auto pending = _frame.execute(function, std::move(params));
-        TaskValue answer = co_await std::move(pending);
-        co_return answer;
-    }
-    noSuchFunction(function);
+        return rows;
+    });
+
+    // "running" and "discard" take nothing; the others their parameter object.
+    const SyncApiHook syncApi = _services.syncApi.function();
+    on<Calls::SyncToken>([syncApi](TaskValue param) {
+        return callSyncApi(syncApi, QStringLiteral("token"), std::move(param));
+    });
+    on<Calls::SyncCheckout>([syncApi](TaskValue param) {
+        return callSyncApi(syncApi, QStringLiteral("checkout"), std::move(param));
+    });
+    on<Calls::SyncRunning>([syncApi] { return callSyncApi(syncApi, QStringLiteral("running"), nullptr); });
+    on<Calls::SyncCommit>([syncApi](TaskValue param) {
+        return callSyncApi(syncApi, QStringLiteral("commit"), std::move(param));
+    });
+    on<Calls::SyncDiscard>([syncApi] { return callSyncApi(syncApi, QStringLiteral("discard"), nullptr); });
+    std::function<bool()> connected = _services.isSyncConnected.function();
+    on<Calls::IsSyncConnected>([connected] { return connected ? connected() : false; });
+
+    _frame.registerOn(calls());
 }

@@ -7,9 +7,10 @@
 class AppNetwork;
 class LocalValueStorage;
 
-// "Biz": what the worker needs of the UI thread's stores and services: reads of the book tables of
-// the current writer database for export and import, the author's name, the sync service's REST
-// calls, the network and push-connection state, toasts and the worker's log lines.
+// "Biz": what the worker needs of the UI thread's stores and services (BizCalls and the frame's
+// FrameBizCalls): reads of the book tables of the current writer database for export and import,
+// the author's name, the sync service's REST calls, the network and push-connection state, toasts
+// and the worker's log lines.
 class BizHandler : public Handler
 {
 public:
@@ -31,9 +32,6 @@ public:
     };
 
     explicit BizHandler(Services services);
-
-    QString name() const override { return QStringLiteral("Biz"); }
-    QCoro::Task<TaskValue> execute(QString function, TaskValue params) override;
 
 private:
     Services _services;

@@ -1,27 +1,18 @@
 #include "module/processor/handler/pusher_handler.h"
 
-#include "tool/tasks/task_params.h"
+#include "module/processor/ui_calls/pusher_calls.h"
 #include "util/app_exception.h"
 
 PusherHandler::PusherHandler(Services services)
-    : _services(std::move(services))
-{ }
-
-QCoro::Task<TaskValue> PusherHandler::execute(QString function, TaskValue params)
+    : Handler(QStringLiteral("Pusher"))
+    , _services(std::move(services))
 {
-    const TaskParams p(name(), function, params);
-    if (function == QLatin1String("sendSyncData")) {
-        const bool toServer = p.boolean(0);
-        const qint64 messageId = p.integer(1);
-        QByteArray bytes = p.bytes(2);
-        const qint64 uid = p.integer(3);
-        if (!_services.sendSyncData)
+    auto send = _services.sendSyncData.function();
+    on<PusherCalls::SendSyncData>([send](bool toServer, qint64 messageId, QByteArray bytes, qint64 uid) {
+        if (!send)
             throw AppException(QStringLiteral("推送服务离线"));
-        auto sending = _services.sendSyncData(toServer, messageId, std::move(bytes), uid);
-        co_await std::move(sending);
-        co_return TaskValue();
-    }
-    if (function == QLatin1String("onlineDeviceCount"))
-        co_return _services.onlineDeviceCount ? _services.onlineDeviceCount() : qint64(-1);
-    noSuchFunction(function);
+        return send(toServer, messageId, std::move(bytes), uid);
+    });
+    auto count = _services.onlineDeviceCount.function();
+    on<PusherCalls::OnlineDeviceCount>([count] { return count ? count() : qint64(-1); });
 }

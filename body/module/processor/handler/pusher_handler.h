@@ -5,8 +5,8 @@
 
 #include <QByteArray>
 
-// "Pusher": the worker's instant-sync messages over the push connection, and the number of the
-// account's online devices.
+// "Pusher" (PusherCalls): the worker's instant-sync messages over the push connection, and the
+// number of the account's online devices.
 class PusherHandler : public Handler
 {
 public:
@@ -28,9 +28,6 @@ public:
     };
 
     explicit PusherHandler(Services services);
-
-    QString name() const override { return QStringLiteral("Pusher"); }
-    QCoro::Task<TaskValue> execute(QString function, TaskValue params) override;
 
 private:
     Services _services;

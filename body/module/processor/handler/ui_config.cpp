@@ -1,7 +1,6 @@
 #include "module/processor/handler/ui_config.h"
 
-#include "module/account/master_handler.h"
-#include "module/processor/forwarding_service.h"
+#include "module/processor/handler/master_value_handler.h"
 #include "module/processor/handler/tool_handler.h"
 #include "module/processor/handler/writer_document_basic_dao_handler.h"
 #include "module/processor/handler/writer_document_type_dao_handler.h"
@@ -22,21 +21,13 @@ void uiConfig(ProcessUi &process, const UiHandlerServices &services)
         services.debug.function(), *services.files, *services.devices, *services.store));
     process.registerHandler(std::make_shared<PusherHandler>(services.pusher));
 
-    auto keyValue = std::make_shared<KeyValueHandler>(*services.store);
-    process.registerHandler(std::make_shared<ForwardingHandler>(
-        KeyValueHandler::handlerName, [keyValue](QString function, TaskValue params) {
-            return keyValue->execute(std::move(function), std::move(params));
-        }));
-    process.registerHandler(
-        std::make_shared<ForwardingHandler>(QString::fromLatin1(MasterHandler::handlerName),
-            [](QString function, TaskValue) -> QCoro::Task<TaskValue> {
-                co_return MasterHandler::handle(function);
-            }));
-    auto devices = std::make_shared<DevicesHandler>(*services.devices);
-    process.registerHandler(std::make_shared<ForwardingHandler>(
-        DevicesHandler::handlerName, [devices](QString function, TaskValue params) {
-            return devices->execute(std::move(function), std::move(params));
-        }));
+    auto keyValue = std::make_shared<Handler>(KeyValueHandler::handlerName, false);
+    KeyValueHandler::registerOn(keyValue->calls(), *services.store);
+    process.registerHandler(std::move(keyValue));
+    process.registerHandler(std::make_shared<MasterValueHandler>());
+    auto devices = std::make_shared<Handler>(DevicesHandler::handlerName);
+    DevicesHandler::registerOn(devices->calls(), *services.devices);
+    process.registerHandler(std::move(devices));
 
     process.registerHandler(std::make_shared<WriterDocumentBasicDaoHandler>());
     process.registerHandler(writerDocumentTypeDaoHandler());

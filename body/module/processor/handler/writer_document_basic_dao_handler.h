@@ -2,12 +2,10 @@
 
 #include "module/processor/handler.h"
 
-// "WriterDocumentBasicDao": the sync records (the `document` table) of the writer database of the
-// task's uid (the first parameter), for the worker's sync engine. Id and cid lists of any length;
-// the queries read them in IN lists of at most 999.
+// "WriterDocumentBasicDao" (WriterDocumentBasicDaoCalls): the sync records of the writer database
+// of the call's uid, for the worker's sync engine.
 class WriterDocumentBasicDaoHandler : public Handler
 {
 public:
-    QString name() const override { return QStringLiteral("WriterDocumentBasicDao"); }
-    QCoro::Task<TaskValue> execute(QString function, TaskValue params) override;
+    WriterDocumentBasicDaoHandler();
 };

@@ -395,7 +395,8 @@ void receiveDocStatusEvent(const TaskValue &params)
 }
 
 WriterDocumentTypeDaoHandler::WriterDocumentTypeDaoHandler()
-    : _functions(buildFunctions(*this))
+    : Handler(QStringLiteral("WriterDocumentTypeDao"))
+    , _functions(buildFunctions(*this))
 { }
 
 void WriterDocumentTypeDaoHandler::clearStatistics(qint64 uid) const

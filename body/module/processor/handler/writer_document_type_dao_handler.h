@@ -32,7 +32,6 @@ public:
 
     WriterDocumentTypeDaoHandler();
 
-    QString name() const override { return QStringLiteral("WriterDocumentTypeDao"); }
     QCoro::Task<TaskValue> execute(QString function, TaskValue params) override;
 
     // For every deleted book group, one after another, the dissolve step; other notices do nothing.

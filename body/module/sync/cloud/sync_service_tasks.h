@@ -10,7 +10,7 @@
 #include <QCoroTask>
 
 // The sync service as the engine calls it from the worker: each call is the task "SyncApi.<call>" of
-// the UI handler "Biz", which runs it on the program's REST client. Failures arrive as the task's
+// the UI handler "Biz" (BizCalls), which runs it on the program's REST client. Failures arrive as the task's
 // error (the REST client's ApiError text).
 class SyncServiceTasks
 {

@@ -1,6 +1,14 @@
 #include "data/database/writer/writer_database_ui.h"
+#include "module/processor/calls/tool_calls.h"
+#include "module/processor/calls/writer_document_basic_dao_calls.h"
 #include "module/processor/fixture/bridge_fixture.h"
 #include "module/processor/handler/writer_document_type_dao_handler.h"
+#include "module/processor/ui_calls/account_calls.h"
+#include "module/processor/ui_calls/biz_calls.h"
+#include "module/processor/ui_calls/pusher_calls.h"
+#include "tool/device/devices_calls.h"
+#include "tool/storage/key_value_calls.h"
+#include "tool/tasks/frame_biz_calls.h"
 #include "util/message_text.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +33,17 @@ std::function<QCoro::Task<TaskValue>()> ask(
 TaskValue failure(const char *message)
 {
     return TaskValue {{"failure", message}};
+}
+
+// Each service's declared functions, by the service's name.
+template<typename... Calls> QMap<QString, QStringList> declared()
+{
+    QMap<QString, QStringList> functions;
+    ((functions[QString::fromLatin1(Calls::service.value)] += task_call::functionsOf(typename Calls::All {})),
+        ...);
+    for (QStringList &names : functions)
+        names.sort();
+    return functions;
 }
 
 } // namespace
@@ -235,4 +254,19 @@ TEST_F(UiHandlersTest, ADeletedBookGroupSendsItsBooksBackToTheShelf)
     waitFor(handler->handleDocStatus(DocumentStatus::delete_, {notice(11, 3), notice(12, 4), notice(11, 2)}));
     EXPECT_EQ(dissolved, QList<qint64>({3, 2}));
     handler->setDissolve({});
+}
+
+TEST_F(UiHandlersTest, EveryDeclaredCallHasItsHandlerAndEveryHandlerItsDeclaration)
+{
+    startBridge();
+    const QMap<QString, QStringList> calls = declared<FrameBizCalls, BizCalls, ToolCalls, PusherCalls,
+        KeyValueCalls, AccountCalls, DevicesCalls, WriterDocumentBasicDaoCalls>();
+    ASSERT_EQ(calls.size(), 7);
+    for (auto it = calls.cbegin(); it != calls.cend(); ++it) {
+        const auto handler = std::dynamic_pointer_cast<Handler>(process->endpoint().service(it.key()));
+        ASSERT_TRUE(handler) << qPrintable(it.key());
+        QStringList offered = handler->functions();
+        offered.sort();
+        EXPECT_EQ(offered, it.value()) << qPrintable(it.key());
+    }
 }

@@ -5,15 +5,16 @@
 #include "module/book/import/novel_creator.h"
 #include "module/book/import/novel_parser.h"
 #include "module/editor/editor_markup.h"
+#include "module/processor/ui_calls/biz_calls.h"
 #include "module/write/sync/doc_book.h"
 #include "module/write/sync/doc_book_chapter.h"
 #include "module/write/sync/doc_book_volume.h"
 #include "module/write/sync/work/writer_sync.h"
 #include "tool/log/common_log.h"
 #include "tool/storage/file_utils.h"
+#include "tool/tasks/ui_call.h"
 #include "tool/time/app_clock.h"
 #include "util/app_exception.h"
-#include "util/message_text.h"
 #include "util/novel/chinese_number.h"
 #include "util/novel/writes.h"
 
@@ -226,8 +227,8 @@ QCoro::Task<QString> BookImExportExecutor::importOne(QString textFile)
     NovelParser parser(textFile);
     const ParseBook parsed = parser.parseBook();
     const QString name = BookImExportExecutor::cut(parsed._name, BookImExportExecutor::bookNameLimit);
-    auto asking = handler(QStringLiteral("getBookPlaceMaxSort"));
-    const TaskValue largest = co_await std::move(asking);
+    auto asking = callUi<BizCalls::GetBookPlaceMaxSort>();
+    const std::int64_t largest = co_await std::move(asking);
     DocumentManager &documents = root().document();
     QList<DocumentAttrPtr> bookAttrs {
         attr(DocBook::markGroupId(), qint64(0)),
@@ -237,7 +238,7 @@ QCoro::Task<QString> BookImExportExecutor::importOne(QString textFile)
         attr(DocBook::markIntro(), QString()),
         attr(DocBook::markQuickInput(), QString()),
         attr(DocBook::markFee(), qint64(0)),
-        attr(DocBook::markSort(), qint64(largest.is_number_integer() ? largest.get<qint64>() : 0) + 100),
+        attr(DocBook::markSort(), qint64(largest) + 100),
         attr(DocBook::markTrashedAt(), qint64(0)),
         attr(DocBook::markCreatedAt(), now),
     };
@@ -377,20 +378,20 @@ QString BookImExportExecutor::importText(const QStringList &files)
 
 QCoro::Task<QString> BookImExportExecutor::exportBookToTxt(qint64 bookId, QString fileName)
 {
-    auto asking = handler1(QStringLiteral("getBookId$NameByBookId"), bookId);
-    const TaskValue book = co_await std::move(asking);
-    if (!book.is_object())
+    auto asking = callUi<BizCalls::GetBookIdName>(std::int64_t(bookId));
+    const std::optional<BookIdName> book = co_await std::move(asking);
+    if (!book)
         throw AppException(QStringLiteral("书籍不存在"));
     QString safe = FileUtils::filenameSafety(fileName);
     if (safe.isEmpty())
         safe = QStringLiteral("未命名");
     const QString target = _cacheFolder() + QLatin1Char('/') + safe + QStringLiteral(".txt");
-    auto askingAuthor = handler(QStringLiteral("getAuthor"));
-    const TaskValue author = co_await std::move(askingAuthor);
-    auto askingVolumes = handler1(QStringLiteral("listVolumeId$NameByBookId"), bookId);
-    const TaskValue volumes = co_await std::move(askingVolumes);
-    auto askingChapters = handler1(QStringLiteral("listChapterId$VolumeIdByBookId"), bookId);
-    const TaskValue chapters = co_await std::move(askingChapters);
+    auto askingAuthor = callUi<BizCalls::GetAuthor>();
+    const QString author = co_await std::move(askingAuthor);
+    auto askingVolumes = callUi<BizCalls::ListVolumeIdName>(std::int64_t(bookId));
+    const QList<BookIdName> volumes = co_await std::move(askingVolumes);
+    auto askingChapters = callUi<BizCalls::ListChapterPlaces>(std::int64_t(bookId));
+    const QList<ChapterPlace> chapters = co_await std::move(askingChapters);
 
     // What to write, in order: the chapters outside volumes under "无名卷", then each volume's line
     // and its chapters (a volume without chapters keeps its line, so that it comes back on import).
@@ -401,39 +402,35 @@ QCoro::Task<QString> BookImExportExecutor::exportBookToTxt(qint64 bookId, QStrin
         qint64 chapterId = 0; // 0: the volume line alone
     };
     QHash<qint64, QList<qint64>> byVolume;
-    for (const TaskValue &chapter : chapters)
-        byVolume[chapter.at("volumeId").get<qint64>()].append(chapter.at("id").get<qint64>());
+    for (const ChapterPlace &chapter : chapters)
+        byVolume[chapter.volumeId].append(chapter.id);
     QList<Entry> entries;
     for (const qint64 chapterId : byVolume.value(0))
         entries.append({QStringLiteral("无名卷"), chapterId});
-    for (const TaskValue &volume : volumes) {
-        const QString name = message_text::toQString(volume.at("name"));
-        entries.append({name, 0});
-        for (const qint64 chapterId : byVolume.value(volume.at("id").get<qint64>()))
-            entries.append({name, chapterId});
+    for (const BookIdName &volume : volumes) {
+        entries.append({volume.name, 0});
+        for (const qint64 chapterId : byVolume.value(volume.id))
+            entries.append({volume.name, chapterId});
     }
 
     NovelCreator creator(target);
-    creator.createBook(message_text::toQString(book.at("name")), message_text::toQString(author));
+    creator.createBook(book->name, author);
     // The texts come a page at a time: the UI thread never reads a whole book in one go.
     qsizetype next = 0;
     while (next < entries.size()) {
         qsizetype end = next;
-        TaskValue ids = TaskValue::array();
-        while (end < entries.size() && qsizetype(ids.size()) < exportPageSize) {
+        QList<std::int64_t> ids;
+        while (end < entries.size() && ids.size() < exportPageSize) {
             if (entries.at(end).chapterId != 0)
-                ids.push_back(entries.at(end).chapterId);
+                ids.append(entries.at(end).chapterId);
             ++end;
         }
         QHash<qint64, std::pair<QString, QString>> texts;
-        if (!ids.empty()) {
-            auto reading = handler1(QStringLiteral("listChapterTitle$ContentByIds"), std::move(ids));
-            const TaskValue page = co_await std::move(reading);
-            for (const TaskValue &chapter : page) {
-                texts.insert(chapter.at("id").get<qint64>(),
-                    {message_text::toQString(chapter.at("title")),
-                        message_text::toQString(chapter.at("content"))});
-            }
+        if (!ids.isEmpty()) {
+            auto reading = callUi<BizCalls::ListChapterBodies>(std::move(ids));
+            const QList<ChapterBody> page = co_await std::move(reading);
+            for (const ChapterBody &chapter : page)
+                texts.insert(chapter.id, {chapter.title, chapter.content});
         }
         for (; next < end; ++next) {
             const Entry &entry = entries.at(next);

@@ -1,11 +1,12 @@
 #include "module/write/sync/handler/sync_document_basic_data_center.h"
 
+#include "module/processor/calls/writer_document_basic_dao_calls.h"
 #include "module/sync/document/document_message.h"
 #include "module/sync/error/doc_sync_exception.h"
 #include "module/sync/error/sync_error_code.h"
-#include "module/write/sync/handler/ui_tasks.h"
 #include "tool/log/common_log.h"
 #include "tool/storage/key_value_handler.h"
+#include "tool/tasks/ui_call.h"
 #include "util/app_exception.h"
 
 using Json = nlohmann::ordered_json;
@@ -13,41 +14,7 @@ namespace message = document_message;
 
 namespace {
 
-QCoro::Task<Json> basicDao(QString function, Json params)
-{
-    return uiTask(QStringLiteral("WriterDocumentBasicDao"), std::move(function), std::move(params));
-}
-
-Json params(std::int64_t uid, Json list)
-{
-    Json values = Json::array();
-    values.push_back(uid);
-    values.push_back(std::move(list));
-    return values;
-}
-
-QCoro::Task<QList<DocumentClient>> clients(QString function, Json request)
-{
-    auto pending = basicDao(std::move(function), std::move(request));
-    const Json answer = co_await std::move(pending);
-    co_return message::toList(answer, message::toClient);
-}
-
-QCoro::Task<QList<DocumentId>> documentIds(QString function, Json request)
-{
-    auto pending = basicDao(std::move(function), std::move(request));
-    const Json answer = co_await std::move(pending);
-    co_return message::toList(answer, message::toDocumentId);
-}
-
-QCoro::Task<bool> flag(QString function, std::int64_t uid)
-{
-    auto pending = basicDao(std::move(function), Json::array({uid}));
-    const Json answer = co_await std::move(pending);
-    if (!answer.is_boolean())
-        message::refuse("查询结果");
-    co_return answer.get<bool>();
-}
+using Calls = WriterDocumentBasicDaoCalls;
 
 // A sync state the settings file did not take fails the sync, which then runs again; the values stay
 // in memory as they match what the file already holds for the keys written before.
@@ -61,9 +28,9 @@ void requireStored(bool stored, const char *what, std::int64_t uid)
     }
 }
 
-Json pageParams(std::int64_t uid, int page)
+PageNumber pageLength()
 {
-    return Json::array({uid, page, DocumentBasicDataCenter::pageSize});
+    return {DocumentBasicDataCenter::pageSize};
 }
 
 } // namespace
@@ -86,26 +53,23 @@ Json SyncDocumentBasicDataCenter::updateMap(const DocumentClient &document)
 QCoro::Task<> SyncDocumentBasicDataCenter::createDocuments(
     std::int64_t uid, QList<DocumentSpecialClient> &documents)
 {
-    Json maps = Json::array();
+    ColumnMapRows maps;
     for (const DocumentSpecialClient &document : documents)
-        maps.push_back(insertMap(document));
-    auto pending = basicDao(QStringLiteral("createDocuments"), params(uid, std::move(maps)));
-    const Json answer = co_await std::move(pending);
-    if (!answer.is_array() || qsizetype(answer.size()) != documents.size())
+        maps.rows.push_back(insertMap(document));
+    auto pending = callUi<Calls::CreateDocuments>(uid, std::move(maps));
+    const QList<std::optional<std::int64_t>> ids = co_await std::move(pending);
+    if (ids.size() != documents.size())
         throw AppException(QStringLiteral("新建文档的结果数目不一致"));
     // A row that was not inserted (its cid exists) answers no id; that document keeps its id.
     for (qsizetype i = 0; i < documents.size(); ++i) {
-        const Json &id = answer[size_t(i)];
-        if (id.is_number_integer())
-            documents[i].id = id.get<std::int64_t>();
+        if (ids[i])
+            documents[i].id = *ids[i];
     }
 }
 
 QCoro::Task<> SyncDocumentBasicDataCenter::modifyDocuments(std::int64_t uid, QList<DocumentClient> documents)
 {
-    auto pending
-        = basicDao(QStringLiteral("modifyDocuments"), params(uid, message::fromList(documents, updateMap)));
-    co_await std::move(pending);
+    return callUi<Calls::ModifyDocuments>(uid, ColumnMapRows {message::fromList(documents, updateMap), {}});
 }
 
 QCoro::Task<> SyncDocumentBasicDataCenter::modifyPidDocuments(
@@ -114,9 +78,7 @@ QCoro::Task<> SyncDocumentBasicDataCenter::modifyPidDocuments(
     const auto pidMap = [](const DocumentClient &document) {
         return Json {{"id", document.id}, {"pid", document.pid ? Json(*document.pid) : Json(nullptr)}};
     };
-    auto pending
-        = basicDao(QStringLiteral("modifyDocuments"), params(uid, message::fromList(documents, pidMap)));
-    co_await std::move(pending);
+    return callUi<Calls::ModifyDocuments>(uid, ColumnMapRows {message::fromList(documents, pidMap), {}});
 }
 
 QCoro::Task<> SyncDocumentBasicDataCenter::deleteDocuments(std::int64_t uid, QList<DocumentClient> documents)
@@ -124,81 +86,74 @@ QCoro::Task<> SyncDocumentBasicDataCenter::deleteDocuments(std::int64_t uid, QLi
     QList<std::int64_t> ids;
     for (const DocumentClient &document : documents)
         ids.append(document.id);
-    auto pending = basicDao(QStringLiteral("deleteDocuments"), params(uid, message::fromIds(ids)));
-    co_await std::move(pending);
+    return callUi<Calls::DeleteDocuments>(uid, std::move(ids));
 }
 
 QCoro::Task<std::int64_t> SyncDocumentBasicDataCenter::countDocument(std::int64_t uid, int type)
 {
-    auto pending = basicDao(QStringLiteral("countDocument"), Json::array({uid, type}));
-    const Json answer = co_await std::move(pending);
-    if (!answer.is_number_integer())
-        message::refuse("文档数目");
-    co_return answer.get<std::int64_t>();
+    return callUi<Calls::CountDocument>(uid, type);
 }
 
 QCoro::Task<QList<DocumentClient>> SyncDocumentBasicDataCenter::queryById(
     std::int64_t uid, QList<std::int64_t> ids)
 {
-    return clients(QStringLiteral("queryById"), params(uid, message::fromIds(ids)));
+    return callUi<Calls::QueryById>(uid, std::move(ids));
 }
 
 QCoro::Task<QList<DocumentId>> SyncDocumentBasicDataCenter::queryIdById(
     std::int64_t uid, QList<std::int64_t> ids)
 {
-    return documentIds(QStringLiteral("queryIdById"), params(uid, message::fromIds(ids)));
+    return callUi<Calls::QueryIdById>(uid, std::move(ids));
 }
 
 QCoro::Task<QList<DocumentClient>> SyncDocumentBasicDataCenter::queryByCid(std::int64_t uid, QStringList cids)
 {
-    return clients(QStringLiteral("queryByCid"), params(uid, message::fromTexts(cids)));
+    return callUi<Calls::QueryByCid>(uid, std::move(cids));
 }
 
 QCoro::Task<QList<DocumentId>> SyncDocumentBasicDataCenter::queryIdByCid(std::int64_t uid, QStringList cids)
 {
-    return documentIds(QStringLiteral("queryIdByCid"), params(uid, message::fromTexts(cids)));
+    return callUi<Calls::QueryIdByCid>(uid, std::move(cids));
 }
 
 QCoro::Task<QList<DocumentClient>> SyncDocumentBasicDataCenter::queryByUnDeleted(std::int64_t uid, int page)
 {
-    return clients(QStringLiteral("queryByUnDeleted"), pageParams(uid, page));
+    return callUi<Calls::QueryByUnDeleted>(uid, PageNumber {page}, pageLength());
 }
 
 QCoro::Task<QList<DocumentClient>> SyncDocumentBasicDataCenter::queryWaitUpload(std::int64_t uid, int page)
 {
-    return clients(QStringLiteral("queryWaitUpload"), pageParams(uid, page));
+    return callUi<Calls::QueryWaitUpload>(uid, PageNumber {page}, pageLength());
 }
 
 QCoro::Task<QList<DocumentClient>> SyncDocumentBasicDataCenter::queryInCompress(std::int64_t uid, int page)
 {
-    return clients(QStringLiteral("queryInCompress"), pageParams(uid, page));
+    return callUi<Calls::QueryInCompress>(uid, PageNumber {page}, pageLength());
 }
 
 QCoro::Task<QList<DocumentClient>> SyncDocumentBasicDataCenter::queryDocumentConflicted(std::int64_t uid)
 {
-    return clients(QStringLiteral("queryDocumentConflicted"), Json::array({uid}));
+    return callUi<Calls::QueryDocumentConflicted>(uid);
 }
 
 QCoro::Task<bool> SyncDocumentBasicDataCenter::queryHasConflicted(std::int64_t uid)
 {
-    return flag(QStringLiteral("queryHasConflicted"), uid);
+    return callUi<Calls::QueryHasConflicted>(uid);
 }
 
 QCoro::Task<bool> SyncDocumentBasicDataCenter::queryIsSynced(std::int64_t uid)
 {
-    return flag(QStringLiteral("queryIsSynced"), uid);
+    return callUi<Calls::QueryIsSynced>(uid);
 }
 
 QCoro::Task<bool> SyncDocumentBasicDataCenter::queryIsNeedUpload(std::int64_t uid)
 {
-    return flag(QStringLiteral("queryIsNeedUpload"), uid);
+    return callUi<Calls::QueryIsNeedUpload>(uid);
 }
 
 QCoro::Task<QList<std::int64_t>> SyncDocumentBasicDataCenter::queryInCleanUnEntity(std::int64_t uid)
 {
-    auto pending = basicDao(QStringLiteral("queryInCleanUnEntity"), Json::array({uid}));
-    const Json answer = co_await std::move(pending);
-    co_return message::toIds(answer);
+    return callUi<Calls::QueryInCleanUnEntity>(uid);
 }
 
 QCoro::Task<std::int64_t> SyncDocumentBasicDataCenter::getSequence(std::int64_t uid)

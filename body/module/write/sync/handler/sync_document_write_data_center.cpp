@@ -1,11 +1,13 @@
 #include "module/write/sync/handler/sync_document_write_data_center.h"
 
+#include "module/processor/calls/writer_document_basic_dao_calls.h"
 #include "module/sync/document/document_message.h"
 #include "module/write/sync/handler/sync_document_basic_data_center.h"
 #include "module/write/sync/handler/sync_document_entity_data_center.h"
 #include "module/write/sync/handler/sync_type_handler.h"
 #include "module/write/sync/handler/ui_tasks.h"
 #include "module/write/sync/writer_element_hooks.h"
+#include "tool/tasks/ui_call.h"
 #include "util/app_exception.h"
 
 #include <QHash>
@@ -58,12 +60,7 @@ const SyncTypeHandler &kindOf(const SyncDocumentEntityDataCenter &entity, int ty
 
 QCoro::Task<std::int64_t> SyncDocumentWriteDataCenter::nextDocumentId(std::int64_t uid)
 {
-    auto asking = uiTask(
-        QStringLiteral("WriterDocumentBasicDao"), QStringLiteral("nextDocumentId"), Json::array({uid}));
-    const Json answer = co_await std::move(asking);
-    if (!answer.is_number_integer())
-        message::refuse("文档ID");
-    co_return answer.get<std::int64_t>();
+    return callUi<WriterDocumentBasicDaoCalls::NextDocumentId>(uid);
 }
 
 QCoro::Task<QList<std::int64_t>> SyncDocumentWriteDataCenter::dependents(

@@ -1,18 +1,19 @@
 #include "module/write/sync/work/writer_sync.h"
 
+#include "module/processor/ui_calls/account_calls.h"
 #include "module/sync/document/document_message.h"
 #include "module/sync/session/biz_sync_service.h"
 #include "module/sync/session/doc_sync_session_steps.h"
 #include "module/write/sync/handler/sync_document_basic_data_center.h"
 #include "module/write/sync/handler/sync_document_entity_data_center.h"
 #include "module/write/sync/handler/sync_document_write_data_center.h"
-#include "module/write/sync/handler/ui_tasks.h"
 #include "module/write/sync/sync_event.h"
 #include "module/write/sync/sync_logger.h"
 #include "module/write/sync/work/recording_sync_cloud.h"
 #include "module/write/sync/work/write_sync_cloud.h"
 #include "module/write/sync/writer_document_types.h"
 #include "tool/tasks/event_sender.h"
+#include "tool/tasks/ui_call.h"
 #include "util/app_exception.h"
 
 namespace {
@@ -53,10 +54,9 @@ void WriterSync::init(
     });
     _engine.resourceManager().setRoot(dataDir, cacheDir);
     _engine.setCloudQuota([]() -> QCoro::Task<std::int64_t> {
-        auto asking
-            = uiTask(QStringLiteral("Master"), QStringLiteral("cloudSize"), nlohmann::ordered_json::array());
-        const nlohmann::ordered_json answer = co_await std::move(asking);
-        co_return answer.is_number_integer() ? answer.get<std::int64_t>() : 0;
+        auto asking = callUi<AccountCalls::CloudSize>();
+        const qint64 size = co_await std::move(asking);
+        co_return size;
     });
     _engine.setCloudHandler(std::shared_ptr<SyncCloudHandler>(&cloud(), [](SyncCloudHandler *) {}));
     _engine.setSessionSteps(

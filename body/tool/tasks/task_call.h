@@ -1,8 +1,9 @@
 #pragma once
 
-#include "module/processor/task_codec.h"
+#include "tool/tasks/task_codec.h"
 
 #include <QCoroTask>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstddef>
@@ -10,13 +11,13 @@
 #include <type_traits>
 #include <utility>
 
-// One function that the UI thread calls on a worker's executor, declared once for both sides as
-// the service's call with its name and signature:
+// One function that one thread calls on a service of the other (a worker's executor, or a UI
+// handler), declared once for both sides as the service's call with its name and signature:
 //
 //   using CountDocument = Call<"countDocument", std::int64_t(int type, bool withTrash)>;
 //
 // `service` and `name` are the task's service and function, `Args` the positional parameters in
-// order, `Result` the answer (`void`: null). The caller's arguments and the executor's handler are
+// order, `Result` the answer (`void`: null). The caller's arguments and the service's handler are
 // both checked against them when they are compiled; the message between the threads stays a
 // positional list of encoded values.
 template<std::size_t N> struct CallName
@@ -34,6 +35,12 @@ struct DeclaredCall<Service, Name, R(A...)>
     static constexpr const char *name = Name.value;
     using Args = std::tuple<A...>;
     using Result = R;
+};
+
+// The calls of one service, for code that goes through all of them (a check that each has a
+// handler).
+template<typename... C> struct CallList
+{
 };
 
 template<typename C>
@@ -56,15 +63,22 @@ template<typename C> QString functionOf()
     return QString::fromLatin1(C::name);
 }
 
-template<TaskCall C> TaskValue encodeArgs(const typename C::Args &args)
+// The arguments are moved into the message where their codec can take them (a value as it is).
+template<TaskCall C> TaskValue encodeArgs(typename C::Args args)
 {
     TaskValue list = TaskValue::array();
+    list.get_ref<TaskValue::array_t &>().reserve(std::tuple_size_v<typename C::Args>);
     std::apply(
-        [&list](const auto &...arg) {
-            (list.push_back(task_codec::encode<std::decay_t<decltype(arg)>>(arg)), ...);
+        [&list](auto &...arg) {
+            (list.push_back(TaskCodec<std::decay_t<decltype(arg)>>::encode(std::move(arg))), ...);
         },
         args);
     return list;
+}
+
+template<typename... C> QStringList functionsOf(CallList<C...>)
+{
+    return QStringList {functionOf<C>()...};
 }
 
 template<TaskCall C, std::size_t... I>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "module/processor/process_task.h"
 #include "tool/tasks/task_params.h"
+#include "tool/tasks/task_value.h"
 #include "util/app_exception.h"
 #include "util/message_text.h"
 
@@ -22,6 +22,12 @@
 template<typename T> struct TaskCodec;
 
 namespace task_codec {
+
+// An answer (or a list's item) of another kind than the call gives.
+[[noreturn]] inline void wrongValue()
+{
+    throw AppException(QStringLiteral("传来的值类型错误"));
+}
 
 template<typename T> TaskValue encode(const T &value)
 {
@@ -47,13 +53,19 @@ template<typename T> T read(const TaskParams &params, qsizetype index)
 template<> struct TaskCodec<TaskValue>
 {
     static TaskValue encode(const TaskValue &value) { return value; }
+    static TaskValue encode(TaskValue &&value) { return std::move(value); }
     static TaskValue decode(const TaskValue &value) { return value; }
 };
 
 template<> struct TaskCodec<bool>
 {
     static TaskValue encode(bool value) { return value; }
-    static bool decode(const TaskValue &value) { return value.get<bool>(); }
+    static bool decode(const TaskValue &value)
+    {
+        if (!value.is_boolean())
+            task_codec::wrongValue();
+        return value.get<bool>();
+    }
     static bool read(const TaskParams &params, qsizetype index) { return params.boolean(index); }
 };
 
@@ -61,7 +73,12 @@ template<typename T>
 requires std::integral<T> &&(!std::same_as<T, bool>)struct TaskCodec<T>
 {
     static TaskValue encode(T value) { return value; }
-    static T decode(const TaskValue &value) { return value.get<T>(); }
+    static T decode(const TaskValue &value)
+    {
+        if (!value.is_number_integer())
+            task_codec::wrongValue();
+        return value.get<T>();
+    }
     static T read(const TaskParams &params, qsizetype index) { return T(params.integer(index)); }
 };
 
@@ -70,6 +87,30 @@ template<> struct TaskCodec<QString>
     static TaskValue encode(const QString &text) { return message_text::from(text); }
     static QString decode(const TaskValue &value) { return message_text::toQString(value); }
     static QString read(const TaskParams &params, qsizetype index) { return params.text(index); }
+};
+
+// A short text that crosses as a plain UTF-8 string rather than as UTF-16: the form the settings
+// store's keys and values, the account's words and the log levels have always crossed in. Read in
+// either form.
+struct PlainText
+{
+    PlainText() = default;
+    PlainText(QString value)
+        : text(std::move(value))
+    { }
+    PlainText(const char *value)
+        : text(QString::fromUtf8(value))
+    { }
+    operator const QString &() const { return text; }
+
+    QString text;
+};
+
+template<> struct TaskCodec<PlainText>
+{
+    static TaskValue encode(const PlainText &value) { return value.text.toStdString(); }
+    static PlainText decode(const TaskValue &value) { return message_text::toQString(value); }
+    static PlainText read(const TaskParams &params, qsizetype index) { return params.text(index); }
 };
 
 template<> struct TaskCodec<QByteArray>
@@ -116,6 +157,37 @@ template<typename T> struct TaskCodec<QList<T>>
         else
             return decode(params.list(index));
     }
+};
+
+// A list of plain texts.
+struct PlainTexts
+{
+    PlainTexts() = default;
+    PlainTexts(QStringList value)
+        : texts(std::move(value))
+    { }
+    operator const QStringList &() const { return texts; }
+
+    QStringList texts;
+};
+
+template<> struct TaskCodec<PlainTexts>
+{
+    static TaskValue encode(const PlainTexts &value)
+    {
+        TaskValue list = TaskValue::array();
+        for (const QString &text : value.texts)
+            list.push_back(text.toStdString());
+        return list;
+    }
+    static PlainTexts decode(const TaskValue &value)
+    {
+        QStringList texts;
+        for (const QString &text : TaskCodec<QList<QString>>::decode(value))
+            texts.append(text);
+        return texts;
+    }
+    static PlainTexts read(const TaskParams &params, qsizetype index) { return params.texts(index); }
 };
 
 // None crosses as null; an absent trailing parameter reads as none too.

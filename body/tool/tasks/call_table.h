@@ -1,0 +1,56 @@
+#pragma once
+
+#include "tool/tasks/task_call.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+// The typed handlers of one service, one per declared call (task_call.h), found by the function
+// name that crosses. The services of both ends of the bridge keep their functions in one.
+class CallTable
+{
+public:
+    using Run = std::function<QCoro::Task<TaskValue>(const TaskParams &params)>;
+
+    // Without `namesKind` the parameters' type errors do not name the kind that was expected.
+    explicit CallTable(QString service, bool namesKind = true)
+        : _service(std::move(service))
+        , _namesKind(namesKind)
+    { }
+
+    const QString &service() const { return _service; }
+
+    // The handler of C, a call of this table's service: it takes the call's arguments and gives its
+    // result (nothing for `void`), or a task of it.
+    template<TaskCall C, typename F> void on(F handler)
+    {
+        if (task_call::serviceOf<C>() != _service)
+            throw std::logic_error("a call registered with another service's table");
+        _runs.insert(
+            task_call::functionOf<C>(), [handler = std::move(handler)](const TaskParams &params) mutable {
+                return task_call::run<C>(handler, params);
+            });
+    }
+
+    // Reads the parameters of the function's call and runs its handler; none when the function has
+    // no handler.
+    std::optional<QCoro::Task<TaskValue>> execute(QString function, TaskValue params) const;
+
+    // As execute(), for a handler of the UI thread: a function without a handler fails with
+    // "<service>处理器未找到<function>方法".
+    QCoro::Task<TaskValue> handle(QString function, TaskValue params) const;
+    static QString noHandlerText(const QString &service, const QString &function);
+
+    bool offers(const QString &function) const { return _runs.contains(function); }
+    // The functions with a handler, in no particular order.
+    QStringList functions() const { return _runs.keys(); }
+
+private:
+    QString _service;
+    bool _namesKind;
+    QHash<QString, Run> _runs;
+};
