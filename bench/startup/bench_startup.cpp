@@ -226,7 +226,7 @@ public:
         bool reported = false;
         while (!reported) {
             pollfd fds[2] {{_watch.fd(), POLLIN, 0}, {_stderr, POLLIN, 0}};
-            if (poll(fds, 2, -1) < 0 && errno != EINTR)
+            if (poll(fds, 2, remainingMs(pid, program, output)) < 0 && errno != EINTR)
                 fail("poll");
             const long long now = monotonicNanos();
             _watch.read(pid, now, mappedAt);
@@ -235,7 +235,7 @@ public:
                 const ssize_t n = ::read(_stderr, buffer, sizeof buffer);
                 if (n <= 0)
                     fail(program + " ended before its first frame:\n" + tail(output));
-                output.append(buffer, size_t(n));
+                keep(output, buffer, n);
                 long long frameAt = 0, cpu = 0;
                 const size_t at = output.find("corvane-first-frame ");
                 if (at != std::string::npos && output.find('\n', at) != std::string::npos
@@ -274,18 +274,39 @@ public:
         std::string output;
         while (!finished()) {
             pollfd fd {_stderr, POLLIN, 0};
-            if (poll(&fd, 1, 100) > 0) {
+            if (poll(&fd, 1, std::min(100, remainingMs(pid, program, output))) > 0) {
                 char buffer[4096];
                 const ssize_t n = ::read(_stderr, buffer, sizeof buffer);
                 if (n <= 0)
                     fail(program + " ended during its first start:\n" + tail(output));
-                output.append(buffer, size_t(n));
+                keep(output, buffer, n);
             }
         }
         end(pid);
     }
 
 private:
+    // A start that shows no first frame (its failure screen stays open) ends the run instead of
+    // hanging it.
+    int remainingMs(pid_t pid, const std::string &program, const std::string &output) const
+    {
+        constexpr long long limitNs = 60'000'000'000LL;
+        const long long left = limitNs - (monotonicNanos() - _startedAt);
+        if (left <= 0) {
+            ::kill(pid, SIGKILL);
+            fail(program + " showed no first frame within 60 s:\n" + tail(output));
+        }
+        return int(left / 1'000'000) + 1;
+    }
+
+    // Only the end of the program's output is ever shown; the report line is short.
+    static void keep(std::string &output, const char *buffer, ssize_t n)
+    {
+        output.append(buffer, size_t(n));
+        if (output.size() > 16384)
+            output.erase(0, output.size() - 8192);
+    }
+
     static void slurp(const fs::path &path, std::string &into)
     {
         std::ifstream in(path, std::ios::binary);
