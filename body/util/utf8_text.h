@@ -10,7 +10,5 @@
 namespace utf8_text {
 
 QString decode(QByteArrayView bytes);
-// The same into `out`, whose buffer is reused when it is large enough and not shared.
-void decodeInto(QByteArrayView bytes, QString &out);
 
 } // namespace utf8_text

@@ -23,7 +23,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -104,18 +106,23 @@ void WindowContainer::showWithFirstPage(std::function<void()> afterFirstFrame)
     // Placed and made now, so that its size and screen are known while the first page is built.
     restoreGeometry();
     winId();
-    const auto showOnce = [this] {
+    // Both waits end with the first of them.
+    auto waits = std::make_shared<std::vector<QMetaObject::Connection>>();
+    const auto showOnce = [this, waits] {
+        for (const QMetaObject::Connection &wait : std::exchange(*waits, {}))
+            disconnect(wait);
         if (!_waitingForPage)
             return;
         _waitingForPage = false;
         showPlaced();
     };
-    connect(_launcher->navigator(), &RouteNavigator::routingChanged, this, [showOnce](Route *top, bool) {
-        if (top && top->isPage() && top->name() != QLatin1String("/"))
-            showOnce();
-    });
+    waits->push_back(
+        connect(_launcher->navigator(), &RouteNavigator::routingChanged, this, [showOnce](Route *top, bool) {
+            if (top && top->isPage() && top->name() != QLatin1String("/"))
+                showOnce();
+        }));
     if (auto *splash = qobject_cast<SplashPage *>(_launcher->view()->topWidget()))
-        connect(splash, &SplashPage::failureShown, this, showOnce);
+        waits->push_back(connect(splash, &SplashPage::failureShown, this, showOnce));
 }
 
 void WindowContainer::bringToFront()

@@ -28,23 +28,14 @@ TEST(Utf8TextTest, DecodesEveryCharacterAndReplacesBrokenBytes)
         {"empty", QByteArray(), QString()},
         {"not UTF-8", QByteArray("\xFF") + "b", QString(QChar(0xFFFD)) + 'b'},
     };
-    // decodeInto reuses one buffer that held a longer text, and leaves a copy of it as it was.
-    QString reused = QStringLiteral("一段更长的旧文字，比任何一个用例都长得多。");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(utf8_text::decode(c.bytes), c.text);
-        const QString kept = reused;
-        const QString before(reused.constData(), reused.size());
-        utf8_text::decodeInto(c.bytes, reused);
-        EXPECT_EQ(reused, c.text);
-        EXPECT_EQ(kept, before);
     }
     // Broken bytes read as they did before.
     for (const QByteArray &broken :
         {QByteArray("a\xE5\xAD"), QByteArray("\xC0\xAF"), QByteArray("\xED\xA0\x80z")}) {
         EXPECT_EQ(utf8_text::decode(broken), QString::fromUtf8(broken)) << broken.toHex().toStdString();
-        utf8_text::decodeInto(broken, reused);
-        EXPECT_EQ(reused, QString::fromUtf8(broken)) << broken.toHex().toStdString();
     }
 }
 

@@ -11,8 +11,6 @@
 
 #include <algorithm>
 #include <bitset>
-#include <cstring>
-#include <string.h>
 
 ChapterSearchStream::ChapterSearchStream(Query query, std::function<ChapterDao()> dao, QObject *parent)
     : QObject(parent)
@@ -151,15 +149,6 @@ bool isUtf8Continuation(char c)
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-qsizetype findBytes(QByteArrayView text, QByteArrayView needle, qsizetype from)
-{
-    if (from > text.size())
-        return -1;
-    const void *at
-        = memmem(text.data() + from, size_t(text.size() - from), needle.data(), size_t(needle.size()));
-    return at ? static_cast<const char *>(at) - text.data() : -1;
-}
-
 } // namespace
 
 ChapterSearchStream::Found ChapterSearchStream::find(QByteArrayView content, const Keyword &keyword)
@@ -180,8 +169,8 @@ ChapterSearchStream::Found ChapterSearchStream::find(QByteArrayView content, con
     // 3 bytes a unit besides the keyword's own bytes.
     const QByteArray needle = keyword.text.toUtf8();
     qsizetype first = -1;
-    for (qsizetype at = findBytes(content, needle, 0); at >= 0;
-         at = findBytes(content, needle, at + needle.size())) {
+    for (qsizetype at = content.indexOf(needle, 0); at >= 0;
+         at = content.indexOf(needle, at + needle.size())) {
         if (first < 0)
             first = at;
         ++found.hits;

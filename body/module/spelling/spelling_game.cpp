@@ -445,17 +445,11 @@ void SpellingGame::onSyncGame(const racepb::SyncGame &message)
         newBuild = true;
     }
     _prepareTimeout = message.preparetimeout();
-    _autoStartTime
-        = message.autostarttime() >= 1 ? std::optional<qint64>(message.autostarttime()) : std::nullopt;
-    _autoStartRepeat = message.autostartrepeat();
-    _chatDisabled = message.disablechat();
-    // The room record (seconds, as the service's answers) follows, for the race home's card.
-    const std::optional<bool> repeat = _autoStartRepeat ? std::optional<bool>(true) : std::nullopt;
-    if (_record.autoStart != _autoStartTime || _record.repeat != repeat) {
-        _record.autoStart = _autoStartTime;
-        _record.repeat = repeat;
+    if (setAutoStart(
+            message.autostarttime() >= 1 ? std::optional<qint64>(message.autostarttime()) : std::nullopt,
+            message.autostartrepeat()))
         infoChanged = true;
-    }
+    _chatDisabled = message.disablechat();
 
     QSet<qint64> listed;
     listed.reserve(message.playerattrs_size());
@@ -693,25 +687,35 @@ void SpellingGame::onRoom(const racepb::EventRoom &message)
     notifyRoomInfoChange();
 }
 
+bool SpellingGame::setAutoStart(std::optional<qint64> time, bool repeat)
+{
+    _autoStartTime = time;
+    _autoStartRepeat = repeat;
+    // The room record (seconds, as the service's answers) follows, for the race home's card.
+    const std::optional<bool> recorded = repeat ? std::optional<bool>(true) : std::nullopt;
+    if (_record.autoStart == time && _record.repeat == recorded)
+        return false;
+    _record.autoStart = time;
+    _record.repeat = recorded;
+    return true;
+}
+
 void SpellingGame::onAutoStart(const racepb::EventAutoStart &message)
 {
     log(QStringLiteral("onAutoStart time:%1 repeat:%2").arg(message.time()).arg(message.repeat()));
     if (message.has_time()) {
         if (message.time() < 1) {
-            _autoStartTime.reset();
+            setAutoStart(std::nullopt, _autoStartRepeat);
             appendSystemText(QStringLiteral("房主已关闭自动开赛，请尽快准备，等待房主开始拼字"));
-            _record.autoStart.reset();
         } else {
-            _autoStartTime = message.time();
+            setAutoStart(qint64(message.time()), _autoStartRepeat);
             appendSystemText(QStringLiteral("房主已设置") + localHm(message.time())
                 + QStringLiteral("自动开赛，将无视准备状态，请等待拼字开始"));
-            _record.autoStart = qint64(message.time());
         }
     }
     if (message.has_repeat()) {
-        _autoStartRepeat = message.repeat();
+        setAutoStart(_autoStartTime, message.repeat());
         appendSystemText(_autoStartRepeat ? autoRepeatNotice() : QStringLiteral("房主已关闭自动循环开赛"));
-        _record.repeat = _autoStartRepeat ? std::optional<bool>(true) : std::nullopt;
     }
     announceLifecycle();
     notifyRoomInfoChange();
@@ -720,7 +724,8 @@ void SpellingGame::onAutoStart(const racepb::EventAutoStart &message)
 void SpellingGame::onAutoStartFail(const racepb::EventAutoStartFail &message)
 {
     log(QStringLiteral("onAutoStartFail"));
-    _autoStartTime.reset();
+    if (setAutoStart(std::nullopt, _autoStartRepeat))
+        notifyRoomInfoChange();
     announceLifecycle();
     appendSystemText(QString::fromStdString(message.systemtext()));
 }

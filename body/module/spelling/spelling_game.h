@@ -191,6 +191,8 @@ private:
     std::unique_ptr<SpellingRule> _rule;
     qint64 _buildTime = 0;
     qint64 _prepareTimeout = 0;
+    // Sets the automatic start and the room record's copy; true when the record changed.
+    bool setAutoStart(std::optional<qint64> time, bool repeat);
     std::optional<qint64> _autoStartTime = 0;
     bool _autoStartRepeat = false;
     bool _chatDisabled = false;

@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr uint kickGlyph = 59123;
 constexpr uint readyGlyph = 0xE6A8;
 
 SpellingRoomTexts::Role roleIn(const SpellingGame &game)
@@ -176,8 +175,8 @@ QWidget *SpellingRoomSeat::buildRow(qint64 uid, quint32 platform, bool prepared)
         auto *kick = new StableBtn;
         kick->setObjectName(forced ? QStringLiteral("forceKick") : QStringLiteral("kick"));
         kick->setFixedSize(24, 24);
-        auto *glyph
-            = new GlyphIcon(kickGlyph, 16, forced ? themes::colorPrimary() : themes::colorError(), kick);
+        auto *glyph = new GlyphIcon(
+            SpellingSeatRules::kickGlyph, 16, forced ? themes::colorPrimary() : themes::colorError(), kick);
         glyph->move(4, 4);
         kick->setOnPressed([this, uid, forced] { askKick(uid, forced); });
         markView = kick;

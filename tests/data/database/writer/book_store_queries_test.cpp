@@ -180,8 +180,10 @@ TEST_F(BookStoreQueriesTest, SearchPagesContinueRightAfterTheirLastRow)
             = dao.searchChapterPage(QStringLiteral("词"), 7, std::nullopt, after, 4);
         paged.append(idsOf(page));
         // The rows of a returned page own their text after the statement is gone.
-        for (const ChapterSearchRow &row : page)
+        for (const ChapterSearchRow &row : page) {
             EXPECT_EQ(QString::fromUtf8(row.content), QStringLiteral("词")) << row.chapterId;
+            EXPECT_TRUE(row.content.isDetached()) << "a view of the statement's bytes: " << row.chapterId;
+        }
         if (page.size() < 4)
             break;
         after = ChapterSearchCursor {page.last().volumeSort, page.last().sort, page.last().chapterId};
