@@ -158,8 +158,12 @@ QCoro::Task<> WriteDataPageVm::reload()
     try {
         auto weekly = manager->getWeekRecords();
         week = co_await std::move(weekly);
+        if (!self)
+            co_return;
         auto monthly = manager->getMonthRecords(moment.date());
         month = co_await std::move(monthly);
+        if (!self)
+            co_return;
         auto shown = manager->getMonthRecords(shownMonth);
         calendar = co_await std::move(shown);
     } catch (...) {
@@ -188,6 +192,8 @@ QCoro::Task<> WriteDataPageVm::reload()
     try {
         auto reading = manager->getOverview();
         overview = co_await std::move(reading);
+        if (!self)
+            co_return;
         auto todays = manager->getTodayRecord();
         today = co_await std::move(todays);
     } catch (...) {

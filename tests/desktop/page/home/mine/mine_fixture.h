@@ -10,6 +10,7 @@
 #include "widget/button/stable_btn.h"
 
 #include <QCoroSignal>
+#include <QThreadPool>
 
 // The statistics of account 5 over the real store: past days are put into the account's statistics
 // box as the store files them, today is typed into typing-record files of the devices; the clock
@@ -29,6 +30,11 @@ protected:
     }
     void TearDown() override
     {
+        // Loads still under way finish against the store before it goes.
+        do {
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+        } while (QThreadPool::globalInstance()->activeThreadCount() > 0);
         source.reset();
         manager.reset();
         engine.reset();
