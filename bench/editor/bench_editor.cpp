@@ -1,12 +1,12 @@
 // Typing into the writing page, opening a chapter and searching it, side by side with QPlainTextEdit.
 //
 // The keystroke goes through the real writing page of a chapter at the content limit (100,000
-// characters less the keys typed, so that every key applies): the key is posted to the editor as the
-// window system delivers it and the event loop runs until the editor has repainted, with the page's
-// listeners, the session's save through the worker and the posted layout work all on that loop. A new
-// paragraph starts every hundred keys, so that the cost of a key does not depend on how many a run
-// takes. Baseline: a QPlainTextEdit of the editor's size with the same text, typed into the same way,
-// in alternating blocks so that both meet the same load of the machine. Prints p50 and p99 to the
+// characters less the keys typed, so that every key applies) and of a short chapter (3,000): the key is
+// posted to the editor as the window system delivers it and the event loop runs until the editor has
+// repainted, with the page's listeners, the session's save through the worker and the posted layout work all
+// on that loop. A new paragraph starts every hundred keys, so that the cost of a key does not depend on how
+// many a run takes. Baseline: a QPlainTextEdit of the editor's size with the same text, typed into the same
+// way, in alternating blocks so that both meet the same load of the machine. Prints p50 and p99 to the
 // repaint and the work the loop still did after it. The search benchmarks run at 10,000 and 100,000
 // characters, to show how the cost grows with the text, beside QPlainTextEdit finding every hit and
 // showing it as an extra selection.
@@ -289,17 +289,17 @@ void settle()
 void report(const char *name, const std::vector<qint64> &nanos)
 {
     const Percentiles p = percentiles(nanos);
-    std::printf("%-52s p50 %8.1f us   p99 %8.1f us   (%zu keys)\n", name, p.p50, p.p99, nanos.size());
+    std::printf("  %-50s p50 %8.1f us   p99 %8.1f us   (%zu keys)\n", name, p.p50, p.p99, nanos.size());
 }
 
-// The keystroke through the writing page beside QPlainTextEdit; `keys` of each.
-void typeThroughThePage(int keys)
+constexpr int kBlock = 50;
+
+// The keystroke through the writing page beside QPlainTextEdit; `keys` of each (and a block of each
+// to warm up) into a chapter of `chars` characters.
+void typeThroughThePage(int keys, qsizetype chars)
 {
-    constexpr int block = 50;
-    BenchWorker worker(5);
-    QCoro::waitFor(kv().setBool(WritePageVm::guideKey, true));
-    const QString text
-        = chapter(InputAreaCore::kContentLimit).left(InputAreaCore::kContentLimit - keys - 100);
+    constexpr int block = kBlock;
+    const QString text = chapter(InputAreaCore::kContentLimit).left(chars);
     const auto [bookId, chapterId] = BenchWorker::bookWithChapter(text);
     KeyTimes page;
     KeyTimes plain;
@@ -322,8 +322,12 @@ void typeThroughThePage(int keys)
             if (candidate->state() == controller->magicController())
                 field = candidate;
         }
-        if (!field || controller->getContent() != text) {
-            std::fprintf(stderr, "the page did not show the chapter\n");
+        if (!field || controller->getSourceContent() != text) {
+            std::fprintf(stderr,
+                "the page did not show the chapter: session %s, editor %s, %lld of %lld characters\n",
+                controller->getSessionById(int(chapterId)) ? "open" : "not open",
+                field ? "found" : "not found", static_cast<long long>(controller->getSourceContent().size()),
+                static_cast<long long>(text.size()));
             std::exit(1);
         }
         controller->setSelection(int(text.size() / 2), int(text.size() / 2));
@@ -355,7 +359,7 @@ void typeThroughThePage(int keys)
             typeKeys(edit.viewport(), plainTyped, block, plain);
         }
         QCoro::waitFor(writing.vm()->writerModel()->saveAll());
-        pageChars = controller->getContent().size();
+        pageChars = controller->getSourceContent().size();
         plainChars = edit.document()->characterCount() - 1;
         std::printf("typed: %lld keys into each; page text %lld -> %lld characters, QPlainTextEdit %lld -> "
                     "%lld\n",
@@ -363,13 +367,14 @@ void typeThroughThePage(int keys)
             static_cast<long long>(pageChars), static_cast<long long>(text.size()),
             static_cast<long long>(plainChars));
     }
-    worker.finish();
     report("QPlainTextEdit: key to repaint (baseline)", plain.toRepaint);
     report("writing page: key to repaint", page.toRepaint);
     report("QPlainTextEdit: work after the repaint", plain.after);
     report("writing page: work after the repaint", page.after);
-    std::printf("writing page key p50 %.2f ms (goal <= 2.47 ms), p99 %.2f ms (goal < 16 ms)\n",
-        percentiles(page.toRepaint).p50 / 1000.0, percentiles(page.toRepaint).p99 / 1000.0);
+    std::printf("  writing page key p50 %.2f ms (goal <= FocusWriter's 2.47 ms), p99 %.2f ms (goal < 16 ms); "
+                "QPlainTextEdit p50 %.2f ms, p99 %.2f ms\n",
+        percentiles(page.toRepaint).p50 / 1000.0, percentiles(page.toRepaint).p99 / 1000.0,
+        percentiles(plain.toRepaint).p50 / 1000.0, percentiles(plain.toRepaint).p99 / 1000.0);
 }
 
 } // namespace
@@ -386,7 +391,15 @@ int main(int argc, char **argv)
         if (arg.startsWith(QStringLiteral("keys=")))
             keys = std::max(50, arg.mid(5).toInt() / 50 * 50);
     }
-    typeThroughThePage(keys);
+    {
+        BenchWorker worker(5);
+        QCoro::waitFor(kv().setBool(WritePageVm::guideKey, true));
+        // At the chapter limit, less what is typed so that every key applies, and a short chapter.
+        for (const qsizetype chars :
+            {qsizetype(InputAreaCore::kContentLimit - keys - kBlock - 100), qsizetype(3000)})
+            typeThroughThePage(keys, chars);
+        worker.finish();
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

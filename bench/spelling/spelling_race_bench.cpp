@@ -159,7 +159,9 @@ int main(int argc, char **argv)
     runUntil([&] { return latencies.size() >= size_t(raceSeconds * (players - 1)); }, 5000);
 
     // Baseline: one bare broker hop.
-    const std::vector<qint64> hops = broker.hops(measured, 1000, 16);
+    constexpr int hopCount = 1000;
+    constexpr qsizetype hopBytes = 16;
+    const std::vector<qint64> hops = broker.hops(measured, hopCount, hopBytes);
 
     qint64 cpu = 0;
     for (const qint64 n : timed->handled)
@@ -179,8 +181,8 @@ int main(int argc, char **argv)
     std::printf("publish to room model update: p50 %.0f us, p99 %.0f us (goal p99 < 20000 us)\n", update.p50,
         update.p99);
     std::printf("race log written during the run: %lld bytes\n", static_cast<long long>(logBytes));
-    std::printf("baseline, one bare broker hop of 16 bytes, %zu of 1000 arrived: p50 %.0f us, p99 %.0f us\n",
-        hops.size(), hop.p50, hop.p99);
+    std::printf("baseline, one bare broker hop of %lld bytes, %zu of %d arrived: p50 %.0f us, p99 %.0f us\n",
+        static_cast<long long>(hopBytes), hops.size(), hopCount, hop.p50, hop.p99);
     for (auto &link : links)
         link->destroy();
     client->destroy();

@@ -31,6 +31,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -258,11 +259,18 @@ public:
     }
 
     // Starts the program in `home` and ends it once its start-up has finished: the worker is ready
-    // and the first start's random names are in.
+    // and the first start's random names are in. The files are read again only when the program has
+    // changed something in its data folders.
     void setUp(const std::string &program, const Home &home)
     {
+        const int changes = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        if (changes < 0)
+            fail("inotify");
         const pid_t pid = spawn(program, home);
         const auto finished = [&] {
+            // Watched before they are read, so that no change after the read goes unseen.
+            for (const fs::path &dir : {home.data().parent_path(), home.data(), home.data() / "log"})
+                inotify_add_watch(changes, dir.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO);
             std::string settings, logs;
             slurp(home.data() / "settings.json", settings);
             std::error_code error;
@@ -273,15 +281,19 @@ public:
         };
         std::string output;
         while (!finished()) {
-            pollfd fd {_stderr, POLLIN, 0};
-            if (poll(&fd, 1, std::min(100, remainingMs(pid, program, output))) > 0) {
-                char buffer[4096];
+            pollfd fds[2] {{changes, POLLIN, 0}, {_stderr, POLLIN, 0}};
+            if (poll(fds, 2, remainingMs(pid, program, output)) < 0 && errno != EINTR)
+                fail("poll");
+            char buffer[4096];
+            while (::read(changes, buffer, sizeof buffer) > 0) { }
+            if (fds[1].revents & (POLLIN | POLLHUP)) {
                 const ssize_t n = ::read(_stderr, buffer, sizeof buffer);
                 if (n <= 0)
                     fail(program + " ended during its first start:\n" + tail(output));
                 keep(output, buffer, n);
             }
         }
+        close(changes);
         end(pid);
     }
 

@@ -1,5 +1,6 @@
 #include "launcher/page_table.h"
 
+#include "desktop/launcher/first_frame/first_frame_report.h"
 #include "desktop/page/home/bookshelf/book_preview_page.h"
 #include "desktop/page/home/bookshelf/image_crop_page.h"
 #include "desktop/page/home/home_page.h"
@@ -11,7 +12,6 @@
 #include "desktop/page/home/write/search/write_global_search_page.h"
 #include "desktop/page/home/write/space/workspace_setting_page.h"
 #include "desktop/page/home/write/write_page.h"
-#include "launcher/first_frame_report.h"
 #include "pages/splash_page.h"
 
 PageTable desktopPages()

@@ -1,4 +1,4 @@
-#include "launcher/first_frame_report.h"
+#include "desktop/launcher/first_frame/first_frame_report.h"
 
 #include <QEvent>
 #include <QTimer>
