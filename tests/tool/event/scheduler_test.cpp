@@ -1,12 +1,31 @@
 #include "tool/event/scheduler.h"
 
 #include <QObject>
+#include <QSemaphore>
 #include <QThread>
 #include <QTimer>
 
 #include <memory>
 
 #include <gtest/gtest.h>
+
+namespace {
+
+// Made on a thread before its scheduler, it goes after it and says so: QThread::wait() can return
+// before a thread's own objects are destroyed.
+class SchedulerThreadEnd
+{
+public:
+    explicit SchedulerThreadEnd(QSemaphore &gone)
+        : _gone(gone)
+    { }
+    ~SchedulerThreadEnd() { _gone.release(); }
+
+private:
+    QSemaphore &_gone;
+};
+
+} // namespace
 
 // A thread's scheduler goes with its thread, before a context that lives on (at exit: a static of
 // the program). It stops the timer still pending on that context and lets go of it: nothing is
@@ -16,10 +35,14 @@ TEST(SchedulerTest, APendingTimerOutlivesItsThreadsScheduler)
 {
     auto context = std::make_unique<QObject>();
     bool ran = false;
-    std::unique_ptr<QThread> thread(QThread::create(
-        [&] { Scheduler::system().schedule(std::chrono::hours(1), context.get(), [&] { ran = true; }); }));
+    QSemaphore gone;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        thread_local SchedulerThreadEnd end(gone);
+        Scheduler::system().schedule(std::chrono::hours(1), context.get(), [&] { ran = true; });
+    }));
     context->moveToThread(thread.get());
     thread->start();
+    gone.acquire();
     ASSERT_TRUE(thread->wait());
 
     auto *timer = context->findChild<QTimer *>();
