@@ -10,16 +10,10 @@ class Devices;
 class DevicesHandler
 {
 public:
-    explicit DevicesHandler(const Devices &devices);
+    DevicesHandler() = delete;
 
     static inline const QString handlerName = QStringLiteral("Devices");
-    const QString &name() const { return handlerName; }
 
+    // The record outlives the table.
     static void registerOn(CallTable &table, const Devices &devices);
-
-    // Any other function fails with "Devices处理器未找到<function>方法".
-    QCoro::Task<TaskValue> execute(QString function, TaskValue params);
-
-private:
-    CallTable _calls;
 };

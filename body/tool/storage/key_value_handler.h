@@ -17,17 +17,13 @@ class LocalValueStorage;
 class KeyValueHandler
 {
 public:
-    explicit KeyValueHandler(LocalValueStorage &store);
+    KeyValueHandler() = delete;
 
     static inline const QString handlerName = QStringLiteral("kv");
-    const QString &name() const { return handlerName; }
 
-    // The store's operations into the table of "kv" (whose type errors do not name the kind).
+    // The store's operations into the table of "kv" (whose type errors do not name the kind); the
+    // store outlives the table.
     static void registerOn(CallTable &table, LocalValueStorage &store);
-
-    // Parameters are a JSON array. An unknown function fails with
-    // "kv处理器未找到<function>方法"; a parameter of the wrong type fails too.
-    QCoro::Task<TaskValue> execute(QString function, TaskValue params);
 
     // Worker side.
     static QCoro::Task<bool> optBool(QString key);
@@ -39,7 +35,4 @@ public:
     static QCoro::Task<bool> setString(QString key, QString value);
     static QCoro::Task<std::optional<QString>> getString(QString key);
     static QCoro::Task<bool> remove(QString key);
-
-private:
-    CallTable _calls;
 };

@@ -5,7 +5,6 @@
 #include "tool/log/log_masker.h"
 #include "tool/tasks/frame_biz_calls.h"
 #include "tool/toast/toasts.h"
-#include "util/app_exception.h"
 #include "util/message_text.h"
 
 namespace {
@@ -23,31 +22,14 @@ QString textOf(const TaskValue &value)
 
 } // namespace
 
-FrameBizFunctions::FrameBizFunctions(AppNetwork &network)
-    : _network(network)
-    , _calls(QString::fromLatin1(FrameBizCalls::service.value))
-{
-    registerOn(_calls);
-}
-
-bool FrameBizFunctions::handles(const QString &function)
-{
-    static const QStringList names = task_call::functionsOf(FrameBizCalls::All {});
-    return names.contains(function);
-}
-
-void FrameBizFunctions::registerOn(CallTable &table)
+void FrameBizFunctions::registerOn(CallTable &table, AppNetwork &network)
 {
     table.on<FrameBizCalls::Log>([](const QString &level, const TaskValue &message) {
         CommonLog::writeForwarded(level, textOf(message));
     });
     table.on<FrameBizCalls::ShowInfo>([](const TaskValue &message) { Toasts::showInfo(textOf(message)); });
     table.on<FrameBizCalls::ShowFail>([](const TaskValue &message) { Toasts::showFail(textOf(message)); });
-    table.on<FrameBizCalls::IsConnected>([this] { return _network.isConnected(); });
-    table.on<FrameBizCalls::IsDisconnected>([this] { return _network.isDisconnected(); });
-}
-
-QCoro::Task<TaskValue> FrameBizFunctions::execute(QString function, TaskValue params)
-{
-    return _calls.handle(std::move(function), std::move(params));
+    AppNetwork *net = &network;
+    table.on<FrameBizCalls::IsConnected>([net] { return net->isConnected(); });
+    table.on<FrameBizCalls::IsDisconnected>([net] { return net->isDisconnected(); });
 }

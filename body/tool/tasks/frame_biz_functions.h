@@ -12,15 +12,8 @@ class AppNetwork;
 class FrameBizFunctions
 {
 public:
-    explicit FrameBizFunctions(AppNetwork &network);
+    FrameBizFunctions() = delete;
 
-    static bool handles(const QString &function);
-    // Adds the functions to the table of "Biz"; they keep this object, which outlives the table.
-    void registerOn(CallTable &table);
-    // One function alone, as the table runs it; any other fails with "Biz处理器未找到<function>方法".
-    QCoro::Task<TaskValue> execute(QString function, TaskValue params);
-
-private:
-    AppNetwork &_network;
-    CallTable _calls;
+    // Adds the functions to the table of "Biz"; they keep the network, which outlives the table.
+    static void registerOn(CallTable &table, AppNetwork &network);
 };

@@ -94,13 +94,14 @@ TEST_F(DevicesTest, HandlerAnswersACopyOfTheRecord)
 {
     Devices devices;
     waitFor(devices.init(store, package));
-    DevicesHandler handler(devices);
-    const auto record = waitFor(handler.execute("get", nlohmann::ordered_json::array()));
+    CallTable handler(DevicesHandler::handlerName);
+    DevicesHandler::registerOn(handler, devices);
+    const auto record = waitFor(handler.handle("get", nlohmann::ordered_json::array()));
     EXPECT_EQ(record["deviceId"], devices.deviceId().toStdString());
     EXPECT_EQ(record["platform"], 3);
     EXPECT_EQ(record["versionCode"], 42);
     try {
-        waitFor(handler.execute("set", nlohmann::ordered_json::array()));
+        waitFor(handler.handle("set", nlohmann::ordered_json::array()));
         ADD_FAILURE();
     } catch (const AppException &error) {
         EXPECT_EQ(error.message(), QStringLiteral("Devices处理器未找到set方法"));

@@ -33,12 +33,13 @@ protected:
             [this](const QString &text, Toasts::Kind kind) {
                 toasts.push_back({text, kind});
             });
+        FrameBizFunctions::registerOn(biz, network);
     }
 
     QString failure(const char *function, Json params)
     {
         try {
-            waitFor(biz.execute(function, std::move(params)));
+            waitFor(biz.handle(function, std::move(params)));
         } catch (const AppException &error) {
             return error.message();
         }
@@ -48,7 +49,7 @@ protected:
     OfflinePlatform platform;
     ManualScheduler clock;
     AppNetwork network {&platform, clock};
-    FrameBizFunctions biz {network};
+    CallTable biz {"Biz"};
     QObject overlay;
     std::vector<std::pair<QString, Toasts::Kind>> toasts;
 };
@@ -57,11 +58,11 @@ protected:
 
 TEST_F(FrameBizFunctionsTest, WorkerLinesAndToastsReachTheUiThread)
 {
-    waitFor(biz.execute("log", {"warn", "同步失败"}));
-    waitFor(biz.execute("log", {"debug", "dropped"}));
+    waitFor(biz.handle("log", {"warn", "同步失败"}));
+    waitFor(biz.handle("log", {"debug", "dropped"}));
     EXPECT_EQ(failure("log", {"verbose", "x"}), QStringLiteral("缺少Log类型"));
-    waitFor(biz.execute("Toasts.showInfo", {"已保存"}));
-    waitFor(biz.execute("Toasts.showFail", {nullptr}));
+    waitFor(biz.handle("Toasts.showInfo", {"已保存"}));
+    waitFor(biz.handle("Toasts.showFail", {nullptr}));
     ASSERT_EQ(toasts.size(), 2u);
     EXPECT_EQ(toasts[0], std::make_pair(QStringLiteral("已保存"), Toasts::Info));
     EXPECT_EQ(toasts[1], std::make_pair(QStringLiteral("null"), Toasts::Fail));
@@ -79,20 +80,20 @@ TEST_F(FrameBizFunctionsTest, WorkerLinesAndToastsReachTheUiThread)
 
 TEST_F(FrameBizFunctionsTest, NetworkQuestionsAndUnknownFunctions)
 {
-    EXPECT_EQ(waitFor(biz.execute("network.isDisconnected", Json::array())), true); // not listening yet
+    EXPECT_EQ(waitFor(biz.handle("network.isDisconnected", Json::array())), true); // not listening yet
     waitFor(network.listen());
     clock.advance(500);
-    EXPECT_EQ(waitFor(biz.execute("network.isConnected", Json::array())), false);
-    EXPECT_TRUE(FrameBizFunctions::handles("Toasts.showFail"));
-    EXPECT_FALSE(FrameBizFunctions::handles("SyncApi.token"));
+    EXPECT_EQ(waitFor(biz.handle("network.isConnected", Json::array())), false);
+    EXPECT_TRUE(biz.offers("Toasts.showFail"));
+    EXPECT_FALSE(biz.offers("SyncApi.token"));
     EXPECT_EQ(failure("SyncApi.token", Json::array()), QStringLiteral("Biz处理器未找到SyncApi.token方法"));
 }
 
 TEST_F(FrameBizFunctionsTest, StructuredValuesFromTheWorkerAreMaskedBeforeTheyAreLogged)
 {
     const Json request = {{"uid", 7}, {"sToken", "tok-secret"}, {"body", {{"password", "pw-secret"}}}};
-    waitFor(biz.execute("log", {"info", request}));
-    waitFor(biz.execute("Toasts.showFail", {request})); // a failure toast is logged too
+    waitFor(biz.handle("log", {"info", request}));
+    waitFor(biz.handle("Toasts.showFail", {request})); // a failure toast is logged too
     CommonLog::flush();
     QFile log(CommonLog::currentLogFile());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));

@@ -15,18 +15,18 @@ namespace {
 class LoopbackSender : public TaskSender
 {
 public:
-    explicit LoopbackSender(KeyValueHandler &handler)
+    explicit LoopbackSender(const CallTable &handler)
         : _handler(handler)
     { }
 
     QCoro::Task<Json> executeTask(QString handler, QString function, Json params) override
     {
         EXPECT_EQ(handler, QStringLiteral("kv"));
-        co_return co_await _handler.execute(function, std::move(params));
+        co_return co_await _handler.handle(function, std::move(params));
     }
 
 private:
-    KeyValueHandler &_handler;
+    const CallTable &_handler;
 };
 
 class KeyValueHandlerTest : public TempHomeTest
@@ -36,11 +36,12 @@ protected:
     {
         TempHomeTest::SetUp();
         waitFor(store.preInit(home()));
+        KeyValueHandler::registerOn(handler, store);
     }
 
     Json run(const char *function, Json params)
     {
-        return waitFor(handler.execute(function, std::move(params)));
+        return waitFor(handler.handle(function, std::move(params)));
     }
 
     QString failure(const char *function, Json params)
@@ -54,7 +55,7 @@ protected:
     }
 
     LocalValueStorage store;
-    KeyValueHandler handler {store};
+    CallTable handler {KeyValueHandler::handlerName, false};
 };
 
 } // namespace

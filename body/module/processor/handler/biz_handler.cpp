@@ -10,6 +10,7 @@
 #include "module/processor/ui_calls/biz_calls.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/storage/setting_keys.h"
+#include "tool/tasks/frame_biz_functions.h"
 #include "util/app_exception.h"
 
 #include <QVariantMap>
@@ -36,7 +37,6 @@ QCoro::Task<TaskValue> callSyncApi(const SyncApiHook &syncApi, QString call, Tas
 BizHandler::BizHandler(Services services)
     : Handler(QStringLiteral("Biz"))
     , _services(std::move(services))
-    , _frame(*_services.network)
 {
     LocalValueStorage *store = _services.store.get();
     on<Calls::GetUid>([store] { return std::int64_t(store->optInt(setting_keys::masterUid(), 0)); });
@@ -102,5 +102,5 @@ BizHandler::BizHandler(Services services)
     std::function<bool()> connected = _services.isSyncConnected.function();
     on<Calls::IsSyncConnected>([connected] { return connected ? connected() : false; });
 
-    _frame.registerOn(calls());
+    FrameBizFunctions::registerOn(calls(), *_services.network);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "module/processor/handler.h"
-#include "tool/tasks/frame_biz_functions.h"
 #include "util/hook_bag.h"
 
 class AppNetwork;
@@ -35,5 +34,4 @@ public:
 
 private:
     Services _services;
-    FrameBizFunctions _frame;
 };
