@@ -41,6 +41,13 @@ QCoro::Task<bool> writeStringList(LocalValueStorage &store, QString key, QString
     co_return done;
 }
 
+QCoro::Task<bool> writeChange(
+    LocalValueStorage &store, QList<std::pair<QString, qint64>> values, QStringList removed)
+{
+    const bool done = co_await store.change(values, removed);
+    co_return done;
+}
+
 QCoro::Task<bool> removeKey(LocalValueStorage &store, QString key)
 {
     const bool done = co_await store.remove(key);
@@ -81,6 +88,9 @@ void KeyValueHandler::registerOn(CallTable &table, LocalValueStorage &store)
     table.on<Calls::SetString>([s](QString key, QString value) { return writeString(*s, key, value); });
     table.on<Calls::SetInt>([s](QString key, qint64 value) { return writeInt(*s, key, value); });
     table.on<Calls::SetInts>([s](QList<std::pair<QString, qint64>> values) { return writeInts(*s, values); });
+    table.on<Calls::Change>([s](QList<std::pair<QString, qint64>> values, QStringList removed) {
+        return writeChange(*s, values, removed);
+    });
     table.on<Calls::SetBool>([s](QString key, bool value) { return writeBool(*s, key, value); });
     table.on<Calls::SetStringList>(
         [s](QString key, QStringList value) { return writeStringList(*s, key, value); });
@@ -131,6 +141,11 @@ QCoro::Task<bool> KeyValueHandler::setInt(QString key, qint64 value)
 QCoro::Task<bool> KeyValueHandler::setInts(QList<std::pair<QString, qint64>> values)
 {
     return callUi<Calls::SetInts>(std::move(values));
+}
+
+QCoro::Task<bool> KeyValueHandler::change(QList<std::pair<QString, qint64>> values, QStringList removed)
+{
+    return callUi<Calls::Change>(std::move(values), std::move(removed));
 }
 
 QCoro::Task<bool> KeyValueHandler::setBool(QString key, bool value)
