@@ -43,6 +43,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -312,6 +313,16 @@ int main(int argc, char **argv)
     // answer reaching B's link to the text on B.
     std::vector<qint64> toService;
     std::vector<qint64> onB;
+    // Per edit: the whole, to the service and on B (-1 when not seen), for the slowest ones.
+    struct Parts
+    {
+        int edit;
+        qint64 whole;
+        qint64 sent;
+        qint64 applied;
+        std::size_t checkouts;
+    };
+    std::vector<Parts> parts;
     int lost = 0;
     for (int n = 1; n <= warmUp + edits; ++n) {
         ChapterEdit edit;
@@ -330,6 +341,9 @@ int main(int argc, char **argv)
         }
         if (n > warmUp) {
             latencies.push_back(seen[n] - start);
+            parts.push_back({n, seen[n] - start,
+                responder->heard.size() > heardBefore ? responder->heard[heardBefore] - start : -1,
+                answered[n] > start ? seen[n] - answered[n] : -1, service.received("/sync/checkout").size()});
             if (responder->heard.size() > heardBefore)
                 toService.push_back(responder->heard[heardBefore] - start);
             if (answered[n] > start)
@@ -363,6 +377,12 @@ int main(int argc, char **argv)
         applied.p50 / 1000.0, applied.p99 / 1000.0);
     std::printf(
         "  checkouts during the run (both devices): %zu\n", service.received("/sync/checkout").size());
+    std::sort(parts.begin(), parts.end(), [](const Parts &a, const Parts &b) { return a.whole > b.whole; });
+    std::printf("  slowest edits (whole / to the service / on B, ms; checkouts so far):");
+    for (std::size_t i = 0; i < std::min<std::size_t>(parts.size(), 6); ++i)
+        std::printf(" #%d %.0f/%.0f/%.0f (%zu)", parts[i].edit, parts[i].whole / 1e6, parts[i].sent / 1e6,
+            parts[i].applied / 1e6, parts[i].checkouts);
+    std::printf("\n");
     std::printf("baseline, one broker hop of %lld bytes, %zu of %d arrived: p50 %.2f ms, p99 %.2f ms\n",
         static_cast<long long>(hopBytes), hops.size(), edits, hop.p50 / 1000.0, hop.p99 / 1000.0);
 

@@ -13,6 +13,10 @@ class QSaveFile;
 // reached the disk. On any failure the temporary file is dropped and the old file stays as it was.
 namespace SafeSave {
 
+// Brings what was written through `handle` (a file descriptor) to the disk; true when it got there
+// or the handle is not a plain file.
+bool syncToDisk(int handle);
+
 // Finishes an open QSaveFile: flushes it, syncs it to the disk and commits it only when no write,
 // the flush or the sync failed; otherwise cancels it (the temporary file is removed). Returns the
 // reason of a failure, or an empty text. QSaveFile::commit alone reports success after a flush that

@@ -225,6 +225,18 @@ QCoro::Task<> DocSyncClient::settlePendingCommit(std::int64_t reached)
     co_await std::move(clearing);
 }
 
+QCoro::Task<> DocSyncClient::settleTaken(std::int64_t sequence, std::int64_t uploaded)
+{
+    auto readingHeld = repository().getPendingCommit(_context);
+    const std::int64_t held = co_await std::move(readingHeld);
+    auto readingSize = repository().getCloudSize(_context);
+    const std::int64_t size = co_await std::move(readingSize);
+    _newSequence = sequence;
+    auto writing
+        = repository().settleCommit(_context, sequence, size + uploaded, held != 0 && held <= sequence);
+    co_await std::move(writing);
+}
+
 QCoro::Task<std::int64_t> DocSyncClient::applyDatFile(std::int64_t localSequence, QString file,
     DocumentStatusManager::Batch *batch, bool firstDownload, bool linearSequence)
 {

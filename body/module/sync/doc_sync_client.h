@@ -79,6 +79,9 @@ public:
     // The package pending at or below `reached` is settled: this device holds that sequence now, or
     // the service refused it.
     QCoro::Task<> settlePendingCommit(std::int64_t reached);
+    // The service took this device's package of `sequence`, `uploaded` bytes: the sequence, the
+    // settled pending mark, the grown cloud size and no deleted size, in one durable write.
+    QCoro::Task<> settleTaken(std::int64_t sequence, std::int64_t uploaded);
     // Sets (absolute) or grows the stored cloud size; clearDeleted also sets the deleted size to 0.
     QCoro::Task<> setCloudSize(std::int64_t size, bool absolute, bool clearDeleted);
 

@@ -56,6 +56,8 @@ struct KeyValueCalls
     using SetInt = Call<"setInt", bool(PlainText key, qint64 value)>;
     // Both reach the disk or neither.
     using SetInts = Call<"setInts", bool(QList<std::pair<QString, qint64>> values)>;
+    // The integers set and the keys `removed` gone, in one write.
+    using Change = Call<"change", bool(QList<std::pair<QString, qint64>> values, PlainTexts removed)>;
     using SetBool = Call<"setBool", bool(PlainText key, bool value)>;
     using SetStringList = Call<"setStringList", bool(PlainText key, PlainTexts value)>;
     using GetString = Call<"getString", std::optional<PlainText>(PlainText key)>;
@@ -74,6 +76,6 @@ struct KeyValueCalls
     using Remove = Call<"remove", bool(PlainText key)>;
     using ClearAll = Call<"clearAll", bool()>;
 
-    using All = CallList<SetString, SetInt, SetInts, SetBool, SetStringList, GetString, GetInt, GetBool,
-        GetStringList, OptString, OptInt, OptBool, OptStringList, ContainsKey, Remove, ClearAll>;
+    using All = CallList<SetString, SetInt, SetInts, Change, SetBool, SetStringList, GetString, GetInt,
+        GetBool, GetStringList, OptString, OptInt, OptBool, OptStringList, ContainsKey, Remove, ClearAll>;
 };

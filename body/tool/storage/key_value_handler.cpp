@@ -51,6 +51,9 @@ void KeyValueHandler::registerOn(CallTable &table, LocalValueStorage &store)
     table.on<KeyValueCalls::SetInts>([s](QList<std::pair<QString, qint64>> values) {
         return writeHeld(*s, &LocalValueStorage::setInts, std::move(values));
     });
+    table.on<KeyValueCalls::Change>([s](QList<std::pair<QString, qint64>> values, QStringList removed) {
+        return writeHeld(*s, &LocalValueStorage::change, std::move(values), std::move(removed));
+    });
     table.on<KeyValueCalls::SetBool>([s](QString key, bool value) {
         return writeHeld(*s, &LocalValueStorage::setBool, std::move(key), value);
     });
@@ -101,6 +104,11 @@ QCoro::Task<bool> KeyValueHandler::setInt(QString key, qint64 value)
 QCoro::Task<bool> KeyValueHandler::setInts(QList<std::pair<QString, qint64>> values)
 {
     return callUi<KeyValueCalls::SetInts>(std::move(values));
+}
+
+QCoro::Task<bool> KeyValueHandler::change(QList<std::pair<QString, qint64>> values, QStringList removed)
+{
+    return callUi<KeyValueCalls::Change>(std::move(values), std::move(removed));
 }
 
 QCoro::Task<bool> KeyValueHandler::setBool(QString key, bool value)

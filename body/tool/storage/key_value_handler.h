@@ -31,6 +31,8 @@ public:
     static QCoro::Task<bool> setInt(QString key, qint64 value);
     // The integers in one write of the settings file (both reach the disk or neither).
     static QCoro::Task<bool> setInts(QList<std::pair<QString, qint64>> values);
+    // The integers set and the keys `removed` gone, in one write of the settings file.
+    static QCoro::Task<bool> change(QList<std::pair<QString, qint64>> values, QStringList removed);
     static QCoro::Task<bool> setBool(QString key, bool value);
     static QCoro::Task<bool> setString(QString key, QString value);
     static QCoro::Task<std::optional<QString>> getString(QString key);

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -105,6 +106,16 @@ std::optional<LocalValueStorage::Value> fromJson(const Json &entry)
 
 } // namespace
 
+struct LocalValueStorage::Pending
+{
+    std::mutex mutex;
+    QString path;
+    Entries values; // shared, not copied: the next change on the UI thread detaches
+    quint64 changes = 0;
+    quint64 written = 0;
+    QString failure; // of the write that served changes up to `written`
+};
+
 LocalValueStorage &kv()
 {
     // Its writes land before it goes.
@@ -114,7 +125,8 @@ LocalValueStorage &kv()
 }
 
 LocalValueStorage::LocalValueStorage()
-    : _writer(std::make_unique<QThreadPool>())
+    : _pending(std::make_shared<Pending>())
+    , _writer(std::make_unique<QThreadPool>())
 {
     _writer->setMaxThreadCount(1);
 }
@@ -347,6 +359,17 @@ QCoro::Task<bool> LocalValueStorage::setInts(const QList<std::pair<QString, qint
     co_return co_await persist();
 }
 
+QCoro::Task<bool> LocalValueStorage::change(
+    const QList<std::pair<QString, qint64>> &values, const QStringList &removed)
+{
+    requireOpen();
+    for (const auto &[key, value] : values)
+        assign(key, Value(std::in_place_index<0>, value));
+    for (const QString &key : removed)
+        _values.remove(key);
+    co_return co_await persist();
+}
+
 QCoro::Task<bool> LocalValueStorage::setBool(const QString &key, bool value)
 {
     return put(key, Value(std::in_place_index<1>, value));
@@ -495,9 +518,29 @@ QCoro::Task<bool> LocalValueStorage::persist()
             + QStringLiteral(" could not be read at start and is left as it is"));
         co_return false;
     }
-    const Entries snapshot = _values; // shared, not copied: the next change here detaches
+    quint64 change = 0;
+    {
+        const std::lock_guard lock(_pending->mutex);
+        _pending->path = path;
+        _pending->values = _values;
+        change = ++_pending->changes;
+    }
     try {
-        auto job = [snapshot, path] { return SafeSave::write(path, serialize(snapshot)); };
+        auto job = [pending = _pending, change] {
+            std::unique_lock lock(pending->mutex);
+            // An earlier job already wrote this change, with those made after it.
+            if (pending->written >= change)
+                return pending->failure;
+            const QString path = pending->path;
+            const Entries values = std::move(pending->values);
+            const quint64 newest = pending->changes;
+            lock.unlock();
+            QString failure = SafeSave::write(path, serialize(values));
+            lock.lock();
+            pending->written = newest;
+            pending->failure = failure;
+            return failure;
+        };
         const QString failure = co_await runInBackground(std::move(job), _writer.get());
         if (!failure.isEmpty()) {
             CommonLog::logError(QStringLiteral("LocalValueStorage: cannot write ") + path

@@ -53,6 +53,8 @@ public:
     QCoro::Task<bool> setStringList(const QString &key, const QStringList &value);
     // Several integers in one replacement of the file: all of them reach the disk or none.
     QCoro::Task<bool> setInts(const QList<std::pair<QString, qint64>> &values);
+    // Sets the integers and removes the keys `removed` in one replacement of the file.
+    QCoro::Task<bool> change(const QList<std::pair<QString, qint64>> &values, const QStringList &removed);
 
     // The stored value; for an absent key the default (0, false, "", empty list), which is also
     // written (not awaited) when `save` is true.
@@ -109,11 +111,17 @@ private:
     // Renames a damaged file to a name no earlier copy has; returns that name.
     static QString keepAside(const QString &path);
 
+    // What the writer thread writes next: the newest values, numbered by the changes made so far.
+    // A write serves every change made before it starts, so changes made while one write runs
+    // share the next one.
+    struct Pending;
+
     bool _open = false;
     bool _unreadable = false; // the file exists but could not be read: never overwrite it
     QString _folder;
     Entries _values;
     quint64 _nextOrder = 0;
+    std::shared_ptr<Pending> _pending;
     std::unique_ptr<QThreadPool> _writer; // one thread: writes land in the order they were made
 };
 

@@ -90,6 +90,9 @@ TEST_F(KeyValueHandlerTest, TasksRunTheStoreOperationOfTheSameName)
         {"setInts", Json::array({Json {{"big", 7}, {"more", 8}}}), true},
         {"getInt", {"big"}, 7},
         {"getInt", {"more"}, 8},
+        {"change", Json::array({Json {{"big", 9}}, Json::array({"more"})}), true},
+        {"getInt", {"big"}, 9},
+        {"containsKey", {"more"}, false},
         {"remove", {"big"}, true},
         {"containsKey", {"big"}, false},
         {"clearAll", Json::array(), true},
@@ -126,6 +129,9 @@ TEST_F(KeyValueHandlerTest, WorkerSideOperationsGoThroughTheBridge)
     EXPECT_TRUE(waitFor(KeyValueHandler::setInts({{"sequence:5", 12}, {"cloudSize:5", 1LL << 33}})));
     EXPECT_EQ(store.getInt("sequence:5"), 12);
     EXPECT_EQ(store.getInt("cloudSize:5"), 1LL << 33);
+    EXPECT_TRUE(waitFor(KeyValueHandler::change({{"sequence:5", 13}}, {"cloudSize:5"})));
+    EXPECT_EQ(store.getInt("sequence:5"), 13);
+    EXPECT_FALSE(store.containsKey("cloudSize:5"));
     EXPECT_TRUE(waitFor(KeyValueHandler::setString("name", "书")));
     EXPECT_TRUE(waitFor(KeyValueHandler::optBool("flag")));
     EXPECT_EQ(waitFor(KeyValueHandler::optInt("count")), 3);

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,40 @@ TEST_F(LocalValueStorageTest, SeveralIntegersReachTheDiskTogetherOrNotAtAll)
     EXPECT_EQ(after->getInt(QStringLiteral("cloudSize:5")), 90);
     EXPECT_EQ(after->getInt(QStringLiteral("new")), 1LL << 40);
     EXPECT_EQ(after->keys(), QStringList({"sequence:5", "cloudSize:5", "new"}));
+}
+
+TEST_F(LocalValueStorageTest, ChangesMadeWhileWritesWaitReachTheDiskInTheirOrder)
+{
+    // Many changes before any write ends: writes serve several of them at once, and each change
+    // completes only once a file holding it is on the disk.
+    std::vector<QCoro::Task<bool>> writes;
+    for (int n = 0; n < 40; ++n) {
+        writes.push_back(store.setInt(QStringLiteral("k%1").arg(n), n));
+        writes.push_back(store.setInt(QStringLiteral("last"), n));
+    }
+    writes.push_back(store.remove(QStringLiteral("k0")));
+    for (QCoro::Task<bool> &write : writes)
+        EXPECT_TRUE(waitFor(std::move(write)));
+    auto after = reopen();
+    EXPECT_EQ(after->getInt(QStringLiteral("last")), 39);
+    EXPECT_FALSE(after->containsKey(QStringLiteral("k0")));
+    for (int n = 1; n < 40; ++n)
+        EXPECT_EQ(after->getInt(QStringLiteral("k%1").arg(n)), n) << n;
+    EXPECT_EQ(QDir(home()).entryList(QDir::Files), QStringList {LocalValueStorage::fileName});
+}
+
+TEST_F(LocalValueStorageTest, ChangesWaitingForAFailedWriteAllFail)
+{
+    ASSERT_TRUE(waitFor(store.setInt(QStringLiteral("kept"), 1)));
+    {
+        FileSizeLimit full(16);
+        ASSERT_TRUE(full.active());
+        auto first = store.setInt(QStringLiteral("a"), 1);
+        auto second = store.setInt(QStringLiteral("b"), 2);
+        EXPECT_FALSE(waitFor(std::move(first)));
+        EXPECT_FALSE(waitFor(std::move(second)));
+    }
+    EXPECT_EQ(reopen()->keys(), QStringList {"kept"});
 }
 
 TEST_F(LocalValueStorageTest, DamagedFileIsKeptAsideAndTheStoreStartsEmpty)

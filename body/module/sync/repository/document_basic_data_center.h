@@ -51,6 +51,11 @@ public:
     // The sequence and the cloud size in one durable write: both are kept or neither.
     virtual QCoro::Task<> setSequenceAndCloudSize(std::int64_t uid, std::int64_t sequence, std::int64_t size)
         = 0;
+    // A package the service took: the sequence it reached, the cloud size after it, no deleted size,
+    // and the pending mark removed when `clearPending`, in one durable write.
+    virtual QCoro::Task<> settleCommit(
+        std::int64_t uid, std::int64_t sequence, std::int64_t cloudSize, bool clearPending)
+        = 0;
     virtual QCoro::Task<bool> getCompress(std::int64_t uid) = 0;
     virtual QCoro::Task<> setCompress(std::int64_t uid, bool compress) = 0;
     virtual QCoro::Task<bool> getManualSync(std::int64_t uid) = 0;

@@ -155,6 +155,12 @@ QCoro::Task<> DocumentRepositoryHolder::setSequenceAndCloudSize(
     return _basic->setSequenceAndCloudSize(context.userId, sequence, size);
 }
 
+QCoro::Task<> DocumentRepositoryHolder::settleCommit(
+    OperateContext context, std::int64_t sequence, std::int64_t cloudSize, bool clearPending)
+{
+    return _basic->settleCommit(context.userId, sequence, cloudSize, clearPending);
+}
+
 QCoro::Task<> DocumentRepositoryHolder::setDeletedSize(OperateContext context, std::int64_t size)
 {
     return _basic->setDeletedSize(context.userId, size);

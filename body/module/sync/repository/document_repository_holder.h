@@ -44,6 +44,8 @@ public:
     QCoro::Task<> setCloudSize(OperateContext context, std::int64_t size);
     QCoro::Task<> setDeletedSize(OperateContext context, std::int64_t size);
     QCoro::Task<> setSequenceAndCloudSize(OperateContext context, std::int64_t sequence, std::int64_t size);
+    QCoro::Task<> settleCommit(
+        OperateContext context, std::int64_t sequence, std::int64_t cloudSize, bool clearPending);
     QCoro::Task<bool> getCompress(OperateContext context);
     QCoro::Task<> setCompress(OperateContext context, bool compress);
     QCoro::Task<bool> getManualSync(OperateContext context);

@@ -109,12 +109,9 @@ QCoro::Task<int> InstantStep::offer(std::int64_t localSequence)
         }
         auto bookkeeping = package.commit();
         co_await std::move(bookkeeping);
-        auto sequencing = _client.changeSequence(next);
-        co_await std::move(sequencing);
-        auto settling = KeptPackage::settle(_client, next);
+        auto settling = _client.settleTaken(next, size);
         co_await std::move(settling);
-        auto sizing = _client.setCloudSize(size, false, true);
-        co_await std::move(sizing);
+        KeptPackage::drop(_client.resourceManager().docCommitPath(), next);
         _client.emitUploadStop(kind);
         co_return afterwards;
     } catch (...) {

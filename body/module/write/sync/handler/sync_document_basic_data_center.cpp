@@ -192,6 +192,18 @@ QCoro::Task<> SyncDocumentBasicDataCenter::setSequenceAndCloudSize(
     requireStored(stored, "同步序号和云端大小", uid);
 }
 
+QCoro::Task<> SyncDocumentBasicDataCenter::settleCommit(
+    std::int64_t uid, std::int64_t sequence, std::int64_t cloudSize, bool clearPending)
+{
+    QStringList removed;
+    if (clearPending)
+        removed.append(pendingCommitKey(uid));
+    auto pending = KeyValueHandler::change(
+        {{sequenceKey(uid), sequence}, {cloudSizeKey(uid), cloudSize}, {deletedSizeKey(uid), 0}}, removed);
+    const bool stored = co_await std::move(pending);
+    requireStored(stored, "同步序号和云端大小", uid);
+}
+
 QCoro::Task<> SyncDocumentBasicDataCenter::setDeletedSize(std::int64_t uid, std::int64_t size)
 {
     auto pending = KeyValueHandler::setInt(deletedSizeKey(uid), size);

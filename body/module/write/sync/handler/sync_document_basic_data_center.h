@@ -35,6 +35,8 @@ public:
     QCoro::Task<> setDeletedSize(std::int64_t uid, std::int64_t size) override;
     QCoro::Task<> setSequenceAndCloudSize(
         std::int64_t uid, std::int64_t sequence, std::int64_t size) override;
+    QCoro::Task<> settleCommit(
+        std::int64_t uid, std::int64_t sequence, std::int64_t cloudSize, bool clearPending) override;
     QCoro::Task<bool> getCompress(std::int64_t uid) override;
     QCoro::Task<> setCompress(std::int64_t uid, bool compress) override;
     QCoro::Task<bool> getManualSync(std::int64_t uid) override;

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -266,6 +267,13 @@ TEST_F(SyncDocumentBasicDataCenterTest, ASyncStateTheSettingsFileDoesNotTakeFail
                 co_return true;
             },
             "已删除大小"},
+        {"a taken package",
+            []() -> QCoro::Task<bool> {
+                SyncDocumentBasicDataCenter center;
+                co_await center.settleCommit(uid, 10, 1000, true);
+                co_return true;
+            },
+            "同步序号和云端大小"},
     };
     const QString settings = store.filePath();
     ASSERT_FALSE(settings.isEmpty());
@@ -282,4 +290,13 @@ TEST_F(SyncDocumentBasicDataCenterTest, ASyncStateTheSettingsFileDoesNotTakeFail
     EXPECT_EQ(failureOnWorker<bool>(cases[2].write).toStdString(), "<no failure>");
     EXPECT_EQ(store.getInt("sequence:5"), 9);
     EXPECT_EQ(store.getInt("cloudSize:5"), 900);
+    // The package's settling: its sequence and size, no deleted size and no pending mark, together.
+    ASSERT_TRUE(waitFor(store.setInts({{"pendingCommit:5", 10}, {"deletedSize:5", 90}})));
+    EXPECT_EQ(failureOnWorker<bool>(cases[4].write).toStdString(), "<no failure>");
+    auto reopened = std::make_unique<LocalValueStorage>();
+    waitFor(reopened->preInit(QFileInfo(settings).absolutePath()));
+    EXPECT_EQ(reopened->getInt("sequence:5"), 10);
+    EXPECT_EQ(reopened->getInt("cloudSize:5"), 1000);
+    EXPECT_EQ(reopened->getInt("deletedSize:5"), 0);
+    EXPECT_FALSE(reopened->containsKey("pendingCommit:5"));
 }
