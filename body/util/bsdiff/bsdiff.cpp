@@ -315,7 +315,9 @@ QByteArray bspatch(const QByteArray &oldData, const QByteArray &patch)
     // The control block is read as it is applied: an honest patch has at most one triple per new
     // byte plus the first, and nothing more is ever inflated.
     GzipStream control(blocks, controlLength, tripleSize * (newSize + 1));
-    QByteArray out(qsizetype(newSize), '\0');
+    // Left unfilled: the loop below writes every byte of it, one diff or extra run after another,
+    // or throws.
+    QByteArray out(qsizetype(newSize), Qt::Uninitialized);
 
     auto *target = reinterpret_cast<Byte *>(out.data());
     const auto *old = reinterpret_cast<const Byte *>(oldData.constData());
@@ -325,23 +327,23 @@ QByteArray bspatch(const QByteArray &oldData, const QByteArray &patch)
     qint64 oldPos = 0;
     qint64 diffPos = 0;
     qint64 extraPos = 0;
-    // Triples are inflated a few thousand at a time.
-    std::vector<Byte> triples(size_t(tripleSize) * 2048);
+    // Triples are inflated a few hundred at a time into a buffer on the stack, left unfilled: only
+    // the bytes inflated into it are read.
+    Byte triples[tripleSize * 256];
+    constexpr qint64 tripleRoom = sizeof triples;
     qint64 triplesHeld = 0;
     qint64 triplePos = 0;
     while (newPos < newSize) {
         if (triplePos + tripleSize > triplesHeld) {
             const qint64 kept = triplesHeld - triplePos;
-            std::memmove(triples.data(), triples.data() + triplePos, size_t(kept));
-            triplesHeld = kept
-                + control.read(
-                    reinterpret_cast<char *>(triples.data()) + kept, qint64(triples.size()) - kept);
+            std::memmove(triples, triples + triplePos, size_t(kept));
+            triplesHeld = kept + control.read(reinterpret_cast<char *>(triples) + kept, tripleRoom - kept);
             triplePos = 0;
             if (triplesHeld < tripleSize) {
                 throw BsdiffException(QStringLiteral("control block ends early"));
             }
         }
-        const Byte *triple = triples.data() + triplePos;
+        const Byte *triple = triples + triplePos;
         triplePos += tripleSize;
         const qint64 x = getInt64(triple);
         const qint64 y = getInt64(triple + 8);

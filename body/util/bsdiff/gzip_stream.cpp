@@ -87,7 +87,10 @@ qint64 GzipStream::read(char *out, qint64 size)
         const qint64 room = std::min({size - got, _limit + 1 - _produced, streamChunkLimit});
         _stream.next_out = reinterpret_cast<Bytef *>(out + got);
         _stream.avail_out = uInt(room);
-        const int rc = inflate(&_stream, Z_NO_FLUSH);
+        // A call with room for all the stream may give is told so: a stream that ends in it needs
+        // no window (32 KB a stream).
+        const int flush = room > _limit - _produced ? Z_FINISH : Z_NO_FLUSH;
+        const int rc = inflate(&_stream, flush);
         const qint64 made = room - qint64(_stream.avail_out);
         got += made;
         _produced += made;

@@ -264,6 +264,10 @@ std::vector<BadPatch> badPatches()
     cases.push_back({"control_ends_inside_triple", pack({{1, 0, 0}}, QByteArray(1, '\0'), {}, 3), nullptr});
     cases.push_back({"diff_block_short", pack({{3, 0, 0}}, QByteArray(1, '\0'), {}, 3), nullptr});
     cases.push_back({"extra_block_short", pack({{0, 3, 0}}, {}, "a", 3), nullptr});
+    // Triples that stop short of the new data leave no byte of it unwritten: the patch fails.
+    cases.push_back(
+        {"triples_stop_short", pack({{1, 1, 0}}, QByteArray(2, '\0'), "z", 3), "control block ends early"});
+    cases.push_back({"empty_triples_only", pack({{0, 0, 0}, {0, 0, 0}}, {}, {}, 3), nullptr});
     cases.push_back({"diff_block_too_long", pack({{3, 0, 0}}, QByteArray(10, '\0'), {}, 3), nullptr});
     QByteArray notGzip = good;
     notGzip[32] = 'X';
@@ -304,6 +308,25 @@ TEST(BspatchTest, OldPositionOutsideOldDataAddsNothing)
     // z moves the old position before the start; the diff bytes are then taken as they are.
     const QByteArray patch = pack({{0, 0, -2}, {3, 0, 0}}, QByteArray("\x01\x01\x01", 3), {}, 3);
     EXPECT_EQ(bspatch(QByteArray("ab"), patch), QByteArray("\x01\x01\x62", 3));
+}
+
+TEST(BspatchTest, ManyShortTriplesRebuildEveryByte)
+{
+    // More triples than are inflated at a time, each one byte of diff and one of extra.
+    const int count = 1500;
+    std::vector<Triple> triples(count, Triple {1, 1, 0});
+    QByteArray expected;
+    QByteArray extra;
+    for (int i = 0; i < count; ++i) {
+        extra.append(char('a' + i % 26));
+        expected.append(char(i % 7 + 1)).append(char('a' + i % 26));
+    }
+    QByteArray diff;
+    for (int i = 0; i < count; ++i)
+        diff.append(char(i % 7 + 1));
+    // The old bytes added to the diff bytes are zeros.
+    const QByteArray patch = pack(triples, diff, extra, 2 * count);
+    EXPECT_EQ(bspatch(QByteArray(2 * count, '\0'), patch), expected);
 }
 
 TEST(BspatchTest, AcceptsZlibBlocks)

@@ -254,8 +254,11 @@ void DatDecoder::decode(bool fromSelf, const Folders &folders, const RecordCallb
             readRecord(cid, context);
             if (qsizetype(context.window.rebuilds.size()) >= windowRebuilds
                 || qsizetype(context.window.records.size()) >= windowRecords
-                || context.window.bytes >= windowBytes)
+                || context.window.bytes >= windowBytes) {
                 flush(context);
+                if (folders.deferStaging)
+                    startStagedCopies();
+            }
         }
     } catch (...) {
         // The records read before the failure are handed on first, as a reading one by one would
@@ -441,19 +444,28 @@ void DatDecoder::rebuildGroup(Window &window, const QList<int> &jobs) const
     }
 }
 
+const QByteArray *DatDecoder::heldCopy(const QString &staged) const
+{
+    for (const QList<std::pair<QString, QByteArray>> *copies : {&_pendingCopies, &_writingCopies}) {
+        for (auto copy = copies->crbegin(); copy != copies->crend(); ++copy) {
+            if (copy->first == staged)
+                return &copy->second;
+        }
+    }
+    return nullptr;
+}
+
 std::optional<QByteArray> DatDecoder::latestBase(const QString &cid, std::int64_t mask) const
 {
     const QString staged = DiffBaseFile::stagePath(_diffPath, cid, mask);
     if (!_stagedSet.contains(staged)) {
         return DiffBaseFile::readBase(_diffPath, cid, mask);
     }
-    for (auto copy = _pendingCopies.crbegin(); copy != _pendingCopies.crend(); ++copy) {
-        if (copy->first == staged) {
-            return copy->second;
-        }
+    if (const QByteArray *held = heldCopy(staged)) {
+        return *held;
     }
     QFile file(staged);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         fail(SyncErrorCode::operateError,
             QStringLiteral("无法读取文件 %1: %2").arg(staged, file.errorString()));
     }
@@ -465,10 +477,8 @@ qint64 DatDecoder::latestBaseSize(const QString &cid, std::int64_t mask) const
     const QString staged = DiffBaseFile::stagePath(_diffPath, cid, mask);
     if (!_stagedSet.contains(staged))
         return QFileInfo(DiffBaseFile::basePath(_diffPath, cid, mask)).size();
-    for (auto copy = _pendingCopies.crbegin(); copy != _pendingCopies.crend(); ++copy) {
-        if (copy->first == staged)
-            return copy->second.size();
-    }
+    if (const QByteArray *held = heldCopy(staged))
+        return held->size();
     return QFileInfo(staged).size();
 }
 
@@ -587,7 +597,8 @@ void DatDecoder::stage(
 {
     const QString path = DiffBaseFile::stagePath(context.folders.diffPath, cid, mark.mask());
     _stagedSet.insert(path);
-    if (context.folders.deferStaging && _pendingBytes + bytes.size() <= DatFormat::deferredStageBudget) {
+    if (context.folders.deferStaging
+        && _pendingBytes + _writingBytes + bytes.size() <= DatFormat::deferredStageBudget) {
         _pendingBytes += bytes.size();
         _pendingCopies.append({path, bytes});
         _stagedFiles.append(path);
@@ -599,14 +610,22 @@ void DatDecoder::stage(
     _stagedFiles.append(path);
 }
 
-void DatDecoder::startStagedCopies()
+void DatDecoder::joinStaging()
 {
     if (_staging.joinable())
         _staging.join();
-    if (_pendingCopies.isEmpty())
+    _writingCopies.clear();
+    _writingBytes = 0;
+}
+
+void DatDecoder::startStagedCopies()
+{
+    joinStaging();
+    if (_pendingCopies.isEmpty() || _stagingError)
         return;
-    _pendingBytes = 0;
-    _staging = std::jthread([this, copies = std::exchange(_pendingCopies, {})] {
+    _writingBytes = std::exchange(_pendingBytes, 0);
+    _writingCopies = std::exchange(_pendingCopies, {});
+    _staging = std::jthread([this, copies = _writingCopies] {
         try {
             for (const auto &[path, bytes] : copies)
                 DiffBaseFile::writeStaged(path, bytes);
@@ -618,8 +637,7 @@ void DatDecoder::startStagedCopies()
 
 void DatDecoder::writeStagedCopies()
 {
-    if (_staging.joinable())
-        _staging.join();
+    joinStaging();
     if (_stagingError) {
         // The copies after the failed one are not written either.
         _pendingCopies.clear();
@@ -634,8 +652,7 @@ void DatDecoder::writeStagedCopies()
 
 void DatDecoder::dropStagedCopies() noexcept
 {
-    if (_staging.joinable())
-        _staging.join();
+    joinStaging();
     _stagingError = {};
     _pendingCopies.clear();
     _pendingBytes = 0;

@@ -46,7 +46,8 @@ public:
         bool deferRemoval = false;
         // Keeps the new base copies in memory (up to a budget) until startStagedCopies or
         // writeStagedCopies, so that they are written while other work runs. Copies beyond the
-        // budget are written at once.
+        // budget are written at once. In a package of several windows the copies of a window are
+        // started when the next window is read.
         bool deferStaging = false;
     };
 
@@ -101,6 +102,10 @@ private:
     void flush(Context &context);
     void rebuildGroup(Window &window, const QList<int> &jobs) const;
     void rebuild(Rebuild &job, std::optional<QByteArray> &base) const;
+    // The copy staged earlier in this package and not yet on disk, if any.
+    const QByteArray *heldCopy(const QString &staged) const;
+    // Joins the thread of startStagedCopies.
+    void joinStaging();
     // The base of a value: the copy staged earlier in this package, else the base copy on disk.
     std::optional<QByteArray> latestBase(const QString &cid, std::int64_t mask) const;
     // The length of that base, read from the file system without reading the copy (0 when none).
@@ -122,6 +127,10 @@ private:
     QStringList _stagedFiles;
     // Copies kept back by deferStaging: the staged path and the bytes.
     QList<std::pair<QString, QByteArray>> _pendingCopies;
+    // The copies _staging writes, kept until it is joined: a later change of one of them is
+    // rebuilt on these bytes, not on a file that may be half written.
+    QList<std::pair<QString, QByteArray>> _writingCopies;
+    qint64 _writingBytes = 0;
     qint64 _pendingBytes = 0;
     QSet<QString> _stagedSet;
     QString _diffPath;

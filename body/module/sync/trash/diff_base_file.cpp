@@ -104,7 +104,8 @@ std::optional<QByteArray> DiffBaseFile::readBase(
     const QString &diffDir, const QString &cid, std::int64_t mask)
 {
     QFile file(basePath(diffDir, cid, mask));
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Read whole in one call: a buffer of the device's own would only be a second copy.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         if (!file.exists()) {
             return std::nullopt;
         }

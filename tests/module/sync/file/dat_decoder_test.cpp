@@ -709,6 +709,18 @@ protected:
     }
 };
 
+// Each case with its copies written at once (false) and held back (true).
+template<typename Case, size_t n>
+std::vector<std::pair<const Case &, bool>> casesTimesModes(const Case (&cases)[n])
+{
+    std::vector<std::pair<const Case &, bool>> all;
+    for (const Case &c : cases) {
+        all.emplace_back(c, false);
+        all.emplace_back(c, true);
+    }
+    return all;
+}
+
 TEST_F(DatDecoderManyChanges, RecordsFailuresAndCopiesKeepThePackageOrder)
 {
     const ManyChangesCase cases[] = {
@@ -718,8 +730,11 @@ TEST_F(DatDecoderManyChanges, RecordsFailuresAndCopiesKeepThePackageOrder)
         {"same_document_twice", {{0, 500}, {1, 80000}, {0, 700}}},
         {"same_documents_again_after_a_full_window", manySmallThenTwoAgain()},
     };
-    for (const ManyChangesCase &c : cases) {
+    // Copies written at once, or held back and (in a package of several windows) written while the
+    // next window is read: a later change is rebuilt on the earlier one either way.
+    for (const auto &[c, deferred] : casesTimesModes(cases)) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(deferred ? "held back" : "written at once");
         QDir(diffDir()).removeRecursively();
         QHash<QString, QByteArray> latest;
         QByteArray package = header(6, 7);
@@ -754,7 +769,8 @@ TEST_F(DatDecoderManyChanges, RecordsFailuresAndCopiesKeepThePackageOrder)
         writeAll(datFile(), package);
 
         DatDecoder decoder(datFile(), 3);
-        const Decoded out = decode(decoder);
+        const Decoded out = decode(decoder, false, deferred);
+        decoder.writeStagedCopies();
         ASSERT_EQ(out.records.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i) {
             EXPECT_EQ(out.records[i].cid, expected[i].cid) << i;

@@ -98,11 +98,13 @@ protected:
         QStringList errors;
     };
 
-    Decoded decode(DatDecoder &decoder, bool fromSelf = false)
+    Decoded decode(DatDecoder &decoder, bool fromSelf = false, bool deferStaging = false)
     {
         Decoded out;
+        DatDecoder::Folders where = folders();
+        where.deferStaging = deferStaging;
         decoder.decode(
-            fromSelf, folders(),
+            fromSelf, where,
             [&](DocumentSpecialClient &&record) { out.records.push_back(std::move(record)); },
             [&](int type) { return _sync.getDocumentLevel(type); },
             [&](int type) -> const QList<AttrMarkPtr> & { return _sync.getAllDocumentAttrMarks(type); },
