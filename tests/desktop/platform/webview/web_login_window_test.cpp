@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
-#include <QWebEngineView>
 
 #include <unistd.h>
 
