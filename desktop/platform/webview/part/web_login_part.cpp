@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
+#include <QOpenGLContext>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -12,6 +13,10 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 #include <QWidget>
+
+// QtGui's setter of the OpenGL context every context shares with (exported, declared in its private
+// headers only).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace {
 
@@ -167,6 +172,20 @@ public:
 
 extern "C" Q_DECL_EXPORT void *corvane_part_entry()
 {
+    // The engine needs the OpenGL context every context shares with. Qt makes it at start only when
+    // asked to before the application exists, which costs every start a GL context; this part is
+    // loaded later, so it sets the context itself before the engine's first page, as Qt would. One
+    // that cannot be made (no OpenGL) still serves: the engine then composes its pages in software.
+    static const bool shared = [] {
+        if (QOpenGLContext::globalShareContext())
+            return true;
+        auto *context = new QOpenGLContext(QCoreApplication::instance());
+        context->setFormat(QSurfaceFormat::defaultFormat());
+        const bool made = context->create();
+        qt_gl_set_global_share_context(context);
+        return made;
+    }();
+    Q_UNUSED(shared);
     static EngineLoginPart part;
     return &part;
 }
