@@ -8,6 +8,7 @@
 #include "tool/log/common_log.h"
 #include "util/app_exception.h"
 
+#include <QAudioDevice>
 #include <QFile>
 #include <QMediaDevices>
 #include <QtEndian>
