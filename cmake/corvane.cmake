@@ -221,3 +221,36 @@ function(corvane_bench name)
     target_compile_options(${name} PRIVATE -O0 -g0)
   endif()
 endfunction()
+
+# corvane_part(<name> API <header> DEPS target...): a library of the program's own, loaded on first
+# use (body/tool/part/part_library.h), made of every source below the current folder. It links Qt
+# and nothing of ours: the program reaches it only through the entry object the header declares
+# (target <name>_api, header only), so the Qt modules it links stay out of the program's start. It
+# is built beside the program, where the program looks for it, whenever the program is built.
+function(corvane_part name)
+  cmake_parse_arguments(ARG "" "API" "DEPS" ${ARGN})
+  corvane_glob(sources ${CMAKE_CURRENT_SOURCE_DIR})
+  add_library(${name} SHARED ${sources})
+  target_compile_options(${name} PRIVATE ${CORVANE_WARNINGS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/body ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LIBRARY_OUTPUT_DIRECTORY "$<IF:$<TARGET_EXISTS:corvane_app>,$<TARGET_FILE_DIR:corvane_app>,${CMAKE_BINARY_DIR}>")
+  add_library(${name}_api INTERFACE ${ARG_API})
+  target_include_directories(${name}_api INTERFACE ${CMAKE_SOURCE_DIR}/body ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name}_api INTERFACE Qt6::Core)
+  # Whoever reaches the part through its header has it built where the program looks for it.
+  add_dependencies(${name}_api ${name})
+  cmake_language(EVAL CODE "
+    cmake_language(DEFER DIRECTORY \"${CMAKE_SOURCE_DIR}\" CALL _corvane_part_attach ${name})")
+endfunction()
+
+function(_corvane_part_attach name)
+  if(TARGET corvane_app)
+    add_dependencies(corvane_app ${name})
+  endif()
+endfunction()

@@ -29,8 +29,6 @@ int main(int argc, char **argv)
         return QApplication::exec();
     }
 
-    // The external sign-in's web view shares the program's graphics contexts.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("墨岚创作"));

@@ -2,15 +2,16 @@
 
 #include "module/open/open_login_window.h"
 
-#include <QPointer>
-#include <QWidget>
+#include <memory>
 
-class QWebEngineProfile;
-class QWebEngineView;
+class QWidget;
+class WebLoginView;
 
 // The web-view window of an external sign-in: a window of its own (the provider's title and size, not
 // maximised, at no saved place) with a Qt WebEngine view whose profile keeps its cookies in the given
-// folder. Every address the page requests (navigations, redirects, sub-resources) is reported.
+// folder. Every address the page requests (navigations, redirects, sub-resources) is reported. The web
+// engine is loaded with the first window; when it cannot be, making a window throws the author's
+// message.
 class WebLoginWindow : public OpenLoginWindow
 {
     Q_OBJECT
@@ -22,16 +23,8 @@ public:
     void load(const QUrl &url) override;
     void close() override;
 
-    QWidget *window() const { return _window; }
-    QWebEngineView *view() const { return _view; }
-
-    // The persistent profile of a folder, shared by the windows that use it (made on first use).
-    static QWebEngineProfile *profileFor(const QString &folder);
+    QWidget *window() const;
 
 private:
-    void windowClosed();
-
-    QPointer<QWidget> _window;
-    QWebEngineView *_view = nullptr;
-    bool _closed = false;
+    std::unique_ptr<WebLoginView> _view;
 };

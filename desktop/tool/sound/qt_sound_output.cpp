@@ -1,16 +1,16 @@
 #include "desktop/tool/sound/qt_sound_output.h"
 
 #include "desktop/tool/sound/sound_mixer.h"
+#include "module/write/speech/audio/audio_port.h"
 #include "tool/log/common_log.h"
+#include "tool/part/part_library.h"
 #include "tool/tasks/background.h"
 #include "tool/tasks/detach_logged.h"
+#include "util/app_exception.h"
 #include "util/wav_pcm.h"
 
-#include <QAudioDevice>
-#include <QAudioSink>
 #include <QCoreApplication>
 #include <QFile>
-#include <QMediaDevices>
 #include <QTimer>
 
 #include <algorithm>
@@ -21,11 +21,11 @@
 class SoundStream : public QObject
 {
 public:
-    SoundStream(const QAudioDevice &device, const QAudioFormat &format)
+    SoundStream(AudioPart &part, const AudioPortFormat &format)
         : QObject(QCoreApplication::instance())
-        , _device(device)
+        , _part(part)
         , _format(format)
-        , _mixer(format.sampleRate(), format.channelCount(), QtSoundOutput::maxVoices, this)
+        , _mixer(format.sampleRate, format.channels, QtSoundOutput::maxVoices, this)
     {
         _quiet.setSingleShot(true);
         _quiet.setInterval(quietMs);
@@ -39,11 +39,11 @@ public:
     ~SoundStream() override { close(); }
 
     const SoundMixer &mixer() const { return _mixer; }
-    bool isOpen() const { return _sink != nullptr; }
+    bool isOpen() const { return _port != nullptr; }
 
     quint64 start(std::shared_ptr<const QByteArray> samples, double volume)
     {
-        if (!_sink && !open())
+        if (!_port && !open())
             return 0;
         _quiet.start();
         return _mixer.start(std::move(samples), volume);
@@ -55,49 +55,39 @@ private:
 
     bool open()
     {
-        _sink = new QAudioSink(_device, _format, this);
-        _sink->setBufferSize(_format.bytesForDuration(latencyMs * 1000));
-        connect(_sink, &QAudioSink::stateChanged, this, [this](QAudio::State) {
-            if (_sink && _sink->error() != QAudio::NoError && _sink->error() != QAudio::UnderrunError)
-                fail();
+        QPointer<SoundStream> self = this;
+        _port = _part.open(_format, latencyMs, [self] {
+            if (self)
+                self->fail();
         });
-        _sink->start(&_mixer);
-        if (_sink && _sink->error() != QAudio::NoError) {
+        if (!_port->start(&_mixer)) {
             fail();
             return false;
         }
-        return _sink != nullptr;
+        return true;
     }
 
     void fail()
     {
+        if (!_port)
+            return;
         if (!_failureLogged) {
             _failureLogged = true;
             CommonLog::logWarn(
-                QStringLiteral("QtSoundOutput: the audio output failed (%1), typing sounds are silent")
-                    .arg(int(_sink->error())));
+                QStringLiteral("QtSoundOutput: the audio output failed, typing sounds are silent"));
         }
-        // Deleted later: this may run inside the sink's own signal.
-        _sink->disconnect(this);
-        _sink->stop();
-        _sink->deleteLater();
-        _sink = nullptr;
+        // Deleted later: this may run inside the output's own notice.
+        _port->stop();
+        AudioPort *failed = _port.release();
+        QTimer::singleShot(0, QCoreApplication::instance(), [failed] { delete failed; });
     }
 
-    void close()
-    {
-        if (!_sink)
-            return;
-        _sink->disconnect(this);
-        _sink->stop();
-        delete _sink;
-        _sink = nullptr;
-    }
+    void close() { _port.reset(); }
 
-    QAudioDevice _device;
-    QAudioFormat _format;
+    AudioPart &_part;
+    AudioPortFormat _format;
     SoundMixer _mixer;
-    QAudioSink *_sink = nullptr;
+    std::unique_ptr<AudioPort> _port;
     QTimer _quiet;
     bool _failureLogged = false;
 };
@@ -194,23 +184,6 @@ QCoro::Task<> loadClip(QPointer<SoundStream> stream, std::weak_ptr<QtSoundOutput
     }
 }
 
-// The stream's format: the device's own rate and up to two channels of 16-bit samples.
-std::optional<QAudioFormat> streamFormat(const QAudioDevice &device)
-{
-    const QAudioFormat preferred = device.preferredFormat();
-    QAudioFormat format;
-    format.setSampleFormat(QAudioFormat::Int16);
-    format.setSampleRate(preferred.sampleRate() > 0 ? preferred.sampleRate() : 44100);
-    format.setChannelCount(std::clamp(preferred.channelCount(), 1, 2));
-    if (device.isFormatSupported(format))
-        return format;
-    format.setSampleRate(44100);
-    format.setChannelCount(2);
-    if (device.isFormatSupported(format))
-        return format;
-    return std::nullopt;
-}
-
 } // namespace
 
 QtSoundOutput::QtSoundOutput() = default;
@@ -226,17 +199,27 @@ SoundStream *QtSoundOutput::stream()
         return _stream;
     if (_reportedNoDevice)
         return nullptr;
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    const std::optional<QAudioFormat> format = device.isNull() ? std::nullopt : streamFormat(device);
-    if (!format) {
+    AudioPart *part = nullptr;
+    AudioPortFormat format;
+    AudioPart::Check check = AudioPart::Check::noDevice;
+    try {
+        part = &PartLibrary::entry<AudioPart>(QStringLiteral("corvane_audio_part"), QStringLiteral("声音"));
+        check = part->preferredFormat(&format);
+    } catch (const AppException &error) {
         _reportedNoDevice = true;
-        CommonLog::logWarn(device.isNull()
+        CommonLog::logWarn(QStringLiteral("QtSoundOutput: ") + error.message()
+            + QStringLiteral(", typing sounds are silent"));
+        return nullptr;
+    }
+    if (check != AudioPart::Check::ok) {
+        _reportedNoDevice = true;
+        CommonLog::logWarn(check == AudioPart::Check::noDevice
                 ? QStringLiteral("QtSoundOutput: no audio output device, typing sounds are silent")
                 : QStringLiteral("QtSoundOutput: the audio output device takes no 16-bit sound, typing "
                                  "sounds are silent"));
         return nullptr;
     }
-    _stream = new SoundStream(device, *format);
+    _stream = new SoundStream(*part, format);
     return _stream;
 }
 

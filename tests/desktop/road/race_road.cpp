@@ -421,7 +421,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: race_road <shot folder>\n");
         return 2;
     }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 
     // The app and race services of this run; the sync service is nowhere (its calls fail, as offline).

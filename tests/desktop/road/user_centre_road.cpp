@@ -233,7 +233,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: user_centre_road first|again <shot folder>\n");
         return 2;
     }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 
     const bool first = QString::fromLocal8Bit(argv[1]) == QStringLiteral("first");

@@ -133,7 +133,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: write_room_road <shot folder>\n");
         return 2;
     }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 
     FakeScreenSaver saver;

@@ -1,38 +1,14 @@
 #include "qt_ambient_output.h"
 
+#include "module/write/speech/audio/audio_port.h"
 #include "tool/log/common_log.h"
+#include "tool/part/part_library.h"
+#include "util/app_exception.h"
 #include "util/wav_pcm.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QMediaDevices>
+#include <QPointer>
 
 #include <algorithm>
-
-namespace {
-
-struct Wave
-{
-    QAudioFormat format;
-    QByteArray pcm;
-};
-
-// The format and samples of a WAV; none when the bytes are not one.
-std::optional<Wave> parseWav(const QByteArray &wav)
-{
-    const std::optional<WavPcm> read = WavPcm::parse(wav);
-    if (!read)
-        return std::nullopt;
-    Wave wave;
-    wave.format.setSampleRate(read->sampleRate);
-    wave.format.setChannelCount(read->channels);
-    wave.format.setSampleFormat(QAudioFormat::Int16);
-    wave.pcm = read->samples;
-    return wave;
-}
-
-} // namespace
 
 LoopingPcm::LoopingPcm(QByteArray pcm, QObject *parent)
     : QIODevice(parent)
@@ -80,46 +56,49 @@ void QtAmbientOutput::play(const QString &name, const QByteArray &wav, double vo
     stop();
     _name = name;
     _failureLogged = false;
-    const std::optional<Wave> wave = parseWav(wav);
+    const std::optional<WavPcm> wave = WavPcm::parse(wav);
     if (!wave) {
         fail(QStringLiteral("不是可播放的声音"));
         return;
     }
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
+    AudioPart *part = nullptr;
+    try {
+        part = &PartLibrary::entry<AudioPart>(QStringLiteral("corvane_audio_part"), QStringLiteral("声音"));
+    } catch (const AppException &error) {
+        fail(error.message());
+        return;
+    }
+    const AudioPortFormat format {wave->sampleRate, wave->channels};
+    const AudioPart::Check check = part->supports(format);
+    if (check == AudioPart::Check::noDevice) {
         fail(QStringLiteral("没有音频输出设备"));
         return;
     }
-    if (!device.isFormatSupported(wave->format)) {
+    if (check == AudioPart::Check::unsupported) {
         fail(QStringLiteral("音频输出设备不支持此格式"));
         return;
     }
-    _sink = new QAudioSink(device, wave->format, this);
-    _sink->setVolume(volume);
-    connect(_sink, &QAudioSink::stateChanged, this, [this](QAudio::State) {
-        if (_sink && _sink->error() != QAudio::NoError && _sink->error() != QAudio::UnderrunError)
-            fail(QStringLiteral("音频输出失败"));
+    QPointer<QtAmbientOutput> self = this;
+    _port = part->open(format, 0, [self] {
+        if (self)
+            self->fail(QStringLiteral("音频输出失败"));
     });
-    _source = new LoopingPcm(wave->pcm, this);
+    _port->setVolume(volume);
+    _source = new LoopingPcm(wave->samples, this);
     _source->open(QIODevice::ReadOnly);
-    _sink->start(_source);
-    if (_sink->error() != QAudio::NoError)
+    if (!_port->start(_source))
         fail(QStringLiteral("音频输出失败"));
 }
 
 void QtAmbientOutput::setVolume(double volume)
 {
-    if (_sink)
-        _sink->setVolume(volume);
+    if (_port)
+        _port->setVolume(volume);
 }
 
 void QtAmbientOutput::stop()
 {
-    if (_sink) {
-        _sink->stop();
-        delete _sink;
-        _sink = nullptr;
-    }
+    _port.reset();
     delete _source;
     _source = nullptr;
 }

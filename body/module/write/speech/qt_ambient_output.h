@@ -4,9 +4,9 @@
 
 #include <QIODevice>
 
-#include <optional>
+#include <memory>
 
-class QAudioSink;
+class AudioPort;
 
 // Reads PCM bytes round and round.
 class LoopingPcm : public QIODevice
@@ -28,8 +28,8 @@ private:
     qint64 _at = 0;
 };
 
-// An ambient sound through Qt Multimedia's audio output. Without an audio device, or when the device
-// fails, it logs one line and stays silent.
+// An ambient sound through Qt Multimedia's audio output (loaded with the first sound). Without it,
+// without an audio device, or when the device fails, it logs one line and stays silent.
 class QtAmbientOutput : public AmbientOutput
 {
     Q_OBJECT
@@ -42,11 +42,14 @@ public:
     void setVolume(double volume) override;
     void stop() override;
 
+    // Whether a sound is on the audio output.
+    bool isPlaying() const { return _port != nullptr; }
+
 private:
     void fail(const QString &reason);
 
     QString _name;
-    QAudioSink *_sink = nullptr;
+    std::unique_ptr<AudioPort> _port;
     LoopingPcm *_source = nullptr;
     bool _failureLogged = false;
 };

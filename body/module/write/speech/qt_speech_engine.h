@@ -2,13 +2,13 @@
 
 #include "speech_engine.h"
 
-#include <QTextToSpeech>
-
 #include <memory>
 
-// The speech engine through Qt TextToSpeech. Unless an engine is named, it takes the first installed
-// engine that offers the preferred language (Chinese); without any such engine, the first one Qt
-// names.
+class SpeechVoice;
+
+// The speech engine through Qt TextToSpeech, loaded with the first engine (making one throws the
+// author's message when it cannot be). Unless an engine is named, it takes the first installed engine
+// that offers the preferred language (Chinese); without any such engine, the first one Qt names.
 class QtSpeechEngine : public SpeechEngine
 {
     Q_OBJECT
@@ -30,12 +30,5 @@ public:
     void resume() override;
 
 private:
-    void onState(QTextToSpeech::State state);
-    void onError(QTextToSpeech::ErrorReason reason, const QString &message);
-
-    std::unique_ptr<QTextToSpeech> _tts;
-    QTextToSpeech::State _last = QTextToSpeech::Ready;
-    // Stops asked for while an utterance ran: each ends one utterance as cancelled.
-    int _pendingStops = 0;
-    bool _refused = false;
+    std::unique_ptr<SpeechVoice> _voice;
 };

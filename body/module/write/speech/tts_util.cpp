@@ -45,8 +45,14 @@ std::unique_ptr<TtsSession> TTSUtil::createSession()
         _preparing = true;
         QTimer::singleShot(0, QCoreApplication::instance(), [this] {
             _preparing = false;
-            if (!_sessions.isEmpty())
+            if (_sessions.isEmpty())
+                return;
+            try {
                 ensureEngine();
+            } catch (const AppException &error) {
+                // Said again to the author at the first speech.
+                CommonLog::logWarn(QStringLiteral("tts engine unavailable: ") + error.message());
+            }
         });
     }
     return session;

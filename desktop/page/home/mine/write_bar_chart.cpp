@@ -1,15 +1,14 @@
 #include "desktop/page/home/mine/write_bar_chart.h"
 
+#include "desktop/page/home/mine/chart/bar_chart_plot.h"
+#include "tool/part/part_library.h"
 #include "tool/theme/themes.h"
+#include "util/app_exception.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QCategoryAxis>
-#include <QChart>
 #include <QCursor>
-#include <QGraphicsLayout>
-#include <QLinearGradient>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -24,18 +23,44 @@ QString hiddenLabel(int index)
 } // namespace
 
 WriteBarChart::WriteBarChart(QWidget *parent)
-    : QChartView(parent)
+    : QWidget(parent)
 {
     setFixedHeight(chartHeight);
-    setRenderHint(QPainter::Antialiasing);
-    setFrameShape(QFrame::NoFrame);
-    setStyleSheet(QStringLiteral("background: transparent"));
-    QChart *made = chart();
-    made->setBackgroundVisible(false);
-    made->setPlotAreaBackgroundVisible(false);
-    made->legend()->hide();
-    made->setMargins(QMargins(0, 4, 4, 0));
-    made->layout()->setContentsMargins(0, 0, 0, 0);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+WriteBarChart::~WriteBarChart() = default;
+
+void WriteBarChart::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (_plot || _missing)
+        return;
+    makePlot();
+    if (_drawn)
+        draw();
+}
+
+void WriteBarChart::makePlot()
+{
+    try {
+        auto &part = PartLibrary::entry<BarChartPart>(
+            QStringLiteral("corvane_chart_part"), QStringLiteral("统计图表"));
+        QPointer<WriteBarChart> self = this;
+        _plot = part.make(this, [self](int index) {
+            if (self)
+                emit self->barTapped(index, self->mapFromGlobal(QCursor::pos()));
+        });
+        layout()->addWidget(_plot->widget());
+    } catch (const AppException &error) {
+        _missing = new QLabel(error.message(), this);
+        _missing->setAlignment(Qt::AlignCenter);
+        _missing->setWordWrap(true);
+        _missing->setStyleSheet(
+            QStringLiteral("color:%1;").arg(themes::colorTextDisable().name(QColor::HexArgb)));
+        layout()->addWidget(_missing);
+    }
 }
 
 std::pair<double, double> WriteBarChart::axisOf(int top)
@@ -55,7 +80,8 @@ void WriteBarChart::setBars(const Bars &bars)
         return;
     _bars = bars;
     _drawn = true;
-    redraw();
+    ++_redraws;
+    draw();
 }
 
 QStringList WriteBarChart::shownLabels() const
@@ -80,78 +106,29 @@ QStringList WriteBarChart::axisLabels() const
     return labels;
 }
 
-void WriteBarChart::redraw()
+void WriteBarChart::draw()
 {
-    ++_redraws;
-    QChart *target = chart();
-    target->removeAllSeries();
-    for (QAbstractAxis *axis : target->axes()) {
-        target->removeAxis(axis);
-        axis->deleteLater();
-    }
-
-    auto *set = new QBarSet(QString());
-    for (double value : _bars.values)
-        *set << value;
-    QLinearGradient gradient(0, 0, 0, 1);
-    gradient.setCoordinateMode(QGradient::ObjectMode);
-    for (const auto &[at, color] : _bars.gradient)
-        gradient.setColorAt(at, color);
-    set->setBrush(gradient);
-    set->setPen(Qt::NoPen);
-    connect(set, &QBarSet::clicked, this,
-        [this](int index) { emit barTapped(index, mapFromGlobal(QCursor::pos())); });
-    auto *series = new QBarSeries;
-    series->setBarWidth(0.5);
-    series->append(set);
-    target->addSeries(series);
-
-    auto *categories = new QBarCategoryAxis;
+    if (!_plot)
+        return;
+    BarChartPlot::Bars plot;
     const QStringList shown = shownLabels();
-    QStringList names;
     for (int i = 0; i < shown.size(); ++i)
-        names << (shown[i].isEmpty() ? hiddenLabel(i) : shown[i]);
-    categories->append(names);
-    target->addAxis(categories, Qt::AlignBottom);
-    series->attachAxis(categories);
-
+        plot.categories << (shown[i].isEmpty() ? hiddenLabel(i) : shown[i]);
+    plot.values = _bars.values;
+    plot.axisMax = _bars.axisMax;
     // The value axis draws its labels from our pattern at 0, one step and two steps.
-    auto *values = new QCategoryAxis;
-    values->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    values->setMin(0);
-    values->setMax(_bars.axisMax);
-    values->setStartValue(0);
     const QStringList labels = axisLabels();
     if (labels.isEmpty()) {
-        values->append(hiddenLabel(0), _bars.axisInterval);
-        values->append(hiddenLabel(1), _bars.axisMax);
-        values->setLabelsVisible(false);
+        plot.axisLabels = {{hiddenLabel(0), _bars.axisInterval}, {hiddenLabel(1), _bars.axisMax}};
+        plot.labelsVisible = false;
     } else {
         for (int i = 1; i < labels.size(); ++i)
-            values->append(labels[i], _bars.axisInterval * i);
+            plot.axisLabels.append({labels[i], _bars.axisInterval * i});
     }
-    target->addAxis(values, Qt::AlignLeft);
-    series->attachAxis(values);
-    styleAxes();
-}
-
-void WriteBarChart::styleAxes()
-{
-    QFont small = font();
-    small.setPointSizeF(8);
-    for (QAbstractAxis *axis : chart()->axes()) {
-        axis->setLabelsFont(small);
-        axis->setLabelsColor(themes::colorTextDisable());
-        QPen line(themes::colorDivider());
-        line.setWidth(1);
-        axis->setLinePen(line);
-        if (axis->orientation() == Qt::Horizontal) {
-            axis->setGridLineVisible(false);
-        } else {
-            axis->setLineVisible(false);
-            QPen grid(themes::colorDivider());
-            grid.setDashPattern({5, 5});
-            axis->setGridLinePen(grid);
-        }
-    }
+    plot.gradient = _bars.gradient;
+    plot.font = font();
+    plot.font.setPointSizeF(8);
+    plot.labelColor = themes::colorTextDisable();
+    plot.lineColor = themes::colorDivider();
+    _plot->draw(plot);
 }

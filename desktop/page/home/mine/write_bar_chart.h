@@ -1,18 +1,21 @@
 #pragma once
 
-#include <QChartView>
 #include <QColor>
 #include <QList>
 #include <QStringList>
+#include <QWidget>
 
+#include <memory>
 #include <utility>
 
-class QBarSet;
+class BarChartPlot;
+class QLabel;
 
 // A column chart of the statistics tab, 200 pixels high: one bar per category, every n-th category
 // labelled, a value axis of two steps with dashed grid lines, and bars in a gradient from top to
-// bottom. A tap on a bar reports its index. Drawn again only when what it shows changes.
-class WriteBarChart : public QChartView
+// bottom. A tap on a bar reports its index. Drawn again only when what it shows changes. The charts
+// are loaded when a chart is first shown; when they cannot be, the chart's place says so.
+class WriteBarChart : public QWidget
 {
     Q_OBJECT
 
@@ -36,6 +39,7 @@ public:
     static constexpr int chartHeight = 200;
 
     explicit WriteBarChart(QWidget *parent = nullptr);
+    ~WriteBarChart() override;
 
     void setBars(const Bars &bars);
     const Bars &bars() const { return _bars; }
@@ -54,10 +58,15 @@ public:
 signals:
     void barTapped(int index, QPoint at);
 
-private:
-    void redraw();
-    void styleAxes();
+protected:
+    void showEvent(QShowEvent *event) override;
 
+private:
+    void draw();
+    void makePlot();
+
+    std::unique_ptr<BarChartPlot> _plot;
+    QLabel *_missing = nullptr;
     Bars _bars;
     int _redraws = 0;
     bool _drawn = false;

@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
-#include <QWebEngineView>
+#include <QWidget>
 
 #include <unistd.h>
 

@@ -8,7 +8,7 @@
 #include "tool/log/common_log.h"
 #include "util/app_exception.h"
 
-#include <QAudioSink>
+#include <QAudioDevice>
 #include <QFile>
 #include <QMediaDevices>
 #include <QtEndian>
@@ -176,13 +176,13 @@ TEST_F(EnvironmentSoundTest, ThePlatformOutputFailsSoftly)
 
     EXPECT_NO_THROW(output.play(AmbientSounds::rain, QByteArray("not a wave"), 0.3));
     EXPECT_NO_THROW(output.setVolume(0.5));
-    EXPECT_EQ(output.findChild<QAudioSink *>(), nullptr) << "a sound that is no wave plays nothing";
+    EXPECT_FALSE(output.isPlaying()) << "a sound that is no wave plays nothing";
     EXPECT_EQ(logged().count(QStringLiteral("环境音 rain: 不是可播放的声音")), 1);
     EXPECT_NO_THROW(output.play(AmbientSounds::rain, QByteArray(), 0.3));
     EXPECT_EQ(logged().count(QStringLiteral("环境音 rain: 不是可播放的声音")), 2);
     EXPECT_NO_THROW(output.stop());
     EXPECT_NO_THROW(output.stop());
-    EXPECT_EQ(output.findChild<QAudioSink *>(), nullptr);
+    EXPECT_FALSE(output.isPlaying());
 }
 
 // The samples of a loop come round again and again, whatever size the sink asks for.

@@ -1,0 +1,60 @@
+#include "part_library.h"
+
+#include "tool/log/common_log.h"
+#include "util/app_exception.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QHash>
+#include <QLibrary>
+#include <QMutex>
+
+namespace {
+
+using PartEntryFunction = void *(*)();
+
+QStringList partFolders()
+{
+    QStringList folders {QCoreApplication::applicationDirPath()};
+#ifdef CORVANE_PART_DIR
+    const QString built = QStringLiteral(CORVANE_PART_DIR);
+    if (!folders.contains(built))
+        folders << built;
+#endif
+    return folders;
+}
+
+} // namespace
+
+QString PartLibrary::missingText(const QString &part)
+{
+    return QStringLiteral("%1组件缺失，无法使用，请重新安装墨岚创作").arg(part);
+}
+
+void *PartLibrary::resolve(const QString &name, const QString &part)
+{
+    static QMutex lock;
+    static QHash<QString, void *> entries;
+    const QMutexLocker locked(&lock);
+    if (void *found = entries.value(name))
+        return found;
+    QStringList failures;
+    for (const QString &folder : partFolders()) {
+        QLibrary library(QDir(folder).filePath(name));
+        if (!library.load()) {
+            failures << library.errorString();
+            continue;
+        }
+        auto function = reinterpret_cast<PartEntryFunction>(library.resolve("corvane_part_entry"));
+        void *made = function ? function() : nullptr;
+        if (!made) {
+            failures << QStringLiteral("%1 has no entry").arg(library.fileName());
+            continue;
+        }
+        entries.insert(name, made);
+        return made;
+    }
+    CommonLog::logError(QStringLiteral("PartLibrary: %1 could not be loaded: %2")
+                            .arg(name, failures.join(QStringLiteral("; "))));
+    throw AppException(missingText(part));
+}

@@ -1,0 +1,30 @@
+#include "module/write/speech/audio/audio_port.h"
+#include "tool/part/part_library.h"
+#include "util/app_exception.h"
+
+#include <gtest/gtest.h>
+
+// A part built with the program is found from a program started in the build tree, opened once, and
+// answers the same entry object every time.
+TEST(PartLibraryTest, ABuiltPartIsFoundAndOpenedOnce)
+{
+    AudioPart *first = nullptr;
+    ASSERT_NO_THROW(
+        first = &PartLibrary::entry<AudioPart>(QStringLiteral("corvane_audio_part"), QStringLiteral("声音")));
+    EXPECT_EQ(
+        &PartLibrary::entry<AudioPart>(QStringLiteral("corvane_audio_part"), QStringLiteral("声音")), first);
+}
+
+// A part that is not installed fails with a message the author can read, naming what is missing, and
+// again on the next try (nothing half-loaded is kept).
+TEST(PartLibraryTest, AMissingPartFailsWithTheAuthorsMessage)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            PartLibrary::entry<AudioPart>(QStringLiteral("corvane_no_such_part"), QStringLiteral("统计图表"));
+            FAIL() << "a missing part was opened";
+        } catch (const AppException &error) {
+            EXPECT_EQ(error.message(), QStringLiteral("统计图表组件缺失，无法使用，请重新安装墨岚创作"));
+        }
+    }
+}
