@@ -34,7 +34,9 @@ QString chapterText()
 class EchoExecutor : public Executor
 {
 public:
-    QString name() const override { return QStringLiteral("Echo"); }
+    EchoExecutor()
+        : Executor(QStringLiteral("Echo"))
+    { }
     QCoro::Task<TaskValue> execute(QString function, TaskValue params) override
     {
         co_return std::move(params[0]);

@@ -21,7 +21,6 @@ public:
     QCoro::Task<TaskValue> execute(QString function, TaskValue params) override;
     // "<name>处理器未找到<function>方法"
     [[noreturn]] void noSuchFunction(const QString &function) const override;
-    static QString noSuchFunctionText(const QString &name, const QString &function);
 
     template<TaskCall C, typename F> void on(F handler) { _calls.on<C>(std::move(handler)); }
     // The table itself, for handlers whose functions are registered by their own owner.

@@ -80,8 +80,8 @@ private:
     template<typename R> QCoro::Task<R> awaitCall(QString service, QString function, TaskValue params)
     {
         auto pending = executeTask(std::move(service), std::move(function), std::move(params));
-        const TaskValue answer = co_await std::move(pending);
-        co_return task_call::decodeResult<R>(answer);
+        TaskValue answer = co_await std::move(pending);
+        co_return task_call::decodeResult<R>(std::move(answer));
     }
 
     using Step = Completer<std::optional<QString>>;

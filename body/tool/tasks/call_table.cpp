@@ -27,12 +27,13 @@ QCoro::Task<TaskValue> CallTable::handle(QString function, TaskValue params) con
 {
     std::optional<QCoro::Task<TaskValue>> running = execute(function, std::move(params));
     if (!running)
-        throw AppException(noHandlerText(_service, function));
+        noFunction(function);
     TaskValue answer = co_await std::move(*running);
     co_return answer;
 }
 
-QString CallTable::noHandlerText(const QString &service, const QString &function)
+void CallTable::noFunction(const QString &function) const
 {
-    return service + QStringLiteral("处理器未找到") + function + QStringLiteral("方法");
+    const QString owner = _owner == Owner::handler ? QStringLiteral("处理器") : QStringLiteral("执行器");
+    throw AppException(_service + owner + QStringLiteral("未找到") + function + QStringLiteral("方法"));
 }

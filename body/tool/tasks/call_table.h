@@ -16,10 +16,14 @@ class CallTable
 public:
     using Run = std::function<QCoro::Task<TaskValue>(const TaskParams &params)>;
 
+    // Whose functions: a UI handler's or a worker executor's (the text of a missing function).
+    enum class Owner { handler, executor };
+
     // Without `namesKind` the parameters' type errors do not name the kind that was expected.
-    explicit CallTable(QString service, bool namesKind = true)
+    explicit CallTable(QString service, bool namesKind = true, Owner owner = Owner::handler)
         : _service(std::move(service))
         , _namesKind(namesKind)
+        , _owner(owner)
     { }
 
     const QString &service() const { return _service; }
@@ -40,10 +44,11 @@ public:
     // no handler.
     std::optional<QCoro::Task<TaskValue>> execute(QString function, TaskValue params) const;
 
-    // As execute(), for a handler of the UI thread: a function without a handler fails with
-    // "<service>处理器未找到<function>方法".
+    // As execute(), failing through noFunction() for a function without a handler.
     QCoro::Task<TaskValue> handle(QString function, TaskValue params) const;
-    static QString noHandlerText(const QString &service, const QString &function);
+    // Fails with "<service>处理器未找到<function>方法", or for an executor's table
+    // "<service>执行器未找到<function>方法".
+    [[noreturn]] void noFunction(const QString &function) const;
 
     bool offers(const QString &function) const { return _runs.contains(function); }
     // The functions with a handler, in no particular order.
@@ -52,5 +57,6 @@ public:
 private:
     QString _service;
     bool _namesKind;
+    Owner _owner;
     QHash<QString, Run> _runs;
 };

@@ -26,6 +26,16 @@ template<std::size_t N> struct CallName
     char value[N];
 };
 
+// A name made of parts ("add" + "Chapter" + "List"), for calls declared once per kind of value.
+template<CallName... Parts> constexpr auto joinedCallName()
+{
+    constexpr std::size_t size = ((sizeof(Parts.value) - 1) + ...) + 1;
+    char text[size] {};
+    std::size_t at = 0;
+    ((std::copy_n(Parts.value, sizeof(Parts.value) - 1, text + at), at += sizeof(Parts.value) - 1), ...);
+    return CallName<size>(text);
+}
+
 template<CallName Service, CallName Name, typename Signature> struct DeclaredCall;
 
 template<CallName Service, CallName Name, typename R, typename... A>
@@ -42,6 +52,19 @@ struct DeclaredCall<Service, Name, R(A...)>
 template<typename... C> struct CallList
 {
 };
+
+// The calls of several lists in one.
+template<typename... Lists> struct JoinedCallLists;
+template<typename... C> struct JoinedCallLists<CallList<C...>>
+{
+    using Type = CallList<C...>;
+};
+template<typename... C, typename... D, typename... Rest>
+struct JoinedCallLists<CallList<C...>, CallList<D...>, Rest...>
+{
+    using Type = typename JoinedCallLists<CallList<C..., D...>, Rest...>::Type;
+};
+template<typename... Lists> using JoinedCalls = typename JoinedCallLists<Lists...>::Type;
 
 template<typename C>
 constexpr bool hasCallService = std::is_convertible_v<decltype(C::service), const char *>;
@@ -94,12 +117,13 @@ template<TaskCall C> typename C::Args readArgs(const TaskParams &params)
     return readArgsAt<C>(params, std::make_index_sequence<std::tuple_size_v<typename C::Args>> {});
 }
 
-template<typename R> R decodeResult(const TaskValue &answer)
+// An answer passed as a temporary is taken where its codec can take it (a value as it is).
+template<typename R, typename V> R decodeResult(V &&answer)
 {
     if constexpr (std::is_void_v<R>)
         (void)answer;
     else
-        return task_codec::decode<R>(answer);
+        return TaskCodec<R>::decode(std::forward<V>(answer));
 }
 
 template<typename T> struct IsTask : std::false_type
@@ -117,14 +141,15 @@ template<typename R> QCoro::Task<TaskValue> encodeWhenDone(QCoro::Task<R> runnin
         co_return TaskValue();
     } else {
         R result = co_await std::move(running);
-        co_return task_codec::encode<R>(result);
+        co_return TaskCodec<R>::encode(std::move(result));
     }
 }
 
 QCoro::Task<TaskValue> ready(TaskValue value);
 
-// Runs a handler with the call's parameters read from the list, and encodes its answer. The
-// handler returns the result (or nothing for `void`), or a task of it.
+// Runs a handler with the call's parameters read from the list, and encodes its answer (moved
+// where its codec can take it). The handler returns the result (or nothing for `void`), or a task
+// of it.
 template<TaskCall C, typename F> QCoro::Task<TaskValue> run(F &handler, const TaskParams &params)
 {
     using Result = typename C::Result;
@@ -139,7 +164,7 @@ template<TaskCall C, typename F> QCoro::Task<TaskValue> run(F &handler, const Ta
         return ready(TaskValue());
     } else {
         static_assert(std::is_same_v<Returned, Result>, "the handler must give the call's result");
-        return ready(task_codec::encode<Result>(std::apply(handler, readArgs<C>(params))));
+        return ready(TaskCodec<Result>::encode(std::apply(handler, readArgs<C>(params))));
     }
 }
 

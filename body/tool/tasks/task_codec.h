@@ -55,6 +55,44 @@ template<> struct TaskCodec<TaskValue>
     static TaskValue encode(const TaskValue &value) { return value; }
     static TaskValue encode(TaskValue &&value) { return std::move(value); }
     static TaskValue decode(const TaskValue &value) { return value; }
+    static TaskValue decode(TaskValue &&value) { return std::move(value); }
+};
+
+// A large value that crosses as it is and is read where it lies: the sender moves it into the
+// message, and the handler reads it in the message for as long as its call runs, without a copy.
+class BorrowedValue
+{
+public:
+    BorrowedValue(TaskValue value)
+        : _owned(std::move(value))
+    { }
+    static BorrowedValue in(const TaskValue &value)
+    {
+        BorrowedValue borrowed;
+        borrowed._borrowed = &value;
+        return borrowed;
+    }
+
+    const TaskValue &value() const { return _borrowed ? *_borrowed : _owned; }
+    // The value for a message: its own moved, or a copy of the one it borrows.
+    TaskValue take() && { return _borrowed ? *_borrowed : std::move(_owned); }
+
+private:
+    BorrowedValue() = default;
+
+    TaskValue _owned;
+    const TaskValue *_borrowed = nullptr;
+};
+
+template<> struct TaskCodec<BorrowedValue>
+{
+    static TaskValue encode(const BorrowedValue &value) { return value.value(); }
+    static TaskValue encode(BorrowedValue &&value) { return std::move(value).take(); }
+    static BorrowedValue decode(const TaskValue &value) { return BorrowedValue(value); }
+    static BorrowedValue read(const TaskParams &params, qsizetype index)
+    {
+        return BorrowedValue::in(params.at(index));
+    }
 };
 
 template<> struct TaskCodec<bool>

@@ -16,8 +16,8 @@ template<typename R>
 QCoro::Task<R> send(TaskSender *sender, QString service, QString function, TaskValue params)
 {
     auto pending = required(sender).executeTask(std::move(service), std::move(function), std::move(params));
-    const TaskValue answer = co_await std::move(pending);
-    co_return task_call::decodeResult<R>(answer);
+    TaskValue answer = co_await std::move(pending);
+    co_return task_call::decodeResult<R>(std::move(answer));
 }
 
 template<typename C, typename... A>

@@ -21,7 +21,9 @@ using namespace std::chrono_literals;
 class AbsentExecutor : public Executor
 {
 public:
-    QString name() const override { return QStringLiteral("Absent"); }
+    AbsentExecutor()
+        : Executor(QStringLiteral("Absent"))
+    { }
     QCoro::Task<TaskValue> execute(QString, TaskValue) override { co_return TaskValue(); }
 };
 

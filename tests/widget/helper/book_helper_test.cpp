@@ -21,13 +21,13 @@ class ImExportStandIn : public Executor
 {
 public:
     explicit ImExportStandIn(QString folder)
-        : _folder(std::move(folder))
+        : Executor(QString::fromLatin1(ImExportCalls::service.value))
+        , _folder(std::move(folder))
     {
         on<ImExportCalls::ExportBookToTxt>(
             [this](qint64 bookId, const QString &fileName) { return exportBook(bookId, fileName); });
         on<ImExportCalls::ImportBook>([](const QStringList &files) { return importBooks(files); });
     }
-    QString name() const override { return QString::fromLatin1(ImExportCalls::service.value); }
 
 private:
     QString exportBook(qint64 bookId, const QString &fileName) const

@@ -4,7 +4,8 @@
 
 MasterExecutor::MasterExecutor(std::function<void(qint64)> resetSync, std::function<void()> shutdownSync,
     std::function<bool()> switchable)
-    : _resetSync(std::move(resetSync))
+    : Executor(QString::fromLatin1(executorName))
+    , _resetSync(std::move(resetSync))
     , _shutdownSync(std::move(shutdownSync))
     , _switchable(std::move(switchable))
 {

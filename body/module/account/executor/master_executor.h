@@ -18,8 +18,6 @@ public:
     MasterExecutor(std::function<void(qint64)> resetSync, std::function<void()> shutdownSync,
         std::function<bool()> switchable = {});
 
-    QString name() const override { return QString::fromLatin1(executorName); }
-
 private:
     void onAccountLogin(qint64 uid, bool guestDataKept);
     void onAccountLogout();

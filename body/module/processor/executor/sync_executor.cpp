@@ -6,7 +6,8 @@
 using C = SyncCalls;
 
 SyncExecutor::SyncExecutor(WriterSync *given)
-    : _root(given)
+    : Executor(QString::fromLatin1(executorName))
+    , _root(given)
 {
     // The root is looked up at each call: the worker's own is made when the worker gets ready.
     const auto engine = [this]() -> DocSyncClient & { return root().engine(); };

@@ -16,8 +16,6 @@ public:
     // Runs on the given root (the worker's own when none).
     explicit SyncExecutor(WriterSync *root = nullptr);
 
-    QString name() const override { return QString::fromLatin1(executorName); }
-
 private:
     WriterSync &root() const;
 

@@ -11,20 +11,16 @@
 #include "data/database/writer/writer_database_ui.h"
 #include "data/database/writer/writer_document_basic_dao.h"
 #include "data/database/writer/writer_document_type_dao.h"
-#include "module/processor/handler/column_map_params.h"
+#include "module/processor/calls/writer_document_type_dao_calls.h"
 #include "module/sync/document/document_message.h"
 #include "tool/log/common_log.h"
-#include "tool/tasks/task_params.h"
 #include "util/message_text.h"
 
-#include <QHash>
 #include <QSet>
 
 namespace message = document_message;
 
 namespace {
-
-using TypeFunction = std::function<TaskValue(WriterDatabaseUi &db, qint64 uid, const TaskParams &p)>;
 
 TaskValue text(const QString &value)
 {
@@ -92,26 +88,29 @@ template<typename Po> TaskValue rows(const QList<Po> &list)
     return values;
 }
 
-// The first-download flag of the write-record writes; absent counts as false.
-bool firstDownload(const TaskParams &p)
-{
-    return p.optionalBoolean(2).value_or(false);
-}
+using TypeDaoCalls = WriterDocumentTypeDaoCalls;
 
-TaskValue none()
+WriterDocumentTypeDao &typeDao(std::int64_t uid)
 {
-    return nullptr;
+    return WriterDatabaseUi::getWriteDatabase(uid).writerTypeDao();
 }
 
 struct Kind
 {
-    const char *name;
-    const char *table;
+    // The kind's name and its steps' functions in a document write, as declared.
+    QString name;
+    QString add;
+    QString set;
+    QString del;
+    QString table;
+    bool writeRecord = false;
     std::function<TaskValue(WriterDocumentTypeDao &dao, const QList<std::int64_t> &ids)> list;
     // Reads only: the ids of the rows that go with the given ones.
     std::function<QList<std::int64_t>(WriterDatabaseUi &db, const QList<std::int64_t> &ids)> dependents;
     // What follows the deletion of rows of the kind, once it is committed.
     std::function<void(WriterDatabaseUi &db, qint64 uid)> afterDelete;
+    // Registers the kind's five calls.
+    void (*offer)(Handler &handler, const Kind &kind) = nullptr;
 };
 
 QList<std::int64_t> noDependents(WriterDatabaseUi &, const QList<std::int64_t> &)
@@ -119,12 +118,57 @@ QList<std::int64_t> noDependents(WriterDatabaseUi &, const QList<std::int64_t> &
     return {};
 }
 
+template<typename K> void offerKind(Handler &handler, const Kind &kind)
+{
+    using Ids = TypeDaoCalls::Ids;
+    handler.on<typename K::ListByIdList>(
+        [list = kind.list](std::int64_t uid, const Ids &ids) { return list(typeDao(uid), ids); });
+    if constexpr (K::withFirstDownload) {
+        handler.on<typename K::AddList>(
+            [](std::int64_t uid, const ColumnMapRows &rows, std::optional<bool> firstDownload) {
+                typeDao(uid).addWriteRecordList(rows.maps, firstDownload.value_or(false));
+            });
+        handler.on<typename K::SetList>(
+            [](std::int64_t uid, const ColumnMapRows &rows, std::optional<bool> firstDownload) {
+                typeDao(uid).setWriteRecordList(rows.maps, firstDownload.value_or(false));
+            });
+    } else {
+        handler.on<typename K::AddList>([table = kind.table](std::int64_t uid, const ColumnMapRows &rows) {
+            typeDao(uid).addList(table, rows.maps);
+        });
+        handler.on<typename K::SetList>([table = kind.table](std::int64_t uid, const ColumnMapRows &rows) {
+            typeDao(uid).setList(table, rows.maps);
+        });
+    }
+    handler.on<typename K::DelByIdList>(
+        [table = kind.table](std::int64_t uid, const Ids &ids) { typeDao(uid).deleteByIds(table, ids); });
+    handler.on<typename K::OnDelByIdList>(
+        [dependents = kind.dependents, after = kind.afterDelete](std::int64_t uid, const Ids &ids) {
+            WriterDatabaseUi &db = WriterDatabaseUi::getWriteDatabase(uid);
+            QList<std::int64_t> found = dependents(db, ids);
+            if (after)
+                after(db, uid);
+            return found;
+        });
+}
+
+template<typename K>
+Kind kind(const char *table, decltype(Kind::list) list, decltype(Kind::dependents) dependents = noDependents,
+    decltype(Kind::afterDelete) afterDelete = {})
+{
+    return {QString::fromLatin1(K::kind), task_call::functionOf<typename K::AddList>(),
+        task_call::functionOf<typename K::SetList>(), task_call::functionOf<typename K::DelByIdList>(),
+        QString::fromLatin1(table), K::withFirstDownload, std::move(list), std::move(dependents),
+        std::move(afterDelete), &offerKind<K>};
+}
+
 QList<Kind> kinds(WriterDocumentTypeDaoHandler &handler)
 {
     return {
-        {"BookGroup", "book_group", [](auto &dao, auto &ids) { return rows(dao.listByBookGroupIdList(ids)); },
-            noDependents, {}},
-        {"Book", "book", [](auto &dao, auto &ids) { return rows(dao.listByBookIdList(ids)); },
+        kind<TypeDaoCalls::BookGroup>(
+            "book_group", [](auto &dao, auto &ids) { return rows(dao.listByBookGroupIdList(ids)); }),
+        kind<TypeDaoCalls::Book>(
+            "book", [](auto &dao, auto &ids) { return rows(dao.listByBookIdList(ids)); },
             [](WriterDatabaseUi &db, const QList<std::int64_t> &ids) {
                 SqliteDatabase &sql = db.database();
                 QList<std::int64_t> found = VolumeDao(sql).listIdDependBook(ids);
@@ -132,26 +176,26 @@ QList<Kind> kinds(WriterDocumentTypeDaoHandler &handler)
                 found.append(OutlineDao(sql).listIdDependBook(ids));
                 found.append(ElementDao(sql).listIdDependBook(ids));
                 return found;
-            },
-            {}},
-        {"Volume", "book_volume", [](auto &dao, auto &ids) { return rows(dao.listByVolumeIdList(ids)); },
+            }),
+        kind<TypeDaoCalls::Volume>(
+            "book_volume", [](auto &dao, auto &ids) { return rows(dao.listByVolumeIdList(ids)); },
             [](WriterDatabaseUi &db, const QList<std::int64_t> &ids) {
                 return ChapterDao(db.database()).listIdDependVolume(ids);
-            },
-            {}},
-        {"Chapter", "book_chapter", [](auto &dao, auto &ids) { return rows(dao.listByChapterIdList(ids)); },
-            noDependents, {}},
-        {"Outline", "book_outline", [](auto &dao, auto &ids) { return rows(dao.listByOutlineIdList(ids)); },
-            noDependents, {}},
-        {"Element", "book_element", [](auto &dao, auto &ids) { return rows(dao.listByElementIdList(ids)); },
-            noDependents, {}},
-        {"WriteRecord", "write_record",
-            [](auto &dao, auto &ids) { return rows(dao.listByWriteRecordIdList(ids)); }, noDependents,
+            }),
+        kind<TypeDaoCalls::Chapter>(
+            "book_chapter", [](auto &dao, auto &ids) { return rows(dao.listByChapterIdList(ids)); }),
+        kind<TypeDaoCalls::Outline>(
+            "book_outline", [](auto &dao, auto &ids) { return rows(dao.listByOutlineIdList(ids)); }),
+        kind<TypeDaoCalls::Element>(
+            "book_element", [](auto &dao, auto &ids) { return rows(dao.listByElementIdList(ids)); }),
+        kind<TypeDaoCalls::WriteRecord>(
+            "write_record", [](auto &dao, auto &ids) { return rows(dao.listByWriteRecordIdList(ids)); },
+            noDependents,
             [&handler](WriterDatabaseUi &db, qint64 uid) {
                 // The last record gone: the day statistics built from the records go too.
                 if (WriteRecordDao(db.database()).isEmpty())
                     handler.clearStatistics(uid);
-            }},
+            }),
     };
 }
 
@@ -187,25 +231,22 @@ const Kind *applyEntityStep(WriterDatabaseUi &db, const QList<Kind> &all, const 
         = member(step, "firstDownload").is_boolean() && member(step, "firstDownload").get<bool>();
     WriterDocumentTypeDao &dao = db.writerTypeDao();
     for (const Kind &kind : all) {
-        const QString name = QString::fromLatin1(kind.name);
-        const QString table = QString::fromLatin1(kind.table);
-        const bool writeRecord = name == QLatin1String("WriteRecord");
-        if (function == QStringLiteral("add%1List").arg(name)) {
-            if (writeRecord)
+        if (function == kind.add) {
+            if (kind.writeRecord)
                 dao.addWriteRecordList(columnMaps(member(step, "maps")), firstDownload);
             else
-                dao.addList(table, columnMaps(member(step, "maps")));
+                dao.addList(kind.table, columnMaps(member(step, "maps")));
             return nullptr;
         }
-        if (function == QStringLiteral("set%1List").arg(name)) {
-            if (writeRecord)
+        if (function == kind.set) {
+            if (kind.writeRecord)
                 dao.setWriteRecordList(columnMaps(member(step, "maps")), firstDownload);
             else
-                dao.setList(table, columnMaps(member(step, "maps")));
+                dao.setList(kind.table, columnMaps(member(step, "maps")));
             return nullptr;
         }
-        if (function == QStringLiteral("delBy%1IdList").arg(name)) {
-            dao.deleteByIds(table, message::toIds(member(step, "ids")));
+        if (function == kind.del) {
+            dao.deleteByIds(kind.table, message::toIds(member(step, "ids")));
             return &kind;
         }
     }
@@ -224,7 +265,7 @@ void createDocumentRows(WriterDocumentBasicDao &documents, const TaskValue &rows
     }
 }
 
-// "addDocumentsWithEntities" [uid, {createDocuments, entities}]: new documents and their entity rows (only
+// "addDocumentsWithEntities" {createDocuments, entities}: new documents and their entity rows (only
 // "add<X>List" steps) in one transaction. The rows are made from the message one at a time, so a
 // batch of long texts is not held a second time as rows.
 void addDocumentsWithEntities(WriterDatabaseUi &db, const QList<Kind> &all, const TaskValue &batch)
@@ -243,26 +284,24 @@ void addDocumentsWithEntities(WriterDatabaseUi &db, const QList<Kind> &all, cons
         if (!step.is_object() || !member(step, "function").is_string() || !member(step, "maps").is_array())
             message::refuse("写入步骤");
         const QString function = QString::fromStdString(member(step, "function").get<std::string>());
-        const auto kind = std::find_if(all.begin(), all.end(), [&function](const Kind &k) {
-            return function == QStringLiteral("add%1List").arg(QLatin1String(k.name));
-        });
+        const auto kind
+            = std::find_if(all.begin(), all.end(), [&function](const Kind &k) { return function == k.add; });
         if (kind == all.end())
             message::refuse("写入步骤");
-        const bool writeRecord = qstrcmp(kind->name, "WriteRecord") == 0;
         const bool firstDownload
             = member(step, "firstDownload").is_boolean() && member(step, "firstDownload").get<bool>();
         for (const TaskValue &map : member(step, "maps")) {
             const QList<ColumnMap> row {message::toColumnMap(map)};
-            if (writeRecord)
+            if (kind->writeRecord)
                 dao.addWriteRecordList(row, firstDownload);
             else
-                dao.addList(QString::fromLatin1(kind->table), row);
+                dao.addList(kind->table, row);
         }
     }
     transaction.commit();
 }
 
-// "writeDocuments" [uid, {createDocuments, modifyDocuments, deleteDocuments, entities}]: the document
+// "writeDocuments" {createDocuments, modifyDocuments, deleteDocuments, entities}: the document
 // rows (new ones with the ids the engine reserved) and the entity steps in one transaction.
 void writeDocuments(WriterDatabaseUi &db, qint64 uid, const QList<Kind> &all, const TaskValue &batch)
 {
@@ -296,80 +335,24 @@ void writeDocuments(WriterDatabaseUi &db, qint64 uid, const QList<Kind> &all, co
     }
 }
 
-QHash<QString, TypeFunction> buildFunctions(WriterDocumentTypeDaoHandler &handler)
+// The ids that go with rows of several kinds, without repeats; reads only.
+QList<std::int64_t> dependentIds(WriterDatabaseUi &db, const QList<Kind> &all, const EntityIdGroups &ids)
 {
-    QHash<QString, TypeFunction> table;
-    for (const Kind &kind : kinds(handler)) {
-        const QString name = QString::fromLatin1(kind.name);
-        const QString tableName = QString::fromLatin1(kind.table);
-        const bool writeRecord = name == QLatin1String("WriteRecord");
-        table.insert(QStringLiteral("listBy%1IdList").arg(name),
-            [list = kind.list](WriterDatabaseUi &db, qint64, const TaskParams &p) {
-                return list(db.writerTypeDao(), p.integers(1));
-            });
-        table.insert(QStringLiteral("add%1List").arg(name),
-            [tableName, writeRecord](WriterDatabaseUi &db, qint64, const TaskParams &p) {
-                if (writeRecord)
-                    db.writerTypeDao().addWriteRecordList(columnMapsParam(p, 1), firstDownload(p));
-                else
-                    db.writerTypeDao().addList(tableName, columnMapsParam(p, 1));
-                return none();
-            });
-        table.insert(QStringLiteral("set%1List").arg(name),
-            [tableName, writeRecord](WriterDatabaseUi &db, qint64, const TaskParams &p) {
-                if (writeRecord)
-                    db.writerTypeDao().setWriteRecordList(columnMapsParam(p, 1), firstDownload(p));
-                else
-                    db.writerTypeDao().setList(tableName, columnMapsParam(p, 1));
-                return none();
-            });
-        table.insert(QStringLiteral("delBy%1IdList").arg(name),
-            [tableName](WriterDatabaseUi &db, qint64, const TaskParams &p) {
-                db.writerTypeDao().deleteByIds(tableName, p.integers(1));
-                return none();
-            });
-        table.insert(QStringLiteral("onDelBy%1IdList").arg(name),
-            [dependents = kind.dependents, after = kind.afterDelete](
-                WriterDatabaseUi &db, qint64 uid, const TaskParams &p) {
-                const QList<std::int64_t> found = dependents(db, p.integers(1));
-                if (after)
-                    after(db, uid);
-                return message::fromIds(found);
-            });
-    }
-    // The ids that go with rows of several kinds ([[kind, ids], ...]), without repeats; reads only.
-    table.insert(QStringLiteral("dependentIdList"),
-        [all = kinds(handler)](WriterDatabaseUi &db, qint64, const TaskParams &p) {
-            QList<std::int64_t> found;
-            QSet<std::int64_t> seen;
-            for (const TaskValue &group : p.list(1)) {
-                if (!group.is_array() || group.size() != 2 || !message_text::isText(group[0]))
-                    p.wrongType(1, "依赖查询列表");
-                const QString name = message_text::toQString(group[0]);
-                const auto kind = std::find_if(
-                    all.begin(), all.end(), [&name](const Kind &k) { return name == QLatin1String(k.name); });
-                if (kind == all.end())
-                    p.wrongType(1, "依赖查询列表");
-                for (std::int64_t id : kind->dependents(db, message::toIds(group[1]))) {
-                    if (!seen.contains(id)) {
-                        seen.insert(id);
-                        found.append(id);
-                    }
-                }
+    QList<std::int64_t> found;
+    QSet<std::int64_t> seen;
+    for (const auto &[name, group] : ids.groups) {
+        const auto kind
+            = std::find_if(all.begin(), all.end(), [&name](const Kind &k) { return name == k.name; });
+        if (kind == all.end())
+            message::refuse("依赖查询列表");
+        for (std::int64_t id : kind->dependents(db, group)) {
+            if (!seen.contains(id)) {
+                seen.insert(id);
+                found.append(id);
             }
-            return message::fromIds(found);
-        });
-    table.insert(QStringLiteral("addDocumentsWithEntities"),
-        [all = kinds(handler)](WriterDatabaseUi &db, qint64, const TaskParams &p) {
-            addDocumentsWithEntities(db, all, p.at(1));
-            return none();
-        });
-    table.insert(QStringLiteral("writeDocuments"),
-        [all = kinds(handler)](WriterDatabaseUi &db, qint64 uid, const TaskParams &p) {
-            writeDocuments(db, uid, all, p.at(1));
-            return none();
-        });
-    return table;
+        }
+    }
+    return found;
 }
 
 } // namespace
@@ -395,9 +378,21 @@ void receiveDocStatusEvent(const TaskValue &params)
 }
 
 WriterDocumentTypeDaoHandler::WriterDocumentTypeDaoHandler()
-    : Handler(QStringLiteral("WriterDocumentTypeDao"))
-    , _functions(buildFunctions(*this))
-{ }
+    : Handler(QString::fromLatin1(TypeDaoCalls::service.value))
+{
+    const QList<Kind> all = kinds(*this);
+    for (const Kind &kind : all)
+        kind.offer(*this, kind);
+    on<TypeDaoCalls::DependentIdList>([all](std::int64_t uid, const EntityIdGroups &ids) {
+        return dependentIds(WriterDatabaseUi::getWriteDatabase(uid), all, ids);
+    });
+    on<TypeDaoCalls::WriteDocuments>([all](std::int64_t uid, const BorrowedValue &batch) {
+        writeDocuments(WriterDatabaseUi::getWriteDatabase(uid), uid, all, batch.value());
+    });
+    on<TypeDaoCalls::AddDocumentsWithEntities>([all](std::int64_t uid, const BorrowedValue &batch) {
+        addDocumentsWithEntities(WriterDatabaseUi::getWriteDatabase(uid), all, batch.value());
+    });
+}
 
 void WriterDocumentTypeDaoHandler::clearStatistics(qint64 uid) const
 {
@@ -412,17 +407,6 @@ void WriterDocumentTypeDaoHandler::clearDayStatistics(qint64 uid)
     const std::shared_ptr<Box> box = Dataset::openBox(QStringLiteral("calendar_%1").arg(uid));
     box->clear();
     Dataset::closeBox(box);
-}
-
-QCoro::Task<TaskValue> WriterDocumentTypeDaoHandler::execute(QString function, TaskValue params)
-{
-    const auto found = _functions.constFind(function);
-    if (found == _functions.constEnd())
-        noSuchFunction(function);
-    const TaskParams p(name(), function, params);
-    const qint64 uid = p.integer(0);
-    WriterDatabaseUi &db = WriterDatabaseUi::getWriteDatabase(uid);
-    co_return (*found)(db, uid, p);
 }
 
 QCoro::Task<> WriterDocumentTypeDaoHandler::handleDocStatus(

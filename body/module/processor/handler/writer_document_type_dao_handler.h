@@ -4,20 +4,12 @@
 #include "module/sync/document/document_client.h"
 #include "module/sync/document/emergency_level.h"
 
-#include <QHash>
-
 #include <functional>
 #include <memory>
 
-class TaskParams;
-class WriterDatabaseUi;
-
-// "WriterDocumentTypeDao": the rows of the seven entity tables of the writer database of the task's
-// uid (the first parameter), for the worker's sync engine, and the ids of the rows that go with
-// deleted ones. Five functions per kind X of BookGroup, Book, Volume, Chapter, Outline, Element,
-// WriteRecord: "listByXIdList", "addXList", "setXList", "delByXIdList", "onDelByXIdList". Write
-// records' add and set take the engine's first-download flag as a third parameter. "writeDocuments"
-// applies the document rows and entity steps of one engine operation in one transaction;
+// "WriterDocumentTypeDao" (WriterDocumentTypeDaoCalls): the rows of the seven entity tables of the
+// writer database of the call's uid, for the worker's sync engine. "writeDocuments" applies the
+// document rows and entity steps of one engine operation in one transaction;
 // "addDocumentsWithEntities" does so for new documents alone, making their rows one at a time.
 //
 // It also hears the engine's status notices (handleDocStatus): a deleted book group sends its books
@@ -32,8 +24,6 @@ public:
 
     WriterDocumentTypeDaoHandler();
 
-    QCoro::Task<TaskValue> execute(QString function, TaskValue params) override;
-
     // For every deleted book group, one after another, the dissolve step; other notices do nothing.
     QCoro::Task<> handleDocStatus(DocumentStatus status, QList<DocumentClient> documents);
 
@@ -47,7 +37,6 @@ public:
     void clearStatistics(qint64 uid) const;
 
 private:
-    QHash<QString, std::function<TaskValue(WriterDatabaseUi &, qint64, const TaskParams &)>> _functions;
     Dissolve _dissolve;
     ClearStatistics _clearStatistics;
 };

@@ -1,6 +1,7 @@
 #include "data/database/writer/writer_database_ui.h"
 #include "module/processor/calls/tool_calls.h"
 #include "module/processor/calls/writer_document_basic_dao_calls.h"
+#include "module/processor/calls/writer_document_type_dao_calls.h"
 #include "module/processor/fixture/bridge_fixture.h"
 #include "module/processor/handler/writer_document_type_dao_handler.h"
 #include "module/processor/ui_calls/account_calls.h"
@@ -214,6 +215,18 @@ TEST_F(UiHandlersTest, DocumentTableHandlersPickTheDatabaseOfTheUid)
             failure("WriterDocumentBasicDao.queryWaitUpload 的第2个参数类型错误，应为正整数")},
         {"ids of a group's dependents: none", "WriterDocumentTypeDao", "onDelByBookGroupIdList", {5, {1}},
             TaskValue::array()},
+        {"dependents of a kind there is none of", "WriterDocumentTypeDao", "dependentIdList",
+            {5, TaskValue::array({TaskValue::array({"Document", {1}})})},
+            failure("WriterDocumentTypeDao.dependentIdList 的第2个参数类型错误，应为依赖查询列表")},
+        {"dependents asked without a kind", "WriterDocumentTypeDao", "dependentIdList",
+            {5, TaskValue::array({TaskValue::array({1, {1}})})},
+            failure("WriterDocumentTypeDao.dependentIdList 的第2个参数类型错误，应为依赖查询列表")},
+        {"rows that are not maps", "WriterDocumentTypeDao", "addChapterList", {5, {1}},
+            failure("WriterDocumentTypeDao.addChapterList 的第2个参数类型错误，应为列映射列表")},
+        {"a write without its batch", "WriterDocumentTypeDao", "writeDocuments", {5},
+            failure("可能WriterDocumentTypeDao处理器Handler的writeDocuments方法，缺少必要参数")},
+        {"a batch that is not a map", "WriterDocumentTypeDao", "writeDocuments", {5, {1}},
+            failure("无法读取传来的文档写入")},
     });
 }
 
@@ -260,8 +273,8 @@ TEST_F(UiHandlersTest, EveryDeclaredCallHasItsHandlerAndEveryHandlerItsDeclarati
 {
     startBridge();
     const QMap<QString, QStringList> calls = declared<FrameBizCalls, BizCalls, ToolCalls, PusherCalls,
-        KeyValueCalls, AccountCalls, DevicesCalls, WriterDocumentBasicDaoCalls>();
-    ASSERT_EQ(calls.size(), 7);
+        KeyValueCalls, AccountCalls, DevicesCalls, WriterDocumentBasicDaoCalls, WriterDocumentTypeDaoCalls>();
+    ASSERT_EQ(calls.size(), 8);
     for (auto it = calls.cbegin(); it != calls.cend(); ++it) {
         const auto handler = std::dynamic_pointer_cast<Handler>(process->endpoint().service(it.key()));
         ASSERT_TRUE(handler) << qPrintable(it.key());
@@ -269,4 +282,18 @@ TEST_F(UiHandlersTest, EveryDeclaredCallHasItsHandlerAndEveryHandlerItsDeclarati
         offered.sort();
         EXPECT_EQ(offered, it.value()) << qPrintable(it.key());
     }
+}
+
+TEST_F(UiHandlersTest, TheEntityCallsKeepTheirNamesPerKind)
+{
+    QStringList expected {"dependentIdList", "writeDocuments", "addDocumentsWithEntities"};
+    for (const char *kind : {"BookGroup", "Book", "Volume", "Chapter", "Outline", "Element", "WriteRecord"}) {
+        for (const char *pattern :
+            {"listBy%1IdList", "add%1List", "set%1List", "delBy%1IdList", "onDelBy%1IdList"})
+            expected << QString::fromLatin1(pattern).arg(QLatin1String(kind));
+    }
+    expected.sort();
+    QStringList names = task_call::functionsOf(WriterDocumentTypeDaoCalls::All {});
+    names.sort();
+    EXPECT_EQ(names, expected);
 }

@@ -151,7 +151,8 @@ const QString BookImExportExecutor::failureContent = QStringLiteral(
 
 BookImExportExecutor::BookImExportExecutor(
     std::function<QString()> cacheFolder, WriterSync *root, const AppClock *clock)
-    : _cacheFolder(std::move(cacheFolder))
+    : Executor(QString::fromLatin1(executorName))
+    , _cacheFolder(std::move(cacheFolder))
     , _root(root)
     , _clock(clock ? clock : AppClock::system())
 {

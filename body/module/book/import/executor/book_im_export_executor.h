@@ -35,7 +35,6 @@ public:
     explicit BookImExportExecutor(
         std::function<QString()> cacheFolder, WriterSync *root = nullptr, const AppClock *clock = nullptr);
 
-    QString name() const override { return QString::fromLatin1(executorName); }
     // Each failure of a function is logged once before it travels back.
     QCoro::Task<TaskValue> execute(QString function, TaskValue params) override;
 

@@ -1,11 +1,11 @@
 #include "module/write/sync/handler/sync_document_write_data_center.h"
 
 #include "module/processor/calls/writer_document_basic_dao_calls.h"
+#include "module/processor/calls/writer_document_type_dao_calls.h"
 #include "module/sync/document/document_message.h"
 #include "module/write/sync/handler/sync_document_basic_data_center.h"
 #include "module/write/sync/handler/sync_document_entity_data_center.h"
 #include "module/write/sync/handler/sync_type_handler.h"
-#include "module/write/sync/handler/ui_tasks.h"
 #include "module/write/sync/writer_element_hooks.h"
 #include "tool/tasks/ui_call.h"
 #include "util/app_exception.h"
@@ -40,14 +40,6 @@ SyncDocumentWriteDataCenter::SyncDocumentWriteDataCenter(std::shared_ptr<SyncDoc
 
 namespace {
 
-// A document write for the UI thread to apply in one transaction.
-QCoro::Task<Json> sendBatch(std::int64_t uid, QString function, Json batch)
-{
-    Json params = Json::array({uid});
-    params.push_back(std::move(batch));
-    return uiTask(QStringLiteral("WriterDocumentTypeDao"), std::move(function), std::move(params));
-}
-
 const SyncTypeHandler &kindOf(const SyncDocumentEntityDataCenter &entity, int type)
 {
     const auto *handler = dynamic_cast<const SyncTypeHandler *>(entity.handler(type));
@@ -66,20 +58,16 @@ QCoro::Task<std::int64_t> SyncDocumentWriteDataCenter::nextDocumentId(std::int64
 QCoro::Task<QList<std::int64_t>> SyncDocumentWriteDataCenter::dependents(
     std::int64_t uid, QList<DocumentClient> documents)
 {
-    Json groups = Json::array();
+    EntityIdGroups groups;
     for (const auto &[type, group] : byType(documents)) {
         QList<std::int64_t> ids;
         for (const DocumentClient &document : group)
             ids.append(document.id);
-        groups.push_back(
-            Json::array({kindOf(*_entity, type).kind().name.toStdString(), message::fromIds(ids)}));
+        groups.groups.append({kindOf(*_entity, type).kind().calls.name, std::move(ids)});
     }
-    Json params = Json::array({uid});
-    params.push_back(std::move(groups));
-    auto asking = uiTask(
-        QStringLiteral("WriterDocumentTypeDao"), QStringLiteral("dependentIdList"), std::move(params));
-    const Json answer = co_await std::move(asking);
-    co_return message::toIds(answer);
+    auto asking = callUi<WriterDocumentTypeDaoCalls::DependentIdList>(uid, std::move(groups));
+    QList<std::int64_t> found = co_await std::move(asking);
+    co_return found;
 }
 
 QCoro::Task<> SyncDocumentWriteDataCenter::write(std::int64_t uid, DocumentWrite write)
@@ -107,7 +95,7 @@ QCoro::Task<> SyncDocumentWriteDataCenter::write(std::int64_t uid, DocumentWrite
     }
     batch["entities"] = std::move(steps);
     const QList<WriterElementHooks::NameNotice> names = holding.release();
-    auto sending = sendBatch(uid, QStringLiteral("writeDocuments"), std::move(batch));
+    auto sending = callUi<WriterDocumentTypeDaoCalls::WriteDocuments>(uid, std::move(batch));
     // The message holds the values now: they are let go while the UI thread writes.
     write = {};
     co_await std::move(sending);
@@ -140,7 +128,7 @@ QCoro::Task<> SyncDocumentWriteDataCenter::create(std::int64_t uid, QList<Docume
     documents.clear();
     batch["entities"] = std::move(steps);
     const QList<WriterElementHooks::NameNotice> names = holding.release();
-    auto sending = sendBatch(uid, QStringLiteral("addDocumentsWithEntities"), std::move(batch));
+    auto sending = callUi<WriterDocumentTypeDaoCalls::AddDocumentsWithEntities>(uid, std::move(batch));
     co_await std::move(sending);
     WriterElementHooks::tell(names);
 }

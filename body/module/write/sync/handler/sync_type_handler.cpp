@@ -4,7 +4,6 @@
 #include "module/sync/document/document_message.h"
 #include "module/sync/error/doc_sync_exception.h"
 #include "module/sync/error/sync_error_code.h"
-#include "module/write/sync/handler/ui_tasks.h"
 #include "module/write/sync/writer_element_hooks.h"
 #include "util/argument_error.h"
 
@@ -13,21 +12,11 @@
 using Json = nlohmann::ordered_json;
 namespace message = document_message;
 
-namespace {
-
-QCoro::Task<Json> typeDao(QString function, Json params)
-{
-    return uiTask(QStringLiteral("WriterDocumentTypeDao"), std::move(function), std::move(params));
-}
-
-} // namespace
-
 SyncTypeHandler::SyncTypeHandler(Kind kind)
     : _kind(std::move(kind))
 { }
 
-Json SyncTypeHandler::step(const QString &function, const QList<DocumentSpecialClient> &documents,
-    bool archive, bool firstDownload) const
+Json SyncTypeHandler::rowMaps(const QList<DocumentSpecialClient> &documents, bool archive) const
 {
     Json maps = Json::array();
     for (const DocumentSpecialClient &document : documents) {
@@ -36,45 +25,46 @@ Json SyncTypeHandler::step(const QString &function, const QList<DocumentSpecialC
             map.insert(QStringLiteral("archive"), 0);
         maps.push_back(message::fromColumnMap(map));
     }
+    return maps;
+}
+
+Json SyncTypeHandler::step(const QString &function, const QList<DocumentSpecialClient> &documents,
+    bool archive, bool firstDownload) const
+{
     // Built member by member into an object with room for all: a braced list, or an object that
     // grows, would copy the maps with every text in them.
     Json made = Json::object();
     made.get_ref<Json::object_t &>().reserve(3);
     made["function"] = function.toStdString();
-    made["maps"] = std::move(maps);
+    made["maps"] = rowMaps(documents, archive);
     made["firstDownload"] = firstDownload;
     return made;
 }
 
 Json SyncTypeHandler::createStep(const QList<DocumentSpecialClient> &documents, bool firstDownload) const
 {
-    return step(QStringLiteral("add%1List").arg(_kind.name), documents, _kind.writeRecord, firstDownload);
+    return step(_kind.calls.add, documents, _kind.writeRecord, firstDownload);
 }
 
 Json SyncTypeHandler::modifyStep(const QList<DocumentSpecialClient> &documents, bool firstDownload) const
 {
-    return step(QStringLiteral("set%1List").arg(_kind.name), documents, false, firstDownload);
+    return step(_kind.calls.set, documents, false, firstDownload);
 }
 
 Json SyncTypeHandler::deleteStep(const QList<std::int64_t> &ids) const
 {
-    return Json {{"function", QStringLiteral("delBy%1IdList").arg(_kind.name).toStdString()},
-        {"ids", message::fromIds(ids)}};
+    return Json {{"function", _kind.calls.del.toStdString()}, {"ids", message::fromIds(ids)}};
 }
 
-QCoro::Task<> SyncTypeHandler::write(QString function, std::int64_t uid,
+QCoro::Task<> SyncTypeHandler::write(KindCalls::WriteRows send, std::int64_t uid,
     QList<DocumentSpecialClient> documents, bool archive, bool firstDownload)
 {
     // Element names reach the index once the rows are written.
     WriterElementHooks::Held holding;
-    Json made = step(function, documents, archive, firstDownload);
-    Json maps = std::move(made["maps"]);
+    ColumnMapRows rows;
+    rows.rows = rowMaps(documents, archive);
     const QList<WriterElementHooks::NameNotice> names = holding.release();
-    Json params = Json::array({uid});
-    params.push_back(std::move(maps));
-    if (_kind.writeRecord)
-        params.push_back(firstDownload);
-    auto pending = typeDao(std::move(function), std::move(params));
+    auto pending = send(uid, std::move(rows), firstDownload);
     co_await std::move(pending);
     WriterElementHooks::tell(names);
 }
@@ -82,15 +72,13 @@ QCoro::Task<> SyncTypeHandler::write(QString function, std::int64_t uid,
 QCoro::Task<> SyncTypeHandler::createDocumentEntity(
     std::int64_t uid, QList<DocumentSpecialClient> documents, bool firstDownload)
 {
-    return write(QStringLiteral("add%1List").arg(_kind.name), uid, std::move(documents), _kind.writeRecord,
-        firstDownload);
+    return write(_kind.calls.addList, uid, std::move(documents), _kind.writeRecord, firstDownload);
 }
 
 QCoro::Task<> SyncTypeHandler::modifyDocumentEntity(
     std::int64_t uid, QList<DocumentSpecialClient> documents, bool firstDownload)
 {
-    return write(
-        QStringLiteral("set%1List").arg(_kind.name), uid, std::move(documents), false, firstDownload);
+    return write(_kind.calls.setList, uid, std::move(documents), false, firstDownload);
 }
 
 QCoro::Task<> SyncTypeHandler::fillDocumentEntity(std::int64_t uid, QList<FillDocumentAttr> requests)
@@ -112,9 +100,7 @@ QCoro::Task<> SyncTypeHandler::fillDocumentEntity(std::int64_t uid, QList<FillDo
                     _kind.fillName + QStringLiteral(" fillDocumentEntity配置错误"), key);
         }
     }
-    Json params = Json::array({uid});
-    params.push_back(message::fromIds(ids));
-    auto pending = typeDao(QStringLiteral("listBy%1IdList").arg(_kind.name), std::move(params));
+    auto pending = _kind.calls.list(uid, std::move(ids));
     const Json rows = co_await std::move(pending);
     // A missing row, or an id asked for twice, leaves the counts apart.
     if (!rows.is_array() || qsizetype(rows.size()) != requests.size())
@@ -145,18 +131,12 @@ QCoro::Task<> SyncTypeHandler::fillDocumentEntity(std::int64_t uid, QList<FillDo
 
 QCoro::Task<> SyncTypeHandler::deleteDocumentEntity(std::int64_t uid, QList<std::int64_t> ids)
 {
-    Json params = Json::array({uid});
-    params.push_back(message::fromIds(ids));
-    auto pending = typeDao(QStringLiteral("delBy%1IdList").arg(_kind.name), std::move(params));
+    auto pending = _kind.calls.delByIds(uid, std::move(ids));
     co_await std::move(pending);
 }
 
 QCoro::Task<QList<std::int64_t>> SyncTypeHandler::onDeleteDocumentEntity(
     std::int64_t uid, QList<std::int64_t> ids)
 {
-    Json params = Json::array({uid});
-    params.push_back(message::fromIds(ids));
-    auto pending = typeDao(QStringLiteral("onDelBy%1IdList").arg(_kind.name), std::move(params));
-    const Json answer = co_await std::move(pending);
-    co_return message::toIds(answer);
+    return _kind.calls.dependents(uid, std::move(ids));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "module/processor/calls/writer_document_type_dao_calls.h"
 #include "module/sync/repository/type_handler.h"
+#include "tool/tasks/ui_call.h"
 
 #include <QString>
 #include <QStringList>
@@ -8,16 +10,40 @@
 #include <nlohmann/json.hpp>
 
 // A writer document type's entity rows on the UI thread, through the "WriterDocumentTypeDao"
-// handler: one task per list, named after the kind ("addChapterList", "setChapterList",
-// "listByChapterIdList", "delByChapterIdList", "onDelByChapterIdList").
+// handler: one call per list, the kind's calls (WriterDocumentTypeDaoCalls::Entity).
 class SyncTypeHandler : public TypeHandler
 {
 public:
+    using Ids = QList<std::int64_t>;
+
+    // The calls of one kind, for a handler that knows its kind at run time.
+    struct KindCalls
+    {
+        // The kind in the calls' names ("Chapter"), and the functions of its steps in a document
+        // write.
+        QString name;
+        QString add;
+        QString set;
+        QString del;
+        QCoro::Task<TaskValue> (*list)(std::int64_t uid, Ids ids);
+        // The first-download flag travels along for the kinds that take it.
+        using WriteRows = QCoro::Task<> (*)(std::int64_t uid, ColumnMapRows rows, bool firstDownload);
+        WriteRows addList;
+        WriteRows setList;
+        QCoro::Task<> (*delByIds)(std::int64_t uid, Ids ids);
+        QCoro::Task<Ids> (*dependents)(std::int64_t uid, Ids ids);
+
+        template<typename K> static KindCalls of();
+
+    private:
+        template<typename C, bool withFirstDownload>
+        static QCoro::Task<> writeRows(std::int64_t uid, ColumnMapRows rows, bool firstDownload);
+    };
+
     struct Kind
     {
         int type = 0;
-        // The kind in the task names ("Chapter").
-        QString name;
+        KindCalls calls;
         // The kind in the fill error ("BookChapter fillDocumentEntity配置错误").
         QString fillName;
         // The row fields a fill may read, and those among them that hold a file.
@@ -52,8 +78,29 @@ public:
 private:
     nlohmann::ordered_json step(const QString &function, const QList<DocumentSpecialClient> &documents,
         bool archive, bool firstDownload) const;
-    QCoro::Task<> write(QString function, std::int64_t uid, QList<DocumentSpecialClient> documents,
+    nlohmann::ordered_json rowMaps(const QList<DocumentSpecialClient> &documents, bool archive) const;
+    QCoro::Task<> write(KindCalls::WriteRows send, std::int64_t uid, QList<DocumentSpecialClient> documents,
         bool archive, bool firstDownload);
 
     Kind _kind;
 };
+
+template<typename K> SyncTypeHandler::KindCalls SyncTypeHandler::KindCalls::of()
+{
+    return {QString::fromLatin1(K::kind), task_call::functionOf<typename K::AddList>(),
+        task_call::functionOf<typename K::SetList>(), task_call::functionOf<typename K::DelByIdList>(),
+        [](std::int64_t uid, Ids ids) { return callUi<typename K::ListByIdList>(uid, std::move(ids)); },
+        &writeRows<typename K::AddList, K::withFirstDownload>,
+        &writeRows<typename K::SetList, K::withFirstDownload>,
+        [](std::int64_t uid, Ids ids) { return callUi<typename K::DelByIdList>(uid, std::move(ids)); },
+        [](std::int64_t uid, Ids ids) { return callUi<typename K::OnDelByIdList>(uid, std::move(ids)); }};
+}
+
+template<typename C, bool withFirstDownload>
+QCoro::Task<> SyncTypeHandler::KindCalls::writeRows(std::int64_t uid, ColumnMapRows rows, bool firstDownload)
+{
+    if constexpr (withFirstDownload)
+        return callUi<C>(uid, std::move(rows), firstDownload);
+    else
+        return callUi<C>(uid, std::move(rows));
+}

@@ -2,12 +2,15 @@
 
 namespace {
 
+using EntityCalls = WriterDocumentTypeDaoCalls;
+
+template<typename K>
 SyncTypeHandler::Kind makeKind(
-    int type, const char *name, const char *fillName, QStringList fillKeys, QStringList fileKeys = {})
+    int type, const char *fillName, QStringList fillKeys, QStringList fileKeys = {})
 {
     SyncTypeHandler::Kind kind;
     kind.type = type;
-    kind.name = QString::fromLatin1(name);
+    kind.calls = SyncTypeHandler::KindCalls::of<K>();
     kind.fillName = QString::fromLatin1(fillName);
     kind.fillKeys = std::move(fillKeys);
     kind.fileKeys = std::move(fileKeys);
@@ -17,34 +20,35 @@ SyncTypeHandler::Kind makeKind(
 } // namespace
 
 SyncBookGroupHandler::SyncBookGroupHandler()
-    : SyncTypeHandler(makeKind(11, "BookGroup", "BookGroup", {"name", "sort"}))
+    : SyncTypeHandler(makeKind<EntityCalls::BookGroup>(11, "BookGroup", {"name", "sort"}))
 { }
 
 SyncBookHandler::SyncBookHandler()
-    : SyncTypeHandler(makeKind(12, "Book", "Book",
+    : SyncTypeHandler(makeKind<EntityCalls::Book>(12, "Book",
         {"groupId", "writeChapterId", "name", "cover", "intro", "quickInput", "fee", "sort", "trashedAt",
             "createdAt"},
         {"cover"}))
 { }
 
 SyncBookVolumeHandler::SyncBookVolumeHandler()
-    : SyncTypeHandler(makeKind(13, "Volume", "BookVolume", {"bookId", "name", "sort", "intro", "trashedAt"}))
+    : SyncTypeHandler(
+        makeKind<EntityCalls::Volume>(13, "BookVolume", {"bookId", "name", "sort", "intro", "trashedAt"}))
 { }
 
 SyncBookChapterHandler::SyncBookChapterHandler()
-    : SyncTypeHandler(makeKind(14, "Chapter", "BookChapter",
+    : SyncTypeHandler(makeKind<EntityCalls::Chapter>(14, "BookChapter",
         {"bookId", "volumeId", "title", "content", "wordCount", "inputCursor", "history", "sort", "trashedAt",
             "createdAt", "updatedAt"},
         {"history"}))
 { }
 
 SyncBookOutlineHandler::SyncBookOutlineHandler()
-    : SyncTypeHandler(makeKind(15, "Outline", "BookOutline",
+    : SyncTypeHandler(makeKind<EntityCalls::Outline>(15, "BookOutline",
         {"bookId", "bindId", "type", "sort", "title", "content", "wordCount", "createdAt", "updatedAt"}))
 { }
 
 SyncBookElementHandler::SyncBookElementHandler()
-    : SyncTypeHandler(makeKind(16, "Element", "BookElement",
+    : SyncTypeHandler(makeKind<EntityCalls::Element>(16, "BookElement",
         {"bookId", "type", "sort", "icon", "name", "intro", "group", "label", "relate", "page", "data",
             "createdAt", "updatedAt"}))
 { }
@@ -52,7 +56,7 @@ SyncBookElementHandler::SyncBookElementHandler()
 SyncWriteRecordHandler::SyncWriteRecordHandler()
     : SyncTypeHandler([] {
         SyncTypeHandler::Kind writeRecord
-            = makeKind(21, "WriteRecord", "WriteRecord", {"day", "deviceId", "words"}, {"words"});
+            = makeKind<EntityCalls::WriteRecord>(21, "WriteRecord", {"day", "deviceId", "words"}, {"words"});
         writeRecord.writeRecord = true;
         return writeRecord;
     }())

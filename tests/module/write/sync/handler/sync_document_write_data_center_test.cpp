@@ -1,0 +1,107 @@
+#include "module/write/sync/handler/sync_data_center_fixture.h"
+#include "module/write/sync/handler/sync_document_entity_data_center.h"
+#include "module/write/sync/handler/sync_document_write_data_center.h"
+
+#include <gtest/gtest.h>
+
+// Document rows and entity rows of one engine operation, written by the UI thread in one
+// transaction: the data centre on the worker, the real handlers and database on the UI thread.
+class SyncDocumentWriteDataCenterTest : public SyncDataCenterFixture
+{
+protected:
+    static SyncDocumentWriteDataCenter center()
+    {
+        return SyncDocumentWriteDataCenter(std::make_shared<SyncDocumentEntityDataCenter>());
+    }
+
+    // On the worker: book 1 with volume 2 and its chapters 3 and 4, as new documents.
+    void createBook()
+    {
+        onWorker<void>([]() -> QCoro::Task<> {
+            const QVariant book = QVariant::fromValue<qint64>(1);
+            const QVariant volume = QVariant::fromValue<qint64>(2);
+            QList<DocumentSpecialClient> documents {document(12, 1), document(13, 2, {{"bookId", book}}),
+                document(14, 3, {{"bookId", book}, {"volumeId", volume}}),
+                document(14, 4, {{"bookId", book}, {"volumeId", volume}, {"title", "第二章\U0001F600"}})};
+            SyncDocumentWriteDataCenter writes = center();
+            co_await writes.create(uid, std::move(documents));
+        });
+    }
+
+    int rows(const char *table)
+    {
+        return scalar(QStringLiteral("SELECT count(*) FROM `%1`").arg(QLatin1String(table)));
+    }
+
+    QString chapterTitle(qint64 id)
+    {
+        const auto chapters
+            = WriterDatabaseUi::getWriteDatabase(uid).writerTypeDao().listByChapterIdList({id});
+        return chapters.isEmpty() ? QStringLiteral("<none>") : chapters[0].title;
+    }
+
+    // On the worker: chapter 3 retitled, chapter 4 and its document deleted, and the new chapter
+    // 5 with its document, in one write; with `clash` it also makes a document with the id of one
+    // that exists.
+    static QCoro::Task<> rewrite(bool clash)
+    {
+        DocumentWrite write;
+        DocumentSpecialClient added = document(14, 5, {{"bookId", QVariant::fromValue<qint64>(1)}});
+        write.createDocuments.append(added);
+        write.createEntities.append(added);
+        if (clash)
+            write.createDocuments.append(document(14, 3));
+        DocumentSpecialClient retitled;
+        retitled.id = 3;
+        retitled.type = 14;
+        retitled.attrs = someAttrs(14, {{"title", "改过的标题"}});
+        write.modifyEntities.append(retitled);
+        write.deleteEntities.append(reference(14, 4));
+        write.deleteDocuments.append(4);
+        SyncDocumentWriteDataCenter writes = center();
+        co_await writes.write(uid, std::move(write));
+    }
+};
+
+TEST_F(SyncDocumentWriteDataCenterTest, NewDocumentsArriveWithTheirRows)
+{
+    createBook();
+    for (int id : {1, 2, 3, 4})
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM `document` WHERE `id` = %1").arg(id)), 1) << id;
+    EXPECT_EQ(rows("book"), 1);
+    EXPECT_EQ(rows("book_volume"), 1);
+    EXPECT_EQ(rows("book_chapter"), 2);
+    EXPECT_EQ(chapterTitle(4), QStringLiteral("第二章\U0001F600"));
+}
+
+TEST_F(SyncDocumentWriteDataCenterTest, AWriteIsAppliedWholeOrNotAtAll)
+{
+    createBook();
+    const QString title = chapterTitle(3);
+    const QString failure
+        = failureOnWorker<void>([]() -> QCoro::Task<> { co_await rewrite(/*clash*/ true); });
+    EXPECT_EQ(failure, QStringLiteral("新建文档失败 id:3"));
+    EXPECT_EQ(chapterTitle(3), title);
+    EXPECT_EQ(chapterTitle(4), QStringLiteral("第二章\U0001F600"));
+    EXPECT_EQ(scalar("SELECT count(*) FROM `document` WHERE `id` IN (4, 5)"), 1);
+
+    onWorker<void>([]() -> QCoro::Task<> { co_await rewrite(/*clash*/ false); });
+    EXPECT_EQ(chapterTitle(3), QStringLiteral("改过的标题"));
+    EXPECT_EQ(chapterTitle(4), QStringLiteral("<none>"));
+    EXPECT_EQ(rows("book_chapter"), 2);
+    EXPECT_EQ(scalar("SELECT count(*) FROM `document` WHERE `id` = 4"), 0);
+    EXPECT_EQ(scalar("SELECT count(*) FROM `document` WHERE `id` = 5"), 1);
+}
+
+TEST_F(SyncDocumentWriteDataCenterTest, DependentsOfSeveralKindsComeOnceInOneTask)
+{
+    createBook();
+    const QList<std::int64_t> found = onWorker<QList<std::int64_t>>([]() -> QCoro::Task<QList<std::int64_t>> {
+        SyncDocumentWriteDataCenter writes = center();
+        const QList<DocumentClient> deleted {reference(13, 2), reference(12, 1), reference(14, 3)};
+        QList<std::int64_t> ids = co_await writes.dependents(uid, deleted);
+        co_return ids;
+    });
+    // The volume's chapters, then the book's volume (its chapters came already); chapters have none.
+    EXPECT_EQ(found, QList<std::int64_t>({3, 4, 2}));
+}
