@@ -1,5 +1,6 @@
 #include "module/book/chapter_search_stream.h"
 
+#include "data/database/sqlite/sqlite_text_search.h"
 #include "module/editor/editor_markup.h"
 #include "tool/log/common_log.h"
 #include "util/app_exception.h"
@@ -169,8 +170,8 @@ ChapterSearchStream::Found ChapterSearchStream::find(QByteArrayView content, con
     // 3 bytes a unit besides the keyword's own bytes.
     const QByteArray needle = keyword.text.toUtf8();
     qsizetype first = -1;
-    for (qsizetype at = content.indexOf(needle, 0); at >= 0;
-         at = content.indexOf(needle, at + needle.size())) {
+    for (qsizetype at = findText(content, needle); at >= 0;
+         at = findText(content, needle, at + needle.size())) {
         if (first < 0)
             first = at;
         ++found.hits;

@@ -32,6 +32,7 @@ SqliteDatabase::SqliteDatabase(SqliteDatabase &&other) noexcept
     : _db(std::exchange(other._db, nullptr))
     , _path(std::move(other._path))
     , _checkpointer(std::move(other._checkpointer))
+    , _statements(std::move(other._statements))
     , _joining(std::exchange(other._joining, nullptr))
 { }
 
@@ -42,6 +43,7 @@ SqliteDatabase &SqliteDatabase::operator=(SqliteDatabase &&other) noexcept
         _db = std::exchange(other._db, nullptr);
         _path = std::move(other._path);
         _checkpointer = std::move(other._checkpointer);
+        _statements = std::move(other._statements);
         _joining = std::exchange(other._joining, nullptr);
     }
     return *this;
@@ -125,6 +127,8 @@ void SqliteDatabase::settleVersion(const SqliteOpenOptions &options)
 void SqliteDatabase::close()
 {
     _checkpointer.reset();
+    // Kept statements are finalized first; a lease still out finalizes its own when it ends.
+    _statements.reset();
     if (_db) {
         sqlite3_close_v2(_db);
         _db = nullptr;
@@ -145,6 +149,17 @@ void SqliteDatabase::exec(const QString &sql)
 SqliteStatement SqliteDatabase::prepare(const QString &sql)
 {
     return SqliteStatement(_db, sql);
+}
+
+SqliteStatementCache::Lease SqliteDatabase::prepareCached(const QString &sql)
+{
+    constexpr int kept = 16;
+    if (!_statements)
+        _statements = std::make_shared<SqliteStatementCache>(kept);
+    SqliteStatement statement = _statements->take(sql);
+    if (!statement.isValid())
+        statement = prepare(sql);
+    return SqliteStatementCache::Lease(_statements, sql, std::move(statement));
 }
 
 int SqliteDatabase::userVersion()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/database/sqlite/sqlite_statement.h"
+#include "data/database/sqlite/sqlite_statement_cache.h"
 #include "data/database/sqlite/wal_checkpointer.h"
 
 #include <QString>
@@ -62,6 +63,10 @@ public:
     // Runs one or more statements that take no parameters.
     void exec(const QString &sql);
     SqliteStatement prepare(const QString &sql);
+    // A statement the connection keeps prepared for `sql` between uses, for one that runs again and
+    // again (a page of a long listing): it comes with no parameters bound and goes back when the
+    // lease ends.
+    SqliteStatementCache::Lease prepareCached(const QString &sql);
 
     int userVersion();
     void setUserVersion(int version);
@@ -94,6 +99,7 @@ private:
     sqlite3 *_db = nullptr;
     QString _path;
     std::unique_ptr<WalCheckpointer> _checkpointer;
+    std::shared_ptr<SqliteStatementCache> _statements;
     // The open transaction that guards opened inside join (SqliteTransaction::Nested::Join).
     SqliteTransaction *_joining = nullptr;
 };

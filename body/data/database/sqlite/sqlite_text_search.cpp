@@ -59,13 +59,24 @@ bool containsText(QByteArrayView text, QByteArrayView needle, bool asciiCaseless
         return lower >= 'a' && lower <= 'z';
     });
     if (!letters)
-        return memmem(text.data(), size_t(text.size()), needle.data(), size_t(needle.size())) != nullptr;
+        return findText(text, needle) >= 0;
     const auto *first = reinterpret_cast<const unsigned char *>(text.data());
     const auto *last = first + text.size();
     const auto *needleFirst = reinterpret_cast<const unsigned char *>(needle.data());
     const std::boyer_moore_horspool_searcher searcher(
         needleFirst, needleFirst + needle.size(), FoldedHash {}, FoldedEqual {});
     return std::search(first, last, searcher) != last;
+}
+
+qsizetype findText(QByteArrayView text, QByteArrayView needle, qsizetype from)
+{
+    if (from < 0 || from > text.size())
+        return -1;
+    if (needle.isEmpty())
+        return from;
+    const void *at
+        = memmem(text.data() + from, size_t(text.size() - from), needle.data(), size_t(needle.size()));
+    return at ? static_cast<const char *>(at) - text.data() : -1;
 }
 
 void registerTextSearch(sqlite3 *db)

@@ -13,3 +13,7 @@ void registerTextSearch(sqlite3 *db);
 
 // The search itself, on UTF-8 bytes.
 bool containsText(QByteArrayView text, QByteArrayView needle, bool asciiCaseless);
+
+// Where the text first holds the needle byte for byte at or after `from`, or -1; the empty needle is
+// found at `from`. As fast as containsText (Qt's byte search is several times slower on CJK text).
+qsizetype findText(QByteArrayView text, QByteArrayView needle, qsizetype from = 0);

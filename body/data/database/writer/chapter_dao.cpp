@@ -398,13 +398,14 @@ void ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
     // from the cursor's group on, so a page reads the text of the chapters up to its last hit only,
     // not of the whole book, and each group is found through the chapters' volume index without
     // reading the rows of the other groups.
+    // A search runs page after page with the same few statements: the connection keeps them.
     QList<std::optional<std::int64_t>> groups {std::nullopt};
     {
-        auto sorts = _db.prepare(
+        auto sorts = _db.prepareCached(
             QStringLiteral("SELECT DISTINCT `sort` FROM `book_volume` WHERE `bookId` = ?1 ORDER BY `sort`"));
-        sorts.bind(1, bookId);
-        while (sorts.step())
-            groups.append(sorts.columnInt64(0));
+        sorts->bind(1, bookId);
+        while (sorts->step())
+            groups.append(sorts->columnInt64(0));
     }
     // The cursor's group, or the first one after it when its volume has moved meanwhile.
     qsizetype first = 0;
@@ -446,24 +447,23 @@ void ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
         return sql;
     };
     // The volume groups after the page's first one share one statement.
-    SqliteStatement volumeGroups;
+    std::optional<SqliteStatementCache::Lease> volumeGroups;
     // The hits are ordered without their texts (sorting would copy every text of the group); each
     // hit's text is read by its id.
-    SqliteStatement text
-        = _db.prepare(QStringLiteral("SELECT `content` FROM `book_chapter` WHERE `id` = ?1"));
+    auto text = _db.prepareCached(QStringLiteral("SELECT `content` FROM `book_chapter` WHERE `id` = ?1"));
     for (qsizetype g = first; g < groups.size() && taken < limit; ++g) {
         const std::optional<std::int64_t> &group = groups[g];
         const bool continues = after && g == first && after->volumeSort == group;
-        SqliteStatement own;
+        std::optional<SqliteStatementCache::Lease> own;
         if (group && !continues) {
-            if (volumeGroups.isValid())
-                volumeGroups.reset();
+            if (volumeGroups)
+                (*volumeGroups)->reset();
             else
-                volumeGroups = _db.prepare(sqlFor(true, false));
+                volumeGroups.emplace(_db.prepareCached(sqlFor(true, false)));
         } else {
-            own = _db.prepare(sqlFor(bool(group), continues));
+            own.emplace(_db.prepareCached(sqlFor(bool(group), continues)));
         }
-        SqliteStatement &statement = own.isValid() ? own : volumeGroups;
+        SqliteStatement &statement = own ? **own : **volumeGroups;
         statement.bind(1, bookId).bind(2, keyword).bind(8, std::int64_t(caseless ? 1 : 0));
         if (group)
             statement.bind(3, *group);
@@ -481,11 +481,11 @@ void ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
             found.volumeName = statement.isNull(4) ? std::nullopt : std::optional(row.text(4, "name"));
             found.volumeSort = row.optionalInteger(5, "volumeSort");
             found.sort = row.integer(6, "sort");
-            text.reset();
-            text.bind(1, found.chapterId);
-            if (!text.step())
+            text->reset();
+            text->bind(1, found.chapterId);
+            if (!text->step())
                 continue;
-            const QByteArrayView content = RowReader(text).utf8(0, "content");
+            const QByteArrayView content = RowReader(*text).utf8(0, "content");
             found.content = QByteArray::fromRawData(content.data(), content.size());
             take(found);
             ++taken;

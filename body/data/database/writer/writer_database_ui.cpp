@@ -13,6 +13,12 @@
 
 static_assert(WriterDatabaseUi::version == WriterSchema::version);
 
+namespace {
+
+constexpr qint64 writerMapBytes = qint64(256) << 20;
+
+} // namespace
+
 QString WriterDatabaseUi::fileName(std::int64_t uid)
 {
     return QStringLiteral("writer_database_%1.db").arg(uid);
@@ -57,7 +63,13 @@ SqliteOpenOptions WriterDatabaseUi::openOptions(
         WriterMigrations::upgrade(db, from, to, steps, effects);
     };
     options.onDowngrade = NewerDatabaseFile::keep();
-    options.onOpen = [](SqliteDatabase &db) { ensureUniqueCidIndex(db); };
+    options.onOpen = [](SqliteDatabase &db) {
+        // Reads (a search through every chapter of a book above all) take the file's pages from a
+        // memory map instead of copying each in through a system call; writes still go through the
+        // log. The map only reserves addresses: memory is taken by the pages read.
+        db.exec(QStringLiteral("PRAGMA mmap_size = %1").arg(writerMapBytes));
+        ensureUniqueCidIndex(db);
+    };
     return options;
 }
 

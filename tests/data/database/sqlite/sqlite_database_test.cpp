@@ -367,3 +367,62 @@ TEST_F(SqliteDatabaseTest, BoundTextStoresItsUtf8AndRoundTrips)
         EXPECT_EQ(select.columnText(0) == cases[i].text, cases[i].readsBackEqual);
     }
 }
+
+namespace {
+
+int preparedStatements(const SqliteDatabase &db)
+{
+    int count = 0;
+    for (sqlite3_stmt *s = sqlite3_next_stmt(db.handle(), nullptr); s; s = sqlite3_next_stmt(db.handle(), s))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+TEST_F(SqliteDatabaseTest, CachedStatementsAreKeptOnceAndComeBackResetAndUnbound)
+{
+    SqliteDatabase db(path(QStringLiteral("a.db")));
+    db.exec(QStringLiteral("CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (1), (2)"));
+    const QString sql = QStringLiteral("SELECT x, ?1 FROM t ORDER BY x");
+    for (int round = 0; round < 3; ++round) {
+        auto lease = db.prepareCached(sql);
+        ASSERT_TRUE(lease->step()) << round;
+        EXPECT_EQ(lease->columnInt(0), 1) << round;
+        EXPECT_TRUE(lease->isNull(1)) << round;
+        lease->reset();
+        lease->bind(1, 7);
+        ASSERT_TRUE(lease->step()) << round;
+        EXPECT_EQ(lease->columnInt(1), 7) << round;
+        // Given back in the middle of its rows.
+    }
+    EXPECT_EQ(preparedStatements(db), 1);
+    // Nothing given back still reads the table.
+    db.exec(QStringLiteral("DROP TABLE t"));
+}
+
+TEST_F(SqliteDatabaseTest, CachedStatementsLentTwiceAtOnceOrOutlivingTheConnectionStandAlone)
+{
+    const QString file = path(QStringLiteral("a.db"));
+    SqliteDatabase db(file);
+    db.exec(QStringLiteral("CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (1), (2)"));
+    const QString sql = QStringLiteral("SELECT x FROM t ORDER BY x");
+    std::optional<SqliteStatementCache::Lease> first(db.prepareCached(sql));
+    {
+        auto second = db.prepareCached(sql);
+        ASSERT_TRUE((*first)->step());
+        ASSERT_TRUE(second->step());
+        ASSERT_TRUE((*first)->step());
+        EXPECT_EQ((*first)->columnInt(0), 2);
+        EXPECT_EQ(second->columnInt(0), 1);
+    }
+    EXPECT_EQ(preparedStatements(db), 2);
+    // The connection closes with a lease out; the lease finalizes its statement when it ends.
+    db.close();
+    first.reset();
+
+    db.open(file);
+    auto again = db.prepareCached(sql);
+    ASSERT_TRUE(again->step());
+    EXPECT_EQ(again->columnInt(0), 1);
+}
