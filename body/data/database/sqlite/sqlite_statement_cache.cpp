@@ -41,7 +41,8 @@ SqliteStatementCache::SqliteStatementCache(int capacity)
 
 SqliteStatement SqliteStatementCache::take(const QString &sql)
 {
-    const auto kept = std::find_if(_kept.begin(), _kept.end(), [&sql](const Kept &k) { return k.sql == sql; });
+    const auto kept
+        = std::find_if(_kept.begin(), _kept.end(), [&sql](const Kept &k) { return k.sql == sql; });
     if (kept == _kept.end())
         return {};
     SqliteStatement statement = std::move(kept->statement);
@@ -56,8 +57,8 @@ void SqliteStatementCache::give(const QString &sql, SqliteStatement statement)
     if (std::any_of(_kept.begin(), _kept.end(), [&sql](const Kept &k) { return k.sql == sql; }))
         return;
     if (int(_kept.size()) >= _capacity) {
-        _kept.erase(std::min_element(_kept.begin(), _kept.end(),
-            [](const Kept &a, const Kept &b) { return a.givenAt < b.givenAt; }));
+        _kept.erase(std::min_element(
+            _kept.begin(), _kept.end(), [](const Kept &a, const Kept &b) { return a.givenAt < b.givenAt; }));
     }
     _kept.push_back({sql, std::move(statement), ++_clock});
 }
