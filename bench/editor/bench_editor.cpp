@@ -366,6 +366,14 @@ void typeThroughThePage(int keys, qsizetype chars)
             static_cast<long long>(pageTyped), static_cast<long long>(text.size()),
             static_cast<long long>(pageChars), static_cast<long long>(text.size()),
             static_cast<long long>(plainChars));
+        // Every key adds at least one character: fewer means keys were refused and timed for nothing.
+        if (pageChars - text.size() < pageTyped || plainChars - text.size() < plainTyped) {
+            std::fprintf(stderr,
+                "keys were refused: %lld typed, the page grew by %lld, QPlainTextEdit by %lld\n",
+                static_cast<long long>(pageTyped), static_cast<long long>(pageChars - text.size()),
+                static_cast<long long>(plainChars - text.size()));
+            std::exit(1);
+        }
     }
     report("QPlainTextEdit: key to repaint (baseline)", plain.toRepaint);
     report("writing page: key to repaint", page.toRepaint);

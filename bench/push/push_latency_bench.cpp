@@ -45,9 +45,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -379,9 +381,12 @@ int main(int argc, char **argv)
         "  checkouts during the run (both devices): %zu\n", service.received("/sync/checkout").size());
     std::sort(parts.begin(), parts.end(), [](const Parts &a, const Parts &b) { return a.whole > b.whole; });
     std::printf("  slowest edits (whole / to the service / on B, ms; checkouts so far):");
+    // A part not seen is below zero: shown as "-", not as 0 ms.
+    const auto ms
+        = [](auto nanos) { return nanos < 0 ? std::string("-") : std::to_string(std::llround(nanos / 1e6)); };
     for (std::size_t i = 0; i < std::min<std::size_t>(parts.size(), 6); ++i)
-        std::printf(" #%d %.0f/%.0f/%.0f (%zu)", parts[i].edit, parts[i].whole / 1e6, parts[i].sent / 1e6,
-            parts[i].applied / 1e6, parts[i].checkouts);
+        std::printf(" #%d %s/%s/%s (%zu)", parts[i].edit, ms(parts[i].whole).c_str(),
+            ms(parts[i].sent).c_str(), ms(parts[i].applied).c_str(), parts[i].checkouts);
     std::printf("\n");
     std::printf("baseline, one broker hop of %lld bytes, %zu of %d arrived: p50 %.2f ms, p99 %.2f ms\n",
         static_cast<long long>(hopBytes), hops.size(), edits, hop.p50 / 1000.0, hop.p99 / 1000.0);

@@ -8,28 +8,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace {
 
 [[noreturn]] void fail(const QString &what, const QString &path, const QString &reason)
 {
     throw AppException(what + path + QStringLiteral("（") + reason + QStringLiteral("）"));
-}
-
-bool syncToDisk(QFile &file)
-{
-    if (!file.flush())
-        return false;
-#ifdef Q_OS_WIN
-    return ::_commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
 }
 
 } // namespace
@@ -70,7 +53,7 @@ void append(const QString &path, const QByteArray &bytes)
         fail(QStringLiteral("文件不存在："), path, QStringLiteral("append"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         fail(QStringLiteral("无法写入文件："), path, file.errorString());
-    if (file.write(bytes) != bytes.size() || !syncToDisk(file))
+    if (file.write(bytes) != bytes.size() || !file.flush() || !SafeSave::syncToDisk(file.handle()))
         fail(QStringLiteral("无法写入文件："), path, file.errorString());
 }
 

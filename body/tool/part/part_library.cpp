@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QLibrary>
 #include <QMutex>
+#include <QSet>
 
 namespace {
 
@@ -35,9 +36,12 @@ void *PartLibrary::resolve(const QString &name, const QString &part)
 {
     static QMutex lock;
     static QHash<QString, void *> entries;
+    static QSet<QString> missing; // tried once and logged: not searched for again this run
     const QMutexLocker locked(&lock);
     if (void *found = entries.value(name))
         return found;
+    if (missing.contains(name))
+        throw AppException(missingText(part));
     QStringList failures;
     for (const QString &folder : partFolders()) {
         QLibrary library(QDir(folder).filePath(name));
@@ -56,5 +60,6 @@ void *PartLibrary::resolve(const QString &name, const QString &part)
     }
     CommonLog::logError(QStringLiteral("PartLibrary: %1 could not be loaded: %2")
                             .arg(name, failures.join(QStringLiteral("; "))));
+    missing.insert(name);
     throw AppException(missingText(part));
 }

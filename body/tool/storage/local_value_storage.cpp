@@ -353,10 +353,7 @@ QCoro::Task<bool> LocalValueStorage::setInt(const QString &key, qint64 value)
 
 QCoro::Task<bool> LocalValueStorage::setInts(const QList<std::pair<QString, qint64>> &values)
 {
-    requireOpen();
-    for (const auto &[key, value] : values)
-        assign(key, Value(std::in_place_index<0>, value));
-    co_return co_await persist();
+    co_return co_await change(values, {});
 }
 
 QCoro::Task<bool> LocalValueStorage::change(

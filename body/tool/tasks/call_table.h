@@ -40,11 +40,8 @@ public:
             });
     }
 
-    // Reads the parameters of the function's call and runs its handler; none when the function has
-    // no handler.
-    std::optional<QCoro::Task<TaskValue>> execute(QString function, TaskValue params) const;
-
-    // As execute(), failing through noFunction() for a function without a handler.
+    // Reads the parameters of the function's call and runs its handler, failing through noFunction()
+    // for a function without one.
     QCoro::Task<TaskValue> handle(QString function, TaskValue params) const;
     // Fails with "<service>处理器未找到<function>方法", or for an executor's table
     // "<service>执行器未找到<function>方法".

@@ -200,8 +200,8 @@ TEST_F(LocalValueStorageTest, SeveralIntegersReachTheDiskTogetherOrNotAtAll)
 
 TEST_F(LocalValueStorageTest, ChangesMadeWhileWritesWaitReachTheDiskInTheirOrder)
 {
-    // Many changes before any write ends: writes serve several of them at once, and each change
-    // completes only once a file holding it is on the disk.
+    // Many changes before any write ends: each completes only once a file holding it is on the
+    // disk, and the last change of a key wins.
     std::vector<QCoro::Task<bool>> writes;
     for (int n = 0; n < 40; ++n) {
         writes.push_back(store.setInt(QStringLiteral("k%1").arg(n), n));

@@ -14,6 +14,8 @@
 #include <QWebEngineView>
 #include <QWidget>
 
+#include <mutex>
+
 // QtGui's setter of the OpenGL context every context shares with (exported, declared in its private
 // headers only).
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
@@ -176,16 +178,18 @@ extern "C" Q_DECL_EXPORT void *corvane_part_entry()
     // asked to before the application exists, which costs every start a GL context; this part is
     // loaded later, so it sets the context itself before the engine's first page, as Qt would. One
     // that cannot be made (no OpenGL) still serves: the engine then composes its pages in software.
-    static const bool shared = [] {
+    static std::once_flag shared;
+    std::call_once(shared, [] {
         if (QOpenGLContext::globalShareContext())
-            return true;
+            return;
         auto *context = new QOpenGLContext(QCoreApplication::instance());
         context->setFormat(QSurfaceFormat::defaultFormat());
-        const bool made = context->create();
+        if (!context->create())
+            qInfo("web view: no OpenGL context to share; pages are composed in software");
         qt_gl_set_global_share_context(context);
-        return made;
-    }();
-    Q_UNUSED(shared);
+        // Goes with the application: nothing may find it afterwards.
+        QObject::connect(context, &QObject::destroyed, [] { qt_gl_set_global_share_context(nullptr); });
+    });
     static EngineLoginPart part;
     return &part;
 }

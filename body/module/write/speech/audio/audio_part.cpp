@@ -34,11 +34,7 @@ public:
             });
     }
 
-    ~SinkPort() override
-    {
-        _sink.disconnect();
-        _sink.stop();
-    }
+    ~SinkPort() override { SinkPort::stop(); }
 
     bool start(QIODevice *source) override
     {
