@@ -69,9 +69,7 @@ endfunction()
 # of the headers it shares with its neighbours (Qt, QCoro, nlohmann-json), which a batch compiles
 # once. Names a source keeps to itself (anonymous namespaces, statics) must differ from those of the
 # other files of its library; a file that cannot be batched sets SKIP_UNITY_BUILD_INCLUSION on itself.
-# Off until a full build with it is green; with it the precompiled headers cost a batch more to load
-# than they save (CORVANE_PCH=OFF).
-option(CORVANE_UNITY_LIBRARIES "Compile the library sources in batches" OFF)
+option(CORVANE_UNITY_LIBRARIES "Compile the library sources in batches" ON)
 set(CORVANE_LIBRARY_BATCH 16 CACHE STRING "Library sources per translation unit when batched")
 
 # The stores only the UI thread may touch check their caller (body/util/ui_thread.h) in the tests' and

@@ -23,8 +23,10 @@ if [ $sanitize -eq 1 ]; then
 else
   # Line tables only: backtraces keep their file and line, and the build is a third faster and
   # a third the size.
+  # The benchmarks are built beside the tests, unoptimised, so that none can rot; CI never runs them.
   dir="${BUILD_DIR:-$root/build/test}" type=RelWithDebInfo
-  options=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCORVANE_TEST_EACH=OFF)
+  options=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCORVANE_TEST_EACH=OFF
+    -DCORVANE_BENCH=ON -DCORVANE_BENCH_CHECK=ON)
 fi
 
 # Configuring checks who links whom (cmake/layers.cmake); the checks below need no build.
