@@ -26,7 +26,7 @@ else
   # The benchmarks are built beside the tests, unoptimised, so that none can rot; CI never runs them.
   dir="${BUILD_DIR:-$root/build/test}" type=RelWithDebInfo
   options=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCORVANE_TEST_EACH=OFF
-    -DCORVANE_BENCH=ON -DCORVANE_BENCH_CHECK=ON)
+    -DCORVANE_BUILD_INCLUDE_CHECK=OFF -DCORVANE_BENCH=ON -DCORVANE_BENCH_CHECK=ON)
 fi
 
 # Configuring checks who links whom (cmake/layers.cmake); the checks below need no build.
