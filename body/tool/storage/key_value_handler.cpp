@@ -7,8 +7,6 @@
 
 namespace {
 
-using Calls = KeyValueCalls;
-
 // The store's writes keep references to their arguments while they wait: each runs in a frame of
 // its own that holds them.
 QCoro::Task<bool> writeString(LocalValueStorage &store, QString key, QString value)
@@ -78,34 +76,37 @@ KeyValueHandler::KeyValueHandler(LocalValueStorage &store)
 void KeyValueHandler::registerOn(CallTable &table, LocalValueStorage &store)
 {
     LocalValueStorage *s = &store;
-    table.on<Calls::SetString>([s](QString key, QString value) { return writeString(*s, key, value); });
-    table.on<Calls::SetInt>([s](QString key, qint64 value) { return writeInt(*s, key, value); });
-    table.on<Calls::SetInts>([s](QList<std::pair<QString, qint64>> values) { return writeInts(*s, values); });
-    table.on<Calls::SetBool>([s](QString key, bool value) { return writeBool(*s, key, value); });
-    table.on<Calls::SetStringList>(
+    table.on<KeyValueCalls::SetString>(
+        [s](QString key, QString value) { return writeString(*s, key, value); });
+    table.on<KeyValueCalls::SetInt>([s](QString key, qint64 value) { return writeInt(*s, key, value); });
+    table.on<KeyValueCalls::SetInts>(
+        [s](QList<std::pair<QString, qint64>> values) { return writeInts(*s, values); });
+    table.on<KeyValueCalls::SetBool>([s](QString key, bool value) { return writeBool(*s, key, value); });
+    table.on<KeyValueCalls::SetStringList>(
         [s](QString key, QStringList value) { return writeStringList(*s, key, value); });
-    table.on<Calls::GetString>([s](const QString &key) { return plain(s->getString(key)); });
-    table.on<Calls::GetInt>([s](const QString &key) { return s->getInt(key); });
-    table.on<Calls::GetBool>([s](const QString &key) { return s->getBool(key); });
-    table.on<Calls::GetStringList>([s](const QString &key) { return plain(s->getStringList(key)); });
-    table.on<Calls::OptString>(
+    table.on<KeyValueCalls::GetString>([s](const QString &key) { return plain(s->getString(key)); });
+    table.on<KeyValueCalls::GetInt>([s](const QString &key) { return s->getInt(key); });
+    table.on<KeyValueCalls::GetBool>([s](const QString &key) { return s->getBool(key); });
+    table.on<KeyValueCalls::GetStringList>([s](const QString &key) { return plain(s->getStringList(key)); });
+    table.on<KeyValueCalls::OptString>(
         [s](const QString &key, const std::optional<PlainText> &fallback, std::optional<bool> save) {
             return PlainText(s->optString(key, unwrapped(fallback), save.value_or(false)));
         });
-    table.on<Calls::OptInt>(
+    table.on<KeyValueCalls::OptInt>(
         [s](const QString &key, std::optional<qint64> fallback, std::optional<bool> save) {
             return s->optInt(key, fallback, save.value_or(false));
         });
-    table.on<Calls::OptBool>([s](const QString &key, std::optional<bool> fallback, std::optional<bool> save) {
-        return s->optBool(key, fallback, save.value_or(false));
-    });
-    table.on<Calls::OptStringList>(
+    table.on<KeyValueCalls::OptBool>(
+        [s](const QString &key, std::optional<bool> fallback, std::optional<bool> save) {
+            return s->optBool(key, fallback, save.value_or(false));
+        });
+    table.on<KeyValueCalls::OptStringList>(
         [s](const QString &key, const std::optional<PlainTexts> &fallback, std::optional<bool> save) {
             return PlainTexts(s->optStringList(key, unwrapped(fallback), save.value_or(false)));
         });
-    table.on<Calls::ContainsKey>([s](const QString &key) { return s->containsKey(key); });
-    table.on<Calls::Remove>([s](QString key) { return removeKey(*s, key); });
-    table.on<Calls::ClearAll>([s] { return s->clearAll(); });
+    table.on<KeyValueCalls::ContainsKey>([s](const QString &key) { return s->containsKey(key); });
+    table.on<KeyValueCalls::Remove>([s](QString key) { return removeKey(*s, key); });
+    table.on<KeyValueCalls::ClearAll>([s] { return s->clearAll(); });
 }
 
 QCoro::Task<TaskValue> KeyValueHandler::execute(QString function, TaskValue params)
@@ -115,42 +116,42 @@ QCoro::Task<TaskValue> KeyValueHandler::execute(QString function, TaskValue para
 
 QCoro::Task<bool> KeyValueHandler::optBool(QString key)
 {
-    return callUi<Calls::OptBool>(std::move(key), false, false);
+    return callUi<KeyValueCalls::OptBool>(std::move(key), false, false);
 }
 
 QCoro::Task<qint64> KeyValueHandler::optInt(QString key)
 {
-    return callUi<Calls::OptInt>(std::move(key), qint64(0), false);
+    return callUi<KeyValueCalls::OptInt>(std::move(key), qint64(0), false);
 }
 
 QCoro::Task<bool> KeyValueHandler::setInt(QString key, qint64 value)
 {
-    return callUi<Calls::SetInt>(std::move(key), value);
+    return callUi<KeyValueCalls::SetInt>(std::move(key), value);
 }
 
 QCoro::Task<bool> KeyValueHandler::setInts(QList<std::pair<QString, qint64>> values)
 {
-    return callUi<Calls::SetInts>(std::move(values));
+    return callUi<KeyValueCalls::SetInts>(std::move(values));
 }
 
 QCoro::Task<bool> KeyValueHandler::setBool(QString key, bool value)
 {
-    return callUi<Calls::SetBool>(std::move(key), value);
+    return callUi<KeyValueCalls::SetBool>(std::move(key), value);
 }
 
 QCoro::Task<bool> KeyValueHandler::setString(QString key, QString value)
 {
-    return callUi<Calls::SetString>(std::move(key), std::move(value));
+    return callUi<KeyValueCalls::SetString>(std::move(key), std::move(value));
 }
 
 QCoro::Task<std::optional<QString>> KeyValueHandler::getString(QString key)
 {
-    auto asking = callUi<Calls::GetString>(std::move(key));
+    auto asking = callUi<KeyValueCalls::GetString>(std::move(key));
     const std::optional<PlainText> value = co_await std::move(asking);
     co_return unwrapped(value);
 }
 
 QCoro::Task<bool> KeyValueHandler::remove(QString key)
 {
-    return callUi<Calls::Remove>(std::move(key));
+    return callUi<KeyValueCalls::Remove>(std::move(key));
 }
