@@ -69,9 +69,7 @@ endfunction()
 # of the headers it shares with its neighbours (Qt, QCoro, nlohmann-json), which a batch compiles
 # once. Names a source keeps to itself (anonymous namespaces, statics) must differ from those of the
 # other files of its library; a file that cannot be batched sets SKIP_UNITY_BUILD_INCLUSION on itself.
-# Off until a full build with it is green; with it the precompiled headers cost a batch more to load
-# than they save (CORVANE_PCH=OFF).
-option(CORVANE_UNITY_LIBRARIES "Compile the library sources in batches" OFF)
+option(CORVANE_UNITY_LIBRARIES "Compile the library sources in batches" ON)
 set(CORVANE_LIBRARY_BATCH 16 CACHE STRING "Library sources per translation unit when batched")
 
 # The stores only the UI thread may touch check their caller (body/util/ui_thread.h) in the tests' and
@@ -99,6 +97,38 @@ function(corvane_thread_checked target)
   set_target_properties(${target} PROPERTIES CORVANE_UI_HEADERS "${headers}")
 endfunction()
 
+# In a batched target the meta-object code of a header with Q_OBJECT, Q_GADGET or Q_NAMESPACE is
+# generated beside the target's sources and joins the batch of the header's own source, which has
+# already read what it includes; AUTOMOC would compile it all again in a file of its own. The batch
+# grows by as many files, so the target keeps its number of batches.
+function(_corvane_batch_moc var name batch)
+  set(result "")
+  set(count 0)
+  set(generated 0)
+  foreach(file IN LISTS ${var})
+    list(APPEND result ${file})
+    if(file MATCHES "\\.cpp$")
+      math(EXPR count "${count} + 1")
+    elseif(file MATCHES "\\.h$" AND EXISTS ${file})
+      file(STRINGS ${file} meta REGEX "^[ \t]*(Q_OBJECT|Q_GADGET|Q_NAMESPACE)([ \t]|$)" LIMIT_COUNT 1)
+      if(meta)
+        # Not named moc_<name>.cpp: AUTOMOC would take the batch's include of it for one of its own.
+        file(RELATIVE_PATH moc ${CMAKE_CURRENT_SOURCE_DIR} ${file})
+        string(REGEX REPLACE "\\.h$" "_meta.cpp" moc ${CMAKE_CURRENT_BINARY_DIR}/${moc})
+        qt_generate_moc(${file} ${moc} TARGET ${name})
+        set_source_files_properties(${file} ${moc} PROPERTIES SKIP_AUTOMOC ON)
+        list(APPEND result ${moc})
+        math(EXPR generated "${generated} + 1")
+      endif()
+    endif()
+  endforeach()
+  set(${var} ${result} PARENT_SCOPE)
+  if(count GREATER 0)
+    math(EXPR batch "(${batch} * (${count} + ${generated}) + ${count} - 1) / ${count}")
+  endif()
+  set(${var}_batch ${batch} PARENT_SCOPE)
+endfunction()
+
 # corvane_library(<name> [THREAD ui|worker] [DEPS target...] [PRIVATE_DEPS target...] [SHARED])
 # A library made of every source below the current folder; subfolders with their own
 # CMakeLists.txt are separate areas and are left out. Its layer follows from its folder; THREAD
@@ -107,6 +137,10 @@ function(corvane_library name)
   cmake_parse_arguments(ARG "SHARED" "THREAD" "DEPS;PRIVATE_DEPS" ${ARGN})
   corvane_glob(sources ${CMAKE_CURRENT_SOURCE_DIR})
   _corvane_placeholder(sources ${name})
+  set(sources_batch ${CORVANE_LIBRARY_BATCH})
+  if(CORVANE_UNITY_LIBRARIES)
+    _corvane_batch_moc(sources ${name} ${CORVANE_LIBRARY_BATCH})
+  endif()
   if(ARG_SHARED)
     add_library(${name} SHARED ${sources})
   else()
@@ -118,7 +152,7 @@ function(corvane_library name)
   set_target_properties(${name} PROPERTIES CORVANE_PCH ON)
   if(CORVANE_UNITY_LIBRARIES)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-                                             UNITY_BUILD_BATCH_SIZE ${CORVANE_LIBRARY_BATCH})
+                                             UNITY_BUILD_BATCH_SIZE ${sources_batch})
     # A coroutine of one file whose frame holds a type of another file's anonymous namespace is
     # what the batch means, not a type leaking out of a header.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -160,6 +194,10 @@ function(corvane_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS" "DEPS;LABELS" ${ARGN})
   corvane_glob(sources ${CMAKE_CURRENT_SOURCE_DIR})
   _corvane_placeholder(sources ${name})
+  set(sources_batch ${CORVANE_TEST_BATCH})
+  if(CORVANE_UNITY_TESTS)
+    _corvane_batch_moc(sources ${name} ${CORVANE_TEST_BATCH})
+  endif()
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${CORVANE_WARNINGS} ${CORVANE_TEST_FLAGS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
@@ -167,7 +205,7 @@ function(corvane_test name)
   set_target_properties(${name} PROPERTIES CORVANE_PCH TEST)
   if(CORVANE_UNITY_TESTS)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-                                             UNITY_BUILD_BATCH_SIZE ${CORVANE_TEST_BATCH})
+                                             UNITY_BUILD_BATCH_SIZE ${sources_batch})
     # A batch includes its files, and GCC then takes a fixture of an anonymous namespace under a
     # TEST_F for a header's type with internal linkage; in a test file that is what was meant.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

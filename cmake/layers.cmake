@@ -21,6 +21,9 @@
 
 set(CORVANE_LAYERS base model frame infra domain present ui app test)
 
+# scripts/test.sh checks the whole tree's includes in one run before it builds and turns this off.
+option(CORVANE_BUILD_INCLUDE_CHECK "Check each target's includes as part of the build" ON)
+
 # The include check runs once per target in the build: it calls the interpreter itself rather than a
 # launcher in front of it (pyenv's shim takes ten times as long to start), without site packages.
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
@@ -346,6 +349,10 @@ function(corvane_check_layers)
   set(targets_json ${CMAKE_BINARY_DIR}/corvane_targets.json)
   # Written only when it changes: every target's include check depends on it.
   file(CONFIGURE OUTPUT ${targets_json} CONTENT "{\n${body}\n}\n" @ONLY)
+
+  if(NOT CORVANE_BUILD_INCLUDE_CHECK)
+    return()
+  endif()
 
   # The include check as part of the build. A target's check reads only the target's own files, so
   # it depends on those, on the list of targets (links, include folders and the owner of each

@@ -8,7 +8,10 @@
 # hit the cache; the host's compiled header is itself cached, so a fresh clone gets the same file and
 # its users hit too.
 
-option(CORVANE_PCH "Precompile the heaviest common headers" ON)
+# Off: GCC loads the compiled header (160 MB, 190 MB with GoogleTest) more slowly than it parses
+# what a file needs of those headers. Measured file by file, a file or a test batch took 1.6 to 2.8
+# times the CPU time with it (a sync source 44 s against 28, a test batch 40 s against 14).
+option(CORVANE_PCH "Precompile the heaviest common headers" OFF)
 
 set(CORVANE_PCH_HEADERS
   <QByteArray> <QDateTime> <QHash> <QList> <QMap> <QObject> <QPointer> <QString> <QStringList>

@@ -237,3 +237,7 @@ const QList<int> &WriteSettingResource::bottomSpace()
 {
     return horizontalSpace();
 }
+
+#undef WRITE_SETTING_BOOL
+#undef WRITE_SETTING_INT
+#undef WRITE_SETTING_NUMBER

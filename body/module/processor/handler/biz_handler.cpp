@@ -17,7 +17,6 @@
 
 namespace {
 
-using Calls = BizCalls;
 using SyncApiHook = std::function<QCoro::Task<TaskValue>(QString call, TaskValue param)>;
 
 SqliteDatabase &currentDatabase()
@@ -39,43 +38,43 @@ BizHandler::BizHandler(Services services)
     , _services(std::move(services))
 {
     LocalValueStorage *store = _services.store.get();
-    on<Calls::GetUid>([store] { return std::int64_t(store->optInt(setting_keys::masterUid(), 0)); });
-    on<Calls::GetAuthor>([] { return Master::author(); });
-    on<Calls::GetBookIdName>([](std::int64_t bookId) -> std::optional<BookIdName> {
+    on<BizCalls::GetUid>([store] { return std::int64_t(store->optInt(setting_keys::masterUid(), 0)); });
+    on<BizCalls::GetAuthor>([] { return Master::author(); });
+    on<BizCalls::GetBookIdName>([](std::int64_t bookId) -> std::optional<BookIdName> {
         const std::optional<BookPo> book = BookDao(currentDatabase()).getBookIdNameByBookId(bookId);
         if (!book)
             return std::nullopt;
         return BookIdName {book->id, book->name};
     });
-    on<Calls::ListVolumeIdName>([](std::int64_t bookId) {
+    on<BizCalls::ListVolumeIdName>([](std::int64_t bookId) {
         QList<BookIdName> volumes;
         for (const BookVolumePo &volume : VolumeDao(currentDatabase()).listVolumeIdNameByBookId(bookId))
             volumes.append({volume.id, volume.name});
         return volumes;
     });
-    on<Calls::ListChapterTexts>([](std::int64_t bookId) {
+    on<BizCalls::ListChapterTexts>([](std::int64_t bookId) {
         QList<ChapterFullText> chapters;
         for (const BookChapterPo &chapter :
             ChapterDao(currentDatabase()).listChapterIdVolumeIdTitleContentByBookId(bookId))
             chapters.append({chapter.id, chapter.volumeId, chapter.title, chapter.content});
         return chapters;
     });
-    on<Calls::ListChapterPlaces>([](std::int64_t bookId) {
+    on<BizCalls::ListChapterPlaces>([](std::int64_t bookId) {
         QList<ChapterPlace> chapters;
         for (const BookChapterPo &chapter :
             ChapterDao(currentDatabase()).listChapterIdVolumeIdByBookId(bookId))
             chapters.append({chapter.id, chapter.volumeId});
         return chapters;
     });
-    on<Calls::ListChapterBodies>([](const QList<std::int64_t> &ids) {
+    on<BizCalls::ListChapterBodies>([](const QList<std::int64_t> &ids) {
         QList<ChapterBody> chapters;
         for (const ChapterBodyVo &chapter : ChapterDao(currentDatabase()).listBodyByChapterIds(ids))
             chapters.append({chapter.id, chapter.title, chapter.content});
         return chapters;
     });
-    on<Calls::GetBookPlaceMaxSort>(
+    on<BizCalls::GetBookPlaceMaxSort>(
         [] { return std::int64_t(BookGroupDao(currentDatabase()).queryMaxSortByBookshelf().value_or(0)); });
-    on<Calls::ListElement>([] {
+    on<BizCalls::ListElement>([] {
         QList<ElementName> rows;
         for (const QVariantMap &row : ElementDao(currentDatabase()).listElement()) {
             rows.append({row.value(QStringLiteral("id")).toLongLong(),
@@ -88,19 +87,19 @@ BizHandler::BizHandler(Services services)
 
     // "running" and "discard" take nothing; the others their parameter object.
     const SyncApiHook syncApi = _services.syncApi.function();
-    on<Calls::SyncToken>([syncApi](TaskValue param) {
+    on<BizCalls::SyncToken>([syncApi](TaskValue param) {
         return callSyncApi(syncApi, QStringLiteral("token"), std::move(param));
     });
-    on<Calls::SyncCheckout>([syncApi](TaskValue param) {
+    on<BizCalls::SyncCheckout>([syncApi](TaskValue param) {
         return callSyncApi(syncApi, QStringLiteral("checkout"), std::move(param));
     });
-    on<Calls::SyncRunning>([syncApi] { return callSyncApi(syncApi, QStringLiteral("running"), nullptr); });
-    on<Calls::SyncCommit>([syncApi](TaskValue param) {
+    on<BizCalls::SyncRunning>([syncApi] { return callSyncApi(syncApi, QStringLiteral("running"), nullptr); });
+    on<BizCalls::SyncCommit>([syncApi](TaskValue param) {
         return callSyncApi(syncApi, QStringLiteral("commit"), std::move(param));
     });
-    on<Calls::SyncDiscard>([syncApi] { return callSyncApi(syncApi, QStringLiteral("discard"), nullptr); });
+    on<BizCalls::SyncDiscard>([syncApi] { return callSyncApi(syncApi, QStringLiteral("discard"), nullptr); });
     std::function<bool()> connected = _services.isSyncConnected.function();
-    on<Calls::IsSyncConnected>([connected] { return connected ? connected() : false; });
+    on<BizCalls::IsSyncConnected>([connected] { return connected ? connected() : false; });
 
     FrameBizFunctions::registerOn(calls(), *_services.network);
 }

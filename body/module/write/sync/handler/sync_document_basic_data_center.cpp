@@ -14,8 +14,6 @@ namespace message = document_message;
 
 namespace {
 
-using Calls = WriterDocumentBasicDaoCalls;
-
 // A sync state the settings file did not take fails the sync, which then runs again; the values stay
 // in memory as they match what the file already holds for the keys written before.
 void requireStored(bool stored, const char *what, std::int64_t uid)
@@ -56,7 +54,7 @@ QCoro::Task<> SyncDocumentBasicDataCenter::createDocuments(
     ColumnMapRows maps;
     for (const DocumentSpecialClient &document : documents)
         maps.rows.push_back(insertMap(document));
-    auto pending = callUi<Calls::CreateDocuments>(uid, std::move(maps));
+    auto pending = callUi<WriterDocumentBasicDaoCalls::CreateDocuments>(uid, std::move(maps));
     const QList<std::optional<std::int64_t>> ids = co_await std::move(pending);
     if (ids.size() != documents.size())
         throw AppException(QStringLiteral("新建文档的结果数目不一致"));
@@ -69,7 +67,8 @@ QCoro::Task<> SyncDocumentBasicDataCenter::createDocuments(
 
 QCoro::Task<> SyncDocumentBasicDataCenter::modifyDocuments(std::int64_t uid, QList<DocumentClient> documents)
 {
-    return callUi<Calls::ModifyDocuments>(uid, ColumnMapRows {message::fromList(documents, updateMap), {}});
+    return callUi<WriterDocumentBasicDaoCalls::ModifyDocuments>(
+        uid, ColumnMapRows {message::fromList(documents, updateMap), {}});
 }
 
 QCoro::Task<> SyncDocumentBasicDataCenter::modifyPidDocuments(
@@ -78,7 +77,8 @@ QCoro::Task<> SyncDocumentBasicDataCenter::modifyPidDocuments(
     const auto pidMap = [](const DocumentClient &document) {
         return Json {{"id", document.id}, {"pid", document.pid ? Json(*document.pid) : Json(nullptr)}};
     };
-    return callUi<Calls::ModifyDocuments>(uid, ColumnMapRows {message::fromList(documents, pidMap), {}});
+    return callUi<WriterDocumentBasicDaoCalls::ModifyDocuments>(
+        uid, ColumnMapRows {message::fromList(documents, pidMap), {}});
 }
 
 QCoro::Task<> SyncDocumentBasicDataCenter::deleteDocuments(std::int64_t uid, QList<DocumentClient> documents)
@@ -86,74 +86,74 @@ QCoro::Task<> SyncDocumentBasicDataCenter::deleteDocuments(std::int64_t uid, QLi
     QList<std::int64_t> ids;
     for (const DocumentClient &document : documents)
         ids.append(document.id);
-    return callUi<Calls::DeleteDocuments>(uid, std::move(ids));
+    return callUi<WriterDocumentBasicDaoCalls::DeleteDocuments>(uid, std::move(ids));
 }
 
 QCoro::Task<std::int64_t> SyncDocumentBasicDataCenter::countDocument(std::int64_t uid, int type)
 {
-    return callUi<Calls::CountDocument>(uid, type);
+    return callUi<WriterDocumentBasicDaoCalls::CountDocument>(uid, type);
 }
 
 QCoro::Task<QList<DocumentClient>> SyncDocumentBasicDataCenter::queryById(
     std::int64_t uid, QList<std::int64_t> ids)
 {
-    return callUi<Calls::QueryById>(uid, std::move(ids));
+    return callUi<WriterDocumentBasicDaoCalls::QueryById>(uid, std::move(ids));
 }
 
 QCoro::Task<QList<DocumentId>> SyncDocumentBasicDataCenter::queryIdById(
     std::int64_t uid, QList<std::int64_t> ids)
 {
-    return callUi<Calls::QueryIdById>(uid, std::move(ids));
+    return callUi<WriterDocumentBasicDaoCalls::QueryIdById>(uid, std::move(ids));
 }
 
 QCoro::Task<QList<DocumentClient>> SyncDocumentBasicDataCenter::queryByCid(std::int64_t uid, QStringList cids)
 {
-    return callUi<Calls::QueryByCid>(uid, std::move(cids));
+    return callUi<WriterDocumentBasicDaoCalls::QueryByCid>(uid, std::move(cids));
 }
 
 QCoro::Task<QList<DocumentId>> SyncDocumentBasicDataCenter::queryIdByCid(std::int64_t uid, QStringList cids)
 {
-    return callUi<Calls::QueryIdByCid>(uid, std::move(cids));
+    return callUi<WriterDocumentBasicDaoCalls::QueryIdByCid>(uid, std::move(cids));
 }
 
 QCoro::Task<QList<DocumentClient>> SyncDocumentBasicDataCenter::queryByUnDeleted(std::int64_t uid, int page)
 {
-    return callUi<Calls::QueryByUnDeleted>(uid, PageNumber {page}, pageLength());
+    return callUi<WriterDocumentBasicDaoCalls::QueryByUnDeleted>(uid, PageNumber {page}, pageLength());
 }
 
 QCoro::Task<QList<DocumentClient>> SyncDocumentBasicDataCenter::queryWaitUpload(std::int64_t uid, int page)
 {
-    return callUi<Calls::QueryWaitUpload>(uid, PageNumber {page}, pageLength());
+    return callUi<WriterDocumentBasicDaoCalls::QueryWaitUpload>(uid, PageNumber {page}, pageLength());
 }
 
 QCoro::Task<QList<DocumentClient>> SyncDocumentBasicDataCenter::queryInCompress(std::int64_t uid, int page)
 {
-    return callUi<Calls::QueryInCompress>(uid, PageNumber {page}, pageLength());
+    return callUi<WriterDocumentBasicDaoCalls::QueryInCompress>(uid, PageNumber {page}, pageLength());
 }
 
 QCoro::Task<QList<DocumentClient>> SyncDocumentBasicDataCenter::queryDocumentConflicted(std::int64_t uid)
 {
-    return callUi<Calls::QueryDocumentConflicted>(uid);
+    return callUi<WriterDocumentBasicDaoCalls::QueryDocumentConflicted>(uid);
 }
 
 QCoro::Task<bool> SyncDocumentBasicDataCenter::queryHasConflicted(std::int64_t uid)
 {
-    return callUi<Calls::QueryHasConflicted>(uid);
+    return callUi<WriterDocumentBasicDaoCalls::QueryHasConflicted>(uid);
 }
 
 QCoro::Task<bool> SyncDocumentBasicDataCenter::queryIsSynced(std::int64_t uid)
 {
-    return callUi<Calls::QueryIsSynced>(uid);
+    return callUi<WriterDocumentBasicDaoCalls::QueryIsSynced>(uid);
 }
 
 QCoro::Task<bool> SyncDocumentBasicDataCenter::queryIsNeedUpload(std::int64_t uid)
 {
-    return callUi<Calls::QueryIsNeedUpload>(uid);
+    return callUi<WriterDocumentBasicDaoCalls::QueryIsNeedUpload>(uid);
 }
 
 QCoro::Task<QList<std::int64_t>> SyncDocumentBasicDataCenter::queryInCleanUnEntity(std::int64_t uid)
 {
-    return callUi<Calls::QueryInCleanUnEntity>(uid);
+    return callUi<WriterDocumentBasicDaoCalls::QueryInCleanUnEntity>(uid);
 }
 
 QCoro::Task<std::int64_t> SyncDocumentBasicDataCenter::getSequence(std::int64_t uid)
