@@ -169,7 +169,7 @@ endfunction()
 set(CORVANE_TEST_FLAGS -O0)
 
 # Test sources are compiled in batches of a few files each (one translation unit per batch), so the
-# headers they share beyond the precompiled ones are read once a batch. Names a test file keeps to
+# headers they share are read once a batch. Names a test file keeps to
 # itself (anonymous-namespace helpers, fixtures) must differ from those of the other files of its
 # binary; a file that cannot be batched sets SKIP_UNITY_BUILD_INCLUSION on itself.
 option(CORVANE_UNITY_TESTS "Compile the test sources in batches" ON)

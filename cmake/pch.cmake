@@ -1,4 +1,4 @@
-# Precompiled headers: the heaviest headers almost every file includes (Qt's core classes, QCoro's
+# Precompiled headers (off by default, below): the heaviest headers almost every file includes (Qt's core classes, QCoro's
 # task, nlohmann-json) are compiled once, in corvane_pch, and every library and test of ours that
 # sees Qt and QCoro reuses that one file. A target may define more than the host does (QT_WIDGETS_LIB,
 # -fPIE), never less; the compiler refuses a file that does not fit (-Winvalid-pch, an error here),

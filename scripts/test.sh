@@ -22,11 +22,11 @@ if [ $sanitize -eq 1 ]; then
   export ASAN_OPTIONS="intercept_strstr=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 else
   # Line tables only: backtraces keep their file and line, and the build is a third faster and
-  # a third the size. Unoptimised: the tests check behaviour, and GCC compiles a third faster without
-  # its optimiser (a cold run on a two-core machine has to stay well under 45 minutes).
+  # a third the size. The libraries stay optimised (GCC gives some warnings only when optimising);
+  # the test sources are compiled unoptimised (cmake/corvane.cmake).
   # The benchmarks are built beside the tests, unoptimised, so that none can rot; CI never runs them.
   dir="${BUILD_DIR:-$root/build/test}" type=RelWithDebInfo
-  options=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -g1 -DNDEBUG" -DCORVANE_TEST_EACH=OFF
+  options=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCORVANE_TEST_EACH=OFF
     -DCORVANE_BENCH=ON -DCORVANE_BENCH_CHECK=ON)
 fi
 
