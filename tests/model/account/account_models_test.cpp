@@ -10,6 +10,7 @@
 #include "module/account/master_api_account.h"
 #include "page/base_view_model.h"
 #include "page/view_model_host.h"
+#include "testkit/account/account_fixture.h"
 #include "testkit/app_service/fake_app_service.h"
 #include "testkit/clock/manual_scheduler.h"
 #include "testkit/services/inert_hooks.h"
@@ -22,26 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A screen whose waiting dialog opens at once and whose failures are failure toasts.
-class ModelScreen : public ViewModelHost
-{
-public:
-    bool isMounted() const override { return true; }
-    void rebuild() override { }
-    QCoro::Task<bool> showWaiting(QString) override
-    {
-        ++shown;
-        co_return true;
-    }
-    void hideWaiting() override { ++hidden; }
-    void handleError(const QString &text) override { Toasts::showFail(text); }
-    void back(const QVariant &) override { }
-    QVariant pageData() const override { return {}; }
-
-    int shown = 0;
-    int hidden = 0;
-};
 
 // The four account models on a client of their own (the injected one), over the real account state.
 class AccountModelsTest : public ServicesTest
@@ -116,7 +97,7 @@ protected:
     ThirdAppModel *thirdModel = nullptr;
     DeviceManageModel *deviceModel = nullptr;
     std::unique_ptr<ModelsVm> vm;
-    ModelScreen screen;
+    ScreenHost screen;
     QObject toastContext;
     QStringList fails;
     QStringList infos;
@@ -137,8 +118,8 @@ TEST_F(AccountModelsTest, LoginThirdTellsAnUnboundIdentityApartWithoutAToast)
     service.ok("/oauth/login", FakeAppService::loginData(61, std::string(60, 'W'), "微信"));
     EXPECT_EQ(waitFor(loginModel->loginThird(6, QStringLiteral("UNION-W"))), LoginModel::thirdSignedIn);
     EXPECT_EQ(Master::uid(), 61);
-    EXPECT_EQ(screen.shown, 3);
-    EXPECT_EQ(screen.hidden, 3);
+    EXPECT_EQ(screen.waitingShown, 3);
+    EXPECT_EQ(screen.waitingHidden, 3);
 }
 
 TEST_F(AccountModelsTest, ASignInWhoseAccountSwitchFailsShowsItAndAnswersFalse)
@@ -271,7 +252,7 @@ TEST_F(AccountModelsTest, AnAnswerThatNeverComesFailsAfterTheLimit)
     clock.advance(AppCallModel::answerLimitMs);
     EXPECT_FALSE(waitFor(std::move(sending)));
     EXPECT_EQ(fails, QStringList {QStringLiteral("响应超时，请检查您的网络设置")});
-    EXPECT_EQ(screen.hidden, 1);
+    EXPECT_EQ(screen.waitingHidden, 1);
 }
 
 TEST_F(AccountModelsTest, WithoutTheProgramsClientTheCallFailsAsAToast)

@@ -10,6 +10,7 @@
 #include "module/notice/notice_center.h"
 #include "page/base_view_model.h"
 #include "page/view_model_host.h"
+#include "testkit/account/account_fixture.h"
 #include "testkit/app_service/fake_app_service.h"
 #include "testkit/case_name.h"
 #include "testkit/clock/manual_scheduler.h"
@@ -22,35 +23,7 @@
 
 #include <gtest/gtest.h>
 
-// Failures name texts as texts.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList &texts, std::ostream *out)
-{
-    *out << '[' << texts.join(QStringLiteral(", ")).toStdString() << ']';
-}
-
 namespace {
-
-class CentreScreen : public ViewModelHost
-{
-public:
-    bool isMounted() const override { return true; }
-    void rebuild() override { }
-    QCoro::Task<bool> showWaiting(QString) override
-    {
-        ++shown;
-        co_return true;
-    }
-    void hideWaiting() override { }
-    void handleError(const QString &text) override { Toasts::showFail(text); }
-    void back(const QVariant &) override { }
-    QVariant pageData() const override { return {}; }
-
-    int shown = 0;
-};
 
 class CentreVm : public BaseViewModel
 {
@@ -133,7 +106,7 @@ protected:
     NoticeManageModel *notices = nullptr;
     TaskModel *tasks = nullptr;
     std::unique_ptr<CentreVm> vm;
-    CentreScreen screen;
+    ScreenHost screen;
     QObject toastContext;
     QStringList fails;
 };
@@ -151,7 +124,7 @@ TEST_F(UserCentreModelsTest, AnExchangeAnswersTheNewBalanceOnlyWhenTheAnswerHasO
     service.fail("/primary/prop/exchange", 1401, "灵石不足");
     EXPECT_EQ(waitFor(goods->exchangeGoods(QStringLiteral("CloudSize"), 1)), std::nullopt);
     EXPECT_EQ(fails, QStringList {QStringLiteral("灵石不足")});
-    EXPECT_EQ(screen.shown, 3);
+    EXPECT_EQ(screen.waitingShown, 3);
 }
 
 TEST_F(UserCentreModelsTest, AFailedHelpSectionIsAnEmptyListAfterItsToast)
@@ -172,7 +145,7 @@ TEST_F(UserCentreModelsTest, NoticeKindsTravelInListOrderAndAFetchClearsTheUnrea
     EXPECT_EQ(service.body("/primary/notice/list"), (Json {{"page", 2}, {"type", "spelling;system"}}));
     EXPECT_EQ(NoticeCenter::instance().count(), 0);
     // No waiting dialog for the list.
-    EXPECT_EQ(screen.shown, 0);
+    EXPECT_EQ(screen.waitingShown, 0);
 
     EXPECT_EQ(NoticeManageModel::kindText({}), QString());
     EXPECT_EQ(NoticeManageModel::kindText({NoticeType::activity}), QStringLiteral("activity"));
