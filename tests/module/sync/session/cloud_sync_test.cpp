@@ -6,7 +6,9 @@
 #include "tool/tasks/detach_logged.h"
 
 #include <QCoroFuture>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPromise>
 
 #include <atomic>
@@ -466,6 +468,32 @@ TEST_P(CommitAnswerLostTest, ADocumentOfAnInstantPackageDeletedAfterwardsStaysDe
 
     call(QStringLiteral("deleteDocument"), TaskValue::array({dropped.id}));
     expectDeletedOnBothDevices(kept, dropped);
+}
+
+// A pending mark the settings file did not take stops its package, and is not taken for stored
+// afterwards: the next instant package writes it again before it goes out.
+TEST_P(CommitAnswerLostTest, AMarkTheSettingsFileRefusedIsWrittenAgainBeforeTheNextInstantPackage)
+{
+    chapter(QStringLiteral("序章"), QStringLiteral("开篇"));
+    ASSERT_EQ(sync(), "");
+    chapter(QStringLiteral("第一章"), QStringLiteral("留下"));
+    const QString settings = store.filePath();
+    ASSERT_TRUE(QFile::remove(settings));
+    ASSERT_TRUE(QDir().mkpath(settings));
+    EXPECT_EQ(sync(true), "同步状态保存失败，本次不上传");
+    EXPECT_EQ(service.instantTaken(), 0);
+    ASSERT_TRUE(QDir(settings).removeRecursively());
+
+    loseInstantAnswer = true;
+    const QString failure = sync(true);
+    ASSERT_EQ(service.instantTaken(), 1);
+    if (GetParam().killed)
+        restartDevice();
+    else
+        EXPECT_EQ(failure, "网络连接已断开");
+    LocalValueStorage onDisk;
+    waitFor(onDisk.preInit(QFileInfo(settings).absolutePath()));
+    EXPECT_EQ(onDisk.getInt(QStringLiteral("pendingCommit:%1").arg(uid)), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CommitAnswerLostTest,
