@@ -32,7 +32,8 @@ bool WaitingPackage::waitsForRepair(const DocumentClient &record, const QString 
     return false;
 }
 
-QCoro::Task<> WaitingPackage::encode(int startKind, std::optional<qint64> sizeLimit)
+QCoro::Task<> WaitingPackage::encode(
+    int startKind, std::optional<qint64> sizeLimit, std::function<void()> starting)
 {
     const OperateContext context = _client.context();
     const QString diffPath = _client.resourceManager().docDiffPath();
@@ -62,6 +63,8 @@ QCoro::Task<> WaitingPackage::encode(int startKind, std::optional<qint64> sizeLi
             continue;
         }
         if (!_encoder) {
+            if (starting)
+                starting();
             _client.emitUploadStart(startKind);
             const QString path = _client.resourceManager().makeDatFile(QString::number(_sequence));
             QFile::remove(path);
