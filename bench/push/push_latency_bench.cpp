@@ -2,8 +2,9 @@
 // sync (the typing level's 64 s wait is skipped, as the editor's "sync now" does); device B, a second
 // process of this program with its own folders, worker and push link, shows the new text. Both talk
 // through a real mosquitto broker on the loopback and the loopback sync service; the service's side of
-// the broker answers every instant request. 1,000 edits; p50 and p99, beside the baseline of one bare
-// broker hop (publish on one link, arrival on another) of a payload of the same size.
+// the broker answers every instant request on a thread of its own (a real service is another
+// process: its work is not charged to A's UI thread). 1,000 edits; p50 and p99, beside the baseline
+// of one bare broker hop (publish on one link, arrival on another) of a payload of the same size.
 //
 // Run: bench_push_latency [edits]. The second process is this binary with "--follower".
 #include "bench/bench_account.h"
@@ -41,6 +42,7 @@
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -49,6 +51,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -189,6 +192,71 @@ private:
     std::unique_ptr<Messager> _link;
 };
 
+// The sync service's side of the broker: its link and its answerer live on a thread with a loop of
+// their own, as in a process of their own.
+class ServiceSide
+{
+public:
+    ServiceSide(const BenchBroker &broker, FakeSyncService &service)
+    {
+        _thread.start();
+        _home.moveToThread(&_thread);
+        onThread([&] {
+            _link = broker.link(uid, QStringLiteral("sync-service"));
+            _responder = std::make_shared<InstantResponder>(uid, service);
+            _responder->onRequest = [this] {
+                std::lock_guard lock(_mutex);
+                _heard.push_back(steadyNanos());
+            };
+            _link->subscribe(_responder);
+            detachLogged(_link->connect(), QStringLiteral("ServiceSide.connect"));
+        });
+    }
+
+    ~ServiceSide()
+    {
+        onThread([this] {
+            _link->destroy();
+            _responder.reset();
+            _link.reset();
+        });
+        _thread.quit();
+        _thread.wait();
+    }
+
+    bool subscribed()
+    {
+        bool subscribed = false;
+        onThread([&] { subscribed = _responder->isSubscribed(); });
+        return subscribed;
+    }
+
+    // How many instant requests arrived, and when the given one did (steady clock, nanoseconds).
+    std::size_t heard() const
+    {
+        std::lock_guard lock(_mutex);
+        return _heard.size();
+    }
+    qint64 heardAt(std::size_t index) const
+    {
+        std::lock_guard lock(_mutex);
+        return _heard.at(index);
+    }
+
+private:
+    void onThread(const std::function<void()> &work)
+    {
+        QMetaObject::invokeMethod(&_home, work, Qt::BlockingQueuedConnection);
+    }
+
+    QThread _thread;
+    QObject _home;
+    std::shared_ptr<MessageClient> _link;
+    std::shared_ptr<InstantResponder> _responder;
+    mutable std::mutex _mutex;
+    std::vector<qint64> _heard;
+};
+
 QString edited(int n)
 {
     return QStringLiteral("　　雪落在长街上，第%1稿。#%1").arg(n);
@@ -259,13 +327,10 @@ int main(int argc, char **argv)
     FakeSyncService service(cos);
     cos.expireCredential();
 
-    auto serviceClient = broker.link(uid, QStringLiteral("sync-service"));
-    auto responder = std::make_shared<InstantResponder>(uid, service);
-    serviceClient->subscribe(responder);
-    QCoro::waitFor(serviceClient->connect());
+    ServiceSide serviceSide(broker, service);
 
     Device a(broker.port(), broker.password(), QString::fromStdString(service.base()));
-    if (!a.linked() || !runUntil([&] { return responder->isSubscribed(); })) {
+    if (!a.linked() || !runUntil([&] { return serviceSide.subscribed(); })) {
         std::fprintf(stderr, "no push link\n");
         return 1;
     }
@@ -332,7 +397,7 @@ int main(int argc, char **argv)
         edit.wordCount = edit.content->size();
         edit.updatedAt = QDateTime::currentMSecsSinceEpoch();
         const qint64 start = steadyNanos();
-        const size_t heardBefore = responder->heard.size();
+        const std::size_t heardBefore = serviceSide.heard();
         chapter = QCoro::waitFor(chapters.modifyChapter(chapter, edit));
         QCoro::waitFor(syncManager().sync(false));
         if (!runUntil([&] { return seen.count(n) > 0; }, 10000)) {
@@ -343,11 +408,11 @@ int main(int argc, char **argv)
         }
         if (n > warmUp) {
             latencies.push_back(seen[n] - start);
-            parts.push_back({n, seen[n] - start,
-                responder->heard.size() > heardBefore ? responder->heard[heardBefore] - start : -1,
+            const qint64 heard = serviceSide.heard() > heardBefore ? serviceSide.heardAt(heardBefore) : 0;
+            parts.push_back({n, seen[n] - start, heard ? heard - start : -1,
                 answered[n] > start ? seen[n] - answered[n] : -1, service.received("/sync/checkout").size()});
-            if (responder->heard.size() > heardBefore)
-                toService.push_back(responder->heard[heardBefore] - start);
+            if (heard)
+                toService.push_back(heard - start);
             if (answered[n] > start)
                 onB.push_back(seen[n] - answered[n]);
         }
@@ -391,7 +456,6 @@ int main(int argc, char **argv)
     std::printf("baseline, one broker hop of %lld bytes, %zu of %d arrived: p50 %.2f ms, p99 %.2f ms\n",
         static_cast<long long>(hopBytes), hops.size(), edits, hop.p50 / 1000.0, hop.p99 / 1000.0);
 
-    serviceClient->destroy();
     a.finish();
     return lost == 0 ? 0 : 1;
 }

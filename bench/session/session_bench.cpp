@@ -7,8 +7,9 @@
 // part of it. Baseline: the engine's modifyDocument alone with the same content, word count and
 // time, sent straight over the bridge. The two run in alternating blocks of 50 so that both meet
 // the same load of the machine; prints p50 and p99 of 1,000 keystrokes of each, how long the
-// write-ahead log grew while its checkpoints ran beside the saves, and how many commits' log reached
-// the disk beside them. Goal: the session's p99 under 5 ms.
+// write-ahead log grew while its checkpoints ran beside the saves, how many commits' log reached
+// the disk beside them, and what the slowest keystrokes were made of (CPU time against waiting).
+// Goal: the session's p99 under 5 ms.
 #include "bench/bench_figures.h"
 #include "bench/bench_worker.h"
 #include "data/database/box/dataset.h"
@@ -40,6 +41,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 #include <vector>
 
 namespace message = document_message;
@@ -74,6 +76,33 @@ struct Typing
     }
 };
 
+// What one keystroke's save cost the process beside its wall time: the CPU time of all its threads
+// and how often a thread of it was switched out, by the scheduler (its slice was up) or by itself
+// (it waited: for another thread, a lock or the disk).
+struct KeyCost
+{
+    qint64 wall = 0;
+    qint64 cpu = 0;
+    long preempted = 0;
+    long waited = 0;
+};
+
+rusage processUsage()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage;
+}
+
+qint64 cpuNanos(const rusage &usage)
+{
+    const auto nanos
+        = [](const timeval &t) { return qint64(t.tv_sec) * 1000000000 + qint64(t.tv_usec) * 1000; };
+    return nanos(usage.ru_utime) + nanos(usage.ru_stime);
+}
+
+std::vector<KeyCost> keyCosts;
+
 QCoro::Task<std::vector<qint64>> sessionRounds(ChapterSession &session, Typing &typing, int count)
 {
     std::vector<qint64> nanos;
@@ -85,12 +114,40 @@ QCoro::Task<std::vector<qint64>> sessionRounds(ChapterSession &session, Typing &
         update.content = typing.text;
         update.words = int(typing.text.size());
         update.cursor = typing.caret;
+        const rusage before = processUsage();
         clock.start();
         auto saving = session.onArticleUpdate(std::move(update));
         co_await std::move(saving);
-        nanos.push_back(clock.nsecsElapsed());
+        const qint64 wall = clock.nsecsElapsed();
+        const rusage after = processUsage();
+        nanos.push_back(wall);
+        keyCosts.push_back({wall, cpuNanos(after) - cpuNanos(before), after.ru_nivcsw - before.ru_nivcsw,
+            after.ru_nvcsw - before.ru_nvcsw});
     }
     co_return nanos;
+}
+
+// The slowest 1 % of the session's keystrokes beside the median one: wall and CPU time, switches.
+void reportSlowest(std::vector<KeyCost> costs)
+{
+    if (costs.empty())
+        return;
+    std::sort(costs.begin(), costs.end(), [](const KeyCost &a, const KeyCost &b) { return a.wall > b.wall; });
+    const std::size_t slow = std::max<std::size_t>(1, costs.size() / 100);
+    KeyCost sum;
+    for (std::size_t i = 0; i < slow; ++i) {
+        sum.wall += costs[i].wall;
+        sum.cpu += costs[i].cpu;
+        sum.preempted += costs[i].preempted;
+        sum.waited += costs[i].waited;
+    }
+    const KeyCost &median = costs[costs.size() / 2];
+    const auto ms = [](qint64 nanos) { return nanos / 1e6; };
+    std::printf("keystrokes, the slowest %zu on average: wall %.2f ms, CPU of the process %.2f ms, "
+                "%.1f switches by the scheduler, %.1f waits; the median one: wall %.2f, CPU %.2f ms, "
+                "%ld and %ld\n",
+        slow, ms(sum.wall) / double(slow), ms(sum.cpu) / double(slow), double(sum.preempted) / double(slow),
+        double(sum.waited) / double(slow), ms(median.wall), ms(median.cpu), median.preempted, median.waited);
 }
 
 TaskValue attr(const AttrMarkPtr &mark, const QVariant &value)
@@ -182,6 +239,7 @@ int main(int argc, char **argv)
     Typing engineTyping {base};
     QCoro::waitFor(sessionRounds(*session, sessionTyping, warmUp));
     QCoro::waitFor(engineRounds(process, other, engineTyping, warmUp));
+    keyCosts.clear();
     std::vector<qint64> sessionTimes;
     std::vector<qint64> engineTimes;
     for (int done = 0; done < rounds; done += block) {
@@ -224,6 +282,7 @@ int main(int argc, char **argv)
     worker.finish();
     report("modifyDocument alone (baseline)", engineTimes);
     report("keystroke: session -> manager -> engine -> saved row", sessionTimes);
+    reportSlowest(keyCosts);
     std::printf("session p99: %.2f ms (goal: under 5 ms)\n", percentiles(sessionTimes).p99 / 1000.0);
     return 0;
 }

@@ -65,6 +65,8 @@ void DocSyncClient::setUser(std::int64_t userId, std::optional<QString> deviceId
     _context = obtainOperateContext(userId, deviceId.value_or(_context.deviceId));
     _resourceManager.build(userId);
     ++_userGeneration;
+    _pendingMark.reset();
+    _pendingMarkStored = true;
     if (userId == 0) {
         _shutdown = true;
         return;
@@ -205,36 +207,65 @@ QCoro::Task<> DocSyncClient::changeSequence(
     co_await std::move(writing);
 }
 
-QCoro::Task<> DocSyncClient::holdPendingCommit(std::int64_t sequence)
+QCoro::Task<std::int64_t> DocSyncClient::pendingMark()
 {
+    if (_pendingMark)
+        co_return *_pendingMark;
+    const std::uint64_t generation = _userGeneration;
     auto reading = repository().getPendingCommit(_context);
     const std::int64_t held = co_await std::move(reading);
-    if (held >= sequence)
+    if (generation == _userGeneration)
+        _pendingMark = held;
+    co_return held;
+}
+
+QCoro::Task<> DocSyncClient::holdPendingCommit(std::int64_t sequence)
+{
+    auto reading = pendingMark();
+    const std::int64_t held = co_await std::move(reading);
+    // After a failed write the settings hold the mark in memory only: it is written again.
+    if (held >= sequence && _pendingMarkStored)
         co_return;
+    const std::uint64_t generation = _userGeneration;
+    _pendingMark.reset();
+    _pendingMarkStored = false;
     auto writing = repository().setPendingCommit(_context, sequence);
     co_await std::move(writing);
+    if (generation == _userGeneration) {
+        _pendingMark = sequence;
+        _pendingMarkStored = true;
+    }
 }
 
 QCoro::Task<> DocSyncClient::settlePendingCommit(std::int64_t reached)
 {
-    auto reading = repository().getPendingCommit(_context);
+    auto reading = pendingMark();
     const std::int64_t held = co_await std::move(reading);
     if (held == 0 || held > reached)
         co_return;
+    // A clear that fails is only logged: the stored mark is read again next time.
+    _pendingMark.reset();
     auto clearing = repository().setPendingCommit(_context, 0);
     co_await std::move(clearing);
 }
 
 QCoro::Task<> DocSyncClient::settleTaken(std::int64_t sequence, std::int64_t uploaded)
 {
-    auto readingHeld = repository().getPendingCommit(_context);
+    auto readingHeld = pendingMark();
     const std::int64_t held = co_await std::move(readingHeld);
     auto readingSize = repository().getCloudSize(_context);
     const std::int64_t size = co_await std::move(readingSize);
     _newSequence = sequence;
-    auto writing
-        = repository().settleCommit(_context, sequence, size + uploaded, held != 0 && held <= sequence);
+    const bool clear = held != 0 && held <= sequence;
+    const std::uint64_t generation = _userGeneration;
+    _pendingMark.reset();
+    auto writing = repository().settleCommit(_context, sequence, size + uploaded, clear);
     co_await std::move(writing);
+    // The settings were written whole: a mark kept only in memory is stored now too.
+    if (generation == _userGeneration) {
+        _pendingMark = clear ? 0 : held;
+        _pendingMarkStored = true;
+    }
 }
 
 QCoro::Task<std::int64_t> DocSyncClient::applyDatFile(std::int64_t localSequence, QString file,

@@ -175,6 +175,8 @@ public:
 
 private:
     QCoro::Task<> syncStick(bool instantPriority);
+    // The stored pending mark, read only when this client does not know it.
+    QCoro::Task<std::int64_t> pendingMark();
     QCoro::Task<> waitFor(std::chrono::milliseconds delay);
     void handleSyncFail(std::exception_ptr error);
     void forward(const std::function<void(DocumentEvent &)> &call);
@@ -205,4 +207,8 @@ private:
     std::shared_ptr<int> _alive;
     // Bumped by every setUser, so a late read for an earlier user is dropped.
     std::uint64_t _userGeneration = 0;
+    // The pending mark as this client last read or stored it; unknown for a new user and while (or
+    // after) a write of it is under way or failed. Not stored: the last write of it failed.
+    std::optional<std::int64_t> _pendingMark;
+    bool _pendingMarkStored = true;
 };

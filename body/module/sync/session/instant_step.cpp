@@ -8,6 +8,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 const QString sizeLimitText = QStringLiteral("sizeLimit");
@@ -60,67 +63,90 @@ QCoro::Task<int> InstantStep::offer(std::int64_t localSequence)
     if (KeptPackage::find(_client.resourceManager().docCommitPath()))
         co_return 1;
     WaitingPackage package(_client, next);
+    // Until the service's answer is seen here, the package may be taken (see UploadStep): the mark
+    // goes to the disk while the package is encoded, and the package leaves only once it is stored.
+    std::optional<QCoro::Task<>> holding;
     std::exception_ptr failure;
     try {
-        auto encoding = package.encode(kind, sizeLimit);
+        auto encoding
+            = package.encode(kind, sizeLimit, [&] { holding.emplace(_client.holdPendingCommit(next)); });
         co_await std::move(encoding);
-        if (package.stopped()) {
-            package.discard();
-            co_return -1;
-        }
-        // A document left out waits for its repair, which the checkout makes.
-        const int afterwards = package.heldBack() > 0 ? 1 : 0;
-        if (package.isEmpty())
-            co_return afterwards;
-        // Until the service's answer is seen here, the package may be taken (see UploadStep).
-        auto holding = _client.holdPendingCommit(next);
-        co_await std::move(holding);
-        package.finish();
-        // The delete region and the trailer come after the writer's check: the whole file counts.
-        if (package.fileSize() > sizeLimit)
-            throw AppException(sizeLimitText);
-        const std::int64_t size = package.size();
-        _client.emitUploadCommit(kind);
-        bool compress = false;
-        int refusal = 0;
-        try {
-            auto offering = _client.cloudHandler().handleInstant(
-                localSequence, _client.context().deviceId, size, package.fileSize(), package.filePath());
-            compress = co_await std::move(offering);
-        } catch (const InstantRefused &refused) {
-            refusal = refused.code();
-        }
-        // A refusal leaves the mark (it may answer our own late package); the checkout settles it.
-        if (refusal > 1)
-            DocSyncException::handlerError(refusal);
-        // The service holds another package for this sequence: the checkout fetches it first.
-        if (refusal != 0)
-            co_return 1;
-        if (_client.isShutdown()) {
-            // Taken by the service but not marked here: the checkout after the restart brings the
-            // package back as this device's own, the changes stay waiting, and the package stays
-            // pending until then.
-            package.discard();
-            co_return -1;
-        }
-        if (compress) {
-            auto marking = _client.setCompress(true);
-            co_await std::move(marking);
-        }
-        auto bookkeeping = package.commit();
-        co_await std::move(bookkeeping);
-        auto settling = _client.settleTaken(next, size);
-        co_await std::move(settling);
-        KeptPackage::drop(_client.resourceManager().docCommitPath(), next);
-        _client.emitUploadStop(kind);
-        co_return afterwards;
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (holding) {
+        try {
+            co_await std::move(*holding);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (!failure) {
+        try {
+            if (package.stopped()) {
+                package.discard();
+                co_return -1;
+            }
+            // A document left out waits for its repair, which the checkout makes.
+            const int afterwards = package.heldBack() > 0 ? 1 : 0;
+            if (package.isEmpty())
+                co_return afterwards;
+            auto sending = send(package, localSequence);
+            const int sent = co_await std::move(sending);
+            co_return sent < 0 ? sent : std::max(sent, afterwards);
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
     package.discard();
     if (givesWay(failure))
         co_return 1;
     std::rethrow_exception(failure);
+}
+
+QCoro::Task<int> InstantStep::send(WaitingPackage &package, std::int64_t localSequence)
+{
+    const std::int64_t next = localSequence + 1;
+    package.finish();
+    // The delete region and the trailer come after the writer's check: the whole file counts.
+    if (package.fileSize() > sizeLimit)
+        throw AppException(sizeLimitText);
+    const std::int64_t size = package.size();
+    _client.emitUploadCommit(kind);
+    bool compress = false;
+    int refusal = 0;
+    try {
+        auto offering = _client.cloudHandler().handleInstant(
+            localSequence, _client.context().deviceId, size, package.fileSize(), package.filePath());
+        compress = co_await std::move(offering);
+    } catch (const InstantRefused &refused) {
+        refusal = refused.code();
+    }
+    // A refusal leaves the mark (it may answer our own late package); the checkout settles it.
+    if (refusal > 1)
+        DocSyncException::handlerError(refusal);
+    // The service holds another package for this sequence: the checkout fetches it first.
+    if (refusal != 0)
+        co_return 1;
+    if (_client.isShutdown()) {
+        // Taken by the service but not marked here: the checkout after the restart brings the
+        // package back as this device's own, the changes stay waiting, and the package stays
+        // pending until then.
+        package.discard();
+        co_return -1;
+    }
+    if (compress) {
+        auto marking = _client.setCompress(true);
+        co_await std::move(marking);
+    }
+    auto bookkeeping = package.commit();
+    co_await std::move(bookkeeping);
+    auto settling = _client.settleTaken(next, size);
+    co_await std::move(settling);
+    KeptPackage::drop(_client.resourceManager().docCommitPath(), next);
+    _client.emitUploadStop(kind);
+    co_return 0;
 }
 
 QCoro::Task<> InstantStep::apply(std::int64_t localSequence, QByteArray package)

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class DocSyncClient;
+class WaitingPackage;
 
 // Small edits without a checkout: the waiting changes packed into one package of at most 2048 bytes
 // for the next sequence, offered to the sync service over the push link through the cloud driver,
@@ -28,6 +29,9 @@ public:
 
 private:
     QCoro::Task<int> offer(std::int64_t localSequence);
+    // Sends the encoded package, whose pending mark is stored, and settles the answer: 0 taken, 1 a
+    // checkout is needed, -1 the engine stopped.
+    QCoro::Task<int> send(WaitingPackage &package, std::int64_t localSequence);
 
     DocSyncClient &_client;
 };

@@ -4,6 +4,7 @@
 #include "module/sync/document/doc_sync_util.h"
 #include "module/sync/document_page_fill.h"
 #include "module/sync/file/dat_format.h"
+#include "module/sync/repository/document_basic_data_center.h"
 #include "module/sync/trash/diff_base_file.h"
 #include "module/sync/trash/trash_file.h"
 
@@ -31,7 +32,8 @@ bool WaitingPackage::waitsForRepair(const DocumentClient &record, const QString 
     return false;
 }
 
-QCoro::Task<> WaitingPackage::encode(int startKind, std::optional<qint64> sizeLimit)
+QCoro::Task<> WaitingPackage::encode(
+    int startKind, std::optional<qint64> sizeLimit, std::function<void()> starting)
 {
     const OperateContext context = _client.context();
     const QString diffPath = _client.resourceManager().docDiffPath();
@@ -46,6 +48,8 @@ QCoro::Task<> WaitingPackage::encode(int startKind, std::optional<qint64> sizeLi
         }
         if (records.isEmpty())
             co_return;
+        // The engine lock holds the waiting set still: a short page is the last one.
+        const bool last = records.size() < DocumentBasicDataCenter::pageSize;
         records.removeIf([this, &diffPath](const DocumentClient &record) {
             if (!waitsForRepair(record, diffPath))
                 return false;
@@ -53,9 +57,14 @@ QCoro::Task<> WaitingPackage::encode(int startKind, std::optional<qint64> sizeLi
             ++_heldBack;
             return true;
         });
-        if (records.isEmpty())
+        if (records.isEmpty()) {
+            if (last)
+                co_return;
             continue;
+        }
         if (!_encoder) {
+            if (starting)
+                starting();
             _client.emitUploadStart(startKind);
             const QString path = _client.resourceManager().makeDatFile(QString::number(_sequence));
             QFile::remove(path);
@@ -105,6 +114,8 @@ QCoro::Task<> WaitingPackage::encode(int startKind, std::optional<qint64> sizeLi
         _encoder->encodeUpdateRegion(diffPath, documents, values, sizeLimit);
         for (const DocumentClient &record : std::as_const(records))
             (record.change == ChangeState::deleted ? _deleted : _uploaded).append(record);
+        if (last)
+            co_return;
     }
 }
 

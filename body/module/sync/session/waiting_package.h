@@ -7,6 +7,7 @@
 #include <QList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,8 +26,9 @@ public:
 
     // Encodes every waiting document; `startKind` is the upload kind announced at the first page.
     // Ends early (stopped() true) when the engine is stopped. A refused value fails with
-    // ValidateException.
-    QCoro::Task<> encode(int startKind, std::optional<qint64> sizeLimit = std::nullopt);
+    // ValidateException. `starting` runs once, when the package is known to have something to send.
+    QCoro::Task<> encode(
+        int startKind, std::optional<qint64> sizeLimit = std::nullopt, std::function<void()> starting = {});
     // Finishes the package file; the commit values are known afterwards.
     void finish();
     // Deletes the package and clears its staged diff copies.

@@ -6,10 +6,13 @@
 #include "tool/tasks/detach_logged.h"
 
 #include <QCoroFuture>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPromise>
 
 #include <atomic>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -259,10 +262,12 @@ namespace {
 class InstantTaker : public SyncCloudHandler
 {
 public:
-    InstantTaker(FakeSyncService &service, bool killed, std::atomic<bool> &lose)
+    InstantTaker(
+        FakeSyncService &service, bool killed, std::atomic<bool> &lose, std::function<void()> offered = {})
         : _service(service)
         , _killed(killed)
         , _lose(lose)
+        , _offered(std::move(offered))
     { }
 
     void run(EmergencyLevel, bool) override { }
@@ -273,6 +278,8 @@ public:
         QFile package(file);
         if (!package.open(QIODevice::ReadOnly))
             throw AppException(QStringLiteral("未连接同步服务"));
+        if (_offered)
+            _offered();
         const int answer = _service.offerInstant(std::uint32_t(sequence), package.readAll().toStdString());
         if (answer != 0)
             throw InstantRefused(answer);
@@ -289,6 +296,8 @@ private:
     FakeSyncService &_service;
     bool _killed;
     std::atomic<bool> &_lose;
+    // Runs on the worker as a package reaches the service.
+    std::function<void()> _offered;
 };
 
 } // namespace
@@ -310,7 +319,12 @@ protected:
     {
         WorkConfig::SyncHooks hooks;
         hooks.cloud = [this](DocSyncClient &) -> std::shared_ptr<SyncCloudHandler> {
-            return std::make_shared<InstantTaker>(service, GetParam().killed, loseInstantAnswer);
+            return std::make_shared<InstantTaker>(service, GetParam().killed, loseInstantAnswer, [this] {
+                // What a crash at this moment would leave of the pending mark.
+                QFile settings(store.filePath());
+                markOnDiskAtOffer = settings.open(QIODevice::ReadOnly)
+                    && settings.readAll().contains(QStringLiteral("\"pendingCommit:%1\"").arg(uid).toUtf8());
+            });
         };
         return hooks;
     }
@@ -397,6 +411,7 @@ protected:
 
     bool loseAnswer = false;
     std::atomic<bool> loseInstantAnswer = false;
+    std::atomic<bool> markOnDiskAtOffer = false;
     QPromise<void> held;
 };
 
@@ -466,6 +481,34 @@ TEST_P(CommitAnswerLostTest, ADocumentOfAnInstantPackageDeletedAfterwardsStaysDe
 
     call(QStringLiteral("deleteDocument"), TaskValue::array({dropped.id}));
     expectDeletedOnBothDevices(kept, dropped);
+}
+
+// A pending mark the settings file did not take stops its package, and is not taken for stored
+// afterwards: the next instant package writes it again, and reaches the service only once the mark
+// is on the disk.
+TEST_P(CommitAnswerLostTest, AMarkTheSettingsFileRefusedIsWrittenAgainBeforeTheNextInstantPackage)
+{
+    chapter(QStringLiteral("序章"), QStringLiteral("开篇"));
+    ASSERT_EQ(sync(), "");
+    chapter(QStringLiteral("第一章"), QStringLiteral("留下"));
+    const QString settings = store.filePath();
+    ASSERT_TRUE(QFile::remove(settings));
+    ASSERT_TRUE(QDir().mkpath(settings));
+    EXPECT_EQ(sync(true), "同步状态保存失败，本次不上传");
+    EXPECT_EQ(service.instantTaken(), 0);
+    ASSERT_TRUE(QDir(settings).removeRecursively());
+
+    loseInstantAnswer = true;
+    const QString failure = sync(true);
+    ASSERT_EQ(service.instantTaken(), 1);
+    EXPECT_TRUE(markOnDiskAtOffer);
+    if (GetParam().killed)
+        restartDevice();
+    else
+        EXPECT_EQ(failure, "网络连接已断开");
+    LocalValueStorage onDisk;
+    waitFor(onDisk.preInit(QFileInfo(settings).absolutePath()));
+    EXPECT_EQ(onDisk.getInt(QStringLiteral("pendingCommit:%1").arg(uid)), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CommitAnswerLostTest,
