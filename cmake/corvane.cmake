@@ -283,12 +283,4 @@ function(corvane_part name)
   target_link_libraries(${name}_api INTERFACE Qt6::Core)
   # Whoever reaches the part through its header has it built where the program looks for it.
   add_dependencies(${name}_api ${name})
-  cmake_language(EVAL CODE "
-    cmake_language(DEFER DIRECTORY \"${CMAKE_SOURCE_DIR}\" CALL _corvane_part_attach ${name})")
-endfunction()
-
-function(_corvane_part_attach name)
-  if(TARGET corvane_app)
-    add_dependencies(corvane_app ${name})
-  endif()
 endfunction()

@@ -14,7 +14,7 @@
 // that one full start, waited for to its end, has set up: the author's every day), its first start
 // in a fresh home, and the baseline. Medians, with the spread.
 //
-//   bench_startup [runs]     (default 7; the programs' paths are built in)
+//   bench_startup [runs]     (default 7; the programs are found from the benchmark's own folder in the build)
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -436,8 +436,9 @@ double ratio(const std::vector<Start> &ours, const std::vector<Start> &theirs, d
 int main(int argc, char **argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    const std::string app = CORVANE_APP_PATH;
-    const std::string baseline = STARTUP_BASELINE_PATH;
+    const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
+    const std::string app = (here / CORVANE_APP_PATH).lexically_normal().string();
+    const std::string baseline = (here / STARTUP_BASELINE_PATH).lexically_normal().string();
     std::signal(SIGPIPE, SIG_IGN);
 
     Xvfb x;

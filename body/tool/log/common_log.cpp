@@ -5,8 +5,8 @@
 #include "tool/storage/local_file_storage.h"
 #include "tool/tasks/background.h"
 #include "tool/tasks/frame_biz_calls.h"
-#include "tool/tasks/task_call.h"
 #include "tool/tasks/task_sender.h"
+#include "tool/tasks/ui_call.h"
 #include "util/app_exception.h"
 
 #include <QJsonDocument>
@@ -125,11 +125,10 @@ QString jsonText(const nlohmann::ordered_json &value)
 
 void forward(TaskSender &sender, const char *word, const QString &message)
 {
-    using Log = FrameBizCalls::Log;
     // Sent and not awaited, its empty answer never read: the worker goes on at once. A failed
     // hand-over is dropped, not logged: logging it would hand over another line.
-    [[maybe_unused]] auto sent = sender.executeTask(task_call::serviceOf<Log>(), task_call::functionOf<Log>(),
-        task_call::encodeArgs<Log>(Log::Args(QString::fromLatin1(word), TaskValue(message.toStdString()))));
+    [[maybe_unused]] auto sent = sendUiThrough<FrameBizCalls::Log>(
+        sender, QString::fromLatin1(word), TaskValue(message.toStdString()));
 }
 
 void moduleLog(CommonLog::Level level, const char *word, const QString &message, bool fromWork)

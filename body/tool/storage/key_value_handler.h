@@ -20,9 +20,12 @@ public:
     KeyValueHandler() = delete;
 
     static inline const QString handlerName = QStringLiteral("kv");
+    // The table of "kv" reports a parameter of the wrong type without naming the kind expected
+    // ("kv.setInt 的第2个参数类型错误"), unlike the other handlers.
+    static constexpr bool namesKind = false;
 
-    // The store's operations into the table of "kv" (whose type errors do not name the kind); the
-    // store outlives the table.
+    // The store's operations into the table of "kv" (made with handlerName and namesKind); the store
+    // outlives the table.
     static void registerOn(CallTable &table, LocalValueStorage &store);
 
     // Worker side.

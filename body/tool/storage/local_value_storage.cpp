@@ -108,6 +108,7 @@ std::optional<LocalValueStorage::Value> fromJson(const Json &entry)
 
 struct LocalValueStorage::Pending
 {
+    const FileWriter write;
     std::mutex mutex;
     QString path;
     Entries values; // shared, not copied: the next change on the UI thread detaches
@@ -125,7 +126,12 @@ LocalValueStorage &kv()
 }
 
 LocalValueStorage::LocalValueStorage()
-    : _pending(std::make_shared<Pending>())
+    : LocalValueStorage(
+        [](const QString &path, const QByteArray &bytes) { return SafeSave::write(path, bytes); })
+{ }
+
+LocalValueStorage::LocalValueStorage(FileWriter write)
+    : _pending(std::make_shared<Pending>(std::move(write)))
     , _writer(std::make_unique<QThreadPool>())
 {
     _writer->setMaxThreadCount(1);
@@ -532,7 +538,7 @@ QCoro::Task<bool> LocalValueStorage::persist()
             const Entries values = std::move(pending->values);
             const quint64 newest = pending->changes;
             lock.unlock();
-            QString failure = SafeSave::write(path, serialize(values));
+            QString failure = pending->write(path, serialize(values));
             lock.lock();
             pending->written = newest;
             pending->failure = failure;

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -30,8 +31,13 @@ class LocalValueStorage
 {
 public:
     using Value = std::variant<qint64, bool, double, QString, QStringList>;
+    // Replaces the file at the path with the bytes on the writer thread; the reason of a failure, or
+    // an empty text.
+    using FileWriter = std::function<QString(const QString &path, const QByteArray &bytes)>;
 
+    // Writes through SafeSave::write.
     LocalValueStorage();
+    explicit LocalValueStorage(FileWriter write);
     ~LocalValueStorage();
 
     // Opens the store in `folder` (the data folder of storage() when none) and moves settings that

@@ -37,6 +37,15 @@ requires ui_call::ArgumentsOf<C, A...> QCoro::Task<typename C::Result> callUiThr
         &sender, task_call::serviceOf<C>(), task_call::functionOf<C>(), std::move(params));
 }
 
+// C sent through the sender without waiting: the task of its raw answer, which the caller may drop
+// (the call still runs); no coroutine of its own.
+template<TaskCall C, typename... A>
+requires ui_call::ArgumentsOf<C, A...> QCoro::Task<TaskValue> sendUiThrough(TaskSender &sender, A &&...args)
+{
+    return sender.executeTask(task_call::serviceOf<C>(), task_call::functionOf<C>(),
+        task_call::encodeArgs<C>(typename C::Args(std::forward<A>(args)...)));
+}
+
 // From the worker: C through the running worker's bridge; fails with "工作线程未连接" on a thread
 // without one.
 template<TaskCall C, typename... A>

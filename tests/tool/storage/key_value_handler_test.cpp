@@ -55,7 +55,7 @@ protected:
     }
 
     LocalValueStorage store;
-    CallTable handler {KeyValueHandler::handlerName, false};
+    CallTable handler {KeyValueHandler::handlerName, KeyValueHandler::namesKind};
 };
 
 } // namespace

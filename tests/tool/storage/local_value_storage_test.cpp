@@ -3,12 +3,15 @@
 #include "testkit/wait.h"
 #include "testkit/without_root.h"
 #include "tool/storage/local_value_storage.h"
+#include "util/safe_save.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -46,6 +49,62 @@ protected:
     }
 
     LocalValueStorage store;
+};
+
+// A store's file writes, counted: the first is held on the writer thread until let go, and those
+// after it fail with `failure` when one is given (a full disk), else reach the disk.
+class HeldWrites
+{
+public:
+    explicit HeldWrites(QString failure)
+        : _failure(std::move(failure))
+    { }
+
+    LocalValueStorage::FileWriter writer()
+    {
+        return [this](const QString &path, const QByteArray &bytes) {
+            std::unique_lock lock(_mutex);
+            const int write = ++_count;
+            if (write == 1) {
+                _held = true;
+                _changed.notify_all();
+                _changed.wait(lock, [this] { return _released; });
+            }
+            lock.unlock();
+            if (write > 1 && !_failure.isEmpty())
+                return _failure;
+            return SafeSave::write(path, bytes);
+        };
+    }
+
+    void waitUntilHeld()
+    {
+        std::unique_lock lock(_mutex);
+        _changed.wait(lock, [this] { return _held; });
+    }
+
+    void release()
+    {
+        {
+            const std::lock_guard lock(_mutex);
+            _released = true;
+        }
+        _changed.notify_all();
+    }
+
+    int count()
+    {
+        const std::lock_guard lock(_mutex);
+        return _count;
+    }
+
+private:
+    const QString _failure;
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    int _count = 0;
+    bool _held = false;
+    bool _released = false;
 };
 
 } // namespace
@@ -230,6 +289,43 @@ TEST_F(LocalValueStorageTest, ChangesWaitingForAFailedWriteAllFail)
         EXPECT_FALSE(waitFor(std::move(second)));
     }
     EXPECT_EQ(reopen()->keys(), QStringList {"kept"});
+}
+
+// Changes made while a write runs share the next write; each completes with that write, and when it
+// fails, every change it carried fails while the one written before stays on the disk.
+TEST_F(LocalValueStorageTest, ChangesMadeWhileAWriteRunsShareTheNextOne)
+{
+    struct Case
+    {
+        const char *name;
+        QString failure;
+    };
+    const Case cases[] = {
+        {"shared write reaches the disk", QString()},
+        {"shared write fails", QStringLiteral("No space left on device")},
+    };
+    int folder = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = path(QStringLiteral("case%1").arg(++folder));
+        HeldWrites writes(c.failure);
+        LocalValueStorage held(writes.writer());
+        waitFor(held.preInit(dir));
+        auto first = held.setInt(QStringLiteral("first"), 1);
+        writes.waitUntilHeld();
+        auto second = held.setInt(QStringLiteral("second"), 2);
+        auto third = held.setString(QStringLiteral("third"), QStringLiteral("第三"));
+        writes.release();
+        EXPECT_TRUE(waitFor(std::move(first)));
+        const bool shared = c.failure.isEmpty();
+        EXPECT_EQ(waitFor(std::move(second)), shared);
+        EXPECT_EQ(waitFor(std::move(third)), shared);
+        EXPECT_EQ(writes.count(), 2) << "the second and third change share one write";
+
+        LocalValueStorage after;
+        waitFor(after.preInit(dir));
+        EXPECT_EQ(after.keys(), shared ? QStringList({"first", "second", "third"}) : QStringList {"first"});
+    }
 }
 
 TEST_F(LocalValueStorageTest, DamagedFileIsKeptAsideAndTheStoreStartsEmpty)

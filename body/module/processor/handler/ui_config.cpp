@@ -21,7 +21,7 @@ void uiConfig(ProcessUi &process, const UiHandlerServices &services)
         services.debug.function(), *services.files, *services.devices, *services.store));
     process.registerHandler(std::make_shared<PusherHandler>(services.pusher));
 
-    auto keyValue = std::make_shared<Handler>(KeyValueHandler::handlerName, false);
+    auto keyValue = std::make_shared<Handler>(KeyValueHandler::handlerName, KeyValueHandler::namesKind);
     KeyValueHandler::registerOn(keyValue->calls(), *services.store);
     process.registerHandler(std::move(keyValue));
     process.registerHandler(std::make_shared<MasterValueHandler>());

@@ -86,8 +86,10 @@ void QtAmbientOutput::play(const QString &name, const QByteArray &wav, double vo
     _port->setVolume(volume);
     _source = new LoopingPcm(wave->samples, this);
     _source->open(QIODevice::ReadOnly);
-    if (!_port->start(_source))
+    if (!_port->start(_source)) {
+        stop();
         fail(QStringLiteral("音频输出失败"));
+    }
 }
 
 void QtAmbientOutput::setVolume(double volume)

@@ -166,6 +166,8 @@ TEST_F(UiHandlersTest, BizAndPusherHandTheirCallsToTheServicesOnceThereAreAny)
             nullptr},
         {"bytes must be bytes", "Pusher", "sendSyncData", {true, 101, "text", 5},
             failure("Pusher.sendSyncData 的第3个参数类型错误，应为字节")},
+        {"the settings store names no kind", "kv", "setInt", {"n", "12"},
+            failure("kv.setInt 的第2个参数类型错误")},
     });
     EXPECT_EQ(*calls, QStringList({R"(checkout {"sequence":2})", "running null"}));
     EXPECT_EQ(*sent,

@@ -709,14 +709,31 @@ protected:
     }
 };
 
-// Each case with its copies written at once (false) and held back (true).
-template<typename Case, size_t n>
-std::vector<std::pair<const Case &, bool>> casesTimesModes(const Case (&cases)[n])
+// How the new base copies reach the disk: written at once; held back and (in a package of several
+// windows) written while the next window is read; or held back for a stage folder that cannot be
+// written, so that no copy is ever on the disk and a later change can only be rebuilt on the copy in
+// memory.
+struct StagingMode
 {
-    std::vector<std::pair<const Case &, bool>> all;
+    const char *name;
+    bool deferred;
+    bool blocked;
+};
+
+const StagingMode stagingModes[] = {
+    {"written at once", false, false},
+    {"held back", true, false},
+    {"held back, stage folder blocked", true, true},
+};
+
+// Each case in each staging mode.
+template<typename Case, size_t n>
+std::vector<std::pair<const Case &, const StagingMode &>> casesTimesModes(const Case (&cases)[n])
+{
+    std::vector<std::pair<const Case &, const StagingMode &>> all;
     for (const Case &c : cases) {
-        all.emplace_back(c, false);
-        all.emplace_back(c, true);
+        for (const StagingMode &mode : stagingModes)
+            all.emplace_back(c, mode);
     }
     return all;
 }
@@ -730,11 +747,10 @@ TEST_F(DatDecoderManyChanges, RecordsFailuresAndCopiesKeepThePackageOrder)
         {"same_document_twice", {{0, 500}, {1, 80000}, {0, 700}}},
         {"same_documents_again_after_a_full_window", manySmallThenTwoAgain()},
     };
-    // Copies written at once, or held back and (in a package of several windows) written while the
-    // next window is read: a later change is rebuilt on the earlier one either way.
-    for (const auto &[c, deferred] : casesTimesModes(cases)) {
+    // A later change is rebuilt on the earlier one whichever way the copies reach the disk.
+    for (const auto &[c, mode] : casesTimesModes(cases)) {
         SCOPED_TRACE(c.name);
-        SCOPED_TRACE(deferred ? "held back" : "written at once");
+        SCOPED_TRACE(mode.name);
         QDir(diffDir()).removeRecursively();
         QHash<QString, QByteArray> latest;
         QByteArray package = header(6, 7);
@@ -767,10 +783,15 @@ TEST_F(DatDecoderManyChanges, RecordsFailuresAndCopiesKeepThePackageOrder)
             staged << DiffBaseFile::stagePath(diffDir(), cid, 2);
         }
         writeAll(datFile(), package);
+        if (mode.blocked)
+            writeAll(diffDir() + QStringLiteral("/stage"), "in the way");
 
         DatDecoder decoder(datFile(), 3);
-        const Decoded out = decode(decoder, false, deferred);
-        decoder.writeStagedCopies();
+        const Decoded out = decode(decoder, false, mode.deferred);
+        if (mode.blocked)
+            EXPECT_THROW(decoder.writeStagedCopies(), DocSyncException);
+        else
+            decoder.writeStagedCopies();
         ASSERT_EQ(out.records.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i) {
             EXPECT_EQ(out.records[i].cid, expected[i].cid) << i;
@@ -779,6 +800,8 @@ TEST_F(DatDecoderManyChanges, RecordsFailuresAndCopiesKeepThePackageOrder)
         }
         EXPECT_EQ(out.errors, errors);
         EXPECT_EQ(decoder.stagedFiles(), staged);
+        if (mode.blocked)
+            continue;
         for (auto copy = latest.cbegin(); copy != latest.cend(); ++copy) {
             EXPECT_EQ(readAll(DiffBaseFile::stagePath(diffDir(), copy.key(), 2)), copy.value())
                 << copy.key().toStdString();

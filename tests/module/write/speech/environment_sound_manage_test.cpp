@@ -169,6 +169,8 @@ TEST_F(EnvironmentSoundTest, ThePlatformOutputFailsSoftly)
     const bool device = !QMediaDevices::defaultAudioOutput().isNull();
     QtAmbientOutput output;
     EXPECT_NO_THROW(output.play(AmbientSounds::rain, AmbientSounds::wav(AmbientSounds::rain), 0.3));
+    EXPECT_EQ(output.isPlaying(), !logged().contains(QStringLiteral("环境音 rain: ")))
+        << "a sound plays exactly when its start was not told as failed";
     EXPECT_NO_THROW(output.setVolume(0.1));
     QCoreApplication::processEvents();
     EXPECT_NO_THROW(output.stop());
