@@ -152,14 +152,17 @@ void SearchPlainScan(benchmark::State &state)
         qsizetype occurrences = 0;
         qsizetype excerpts = 0;
         for (const QString &text : std::as_const(book.texts)) {
-            qsizetype inText = 0;
-            for (qsizetype at = keyword.in(text); at >= 0; at = keyword.in(text, at + searchWord.size()))
-                ++inText;
-            if (inText == 0)
+            const qsizetype first = keyword.in(text);
+            if (first < 0)
                 continue;
+            for (qsizetype at = first; at >= 0; at = keyword.in(text, at + searchWord.size()))
+                ++occurrences;
             ++found;
-            occurrences += inText;
-            excerpts += ChapterSearchStream::excerpt(text, keyword).size();
+            // The excerpt reaches 12 characters before the first occurrence and 24 and a word after it.
+            const qsizetype from = std::max<qsizetype>(0, first - 12);
+            excerpts += ChapterSearchStream::excerpt(
+                text.mid(from, first - from + searchWord.size() + 24), keyword)
+                            .size();
         }
         if (found != searchChapters / every)
             state.SkipWithError("wrong hit count");
