@@ -1,9 +1,10 @@
 // The contents tree of a book with 5,000 chapters in 50 volumes, listed through the managers'
 // queries, against one raw prepared SELECT of the same columns; and the paged chapter search for a
-// two-character word over 10 MB of chapter prose, against a plain in-memory scan of the same texts
-// with the search's own comparison (with the time to the first page), for a book whose chapters
-// stand in volumes and for one without volumes. The word stands in every tenth chapter (200 hits) or
-// in every chapter (2,000 hits).
+// two-character word over 10 MB of chapter prose, for a book whose chapters stand in volumes and for
+// one without volumes (with the time to the first page), against a plain in-memory scan of the same
+// texts with the search's own comparison that counts every occurrence and takes the excerpt of each
+// chapter holding the word. The word stands in every tenth chapter (200 hits) or in every chapter
+// (2,000 hits).
 #include "bench/bench_book_rows.h"
 #include "bench/bench_figures.h"
 #include "data/database/writer/chapter_dao.h"
@@ -136,7 +137,8 @@ void SearchStreamWithoutVolumes(benchmark::State &state)
     searchStream(state, false);
 }
 
-// The baseline: the chapters holding the word, found in memory with the comparison the search uses.
+// The baseline: what the search gives of each chapter holding the word (every occurrence counted,
+// and its excerpt), found in memory with the comparison the search uses.
 void SearchPlainScan(benchmark::State &state)
 {
     const int every = int(state.range(0));
@@ -147,12 +149,26 @@ void SearchPlainScan(benchmark::State &state)
         bytes += text.toUtf8().size();
     for (auto _ : state) {
         qsizetype found = 0;
-        for (const QString &text : std::as_const(book.texts))
-            found += keyword.in(text) >= 0 ? 1 : 0;
+        qsizetype occurrences = 0;
+        qsizetype excerpts = 0;
+        for (const QString &text : std::as_const(book.texts)) {
+            const qsizetype first = keyword.in(text);
+            if (first < 0)
+                continue;
+            for (qsizetype at = first; at >= 0; at = keyword.in(text, at + searchWord.size()))
+                ++occurrences;
+            ++found;
+            // The excerpt reaches 12 characters before the first occurrence and 24 and a word after it.
+            const qsizetype from = std::max<qsizetype>(0, first - 12);
+            excerpts += ChapterSearchStream::excerpt(
+                text.mid(from, first - from + searchWord.size() + 24), keyword)
+                            .size();
+        }
         if (found != searchChapters / every)
             state.SkipWithError("wrong hit count");
         state.counters["chapters"] = double(found);
-        benchmark::DoNotOptimize(found);
+        state.counters["occurrences"] = double(occurrences);
+        benchmark::DoNotOptimize(excerpts);
     }
     state.counters["text_mb"] = double(bytes) / 1e6;
 }

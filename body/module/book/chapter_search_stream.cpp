@@ -7,6 +7,7 @@
 #include "util/utf8_text.h"
 #include "util/values.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 
@@ -17,6 +18,7 @@ ChapterSearchStream::ChapterSearchStream(Query query, std::function<ChapterDao()
     : QObject(parent)
     , _query(std::move(query))
     , _keyword(Keyword::of(_query.keyword))
+    , _highlighted(highlighted(_query))
     , _dao(std::move(dao))
 {
     QTimer::singleShot(0, this, &ChapterSearchStream::step);
@@ -51,16 +53,29 @@ void ChapterSearchStream::step()
     page.reserve(pageSize);
     bool more = false;
     try {
-        // Only the hit's values are kept of each row, not the chapter's text; the row after the
-        // page only tells that there is more.
+        // Each hit's text is read once, while the search has it: an exact keyword is counted and
+        // excerpted there; a keyword in any case keeps the text, decoded for a delivered row only.
+        // Only the hit's values are kept of a delivered row; the row after the page only tells that
+        // there is more.
+        const bool exact = _keyword.sensitivity == Qt::CaseSensitive;
+        QHash<std::int64_t, Found> read;
+        QHash<std::int64_t, QByteArray> texts;
         std::optional<ChapterSearchCursor> last;
-        _dao().searchChapterPage(_query.keyword, _query.bookId, _query.volumeId, _after, pageSize + 1,
-            [this, &page, &more, &last](const ChapterSearchRow &row) {
+        _dao().searchChapterPage(
+            _query.keyword, _query.bookId, _query.volumeId, _after, pageSize + 1,
+            [this, exact, &read, &texts](std::int64_t id, QByteArrayView text, qsizetype first) {
+                if (exact)
+                    read.insert(id, find(text, _keyword, first));
+                else
+                    texts.insert(id, text.toByteArray());
+            },
+            [this, exact, &read, &texts, &page, &more, &last](const ChapterSearchRow &row) {
                 if (page.size() == pageSize) {
                     more = true;
                     return;
                 }
-                page.append(toSearchVo(row, _query, _keyword));
+                Found found = exact ? read.take(row.chapterId) : find(texts.take(row.chapterId), _keyword);
+                page.append(toSearchVo(row, _query, std::move(found), _highlighted));
                 last = ChapterSearchCursor {row.volumeSort, row.sort, row.chapterId};
             });
         if (more)
@@ -109,7 +124,7 @@ ChapterSearchStream::Keyword ChapterSearchStream::Keyword::of(const QString &tex
     }();
     const bool caseless = std::all_of(text.begin(), text.end(),
         [](QChar c) { return !c.isSurrogate() && c.toCaseFolded() == c && !foldedTo.test(c.unicode()); });
-    return Keyword {text, caseless ? Qt::CaseSensitive : Qt::CaseInsensitive};
+    return Keyword {text, caseless ? Qt::CaseSensitive : Qt::CaseInsensitive, text.toUtf8()};
 }
 
 QString ChapterSearchStream::excerpt(const QString &content, const Keyword &keyword)
@@ -152,7 +167,8 @@ bool isUtf8Continuation(char c)
 
 } // namespace
 
-ChapterSearchStream::Found ChapterSearchStream::find(QByteArrayView content, const Keyword &keyword)
+ChapterSearchStream::Found ChapterSearchStream::find(
+    QByteArrayView content, const Keyword &keyword, qsizetype first)
 {
     Found found;
     if (keyword.text.isEmpty())
@@ -168,16 +184,13 @@ ChapterSearchStream::Found ChapterSearchStream::find(QByteArrayView content, con
     // only the stretch the excerpt can reach is decoded: the 12 units before the first occurrence take
     // at most 4 bytes each; its end lies within 24 units and one keyword of that occurrence, at most
     // 3 bytes a unit besides the keyword's own bytes.
-    const QByteArray needle = keyword.text.toUtf8();
-    qsizetype first = -1;
-    for (qsizetype at = findText(content, needle); at >= 0;
-         at = findText(content, needle, at + needle.size())) {
-        if (first < 0)
-            first = at;
-        ++found.hits;
-    }
+    const QByteArray &needle = keyword.utf8;
+    if (first < 0)
+        first = findText(content, needle);
     if (first < 0)
         return found;
+    for (qsizetype at = first; at >= 0; at = findText(content, needle, at + needle.size()))
+        ++found.hits;
     qsizetype from = std::max<qsizetype>(0, first - 4 * (excerptReach + 1));
     while (from < first && isUtf8Continuation(content[from]))
         ++from;
@@ -188,17 +201,26 @@ ChapterSearchStream::Found ChapterSearchStream::find(QByteArrayView content, con
     return found;
 }
 
+QString ChapterSearchStream::highlighted(const Query &query)
+{
+    return query.highlightPrefix + Values::retrenchString(query.keyword) + QStringLiteral("#");
+}
+
 ChapterSearchVo ChapterSearchStream::toSearchVo(
     const ChapterSearchRow &row, const Query &query, const Keyword &keyword)
+{
+    return toSearchVo(row, query, find(row.content, keyword), highlighted(query));
+}
+
+ChapterSearchVo ChapterSearchStream::toSearchVo(
+    const ChapterSearchRow &row, const Query &query, Found found, const QString &highlighted)
 {
     ChapterSearchVo vo;
     vo.chapterId = row.chapterId;
     vo.title = row.title;
-    Found found = find(row.content, keyword);
     vo.hits = found.hits;
     QString &shown = found.excerpt;
-    shown.replace(
-        query.keyword, query.highlightPrefix + Values::retrenchString(query.keyword) + QStringLiteral("#"));
+    shown.replace(query.keyword, highlighted);
     vo.snippet = editorCleanContent(shown);
     // A chapter without a volume row has no volume name to show, not an empty one.
     if (!query.volumeId && row.volumeName)

@@ -3,6 +3,7 @@
 #include "data/database/writer/chapter_dao.h"
 #include "entity/vo/chapter_search_vo.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -47,6 +48,8 @@ public:
     {
         QString text;
         Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive;
+        // The text as stored (UTF-8).
+        QByteArray utf8;
 
         static Keyword of(const QString &text);
         qsizetype in(const QString &content, qsizetype from = 0) const
@@ -67,8 +70,9 @@ public:
         std::int64_t hits = 0;
         QString excerpt;
     };
-    // The occurrences and the excerpt of the keyword in a stored (UTF-8) text.
-    static Found find(QByteArrayView content, const Keyword &keyword);
+    // The occurrences and the excerpt of the keyword in a stored (UTF-8) text; `first` is where an
+    // exact keyword first stands in it when known.
+    static Found find(QByteArrayView content, const Keyword &keyword, qsizetype first = -1);
     static ChapterSearchVo toSearchVo(
         const ChapterSearchRow &row, const Query &query, const Keyword &keyword);
 
@@ -81,8 +85,14 @@ private:
     void step();
     void finish();
 
+    // The keyword as the snippet highlights it.
+    static QString highlighted(const Query &query);
+    static ChapterSearchVo toSearchVo(
+        const ChapterSearchRow &row, const Query &query, Found found, const QString &highlighted);
+
     Query _query;
     Keyword _keyword;
+    QString _highlighted;
     std::function<ChapterDao()> _dao;
     std::optional<ChapterSearchCursor> _after;
     bool _closed = false;

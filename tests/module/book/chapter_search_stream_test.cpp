@@ -149,6 +149,57 @@ TEST_F(ChapterSearchStreamTest, HitsSnippetsAndNames)
     EXPECT_EQ(looseHit.name(), QStringLiteral("序章"));
 }
 
+// The stream takes each hit's count and excerpt from the one read of its text during the search:
+// over pages, for an exact keyword and for one in any case, every hit must be what the whole
+// stored text gives.
+TEST_F(ChapterSearchStreamTest, DeliveredHitsAreWhatTheWholeTextGives)
+{
+    const QString wide = QStringLiteral("😀𝔸");
+    const QString prose = QStringLiteral("长街尽头的灯火一盏接一盏熄灭，她收起伞。");
+    const QStringList contents {
+        QStringLiteral("夜色") + prose.repeated(3),
+        prose.repeated(3) + QStringLiteral("夜色"),
+        wide.repeated(20) + QStringLiteral("夜色") + wide.repeated(20),
+        (prose + QStringLiteral("夜色Night\n")).repeated(12),
+        prose + QStringLiteral("夜色😀😀夜色，night NIGHT") + prose,
+        QStringLiteral("无关"),
+    };
+    for (int round = 0; round < 12; ++round)
+        for (const QString &content : contents)
+            chapters(1, content);
+    struct Case
+    {
+        const char *name;
+        QString keyword;
+        int hits;
+    } cases[] = {
+        {"an exact keyword", QStringLiteral("夜色"), 60},
+        {"a keyword in any case", QStringLiteral("night"), 24},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChapterSearchStream::Query query {
+            c.keyword, 7, std::nullopt, QStringLiteral("#{color:ff0000}")};
+        auto stream = start(c.keyword);
+        QList<ChapterSearchVo> hits;
+        QObject::connect(stream.get(), &ChapterSearchStream::pageDelivered, stream.get(),
+            [&](const QList<ChapterSearchVo> &page) { hits.append(page); });
+        ASSERT_TRUE(waitUntil([&] { return stream->isFinished(); }));
+        ASSERT_EQ(hits.size(), c.hits);
+        for (const ChapterSearchVo &hit : std::as_const(hits)) {
+            ChapterSearchRow row;
+            row.chapterId = hit.chapterId;
+            row.title = hit.title;
+            row.content = contents.at((hit.chapterId - 1) % contents.size()).toUtf8();
+            row.volumeName = QStringLiteral("第一卷");
+            const ChapterSearchVo whole = ChapterSearchStream::toSearchVo(row, query);
+            EXPECT_EQ(hit.hits, whole.hits) << hit.chapterId;
+            EXPECT_EQ(hit.snippet, whole.snippet) << hit.chapterId;
+            EXPECT_EQ(hit.name(), whole.name()) << hit.chapterId;
+        }
+    }
+}
+
 // The excerpt is found without a regular expression; this one says what it must give: up to 12
 // characters of the line on each side of the keyword (literal, any case).
 TEST(ChapterSearchExcerpt, GivesWhatTheLinePatternMatches)

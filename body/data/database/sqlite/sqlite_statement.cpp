@@ -92,6 +92,12 @@ SqliteStatement &SqliteStatement::bind(int index, std::int64_t value)
     return *this;
 }
 
+SqliteStatement &SqliteStatement::bindPointer(int index, void *pointer, const char *type)
+{
+    check(sqlite3_bind_pointer(_stmt, index, pointer, type, nullptr), "bind");
+    return *this;
+}
+
 SqliteStatement &SqliteStatement::bind(int index, double value)
 {
     check(sqlite3_bind_double(_stmt, index, value), "bind");

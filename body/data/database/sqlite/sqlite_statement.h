@@ -37,6 +37,9 @@ public:
     SqliteStatement &bind(int index, const QString &value);
     SqliteStatement &bind(int index, const char *utf8) { return bind(index, QString::fromUtf8(utf8)); }
     SqliteStatement &bind(int index, const QByteArray &blob);
+    // A pointer that SQL sees as NULL and only functions asking for `type` read (it is not copied:
+    // it must outlive the statement's run).
+    SqliteStatement &bindPointer(int index, void *pointer, const char *type);
     // Invalid (null), bool, integer, floating, string and byte-array variants; anything else is an
     // error. A null QString binds the empty text: only an invalid variant or bindNull() binds NULL.
     SqliteStatement &bind(int index, const QVariant &value);

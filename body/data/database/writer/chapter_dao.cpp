@@ -381,17 +381,21 @@ QList<std::int64_t> ChapterDao::listIdDependBook(const QList<std::int64_t> &book
 QList<ChapterSearchRow> ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
     std::optional<std::int64_t> volumeId, const std::optional<ChapterSearchCursor> &after, int limit)
 {
+    QHash<std::int64_t, QByteArray> texts;
     QList<ChapterSearchRow> rows;
-    searchChapterPage(keyword, bookId, volumeId, after, limit, [&rows](const ChapterSearchRow &row) {
-        rows.append(row);
-        rows.last().content = QByteArray(row.content.constData(), row.content.size());
-    });
+    searchChapterPage(
+        keyword, bookId, volumeId, after, limit,
+        [&texts](std::int64_t id, QByteArrayView text, qsizetype) { texts.insert(id, text.toByteArray()); },
+        [&rows, &texts](const ChapterSearchRow &row) {
+            rows.append(row);
+            rows.last().content = texts.take(row.chapterId);
+        });
     return rows;
 }
 
 void ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
     std::optional<std::int64_t> volumeId, const std::optional<ChapterSearchCursor> &after, int limit,
-    const std::function<void(const ChapterSearchRow &)> &take)
+    const TextReader &read, const std::function<void(const ChapterSearchRow &)> &take)
 {
     // The search order is volume sort (no volume row first), chapter sort, id; a chapter's volume row
     // is the book's volume of its `volumeId`. The chapters are read one volume-sort group at a time
@@ -423,7 +427,7 @@ void ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
         return (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
             || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
     });
-    // One row for all, lending each row's text from the statement.
+    // One row for all.
     ChapterSearchRow found;
     int taken = 0;
     const auto sqlFor = [&volumeId](bool inVolume, bool continues) {
@@ -443,14 +447,14 @@ void ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
             sql += QStringLiteral(" AND c.`volumeId` = ?4");
         if (continues)
             sql += QStringLiteral(" AND (c.`sort`, c.`id`) > (?5, ?6)");
-        sql += QStringLiteral(" AND contains_text(c.`content`, ?2, ?8) ORDER BY c.`sort`, c.`id` LIMIT ?7");
+        // Each hit's text is handed to the reader while the filter has it: the rows are ordered
+        // without their texts (sorting would copy every text of the group).
+        sql += QStringLiteral(
+            " AND contains_text(c.`content`, ?2, ?8, c.`id`, ?9) ORDER BY c.`sort`, c.`id` LIMIT ?7");
         return sql;
     };
     // The volume groups after the page's first one share one statement.
     std::optional<SqliteStatementCache::Lease> volumeGroups;
-    // The hits are ordered without their texts (sorting would copy every text of the group); each
-    // hit's text is read by its id.
-    auto text = _db.prepareCached(QStringLiteral("SELECT `content` FROM `book_chapter` WHERE `id` = ?1"));
     for (qsizetype g = first; g < groups.size() && taken < limit; ++g) {
         const std::optional<std::int64_t> &group = groups[g];
         const bool continues = after && g == first && after->volumeSort == group;
@@ -465,6 +469,7 @@ void ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
         }
         SqliteStatement &statement = own ? **own : **volumeGroups;
         statement.bind(1, bookId).bind(2, keyword).bind(8, std::int64_t(caseless ? 1 : 0));
+        statement.bindPointer(9, const_cast<TextReader *>(&read), textReaderType);
         if (group)
             statement.bind(3, *group);
         if (volumeId)
@@ -481,12 +486,6 @@ void ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
             found.volumeName = statement.isNull(4) ? std::nullopt : std::optional(row.text(4, "name"));
             found.volumeSort = row.optionalInteger(5, "volumeSort");
             found.sort = row.integer(6, "sort");
-            text->reset();
-            text->bind(1, found.chapterId);
-            if (!text->step())
-                continue;
-            const QByteArrayView content = RowReader(*text).utf8(0, "content");
-            found.content = QByteArray::fromRawData(content.data(), content.size());
             take(found);
             ++taken;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/database/sqlite/sqlite_text_search.h"
 #include "entity/po/book_chapter_po.h"
 #include "entity/vo/chapter_vo.h"
 #include "entity/vo/contents_chapter_vo.h"
@@ -23,8 +24,8 @@ struct ChapterSearchRow
     std::int64_t bookId = 0;
     std::int64_t volumeId = 0;
     QString title;
-    // The stored text (UTF-8). A row handed to a page's taker only lends it the statement's bytes;
-    // the rows of a returned page own theirs.
+    // The stored text (UTF-8) in the rows of a returned page; a row handed to a page's taker has
+    // none (its reader had the text).
     QByteArray content;
     // Name and sort of the chapter's volume row; none when it has none.
     std::optional<QString> volumeName;
@@ -101,10 +102,11 @@ public:
     // first), chapter sort, id; after `after` when given.
     QList<ChapterSearchRow> searchChapterPage(const QString &keyword, std::int64_t bookId,
         std::optional<std::int64_t> volumeId, const std::optional<ChapterSearchCursor> &after, int limit);
-    // The same rows handed to `take` one by one; the row and its content are reused for the next
-    // one (a copy kept by `take` stays as it was).
+    // The same rows handed to `take` one by one (the row is reused for the next one), each text read
+    // once: `read` has it, with the chapter's id and where the keyword first stands, before its row
+    // reaches `take`. `read` may also see chapters that are not taken.
     void searchChapterPage(const QString &keyword, std::int64_t bookId, std::optional<std::int64_t> volumeId,
-        const std::optional<ChapterSearchCursor> &after, int limit,
+        const std::optional<ChapterSearchCursor> &after, int limit, const TextReader &read,
         const std::function<void(const ChapterSearchRow &)> &take);
 
 private:
