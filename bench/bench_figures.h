@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -83,4 +84,17 @@ inline Percentiles percentiles(std::vector<qint64> nanos)
     const auto at
         = [&nanos](double q) { return double(nanos[size_t(q * double(nanos.size() - 1))]) / 1000.0; };
     return {at(0.50), at(0.99)};
+}
+
+// A figure of /proc/self/status in kB ("VmRSS:", "VmHWM:"...), -1 where there is none.
+inline qint64 benchStatusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
 }

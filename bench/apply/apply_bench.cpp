@@ -17,6 +17,7 @@
 #include "module/sync/trash/diff_base_file.h"
 #include "module/write/sync/work/writer_sync.h"
 #include "module/write/sync/writer_document_types.h"
+#include "util/allocator_settings.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -26,6 +27,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 
 namespace {
@@ -160,10 +162,21 @@ void writeDirectly(
     }
 }
 
+// CPU time of the whole process (every thread) in nanoseconds: unlike the wall time, it does not
+// depend on how busy the machine is.
+qint64 processCpu()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // As the program sets it.
+    AllocatorSettings::apply();
     QCoreApplication app(argc, argv);
     if (argc > 1)
         rounds = std::max(1, QString::fromLocal8Bit(argv[1]).toInt());
@@ -207,8 +220,11 @@ int main(int argc, char **argv)
     const QString baseFolder = worker.path(QStringLiteral("direct"));
     QDir().mkpath(baseFolder);
 
+    const qint64 residentBefore = benchStatusKb("VmRSS:");
     std::vector<qint64> applying;
     std::vector<qint64> direct;
+    std::vector<qint64> applyingCpu;
+    std::vector<qint64> directCpu;
     qint64 packageBytes = 0;
     QElapsedTimer clock;
     for (int round = 2; round < rounds + 2; ++round) {
@@ -224,16 +240,21 @@ int main(int argc, char **argv)
         }
         const QString file = author.package(round, false);
         packageBytes = QFileInfo(file).size();
+        qint64 cpu = processCpu();
         clock.start();
         if (applyOnWorker(process, file) != round) {
             std::fprintf(stderr, "package %d not applied\n", round);
             return 1;
         }
         applying.push_back(clock.nsecsElapsed());
+        applyingCpu.push_back(processCpu() - cpu);
+        cpu = processCpu();
         clock.start();
         writeDirectly(ids, texts, baseFolder, round);
         direct.push_back(clock.nsecsElapsed());
+        directCpu.push_back(processCpu() - cpu);
     }
+    const qint64 residentAfter = benchStatusKb("VmRSS:");
     const Percentiles apply = percentiles(applying);
     const Percentiles bare = percentiles(direct);
     std::printf("package: %d chapters of %d units, %lld bytes of patches; %d base copies of the baseline\n",
@@ -243,6 +264,12 @@ int main(int argc, char **argv)
     std::printf("the same rows and files written directly  median %9.1f ms   slowest %9.1f ms\n",
         bare.p50 / 1000.0, bare.p99 / 1000.0);
     std::printf("ratio of the medians %.2f (goal <= 2)   %d packages\n", apply.p50 / bare.p50, rounds);
+    const Percentiles applyCpu = percentiles(applyingCpu);
+    const Percentiles bareCpu = percentiles(directCpu);
+    std::printf("CPU of all threads: apply median %.1f ms, directly %.1f ms, ratio %.2f\n",
+        applyCpu.p50 / 1000.0, bareCpu.p50 / 1000.0, applyCpu.p50 / bareCpu.p50);
+    std::printf("resident memory before the packages %lld kB, after them %lld kB\n",
+        static_cast<long long>(residentBefore), static_cast<long long>(residentAfter));
     worker.finish();
     return 0;
 }

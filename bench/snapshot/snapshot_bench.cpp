@@ -5,6 +5,7 @@
 // (2) restoring it into an empty account: documents per second, and how far the peak resident memory
 //     grows over the memory before the restore, for the whole library and for half of it (goal: less
 //     than twice the largest page, and not growing with the library). Each figure is the best of three.
+#include "bench/bench_figures.h"
 #include "bench/bench_worker.h"
 #include "entity/po/file_value.h"
 #include "module/sync/document/document_message.h"
@@ -90,18 +91,6 @@ TaskValue task(ProcessUi &process, const char *function, TaskValue params)
         process.executeTask(QStringLiteral("sync"), QString::fromLatin1(function), std::move(params)));
 }
 
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
 // Lets the peak resident memory start again from the current one.
 bool resetPeak()
 {
@@ -130,14 +119,14 @@ Restore restoreInto(BenchWorker &worker, std::int64_t account, std::int64_t &cur
     // Freed memory the allocator kept from earlier work goes back first, so that the growth below
     // is what this restore needs.
     malloc_trim(0);
-    const qint64 before = statusKb("VmRSS:");
+    const qint64 before = benchStatusKb("VmRSS:");
     if (!resetPeak())
         std::printf("the peak memory cannot be reset here: the growth figures below are not meaningful\n");
     QElapsedTimer clock;
     clock.start();
     task(worker.process(), "recover", TaskValue::array({message_text::from(file)}));
     const double took = seconds(clock);
-    return {took, statusKb("VmHWM:") - before};
+    return {took, benchStatusKb("VmHWM:") - before};
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/quit_signals.h"
 #include "platform/single_instance.h"
 #include "tool/log/common_log.h"
+#include "util/allocator_settings.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -18,6 +19,7 @@ const QString kWebviewTitleBar = QStringLiteral("--webview-titlebar");
 
 int main(int argc, char **argv)
 {
+    AllocatorSettings::apply();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

@@ -15,6 +15,9 @@ constexpr char magic[] = "BZDIFF40";
 constexpr qint64 headerSize = 32;
 constexpr qint64 tripleSize = 24;
 constexpr qint64 oldPositionLimit = qint64(1) << 62;
+// A thread keeps its inflated diff and extra blocks up to this size for the next patch: a package
+// rebuilds thousands of values, and fresh buffers have their pages faulted in again each time.
+constexpr qsizetype patchScratchKept = 256 * 1024;
 
 using Byte = unsigned char;
 
@@ -306,10 +309,23 @@ QByteArray bspatch(const QByteArray &oldData, const QByteArray &patch)
     // Every block is inflated and checked before anything is returned, an empty result included.
     // Each new byte comes from exactly one diff or extra byte, so the two blocks together hold no
     // more than the new data; they are refused before the new data is allocated.
-    const QByteArray diff = GzipBlock::decompress(blocks + controlLength, diffLength, newSize);
-    const QByteArray extra = GzipBlock::decompress(blocks + controlLength + diffLength,
-        patchSize - headerSize - controlLength - diffLength, newSize - diff.size());
-    if (newSize > diff.size() + extra.size()) {
+    thread_local QByteArray diffScratch;
+    thread_local QByteArray extraScratch;
+    struct Release
+    {
+        ~Release()
+        {
+            for (QByteArray *scratch : {&diffScratch, &extraScratch}) {
+                if (scratch->size() > patchScratchKept)
+                    *scratch = QByteArray();
+            }
+        }
+    } release;
+    const qint64 diffSize
+        = GzipBlock::decompressInto(blocks + controlLength, diffLength, newSize, diffScratch);
+    const qint64 extraSize = GzipBlock::decompressInto(blocks + controlLength + diffLength,
+        patchSize - headerSize - controlLength - diffLength, newSize - diffSize, extraScratch);
+    if (newSize > diffSize + extraSize) {
         throw BsdiffException(QStringLiteral("patch blocks shorter than the new data"));
     }
     // The control block is read as it is applied: an honest patch has at most one triple per new
@@ -322,7 +338,7 @@ QByteArray bspatch(const QByteArray &oldData, const QByteArray &patch)
     auto *target = reinterpret_cast<Byte *>(out.data());
     const auto *old = reinterpret_cast<const Byte *>(oldData.constData());
     const qint64 oldSize = oldData.size();
-    const auto *diffBytes = reinterpret_cast<const Byte *>(diff.constData());
+    const auto *diffBytes = reinterpret_cast<const Byte *>(diffScratch.constData());
     qint64 newPos = 0;
     qint64 oldPos = 0;
     qint64 diffPos = 0;
@@ -354,7 +370,7 @@ QByteArray bspatch(const QByteArray &oldData, const QByteArray &patch)
         if (x > newSize - newPos) {
             throw BsdiffException(QStringLiteral("Invalid ctrl[0]"));
         }
-        if (x > diff.size() - diffPos) {
+        if (x > diffSize - diffPos) {
             throw BsdiffException(QStringLiteral("diff block ends early"));
         }
         std::memcpy(target + newPos, diffBytes + diffPos, size_t(x));
@@ -370,10 +386,10 @@ QByteArray bspatch(const QByteArray &oldData, const QByteArray &patch)
         if (y > newSize - newPos) {
             throw BsdiffException(QStringLiteral("Invalid ctrl[1]"));
         }
-        if (y > extra.size() - extraPos) {
+        if (y > extraSize - extraPos) {
             throw BsdiffException(QStringLiteral("extra block ends early"));
         }
-        std::memcpy(target + newPos, extra.constData() + extraPos, size_t(y));
+        std::memcpy(target + newPos, extraScratch.constData() + extraPos, size_t(y));
         newPos += y;
         extraPos += y;
         if (__builtin_add_overflow(oldPos, z, &oldPos) || oldPos > oldPositionLimit

@@ -56,9 +56,18 @@ QByteArray GzipBlock::compress(const char *data, qint64 size)
 
 QByteArray GzipBlock::decompress(const char *data, qint64 size, qint64 limit)
 {
-    GzipStream stream(data, size, limit);
     QByteArray out;
-    out.resize(qsizetype(std::min<qint64>(limit, std::max<qint64>(size * 4, 64 * 1024)) + 1));
+    out.resize(qsizetype(decompressInto(data, size, limit, out)));
+    return out;
+}
+
+qint64 GzipBlock::decompressInto(const char *data, qint64 size, qint64 limit, QByteArray &out)
+{
+    GzipStream stream(data, size, limit);
+    const qint64 first = std::min<qint64>(limit, std::max<qint64>(size * 4, 64 * 1024)) + 1;
+    if (out.size() < first) {
+        out.resize(qsizetype(first));
+    }
     qint64 produced = 0;
     for (;;) {
         produced += stream.read(out.data() + produced, out.size() - produced);
@@ -67,6 +76,5 @@ QByteArray GzipBlock::decompress(const char *data, qint64 size, qint64 limit)
         }
         out.resize(qsizetype(std::min(limit + 1, produced * 2)));
     }
-    out.resize(qsizetype(produced));
-    return out;
+    return produced;
 }

@@ -329,6 +329,28 @@ TEST(BspatchTest, ManyShortTriplesRebuildEveryByte)
     EXPECT_EQ(bspatch(QByteArray(2 * count, '\0'), patch), expected);
 }
 
+TEST(BspatchTest, BlocksKeptFromAnEarlierPatchAreNeverRead)
+{
+    // A long patch first, so that this thread holds long diff and extra blocks afterwards.
+    const QByteArray longOld(4000, 'a');
+    const QByteArray longNew = QByteArray(2000, 'b') + QByteArray(2000, 'c');
+    ASSERT_EQ(bspatch(longOld, bsdiff(longOld, longNew)), longNew);
+    // Its own blocks are shorter than the runs it claims: the earlier bytes must not fill them in.
+    try {
+        bspatch(QByteArray("old"), pack({{3, 0, 0}}, QByteArray(1, '\0'), "ab", 3));
+        FAIL() << "patch was accepted";
+    } catch (const BsdiffException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("diff block ends early"));
+    }
+    try {
+        bspatch(QByteArray("old"), pack({{0, 3, 0}}, QByteArray(2, '\0'), "a", 3));
+        FAIL() << "patch was accepted";
+    } catch (const BsdiffException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("extra block ends early"));
+    }
+    EXPECT_EQ(bspatch(QByteArray("ab"), pack({{2, 1, 0}}, QByteArray(2, '\0'), "z", 3)), QByteArray("abz"));
+}
+
 TEST(BspatchTest, AcceptsZlibBlocks)
 {
     auto zlib = [](const QByteArray &data) { return qCompress(data).mid(4); };
