@@ -41,6 +41,13 @@ protected:
     {
         network.addListener(&page, [this](const NetworkStatus &s) { heard.push_back(s); });
     }
+
+    // Asks whether the network is connected; `answered` once the answer came.
+    static QCoro::Task<void> ask(AppNetwork &n, bool &answered, bool &connected)
+    {
+        connected = co_await n.isConnected();
+        answered = true;
+    }
 };
 
 } // namespace
@@ -109,10 +116,6 @@ TEST_F(AppNetworkTest, IsConnectedWaitsForTheFirstCheck)
     waitFor(network.listen());
     bool answered = false;
     bool connected = false;
-    auto ask = [](AppNetwork &n, bool &answered, bool &connected) -> QCoro::Task<void> {
-        connected = co_await n.isConnected();
-        answered = true;
-    };
     auto pending = ask(network, answered, connected);
     QCoreApplication::processEvents();
     EXPECT_FALSE(answered);
@@ -164,10 +167,6 @@ TEST_F(AppNetworkTest, HeldGateKeepsThePlatformUnaskedAndStatusWaiting)
     EXPECT_EQ(platform.checks, 0) << "the platform is asked only after the first frame";
     bool answered = false;
     bool connected = false;
-    auto ask = [](AppNetwork &n, bool &answered, bool &connected) -> QCoro::Task<void> {
-        connected = co_await n.isConnected();
-        answered = true;
-    };
     auto pending = ask(network, answered, connected);
     QCoreApplication::processEvents();
     EXPECT_FALSE(answered) << "listening already: the status waits instead of answering none";
