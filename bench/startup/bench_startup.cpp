@@ -178,7 +178,13 @@ struct Home
         fs::permissions(home.root / "r", fs::perms::owner_all, fs::perm_options::replace);
         return home;
     }
-    void remove() const { fs::remove_all(root); }
+    // False while something the program started (a desktop helper) still writes in it.
+    bool remove() const
+    {
+        std::error_code error;
+        fs::remove_all(root, error);
+        return !error;
+    }
     fs::path data() const { return root / ".local/share/corvane"; }
 
     std::vector<std::string> environment(const std::string &display) const
@@ -447,14 +453,20 @@ int main(int argc, char **argv)
     runner.setUp(app, daily);
 
     std::vector<Start> later, first, minimal;
+    std::vector<Home> leftovers;
     for (int run = 0; run < runs; ++run) {
         later.push_back(runner.measure(app, daily));
         minimal.push_back(runner.measure(baseline, daily));
         const Home fresh = Home::make();
         first.push_back(runner.measure(app, fresh));
-        fresh.remove();
+        if (!fresh.remove())
+            leftovers.push_back(fresh);
     }
-    daily.remove();
+    leftovers.push_back(daily);
+    for (const Home &home : leftovers) {
+        if (!home.remove())
+            std::fprintf(stderr, "bench_startup: %s could not be removed\n", home.root.c_str());
+    }
 
     double load = 0;
     if (FILE *file = std::fopen("/proc/loadavg", "r")) {

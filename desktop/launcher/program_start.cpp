@@ -8,15 +8,18 @@
 #include "pages/startup_failure_screen.h"
 #include "platform/single_instance.h"
 #include "tool/app/app_services.h"
+#include "tool/app/first_frame_gate.h"
 #include "tool/screen/screens.h"
 #include "window/window_container.h"
 
 #include <QApplication>
+#include <QTimer>
 
 namespace {
 
 void showFailure(const QString &error, const QString &where)
 {
+    FirstFrameGate::release();
     auto *screen = new StartupFailureScreen(error, where);
     screen->setAttribute(Qt::WA_DeleteOnClose);
     screen->resize(WindowSizes::defaultSize.toSize());
@@ -30,6 +33,8 @@ QCoro::Task<> ProgramStart::run(QStringList arguments, SingleInstance *single)
     DesktopAppLifecycle *lifecycle = nullptr;
     std::exception_ptr failure;
     QString stage;
+    // What the first page does not need follows its first frame.
+    FirstFrameGate::hold();
     try {
         stage = QStringLiteral("DesktopAppLifecycle");
         lifecycle = new DesktopAppLifecycle(arguments, qApp);
@@ -40,15 +45,19 @@ QCoro::Task<> ProgramStart::run(QStringList arguments, SingleInstance *single)
         stage = QStringLiteral("WindowContainer");
         auto *window = new WindowContainer(lifecycle);
         window->setAttribute(Qt::WA_DeleteOnClose);
-        // The window comes up with the home page (or the failure of start-up), never blank; the
-        // caret plug-in loads after that first frame.
+        // The window comes up with the home page (or the failure of start-up), never blank; what
+        // waited for that first frame and the caret plug-in follow it, a turn later than the frame's
+        // own queued work.
         window->showWithFirstPage([window] {
-            try {
-                AppServices::instance().caretChannel = PluginHost::instance().loadCaretPlugin(window);
-            } catch (...) {
-                showFailure(
-                    BaseViewModel::errorText(std::current_exception()), QStringLiteral("at PluginHost"));
-            }
+            QTimer::singleShot(0, window, [window] {
+                FirstFrameGate::release();
+                try {
+                    AppServices::instance().caretChannel = PluginHost::instance().loadCaretPlugin(window);
+                } catch (...) {
+                    showFailure(
+                        BaseViewModel::errorText(std::current_exception()), QStringLiteral("at PluginHost"));
+                }
+            });
         });
         Screens::setMainWindow(window->windowHandle());
         // Second starts that came during start-up are handled now: the window comes to the front,

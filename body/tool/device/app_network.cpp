@@ -1,5 +1,6 @@
 #include "tool/device/app_network.h"
 
+#include "tool/app/first_frame_gate.h"
 #include "tool/log/common_log.h"
 #include "tool/tasks/background.h"
 #include "tool/tasks/detach_logged.h"
@@ -26,6 +27,17 @@ QCoro::Task<void> AppNetwork::listen()
     if (_listening)
         co_return;
     _listening = true;
+    // The platform's service (a plugin and a bus) is reached once the first frame is on screen; a
+    // status asked for meanwhile waits for its first answer, as it does for any first answer.
+    if (FirstFrameGate::held()) {
+        FirstFrameGate::after(this, [this] { detachLogged(follow(), QStringLiteral("AppNetwork.listen")); });
+        co_return;
+    }
+    co_await follow();
+}
+
+QCoro::Task<void> AppNetwork::follow()
+{
     if (!_source) {
         _ownedSource = std::make_unique<QtConnectivitySource>();
         _source = _ownedSource.get();
@@ -38,7 +50,7 @@ QCoro::Task<void> AppNetwork::listen()
 
 QCoro::Task<void> AppNetwork::refreshListen()
 {
-    if (!_listening)
+    if (!_listening || !_debounced)
         co_return;
     try {
         const ConnectivityResult result = co_await _source->checkConnectivity();

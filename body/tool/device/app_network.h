@@ -63,6 +63,8 @@ private:
         Listener listener;
     };
 
+    // Makes the platform's source when none was given and asks it for the first status.
+    QCoro::Task<void> follow();
     void report(ConnectivityResult result);
     void onConnectChange();
 

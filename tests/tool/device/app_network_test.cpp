@@ -1,5 +1,6 @@
 #include "testkit/clock/manual_scheduler.h"
 #include "testkit/wait.h"
+#include "tool/app/first_frame_gate.h"
 #include "tool/device/app_network.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,13 @@ protected:
     void listenTo()
     {
         network.addListener(&page, [this](const NetworkStatus &s) { heard.push_back(s); });
+    }
+
+    // Asks whether the network is connected; `answered` once the answer came.
+    static QCoro::Task<void> ask(AppNetwork &n, bool &answered, bool &connected)
+    {
+        connected = co_await n.isConnected();
+        answered = true;
     }
 };
 
@@ -108,10 +116,6 @@ TEST_F(AppNetworkTest, IsConnectedWaitsForTheFirstCheck)
     waitFor(network.listen());
     bool answered = false;
     bool connected = false;
-    auto ask = [](AppNetwork &n, bool &answered, bool &connected) -> QCoro::Task<void> {
-        connected = co_await n.isConnected();
-        answered = true;
-    };
     auto pending = ask(network, answered, connected);
     QCoreApplication::processEvents();
     EXPECT_FALSE(answered);
@@ -152,4 +156,26 @@ TEST_F(AppNetworkTest, ListenersAddRemoveAndFailAlone)
     QCoreApplication::processEvents();
     ASSERT_EQ(late.size(), 1u);
     EXPECT_EQ(late[0], NetworkStatus(ConnectivityResult::wifi));
+}
+
+TEST_F(AppNetworkTest, HeldGateKeepsThePlatformUnaskedAndStatusWaiting)
+{
+    FirstFrameGate::hold();
+    listenTo();
+    waitFor(network.listen());
+    waitFor(network.refreshListen());
+    EXPECT_EQ(platform.checks, 0) << "the platform is asked only after the first frame";
+    bool answered = false;
+    bool connected = false;
+    auto pending = ask(network, answered, connected);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(answered) << "listening already: the status waits instead of answering none";
+
+    FirstFrameGate::release();
+    EXPECT_EQ(platform.checks, 1);
+    clock.advance(500);
+    waitFor(std::move(pending));
+    EXPECT_TRUE(connected);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], NetworkStatus(ConnectivityResult::wifi));
 }

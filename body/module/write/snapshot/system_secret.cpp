@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #if CORVANE_LIBSECRET
+#include <dlfcn.h>
 #include <libsecret/secret.h>
 #endif
 
@@ -24,11 +25,46 @@ const SecretSchema *schema()
     return &value;
 }
 
+// The secret service's library, opened on first use so that it and the GIO stack behind it stay out
+// of the program's start. Null members when it is not installed.
+struct Library
+{
+    decltype(&secret_password_lookup_sync) lookup = nullptr;
+    decltype(&secret_password_store_sync) store = nullptr;
+    decltype(&secret_password_clear_sync) clear = nullptr;
+    decltype(&secret_password_free) free = nullptr;
+    decltype(&g_error_free) freeError = nullptr;
+
+    bool loaded() const { return lookup && store && clear && free && freeError; }
+};
+
+template<typename Function> void bind(void *handle, const char *name, Function &into)
+{
+    into = reinterpret_cast<Function>(dlsym(handle, name));
+}
+
+const Library &library()
+{
+    static const Library value = [] {
+        Library made;
+        void *handle = dlopen(CORVANE_LIBSECRET_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return made;
+        bind(handle, "secret_password_lookup_sync", made.lookup);
+        bind(handle, "secret_password_store_sync", made.store);
+        bind(handle, "secret_password_clear_sync", made.clear);
+        bind(handle, "secret_password_free", made.free);
+        bind(handle, "g_error_free", made.freeError);
+        return made.loaded() ? made : Library();
+    }();
+    return value;
+}
+
 // The service's answer to a store or clear call; none when it failed.
 std::optional<bool> answer(gboolean done, GError *error)
 {
     if (error) {
-        g_error_free(error);
+        library().freeError(error);
         return std::nullopt;
     }
     return done != 0;
@@ -41,7 +77,7 @@ bool available()
 {
 #if CORVANE_LIBSECRET
     const char *bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    return bus && *bus;
+    return bus && *bus && library().loaded();
 #else
     return false;
 #endif
@@ -53,15 +89,15 @@ std::optional<std::optional<std::string>> lookup(const std::string &name)
     if (!available())
         return std::nullopt;
     GError *error = nullptr;
-    gchar *secret = secret_password_lookup_sync(schema(), nullptr, &error, "name", name.c_str(), nullptr);
+    gchar *secret = library().lookup(schema(), nullptr, &error, "name", name.c_str(), nullptr);
     if (error) {
-        g_error_free(error);
+        library().freeError(error);
         return std::nullopt;
     }
     if (!secret)
         return std::optional<std::string>();
     std::string value(secret);
-    secret_password_free(secret);
+    library().free(secret);
     return std::optional<std::string>(std::move(value));
 #else
     (void)name;
@@ -75,8 +111,8 @@ std::optional<bool> store(const std::string &name, const std::string &secret)
     if (!available())
         return std::nullopt;
     GError *error = nullptr;
-    const gboolean done = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, name.c_str(),
-        secret.c_str(), nullptr, &error, "name", name.c_str(), nullptr);
+    const gboolean done = library().store(schema(), SECRET_COLLECTION_DEFAULT, name.c_str(), secret.c_str(),
+        nullptr, &error, "name", name.c_str(), nullptr);
     return answer(done, error);
 #else
     (void)name;
@@ -91,8 +127,7 @@ std::optional<bool> clear(const std::string &name)
     if (!available())
         return std::nullopt;
     GError *error = nullptr;
-    const gboolean done
-        = secret_password_clear_sync(schema(), nullptr, &error, "name", name.c_str(), nullptr);
+    const gboolean done = library().clear(schema(), nullptr, &error, "name", name.c_str(), nullptr);
     return answer(done, error);
 #else
     (void)name;

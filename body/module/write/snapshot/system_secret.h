@@ -7,7 +7,8 @@
 // UI thread. Each answers none when no service answers (none built in, no session bus, an error).
 namespace system_secret {
 
-// Whether the program was built with the secret service and a session bus is announced.
+// Whether the program was built with the secret service, its library is installed and a session bus
+// is announced.
 bool available();
 // The stored secret, an empty optional inside when there is none.
 std::optional<std::optional<std::string>> lookup(const std::string &name);
