@@ -129,6 +129,26 @@ function(_corvane_batch_moc var name batch)
   set(${var}_batch ${batch} PARENT_SCOPE)
 endfunction()
 
+# Whether AUTOMOC has anything left among the files once their headers are batched (above): a
+# source with a meta-object class of its own (or an include of moc output), or a header the batch did
+# not take. A target with nothing left runs no AUTOMOC step and compiles no empty file for it.
+function(_corvane_automoc_left out)
+  set(left OFF)
+  foreach(file IN LISTS ARGN)
+    if(file MATCHES "\\.(cpp|h)$" AND EXISTS ${file})
+      get_source_file_property(batched ${file} SKIP_AUTOMOC)
+      if(NOT batched)
+        file(STRINGS ${file} meta REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|moc_|\\.moc\"" LIMIT_COUNT 1)
+        if(meta)
+          set(left ON)
+          break()
+        endif()
+      endif()
+    endif()
+  endforeach()
+  set(${out} ${left} PARENT_SCOPE)
+endfunction()
+
 # corvane_library(<name> [THREAD ui|worker] [DEPS target...] [PRIVATE_DEPS target...] [SHARED])
 # A library made of every source below the current folder; subfolders with their own
 # CMakeLists.txt are separate areas and are left out. Its layer follows from its folder; THREAD
@@ -153,6 +173,8 @@ function(corvane_library name)
   if(CORVANE_UNITY_LIBRARIES)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
                                              UNITY_BUILD_BATCH_SIZE ${sources_batch})
+    _corvane_automoc_left(automoc ${sources})
+    set_target_properties(${name} PROPERTIES AUTOMOC ${automoc})
     # A coroutine of one file whose frame holds a type of another file's anonymous namespace is
     # what the batch means, not a type leaking out of a header.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -173,7 +195,7 @@ set(CORVANE_TEST_FLAGS -O0)
 # itself (anonymous-namespace helpers, fixtures) must differ from those of the other files of its
 # binary; a file that cannot be batched sets SKIP_UNITY_BUILD_INCLUSION on itself.
 option(CORVANE_UNITY_TESTS "Compile the test sources in batches" ON)
-set(CORVANE_TEST_BATCH 8 CACHE STRING "Test sources per translation unit when batched")
+set(CORVANE_TEST_BATCH 16 CACHE STRING "Test sources per translation unit when batched")
 
 # How CTest runs a test binary. By default (CI, scripts/test.sh) each binary runs whole, its tests in
 # a shuffled order: the shared main() resets every process-wide global after each test, so the order
@@ -184,15 +206,79 @@ option(CORVANE_TEST_EACH "Register every test of a binary with CTest, one proces
 # The shuffled order is fixed by a seed so that a run can be repeated; 0 draws a new order each run.
 set(CORVANE_TEST_SEED 101 CACHE STRING "Seed of the shuffled test order (0: a new order each run)")
 
-# corvane_test(<name> [TIMEOUT s] [SHARDS n] [LABELS label...] DEPS target...): one GoogleTest binary
-# made of every .cpp below the current folder, registered with CTest (`ctest -L <label>` picks a
-# labelled one). TIMEOUT bounds one test when each runs alone, and the whole binary (or a shard)
-# otherwise, where it is at least 900 s. SHARDS splits a long binary into that many CTest tests, each
-# a shuffled share of its tests, so they run side by side. The shared main() in tests/testkit sets
-# the environment every test runs in (offscreen, one time zone, data folders inside the build tree).
+# One test binary per area: every test folder below an area's root (the longest root that holds it)
+# joins the area's binary, so an area is linked once, with one main() and one copy of each helper,
+# and its tests run in one process, shuffled together. Each entry: a root and the binary its folders
+# join. Folders whose tests install the program's REST client for the process, each on a fake app
+# service of its own, cannot share a binary: they are areas of their own, or ALONE.
+set(CORVANE_TEST_AREAS
+  "tests/caretmend_plugin          test_caretmend_plugin"
+  "tests/data                      test_data"
+  "tests/desktop                   test_desktop"
+  "tests/desktop/page/home         test_home_page"
+  "tests/desktop/page/home/login   test_home_account"
+  "tests/desktop/page/home/user    test_home_account"
+  "tests/desktop/page/home/write   test_write_page"
+  "tests/menu_panel                test_menu_panel"
+  "tests/model                     test_model"
+  "tests/module                    test_module"
+  "tests/module/sync               test_sync"
+  "tests/module/write              test_write"
+  "tests/tool                      test_tool"
+  "tests/util                      test_util"
+  "tests/widget                    test_widget")
+
+# The binary of the area that holds FOLDER (relative to the source root), or NAME outside every area.
+function(_corvane_test_area out folder name)
+  set(best ${name})
+  set(best_length -1)
+  foreach(entry IN LISTS CORVANE_TEST_AREAS)
+    string(REGEX REPLACE "[ \t]+" ";" entry "${entry}")
+    list(GET entry 0 root)
+    list(GET entry 1 binary)
+    string(FIND "${folder}/" "${root}/" at)
+    string(LENGTH "${root}" length)
+    if(at EQUAL 0 AND length GREATER best_length)
+      set(best ${binary})
+      set(best_length ${length})
+    endif()
+  endforeach()
+  set(${out} ${best} PARENT_SCOPE)
+endfunction()
+
+# corvane_test(<name> [ALONE] [TIMEOUT s] [SHARDS n] [LABELS label...] DEPS target...): the tests of
+# every .cpp below the current folder, in the binary of their area (see CORVANE_TEST_AREAS), which the
+# first folder of the area creates and registers with CTest and the others join with their sources,
+# links and folder. ALONE gives the folder a binary of its own named <name> (tests that fill
+# process-wide state, or that must be run and timed apart); only such a binary takes TIMEOUT, SHARDS
+# or LABELS (`ctest -L <label>` picks a labelled one). TIMEOUT bounds one test when each runs alone,
+# and the whole binary (or a shard) otherwise, where it is at least 900 s. SHARDS splits a long binary
+# into that many CTest tests, each a shuffled share of its tests, so they run side by side. The shared
+# main() in tests/testkit sets the environment every test runs in (offscreen, one time zone, data
+# folders inside the build tree).
 function(corvane_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "ALONE" "TIMEOUT;SHARDS" "DEPS;LABELS" ${ARGN})
   corvane_glob(sources ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT ARG_ALONE)
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    _corvane_test_area(area ${folder} ${name})
+    if(NOT area STREQUAL name AND (ARG_TIMEOUT OR ARG_SHARDS OR ARG_LABELS))
+      message(FATAL_ERROR "${name} joins ${area}: TIMEOUT, SHARDS and LABELS need ALONE")
+    endif()
+    set(name ${area})
+  endif()
+  if(TARGET ${name})
+    # A later folder of the area: its files, links and folder join the area's binary. Its headers
+    # with meta-object code are left to AUTOMOC, whose rules the binary's own folder holds.
+    target_sources(${name} PRIVATE ${sources})
+    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    _corvane_automoc_left(automoc ${sources})
+    if(automoc)
+      set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    endif()
+    return()
+  endif()
   _corvane_placeholder(sources ${name})
   set(sources_batch ${CORVANE_TEST_BATCH})
   if(CORVANE_UNITY_TESTS)
@@ -206,6 +292,8 @@ function(corvane_test name)
   if(CORVANE_UNITY_TESTS)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
                                              UNITY_BUILD_BATCH_SIZE ${sources_batch})
+    _corvane_automoc_left(automoc ${sources})
+    set_target_properties(${name} PROPERTIES AUTOMOC ${automoc})
     # A batch includes its files, and GCC then takes a fixture of an anonymous namespace under a
     # TEST_F for a header's type with internal linkage; in a test file that is what was meant.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -255,6 +343,8 @@ function(corvane_bench name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  _corvane_automoc_left(automoc ${sources})
+  set_target_properties(${name} PROPERTIES AUTOMOC ${automoc})
   if(CORVANE_BENCH_CHECK)
     target_compile_options(${name} PRIVATE -O0 -g0)
   endif()

@@ -85,7 +85,7 @@ TEST_F(WindowSizeTest, SavingRaisesToTheMinimum)
         kv().getString(QStringLiteral("WindowSize")), std::optional<QString>(QStringLiteral("200.0x400.0")));
 }
 
-struct LimitCase
+struct WindowLimitCase
 {
     const char *name;
     QSize current;
@@ -94,7 +94,7 @@ struct LimitCase
 
 class LimitTest
     : public WindowSizeTest
-    , public ::testing::WithParamInterface<LimitCase>
+    , public ::testing::WithParamInterface<WindowLimitCase>
 {
 };
 
@@ -112,9 +112,9 @@ TEST_P(LimitTest, SwitchingTheLimitOnRestoresSmallWindows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LimitTest,
-    ::testing::Values(LimitCase {"NarrowerThanMinimum", {900, 800}, {1036, 729}},
-        LimitCase {"LargeEnough", {1200, 800}, {1200, 800}},
-        LimitCase {"LowerThanMinimum", {1200, 700}, {1036, 729}}),
+    ::testing::Values(WindowLimitCase {"NarrowerThanMinimum", {900, 800}, {1036, 729}},
+        WindowLimitCase {"LargeEnough", {1200, 800}, {1200, 800}},
+        WindowLimitCase {"LowerThanMinimum", {1200, 700}, {1036, 729}}),
     testkit::CaseName());
 
 struct PlaceCase

@@ -8,7 +8,7 @@
 #include <utility>
 
 // A clock the test moves by hand; timers fire in time order as it advances.
-class ManualClock : public FrameClock
+class ManualFrameClock : public FrameClock
 {
 public:
     qint64 nowMs() const override { return _now; }

@@ -13,7 +13,7 @@
 
 namespace {
 
-void settle()
+void settleSearch()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
@@ -59,10 +59,10 @@ TEST(SearchListener, FindsInCleanTextAndMarksStoredOffsets)
     auto search = std::make_shared<Search>();
     RecordingView view;
     host.changer.addListener(search);
-    settle();
+    settleSearch();
     search->setSearchView(&view);
     search->search(QStringLiteral("的"));
-    settle();
+    settleSearch();
     QList<QPair<int, int>> ranges;
     for (const MagicPtr &m : host.area.content()->magics())
         ranges << qMakePair(m->start, m->end);
@@ -72,10 +72,10 @@ TEST(SearchListener, FindsInCleanTextAndMarksStoredOffsets)
 
     search->searchMoveNext();
     search->searchMoveNext();
-    settle();
+    settleSearch();
     EXPECT_EQ(view.infos.last(), (QList<int> {1, 0, 3, 3}));
     search->searchMoveNext(); // wraps to the first
-    settle();
+    settleSearch();
     EXPECT_EQ(view.infos.last(), (QList<int> {0, 1, 1, 3}));
 }
 
@@ -85,17 +85,17 @@ TEST(SearchListener, ReplaceOneThenAllEachUndoneInOneStep)
     host.area.setupContent(QStringLiteral("t"), QStringLiteral("«粗»的的‼x的"), 0, true, false);
     auto search = std::make_shared<Search>();
     host.changer.addListener(search);
-    settle();
+    settleSearch();
     search->search(QStringLiteral("的"));
-    settle();
+    settleSearch();
     search->replace(QStringLiteral("得"));
-    settle();
+    settleSearch();
     EXPECT_EQ(host.area.getSourceContent(), QStringLiteral("«粗»得的‼x的"));
     EXPECT_EQ(host.area.getInputCursor(), 5) << "the next match is visited after the replacement";
     EXPECT_EQ(host.area.content()->magics().size(), 2);
 
     search->replace(QStringLiteral("地"), true);
-    settle();
+    settleSearch();
     EXPECT_EQ(host.area.getSourceContent(), QStringLiteral("«粗»得地‼x地"));
     EXPECT_TRUE(host.area.content()->magics().isEmpty());
     EXPECT_TRUE(host.area.historyUndo());
@@ -110,11 +110,11 @@ TEST(SearchListener, ReplaceAllLeavesTheCaretAfterTheLastReplacement)
     host.area.setupContent(QStringLiteral("t"), QStringLiteral("a的b的c"), 0, true, false);
     auto search = std::make_shared<Search>();
     host.changer.addListener(search);
-    settle();
+    settleSearch();
     search->search(QStringLiteral("的"));
-    settle();
+    settleSearch();
     search->replace(QStringLiteral("地地"), true);
-    settle();
+    settleSearch();
     ASSERT_EQ(host.area.getSourceContent(), QStringLiteral("a地地b地地c"));
     EXPECT_TRUE(host.area.content()->magics().isEmpty());
     EXPECT_EQ(host.area.getSelection(), (QList<int> {6, 6}));
@@ -128,7 +128,7 @@ TEST(SearchListener, ReplaceAllLeavesTheCaretAfterTheLastReplacement)
     ASSERT_EQ(host.area.getSourceContent(), QStringLiteral("a的b的c"));
     while (host.area.getSourceContent() != QStringLiteral("a地地b地地c") && host.area.historyRedo()) { }
     ASSERT_EQ(host.area.getSourceContent(), QStringLiteral("a地地b地地c"));
-    settle();
+    settleSearch();
     EXPECT_EQ(host.area.getSelection(), (QList<int> {6, 6}));
 }
 
@@ -138,11 +138,11 @@ TEST(SearchListener, ReplaceAllThatLeavesMatchesStillVisitsTheFirst)
     host.area.setupContent(QStringLiteral("t"), QStringLiteral("a的b的c"), 0, true, false);
     auto search = std::make_shared<Search>();
     host.changer.addListener(search);
-    settle();
+    settleSearch();
     search->search(QStringLiteral("的"));
-    settle();
+    settleSearch();
     search->replace(QStringLiteral("的的"), true);
-    settle();
+    settleSearch();
     ASSERT_EQ(host.area.getSourceContent(), QStringLiteral("a的的b的的c"));
     EXPECT_EQ(host.area.getSelection(), (QList<int> {2, 2}));
 }
@@ -170,11 +170,11 @@ TEST(SearchListener, ReplacingKeepsRunsWhole)
         host.area.setupContent(QStringLiteral("t"), QString::fromUtf8(c.content), 0, true, false);
         auto search = std::make_shared<Search>();
         host.changer.addListener(search);
-        settle();
+        settleSearch();
         search->search(QString::fromUtf8(c.keyword));
-        settle();
+        settleSearch();
         search->replace(QString::fromUtf8(c.replacement), c.all);
-        settle();
+        settleSearch();
         EXPECT_EQ(host.area.getSourceContent(), QString::fromUtf8(c.expected)) << c.name;
     }
 }
@@ -186,16 +186,16 @@ TEST(SearchListener, RaisesWhenNotTheFocusedListenerAndClearsOnRemoval)
     auto search = std::make_shared<Search>();
     EXPECT_THROW(search->search(QStringLiteral("a")), AppException);
     host.changer.addListener(search);
-    settle();
+    settleSearch();
     search->search(QStringLiteral("b"));
-    settle();
+    settleSearch();
     EXPECT_EQ(host.area.content()->magics().size(), 2);
     auto other = std::make_shared<Search>();
     host.changer.addListener(other); // equal listener: not added again
-    settle();
+    settleSearch();
     EXPECT_EQ(host.changer.exclusive().size(), 1);
     host.changer.delListener(search);
-    settle();
+    settleSearch();
     EXPECT_TRUE(host.area.content()->magics().isEmpty());
 }
 
@@ -253,19 +253,19 @@ TEST(ReplacePanel, ReplaceOneMovesLaterMatchesAndFocusesTheNext)
     ReplaceTextState panel(QStringLiteral("ab-ab-ab"), &host);
     panel.attach();
     panel.search(QStringLiteral("ab"));
-    settle();
+    settleSearch();
     EXPECT_EQ(host.infos.last(), (QList<int> {0, 1, 1, 3, 0, 1, 1}));
     panel.next();
-    settle();
+    settleSearch();
     EXPECT_EQ(host.infos.last()[2], 2);
     panel.replace(QStringLiteral("12345"));
-    settle();
+    settleSearch();
     EXPECT_EQ(host.contents.last(), QStringLiteral("ab-12345-ab"));
     EXPECT_EQ(blockRanges(panel.searchBlocks()), (QList<QPair<int, int>> {{0, 2}, {9, 11}}));
     EXPECT_EQ(host.infos.last(), (QList<int> {1, 0, 3, 3, 1, 1, 1})) << "third match focused, undo possible";
 
     panel.repeal(); // the focused highlight is an occurrence: the latest replacement is undone
-    settle();
+    settleSearch();
     EXPECT_EQ(host.contents.last(), QStringLiteral("ab-ab-ab"));
     EXPECT_EQ(blockRanges(panel.searchBlocks()), (QList<QPair<int, int>> {{0, 2}, {3, 5}, {6, 8}}));
     EXPECT_EQ(host.infos.last(), (QList<int> {1, 1, 2, 3, 0, 1, 1})) << "restored occurrence focused";
@@ -277,21 +277,21 @@ TEST(ReplacePanel, ReplaceAllWithStyledRunsAndUndoInTextOrder)
     ReplaceTextState panel(QStringLiteral("«粗»他说‼，他笑"), &host);
     panel.attach();
     panel.search(QStringLiteral("他"));
-    settle();
+    settleSearch();
     panel.replaceAll(QStringLiteral("她们"));
-    settle();
+    settleSearch();
     EXPECT_EQ(host.contents.last(), QStringLiteral("«粗»她们说‼，她们笑"));
     EXPECT_EQ(EditorMarkup::parseSpans(host.contents.last()).first().kind, SpanItem::Block)
         << "the run stays intact";
     EXPECT_EQ(blockRanges(panel.replaceBlocks()), (QList<QPair<int, int>> {{3, 5}, {8, 10}}));
     EXPECT_EQ(host.infos.last(), (QList<int> {0, 1, 1, 2, 1, 0, 0}));
     panel.prev(); // wraps to the last replaced text
-    settle();
+    settleSearch();
     panel.repeal(); // the focused replaced text is undone
-    settle();
+    settleSearch();
     EXPECT_EQ(host.contents.last(), QStringLiteral("«粗»她们说‼，他笑"));
     panel.repeal();
-    settle();
+    settleSearch();
     EXPECT_EQ(host.contents.last(), QStringLiteral("«粗»他说‼，他笑"));
     EXPECT_EQ(blockRanges(panel.searchBlocks()), (QList<QPair<int, int>> {{3, 4}, {7, 8}}));
     EXPECT_EQ(host.infos.last()[4], 0) << "nothing left to undo";
@@ -303,17 +303,17 @@ TEST(ReplacePanel, ReplaceAllByEmptyKeepsInvisibleUndoableBlocks)
     ReplaceTextState panel(QStringLiteral("a的b的c的"), &host);
     panel.attach();
     panel.search(QStringLiteral("的"));
-    settle();
+    settleSearch();
     panel.replaceAll(QString());
-    settle();
+    settleSearch();
     EXPECT_EQ(host.contents.last(), QStringLiteral("abc"));
     EXPECT_EQ(panel.replaceBlocks().size(), 3);
     EXPECT_EQ(host.infos.last(), (QList<int> {0, 0, 0, 0, 1, 0, 0}));
     panel.repeal();
-    settle();
+    settleSearch();
     EXPECT_EQ(host.contents.last(), QStringLiteral("a的bc"));
     panel.search(QStringLiteral("b"));
-    settle();
+    settleSearch();
     EXPECT_TRUE(panel.replaceBlocks().isEmpty()) << "a new search forgets replacements";
 }
 
@@ -332,9 +332,9 @@ TEST(ReplacePanel, ReplaceAllLeavesASoundCaret)
         ReplaceTextState panel(QStringLiteral("a的b的c的"), &host);
         panel.attach();
         panel.search(QStringLiteral("的"));
-        settle();
+        settleSearch();
         panel.replaceAll(QString::fromUtf8(c.replacement));
-        settle();
+        settleSearch();
         ASSERT_EQ(host.contents.last(), QString::fromUtf8(c.content));
         EXPECT_EQ(panel.field()->value().selection, TextSelection::collapsed(c.caret)) << c.replacement;
     }
@@ -346,9 +346,9 @@ TEST(ReplacePanel, SearchThatFindsNothingReportsZero)
     ReplaceTextState panel(QStringLiteral("abc abc"), &host);
     panel.attach();
     panel.search(QStringLiteral("abc"));
-    settle();
+    settleSearch();
     panel.search(QStringLiteral("zz"));
-    settle();
+    settleSearch();
     EXPECT_EQ(host.infos.last(), (QList<int> {0, 0, 0, 0, 0, 0, 0}));
     panel.replace(QStringLiteral("x"));
     panel.replaceAll(QStringLiteral("x"));
@@ -364,19 +364,19 @@ TEST(ReplacePanel, HitsInHiddenMarkupAreNotOccurrences)
     ReplaceTextState panel(QStringLiteral("«a»a‼"), &host);
     panel.attach();
     panel.search(QStringLiteral("‼"));
-    settle();
+    settleSearch();
     EXPECT_EQ(host.infos.last(), (QList<int> {0, 0, 0, 0, 0, 0, 0}));
     panel.replace(QStringLiteral("X"));
     panel.replaceAll(QStringLiteral("X"));
-    settle();
+    settleSearch();
     EXPECT_TRUE(host.contents.isEmpty());
     EXPECT_EQ(panel.getContent(), QStringLiteral("«a»a‼"));
 
     panel.search(QStringLiteral("a"));
-    settle();
+    settleSearch();
     EXPECT_EQ(blockRanges(panel.searchBlocks()), (QList<QPair<int, int>> {{3, 4}})) << "not the rule word";
     panel.replaceAll(QStringLiteral("b"));
-    settle();
+    settleSearch();
     EXPECT_EQ(host.contents.last(), QStringLiteral("«a»b‼"));
 }
 
@@ -386,23 +386,23 @@ TEST(ReplacePanel, StepsThroughHitsInsideLinkRuns)
     ReplaceTextState panel(QStringLiteral("«角»y‼«角»y‼"), &host);
     panel.attach();
     panel.search(QStringLiteral("y"));
-    settle();
+    settleSearch();
     ASSERT_EQ(host.infos.last()[2], 1);
     QList<int> visited;
     for (int i = 0; i < 4; ++i) {
         panel.prev();
-        settle();
+        settleSearch();
         visited << host.infos.last()[2];
     }
     EXPECT_EQ(visited, (QList<int> {2, 1, 2, 1}));
     for (int i = 0; i < 2; ++i) {
         panel.next();
-        settle();
+        settleSearch();
         visited << host.infos.last()[2];
     }
     EXPECT_EQ(visited.mid(4), (QList<int> {2, 1}));
     panel.replace(QStringLiteral("张三"));
-    settle();
+    settleSearch();
     EXPECT_EQ(host.contents.last(), QStringLiteral("«角»张三‼«角»y‼"));
 }
 

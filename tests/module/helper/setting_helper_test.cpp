@@ -56,21 +56,21 @@ TEST_F(SettingHelperTest, AFreshInstallationStoresTheListMode)
     EXPECT_EQ(kv().readString(SettingHelper::bookDisplayKey, QString()), QStringLiteral("single"));
 }
 
-struct StoredCase
+struct StoredSettingCase
 {
     const char *name;
     std::function<QCoro::Task<bool>()> store;
     BookDisplay read;
 };
 
-void PrintTo(const StoredCase &c, std::ostream *os)
+void PrintTo(const StoredSettingCase &c, std::ostream *os)
 {
     *os << c.name;
 }
 
 class StoredDisplayTest
     : public SettingHelperTest
-    , public ::testing::WithParamInterface<StoredCase>
+    , public ::testing::WithParamInterface<StoredSettingCase>
 {
 };
 
@@ -87,16 +87,16 @@ TEST_P(StoredDisplayTest, ReadsTheStoredMode)
 
 INSTANTIATE_TEST_SUITE_P(Values, StoredDisplayTest,
     ::testing::Values(
-        StoredCase {"Simple", [] { return kv().setString(SettingHelper::bookDisplayKey, "simple"); },
+        StoredSettingCase {"Simple", [] { return kv().setString(SettingHelper::bookDisplayKey, "simple"); },
             BookDisplay::simple},
-        StoredCase {"Single", [] { return kv().setString(SettingHelper::bookDisplayKey, "single"); },
+        StoredSettingCase {"Single", [] { return kv().setString(SettingHelper::bookDisplayKey, "single"); },
             BookDisplay::single},
-        StoredCase {"UnknownName", [] { return kv().setString(SettingHelper::bookDisplayKey, "grid"); },
-            BookDisplay::simple},
-        StoredCase {"EnumText",
+        StoredSettingCase {"UnknownName",
+            [] { return kv().setString(SettingHelper::bookDisplayKey, "grid"); }, BookDisplay::simple},
+        StoredSettingCase {"EnumText",
             [] { return kv().setString(SettingHelper::bookDisplayKey, "BookDisplay.single"); },
             BookDisplay::simple},
-        StoredCase {
+        StoredSettingCase {
             "NotAText", [] { return kv().setInt(SettingHelper::bookDisplayKey, 1); }, BookDisplay::simple}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -79,7 +79,7 @@ TEST_F(HotkeysTest, anUpdatedCombinationIsReadBackByTheNextProcess)
         QKeyCombination(Qt::ShiftModifier | Qt::AltModifier, Qt::Key_F5));
 }
 
-struct StoredCase
+struct StoredHotkeyCase
 {
     const char *name;
     QString stored;
@@ -90,13 +90,13 @@ struct StoredCase
 
 class StoredHotKeyTest
     : public ServicesTest
-    , public ::testing::WithParamInterface<StoredCase>
+    , public ::testing::WithParamInterface<StoredHotkeyCase>
 {
 };
 
 TEST_P(StoredHotKeyTest, readsTheCombinationOrTheDefault)
 {
-    const StoredCase &c = GetParam();
+    const StoredHotkeyCase &c = GetParam();
     waitFor(kv().setString(QStringLiteral("hk_save_chapter"), c.stored));
     Hotkeys keys;
     const HotKey &hotKey = keys.saveChapter().hotKey();
@@ -109,23 +109,23 @@ TEST_P(StoredHotKeyTest, readsTheCombinationOrTheDefault)
 const QStringList ctrl = {QStringLiteral("control")};
 
 INSTANTIATE_TEST_SUITE_P(Hotkeys, StoredHotKeyTest,
-    ::testing::Values(StoredCase {"empty text counts as absent", QString(), QStringLiteral("keyS"), ctrl,
-                          HotKeyScope::inapp},
-        StoredCase {"scope other than inapp is system",
+    ::testing::Values(StoredHotkeyCase {"empty text counts as absent", QString(), QStringLiteral("keyS"),
+                          ctrl, HotKeyScope::inapp},
+        StoredHotkeyCase {"scope other than inapp is system",
             QStringLiteral(R"({"keyCode":"keyQ","modifiers":["alt"],"identifier":"x","scope":"global"})"),
             QStringLiteral("keyQ"), {QStringLiteral("alt")}, HotKeyScope::system},
-        StoredCase {"modifiers come back in the service order",
+        StoredHotkeyCase {"modifiers come back in the service order",
             QStringLiteral(R"({"keyCode":"digit3","modifiers":["meta","shift","capsLock"],"scope":"inapp"})"),
             QStringLiteral("digit3"),
             {QStringLiteral("capsLock"), QStringLiteral("shift"), QStringLiteral("meta")},
             HotKeyScope::inapp},
-        StoredCase {"unknown key code keeps the default",
+        StoredHotkeyCase {"unknown key code keeps the default",
             QStringLiteral(R"({"keyCode":"keyÄ","modifiers":[],"scope":"inapp"})"), QStringLiteral("keyS"),
             ctrl, HotKeyScope::inapp},
-        StoredCase {"unknown modifier keeps the default",
+        StoredHotkeyCase {"unknown modifier keeps the default",
             QStringLiteral(R"({"keyCode":"keyW","modifiers":["hyper"],"scope":"inapp"})"),
             QStringLiteral("keyS"), ctrl, HotKeyScope::inapp},
-        StoredCase {"text that is not json keeps the default", QStringLiteral("Ctrl+S"),
+        StoredHotkeyCase {"text that is not json keeps the default", QStringLiteral("Ctrl+S"),
             QStringLiteral("keyS"), ctrl, HotKeyScope::inapp}),
     testkit::CaseName());
 

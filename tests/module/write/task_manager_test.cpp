@@ -8,7 +8,7 @@
 
 namespace {
 
-using Task = TaskManager::Task;
+using DailyTask = TaskManager::Task;
 
 const std::string submitPath = "/primary/task/submit";
 
@@ -71,8 +71,9 @@ protected:
     const QStringList keys = [] {
         QStringList all;
         for (const qint64 uid : {0, 42, 43})
-            for (const Task task : {Task::useChapterNameFormat, Task::useGlobalSearch,
-                     Task::switchBookshelfModeDesktop, Task::useWorkspaceDesktop, Task::spellingShare})
+            for (const DailyTask task : {DailyTask::useChapterNameFormat, DailyTask::useGlobalSearch,
+                     DailyTask::switchBookshelfModeDesktop, DailyTask::useWorkspaceDesktop,
+                     DailyTask::spellingShare})
                 all << TaskManager::taskKey(uid, task);
         return all;
     }();
@@ -82,26 +83,26 @@ protected:
 
 TEST_F(TaskManagerTest, AMainTaskIsReportedOnceWithItsNumberAndKind)
 {
-    trigger([&] { manager->taskMainTrigger(Task::useGlobalSearch); });
+    trigger([&] { manager->taskMainTrigger(DailyTask::useGlobalSearch); });
     ASSERT_EQ(submissions(), 1u);
     const Json body = bodyOf(server.received()[0]);
     EXPECT_EQ(body["seq"], 5);
     EXPECT_EQ(body["type"], 1);
     EXPECT_EQ(QString::fromStdString(body["id"].get<std::string>()),
-        TaskManager::submissionId(42, Task::useGlobalSearch, clock.ms, QStringLiteral("task-secret")));
+        TaskManager::submissionId(42, DailyTask::useGlobalSearch, clock.ms, QStringLiteral("task-secret")));
     EXPECT_EQ(kv().getInt(QStringLiteral("42:useGlobalSearch")), clock.ms);
     EXPECT_EQ(Master::ling(), 88);
     EXPECT_TRUE(master.infos.contains(16));
 
-    trigger([&] { manager->taskMainTrigger(Task::useGlobalSearch); });
+    trigger([&] { manager->taskMainTrigger(DailyTask::useGlobalSearch); });
     EXPECT_EQ(submissions(), 1u);
     // A daily task is not a main task.
-    trigger([&] { manager->taskMainTrigger(Task::spellingShare); });
+    trigger([&] { manager->taskMainTrigger(DailyTask::spellingShare); });
     EXPECT_EQ(submissions(), 1u);
 
     // Another account on this machine reports it once for itself.
     master.makeCurrent(home(), 43, true);
-    trigger([&] { manager->taskMainTrigger(Task::useGlobalSearch); });
+    trigger([&] { manager->taskMainTrigger(DailyTask::useGlobalSearch); });
     EXPECT_EQ(submissions(), 2u);
     EXPECT_TRUE(kv().containsKey(QStringLiteral("43:useGlobalSearch")));
 }
@@ -109,10 +110,10 @@ TEST_F(TaskManagerTest, AMainTaskIsReportedOnceWithItsNumberAndKind)
 TEST_F(TaskManagerTest, TheGuestAndOfflineUsersReportNothing)
 {
     master.makeCurrent(home(), 0, false);
-    trigger([&] { manager->taskMainTrigger(Task::useChapterNameFormat); });
+    trigger([&] { manager->taskMainTrigger(DailyTask::useChapterNameFormat); });
     trigger([&] { manager->taskDailyTrigger(); });
     master.makeCurrent(home(), 42, false);
-    trigger([&] { manager->taskMainTrigger(Task::useChapterNameFormat); });
+    trigger([&] { manager->taskMainTrigger(DailyTask::useChapterNameFormat); });
     EXPECT_EQ(submissions(), 0u);
 }
 
@@ -133,7 +134,7 @@ TEST_F(TaskManagerTest, TheDailyTaskOncePerLocalDay)
 TEST_F(TaskManagerTest, ARefusalIsTriedAgainOnlyAtTheNextTrigger)
 {
     answer(R"({"code":500,"desc":"任务不存在","data":null})");
-    trigger([&] { manager->taskMainTrigger(Task::useWorkspaceDesktop); });
+    trigger([&] { manager->taskMainTrigger(DailyTask::useWorkspaceDesktop); });
     EXPECT_EQ(submissions(), 1u);
     EXPECT_FALSE(kv().containsKey(QStringLiteral("42:useWorkspaceDesktop")));
     EXPECT_FALSE(manager->isUnderWay(QStringLiteral("42:useWorkspaceDesktop")));
@@ -141,7 +142,7 @@ TEST_F(TaskManagerTest, ARefusalIsTriedAgainOnlyAtTheNextTrigger)
     EXPECT_EQ(submissions(), 1u);
 
     answer(R"({"code":200,"desc":"成功","data":{}})");
-    trigger([&] { manager->taskMainTrigger(Task::useWorkspaceDesktop); });
+    trigger([&] { manager->taskMainTrigger(DailyTask::useWorkspaceDesktop); });
     EXPECT_EQ(submissions(), 2u);
     // An answer without a balance leaves it as it was but marks the task done.
     EXPECT_EQ(Master::ling(), 10);
@@ -151,13 +152,13 @@ TEST_F(TaskManagerTest, ARefusalIsTriedAgainOnlyAtTheNextTrigger)
 TEST_F(TaskManagerTest, ALostConnectionRetriesEveryMinute)
 {
     offline = true;
-    trigger([&] { manager->taskMainTrigger(Task::switchBookshelfModeDesktop); });
+    trigger([&] { manager->taskMainTrigger(DailyTask::switchBookshelfModeDesktop); });
     ASSERT_TRUE(deferred);
     EXPECT_EQ(submissions(), 0u);
     const QString key = QStringLiteral("42:switchBookshelfModeDesktop");
     EXPECT_TRUE(manager->isUnderWay(key));
     // A trigger while the retry waits sends nothing.
-    trigger([&] { manager->taskMainTrigger(Task::switchBookshelfModeDesktop); });
+    trigger([&] { manager->taskMainTrigger(DailyTask::switchBookshelfModeDesktop); });
     EXPECT_FALSE(deferred);
     EXPECT_FALSE(ended);
 
@@ -175,17 +176,19 @@ TEST_F(TaskManagerTest, ALostConnectionRetriesEveryMinute)
 
 TEST(TaskTest, NumbersKindsAndIds)
 {
-    EXPECT_EQ(TaskManager::seq(Task::useChapterNameFormat), 2);
-    EXPECT_EQ(TaskManager::seq(Task::switchBookshelfModeDesktop), 6);
-    EXPECT_EQ(TaskManager::seq(Task::useWorkspaceDesktop), 7);
-    EXPECT_EQ(TaskManager::type(Task::useWorkspaceDesktop), 1);
-    EXPECT_EQ(TaskManager::taskKey(42, Task::spellingShare), QStringLiteral("42:spellingShare"));
+    EXPECT_EQ(TaskManager::seq(DailyTask::useChapterNameFormat), 2);
+    EXPECT_EQ(TaskManager::seq(DailyTask::switchBookshelfModeDesktop), 6);
+    EXPECT_EQ(TaskManager::seq(DailyTask::useWorkspaceDesktop), 7);
+    EXPECT_EQ(TaskManager::type(DailyTask::useWorkspaceDesktop), 1);
+    EXPECT_EQ(TaskManager::taskKey(42, DailyTask::spellingShare), QStringLiteral("42:spellingShare"));
     const qint64 minute = 1'709'645'400'000;
-    const QString id = TaskManager::submissionId(42, Task::spellingShare, minute, QStringLiteral("s"));
+    const QString id = TaskManager::submissionId(42, DailyTask::spellingShare, minute, QStringLiteral("s"));
     EXPECT_EQ(id.size(), 32);
     EXPECT_EQ(id, id.toLower());
-    EXPECT_EQ(id, TaskManager::submissionId(42, Task::spellingShare, minute + 59999, QStringLiteral("s")));
-    EXPECT_NE(id, TaskManager::submissionId(42, Task::spellingShare, minute + 60000, QStringLiteral("s")));
-    EXPECT_NE(id, TaskManager::submissionId(42, Task::useWorkspaceDesktop, minute, QStringLiteral("s")));
-    EXPECT_NE(id, TaskManager::submissionId(42, Task::spellingShare, minute, QStringLiteral("t")));
+    EXPECT_EQ(
+        id, TaskManager::submissionId(42, DailyTask::spellingShare, minute + 59999, QStringLiteral("s")));
+    EXPECT_NE(
+        id, TaskManager::submissionId(42, DailyTask::spellingShare, minute + 60000, QStringLiteral("s")));
+    EXPECT_NE(id, TaskManager::submissionId(42, DailyTask::useWorkspaceDesktop, minute, QStringLiteral("s")));
+    EXPECT_NE(id, TaskManager::submissionId(42, DailyTask::spellingShare, minute, QStringLiteral("t")));
 }

@@ -20,7 +20,7 @@ class StableBtnTest : public ::testing::TestWithParam<GuardCase>
 
 TEST_P(StableBtnTest, IgnoresPressesWithin500Ms)
 {
-    ManualClock clock;
+    ManualFrameClock clock;
     int runs = 0;
     ModalBtn button(QStringLiteral("确定"), true, [&] { ++runs; });
     button.setClock(&clock);

@@ -32,7 +32,7 @@ protected:
         WaitingDialogHumanize::setIndicator(nullptr);
     }
 
-    ManualClock _clock;
+    ManualFrameClock _clock;
     RecordingIndicator _indicator;
 };
 

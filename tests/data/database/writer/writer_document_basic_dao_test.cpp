@@ -16,7 +16,7 @@ ColumnMap documentMap(const QString &cid, int type, std::int64_t change, int lev
         {"conflict", qint64(conflict)}, {"level", level}, {"changed", 0}, {"status", 0}, {"pid", QVariant()}};
 }
 
-QList<std::int64_t> idsOf(const QList<DocumentClient> &rows)
+QList<std::int64_t> documentIdsOf(const QList<DocumentClient> &rows)
 {
     QList<std::int64_t> ids;
     for (const auto &row : rows)
@@ -113,12 +113,12 @@ TEST_F(WriterDocumentBasicDaoTest, StateQueriesSeparateWaitingConflictedAndDelet
     const auto ids = dao().createDocuments({documentMap("synced", 11, 0, 1), documentMap("waiting", 14, 4, 4),
         documentMap("conflicted", 14, 4, 4, 8), documentMap("deleted", 12, -2, 2)});
     const std::int64_t synced = *ids[0], waiting = *ids[1], conflicted = *ids[2], deleted = *ids[3];
-    EXPECT_EQ(idsOf(dao().queryWaitUpload(1, 999)), (QList<std::int64_t> {deleted, waiting}));
-    EXPECT_EQ(idsOf(dao().queryDocumentConflicted()), QList<std::int64_t> {conflicted});
+    EXPECT_EQ(documentIdsOf(dao().queryWaitUpload(1, 999)), (QList<std::int64_t> {deleted, waiting}));
+    EXPECT_EQ(documentIdsOf(dao().queryDocumentConflicted()), QList<std::int64_t> {conflicted});
     EXPECT_TRUE(dao().queryHasConflicted());
     EXPECT_TRUE(dao().queryIsNeedUpload());
     EXPECT_FALSE(dao().queryIsSynced());
-    const auto undeleted = idsOf(dao().queryByUnDeleted(1, 999));
+    const auto undeleted = documentIdsOf(dao().queryByUnDeleted(1, 999));
     EXPECT_FALSE(undeleted.contains(deleted));
     EXPECT_EQ(undeleted.size(), 3);
     EXPECT_EQ(dao().queryInCompress(1, 999).size(), 4);

@@ -136,7 +136,7 @@ TEST_P(TrashFileDamaged, FailsWithTheEngineError)
     EXPECT_THROW(parse(log), DocSyncException);
 }
 
-QByteArray record(const QByteArray &text, quint32 sequence)
+QByteArray trashRecord(const QByteArray &text, quint32 sequence)
 {
     QByteArray tail(8, '\0');
     for (int i = 0; i < 4; ++i) {
@@ -149,11 +149,11 @@ QByteArray record(const QByteArray &text, quint32 sequence)
 INSTANTIATE_TEST_SUITE_P(Cases, TrashFileDamaged,
     ::testing::Values(DamagedLog {"shorter_than_a_tail", QByteArray::fromHex("000001")},
         DamagedLog {"length_past_start", QByteArray("abc") + QByteArray::fromHex("0000000400000001")},
-        DamagedLog {"cid_with_dots", record("../../../../../../../../../etc/pw", 2)},
-        DamagedLog {"short_cid", record("abc", 2)},
-        DamagedLog {"type_not_a_number", record((bookCid + "1x").toLatin1(), 2)},
-        DamagedLog {"empty_entry_between", record((bookCid + ",," + groupCid).toLatin1(), 2)},
-        DamagedLog {"garbage_before_a_good_record", QByteArray("xyz") + record(bookCid.toLatin1(), 4)}),
+        DamagedLog {"cid_with_dots", trashRecord("../../../../../../../../../etc/pw", 2)},
+        DamagedLog {"short_cid", trashRecord("abc", 2)},
+        DamagedLog {"type_not_a_number", trashRecord((bookCid + "1x").toLatin1(), 2)},
+        DamagedLog {"empty_entry_between", trashRecord((bookCid + ",," + groupCid).toLatin1(), 2)},
+        DamagedLog {"garbage_before_a_good_record", QByteArray("xyz") + trashRecord(bookCid.toLatin1(), 4)}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

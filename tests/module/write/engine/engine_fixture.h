@@ -46,7 +46,7 @@ public:
 
 // A writing page over a real editor, book store and open book, with its feature engine mounted as the
 // page mounts it.
-class EngineFixture : public SessionFixture
+class WriteEngineFixture : public SessionFixture
 {
 protected:
     void TearDown() override

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-class ModuleChapterTest : public EngineFixture
+class ModuleChapterTest : public WriteEngineFixture
 {
 protected:
     // Three chapters of the book's top level; the page opens on the one given.

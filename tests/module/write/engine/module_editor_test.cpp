@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-using ModuleEditorTest = EngineFixture;
+using ModuleEditorTest = WriteEngineFixture;
 
 TEST_F(ModuleEditorTest, GetContentCutsTheSourceFormAndAnswersCleanText)
 {

@@ -91,7 +91,7 @@ const HelpCase helpCases[] = {
 
 } // namespace
 
-using ModuleHelpTest = EngineFixture;
+using ModuleHelpTest = WriteEngineFixture;
 
 TEST_F(ModuleHelpTest, HelpAndDeclarationTextsAreExact)
 {

@@ -62,7 +62,7 @@ private:
 
 } // namespace
 
-using WriteEngineTest = EngineFixture;
+using WriteEngineTest = WriteEngineFixture;
 
 TEST_F(WriteEngineTest, MountingFillsTheTableInOrderAndUnmountingEmptiesEverySlot)
 {

@@ -14,7 +14,7 @@ protected:
     ScreenHost screen;
 };
 
-struct NewPasswordCase
+struct PasswordPageCase
 {
     const char *name;
     QString password;
@@ -23,13 +23,13 @@ struct NewPasswordCase
 
 class RegisterPasswordTest
     : public PasswordPagesTest
-    , public ::testing::WithParamInterface<NewPasswordCase>
+    , public ::testing::WithParamInterface<PasswordPageCase>
 {
 };
 
 TEST_P(RegisterPasswordTest, HandsBackOnlyAnAccountPassword)
 {
-    const NewPasswordCase &c = GetParam();
+    const PasswordPageCase &c = GetParam();
     RegisterPageVm vm;
     start(vm, screen);
     vm.passwordChanged(c.password);
@@ -45,14 +45,14 @@ TEST_P(RegisterPasswordTest, HandsBackOnlyAnAccountPassword)
 }
 
 INSTANTIATE_TEST_SUITE_P(Passwords, RegisterPasswordTest,
-    ::testing::Values(NewPasswordCase {"five characters", QStringLiteral("abc12"), false},
-        NewPasswordCase {"a hyphen", QStringLiteral("abc-123"), false},
-        NewPasswordCase {"chinese", QStringLiteral("密码1234567"), false},
-        NewPasswordCase {"full width digits", QStringLiteral("１２３４５６"), false},
-        NewPasswordCase {"twenty one", QString(21, QLatin1Char('x')), false},
-        NewPasswordCase {"six letters", QStringLiteral("abcdef"), true},
-        NewPasswordCase {"underscore and digits", QStringLiteral("a_1_b_2"), true},
-        NewPasswordCase {"twenty", QString(20, QLatin1Char('Z')), true}),
+    ::testing::Values(PasswordPageCase {"five characters", QStringLiteral("abc12"), false},
+        PasswordPageCase {"a hyphen", QStringLiteral("abc-123"), false},
+        PasswordPageCase {"chinese", QStringLiteral("密码1234567"), false},
+        PasswordPageCase {"full width digits", QStringLiteral("１２３４５６"), false},
+        PasswordPageCase {"twenty one", QString(21, QLatin1Char('x')), false},
+        PasswordPageCase {"six letters", QStringLiteral("abcdef"), true},
+        PasswordPageCase {"underscore and digits", QStringLiteral("a_1_b_2"), true},
+        PasswordPageCase {"twenty", QString(20, QLatin1Char('Z')), true}),
     testkit::CaseName());
 
 TEST_F(PasswordPagesTest, RegisterButtonActsOnlyWithText)

@@ -84,7 +84,7 @@ TEST_F(AccountSecurityTest, ThePasswordCodeIsSentOnceAndCheckedOnlyWhenItCanPass
     EXPECT_FALSE(vm.counting());
 }
 
-struct NewPasswordCase
+struct SecurityPasswordCase
 {
     const char *name;
     QString password;
@@ -94,13 +94,13 @@ struct NewPasswordCase
 
 class ModifyPasswordSureTest
     : public AccountSecurityTest
-    , public ::testing::WithParamInterface<NewPasswordCase>
+    , public ::testing::WithParamInterface<SecurityPasswordCase>
 {
 };
 
 TEST_P(ModifyPasswordSureTest, OnlyTwoEqualAccountPasswordsAreSent)
 {
-    const NewPasswordCase &c = GetParam();
+    const SecurityPasswordCase &c = GetParam();
     service().ok("/primary/auth/password/change");
     ModifyPassWordSurePageVm vm(clock);
     start(vm, screen);
@@ -120,12 +120,12 @@ TEST_P(ModifyPasswordSureTest, OnlyTwoEqualAccountPasswordsAreSent)
 
 INSTANTIATE_TEST_SUITE_P(Passwords, ModifyPasswordSureTest,
     ::testing::Values(
-        NewPasswordCase {"underscore", QStringLiteral("ab_12c"), QStringLiteral("ab_12c"), QString()},
-        NewPasswordCase {"hyphen", QStringLiteral("ab-123"), QStringLiteral("ab-123"),
+        SecurityPasswordCase {"underscore", QStringLiteral("ab_12c"), QStringLiteral("ab_12c"), QString()},
+        SecurityPasswordCase {"hyphen", QStringLiteral("ab-123"), QStringLiteral("ab-123"),
             QStringLiteral("请输入6-20位，字母、数字")},
-        NewPasswordCase {"five", QStringLiteral("ab123"), QStringLiteral("ab123"),
+        SecurityPasswordCase {"five", QStringLiteral("ab123"), QStringLiteral("ab123"),
             QStringLiteral("请输入6-20位，字母、数字")},
-        NewPasswordCase {"different", QStringLiteral("abc123"), QStringLiteral("abc124"),
+        SecurityPasswordCase {"different", QStringLiteral("abc123"), QStringLiteral("abc124"),
             QStringLiteral("两次密码不一致")}),
     testkit::CaseName());
 

@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpellingDigitsTest,
         DigitsCase {"fiveOfSix", "12345 ", false, false}, DigitsCase {"empty", "", false, false}),
     testkit::CaseName());
 
-struct LimitCase
+struct LobbyLimitCase
 {
     const char *name;
     qint64 vipType;
@@ -163,13 +163,13 @@ struct LimitCase
 
 class SpellingCreateLimitTest
     : public RaceHallFixture
-    , public ::testing::WithParamInterface<LimitCase>
+    , public ::testing::WithParamInterface<LobbyLimitCase>
 {
 };
 
 TEST_P(SpellingCreateLimitTest, RoomSizeFollowsTheMembership)
 {
-    const LimitCase &c = GetParam();
+    const LobbyLimitCase &c = GetParam();
     signIn(32, c.vipType);
     SpellingCreateDialogVm form;
     ScreenHost screen;
@@ -184,9 +184,9 @@ TEST_P(SpellingCreateLimitTest, RoomSizeFollowsTheMembership)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpellingCreateLimitTest,
-    ::testing::Values(LimitCase {"free", 1, QStringLiteral("您是普通会员，最大人数10人"), "10", "11"},
-        LimitCase {"advance", 2, QStringLiteral("您是高级会员，最大人数30人"), "30", "31"},
-        LimitCase {"profession", 3, QStringLiteral("您是高级会员，最大人数50人"), "50", "51"}),
+    ::testing::Values(LobbyLimitCase {"free", 1, QStringLiteral("您是普通会员，最大人数10人"), "10", "11"},
+        LobbyLimitCase {"advance", 2, QStringLiteral("您是高级会员，最大人数30人"), "30", "31"},
+        LobbyLimitCase {"profession", 3, QStringLiteral("您是高级会员，最大人数50人"), "50", "51"}),
     testkit::CaseName());
 
 struct FormCase

@@ -14,6 +14,7 @@
 #include "tool/storage/local_value_storage.h"
 #include "widget/editor/editor_editable_text.h"
 #include "widget/editor/input_area.h"
+#include "widget/window_fixture.h"
 
 #include <QAction>
 #include <QApplication>
