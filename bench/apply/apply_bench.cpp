@@ -255,6 +255,8 @@ int main(int argc, char **argv)
         directCpu.push_back(processCpu() - cpu);
     }
     const qint64 residentAfter = benchStatusKb("VmRSS:");
+    AllocatorSettings::giveBack();
+    const qint64 residentGivenBack = benchStatusKb("VmRSS:");
     const Percentiles apply = percentiles(applying);
     const Percentiles bare = percentiles(direct);
     std::printf("package: %d chapters of %d units, %lld bytes of patches; %d base copies of the baseline\n",
@@ -268,8 +270,10 @@ int main(int argc, char **argv)
     const Percentiles bareCpu = percentiles(directCpu);
     std::printf("CPU of all threads: apply median %.1f ms, directly %.1f ms, ratio %.2f\n",
         applyCpu.p50 / 1000.0, bareCpu.p50 / 1000.0, applyCpu.p50 / bareCpu.p50);
-    std::printf("resident memory before the packages %lld kB, after them %lld kB\n",
-        static_cast<long long>(residentBefore), static_cast<long long>(residentAfter));
+    std::printf("resident memory before the packages %lld kB, after them %lld kB, after giving the free "
+                "memory back %lld kB\n",
+        static_cast<long long>(residentBefore), static_cast<long long>(residentAfter),
+        static_cast<long long>(residentGivenBack));
     worker.finish();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "module/sync/document/document_register.h"
 #include "module/sync/file/dat_decoder.h"
 #include "module/sync/file/dat_encoder.h"
+#include "util/allocator_settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -181,4 +182,14 @@ BENCHMARK(BM_PackageWriteRead)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->U
 BENCHMARK(BM_PackageWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PackageRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    // As the program sets it.
+    AllocatorSettings::apply();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -27,6 +27,7 @@
 #include "tool/log/common_log.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/storage/local_value_storage.h"
+#include "util/allocator_settings.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -115,6 +116,8 @@ QString syncOnWorker(ProcessUi &process)
 
 int main(int argc, char **argv)
 {
+    // As the program sets it.
+    AllocatorSettings::apply();
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
     WriterDocumentTypes::init();

@@ -206,7 +206,7 @@ public:
             _responder = std::make_shared<InstantResponder>(uid, service);
             _responder->onRequest = [this] {
                 std::lock_guard lock(_mutex);
-                _heard.push_back(steadyNanos());
+                _heard.push_back(_responder->lastHeard);
             };
             _link->subscribe(_responder);
             detachLogged(_link->connect(), QStringLiteral("ServiceSide.connect"));

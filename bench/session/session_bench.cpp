@@ -101,12 +101,9 @@ qint64 cpuNanos(const rusage &usage)
     return nanos(usage.ru_utime) + nanos(usage.ru_stime);
 }
 
-std::vector<KeyCost> keyCosts;
-
-QCoro::Task<std::vector<qint64>> sessionRounds(ChapterSession &session, Typing &typing, int count)
+// Each keystroke's cost goes to `costs` (null: the warm-up, kept nowhere).
+QCoro::Task<> sessionRounds(ChapterSession &session, Typing &typing, int count, std::vector<KeyCost> *costs)
 {
-    std::vector<qint64> nanos;
-    nanos.reserve(size_t(count));
     QElapsedTimer clock;
     for (int i = 0; i < count; ++i) {
         typing.keystroke();
@@ -120,11 +117,11 @@ QCoro::Task<std::vector<qint64>> sessionRounds(ChapterSession &session, Typing &
         co_await std::move(saving);
         const qint64 wall = clock.nsecsElapsed();
         const rusage after = processUsage();
-        nanos.push_back(wall);
-        keyCosts.push_back({wall, cpuNanos(after) - cpuNanos(before), after.ru_nivcsw - before.ru_nivcsw,
-            after.ru_nvcsw - before.ru_nvcsw});
+        if (costs) {
+            costs->push_back({wall, cpuNanos(after) - cpuNanos(before), after.ru_nivcsw - before.ru_nivcsw,
+                after.ru_nvcsw - before.ru_nvcsw});
+        }
     }
-    co_return nanos;
 }
 
 // The slowest 1 % of the session's keystrokes beside the median one: wall and CPU time, switches.
@@ -237,14 +234,13 @@ int main(int argc, char **argv)
     std::printf("payload: one character typed into a %d-unit chapter\n", chapterSize);
     Typing sessionTyping {base};
     Typing engineTyping {base};
-    QCoro::waitFor(sessionRounds(*session, sessionTyping, warmUp));
+    QCoro::waitFor(sessionRounds(*session, sessionTyping, warmUp, nullptr));
     QCoro::waitFor(engineRounds(process, other, engineTyping, warmUp));
-    keyCosts.clear();
-    std::vector<qint64> sessionTimes;
+    std::vector<KeyCost> keyCosts;
+    keyCosts.reserve(size_t(rounds));
     std::vector<qint64> engineTimes;
     for (int done = 0; done < rounds; done += block) {
-        const std::vector<qint64> saves = QCoro::waitFor(sessionRounds(*session, sessionTyping, block));
-        sessionTimes.insert(sessionTimes.end(), saves.begin(), saves.end());
+        QCoro::waitFor(sessionRounds(*session, sessionTyping, block, &keyCosts));
         const std::vector<qint64> plain = QCoro::waitFor(engineRounds(process, other, engineTyping, block));
         engineTimes.insert(engineTimes.end(), plain.begin(), plain.end());
     }
@@ -281,8 +277,12 @@ int main(int argc, char **argv)
         static_cast<long long>(synced));
     worker.finish();
     report("modifyDocument alone (baseline)", engineTimes);
+    std::vector<qint64> sessionTimes;
+    sessionTimes.reserve(keyCosts.size());
+    for (const KeyCost &cost : keyCosts)
+        sessionTimes.push_back(cost.wall);
     report("keystroke: session -> manager -> engine -> saved row", sessionTimes);
-    reportSlowest(keyCosts);
+    reportSlowest(std::move(keyCosts));
     std::printf("session p99: %.2f ms (goal: under 5 ms)\n", percentiles(sessionTimes).p99 / 1000.0);
     return 0;
 }

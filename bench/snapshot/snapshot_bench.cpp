@@ -10,6 +10,7 @@
 #include "entity/po/file_value.h"
 #include "module/sync/document/document_message.h"
 #include "module/write/sync/writer_document_types.h"
+#include "util/allocator_settings.h"
 #include "util/message_text.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <malloc.h>
 
 namespace message = document_message;
 
@@ -118,7 +118,7 @@ Restore restoreInto(BenchWorker &worker, std::int64_t account, std::int64_t &cur
     QCoreApplication::processEvents();
     // Freed memory the allocator kept from earlier work goes back first, so that the growth below
     // is what this restore needs.
-    malloc_trim(0);
+    AllocatorSettings::giveBack();
     const qint64 before = benchStatusKb("VmRSS:");
     if (!resetPeak())
         std::printf("the peak memory cannot be reset here: the growth figures below are not meaningful\n");
@@ -133,6 +133,8 @@ Restore restoreInto(BenchWorker &worker, std::int64_t account, std::int64_t &cur
 
 int main(int argc, char **argv)
 {
+    // As the program sets it.
+    AllocatorSettings::apply();
     QCoreApplication app(argc, argv);
     WriterDocumentTypes::init();
     BenchWorker worker(source);

@@ -14,3 +14,10 @@ void AllocatorSettings::apply()
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
 #endif
 }
+
+void AllocatorSettings::giveBack()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}

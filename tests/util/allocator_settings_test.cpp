@@ -22,12 +22,17 @@ TEST(AllocatorSettingsTest, TheHeapKeepsFreedPagesAndServesMidSizedBlocks)
     std::free(mid);
     // 4 MiB of small blocks freed again: the heap keeps their pages for the next ones.
     std::vector<void *> blocks;
+    const std::size_t arenaBefore = mallinfo2().arena;
     for (int i = 0; i < 1024; ++i)
         blocks.push_back(std::malloc(4096));
     const std::size_t grown = mallinfo2().arena;
+    ASSERT_GT(grown, arenaBefore);
     for (auto block = blocks.rbegin(); block != blocks.rend(); ++block)
         std::free(*block);
     EXPECT_GE(mallinfo2().arena, grown);
+    // Given back when the work is done.
+    AllocatorSettings::giveBack();
+    EXPECT_LT(mallinfo2().arena, grown);
 }
 
 #endif

@@ -9,10 +9,12 @@
 #include "module/sync/sync_cloud_handler.h"
 #include "module/sync/sync_session_steps.h"
 #include "tool/event/scheduler.h"
+#include "util/allocator_settings.h"
 #include "util/app_exception.h"
 #include "util/service_error.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 
 #include <chrono>
 
@@ -271,6 +273,8 @@ QCoro::Task<> DocSyncClient::settleTaken(std::int64_t sequence, std::int64_t upl
 QCoro::Task<std::int64_t> DocSyncClient::applyDatFile(std::int64_t localSequence, QString file,
     DocumentStatusManager::Batch *batch, bool firstDownload, bool linearSequence)
 {
+    // Runs once the decoder and its pool are gone, whether the package was applied or not.
+    const auto giveBack = qScopeGuard([] { AllocatorSettings::giveBack(); });
     DatFileApplier applier(*this);
     auto applying = applier.apply(localSequence, std::move(file), batch, firstDownload, linearSequence);
     const std::int64_t sequence = co_await std::move(applying);

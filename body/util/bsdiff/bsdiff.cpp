@@ -4,6 +4,8 @@
 #include "util/bsdiff/gzip_block.h"
 #include "util/bsdiff/gzip_stream.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <cstring>
 #include <divsufsort.h>
@@ -311,16 +313,12 @@ QByteArray bspatch(const QByteArray &oldData, const QByteArray &patch)
     // more than the new data; they are refused before the new data is allocated.
     thread_local QByteArray diffScratch;
     thread_local QByteArray extraScratch;
-    struct Release
-    {
-        ~Release()
-        {
-            for (QByteArray *scratch : {&diffScratch, &extraScratch}) {
-                if (scratch->size() > patchScratchKept)
-                    *scratch = QByteArray();
-            }
+    const auto release = qScopeGuard([] {
+        for (QByteArray *scratch : {&diffScratch, &extraScratch}) {
+            if (scratch->size() > patchScratchKept)
+                *scratch = QByteArray();
         }
-    } release;
+    });
     const qint64 diffSize
         = GzipBlock::decompressInto(blocks + controlLength, diffLength, newSize, diffScratch);
     const qint64 extraSize = GzipBlock::decompressInto(blocks + controlLength + diffLength,

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <functional>
-#include <vector>
 
 // The sync service's side of the push broker: hears the account's instant requests (101) on
 // "p/<uid>/s" and answers each (102) on "p/<uid>" with what the loopback sync service made of its
@@ -30,9 +29,9 @@ public:
         const quint32 id = readAndRemoveInt(payload);
         if (id != requestId)
             return id;
-        heard.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(
+        lastHeard = std::chrono::duration_cast<std::chrono::nanoseconds>(
             std::chrono::steady_clock::now().time_since_epoch())
-                            .count());
+                        .count();
         if (onRequest)
             onRequest();
         if (answers && !answers())
@@ -50,8 +49,8 @@ public:
     std::function<void()> onRequest;
     // Whether a request is answered (always when not set).
     std::function<bool()> answers;
-    // When each request arrived (steady clock, nanoseconds).
-    std::vector<qint64> heard;
+    // When the latest request arrived (steady clock, nanoseconds).
+    qint64 lastHeard = 0;
 
 private:
     QString _answerTopic;

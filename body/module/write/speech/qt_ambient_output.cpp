@@ -34,8 +34,9 @@ qint64 LoopingPcm::readData(char *data, qint64 maxSize)
     return written;
 }
 
-QtAmbientOutput::QtAmbientOutput(QObject *parent)
+QtAmbientOutput::QtAmbientOutput(AudioPart *part, QObject *parent)
     : AmbientOutput(parent)
+    , _part(part)
 { }
 
 QtAmbientOutput::~QtAmbientOutput()
@@ -61,12 +62,15 @@ void QtAmbientOutput::play(const QString &name, const QByteArray &wav, double vo
         fail(QStringLiteral("不是可播放的声音"));
         return;
     }
-    AudioPart *part = nullptr;
-    try {
-        part = &PartLibrary::entry<AudioPart>(QStringLiteral("corvane_audio_part"), QStringLiteral("声音"));
-    } catch (const AppException &error) {
-        fail(error.message());
-        return;
+    AudioPart *part = _part;
+    if (!part) {
+        try {
+            part = &PartLibrary::entry<AudioPart>(
+                QStringLiteral("corvane_audio_part"), QStringLiteral("声音"));
+        } catch (const AppException &error) {
+            fail(error.message());
+            return;
+        }
     }
     const AudioPortFormat format {wave->sampleRate, wave->channels};
     const AudioPart::Check check = part->supports(format);

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class AudioPart;
 class AudioPort;
 
 // Reads PCM bytes round and round.
@@ -35,7 +36,8 @@ class QtAmbientOutput : public AmbientOutput
     Q_OBJECT
 
 public:
-    explicit QtAmbientOutput(QObject *parent = nullptr);
+    // `part` null: the audio library loaded with the first sound.
+    explicit QtAmbientOutput(AudioPart *part = nullptr, QObject *parent = nullptr);
     ~QtAmbientOutput() override;
 
     void play(const QString &name, const QByteArray &wav, double volume) override;
@@ -48,6 +50,7 @@ public:
 private:
     void fail(const QString &reason);
 
+    AudioPart *_part = nullptr;
     QString _name;
     std::unique_ptr<AudioPort> _port;
     LoopingPcm *_source = nullptr;

@@ -1,6 +1,7 @@
 #include "module/write/speech/ambient_output.h"
 #include "module/write/speech/ambient_player.h"
 #include "module/write/speech/ambient_sounds.h"
+#include "module/write/speech/audio/audio_port.h"
 #include "module/write/speech/environment_sound_manage.h"
 #include "module/write/speech/qt_ambient_output.h"
 #include "testkit/services/services_test.h"
@@ -73,6 +74,49 @@ protected:
 };
 
 const int wavBytes = 44 + AmbientSounds::sampleRate * 4 * 2;
+
+// An audio device that takes every format and whose outputs fail as they start.
+class RefusingPort : public AudioPort
+{
+public:
+    explicit RefusingPort(int &alive)
+        : _alive(alive)
+    {
+        ++_alive;
+    }
+    ~RefusingPort() override { --_alive; }
+
+    bool start(QIODevice *) override { return false; }
+    void setVolume(double) override { }
+    void stop() override { }
+
+private:
+    int &_alive;
+};
+
+class RefusingPart : public AudioPart
+{
+public:
+    Check preferredFormat(AudioPortFormat *format) override
+    {
+        *format = {44100, 2};
+        return Check::ok;
+    }
+    Check supports(const AudioPortFormat &) override { return Check::ok; }
+    std::unique_ptr<AudioPort> open(const AudioPortFormat &, int, std::function<void()>) override
+    {
+        return std::make_unique<RefusingPort>(ports);
+    }
+
+    int ports = 0;
+};
+
+QString loggedText()
+{
+    CommonLog::flush();
+    QFile log(CommonLog::currentLogFile());
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
 
 } // namespace
 
@@ -161,11 +205,7 @@ TEST_F(EnvironmentSoundTest, OurSoundsAreLoopableWaves)
 // that cannot play is told in the log, one line for each play, and nothing is left playing.
 TEST_F(EnvironmentSoundTest, ThePlatformOutputFailsSoftly)
 {
-    const auto logged = [] {
-        CommonLog::flush();
-        QFile log(CommonLog::currentLogFile());
-        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-    };
+    const auto logged = loggedText;
     const bool device = !QMediaDevices::defaultAudioOutput().isNull();
     QtAmbientOutput output;
     EXPECT_NO_THROW(output.play(AmbientSounds::rain, AmbientSounds::wav(AmbientSounds::rain), 0.3));
@@ -185,6 +225,20 @@ TEST_F(EnvironmentSoundTest, ThePlatformOutputFailsSoftly)
     EXPECT_NO_THROW(output.stop());
     EXPECT_NO_THROW(output.stop());
     EXPECT_FALSE(output.isPlaying());
+}
+
+// An output whose device fails as it starts plays nothing, keeps no port and says so once.
+TEST_F(EnvironmentSoundTest, AnOutputThatFailsToStartPlaysNothing)
+{
+    RefusingPart part;
+    QtAmbientOutput output(&part);
+    const QString failed = QStringLiteral("环境音 rain: 音频输出失败");
+    const qsizetype before = loggedText().count(failed);
+    output.play(AmbientSounds::rain, AmbientSounds::wav(AmbientSounds::rain), 0.3);
+    EXPECT_FALSE(output.isPlaying());
+    EXPECT_EQ(part.ports, 0) << "the failed port is let go";
+    EXPECT_EQ(loggedText().count(failed), before + 1);
+    EXPECT_NO_THROW(output.setVolume(0.5));
 }
 
 // The samples of a loop come round again and again, whatever size the sink asks for.
