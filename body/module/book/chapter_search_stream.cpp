@@ -176,7 +176,7 @@ ChapterSearchStream::Found ChapterSearchStream::find(
     // only the stretch the excerpt can reach is decoded: the 12 units before the first occurrence take
     // at most 4 bytes each; its end lies within 24 units and one keyword of that occurrence, at most
     // 3 bytes a unit besides the keyword's own bytes.
-    const QByteArray &needle = keyword.utf8;
+    const QByteArray needle = keyword.utf8.isEmpty() ? keyword.text.toUtf8() : keyword.utf8;
     if (first < 0)
         first = findText(content, needle);
     if (first < 0)
