@@ -1,7 +1,8 @@
 // The contents tree of a book with 5,000 chapters in 50 volumes, listed through the managers'
 // queries, against one raw prepared SELECT of the same columns; and the paged chapter search for a
-// two-character word over 10 MB of chapter prose, for a book whose chapters stand in volumes and for
-// one without volumes (with the time to the first page), against a plain in-memory scan of the same
+// two-character word over 10 MB of chapter prose, for a book whose chapters stand in 50 volumes, for
+// one with every chapter in one volume and for one without volumes (with the time to the first page
+// and the occurrences delivered), against a plain in-memory scan of the same
 // texts with the search's own comparison that counts every occurrence and takes the excerpt of each
 // chapter holding the word. The word stands in every tenth chapter (200 hits) or in every chapter
 // (2,000 hits).
@@ -36,6 +37,12 @@ QString searchText(int i, int every)
     return text;
 }
 
+enum class Layout {
+    Volumes,
+    OneVolume,
+    NoVolumes,
+};
+
 struct Book
 {
     QTemporaryDir dir;
@@ -43,7 +50,7 @@ struct Book
     QStringList texts;
 
     // `every` > 0: the search's book, the word in every `every`th chapter.
-    explicit Book(int every, bool inVolumes = true)
+    explicit Book(int every, Layout layout = Layout::Volumes)
     {
         const bool withText = every > 0;
         db = std::make_unique<WriterDatabaseUi>(dir.path(), 1);
@@ -52,8 +59,16 @@ struct Book
             texts.append(withText ? searchText(i, every) : QString());
         insertBookRows(
             db->database(), volumeCount, chapters, [this](int i) { return texts.at(i - 1); },
-            [inVolumes](int i) {
-                return inVolumes ? std::int64_t((i - 1) / chaptersPerVolume % volumeCount + 1) : 0;
+            [layout](int i) {
+                switch (layout) {
+                case Layout::Volumes:
+                    return std::int64_t((i - 1) / chaptersPerVolume % volumeCount + 1);
+                case Layout::OneVolume:
+                    return std::int64_t(1);
+                case Layout::NoVolumes:
+                    break;
+                }
+                return std::int64_t(0);
             });
     }
 };
@@ -93,10 +108,10 @@ void ContentsTreeRawSelect(benchmark::State &state)
     }
 }
 
-void searchStream(benchmark::State &state, bool inVolumes)
+void searchStream(benchmark::State &state, Layout layout)
 {
     const int every = int(state.range(0));
-    Book book(every, inVolumes);
+    Book book(every, layout);
     SqliteDatabase *db = &book.db->database();
     double firstPageMs = 0;
     double longestTurnMs = 0;
@@ -106,11 +121,14 @@ void searchStream(benchmark::State &state, bool inVolumes)
         ChapterSearchStream stream(
             {searchWord, 1, std::nullopt, QStringLiteral("#{color:0}")}, [db] { return ChapterDao(*db); });
         qsizetype hits = 0;
+        qint64 occurrences = 0;
         QObject::connect(
             &stream, &ChapterSearchStream::pageDelivered, &stream, [&](const QList<ChapterSearchVo> &page) {
                 if (hits == 0)
                     firstPageMs = double(timer.nsecsElapsed()) / 1e6;
                 hits += page.size();
+                for (const ChapterSearchVo &hit : page)
+                    occurrences += hit.hits;
             });
         while (!stream.isFinished()) {
             QElapsedTimer turn;
@@ -121,6 +139,7 @@ void searchStream(benchmark::State &state, bool inVolumes)
         if (hits != searchChapters / every)
             state.SkipWithError("wrong hit count");
         state.counters["chapters"] = double(hits);
+        state.counters["occurrences"] = double(occurrences);
     }
     state.counters["first_page_ms"] = firstPageMs;
     // The longest time the search held the event loop in one turn.
@@ -129,12 +148,17 @@ void searchStream(benchmark::State &state, bool inVolumes)
 
 void SearchStream(benchmark::State &state)
 {
-    searchStream(state, true);
+    searchStream(state, Layout::Volumes);
+}
+
+void SearchStreamInOneVolume(benchmark::State &state)
+{
+    searchStream(state, Layout::OneVolume);
 }
 
 void SearchStreamWithoutVolumes(benchmark::State &state)
 {
-    searchStream(state, false);
+    searchStream(state, Layout::NoVolumes);
 }
 
 // The baseline: what the search gives of each chapter holding the word (every occurrence counted,
@@ -178,6 +202,7 @@ void SearchPlainScan(benchmark::State &state)
 BENCHMARK(ContentsTreeQueries)->Unit(benchmark::kMillisecond);
 BENCHMARK(ContentsTreeRawSelect)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchStream)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchStreamInOneVolume)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchStreamWithoutVolumes)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchPlainScan)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
 

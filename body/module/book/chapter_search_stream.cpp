@@ -53,29 +53,21 @@ void ChapterSearchStream::step()
     page.reserve(pageSize);
     bool more = false;
     try {
-        // Each hit's text is read once, while the search has it: an exact keyword is counted and
-        // excerpted there; a keyword in any case keeps the text, decoded for a delivered row only.
-        // Only the hit's values are kept of a delivered row; the row after the page only tells that
-        // there is more.
-        const bool exact = _keyword.sensitivity == Qt::CaseSensitive;
+        // Each hit's text is read once, while the search has it: the keyword is counted and excerpted
+        // there. The search reads about one row beyond the page; that row only tells there is more.
         QHash<std::int64_t, Found> read;
-        QHash<std::int64_t, QByteArray> texts;
         std::optional<ChapterSearchCursor> last;
         _dao().searchChapterPage(
             _query.keyword, _query.bookId, _query.volumeId, _after, pageSize + 1,
-            [this, exact, &read, &texts](std::int64_t id, QByteArrayView text, qsizetype first) {
-                if (exact)
-                    read.insert(id, find(text, _keyword, first));
-                else
-                    texts.insert(id, text.toByteArray());
+            [this, &read](std::int64_t id, QByteArrayView text, qsizetype first) {
+                read.insert(id, find(text, _keyword, first));
             },
-            [this, exact, &read, &texts, &page, &more, &last](const ChapterSearchRow &row) {
+            [this, &read, &page, &more, &last](const ChapterSearchRow &row) {
                 if (page.size() == pageSize) {
                     more = true;
                     return;
                 }
-                Found found = exact ? read.take(row.chapterId) : find(texts.take(row.chapterId), _keyword);
-                page.append(toSearchVo(row, _query, std::move(found), _highlighted));
+                page.append(toSearchVo(row, _query, read.take(row.chapterId), _highlighted));
                 last = ChapterSearchCursor {row.volumeSort, row.sort, row.chapterId};
             });
         if (more)
@@ -184,7 +176,7 @@ ChapterSearchStream::Found ChapterSearchStream::find(
     // only the stretch the excerpt can reach is decoded: the 12 units before the first occurrence take
     // at most 4 bytes each; its end lies within 24 units and one keyword of that occurrence, at most
     // 3 bytes a unit besides the keyword's own bytes.
-    const QByteArray &needle = keyword.utf8;
+    const QByteArray needle = keyword.utf8.isEmpty() ? keyword.text.toUtf8() : keyword.utf8;
     if (first < 0)
         first = findText(content, needle);
     if (first < 0)

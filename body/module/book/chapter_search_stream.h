@@ -48,7 +48,7 @@ public:
     {
         QString text;
         Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive;
-        // The text as stored (UTF-8).
+        // The text as stored (UTF-8); taken from `text` when empty.
         QByteArray utf8;
 
         static Keyword of(const QString &text);

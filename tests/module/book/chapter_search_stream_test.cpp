@@ -282,6 +282,11 @@ TEST(ChapterSearchExcerpt, StoredTextGivesWhatTheDecodedTextGives)
         EXPECT_EQ(found.hits, hits) << c.name;
         EXPECT_EQ(found.excerpt, ChapterSearchStream::excerpt(c.content, keyword)) << c.name;
         EXPECT_EQ(found.excerpt.isEmpty(), hits == 0) << c.name;
+        // A keyword built without of() has no stored form of its own: the same search.
+        const ChapterSearchStream::Keyword bare {c.keyword, keyword.sensitivity, {}};
+        const ChapterSearchStream::Found same = ChapterSearchStream::find(c.content.toUtf8(), bare);
+        EXPECT_EQ(same.hits, hits) << c.name;
+        EXPECT_EQ(same.excerpt, found.excerpt) << c.name;
     }
 }
 

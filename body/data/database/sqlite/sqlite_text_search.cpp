@@ -67,11 +67,6 @@ void containsTextFunction(sqlite3_context *context, int count, sqlite3_value **v
 
 } // namespace
 
-bool containsText(QByteArrayView text, QByteArrayView needle, bool asciiCaseless)
-{
-    return firstText(text, needle, asciiCaseless) >= 0;
-}
-
 qsizetype firstText(QByteArrayView text, QByteArrayView needle, bool asciiCaseless)
 {
     if (needle.size() > text.size())

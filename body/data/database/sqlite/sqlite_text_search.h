@@ -24,9 +24,8 @@ void registerTextSearch(sqlite3 *db);
 using TextReader = std::function<void(std::int64_t id, QByteArrayView text, qsizetype first)>;
 inline constexpr const char *textReaderType = "corvane.text_reader";
 
-// The search itself, on UTF-8 bytes.
-bool containsText(QByteArrayView text, QByteArrayView needle, bool asciiCaseless);
-// Where the text first holds the needle as containsText compares, or -1.
+// The search itself, on UTF-8 bytes: where the text first holds the needle as contains_text
+// compares, or -1.
 qsizetype firstText(QByteArrayView text, QByteArrayView needle, bool asciiCaseless);
 
 // Where the text first holds the needle byte for byte at or after `from`, or -1; the empty needle is

@@ -225,6 +225,93 @@ TEST_F(BookStoreQueriesTest, SearchGroupsByTheBooksOwnVolumes)
     }
 }
 
+// Every group of a search page walks the contents index in chapter order, so a page stops at its
+// limit instead of filtering and sorting every chapter of the group.
+TEST_F(BookStoreQueriesTest, SearchGroupsWalkTheContentsIndexInChapterOrder)
+{
+    struct Case
+    {
+        const char *name;
+        bool inVolume;
+        bool inOneVolume;
+        bool continues;
+    } cases[] = {
+        {"a volume's group", true, false, false},
+        {"a volume's group after the cursor", true, false, true},
+        {"a volume's group within one volume", true, true, true},
+        {"no volume row", false, false, false},
+        {"no volume row after the cursor within one volume", false, true, true},
+    };
+    for (const Case &c : cases) {
+        QStringList plan;
+        auto explain = db().prepare(QStringLiteral("EXPLAIN QUERY PLAN ")
+            + ChapterDao::searchQuery(c.inVolume, c.inOneVolume, c.continues));
+        while (explain.step())
+            plan << explain.columnText(3);
+        const QString steps = plan.join(QStringLiteral(" | "));
+        EXPECT_TRUE(
+            steps.contains(QStringLiteral("SEARCH c USING INDEX book_chapter_contents_index (bookId=? AND "
+                                          "trashedAt=?")))
+            << c.name << ": " << steps.toStdString();
+        EXPECT_FALSE(steps.contains(QStringLiteral("TEMP B-TREE FOR ORDER BY")))
+            << c.name << ": " << steps.toStdString();
+    }
+}
+
+// A search reads about one text per delivered row, whatever the volumes: a page takes 51 rows,
+// delivers 50 and continues after the 50th, as the search stream does.
+TEST_F(BookStoreQueriesTest, SearchReadsAboutOneTextPerDeliveredRow)
+{
+    struct Case
+    {
+        const char *name;
+        int volumes; // 0: no volume rows
+        std::optional<std::int64_t> volumeId;
+    } cases[] = {
+        {"one volume, book-wide", 1, std::nullopt},
+        {"one volume, volume-wide", 1, 1},
+        {"six volumes", 6, std::nullopt},
+        {"no volumes", 0, std::nullopt},
+    };
+    constexpr int chapters = 300;
+    constexpr int pageSize = 50;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec("DELETE FROM `book_chapter`");
+        db().exec("DELETE FROM `book_volume`");
+        for (int v = 1; v <= c.volumes; ++v)
+            volume(v, 7, 100 * v);
+        for (int i = 1; i <= chapters; ++i) {
+            const std::int64_t volumeId = c.volumes ? 1 + (i - 1) * c.volumes / chapters : 0;
+            chapter(i, 7, volumeId, 100 * i, QStringLiteral("夜色 night"));
+        }
+        ChapterDao dao(db());
+        int reads = 0;
+        int delivered = 0;
+        int pages = 0;
+        std::optional<ChapterSearchCursor> after;
+        for (bool more = true; more; ++pages) {
+            int taken = 0;
+            std::optional<ChapterSearchCursor> last;
+            dao.searchChapterPage(
+                QStringLiteral("夜色"), 7, c.volumeId, after, pageSize + 1,
+                [&reads](std::int64_t, QByteArrayView, qsizetype) { ++reads; },
+                [&](const ChapterSearchRow &row) {
+                    if (++taken > pageSize)
+                        return;
+                    ++delivered;
+                    last = ChapterSearchCursor {row.volumeSort, row.sort, row.chapterId};
+                });
+            more = taken > pageSize;
+            after = last;
+        }
+        EXPECT_EQ(delivered, chapters);
+        // Beside the delivered rows, a page reads the row that tells there is more, and the planner
+        // may test one row past its limit.
+        EXPECT_LE(reads, delivered + 2 * pages) << pages << " pages";
+    }
+}
+
 TEST_F(BookStoreQueriesTest, OutlineListModes)
 {
     outline(1, 7, 2, QStringLiteral("bb"), QStringLiteral("\n\n　  正文开始"));
