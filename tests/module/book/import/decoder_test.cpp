@@ -1,5 +1,7 @@
 #include "module/book/import/decoder.h"
 
+#include <QList>
+
 #include <gtest/gtest.h>
 
 namespace {
