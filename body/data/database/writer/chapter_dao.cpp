@@ -378,30 +378,6 @@ QList<std::int64_t> ChapterDao::listIdDependBook(const QList<std::int64_t> &book
     return dependentIds(_db, QStringLiteral("book_chapter"), QStringLiteral("bookId"), bookIds);
 }
 
-QString ChapterDao::searchQuery(bool inVolume, bool inOneVolume, bool continues)
-{
-    QString sql = QStringLiteral(
-        "SELECT c.`id`, c.`bookId`, c.`volumeId`, c.`title`, v.`name`, v.`sort`, c.`sort` "
-        "FROM `book_chapter` c LEFT JOIN `book_volume` v ON v.`id` = c.`volumeId` AND v.`bookId` = "
-        "c.`bookId` WHERE ");
-    // Every group walks the contents index in chapter order, testing the volume before the text,
-    // so the search stops at the page's limit instead of filtering and sorting the whole group.
-    sql += inVolume
-        ? QStringLiteral("c.`bookId` = ?1 AND c.`trashedAt` = 0 AND c.`volumeId` IN (SELECT `id` FROM "
-                         "`book_volume` WHERE `bookId` = ?1 AND `sort` = ?3)")
-        : QStringLiteral("c.`bookId` = ?1 AND c.`trashedAt` = 0 AND c.`volumeId` NOT IN "
-                         "(SELECT `id` FROM `book_volume` WHERE `bookId` = ?1)");
-    if (inOneVolume)
-        sql += QStringLiteral(" AND c.`volumeId` = ?4");
-    if (continues)
-        sql += QStringLiteral(" AND (c.`sort`, c.`id`) > (?5, ?6)");
-    // Each hit's text is handed to the reader while the filter has it: the rows are ordered
-    // without their texts (sorting would copy every text of the group).
-    sql += QStringLiteral(
-        " AND contains_text(c.`content`, ?2, ?8, c.`id`, ?9) ORDER BY c.`sort`, c.`id` LIMIT ?7");
-    return sql;
-}
-
 QList<ChapterSearchRow> ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
     std::optional<std::int64_t> volumeId, const std::optional<ChapterSearchCursor> &after, int limit)
 {
@@ -423,8 +399,9 @@ void ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
 {
     // The search order is volume sort (no volume row first), chapter sort, id; a chapter's volume row
     // is the book's volume of its `volumeId`. The chapters are read one volume-sort group at a time
-    // from the cursor's group on, each in chapter order, so a page reads the text of the chapters up
-    // to its last hit (and the one after) only, not of the whole book.
+    // from the cursor's group on, so a page reads the text of the chapters up to its last hit only,
+    // not of the whole book, and each group is found through the chapters' volume index without
+    // reading the rows of the other groups.
     // A search runs page after page with the same few statements: the connection keeps them.
     QList<std::optional<std::int64_t>> groups {std::nullopt};
     {
@@ -453,6 +430,29 @@ void ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
     // One row for all.
     ChapterSearchRow found;
     int taken = 0;
+    const auto sqlFor = [&volumeId](bool inVolume, bool continues) {
+        QString sql = QStringLiteral(
+            "SELECT c.`id`, c.`bookId`, c.`volumeId`, c.`title`, v.`name`, v.`sort`, c.`sort` "
+            "FROM `book_chapter` c LEFT JOIN `book_volume` v ON v.`id` = c.`volumeId` AND v.`bookId` = "
+            "c.`bookId` WHERE ");
+        // A volume group goes through the volume index ("+" keeps the planner off the book index,
+        // which would read every chapter row of the book); the chapters without a volume row through
+        // the book index, testing the volume before the text.
+        sql += inVolume
+            ? QStringLiteral("c.`volumeId` IN (SELECT `id` FROM `book_volume` WHERE `bookId` = ?1 "
+                             "AND `sort` = ?3) AND +c.`bookId` = ?1 AND +c.`trashedAt` = 0")
+            : QStringLiteral("c.`bookId` = ?1 AND c.`trashedAt` = 0 AND c.`volumeId` NOT IN "
+                             "(SELECT `id` FROM `book_volume` WHERE `bookId` = ?1)");
+        if (volumeId)
+            sql += QStringLiteral(" AND c.`volumeId` = ?4");
+        if (continues)
+            sql += QStringLiteral(" AND (c.`sort`, c.`id`) > (?5, ?6)");
+        // Each hit's text is handed to the reader while the filter has it: the rows are ordered
+        // without their texts (sorting would copy every text of the group).
+        sql += QStringLiteral(
+            " AND contains_text(c.`content`, ?2, ?8, c.`id`, ?9) ORDER BY c.`sort`, c.`id` LIMIT ?7");
+        return sql;
+    };
     // The volume groups after the page's first one share one statement.
     std::optional<SqliteStatementCache::Lease> volumeGroups;
     for (qsizetype g = first; g < groups.size() && taken < limit; ++g) {
@@ -463,9 +463,9 @@ void ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
             if (volumeGroups)
                 (*volumeGroups)->reset();
             else
-                volumeGroups.emplace(_db.prepareCached(searchQuery(true, bool(volumeId), false)));
+                volumeGroups.emplace(_db.prepareCached(sqlFor(true, false)));
         } else {
-            own.emplace(_db.prepareCached(searchQuery(bool(group), bool(volumeId), continues)));
+            own.emplace(_db.prepareCached(sqlFor(bool(group), continues)));
         }
         SqliteStatement &statement = own ? **own : **volumeGroups;
         statement.bind(1, bookId).bind(2, keyword).bind(8, std::int64_t(caseless ? 1 : 0));

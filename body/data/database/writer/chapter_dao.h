@@ -108,9 +108,6 @@ public:
     void searchChapterPage(const QString &keyword, std::int64_t bookId, std::optional<std::int64_t> volumeId,
         const std::optional<ChapterSearchCursor> &after, int limit, const TextReader &read,
         const std::function<void(const ChapterSearchRow &)> &take);
-    // The query of one volume-sort group of a search page: a volume's group (sort ?3) or the chapters
-    // without a volume row, within the volume ?4 or not, after the cursor (?5, ?6) or not.
-    static QString searchQuery(bool inVolume, bool inOneVolume, bool continues);
 
 private:
     template<typename Row> QList<std::shared_ptr<Row>> listContents(std::int64_t bookId, bool withSync);
