@@ -212,14 +212,12 @@ set(CORVANE_TEST_SEED 101 CACHE STRING "Seed of the shuffled test order (0: a ne
 # join. Folders whose tests install the program's REST client for the process, each on a fake app
 # service of its own, cannot share a binary: they are areas of their own, or ALONE.
 set(CORVANE_TEST_AREAS
-  "tests/caretmend_plugin          test_caretmend_plugin"
   "tests/data                      test_data"
   "tests/desktop                   test_desktop"
   "tests/desktop/page/home         test_home_page"
   "tests/desktop/page/home/login   test_home_account"
   "tests/desktop/page/home/user    test_home_account"
   "tests/desktop/page/home/write   test_write_page"
-  "tests/menu_panel                test_menu_panel"
   "tests/model                     test_model"
   "tests/module                    test_module"
   "tests/module/sync               test_sync"

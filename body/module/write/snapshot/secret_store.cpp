@@ -61,7 +61,7 @@ SecretStore &SecretStore::instance()
 
 QCoro::Task<std::optional<std::optional<QString>>> SecretStore::system(Op op, QString name, QString secret)
 {
-    if (_systemGone || !system_secret::available())
+    if (_systemGone || !system_secret::announced())
         co_return std::nullopt;
     const std::string key = name.toStdString();
     const std::string value = secret.toStdString();

@@ -1,14 +1,17 @@
-// No Qt here: glib's headers use the words Qt defines as macros.
-#undef signals
-#undef slots
-#undef emit
-
 #include "module/write/snapshot/system_secret.h"
 
 #include <cstdlib>
 
 #if CORVANE_LIBSECRET
-#include <dlfcn.h>
+#include "tool/log/common_log.h"
+
+#include <QLibrary>
+#include <QStringList>
+
+// glib's headers use the words Qt defines as macros.
+#undef signals
+#undef slots
+#undef emit
 #include <libsecret/secret.h>
 #endif
 
@@ -38,24 +41,37 @@ struct Library
     bool loaded() const { return lookup && store && clear && free && freeError; }
 };
 
-template<typename Function> void bind(void *handle, const char *name, Function &into)
+template<typename Function>
+void bind(QLibrary &handle, const char *name, Function &into, QStringList &missing)
 {
-    into = reinterpret_cast<Function>(dlsym(handle, name));
+    into = reinterpret_cast<Function>(handle.resolve(name));
+    if (!into)
+        missing << QString::fromLatin1(name);
 }
 
 const Library &library()
 {
     static const Library value = [] {
         Library made;
-        void *handle = dlopen(CORVANE_LIBSECRET_SONAME, RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
+        QLibrary handle(QStringLiteral("secret-1"), 0);
+        if (!handle.load()) {
+            CommonLog::logError(
+                QStringLiteral("SystemSecret: the secret service library could not be loaded: %1")
+                    .arg(handle.errorString()));
             return made;
-        bind(handle, "secret_password_lookup_sync", made.lookup);
-        bind(handle, "secret_password_store_sync", made.store);
-        bind(handle, "secret_password_clear_sync", made.clear);
-        bind(handle, "secret_password_free", made.free);
-        bind(handle, "g_error_free", made.freeError);
-        return made.loaded() ? made : Library();
+        }
+        QStringList missing;
+        bind(handle, "secret_password_lookup_sync", made.lookup, missing);
+        bind(handle, "secret_password_store_sync", made.store, missing);
+        bind(handle, "secret_password_clear_sync", made.clear, missing);
+        bind(handle, "secret_password_free", made.free, missing);
+        bind(handle, "g_error_free", made.freeError, missing);
+        if (!missing.isEmpty()) {
+            CommonLog::logError(QStringLiteral("SystemSecret: %1 lacks %2")
+                                    .arg(handle.fileName(), missing.join(QStringLiteral(", "))));
+            return Library();
+        }
+        return made;
     }();
     return value;
 }
@@ -73,11 +89,20 @@ std::optional<bool> answer(gboolean done, GError *error)
 } // namespace
 #endif
 
-bool available()
+bool announced()
 {
 #if CORVANE_LIBSECRET
     const char *bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    return bus && *bus && library().loaded();
+    return bus && *bus;
+#else
+    return false;
+#endif
+}
+
+bool available()
+{
+#if CORVANE_LIBSECRET
+    return announced() && library().loaded();
 #else
     return false;
 #endif

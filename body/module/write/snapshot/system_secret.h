@@ -7,6 +7,9 @@
 // UI thread. Each answers none when no service answers (none built in, no session bus, an error).
 namespace system_secret {
 
+// Whether the program was built with the secret service and a session bus is announced: cheap, loads
+// nothing.
+bool announced();
 // Whether the program was built with the secret service, its library is installed and a session bus
 // is announced.
 bool available();

@@ -26,6 +26,8 @@ protected:
     {
         TempHomeTest::SetUp();
         // Each test its own config folder: the tests of this binary run side by side.
+        _hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        _config = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", path(QStringLiteral("config")).toLocal8Bit());
         const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
         ASSERT_TRUE(config.startsWith(home()));
@@ -38,10 +40,18 @@ protected:
         QFile(QFileInfo(autostart.filePath()).absolutePath())
             .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile::remove(autostart.filePath());
+        if (_hadConfig)
+            qputenv("XDG_CONFIG_HOME", _config);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
     }
 
     XdgAutostart autostart {
         QStringLiteral("墨岚创作 - 小黑屋"), QStringLiteral("/opt/墨岚 \"创作\"/corvane_app")};
+
+private:
+    bool _hadConfig = false;
+    QByteArray _config;
 };
 
 TEST_F(XdgAutostartTest, EnablesWithAQuotedExecAndDisablesAgain)

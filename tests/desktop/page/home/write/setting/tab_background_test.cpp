@@ -14,7 +14,7 @@
 namespace {
 
 // The platform's picker, answering what the test sets.
-class PickerStandIn : public FileDialogs
+class TabBackgroundPickerStandIn : public FileDialogs
 {
 public:
     QCoro::Task<std::optional<QStringList>> openFiles(QStringList, bool) override
@@ -75,7 +75,7 @@ protected:
 
     ImageCropPage *cropPage() const { return qobject_cast<ImageCropPage *>(window->view->topWidget()); }
 
-    PickerStandIn picker;
+    TabBackgroundPickerStandIn picker;
     FileDialogs *previous = nullptr;
 };
 
