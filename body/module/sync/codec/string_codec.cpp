@@ -2,6 +2,8 @@
 
 #include "module/sync/codec/short_read_exception.h"
 
+#include <QtEndian>
+
 QByteArray AsciiStringCodec::encode(const QString &text) const
 {
     QByteArray bytes(text.size(), Qt::Uninitialized);
@@ -93,11 +95,8 @@ QString Utf8StringCodec::decode(const QByteArray &bytes) const
 QByteArray Utf16LeStringCodec::encode(const QString &text) const
 {
     QByteArray bytes(text.size() * 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text.at(i).unicode();
-        bytes[2 * i] = static_cast<char>(unit & 0xff);
-        bytes[2 * i + 1] = static_cast<char>(unit >> 8);
-    }
+    // A plain copy on a little-endian machine.
+    qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data());
     return bytes;
 }
 
@@ -105,11 +104,7 @@ QString Utf16LeStringCodec::decode(const QByteArray &bytes) const
 {
     const qsizetype units = bytes.size() / 2;
     QString text(units, Qt::Uninitialized);
-    for (qsizetype i = 0; i < units; ++i) {
-        const auto low = static_cast<unsigned char>(bytes.at(2 * i));
-        const auto high = static_cast<unsigned char>(bytes.at(2 * i + 1));
-        text[i] = QChar(static_cast<char16_t>(low | (high << 8)));
-    }
+    qFromLittleEndian<char16_t>(bytes.constData(), units, text.data());
     return text;
 }
 

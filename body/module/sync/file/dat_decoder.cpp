@@ -11,6 +11,7 @@
 #include "module/sync/file/tagged_value.h"
 #include "module/sync/trash/diff_base_file.h"
 #include "module/sync/trash/document_path.h"
+#include "module/sync/trash/folder_handle.h"
 #include "module/sync/trash/trash_file.h"
 #include "util/bsdiff/bsdiff.h"
 #include "util/bsdiff/bsdiff_exception.h"
@@ -239,6 +240,7 @@ void DatDecoder::decode(bool fromSelf, const Folders &folders, const RecordCallb
     const LevelOf &levelOf, const MarksOf &marksOf, const ErrorLog &logError)
 {
     _diffPath = folders.diffPath;
+    _diffFolder = std::make_unique<FolderHandle>(_diffPath);
     Context context {fromSelf, folders, callback, levelOf, marksOf, logError, {}};
     try {
         while (_file.pos() < _fileLength) {
@@ -459,7 +461,7 @@ std::optional<QByteArray> DatDecoder::latestBase(const QString &cid, std::int64_
 {
     const QString staged = DiffBaseFile::stagePath(_diffPath, cid, mask);
     if (!_stagedSet.contains(staged)) {
-        return DiffBaseFile::readBase(_diffPath, cid, mask);
+        return DiffBaseFile::readBase(*_diffFolder, cid, mask);
     }
     if (const QByteArray *held = heldCopy(staged)) {
         return *held;
@@ -476,7 +478,7 @@ qint64 DatDecoder::latestBaseSize(const QString &cid, std::int64_t mask) const
 {
     const QString staged = DiffBaseFile::stagePath(_diffPath, cid, mask);
     if (!_stagedSet.contains(staged))
-        return QFileInfo(DiffBaseFile::basePath(_diffPath, cid, mask)).size();
+        return DiffBaseFile::baseSize(*_diffFolder, cid, mask);
     if (const QByteArray *held = heldCopy(staged))
         return held->size();
     return QFileInfo(staged).size();
@@ -606,7 +608,7 @@ void DatDecoder::stage(
     }
     // Copies kept back go first: a later copy of the same value must replace them.
     writeStagedCopies();
-    DiffBaseFile::writeStaged(path, bytes);
+    DiffBaseFile::writeStaged(stageFolder(), DocumentPath::fileName(path), bytes);
     _stagedFiles.append(path);
 }
 
@@ -618,6 +620,13 @@ void DatDecoder::joinStaging()
     _writingBytes = 0;
 }
 
+const FolderHandle &DatDecoder::stageFolder()
+{
+    if (!_stageFolder)
+        _stageFolder = std::make_unique<FolderHandle>(DiffBaseFile::stageFolder(_diffPath), true);
+    return *_stageFolder;
+}
+
 void DatDecoder::startStagedCopies()
 {
     joinStaging();
@@ -625,10 +634,10 @@ void DatDecoder::startStagedCopies()
         return;
     _writingBytes = std::exchange(_pendingBytes, 0);
     _writingCopies = std::exchange(_pendingCopies, {});
-    _staging = std::jthread([this, copies = _writingCopies] {
+    _staging = std::jthread([this, &folder = stageFolder(), copies = _writingCopies] {
         try {
             for (const auto &[path, bytes] : copies)
-                DiffBaseFile::writeStaged(path, bytes);
+                DiffBaseFile::writeStaged(folder, DocumentPath::fileName(path), bytes);
         } catch (...) {
             _stagingError = std::current_exception();
         }
@@ -647,7 +656,7 @@ void DatDecoder::writeStagedCopies()
     const QList<std::pair<QString, QByteArray>> copies = std::exchange(_pendingCopies, {});
     _pendingBytes = 0;
     for (const auto &[path, bytes] : copies)
-        DiffBaseFile::writeStaged(path, bytes);
+        DiffBaseFile::writeStaged(stageFolder(), DocumentPath::fileName(path), bytes);
 }
 
 void DatDecoder::dropStagedCopies() noexcept

@@ -17,6 +17,8 @@
 #include <optional>
 #include <thread>
 
+class FolderHandle;
+
 // Reads a change package of version 1 to 6 and hands every record with changes this device does
 // not hold yet to a callback. Rebuilds diff-transfer values from their base copies, writes file
 // values into the decode folder, stages the new base copies and, for a compaction package, reports
@@ -106,6 +108,8 @@ private:
     const QByteArray *heldCopy(const QString &staged) const;
     // Joins the thread of startStagedCopies.
     void joinStaging();
+    // The stage folder held open, made on first use.
+    const FolderHandle &stageFolder();
     // The base of a value: the copy staged earlier in this package, else the base copy on disk.
     std::optional<QByteArray> latestBase(const QString &cid, std::int64_t mask) const;
     // The length of that base, read from the file system without reading the copy (0 when none).
@@ -134,6 +138,10 @@ private:
     qint64 _pendingBytes = 0;
     QSet<QString> _stagedSet;
     QString _diffPath;
+    // The diff folder and the stage folder held open: the base copies are read and the staged
+    // copies written by name, without a walk of the whole path each.
+    std::unique_ptr<FolderHandle> _diffFolder;
+    std::unique_ptr<FolderHandle> _stageFolder;
     QStringList _deletedCids;
     QSet<QString> _onlyCids;
     qint64 _updateRegionLength = 0;

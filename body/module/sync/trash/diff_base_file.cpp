@@ -4,6 +4,7 @@
 #include "module/sync/error/doc_sync_exception.h"
 #include "module/sync/error/sync_error_code.h"
 #include "module/sync/trash/document_path.h"
+#include "module/sync/trash/folder_handle.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString stageName = QStringLiteral("stage");
+const QString stageFolderName = QStringLiteral("stage");
 
 [[noreturn]] void fileError(const QString &what, const QString &path, const QString &reason)
 {
@@ -29,11 +29,6 @@ const QString stageName = QStringLiteral("stage");
 bool isSeparator(QChar c)
 {
     return c == u'/' || c == u'\\';
-}
-
-std::filesystem::path fsPath(const QString &path)
-{
-    return std::filesystem::path(path.toStdU16String());
 }
 
 // Shares of the staged copies that one thread moves, at most so many threads.
@@ -50,32 +45,33 @@ struct MoveFailure
 struct StagedMove
 {
     QString staged;
-    std::filesystem::path from;
-    std::filesystem::path to;
+    QString cid;
+    QString mask;
     std::optional<MoveFailure> failure;
 };
 
 // Puts one staged copy in place of its base copy; false (with the failure noted) when it cannot.
-bool moveStaged(StagedMove &move)
+// Both folders are held open: no walk of their paths per copy.
+bool moveStaged(const FolderHandle &diff, const FolderHandle &stage, StagedMove &move)
 {
+    const QString target = move.cid + u'/' + move.mask;
+    const QString staged = move.cid + u'.' + move.mask;
     // The old copy goes first: a rename over an existing file makes the file system write the
     // new one out at once, which for a package of thousands of documents takes long (1,000
     // chapters: about 1.8 s instead of 0.3 s for the whole apply). A copy lost to a crash in
     // between is asked for whole by the next patch.
-    std::error_code error;
-    std::filesystem::remove(move.to, error);
-    std::filesystem::rename(move.from, move.to, error);
+    std::error_code error = diff.remove(target);
+    if (!error)
+        error = stage.move(staged, diff, target);
     if (error == std::errc::no_such_file_or_directory) {
         // The document's folder is made only when its first copy arrives.
-        error.clear();
-        std::filesystem::create_directories(move.to.parent_path(), error);
+        error = diff.makeFolder(move.cid);
         if (error) {
-            move.failure = MoveFailure {QStringLiteral("无法创建目录"),
-                QString::fromStdU16String(move.to.parent_path().u16string()),
+            move.failure = MoveFailure {QStringLiteral("无法创建目录"), diff.pathOf(move.cid),
                 QString::fromStdString(error.message())};
             return false;
         }
-        std::filesystem::rename(move.from, move.to, error);
+        error = stage.move(staged, diff, target);
     }
     if (error) {
         move.failure = MoveFailure {
@@ -95,9 +91,19 @@ QString DiffBaseFile::basePath(const QString &diffDir, const QString &cid, std::
 
 QString DiffBaseFile::stagePath(const QString &diffDir, const QString &cid, std::int64_t mask)
 {
-    DocumentPath::checkCid(cid);
     // One flat folder: a package stages a copy for each of up to thousands of documents.
-    return DocumentPath::join({diffDir, stageName, cid + QLatin1Char('.') + QString::number(mask)});
+    return DocumentPath::join({diffDir, stageFolderName, DiffBaseFile::stageName(cid, mask)});
+}
+
+QString DiffBaseFile::stageFolder(const QString &diffDir)
+{
+    return DocumentPath::join({diffDir, stageFolderName});
+}
+
+QString DiffBaseFile::stageName(const QString &cid, std::int64_t mask)
+{
+    DocumentPath::checkCid(cid);
+    return cid + QLatin1Char('.') + QString::number(mask);
 }
 
 std::optional<QByteArray> DiffBaseFile::readBase(
@@ -112,6 +118,31 @@ std::optional<QByteArray> DiffBaseFile::readBase(
         fileError(QStringLiteral("无法读取差量副本"), file.fileName(), file.errorString());
     }
     return readExactly(file, file.size());
+}
+
+std::optional<QByteArray> DiffBaseFile::readBase(
+    const FolderHandle &diff, const QString &cid, std::int64_t mask)
+{
+    DocumentPath::checkCid(cid);
+    const QString name = cid + u'/' + QString::number(mask);
+    if (!diff.isOpen()) {
+        if (diff.error() == std::errc::no_such_file_or_directory)
+            return std::nullopt;
+        fileError(QStringLiteral("无法读取差量副本"), diff.pathOf(name),
+            QString::fromStdString(diff.error().message()));
+    }
+    std::error_code error;
+    std::optional<QByteArray> bytes = diff.read(name, error);
+    if (error)
+        fileError(
+            QStringLiteral("无法读取差量副本"), diff.pathOf(name), QString::fromStdString(error.message()));
+    return bytes;
+}
+
+qint64 DiffBaseFile::baseSize(const FolderHandle &diff, const QString &cid, std::int64_t mask)
+{
+    DocumentPath::checkCid(cid);
+    return diff.isOpen() ? diff.size(cid + u'/' + QString::number(mask)) : 0;
 }
 
 QString DiffBaseFile::stage(
@@ -141,6 +172,17 @@ void DiffBaseFile::writeStaged(const QString &path, const QByteArray &bytes)
     }
 }
 
+void DiffBaseFile::writeStaged(const FolderHandle &stage, QStringView name, const QByteArray &bytes)
+{
+    if (!stage.isOpen())
+        fileError(
+            QStringLiteral("无法创建目录"), stage.path(), QString::fromStdString(stage.error().message()));
+    const std::error_code error = stage.write(name, bytes);
+    if (error)
+        fileError(
+            QStringLiteral("无法写入差量副本"), stage.pathOf(name), QString::fromStdString(error.message()));
+}
+
 void DiffBaseFile::removeBase(const QString &diffDir, const QString &cid)
 {
     DocumentPath::checkCid(cid);
@@ -152,10 +194,18 @@ void DiffBaseFile::removeBase(const QString &diffDir, const QString &cid)
 
 void DiffBaseFile::commitStagedDiffFile(const QString &diffDir, const QStringList &stagedFiles)
 {
-    const QString stageDir = DocumentPath::join({diffDir, stageName});
-    if (!QFileInfo::exists(stageDir)) {
-        return;
+    const QString stageDir = DocumentPath::join({diffDir, stageFolderName});
+    const FolderHandle stage(stageDir);
+    if (!stage.isOpen()) {
+        if (stage.error() == std::errc::no_such_file_or_directory)
+            return;
+        fileError(
+            QStringLiteral("无法提交差量副本"), stageDir, QString::fromStdString(stage.error().message()));
     }
+    const FolderHandle diff(diffDir);
+    if (!diff.isOpen())
+        fileError(
+            QStringLiteral("无法提交差量副本"), diffDir, QString::fromStdString(diff.error().message()));
     std::vector<StagedMove> moves;
     // A value staged twice in one package is listed twice; its copy moves once.
     QSet<QString> listed;
@@ -175,7 +225,7 @@ void DiffBaseFile::commitStagedDiffFile(const QString &diffDir, const QStringLis
             continue;
         }
         listed.insert(staged);
-        moves.push_back({staged, fsPath(staged), fsPath(DocumentPath::join({diffDir, cid, mask})), {}});
+        moves.push_back({staged, cid, mask, {}});
     }
     // Each copy is one unlink and one rename in folders of their own: a few threads share the list
     // (1,000 chapters: about 15 ms alone, 6 ms on four threads). Each stops at its first failure,
@@ -183,10 +233,10 @@ void DiffBaseFile::commitStagedDiffFile(const QString &diffDir, const QStringLis
     const qsizetype threads
         = std::clamp<qsizetype>(qsizetype(moves.size()) / movesPerThread, 1, maxMoveThreads);
     const qsizetype share = (qsizetype(moves.size()) + threads - 1) / threads;
-    const auto moveShare = [&moves, share](qsizetype first) {
+    const auto moveShare = [&moves, &diff, &stage, share](qsizetype first) {
         const qsizetype last = std::min(qsizetype(moves.size()), first + share);
         for (qsizetype i = first; i < last; ++i) {
-            if (!moveStaged(moves[size_t(i)]))
+            if (!moveStaged(diff, stage, moves[size_t(i)]))
                 return;
         }
     };
@@ -206,7 +256,7 @@ void DiffBaseFile::commitStagedDiffFile(const QString &diffDir, const QStringLis
 
 void DiffBaseFile::cleanStagedDiffFile(const QString &diffDir)
 {
-    QDir stage(DocumentPath::join({diffDir, stageName}));
+    QDir stage(DocumentPath::join({diffDir, stageFolderName}));
     if (stage.exists() && !stage.removeRecursively()) {
         fileError(QStringLiteral("无法删除暂存目录"), stage.path(), QString());
     }

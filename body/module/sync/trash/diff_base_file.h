@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+class FolderHandle;
+
 // The last synced bytes of every attribute that travels as a patch: `<diff>/<cid>/<mask>`. New
 // copies are staged under `<diff>/stage/<cid>.<mask>` and replace the base copies only once their
 // package is committed or applied.
@@ -16,8 +18,17 @@ public:
     static QString basePath(const QString &diffDir, const QString &cid, std::int64_t mask);
     static QString stagePath(const QString &diffDir, const QString &cid, std::int64_t mask);
 
+    // The stage folder, and the name of a staged copy in it.
+    static QString stageFolder(const QString &diffDir);
+    static QString stageName(const QString &cid, std::int64_t mask);
+
     // The base copy, or nothing when there is none.
     static std::optional<QByteArray> readBase(const QString &diffDir, const QString &cid, std::int64_t mask);
+    // The same through the diff folder held open (closed: the folder does not exist).
+    static std::optional<QByteArray> readBase(
+        const FolderHandle &diff, const QString &cid, std::int64_t mask);
+    // The length of the base copy (0 when there is none), without reading it.
+    static qint64 baseSize(const FolderHandle &diff, const QString &cid, std::int64_t mask);
 
     // Writes a staged copy (folders created, an earlier copy replaced) and returns its path.
     static QString stage(
@@ -25,6 +36,8 @@ public:
 
     // Writes bytes as the staged copy at `path` (a stagePath), creating the stage folder when needed.
     static void writeStaged(const QString &path, const QByteArray &bytes);
+    // The same through the stage folder held open; `name` is a stageName.
+    static void writeStaged(const FolderHandle &stage, QStringView name, const QByteArray &bytes);
 
     // Removes `<diff>/<cid>` with all its base copies, when it exists.
     static void removeBase(const QString &diffDir, const QString &cid);

@@ -1,0 +1,156 @@
+#include "module/sync/trash/folder_handle.h"
+
+#include "module/sync/trash/document_path.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::error_code lastError()
+{
+    return {errno, std::system_category()};
+}
+
+// Retries a call that a signal cut short.
+template<typename Call> auto retried(Call call)
+{
+    auto result = call();
+    while (result < 0 && errno == EINTR)
+        result = call();
+    return result;
+}
+
+} // namespace
+
+FolderHandle::FolderHandle(const QString &path, bool create)
+    : _path(path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    _fd = retried([&] { return ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (_fd < 0 && errno == ENOENT && create && QDir().mkpath(path))
+        _fd = retried([&] { return ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (_fd < 0)
+        _error = lastError();
+}
+
+FolderHandle::~FolderHandle()
+{
+    if (_fd >= 0)
+        ::close(_fd);
+}
+
+QString FolderHandle::pathOf(QStringView name) const
+{
+    return DocumentPath::join({_path, name});
+}
+
+QByteArray FolderHandle::checkedName(QStringView name)
+{
+    for (const QStringView part : name.split(u'/'))
+        DocumentPath::checkPlainName(part);
+    return name.toUtf8();
+}
+
+std::error_code FolderHandle::write(QStringView name, const QByteArray &bytes) const
+{
+    const QByteArray native = checkedName(name);
+    const int file = retried(
+        [&] { return ::openat(_fd, native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
+    if (file < 0)
+        return lastError();
+    std::error_code error;
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t step = retried(
+            [&] { return ::write(file, bytes.constData() + written, size_t(bytes.size() - written)); });
+        if (step < 0) {
+            error = lastError();
+            break;
+        }
+        written += step;
+    }
+    if (::close(file) != 0 && !error && errno != EINTR)
+        error = lastError();
+    return error;
+}
+
+std::optional<QByteArray> FolderHandle::read(QStringView name, std::error_code &error) const
+{
+    error.clear();
+    const QByteArray native = checkedName(name);
+    const int file = retried([&] { return ::openat(_fd, native.constData(), O_RDONLY | O_CLOEXEC); });
+    if (file < 0) {
+        if (errno != ENOENT)
+            error = lastError();
+        return std::nullopt;
+    }
+    struct stat status
+    {
+    };
+    QByteArray bytes;
+    if (::fstat(file, &status) == 0) {
+        bytes.resize(qsizetype(status.st_size));
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            const ssize_t step
+                = retried([&] { return ::read(file, bytes.data() + got, size_t(bytes.size() - got)); });
+            if (step < 0) {
+                error = lastError();
+                break;
+            }
+            // A file cut short meanwhile is what it holds now.
+            if (step == 0)
+                break;
+            got += step;
+        }
+        bytes.resize(got);
+    } else {
+        error = lastError();
+    }
+    ::close(file);
+    if (error)
+        return std::nullopt;
+    return bytes;
+}
+
+qint64 FolderHandle::size(QStringView name) const
+{
+    const QByteArray native = checkedName(name);
+    struct stat status
+    {
+    };
+    if (::fstatat(_fd, native.constData(), &status, 0) != 0)
+        return 0;
+    return qint64(status.st_size);
+}
+
+std::error_code FolderHandle::remove(QStringView name) const
+{
+    const QByteArray native = checkedName(name);
+    if (::unlinkat(_fd, native.constData(), 0) != 0 && errno != ENOENT)
+        return lastError();
+    return {};
+}
+
+std::error_code FolderHandle::makeFolder(QStringView name) const
+{
+    const QByteArray native = checkedName(name);
+    if (::mkdirat(_fd, native.constData(), 0777) != 0 && errno != EEXIST)
+        return lastError();
+    return {};
+}
+
+std::error_code FolderHandle::move(QStringView name, const FolderHandle &target, QStringView targetName) const
+{
+    const QByteArray from = checkedName(name);
+    const QByteArray to = checkedName(targetName);
+    if (::renameat(_fd, from.constData(), target._fd, to.constData()) != 0)
+        return lastError();
+    return {};
+}

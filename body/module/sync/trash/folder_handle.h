@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <system_error>
+
+// A folder held open, whose files are reached by names relative to it: thousands of files in one
+// folder cost no walk of the folder's whole path each. A name is one plain part or several joined by
+// '/', each part checked as DocumentPath::isPlainName: a name that could leave the folder ("..", an
+// absolute path, an empty part) fails with the engine's error before the file system sees it.
+// The calls on a handle may run on several threads at once.
+class FolderHandle
+{
+public:
+    // Opens the folder; with `create`, makes it first (its parents too) when it is missing. A folder
+    // that cannot be opened leaves the handle closed (error() tells why).
+    explicit FolderHandle(const QString &path, bool create = false);
+    ~FolderHandle();
+    FolderHandle(const FolderHandle &) = delete;
+    FolderHandle &operator=(const FolderHandle &) = delete;
+
+    bool isOpen() const { return _fd >= 0; }
+    const QString &path() const { return _path; }
+    std::error_code error() const { return _error; }
+    // The path of a name inside the folder, for messages.
+    QString pathOf(QStringView name) const;
+
+    // Writes the bytes as the whole file (made or emptied first); not synced.
+    std::error_code write(QStringView name, const QByteArray &bytes) const;
+    // The whole file, or nothing when it does not exist or cannot be read (then with `error` set).
+    std::optional<QByteArray> read(QStringView name, std::error_code &error) const;
+    // The size of the file, 0 when it does not exist.
+    qint64 size(QStringView name) const;
+    // Removes the file; one that does not exist is no failure.
+    std::error_code remove(QStringView name) const;
+    std::error_code makeFolder(QStringView name) const;
+    // Renames a file of this folder to a name in `target` (which may be this folder).
+    std::error_code move(QStringView name, const FolderHandle &target, QStringView targetName) const;
+
+    // The name as the file system takes it, after the check.
+    static QByteArray checkedName(QStringView name);
+
+private:
+    QString _path;
+    int _fd = -1;
+    std::error_code _error;
+};

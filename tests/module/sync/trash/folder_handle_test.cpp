@@ -1,0 +1,141 @@
+#include "module/sync/error/doc_sync_exception.h"
+#include "module/sync/trash/folder_handle.h"
+#include "testkit/temp_home.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+#include <functional>
+#include <system_error>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray heldBytesAt(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList entriesBelow(const QString &dir)
+{
+    QStringList entries;
+    QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << QDir(dir).relativeFilePath(it.next());
+    entries.sort();
+    return entries;
+}
+
+class FolderHandleTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        // Beside the held folder, and a level above it: what an escaping name would reach.
+        QDir().mkpath(path("held/sub"));
+        for (const char *name : {"held/inside", "precious", "held/sub/deeper"}) {
+            QFile f(path(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("keep");
+        }
+    }
+};
+
+// Every call refuses a name that could leave the folder before the file system sees it, the way a
+// cid or file name of a hostile package would arrive.
+TEST_F(FolderHandleTest, NamesThatCouldLeaveTheFolderAreRefusedByEveryCall)
+{
+    const FolderHandle held(path("held"));
+    ASSERT_TRUE(held.isOpen());
+    const QString absolute = path("precious");
+    struct Call
+    {
+        const char *name;
+        std::function<void(QStringView)> run;
+    };
+    const Call calls[] = {
+        {"write", [&](QStringView name) { (void)held.write(name, "lost"); }},
+        {"read",
+            [&](QStringView name) {
+                std::error_code error;
+                (void)held.read(name, error);
+            }},
+        {"size", [&](QStringView name) { (void)held.size(name); }},
+        {"remove", [&](QStringView name) { (void)held.remove(name); }},
+        {"make a folder", [&](QStringView name) { (void)held.makeFolder(name); }},
+        {"move from", [&](QStringView name) { (void)held.move(name, held, u"moved"); }},
+        {"move to", [&](QStringView name) { (void)held.move(u"inside", held, name); }},
+    };
+    const QString names[] = {QStringLiteral(".."), QStringLiteral("../precious"),
+        QStringLiteral("sub/../../precious"), absolute, QString(), QStringLiteral("."),
+        QStringLiteral("sub//deeper"), QStringLiteral("sub/"), QStringLiteral("..\\precious"),
+        QStringLiteral("sub/./deeper"), QStringLiteral("nul%1/../../precious").arg(QChar(0))};
+    for (const Call &call : calls) {
+        for (const QString &name : names) {
+            EXPECT_THROW(call.run(name), DocSyncException) << call.name << " " << name.toStdString();
+        }
+    }
+    EXPECT_EQ(entriesBelow(home()),
+        (QStringList {"held", "held/inside", "held/sub", "held/sub/deeper", "precious"}));
+    for (const char *name : {"held/inside", "precious", "held/sub/deeper"})
+        EXPECT_EQ(heldBytesAt(path(name)), QByteArray("keep")) << name;
+}
+
+TEST_F(FolderHandleTest, FilesAreWrittenReadMovedAndRemovedByTheirNames)
+{
+    const FolderHandle held(path("held"));
+    const FolderHandle other(path("other"), true);
+    ASSERT_TRUE(held.isOpen());
+    ASSERT_TRUE(other.isOpen());
+
+    // A shorter write replaces a longer file whole.
+    EXPECT_FALSE(held.write(u"sub/deeper", "new"));
+    EXPECT_EQ(heldBytesAt(path("held/sub/deeper")), QByteArray("new"));
+    std::error_code error;
+    EXPECT_EQ(held.read(u"sub/deeper", error), QByteArray("new"));
+    EXPECT_FALSE(error);
+    EXPECT_EQ(held.size(u"inside"), 4);
+
+    // What is missing is nothing, not a failure.
+    EXPECT_EQ(held.read(u"missing", error), std::nullopt);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(held.size(u"missing"), 0);
+    EXPECT_FALSE(held.remove(u"missing"));
+
+    // A file read as a folder's content is a failure, not a missing file.
+    EXPECT_EQ(held.read(u"inside/x", error), std::nullopt);
+    EXPECT_TRUE(error);
+
+    EXPECT_FALSE(other.makeFolder(u"doc"));
+    EXPECT_FALSE(other.makeFolder(u"doc"));
+    EXPECT_FALSE(held.move(u"inside", other, u"doc/taken"));
+    EXPECT_EQ(held.move(u"inside", other, u"doc/again"), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(held.move(u"sub/deeper", other, u"nofolder/x"), std::errc::no_such_file_or_directory);
+    EXPECT_FALSE(other.remove(u"doc/taken") || held.remove(u"sub/deeper"));
+    EXPECT_EQ(entriesBelow(home()), (QStringList {"held", "held/sub", "other", "other/doc", "precious"}));
+}
+
+TEST_F(FolderHandleTest, AMissingFolderIsMadeOnlyWhenAskedFor)
+{
+    const FolderHandle missing(path("a/b"));
+    EXPECT_FALSE(missing.isOpen());
+    EXPECT_EQ(missing.error(), std::errc::no_such_file_or_directory);
+    EXPECT_TRUE(missing.write(u"x", "lost"));
+    EXPECT_FALSE(QDir(path("a")).exists());
+
+    const FolderHandle made(path("a/b"), true);
+    ASSERT_TRUE(made.isOpen());
+    EXPECT_FALSE(made.write(u"x", "kept"));
+    EXPECT_EQ(heldBytesAt(path("a/b/x")), QByteArray("kept"));
+
+    // A file where the folder should be cannot be held.
+    const FolderHandle notAFolder(path("precious"), true);
+    EXPECT_FALSE(notAFolder.isOpen());
+    EXPECT_EQ(heldBytesAt(path("precious")), QByteArray("keep"));
+}
+
+} // namespace
