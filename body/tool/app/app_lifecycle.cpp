@@ -2,6 +2,7 @@
 
 #include "entity/dto/check_update_info_dto.h"
 #include "tool/app/app_services.h"
+#include "tool/app/first_frame_gate.h"
 #include "tool/log/common_log.h"
 #include "tool/route/route_link.h"
 #include "tool/storage/local_file_storage.h"
@@ -148,25 +149,30 @@ QCoro::Task<> AppLifecycle::onFirstStartup()
 
 void AppLifecycle::onLaunch() { }
 
+QCoro::Task<> AppLifecycle::listenToLinks(AppLifecycle *self)
+{
+    QPointer<AppLifecycle> guard(self);
+    try {
+        co_await self->registerProtocol();
+    } catch (const std::exception &error) {
+        CommonLog::logError(QStringLiteral("registerProtocol:") + QString::fromUtf8(error.what()));
+    }
+    if (!guard)
+        co_return;
+    self->addLinkListener(self->_routeLink);
+    try {
+        self->_routeLink->open(self->initialLink());
+    } catch (const std::exception &error) {
+        CommonLog::logError(QStringLiteral("initialLink:") + QString::fromUtf8(error.what()));
+    }
+}
+
 void AppLifecycle::onStartupFinish()
 {
     auto &services = AppServices::instance();
-    [](AppLifecycle *self) -> QCoro::Task<> {
-        QPointer<AppLifecycle> guard(self);
-        try {
-            co_await self->registerProtocol();
-        } catch (const std::exception &error) {
-            CommonLog::logError(QStringLiteral("registerProtocol:") + QString::fromUtf8(error.what()));
-        }
-        if (!guard)
-            co_return;
-        self->addLinkListener(self->_routeLink);
-        try {
-            self->_routeLink->open(self->initialLink());
-        } catch (const std::exception &error) {
-            CommonLog::logError(QStringLiteral("initialLink:") + QString::fromUtf8(error.what()));
-        }
-    }(this);
+    // Registering the link scheme writes and syncs a file and runs the desktop's helper: it follows
+    // the first frame, and so does the link the program was started with.
+    FirstFrameGate::after(this, [this] { listenToLinks(this); });
 
     const int uid = services.masterUid();
     if (uid > 0)

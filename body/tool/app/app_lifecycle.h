@@ -81,6 +81,10 @@ protected:
     virtual QString initialLink();
 
 private:
+    // Registers the scheme, then hears links and opens the start link; a life cycle gone meanwhile
+    // hears none.
+    static QCoro::Task<> listenToLinks(AppLifecycle *self);
+
     RouteLink *_routeLink;
     bool _foreground = true;
     bool _startupFailed = false;

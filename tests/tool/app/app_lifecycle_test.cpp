@@ -5,6 +5,7 @@
 #include "testkit/wait.h"
 #include "tool/app/app_lifecycle.h"
 #include "tool/app/app_services.h"
+#include "tool/app/first_frame_gate.h"
 #include "tool/route/route_link.h"
 #include "tool/storage/local_value_storage.h"
 
@@ -49,8 +50,15 @@ public:
         co_return;
     }
 
+    int protocolRegistrations = 0;
+
 protected:
     QString initialLink() override { return startLink; }
+    QCoro::Task<> registerProtocol() override
+    {
+        ++protocolRegistrations;
+        co_return;
+    }
 };
 
 class AppLifecycleTest : public TempHomeTest
@@ -170,6 +178,28 @@ TEST_F(AppLifecycleTest, StartLinkIsOpenedWhenStartupFinishes)
     _lifecycle.startLink = QStringLiteral("zerapond://hint?type=toast&info=hi");
     _lifecycle.onStartupFinish();
     sleep(10);
+    EXPECT_EQ(handler->opened, (QStringList {"hi"}));
+}
+
+// Registering the link scheme writes a file and runs the desktop's helper: it waits for the first
+// frame, and the start link with it; the account's start does not wait.
+TEST_F(AppLifecycleTest, LinksFollowTheFirstFrame)
+{
+    auto handler = std::make_shared<CountingHandler>();
+    _lifecycle.routeLink()->addHandler(handler);
+    _lifecycle.startLink = QStringLiteral("zerapond://hint?type=toast&info=hi");
+    QStringList calls;
+    AppServices::instance().writeRecordCheck = [&] { calls << QStringLiteral("records"); };
+    FirstFrameGate::hold();
+    _lifecycle.onStartupFinish();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(_lifecycle.protocolRegistrations, 0);
+    EXPECT_TRUE(handler->opened.isEmpty());
+    EXPECT_EQ(calls, QStringList {QStringLiteral("records")});
+
+    FirstFrameGate::release();
+    EXPECT_EQ(_lifecycle.protocolRegistrations, 1);
+    EXPECT_TRUE(waitUntil([&] { return !handler->opened.isEmpty(); }));
     EXPECT_EQ(handler->opened, (QStringList {"hi"}));
 }
 
