@@ -12,7 +12,8 @@ sanitize=0
 [ "${1:-}" = "--sanitize" ] && sanitize=1
 
 if [ $sanitize -eq 1 ]; then
-  dir="${BUILD_DIR:-$root/build/sanitize}" type=Debug options=(-DCORVANE_SANITIZE=ON -DCORVANE_TEST_EACH=OFF)
+  dir="${BUILD_DIR:-$root/build/sanitize}" type=Debug
+  options=(-DCORVANE_SANITIZE=ON -DCORVANE_TEST_EACH=OFF -DCORVANE_BUILD_INCLUDE_CHECK=OFF)
   export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   # UBSan only prints and carries on by default: a finding has to fail its test, with a stack.
   export UBSAN_OPTIONS="suppressions=$root/scripts/ubsan.supp:halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
@@ -27,8 +28,10 @@ else
   # The benchmarks are built beside the tests, unoptimised, so that none can rot; CI never runs them.
   dir="${BUILD_DIR:-$root/build/test}" type=RelWithDebInfo
   options=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCORVANE_TEST_EACH=OFF
-    -DCORVANE_BENCH=ON -DCORVANE_BENCH_CHECK=ON)
+    -DCORVANE_BENCH=ON -DCORVANE_BENCH_CHECK=ON -DCORVANE_BUILD_INCLUDE_CHECK=OFF)
 fi
+# The whole tree's includes are checked in one run below, before the build: the build's own check
+# (one interpreter a target, about 230, each one before any compiling starts) is left out.
 
 # Configuring checks who links whom (cmake/layers.cmake); the checks below need no build.
 echo "== configure and layer check"
