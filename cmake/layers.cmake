@@ -115,8 +115,15 @@ endfunction()
 
 # The targets a target links directly. PRIVATE links of a static library reach its
 # INTERFACE_LINK_LIBRARIES as $<LINK_ONLY:...>; with USAGE only the links whose headers a user of
-# the target may include (its PUBLIC and INTERFACE links) are listed.
+# the target may include (its PUBLIC and INTERFACE links) are listed. Called once every area has been
+# read, so each answer is kept: the closures below ask for the same targets thousands of times.
 function(_corvane_direct_links out target mode)
+  get_property(known GLOBAL PROPERTY _CORVANE_LINKS_${mode}_${target} SET)
+  if(known)
+    get_property(result GLOBAL PROPERTY _CORVANE_LINKS_${mode}_${target})
+    set(${out} ${result} PARENT_SCOPE)
+    return()
+  endif()
   get_target_property(imported ${target} IMPORTED)
   set(items "")
   if(NOT imported AND NOT mode STREQUAL "USAGE")
@@ -152,6 +159,7 @@ function(_corvane_direct_links out target mode)
     endforeach()
   endforeach()
   list(REMOVE_DUPLICATES result)
+  set_property(GLOBAL PROPERTY _CORVANE_LINKS_${mode}_${target} "${result}")
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 

@@ -1,6 +1,6 @@
 // Our diff and patch against Debian's bsdiff tool on the same pairs of texts: an original chapter
 // text (UTF-16LE, as chapter values travel) and a copy with scattered edits.
-#include "util/allocator_settings.h"
+#include "bench/run_benchmarks.h"
 #include "util/bsdiff/bsdiff.h"
 
 #include <QFile>
@@ -132,12 +132,5 @@ BENCHMARK(BM_OurPatch)->Arg(oneMb)->Arg(10 * oneMb)->Unit(benchmark::kMillisecon
 
 int main(int argc, char **argv)
 {
-    // As the program sets it.
-    AllocatorSettings::apply();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

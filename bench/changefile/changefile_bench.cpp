@@ -1,12 +1,12 @@
 // Change packages of 1,000 chapter documents (about 50 MB of text) against writing and reading the
 // same bytes as plain files, in one run.
+#include "bench/run_benchmarks.h"
 #include "module/sync/codec/string_codec.h"
 #include "module/sync/document/attr_mark_creator.h"
 #include "module/sync/document/doc_sync.h"
 #include "module/sync/document/document_register.h"
 #include "module/sync/file/dat_decoder.h"
 #include "module/sync/file/dat_encoder.h"
-#include "util/allocator_settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -184,12 +184,5 @@ BENCHMARK(BM_PackageRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    // As the program sets it.
-    AllocatorSettings::apply();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -8,6 +8,11 @@
 #include <QLibrary>
 #include <QStringList>
 
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+
 // glib's headers use the words Qt defines as macros.
 #undef signals
 #undef slots
@@ -49,38 +54,46 @@ void bind(QLibrary &handle, const char *name, Function &into, QStringList &missi
         missing << QString::fromLatin1(name);
 }
 
-const Library &library()
+Library load(const char *name)
 {
-    static const Library value = [] {
-        Library made;
-        QLibrary handle(QStringLiteral("secret-1"), 0);
-        if (!handle.load()) {
-            CommonLog::logError(
-                QStringLiteral("SystemSecret: the secret service library could not be loaded: %1")
-                    .arg(handle.errorString()));
-            return made;
-        }
-        QStringList missing;
-        bind(handle, "secret_password_lookup_sync", made.lookup, missing);
-        bind(handle, "secret_password_store_sync", made.store, missing);
-        bind(handle, "secret_password_clear_sync", made.clear, missing);
-        bind(handle, "secret_password_free", made.free, missing);
-        bind(handle, "g_error_free", made.freeError, missing);
-        if (!missing.isEmpty()) {
-            CommonLog::logError(QStringLiteral("SystemSecret: %1 lacks %2")
-                                    .arg(handle.fileName(), missing.join(QStringLiteral(", "))));
-            return Library();
-        }
+    Library made;
+    QLibrary handle(QString::fromUtf8(name), 0);
+    if (!handle.load()) {
+        CommonLog::logError(QStringLiteral("SystemSecret: the secret service library could not be loaded: %1")
+                                .arg(handle.errorString()));
         return made;
-    }();
-    return value;
+    }
+    QStringList missing;
+    bind(handle, "secret_password_lookup_sync", made.lookup, missing);
+    bind(handle, "secret_password_store_sync", made.store, missing);
+    bind(handle, "secret_password_clear_sync", made.clear, missing);
+    bind(handle, "secret_password_free", made.free, missing);
+    bind(handle, "g_error_free", made.freeError, missing);
+    if (!missing.isEmpty()) {
+        CommonLog::logError(QStringLiteral("SystemSecret: %1 lacks %2")
+                                .arg(handle.fileName(), missing.join(QStringLiteral(", "))));
+        return Library();
+    }
+    return made;
+}
+
+// Opened once a name for the process: one that cannot be had is tried, and its reason logged, once.
+const Library &libraryNamed(const char *name)
+{
+    static std::mutex lock;
+    static std::map<std::string, Library, std::less<>> opened;
+    const std::lock_guard guard(lock);
+    auto found = opened.find(std::string_view(name));
+    if (found == opened.end())
+        found = opened.emplace(name, load(name)).first;
+    return found->second;
 }
 
 // The service's answer to a store or clear call; none when it failed.
-std::optional<bool> answer(gboolean done, GError *error)
+std::optional<bool> answer(const Library &functions, gboolean done, GError *error)
 {
     if (error) {
-        library().freeError(error);
+        functions.freeError(error);
         return std::nullopt;
     }
     return done != 0;
@@ -99,63 +112,70 @@ bool announced()
 #endif
 }
 
-bool available()
+bool available(const char *library)
 {
 #if CORVANE_LIBSECRET
-    return announced() && library().loaded();
+    return announced() && libraryNamed(library).loaded();
 #else
+    (void)library;
     return false;
 #endif
 }
 
-std::optional<std::optional<std::string>> lookup(const std::string &name)
+std::optional<std::optional<std::string>> lookup(const std::string &name, const char *library)
 {
 #if CORVANE_LIBSECRET
-    if (!available())
+    if (!available(library))
         return std::nullopt;
+    const Library &functions = libraryNamed(library);
     GError *error = nullptr;
-    gchar *secret = library().lookup(schema(), nullptr, &error, "name", name.c_str(), nullptr);
+    gchar *secret = functions.lookup(schema(), nullptr, &error, "name", name.c_str(), nullptr);
     if (error) {
-        library().freeError(error);
+        functions.freeError(error);
         return std::nullopt;
     }
     if (!secret)
         return std::optional<std::string>();
     std::string value(secret);
-    library().free(secret);
+    functions.free(secret);
     return std::optional<std::string>(std::move(value));
 #else
     (void)name;
+    (void)library;
     return std::nullopt;
 #endif
 }
 
-std::optional<bool> store(const std::string &name, const std::string &secret)
+std::optional<bool> store(const std::string &name, const std::string &secret, const char *library)
 {
 #if CORVANE_LIBSECRET
-    if (!available())
+    if (!available(library))
         return std::nullopt;
+    const Library &functions = libraryNamed(library);
     GError *error = nullptr;
-    const gboolean done = library().store(schema(), SECRET_COLLECTION_DEFAULT, name.c_str(), secret.c_str(),
+    const gboolean done = functions.store(schema(), SECRET_COLLECTION_DEFAULT, name.c_str(), secret.c_str(),
         nullptr, &error, "name", name.c_str(), nullptr);
-    return answer(done, error);
+    return answer(functions, done, error);
 #else
     (void)name;
     (void)secret;
+    (void)library;
     return std::nullopt;
 #endif
 }
 
-std::optional<bool> clear(const std::string &name)
+std::optional<bool> clear(const std::string &name, const char *library)
 {
 #if CORVANE_LIBSECRET
-    if (!available())
+    if (!available(library))
         return std::nullopt;
+    const Library &functions = libraryNamed(library);
     GError *error = nullptr;
-    const gboolean done = library().clear(schema(), nullptr, &error, "name", name.c_str(), nullptr);
-    return answer(done, error);
+    const gboolean done = functions.clear(schema(), nullptr, &error, "name", name.c_str(), nullptr);
+    return answer(functions, done, error);
 #else
     (void)name;
+    (void)library;
     return std::nullopt;
 #endif
 }

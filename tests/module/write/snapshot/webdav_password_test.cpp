@@ -1,13 +1,20 @@
 #include "module/write/snapshot/secret_store.h"
+#include "module/write/snapshot/system_secret.h"
 #include "module/write/snapshot/writer_snapshot.h"
 #include "testkit/services/services_test.h"
 #include "tool/device/app_network.h"
+#include "tool/log/common_log.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 #include <QUrl>
+#include <QUuid>
+
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -162,4 +169,31 @@ TEST_F(WebdavPasswordTest, DamagedOrForeignSecretFileReadsAsNoPassword)
     QFile::remove(QDir(home()).filePath(QStringLiteral("secret.key")));
     SecretStore other(home(), std::chrono::milliseconds(500));
     EXPECT_EQ(waitFor(other.read(QStringLiteral("WebDavConfig"))), std::nullopt);
+}
+
+// A secret service whose library cannot be opened: the reason is logged once for the process, however
+// many stores ask, and the encrypted file keeps the password.
+TEST_F(WebdavPasswordTest, AMissingSecretServiceLibraryIsLoggedOnceAndTheFileServes)
+{
+    if (!system_secret::announced())
+        GTEST_SKIP() << "built without the secret service";
+    // A name no system has, new in every run of the test.
+    const std::string absent
+        = "corvane-absent-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    SecretStore first(home(), std::chrono::milliseconds(500), absent);
+    waitFor(first.write(QStringLiteral("WebDavConfig"), password));
+    EXPECT_FALSE(first.usedSystem());
+    SecretStore second(home(), std::chrono::milliseconds(500), absent);
+    EXPECT_EQ(waitFor(second.read(QStringLiteral("WebDavConfig"))), std::optional<QString>(password));
+    EXPECT_FALSE(second.usedSystem());
+    EXPECT_FALSE(system_secret::available(absent.c_str()));
+
+    CommonLog::flush();
+    QFile log(CommonLog::currentLogFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList reasons
+        = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n')).filter(QString::fromStdString(absent));
+    ASSERT_EQ(reasons.size(), 1) << reasons.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reasons.front().contains(QStringLiteral("the secret service library could not be loaded")))
+        << reasons.front().toStdString();
 }
