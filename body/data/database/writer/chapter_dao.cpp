@@ -1,14 +1,18 @@
 #include "data/database/writer/chapter_dao.h"
 
 #include "data/database/sqlite/sqlite_database.h"
+#include "data/database/sqlite/sqlite_transaction.h"
 #include "data/database/writer/dependent_ids.h"
 #include "data/database/writer/row_reader.h"
 #include "data/database/writer/sql_kit.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -378,6 +382,44 @@ QList<std::int64_t> ChapterDao::listIdDependBook(const QList<std::int64_t> &book
     return dependentIds(_db, QStringLiteral("book_chapter"), QStringLiteral("bookId"), bookIds);
 }
 
+QString ChapterDao::searchQuery(SearchGroup group, bool inOneVolume, bool continues)
+{
+    // The volume's name and sort come from a join only where the rows' volumes differ: one volume's
+    // are the group's own, and a chapter without a volume row has none.
+    QString sql = group == SearchGroup::SharedSort
+        ? QStringLiteral("SELECT c.`id`, c.`bookId`, c.`volumeId`, c.`title`, v.`name`, v.`sort`, c.`sort` "
+                         "FROM `book_chapter` c LEFT JOIN `book_volume` v ON v.`id` = c.`volumeId` AND "
+                         "v.`bookId` = c.`bookId` WHERE ")
+        : QStringLiteral("SELECT c.`id`, c.`bookId`, c.`volumeId`, c.`title`, NULL, NULL, c.`sort` "
+                         "FROM `book_chapter` c WHERE ");
+    switch (group) {
+    case SearchGroup::NoVolume:
+        // Through the book's contents, testing the volume before the text.
+        sql += QStringLiteral("c.`bookId` = ?1 AND c.`trashedAt` = 0 AND c.`volumeId` NOT IN "
+                              "(SELECT `id` FROM `book_volume` WHERE `bookId` = ?1)");
+        break;
+    case SearchGroup::OneVolume:
+        // A range of the volume order index, in the order of the search.
+        sql += QStringLiteral("c.`bookId` = ?1 AND c.`volumeId` = ?3 AND c.`trashedAt` = 0");
+        break;
+    case SearchGroup::SharedSort:
+        // Through the volume index ("+" keeps the planner off the book's indexes, which would read
+        // every chapter row of the book).
+        sql += QStringLiteral("c.`volumeId` IN (SELECT `id` FROM `book_volume` WHERE `bookId` = ?1 "
+                              "AND `sort` = ?3) AND +c.`bookId` = ?1 AND +c.`trashedAt` = 0");
+        break;
+    }
+    if (inOneVolume)
+        sql += QStringLiteral(" AND c.`volumeId` = ?4");
+    if (continues)
+        sql += QStringLiteral(" AND (c.`sort`, c.`id`) > (?5, ?6)");
+    // Each hit's text is handed to the reader while the filter has it: the rows are ordered
+    // without their texts (sorting would copy every text of the group).
+    sql += QStringLiteral(
+        " AND contains_text(c.`content`, ?2, ?8, c.`id`, ?9) ORDER BY c.`sort`, c.`id` LIMIT ?7");
+    return sql;
+}
+
 QList<ChapterSearchRow> ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
     std::optional<std::int64_t> volumeId, const std::optional<ChapterSearchCursor> &after, int limit)
 {
@@ -400,23 +442,37 @@ void ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
     // The search order is volume sort (no volume row first), chapter sort, id; a chapter's volume row
     // is the book's volume of its `volumeId`. The chapters are read one volume-sort group at a time
     // from the cursor's group on, so a page reads the text of the chapters up to its last hit only,
-    // not of the whole book, and each group is found through the chapters' volume index without
-    // reading the rows of the other groups.
+    // not of the whole book. A group of one volume is a range of the volume order index read in
+    // (sort, id) order up to the page's limit; volumes that share a sort go through the volume index.
     // A search runs page after page with the same few statements: the connection keeps them.
-    QList<std::optional<std::int64_t>> groups {std::nullopt};
+    struct Group
     {
-        auto sorts = _db.prepareCached(
-            QStringLiteral("SELECT DISTINCT `sort` FROM `book_volume` WHERE `bookId` = ?1 ORDER BY `sort`"));
-        sorts->bind(1, bookId);
-        while (sorts->step())
-            groups.append(sorts->columnInt64(0));
+        std::optional<std::int64_t> sort;
+        QList<std::int64_t> volumes;
+    };
+    // One snapshot for the page, instead of a read transaction per statement (inside an open
+    // transaction the page reads that one's).
+    std::optional<SqliteTransaction> snapshot;
+    if (!_db.inTransaction())
+        snapshot.emplace(_db, SqliteTransaction::Mode::Deferred);
+    QList<Group> groups {Group {}};
+    {
+        auto volumes = _db.prepareCached(QStringLiteral(
+            "SELECT `sort`, `id` FROM `book_volume` WHERE `bookId` = ?1 ORDER BY `sort`, `id`"));
+        volumes->bind(1, bookId);
+        while (volumes->step()) {
+            const std::int64_t sort = volumes->columnInt64(0);
+            if (groups.last().sort != sort)
+                groups.append(Group {sort, {}});
+            groups.last().volumes.append(volumes->columnInt64(1));
+        }
     }
     // The cursor's group, or the first one after it when its volume has moved meanwhile.
     qsizetype first = 0;
     if (after && after->volumeSort) {
         first = groups.size();
         for (qsizetype g = 1; g < groups.size(); ++g) {
-            if (*groups[g] >= *after->volumeSort) {
+            if (*groups[g].sort >= *after->volumeSort) {
                 first = g;
                 break;
             }
@@ -430,64 +486,65 @@ void ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
     // One row for all.
     ChapterSearchRow found;
     int taken = 0;
-    const auto sqlFor = [&volumeId](bool inVolume, bool continues) {
-        QString sql = QStringLiteral(
-            "SELECT c.`id`, c.`bookId`, c.`volumeId`, c.`title`, v.`name`, v.`sort`, c.`sort` "
-            "FROM `book_chapter` c LEFT JOIN `book_volume` v ON v.`id` = c.`volumeId` AND v.`bookId` = "
-            "c.`bookId` WHERE ");
-        // A volume group goes through the volume index ("+" keeps the planner off the book index,
-        // which would read every chapter row of the book); the chapters without a volume row through
-        // the book index, testing the volume before the text.
-        sql += inVolume
-            ? QStringLiteral("c.`volumeId` IN (SELECT `id` FROM `book_volume` WHERE `bookId` = ?1 "
-                             "AND `sort` = ?3) AND +c.`bookId` = ?1 AND +c.`trashedAt` = 0")
-            : QStringLiteral("c.`bookId` = ?1 AND c.`trashedAt` = 0 AND c.`volumeId` NOT IN "
-                             "(SELECT `id` FROM `book_volume` WHERE `bookId` = ?1)");
-        if (volumeId)
-            sql += QStringLiteral(" AND c.`volumeId` = ?4");
-        if (continues)
-            sql += QStringLiteral(" AND (c.`sort`, c.`id`) > (?5, ?6)");
-        // Each hit's text is handed to the reader while the filter has it: the rows are ordered
-        // without their texts (sorting would copy every text of the group).
-        sql += QStringLiteral(
-            " AND contains_text(c.`content`, ?2, ?8, c.`id`, ?9) ORDER BY c.`sort`, c.`id` LIMIT ?7");
-        return sql;
-    };
-    // The volume groups after the page's first one share one statement.
-    std::optional<SqliteStatementCache::Lease> volumeGroups;
+    // The statements of the page, one per query text, reset between groups.
+    std::vector<std::pair<QString, SqliteStatementCache::Lease>> statements;
     for (qsizetype g = first; g < groups.size() && taken < limit; ++g) {
-        const std::optional<std::int64_t> &group = groups[g];
-        const bool continues = after && g == first && after->volumeSort == group;
-        std::optional<SqliteStatementCache::Lease> own;
-        if (group && !continues) {
-            if (volumeGroups)
-                (*volumeGroups)->reset();
-            else
-                volumeGroups.emplace(_db.prepareCached(sqlFor(true, false)));
-        } else {
-            own.emplace(_db.prepareCached(sqlFor(bool(group), continues)));
-        }
-        SqliteStatement &statement = own ? **own : **volumeGroups;
+        const Group &group = groups[g];
+        const bool continues = after && g == first && after->volumeSort == group.sort;
+        const bool oneVolume = group.volumes.size() == 1;
+        // Within one volume, the other volumes' groups hold nothing.
+        if (volumeId && oneVolume && group.volumes.first() != *volumeId)
+            continue;
+        const SearchGroup kind = !group.sort ? SearchGroup::NoVolume
+            : oneVolume                      ? SearchGroup::OneVolume
+                                             : SearchGroup::SharedSort;
+        const QString sql = searchQuery(kind, volumeId.has_value(), continues);
+        auto kept = std::find_if(
+            statements.begin(), statements.end(), [&sql](const auto &each) { return each.first == sql; });
+        if (kept == statements.end())
+            kept = statements.emplace(statements.end(), sql, _db.prepareCached(sql));
+        else
+            kept->second->reset();
+        SqliteStatement &statement = *kept->second;
         statement.bind(1, bookId).bind(2, keyword).bind(8, std::int64_t(caseless ? 1 : 0));
         statement.bindPointer(9, const_cast<TextReader *>(&read), textReaderType);
-        if (group)
-            statement.bind(3, *group);
+        if (kind == SearchGroup::OneVolume)
+            statement.bind(3, group.volumes.first());
+        else if (kind == SearchGroup::SharedSort)
+            statement.bind(3, *group.sort);
         if (volumeId)
             statement.bind(4, *volumeId);
         if (continues)
             statement.bind(5, after->sort).bind(6, after->chapterId);
         statement.bind(7, std::int64_t(limit - taken));
+        found.volumeName.reset();
+        found.volumeSort.reset();
+        bool named = kind != SearchGroup::OneVolume;
         while (statement.step()) {
             const RowReader row(statement);
             found.chapterId = row.integer(0, "chapterId");
             found.bookId = row.integer(1, "bookId");
             found.volumeId = row.integer(2, "volumeId");
             found.title = row.text(3, "title");
-            found.volumeName = statement.isNull(4) ? std::nullopt : std::optional(row.text(4, "name"));
-            found.volumeSort = row.optionalInteger(5, "volumeSort");
+            if (kind == SearchGroup::SharedSort) {
+                found.volumeName = statement.isNull(4) ? std::nullopt : std::optional(row.text(4, "name"));
+                found.volumeSort = row.optionalInteger(5, "volumeSort");
+            } else if (!named) {
+                // The group's volume, read once for its first hit.
+                auto volume
+                    = _db.prepareCached(QStringLiteral("SELECT `name` FROM `book_volume` WHERE `id` = ?1"));
+                volume->bind(1, group.volumes.first());
+                if (volume->step())
+                    found.volumeName = RowReader(*volume).text(0, "name");
+                found.volumeSort = group.sort;
+                named = true;
+            }
             found.sort = row.integer(6, "sort");
             take(found);
             ++taken;
         }
     }
+    statements.clear();
+    if (snapshot)
+        snapshot->commit();
 }

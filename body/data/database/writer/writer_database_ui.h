@@ -32,18 +32,18 @@ public:
 };
 
 // One account's writer database "writer_database_<uid>.db" in the folder "db" of the data folder,
-// at schema version 12, with the table access objects that share its connection.
+// at schema version 13, with the table access objects that share its connection.
 class WriterDatabaseUi
 {
 public:
-    static constexpr int version = 12;
+    static constexpr int version = 13;
 
     static QString fileName(std::int64_t uid);
     static QString pathFor(const QString &dataDir, std::int64_t uid);
 
     // Opens (creating or upgrading) the database of `uid` under `dataDir`.
     WriterDatabaseUi(const QString &dataDir, std::int64_t uid, WriterMigrationEffects *effects = nullptr);
-    // Opens the file at `path` with the given upgrade steps (the ten steps by default).
+    // Opens the file at `path` with the given upgrade steps (the program's own steps by default).
     WriterDatabaseUi(const QString &path, std::int64_t uid, const QList<WriterMigrationStep> &steps,
         WriterMigrationEffects *effects);
     ~WriterDatabaseUi();

@@ -133,6 +133,11 @@ void step11To12(SqliteDatabase &db, WriterMigrationEffects *)
     WriterMigrations::runAll(db, {WriterSchema::contentsIndexStatement});
 }
 
+void step12To13(SqliteDatabase &db, WriterMigrationEffects *)
+{
+    WriterMigrations::runAll(db, {WriterSchema::volumeOrderIndexStatement});
+}
+
 } // namespace
 
 QList<WriterMigrationStep> WriterMigrations::steps()
@@ -149,6 +154,7 @@ QList<WriterMigrationStep> WriterMigrations::steps()
         {9, 10, step9To10},
         {10, 11, step10To11},
         {11, 12, step11To12},
+        {12, 13, step12To13},
     };
 }
 

@@ -13,6 +13,11 @@ const QString WriterSchema::contentsIndexStatement = QStringLiteral(
     "CREATE INDEX IF NOT EXISTS `book_chapter_contents_index` ON `book_chapter` (`bookId`, `trashedAt`, "
     "`sort`, `createdAt`, `volumeId`, `title`, `wordCount`, `updatedAt`)");
 
+const QString WriterSchema::volumeOrderIndex = QStringLiteral("book_chapter_volume_order_index");
+const QString WriterSchema::volumeOrderIndexStatement
+    = QStringLiteral("CREATE INDEX IF NOT EXISTS `book_chapter_volume_order_index` ON `book_chapter` "
+                     "(`bookId`, `volumeId`, `trashedAt`, `sort`)");
+
 const QStringList &WriterSchema::createStatements()
 {
     static const QStringList statements {
@@ -64,6 +69,7 @@ const QStringList &WriterSchema::createStatements()
         QStringLiteral("CREATE INDEX `book_element_bookId_type_index` ON `book_element` (`bookId`, `type`)"),
         QStringLiteral("CREATE INDEX `write_record_day_index` ON `write_record` (`day`)"),
         contentsIndexStatement,
+        volumeOrderIndexStatement,
     };
     return statements;
 }
@@ -109,7 +115,7 @@ const QStringList &WriterSchema::indexes()
     static const QStringList names {"document_cid_unique", "book_volume_bookId_trashedAt_index",
         "book_chapter_bookId_trashedAt_index", "book_chapter_volumeId_index",
         "book_outline_bookId_bindId_index", "book_element_bookId_type_index", "write_record_day_index",
-        "book_chapter_contents_index"};
+        "book_chapter_contents_index", "book_chapter_volume_order_index"};
     return names;
 }
 

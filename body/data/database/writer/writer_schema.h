@@ -9,9 +9,9 @@ class SqliteDatabase;
 class WriterSchema
 {
 public:
-    static constexpr int version = 12;
+    static constexpr int version = 13;
 
-    // The sixteen statements that make a fresh file, in order.
+    // The statements that make a fresh file, in order.
     static const QStringList &createStatements();
     static const QStringList &tables();
     static const QStringList &indexes();
@@ -29,4 +29,8 @@ public:
     // rows does not walk every chapter's text, which is stored before the listed columns.
     static const QString contentsIndex;
     static const QString contentsIndexStatement;
+    // A volume's live chapters in (sort, id) order, so that a page of the search reads a range of it
+    // and stops at its limit instead of filtering and sorting the whole volume.
+    static const QString volumeOrderIndex;
+    static const QString volumeOrderIndexStatement;
 };

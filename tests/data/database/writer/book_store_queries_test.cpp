@@ -7,6 +7,8 @@
 #include "testkit/temp_home.h"
 #include "util/app_exception.h"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 // The read side of the book tables over rows written as the sync engine writes them.
@@ -222,6 +224,100 @@ TEST_F(BookStoreQueriesTest, SearchGroupsByTheBooksOwnVolumes)
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(found[qsizetype(i)].chapterId, cases[i].id);
         EXPECT_EQ(found[qsizetype(i)].volumeName, cases[i].volumeName);
+    }
+}
+
+// A search reads about one text per delivered row, whatever the volumes: a page takes 51 rows,
+// delivers 50 and continues after the 50th, as the search stream does. A book with all its chapters
+// in one volume, read by filtering and sorting the rest of the volume for every page, read a number
+// of texts growing with the square of its chapters.
+TEST_F(BookStoreQueriesTest, SearchReadsAboutOneTextPerDeliveredRow)
+{
+    struct Case
+    {
+        const char *name;
+        int volumes; // 0: no volume rows
+        std::optional<std::int64_t> volumeId;
+    } cases[] = {
+        {"one volume, book-wide", 1, std::nullopt},
+        {"one volume, volume-wide", 1, 1},
+        {"six volumes", 6, std::nullopt},
+        {"six volumes, volume-wide", 6, 4},
+        {"no volumes", 0, std::nullopt},
+    };
+    constexpr int chapters = 300;
+    constexpr int pageSize = 50;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec("DELETE FROM `book_chapter`");
+        db().exec("DELETE FROM `book_volume`");
+        for (int v = 1; v <= c.volumes; ++v)
+            volume(v, 7, 100 * v);
+        int expected = 0;
+        for (int i = 1; i <= chapters; ++i) {
+            const std::int64_t volumeId = c.volumes ? 1 + (i - 1) * c.volumes / chapters : 0;
+            chapter(i, 7, volumeId, 100 * i, QStringLiteral("夜色 night"));
+            expected += !c.volumeId || *c.volumeId == volumeId;
+        }
+        ChapterDao dao(db());
+        int reads = 0;
+        int delivered = 0;
+        int pages = 0;
+        std::optional<ChapterSearchCursor> after;
+        for (bool more = true; more; ++pages) {
+            int taken = 0;
+            std::optional<ChapterSearchCursor> last;
+            dao.searchChapterPage(
+                QStringLiteral("夜色"), 7, c.volumeId, after, pageSize + 1,
+                [&reads](std::int64_t, QByteArrayView, qsizetype) { ++reads; },
+                [&](const ChapterSearchRow &row) {
+                    if (++taken > pageSize)
+                        return;
+                    ++delivered;
+                    last = ChapterSearchCursor {row.volumeSort, row.sort, row.chapterId};
+                });
+            more = taken > pageSize;
+            after = last;
+        }
+        EXPECT_EQ(delivered, expected);
+        // Beside the delivered rows, a page reads the row that tells there is more, and the planner
+        // may test one row past its limit.
+        EXPECT_LE(reads, delivered + 2 * pages) << pages << " pages";
+    }
+}
+
+// A group of one volume takes its volume's name and sort without reading them per row; the name is
+// the one of the book's own volume, also on the pages that continue inside it.
+TEST_F(BookStoreQueriesTest, SearchRowsCarryTheirVolumeOnEveryPage)
+{
+    volume(5, 7, 100);
+    volume(6, 7, 200, 99);
+    for (int i = 1; i <= 9; ++i)
+        chapter(i, 7, i <= 5 ? 5 : 6, 100 * i, QStringLiteral("词"));
+    chapter(10, 7, 0, 100, QStringLiteral("词"));
+    ChapterDao dao(db());
+    QList<ChapterSearchRow> rows;
+    std::optional<ChapterSearchCursor> after;
+    for (;;) {
+        const QList<ChapterSearchRow> page
+            = dao.searchChapterPage(QStringLiteral("词"), 7, std::nullopt, after, 3);
+        rows.append(page);
+        if (page.size() < 3)
+            break;
+        after = ChapterSearchCursor {page.last().volumeSort, page.last().sort, page.last().chapterId};
+    }
+    ASSERT_EQ(rows.size(), 10);
+    for (const ChapterSearchRow &row : rows) {
+        SCOPED_TRACE(row.chapterId);
+        if (row.chapterId == 10) {
+            EXPECT_EQ(row.volumeName, std::nullopt);
+            EXPECT_EQ(row.volumeSort, std::nullopt);
+        } else {
+            EXPECT_EQ(row.volumeName, QStringLiteral("卷%1").arg(row.chapterId <= 5 ? 5 : 6));
+            EXPECT_EQ(row.volumeSort, row.chapterId <= 5 ? 100 : 200);
+        }
+        EXPECT_EQ(row.volumeId, row.chapterId == 10 ? 0 : row.chapterId <= 5 ? 5 : 6);
+        EXPECT_EQ(row.title, QStringLiteral("第%1章").arg(row.chapterId));
     }
 }
 

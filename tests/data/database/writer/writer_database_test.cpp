@@ -54,11 +54,11 @@ protected:
     }
 };
 
-TEST_F(WriterDatabaseTest, FreshFileHasTheWholeSchemaAtVersion12)
+TEST_F(WriterDatabaseTest, FreshFileHasTheWholeSchemaAtVersion13)
 {
     WriterDatabaseUi db(home(), 7);
     EXPECT_EQ(db.dbPath(), QDir(home()).filePath("db/writer_database_7.db"));
-    EXPECT_EQ(db.database().userVersion(), 12);
+    EXPECT_EQ(db.database().userVersion(), 13);
     EXPECT_EQ(db.database().tableNames(), sorted(WriterSchema::tables()));
     EXPECT_EQ(db.database().indexNames(), sorted(WriterSchema::indexes()));
     for (const QString &table : WriterSchema::tables())
@@ -81,27 +81,27 @@ TEST_F(WriterDatabaseTest, ReopeningRunsNoStepAndDuplicateCidIsRefused)
             SqliteException);
     }
     QList<WriterMigrationStep> failing {
-        {11, 12, [](SqliteDatabase &, WriterMigrationEffects *) { throw AppException("step ran"); }}};
+        {12, 13, [](SqliteDatabase &, WriterMigrationEffects *) { throw AppException("step ran"); }}};
     WriterDatabaseUi again(file(), 7, failing, nullptr);
     EXPECT_EQ(again.writerBasicDao().count(), 1);
 }
 
-TEST_F(WriterDatabaseTest, NewerFileIsSetBackTo12WithoutSteps)
+TEST_F(WriterDatabaseTest, NewerFileIsSetBackTo13WithoutSteps)
 {
     {
         WriterDatabaseUi db(home(), 7);
-        db.database().setUserVersion(13);
+        db.database().setUserVersion(14);
     }
     storage().setFolders(path(QStringLiteral("data")), path(QStringLiteral("cache")), std::nullopt);
     WriterDatabaseUi db(home(), 7);
-    EXPECT_EQ(db.database().userVersion(), 12);
+    EXPECT_EQ(db.database().userVersion(), 13);
     EXPECT_EQ(db.writerBasicDao().count(), 0); // the rows of the newer file are kept, not recreated
     // A file from a newer program is worth a line in the log for whoever reads it later.
     CommonLog::flush();
     QFile log(CommonLog::currentLogFile());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
-    EXPECT_TRUE(text.contains(QStringLiteral("13")) && text.contains(db.database().path()))
+    EXPECT_TRUE(text.contains(QStringLiteral("14")) && text.contains(db.database().path()))
         << text.toStdString();
 }
 
@@ -111,7 +111,7 @@ TEST_F(WriterDatabaseTest, NewerFileLogNamesAFolderWithPercentSignsAsItIs)
     const QString folder = path(QStringLiteral("100%2 %3 data"));
     {
         WriterDatabaseUi db(folder, 7);
-        db.database().setUserVersion(13);
+        db.database().setUserVersion(14);
     }
     storage().setFolders(path(QStringLiteral("data")), path(QStringLiteral("cache")), std::nullopt);
     WriterDatabaseUi db(folder, 7);
@@ -120,7 +120,7 @@ TEST_F(WriterDatabaseTest, NewerFileLogNamesAFolderWithPercentSignsAsItIs)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(
-        text.contains(db.database().path() + QStringLiteral(" has version 13, newer than this program's 12")))
+        text.contains(db.database().path() + QStringLiteral(" has version 14, newer than this program's 13")))
         << text.toStdString();
 }
 
@@ -128,14 +128,14 @@ TEST_F(WriterDatabaseTest, NewerFileLogNamesAFolderWithPercentSignsAsItIs)
 // values each step gives to the rows it touches.
 TEST_F(WriterDatabaseTest, EveryOldVersionUpgradesToTheCurrentSchema)
 {
-    for (int version = 1; version <= 11; ++version) {
+    for (int version = 1; version <= 12; ++version) {
         SCOPED_TRACE(version);
         QFile::remove(file());
         makeFixture(version);
         RecordingWriterEffects effects;
         WriterDatabaseUi db(home(), 7, &effects);
         auto &sql = db.database();
-        EXPECT_EQ(sql.userVersion(), 12);
+        EXPECT_EQ(sql.userVersion(), 13);
         EXPECT_EQ(sql.tableNames(), sorted(WriterSchema::tables()));
         EXPECT_EQ(sql.indexNames(), sorted(WriterSchema::indexes()));
         for (const QString &table : WriterSchema::tables())
@@ -210,6 +210,7 @@ TEST_F(WriterDatabaseTest, RolledBackUpgradeInsideAGuardFailsTheOpen)
                 WriterMigrations::runAll(db, {"ALTER TABLE `book` ADD COLUMN `late` TEXT"});
             }},
         {11, 12, [](SqliteDatabase &, WriterMigrationEffects *) {}},
+        {12, 13, [](SqliteDatabase &, WriterMigrationEffects *) {}},
     };
     EXPECT_THROW(WriterDatabaseUi(file(), 7, steps, nullptr), SqliteException);
     {
@@ -251,7 +252,7 @@ TEST_F(WriterDatabaseTest, ExistingElementTableSkipsTheWholeGuardOfStep10)
             "(`id`))");
     }
     WriterDatabaseUi db(home(), 7);
-    EXPECT_EQ(db.database().userVersion(), 12);
+    EXPECT_EQ(db.database().userVersion(), 13);
     EXPECT_FALSE(db.database().columnNames("document").contains("pid"));
     EXPECT_EQ(scalar(db.database(), "SELECT `level` FROM `document` WHERE `id` = 2").toInt(), 4);
 }
@@ -294,7 +295,7 @@ TEST_F(WriterDatabaseTest, UniqueCidIndexIsAddedAfterUpgradeUnlessCidsRepeat)
             "`conflict`) VALUES (9, 'c1', 14, 0, 4, 0, 0, '', 0)");
     }
     WriterDatabaseUi db(home(), 7);
-    EXPECT_EQ(db.database().userVersion(), 12);
+    EXPECT_EQ(db.database().userVersion(), 13);
     EXPECT_FALSE(db.database().indexExists(WriterSchema::uniqueCidIndex));
     EXPECT_EQ(db.writerBasicDao().count(), 4);
 }
@@ -363,6 +364,90 @@ TEST_P(ContentsPlanTable, ContentsQueryReadsOnlyTheCoveringIndex)
 INSTANTIATE_TEST_SUITE_P(Files, ContentsPlanTable,
     ::testing::Values(PlanCase {"NewFile", 0, false}, PlanCase {"NewFileWithSync", 0, true},
         PlanCase {"UpgradedFrom11WithSync", 11, true}, PlanCase {"UpgradedFrom1", 1, false}),
+    testkit::CaseName());
+
+} // namespace
+
+// A file from before the volume order index gains it on the upgrade and keeps its rows.
+TEST_F(WriterDatabaseTest, Version12GainsTheVolumeOrderIndexAndKeepsItsRows)
+{
+    makeFixture(12);
+    {
+        SqliteDatabase raw(file());
+        EXPECT_FALSE(raw.indexExists(WriterSchema::volumeOrderIndex));
+        raw.exec("INSERT INTO `book_volume` VALUES (3, 10, '卷', '', 100, 0)");
+        raw.exec("INSERT INTO `book_chapter` VALUES (2, 10, 3, '第二章', '夜色', 2, 3, '', 200, 0, 7, 8)");
+    }
+    WriterDatabaseUi db(home(), 7);
+    auto &sql = db.database();
+    EXPECT_EQ(sql.userVersion(), 13);
+    EXPECT_TRUE(sql.indexExists(WriterSchema::volumeOrderIndex));
+    EXPECT_EQ(scalar(sql,
+                  "SELECT group_concat(`id` || ':' || `volumeId` || ':' || `title`, ',') FROM "
+                  "(SELECT * FROM `book_chapter` ORDER BY `id`)")
+                  .toString(),
+        "1:0:第一章,2:3:第二章");
+    EXPECT_EQ(scalar(sql, "SELECT count(*) FROM `book_volume`").toInt(), 1);
+    EXPECT_EQ(scalar(sql, "SELECT count(*) FROM `document`").toInt(), 3);
+    const auto found
+        = ChapterDao(sql).searchChapterPage(QStringLiteral("夜色"), 10, std::nullopt, std::nullopt, 51);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().chapterId, 2);
+    EXPECT_EQ(found.first().volumeName, QStringLiteral("卷"));
+}
+
+namespace {
+
+// A one-volume group of a search page is a range of the volume order index read in the search's
+// order, on a new file and on upgraded ones: the page stops at its limit instead of filtering and
+// sorting the whole volume.
+struct SearchPlanFile
+{
+    const char *name;
+    int fixtureVersion; // 0: a new file
+};
+
+class SearchPlanTable
+    : public WriterDatabaseTest
+    , public ::testing::WithParamInterface<SearchPlanFile>
+{
+};
+
+TEST_P(SearchPlanTable, OneVolumeGroupsReadTheVolumeOrderIndexInOrder)
+{
+    if (GetParam().fixtureVersion > 0)
+        makeFixture(GetParam().fixtureVersion);
+    WriterDatabaseUi db(home(), 7);
+    struct Query
+    {
+        const char *name;
+        bool inOneVolume;
+        bool continues;
+    } queries[] = {
+        {"a volume's group", false, false},
+        {"a volume's group after the cursor", false, true},
+        {"within one volume", true, false},
+        {"within one volume after the cursor", true, true},
+    };
+    for (const Query &q : queries) {
+        SCOPED_TRACE(q.name);
+        QStringList plan;
+        auto explain = db.database().prepare(QStringLiteral("EXPLAIN QUERY PLAN ")
+            + ChapterDao::searchQuery(ChapterDao::SearchGroup::OneVolume, q.inOneVolume, q.continues));
+        while (explain.step())
+            plan << explain.columnText(3);
+        const QString steps = plan.join(QStringLiteral(" | "));
+        EXPECT_TRUE(steps.contains(QStringLiteral("SEARCH c USING INDEX book_chapter_volume_order_index "
+                                                  "(bookId=? AND volumeId=? AND trashedAt=?")))
+            << steps.toStdString();
+        EXPECT_FALSE(steps.contains(QStringLiteral("TEMP B-TREE"))) << steps.toStdString();
+        EXPECT_EQ(plan.size(), 1) << "no other table is read: " << steps.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SearchPlanTable,
+    ::testing::Values(SearchPlanFile {"NewFile", 0}, SearchPlanFile {"UpgradedFrom12", 12},
+        SearchPlanFile {"UpgradedFrom1", 1}),
     testkit::CaseName());
 
 } // namespace

@@ -7,15 +7,17 @@
 #include <QStringList>
 
 // Old writer database files. No release's schema is given whole for versions 1 to 10: each is built
-// backwards from the current schema by undoing, newest first, what every upgrade step adds. Version 11
-// is the current schema without the contents index.
+// backwards from the current schema by undoing, newest first, what every upgrade step adds. Version 12
+// is the current schema without the volume order index, version 11 without the contents index too.
 namespace writer_fixture {
 
 inline QStringList schemaAt(int version)
 {
-    if (version == 11) {
+    if (version == 11 || version == 12) {
         QStringList current = WriterSchema::createStatements();
-        current.removeAll(WriterSchema::contentsIndexStatement);
+        current.removeAll(WriterSchema::volumeOrderIndexStatement);
+        if (version == 11)
+            current.removeAll(WriterSchema::contentsIndexStatement);
         return current;
     }
     QStringList s;
