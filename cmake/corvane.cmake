@@ -195,7 +195,7 @@ set(CORVANE_TEST_FLAGS -O0)
 # itself (anonymous-namespace helpers, fixtures) must differ from those of the other files of its
 # binary; a file that cannot be batched sets SKIP_UNITY_BUILD_INCLUSION on itself.
 option(CORVANE_UNITY_TESTS "Compile the test sources in batches" ON)
-set(CORVANE_TEST_BATCH 16 CACHE STRING "Test sources per translation unit when batched")
+set(CORVANE_TEST_BATCH 32 CACHE STRING "Test sources per translation unit when batched")
 
 # How CTest runs a test binary. By default (CI, scripts/test.sh) each binary runs whole, its tests in
 # a shuffled order: the shared main() resets every process-wide global after each test, so the order
