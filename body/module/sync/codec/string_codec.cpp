@@ -95,8 +95,9 @@ QString Utf8StringCodec::decode(const QByteArray &bytes) const
 QByteArray Utf16LeStringCodec::encode(const QString &text) const
 {
     QByteArray bytes(text.size() * 2, Qt::Uninitialized);
-    // A plain copy on a little-endian machine.
-    qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data());
+    // A plain copy on a little-endian machine. constData(), not utf16(): that one rewrites a string
+    // whose data Qt does not own, behind the caller's const.
+    qToLittleEndian<char16_t>(text.constData(), text.size(), bytes.data());
     return bytes;
 }
 

@@ -5,6 +5,7 @@
 #include "module/sync/error/sync_error_code.h"
 #include "module/sync/trash/document_path.h"
 #include "module/sync/trash/folder_handle.h"
+#include "util/app_exception.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -24,6 +26,15 @@ const QString stageFolderName = QStringLiteral("stage");
 [[noreturn]] void fileError(const QString &what, const QString &path, const QString &reason)
 {
     throw DocSyncException(SyncErrorCode::operateError, QStringLiteral("%1 %2: %3").arg(what, path, reason));
+}
+
+// `<cid>/<mask>`, the base copy's name in the diff folder.
+QString joinedBaseName(QStringView cid, QStringView mask)
+{
+    QString name = cid.toString();
+    name += u'/';
+    name += mask;
+    return name;
 }
 
 bool isSeparator(QChar c)
@@ -52,9 +63,9 @@ struct StagedMove
 
 // Puts one staged copy in place of its base copy; false (with the failure noted) when it cannot.
 // Both folders are held open: no walk of their paths per copy.
-bool moveStaged(const FolderHandle &diff, const FolderHandle &stage, StagedMove &move)
+bool moveStagedCopy(const FolderHandle &diff, const FolderHandle &stage, StagedMove &move)
 {
-    const QString target = move.cid + u'/' + move.mask;
+    const QString target = joinedBaseName(move.cid, move.mask);
     const QString staged = move.cid + u'.' + move.mask;
     // The old copy goes first: a rename over an existing file makes the file system write the
     // new one out at once, which for a package of thousands of documents takes long (1,000
@@ -81,12 +92,25 @@ bool moveStaged(const FolderHandle &diff, const FolderHandle &stage, StagedMove 
     return true;
 }
 
+// The same, run on helper threads too: nothing may leave it as an exception.
+bool moveStaged(const FolderHandle &diff, const FolderHandle &stage, StagedMove &move) noexcept
+{
+    try {
+        return moveStagedCopy(diff, stage, move);
+    } catch (const AppException &error) {
+        move.failure = MoveFailure {QStringLiteral("无法提交差量副本"), move.staged, error.message()};
+    } catch (const std::exception &error) {
+        move.failure = MoveFailure {
+            QStringLiteral("无法提交差量副本"), move.staged, QString::fromLocal8Bit(error.what())};
+    }
+    return false;
+}
+
 } // namespace
 
 QString DiffBaseFile::basePath(const QString &diffDir, const QString &cid, std::int64_t mask)
 {
-    DocumentPath::checkCid(cid);
-    return DocumentPath::join({diffDir, cid, QString::number(mask)});
+    return DocumentPath::join({diffDir, baseName(cid, mask)});
 }
 
 QString DiffBaseFile::stagePath(const QString &diffDir, const QString &cid, std::int64_t mask)
@@ -100,6 +124,12 @@ QString DiffBaseFile::stageFolder(const QString &diffDir)
     return DocumentPath::join({diffDir, stageFolderName});
 }
 
+QString DiffBaseFile::baseName(const QString &cid, std::int64_t mask)
+{
+    DocumentPath::checkCid(cid);
+    return joinedBaseName(cid, QString::number(mask));
+}
+
 QString DiffBaseFile::stageName(const QString &cid, std::int64_t mask)
 {
     DocumentPath::checkCid(cid);
@@ -109,22 +139,13 @@ QString DiffBaseFile::stageName(const QString &cid, std::int64_t mask)
 std::optional<QByteArray> DiffBaseFile::readBase(
     const QString &diffDir, const QString &cid, std::int64_t mask)
 {
-    QFile file(basePath(diffDir, cid, mask));
-    // Read whole in one call: a buffer of the device's own would only be a second copy.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        if (!file.exists()) {
-            return std::nullopt;
-        }
-        fileError(QStringLiteral("无法读取差量副本"), file.fileName(), file.errorString());
-    }
-    return readExactly(file, file.size());
+    return readBase(FolderHandle(diffDir), cid, mask);
 }
 
 std::optional<QByteArray> DiffBaseFile::readBase(
     const FolderHandle &diff, const QString &cid, std::int64_t mask)
 {
-    DocumentPath::checkCid(cid);
-    const QString name = cid + u'/' + QString::number(mask);
+    const QString name = baseName(cid, mask);
     if (!diff.isOpen()) {
         if (diff.error() == std::errc::no_such_file_or_directory)
             return std::nullopt;
@@ -133,6 +154,9 @@ std::optional<QByteArray> DiffBaseFile::readBase(
     }
     std::error_code error;
     std::optional<QByteArray> bytes = diff.read(name, error);
+    // A plain file where the document's folder belongs holds no copy, as a missing folder.
+    if (error == std::errc::not_a_directory)
+        return std::nullopt;
     if (error)
         fileError(
             QStringLiteral("无法读取差量副本"), diff.pathOf(name), QString::fromStdString(error.message()));
@@ -141,8 +165,8 @@ std::optional<QByteArray> DiffBaseFile::readBase(
 
 qint64 DiffBaseFile::baseSize(const FolderHandle &diff, const QString &cid, std::int64_t mask)
 {
-    DocumentPath::checkCid(cid);
-    return diff.isOpen() ? diff.size(cid + u'/' + QString::number(mask)) : 0;
+    const QString name = baseName(cid, mask);
+    return diff.isOpen() ? diff.size(name) : 0;
 }
 
 QString DiffBaseFile::stage(
@@ -195,17 +219,6 @@ void DiffBaseFile::removeBase(const QString &diffDir, const QString &cid)
 void DiffBaseFile::commitStagedDiffFile(const QString &diffDir, const QStringList &stagedFiles)
 {
     const QString stageDir = DocumentPath::join({diffDir, stageFolderName});
-    const FolderHandle stage(stageDir);
-    if (!stage.isOpen()) {
-        if (stage.error() == std::errc::no_such_file_or_directory)
-            return;
-        fileError(
-            QStringLiteral("无法提交差量副本"), stageDir, QString::fromStdString(stage.error().message()));
-    }
-    const FolderHandle diff(diffDir);
-    if (!diff.isOpen())
-        fileError(
-            QStringLiteral("无法提交差量副本"), diffDir, QString::fromStdString(diff.error().message()));
     std::vector<StagedMove> moves;
     // A value staged twice in one package is listed twice; its copy moves once.
     QSet<QString> listed;
@@ -227,6 +240,22 @@ void DiffBaseFile::commitStagedDiffFile(const QString &diffDir, const QStringLis
         listed.insert(staged);
         moves.push_back({staged, cid, mask, {}});
     }
+    // Nothing to move needs no stage folder, whatever lies in its place.
+    if (moves.empty()) {
+        cleanStagedDiffFile(diffDir);
+        return;
+    }
+    const FolderHandle stage(stageDir);
+    if (!stage.isOpen()) {
+        if (stage.error() == std::errc::no_such_file_or_directory)
+            return;
+        fileError(
+            QStringLiteral("无法提交差量副本"), stageDir, QString::fromStdString(stage.error().message()));
+    }
+    const FolderHandle diff(diffDir);
+    if (!diff.isOpen())
+        fileError(
+            QStringLiteral("无法提交差量副本"), diffDir, QString::fromStdString(diff.error().message()));
     // Each copy is one unlink and one rename in folders of their own: a few threads share the list
     // (1,000 chapters: about 15 ms alone, 6 ms on four threads). Each stops at its first failure,
     // and the failure first in the list is reported.
@@ -256,8 +285,15 @@ void DiffBaseFile::commitStagedDiffFile(const QString &diffDir, const QStringLis
 
 void DiffBaseFile::cleanStagedDiffFile(const QString &diffDir)
 {
-    QDir stage(DocumentPath::join({diffDir, stageFolderName}));
-    if (stage.exists() && !stage.removeRecursively()) {
-        fileError(QStringLiteral("无法删除暂存目录"), stage.path(), QString());
+    const QString path = DocumentPath::join({diffDir, stageFolderName});
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink()) {
+        if (!QDir(path).removeRecursively())
+            fileError(QStringLiteral("无法删除暂存目录"), path, QString());
+        return;
     }
+    // A stray file, or a link, in the stage folder's place: removed so the next package can stage.
+    QFile stray(path);
+    if ((info.exists() || info.isSymLink()) && !stray.remove())
+        fileError(QStringLiteral("无法删除暂存目录"), path, stray.errorString());
 }

@@ -18,13 +18,17 @@ public:
     static QString basePath(const QString &diffDir, const QString &cid, std::int64_t mask);
     static QString stagePath(const QString &diffDir, const QString &cid, std::int64_t mask);
 
+    // The name of a base copy in the diff folder.
+    static QString baseName(const QString &cid, std::int64_t mask);
     // The stage folder, and the name of a staged copy in it.
     static QString stageFolder(const QString &diffDir);
     static QString stageName(const QString &cid, std::int64_t mask);
 
-    // The base copy, or nothing when there is none.
+    // The base copy, or nothing when there is none (no diff folder, no `<cid>` folder or a plain
+    // file in its place, no copy); any other failure to read it throws.
     static std::optional<QByteArray> readBase(const QString &diffDir, const QString &cid, std::int64_t mask);
-    // The same through the diff folder held open (closed: the folder does not exist).
+    // The same through the diff folder held open. A handle closed because the folder does not exist
+    // reads as no copy; one closed for any other reason throws.
     static std::optional<QByteArray> readBase(
         const FolderHandle &diff, const QString &cid, std::int64_t mask);
     // The length of the base copy (0 when there is none), without reading it.
@@ -44,9 +48,11 @@ public:
 
     // Moves every staged file onto its base copy (a file listed twice moves once), then removes the
     // stage folder; fails with the failure first in the list. Does nothing when there is no stage
-    // folder. Files outside the stage folder are left alone.
+    // folder; with nothing listed to move, only cleans the stage folder (as cleanStagedDiffFile).
+    // Files outside the stage folder are left alone.
     static void commitStagedDiffFile(const QString &diffDir, const QStringList &stagedFiles);
 
-    // Removes the stage folder with everything in it.
+    // Removes the stage folder with everything in it, or a file or link found in its place (a link
+    // is removed itself, never what it points to).
     static void cleanStagedDiffFile(const QString &diffDir);
 };

@@ -11,6 +11,7 @@
 // folder cost no walk of the folder's whole path each. A name is one plain part or several joined by
 // '/', each part checked as DocumentPath::isPlainName: a name that could leave the folder ("..", an
 // absolute path, an empty part) fails with the engine's error before the file system sees it.
+// The check covers the names only: a symbolic link already on disk inside the folder is followed.
 // The calls on a handle may run on several threads at once.
 class FolderHandle
 {
@@ -40,10 +41,10 @@ public:
     // Renames a file of this folder to a name in `target` (which may be this folder).
     std::error_code move(QStringView name, const FolderHandle &target, QStringView targetName) const;
 
+private:
     // The name as the file system takes it, after the check.
     static QByteArray checkedName(QStringView name);
 
-private:
     QString _path;
     int _fd = -1;
     std::error_code _error;

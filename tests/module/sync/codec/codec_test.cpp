@@ -109,6 +109,30 @@ TEST(StringCodecTest, EncodesTheTableOfTexts)
     }
 }
 
+// A string over data Qt does not own is the caller's const object: encoding reads it where it lies.
+TEST(StringCodecTest, EncodingLeavesAStringOverBorrowedDataWhereItLies)
+{
+    // Borrowed without the terminating zero, as a slice of a larger text would be.
+    static const char16_t borrowed[] = {u'A', 0x4E2D, u'B', u'!'};
+    struct BorrowedCase
+    {
+        const char *name;
+        QString text;
+        QByteArray encoded;
+    };
+    const BorrowedCase cases[] = {
+        {"raw data slice", QString::fromRawData(reinterpret_cast<const QChar *>(borrowed), 3),
+            bytes({0x41, 0, 0x2d, 0x4e, 0x42, 0})},
+        {"literal", QStringLiteral("AB"), bytes({0x41, 0, 0x42, 0})},
+    };
+    for (const BorrowedCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QChar *before = c.text.constData();
+        EXPECT_EQ(utf16LeCodec().encode(c.text), c.encoded);
+        EXPECT_EQ(c.text.constData(), before);
+    }
+}
+
 TEST(StringCodecTest, DecodesTheTableOfBytes)
 {
     const StringCase cases[] = {

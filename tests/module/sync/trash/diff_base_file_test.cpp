@@ -1,6 +1,7 @@
 #include "module/sync/error/doc_sync_exception.h"
 #include "module/sync/trash/diff_base_file.h"
 #include "module/sync/trash/document_path.h"
+#include "module/sync/trash/folder_handle.h"
 #include "testkit/temp_home.h"
 
 #include <QDir>
@@ -8,6 +9,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +169,94 @@ TEST_F(DiffBaseFileTest, CleanAndRemoveTouchOnlyTheirFolders)
     EXPECT_EQ(filesBelow(diff()), (QStringList {otherCid + "/1", cid + "/1"}));
     DiffBaseFile::removeBase(diff(), cid);
     EXPECT_EQ(filesBelow(diff()), (QStringList {otherCid + "/1"}));
+}
+
+// What lies at `<diff>/stage` when a package with nothing to move is committed, or the stage is
+// cleaned: a left-over file must not fail every later commit, and a link is no way out.
+TEST_F(DiffBaseFileTest, WhatLiesInTheStageFolderPlaceIsCleanedAway)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"commit of nothing", [&] { DiffBaseFile::commitStagedDiffFile(diff(), {}); }},
+        {"commit of only paths outside the stage",
+            [&] { DiffBaseFile::commitStagedDiffFile(diff(), {path("precious")}); }},
+        {"clean", [&] { DiffBaseFile::cleanStagedDiffFile(diff()); }},
+    };
+    const QString stage = DiffBaseFile::stageFolder(diff());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(home()).removeRecursively();
+        QDir().mkpath(diff());
+        QDir().mkpath(path("elsewhere"));
+        for (const QString &file : {stage, path("elsewhere/precious")}) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("keep");
+        }
+        EXPECT_NO_THROW(c.run());
+        EXPECT_FALSE(QFileInfo::exists(stage));
+
+        ASSERT_TRUE(QFile::link(path("elsewhere"), stage));
+        EXPECT_NO_THROW(c.run());
+        EXPECT_FALSE(QFileInfo(stage).isSymLink());
+        EXPECT_EQ(bytesAt(path("elsewhere/precious")), QByteArray("keep"));
+    }
+
+    // With copies to move, a file in the stage folder's place is the failure it always was.
+    QFile::remove(stage);
+    QFile f(stage);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_THROW(DiffBaseFile::commitStagedDiffFile(diff(), {DiffBaseFile::stagePath(diff(), cid, 1)}),
+        DocSyncException);
+}
+
+// Both ways of reading a base copy, by path and through the diff folder held open, answer alike.
+TEST_F(DiffBaseFileTest, ABaseCopyReadsTheSameByPathAndByHeldFolder)
+{
+    struct Case
+    {
+        const char *name;
+        // Lays out the diff folder.
+        std::function<void()> lay;
+        std::optional<QByteArray> base;
+        bool fails = false;
+    };
+    const auto fileAt = [&](const QString &name, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(path(name)).path());
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const QString copy = "document/7/diff/" + cid + "/2";
+    const Case cases[] = {
+        {"no diff folder", [] {}, std::nullopt},
+        {"no document folder", [&] { QDir().mkpath(diff()); }, std::nullopt},
+        {"a plain file in the document folder's place", [&] { fileAt("document/7/diff/" + cid, "x"); },
+            std::nullopt},
+        {"no copy in the document folder", [&] { QDir().mkpath(diff() + "/" + cid); }, std::nullopt},
+        {"a copy", [&] { fileAt(copy, "base"); }, QByteArray("base")},
+        {"an empty copy", [&] { fileAt(copy, {}); }, QByteArray()},
+        {"a folder in the copy's place", [&] { QDir().mkpath(path(copy)); }, std::nullopt, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(home()).removeRecursively();
+        QDir().mkpath(home());
+        c.lay();
+        const FolderHandle held(diff());
+        if (c.fails) {
+            EXPECT_THROW(DiffBaseFile::readBase(diff(), cid, 2), DocSyncException);
+            EXPECT_THROW(DiffBaseFile::readBase(held, cid, 2), DocSyncException);
+            continue;
+        }
+        EXPECT_EQ(DiffBaseFile::readBase(diff(), cid, 2), c.base);
+        EXPECT_EQ(DiffBaseFile::readBase(held, cid, 2), c.base);
+    }
 }
 
 TEST_F(DiffBaseFileTest, HostileCidsNeverBecomePaths)

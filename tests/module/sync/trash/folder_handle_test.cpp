@@ -115,7 +115,8 @@ TEST_F(FolderHandleTest, FilesAreWrittenReadMovedAndRemovedByTheirNames)
     EXPECT_FALSE(held.move(u"inside", other, u"doc/taken"));
     EXPECT_EQ(held.move(u"inside", other, u"doc/again"), std::errc::no_such_file_or_directory);
     EXPECT_EQ(held.move(u"sub/deeper", other, u"nofolder/x"), std::errc::no_such_file_or_directory);
-    EXPECT_FALSE(other.remove(u"doc/taken") || held.remove(u"sub/deeper"));
+    EXPECT_FALSE(other.remove(u"doc/taken"));
+    EXPECT_FALSE(held.remove(u"sub/deeper"));
     EXPECT_EQ(entriesBelow(home()), (QStringList {"held", "held/sub", "other", "other/doc", "precious"}));
 }
 
