@@ -21,8 +21,12 @@
 
 set(CORVANE_LAYERS base model frame infra domain present ui app test)
 
-# scripts/test.sh checks the whole tree's includes in one run before it builds and turns this off.
+# scripts/test.sh checks the whole tree's includes in one run before it builds and turns this off
+# for its own configure: the answer is not kept in the cache, so the next configure of the folder
+# without it (a developer's, an IDE's) checks each target again.
 option(CORVANE_BUILD_INCLUDE_CHECK "Check each target's includes as part of the build" ON)
+set(_CORVANE_BUILD_INCLUDE_CHECK ${CORVANE_BUILD_INCLUDE_CHECK})
+unset(CORVANE_BUILD_INCLUDE_CHECK CACHE)
 
 # The include check runs once per target in the build: it calls the interpreter itself rather than a
 # launcher in front of it (pyenv's shim takes ten times as long to start), without site packages.
@@ -358,7 +362,7 @@ function(corvane_check_layers)
   # Written only when it changes: every target's include check depends on it.
   file(CONFIGURE OUTPUT ${targets_json} CONTENT "{\n${body}\n}\n" @ONLY)
 
-  if(NOT CORVANE_BUILD_INCLUDE_CHECK)
+  if(NOT _CORVANE_BUILD_INCLUDE_CHECK)
     return()
   endif()
 
