@@ -10,7 +10,8 @@ CMake writes into the build folder when it configures (cmake/layers.cmake).
     scripts/check_includes.py BUILD_DIR SOURCE_DIR --target NAME  one target, silent when it passes
 
 The build runs the second form for each target whose files changed (corvane_include_check), so a
-wrong include fails the build itself; scripts/test.sh runs the first before building.
+wrong include fails a developer's build itself; scripts/test.sh runs the first once before building
+and turns the build's own check off (CORVANE_BUILD_INCLUDE_CHECK=OFF).
 """
 import json
 import os

@@ -7,6 +7,7 @@
 #include "tool/route/route_link.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/storage/local_value_storage.h"
+#include "tool/tasks/detach_logged.h"
 #include "util/global_slate.h"
 
 #include <QGuiApplication>
@@ -172,7 +173,8 @@ void AppLifecycle::onStartupFinish()
     auto &services = AppServices::instance();
     // Registering the link scheme writes and syncs a file and runs the desktop's helper: it follows
     // the first frame, and so does the link the program was started with.
-    FirstFrameGate::after(this, [this] { listenToLinks(this); });
+    FirstFrameGate::after(
+        this, [this] { detachLogged(listenToLinks(this), QStringLiteral("AppLifecycle.listenToLinks")); });
 
     const int uid = services.masterUid();
     if (uid > 0)

@@ -177,8 +177,9 @@ TEST_F(AppLifecycleTest, StartLinkIsOpenedWhenStartupFinishes)
     _lifecycle.routeLink()->addHandler(handler);
     _lifecycle.startLink = QStringLiteral("zerapond://hint?type=toast&info=hi");
     _lifecycle.onStartupFinish();
-    sleep(10);
+    EXPECT_TRUE(waitUntil([&] { return !handler->opened.isEmpty(); }));
     EXPECT_EQ(handler->opened, (QStringList {"hi"}));
+    EXPECT_EQ(_lifecycle.protocolRegistrations, 1);
 }
 
 // Registering the link scheme writes a file and runs the desktop's helper: it waits for the first

@@ -78,14 +78,16 @@ Library load(const char *name)
 }
 
 // Opened once a name for the process: one that cannot be had is tried, and its reason logged, once.
+// Never freed: a service call left hanging on a pool thread may still read its functions while the
+// process exits.
 const Library &libraryNamed(const char *name)
 {
-    static std::mutex lock;
-    static std::map<std::string, Library, std::less<>> opened;
-    const std::lock_guard guard(lock);
-    auto found = opened.find(std::string_view(name));
-    if (found == opened.end())
-        found = opened.emplace(name, load(name)).first;
+    static auto *const lock = new std::mutex;
+    static auto *const opened = new std::map<std::string, Library, std::less<>>;
+    const std::lock_guard guard(*lock);
+    auto found = opened->find(std::string_view(name));
+    if (found == opened->end())
+        found = opened->emplace(name, load(name)).first;
     return found->second;
 }
 
