@@ -172,7 +172,7 @@ TEST_F(AppAssemblyTest, UpgradedWriterDatabaseKeepsItsWorkUntilItHasRun)
     writer_fixture::build(path(QStringLiteral("db/writer_database_0.db")), 8);
     // The first stage makes the device identity, which the repair reads.
     waitFor(_lifecycle->init());
-    EXPECT_EQ(WriterDatabaseUi::db().database().userVersion(), 13);
+    EXPECT_EQ(WriterDatabaseUi::db().database().userVersion(), WriterDatabaseUi::version);
     const QString key = QStringLiteral("WriterMigrationWork:0");
     const QStringList both {QStringLiteral("resetDocumentSize"), QStringLiteral("repairWriteRecordWords")};
     EXPECT_EQ(kv().getStringList(key).value_or(QStringList()), both);

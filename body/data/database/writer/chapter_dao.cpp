@@ -394,7 +394,8 @@ QString ChapterDao::searchQuery(SearchGroup group, bool inOneVolume, bool contin
                          "FROM `book_chapter` c WHERE ");
     switch (group) {
     case SearchGroup::NoVolume:
-        // Through the book's contents, testing the volume before the text.
+        // Through the book's contents, testing the volume before the text; within one volume (?4),
+        // through that volume's range of the volume order index, in the order of the search.
         sql += QStringLiteral("c.`bookId` = ?1 AND c.`trashedAt` = 0 AND c.`volumeId` NOT IN "
                               "(SELECT `id` FROM `book_volume` WHERE `bookId` = ?1)");
         break;
@@ -444,6 +445,7 @@ void ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
     // from the cursor's group on, so a page reads the text of the chapters up to its last hit only,
     // not of the whole book. A group of one volume is a range of the volume order index read in
     // (sort, id) order up to the page's limit; volumes that share a sort go through the volume index.
+    // A search within one volume reads that volume's range alone.
     // A search runs page after page with the same few statements: the connection keeps them.
     struct Group
     {
@@ -467,12 +469,24 @@ void ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
             groups.last().volumes.append(volumes->columnInt64(1));
         }
     }
+    // Within one volume only the group that holds it has rows, and they are that volume's alone; a
+    // volume that is not one of the book's has its chapters among those without a volume row.
+    if (volumeId) {
+        QList<Group> own {Group {}};
+        for (const Group &group : std::as_const(groups)) {
+            if (group.sort && group.volumes.contains(*volumeId)) {
+                own = {Group {group.sort, {*volumeId}}};
+                break;
+            }
+        }
+        groups = own;
+    }
     // The cursor's group, or the first one after it when its volume has moved meanwhile.
     qsizetype first = 0;
     if (after && after->volumeSort) {
         first = groups.size();
-        for (qsizetype g = 1; g < groups.size(); ++g) {
-            if (*groups[g].sort >= *after->volumeSort) {
+        for (qsizetype g = 0; g < groups.size(); ++g) {
+            if (groups[g].sort && *groups[g].sort >= *after->volumeSort) {
                 first = g;
                 break;
             }
@@ -491,14 +505,12 @@ void ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
     for (qsizetype g = first; g < groups.size() && taken < limit; ++g) {
         const Group &group = groups[g];
         const bool continues = after && g == first && after->volumeSort == group.sort;
-        const bool oneVolume = group.volumes.size() == 1;
-        // Within one volume, the other volumes' groups hold nothing.
-        if (volumeId && oneVolume && group.volumes.first() != *volumeId)
-            continue;
         const SearchGroup kind = !group.sort ? SearchGroup::NoVolume
-            : oneVolume                      ? SearchGroup::OneVolume
+            : group.volumes.size() == 1      ? SearchGroup::OneVolume
                                              : SearchGroup::SharedSort;
-        const QString sql = searchQuery(kind, volumeId.has_value(), continues);
+        // Only a volume that is not one of the book's is searched for among the rows of no volume.
+        const bool inOneVolume = volumeId && kind == SearchGroup::NoVolume;
+        const QString sql = searchQuery(kind, inOneVolume, continues);
         auto kept = std::find_if(
             statements.begin(), statements.end(), [&sql](const auto &each) { return each.first == sql; });
         if (kept == statements.end())
@@ -512,7 +524,7 @@ void ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
             statement.bind(3, group.volumes.first());
         else if (kind == SearchGroup::SharedSort)
             statement.bind(3, *group.sort);
-        if (volumeId)
+        if (inOneVolume)
             statement.bind(4, *volumeId);
         if (continues)
             statement.bind(5, after->sort).bind(6, after->chapterId);

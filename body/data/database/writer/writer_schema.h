@@ -29,8 +29,9 @@ public:
     // rows does not walk every chapter's text, which is stored before the listed columns.
     static const QString contentsIndex;
     static const QString contentsIndexStatement;
-    // A volume's live chapters in (sort, id) order, so that a page of the search reads a range of it
-    // and stops at its limit instead of filtering and sorting the whole volume.
+    // The chapters by book, volume, trash and sort (trashed ones too): a volume's live chapters are
+    // one range of it in (sort, id) order, so that a page of the search reads that range and stops at
+    // its limit instead of filtering and sorting the whole volume.
     static const QString volumeOrderIndex;
     static const QString volumeOrderIndexStatement;
 };

@@ -1,3 +1,5 @@
+#include "data/database/sqlite/sqlite_database.h"
+#include "data/database/sqlite/sqlite_transaction.h"
 #include "data/database/writer/book_dao.h"
 #include "data/database/writer/book_group_dao.h"
 #include "data/database/writer/chapter_dao.h"
@@ -8,6 +10,7 @@
 #include "util/app_exception.h"
 
 #include <optional>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -158,8 +161,19 @@ TEST_F(BookStoreQueriesTest, SearchMatchesKeywordsLiterallyInTheSearchOrder)
     for (const Case &c : cases)
         EXPECT_EQ(idsOf(dao.searchChapterPage(c.keyword, 7, std::nullopt, std::nullopt, 51)), c.found)
             << c.name;
-    EXPECT_EQ(
-        idsOf(dao.searchChapterPage(QStringLiteral("a"), 7, 6, std::nullopt, 51)), (QList<std::int64_t> {2}));
+    struct VolumeCase
+    {
+        const char *name;
+        QString keyword;
+        std::int64_t volumeId;
+        QList<std::int64_t> found;
+    } volumeCases[] = {
+        {"a volume of the book", QStringLiteral("a"), 6, {2}},
+        {"a volume that is not the book's: its chapters without a volume row", QStringLiteral("1"), 9, {3}},
+    };
+    for (const VolumeCase &c : volumeCases)
+        EXPECT_EQ(idsOf(dao.searchChapterPage(c.keyword, 7, c.volumeId, std::nullopt, 51)), c.found)
+            << c.name;
 }
 
 TEST_F(BookStoreQueriesTest, SearchPagesContinueRightAfterTheirLastRow)
@@ -238,26 +252,33 @@ TEST_F(BookStoreQueriesTest, SearchReadsAboutOneTextPerDeliveredRow)
         const char *name;
         int volumes; // 0: no volume rows
         std::optional<std::int64_t> volumeId;
+        int volumesPerSort = 1;
     } cases[] = {
         {"one volume, book-wide", 1, std::nullopt},
         {"one volume, volume-wide", 1, 1},
         {"six volumes", 6, std::nullopt},
         {"six volumes, volume-wide", 6, 4},
+        {"two volumes sharing a sort, one-volume search", 2, 2, 2},
         {"no volumes", 0, std::nullopt},
     };
-    constexpr int chapters = 300;
+    // A hundred chapters a volume of six: a volume-wide search runs more than one page.
+    constexpr int chapters = 600;
     constexpr int pageSize = 50;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        db().exec("DELETE FROM `book_chapter`");
-        db().exec("DELETE FROM `book_volume`");
-        for (int v = 1; v <= c.volumes; ++v)
-            volume(v, 7, 100 * v);
         int expected = 0;
-        for (int i = 1; i <= chapters; ++i) {
-            const std::int64_t volumeId = c.volumes ? 1 + (i - 1) * c.volumes / chapters : 0;
-            chapter(i, 7, volumeId, 100 * i, QStringLiteral("夜色 night"));
-            expected += !c.volumeId || *c.volumeId == volumeId;
+        {
+            SqliteTransaction write(db());
+            db().exec("DELETE FROM `book_chapter`");
+            db().exec("DELETE FROM `book_volume`");
+            for (int v = 1; v <= c.volumes; ++v)
+                volume(v, 7, 100 * (1 + (v - 1) / c.volumesPerSort));
+            for (int i = 1; i <= chapters; ++i) {
+                const std::int64_t volumeId = c.volumes ? 1 + (i - 1) * c.volumes / chapters : 0;
+                chapter(i, 7, volumeId, 100 * i, QStringLiteral("夜色 night"));
+                expected += !c.volumeId || *c.volumeId == volumeId;
+            }
+            write.commit();
         }
         ChapterDao dao(db());
         int reads = 0;
@@ -280,6 +301,7 @@ TEST_F(BookStoreQueriesTest, SearchReadsAboutOneTextPerDeliveredRow)
             after = last;
         }
         EXPECT_EQ(delivered, expected);
+        EXPECT_GT(pages, 1);
         // Beside the delivered rows, a page reads the row that tells there is more, and the planner
         // may test one row past its limit.
         EXPECT_LE(reads, delivered + 2 * pages) << pages << " pages";
@@ -287,7 +309,8 @@ TEST_F(BookStoreQueriesTest, SearchReadsAboutOneTextPerDeliveredRow)
 }
 
 // A group of one volume takes its volume's name and sort without reading them per row; the name is
-// the one of the book's own volume, also on the pages that continue inside it.
+// the one of the book's own volume, also on the pages that continue inside it. Pages of four: the
+// second one runs from the first volume into the second.
 TEST_F(BookStoreQueriesTest, SearchRowsCarryTheirVolumeOnEveryPage)
 {
     volume(5, 7, 100);
@@ -300,9 +323,9 @@ TEST_F(BookStoreQueriesTest, SearchRowsCarryTheirVolumeOnEveryPage)
     std::optional<ChapterSearchCursor> after;
     for (;;) {
         const QList<ChapterSearchRow> page
-            = dao.searchChapterPage(QStringLiteral("词"), 7, std::nullopt, after, 3);
+            = dao.searchChapterPage(QStringLiteral("词"), 7, std::nullopt, after, 4);
         rows.append(page);
-        if (page.size() < 3)
+        if (page.size() < 4)
             break;
         after = ChapterSearchCursor {page.last().volumeSort, page.last().sort, page.last().chapterId};
     }
@@ -318,6 +341,42 @@ TEST_F(BookStoreQueriesTest, SearchRowsCarryTheirVolumeOnEveryPage)
         }
         EXPECT_EQ(row.volumeId, row.chapterId == 10 ? 0 : row.chapterId <= 5 ? 5 : 6);
         EXPECT_EQ(row.title, QStringLiteral("第%1章").arg(row.chapterId));
+    }
+}
+
+// A page reads in a transaction of its own, ended however the page ends, or in the one already open.
+TEST_F(BookStoreQueriesTest, SearchPageReadsInItsOwnTransactionOrTheOpenOne)
+{
+    volume(5, 7, 100);
+    chapter(1, 7, 5, 100, QStringLiteral("词"));
+    ChapterDao dao(db());
+    const auto ignore = [](const ChapterSearchRow &) {};
+    {
+        SCOPED_TRACE("a reader that throws");
+        EXPECT_ANY_THROW(dao.searchChapterPage(
+            QStringLiteral("词"), 7, std::nullopt, std::nullopt, 51,
+            [](std::int64_t, QByteArrayView, qsizetype) { throw std::runtime_error("reader failed"); },
+            ignore));
+        EXPECT_FALSE(db().inTransaction());
+        chapter(2, 7, 5, 200, QStringLiteral("词"));
+        EXPECT_FALSE(db().inTransaction());
+        SqliteDatabase other(db().path());
+        auto count = other.prepare("SELECT COUNT(*) FROM `book_chapter`");
+        ASSERT_TRUE(count.step());
+        EXPECT_EQ(count.columnInt64(0), 2) << "the write after the page is committed";
+    }
+    {
+        SCOPED_TRACE("inside an open transaction");
+        SqliteTransaction open(db());
+        chapter(3, 7, 5, 300, QStringLiteral("词"));
+        EXPECT_EQ(idsOf(dao.searchChapterPage(QStringLiteral("词"), 7, 5, std::nullopt, 51)),
+            (QList<std::int64_t> {1, 2, 3}));
+        EXPECT_TRUE(db().inTransaction());
+        EXPECT_TRUE(open.isActive());
+        open.rollback();
+        EXPECT_EQ(idsOf(dao.searchChapterPage(QStringLiteral("词"), 7, 5, std::nullopt, 51)),
+            (QList<std::int64_t> {1, 2}))
+            << "the page committed the open transaction's row";
     }
 }
 

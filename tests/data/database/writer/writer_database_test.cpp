@@ -54,11 +54,11 @@ protected:
     }
 };
 
-TEST_F(WriterDatabaseTest, FreshFileHasTheWholeSchemaAtVersion13)
+TEST_F(WriterDatabaseTest, FreshFileHasTheWholeSchemaAtTheCurrentVersion)
 {
     WriterDatabaseUi db(home(), 7);
     EXPECT_EQ(db.dbPath(), QDir(home()).filePath("db/writer_database_7.db"));
-    EXPECT_EQ(db.database().userVersion(), 13);
+    EXPECT_EQ(db.database().userVersion(), WriterSchema::version);
     EXPECT_EQ(db.database().tableNames(), sorted(WriterSchema::tables()));
     EXPECT_EQ(db.database().indexNames(), sorted(WriterSchema::indexes()));
     for (const QString &table : WriterSchema::tables())
@@ -80,28 +80,29 @@ TEST_F(WriterDatabaseTest, ReopeningRunsNoStepAndDuplicateCidIsRefused)
                                "1, 0, 0)"),
             SqliteException);
     }
-    QList<WriterMigrationStep> failing {
-        {12, 13, [](SqliteDatabase &, WriterMigrationEffects *) { throw AppException("step ran"); }}};
+    QList<WriterMigrationStep> failing {{WriterSchema::version - 1, WriterSchema::version,
+        [](SqliteDatabase &, WriterMigrationEffects *) { throw AppException("step ran"); }}};
     WriterDatabaseUi again(file(), 7, failing, nullptr);
     EXPECT_EQ(again.writerBasicDao().count(), 1);
 }
 
-TEST_F(WriterDatabaseTest, NewerFileIsSetBackTo13WithoutSteps)
+TEST_F(WriterDatabaseTest, NewerFileIsSetBackToTheCurrentVersionWithoutSteps)
 {
     {
         WriterDatabaseUi db(home(), 7);
-        db.database().setUserVersion(14);
+        db.database().setUserVersion(WriterSchema::version + 1);
     }
     storage().setFolders(path(QStringLiteral("data")), path(QStringLiteral("cache")), std::nullopt);
     WriterDatabaseUi db(home(), 7);
-    EXPECT_EQ(db.database().userVersion(), 13);
+    EXPECT_EQ(db.database().userVersion(), WriterSchema::version);
     EXPECT_EQ(db.writerBasicDao().count(), 0); // the rows of the newer file are kept, not recreated
     // A file from a newer program is worth a line in the log for whoever reads it later.
     CommonLog::flush();
     QFile log(CommonLog::currentLogFile());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
-    EXPECT_TRUE(text.contains(QStringLiteral("14")) && text.contains(db.database().path()))
+    EXPECT_TRUE(
+        text.contains(QString::number(WriterSchema::version + 1)) && text.contains(db.database().path()))
         << text.toStdString();
 }
 
@@ -111,7 +112,7 @@ TEST_F(WriterDatabaseTest, NewerFileLogNamesAFolderWithPercentSignsAsItIs)
     const QString folder = path(QStringLiteral("100%2 %3 data"));
     {
         WriterDatabaseUi db(folder, 7);
-        db.database().setUserVersion(14);
+        db.database().setUserVersion(WriterSchema::version + 1);
     }
     storage().setFolders(path(QStringLiteral("data")), path(QStringLiteral("cache")), std::nullopt);
     WriterDatabaseUi db(folder, 7);
@@ -119,8 +120,10 @@ TEST_F(WriterDatabaseTest, NewerFileLogNamesAFolderWithPercentSignsAsItIs)
     QFile log(CommonLog::currentLogFile());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
-    EXPECT_TRUE(
-        text.contains(db.database().path() + QStringLiteral(" has version 14, newer than this program's 13")))
+    EXPECT_TRUE(text.contains(db.database().path()
+        + QStringLiteral(" has version %1, newer than this program's %2")
+              .arg(WriterSchema::version + 1)
+              .arg(WriterSchema::version)))
         << text.toStdString();
 }
 
@@ -128,14 +131,14 @@ TEST_F(WriterDatabaseTest, NewerFileLogNamesAFolderWithPercentSignsAsItIs)
 // values each step gives to the rows it touches.
 TEST_F(WriterDatabaseTest, EveryOldVersionUpgradesToTheCurrentSchema)
 {
-    for (int version = 1; version <= 12; ++version) {
+    for (int version = 1; version < WriterSchema::version; ++version) {
         SCOPED_TRACE(version);
         QFile::remove(file());
         makeFixture(version);
         RecordingWriterEffects effects;
         WriterDatabaseUi db(home(), 7, &effects);
         auto &sql = db.database();
-        EXPECT_EQ(sql.userVersion(), 13);
+        EXPECT_EQ(sql.userVersion(), WriterSchema::version);
         EXPECT_EQ(sql.tableNames(), sorted(WriterSchema::tables()));
         EXPECT_EQ(sql.indexNames(), sorted(WriterSchema::indexes()));
         for (const QString &table : WriterSchema::tables())
@@ -252,7 +255,7 @@ TEST_F(WriterDatabaseTest, ExistingElementTableSkipsTheWholeGuardOfStep10)
             "(`id`))");
     }
     WriterDatabaseUi db(home(), 7);
-    EXPECT_EQ(db.database().userVersion(), 13);
+    EXPECT_EQ(db.database().userVersion(), WriterSchema::version);
     EXPECT_FALSE(db.database().columnNames("document").contains("pid"));
     EXPECT_EQ(scalar(db.database(), "SELECT `level` FROM `document` WHERE `id` = 2").toInt(), 4);
 }
@@ -295,7 +298,7 @@ TEST_F(WriterDatabaseTest, UniqueCidIndexIsAddedAfterUpgradeUnlessCidsRepeat)
             "`conflict`) VALUES (9, 'c1', 14, 0, 4, 0, 0, '', 0)");
     }
     WriterDatabaseUi db(home(), 7);
-    EXPECT_EQ(db.database().userVersion(), 13);
+    EXPECT_EQ(db.database().userVersion(), WriterSchema::version);
     EXPECT_FALSE(db.database().indexExists(WriterSchema::uniqueCidIndex));
     EXPECT_EQ(db.writerBasicDao().count(), 4);
 }
@@ -380,7 +383,7 @@ TEST_F(WriterDatabaseTest, Version12GainsTheVolumeOrderIndexAndKeepsItsRows)
     }
     WriterDatabaseUi db(home(), 7);
     auto &sql = db.database();
-    EXPECT_EQ(sql.userVersion(), 13);
+    EXPECT_EQ(sql.userVersion(), WriterSchema::version);
     EXPECT_TRUE(sql.indexExists(WriterSchema::volumeOrderIndex));
     EXPECT_EQ(scalar(sql,
                   "SELECT group_concat(`id` || ':' || `volumeId` || ':' || `title`, ',') FROM "

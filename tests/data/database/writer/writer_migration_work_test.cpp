@@ -88,7 +88,7 @@ using Work = WriterMigrationWork;
 TEST_F(WriterMigrationWorkTest, UpgradeMarksItsWorkAndTheMarksStayUntilTheWorkHasRun)
 {
     openOld(5, 8);
-    EXPECT_EQ(WriterDatabaseUi::db().database().userVersion(), 13);
+    EXPECT_EQ(WriterDatabaseUi::db().database().userVersion(), WriterDatabaseUi::version);
     EXPECT_EQ(Work::pending(5), (QStringList {Work::sizeRecount, Work::wordsRepair}));
 
     // Without a sync manager the recount waits; the repair has nothing to do and is done.
