@@ -23,13 +23,13 @@ if [ $sanitize -eq 1 ]; then
   export ASAN_OPTIONS="intercept_strstr=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 else
   # Line tables only: backtraces keep their file and line, and the build is a third faster and
-  # a third the size. The libraries stay optimised at -O1, which keeps GCC's flow warnings
-  # (-Wmaybe-uninitialized and the like run from -O1) and compiles a fifth to a quarter faster than -O2;
-  # the program as scripts/run.sh builds it keeps its own Release flags. The test sources are
-  # compiled unoptimised (cmake/corvane.cmake).
+  # a third the size. The libraries stay at -O2: GCC gives some warnings only there (-Warray-bounds
+  # and others), and the program as scripts/run.sh builds it fails on them. -O1 would compile them
+  # a fifth to a quarter faster without those warnings. The test sources are compiled unoptimised
+  # (cmake/corvane.cmake).
   # The benchmarks are built beside the tests, unoptimised, so that none can rot; CI never runs them.
   dir="${BUILD_DIR:-$root/build/test}" type=RelWithDebInfo
-  options=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCORVANE_TEST_EACH=OFF
+  options=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCORVANE_TEST_EACH=OFF
     -DCORVANE_BENCH=ON -DCORVANE_BENCH_CHECK=ON -DCORVANE_BUILD_INCLUDE_CHECK=OFF)
 fi
 # The whole tree's includes are checked in one run below, before the build: the build's own check
