@@ -9,7 +9,7 @@ QList<std::int64_t> dependentIds(
 {
     WriterSchema::checkColumns(table, {column});
     return sql_kit::sqlInSplit<std::int64_t, std::int64_t>(ids, [&](const QList<std::int64_t> &part) {
-        auto statement = db.prepare(QStringLiteral("SELECT `id` FROM %1 WHERE %2 IN (%3)")
+        auto statement = db.prepare(QStringLiteral("SELECT `id` FROM %1 WHERE %2 IN (%3) ORDER BY `id`")
                                         .arg(WriterSchema::quote(table), WriterSchema::quote(column),
                                             sql_kit::inPlaceholders(part.size())));
         for (qsizetype i = 0; i < part.size(); ++i)
