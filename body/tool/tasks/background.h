@@ -1,16 +1,47 @@
 #pragma once
 
-#include <QCoroFuture>
 #include <QCoroTask>
 #include <QFuture>
+#include <QFutureWatcher>
+#include <QObject>
 #include <QPromise>
 #include <QThreadPool>
 
+#include <coroutine>
 #include <exception>
 #include <memory>
 #include <type_traits>
 #include <utility>
 #include <variant>
+
+// Awaits a future and resumes from the awaiting thread's event loop, after what that loop already
+// had queued, also when the future has finished before the await (QCoro's own await of a QFuture
+// resumes at once then, so a fast job would complete inside its caller's call).
+template<typename T> class ThroughEventLoop
+{
+public:
+    explicit ThroughEventLoop(QFuture<T> future)
+        : _future(std::move(future))
+    { }
+
+    bool await_ready() const noexcept { return false; }
+
+    void await_suspend(std::coroutine_handle<> awaiting)
+    {
+        // The watcher hears the future through events posted to this thread, a finished one too.
+        auto *watcher = new QFutureWatcher<T>();
+        QObject::connect(watcher, &QFutureWatcherBase::finished, [watcher, awaiting] {
+            watcher->deleteLater();
+            awaiting.resume();
+        });
+        watcher->setFuture(_future);
+    }
+
+    T await_resume() { return _future.result(); }
+
+private:
+    QFuture<T> _future;
+};
 
 // Runs a self-contained job (it gets copies of its inputs and touches no shared state) on a thread
 // pool (the global one by default) and completes on the caller's event loop with its value, or
@@ -43,7 +74,7 @@ auto runInBackground(F job, QThreadPool *pool = nullptr) -> QCoro::Task<std::inv
         }
         promise->finish();
     });
-    Outcome outcome = co_await future;
+    Outcome outcome = co_await ThroughEventLoop<Outcome>(std::move(future));
     if (outcome.index() == 1)
         std::rethrow_exception(std::get<1>(outcome));
     if constexpr (!std::is_void_v<R>)
