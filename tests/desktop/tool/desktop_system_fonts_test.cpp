@@ -2,6 +2,7 @@
 #include "testkit/wait.h"
 
 #include <QFontDatabase>
+#include <QObject>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -14,7 +15,9 @@ TEST(DesktopSystemFontsTest, theListArrivesThroughTheEventLoopInListOrder)
 {
     DesktopSystemFonts fonts;
     bool queuedRan = false;
-    QTimer::singleShot(0, QCoreApplication::instance(), [&queuedRan] { queuedRan = true; });
+    // The timer dies with the test: a failing test leaves no write into its ended frame.
+    QObject timerOwner;
+    QTimer::singleShot(0, &timerOwner, [&queuedRan] { queuedRan = true; });
     const QList<FontInfo> listed = waitFor(fonts.getFonts());
     EXPECT_TRUE(queuedRan) << "the fonts were listed on the UI thread";
 

@@ -1,15 +1,16 @@
-#include "tool/tasks/background.h"
 #include "testkit/wait.h"
+#include "tool/tasks/background.h"
 
 #include <QCoreApplication>
 #include <QFuture>
+#include <QObject>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
-#include <gtest/gtest.h>
-
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -25,7 +26,9 @@ QCoro::Task<bool> queuedRanBeforeResuming(QFuture<int> future, const bool &queue
 TEST(BackgroundTest, aFinishedFutureResumesThroughTheEventLoop)
 {
     bool queuedRan = false;
-    QTimer::singleShot(0, QCoreApplication::instance(), [&queuedRan] { queuedRan = true; });
+    // The timer dies with the test: a failing test leaves no write into its ended frame.
+    QObject timerOwner;
+    QTimer::singleShot(0, &timerOwner, [&queuedRan] { queuedRan = true; });
     EXPECT_TRUE(waitFor(queuedRanBeforeResuming(QtFuture::makeReadyFuture(7), queuedRan)));
 }
 
