@@ -6,6 +6,7 @@
 #include "testkit/clock/manual_scheduler.h"
 
 #include <QAbstractEventDispatcher>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -647,6 +648,13 @@ TEST_F(DatFileApplierTest, TheKeptMemoryGoesBackOnceNoPackageFollowedForAWhile)
         WriterSync::instance().engine().setScheduler(clock.get());
         co_return;
     });
+    // The engine never keeps the clock past the test, however it ends.
+    const auto unset = qScopeGuard([this] {
+        onWorker<void>([]() -> QCoro::Task<> {
+            WriterSync::instance().engine().setScheduler(nullptr);
+            co_return;
+        });
+    });
     const auto givenBack = [this] {
         return onWorker<int>(
             []() -> QCoro::Task<int> { co_return WriterSync::instance().engine().memoryGiveBacks(); });
@@ -679,8 +687,4 @@ TEST_F(DatFileApplierTest, TheKeptMemoryGoesBackOnceNoPackageFollowedForAWhile)
     EXPECT_EQ(givenBack(), 2);
     advance(DocSyncClient::giveBackDelay);
     EXPECT_EQ(givenBack(), 2);
-    onWorker<void>([]() -> QCoro::Task<> {
-        WriterSync::instance().engine().setScheduler(nullptr);
-        co_return;
-    });
 }
