@@ -7,6 +7,9 @@
 // the same size and as new to the rows, and the same number of base copies written as files. The
 // two alternate, package after package, so that both meet the same load of the machine; prints the
 // median and the slowest of each and their ratio (goal: applying takes at most twice the baseline).
+// The engine gives the memory it kept for the packages back once none followed for a while: the
+// resident size is printed after the packages, after that give-back and after one of the whole
+// process.
 #include "bench/bench_figures.h"
 #include "bench/bench_worker.h"
 #include "data/database/sqlite/sqlite_transaction.h"
@@ -21,11 +24,13 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -122,6 +127,19 @@ std::int64_t applyOnWorker(ProcessUi &process, const QString &file)
         auto applying = engine.applyDatFile(local, file);
         const std::int64_t sequence = co_await std::move(applying);
         co_return sequence;
+    });
+}
+
+// Waits until the engine has given back the memory it kept for the packages.
+void waitForGiveBack(ProcessUi &process)
+{
+    onWorker<int>(process, []() -> QCoro::Task<int> {
+        DocSyncClient &engine = WriterSync::instance().engine();
+        while (engine.memoryGiveBacks() == 0) {
+            auto pause = QCoro::sleepFor(std::chrono::milliseconds(50));
+            co_await std::move(pause);
+        }
+        co_return engine.memoryGiveBacks();
     });
 }
 
@@ -255,6 +273,8 @@ int main(int argc, char **argv)
         directCpu.push_back(processCpu() - cpu);
     }
     const qint64 residentAfter = benchStatusKb("VmRSS:");
+    waitForGiveBack(process);
+    const qint64 residentIdle = benchStatusKb("VmRSS:");
     AllocatorSettings::giveBack();
     const qint64 residentGivenBack = benchStatusKb("VmRSS:");
     const Percentiles apply = percentiles(applying);
@@ -270,10 +290,10 @@ int main(int argc, char **argv)
     const Percentiles bareCpu = percentiles(directCpu);
     std::printf("CPU of all threads: apply median %.1f ms, directly %.1f ms, ratio %.2f\n",
         applyCpu.p50 / 1000.0, bareCpu.p50 / 1000.0, applyCpu.p50 / bareCpu.p50);
-    std::printf("resident memory before the packages %lld kB, after them %lld kB, after giving the free "
-                "memory back %lld kB\n",
+    std::printf("resident memory before the packages %lld kB, after them %lld kB, after the engine's "
+                "give-back %lld kB, after giving all free memory back %lld kB\n",
         static_cast<long long>(residentBefore), static_cast<long long>(residentAfter),
-        static_cast<long long>(residentGivenBack));
+        static_cast<long long>(residentIdle), static_cast<long long>(residentGivenBack));
     worker.finish();
     return 0;
 }

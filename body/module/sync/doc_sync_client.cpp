@@ -274,11 +274,26 @@ QCoro::Task<std::int64_t> DocSyncClient::applyDatFile(std::int64_t localSequence
     DocumentStatusManager::Batch *batch, bool firstDownload, bool linearSequence)
 {
     // Runs once the decoder and its pool are gone, whether the package was applied or not.
-    const auto giveBack = qScopeGuard([] { AllocatorSettings::giveBack(); });
+    const auto giveBack = qScopeGuard([this] { giveBackWhenIdle(); });
     DatFileApplier applier(*this);
     auto applying = applier.apply(localSequence, std::move(file), batch, firstDownload, linearSequence);
     const std::int64_t sequence = co_await std::move(applying);
     co_return sequence;
+}
+
+void DocSyncClient::giveBackWhenIdle()
+{
+    // Giving back costs 15-25 ms after a package of 1,000 chapters, and the next package faults the
+    // pages in again: it waits for a pause.
+    if (_giveBack)
+        _giveBack->first->cancel(_giveBack->second);
+    Scheduler &timers = scheduler();
+    const Scheduler::Id id = timers.schedule(giveBackDelay, _timers.get(), [this] {
+        _giveBack.reset();
+        AllocatorSettings::giveBack();
+        ++_memoryGiveBacks;
+    });
+    _giveBack = {&timers, id};
 }
 
 QString DocSyncClient::tryDecodeGZipDatFile(const QString &file)

@@ -13,11 +13,13 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class Scheduler;
 class SyncCloudHandler;
@@ -88,7 +90,9 @@ public:
     // Applies one change package (DatFileApplier) read from `file`, which follows `localSequence`;
     // answers the package's sequence, which is then the local one. With linearSequence a package that
     // does not follow directly is refused ("不是连续的序列号"); firstDownload: this device never synced.
-    // The status notices go into `batch` when one is given (it must outlive the call).
+    // The status notices go into `batch` when one is given (it must outlive the call). The memory the
+    // allocator kept for the apply goes back to the system once no package followed for
+    // giveBackDelay: packages applied one after another keep it for each other.
     QCoro::Task<std::int64_t> applyDatFile(std::int64_t localSequence, QString file,
         DocumentStatusManager::Batch *batch = nullptr, bool firstDownload = false,
         bool linearSequence = false);
@@ -172,6 +176,9 @@ public:
     // session fails with "多端同步频繁，请稍后再试".
     static constexpr int otherDeviceRetrySeconds[] = {retrySeconds, retrySeconds, 20, 40, 80};
     static constexpr int rateLimitSeconds = 300;
+    static constexpr std::chrono::milliseconds giveBackDelay {2000};
+    // How often the memory kept for applying packages has been given back.
+    int memoryGiveBacks() const { return _memoryGiveBacks; }
 
 private:
     QCoro::Task<> syncStick(bool instantPriority);
@@ -180,6 +187,8 @@ private:
     QCoro::Task<> waitFor(std::chrono::milliseconds delay);
     void handleSyncFail(std::exception_ptr error);
     void forward(const std::function<void(DocumentEvent &)> &call);
+    // (Re)starts the wait after which the kept memory is given back.
+    void giveBackWhenIdle();
 
     EngineLock _lock;
     DocumentManager _manager;
@@ -211,4 +220,7 @@ private:
     // after) a write of it is under way or failed. Not stored: the last write of it failed.
     std::optional<std::int64_t> _pendingMark;
     bool _pendingMarkStored = true;
+    // The waiting give-back of the memory kept for applying packages.
+    std::optional<std::pair<Scheduler *, quint64>> _giveBack;
+    int _memoryGiveBacks = 0;
 };

@@ -623,7 +623,8 @@ void DatDecoder::joinStaging()
 const FolderHandle &DatDecoder::stageFolder()
 {
     if (!_stageFolder)
-        _stageFolder = std::make_unique<FolderHandle>(DiffBaseFile::stageFolder(_diffPath), true);
+        _stageFolder = std::make_unique<FolderHandle>(
+            DiffBaseFile::stageFolder(_diffPath), true, FolderHandle::Link::refuse);
     return *_stageFolder;
 }
 

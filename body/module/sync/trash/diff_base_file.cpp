@@ -72,6 +72,21 @@ bool moveStagedCopy(const FolderHandle &diff, const FolderHandle &stage, StagedM
     // chapters: about 1.8 s instead of 0.3 s for the whole apply). A copy lost to a crash in
     // between is asked for whole by the next patch.
     std::error_code error = diff.remove(target);
+    if (error == std::errc::not_a_directory) {
+        // A plain file where the document's folder belongs holds no copy: it would refuse every
+        // copy of the document for good. It goes, and the folder is made in its place (another
+        // thread may have done so already for another copy of the document).
+        error = diff.remove(move.cid);
+        if (error == std::errc::is_a_directory)
+            error.clear();
+        if (!error)
+            error = diff.makeFolder(move.cid);
+        if (error) {
+            move.failure = MoveFailure {QStringLiteral("无法创建目录"), diff.pathOf(move.cid),
+                QString::fromStdString(error.message())};
+            return false;
+        }
+    }
     if (!error)
         error = stage.move(staged, diff, target);
     if (error == std::errc::no_such_file_or_directory) {
@@ -210,7 +225,17 @@ void DiffBaseFile::writeStaged(const FolderHandle &stage, QStringView name, cons
 void DiffBaseFile::removeBase(const QString &diffDir, const QString &cid)
 {
     DocumentPath::checkCid(cid);
-    QDir dir(DocumentPath::join({diffDir, cid}));
+    const QString path = DocumentPath::join({diffDir, cid});
+    const QFileInfo info(path);
+    // A plain file, or a link, in the folder's place goes itself (a link never takes what it
+    // points to).
+    if (info.isSymLink() || (info.exists() && !info.isDir())) {
+        QFile stray(path);
+        if (!stray.remove())
+            fileError(QStringLiteral("无法删除差量副本"), path, stray.errorString());
+        return;
+    }
+    QDir dir(path);
     if (dir.exists() && !dir.removeRecursively()) {
         fileError(QStringLiteral("无法删除差量副本"), dir.path(), QString());
     }
@@ -245,7 +270,8 @@ void DiffBaseFile::commitStagedDiffFile(const QString &diffDir, const QStringLis
         cleanStagedDiffFile(diffDir);
         return;
     }
-    const FolderHandle stage(stageDir);
+    // A link in the stage folder's place is refused, never followed: the failure cleans it away.
+    const FolderHandle stage(stageDir, false, FolderHandle::Link::refuse);
     if (!stage.isOpen()) {
         if (stage.error() == std::errc::no_such_file_or_directory)
             return;

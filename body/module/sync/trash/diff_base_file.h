@@ -43,7 +43,8 @@ public:
     // The same through the stage folder held open; `name` is a stageName.
     static void writeStaged(const FolderHandle &stage, QStringView name, const QByteArray &bytes);
 
-    // Removes `<diff>/<cid>` with all its base copies, when it exists.
+    // Removes `<diff>/<cid>` with all its base copies, when it exists; a file or a link in its place
+    // is removed itself.
     static void removeBase(const QString &diffDir, const QString &cid);
 
     // Moves every staged file onto its base copy (a file listed twice moves once), then removes the

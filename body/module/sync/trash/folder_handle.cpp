@@ -28,13 +28,14 @@ template<typename Call> auto retried(Call call)
 
 } // namespace
 
-FolderHandle::FolderHandle(const QString &path, bool create)
+FolderHandle::FolderHandle(const QString &path, bool create, Link link)
     : _path(path)
 {
     const QByteArray native = QFile::encodeName(path);
-    _fd = retried([&] { return ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (link == Link::refuse ? O_NOFOLLOW : 0);
+    _fd = retried([&] { return ::open(native.constData(), flags); });
     if (_fd < 0 && errno == ENOENT && create && QDir().mkpath(path))
-        _fd = retried([&] { return ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+        _fd = retried([&] { return ::open(native.constData(), flags); });
     if (_fd < 0)
         _error = lastError();
 }

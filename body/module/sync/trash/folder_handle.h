@@ -16,9 +16,13 @@
 class FolderHandle
 {
 public:
+    // Whether a symbolic link standing at the folder's own place is followed or refused (the handle
+    // stays closed).
+    enum class Link { follow, refuse };
+
     // Opens the folder; with `create`, makes it first (its parents too) when it is missing. A folder
     // that cannot be opened leaves the handle closed (error() tells why).
-    explicit FolderHandle(const QString &path, bool create = false);
+    explicit FolderHandle(const QString &path, bool create = false, Link link = Link::follow);
     ~FolderHandle();
     FolderHandle(const FolderHandle &) = delete;
     FolderHandle &operator=(const FolderHandle &) = delete;

@@ -3,8 +3,10 @@
 #include "module/sync/fixture/engine_fixture.h"
 #include "module/sync/fixture/package_author.h"
 #include "module/sync/trash/trash_file.h"
+#include "testkit/clock/manual_scheduler.h"
 
 #include <QAbstractEventDispatcher>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -637,4 +639,52 @@ TEST_F(DatFileApplierTest, ASequenceTheSettingsFileDoesNotTakeFailsTheApply)
         applyFailure(package).toStdString(), "同步状态保存失败：同步序号和云端大小未能写入设置文件 uid:5");
 
     ASSERT_TRUE(QDir(settings).removeRecursively());
+}
+
+TEST_F(DatFileApplierTest, TheKeptMemoryGoesBackOnceNoPackageFollowedForAWhile)
+{
+    auto clock = std::make_shared<ManualScheduler>();
+    onWorker<void>([clock]() -> QCoro::Task<> {
+        WriterSync::instance().engine().setScheduler(clock.get());
+        co_return;
+    });
+    // The engine never keeps the clock past the test, however it ends.
+    const auto unset = qScopeGuard([this] {
+        onWorker<void>([]() -> QCoro::Task<> {
+            WriterSync::instance().engine().setScheduler(nullptr);
+            co_return;
+        });
+    });
+    const auto givenBack = [this] {
+        return onWorker<int>(
+            []() -> QCoro::Task<int> { co_return WriterSync::instance().engine().memoryGiveBacks(); });
+    };
+    const auto advance = [this, clock](std::chrono::milliseconds by) {
+        onWorker<void>([clock, by]() -> QCoro::Task<> {
+            clock->advance(by.count());
+            co_return;
+        });
+    };
+    const auto half = DocSyncClient::giveBackDelay / 2;
+
+    author->create(12);
+    EXPECT_EQ(apply(author->commit(1)), 1);
+    EXPECT_EQ(givenBack(), 0);
+    advance(half);
+    // A package within the wait puts the give-back off again: both share the kept memory.
+    author->create(12);
+    EXPECT_EQ(apply(author->commit(2)), 2);
+    advance(half + half / 2);
+    EXPECT_EQ(givenBack(), 0);
+    advance(half);
+    EXPECT_EQ(givenBack(), 1);
+    // A package that fails gives its memory back as well.
+    author->create(12);
+    author->commit(3);
+    author->create(12);
+    EXPECT_EQ(applyFailure(author->commit(4), true), "不是连续的序列号");
+    advance(DocSyncClient::giveBackDelay);
+    EXPECT_EQ(givenBack(), 2);
+    advance(DocSyncClient::giveBackDelay);
+    EXPECT_EQ(givenBack(), 2);
 }

@@ -216,6 +216,79 @@ TEST_F(DiffBaseFileTest, WhatLiesInTheStageFolderPlaceIsCleanedAway)
 }
 
 // Both ways of reading a base copy, by path and through the diff folder held open, answer alike.
+// A plain file (or a link) where a document's folder `<diff>/<cid>` belongs: the next copy of the
+// document puts its folder in the file's place instead of failing for good, and removing the
+// document's copies takes the file or the link itself.
+TEST_F(DiffBaseFileTest, AStrayFileInADocumentFolderPlaceGivesWayToTheFolder)
+{
+    struct Case
+    {
+        const char *name;
+        // Masks staged for the document in one package, and documents beside it (the moves of
+        // many copies run on several threads).
+        QList<std::int64_t> masks;
+        int others;
+    };
+    const Case cases[] = {
+        {"one copy", {2}, 0},
+        {"two copies of the document", {2, 16}, 0},
+        {"among many documents", {2, 16}, 600},
+    };
+    const QString folder = DocumentPath::join({diff(), cid});
+    const auto other = [](int i) { return QStringLiteral("%1").arg(i, 32, 10, QLatin1Char('0')); };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(home()).removeRecursively();
+        QDir().mkpath(diff());
+        QFile f(folder);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("stray");
+        f.close();
+        QStringList staged;
+        for (int i = 0; i < c.others; ++i)
+            staged << DiffBaseFile::stage(diff(), other(i), 2, "other");
+        for (const std::int64_t mask : c.masks)
+            staged << DiffBaseFile::stage(diff(), cid, mask, "copy " + QByteArray::number(mask));
+        EXPECT_NO_THROW(DiffBaseFile::commitStagedDiffFile(diff(), staged));
+        for (const std::int64_t mask : c.masks)
+            EXPECT_EQ(DiffBaseFile::readBase(diff(), cid, mask), "copy " + QByteArray::number(mask));
+        for (int i = 0; i < c.others; ++i)
+            ASSERT_EQ(DiffBaseFile::readBase(diff(), other(i), 2), QByteArray("other")) << i;
+        EXPECT_FALSE(QFileInfo::exists(DiffBaseFile::stageFolder(diff())));
+    }
+
+    QDir(home()).removeRecursively();
+    QDir().mkpath(diff());
+    QDir().mkpath(path("elsewhere"));
+    QFile precious(path("elsewhere/precious"));
+    ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+    precious.write("keep");
+    precious.close();
+    QFile f(folder);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    DiffBaseFile::removeBase(diff(), cid);
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    ASSERT_TRUE(QFile::link(path("elsewhere"), folder));
+    DiffBaseFile::removeBase(diff(), cid);
+    EXPECT_FALSE(QFileInfo(folder).isSymLink());
+    EXPECT_EQ(bytesAt(path("elsewhere/precious")), QByteArray("keep"));
+}
+
+// A link put in the stage folder's place while copies wait to move is refused, not followed: the
+// copies it leads to stay where they are, and the commit fails.
+TEST_F(DiffBaseFileTest, ACommitRefusesALinkInTheStageFolderPlace)
+{
+    QDir().mkpath(diff());
+    const QString listed = DiffBaseFile::stage(diff(), cid, 2, "staged");
+    const QString stage = DiffBaseFile::stageFolder(diff());
+    ASSERT_TRUE(QDir().rename(stage, path("elsewhere")));
+    ASSERT_TRUE(QFile::link(path("elsewhere"), stage));
+    EXPECT_THROW(DiffBaseFile::commitStagedDiffFile(diff(), {listed}), DocSyncException);
+    EXPECT_EQ(DiffBaseFile::readBase(diff(), cid, 2), std::nullopt);
+    EXPECT_EQ(filesBelow(path("elsewhere")), (QStringList {cid + ".2"}));
+}
+
 TEST_F(DiffBaseFileTest, ABaseCopyReadsTheSameByPathAndByHeldFolder)
 {
     struct Case

@@ -140,3 +140,21 @@ TEST_F(FolderHandleTest, AMissingFolderIsMadeOnlyWhenAskedFor)
 }
 
 } // namespace
+
+TEST_F(FolderHandleTest, ALinkInTheFolderPlaceIsRefusedWhenAskedNeverFollowed)
+{
+    ASSERT_TRUE(QFile::link(path("held"), path("link")));
+    const FolderHandle followed(path("link"));
+    EXPECT_TRUE(followed.isOpen());
+
+    for (const bool create : {false, true}) {
+        SCOPED_TRACE(create ? "create" : "open");
+        const FolderHandle refused(path("link"), create, FolderHandle::Link::refuse);
+        EXPECT_FALSE(refused.isOpen());
+        EXPECT_TRUE(refused.error());
+        EXPECT_TRUE(refused.write(u"x", "lost"));
+    }
+    EXPECT_EQ(entriesBelow(path("held")), (QStringList {"inside", "sub", "sub/deeper"}));
+    // A real folder opens as before.
+    EXPECT_TRUE(FolderHandle(path("held"), false, FolderHandle::Link::refuse).isOpen());
+}
