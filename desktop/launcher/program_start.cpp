@@ -10,6 +10,8 @@
 #include "tool/app/app_services.h"
 #include "tool/app/first_frame_gate.h"
 #include "tool/screen/screens.h"
+#include "tool/tasks/detach_logged.h"
+#include "widget/display/avatar.h"
 #include "window/window_container.h"
 
 #include <QApplication>
@@ -35,6 +37,10 @@ QCoro::Task<> ProgramStart::run(QStringList arguments, SingleInstance *single)
     QString stage;
     // What the first page does not need follows its first frame.
     FirstFrameGate::hold();
+    // The home page shows the default picture before its first frame: the image readers are made
+    // ready beside the stores' opening, off this thread.
+    detachLogged(AppImage::warmUpReaders(Avatar::defaultAsset(Avatar::Options().defaultImg)),
+        QStringLiteral("AppImage.warmUpReaders"));
     try {
         stage = QStringLiteral("DesktopAppLifecycle");
         lifecycle = new DesktopAppLifecycle(arguments, qApp);

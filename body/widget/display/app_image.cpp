@@ -1,6 +1,7 @@
 #include "widget/display/app_image.h"
 
 #include "tool/screen/screens.h"
+#include "tool/tasks/background.h"
 #include "tool/theme/themes.h"
 #include "util/global_slate.h"
 
@@ -31,6 +32,11 @@ QCache<QString, QImage> &memory()
     static QCache<QString, QImage> cache(64 * 1024 * 1024);
     static const GlobalSlate::Member joined("AppImage.memory", [] { cache.clear(); });
     return cache;
+}
+
+QString assetPath(const QString &name)
+{
+    return name.startsWith(QLatin1Char(':')) ? name : QStringLiteral(":/") + name;
 }
 
 QString memoryKey(const QString &url, QSize size)
@@ -79,8 +85,18 @@ AppImage *AppImage::file(
 AppImage *AppImage::asset(const QString &name, Box box, QWidget *parent)
 {
     auto *view = new AppImage(box, {}, parent);
-    view->decode(QByteArray(), name.startsWith(QLatin1Char(':')) ? name : QStringLiteral(":/") + name);
+    view->decode(QByteArray(), assetPath(name));
     return view;
+}
+
+QCoro::Task<> AppImage::warmUpReaders(QString name)
+{
+    auto job = [path = assetPath(name)] {
+        QImageReader reader(path);
+        // Reading the header picks the format's plug-in and loads it; the plug-ins stay loaded.
+        reader.size();
+    };
+    co_await runInBackground(std::move(job));
 }
 
 AppImage *AppImage::network(const QString &url, Box box, QWidget *parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QImage>
 #include <QWidget>
 
@@ -36,6 +37,10 @@ public:
         QWidget *parent = nullptr);
     static AppImage *asset(const QString &name, Box box, QWidget *parent = nullptr);
     static AppImage *network(const QString &url, Box box, QWidget *parent = nullptr);
+    // Readies the image readers for an asset on a pool thread: the format plug-ins are listed and the
+    // asset's own plug-in loaded, which a first decode on the UI thread would otherwise wait for. The
+    // asset itself is decoded again where it is shown; a missing asset is no failure here.
+    static QCoro::Task<> warmUpReaders(QString name);
 
     // The largest size a picture is decoded at for a box (none: no limit in that direction).
     static std::optional<int> decodeExtent(std::optional<double> extent, double devicePixelRatio);

@@ -1,3 +1,4 @@
+#include "testkit/case_name.h"
 #include "testkit/wait.h"
 #include "tool/theme/themes.h"
 #include "util/app_exception.h"
@@ -91,6 +92,37 @@ TEST(AppImageTest, AMissingFileFails)
     EXPECT_EQ(image->state(), AppImage::State::failed);
     EXPECT_EQ(states, QList<AppImage::State> {AppImage::State::failed});
 }
+
+struct ReaderWarmUpCase
+{
+    const char *name;
+    const char *asset;
+    AppImage::State shown;
+};
+
+class ReaderWarmUpTest : public ::testing::TestWithParam<ReaderWarmUpCase>
+{
+};
+
+// The readers are readied on a pool thread; the asset is then decoded on this thread as it would be
+// without the warm-up, and a missing or undecodable asset is no failure of the warm-up.
+TEST_P(ReaderWarmUpTest, TheAssetShowsAsWithoutIt)
+{
+    const ReaderWarmUpCase c = GetParam();
+    const QString asset = QString::fromUtf8(c.asset);
+    EXPECT_NO_THROW(waitFor(AppImage::warmUpReaders(asset)));
+    std::unique_ptr<AppImage> image(AppImage::asset(asset, {.width = 40, .height = 40}));
+    EXPECT_EQ(image->state(), c.shown);
+    EXPECT_EQ(image->image().isNull(), c.shown != AppImage::State::completed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Assets, ReaderWarmUpTest,
+    ::testing::Values(
+        ReaderWarmUpCase {"JpegThroughItsPlugIn", "assets/images/pic_avatar.jpg", AppImage::State::completed},
+        ReaderWarmUpCase {"PngBuiltIn", "assets/images/qr.png", AppImage::State::completed},
+        ReaderWarmUpCase {"Missing", "assets/images/no_such_picture.jpg", AppImage::State::failed},
+        ReaderWarmUpCase {"NotAPicture", "assets/csv/country_code.csv", AppImage::State::failed}),
+    testkit::CaseName());
 
 TEST(AvatarTest, AnEmptyAddressShowsTheDefaultPicture)
 {
