@@ -1,10 +1,10 @@
 // The contents tree of a book with 5,000 chapters in 50 volumes, listed through the managers'
 // queries, against one raw prepared SELECT of the same columns; and the paged chapter search for a
 // two-character word over 10 MB of chapter prose, for a book whose chapters stand in 50 volumes, for
-// one with every chapter in one volume and for one without volumes (with the time to the first page
-// and the occurrences delivered), against a plain in-memory scan of the same
-// texts with the search's own comparison that counts every occurrence and takes the excerpt of each
-// chapter holding the word. The word stands in every tenth chapter (200 hits) or in every chapter
+// one with every chapter in one volume and for one without volumes (with the time to the first page,
+// the occurrences delivered and every hit's snippet taken), against a plain in-memory scan of the
+// same texts with the search's own comparison that counts every occurrence and takes the excerpt of
+// each chapter holding the word. The word stands in every tenth chapter (200 hits) or in every chapter
 // (2,000 hits).
 #include "bench/bench_book_rows.h"
 #include "bench/bench_figures.h"
@@ -122,13 +122,17 @@ void searchStream(benchmark::State &state, Layout layout)
             {searchWord, 1, std::nullopt, QStringLiteral("#{color:0}")}, [db] { return ChapterDao(*db); });
         qsizetype hits = 0;
         qint64 occurrences = 0;
+        qint64 snippetChars = 0;
         QObject::connect(
             &stream, &ChapterSearchStream::pageDelivered, &stream, [&](const QList<ChapterSearchVo> &page) {
                 if (hits == 0)
                     firstPageMs = double(timer.nsecsElapsed()) / 1e6;
                 hits += page.size();
-                for (const ChapterSearchVo &hit : page)
+                // As the baseline takes every excerpt (a list shows only some).
+                for (const ChapterSearchVo &hit : page) {
                     occurrences += hit.hits;
+                    snippetChars += hit.snippet().size();
+                }
             });
         while (!stream.isFinished()) {
             QElapsedTimer turn;
@@ -138,6 +142,8 @@ void searchStream(benchmark::State &state, Layout layout)
         }
         if (hits != searchChapters / every)
             state.SkipWithError("wrong hit count");
+        if (snippetChars == 0)
+            state.SkipWithError("no snippet");
         state.counters["chapters"] = double(hits);
         state.counters["occurrences"] = double(occurrences);
     }

@@ -1,11 +1,13 @@
 // The whole-text search page over 10 MB of chapter prose (2,000 chapters of about 5 KB of UTF-8 in
 // 50 volumes): a two-character word searched in the whole book until the page's hit list is
-// complete, with the time until the first hits are listed, beside a plain in-memory scan of the same
-// texts that collects the chapters holding the word with the search's own comparison. The word
-// stands in every tenth chapter (200 hits) or in every chapter (2,000 hits in 40 pages).
+// complete, with the rows a list 1,200 pixels high shows (20) read as it paints them when the first
+// hits arrive, and the time until then, beside a plain in-memory scan of the same texts that collects
+// the chapters holding the word with the search's own comparison. The word stands in every tenth
+// chapter (200 hits) or in every chapter (2,000 hits in 40 pages).
 #include "bench/bench_book_rows.h"
 #include "bench/bench_figures.h"
 #include "data/database/writer/writer_database_ui.h"
+#include "desktop/page/home/write/search/vm/global_search_hit_model.h"
 #include "desktop/page/home/write/search/vm/write_global_search_page_vm.h"
 #include "module/book/chapter_search_stream.h"
 #include "tool/storage/local_value_storage.h"
@@ -21,6 +23,8 @@ namespace {
 
 constexpr int volumeCount = 50;
 constexpr int chapterCount = 2000;
+// Rows of 60 pixels in a list 1,200 pixels high.
+constexpr int shownRows = 20;
 const QString word = QStringLiteral("夜色");
 
 struct Book
@@ -69,8 +73,17 @@ void WholeBookSearchToHitList(benchmark::State &state)
         QObject::connect(&vm, &WriteGlobalSearchPageVm::searchFinished, &vm, [&] { finished = true; });
         QElapsedTimer timer;
         timer.start();
-        QObject::connect(vm.results(), &QAbstractItemModel::modelReset, &vm,
-            [&] { firstHitsMs = double(timer.nsecsElapsed()) / 1e6; });
+        qsizetype shownChars = 0;
+        QObject::connect(vm.results(), &QAbstractItemModel::modelReset, &vm, [&] {
+            const GlobalSearchHitModel &rows = *vm.results();
+            for (int row = 0; row < std::min(shownRows, rows.rowCount()); ++row) {
+                const QModelIndex index = rows.index(row);
+                shownChars += index.data().toString().size()
+                    + index.data(GlobalSearchHitModel::SnippetRole).toString().size()
+                    + index.data(GlobalSearchHitModel::TrailingRole).toString().size();
+            }
+            firstHitsMs = double(timer.nsecsElapsed()) / 1e6;
+        });
         vm.onSearchChange(word);
         while (!finished) {
             QElapsedTimer turn;
@@ -80,7 +93,10 @@ void WholeBookSearchToHitList(benchmark::State &state)
         }
         if (vm.results()->rowCount() != chapterCount / every || !vm.selected())
             state.SkipWithError("incomplete hit list");
+        if (shownChars == 0)
+            state.SkipWithError("no row shown");
         state.counters["chapters"] = double(vm.results()->rowCount());
+        state.counters["shown_chars"] = double(shownChars);
         vm.dispose();
     }
     state.counters["text_mb"] = book.textMb();

@@ -18,7 +18,7 @@ ChapterSearchStream::ChapterSearchStream(Query query, std::function<ChapterDao()
     : QObject(parent)
     , _query(std::move(query))
     , _keyword(Keyword::of(_query.keyword))
-    , _highlighted(highlighted(_query))
+    , _snippets(snippetMaker(_query, _keyword))
     , _dao(std::move(dao))
 {
     QTimer::singleShot(0, this, &ChapterSearchStream::step);
@@ -67,7 +67,7 @@ void ChapterSearchStream::step()
                     more = true;
                     return;
                 }
-                page.append(toSearchVo(row, _query, read.take(row.chapterId), _highlighted));
+                page.append(toSearchVo(row, _query, read.take(row.chapterId), _snippets));
                 last = ChapterSearchCursor {row.volumeSort, row.sort, row.chapterId};
             });
         if (more)
@@ -169,13 +169,13 @@ ChapterSearchStream::Found ChapterSearchStream::find(
         const QString text = utf8_text::decode(content);
         for (qsizetype at = keyword.in(text); at >= 0; at = keyword.in(text, at + keyword.text.size()))
             ++found.hits;
-        found.excerpt = excerpt(text, keyword);
+        found.kept = excerpt(text, keyword);
         return found;
     }
     // An exact keyword is counted in the stored bytes (UTF-8 matches only at character starts), and
-    // only the stretch the excerpt can reach is decoded: the 12 units before the first occurrence take
-    // at most 4 bytes each; its end lies within 24 units and one keyword of that occurrence, at most
-    // 3 bytes a unit besides the keyword's own bytes.
+    // only the stretch the excerpt can reach is kept, to be decoded if the snippet is asked for: the
+    // 12 units before the first occurrence take at most 4 bytes each; its end lies within 24 units
+    // and one keyword of that occurrence, at most 3 bytes a unit besides the keyword's own bytes.
     const QByteArray needle = keyword.utf8.isEmpty() ? keyword.text.toUtf8() : keyword.utf8;
     if (first < 0)
         first = findText(content, needle);
@@ -189,31 +189,44 @@ ChapterSearchStream::Found ChapterSearchStream::find(
     qsizetype to = std::min(content.size(), first + needle.size() + 3 * 2 * excerptReach + 4);
     while (to < content.size() && to > first && isUtf8Continuation(content[to]))
         --to;
-    found.excerpt = excerpt(utf8_text::decode(content.sliced(from, to - from)), keyword);
+    found.kept = content.sliced(from, to - from).toByteArray();
     return found;
 }
 
-QString ChapterSearchStream::highlighted(const Query &query)
+QString ChapterSearchStream::excerptOf(const ChapterSearchVo::Kept &kept, const Keyword &keyword)
 {
-    return query.highlightPrefix + Values::retrenchString(query.keyword) + QStringLiteral("#");
+    if (const auto *made = std::get_if<QString>(&kept))
+        return *made;
+    return excerpt(utf8_text::decode(std::get<QByteArray>(kept)), keyword);
+}
+
+std::shared_ptr<const ChapterSearchVo::SnippetMaker> ChapterSearchStream::snippetMaker(
+    const Query &query, const Keyword &keyword)
+{
+    const QString highlighted
+        = query.highlightPrefix + Values::retrenchString(query.keyword) + QStringLiteral("#");
+    return std::make_shared<const ChapterSearchVo::SnippetMaker>(
+        [keyword, word = query.keyword, highlighted](const ChapterSearchVo::Kept &kept) {
+            QString shown = excerptOf(kept, keyword);
+            shown.replace(word, highlighted);
+            return editorCleanContent(shown);
+        });
 }
 
 ChapterSearchVo ChapterSearchStream::toSearchVo(
     const ChapterSearchRow &row, const Query &query, const Keyword &keyword)
 {
-    return toSearchVo(row, query, find(row.content, keyword), highlighted(query));
+    return toSearchVo(row, query, find(row.content, keyword), snippetMaker(query, keyword));
 }
 
-ChapterSearchVo ChapterSearchStream::toSearchVo(
-    const ChapterSearchRow &row, const Query &query, Found found, const QString &highlighted)
+ChapterSearchVo ChapterSearchStream::toSearchVo(const ChapterSearchRow &row, const Query &query, Found found,
+    std::shared_ptr<const ChapterSearchVo::SnippetMaker> maker)
 {
     ChapterSearchVo vo;
     vo.chapterId = row.chapterId;
     vo.title = row.title;
     vo.hits = found.hits;
-    QString &shown = found.excerpt;
-    shown.replace(query.keyword, highlighted);
-    vo.snippet = editorCleanContent(shown);
+    vo.setSnippet(std::move(found.kept), std::move(maker));
     // A chapter without a volume row has no volume name to show, not an empty one.
     if (!query.volumeId && row.volumeName)
         vo.volumeName = *row.volumeName;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // One chapter search delivered page by page: each turn of the event loop fetches 51 matching
@@ -68,11 +69,14 @@ public:
     struct Found
     {
         std::int64_t hits = 0;
-        QString excerpt;
+        // What the excerpt is made from (excerptOf): for an exact keyword the few stored bytes it can
+        // reach, decoded only when the snippet is asked for; for one in any case the excerpt.
+        ChapterSearchVo::Kept kept;
     };
-    // The occurrences and the excerpt of the keyword in a stored (UTF-8) text; `first` is where an
-    // exact keyword first stands in it when known.
+    // The occurrences of the keyword in a stored (UTF-8) text and what its excerpt needs; `first` is
+    // where an exact keyword first stands in it when known.
     static Found find(QByteArrayView content, const Keyword &keyword, qsizetype first = -1);
+    static QString excerptOf(const ChapterSearchVo::Kept &kept, const Keyword &keyword);
     static ChapterSearchVo toSearchVo(
         const ChapterSearchRow &row, const Query &query, const Keyword &keyword);
 
@@ -85,14 +89,15 @@ private:
     void step();
     void finish();
 
-    // The keyword as the snippet highlights it.
-    static QString highlighted(const Query &query);
-    static ChapterSearchVo toSearchVo(
-        const ChapterSearchRow &row, const Query &query, Found found, const QString &highlighted);
+    // The snippet of a hit's excerpt: the keyword highlighted, style markup removed.
+    static std::shared_ptr<const ChapterSearchVo::SnippetMaker> snippetMaker(
+        const Query &query, const Keyword &keyword);
+    static ChapterSearchVo toSearchVo(const ChapterSearchRow &row, const Query &query, Found found,
+        std::shared_ptr<const ChapterSearchVo::SnippetMaker> maker);
 
     Query _query;
     Keyword _keyword;
-    QString _highlighted;
+    std::shared_ptr<const ChapterSearchVo::SnippetMaker> _snippets;
     std::function<ChapterDao()> _dao;
     std::optional<ChapterSearchCursor> _after;
     bool _closed = false;

@@ -133,7 +133,7 @@ TEST_F(ChapterSearchStreamTest, HitsSnippetsAndNames)
         const ChapterSearchVo bookWide = ChapterSearchStream::toSearchVo(
             row, {c.keyword, 7, std::nullopt, QStringLiteral("#{color:ff0000}")});
         EXPECT_EQ(bookWide.hits, c.hits) << c.name;
-        EXPECT_EQ(bookWide.snippet, c.snippet) << c.name;
+        EXPECT_EQ(bookWide.snippet(), c.snippet) << c.name;
         EXPECT_EQ(bookWide.name(), QStringLiteral("第一卷·第1章")) << c.name;
         const ChapterSearchVo volumeWide
             = ChapterSearchStream::toSearchVo(row, {c.keyword, 7, 5, QStringLiteral("#{color:ff0000}")});
@@ -194,7 +194,7 @@ TEST_F(ChapterSearchStreamTest, DeliveredHitsAreWhatTheWholeTextGives)
             row.volumeName = QStringLiteral("第一卷");
             const ChapterSearchVo whole = ChapterSearchStream::toSearchVo(row, query);
             EXPECT_EQ(hit.hits, whole.hits) << hit.chapterId;
-            EXPECT_EQ(hit.snippet, whole.snippet) << hit.chapterId;
+            EXPECT_EQ(hit.snippet(), whole.snippet()) << hit.chapterId;
             EXPECT_EQ(hit.name(), whole.name()) << hit.chapterId;
         }
     }
@@ -280,13 +280,14 @@ TEST(ChapterSearchExcerpt, StoredTextGivesWhatTheDecodedTextGives)
             ++hits;
         const ChapterSearchStream::Found found = ChapterSearchStream::find(c.content.toUtf8(), keyword);
         EXPECT_EQ(found.hits, hits) << c.name;
-        EXPECT_EQ(found.excerpt, ChapterSearchStream::excerpt(c.content, keyword)) << c.name;
-        EXPECT_EQ(found.excerpt.isEmpty(), hits == 0) << c.name;
+        const QString excerpt = ChapterSearchStream::excerptOf(found.kept, keyword);
+        EXPECT_EQ(excerpt, ChapterSearchStream::excerpt(c.content, keyword)) << c.name;
+        EXPECT_EQ(excerpt.isEmpty(), hits == 0) << c.name;
         // A keyword built without of() has no stored form of its own: the same search.
         const ChapterSearchStream::Keyword bare {c.keyword, keyword.sensitivity, {}};
         const ChapterSearchStream::Found same = ChapterSearchStream::find(c.content.toUtf8(), bare);
         EXPECT_EQ(same.hits, hits) << c.name;
-        EXPECT_EQ(same.excerpt, found.excerpt) << c.name;
+        EXPECT_EQ(ChapterSearchStream::excerptOf(same.kept, bare), excerpt) << c.name;
     }
 }
 

@@ -382,7 +382,7 @@ QList<std::int64_t> ChapterDao::listIdDependBook(const QList<std::int64_t> &book
     return dependentIds(_db, QStringLiteral("book_chapter"), QStringLiteral("bookId"), bookIds);
 }
 
-QString ChapterDao::searchQuery(SearchGroup group, bool inOneVolume, bool continues)
+QString ChapterDao::searchQuery(SearchGroup group, bool continues)
 {
     // The volume's name and sort come from a join only where the rows' volumes differ: one volume's
     // are the group's own, and a chapter without a volume row has none.
@@ -394,10 +394,14 @@ QString ChapterDao::searchQuery(SearchGroup group, bool inOneVolume, bool contin
                          "FROM `book_chapter` c WHERE ");
     switch (group) {
     case SearchGroup::NoVolume:
-        // Through the book's contents, testing the volume before the text; within one volume (?4),
-        // through that volume's range of the volume order index, in the order of the search.
+        // Through the book's contents, testing the volume before the text.
         sql += QStringLiteral("c.`bookId` = ?1 AND c.`trashedAt` = 0 AND c.`volumeId` NOT IN "
                               "(SELECT `id` FROM `book_volume` WHERE `bookId` = ?1)");
+        break;
+    case SearchGroup::StrayVolume:
+        // That volume's range of the volume order index, in the order of the search.
+        sql += QStringLiteral("c.`bookId` = ?1 AND c.`volumeId` = ?3 AND c.`trashedAt` = 0 AND c.`volumeId` "
+                              "NOT IN (SELECT `id` FROM `book_volume` WHERE `bookId` = ?1)");
         break;
     case SearchGroup::OneVolume:
         // A range of the volume order index, in the order of the search.
@@ -410,8 +414,6 @@ QString ChapterDao::searchQuery(SearchGroup group, bool inOneVolume, bool contin
                               "AND `sort` = ?3) AND +c.`bookId` = ?1 AND +c.`trashedAt` = 0");
         break;
     }
-    if (inOneVolume)
-        sql += QStringLiteral(" AND c.`volumeId` = ?4");
     if (continues)
         sql += QStringLiteral(" AND (c.`sort`, c.`id`) > (?5, ?6)");
     // Each hit's text is handed to the reader while the filter has it: the rows are ordered
@@ -505,12 +507,11 @@ void ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
     for (qsizetype g = first; g < groups.size() && taken < limit; ++g) {
         const Group &group = groups[g];
         const bool continues = after && g == first && after->volumeSort == group.sort;
-        const SearchGroup kind = !group.sort ? SearchGroup::NoVolume
+        // Only a volume that is not one of the book's is searched for among the rows of no volume.
+        const SearchGroup kind = !group.sort ? (volumeId ? SearchGroup::StrayVolume : SearchGroup::NoVolume)
             : group.volumes.size() == 1      ? SearchGroup::OneVolume
                                              : SearchGroup::SharedSort;
-        // Only a volume that is not one of the book's is searched for among the rows of no volume.
-        const bool inOneVolume = volumeId && kind == SearchGroup::NoVolume;
-        const QString sql = searchQuery(kind, inOneVolume, continues);
+        const QString sql = searchQuery(kind, continues);
         auto kept = std::find_if(
             statements.begin(), statements.end(), [&sql](const auto &each) { return each.first == sql; });
         if (kept == statements.end())
@@ -520,12 +521,12 @@ void ChapterDao::searchChapterPage(const QString &keyword, std::int64_t bookId,
         SqliteStatement &statement = *kept->second;
         statement.bind(1, bookId).bind(2, keyword).bind(8, std::int64_t(caseless ? 1 : 0));
         statement.bindPointer(9, const_cast<TextReader *>(&read), textReaderType);
-        if (kind == SearchGroup::OneVolume)
+        if (kind == SearchGroup::StrayVolume)
+            statement.bind(3, *volumeId);
+        else if (kind == SearchGroup::OneVolume)
             statement.bind(3, group.volumes.first());
         else if (kind == SearchGroup::SharedSort)
             statement.bind(3, *group.sort);
-        if (inOneVolume)
-            statement.bind(4, *volumeId);
         if (continues)
             statement.bind(5, after->sort).bind(6, after->chapterId);
         statement.bind(7, std::int64_t(limit - taken));

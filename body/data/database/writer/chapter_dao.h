@@ -108,12 +108,13 @@ public:
     void searchChapterPage(const QString &keyword, std::int64_t bookId, std::optional<std::int64_t> volumeId,
         const std::optional<ChapterSearchCursor> &after, int limit, const TextReader &read,
         const std::function<void(const ChapterSearchRow &)> &take);
-    // How a volume-sort group of a search page is found: the chapters without a volume row, one
-    // volume's, or those of volumes that share a sort.
-    enum class SearchGroup { NoVolume, OneVolume, SharedSort };
-    // The query of one group (a volume ?3, or a volume sort ?3 for shared sorts), within the volume ?4
-    // or not, after the cursor (?5, ?6) or not.
-    static QString searchQuery(SearchGroup group, bool inOneVolume, bool continues);
+    // How a volume-sort group of a search page is found: the chapters without a volume row, those
+    // of them in one volume that is not the book's (a search within such a volume), one volume's, or
+    // those of volumes that share a sort.
+    enum class SearchGroup { NoVolume, StrayVolume, OneVolume, SharedSort };
+    // The query of one group (the volume ?3, or a volume sort ?3 for shared sorts), after the cursor
+    // (?5, ?6) or not.
+    static QString searchQuery(SearchGroup group, bool continues);
 
 private:
     template<typename Row> QList<std::shared_ptr<Row>> listContents(std::int64_t bookId, bool withSync);

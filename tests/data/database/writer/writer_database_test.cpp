@@ -401,9 +401,9 @@ TEST_F(WriterDatabaseTest, Version12GainsTheVolumeOrderIndexAndKeepsItsRows)
 
 namespace {
 
-// A one-volume group of a search page is a range of the volume order index read in the search's
-// order, on a new file and on upgraded ones: the page stops at its limit instead of filtering and
-// sorting the whole volume.
+// A one-volume group of a search page, and the chapters of a volume that is not the book's, are a
+// range of the volume order index read in the search's order, on a new file and on upgraded ones:
+// the page stops at its limit instead of filtering and sorting the whole volume.
 struct SearchPlanFile
 {
     const char *name;
@@ -416,7 +416,7 @@ class SearchPlanTable
 {
 };
 
-TEST_P(SearchPlanTable, OneVolumeGroupsReadTheVolumeOrderIndexInOrder)
+TEST_P(SearchPlanTable, VolumeRangesReadTheVolumeOrderIndexInOrder)
 {
     if (GetParam().fixtureVersion > 0)
         makeFixture(GetParam().fixtureVersion);
@@ -424,19 +424,21 @@ TEST_P(SearchPlanTable, OneVolumeGroupsReadTheVolumeOrderIndexInOrder)
     struct Query
     {
         const char *name;
-        bool inOneVolume;
+        ChapterDao::SearchGroup group;
         bool continues;
+        // Plan steps besides the chapters' range: the book's volumes, read once.
+        int others;
     } queries[] = {
-        {"a volume's group", false, false},
-        {"a volume's group after the cursor", false, true},
-        {"within one volume", true, false},
-        {"within one volume after the cursor", true, true},
+        {"a volume's group", ChapterDao::SearchGroup::OneVolume, false, 0},
+        {"a volume's group after the cursor", ChapterDao::SearchGroup::OneVolume, true, 0},
+        {"a volume not the book's", ChapterDao::SearchGroup::StrayVolume, false, 2},
+        {"a volume not the book's after the cursor", ChapterDao::SearchGroup::StrayVolume, true, 2},
     };
     for (const Query &q : queries) {
         SCOPED_TRACE(q.name);
         QStringList plan;
-        auto explain = db.database().prepare(QStringLiteral("EXPLAIN QUERY PLAN ")
-            + ChapterDao::searchQuery(ChapterDao::SearchGroup::OneVolume, q.inOneVolume, q.continues));
+        auto explain = db.database().prepare(
+            QStringLiteral("EXPLAIN QUERY PLAN ") + ChapterDao::searchQuery(q.group, q.continues));
         while (explain.step())
             plan << explain.columnText(3);
         const QString steps = plan.join(QStringLiteral(" | "));
@@ -444,7 +446,7 @@ TEST_P(SearchPlanTable, OneVolumeGroupsReadTheVolumeOrderIndexInOrder)
                                                   "(bookId=? AND volumeId=? AND trashedAt=?")))
             << steps.toStdString();
         EXPECT_FALSE(steps.contains(QStringLiteral("TEMP B-TREE"))) << steps.toStdString();
-        EXPECT_EQ(plan.size(), 1) << "no other table is read: " << steps.toStdString();
+        EXPECT_EQ(plan.size(), 1 + q.others) << "no other table is read: " << steps.toStdString();
     }
 }
 

@@ -82,7 +82,7 @@ void GlobalSearchHitModel::setSelected(const ChapterSearchHit &hit)
 
 QString GlobalSearchHitModel::shownSnippet(const ChapterSearchVo &hit)
 {
-    return hit.editedContent ? QStringLiteral("-") + hit.snippet + QStringLiteral("-") : hit.snippet;
+    return hit.editedContent ? QStringLiteral("-") + hit.snippet() + QStringLiteral("-") : hit.snippet();
 }
 
 QString GlobalSearchHitModel::trailingText(const ChapterSearchVo &hit)

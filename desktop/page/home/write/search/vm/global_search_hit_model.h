@@ -36,7 +36,8 @@ public:
     void refresh(const ChapterSearchHit &hit);
     void setSelected(const ChapterSearchHit &hit);
 
-    // The snippet as the row shows it; "-" around it marks an outdated hit.
+    // The snippet as the row shows it (made the first time a row is shown); "-" around it marks an
+    // outdated hit.
     static QString shownSnippet(const ChapterSearchVo &hit);
     // "<n>处", or "已失效" once the chapter was changed here.
     static QString trailingText(const ChapterSearchVo &hit);

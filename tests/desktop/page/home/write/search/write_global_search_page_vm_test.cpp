@@ -6,6 +6,7 @@
 #include "tool/theme/themes.h"
 #include "util/novel/writes.h"
 
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -21,10 +22,11 @@ protected:
         clock.now = 1'700'000'500'000;
     }
 
-    std::unique_ptr<WriteGlobalSearchPageVm> makeVm()
+    // On the first volume unless another is given.
+    std::unique_ptr<WriteGlobalSearchPageVm> makeVm(std::int64_t volumeId = 0)
     {
         auto vm = std::make_unique<WriteGlobalSearchPageVm>(
-            WriteGlobalSearchData {bookId, first}, scheduler, &clock);
+            WriteGlobalSearchData {bookId, volumeId ? volumeId : first}, scheduler, &clock);
         vm->initState();
         QObject::connect(vm.get(), &WriteGlobalSearchPageVm::searchFinished, &toastContext,
             [this] { ++finishedSearches; });
@@ -40,19 +42,23 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return finishedSearches > before; })) << keyword.toStdString();
     }
 
-    // The rows as the list shows them: "label|snippet|count", the keyword's highlight as "<…>".
+    // A row as the list shows it: "label|snippet|count", the keyword's highlight as "<…>".
+    static QString shown(const WriteGlobalSearchPageVm &vm, int row)
+    {
+        const QModelIndex index = vm.results()->index(row);
+        QString snippet = index.data(GlobalSearchHitModel::SnippetRole).toString();
+        snippet.replace(vm.highlightPrefix(), QStringLiteral("<"))
+            .replace(QLatin1Char('#'), QLatin1Char('>'));
+        return index.data().toString() + QLatin1Char('|') + snippet + QLatin1Char('|')
+            + index.data(GlobalSearchHitModel::TrailingRole).toString();
+    }
+
+    // Every row as the list shows it.
     static QString listed(const WriteGlobalSearchPageVm &vm)
     {
         QStringList rows;
-        const GlobalSearchHitModel *model = vm.results();
-        for (int row = 0; row < model->rowCount(); ++row) {
-            const QModelIndex index = model->index(row);
-            QString snippet = index.data(GlobalSearchHitModel::SnippetRole).toString();
-            snippet.replace(vm.highlightPrefix(), QStringLiteral("<"))
-                .replace(QLatin1Char('#'), QLatin1Char('>'));
-            rows << index.data().toString() + QLatin1Char('|') + snippet + QLatin1Char('|')
-                    + index.data(GlobalSearchHitModel::TrailingRole).toString();
-        }
+        for (int row = 0; row < vm.results()->rowCount(); ++row)
+            rows << shown(vm, row);
         return rows.join(QStringLiteral(" / "));
     }
 
@@ -419,6 +425,39 @@ TEST_F(GlobalSearchVmTest, AChapterChangedElsewhereSinceTheSearchIsNotOverwritte
     EXPECT_EQ(listed(*vm), QStringLiteral("第1章|<夜色>很深。雨也来了，<夜色>更浓。|2处"));
     ASSERT_NE(vm->selected(), nullptr);
     EXPECT_EQ(vm->openedContent(), synced);
+}
+
+// A row's excerpt is made when the list first shows it, from what the search read of its chapter:
+// a chapter changed or deleted between the search and the showing still shows the excerpt its count
+// was taken from, as every other row of the same answer does (opening the row reads the text anew).
+TEST_F(GlobalSearchVmTest, ARowShownAfterItsChapterChangedShowsWhatTheSearchRead)
+{
+    std::int64_t volume = 0;
+    struct Case
+    {
+        const char *name;
+        std::function<void(std::int64_t)> change;
+    } cases[] = {
+        {"changed elsewhere", [this](std::int64_t id) { storeElsewhere(id, QStringLiteral("晨光")); }},
+        {"moved to the trash", [this](std::int64_t id) { waitFor(chapters.trashChapter(id)); }},
+        {"deleted for good",
+            [this, &volume](std::int64_t id) { waitFor(chapters.deleteChapter(bookId, id, volume)); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        volume = waitFor(volumes.createVolume(bookId, QString::fromUtf8(c.name))).id;
+        // The row of the last chapter is on the second page, below what the list shows at first.
+        std::int64_t last = 0;
+        for (int i = 1; i <= 60; ++i)
+            last = chapter(volume, QStringLiteral("第%1章").arg(i),
+                i < 60 ? QStringLiteral("夜色")
+                       : QStringLiteral("他抬头看天。夜色很深，灯火一盏盏熄灭，街上再无行人。夜色"));
+        auto vm = makeVm(volume);
+        search(*vm, QStringLiteral("夜色"));
+        ASSERT_EQ(vm->results()->rowCount(), 60);
+        c.change(last);
+        EXPECT_EQ(shown(*vm, 59), QStringLiteral("第60章|他抬头看天。<夜色>很深，灯火一盏盏熄灭，街|2处"));
+    }
 }
 
 TEST_F(GlobalSearchVmTest, AReplacementReachesTheChapterWhenThePageClosesAtOnce)
