@@ -245,13 +245,12 @@ void DiffBaseFile::commitStagedDiffFile(const QString &diffDir, const QStringLis
         cleanStagedDiffFile(diffDir);
         return;
     }
+    // Copies listed without their stage folder (cleaned away meanwhile) are copies lost: the commit
+    // fails as for one listed copy that is gone, and the base copies stay as they were.
     const FolderHandle stage(stageDir);
-    if (!stage.isOpen()) {
-        if (stage.error() == std::errc::no_such_file_or_directory)
-            return;
+    if (!stage.isOpen())
         fileError(
             QStringLiteral("无法提交差量副本"), stageDir, QString::fromStdString(stage.error().message()));
-    }
     const FolderHandle diff(diffDir);
     if (!diff.isOpen())
         fileError(
