@@ -1,5 +1,5 @@
-#include "tool/tasks/background.h"
 #include "testkit/wait.h"
+#include "tool/tasks/background.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -7,9 +7,9 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include <gtest/gtest.h>
-
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 namespace {
 
