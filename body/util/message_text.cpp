@@ -8,7 +8,9 @@ namespace message_text {
 
 Json from(const QString &text)
 {
-    const auto *begin = reinterpret_cast<const std::uint8_t *>(text.utf16());
+    // constData(), not utf16(): that one rewrites a string over data Qt does not own (a literal, a
+    // borrowed slice) behind the caller's const, which another thread may be reading.
+    const auto *begin = reinterpret_cast<const std::uint8_t *>(text.constData());
     std::vector<std::uint8_t> units(begin, begin + text.size() * sizeof(char16_t));
     return Json::binary(std::move(units), subtype);
 }

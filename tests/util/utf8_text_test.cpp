@@ -1,6 +1,8 @@
 #include "util/message_text.h"
 #include "util/utf8_text.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,4 +47,27 @@ TEST(Utf8TextTest, APlainMessageStringKeepsItsLeadingMark)
     const QString text = bom + QStringLiteral("　　正文");
     EXPECT_EQ(message_text::toQString(nlohmann::ordered_json(text.toStdString())), text);
     EXPECT_EQ(message_text::toQString(message_text::from(text)), text);
+}
+
+// A string over data Qt does not own is the caller's const object, which another thread may be
+// reading: making a message of it reads it where it lies.
+TEST(Utf8TextTest, AMessageOfABorrowedStringLeavesItWhereItLies)
+{
+    // Borrowed without the terminating zero, as a slice of a larger text would be.
+    static const char16_t borrowed[] = {u'第', u'一', 0xD840, 0xDC00, u'章'};
+    struct Case
+    {
+        const char *name;
+        QString text;
+    };
+    const Case cases[] = {
+        {"raw data slice", QString::fromRawData(reinterpret_cast<const QChar *>(borrowed), 4)},
+        {"literal", QStringLiteral("　　正文")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QChar *before = c.text.constData();
+        EXPECT_EQ(message_text::toQString(message_text::from(c.text)), c.text);
+        EXPECT_EQ(c.text.constData(), before);
+    }
 }

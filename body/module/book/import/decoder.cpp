@@ -148,7 +148,8 @@ QByteArray Decoder::encodeGbk(const QString &text)
     UConverter *converter = ucnv_open("GBK", &status);
     if (U_FAILURE(status))
         throw AppException(QStringLiteral("无法加载GBK编码器"));
-    const auto *source = reinterpret_cast<const UChar *>(text.utf16());
+    // Read in place with its length: utf16() would rewrite a string over data Qt does not own.
+    const auto *source = reinterpret_cast<const UChar *>(text.constData());
     QByteArray bytes(text.size() * 2 + 4, Qt::Uninitialized);
     const int32_t length = ucnv_fromUChars(
         converter, bytes.data(), int32_t(bytes.size()), source, int32_t(text.size()), &status);

@@ -145,7 +145,8 @@ struct DatDecoder::Rebuild
     QByteArray trailer;
     // Whole bytes: no base copy is needed.
     bool whole = false;
-    // The outcome: the rebuilt bytes (none when the base copy is missing), a failure to log, an error.
+    // The outcome: the rebuilt bytes (none when the base copy is missing, does not match or does not
+    // take the patch), a failure to log, an error.
     bool rebuilt = false;
     QByteArray result;
     QString text;
@@ -531,8 +532,8 @@ void DatDecoder::readValue(Context &context, Pending &record, const AttrMark &ma
         }
         job.whole = _isIntact || job.trailer == DatFormat::intactMarker();
         context.window.bytes += rebuildFootprint(job.bytes, job.whole, !isFile);
-        // The base is held too, and a rebuild that fails keeps it as its result until the record
-        // is handed on. A base rebuilt earlier in this window is counted there already.
+        // The base is held too while the window is rebuilt. A base rebuilt earlier in this window is
+        // counted there already.
         if (!job.whole && !context.window.bases.contains({job.cid, job.mask})) {
             context.window.bases.insert({job.cid, job.mask});
             context.window.bytes += latestBaseSize(job.cid, job.mask);
@@ -690,19 +691,19 @@ void DatDecoder::rebuild(Rebuild &job, std::optional<QByteArray> &base) const
         job.failure = QStringLiteral("DatMD5校验 ") + where + QStringLiteral(": 缺少差量副本");
         return;
     }
-    job.rebuilt = true;
+    // A base copy that is not the sender's (cut short by a power loss, say) or a patch that does not
+    // fit it proves nothing about the value: it is kept as for a missing copy, never handed on.
     const QByteArray digest = QCryptographicHash::hash(*base, QCryptographicHash::Md5).toHex();
     if (withTrailer && job.trailer != digest) {
         job.failure = QStringLiteral("DatMD5不匹配 ") + where + QStringLiteral(" old:")
             + QString::fromLatin1(digest) + QStringLiteral(" check:") + asciiCodec().decode(job.trailer);
-        job.result = *base;
         return;
     }
     try {
         job.result = bspatch(*base, job.bytes);
+        job.rebuilt = true;
     } catch (const BsdiffException &error) {
         job.failure = QStringLiteral("DatMD5校验 ") + where + QStringLiteral(": ") + error.message();
-        job.result = *base;
     }
 }
 

@@ -60,8 +60,10 @@ public:
     DatDecoder(const DatDecoder &) = delete;
     DatDecoder &operator=(const DatDecoder &) = delete;
 
-    // Reads every record after the header. `fromSelf`: the package was written by this device, so
-    // values that fail to rebuild are neither logged nor flagged.
+    // Reads every record after the header. A value that cannot be rebuilt (no base copy, one that
+    // does not match the sender's, a patch that does not fit) is left out of its record, which is
+    // flagged and logged. `fromSelf`: the package was written by this device, so values that fail to
+    // rebuild are neither logged nor flagged.
     void decode(bool fromSelf, const Folders &folders, const RecordCallback &callback, const LevelOf &levelOf,
         const MarksOf &marksOf, const ErrorLog &logError = {});
 

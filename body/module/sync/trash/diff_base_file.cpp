@@ -271,13 +271,12 @@ void DiffBaseFile::commitStagedDiffFile(const QString &diffDir, const QStringLis
         return;
     }
     // A link in the stage folder's place is refused, never followed: the failure cleans it away.
+    // Copies listed without their stage folder (cleaned away meanwhile) are copies lost: the commit
+    // fails as for one listed copy that is gone, and the base copies stay as they were.
     const FolderHandle stage(stageDir, false, FolderHandle::Link::refuse);
-    if (!stage.isOpen()) {
-        if (stage.error() == std::errc::no_such_file_or_directory)
-            return;
+    if (!stage.isOpen())
         fileError(
             QStringLiteral("无法提交差量副本"), stageDir, QString::fromStdString(stage.error().message()));
-    }
     const FolderHandle diff(diffDir);
     if (!diff.isOpen())
         fileError(

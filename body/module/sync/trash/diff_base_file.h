@@ -48,9 +48,9 @@ public:
     static void removeBase(const QString &diffDir, const QString &cid);
 
     // Moves every staged file onto its base copy (a file listed twice moves once), then removes the
-    // stage folder; fails with the failure first in the list. Does nothing when there is no stage
-    // folder; with nothing listed to move, only cleans the stage folder (as cleanStagedDiffFile).
-    // Files outside the stage folder are left alone.
+    // stage folder; fails with the failure first in the list, or when the stage folder is gone. With
+    // nothing listed to move, only cleans the stage folder (as cleanStagedDiffFile). Files outside
+    // the stage folder are left alone.
     static void commitStagedDiffFile(const QString &diffDir, const QStringList &stagedFiles);
 
     // Removes the stage folder with everything in it, or a file or link found in its place (a link

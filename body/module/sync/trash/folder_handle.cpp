@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,20 @@ template<typename Call> auto retried(Call call)
     while (result < 0 && errno == EINTR)
         result = call();
     return result;
+}
+
+// The failure of a file whose length or content changed while it was read. A fixed object, made
+// once for the process.
+const std::error_category &changedWhileRead()
+{
+    class Category : public std::error_category
+    {
+    public:
+        const char *name() const noexcept override { return "corvane.file"; }
+        std::string message(int) const override { return "the file changed while it was read"; }
+    };
+    static const Category category;
+    return category;
 }
 
 } // namespace
@@ -91,12 +106,12 @@ std::optional<QByteArray> FolderHandle::read(QStringView name, std::error_code &
             error = lastError();
         return std::nullopt;
     }
-    struct stat status
+    struct stat before
     {
     };
     QByteArray bytes;
-    if (::fstat(file, &status) == 0) {
-        bytes.resize(qsizetype(status.st_size));
+    if (::fstat(file, &before) == 0) {
+        bytes.resize(qsizetype(before.st_size));
         qsizetype got = 0;
         while (got < bytes.size()) {
             const ssize_t step
@@ -105,12 +120,25 @@ std::optional<QByteArray> FolderHandle::read(QStringView name, std::error_code &
                 error = lastError();
                 break;
             }
-            // A file cut short meanwhile is what it holds now.
             if (step == 0)
                 break;
             got += step;
         }
-        bytes.resize(got);
+        // The file must hold from first to last byte what its size said: one cut short, grown or
+        // written meanwhile is read as a failure, never as a part of its text.
+        if (!error) {
+            char more = 0;
+            struct stat after
+            {
+            };
+            const ssize_t extra = retried([&] { return ::read(file, &more, 1); });
+            if (extra < 0 || ::fstat(file, &after) != 0)
+                error = lastError();
+            else if (got != bytes.size() || extra != 0 || after.st_size != before.st_size
+                || after.st_mtim.tv_sec != before.st_mtim.tv_sec
+                || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec)
+                error = std::error_code(1, changedWhileRead());
+        }
     } else {
         error = lastError();
     }

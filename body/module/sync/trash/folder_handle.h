@@ -35,7 +35,8 @@ public:
 
     // Writes the bytes as the whole file (made or emptied first); not synced.
     std::error_code write(QStringView name, const QByteArray &bytes) const;
-    // The whole file, or nothing when it does not exist or cannot be read (then with `error` set).
+    // The whole file, or nothing when it does not exist or cannot be read (then with `error` set); a
+    // file whose length or content changed while it was read cannot be read.
     std::optional<QByteArray> read(QStringView name, std::error_code &error) const;
     // The size of the file, 0 when it does not exist.
     qint64 size(QStringView name) const;

@@ -41,10 +41,9 @@ void writeSecrets(const QString &path, const QJsonObject &secrets)
 
 } // namespace
 
-SecretStore::SecretStore(QString folder, std::chrono::milliseconds systemWait, std::string systemLibrary)
+SecretStore::SecretStore(QString folder, std::chrono::milliseconds systemWait)
     : _folder(std::move(folder))
     , _systemWait(systemWait)
-    , _systemLibrary(std::move(systemLibrary))
     , _filePool(std::make_unique<QThreadPool>())
 {
     _filePool->setMaxThreadCount(1);
@@ -67,10 +66,10 @@ QCoro::Task<std::optional<std::optional<QString>>> SecretStore::system(Op op, QS
     const std::string key = name.toStdString();
     const std::string value = secret.toStdString();
     // The blocking call runs on a thread of its own; one that hangs is left behind, not waited for.
-    auto job = [op, key, value, library = _systemLibrary]() -> std::optional<std::optional<QString>> {
+    auto job = [op, key, value]() -> std::optional<std::optional<QString>> {
         switch (op) {
         case Op::read: {
-            const auto found = system_secret::lookup(key, library.c_str());
+            const auto found = system_secret::lookup(key);
             if (!found)
                 return std::nullopt;
             if (!*found)
@@ -78,11 +77,11 @@ QCoro::Task<std::optional<std::optional<QString>>> SecretStore::system(Op op, QS
             return std::optional<QString>(utf8_text::decode(**found));
         }
         case Op::write:
-            if (system_secret::store(key, value, library.c_str()).value_or(false))
+            if (system_secret::store(key, value).value_or(false))
                 return std::optional<QString>();
             return std::nullopt;
         case Op::remove:
-            if (system_secret::clear(key, library.c_str()))
+            if (system_secret::clear(key))
                 return std::optional<QString>();
             return std::nullopt;
         }

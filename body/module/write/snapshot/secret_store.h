@@ -1,7 +1,5 @@
 #pragma once
 
-#include "module/write/snapshot/system_secret.h"
-
 #include <QCoroTask>
 #include <QString>
 #include <QThreadPool>
@@ -9,20 +7,18 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <string>
 
 // Keeps named secrets (the WebDAV password) out of the settings file: in the desktop's secret
 // service where one answers, otherwise encrypted at rest (AES-GCM under a per-user key file, as the
 // account tokens are) in "secrets.json" of the given folder. Each call runs off the UI thread; a
 // secret service that does not answer within `systemWait` is given up for the life of the object
-// and the encrypted file takes its place. `systemLibrary` is the secret service library's run-time name.
+// and the encrypted file takes its place.
 class SecretStore
 {
 public:
     static constexpr std::chrono::milliseconds defaultSystemWait {3000};
 
-    explicit SecretStore(QString folder, std::chrono::milliseconds systemWait = defaultSystemWait,
-        std::string systemLibrary = system_secret::libraryName);
+    explicit SecretStore(QString folder, std::chrono::milliseconds systemWait = defaultSystemWait);
     ~SecretStore();
     SecretStore(const SecretStore &) = delete;
     SecretStore &operator=(const SecretStore &) = delete;
@@ -44,7 +40,6 @@ private:
 
     QString _folder;
     std::chrono::milliseconds _systemWait;
-    std::string _systemLibrary;
     bool _systemGone = false;
     bool _usedSystem = false;
     // The file's reads and writes, one at a time in order.

@@ -4,6 +4,7 @@
 
 #if CORVANE_LIBSECRET
 #include "tool/log/common_log.h"
+#include "util/global_slate.h"
 
 #include <QLibrary>
 #include <QStringList>
@@ -24,6 +25,8 @@ namespace system_secret {
 
 #if CORVANE_LIBSECRET
 namespace {
+
+const char *const defaultLibrary = "secret-1";
 
 const SecretSchema *schema()
 {
@@ -77,18 +80,44 @@ Library load(const char *name)
     return made;
 }
 
-// Opened once a name for the process: one that cannot be had is tried, and its reason logged, once.
-// Never freed: a service call left hanging on a pool thread may still read its functions while the
-// process exits.
-const Library &libraryNamed(const char *name)
+// The name in use and the libraries opened, each once a name for the process: one that cannot be
+// had is tried, and its reason logged, once. Never freed: a service call left hanging on a pool
+// thread may still read its functions while the process exits.
+struct Libraries
 {
-    static auto *const lock = new std::mutex;
-    static auto *const opened = new std::map<std::string, Library, std::less<>>;
-    const std::lock_guard guard(*lock);
-    auto found = opened->find(std::string_view(name));
-    if (found == opened->end())
-        found = opened->emplace(name, load(name)).first;
+    std::mutex lock;
+    std::string name = defaultLibrary;
+    std::map<std::string, Library, std::less<>> opened;
+};
+
+Libraries &libraries()
+{
+    static auto *const made = new Libraries;
+    static const GlobalSlate::Member joined("system_secret.library", [] {
+        const std::lock_guard guard(made->lock);
+        made->name = defaultLibrary;
+    });
+    return *made;
+}
+
+// The library of the name in use, opened on its first use.
+const Library &library()
+{
+    Libraries &all = libraries();
+    const std::lock_guard guard(all.lock);
+    auto found = all.opened.find(all.name);
+    if (found == all.opened.end())
+        found = all.opened.emplace(all.name, load(all.name.c_str())).first;
     return found->second;
+}
+
+// The library when the service can be asked, else null.
+const Library *ready()
+{
+    if (!announced())
+        return nullptr;
+    const Library &functions = library();
+    return functions.loaded() ? &functions : nullptr;
 }
 
 // The service's answer to a store or clear call; none when it failed.
@@ -114,71 +143,78 @@ bool announced()
 #endif
 }
 
-bool available(const char *library)
+bool available()
 {
 #if CORVANE_LIBSECRET
-    return announced() && libraryNamed(library).loaded();
+    return ready() != nullptr;
 #else
-    (void)library;
     return false;
 #endif
 }
 
-std::optional<std::optional<std::string>> lookup(const std::string &name, const char *library)
+std::optional<std::optional<std::string>> lookup(const std::string &name)
 {
 #if CORVANE_LIBSECRET
-    if (!available(library))
+    const Library *functions = ready();
+    if (!functions)
         return std::nullopt;
-    const Library &functions = libraryNamed(library);
     GError *error = nullptr;
-    gchar *secret = functions.lookup(schema(), nullptr, &error, "name", name.c_str(), nullptr);
+    gchar *secret = functions->lookup(schema(), nullptr, &error, "name", name.c_str(), nullptr);
     if (error) {
-        functions.freeError(error);
+        functions->freeError(error);
         return std::nullopt;
     }
     if (!secret)
         return std::optional<std::string>();
     std::string value(secret);
-    functions.free(secret);
+    functions->free(secret);
     return std::optional<std::string>(std::move(value));
 #else
     (void)name;
-    (void)library;
     return std::nullopt;
 #endif
 }
 
-std::optional<bool> store(const std::string &name, const std::string &secret, const char *library)
+std::optional<bool> store(const std::string &name, const std::string &secret)
 {
 #if CORVANE_LIBSECRET
-    if (!available(library))
+    const Library *functions = ready();
+    if (!functions)
         return std::nullopt;
-    const Library &functions = libraryNamed(library);
     GError *error = nullptr;
-    const gboolean done = functions.store(schema(), SECRET_COLLECTION_DEFAULT, name.c_str(), secret.c_str(),
+    const gboolean done = functions->store(schema(), SECRET_COLLECTION_DEFAULT, name.c_str(), secret.c_str(),
         nullptr, &error, "name", name.c_str(), nullptr);
-    return answer(functions, done, error);
+    return answer(*functions, done, error);
 #else
     (void)name;
     (void)secret;
-    (void)library;
     return std::nullopt;
 #endif
 }
 
-std::optional<bool> clear(const std::string &name, const char *library)
+std::optional<bool> clear(const std::string &name)
 {
 #if CORVANE_LIBSECRET
-    if (!available(library))
+    const Library *functions = ready();
+    if (!functions)
         return std::nullopt;
-    const Library &functions = libraryNamed(library);
     GError *error = nullptr;
-    const gboolean done = functions.clear(schema(), nullptr, &error, "name", name.c_str(), nullptr);
-    return answer(functions, done, error);
+    const gboolean done = functions->clear(schema(), nullptr, &error, "name", name.c_str(), nullptr);
+    return answer(*functions, done, error);
 #else
     (void)name;
-    (void)library;
     return std::nullopt;
+#endif
+}
+
+void useLibrary(std::string name)
+{
+#if CORVANE_LIBSECRET
+    Libraries &all = libraries();
+    const std::lock_guard guard(all.lock);
+    all.name = std::move(name);
+#else
+    (void)name;
 #endif
 }
 

@@ -1,6 +1,8 @@
 #include "module/book/import/decoder.h"
 
+#include <QByteArray>
 #include <QList>
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,30 @@ TEST(DecoderTest, Utf8CheckAcceptsWellFormedTextAndCutEndsOnly)
         for (const QByteArray &feed : c.feeds)
             check.feed(feed);
         EXPECT_EQ(check.valid(), c.valid);
+    }
+}
+
+// A string over data Qt does not own is the caller's const object: encoding reads it where it lies.
+TEST(DecoderTest, GbkEncodingLeavesABorrowedStringWhereItLies)
+{
+    // Borrowed without the terminating zero, as a slice of a larger text would be.
+    static const char16_t borrowed[] = {u'中', u'文', u'!'};
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QByteArray encoded;
+    };
+    const Case cases[] = {
+        {"raw data slice", QString::fromRawData(reinterpret_cast<const QChar *>(borrowed), 2),
+            QByteArray("\xD6\xD0\xCE\xC4")},
+        {"literal", QStringLiteral("AB"), QByteArray("AB")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QChar *before = c.text.constData();
+        EXPECT_EQ(Decoder::encodeGbk(c.text), c.encoded);
+        EXPECT_EQ(c.text.constData(), before);
     }
 }
 

@@ -7,8 +7,10 @@
 #include "util/bsdiff/bsdiff.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 
 #include <random>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -116,46 +118,49 @@ TEST_F(DatDecoderTest, PatchAgainstTheSameBaseRebuildsTheText)
     EXPECT_EQ(readAll(DiffBaseFile::stagePath(diffDir(), cidA, 2)), utf16(after));
 }
 
-TEST_F(DatDecoderTest, DigestMismatchKeepsTheBaseAndFlags)
+// A base copy this device holds that is not the one the sender patched against: the value is kept
+// back with the flag and a log line, as for a missing copy, never handed on as the chapter's text;
+// the base copy stays as it is (nothing staged over it).
+TEST_F(DatDecoderTest, ABaseCopyThatDoesNotMatchHandsOnNothingAndFlags)
 {
-    commitBase(cidA, 2, utf16(QStringLiteral("local base")));
-    const QByteArray patch = bsdiff(utf16(QStringLiteral("other base")), utf16(QStringLiteral("other text")));
-    const QByteArray digest
-        = QCryptographicHash::hash(utf16(QStringLiteral("other base")), QCryptographicHash::Md5).toHex();
+    const QByteArray sent = utf16(QStringLiteral("　　第一章的正文，𠀀。").repeated(20));
+    const QByteArray patch = bsdiff(sent, utf16(QStringLiteral("　　第一章改过的正文。").repeated(20)));
+    const QByteArray digest = QCryptographicHash::hash(sent, QCryptographicHash::Md5).toHex();
     writeAll(datFile(),
         header(6, 7) + record(cidA, chapterType, QStringLiteral("3:-1,7:2"), 2, text(patch) + digest));
-
-    for (bool fromSelf : {false, true}) {
-        const Decoded out = decodeFile(datFile(), 3, fromSelf);
-        ASSERT_EQ(out.records.size(), 1u);
-        EXPECT_EQ(valueOf(out.records[0], "content"), QVariant(QStringLiteral("local base")));
-        EXPECT_EQ(out.records[0].status, fromSelf ? 0 : 1);
-        ASSERT_EQ(out.errors.size(), fromSelf ? 0 : 1);
-        if (!fromSelf) {
-            EXPECT_TRUE(out.errors[0].startsWith(QStringLiteral("DatMD5不匹配 1 3 7 type:14 cid:") + cidA));
+    struct DamagedBase
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    const DamagedBase bases[] = {
+        {"another text", utf16(QStringLiteral("local base"))},
+        {"emptied by a power loss before it was flushed", QByteArray()},
+        {"cut short", sent.left(sent.size() / 2)},
+    };
+    for (const DamagedBase &base : bases) {
+        for (bool fromSelf : {false, true}) {
+            SCOPED_TRACE(std::string(base.name) + (fromSelf ? ", own package" : ""));
+            commitBase(cidA, 2, base.bytes);
+            const Decoded out = decodeFile(datFile(), 3, fromSelf);
+            ASSERT_EQ(out.records.size(), 1u);
+            EXPECT_FALSE(valueOf(out.records[0], "content").isValid());
+            EXPECT_EQ(out.records[0].status, fromSelf ? 0 : 1);
+            ASSERT_EQ(out.errors.size(), fromSelf ? 0 : 1);
+            if (!fromSelf) {
+                EXPECT_TRUE(
+                    out.errors[0].startsWith(QStringLiteral("DatMD5不匹配 1 3 7 type:14 cid:") + cidA))
+                    << out.errors[0].toStdString();
+            }
+            EXPECT_FALSE(QFileInfo::exists(DiffBaseFile::stagePath(diffDir(), cidA, 2)));
+            EXPECT_EQ(DiffBaseFile::readBase(diffDir(), cidA, 2), base.bytes);
         }
     }
 }
 
-TEST_F(DatDecoderTest, BrokenPatchKeepsTheBaseAndFlags)
-{
-    const QByteArray base = utf16(QStringLiteral("local base"));
-    commitBase(cidA, 2, base);
-    const QByteArray digest = QCryptographicHash::hash(base, QCryptographicHash::Md5).toHex();
-    writeAll(datFile(),
-        header(6, 7)
-            + record(cidA, chapterType, QStringLiteral("3:-1,7:2"), 2, text("BZDIFF40garbage") + digest));
-    const Decoded out = decodeFile(datFile(), 3);
-    ASSERT_EQ(out.records.size(), 1u);
-    EXPECT_EQ(valueOf(out.records[0], "content"), QVariant(QStringLiteral("local base")));
-    EXPECT_EQ(out.records[0].status, 1);
-    ASSERT_EQ(out.errors.size(), 1);
-    EXPECT_TRUE(out.errors[0].startsWith(QStringLiteral("DatMD5校验 1 3 7 type:14 cid:")));
-}
-
-// Patches that must never replace a chapter: each falls back to the base copy with the flag and a
-// log line, and the base copy stays the next base.
-TEST_F(DatDecoderTest, PatchThatProvesNothingKeepsTheBase)
+// Patches that must never replace a chapter: each hands on no value, with the flag and a log line,
+// and the base copy stays the next base.
+TEST_F(DatDecoderTest, PatchThatProvesNothingHandsOnNothing)
 {
     auto be64 = [](qint64 v) {
         QByteArray out(8, '\0');
@@ -168,6 +173,7 @@ TEST_F(DatDecoderTest, PatchThatProvesNothingKeepsTheBase)
     const QByteArray zeroBomb = qCompress(zeros).mid(4);
     const QByteArray emptyBlock = qCompress(QByteArray()).mid(4);
     const std::pair<const char *, QByteArray> patches[] = {
+        {"garbage", QByteArray("BZDIFF40garbage")},
         {"zeros", QByteArray("BZDIFF40") + QByteArray(24, '\0')},
         {"empty_result_with_garbage_blocks",
             QByteArray("BZDIFF40") + be64(3) + be64(3) + be64(0) + "garbage!!"},
@@ -184,11 +190,12 @@ TEST_F(DatDecoderTest, PatchThatProvesNothingKeepsTheBase)
             header(6, 7) + record(cidA, chapterType, QStringLiteral("3:-1,7:2"), 2, text(patch) + digest));
         const Decoded out = decodeFile(datFile(), 3);
         ASSERT_EQ(out.records.size(), 1u);
-        EXPECT_EQ(valueOf(out.records[0], "content"), QVariant(QStringLiteral("第一章的正文")));
+        EXPECT_FALSE(valueOf(out.records[0], "content").isValid());
         EXPECT_EQ(out.records[0].status, 1);
         ASSERT_EQ(out.errors.size(), 1);
         EXPECT_TRUE(out.errors[0].startsWith(QStringLiteral("DatMD5校验 1 3 7 type:14 cid:") + cidA));
-        EXPECT_EQ(readAll(DiffBaseFile::stagePath(diffDir(), cidA, 2)), base);
+        EXPECT_FALSE(QFileInfo::exists(DiffBaseFile::stagePath(diffDir(), cidA, 2)));
+        EXPECT_EQ(DiffBaseFile::readBase(diffDir(), cidA, 2), base);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <QStringEncoder>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 // A package reaches the other device as it was committed, or not at all: a byte changed on the way
@@ -149,17 +151,36 @@ INSTANTIATE_TEST_SUITE_P(Packages, PackageTransitTest,
     testing::Values(TransitCase {"a new chapter", false}, TransitCase {"an edit as a patch", true}),
     testkit::CaseName());
 
+// What B's base copy of a chapter holds instead of the text A patched against.
+struct DamagedBaseCase
+{
+    const char *name;
+    QString base;
+};
+
+void PrintTo(const DamagedBaseCase &damaged, std::ostream *out)
+{
+    *out << damaged.name;
+}
+
+class DamagedBaseTest
+    : public PackageDigestTest
+    , public testing::WithParamInterface<DamagedBaseCase>
+{
+};
+
 // B's base copy of a chapter no longer matches A's (the patch of A's next edit cannot be applied on
-// B): the session that meets it does not report success, and the next one takes the chapter's text
-// whole from the cloud's history; later patches apply again.
-TEST_F(PackageDigestTest, AChapterWhosePatchFailsIsTakenWholeAtTheNextSession)
+// B): the session that meets it does not report success and leaves B's text as it was (the damaged
+// copy is never taken for the chapter's text), and the next one takes the chapter's text whole from
+// the cloud's history; later patches apply again.
+TEST_P(DamagedBaseTest, AChapterWhosePatchFailsKeepsItsTextAndIsTakenWholeAtTheNextSession)
 {
     const DocumentSpecialClient written = chapter(QStringLiteral("第一章"), QStringLiteral("　　第一稿"));
     ASSERT_EQ(sync(), "");
     switchTo(Device::b);
     ASSERT_EQ(sync(), "");
     ASSERT_EQ(readFile(contentBase(written.cid)), contentBytes(QStringLiteral("　　第一稿")));
-    writeFile(contentBase(written.cid), contentBytes(QStringLiteral("　　另一份底稿")));
+    writeFile(contentBase(written.cid), contentBytes(GetParam().base));
 
     switchTo(Device::a);
     const QString second = QStringLiteral("　　第二稿，多写了几句𠀀。");
@@ -174,6 +195,7 @@ TEST_F(PackageDigestTest, AChapterWhosePatchFailsIsTakenWholeAtTheNextSession)
     EXPECT_EQ(localSequence(), 2);
     EXPECT_EQ(chapterText("content", other.cid), "　　同包的另一章");
     EXPECT_EQ(statusOf(written.cid) & 1, 1);
+    EXPECT_EQ(chapterText("content", written.cid), "　　第一稿");
 
     EXPECT_EQ(sync(), "");
     EXPECT_EQ(chapterText("content", written.cid), second);
@@ -189,6 +211,11 @@ TEST_F(PackageDigestTest, AChapterWhosePatchFailsIsTakenWholeAtTheNextSession)
     EXPECT_EQ(chapterText("content", written.cid), "　　第三稿");
     EXPECT_EQ(statusOf(written.cid), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Bases, DamagedBaseTest,
+    testing::Values(DamagedBaseCase {"another text", QStringLiteral("　　另一份底稿")},
+        DamagedBaseCase {"emptied by a power loss before it was flushed", QString()}),
+    testkit::CaseName());
 
 // The same while B has written in that chapter itself: B's text stays, A's comes as the conflict
 // copy for the author to choose, and B's later upload patches against the base A holds.

@@ -61,12 +61,28 @@ TEST_F(DiffBaseFileTest, CommitMovesStagedCopiesOntoBases)
     EXPECT_EQ(filesBelow(diff()), (QStringList {otherCid + "/16", cid + "/2"}));
 }
 
-TEST_F(DiffBaseFileTest, CommitWithoutStageFolderDoesNothing)
+// Copies listed for a stage folder that another run cleaned away meanwhile: the commit says so
+// instead of reporting the copies in place, and the base copies stay as they were. With nothing
+// listed there is nothing to say.
+TEST_F(DiffBaseFileTest, CommitOfListedCopiesWithoutTheirStageFolderFails)
 {
-    QDir().mkpath(diff());
-    const QString ghost = DiffBaseFile::stagePath(diff(), cid, 4);
-    DiffBaseFile::commitStagedDiffFile(diff(), {ghost});
-    EXPECT_TRUE(filesBelow(diff()).isEmpty());
+    DiffBaseFile::commitStagedDiffFile(diff(), {DiffBaseFile::stage(diff(), cid, 4, "base")});
+    const QStringList listed {
+        DiffBaseFile::stage(diff(), cid, 4, "new"), DiffBaseFile::stage(diff(), cid, 8, "first")};
+    DiffBaseFile::cleanStagedDiffFile(diff());
+    try {
+        DiffBaseFile::commitStagedDiffFile(diff(), listed);
+        ADD_FAILURE() << "no failure";
+    } catch (const DocSyncException &error) {
+        EXPECT_TRUE(error.message().startsWith(
+            QStringLiteral("无法提交差量副本 ") + DiffBaseFile::stageFolder(diff()) + u':'))
+            << error.message().toStdString();
+    }
+    EXPECT_EQ(filesBelow(diff()), QStringList {cid + "/4"});
+    EXPECT_EQ(DiffBaseFile::readBase(diff(), cid, 4), QByteArray("base"));
+
+    EXPECT_NO_THROW(DiffBaseFile::commitStagedDiffFile(diff(), {}));
+    EXPECT_EQ(filesBelow(diff()), QStringList {cid + "/4"});
 }
 
 TEST_F(DiffBaseFileTest, CommitOfAListedCopyThatIsGoneFails)

@@ -1,12 +1,16 @@
 #include "module/sync/error/doc_sync_exception.h"
+#include "module/sync/trash/diff_base_file.h"
 #include "module/sync/trash/folder_handle.h"
+#include "testkit/case_name.h"
 #include "testkit/temp_home.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 #include <functional>
+#include <ostream>
 #include <system_error>
 
 #include <gtest/gtest.h>
@@ -138,6 +142,54 @@ TEST_F(FolderHandleTest, AMissingFolderIsMadeOnlyWhenAskedFor)
     EXPECT_FALSE(notAFolder.isOpen());
     EXPECT_EQ(heldBytesAt(path("precious")), QByteArray("keep"));
 }
+
+// A file whose length is not what it holds from the first byte to the last: the system's own files
+// that say one length and hold another stand for a file cut short, or grown, between the look at its
+// length and its reading. Its bytes are no text to patch against.
+struct ChangingFileCase
+{
+    const char *name;
+    // What the link in the held folder points to.
+    const char *target;
+};
+
+void PrintTo(const ChangingFileCase &changing, std::ostream *out)
+{
+    *out << changing.name;
+}
+
+class ChangingFileTest
+    : public FolderHandleTest
+    , public testing::WithParamInterface<ChangingFileCase>
+{
+};
+
+TEST_P(ChangingFileTest, AFileThatDoesNotHoldItsLengthReadsAsAFailure)
+{
+    const QString target = QString::fromLatin1(GetParam().target);
+    if (!QFileInfo(target).isReadable())
+        GTEST_SKIP() << "no " << GetParam().target << " on this system";
+    const QString document = QStringLiteral("abcdefghijklmnopqrstuvwxyz012345");
+    QDir().mkpath(path("held/") + document);
+    ASSERT_TRUE(QFile::link(target, path("held/") + document + QStringLiteral("/2")));
+
+    const FolderHandle held(path("held"));
+    std::error_code error;
+    EXPECT_EQ(held.read(document + QStringLiteral("/2"), error), std::nullopt);
+    EXPECT_EQ(error.message(), "the file changed while it was read");
+    try {
+        (void)DiffBaseFile::readBase(held, document, 2);
+        ADD_FAILURE() << "no failure";
+    } catch (const DocSyncException &failure) {
+        EXPECT_TRUE(failure.message().startsWith(QStringLiteral("无法读取差量副本 ")))
+            << failure.message().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ChangingFileTest,
+    testing::Values(ChangingFileCase {"holds less than its length", "/sys/devices/system/cpu/online"},
+        ChangingFileCase {"holds more than its length", "/proc/version"}),
+    testkit::CaseName());
 
 } // namespace
 

@@ -180,13 +180,14 @@ TEST_F(WebdavPasswordTest, AMissingSecretServiceLibraryIsLoggedOnceAndTheFileSer
     // A name no system has, new in every run of the test.
     const std::string absent
         = "corvane-absent-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-    SecretStore first(home(), std::chrono::milliseconds(500), absent);
+    system_secret::useLibrary(absent);
+    SecretStore first(home(), std::chrono::milliseconds(500));
     waitFor(first.write(QStringLiteral("WebDavConfig"), password));
     EXPECT_FALSE(first.usedSystem());
-    SecretStore second(home(), std::chrono::milliseconds(500), absent);
+    SecretStore second(home(), std::chrono::milliseconds(500));
     EXPECT_EQ(waitFor(second.read(QStringLiteral("WebDavConfig"))), std::optional<QString>(password));
     EXPECT_FALSE(second.usedSystem());
-    EXPECT_FALSE(system_secret::available(absent.c_str()));
+    EXPECT_FALSE(system_secret::available());
 
     CommonLog::flush();
     QFile log(CommonLog::currentLogFile());
