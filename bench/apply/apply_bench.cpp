@@ -130,12 +130,20 @@ std::int64_t applyOnWorker(ProcessUi &process, const QString &file)
     });
 }
 
-// Waits until the engine has given back the memory it kept for the packages.
-void waitForGiveBack(ProcessUi &process)
+// How often the engine has given back the memory it kept for packages.
+int memoryGiveBacks(ProcessUi &process)
 {
-    onWorker<int>(process, []() -> QCoro::Task<int> {
+    return onWorker<int>(
+        process, []() -> QCoro::Task<int> { co_return WriterSync::instance().engine().memoryGiveBacks(); });
+}
+
+// Waits until the engine has given back the memory it kept for the packages applied since it had
+// given it back `before` times.
+void waitForGiveBack(ProcessUi &process, int before)
+{
+    onWorker<int>(process, [before]() -> QCoro::Task<int> {
         DocSyncClient &engine = WriterSync::instance().engine();
-        while (engine.memoryGiveBacks() == 0) {
+        while (engine.memoryGiveBacks() == before) {
             auto pause = QCoro::sleepFor(std::chrono::milliseconds(50));
             co_await std::move(pause);
         }
@@ -245,6 +253,7 @@ int main(int argc, char **argv)
     std::vector<qint64> directCpu;
     qint64 packageBytes = 0;
     QElapsedTimer clock;
+    int giveBacksBefore = 0;
     for (int round = 2; round < rounds + 2; ++round) {
         // The baseline writes texts of its own, as far from the stored ones as the package's are:
         // rewriting the very bytes a row already holds costs SQLite no page writes at all.
@@ -266,6 +275,8 @@ int main(int argc, char **argv)
         }
         applying.push_back(clock.nsecsElapsed());
         applyingCpu.push_back(processCpu() - cpu);
+        // Read just after the package: its give-back waits a while yet.
+        giveBacksBefore = memoryGiveBacks(process);
         cpu = processCpu();
         clock.start();
         writeDirectly(ids, texts, baseFolder, round);
@@ -273,7 +284,7 @@ int main(int argc, char **argv)
         directCpu.push_back(processCpu() - cpu);
     }
     const qint64 residentAfter = benchStatusKb("VmRSS:");
-    waitForGiveBack(process);
+    waitForGiveBack(process, giveBacksBefore);
     const qint64 residentIdle = benchStatusKb("VmRSS:");
     AllocatorSettings::giveBack();
     const qint64 residentGivenBack = benchStatusKb("VmRSS:");

@@ -11,7 +11,7 @@ public:
     // of its threads (a package of 1,000 chapters took about 40 % more CPU). The cost is per heap,
     // not per program: glibc makes up to 8 heaps a core and the apply pool uses about one a thread,
     // so up to 8 MiB of free memory a heap, about 56 MiB on 8 cores, may stay resident until
-    // giveBack() runs at the end of the package.
+    // giveBack() runs (the sync engine calls it once no package followed for a while).
     static void apply();
 
     // Gives the free memory of every heap back to the system: called when a large piece of work is

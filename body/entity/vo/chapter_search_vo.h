@@ -35,7 +35,7 @@ public:
     QString name() const { return volumeName ? *volumeName + QStringLiteral("·") + title : title; }
 
     // The highlighted excerpt without style markup, of the text the search read: made the first
-    // time it is asked for (a list asks for the rows it shows).
+    // time it is asked for (a list asks for the rows it shows). A hit is read on one thread at a time.
     const QString &snippet() const
     {
         if (_maker) {

@@ -135,6 +135,18 @@ QCoro::Task<std::int64_t> DocSyncClient::cloudQuota() const
     co_return quota;
 }
 
+void DocSyncClient::setScheduler(Scheduler *scheduler)
+{
+    const bool giveBackWaits = _giveBack.has_value();
+    if (giveBackWaits) {
+        _giveBack->first->cancel(_giveBack->second);
+        _giveBack.reset();
+    }
+    _scheduler = scheduler;
+    if (giveBackWaits)
+        giveBackWhenIdle();
+}
+
 Scheduler &DocSyncClient::scheduler() const
 {
     return _scheduler ? *_scheduler : Scheduler::system();

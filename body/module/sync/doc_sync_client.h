@@ -138,7 +138,8 @@ public:
     void setCloudQuota(CloudQuota quota) { _cloudQuota = std::move(quota); }
     QCoro::Task<std::int64_t> cloudQuota() const;
     // Where the engine's timers wait (the event loop's timers unless set).
-    void setScheduler(Scheduler *scheduler) { _scheduler = scheduler; }
+    // A give-back of memory waiting on the old one waits again on the new one.
+    void setScheduler(Scheduler *scheduler);
     Scheduler &scheduler() const;
 
     bool isShutdown() const { return _shutdown; }

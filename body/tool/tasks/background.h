@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/app_exception.h"
+
 #include <QCoroTask>
 #include <QFuture>
 #include <QFutureWatcher>
@@ -37,7 +39,13 @@ public:
         watcher->setFuture(_future);
     }
 
-    T await_resume() { return _future.result(); }
+    T await_resume()
+    {
+        // A job its pool dropped unrun leaves a cancelled future without a result.
+        if (_future.resultCount() == 0)
+            throw AppException(QStringLiteral("后台任务未能运行"));
+        return _future.result();
+    }
 
 private:
     QFuture<T> _future;

@@ -357,3 +357,24 @@ TEST_F(ChapterSearchStreamTest, DestroyingTheStreamInItsPageHandlerEndsTheSearch
         EXPECT_EQ(pages, 1);
     }
 }
+
+// A hit's snippet is made once, when first asked for, from what the hit kept; a copy taken before
+// that makes the same snippet.
+TEST(ChapterSearchVoTest, TheSnippetIsMadeOnceOnFirstAsk)
+{
+    int made = 0;
+    const auto maker
+        = std::make_shared<const ChapterSearchVo::SnippetMaker>([&made](const ChapterSearchVo::Kept &kept) {
+              ++made;
+              return QStringLiteral("…%1…").arg(QString::fromUtf8(std::get<QByteArray>(kept)));
+          });
+    ChapterSearchVo hit;
+    hit.setSnippet(QByteArray("夜色"), maker);
+    const ChapterSearchVo copy = hit;
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(hit.snippet(), QStringLiteral("…夜色…"));
+    EXPECT_EQ(hit.snippet(), QStringLiteral("…夜色…"));
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(copy.snippet(), QStringLiteral("…夜色…"));
+    EXPECT_EQ(made, 2);
+}

@@ -72,25 +72,12 @@ bool moveStagedCopy(const FolderHandle &diff, const FolderHandle &stage, StagedM
     // chapters: about 1.8 s instead of 0.3 s for the whole apply). A copy lost to a crash in
     // between is asked for whole by the next patch.
     std::error_code error = diff.remove(target);
-    if (error == std::errc::not_a_directory) {
-        // A plain file where the document's folder belongs holds no copy: it would refuse every
-        // copy of the document for good. It goes, and the folder is made in its place (another
-        // thread may have done so already for another copy of the document).
-        error = diff.remove(move.cid);
-        if (error == std::errc::is_a_directory)
-            error.clear();
-        if (!error)
-            error = diff.makeFolder(move.cid);
-        if (error) {
-            move.failure = MoveFailure {QStringLiteral("无法创建目录"), diff.pathOf(move.cid),
-                QString::fromStdString(error.message())};
-            return false;
-        }
-    }
     if (!error)
         error = stage.move(staged, diff, target);
-    if (error == std::errc::no_such_file_or_directory) {
-        // The document's folder is made only when its first copy arrives.
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
+        // The document's folder is made when its first copy arrives. A file or a link standing in
+        // its place (left by damage) holds no copy and would refuse every copy of the document for
+        // good: it gives way to the folder (another thread may have made it already).
         error = diff.makeFolder(move.cid);
         if (error) {
             move.failure = MoveFailure {QStringLiteral("无法创建目录"), diff.pathOf(move.cid),

@@ -27,7 +27,7 @@ template<typename Call> auto retried(Call call)
     return result;
 }
 
-// The failure of a file whose length or content changed while it was read. A fixed object, made
+// The failure of a file whose length or modification time changed while it was read. A fixed object, made
 // once for the process.
 const std::error_category &changedWhileRead()
 {
@@ -170,6 +170,18 @@ std::error_code FolderHandle::remove(QStringView name) const
 std::error_code FolderHandle::makeFolder(QStringView name) const
 {
     const QByteArray native = checkedName(name);
+    if (::mkdirat(_fd, native.constData(), 0777) == 0)
+        return {};
+    if (errno != EEXIST)
+        return lastError();
+    struct stat status
+    {
+    };
+    if (::fstatat(_fd, native.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode))
+        return {};
+    // Another thread may be doing the same: its removal or its folder is no failure.
+    if (::unlinkat(_fd, native.constData(), 0) != 0 && errno != ENOENT && errno != EISDIR)
+        return lastError();
     if (::mkdirat(_fd, native.constData(), 0777) != 0 && errno != EEXIST)
         return lastError();
     return {};

@@ -11,7 +11,8 @@
 // folder cost no walk of the folder's whole path each. A name is one plain part or several joined by
 // '/', each part checked as DocumentPath::isPlainName: a name that could leave the folder ("..", an
 // absolute path, an empty part) fails with the engine's error before the file system sees it.
-// The check covers the names only: a symbolic link already on disk inside the folder is followed.
+// The check covers the names only: a symbolic link to a folder already on disk inside the folder is
+// followed.
 // The calls on a handle may run on several threads at once.
 class FolderHandle
 {
@@ -36,12 +37,14 @@ public:
     // Writes the bytes as the whole file (made or emptied first); not synced.
     std::error_code write(QStringView name, const QByteArray &bytes) const;
     // The whole file, or nothing when it does not exist or cannot be read (then with `error` set); a
-    // file whose length or content changed while it was read cannot be read.
+    // file whose length or modification time changed while it was read cannot be read.
     std::optional<QByteArray> read(QStringView name, std::error_code &error) const;
     // The size of the file, 0 when it does not exist.
     qint64 size(QStringView name) const;
     // Removes the file; one that does not exist is no failure.
     std::error_code remove(QStringView name) const;
+    // Makes the folder, one that exists is no failure; a file or a link standing at its name (left by
+    // damage) is removed first, never followed.
     std::error_code makeFolder(QStringView name) const;
     // Renames a file of this folder to a name in `target` (which may be this folder).
     std::error_code move(QStringView name, const FolderHandle &target, QStringView targetName) const;

@@ -446,7 +446,8 @@ TEST_P(SearchPlanTable, VolumeRangesReadTheVolumeOrderIndexInOrder)
                                                   "(bookId=? AND volumeId=? AND trashedAt=?")))
             << steps.toStdString();
         EXPECT_FALSE(steps.contains(QStringLiteral("TEMP B-TREE"))) << steps.toStdString();
-        EXPECT_EQ(plan.size(), 1 + q.others) << "no other table is read: " << steps.toStdString();
+        EXPECT_EQ(plan.size(), 1 + q.others)
+            << "nothing but the book's volumes is read besides: " << steps.toStdString();
     }
 }
 

@@ -231,10 +231,9 @@ TEST_F(DiffBaseFileTest, WhatLiesInTheStageFolderPlaceIsCleanedAway)
         DocSyncException);
 }
 
-// Both ways of reading a base copy, by path and through the diff folder held open, answer alike.
-// A plain file (or a link) where a document's folder `<diff>/<cid>` belongs: the next copy of the
-// document puts its folder in the file's place instead of failing for good, and removing the
-// document's copies takes the file or the link itself.
+// A plain file or a link where a document's folder `<diff>/<cid>` belongs: the next copy of the
+// document puts its folder in its place instead of failing for good (a linked file is left as it is), and
+// removing the document's copies takes the file or the link itself.
 TEST_F(DiffBaseFileTest, AStrayFileInADocumentFolderPlaceGivesWayToTheFolder)
 {
     struct Case
@@ -244,11 +243,15 @@ TEST_F(DiffBaseFileTest, AStrayFileInADocumentFolderPlaceGivesWayToTheFolder)
         // many copies run on several threads).
         QList<std::int64_t> masks;
         int others;
+        // What stands in the folder's place: a file, a link to a file, a link to nothing.
+        enum { file, linkToFile, linkToNothing } stray;
     };
     const Case cases[] = {
-        {"one copy", {2}, 0},
-        {"two copies of the document", {2, 16}, 0},
-        {"among many documents", {2, 16}, 600},
+        {"one copy", {2}, 0, Case::file},
+        {"two copies of the document", {2, 16}, 0, Case::file},
+        {"among many documents", {2, 16}, 600, Case::file},
+        {"a link to a file", {2, 16}, 0, Case::linkToFile},
+        {"a link to nothing", {2, 16}, 0, Case::linkToNothing},
     };
     const QString folder = DocumentPath::join({diff(), cid});
     const auto other = [](int i) { return QStringLiteral("%1").arg(i, 32, 10, QLatin1Char('0')); };
@@ -256,10 +259,16 @@ TEST_F(DiffBaseFileTest, AStrayFileInADocumentFolderPlaceGivesWayToTheFolder)
         SCOPED_TRACE(c.name);
         QDir(home()).removeRecursively();
         QDir().mkpath(diff());
-        QFile f(folder);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("stray");
-        f.close();
+        const QString strayFile = c.stray == Case::file ? folder : path("stray");
+        if (c.stray != Case::linkToNothing) {
+            QFile f(strayFile);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("stray");
+            f.close();
+        }
+        if (c.stray != Case::file) {
+            ASSERT_TRUE(QFile::link(path("stray"), folder));
+        }
         QStringList staged;
         for (int i = 0; i < c.others; ++i)
             staged << DiffBaseFile::stage(diff(), other(i), 2, "other");
@@ -271,6 +280,10 @@ TEST_F(DiffBaseFileTest, AStrayFileInADocumentFolderPlaceGivesWayToTheFolder)
         for (int i = 0; i < c.others; ++i)
             ASSERT_EQ(DiffBaseFile::readBase(diff(), other(i), 2), QByteArray("other")) << i;
         EXPECT_FALSE(QFileInfo::exists(DiffBaseFile::stageFolder(diff())));
+        EXPECT_TRUE(QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink());
+        if (c.stray == Case::linkToFile) {
+            EXPECT_EQ(bytesAt(strayFile), QByteArray("stray"));
+        }
     }
 
     QDir(home()).removeRecursively();
@@ -305,6 +318,7 @@ TEST_F(DiffBaseFileTest, ACommitRefusesALinkInTheStageFolderPlace)
     EXPECT_EQ(filesBelow(path("elsewhere")), (QStringList {cid + ".2"}));
 }
 
+// Both ways of reading a base copy, by path and through the diff folder held open, answer alike.
 TEST_F(DiffBaseFileTest, ABaseCopyReadsTheSameByPathAndByHeldFolder)
 {
     struct Case

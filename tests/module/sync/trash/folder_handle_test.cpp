@@ -191,8 +191,6 @@ INSTANTIATE_TEST_SUITE_P(Files, ChangingFileTest,
         ChangingFileCase {"holds more than its length", "/proc/version"}),
     testkit::CaseName());
 
-} // namespace
-
 TEST_F(FolderHandleTest, ALinkInTheFolderPlaceIsRefusedWhenAskedNeverFollowed)
 {
     ASSERT_TRUE(QFile::link(path("held"), path("link")));
@@ -210,3 +208,5 @@ TEST_F(FolderHandleTest, ALinkInTheFolderPlaceIsRefusedWhenAskedNeverFollowed)
     // A real folder opens as before.
     EXPECT_TRUE(FolderHandle(path("held"), false, FolderHandle::Link::refuse).isOpen());
 }
+
+} // namespace
