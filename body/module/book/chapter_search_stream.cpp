@@ -145,11 +145,6 @@ QString ChapterSearchStream::excerpt(const QString &content, const Keyword &keyw
     return content.mid(from, to - from);
 }
 
-ChapterSearchVo ChapterSearchStream::toSearchVo(const ChapterSearchRow &row, const Query &query)
-{
-    return toSearchVo(row, query, Keyword::of(query.keyword));
-}
-
 namespace {
 
 bool isUtf8Continuation(char c)
@@ -213,9 +208,9 @@ std::shared_ptr<const ChapterSearchVo::SnippetMaker> ChapterSearchStream::snippe
         });
 }
 
-ChapterSearchVo ChapterSearchStream::toSearchVo(
-    const ChapterSearchRow &row, const Query &query, const Keyword &keyword)
+ChapterSearchVo ChapterSearchStream::toSearchVo(const ChapterSearchRow &row, const Query &query)
 {
+    const Keyword keyword = Keyword::of(query.keyword);
     return toSearchVo(row, query, find(row.content, keyword), snippetMaker(query, keyword));
 }
 

@@ -77,8 +77,6 @@ public:
     // where an exact keyword first stands in it when known.
     static Found find(QByteArrayView content, const Keyword &keyword, qsizetype first = -1);
     static QString excerptOf(const ChapterSearchVo::Kept &kept, const Keyword &keyword);
-    static ChapterSearchVo toSearchVo(
-        const ChapterSearchRow &row, const Query &query, const Keyword &keyword);
 
 signals:
     void pageDelivered(const QList<ChapterSearchVo> &page);

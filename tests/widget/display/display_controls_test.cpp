@@ -8,9 +8,15 @@
 #include "widget/display/relative_measure.h"
 #include "widget/display/text_scale.h"
 
+#include <QFile>
+#include <QLibraryInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVariantAnimation>
+
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
 
 #include <gtest/gtest.h>
 
@@ -98,18 +104,45 @@ struct ReaderWarmUpCase
     const char *name;
     const char *asset;
     AppImage::State shown;
+    // The image format plug-in the asset is read through (none: a built-in reader, or no picture).
+    const char *plugIn;
 };
 
 class ReaderWarmUpTest : public ::testing::TestWithParam<ReaderWarmUpCase>
 {
 };
 
-// The readers are readied on a pool thread; the asset is then decoded on this thread as it would be
-// without the warm-up, and a missing or undecodable asset is no failure of the warm-up.
+// Whether the image format plug-in is loaded in this process (loaded plug-ins stay loaded).
+bool imagePlugInLoaded(const char *plugIn)
+{
+    const QString path = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/imageformats/")
+        + QString::fromUtf8(plugIn);
+    void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_LAZY | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
+// The readers are readied on a pool thread: in a fresh process, where nothing has read a picture
+// yet, the warm-up leaves the asset's plug-in loaded before anything shows it. The asset is then
+// decoded on this thread as it would be without the warm-up, and a missing or undecodable asset is
+// no failure of the warm-up.
 TEST_P(ReaderWarmUpTest, TheAssetShowsAsWithoutIt)
 {
     const ReaderWarmUpCase c = GetParam();
     const QString asset = QString::fromUtf8(c.asset);
+    if (c.plugIn) {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_EXIT(
+            {
+                const bool before = imagePlugInLoaded(c.plugIn);
+                waitFor(AppImage::warmUpReaders(asset));
+                const bool after = imagePlugInLoaded(c.plugIn);
+                std::fprintf(stderr, "plug-in loaded: before %d, after %d\n", int(before), int(after));
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "plug-in loaded: before 0, after 1");
+    }
     EXPECT_NO_THROW(waitFor(AppImage::warmUpReaders(asset)));
     std::unique_ptr<AppImage> image(AppImage::asset(asset, {.width = 40, .height = 40}));
     EXPECT_EQ(image->state(), c.shown);
@@ -117,11 +150,11 @@ TEST_P(ReaderWarmUpTest, TheAssetShowsAsWithoutIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Assets, ReaderWarmUpTest,
-    ::testing::Values(
-        ReaderWarmUpCase {"JpegThroughItsPlugIn", "assets/images/pic_avatar.jpg", AppImage::State::completed},
-        ReaderWarmUpCase {"PngBuiltIn", "assets/images/qr.png", AppImage::State::completed},
-        ReaderWarmUpCase {"Missing", "assets/images/no_such_picture.jpg", AppImage::State::failed},
-        ReaderWarmUpCase {"NotAPicture", "assets/csv/country_code.csv", AppImage::State::failed}),
+    ::testing::Values(ReaderWarmUpCase {"JpegThroughItsPlugIn", "assets/images/pic_avatar.jpg",
+                          AppImage::State::completed, "libqjpeg.so"},
+        ReaderWarmUpCase {"PngBuiltIn", "assets/images/qr.png", AppImage::State::completed, nullptr},
+        ReaderWarmUpCase {"Missing", "assets/images/no_such_picture.jpg", AppImage::State::failed, nullptr},
+        ReaderWarmUpCase {"NotAPicture", "assets/csv/country_code.csv", AppImage::State::failed, nullptr}),
     testkit::CaseName());
 
 TEST(AvatarTest, AnEmptyAddressShowsTheDefaultPicture)

@@ -399,10 +399,8 @@ QString ChapterDao::searchQuery(SearchGroup group, bool continues)
                               "(SELECT `id` FROM `book_volume` WHERE `bookId` = ?1)");
         break;
     case SearchGroup::StrayVolume:
-        // That volume's range of the volume order index, in the order of the search.
-        sql += QStringLiteral("c.`bookId` = ?1 AND c.`volumeId` = ?3 AND c.`trashedAt` = 0 AND c.`volumeId` "
-                              "NOT IN (SELECT `id` FROM `book_volume` WHERE `bookId` = ?1)");
-        break;
+        // The page found, in the snapshot it reads, that the volume is none of the book's: its range
+        // alone, as one volume's.
     case SearchGroup::OneVolume:
         // A range of the volume order index, in the order of the search.
         sql += QStringLiteral("c.`bookId` = ?1 AND c.`volumeId` = ?3 AND c.`trashedAt` = 0");

@@ -239,6 +239,25 @@ TEST_F(BookStoreQueriesTest, SearchGroupsByTheBooksOwnVolumes)
         EXPECT_EQ(found[qsizetype(i)].chapterId, cases[i].id);
         EXPECT_EQ(found[qsizetype(i)].volumeName, cases[i].volumeName);
     }
+    // Within one volume: the book's own is named; another book's is no volume of these chapters.
+    struct WithinCase
+    {
+        const char *name;
+        std::int64_t volumeId;
+        std::int64_t id;
+        std::optional<QString> volumeName;
+    } within[] = {
+        {"a volume of the book", 5, 1, QStringLiteral("卷5")},
+        {"a volume of another book", 16, 3, std::nullopt},
+    };
+    for (const WithinCase &c : within) {
+        SCOPED_TRACE(c.name);
+        const QList<ChapterSearchRow> rows
+            = ChapterDao(db()).searchChapterPage(QStringLiteral("词"), 7, c.volumeId, std::nullopt, 51);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.first().chapterId, c.id);
+        EXPECT_EQ(rows.first().volumeName, c.volumeName);
+    }
 }
 
 // A search reads about one text per delivered row, whatever the volumes: a page takes 51 rows,

@@ -403,7 +403,8 @@ namespace {
 
 // A one-volume group of a search page, and the chapters of a volume that is not the book's, are a
 // range of the volume order index read in the search's order, on a new file and on upgraded ones:
-// the page stops at its limit instead of filtering and sorting the whole volume.
+// the page stops at its limit instead of filtering and sorting the whole volume. Nothing else is
+// read: the page has already read the book's volumes.
 struct SearchPlanFile
 {
     const char *name;
@@ -426,13 +427,11 @@ TEST_P(SearchPlanTable, VolumeRangesReadTheVolumeOrderIndexInOrder)
         const char *name;
         ChapterDao::SearchGroup group;
         bool continues;
-        // Plan steps besides the chapters' range: the book's volumes, read once.
-        int others;
     } queries[] = {
-        {"a volume's group", ChapterDao::SearchGroup::OneVolume, false, 0},
-        {"a volume's group after the cursor", ChapterDao::SearchGroup::OneVolume, true, 0},
-        {"a volume not the book's", ChapterDao::SearchGroup::StrayVolume, false, 2},
-        {"a volume not the book's after the cursor", ChapterDao::SearchGroup::StrayVolume, true, 2},
+        {"a volume's group", ChapterDao::SearchGroup::OneVolume, false},
+        {"a volume's group after the cursor", ChapterDao::SearchGroup::OneVolume, true},
+        {"a volume not the book's", ChapterDao::SearchGroup::StrayVolume, false},
+        {"a volume not the book's after the cursor", ChapterDao::SearchGroup::StrayVolume, true},
     };
     for (const Query &q : queries) {
         SCOPED_TRACE(q.name);
@@ -446,8 +445,7 @@ TEST_P(SearchPlanTable, VolumeRangesReadTheVolumeOrderIndexInOrder)
                                                   "(bookId=? AND volumeId=? AND trashedAt=?")))
             << steps.toStdString();
         EXPECT_FALSE(steps.contains(QStringLiteral("TEMP B-TREE"))) << steps.toStdString();
-        EXPECT_EQ(plan.size(), 1 + q.others)
-            << "nothing but the book's volumes is read besides: " << steps.toStdString();
+        EXPECT_EQ(plan.size(), 1) << "nothing is read besides: " << steps.toStdString();
     }
 }
 
