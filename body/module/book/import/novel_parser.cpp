@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -335,17 +336,29 @@ ParseBook NovelParser::parseBook()
     // A "\r" that ends a block waits for the next block's first byte: "\r\n" is one terminator
     // wherever the border falls.
     bool carriageReturn = false;
-    QByteArray block;
+    // One buffer for every block: it stays in the cache, and its pages are touched once.
+    QByteArray block(blockSize, Qt::Uninitialized);
     for (;;) {
-        block = reader->read(blockSize);
-        if (block.isEmpty()) {
-            if (reader->error() != QFileDevice::NoError)
+        const qint64 got = reader->read(block.data(), blockSize);
+        if (got <= 0) {
+            if (got < 0 || reader->error() != QFileDevice::NoError)
                 throw AppException(QStringLiteral("无法读取文件：") + reader->errorString());
             break;
         }
         const char *data = block.constData();
-        const qsizetype n = block.size();
+        const qsizetype n = qsizetype(got);
         qsizetype i = 0;
+        // Where the next "\n" and the next "\r" lie at or after i (n: none in the block); each is
+        // searched for again only once i has passed it, so every byte is searched once.
+        qsizetype lineFeed = -1;
+        qsizetype carriage = -1;
+        const auto nextOf = [&](char c, qsizetype &at) {
+            if (at < i) {
+                const void *found = std::memchr(data + i, c, size_t(n - i));
+                at = found ? static_cast<const char *>(found) - data : n;
+            }
+            return at;
+        };
         if (carriageReturn) {
             carriageReturn = false;
             if (data[0] == '\n') {
@@ -356,9 +369,7 @@ ParseBook NovelParser::parseBook()
         }
         while (i < n) {
             // The bytes up to the next terminator: only the first lineLimit of a line are kept.
-            qsizetype t = i;
-            while (t < n && data[t] != '\r' && data[t] != '\n')
-                ++t;
+            const qsizetype t = std::min(nextOf('\n', lineFeed), nextOf('\r', carriage));
             const qsizetype length = t - i;
             const qsizetype room = lineLimit - line.size();
             if (length > room)
