@@ -7,11 +7,13 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 const QString numerals = QStringLiteral("[0-9零一二两三四五六七八九十百千万壹贰叁肆伍陆柒捌玖拾佰仟]");
 const QString unnamedHeading = QStringLiteral("未命名章节");
+constexpr qsizetype leadBytes = 4; // bytes that hold a line's first character in UTF-8 or GBK
 
 // A heading pattern with what its first character has to be, so that most lines are passed over
 // without running the expression.
@@ -34,7 +36,12 @@ struct HeadingPattern
             return false;
         if (!needs.isNull() && !line.contains(needs))
             return false;
-        const QChar first = line.at(0);
+        return leads(line.at(0));
+    }
+
+    // Whether a line starting with `first` can match.
+    bool leads(QChar first) const
+    {
         switch (lead) {
         case Lead::di:
             return first == QChar(0x7B2C); // 第
@@ -116,6 +123,21 @@ public:
             if (match.hasMatch())
                 chapterHeading(match.captured(1), lineStart, lineEnd);
         }
+    }
+
+    // Whether a line starting with `first` (null: not known) can change the book: every line can
+    // until the first heading; after it, only one that a heading form still tried can start with,
+    // or the unnamed heading. The others need not be decoded.
+    bool examines(QChar first) const
+    {
+        if (first.isNull() || (!_volume && !_chapter && !_unnamedSeen) || first == unnamedHeading.at(0))
+            return true;
+        const auto leads = [first](const HeadingPattern &pattern) { return pattern.leads(first); };
+        const auto anyLeads = [&leads](const QList<HeadingPattern> &patterns) {
+            return std::any_of(patterns.cbegin(), patterns.cend(), leads);
+        };
+        return (_volume ? leads(*_volume) : anyLeads(volumePatterns()))
+            || (_chapter ? leads(*_chapter) : anyLeads(chapterPatterns()));
     }
 
     ParseBook finish(qint64 length)
@@ -301,7 +323,11 @@ ParseBook NovelParser::parseBook()
     const auto endLine = [&](qint64 lineEnd) {
         if (!line.isEmpty()) {
             const QByteArrayView bytes = cut ? _decoder.completeCharacters(line) : QByteArrayView(line);
-            scan.examine(_decoder.decode(bytes), lineStart, lineEnd);
+            // Most lines are text: their first character, decoded alone, says so.
+            const QString lead = _decoder.decode(
+                _decoder.completeCharacters(bytes.first(std::min<qsizetype>(bytes.size(), leadBytes))));
+            if (scan.examines(lead.isEmpty() ? QChar() : lead.at(0)))
+                scan.examine(_decoder.decode(bytes), lineStart, lineEnd);
         }
         line.truncate(0);
         cut = false;
@@ -310,17 +336,29 @@ ParseBook NovelParser::parseBook()
     // A "\r" that ends a block waits for the next block's first byte: "\r\n" is one terminator
     // wherever the border falls.
     bool carriageReturn = false;
-    QByteArray block;
+    // One buffer for every block: it stays in the cache, and its pages are touched once.
+    QByteArray block(blockSize, Qt::Uninitialized);
     for (;;) {
-        block = reader->read(blockSize);
-        if (block.isEmpty()) {
-            if (reader->error() != QFileDevice::NoError)
+        const qint64 got = reader->read(block.data(), blockSize);
+        if (got <= 0) {
+            if (got < 0 || reader->error() != QFileDevice::NoError)
                 throw AppException(QStringLiteral("无法读取文件：") + reader->errorString());
             break;
         }
         const char *data = block.constData();
-        const qsizetype n = block.size();
+        const qsizetype n = qsizetype(got);
         qsizetype i = 0;
+        // Where the next "\n" and the next "\r" lie at or after i (n: none in the block); each is
+        // searched for again only once i has passed it, so every byte is searched once.
+        qsizetype lineFeed = -1;
+        qsizetype carriage = -1;
+        const auto nextOf = [&](char c, qsizetype &at) {
+            if (at < i) {
+                const void *found = std::memchr(data + i, c, size_t(n - i));
+                at = found ? static_cast<const char *>(found) - data : n;
+            }
+            return at;
+        };
         if (carriageReturn) {
             carriageReturn = false;
             if (data[0] == '\n') {
@@ -331,9 +369,7 @@ ParseBook NovelParser::parseBook()
         }
         while (i < n) {
             // The bytes up to the next terminator: only the first lineLimit of a line are kept.
-            qsizetype t = i;
-            while (t < n && data[t] != '\r' && data[t] != '\n')
-                ++t;
+            const qsizetype t = std::min(nextOf('\n', lineFeed), nextOf('\r', carriage));
             const qsizetype length = t - i;
             const qsizetype room = lineLimit - line.size();
             if (length > room)

@@ -14,7 +14,7 @@
 class NovelParser
 {
 public:
-    static constexpr qint64 blockSize = 5 * 1024 * 1024;
+    static constexpr qint64 blockSize = 256 * 1024; // bytes of the file scanned at once
     static constexpr int lineLimit = 150; // bytes of a line that are examined
     static constexpr qint64 chapterLimit = 60000; // bytes of a file read as one chapter
     static constexpr qint64 charsetSample = 150; // first bytes that choose the charset of a book

@@ -138,6 +138,59 @@ TEST_F(BookImExportTest, ABookOfSeveralBatchesKeepsEveryChapterInOrder)
     EXPECT_EQ(contents(bookId(QStringLiteral("长书"))), expected.join(QLatin1Char(' ')));
 }
 
+// A store that fails part-way (after batches were stored, while the next one is being read) leaves
+// nothing of the book, tells the store's failure, and the same file imports whole afterwards.
+TEST_F(BookImExportTest, AStoreFailingPartWayLeavesNothingOfTheBook)
+{
+    const int loose = int(BookImExportExecutor::importBatchSize) + 50;
+    const int inVolume = int(BookImExportExecutor::importBatchSize) * 2 + 50;
+    QString text;
+    for (int i = 1; i <= loose; ++i)
+        text += QStringLiteral("第%1章 散\n正文%1\n").arg(i);
+    text += QStringLiteral("第一卷 甲\n");
+    for (int i = 1; i <= inVolume; ++i)
+        text += QStringLiteral("第%1章 卷\n卷文%1\n").arg(loose + i);
+    const QString book = file(QStringLiteral("断书.txt"), text.toUtf8());
+    struct Case
+    {
+        const char *name;
+        const char *table; // where the store fails
+        int rowsBefore; // rows of the table stored before the failing one
+    } cases[] = {
+        {"first chapter", "book_chapter", 0},
+        {"a chapter of a later batch", "book_chapter",
+            loose + int(BookImExportExecutor::importBatchSize) + 7},
+        {"the volume after two batches", "book_volume", 0},
+    };
+    const auto count = [this](const char *table) {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table));
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral(
+            "CREATE TEMP TRIGGER `import_fault` BEFORE INSERT ON main.`%1` WHEN "
+            "(SELECT COUNT(*) FROM main.`%1`) >= %2 BEGIN SELECT RAISE(ABORT, '磁盘已满'); END")
+                      .arg(c.table)
+                      .arg(c.rowsBefore));
+        const qint64 books = bookCount();
+        QString told = QStringLiteral("<no failure>");
+        try {
+            (void)waitFor(io().importBook({book}));
+        } catch (const std::exception &error) {
+            told = QString::fromUtf8(error.what());
+        }
+        EXPECT_TRUE(told.contains(QStringLiteral("磁盘已满"))) << told.toStdString();
+        EXPECT_EQ(bookCount(), books);
+        EXPECT_EQ(bookId(QStringLiteral("断书")), -1);
+        EXPECT_EQ(count("book_volume"), 0);
+        EXPECT_EQ(count("book_chapter"), 0);
+        db().exec(QStringLiteral("DROP TRIGGER temp.`import_fault`"));
+    }
+    waitFor(io().importBook({book}));
+    EXPECT_EQ(count("book_volume"), 1);
+    EXPECT_EQ(count("book_chapter"), loose + inVolume);
+}
+
 TEST_F(BookImExportTest, GbkAndDocxFilesGiveTheSameBook)
 {
     const QStringList lines {QStringLiteral("第一卷 风起"), QStringLiteral("第一章 山雨"),

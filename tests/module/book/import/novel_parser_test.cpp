@@ -1,4 +1,5 @@
 #include "book_files.h"
+#include "module/book/import/decoder.h"
 #include "module/book/import/novel_parser.h"
 #include "testkit/peak_memory.h"
 #include "testkit/temp_home.h"
@@ -110,10 +111,27 @@ TEST_F(NovelParserTest, SplitsBooksByTheirHeadingLines)
             "name=书 V()[第一章 A:x\n第二章 B]"},
         {"windows line ends", "第一章 A\r\nx\r\n\r\n第二章 B\r\ny\r\n", "name=书 V()[第一章 A:x|第二章 B:y]"},
         {"old mac line ends", "第一章 A\rx\r第二章 B\ry\r", "name=书 V()[第一章 A:x|第二章 B:y]"},
+        // After the first heading a line is decoded only when its first character can start one.
+        {"unnamed heading after chapters", "第一章 A\nx\n未命名章节\ny\n",
+            "name=书 V()[第一章 A:x|未命名章节:y]"},
+        {"volume heading after indented text", "第一章 A\n　　x\n　第一卷 不认\n第一卷 甲\n第二章 B\ny\n",
+            "name=书 V()[第一章 A:　　x\n　第一卷 不认] V(第一卷 甲)[第二章 B:y]"},
+        {"indented form after text lines", "　　第一章 A\n正文\n　　楔子\n　　第二章 B\ny\n",
+            "name=书 V()[第一章 A:正文\n　　楔子|第二章 B:y]"},
+        {"digit form after text lines", "1 开始\n第一章 不认\n甲\n22 继续\ny\n",
+            "name=书 V()[1 开始:第一章 不认\n甲|22 继续:y]"},
+        {"byte-order mark before a later heading", "第一章 A\nx\n\xEF\xBB\xBF第二章 B\ny\n",
+            "name=书 V()[第一章 A:x|第二章 B:y]"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(parse(QByteArray(c.text)).toStdString(), std::string(c.expected));
+        // The same book in GBK (a mark is not GBK's).
+        if (!QByteArray(c.text).contains("\xEF\xBB\xBF")) {
+            EXPECT_EQ(
+                parse(Decoder::encodeGbk(QString::fromUtf8(c.text))).toStdString(), std::string(c.expected))
+                << "GBK";
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "module/write/sync/work/writer_sync.h"
 #include "tool/log/common_log.h"
 #include "tool/storage/file_utils.h"
+#include "tool/tasks/background.h"
 #include "tool/tasks/ui_call.h"
 #include "tool/time/app_clock.h"
 #include "util/app_exception.h"
@@ -22,6 +23,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -102,6 +105,82 @@ QList<DocumentAttrPtr> chapterAttrs(
         attr(DocBookChapter::markUpdatedAt(), now),
     };
 }
+
+// The chapter reads of one book import, a batch ahead: while one batch is stored, the chapters of the
+// next are read on the pool. The parser goes with each read job, and no other thread touches it while
+// a job runs; a job opens its own reader of the file.
+class ChapterFeed
+{
+public:
+    using Read = QList<QList<ChapterText>>;
+
+    ChapterFeed(std::shared_ptr<const NovelParser> parser, QList<ParseChapter> ranges, qsizetype ahead)
+        : _parser(std::move(parser))
+        , _ranges(std::move(ranges))
+        , _ahead(ahead)
+    { }
+
+    // The chapters of the next range (a long one in pieces), in the order the ranges were given.
+    QCoro::Task<QList<ChapterText>> next()
+    {
+        if (_taken == _read.size()) {
+            if (!_reading)
+                readAhead();
+            if (!_reading)
+                throw AppException(QStringLiteral("书籍导入读取越界"));
+            QCoro::Task<Read> reading = std::move(*_reading);
+            _reading.reset();
+            Read read = co_await std::move(reading);
+            _read = std::move(read);
+            _taken = 0;
+            readAhead();
+        }
+        co_return std::move(_read[_taken++]);
+    }
+
+    // Waits for the read in flight, so that nothing is left running once the import ends.
+    QCoro::Task<> settle()
+    {
+        if (!_reading)
+            co_return;
+        QCoro::Task<Read> reading = std::move(*_reading);
+        _reading.reset();
+        try {
+            co_await std::move(reading);
+        } catch (...) {
+            // Read ahead for a batch that is not stored: the failure that ends the import is told.
+        }
+    }
+
+private:
+    void readAhead()
+    {
+        const qsizetype count = std::min(_ahead, _ranges.size() - _requested);
+        if (count <= 0)
+            return;
+        auto job = [parser = _parser, ranges = _ranges.mid(_requested, count)] {
+            std::unique_ptr<QFile> reader = parser->openReader();
+            Read read;
+            read.reserve(ranges.size());
+            for (const ParseChapter &range : ranges) {
+                QList<ChapterText> pieces;
+                appendChapters(pieces, *parser, *reader, range);
+                read.append(std::move(pieces));
+            }
+            return read;
+        };
+        _requested += count;
+        _reading = runInBackground(std::move(job));
+    }
+
+    std::shared_ptr<const NovelParser> _parser;
+    QList<ParseChapter> _ranges;
+    qsizetype _ahead;
+    qsizetype _requested = 0; // ranges handed to read jobs
+    Read _read; // the last read, taken in order
+    qsizetype _taken = 0;
+    std::optional<QCoro::Task<Read>> _reading;
+};
 
 void checkExtension(const QString &file)
 {
@@ -225,8 +304,8 @@ QCoro::Task<QStringList> BookImExportExecutor::importBook(QStringList files)
 QCoro::Task<QString> BookImExportExecutor::importOne(QString textFile)
 {
     const qint64 now = _clock->nowMs();
-    NovelParser parser(textFile);
-    const ParseBook parsed = parser.parseBook();
+    auto parser = std::make_shared<NovelParser>(textFile);
+    const ParseBook parsed = parser->parseBook();
     const QString name = BookImExportExecutor::cut(parsed._name, BookImExportExecutor::bookNameLimit);
     auto asking = callUi<BizCalls::GetBookPlaceMaxSort>();
     const std::int64_t largest = co_await std::move(asking);
@@ -267,7 +346,7 @@ QCoro::Task<QString> BookImExportExecutor::importOne(QString textFile)
 }
 
 QCoro::Task<> BookImExportExecutor::storeContents(
-    qint64 bookId, NovelParser &parser, const ParseBook &parsed, qint64 now)
+    qint64 bookId, std::shared_ptr<NovelParser> parser, const ParseBook &parsed, qint64 now)
 {
     DocumentManager &documents = root().document();
     if (parsed._volumes.isEmpty()) {
@@ -276,66 +355,91 @@ QCoro::Task<> BookImExportExecutor::storeContents(
         co_await std::move(creating);
         co_return;
     }
-    std::unique_ptr<QFile> reader = parser.openReader();
-    QList<QList<DocumentAttrPtr>> batch;
-    qint64 place = 0; // top-level places: the preface, named volumes, chapters outside volumes
+    // The ranges in the order they are taken below: per volume its opening text (when there is
+    // any), the preface (before the first volume's), then its chapters.
+    const auto hasOpening = [](const ParseVolume &volume) {
+        return volume._opening && volume._opening->_end > volume._opening->_start;
+    };
+    QList<ParseChapter> ranges;
     for (qsizetype i = 0; i < parsed._volumes.size(); ++i) {
         const ParseVolume &volume = parsed._volumes.at(i);
-        const QString volumeName = cut(volume._name, volumeNameLimit);
-        // The chapters of the volume as they are read: the opening text (when there is any), then
-        // each chapter, a long one in pieces.
-        qsizetype next = 0;
-        QList<ChapterText> opening;
-        if (volume._opening && volume._opening->_end > volume._opening->_start) {
-            appendChapters(opening, parser, *reader, *volume._opening);
-            if (opening.size() == 1 && opening.first().content.isEmpty())
-                opening.clear();
-        }
-        if (i == 0 && parsed._preface) {
-            QList<ChapterText> preface;
-            appendChapters(preface, parser, *reader, *parsed._preface);
-            for (const ChapterText &piece : std::as_const(preface)) {
-                batch.append(chapterAttrs(bookId, 0, piece, place * 100, now));
+        if (hasOpening(volume))
+            ranges.append(*volume._opening);
+        if (i == 0 && parsed._preface)
+            ranges.append(*parsed._preface);
+        ranges.append(volume._chapters);
+    }
+    ChapterFeed feed(std::move(parser), std::move(ranges), importBatchSize);
+    std::exception_ptr failure;
+    try {
+        QList<QList<DocumentAttrPtr>> batch;
+        qint64 place = 0; // top-level places: the preface, named volumes, chapters outside volumes
+        for (qsizetype i = 0; i < parsed._volumes.size(); ++i) {
+            const ParseVolume &volume = parsed._volumes.at(i);
+            const QString volumeName = cut(volume._name, volumeNameLimit);
+            // The chapters of the volume as they are read: the opening text (when there is any), then
+            // each chapter, a long one in pieces.
+            qsizetype next = 0;
+            QList<ChapterText> opening;
+            if (hasOpening(volume)) {
+                auto reading = feed.next();
+                QList<ChapterText> read = co_await std::move(reading);
+                opening = std::move(read);
+                if (opening.size() == 1 && opening.first().content.isEmpty())
+                    opening.clear();
+            }
+            if (i == 0 && parsed._preface) {
+                auto reading = feed.next();
+                const QList<ChapterText> preface = co_await std::move(reading);
+                for (const ChapterText &piece : preface) {
+                    batch.append(chapterAttrs(bookId, 0, piece, place * 100, now));
+                    ++place;
+                }
+            }
+            qint64 volumeId = 0;
+            if (!volumeName.isEmpty()) {
+                QList<DocumentAttrPtr> volumeAttrs {
+                    attr(DocBookVolume::markBookId(), bookId),
+                    attr(DocBookVolume::markName(), volumeName),
+                    attr(DocBookVolume::markIntro(), QString()),
+                    attr(DocBookVolume::markSort(), place * 100),
+                    attr(DocBookVolume::markTrashedAt(), qint64(0)),
+                };
+                auto creating = documents.createDocument(std::move(volumeAttrs));
+                const DocumentSpecialClient created = co_await std::move(creating);
+                volumeId = created.id;
                 ++place;
             }
-        }
-        qint64 volumeId = 0;
-        if (!volumeName.isEmpty()) {
-            QList<DocumentAttrPtr> volumeAttrs {
-                attr(DocBookVolume::markBookId(), bookId),
-                attr(DocBookVolume::markName(), volumeName),
-                attr(DocBookVolume::markIntro(), QString()),
-                attr(DocBookVolume::markSort(), place * 100),
-                attr(DocBookVolume::markTrashedAt(), qint64(0)),
+            // Named volumes number their chapters from 100; the others take top-level places.
+            const auto add = [&](const ChapterText &chapter) {
+                const qint64 sort = volumeId != 0 ? (++next) * 100 : (place++) * 100;
+                batch.append(chapterAttrs(bookId, volumeId, chapter, sort, now));
             };
-            auto creating = documents.createDocument(std::move(volumeAttrs));
-            const DocumentSpecialClient created = co_await std::move(creating);
-            volumeId = created.id;
-            ++place;
-        }
-        // Named volumes number their chapters from 100; the others take top-level places.
-        const auto add = [&](const ChapterText &chapter) {
-            const qint64 sort = volumeId != 0 ? (++next) * 100 : (place++) * 100;
-            batch.append(chapterAttrs(bookId, volumeId, chapter, sort, now));
-        };
-        for (const ChapterText &piece : std::as_const(opening))
-            add(piece);
-        for (const ParseChapter &chapter : volume._chapters) {
-            QList<ChapterText> pieces;
-            appendChapters(pieces, parser, *reader, chapter);
-            for (const ChapterText &piece : std::as_const(pieces))
+            for (const ChapterText &piece : std::as_const(opening))
                 add(piece);
-            if (batch.size() >= importBatchSize) {
+            for (qsizetype c = 0; c < volume._chapters.size(); ++c) {
+                auto reading = feed.next();
+                const QList<ChapterText> pieces = co_await std::move(reading);
+                for (const ChapterText &piece : pieces)
+                    add(piece);
+                if (batch.size() >= importBatchSize) {
+                    auto storing = documents.createDocuments(std::exchange(batch, {}));
+                    co_await std::move(storing);
+                }
+            }
+            // A volume's chapters are stored before the next volume is made.
+            if (!batch.isEmpty()) {
                 auto storing = documents.createDocuments(std::exchange(batch, {}));
                 co_await std::move(storing);
             }
         }
-        // A volume's chapters are stored before the next volume is made.
-        if (!batch.isEmpty()) {
-            auto storing = documents.createDocuments(std::exchange(batch, {}));
-            co_await std::move(storing);
-        }
+    } catch (...) {
+        failure = std::current_exception();
     }
+    auto settling = feed.settle();
+    co_await std::move(settling);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QList<QList<DocumentAttrPtr>> BookImExportExecutor::importChapter(const QStringList &files)
@@ -414,37 +518,71 @@ QCoro::Task<QString> BookImExportExecutor::exportBookToTxt(qint64 bookId, QStrin
             entries.append({volume.name, chapterId});
     }
 
-    NovelCreator creator(target);
-    creator.createBook(book->name, author);
-    // The texts come a page at a time: the UI thread never reads a whole book in one go.
-    qsizetype next = 0;
-    while (next < entries.size()) {
-        qsizetype end = next;
+    // The texts come a page at a time (the UI thread never reads a whole book in one go); the next
+    // page is asked for while this one is written.
+    struct Page
+    {
+        qsizetype end = 0; // entries up to here
         QList<std::int64_t> ids;
-        while (end < entries.size() && ids.size() < exportPageSize) {
+    };
+    QList<Page> pages;
+    for (qsizetype end = 0; end < entries.size();) {
+        Page page;
+        while (end < entries.size() && page.ids.size() < exportPageSize) {
             if (entries.at(end).chapterId != 0)
-                ids.append(entries.at(end).chapterId);
+                page.ids.append(entries.at(end).chapterId);
             ++end;
         }
-        QHash<qint64, std::pair<QString, QString>> texts;
-        if (!ids.isEmpty()) {
-            auto reading = callUi<BizCalls::ListChapterBodies>(std::move(ids));
-            const QList<ChapterBody> page = co_await std::move(reading);
-            for (const ChapterBody &chapter : page)
-                texts.insert(chapter.id, {chapter.title, chapter.content});
-        }
-        for (; next < end; ++next) {
-            const Entry &entry = entries.at(next);
-            if (entry.chapterId == 0) {
-                creator.writeVolume(entry.volume);
-                continue;
+        page.end = end;
+        pages.append(std::move(page));
+    }
+    std::optional<QCoro::Task<QList<ChapterBody>>> asked;
+    const auto ask = [&asked, &pages](qsizetype index) {
+        if (index < pages.size() && !pages.at(index).ids.isEmpty())
+            asked = callUi<BizCalls::ListChapterBodies>(QList<std::int64_t>(pages.at(index).ids));
+    };
+    std::exception_ptr failure;
+    try {
+        NovelCreator creator(target);
+        creator.createBook(book->name, author);
+        ask(0);
+        qsizetype next = 0;
+        for (qsizetype index = 0; index < pages.size(); ++index) {
+            QHash<qint64, std::pair<QString, QString>> texts;
+            if (asked) {
+                QCoro::Task<QList<ChapterBody>> reading = std::move(*asked);
+                asked.reset();
+                const QList<ChapterBody> page = co_await std::move(reading);
+                for (const ChapterBody &chapter : page)
+                    texts.insert(chapter.id, {chapter.title, chapter.content});
             }
-            const auto found = texts.constFind(entry.chapterId);
-            if (found == texts.constEnd())
-                continue; // deleted meanwhile
-            creator.writeChapter(entry.volume, found->first, editorCleanContent(found->second));
+            ask(index + 1);
+            for (; next < pages.at(index).end; ++next) {
+                const Entry &entry = entries.at(next);
+                if (entry.chapterId == 0) {
+                    creator.writeVolume(entry.volume);
+                    continue;
+                }
+                const auto found = texts.constFind(entry.chapterId);
+                if (found == texts.constEnd())
+                    continue; // deleted meanwhile
+                creator.writeChapter(entry.volume, found->first, editorCleanContent(found->second));
+            }
+        }
+        creator.finish();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (asked) {
+        QCoro::Task<QList<ChapterBody>> reading = std::move(*asked);
+        asked.reset();
+        try {
+            co_await std::move(reading);
+        } catch (...) {
+            // A page asked for after the failure that ends the export, which is the one told.
         }
     }
-    creator.finish();
+    if (failure)
+        std::rethrow_exception(failure);
     co_return target;
 }

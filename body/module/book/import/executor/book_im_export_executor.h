@@ -4,6 +4,7 @@
 #include "module/processor/executor.h"
 
 #include <functional>
+#include <memory>
 
 class AppClock;
 class NovelParser;
@@ -16,7 +17,8 @@ class WriterSync;
 // whole or not at all: the file is split into chapters before anything is stored, the chapters are
 // then read and stored a batch at a time (the book's text is never held whole), and a failure
 // half-way deletes the book again. A file without a recognisable structure gives a book whose only
-// chapter explains why.
+// chapter explains why. While a batch is stored, the next one is read on the pool; an export asks
+// for the next page of texts while it writes one.
 class BookImExportExecutor : public Executor
 {
 public:
@@ -44,7 +46,8 @@ public:
 private:
     QCoro::Task<QStringList> importBook(QStringList files);
     QCoro::Task<QString> importOne(QString textFile);
-    QCoro::Task<> storeContents(qint64 bookId, NovelParser &parser, const ParseBook &parsed, qint64 now);
+    QCoro::Task<> storeContents(
+        qint64 bookId, std::shared_ptr<NovelParser> parser, const ParseBook &parsed, qint64 now);
     QList<QList<DocumentAttrPtr>> importChapter(const QStringList &files);
     QString importText(const QStringList &files);
     QCoro::Task<QString> exportBookToTxt(qint64 bookId, QString fileName);
