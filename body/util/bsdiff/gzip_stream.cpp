@@ -67,6 +67,7 @@ void GzipStream::init()
         }
         if (kept.made) {
             kept.taken = true;
+            _kept = &kept.taken;
             _stream = &kept.stream;
         }
     } else {
@@ -86,7 +87,7 @@ GzipStream::~GzipStream()
     if (_own)
         inflateEnd(_own.get());
     else
-        kept.taken = false;
+        *_kept = false;
 }
 
 void GzipStream::fail(const char *what, int code)
