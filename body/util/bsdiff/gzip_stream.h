@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <memory>
 #include <zlib.h>
 
 class QIODevice;
@@ -28,6 +29,9 @@ private:
 
 // Inflates one gzip or zlib stream piece by piece, so that a block or a file can be read without
 // holding it whole. It never produces more than `limit` bytes: the byte past the limit fails the stream.
+// Each thread keeps one inflate state and resets it for its next stream instead of making one anew
+// (a patch inflates three blocks); a stream made while another holds it makes its own. A stream is
+// read on the thread that made it.
 class GzipStream
 {
 public:
@@ -57,7 +61,11 @@ private:
     bool refill();
     [[noreturn]] void fail(const char *what, int code);
 
-    z_stream _stream {};
+    // The thread's kept inflate state when it was free, else one of the stream's own.
+    z_stream *_stream = nullptr;
+    std::unique_ptr<z_stream> _own;
+    // The flag of the kept state this stream holds, given back when it goes.
+    bool *_kept = nullptr;
     const char *_next = nullptr;
     qint64 _inLeft = 0;
     QIODevice *_source = nullptr;

@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -554,6 +556,85 @@ INSTANTIATE_TEST_SUITE_P(Cases, GzipFileStream,
         FileStreamCase {"MembersTogetherPastTheLimit", member("0123456789") + member("0123456789"),
             GzipStream::Members::all, 15, Reason::tooLarge, {}},
         FileStreamCase {"Empty", QByteArray(), GzipStream::Members::all, 100, Reason::truncated, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A thread keeps its inflate state from one stream to the next: whatever an earlier stream on the
+// thread did, a later one reads its own bytes whole and nothing of the earlier one.
+struct EarlierStreamCase
+{
+    const char *name;
+    // Runs the earlier stream; `later` is then read while what it returns is still held.
+    std::function<std::shared_ptr<void>()> earlier;
+};
+
+void PrintTo(const EarlierStreamCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class GzipStreamAfterAnother : public ::testing::TestWithParam<EarlierStreamCase>
+{
+};
+
+TEST_P(GzipStreamAfterAnother, ReadsItsOwnBytesWhole)
+{
+    const std::shared_ptr<void> held = GetParam().earlier();
+    const QByteArray later = member("风起雪落");
+    GzipStream stream(later.constData(), later.size(), 100);
+    char out[64];
+    const qint64 got = stream.read(out, sizeof out);
+    EXPECT_TRUE(stream.atEnd());
+    EXPECT_EQ(QByteArray(out, qsizetype(got)), QByteArray("风起雪落"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GzipStreamAfterAnother,
+    ::testing::Values(
+        // Its second member is input left unread, and still in memory.
+        EarlierStreamCase {"LeftInputUnread",
+            [] {
+                auto both = std::make_shared<QByteArray>(member("前半") + member("后半"));
+                GzipStream first(both->constData(), both->size(), 100);
+                char out[64];
+                first.read(out, sizeof out);
+                EXPECT_TRUE(first.atEnd());
+                return std::shared_ptr<void>(both);
+            }},
+        EarlierStreamCase {"FailedOnDamage",
+            [] {
+                // Its check value does not match its bytes.
+                auto damaged = std::make_shared<QByteArray>(member("前半后半"));
+                (*damaged)[damaged->size() - 6] = char((*damaged)[damaged->size() - 6] ^ 0x5a);
+                GzipStream first(damaged->constData(), damaged->size(), 100);
+                char out[64];
+                EXPECT_THROW(first.read(out, sizeof out), GzipStreamException);
+                return std::shared_ptr<void>(damaged);
+            }},
+        EarlierStreamCase {"StoppedAtItsLimit",
+            [] {
+                auto longer = std::make_shared<QByteArray>(member("0123456789"));
+                GzipStream first(longer->constData(), longer->size(), 4);
+                char out[64];
+                EXPECT_THROW(first.read(out, sizeof out), GzipStreamException);
+                return std::shared_ptr<void>(longer);
+            }},
+        // Still open, half read, while the later stream is read: each keeps its own place.
+        EarlierStreamCase {"StillOpen",
+            [] {
+                struct Open
+                {
+                    QByteArray bytes = member("一二三四五六七八九十");
+                    GzipStream stream {bytes.constData(), bytes.size(), 100};
+                };
+                auto open = std::make_shared<Open>();
+                char out[6];
+                EXPECT_EQ(open->stream.read(out, sizeof out), 6);
+                EXPECT_EQ(QByteArray(out, 6), QByteArray("一二"));
+                return std::shared_ptr<void>(open.get(), [open](void *) {
+                    char rest[64];
+                    const qint64 got = open->stream.read(rest, sizeof rest);
+                    EXPECT_EQ(QByteArray(rest, qsizetype(got)), QByteArray("三四五六七八九十"));
+                });
+            }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

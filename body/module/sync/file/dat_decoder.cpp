@@ -460,10 +460,10 @@ const QByteArray *DatDecoder::heldCopy(const QString &staged) const
 
 std::optional<QByteArray> DatDecoder::latestBase(const QString &cid, std::int64_t mask) const
 {
-    const QString staged = DiffBaseFile::stagePath(_diffPath, cid, mask);
-    if (!_stagedSet.contains(staged)) {
+    if (!_stagedSet.contains({cid, mask})) {
         return DiffBaseFile::readBase(*_diffFolder, cid, mask);
     }
+    const QString staged = DiffBaseFile::stagePath(_diffPath, cid, mask);
     if (const QByteArray *held = heldCopy(staged)) {
         return *held;
     }
@@ -477,9 +477,9 @@ std::optional<QByteArray> DatDecoder::latestBase(const QString &cid, std::int64_
 
 qint64 DatDecoder::latestBaseSize(const QString &cid, std::int64_t mask) const
 {
-    const QString staged = DiffBaseFile::stagePath(_diffPath, cid, mask);
-    if (!_stagedSet.contains(staged))
+    if (!_stagedSet.contains({cid, mask}))
         return DiffBaseFile::baseSize(*_diffFolder, cid, mask);
+    const QString staged = DiffBaseFile::stagePath(_diffPath, cid, mask);
     if (const QByteArray *held = heldCopy(staged))
         return held->size();
     return QFileInfo(staged).size();
@@ -599,7 +599,7 @@ void DatDecoder::stage(
     const Context &context, const QString &cid, const AttrMark &mark, const QByteArray &bytes)
 {
     const QString path = DiffBaseFile::stagePath(context.folders.diffPath, cid, mark.mask());
-    _stagedSet.insert(path);
+    _stagedSet.insert({cid, mark.mask()});
     if (context.folders.deferStaging
         && _pendingBytes + _writingBytes + bytes.size() <= DatFormat::deferredStageBudget) {
         _pendingBytes += bytes.size();
@@ -674,12 +674,15 @@ void DatDecoder::rebuild(Rebuild &job, std::optional<QByteArray> &base) const
 {
     const bool withTrailer = _version >= 3;
     const int kind = job.isFile ? 2 : 1;
-    const QString where = QStringLiteral("%1 %2 %3 type:%4 cid:%5")
-                              .arg(kind)
-                              .arg(_clientSequence)
-                              .arg(_sequence)
-                              .arg(job.type)
-                              .arg(job.cid);
+    // Made only for a failure: most values rebuild.
+    const auto where = [&] {
+        return QStringLiteral("%1 %2 %3 type:%4 cid:%5")
+            .arg(kind)
+            .arg(_clientSequence)
+            .arg(_sequence)
+            .arg(job.type)
+            .arg(job.cid);
+    };
     if (!base) {
         // Old packages carry no trailer: bytes that are not a patch are the whole value.
         if (!withTrailer && !isBsdiffPatch(job.bytes)) {
@@ -688,14 +691,14 @@ void DatDecoder::rebuild(Rebuild &job, std::optional<QByteArray> &base) const
             return;
         }
         // A patch against a copy this device does not hold: keep nothing, ask for a whole copy.
-        job.failure = QStringLiteral("DatMD5校验 ") + where + QStringLiteral(": 缺少差量副本");
+        job.failure = QStringLiteral("DatMD5校验 ") + where() + QStringLiteral(": 缺少差量副本");
         return;
     }
     // A base copy that is not the sender's (cut short by a power loss, say) or a patch that does not
     // fit it proves nothing about the value: it is kept as for a missing copy, never handed on.
     const QByteArray digest = QCryptographicHash::hash(*base, QCryptographicHash::Md5).toHex();
     if (withTrailer && job.trailer != digest) {
-        job.failure = QStringLiteral("DatMD5不匹配 ") + where + QStringLiteral(" old:")
+        job.failure = QStringLiteral("DatMD5不匹配 ") + where() + QStringLiteral(" old:")
             + QString::fromLatin1(digest) + QStringLiteral(" check:") + asciiCodec().decode(job.trailer);
         return;
     }
@@ -703,7 +706,7 @@ void DatDecoder::rebuild(Rebuild &job, std::optional<QByteArray> &base) const
         job.result = bspatch(*base, job.bytes);
         job.rebuilt = true;
     } catch (const BsdiffException &error) {
-        job.failure = QStringLiteral("DatMD5校验 ") + where + QStringLiteral(": ") + error.message();
+        job.failure = QStringLiteral("DatMD5校验 ") + where() + QStringLiteral(": ") + error.message();
     }
 }
 

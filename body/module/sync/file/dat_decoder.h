@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 
 class FolderHandle;
 
@@ -138,7 +139,8 @@ private:
     QList<std::pair<QString, QByteArray>> _writingCopies;
     qint64 _writingBytes = 0;
     qint64 _pendingBytes = 0;
-    QSet<QString> _stagedSet;
+    // The values staged so far: (cid, mask).
+    QSet<std::pair<QString, std::int64_t>> _stagedSet;
     QString _diffPath;
     // The diff folder and the stage folder held open: the base copies are read and the staged
     // copies written by name, without a walk of the whole path each.

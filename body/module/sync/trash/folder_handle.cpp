@@ -100,7 +100,11 @@ std::optional<QByteArray> FolderHandle::read(QStringView name, std::error_code &
 {
     error.clear();
     const QByteArray native = checkedName(name);
-    const int file = retried([&] { return ::openat(_fd, native.constData(), O_RDONLY | O_CLOEXEC); });
+    // Reading leaves the access time alone: updating it would make every read of a copy written
+    // since its last read a write of the copy's inode. Only the file's owner may ask for that.
+    int file = retried([&] { return ::openat(_fd, native.constData(), O_RDONLY | O_CLOEXEC | O_NOATIME); });
+    if (file < 0 && errno == EPERM)
+        file = retried([&] { return ::openat(_fd, native.constData(), O_RDONLY | O_CLOEXEC); });
     if (file < 0) {
         if (errno != ENOENT)
             error = lastError();

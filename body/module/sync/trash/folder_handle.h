@@ -37,7 +37,8 @@ public:
     // Writes the bytes as the whole file (made or emptied first); not synced.
     std::error_code write(QStringView name, const QByteArray &bytes) const;
     // The whole file, or nothing when it does not exist or cannot be read (then with `error` set); a
-    // file whose length or modification time changed while it was read cannot be read.
+    // file whose length or modification time changed while it was read cannot be read. The file's
+    // access time is left as it was where the file system allows.
     std::optional<QByteArray> read(QStringView name, std::error_code &error) const;
     // The size of the file, 0 when it does not exist.
     qint64 size(QStringView name) const;

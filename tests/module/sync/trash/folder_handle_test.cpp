@@ -9,8 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <functional>
 #include <ostream>
+#include <sys/stat.h>
 #include <system_error>
 
 #include <gtest/gtest.h>
@@ -122,6 +124,29 @@ TEST_F(FolderHandleTest, FilesAreWrittenReadMovedAndRemovedByTheirNames)
     EXPECT_FALSE(other.remove(u"doc/taken"));
     EXPECT_FALSE(held.remove(u"sub/deeper"));
     EXPECT_EQ(entriesBelow(home()), (QStringList {"held", "held/sub", "other", "other/doc", "precious"}));
+}
+
+// Reading a copy writes nothing: an access time older than the file's last change would otherwise
+// be moved to the read.
+TEST_F(FolderHandleTest, AReadLeavesTheAccessTimeAsItWas)
+{
+    const FolderHandle held(path("held"));
+    ASSERT_TRUE(held.isOpen());
+    const QByteArray native = QFile::encodeName(path("held/inside"));
+    struct stat before
+    {
+    };
+    ASSERT_EQ(::stat(native.constData(), &before), 0);
+    const timespec times[2] = {{before.st_mtim.tv_sec - 3600, 0}, {0, UTIME_OMIT}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, native.constData(), times, 0), 0);
+    std::error_code error;
+    EXPECT_EQ(held.read(u"inside", error), QByteArray("keep"));
+    EXPECT_FALSE(error);
+    struct stat after
+    {
+    };
+    ASSERT_EQ(::stat(native.constData(), &after), 0);
+    EXPECT_EQ(after.st_atim.tv_sec, before.st_mtim.tv_sec - 3600);
 }
 
 TEST_F(FolderHandleTest, AMissingFolderIsMadeOnlyWhenAskedFor)
