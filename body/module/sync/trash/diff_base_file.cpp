@@ -43,11 +43,11 @@ bool isSeparator(QChar c)
 }
 
 // Shares of the staged copies that one thread moves, at most so many threads. Renames between two
-// folders wait for one lock of the whole file system, which more threads spend their time spinning
-// on: for 1,000 copies two threads take about the CPU time of one (25 ms) in two thirds of its
-// time, four take a fifth more CPU for little less time.
+// folders wait for one lock of the whole file system: for 1,000 copies one thread takes about 25 ms,
+// two about 17 ms and four about 11 ms, for a fifth more CPU than one. The author waits on the wall
+// time, so four.
 constexpr qsizetype movesPerThread = 128;
-constexpr qsizetype maxMoveThreads = 2;
+constexpr qsizetype maxMoveThreads = 4;
 
 struct MoveFailure
 {
