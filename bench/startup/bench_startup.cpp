@@ -1,22 +1,29 @@
 // Start-up: exec → the first painted frame of the home page, in a real window, beside a minimal Qt
-// program (a QTreeView beside a QPlainTextEdit, startup_baseline) started and measured the same way in
-// the same run.
+// program (a QTreeView beside a QPlainTextEdit, startup_baseline) and, when it is installed, the issue's
+// peer FocusWriter, all started and measured the same way in the same run.
 //
-// The benchmark starts its own Xvfb (1280x1024x24) and watches the screen's root window: the time a
-// window of the started process is mapped is when the author first sees it. Both programs, started
-// with CORVANE_FIRST_FRAME=1, write "corvane-first-frame monotonic_ns=… cpu_ns=…" to stderr once
-// their first frame is on screen (the program: the home page's first frame), with the process's CPU
-// time by then. Figures per start: exec → first frame, CPU by the first frame, and mapped → first
-// frame, the time the window was on screen without the frame (blank). Then each process is ended by
-// SIGTERM, as the system ends it, and awaited.
+// The benchmark starts its own Xvfb (1280x1024x24) and measures from the X server's side, the same for a
+// program we do not build: the root window's map events give the time a window of the started process
+// is mapped, and a damage object on the root window reports every rectangle drawn on the screen. The
+// first one drawn into a window the process mapped is its first paint; the first paint after which the
+// window, read back from the server, is not of one colour is its first frame (a first paint may be a
+// plain fill: FocusWriter's is black). Figures per start: exec → first paint, exec → first frame,
+// mapped → first frame (the window on screen without content), the process's CPU time by the first frame
+// (/proc, in clock ticks), the shared libraries it has mapped by then, and where the program reports it (ours
+// and the minimal program, started with CORVANE_FIRST_FRAME=1: "corvane-first-frame monotonic_ns=… cpu_ns=…"
+// on stderr) its own report beside. Then each process is ended by SIGTERM, as the system ends it, and
+// awaited.
 //
-// Three kinds of start, interleaved so that all meet the same load: the program's later start (a home
-// that one full start, waited for to its end, has set up: the author's every day), its first start
-// in a fresh home, and the baseline. Medians, with the spread.
+// Kinds of start, interleaved so that all meet the same load: the program's later start (a home that one
+// full start, waited for to its end, has set up: the author's every day), its first start in a fresh
+// home, the baseline, and FocusWriter's later start (in a home where it was started once before) and
+// first start in a fresh home. Medians, with the spread.
 //
-//   bench_startup [runs]     (default 7; the programs are found from the benchmark's own folder in the build)
+//   bench_startup [runs] [program]   (default 7 runs; the programs are found from the benchmark's own
+//                                     folder in the build; `program` measures another build of ours)
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +35,7 @@
 #include <map>
 #include <optional>
 #include <poll.h>
+#include <set>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -36,6 +44,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
 
 extern char **environ;
@@ -108,45 +117,167 @@ private:
     std::string _display;
 };
 
-// The root window's map events, with the process each mapped window belongs to.
-class MapWatch
+// What the X server shows: the root window's map events with the process each mapped window belongs
+// to, and every rectangle drawn on the screen (a damage object on the root window, made before any
+// program starts, so no paint can come before it): the same measure for a program that reports nothing
+// itself.
+class ScreenWatch
 {
 public:
-    explicit MapWatch(const std::string &display)
+    explicit ScreenWatch(const std::string &display)
     {
         _connection = xcb_connect(display.c_str(), nullptr);
         if (xcb_connection_has_error(_connection))
             fail("no connection to " + display);
-        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(_connection)).data;
+        const xcb_query_extension_reply_t *damage = xcb_get_extension_data(_connection, &xcb_damage_id);
+        if (!damage || !damage->present)
+            fail("the X server has no DAMAGE extension");
+        _damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
+        free(xcb_damage_query_version_reply(_connection,
+            xcb_damage_query_version(_connection, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
+            nullptr));
+        _screen = xcb_setup_roots_iterator(xcb_get_setup(_connection)).data;
+        _root = _screen->root;
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(_connection, screen->root, XCB_CW_EVENT_MASK, &mask);
-        const char name[] = "_NET_WM_PID";
-        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-            _connection, xcb_intern_atom(_connection, 0, sizeof(name) - 1, name), nullptr);
-        _pidAtom = atom ? atom->atom : XCB_ATOM_NONE;
-        free(atom);
+        xcb_change_window_attributes(_connection, _root, XCB_CW_EVENT_MASK, &mask);
+        xcb_damage_create(
+            _connection, xcb_generate_id(_connection), _root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+        _pidAtom = atom("_NET_WM_PID");
         xcb_flush(_connection);
     }
-    ~MapWatch() { xcb_disconnect(_connection); }
+    ~ScreenWatch() { xcb_disconnect(_connection); }
 
     int fd() const { return xcb_get_file_descriptor(_connection); }
 
-    // Reads what has arrived; the first window of `pid` mapped sets `mappedAt` to `now`.
-    void read(pid_t pid, long long now, std::optional<long long> &mappedAt)
+    struct Seen
     {
+        std::optional<long long> mappedAt; // the process's first window mapped
+        std::optional<long long> paintedAt; // the first rectangle drawn into a window it mapped
+        std::optional<long long> shownAt; // the first paint after which such a window is not of one colour
+        int width = 0; // the size of that window
+        int height = 0;
+        xcb_window_t window = XCB_WINDOW_NONE;
+    };
+
+    // A new start: the windows `pid` makes from now on. What an ended program's windows still do
+    // (their closing may come late) counts for none.
+    void follow(pid_t pid)
+    {
+        _pid = 0;
+        read(0);
+        _pid = pid;
+        _seen = {};
+        _created.clear();
+        _mapped.clear();
+    }
+    const Seen &seen() const { return _seen; }
+
+    // Reads what has arrived, as seen at `now`.
+    void read(long long now)
+    {
+        xcb_window_t painted = XCB_WINDOW_NONE;
         while (xcb_generic_event_t *event = xcb_poll_for_event(_connection)) {
-            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && !mappedAt) {
+            const uint8_t type = event->response_type & 0x7f;
+            if (type == XCB_CREATE_NOTIFY) {
+                const auto *create = reinterpret_cast<xcb_create_notify_event_t *>(event);
+                _windows[create->window] = {create->x, create->y, create->width + 2 * create->border_width,
+                    create->height + 2 * create->border_width};
+                if (_pid)
+                    _created.insert(create->window);
+            } else if (type == XCB_CONFIGURE_NOTIFY) {
+                const auto *configure = reinterpret_cast<xcb_configure_notify_event_t *>(event);
+                _windows[configure->window]
+                    = {configure->x, configure->y, configure->width + 2 * configure->border_width,
+                        configure->height + 2 * configure->border_width};
+            } else if (type == XCB_DESTROY_NOTIFY) {
+                const auto *destroy = reinterpret_cast<xcb_destroy_notify_event_t *>(event);
+                _windows.erase(destroy->window);
+                _mapped.erase(std::remove(_mapped.begin(), _mapped.end(), destroy->window), _mapped.end());
+            } else if (type == XCB_UNMAP_NOTIFY) {
+                const auto *unmap = reinterpret_cast<xcb_unmap_notify_event_t *>(event);
+                _mapped.erase(std::remove(_mapped.begin(), _mapped.end(), unmap->window), _mapped.end());
+            } else if (type == XCB_MAP_NOTIFY) {
                 const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
-                if (pidOf(map->window) == pid)
-                    mappedAt = now;
+                // A window made since the start without the property (a program that does not set
+                // it) is taken as the started one's: it is the only program on this server.
+                const pid_t owner = _created.count(map->window) ? pidOf(map->window) : -1;
+                if (_pid && (owner == _pid || owner == 0)) {
+                    _mapped.push_back(map->window);
+                    if (!_seen.mappedAt)
+                        _seen.mappedAt = now;
+                }
+            } else if (type == _damageEvent && !_seen.shownAt) {
+                const auto *damage = reinterpret_cast<xcb_damage_notify_event_t *>(event);
+                for (xcb_window_t window : _mapped) {
+                    const auto found = _windows.find(window);
+                    if (found != _windows.end() && found->second.meets(damage->area)) {
+                        if (!_seen.paintedAt)
+                            _seen.paintedAt = now;
+                        painted = window;
+                        break;
+                    }
+                }
             }
             free(event);
+        }
+        // A first paint may be a fill of one colour (a window's background before its content):
+        // what the window shows is read back once per batch of paints until it shows more.
+        if (painted != XCB_WINDOW_NONE && !_seen.shownAt && _windows.count(painted)) {
+            const Rect &where = _windows.at(painted);
+            if (!ofOneColour(where)) {
+                _seen.shownAt = now;
+                _seen.width = where.width;
+                _seen.height = where.height;
+                _seen.window = painted;
+            }
         }
         if (xcb_connection_has_error(_connection))
             fail("the X connection broke");
     }
 
 private:
+    struct Rect
+    {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool meets(const xcb_rectangle_t &area) const
+        {
+            return area.x < x + width && x < area.x + area.width && area.y < y + height
+                && y < area.y + area.height;
+        }
+    };
+
+    bool ofOneColour(const Rect &where)
+    {
+        const int x = std::max(where.x, 0), y = std::max(where.y, 0);
+        const int width = std::min(where.x + where.width, int(_screen->width_in_pixels)) - x;
+        const int height = std::min(where.y + where.height, int(_screen->height_in_pixels)) - y;
+        if (width <= 0 || height <= 0)
+            return true;
+        xcb_get_image_reply_t *image = xcb_get_image_reply(_connection,
+            xcb_get_image(_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, _root, int16_t(x), int16_t(y),
+                uint16_t(width), uint16_t(height), ~0u),
+            nullptr);
+        if (!image)
+            return true;
+        // The screen is 24 bits deep in 32-bit pixels.
+        const auto *pixels = reinterpret_cast<const uint32_t *>(xcb_get_image_data(image));
+        const size_t count = size_t(xcb_get_image_data_length(image)) / 4;
+        bool one = true;
+        for (size_t i = 1; i < count && one; ++i)
+            one = ((pixels[i] ^ pixels[0]) & 0xffffff) == 0;
+        free(image);
+        return one;
+    }
+
+    xcb_atom_t atom(const char *name)
+    {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            _connection, xcb_intern_atom(_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return atom;
+    }
+
     pid_t pidOf(xcb_window_t window)
     {
         xcb_get_property_reply_t *reply = xcb_get_property_reply(_connection,
@@ -159,7 +290,15 @@ private:
     }
 
     xcb_connection_t *_connection;
-    xcb_atom_t _pidAtom;
+    xcb_screen_t *_screen = nullptr;
+    xcb_window_t _root = XCB_WINDOW_NONE;
+    uint8_t _damageEvent = 0;
+    xcb_atom_t _pidAtom = XCB_ATOM_NONE;
+    std::map<xcb_window_t, Rect> _windows; // the root's children, where they are
+    std::set<xcb_window_t> _created; // the windows made since the start followed
+    std::vector<xcb_window_t> _mapped; // the followed process's mapped windows
+    pid_t _pid = 0;
+    Seen _seen;
 };
 
 struct Home
@@ -210,9 +349,14 @@ struct Home
 
 struct Start
 {
-    double frameMs = 0; // exec → first frame
-    double cpuMs = 0; // CPU time of the process by the first frame
-    double blankMs = 0; // mapped → first frame
+    double paintMs = 0; // exec → the first rectangle drawn into a window it mapped (the X server's view)
+    double frameMs = 0; // exec → the first frame that is not of one colour
+    double blankMs = 0; // mapped → that frame: the window on screen without content
+    double cpuMs = 0; // the process's CPU time by then (/proc, in clock ticks)
+    double reportMs = std::nan(""); // exec → the program's own first-frame report, where it makes one
+    double libraries = 0; // shared libraries mapped by the first frame
+    int width = 0; // the size of the window first painted
+    int height = 0;
 };
 
 class Runner
@@ -223,43 +367,12 @@ public:
         , _watch(x.display())
     { }
 
-    // Starts `program` in `home`, waits for its first frame, then ends it.
-    Start measure(const std::string &program, const Home &home)
+    // Starts `program` in `home`, waits for its first frame (and for its own report when it makes
+    // one), then ends it.
+    Start measure(const std::string &program, const Home &home, bool reports)
     {
-        pid_t pid = spawn(program, home);
-        Start start;
-        std::optional<long long> mappedAt;
-        std::string output;
-        bool reported = false;
-        while (!reported) {
-            pollfd fds[2] {{_watch.fd(), POLLIN, 0}, {_stderr, POLLIN, 0}};
-            if (poll(fds, 2, remainingMs(pid, program, output)) < 0 && errno != EINTR)
-                fail("poll");
-            const long long now = monotonicNanos();
-            _watch.read(pid, now, mappedAt);
-            if (fds[1].revents & (POLLIN | POLLHUP)) {
-                char buffer[4096];
-                const ssize_t n = ::read(_stderr, buffer, sizeof buffer);
-                if (n <= 0)
-                    fail(program + " ended before its first frame:\n" + tail(output));
-                keep(output, buffer, n);
-                long long frameAt = 0, cpu = 0;
-                const size_t at = output.find("corvane-first-frame ");
-                if (at != std::string::npos && output.find('\n', at) != std::string::npos
-                    && std::sscanf(output.c_str() + at, "corvane-first-frame monotonic_ns=%lld cpu_ns=%lld",
-                           &frameAt, &cpu)
-                        == 2) {
-                    // The map event may still be queued behind the report.
-                    _watch.read(pid, now, mappedAt);
-                    if (!mappedAt)
-                        fail(program + " reported a frame without a mapped window");
-                    start.frameMs = double(frameAt - _startedAt) / 1e6;
-                    start.cpuMs = double(cpu) / 1e6;
-                    start.blankMs = double(frameAt - *mappedAt) / 1e6;
-                    reported = true;
-                }
-            }
-        }
+        const pid_t pid = spawn(program, home);
+        const Start start = firstFrame(pid, program, reports);
         end(pid);
         return start;
     }
@@ -303,7 +416,86 @@ public:
         end(pid);
     }
 
+    // Starts a program we do not build in `home` once, to its first frame, so that what it keeps from
+    // a start is there, and ends it as the others.
+    void setUpPeer(const std::string &program, const Home &home) { measure(program, home, false); }
+
 private:
+    Start firstFrame(pid_t pid, const std::string &program, bool reports)
+    {
+        _watch.follow(pid);
+        Start start;
+        std::string output;
+        bool reported = false;
+        bool painted = false;
+        while (!painted || (reports && !reported)) {
+            pollfd fds[2] {{_watch.fd(), POLLIN, 0}, {_stderr, POLLIN, 0}};
+            if (poll(fds, 2, remainingMs(pid, program, output)) < 0 && errno != EINTR)
+                fail("poll");
+            const long long now = monotonicNanos();
+            _watch.read(now);
+            const ScreenWatch::Seen &seen = _watch.seen();
+            if (!painted && seen.shownAt) {
+                painted = true;
+                start.cpuMs = cpuMsOf(pid);
+                start.libraries = double(librariesOf(pid));
+                start.paintMs = double(*seen.paintedAt - _startedAt) / 1e6;
+                start.frameMs = double(*seen.shownAt - _startedAt) / 1e6;
+                start.blankMs = double(*seen.shownAt - *seen.mappedAt) / 1e6;
+                start.width = seen.width;
+                start.height = seen.height;
+            }
+            if (fds[1].revents & (POLLIN | POLLHUP)) {
+                char buffer[4096];
+                const ssize_t n = ::read(_stderr, buffer, sizeof buffer);
+                if (n <= 0)
+                    fail(program + " ended before its first frame:\n" + tail(output));
+                keep(output, buffer, n);
+                long long frameAt = 0, cpu = 0;
+                const size_t at = output.find("corvane-first-frame ");
+                if (!reported && at != std::string::npos && output.find('\n', at) != std::string::npos
+                    && std::sscanf(output.c_str() + at, "corvane-first-frame monotonic_ns=%lld cpu_ns=%lld",
+                           &frameAt, &cpu)
+                        == 2) {
+                    start.reportMs = double(frameAt - _startedAt) / 1e6;
+                    reported = true;
+                }
+            }
+        }
+        return start;
+    }
+
+    static size_t librariesOf(pid_t pid)
+    {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+        std::set<std::string> files;
+        std::string line;
+        while (std::getline(in, line)) {
+            const size_t path = line.find('/');
+            if (path != std::string::npos && line.find(".so", path) != std::string::npos)
+                files.insert(line.substr(path));
+        }
+        return files.size();
+    }
+
+    // User and system time of all the process's threads, dead ones included.
+    static double cpuMsOf(pid_t pid)
+    {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        // After the name: state is field 3; utime and stime are fields 14 and 15.
+        unsigned long long utime = 0, stime = 0;
+        for (int index = 3; index <= 15 && fields >> field; ++index) {
+            if (index == 14)
+                utime = std::stoull(field);
+            else if (index == 15)
+                stime = std::stoull(field);
+        }
+        return double(utime + stime) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    }
+
     // A start that shows no first frame (its failure screen stays open) ends the run instead of
     // hanging it.
     int remainingMs(pid_t pid, const std::string &program, const std::string &output) const
@@ -401,7 +593,7 @@ private:
     std::string _display;
     std::string _program;
     int _uncleanEnds = 0;
-    MapWatch _watch;
+    ScreenWatch _watch;
     int _stderr = -1;
     long long _startedAt = 0;
 };
@@ -423,12 +615,26 @@ std::vector<double> column(const std::vector<Start> &starts, double Start::*fiel
 
 void print(const char *name, const std::vector<Start> &starts)
 {
+    if (starts.empty())
+        return;
     std::printf("%-34s", name);
-    for (double Start::*field : {&Start::frameMs, &Start::cpuMs, &Start::blankMs}) {
+    for (double Start::*field :
+        {&Start::paintMs, &Start::frameMs, &Start::blankMs, &Start::cpuMs, &Start::reportMs}) {
         const std::vector<double> values = column(starts, field);
-        std::printf(" %8.1f (%6.1f-%6.1f)", median(values), *std::min_element(values.begin(), values.end()),
+        if (std::isnan(values.front())) {
+            std::printf(" %23s", "-");
+            continue;
+        }
+        std::printf(" %7.1f (%6.1f-%6.1f)", median(values), *std::min_element(values.begin(), values.end()),
             *std::max_element(values.begin(), values.end()));
     }
+    std::printf(" %5.0f", median(column(starts, &Start::libraries)));
+    std::map<std::pair<int, int>, int> sizes;
+    for (const Start &start : starts)
+        ++sizes[{start.width, start.height}];
+    for (const auto &[size, count] : sizes)
+        std::printf("  %dx%d%s", size.first, size.second,
+            sizes.size() > 1 ? ("×" + std::to_string(count)).c_str() : "");
     std::printf("\n");
 }
 
@@ -437,28 +643,50 @@ double ratio(const std::vector<Start> &ours, const std::vector<Start> &theirs, d
     return median(column(ours, field)) / median(column(theirs, field));
 }
 
+double loadAverage()
+{
+    double load = 0;
+    if (FILE *file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf", &load) != 1)
+            load = 0;
+        std::fclose(file);
+    }
+    return load;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
-    const std::string app = (here / CORVANE_APP_PATH).lexically_normal().string();
+    const std::string app
+        = argc > 2 ? fs::absolute(argv[2]).string() : (here / CORVANE_APP_PATH).lexically_normal().string();
     const std::string baseline = (here / STARTUP_BASELINE_PATH).lexically_normal().string();
+    // The peer, a distraction-free writer, when installed.
+    const std::string peer = "/usr/bin/focuswriter";
+    const bool withPeer = access(peer.c_str(), X_OK) == 0;
     std::signal(SIGPIPE, SIG_IGN);
 
+    const double loadBefore = loadAverage();
     Xvfb x;
     Runner runner(x);
     const Home daily = Home::make();
     runner.setUp(app, daily);
+    if (withPeer)
+        runner.setUpPeer(peer, daily);
 
-    std::vector<Start> later, first, minimal;
+    std::vector<Start> later, first, minimal, peerLater, peerFirst;
     std::vector<Home> leftovers;
     for (int run = 0; run < runs; ++run) {
-        later.push_back(runner.measure(app, daily));
-        minimal.push_back(runner.measure(baseline, daily));
+        later.push_back(runner.measure(app, daily, true));
+        minimal.push_back(runner.measure(baseline, daily, true));
+        if (withPeer)
+            peerLater.push_back(runner.measure(peer, daily, false));
         const Home fresh = Home::make();
-        first.push_back(runner.measure(app, fresh));
+        first.push_back(runner.measure(app, fresh, true));
+        if (withPeer)
+            peerFirst.push_back(runner.measure(peer, fresh, false));
         if (!fresh.remove())
             leftovers.push_back(fresh);
     }
@@ -468,23 +696,36 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "bench_startup: %s could not be removed\n", home.root.c_str());
     }
 
-    double load = 0;
-    if (FILE *file = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(file, "%lf", &load) != 1)
-            load = 0;
-        std::fclose(file);
-    }
     std::printf(
-        "start-up: %d starts of each kind on Xvfb %s (1280x1024x24), interleaved; load average %.1f\n", runs,
-        x.display().c_str(), load);
-    std::printf("  program %s\n  baseline %s\n", app.c_str(), baseline.c_str());
-    std::printf("medians in ms (min-max)             exec -> first frame     CPU by first frame   mapped -> "
-                "first frame\n");
+        "start-up: %d starts of each kind on Xvfb %s (1280x1024x24), interleaved; load average %.1f before, "
+        "%.1f after\n",
+        runs, x.display().c_str(), loadBefore, loadAverage());
+    std::printf("  program  %s\n  baseline %s\n  peer     %s\n", app.c_str(), baseline.c_str(),
+        withPeer ? peer.c_str() : "FocusWriter not installed");
+    std::printf(
+        "first paint: the first rectangle the X server draws into a window the process mapped; first frame: "
+        "the first paint after which that window is not of one colour\n");
+    std::printf("medians in ms (min-max)            exec -> first paint     exec -> first frame   mapped -> "
+                "first frame  "
+                "   CPU by first frame  own report (in process)  libraries  window\n");
     print("corvane, later start", later);
     print("corvane, first start (new home)", first);
     print("minimal Qt (tree + plain text)", minimal);
+    print("FocusWriter, later start", peerLater);
+    print("FocusWriter, first start (new home)", peerFirst);
     std::printf("starts that did not end cleanly on SIGTERM: %d\n", runner.uncleanEnds());
     std::printf("later start / minimal Qt: exec -> first frame %.2f, CPU %.2f\n",
         ratio(later, minimal, &Start::frameMs), ratio(later, minimal, &Start::cpuMs));
+    if (withPeer) {
+        std::printf("later start / FocusWriter's later start: exec -> first frame %.2f, CPU %.2f (goal 0.50: "
+                    "%.1f ms)\n",
+            ratio(later, peerLater, &Start::frameMs), ratio(later, peerLater, &Start::cpuMs),
+            median(column(peerLater, &Start::frameMs)) / 2);
+        std::printf(
+            "first start / FocusWriter's first start: exec -> first frame %.2f (goal 0.50: %.1f ms)\n",
+            ratio(first, peerFirst, &Start::frameMs), median(column(peerFirst, &Start::frameMs)) / 2);
+        std::printf("minimal Qt / FocusWriter's later start: exec -> first frame %.2f\n",
+            ratio(minimal, peerLater, &Start::frameMs));
+    }
     return 0;
 }
