@@ -68,6 +68,10 @@ SqliteOpenOptions WriterDatabaseUi::openOptions(
         // memory map instead of copying each in through a system call; writes still go through the
         // log. The map only reserves addresses: memory is taken by the pages read.
         db.exec(QStringLiteral("PRAGMA mmap_size = %1").arg(writerMapBytes));
+        // The pages a rewritten chapter leaves free are not zeroed, as some builds of SQLite do by
+        // default: that wrote every save's text twice into the log. Deleted cells inside the tables'
+        // own pages are still cleared.
+        db.exec(QStringLiteral("PRAGMA secure_delete = FAST"));
         ensureUniqueCidIndex(db);
     };
     return options;

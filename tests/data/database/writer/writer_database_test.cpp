@@ -2,8 +2,10 @@
 #include "data/database/writer/chapter_dao.h"
 #include "data/database/writer/writer_database_ui.h"
 #include "data/database/writer/writer_document_basic_dao.h"
+#include "data/database/writer/writer_document_type_dao.h"
 #include "data/database/writer/writer_migrations.h"
 #include "data/database/writer/writer_schema.h"
+#include "module/sync/document/column_map.h"
 #include "testkit/case_name.h"
 #include "testkit/temp_home.h"
 #include "tool/log/common_log.h"
@@ -452,6 +454,82 @@ TEST_P(SearchPlanTable, VolumeRangesReadTheVolumeOrderIndexInOrder)
 INSTANTIATE_TEST_SUITE_P(Files, SearchPlanTable,
     ::testing::Values(SearchPlanFile {"NewFile", 0}, SearchPlanFile {"UpgradedFrom12", 12},
         SearchPlanFile {"UpgradedFrom1", 1}),
+    testkit::CaseName());
+
+} // namespace
+
+namespace {
+
+// A chapter's text rewritten by a save: the pages of the log that commit adds, beside the pages the
+// text fills. The pages the old text leaves free are not written again (zeroed) on every save.
+struct RewriteCase
+{
+    const char *name;
+    // The saved text, from the stored one.
+    QString (*edit)(const QString &stored);
+};
+
+QString longChapterText()
+{
+    QString text;
+    const QString sentence
+        = QStringLiteral("夜色如墨，长街尽头的灯火一盏盏熄灭。\u3000“走吧。”他说，𠀋 and on.\n");
+    while (text.size() < 100000)
+        text += sentence;
+    text.truncate(100000);
+    return text;
+}
+
+// Frames in the log after each commit of the connection.
+int noteLogFrames(void *frames, sqlite3 *, const char *, int count)
+{
+    static_cast<QList<int> *>(frames)->append(count);
+    return SQLITE_OK;
+}
+
+class ChapterRewriteTable
+    : public WriterDatabaseTest
+    , public ::testing::WithParamInterface<RewriteCase>
+{
+};
+
+TEST_P(ChapterRewriteTable, SaveLogsTheNewTextOnly)
+{
+    const RewriteCase &c = GetParam();
+    // The writer's own open settings and table access; the commits' frames are counted here instead
+    // of checkpointed.
+    SqliteOpenOptions options = WriterDatabaseUi::openOptions(WriterMigrations::steps(), nullptr);
+    options.checkpointing.reset();
+    QDir().mkpath(QFileInfo(file()).absolutePath());
+    SqliteDatabase db(file(), options);
+    QList<int> frames;
+    sqlite3_wal_hook(db.handle(), &noteLogFrames, &frames);
+    WriterDocumentTypeDao chapters(db);
+    const QString stored = longChapterText();
+    chapters.addChapterList({ColumnMap {{"id", 1}, {"bookId", 10}, {"volumeId", 0}, {"title", "第一章"},
+        {"content", stored}, {"wordCount", 100000}, {"inputCursor", 3}, {"history", ""}, {"sort", 100},
+        {"trashedAt", 0}, {"createdAt", 5}, {"updatedAt", 6}}});
+    // A save as the session makes it: the text, its words and time.
+    const QString saved = c.edit(stored);
+    chapters.setChapterList(
+        {ColumnMap {{"id", 1}, {"content", saved}, {"wordCount", qint64(saved.size())}, {"updatedAt", 7}}});
+    ASSERT_EQ(frames.size(), 2);
+    const int textPages = int(saved.toUtf8().size() / 4096) + 1;
+    const int logged = frames[1] - frames[0];
+    // The text's pages, the row's leaf, the free list and the file's header.
+    EXPECT_LE(logged, textPages + 8) << "text pages " << textPages;
+    EXPECT_GE(logged, textPages);
+    auto read = db.prepare(QStringLiteral("SELECT `content` FROM `book_chapter` WHERE `id` = 1"));
+    ASSERT_TRUE(read.step());
+    EXPECT_EQ(read.columnText(0), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, ChapterRewriteTable,
+    ::testing::Values(
+        RewriteCase {"OneCharacterTypedInTheMiddle",
+            [](const QString &s) { return s.left(50000) + QStringLiteral("字") + s.mid(50000); }},
+        RewriteCase {"ParagraphsDeleted", [](const QString &s) { return s.left(60000) + s.mid(90000); }},
+        RewriteCase {"TextReplacedWhole", [](const QString &s) { return QString(s).replace(u'夜', u'昼'); }}),
     testkit::CaseName());
 
 } // namespace
