@@ -84,10 +84,12 @@ void GzipStream::init()
 
 GzipStream::~GzipStream()
 {
-    if (_own)
+    if (_own) {
         inflateEnd(_own.get());
-    else
+    } else {
+        Q_ASSERT(_kept == &kept.taken); // given back on the thread that lent it
         *_kept = false;
+    }
 }
 
 void GzipStream::fail(const char *what, int code)

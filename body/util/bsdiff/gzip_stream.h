@@ -31,7 +31,7 @@ private:
 // holding it whole. It never produces more than `limit` bytes: the byte past the limit fails the stream.
 // Each thread keeps one inflate state and resets it for its next stream instead of making one anew
 // (a patch inflates three blocks); a stream made while another holds it makes its own. A stream is
-// read on the thread that made it.
+// made, read and destroyed on one thread, and never held across a co_await.
 class GzipStream
 {
 public:

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,8 @@ TEST_P(ReaderWarmUpTest, TheAssetShowsAsWithoutIt)
                 waitFor(AppImage::warmUpReaders(asset));
                 const bool after = imagePlugInLoaded(c.plugIn);
                 std::fprintf(stderr, "plug-in loaded: before %d, after %d\n", int(before), int(after));
-                std::exit(0);
+                std::fflush(stderr);
+                _exit(0); // the application and its pool threads still run: no static destructors
             },
             ::testing::ExitedWithCode(0), "plug-in loaded: before 0, after 1");
     }

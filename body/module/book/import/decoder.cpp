@@ -6,7 +6,7 @@
 
 #include <unicode/ucnv.h>
 
-// One ICU converter per decoder: a decoder serves one file on one thread.
+// One ICU converter per decoder: a decoder serves one file on one thread at a time.
 struct Decoder::Gbk
 {
     UConverter *converter = nullptr;

@@ -5,6 +5,8 @@
 #include "module/write/sync/doc_book_chapter.h"
 #include "testkit/book/book_store_fixture.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -139,7 +141,8 @@ TEST_F(BookImExportTest, ABookOfSeveralBatchesKeepsEveryChapterInOrder)
 }
 
 // A store that fails part-way (after batches were stored, while the next one is being read) leaves
-// nothing of the book, tells the store's failure, and the same file imports whole afterwards.
+// nothing of the book, tells the store's failure, waits for the read in flight (no reader of the file
+// is left open), and the same file imports whole afterwards.
 TEST_F(BookImExportTest, AStoreFailingPartWayLeavesNothingOfTheBook)
 {
     const int loose = int(BookImExportExecutor::importBatchSize) + 50;
@@ -158,8 +161,7 @@ TEST_F(BookImExportTest, AStoreFailingPartWayLeavesNothingOfTheBook)
         int rowsBefore; // rows of the table stored before the failing one
     } cases[] = {
         {"first chapter", "book_chapter", 0},
-        {"a chapter of a later batch", "book_chapter",
-            loose + int(BookImExportExecutor::importBatchSize) + 7},
+        {"a chapter of the volume's first batch", "book_chapter", loose + 7},
         {"the volume after two batches", "book_volume", 0},
     };
     const auto count = [this](const char *table) {
@@ -184,6 +186,9 @@ TEST_F(BookImExportTest, AStoreFailingPartWayLeavesNothingOfTheBook)
         EXPECT_EQ(bookId(QStringLiteral("断书")), -1);
         EXPECT_EQ(count("book_volume"), 0);
         EXPECT_EQ(count("book_chapter"), 0);
+        for (const QFileInfo &open : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System))
+            EXPECT_FALSE(open.symLinkTarget().endsWith(QStringLiteral("断书.txt")))
+                << open.fileName().toStdString();
         db().exec(QStringLiteral("DROP TRIGGER temp.`import_fault`"));
     }
     waitFor(io().importBook({book}));

@@ -118,6 +118,34 @@ TEST_F(DatDecoderTest, PatchAgainstTheSameBaseRebuildsTheText)
     EXPECT_EQ(readAll(DiffBaseFile::stagePath(diffDir(), cidA, 2)), utf16(after));
 }
 
+// A copy staged for one value of a document is never the base of another value of it: a patch of the
+// text reads the committed text copy although the draft of the same document was staged before it.
+TEST_F(DatDecoderTest, APatchReadsTheBaseOfItsOwnValueBesideAnotherStagedOfTheSameDocument)
+{
+    const QString before = QStringLiteral("天地玄黄，宇宙洪荒。").repeated(200);
+    const QString after = before + QStringLiteral("日月盈昃，辰宿列张。");
+    commitBase(cidA, 2, utf16(before));
+    const QString draftPath = path("pictures/draft.bin");
+    writeAll(draftPath, "draft bytes");
+    DocumentClient draft = document(cidA, chapterType, 128, QStringLiteral("3:-1,7:128"));
+    DocumentClient text = document(cidA, chapterType, 2, QStringLiteral("3:-1,7:2"));
+    DatEncoder encoder(deviceId, datFile(), 7);
+    encoder.encodeUpdateRegion(diffDir(), {&draft, &text},
+        {{attr(128, QVariant::fromValue(FileValue {draftPath}))}, {attr(2, after)}});
+    encoder.finishEncode();
+    DiffBaseFile::cleanStagedDiffFile(diffDir());
+
+    DatDecoder decoder(datFile(), 3);
+    const Decoded out = decode(decoder);
+    ASSERT_EQ(out.records.size(), 2u);
+    EXPECT_TRUE(out.errors.isEmpty());
+    EXPECT_EQ(out.records[1].status, 0);
+    EXPECT_EQ(valueOf(out.records[1], "content"), QVariant(after));
+    EXPECT_EQ(decoder.stagedFiles(),
+        (QStringList {
+            DiffBaseFile::stagePath(diffDir(), cidA, 128), DiffBaseFile::stagePath(diffDir(), cidA, 2)}));
+}
+
 // A base copy this device holds that is not the one the sender patched against: the value is kept
 // back with the flag and a log line, as for a missing copy, never handed on as the chapter's text;
 // the base copy stays as it is (nothing staged over it).

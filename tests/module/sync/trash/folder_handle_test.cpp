@@ -13,6 +13,7 @@
 #include <functional>
 #include <ostream>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <system_error>
 
 #include <gtest/gtest.h>
@@ -133,6 +134,12 @@ TEST_F(FolderHandleTest, AReadLeavesTheAccessTimeAsItWas)
     const FolderHandle held(path("held"));
     ASSERT_TRUE(held.isOpen());
     const QByteArray native = QFile::encodeName(path("held/inside"));
+    struct statvfs mount
+    {
+    };
+    ASSERT_EQ(::statvfs(native.constData(), &mount), 0);
+    if (mount.f_flag & ST_NOATIME)
+        GTEST_SKIP() << "mounted without access times: a read could not move one";
     struct stat before
     {
     };

@@ -326,7 +326,7 @@ QCoro::Task<QString> BookImExportExecutor::importOne(QString textFile)
     const DocumentSpecialClient created = co_await std::move(creating);
     std::exception_ptr failure;
     try {
-        auto storing = storeContents(created.id, parser, parsed, now);
+        auto storing = storeContents(created.id, std::move(parser), parsed, now);
         co_await std::move(storing);
     } catch (...) {
         failure = std::current_exception();
