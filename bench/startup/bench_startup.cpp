@@ -7,17 +7,22 @@
 // is mapped, and a damage object on the root window reports every rectangle drawn on the screen. The
 // first one drawn into a window the process mapped is its first paint; the first paint after which the
 // window, read back from the server, is not of one colour is its first frame (a first paint may be a
-// plain fill: FocusWriter's is black). Figures per start: exec → first paint, exec → first frame,
-// mapped → first frame (the window on screen without content), the process's CPU time by the first frame
-// (/proc, in clock ticks), the shared libraries it has mapped by then, and where the program reports it (ours
-// and the minimal program, started with CORVANE_FIRST_FRAME=1: "corvane-first-frame monotonic_ns=… cpu_ns=…"
-// on stderr) its own report beside. Then each process is ended by SIGTERM, as the system ends it, and
-// awaited.
+// plain fill: FocusWriter's is black). Each event counts from when the benchmark read it: the events a
+// read-back's round trip queued are taken as soon as it returns, not at the program's next paint.
+// Figures per start: exec → first paint, exec → first frame, mapped → first frame (the window on screen
+// without content), the process's CPU time (/proc, in clock ticks) and the shared libraries it has
+// mapped, both read just before the read-back that found the frame (after the paint, before the program
+// is asked anything), and where the program reports it (ours and the minimal program, started with
+// CORVANE_FIRST_FRAME=1: "corvane-first-frame monotonic_ns=… cpu_ns=…" on stderr) its own report beside.
 //
-// Kinds of start, interleaved so that all meet the same load: the program's later start (a home that one
-// full start, waited for to its end, has set up: the author's every day), its first start in a fresh
-// home, the baseline, and FocusWriter's later start (in a home where it was started once before) and
-// first start in a fresh home. Medians, with the spread.
+// Each program runs in a process group of its own, without a session bus, and its group is ended by
+// SIGTERM, as the system ends it, and awaited; what is left of the group is killed, so nothing of one
+// start lives into the next. A failure ends the run, killing the program's group and removing the homes.
+//
+// Kinds of start, interleaved so that all meet the same load: each program's later start (in its own
+// everyday home: ours set up by one full start waited for to its end, the minimal program and FocusWriter
+// by one start to the first frame closed by the window's close request, as a user closes it) and ours and
+// FocusWriter's first start, each in a fresh home of its own. Medians, with the spread.
 //
 //   bench_startup [runs] [program]   (default 7 runs; the programs are found from the benchmark's own
 //                                     folder in the build; `program` measures another build of ours)
@@ -32,16 +37,17 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <poll.h>
 #include <set>
 #include <spawn.h>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <sys/inotify.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 #include <xcb/damage.h>
@@ -60,10 +66,16 @@ long long monotonicNanos()
     return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
 }
 
+// Thrown to end the run; main catches it, so that the programs, their homes and the X server are ended
+// and removed on the way out.
+struct Failure : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
 [[noreturn]] void fail(const std::string &message)
 {
-    std::fprintf(stderr, "bench_startup: %s\n", message.c_str());
-    std::exit(1);
+    throw Failure(message);
 }
 
 std::vector<char *> argvOf(std::vector<std::string> &args)
@@ -73,6 +85,41 @@ std::vector<char *> argvOf(std::vector<std::string> &args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     return argv;
+}
+
+// The shared libraries the process has mapped.
+size_t librariesOf(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+    std::set<std::string> files;
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t path = line.find('/');
+        if (path != std::string::npos && line.find(".so", path) != std::string::npos)
+            files.insert(line.substr(path));
+    }
+    return files.size();
+}
+
+// User and system time of all the process's threads, dead ones included.
+double cpuMsOf(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t name = text.rfind(')');
+    if (name == std::string::npos)
+        return std::nan("");
+    std::istringstream fields(text.substr(name + 2));
+    std::string field;
+    // After the name: state is field 3; utime and stime are fields 14 and 15.
+    unsigned long long utime = 0, stime = 0;
+    for (int index = 3; index <= 15 && fields >> field; ++index) {
+        if (index == 14)
+            utime = std::stoull(field);
+        else if (index == 15)
+            stime = std::stoull(field);
+    }
+    return double(utime + stime) * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
 // The benchmark's own X server; ended with the benchmark.
@@ -92,27 +139,36 @@ public:
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&_pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0)
-            fail("Xvfb could not be started (xvfb is in scripts/packages.txt)");
+        const int error = posix_spawnp(&_pid, "Xvfb", &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
+        if (error != 0) {
+            close(fds[0]);
+            fail("Xvfb could not be started (xvfb is in scripts/packages.txt)");
+        }
         std::string number;
         char c;
         while (read(fds[0], &c, 1) == 1 && c != '\n')
             number += c;
         close(fds[0]);
-        if (number.empty())
+        if (number.empty()) {
+            stop();
             fail("Xvfb gave no display number");
+        }
         _display = ":" + number;
     }
-    ~Xvfb()
+    ~Xvfb() { stop(); }
+    Xvfb(const Xvfb &) = delete;
+    Xvfb &operator=(const Xvfb &) = delete;
+    const std::string &display() const { return _display; }
+
+private:
+    void stop()
     {
         kill(_pid, SIGTERM);
         waitpid(_pid, nullptr, 0);
     }
-    const std::string &display() const { return _display; }
 
-private:
     pid_t _pid = 0;
     std::string _display;
 };
@@ -127,11 +183,15 @@ public:
     explicit ScreenWatch(const std::string &display)
     {
         _connection = xcb_connect(display.c_str(), nullptr);
-        if (xcb_connection_has_error(_connection))
+        if (xcb_connection_has_error(_connection)) {
+            xcb_disconnect(_connection);
             fail("no connection to " + display);
+        }
         const xcb_query_extension_reply_t *damage = xcb_get_extension_data(_connection, &xcb_damage_id);
-        if (!damage || !damage->present)
+        if (!damage || !damage->present) {
+            xcb_disconnect(_connection);
             fail("the X server has no DAMAGE extension");
+        }
         _damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
         free(xcb_damage_query_version_reply(_connection,
             xcb_damage_query_version(_connection, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
@@ -143,9 +203,13 @@ public:
         xcb_damage_create(
             _connection, xcb_generate_id(_connection), _root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
         _pidAtom = atom("_NET_WM_PID");
+        _protocolsAtom = atom("WM_PROTOCOLS");
+        _deleteAtom = atom("WM_DELETE_WINDOW");
         xcb_flush(_connection);
     }
     ~ScreenWatch() { xcb_disconnect(_connection); }
+    ScreenWatch(const ScreenWatch &) = delete;
+    ScreenWatch &operator=(const ScreenWatch &) = delete;
 
     int fd() const { return xcb_get_file_descriptor(_connection); }
 
@@ -154,26 +218,104 @@ public:
         std::optional<long long> mappedAt; // the process's first window mapped
         std::optional<long long> paintedAt; // the first rectangle drawn into a window it mapped
         std::optional<long long> shownAt; // the first paint after which such a window is not of one colour
+        double cpuMs = 0; // the process's CPU time and libraries, read just before that window was read back
+        size_t libraries = 0;
         int width = 0; // the size of that window
         int height = 0;
         xcb_window_t window = XCB_WINDOW_NONE;
     };
 
-    // A new start: the windows `pid` makes from now on. What an ended program's windows still do
-    // (their closing may come late) counts for none.
-    void follow(pid_t pid)
+    // A new start, called before the process is spawned: the windows made from now on are its
+    // candidates, so that none made before its pid is known goes unseen. What an ended program's
+    // windows still do (their closing may come late) counts for none.
+    void begin()
     {
+        _following = false;
         _pid = 0;
         read(0);
-        _pid = pid;
+        _following = true;
         _seen = {};
         _created.clear();
         _mapped.clear();
     }
+    // The started process: its windows' maps and paints count from the next read.
+    void setPid(pid_t pid) { _pid = pid; }
     const Seen &seen() const { return _seen; }
 
     // Reads what has arrived, as seen at `now`.
     void read(long long now)
+    {
+        // A reply's round trip (the read-back below) makes libxcb read the events that came before it into
+        // its own queue, where the socket's poll does not see them: they are read before returning.
+        for (bool roundTrip = true; roundTrip;) {
+            roundTrip = false;
+            const xcb_window_t painted = readEvents(now);
+            if (!_pid || painted == XCB_WINDOW_NONE || _seen.shownAt || !_windows.count(painted))
+                continue;
+            // A first paint may be a fill of one colour (a window's background before its content):
+            // what the window shows is read back once per batch of paints until it shows more.
+            const Rect where = _windows.at(painted);
+            const double cpuMs = cpuMsOf(_pid);
+            const size_t libraries = librariesOf(_pid);
+            const bool plain = ofOneColour(where);
+            roundTrip = true;
+            if (!plain) {
+                _seen.shownAt = now;
+                _seen.cpuMs = cpuMs;
+                _seen.libraries = libraries;
+                _seen.width = where.width;
+                _seen.height = where.height;
+                _seen.window = painted;
+            }
+            // The events the round trip queued were read by the benchmark when it ended.
+            now = monotonicNanos();
+        }
+        if (xcb_connection_has_error(_connection))
+            fail("the X connection broke");
+    }
+
+    // Asks the window to close as a window manager does when the user closes it; false when the
+    // window does not take the request.
+    bool askToClose(xcb_window_t window)
+    {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(_connection,
+            xcb_get_property(_connection, 0, window, _protocolsAtom, XCB_ATOM_ATOM, 0, 32), nullptr);
+        bool takes = false;
+        if (reply && reply->format == 32) {
+            const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+            const int count = xcb_get_property_value_length(reply) / 4;
+            takes = std::find(atoms, atoms + count, _deleteAtom) != atoms + count;
+        }
+        free(reply);
+        if (!takes)
+            return false;
+        xcb_client_message_event_t message {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = _protocolsAtom;
+        message.data.data32[0] = _deleteAtom;
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(
+            _connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
+        xcb_flush(_connection);
+        return true;
+    }
+
+private:
+    struct Rect
+    {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool meets(const xcb_rectangle_t &area) const
+        {
+            return area.x < x + width && x < area.x + area.width && area.y < y + height
+                && y < area.y + area.height;
+        }
+    };
+
+    // Takes every event queued or waiting on the socket; answers the last window of the followed process
+    // that was painted, if any.
+    xcb_window_t readEvents(long long now)
     {
         xcb_window_t painted = XCB_WINDOW_NONE;
         while (xcb_generic_event_t *event = xcb_poll_for_event(_connection)) {
@@ -182,7 +324,7 @@ public:
                 const auto *create = reinterpret_cast<xcb_create_notify_event_t *>(event);
                 _windows[create->window] = {create->x, create->y, create->width + 2 * create->border_width,
                     create->height + 2 * create->border_width};
-                if (_pid)
+                if (_following)
                     _created.insert(create->window);
             } else if (type == XCB_CONFIGURE_NOTIFY) {
                 const auto *configure = reinterpret_cast<xcb_configure_notify_event_t *>(event);
@@ -199,7 +341,8 @@ public:
             } else if (type == XCB_MAP_NOTIFY) {
                 const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
                 // A window made since the start without the property (a program that does not set
-                // it) is taken as the started one's: it is the only program on this server.
+                // it) is taken as the started one's: it is the only program on this server. The
+                // property's round trip queues what came before it, taken by this same loop.
                 const pid_t owner = _created.count(map->window) ? pidOf(map->window) : -1;
                 if (_pid && (owner == _pid || owner == 0)) {
                     _mapped.push_back(map->window);
@@ -220,31 +363,8 @@ public:
             }
             free(event);
         }
-        // A first paint may be a fill of one colour (a window's background before its content):
-        // what the window shows is read back once per batch of paints until it shows more.
-        if (painted != XCB_WINDOW_NONE && !_seen.shownAt && _windows.count(painted)) {
-            const Rect &where = _windows.at(painted);
-            if (!ofOneColour(where)) {
-                _seen.shownAt = now;
-                _seen.width = where.width;
-                _seen.height = where.height;
-                _seen.window = painted;
-            }
-        }
-        if (xcb_connection_has_error(_connection))
-            fail("the X connection broke");
+        return painted;
     }
-
-private:
-    struct Rect
-    {
-        int x = 0, y = 0, width = 0, height = 0;
-        bool meets(const xcb_rectangle_t &area) const
-        {
-            return area.x < x + width && x < area.x + area.width && area.y < y + height
-                && y < area.y + area.height;
-        }
-    };
 
     bool ofOneColour(const Rect &where)
     {
@@ -294,57 +414,68 @@ private:
     xcb_window_t _root = XCB_WINDOW_NONE;
     uint8_t _damageEvent = 0;
     xcb_atom_t _pidAtom = XCB_ATOM_NONE;
+    xcb_atom_t _protocolsAtom = XCB_ATOM_NONE;
+    xcb_atom_t _deleteAtom = XCB_ATOM_NONE;
     std::map<xcb_window_t, Rect> _windows; // the root's children, where they are
     std::set<xcb_window_t> _created; // the windows made since the start followed
     std::vector<xcb_window_t> _mapped; // the followed process's mapped windows
+    bool _following = false; // a start is followed
     pid_t _pid = 0;
     Seen _seen;
 };
 
-struct Home
+// A home of its own for one kind of start, removed with it.
+class Home
 {
-    fs::path root;
-
-    static Home make()
+public:
+    Home()
     {
         // The runtime folder holds the single-instance socket, whose path may not be long.
         std::string pattern = "/tmp/corvane-startup-XXXXXX";
         if (!mkdtemp(pattern.data()))
             fail("no temporary home");
-        Home home {pattern};
+        _root = pattern;
         for (const char *dir : {"r", "tmp", ".local/share", ".config", ".cache"})
-            fs::create_directories(home.root / dir);
-        fs::permissions(home.root / "r", fs::perms::owner_all, fs::perm_options::replace);
-        return home;
+            fs::create_directories(_root / dir);
+        fs::permissions(_root / "r", fs::perms::owner_all, fs::perm_options::replace);
     }
-    // False while something the program started (a desktop helper) still writes in it.
-    bool remove() const
+    ~Home()
     {
         std::error_code error;
-        fs::remove_all(root, error);
-        return !error;
+        fs::remove_all(_root, error);
+        if (error)
+            std::fprintf(stderr, "bench_startup: %s could not be removed: %s\n", _root.c_str(),
+                error.message().c_str());
     }
-    fs::path data() const { return root / ".local/share/corvane"; }
+    Home(const Home &) = delete;
+    Home &operator=(const Home &) = delete;
 
+    fs::path data() const { return _root / ".local/share/corvane"; }
+
+    // The caller's environment with this home, the benchmark's display and no session bus: nothing the
+    // desktop would start for one program lives on into the next start.
     std::vector<std::string> environment(const std::string &display) const
     {
-        static const std::map<std::string, bool> replaced {{"HOME", true}, {"XDG_RUNTIME_DIR", true},
-            {"XDG_DATA_HOME", true}, {"XDG_CONFIG_HOME", true}, {"XDG_CACHE_HOME", true}, {"TMPDIR", true},
-            {"DISPLAY", true}, {"QT_QPA_PLATFORM", true}, {"WAYLAND_DISPLAY", true},
-            {"CORVANE_FIRST_FRAME", true}};
+        static const std::set<std::string> replaced {"HOME", "XDG_RUNTIME_DIR", "XDG_DATA_HOME",
+            "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "TMPDIR", "DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY",
+            "CORVANE_FIRST_FRAME", "DBUS_SESSION_BUS_ADDRESS"};
         std::vector<std::string> env;
         for (char **entry = environ; *entry; ++entry) {
             const std::string text = *entry;
             if (!replaced.count(text.substr(0, text.find('='))))
                 env.push_back(text);
         }
-        const std::string r = root.string();
+        const std::string r = _root.string();
         env.insert(env.end(),
             {"HOME=" + r, "XDG_RUNTIME_DIR=" + r + "/r", "XDG_DATA_HOME=" + r + "/.local/share",
                 "XDG_CONFIG_HOME=" + r + "/.config", "XDG_CACHE_HOME=" + r + "/.cache",
-                "TMPDIR=" + r + "/tmp", "DISPLAY=" + display, "CORVANE_FIRST_FRAME=1"});
+                "TMPDIR=" + r + "/tmp", "DISPLAY=" + display, "CORVANE_FIRST_FRAME=1",
+                "DBUS_SESSION_BUS_ADDRESS=disabled:"});
         return env;
     }
+
+private:
+    fs::path _root;
 };
 
 struct Start
@@ -359,6 +490,151 @@ struct Start
     int height = 0;
 };
 
+// A started program in a process group of its own, with its stderr; what is left of the group is killed
+// when it is dropped, so that a failed run leaves nothing behind.
+class Child
+{
+public:
+    Child(const std::string &program, const Home &home, const std::string &display)
+        : _program(program)
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            fail("pipe");
+        std::vector<std::string> args {program};
+        auto argv = argvOf(args);
+        std::vector<std::string> env = home.environment(display);
+        auto envp = argvOf(env);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        _startedAt = monotonicNanos();
+        const int error
+            = posix_spawn(&_pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (error != 0) {
+            close(fds[0]);
+            fail(program + ": " + std::strerror(error));
+        }
+        _stderr = fds[0];
+    }
+    ~Child()
+    {
+        if (_running) {
+            kill(-_pid, SIGKILL);
+            waitpid(_pid, nullptr, 0);
+        }
+        close(_stderr);
+    }
+    Child(const Child &) = delete;
+    Child &operator=(const Child &) = delete;
+
+    pid_t pid() const { return _pid; }
+    int output() const { return _stderr; }
+    long long startedAt() const { return _startedAt; }
+    const std::string &program() const { return _program; }
+    const std::string &said() const { return _said; }
+
+    // Reads what the program wrote; false when its stderr closed.
+    bool readOutput()
+    {
+        char buffer[4096];
+        const ssize_t n = ::read(_stderr, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        // Only the end of the program's output is ever shown; the report line is short.
+        _said.append(buffer, size_t(n));
+        if (_said.size() > 16384)
+            _said.erase(0, _said.size() - 8192);
+        return true;
+    }
+
+    std::string tail() const { return _said.size() > 3000 ? _said.substr(_said.size() - 3000) : _said; }
+
+    // Milliseconds left of a minute from the start, for a poll; a start that takes longer (its failure
+    // screen stays open) ends the run, naming what it waited for, instead of hanging it.
+    int remainingMs(const std::string &awaited)
+    {
+        constexpr long long limitNs = 60'000'000'000LL;
+        const long long left = limitNs - (monotonicNanos() - _startedAt);
+        if (left <= 0)
+            fail(_program + ": no " + awaited + " within 60 s:\n" + tail());
+        return int(left / 1'000'000) + 1;
+    }
+
+    // Ends the process group as the system does and waits for the program; one that hangs on the way
+    // out is killed after a minute. True when it ended cleanly.
+    bool end()
+    {
+        kill(-_pid, SIGTERM);
+        int status = 0;
+        if (!wait(60'000'000'000LL, status)) {
+            std::fprintf(stderr, "bench_startup: %s did not end on SIGTERM; killed\n", _program.c_str());
+            kill(-_pid, SIGKILL);
+            waitpid(_pid, &status, 0);
+            _running = false;
+        }
+        // A program without a handler of its own (the baseline) ends by the signal itself.
+        const bool clean = WIFEXITED(status) ? WEXITSTATUS(status) == 0 : WTERMSIG(status) == SIGTERM;
+        if (!clean)
+            std::fprintf(stderr, "bench_startup: %s ended %s %d on SIGTERM\n", _program.c_str(),
+                WIFSIGNALED(status) ? "by signal" : "with status",
+                WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+        return clean;
+    }
+
+    // Closes the program as a user does, by its window's close request, and waits for it to end; false,
+    // after ending it by SIGTERM, when it did not end so.
+    bool closeAsUser(ScreenWatch &watch, xcb_window_t window)
+    {
+        int status = 0;
+        const bool asked = watch.askToClose(window);
+        if (asked && wait(30'000'000'000LL, status) && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            return true;
+        std::fprintf(stderr, "bench_startup: %s was not closed normally by its window's close request (%s)\n",
+            _program.c_str(),
+            !asked         ? "the window takes none"
+                : _running ? "it did not end within 30 s"
+                           : "it did not end with status 0");
+        if (_running)
+            end();
+        return false;
+    }
+
+private:
+    // Waits up to `limitNs` for the program to end, reading its output on so that it never waits on
+    // a full pipe; what else of its group is left is killed once it has ended.
+    bool wait(long long limitNs, int &status)
+    {
+        const long long from = monotonicNanos();
+        bool open = true;
+        while (waitpid(_pid, &status, WNOHANG) == 0) {
+            if (monotonicNanos() - from > limitNs)
+                return false;
+            pollfd fd {open ? _stderr : -1, POLLIN, 0};
+            if (poll(&fd, 1, 50) > 0 && !readOutput())
+                open = false;
+        }
+        _running = false;
+        kill(-_pid, SIGKILL);
+        return true;
+    }
+
+    std::string _program;
+    pid_t _pid = 0;
+    bool _running = true;
+    int _stderr = -1;
+    long long _startedAt = 0;
+    std::string _said;
+};
+
 class Runner
 {
 public:
@@ -371,9 +647,12 @@ public:
     // one), then ends it.
     Start measure(const std::string &program, const Home &home, bool reports)
     {
-        const pid_t pid = spawn(program, home);
-        const Start start = firstFrame(pid, program, reports);
-        end(pid);
+        _watch.begin();
+        Child child(program, home, _display);
+        _watch.setPid(child.pid());
+        const Start start = firstFrame(child, reports);
+        if (!child.end())
+            ++_uncleanEnds;
         return start;
     }
 
@@ -382,14 +661,21 @@ public:
     // changed something in its data folders.
     void setUp(const std::string &program, const Home &home)
     {
-        const int changes = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-        if (changes < 0)
+        struct Descriptor
+        {
+            int fd;
+            ~Descriptor() { close(fd); }
+        } const changes {inotify_init1(IN_CLOEXEC | IN_NONBLOCK)};
+        if (changes.fd < 0)
             fail("inotify");
-        const pid_t pid = spawn(program, home);
+        _watch.begin();
+        Child child(program, home, _display);
+        _watch.setPid(child.pid());
         const auto finished = [&] {
             // Watched before they are read, so that no change after the read goes unseen.
             for (const fs::path &dir : {home.data().parent_path(), home.data(), home.data() / "log"})
-                inotify_add_watch(changes, dir.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO);
+                inotify_add_watch(
+                    changes.fd, dir.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO);
             std::string settings, logs;
             slurp(home.data() / "settings.json", settings);
             std::error_code error;
@@ -398,123 +684,73 @@ public:
             return settings.find("\"init_random_name\"") != std::string::npos
                 && logs.find("异步任务已就绪") != std::string::npos;
         };
-        std::string output;
         while (!finished()) {
-            pollfd fds[2] {{changes, POLLIN, 0}, {_stderr, POLLIN, 0}};
-            if (poll(fds, 2, remainingMs(pid, program, output)) < 0 && errno != EINTR)
+            pollfd fds[2] {{changes.fd, POLLIN, 0}, {child.output(), POLLIN, 0}};
+            const int left
+                = child.remainingMs("end of its first start (settings holding \"init_random_name\" and "
+                                    "the log line \"异步任务已就绪\")");
+            if (poll(fds, 2, left) < 0 && errno != EINTR)
                 fail("poll");
             char buffer[4096];
-            while (::read(changes, buffer, sizeof buffer) > 0) { }
-            if (fds[1].revents & (POLLIN | POLLHUP)) {
-                const ssize_t n = ::read(_stderr, buffer, sizeof buffer);
-                if (n <= 0)
-                    fail(program + " ended during its first start:\n" + tail(output));
-                keep(output, buffer, n);
-            }
+            while (::read(changes.fd, buffer, sizeof buffer) > 0) { }
+            if ((fds[1].revents & (POLLIN | POLLHUP)) && !child.readOutput())
+                fail(program + " ended during its first start:\n" + child.tail());
         }
-        close(changes);
-        end(pid);
+        child.end();
     }
 
-    // Starts a program we do not build in `home` once, to its first frame, so that what it keeps from
-    // a start is there, and ends it as the others.
-    void setUpPeer(const std::string &program, const Home &home) { measure(program, home, false); }
+    // Starts a program in `home` once, to its first frame, so that what it keeps from a start is
+    // there, and closes it as a user would, so that it keeps what it keeps on closing.
+    void startOnce(const std::string &program, const Home &home)
+    {
+        _watch.begin();
+        Child child(program, home, _display);
+        _watch.setPid(child.pid());
+        firstFrame(child, false);
+        child.closeAsUser(_watch, _watch.seen().window);
+    }
+
+    int uncleanEnds() const { return _uncleanEnds; }
 
 private:
-    Start firstFrame(pid_t pid, const std::string &program, bool reports)
+    Start firstFrame(Child &child, bool reports)
     {
-        _watch.follow(pid);
         Start start;
-        std::string output;
         bool reported = false;
         bool painted = false;
         while (!painted || (reports && !reported)) {
-            pollfd fds[2] {{_watch.fd(), POLLIN, 0}, {_stderr, POLLIN, 0}};
-            if (poll(fds, 2, remainingMs(pid, program, output)) < 0 && errno != EINTR)
+            pollfd fds[2] {{_watch.fd(), POLLIN, 0}, {child.output(), POLLIN, 0}};
+            const int left = child.remainingMs(painted ? "report of its first frame" : "first frame");
+            if (poll(fds, 2, left) < 0 && errno != EINTR)
                 fail("poll");
-            const long long now = monotonicNanos();
-            _watch.read(now);
+            _watch.read(monotonicNanos());
             const ScreenWatch::Seen &seen = _watch.seen();
             if (!painted && seen.shownAt) {
                 painted = true;
-                start.cpuMs = cpuMsOf(pid);
-                start.libraries = double(librariesOf(pid));
-                start.paintMs = double(*seen.paintedAt - _startedAt) / 1e6;
-                start.frameMs = double(*seen.shownAt - _startedAt) / 1e6;
+                start.cpuMs = seen.cpuMs;
+                start.libraries = double(seen.libraries);
+                start.paintMs = double(*seen.paintedAt - child.startedAt()) / 1e6;
+                start.frameMs = double(*seen.shownAt - child.startedAt()) / 1e6;
                 start.blankMs = double(*seen.shownAt - *seen.mappedAt) / 1e6;
                 start.width = seen.width;
                 start.height = seen.height;
             }
             if (fds[1].revents & (POLLIN | POLLHUP)) {
-                char buffer[4096];
-                const ssize_t n = ::read(_stderr, buffer, sizeof buffer);
-                if (n <= 0)
-                    fail(program + " ended before its first frame:\n" + tail(output));
-                keep(output, buffer, n);
+                if (!child.readOutput())
+                    fail(child.program() + " ended before its first frame:\n" + child.tail());
+                const std::string &output = child.said();
                 long long frameAt = 0, cpu = 0;
                 const size_t at = output.find("corvane-first-frame ");
                 if (!reported && at != std::string::npos && output.find('\n', at) != std::string::npos
                     && std::sscanf(output.c_str() + at, "corvane-first-frame monotonic_ns=%lld cpu_ns=%lld",
                            &frameAt, &cpu)
                         == 2) {
-                    start.reportMs = double(frameAt - _startedAt) / 1e6;
+                    start.reportMs = double(frameAt - child.startedAt()) / 1e6;
                     reported = true;
                 }
             }
         }
         return start;
-    }
-
-    static size_t librariesOf(pid_t pid)
-    {
-        std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
-        std::set<std::string> files;
-        std::string line;
-        while (std::getline(in, line)) {
-            const size_t path = line.find('/');
-            if (path != std::string::npos && line.find(".so", path) != std::string::npos)
-                files.insert(line.substr(path));
-        }
-        return files.size();
-    }
-
-    // User and system time of all the process's threads, dead ones included.
-    static double cpuMsOf(pid_t pid)
-    {
-        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::istringstream fields(text.substr(text.rfind(')') + 2));
-        std::string field;
-        // After the name: state is field 3; utime and stime are fields 14 and 15.
-        unsigned long long utime = 0, stime = 0;
-        for (int index = 3; index <= 15 && fields >> field; ++index) {
-            if (index == 14)
-                utime = std::stoull(field);
-            else if (index == 15)
-                stime = std::stoull(field);
-        }
-        return double(utime + stime) * 1000.0 / double(sysconf(_SC_CLK_TCK));
-    }
-
-    // A start that shows no first frame (its failure screen stays open) ends the run instead of
-    // hanging it.
-    int remainingMs(pid_t pid, const std::string &program, const std::string &output) const
-    {
-        constexpr long long limitNs = 60'000'000'000LL;
-        const long long left = limitNs - (monotonicNanos() - _startedAt);
-        if (left <= 0) {
-            ::kill(pid, SIGKILL);
-            fail(program + " showed no first frame within 60 s:\n" + tail(output));
-        }
-        return int(left / 1'000'000) + 1;
-    }
-
-    // Only the end of the program's output is ever shown; the report line is short.
-    static void keep(std::string &output, const char *buffer, ssize_t n)
-    {
-        output.append(buffer, size_t(n));
-        if (output.size() > 16384)
-            output.erase(0, output.size() - 8192);
     }
 
     static void slurp(const fs::path &path, std::string &into)
@@ -525,77 +761,9 @@ private:
         into += text.str();
     }
 
-    static std::string tail(const std::string &text)
-    {
-        return text.size() > 3000 ? text.substr(text.size() - 3000) : text;
-    }
-
-    pid_t spawn(const std::string &program, const Home &home)
-    {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0)
-            fail("pipe");
-        std::vector<std::string> args {program};
-        auto argv = argvOf(args);
-        std::vector<std::string> env = home.environment(_display);
-        auto envp = argvOf(env);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-        pid_t pid = 0;
-        _program = program;
-        _startedAt = monotonicNanos();
-        const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (error != 0)
-            fail(program + ": " + std::strerror(error));
-        _stderr = fds[0];
-        return pid;
-    }
-
-    // Ends the process as the system does and waits for it; one that hangs on the way out is killed
-    // after a minute and reported.
-    void end(pid_t pid)
-    {
-        kill(pid, SIGTERM);
-        const long long asked = monotonicNanos();
-        int status = 0;
-        bool open = true;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            // Its output is read on, so that it never waits on a full pipe.
-            pollfd fd {open ? _stderr : -1, POLLIN, 0};
-            char buffer[4096];
-            if (poll(&fd, 1, 50) > 0 && ::read(_stderr, buffer, sizeof buffer) <= 0)
-                open = false;
-            if (monotonicNanos() - asked > 60'000'000'000LL) {
-                std::fprintf(stderr, "bench_startup: pid %d did not end on SIGTERM; killed\n", int(pid));
-                kill(pid, SIGKILL);
-            }
-        }
-        close(_stderr);
-        _stderr = -1;
-        // A program without a handler of its own (the baseline) ends by the signal itself.
-        const bool clean = WIFEXITED(status) ? WEXITSTATUS(status) == 0 : WTERMSIG(status) == SIGTERM;
-        if (!clean) {
-            ++_uncleanEnds;
-            std::fprintf(stderr, "bench_startup: %s ended %s %d on SIGTERM\n", _program.c_str(),
-                WIFSIGNALED(status) ? "by signal" : "with status",
-                WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
-        }
-    }
-
-public:
-    int uncleanEnds() const { return _uncleanEnds; }
-
-private:
     std::string _display;
-    std::string _program;
     int _uncleanEnds = 0;
     ScreenWatch _watch;
-    int _stderr = -1;
-    long long _startedAt = 0;
 };
 
 double median(std::vector<double> values)
@@ -657,7 +825,7 @@ double loadAverage()
 } // namespace
 
 int main(int argc, char **argv)
-{
+try {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
     const std::string app
@@ -670,30 +838,28 @@ int main(int argc, char **argv)
 
     const double loadBefore = loadAverage();
     Xvfb x;
+    // Declared before the runner, so that each is removed after the programs in it have ended.
+    const Home daily, minimalDaily, peerDaily;
     Runner runner(x);
-    const Home daily = Home::make();
     runner.setUp(app, daily);
+    runner.startOnce(baseline, minimalDaily);
     if (withPeer)
-        runner.setUpPeer(peer, daily);
+        runner.startOnce(peer, peerDaily);
 
     std::vector<Start> later, first, minimal, peerLater, peerFirst;
-    std::vector<Home> leftovers;
     for (int run = 0; run < runs; ++run) {
         later.push_back(runner.measure(app, daily, true));
-        minimal.push_back(runner.measure(baseline, daily, true));
+        minimal.push_back(runner.measure(baseline, minimalDaily, true));
         if (withPeer)
-            peerLater.push_back(runner.measure(peer, daily, false));
-        const Home fresh = Home::make();
-        first.push_back(runner.measure(app, fresh, true));
-        if (withPeer)
+            peerLater.push_back(runner.measure(peer, peerDaily, false));
+        {
+            const Home fresh;
+            first.push_back(runner.measure(app, fresh, true));
+        }
+        if (withPeer) {
+            const Home fresh;
             peerFirst.push_back(runner.measure(peer, fresh, false));
-        if (!fresh.remove())
-            leftovers.push_back(fresh);
-    }
-    leftovers.push_back(daily);
-    for (const Home &home : leftovers) {
-        if (!home.remove())
-            std::fprintf(stderr, "bench_startup: %s could not be removed\n", home.root.c_str());
+        }
     }
 
     std::printf(
@@ -728,4 +894,7 @@ int main(int argc, char **argv)
             ratio(minimal, peerLater, &Start::frameMs));
     }
     return 0;
+} catch (const std::exception &error) {
+    std::fprintf(stderr, "bench_startup: %s\n", error.what());
+    return 1;
 }
