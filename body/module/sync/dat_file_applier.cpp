@@ -248,6 +248,8 @@ QCoro::Task<std::int64_t> DatFileApplier::merge(Package &package, DocumentStatus
         write.createDocuments = DocumentSpecialClient::plainList(created);
         write.createEntities = created;
         write.modifyDocuments = DocumentSpecialClient::plainList(modified);
+        // Each was found by the cid of a local row read under the lock held still.
+        write.modifiedByCid = true;
         for (const DocumentSpecialClient &record : std::as_const(modified)) {
             if (!record.attrs.isEmpty())
                 write.modifyEntities.append(record);

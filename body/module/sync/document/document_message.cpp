@@ -186,12 +186,10 @@ ColumnMap toColumnMap(const Value &value, const ColumnMap &previous)
     return ColumnMap::ofColumns(keys, std::move(values));
 }
 
-void putStoredFields(Value &object, const DocumentClient &client)
+namespace {
+
+void putFieldsAfterCid(Value &object, const DocumentClient &client)
 {
-    // Set one by one into an object with room for them: a braced list or a growing object copies
-    // the members made so far.
-    object.get_ref<Value::object_t &>().reserve(object.size() + 10);
-    object["cid"] = message_text::from(client.cid);
     object["type"] = client.type;
     object["change"] = client.change;
     object["chain"] = message_text::from(client.chain);
@@ -201,6 +199,23 @@ void putStoredFields(Value &object, const DocumentClient &client)
     object["changed"] = client.changed;
     object["status"] = client.status;
     object["pid"] = nullable(client.pid);
+}
+
+} // namespace
+
+void putStoredFields(Value &object, const DocumentClient &client)
+{
+    // Set one by one into an object with room for them: a braced list or a growing object copies
+    // the members made so far.
+    object.get_ref<Value::object_t &>().reserve(object.size() + 10);
+    object["cid"] = message_text::from(client.cid);
+    putFieldsAfterCid(object, client);
+}
+
+void putStoredFieldsButCid(Value &object, const DocumentClient &client)
+{
+    object.get_ref<Value::object_t &>().reserve(object.size() + 9);
+    putFieldsAfterCid(object, client);
 }
 
 Value fromClient(const DocumentClient &client)

@@ -35,6 +35,9 @@ ColumnMap toColumnMap(const Value &value, const ColumnMap &previous);
 // The fields a document row stores (cid, type, change, chain, size, conflict, level, changed, status,
 // pid), set into `object` after the members it holds.
 void putStoredFields(Value &object, const DocumentClient &client);
+// The same without the cid, for a row that keeps its stored cid: an update that sets the cid, even
+// to its own value, rewrites the row's entry in the unique cid index.
+void putStoredFieldsButCid(Value &object, const DocumentClient &client);
 Value fromClient(const DocumentClient &client);
 DocumentClient toClient(const Value &value);
 

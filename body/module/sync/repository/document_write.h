@@ -21,6 +21,10 @@ struct DocumentWrite
     QList<DocumentSpecialClient> modifyEntities;
     QList<DocumentClient> deleteEntities;
     bool firstDownload = false;
+    // The modified rows were read by their cid under the engine lock and carry it: their update
+    // leaves the cid as stored (setting it, even to its own value, rewrites the row's entry in the
+    // unique cid index). Rows written by id may carry another cid and set it.
+    bool modifiedByCid = false;
 
     bool isEmpty() const
     {

@@ -9,6 +9,9 @@
 #include <QScopeGuard>
 #include <QThread>
 
+#include <optional>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 // Device B is the program's engine (account 5, its own data folder and device id); device A is
@@ -148,6 +151,49 @@ TEST_F(DatFileApplierTest, NewDocumentsArriveWithReferencesAsLocalIdsFilesInPlac
     EXPECT_EQ(record(chapter)->status, 0);
     EXPECT_EQ(record(chapter)->changed, row->changed + 1);
     EXPECT_EQ(cloudSize(), packageLength(package) - 41 + packageLength(second) - 41);
+}
+
+TEST_F(DatFileApplierTest, ChangedDocumentsKeepTheirRowsAndCidsAndTakeTheOtherFields)
+{
+    const QString book = author->create(12, {{"name", "书"}});
+    const QString first = author->create(14, {{"bookId", book}, {"title", "第一章"}});
+    const QString second = author->create(14, {{"bookId", book}, {"title", "第二章"}});
+    ASSERT_EQ(apply(author->commit(1)), 1);
+    const std::optional<DocumentClient> firstBefore = record(first);
+    const std::optional<DocumentClient> secondBefore = record(second);
+    ASSERT_TRUE(firstBefore && secondBefore);
+    // Counts the updates that set a cid: each rewrites the row's entry in the unique cid index.
+    exec(QStringLiteral("CREATE TEMP TABLE `cid_writes` (`id` INTEGER)"));
+    exec(QStringLiteral("CREATE TEMP TRIGGER `cid_written` AFTER UPDATE OF `cid` ON main.`document` "
+                        "BEGIN INSERT INTO `cid_writes` VALUES (new.`id`); END"));
+
+    author->modify(first, {{"content", "新的正文"}, {"wordCount", n(4)}});
+    author->modify(second, {{"title", "新的标题"}});
+    ASSERT_EQ(apply(author->commit(2)), 2);
+
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM `cid_writes`")), 0);
+    EXPECT_EQ(rows("document"), 3);
+    for (const auto &[cid, before] : {std::pair {first, *firstBefore}, std::pair {second, *secondBefore}}) {
+        SCOPED_TRACE(cid.toStdString());
+        const std::optional<DocumentClient> after = stored(before.id);
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->cid, cid);
+        EXPECT_EQ(after->changed, before.changed + 1);
+        EXPECT_NE(after->chain, before.chain);
+        EXPECT_EQ(after->change, 0);
+        EXPECT_EQ(after->type, 14);
+        // The unique index still finds the row by its cid.
+        EXPECT_EQ(scalar(QStringLiteral("SELECT `id` FROM `document` INDEXED BY `document_cid_unique` "
+                                        "WHERE `cid` = '%1'")
+                             .arg(cid)),
+            before.id);
+    }
+    EXPECT_EQ(text(QStringLiteral("SELECT content FROM book_chapter WHERE id = %1").arg(firstBefore->id)),
+        QStringLiteral("新的正文"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT wordCount FROM book_chapter WHERE id = %1").arg(firstBefore->id)), 4);
+    EXPECT_EQ(text(QStringLiteral("SELECT title FROM book_chapter WHERE id = %1").arg(secondBefore->id)),
+        QStringLiteral("新的标题"));
 }
 
 TEST_F(DatFileApplierTest, ChangesOfBothSidesKeepWhatTheAuthorTypedAndTheLatestOutline)

@@ -48,6 +48,14 @@ Json SyncDocumentBasicDataCenter::updateMap(const DocumentClient &document)
     return map;
 }
 
+Json SyncDocumentBasicDataCenter::updateMapKeepingCid(const DocumentClient &document)
+{
+    Json map = Json::object();
+    map["id"] = document.id;
+    message::putStoredFieldsButCid(map, document);
+    return map;
+}
+
 QCoro::Task<> SyncDocumentBasicDataCenter::createDocuments(
     std::int64_t uid, QList<DocumentSpecialClient> &documents)
 {

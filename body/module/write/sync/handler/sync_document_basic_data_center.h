@@ -48,6 +48,8 @@ public:
     // update "id" first.
     static nlohmann::ordered_json insertMap(const DocumentClient &document);
     static nlohmann::ordered_json updateMap(const DocumentClient &document);
+    // An update that leaves the stored cid alone (for a row found by its cid).
+    static nlohmann::ordered_json updateMapKeepingCid(const DocumentClient &document);
 
     // The settings keys of the per-user values.
     static QString sequenceKey(std::int64_t uid) { return QStringLiteral("sequence:%1").arg(uid); }

@@ -79,8 +79,9 @@ QCoro::Task<> SyncDocumentWriteDataCenter::write(std::int64_t uid, DocumentWrite
     batch.get_ref<Json::object_t &>().reserve(4);
     batch["createDocuments"]
         = message::fromList(write.createDocuments, SyncDocumentBasicDataCenter::updateMap);
-    batch["modifyDocuments"]
-        = message::fromList(write.modifyDocuments, SyncDocumentBasicDataCenter::updateMap);
+    batch["modifyDocuments"] = message::fromList(write.modifyDocuments,
+        write.modifiedByCid ? &SyncDocumentBasicDataCenter::updateMapKeepingCid
+                            : &SyncDocumentBasicDataCenter::updateMap);
     batch["deleteDocuments"] = message::fromIds(write.deleteDocuments);
     Json steps = Json::array();
     for (const auto &[type, group] : byType(write.createEntities))

@@ -1,3 +1,4 @@
+#include "data/database/writer/writer_document_basic_dao.h"
 #include "module/write/sync/handler/sync_data_center_fixture.h"
 #include "module/write/sync/handler/sync_document_entity_data_center.h"
 #include "module/write/sync/handler/sync_document_write_data_center.h"
@@ -91,6 +92,62 @@ TEST_F(SyncDocumentWriteDataCenterTest, AWriteIsAppliedWholeOrNotAtAll)
     EXPECT_EQ(rows("book_chapter"), 2);
     EXPECT_EQ(scalar("SELECT count(*) FROM `document` WHERE `id` = 4"), 0);
     EXPECT_EQ(scalar("SELECT count(*) FROM `document` WHERE `id` = 5"), 1);
+}
+
+TEST_F(SyncDocumentWriteDataCenterTest, AModifiedRowSetsItsCidOnlyWhenWrittenById)
+{
+    createBook();
+    // Counts the updates that set the cid: SQLite rewrites the unique cid index entry for each.
+    exec(QStringLiteral("CREATE TEMP TABLE `cid_writes` (`id` INTEGER)"));
+    exec(QStringLiteral("CREATE TEMP TRIGGER `cid_written` AFTER UPDATE OF `cid` ON main.`document` "
+                        "BEGIN INSERT INTO `cid_writes` VALUES (new.`id`); END"));
+    struct Case
+    {
+        const char *name;
+        qint64 id;
+        bool byCid;
+        bool newCid;
+        int cidWrites;
+    };
+    const Case cases[] = {
+        {"a row read by its cid keeps it", 3, true, false, 0},
+        {"a row written by id takes a new cid it carries", 2, false, true, 1},
+    };
+    WriterDocumentBasicDao &rows = WriterDatabaseUi::getWriteDatabase(uid).writerBasicDao();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM `cid_writes`"));
+        const QList<DocumentClient> before = rows.queryById({c.id});
+        ASSERT_EQ(before.size(), 1);
+        DocumentClient changed = before[0];
+        if (c.newCid)
+            changed.cid = QString(32, QLatin1Char('c'));
+        changed.chain = QStringLiteral("9:-1");
+        changed.size += 77;
+        changed.changed += 5;
+        changed.status = 2;
+        onWorker<void>([changed, byCid = c.byCid]() -> QCoro::Task<> {
+            DocumentWrite write;
+            write.modifyDocuments.append(changed);
+            write.modifiedByCid = byCid;
+            SyncDocumentWriteDataCenter writes = center();
+            co_await writes.write(uid, std::move(write));
+        });
+        const QList<DocumentClient> after = rows.queryById({c.id});
+        ASSERT_EQ(after.size(), 1);
+        EXPECT_EQ(after[0].cid, changed.cid);
+        EXPECT_EQ(after[0].chain, changed.chain);
+        EXPECT_EQ(after[0].size, changed.size);
+        EXPECT_EQ(after[0].changed, changed.changed);
+        EXPECT_EQ(after[0].status, changed.status);
+        EXPECT_EQ(after[0].type, before[0].type);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM `cid_writes`")), c.cidWrites);
+        // The unique index finds the row by the cid it holds.
+        EXPECT_EQ(scalar(QStringLiteral("SELECT `id` FROM `document` INDEXED BY `document_cid_unique` "
+                                        "WHERE `cid` = '%1'")
+                             .arg(changed.cid)),
+            c.id);
+    }
 }
 
 TEST_F(SyncDocumentWriteDataCenterTest, DependentsOfSeveralKindsComeOnceInOneTask)
