@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -83,6 +84,17 @@ qint64 bookNamed(const QString &name)
         QStringLiteral("SELECT `id` FROM `book` WHERE `name` = ?1"));
     statement.bind(1, name);
     return statement.step() ? statement.columnInt64(0) : 0;
+}
+
+// The chapters stored for the book, with the UTF-16 units of their texts.
+std::pair<qint64, qint64> storedChapters(qint64 bookId)
+{
+    auto statement = WriterDatabaseUi::db().database().prepare(
+        QStringLiteral("SELECT COUNT(*), TOTAL(LENGTH(`content`)) FROM `book_chapter` WHERE `bookId` = ?1"));
+    statement.bind(1, static_cast<std::int64_t>(bookId));
+    if (!statement.step())
+        return {0, 0};
+    return {statement.columnInt64(0), statement.columnInt64(1)};
 }
 
 // The baseline of the import: the system's converter and a regex split of its output.
@@ -161,6 +173,7 @@ int main(int argc, char **argv)
     std::vector<double> peakGrowths;
     bool peakKnown = true;
     qint64 bookId = 0;
+    std::pair<qint64, qint64> stored;
     QElapsedTimer timer;
     for (int round = 0; round < rounds; ++round) {
         baselines.push_back(iconvAndSplit(file, worker.path(QStringLiteral("iconv.txt"))));
@@ -176,8 +189,9 @@ int main(int argc, char **argv)
         importCpus.push_back(processCpuMs() - cpuBefore);
         peakGrowths.push_back(double(benchStatusKb("VmHWM:") - residentBefore) / 1024.0);
         bookId = bookNamed(names.value(0));
-        if (bookId == 0) {
-            std::printf("the import stored no book\n");
+        stored = storedChapters(bookId);
+        if (stored.first != chapterCount) {
+            std::printf("the import stored %lld of %d chapters\n", qlonglong(stored.first), chapterCount);
             return 1;
         }
         if (round + 1 < rounds)
@@ -188,7 +202,9 @@ int main(int argc, char **argv)
     const Spread import = spread(imports);
     const Spread importCpu = spread(importCpus);
     const Spread peak = spread(peakGrowths);
-    std::printf("import, %d runs each, median (min-max) in ms:\n", rounds);
+    std::printf("import, %d runs each, median (min-max) in ms; each import stored %lld chapters of %lld "
+                "characters in all:\n",
+        rounds, qlonglong(stored.first), qlonglong(stored.second));
     std::printf("  iconv + regex split (baseline)      %8.1f (%.1f-%.1f)\n", baseline.median, baseline.min,
         baseline.max);
     std::printf("  import                              %8.1f (%.1f-%.1f)   ratio of the medians %.2fx (goal "
