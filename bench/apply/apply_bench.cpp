@@ -209,7 +209,7 @@ std::pair<double, double> printWallAndCpu(
 {
     const Percentiles times = percentiles(wall);
     const double cpuMedian = percentiles(cpu).p50;
-    std::printf("%-41s median %9.1f ms   slowest %9.1f ms   CPU median %7.1f ms\n", name, times.p50 / 1000.0,
+    std::printf("%-43s median %9.1f ms   slowest %9.1f ms   CPU median %7.1f ms\n", name, times.p50 / 1000.0,
         times.p99 / 1000.0, cpuMedian / 1000.0);
     return {times.p50, cpuMedian};
 }
