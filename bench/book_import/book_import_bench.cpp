@@ -78,6 +78,13 @@ Spread spread(std::vector<double> values)
     return {values[values.size() / 2], values.front(), values.back()};
 }
 
+Spread printSpread(const char *name, const std::vector<double> &values)
+{
+    const Spread figures = spread(values);
+    std::printf("  %-35s %8.1f (%.1f-%.1f)\n", name, figures.median, figures.min, figures.max);
+    return figures;
+}
+
 qint64 bookNamed(const QString &name)
 {
     auto statement = WriterDatabaseUi::db().database().prepare(
@@ -197,31 +204,24 @@ int main(int argc, char **argv)
         if (round + 1 < rounds)
             QCoro::waitFor(BookManager().remove({bookId}));
     }
-    const Spread baseline = spread(baselines);
-    const Spread parse = spread(parses);
-    const Spread import = spread(imports);
-    const Spread importCpu = spread(importCpus);
-    const Spread peak = spread(peakGrowths);
     std::printf("import, %d runs each, median (min-max) in ms; each import stored %lld chapters of %lld "
                 "characters in all:\n",
         rounds, qlonglong(stored.first), qlonglong(stored.second));
-    std::printf("  iconv + regex split (baseline)      %8.1f (%.1f-%.1f)\n", baseline.median, baseline.min,
-        baseline.max);
-    std::printf("  import                              %8.1f (%.1f-%.1f)   ratio of the medians %.2fx (goal "
-                "<= 3x)\n",
-        import.median, import.min, import.max, import.median / baseline.median);
-    std::printf("  import's CPU, all threads           %8.1f (%.1f-%.1f)\n", importCpu.median, importCpu.min,
-        importCpu.max);
-    std::printf(
-        "  parse alone (split, read chapters)  %8.1f (%.1f-%.1f)\n", parse.median, parse.min, parse.max);
+    const Spread baseline = printSpread("iconv + regex split (baseline)", baselines);
+    const Spread import = printSpread("import", imports);
+    std::printf("  ratio of the medians %.2fx (goal <= 3x)\n", import.median / baseline.median);
+    printSpread("import's CPU, all threads", importCpus);
+    const Spread parse = printSpread("parse alone (split, read chapters)", parses);
     std::printf("  import after the scan's time        %8.1f (the import minus the parse; the import reads "
                 "chapters while it stores, so this is not the store's own time)\n",
         import.median - parse.median);
-    if (peakKnown)
+    if (peakKnown) {
+        const Spread peak = spread(peakGrowths);
         std::printf("  peak resident growth of an import   %8.1f MB (%.1f-%.1f) for a file of %.1f MB\n",
             peak.median, peak.min, peak.max, double(QFileInfo(file).size()) / (1024.0 * 1024.0));
-    else
+    } else {
         std::printf("  peak resident growth of an import: unknown (the kernel does not reset VmHWM)\n");
+    }
 
     timer.restart();
     const QString exported = QCoro::waitFor(io.exportBookToTxt(bookId, QStringLiteral("导出")));
