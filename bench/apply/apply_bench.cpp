@@ -9,7 +9,8 @@
 // median and the slowest of each and their ratio (goal: applying takes at most twice the baseline).
 // The engine gives the memory it kept for the packages back once none followed for a while: the
 // resident size is printed after the packages, after that give-back and after one of the whole
-// process.
+// process. Then the less favourable case: lone packages, each applied after the engine gave its kept
+// memory back, beside the baseline written after the same give-back, wall and CPU time.
 #include "bench/bench_figures.h"
 #include "bench/bench_worker.h"
 #include "data/database/sqlite/sqlite_transaction.h"
@@ -34,6 +35,8 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -41,6 +44,8 @@ constexpr std::int64_t uid = 5;
 constexpr int chapters = 1000;
 // Packages applied (and baselines written) unless the first argument says how many.
 int rounds = 7;
+// Lone packages, each after the engine's give-back (about two seconds each).
+constexpr int loneRounds = 5;
 
 AttrMarkPtr markFor(int type, const char *key)
 {
@@ -197,6 +202,18 @@ qint64 processCpu()
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+// Prints the median and slowest wall time and the median CPU time of a list of runs; answers the two
+// medians in microseconds.
+std::pair<double, double> printWallAndCpu(
+    const char *name, const std::vector<qint64> &wall, const std::vector<qint64> &cpu)
+{
+    const Percentiles times = percentiles(wall);
+    const double cpuMedian = percentiles(cpu).p50;
+    std::printf("%-43s median %9.1f ms   slowest %9.1f ms   CPU median %7.1f ms\n", name, times.p50 / 1000.0,
+        times.p99 / 1000.0, cpuMedian / 1000.0);
+    return {times.p50, cpuMedian};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -254,9 +271,9 @@ int main(int argc, char **argv)
     qint64 packageBytes = 0;
     QElapsedTimer clock;
     int giveBacksBefore = 0;
-    for (int round = 2; round < rounds + 2; ++round) {
-        // The baseline writes texts of its own, as far from the stored ones as the package's are:
-        // rewriting the very bytes a row already holds costs SQLite no page writes at all.
+    // The baseline writes texts of its own, as far from the stored ones as the package's are:
+    // rewriting the very bytes a row already holds costs SQLite no page writes at all.
+    const auto prepare = [&](int round) {
         QStringList texts;
         for (qsizetype i = 0; i < author.values.size(); ++i) {
             const QString text = benchChapterText(QStringLiteral("%1-%2").arg(round).arg(i));
@@ -267,36 +284,63 @@ int main(int argc, char **argv)
         }
         const QString file = author.package(round, false);
         packageBytes = QFileInfo(file).size();
-        qint64 cpu = processCpu();
-        clock.start();
-        if (applyOnWorker(process, file) != round) {
-            std::fprintf(stderr, "package %d not applied\n", round);
-            return 1;
-        }
-        applying.push_back(clock.nsecsElapsed());
-        applyingCpu.push_back(processCpu() - cpu);
+        return std::pair {file, texts};
+    };
+    const auto apply
+        = [&](int round, const QString &file, std::vector<qint64> &wall, std::vector<qint64> &cpu) {
+              const qint64 cpuBefore = processCpu();
+              clock.start();
+              if (applyOnWorker(process, file) != round) {
+                  std::fprintf(stderr, "package %d not applied\n", round);
+                  std::exit(1);
+              }
+              wall.push_back(clock.nsecsElapsed());
+              cpu.push_back(processCpu() - cpuBefore);
+          };
+    const auto writeBaseline
+        = [&](int round, const QStringList &texts, std::vector<qint64> &wall, std::vector<qint64> &cpu) {
+              const qint64 cpuBefore = processCpu();
+              clock.start();
+              writeDirectly(ids, texts, baseFolder, round);
+              wall.push_back(clock.nsecsElapsed());
+              cpu.push_back(processCpu() - cpuBefore);
+          };
+    for (int round = 2; round < rounds + 2; ++round) {
+        const auto [file, texts] = prepare(round);
+        apply(round, file, applying, applyingCpu);
         // Read just after the package: its give-back waits a while yet.
         giveBacksBefore = memoryGiveBacks(process);
-        cpu = processCpu();
-        clock.start();
-        writeDirectly(ids, texts, baseFolder, round);
-        direct.push_back(clock.nsecsElapsed());
-        directCpu.push_back(processCpu() - cpu);
+        writeBaseline(round, texts, direct, directCpu);
     }
     const qint64 residentAfter = benchStatusKb("VmRSS:");
     waitForGiveBack(process, giveBacksBefore);
     const qint64 residentIdle = benchStatusKb("VmRSS:");
     AllocatorSettings::giveBack();
     const qint64 residentGivenBack = benchStatusKb("VmRSS:");
-    const Percentiles apply = percentiles(applying);
+
+    // Lone packages: each meets the memory as the engine left it after its give-back, and so does
+    // each baseline, written after the same give-back.
+    std::vector<qint64> loneApplying;
+    std::vector<qint64> loneDirect;
+    std::vector<qint64> loneApplyingCpu;
+    std::vector<qint64> loneDirectCpu;
+    for (int round = rounds + 2; round < rounds + 2 + loneRounds; ++round) {
+        const auto [file, texts] = prepare(round);
+        apply(round, file, loneApplying, loneApplyingCpu);
+        waitForGiveBack(process, memoryGiveBacks(process));
+        writeBaseline(round, texts, loneDirect, loneDirectCpu);
+        AllocatorSettings::giveBack();
+    }
+
+    const Percentiles applied = percentiles(applying);
     const Percentiles bare = percentiles(direct);
     std::printf("package: %d chapters of %d units, %lld bytes of patches; %d base copies of the baseline\n",
         chapters, int(benchChapterText().size()), static_cast<long long>(packageBytes), chapters);
     std::printf("apply a package of %d modified chapters   median %9.1f ms   slowest %9.1f ms\n", chapters,
-        apply.p50 / 1000.0, apply.p99 / 1000.0);
+        applied.p50 / 1000.0, applied.p99 / 1000.0);
     std::printf("the same rows and files written directly  median %9.1f ms   slowest %9.1f ms\n",
         bare.p50 / 1000.0, bare.p99 / 1000.0);
-    std::printf("ratio of the medians %.2f (goal <= 2)   %d packages\n", apply.p50 / bare.p50, rounds);
+    std::printf("ratio of the medians %.2f (goal <= 2)   %d packages\n", applied.p50 / bare.p50, rounds);
     const Percentiles applyCpu = percentiles(applyingCpu);
     const Percentiles bareCpu = percentiles(directCpu);
     std::printf("CPU of all threads: apply median %.1f ms, directly %.1f ms, ratio %.2f\n",
@@ -305,6 +349,14 @@ int main(int argc, char **argv)
                 "give-back %lld kB, after giving all free memory back %lld kB\n",
         static_cast<long long>(residentBefore), static_cast<long long>(residentAfter),
         static_cast<long long>(residentIdle), static_cast<long long>(residentGivenBack));
+    std::printf("lone packages, each after the engine gave its kept memory back (%d, the baseline after the "
+                "same give-back):\n",
+        loneRounds);
+    const auto [lone, loneCpu] = printWallAndCpu("apply a lone package", loneApplying, loneApplyingCpu);
+    const auto [loneBare, loneBareCpu]
+        = printWallAndCpu("the same rows and files written directly", loneDirect, loneDirectCpu);
+    std::printf(
+        "ratio of the medians %.2f, of the CPU %.2f (goal <= 2)\n", lone / loneBare, loneCpu / loneBareCpu);
     worker.finish();
     return 0;
 }

@@ -6,11 +6,11 @@
 // program we do not build: the root window's map events give the time a window of the started process
 // is mapped, and a damage object on the root window reports every rectangle drawn on the screen. The
 // first one drawn into a window the process mapped is its first paint; the first paint after which the
-// window, read back from the server, is not of one colour is its first frame (a first paint may be a
-// plain fill: FocusWriter's is black). Each event counts from when the benchmark read it: the events a
-// read-back's round trip queued are taken as soon as it returns, not at the program's next paint.
-// Figures per start: exec → first paint, exec → first frame, mapped → first frame (the window on screen
-// without content), the process's CPU time (/proc, in clock ticks) and the shared libraries it has
+// window, read back from the server (spread rows and columns of it), is not of one colour is its first frame
+// (a first paint may be a plain fill: FocusWriter's is black). Each event counts from when the benchmark read
+// it: the events a read-back's round trip queued are taken as soon as it returns, not at the program's next
+// paint. Figures per start: exec → first paint, exec → first frame, mapped → first frame (the window on
+// screen without content), the process's CPU time (/proc, in clock ticks) and the shared libraries it has
 // mapped, both read just before the read-back that found the frame (after the paint, before the program
 // is asked anything), and where the program reports it (ours and the minimal program, started with
 // CORVANE_FIRST_FRAME=1: "corvane-first-frame monotonic_ns=… cpu_ns=…" on stderr) its own report beside.
@@ -223,6 +223,8 @@ public:
         int width = 0; // the size of that window
         int height = 0;
         xcb_window_t window = XCB_WINDOW_NONE;
+        int readBacks = 0; // windows read back to find the frame, and the time their round trips took
+        long long readBackNs = 0;
     };
 
     // A new start, called before the process is spawned: the windows made from now on are its
@@ -257,7 +259,10 @@ public:
             const Rect where = _windows.at(painted);
             const double cpuMs = cpuMsOf(_pid);
             const size_t libraries = librariesOf(_pid);
+            const long long readFrom = monotonicNanos();
             const bool plain = ofOneColour(where);
+            ++_seen.readBacks;
+            _seen.readBackNs += monotonicNanos() - readFrom;
             roundTrip = true;
             if (!plain) {
                 _seen.shownAt = now;
@@ -366,6 +371,10 @@ private:
         return painted;
     }
 
+    // Whether the window shows one colour, from a sparse read-back: rows and columns of single pixels
+    // spread evenly across it, all asked for before the first reply is awaited. The whole window (a
+    // 1280x720 one is 3.7 MB) would keep the X server, which does one thing at a time, from the program
+    // for as long as it takes to send.
     bool ofOneColour(const Rect &where)
     {
         const int x = std::max(where.x, 0), y = std::max(where.y, 0);
@@ -373,19 +382,34 @@ private:
         const int height = std::min(where.y + where.height, int(_screen->height_in_pixels)) - y;
         if (width <= 0 || height <= 0)
             return true;
-        xcb_get_image_reply_t *image = xcb_get_image_reply(_connection,
-            xcb_get_image(_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, _root, int16_t(x), int16_t(y),
-                uint16_t(width), uint16_t(height), ~0u),
-            nullptr);
-        if (!image)
-            return true;
-        // The screen is 24 bits deep in 32-bit pixels.
-        const auto *pixels = reinterpret_cast<const uint32_t *>(xcb_get_image_data(image));
-        const size_t count = size_t(xcb_get_image_data_length(image)) / 4;
+        constexpr int lines = 24;
+        std::vector<xcb_get_image_cookie_t> cookies;
+        for (int line = 0; line < std::min(lines, height); ++line) {
+            const int row = y + (2 * line + 1) * height / (2 * std::min(lines, height));
+            cookies.push_back(xcb_get_image(_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, _root, int16_t(x),
+                int16_t(row), uint16_t(width), 1, ~0u));
+        }
+        for (int line = 0; line < std::min(lines, width); ++line) {
+            const int column = x + (2 * line + 1) * width / (2 * std::min(lines, width));
+            cookies.push_back(xcb_get_image(_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, _root, int16_t(column),
+                int16_t(y), 1, uint16_t(height), ~0u));
+        }
+        // Every reply is taken, so that none is left queued in the connection.
+        std::optional<uint32_t> first;
         bool one = true;
-        for (size_t i = 1; i < count && one; ++i)
-            one = ((pixels[i] ^ pixels[0]) & 0xffffff) == 0;
-        free(image);
+        for (const xcb_get_image_cookie_t cookie : cookies) {
+            xcb_get_image_reply_t *image = xcb_get_image_reply(_connection, cookie, nullptr);
+            if (!image)
+                continue;
+            // The screen is 24 bits deep in 32-bit pixels.
+            const auto *pixels = reinterpret_cast<const uint32_t *>(xcb_get_image_data(image));
+            const size_t count = size_t(xcb_get_image_data_length(image)) / 4;
+            if (count > 0 && !first)
+                first = pixels[0];
+            for (size_t i = 0; i < count && one; ++i)
+                one = ((pixels[i] ^ *first) & 0xffffff) == 0;
+            free(image);
+        }
         return one;
     }
 
@@ -488,6 +512,8 @@ struct Start
     double libraries = 0; // shared libraries mapped by the first frame
     int width = 0; // the size of the window first painted
     int height = 0;
+    double readBacks = 0; // windows read back to find the first frame, and their round trips' time
+    double readBackMs = 0;
 };
 
 // A started program in a process group of its own, with its stderr; what is left of the group is killed
@@ -734,6 +760,8 @@ private:
                 start.blankMs = double(*seen.shownAt - *seen.mappedAt) / 1e6;
                 start.width = seen.width;
                 start.height = seen.height;
+                start.readBacks = seen.readBacks;
+                start.readBackMs = double(seen.readBackNs) / 1e6;
             }
             if (fds[1].revents & (POLLIN | POLLHUP)) {
                 if (!child.readOutput())
@@ -806,6 +834,23 @@ void print(const char *name, const std::vector<Start> &starts)
     std::printf("\n");
 }
 
+// How often each start read its window back to find the frame, and the time that took.
+void printReadBacks(const char *name, const std::vector<Start> &starts)
+{
+    if (starts.empty())
+        return;
+    double count = 0, ms = 0;
+    for (const Start &start : starts) {
+        count += start.readBacks;
+        ms += start.readBackMs;
+    }
+    const std::vector<double> counts = column(starts, &Start::readBacks);
+    std::printf(
+        "%-34s %4.0f in %zu starts (%.0f-%.0f per start), %7.2f ms in all (median %.2f ms per start)\n", name,
+        count, starts.size(), *std::min_element(counts.begin(), counts.end()),
+        *std::max_element(counts.begin(), counts.end()), ms, median(column(starts, &Start::readBackMs)));
+}
+
 double ratio(const std::vector<Start> &ours, const std::vector<Start> &theirs, double Start::*field)
 {
     return median(column(ours, field)) / median(column(theirs, field));
@@ -866,8 +911,10 @@ try {
         "start-up: %d starts of each kind on Xvfb %s (1280x1024x24), interleaved; load average %.1f before, "
         "%.1f after\n",
         runs, x.display().c_str(), loadBefore, loadAverage());
-    std::printf("  program  %s\n  baseline %s\n  peer     %s\n", app.c_str(), baseline.c_str(),
-        withPeer ? peer.c_str() : "FocusWriter not installed");
+    std::printf("  program  %s (%s)\n  baseline %s\n  peer     %s\n", app.c_str(),
+        argc > 2 ? "another build, given on the command line; this tree is " CORVANE_BUILD_KIND
+                 : "this tree's build: " CORVANE_BUILD_KIND,
+        baseline.c_str(), withPeer ? peer.c_str() : "FocusWriter not installed");
     std::printf(
         "first paint: the first rectangle the X server draws into a window the process mapped; first frame: "
         "the first paint after which that window is not of one colour\n");
@@ -879,6 +926,12 @@ try {
     print("minimal Qt (tree + plain text)", minimal);
     print("FocusWriter, later start", peerLater);
     print("FocusWriter, first start (new home)", peerFirst);
+    std::printf("read-backs of the window until its first frame (rows and columns of single pixels)\n");
+    printReadBacks("corvane, later start", later);
+    printReadBacks("corvane, first start (new home)", first);
+    printReadBacks("minimal Qt (tree + plain text)", minimal);
+    printReadBacks("FocusWriter, later start", peerLater);
+    printReadBacks("FocusWriter, first start (new home)", peerFirst);
     std::printf("starts that did not end cleanly on SIGTERM: %d\n", runner.uncleanEnds());
     std::printf("later start / minimal Qt: exec -> first frame %.2f, CPU %.2f\n",
         ratio(later, minimal, &Start::frameMs), ratio(later, minimal, &Start::cpuMs));
