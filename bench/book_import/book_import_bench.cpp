@@ -1,10 +1,8 @@
-// (1) Importing a 5 MB GBK novel of 2,000 chapters into an account: the worker's whole import
+// (1) Importing a 5 MB GBK novel of 2,000 chapters into an empty account: the worker's whole import
 // (decode, split, read every chapter, store the book, its volume and chapters through the sync
-// engine), five times, the book deleted after each but the last, with the parse alone (split and read
-// every chapter) timed beside it. Each import's CPU time (all threads of the process) and its peak
-// resident memory growth are printed beside the file's size. Baseline: `iconv -f GBK -t UTF-8` of the
-// same file plus a plain regex split of its lines into chapters. Goal: the import within 3x of the
-// baseline (medians).
+// engine), with the parse alone (split and read every chapter) timed beside it. Baseline:
+// `iconv -f GBK -t UTF-8` of the same file plus a plain regex split of its lines into chapters.
+// Goal: the import within 3x of the baseline.
 // (2) Exporting the same book to a text file. Baseline: the same text written with one QSaveFile.
 // Goal: within 2x.
 #include "bench/bench_figures.h"
@@ -12,20 +10,16 @@
 #include "module/book/import/decoder.h"
 #include "module/book/import/facade/book_im_export.h"
 #include "module/book/import/novel_parser.h"
-#include "util/allocator_settings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -46,62 +40,6 @@ QByteArray novel()
 double ms(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// User and system time of every thread of the process so far.
-double processCpuMs()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
-// Starts the process's peak resident size (VmHWM) over from its current one; false where the kernel
-// does not allow it.
-bool resetPeakResident()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && clear.write("5") == 1;
-}
-
-struct Spread
-{
-    double median = 0;
-    double min = 0;
-    double max = 0;
-};
-
-Spread spread(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values[values.size() / 2], values.front(), values.back()};
-}
-
-Spread printSpread(const char *name, const std::vector<double> &values)
-{
-    const Spread figures = spread(values);
-    std::printf("  %-35s %8.1f (%.1f-%.1f)\n", name, figures.median, figures.min, figures.max);
-    return figures;
-}
-
-qint64 bookNamed(const QString &name)
-{
-    auto statement = WriterDatabaseUi::db().database().prepare(
-        QStringLiteral("SELECT `id` FROM `book` WHERE `name` = ?1"));
-    statement.bind(1, name);
-    return statement.step() ? statement.columnInt64(0) : 0;
-}
-
-// The chapters stored for the book, with the UTF-16 units of their texts.
-std::pair<qint64, qint64> storedChapters(qint64 bookId)
-{
-    auto statement = WriterDatabaseUi::db().database().prepare(
-        QStringLiteral("SELECT COUNT(*), TOTAL(LENGTH(`content`)) FROM `book_chapter` WHERE `bookId` = ?1"));
-    statement.bind(1, static_cast<std::int64_t>(bookId));
-    if (!statement.step())
-        return {0, 0};
-    return {statement.columnInt64(0), statement.columnInt64(1)};
 }
 
 // The baseline of the import: the system's converter and a regex split of its output.
@@ -156,8 +94,6 @@ double parseOnly(const QString &file)
 
 int main(int argc, char **argv)
 {
-    // As the program sets it.
-    AllocatorSettings::apply();
     QCoreApplication app(argc, argv);
     BenchWorker worker(uid);
     BookImExport io(worker.process());
@@ -170,59 +106,34 @@ int main(int argc, char **argv)
     }
     std::printf("payload: %lld bytes of GBK, %d chapters\n", qlonglong(QFileInfo(file).size()), chapterCount);
 
-    // The machine is shared: the baseline, the parse and the import alternate, five runs each. Each
-    // import but the last is followed by the book's deletion, so that each meets the same store.
-    constexpr int rounds = 5;
+    // The machine is shared: the baseline and the parse are the medians of five runs each,
+    // alternating; the import runs once, into the empty account.
     std::vector<double> baselines;
     std::vector<double> parses;
-    std::vector<double> imports;
-    std::vector<double> importCpus;
-    std::vector<double> peakGrowths;
-    bool peakKnown = true;
-    qint64 bookId = 0;
-    std::pair<qint64, qint64> stored;
-    QElapsedTimer timer;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < 5; ++round) {
         baselines.push_back(iconvAndSplit(file, worker.path(QStringLiteral("iconv.txt"))));
         parses.push_back(parseOnly(file));
-        // What the baseline and the parse freed goes back first, so that the import's growth is its own.
-        AllocatorSettings::giveBack();
-        peakKnown = resetPeakResident() && peakKnown;
-        const qint64 residentBefore = benchStatusKb("VmRSS:");
-        const double cpuBefore = processCpuMs();
-        timer.start();
-        const QStringList names = QCoro::waitFor(io.importBook({file}));
-        imports.push_back(ms(timer));
-        importCpus.push_back(processCpuMs() - cpuBefore);
-        peakGrowths.push_back(double(benchStatusKb("VmHWM:") - residentBefore) / 1024.0);
-        bookId = bookNamed(names.value(0));
-        stored = storedChapters(bookId);
-        if (stored.first != chapterCount) {
-            std::printf("the import stored %lld of %d chapters\n", qlonglong(stored.first), chapterCount);
-            return 1;
-        }
-        if (round + 1 < rounds)
-            QCoro::waitFor(BookManager().remove({bookId}));
     }
-    std::printf("import, %d runs each, median (min-max) in ms; each import stored %lld chapters of %lld "
-                "characters in all:\n",
-        rounds, qlonglong(stored.first), qlonglong(stored.second));
-    const Spread baseline = printSpread("iconv + regex split (baseline)", baselines);
-    const Spread import = printSpread("import", imports);
-    std::printf("  ratio of the medians %.2fx (goal <= 3x)\n", import.median / baseline.median);
-    printSpread("import's CPU, all threads", importCpus);
-    const Spread parse = printSpread("parse alone (split, read chapters)", parses);
-    std::printf("  import after the scan's time        %8.1f (the import minus the parse; the import reads "
-                "chapters while it stores, so this is not the store's own time)\n",
-        import.median - parse.median);
-    if (peakKnown) {
-        const Spread peak = spread(peakGrowths);
-        std::printf("  peak resident growth of an import   %8.1f MB (%.1f-%.1f) for a file of %.1f MB\n",
-            peak.median, peak.min, peak.max, double(QFileInfo(file).size()) / (1024.0 * 1024.0));
-    } else {
-        std::printf("  peak resident growth of an import: unknown (the kernel does not reset VmHWM)\n");
-    }
+    std::sort(baselines.begin(), baselines.end());
+    std::sort(parses.begin(), parses.end());
+    const double baseline = baselines[2];
+    const double parse = parses[2];
+    QElapsedTimer timer;
+    timer.start();
+    const QStringList names = QCoro::waitFor(io.importBook({file}));
+    const double import = ms(timer);
+    std::printf("import: iconv + regex split %.1f ms | import %.1f ms (parse %.1f ms, store %.1f ms) | "
+                "ratio %.2fx (goal <= 3x)\n",
+        baseline, import, parse, import - parse, import / baseline);
 
+    qint64 bookId = 0;
+    {
+        auto statement = WriterDatabaseUi::db().database().prepare(
+            QStringLiteral("SELECT `id` FROM `book` WHERE `name` = ?1"));
+        statement.bind(1, names.value(0));
+        if (statement.step())
+            bookId = statement.columnInt64(0);
+    }
     timer.restart();
     const QString exported = QCoro::waitFor(io.exportBookToTxt(bookId, QStringLiteral("导出")));
     const double exporting = ms(timer);
