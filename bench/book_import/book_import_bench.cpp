@@ -1,6 +1,7 @@
 // (1) Importing a 5 MB GBK novel of 2,000 chapters into an empty account: the worker's whole import
 // (decode, split, read every chapter, store the book, its volume and chapters through the sync
-// engine), with the parse alone (split and read every chapter) timed beside it. Baseline:
+// engine), with the parse alone (split and read every chapter) timed beside it (the import reads
+// chapters while it stores, so the import minus the parse is not the store's own time). Baseline:
 // `iconv -f GBK -t UTF-8` of the same file plus a plain regex split of its lines into chapters.
 // Goal: the import within 3x of the baseline.
 // (2) Exporting the same book to a text file. Baseline: the same text written with one QSaveFile.
@@ -122,7 +123,7 @@ int main(int argc, char **argv)
     timer.start();
     const QStringList names = QCoro::waitFor(io.importBook({file}));
     const double import = ms(timer);
-    std::printf("import: iconv + regex split %.1f ms | import %.1f ms (parse %.1f ms, store %.1f ms) | "
+    std::printf("import: iconv + regex split %.1f ms | import %.1f ms (parse alone %.1f ms, import minus parse %.1f ms) | "
                 "ratio %.2fx (goal <= 3x)\n",
         baseline, import, parse, import - parse, import / baseline);
 
