@@ -123,7 +123,8 @@ int main(int argc, char **argv)
     timer.start();
     const QStringList names = QCoro::waitFor(io.importBook({file}));
     const double import = ms(timer);
-    std::printf("import: iconv + regex split %.1f ms | import %.1f ms (parse alone %.1f ms, import minus parse %.1f ms) | "
+    std::printf("import: iconv + regex split %.1f ms | import %.1f ms (parse alone %.1f ms, import minus "
+                "parse %.1f ms) | "
                 "ratio %.2fx (goal <= 3x)\n",
         baseline, import, parse, import - parse, import / baseline);
 
