@@ -112,6 +112,8 @@ QList<DocumentAttrPtr> chapterAttrs(
 class ChapterFeed
 {
 public:
+    static constexpr qint64 readAheadBytes = 8 * 1024 * 1024;
+
     using Read = QList<QList<ChapterText>>;
 
     ChapterFeed(std::shared_ptr<const NovelParser> parser, QList<ParseChapter> ranges, qsizetype ahead)
@@ -155,7 +157,16 @@ public:
 private:
     void readAhead()
     {
-        const qsizetype count = std::min(_ahead, _ranges.size() - _requested);
+        // At most `_ahead` chapters and, past the first, about readAheadBytes of the file: a book of a
+        // few huge chapters is not read far ahead of the store.
+        qsizetype count = 0;
+        qint64 bytes = 0;
+        while (
+            count < _ahead && _requested + count < _ranges.size() && (count == 0 || bytes < readAheadBytes)) {
+            const ParseChapter &range = _ranges.at(_requested + count);
+            bytes += std::max<qint64>(0, range._end - range._start);
+            ++count;
+        }
         if (count <= 0)
             return;
         auto job = [parser = _parser, ranges = _ranges.mid(_requested, count)] {
