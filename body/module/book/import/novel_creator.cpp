@@ -48,7 +48,8 @@ void NovelCreator::writeChapter(const QString &volume, const QString &title, con
 
 void NovelCreator::finish()
 {
-    if (!output().commit())
+    // commit() does not fail when the bytes still buffered cannot be written: they go out first.
+    if (!output().flush() || !_output->commit())
         throw AppException(QStringLiteral("无法写入文件：") + _output->errorString());
     _output.reset();
 }

@@ -2,14 +2,42 @@
 #include "module/book/import/decoder.h"
 #include "module/book/import/executor/book_im_export_executor.h"
 #include "module/book/import/facade/book_im_export.h"
+#include "module/processor/forwarding_service.h"
+#include "module/processor/ui_calls/biz_calls.h"
 #include "module/write/sync/doc_book_chapter.h"
 #include "testkit/book/book_store_fixture.h"
+#include "testkit/wait.h"
+#include "tool/app/completer.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QVariant>
 
+#include <memory>
+#include <optional>
+
 #include <gtest/gtest.h>
+
+namespace {
+
+struct ExportOutcome
+{
+    bool done = false;
+    QString path;
+    QString failure;
+};
+
+QCoro::Task<> trackExport(QCoro::Task<QString> exporting, std::shared_ptr<ExportOutcome> outcome)
+{
+    try {
+        outcome->path = co_await std::move(exporting);
+    } catch (const AppException &error) {
+        outcome->failure = error.message();
+    }
+    outcome->done = true;
+}
+
+} // namespace
 
 class BookImExportTest : public BookStoreFixture
 {
@@ -418,6 +446,113 @@ TEST_F(BookImExportTest, BooksLongerThanAPageExportWhole)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM `book_chapter` WHERE `bookId` = %1")
                          .arg(second.columnInt64(0))),
         number);
+}
+
+// An export that cannot write its file tells the failure, leaves what was at the target (and no
+// temporary file), waits for the page of texts it asked for before the failure, and a later export of
+// the same book succeeds.
+TEST_F(BookImExportTest, AnExportThatCannotWriteLeavesTheTargetAndWaitsForItsRead)
+{
+    const int chapterCount = int(BookImExportExecutor::exportPageSize) * 5 / 2; // three pages
+    QString text = QStringLiteral("第一卷 甲\n");
+    for (int i = 1; i <= chapterCount; ++i)
+        text += QStringLiteral("第%1章 章\n第%1段").arg(i) + QString(600, QChar(0x5B57)) + QLatin1Char('\n');
+    waitFor(io().importBook({file(QStringLiteral("满盘.txt"), text.toUtf8())}));
+    const qint64 id = bookId(QStringLiteral("满盘"));
+    const QString referencePath = waitFor(io().exportBookToTxt(id, QStringLiteral("参照")));
+    const QByteArray reference = book_files::read(referencePath);
+    ASSERT_GT(reference.size(), 150000);
+
+    // The pages of texts the export asks for pass through the real handler; the answer of the page
+    // numbered `held` waits until the test lets it go.
+    const QString bodies = task_call::functionOf<BizCalls::ListChapterBodies>();
+    const TaskServicePtr biz = process->endpoint().service(QStringLiteral("Biz"));
+    ASSERT_TRUE(biz);
+    auto pagesAsked = std::make_shared<int>(0);
+    auto heldPage = std::make_shared<int>(0);
+    auto holding = std::make_shared<Completer<bool>>();
+    auto letGo = std::make_shared<Completer<bool>>();
+    process->registerHandler(std::make_shared<ForwardingHandler>(QStringLiteral("Biz"),
+        [biz, bodies, pagesAsked, heldPage, holding, letGo](
+            QString function, TaskValue params) -> QCoro::Task<TaskValue> {
+            if (function == bodies && ++*pagesAsked == *heldPage) {
+                holding->complete(true);
+                Completer<bool> released = *letGo;
+                co_await released;
+            }
+            auto answering = biz->execute(std::move(function), std::move(params));
+            TaskValue answer = co_await std::move(answering);
+            co_return answer;
+        }));
+
+    const QString folderTarget = QStringLiteral("目录");
+    struct Case
+    {
+        const char *name;
+        QString target; // the export's file name
+        rlim_t sizeLimit; // 0: none
+        int heldPage; // the page whose answer waits until the write has failed; 0: none
+        int pagesAsked;
+    } cases[] = {
+        {"the target is a folder", folderTarget, 0, 0, 0},
+        {"a write fails while the next page is asked for", QStringLiteral("中断"), 40000, 2, 2},
+        {"the last page cannot be written", QStringLiteral("末页"), rlim_t(reference.size() - 100), 0, 3},
+    };
+    const QDir cache(path(QStringLiteral("cache")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = cache.filePath(c.target + QStringLiteral(".txt"));
+        if (c.target == folderTarget)
+            ASSERT_TRUE(QDir().mkpath(target));
+        else
+            book_files::write(target, "上一次的导出");
+        const QStringList namesBefore = cache.entryList({c.target + QLatin1Char('*')},
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        *pagesAsked = 0;
+        *heldPage = c.heldPage;
+        *holding = Completer<bool>();
+        *letGo = Completer<bool>();
+        auto outcome = std::make_shared<ExportOutcome>();
+        {
+            std::optional<book_files::FileSizeLimit> limit;
+            if (c.sizeLimit > 0)
+                limit.emplace(c.sizeLimit);
+            const QCoro::Task<> tracking = trackExport(io().exportBookToTxt(id, c.target), outcome);
+            if (c.heldPage > 0) {
+                ASSERT_TRUE(waitUntil([&] { return holding->isCompleted() || outcome->done; }));
+                ASSERT_TRUE(holding->isCompleted()) << "the export ended before it asked for the page";
+                // Sent after the page was asked for, so the worker answers it once the export has gone
+                // as far as it can without the page: had it stopped waiting, its answer came first.
+                EXPECT_EQ(
+                    failure(io().importText({path(QStringLiteral("无.txt"))})), QStringLiteral("文件不存在"));
+                EXPECT_FALSE(outcome->done) << "the export ended with its page still asked for";
+                EXPECT_EQ(cache.entryList({c.target + QLatin1Char('*')},
+                              QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                    namesBefore)
+                    << "the write failed while the page was asked for, and its temporary file is gone";
+                letGo->complete(true);
+            }
+            ASSERT_TRUE(waitUntil([&] { return outcome->done; }));
+        }
+        EXPECT_TRUE(outcome->failure.startsWith(QStringLiteral("无法写入文件：")))
+            << outcome->failure.toStdString();
+        EXPECT_TRUE(outcome->path.isEmpty()) << outcome->path.toStdString();
+        EXPECT_EQ(*pagesAsked, c.pagesAsked);
+        EXPECT_EQ(cache.entryList({c.target + QLatin1Char('*')},
+                      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            namesBefore)
+            << "no temporary file is left";
+        if (c.target == folderTarget) {
+            EXPECT_TRUE(QFileInfo(target).isDir());
+            ASSERT_TRUE(QDir(target).removeRecursively());
+        } else {
+            EXPECT_EQ(book_files::read(target), QByteArray("上一次的导出")) << "the earlier file stays";
+        }
+
+        *heldPage = 0;
+        EXPECT_EQ(waitFor(io().exportBookToTxt(id, c.target)), target);
+        EXPECT_EQ(book_files::read(target), reference) << "a later export of the book succeeds";
+    }
 }
 
 TEST_F(BookImExportTest, ExportNamesAndMissingBooks)

@@ -3,6 +3,9 @@
 #include "testkit/temp_home.h"
 #include "util/app_exception.h"
 
+#include <QDir>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 class NovelCreatorTest : public TempHomeTest
@@ -68,4 +71,47 @@ TEST_F(NovelCreatorTest, NothingIsWrittenBeforeTheBookOrWithoutFinishing)
     }
     EXPECT_EQ(read(path(QStringLiteral("old.txt"))), QStringLiteral("旧内容"))
         << "an unfinished export leaves the old file";
+}
+
+// A disk that fills while the book is written: the book fails whether the bytes that did not fit went
+// out with a chapter or were still buffered at finish(), and the file at the target stays as it was.
+TEST_F(NovelCreatorTest, AFullDiskFailsTheBookAndLeavesTheOldFile)
+{
+    struct Case
+    {
+        const char *name;
+        qsizetype contentSize; // of the one chapter
+        rlim_t sizeLimit;
+        bool chapterFails; // the chapter's write fails, not finish()
+    } cases[] = {
+        {"the last bytes still buffered", 100, 50, false},
+        {"a long chapter written at once", 30000, 20000, true},
+    };
+    const QString target = path(QStringLiteral("满/书.txt"));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("满"))));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        book_files::write(target, "旧内容");
+        QString told = QStringLiteral("<no failure>");
+        bool chapterFailed = true;
+        {
+            const book_files::FileSizeLimit limit(c.sizeLimit);
+            try {
+                NovelCreator creator(target);
+                creator.createBook(QStringLiteral("书"), QStringLiteral("佚名"));
+                creator.writeChapter(
+                    QStringLiteral("卷"), QStringLiteral("章"), QString(c.contentSize, QChar(0x5B57)));
+                chapterFailed = false;
+                creator.finish();
+            } catch (const AppException &error) {
+                told = error.message();
+            }
+        }
+        EXPECT_TRUE(told.startsWith(QStringLiteral("无法写入文件："))) << told.toStdString();
+        EXPECT_EQ(chapterFailed, c.chapterFails);
+        EXPECT_EQ(read(target), QStringLiteral("旧内容"));
+        EXPECT_EQ(QDir(path(QStringLiteral("满"))).entryList(QDir::Files | QDir::Hidden),
+            QStringList {QStringLiteral("书.txt")})
+            << "no temporary file is left";
+    }
 }
