@@ -19,8 +19,10 @@ NovelCreator::~NovelCreator() = default;
 void NovelCreator::createBook(const QString &name, const QString &author)
 {
     _output = std::make_unique<QSaveFile>(_target);
-    if (!_output->open(QIODevice::WriteOnly))
+    // Our own buffer takes the place of the file's.
+    if (!_output->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw AppException(QStringLiteral("无法写入文件：") + _output->errorString());
+    _buffer.reserve(bufferBytes + bufferBytes / 8);
     write(QStringLiteral("《") + name + QStringLiteral("》\n作者：") + author + QStringLiteral("\n\n"));
 }
 
@@ -36,20 +38,21 @@ void NovelCreator::writeVolume(const QString &volume)
 void NovelCreator::writeChapter(const QString &volume, const QString &title, const QString &content)
 {
     writeVolume(volume);
-    QString text;
     qsizetype keep = content.size();
     while (keep > 0 && Writes::isWhiteSpace(content.at(keep - 1)))
         --keep;
-    text += title + QLatin1Char('\n');
-    text += QStringView(content).first(keep);
-    text += QStringLiteral("\n\n");
-    write(text);
+    write(title);
+    write(u"\n");
+    write(QStringView(content).first(keep));
+    write(u"\n\n");
 }
 
 void NovelCreator::finish()
 {
-    // commit() does not fail when the bytes still buffered cannot be written: they go out first.
-    if (!output().flush() || !_output->commit())
+    output();
+    writeBuffer();
+    // commit() does not fail when bytes still buffered cannot be written: they went out above.
+    if (!_output->flush() || !_output->commit())
         throw AppException(QStringLiteral("无法写入文件：") + _output->errorString());
     _output.reset();
 }
@@ -61,9 +64,19 @@ QSaveFile &NovelCreator::output()
     return *_output;
 }
 
-void NovelCreator::write(const QString &text)
+void NovelCreator::write(QStringView text)
 {
-    const QByteArray bytes = text.toUtf8();
-    if (output().write(bytes) != bytes.size())
+    output();
+    _buffer.append(text.toUtf8());
+    if (_buffer.size() >= bufferBytes)
+        writeBuffer();
+}
+
+void NovelCreator::writeBuffer()
+{
+    if (_buffer.isEmpty())
+        return;
+    if (output().write(_buffer) != _buffer.size())
         throw AppException(QStringLiteral("无法写入文件：") + _output->errorString());
+    _buffer.resize(0);
 }

@@ -1,17 +1,22 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSaveFile>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 #include <optional>
 
 // Writes a book as one UTF-8 text file in the layout the parser reads back: "《name》", "作者：author",
 // an empty line, then volume lines and chapters. The file replaces the target only when finish()
-// succeeds.
+// succeeds. The text is encoded into a buffer of its own and goes out in writes of about
+// bufferBytes.
 class NovelCreator
 {
 public:
+    static constexpr qsizetype bufferBytes = 1024 * 1024;
+
     // Creates missing parent folders of the target.
     explicit NovelCreator(QString target);
     ~NovelCreator();
@@ -29,9 +34,13 @@ public:
 
 private:
     QSaveFile &output();
-    void write(const QString &text);
+    // Appends the text in UTF-8 (a lone surrogate half gives '?') to the buffer, which goes out once it
+    // holds bufferBytes.
+    void write(QStringView text);
+    void writeBuffer();
 
     QString _target;
     std::unique_ptr<QSaveFile> _output;
+    QByteArray _buffer;
     std::optional<QString> _volume;
 };

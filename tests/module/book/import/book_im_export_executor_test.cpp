@@ -2,6 +2,7 @@
 #include "module/book/import/decoder.h"
 #include "module/book/import/executor/book_im_export_executor.h"
 #include "module/book/import/facade/book_im_export.h"
+#include "module/book/import/novel_creator.h"
 #include "module/processor/forwarding_service.h"
 #include "module/processor/ui_calls/biz_calls.h"
 #include "module/write/sync/doc_book_chapter.h"
@@ -453,15 +454,18 @@ TEST_F(BookImExportTest, BooksLongerThanAPageExportWhole)
 // the same book succeeds.
 TEST_F(BookImExportTest, AnExportThatCannotWriteLeavesTheTargetAndWaitsForItsRead)
 {
-    const int chapterCount = int(BookImExportExecutor::exportPageSize) * 5 / 2; // three pages
+    // Three pages, each longer than the file is written at once.
+    const int chapterCount = int(BookImExportExecutor::exportPageSize) * 5 / 2;
+    const qsizetype chapterSize = NovelCreator::bufferBytes / BookImExportExecutor::exportPageSize / 2;
     QString text = QStringLiteral("第一卷 甲\n");
     for (int i = 1; i <= chapterCount; ++i)
-        text += QStringLiteral("第%1章 章\n第%1段").arg(i) + QString(600, QChar(0x5B57)) + QLatin1Char('\n');
+        text += QStringLiteral("第%1章 章\n第%1段").arg(i) + QString(chapterSize, QChar(0x5B57))
+            + QLatin1Char('\n');
     waitFor(io().importBook({file(QStringLiteral("满盘.txt"), text.toUtf8())}));
     const qint64 id = bookId(QStringLiteral("满盘"));
     const QString referencePath = waitFor(io().exportBookToTxt(id, QStringLiteral("参照")));
     const QByteArray reference = book_files::read(referencePath);
-    ASSERT_GT(reference.size(), 150000);
+    ASSERT_GT(reference.size(), 3 * NovelCreator::bufferBytes);
 
     // The pages of texts the export asks for pass through the real handler; the answer of the page
     // numbered `held` waits until the test lets it go.

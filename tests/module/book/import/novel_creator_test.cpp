@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QStringList>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 class NovelCreatorTest : public TempHomeTest
@@ -55,6 +57,60 @@ TEST_F(NovelCreatorTest, WritesTheLayoutTheParserReads)
     }
 }
 
+// The bytes are the layout's text in UTF-8 as one string would give them, whatever falls on the ends
+// of the writer's buffer: a surrogate pair split between title and content, lone halves, and texts
+// longer than the buffer.
+TEST_F(NovelCreatorTest, BytesAreTheLayoutInUtf8)
+{
+    struct Chapter
+    {
+        QString volume, title, content;
+    };
+    const QString smile = QStringLiteral("\U0001F600");
+    const QString high = QString(QChar(0xD83D));
+    const QString low = QString(QChar(0xDE00));
+    QList<Chapter> longBook;
+    for (int i = 0; i < 9; ++i)
+        longBook.append({QStringLiteral("第%1卷").arg(i / 4), QStringLiteral("第%1章").arg(i) + high,
+            low + QString(NovelCreator::bufferBytes / 9 + i * 7, QChar(0x5B57)) + smile
+                + QStringLiteral("。 \n")});
+    struct Case
+    {
+        const char *name;
+        QList<Chapter> chapters;
+    } cases[] = {
+        {"a pair split between title and content",
+            {{QStringLiteral("卷"), QStringLiteral("章") + high, low + QStringLiteral("文")}}},
+        {"lone halves",
+            {{QStringLiteral("卷") + low, high + QStringLiteral("章"), QStringLiteral("文") + high},
+                {QStringLiteral("卷"), low, high}}},
+        {"pairs and trailing space", {{QStringLiteral("卷"), smile, smile + QStringLiteral("　\n")}}},
+        {"longer than the buffer", longBook},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NovelCreator creator(path(QStringLiteral("out/字节.txt")));
+        creator.createBook(QStringLiteral("书") + smile, QStringLiteral("佚名"));
+        QString expected = QStringLiteral("《书") + smile + QStringLiteral("》\n作者：佚名\n\n");
+        std::optional<QString> volume;
+        for (const Chapter &chapter : c.chapters) {
+            creator.writeChapter(chapter.volume, chapter.title, chapter.content);
+            if (volume != chapter.volume)
+                expected += chapter.volume + QLatin1Char('\n');
+            volume = chapter.volume;
+            QString content = chapter.content;
+            while (!content.isEmpty() && content.back().isSpace())
+                content.chop(1);
+            expected += chapter.title + QLatin1Char('\n') + content + QStringLiteral("\n\n");
+        }
+        creator.finish();
+        const QByteArray bytes = book_files::read(path(QStringLiteral("out/字节.txt")));
+        const QByteArray wanted = expected.toUtf8();
+        EXPECT_EQ(bytes.size(), wanted.size());
+        EXPECT_TRUE(bytes == wanted);
+    }
+}
+
 TEST_F(NovelCreatorTest, NothingIsWrittenBeforeTheBookOrWithoutFinishing)
 {
     book_files::write(path(QStringLiteral("old.txt")), "旧内容");
@@ -85,7 +141,7 @@ TEST_F(NovelCreatorTest, AFullDiskFailsTheBookAndLeavesTheOldFile)
         bool chapterFails; // the chapter's write fails, not finish()
     } cases[] = {
         {"the last bytes still buffered", 100, 50, false},
-        {"a long chapter written at once", 30000, 20000, true},
+        {"a chapter longer than the buffer", NovelCreator::bufferBytes / 2, 20000, true},
     };
     const QString target = path(QStringLiteral("满/书.txt"));
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("满"))));
