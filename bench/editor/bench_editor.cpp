@@ -9,7 +9,8 @@
 // way, in alternating blocks so that both meet the same load of the machine. Prints p50 and p99 to the
 // repaint and the work the loop still did after it. The search benchmarks run at 10,000 and 100,000
 // characters, to show how the cost grows with the text, beside QPlainTextEdit finding every hit and
-// showing it as an extra selection.
+// showing it as an extra selection. The same key in a real window beside FocusWriter, timed from the X
+// server's side, is bench_editor_window.
 #include "bench/bench_figures.h"
 #include "bench/bench_worker.h"
 #include "bench/bench_writing_page.h"
@@ -328,8 +329,10 @@ void typeThroughThePage(int keys, qsizetype chars)
     report("writing page: key to repaint", page.toRepaint);
     report("QPlainTextEdit: work after the repaint", plain.after);
     report("writing page: work after the repaint", page.after);
-    std::printf("  writing page key p50 %.2f ms (goal <= FocusWriter's 2.47 ms), p99 %.2f ms (goal < 16 ms); "
-                "QPlainTextEdit p50 %.2f ms, p99 %.2f ms\n",
+    std::printf(
+        "  writing page key p50 %.2f ms, p99 %.2f ms (offscreen, to the paint event; the goal against "
+        "FocusWriter is measured in a real window by bench_editor_window); QPlainTextEdit p50 %.2f ms, "
+        "p99 %.2f ms\n",
         percentiles(page.toRepaint).p50 / 1000.0, percentiles(page.toRepaint).p99 / 1000.0,
         percentiles(plain.toRepaint).p50 / 1000.0, percentiles(plain.toRepaint).p99 / 1000.0);
 }
