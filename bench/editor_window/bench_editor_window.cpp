@@ -5,9 +5,9 @@
 // 1280x800: ours, this benchmark started again as a child process ("--page"), which opens the real
 // writing page of a chapter at the content limit less the keys typed (with the session's save through the
 // worker, as bench_editor opens it) in an xcb window; and FocusWriter (/usr/bin/focuswriter, when it is
-// installed), in a fresh home so that its settings are its defaults, opened on a plain UTF-8 text file
-// with the same text and taken as showing it once it has drawn its desk over its loading screen. Both are
-// asked for the caret at the text's end by Ctrl+End.
+// installed; otherwise ours alone), in a fresh home so that its settings are its defaults, opened on a plain
+// UTF-8 text file with the same text and taken as showing it once it has drawn its desk over its loading
+// screen. Both are asked for the caret at the text's end by Ctrl+End.
 //
 // A key is sent by XTest to the focused window of one program and timed from just before the send to the
 // first damage the X server reports on that program's window after it (a damage object on each window,
@@ -19,8 +19,9 @@
 // fifty between the programs so that both meet the same load. Afterwards the programs' texts are checked
 // for every key typed: ours reports its chapter, FocusWriter saves its file (Ctrl+S).
 //
-//   bench_editor_window [keys=N] [shot=FILE.ppm]   (N keys into each, default 1,000; the screen is saved
-//                                                   as FILE.ppm just before the first timed key)
+//   bench_editor_window [keys=N] [shot=FILE.ppm] [peer=PROGRAM]
+//     N keys into each (default 1,000); the screen saved as FILE.ppm just before the first timed key;
+//     another FocusWriter than /usr/bin/focuswriter (one that is not there: ours alone)
 #include "bench/bench_writing_page.h"
 #include "bench/bench_xserver.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"
@@ -668,9 +669,8 @@ std::u32string savedText(Desk &desk, const fs::path &file, const fs::file_time_t
     return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).toStdU32String();
 }
 
-int runBenchmark(const char *self, int keys, const std::string &shot)
+int runBenchmark(const char *self, int keys, const std::string &shot, const std::string &peer)
 {
-    const std::string peer = "/usr/bin/focuswriter";
     const bool withPeer = access(peer.c_str(), X_OK) == 0;
     std::signal(SIGPIPE, SIG_IGN);
     const double loadBefore = loadAverage();
@@ -827,7 +827,7 @@ int runBenchmark(const char *self, int keys, const std::string &shot)
             peer.c_str(), static_cast<long long>(text.toStdU32String().size()), saved.size());
     else
         std::printf("  FocusWriter: not installed (%s); corvane alone\n", peer.c_str());
-    std::printf("  caret blink excluded: each key waits for %lld ms without damage on both windows; with the "
+    std::printf("  caret blink excluded: each key waits for %lld ms without damage on the windows; with the "
                 "focus and no key,",
         kQuietNs / 1'000'000);
     for (Typist *typist : typists)
@@ -880,12 +880,15 @@ try {
     if (argc > 1 && std::strcmp(argv[1], "--page") == 0)
         return runPage(argc, argv, keys);
     std::string shot;
+    std::string peer = "/usr/bin/focuswriter";
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "shot=", 5) == 0)
             shot = argv[i] + 5;
+        else if (std::strncmp(argv[i], "peer=", 5) == 0)
+            peer = argv[i] + 5;
     }
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    return runBenchmark(self.c_str(), keys, shot);
+    return runBenchmark(self.c_str(), keys, shot, peer);
 } catch (const std::exception &error) {
     std::fprintf(stderr, "bench_editor_window: %s\n", error.what());
     return 1;
