@@ -9,9 +9,11 @@
 // way, in alternating blocks so that both meet the same load of the machine. Prints p50 and p99 to the
 // repaint and the work the loop still did after it. The search benchmarks run at 10,000 and 100,000
 // characters, to show how the cost grows with the text, beside QPlainTextEdit finding every hit and
-// showing it as an extra selection.
+// showing it as an extra selection. The same key in a real window beside FocusWriter, timed from the X
+// server's side, is bench_editor_window.
 #include "bench/bench_figures.h"
 #include "bench/bench_worker.h"
+#include "bench/bench_writing_page.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"
 #include "desktop/page/home/write/write_page.h"
 #include "module/editor/editor_content_changer.h"
@@ -55,35 +57,6 @@ QFont chineseFont()
     return font;
 }
 
-// About `size` characters of Chinese text in paragraphs of 60 to 200 characters, with a styled run every
-// third paragraph.
-const QString &chapter(int size)
-{
-    static QHash<int, QString> made;
-    auto it = made.find(size);
-    if (it != made.end())
-        return *it;
-    const QString pool = QStringLiteral("天色已晚山风渐起他站在崖边望着远处的灯火心中默念那个名字"
-                                        "她说这一次不会再走了可是谁又能说得准呢雨水打湿了衣襟");
-    QString out;
-    quint32 seed = 7;
-    int paragraph = 0;
-    while (out.size() < size - 300) {
-        out += QStringLiteral("　　");
-        seed = seed * 1103515245u + 12345u;
-        const int len = 60 + int((seed >> 8) % 140);
-        for (int i = 0; i < len; ++i) {
-            seed = seed * 1103515245u + 12345u;
-            out += pool[int((seed >> 8) % pool.size())];
-            if (i == len / 2 && paragraph % 3 == 0)
-                out += QStringLiteral("«粗 绿»重要的话‼");
-        }
-        out += QStringLiteral("。\n");
-        ++paragraph;
-    }
-    return *made.insert(size, out);
-}
-
 struct Ours
 {
     explicit Ours(int size)
@@ -94,8 +67,8 @@ struct Ours
         area.content()->setMaxLength(-1);
         field.setTextFont(chineseFont());
         field.resize(kView.width(), kView.height());
-        area.setupContent(
-            QStringLiteral("第一章"), chapter(size), int(chapter(size).size() / 2), true, false);
+        area.setupContent(QStringLiteral("第一章"), benchEditorChapter(size),
+            int(benchEditorChapter(size).size() / 2), true, false);
         field.state()->setFocused(true);
     }
     void paint(QImage &image, int top)
@@ -116,7 +89,7 @@ void BM_OpenOurs(benchmark::State &state)
         ours.paint(image, 0);
         benchmark::DoNotOptimize(image.bits());
     }
-    state.counters["chars"] = double(chapter(100000).size());
+    state.counters["chars"] = double(benchEditorChapter(100000).size());
 }
 BENCHMARK(BM_OpenOurs)->Unit(benchmark::kMillisecond);
 
@@ -127,12 +100,12 @@ void BM_OpenPlainTextEdit(benchmark::State &state)
         QPlainTextEdit edit;
         edit.setFont(chineseFont());
         edit.resize(kView);
-        edit.setPlainText(chapter(100000));
+        edit.setPlainText(benchEditorChapter(100000));
         QPainter painter(&image);
         edit.render(&painter);
         benchmark::DoNotOptimize(image.bits());
     }
-    state.counters["chars"] = double(chapter(100000).size());
+    state.counters["chars"] = double(benchEditorChapter(100000).size());
 }
 BENCHMARK(BM_OpenPlainTextEdit)->Unit(benchmark::kMillisecond);
 
@@ -189,7 +162,7 @@ void BM_SearchAndHighlightPlainTextEdit(benchmark::State &state)
     QPlainTextEdit edit;
     edit.setFont(chineseFont());
     edit.resize(kView);
-    edit.setPlainText(chapter(int(state.range(0))));
+    edit.setPlainText(benchEditorChapter(int(state.range(0))));
     const QString word = state.range(1) ? QStringLiteral("重要") : QStringLiteral("山风");
     const bool draw = state.range(2);
     QImage image(kView, QImage::Format_ARGB32_Premultiplied);
@@ -299,40 +272,17 @@ constexpr int kBlock = 50;
 void typeThroughThePage(int keys, qsizetype chars)
 {
     constexpr int block = kBlock;
-    const QString text = chapter(InputAreaCore::kContentLimit).left(chars);
-    const auto [bookId, chapterId] = BenchWorker::bookWithChapter(text);
+    const QString text = benchEditorChapter(InputAreaCore::kContentLimit).left(chars);
     KeyTimes page;
     KeyTimes plain;
     qsizetype pageChars = 0;
     qsizetype plainChars = 0;
     {
-        WriteChapterParam param;
-        param.bookId = bookId;
-        param.chapterId = chapterId;
-        WritePage writing(param);
-        writing.resize(1280, 800);
-        writing.start();
-        writing.show();
-        EditController *controller = writing.editController();
-        const QDeadlineTimer opening(30000);
-        while (controller->getSessionById(int(chapterId)) == nullptr && !opening.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-        EditorEditableText *field = nullptr;
-        for (EditorEditableText *candidate : writing.findChildren<EditorEditableText *>()) {
-            if (candidate->state() == controller->magicController())
-                field = candidate;
-        }
-        if (!field || controller->getSourceContent() != text) {
-            std::fprintf(stderr,
-                "the page did not show the chapter: session %s, editor %s, %lld of %lld characters\n",
-                controller->getSessionById(int(chapterId)) ? "open" : "not open",
-                field ? "found" : "not found", static_cast<long long>(controller->getSourceContent().size()),
-                static_cast<long long>(text.size()));
-            std::exit(1);
-        }
-        controller->setSelection(int(text.size() / 2), int(text.size() / 2));
-        field->setFocus();
-        controller->visibleCaretOnScreen();
+        BenchWritingPage opened(text);
+        WritePage &writing = opened.page();
+        EditController *controller = opened.controller();
+        EditorEditableText *field = opened.field();
+        opened.typeAt(int(text.size() / 2));
         settle();
 
         QPlainTextEdit edit;
@@ -379,8 +329,10 @@ void typeThroughThePage(int keys, qsizetype chars)
     report("writing page: key to repaint", page.toRepaint);
     report("QPlainTextEdit: work after the repaint", plain.after);
     report("writing page: work after the repaint", page.after);
-    std::printf("  writing page key p50 %.2f ms (goal <= FocusWriter's 2.47 ms), p99 %.2f ms (goal < 16 ms); "
-                "QPlainTextEdit p50 %.2f ms, p99 %.2f ms\n",
+    std::printf(
+        "  writing page key p50 %.2f ms, p99 %.2f ms (offscreen, to the paint event; the goal against "
+        "FocusWriter is measured in a real window by bench_editor_window); QPlainTextEdit p50 %.2f ms, "
+        "p99 %.2f ms\n",
         percentiles(page.toRepaint).p50 / 1000.0, percentiles(page.toRepaint).p99 / 1000.0,
         percentiles(plain.toRepaint).p50 / 1000.0, percentiles(plain.toRepaint).p99 / 1000.0);
 }

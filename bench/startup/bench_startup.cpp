@@ -26,6 +26,8 @@
 //
 //   bench_startup [runs] [program]   (default 7 runs; the programs are found from the benchmark's own
 //                                     folder in the build; `program` measures another build of ours)
+#include "bench/bench_xserver.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -53,39 +55,9 @@
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
-extern char **environ;
-
 namespace {
 
 namespace fs = std::filesystem;
-
-long long monotonicNanos()
-{
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
-}
-
-// Thrown to end the run; main catches it, so that the programs, their homes and the X server are ended
-// and removed on the way out.
-struct Failure : std::runtime_error
-{
-    using std::runtime_error::runtime_error;
-};
-
-[[noreturn]] void fail(const std::string &message)
-{
-    throw Failure(message);
-}
-
-std::vector<char *> argvOf(std::vector<std::string> &args)
-{
-    std::vector<char *> argv;
-    for (auto &arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    return argv;
-}
 
 // The shared libraries the process has mapped.
 size_t librariesOf(pid_t pid)
@@ -121,57 +93,6 @@ double cpuMsOf(pid_t pid)
     }
     return double(utime + stime) * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
-
-// The benchmark's own X server; ended with the benchmark.
-class Xvfb
-{
-public:
-    Xvfb()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            fail("pipe");
-        std::vector<std::string> args {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-            "1280x1024x24", "-nolisten", "tcp", "-noreset"};
-        auto argv = argvOf(args);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int error = posix_spawnp(&_pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (error != 0) {
-            close(fds[0]);
-            fail("Xvfb could not be started (xvfb is in scripts/packages.txt)");
-        }
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.empty()) {
-            stop();
-            fail("Xvfb gave no display number");
-        }
-        _display = ":" + number;
-    }
-    ~Xvfb() { stop(); }
-    Xvfb(const Xvfb &) = delete;
-    Xvfb &operator=(const Xvfb &) = delete;
-    const std::string &display() const { return _display; }
-
-private:
-    void stop()
-    {
-        kill(_pid, SIGTERM);
-        waitpid(_pid, nullptr, 0);
-    }
-
-    pid_t _pid = 0;
-    std::string _display;
-};
 
 // What the X server shows: the root window's map events with the process each mapped window belongs
 // to, and every rectangle drawn on the screen (a damage object on the root window, made before any
@@ -413,25 +334,9 @@ private:
         return one;
     }
 
-    xcb_atom_t atom(const char *name)
-    {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            _connection, xcb_intern_atom(_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(reply);
-        return atom;
-    }
+    xcb_atom_t atom(const char *name) { return internAtom(_connection, name); }
 
-    pid_t pidOf(xcb_window_t window)
-    {
-        xcb_get_property_reply_t *reply = xcb_get_property_reply(_connection,
-            xcb_get_property(_connection, 0, window, _pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-        pid_t pid = 0;
-        if (reply && xcb_get_property_value_length(reply) == 4)
-            pid = pid_t(*static_cast<uint32_t *>(xcb_get_property_value(reply)));
-        free(reply);
-        return pid;
-    }
+    pid_t pidOf(xcb_window_t window) { return pidOfWindow(_connection, window, _pidAtom); }
 
     xcb_connection_t *_connection;
     xcb_screen_t *_screen = nullptr;
@@ -449,57 +354,21 @@ private:
 };
 
 // A home of its own for one kind of start, removed with it.
-class Home
+class Home : public BenchHome
 {
 public:
     Home()
-    {
-        // The runtime folder holds the single-instance socket, whose path may not be long.
-        std::string pattern = "/tmp/corvane-startup-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            fail("no temporary home");
-        _root = pattern;
-        for (const char *dir : {"r", "tmp", ".local/share", ".config", ".cache"})
-            fs::create_directories(_root / dir);
-        fs::permissions(_root / "r", fs::perms::owner_all, fs::perm_options::replace);
-    }
-    ~Home()
-    {
-        std::error_code error;
-        fs::remove_all(_root, error);
-        if (error)
-            std::fprintf(stderr, "bench_startup: %s could not be removed: %s\n", _root.c_str(),
-                error.message().c_str());
-    }
-    Home(const Home &) = delete;
-    Home &operator=(const Home &) = delete;
+        : BenchHome("corvane-startup")
+    { }
 
-    fs::path data() const { return _root / ".local/share/corvane"; }
+    fs::path data() const { return root() / ".local/share/corvane"; }
 
-    // The caller's environment with this home, the benchmark's display and no session bus: nothing the
-    // desktop would start for one program lives on into the next start.
+    // The caller's environment with this home, the benchmark's display and no session bus, and ours and
+    // the minimal program asked for their first-frame report.
     std::vector<std::string> environment(const std::string &display) const
     {
-        static const std::set<std::string> replaced {"HOME", "XDG_RUNTIME_DIR", "XDG_DATA_HOME",
-            "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "TMPDIR", "DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY",
-            "CORVANE_FIRST_FRAME", "DBUS_SESSION_BUS_ADDRESS"};
-        std::vector<std::string> env;
-        for (char **entry = environ; *entry; ++entry) {
-            const std::string text = *entry;
-            if (!replaced.count(text.substr(0, text.find('='))))
-                env.push_back(text);
-        }
-        const std::string r = _root.string();
-        env.insert(env.end(),
-            {"HOME=" + r, "XDG_RUNTIME_DIR=" + r + "/r", "XDG_DATA_HOME=" + r + "/.local/share",
-                "XDG_CONFIG_HOME=" + r + "/.config", "XDG_CACHE_HOME=" + r + "/.cache",
-                "TMPDIR=" + r + "/tmp", "DISPLAY=" + display, "CORVANE_FIRST_FRAME=1",
-                "DBUS_SESSION_BUS_ADDRESS=disabled:"});
-        return env;
+        return BenchHome::environment(display, {"CORVANE_FIRST_FRAME=1"});
     }
-
-private:
-    fs::path _root;
 };
 
 struct Start
@@ -854,17 +723,6 @@ void printReadBacks(const char *name, const std::vector<Start> &starts)
 double ratio(const std::vector<Start> &ours, const std::vector<Start> &theirs, double Start::*field)
 {
     return median(column(ours, field)) / median(column(theirs, field));
-}
-
-double loadAverage()
-{
-    double load = 0;
-    if (FILE *file = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(file, "%lf", &load) != 1)
-            load = 0;
-        std::fclose(file);
-    }
-    return load;
 }
 
 } // namespace

@@ -1,0 +1,895 @@
+// A key typed into the writing page in a real window, beside FocusWriter typed into the same way in the
+// same run, both measured from the X server's side.
+//
+// The benchmark starts its own Xvfb (2600x900x24) and two programs on it, side by side in windows of
+// 1280x800: ours, this benchmark started again as a child process ("--page"), which opens the real
+// writing page of a chapter at the content limit less the keys typed (with the session's save through the
+// worker, as bench_editor opens it) in an xcb window; and FocusWriter (/usr/bin/focuswriter, when it is
+// installed; otherwise ours alone), in a fresh home so that its settings are its defaults, opened on a plain
+// UTF-8 text file with the same text and taken as showing it once it has drawn its desk over its loading
+// screen. Both are asked for the caret at the text's end by Ctrl+End.
+//
+// A key is sent by XTest to the focused window of one program and timed from just before the send to the
+// first damage the X server reports on that program's window after it (a damage object on each window,
+// made before the first key). Before each key both windows have drawn nothing for a quiet interval, so a
+// paint that came without a key (the caret's blink, a late repaint) is never taken for the key's; the
+// blink is restarted by each key and comes half a blink period after it, far behind a key's repaint. The
+// key is a Chinese character through a spare keycode remapped to its keysym (the letter 'a' where the
+// remap is refused), with Enter after every hundred keys as bench_editor types, in alternating blocks of
+// fifty between the programs so that both meet the same load. Afterwards the programs' texts are checked
+// for every key typed: ours reports its chapter, FocusWriter saves its file (Ctrl+S).
+//
+//   bench_editor_window [keys=N] [shot=FILE.ppm] [peer=PROGRAM]
+//     N keys into each (default 1,000); the screen saved as FILE.ppm just before the first timed key;
+//     another FocusWriter than /usr/bin/focuswriter (one that is not there: ours alone)
+#include "bench/bench_writing_page.h"
+#include "bench/bench_xserver.h"
+#include "desktop/page/home/write/vm/write_page_vm.h"
+#include "module/editor/input_area_core.h"
+#include "module/write/session/writer_model.h"
+#include "util/allocator_settings.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QString>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kBlock = 50;
+constexpr int kParagraph = 100;
+constexpr int kWidth = 1280;
+constexpr int kHeight = 800;
+constexpr int kGap = 40;
+const char *const kScreen = "2600x900x24";
+constexpr long long kQuietNs = 50'000'000;
+// A key that has not repainted its window by then stops the run: a lost repaint is a fault, not a slow
+// key.
+constexpr long long kRepaintBoundNs = 5'000'000'000LL;
+constexpr uint32_t kZiKeysym = 0x1000000 | 0x5b57; // 字
+constexpr char32_t kZi = 0x5b57;
+constexpr uint32_t kReturnKeysym = 0xff0d;
+constexpr uint32_t kControlKeysym = 0xffe3;
+constexpr uint32_t kEndKeysym = 0xff57;
+constexpr uint32_t kLetterAKeysym = 0x61;
+constexpr uint32_t kLetterSKeysym = 0x73;
+
+// The chapter both programs open: at the content limit less the keys typed (and a block to warm up), so
+// that every key applies.
+QString chapterFor(int keys)
+{
+    return benchEditorChapter(InputAreaCore::kContentLimit)
+        .left(InputAreaCore::kContentLimit - keys - kBlock - 100);
+}
+
+// ---- ours, in the child process ----
+
+int runPage(int argc, char **argv, int keys)
+{
+    // As the program sets it at its start.
+    AllocatorSettings::apply();
+    QApplication app(argc, argv);
+    const QString text = chapterFor(keys);
+    qsizetype length = 0;
+    qsizetype zi = 0;
+    qsizetype lines = 0;
+    {
+        BenchWorker worker(5);
+        QCoro::waitFor(kv().setBool(WritePageVm::guideKey, true));
+        {
+            BenchWritingPage opened(text);
+            opened.page().move(0, 0);
+            opened.typeAt(int(text.size()));
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            std::printf("ready window=%llu\n", static_cast<unsigned long long>(opened.page().winId()));
+            std::fflush(stdout);
+            // The benchmark writes a line (or closes the pipe) when the keys are typed.
+            QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+            QObject::connect(&input, &QSocketNotifier::activated, &app, [&input] {
+                char buffer[64];
+                if (::read(STDIN_FILENO, buffer, sizeof buffer) >= 0) {
+                    input.setEnabled(false);
+                    QCoreApplication::quit();
+                }
+            });
+            QApplication::exec();
+            QCoro::waitFor(opened.page().vm()->writerModel()->saveAll());
+            const QString typed = opened.controller()->getSourceContent();
+            length = typed.size();
+            zi = typed.count(QChar(char16_t(kZi)));
+            lines = typed.count(QLatin1Char('\n'));
+        }
+        worker.finish();
+    }
+    std::printf("text length=%lld zi=%lld lines=%lld\n", static_cast<long long>(length),
+        static_cast<long long>(zi), static_cast<long long>(lines));
+    std::fflush(stdout);
+    return 0;
+}
+
+// ---- the benchmark's side ----
+
+struct Counts
+{
+    long long zi = 0;
+    long long lines = 0;
+};
+
+Counts countsOf(const std::u32string &text)
+{
+    return {std::count(text.begin(), text.end(), kZi), std::count(text.begin(), text.end(), U'\n')};
+}
+
+Counts countsOf(const QString &text)
+{
+    return {text.count(QChar(char16_t(kZi))), text.count(QLatin1Char('\n'))};
+}
+
+// A started program in a process group of its own, its stdin and stdout on pipes and its stderr in a
+// file of its home; what is left of the group is ended when it is dropped.
+class Program
+{
+public:
+    Program(const std::string &name, std::vector<std::string> args, const BenchHome &home,
+        const std::string &display)
+        : _name(name)
+        , _log(home.root() / "stderr.log")
+    {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
+            fail("pipe");
+        auto argv = argvOf(args);
+        std::vector<std::string> env = home.environment(display, {"QT_QPA_PLATFORM=xcb"});
+        auto envp = argvOf(env);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, _log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        const int error
+            = posix_spawn(&_pid, args[0].c_str(), &actions, &attributes, argv.data(), envp.data());
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        _stdin = in[1];
+        _stdout = out[0];
+        if (error != 0) {
+            close(_stdin);
+            close(_stdout);
+            fail(args[0] + ": " + std::strerror(error));
+        }
+    }
+    ~Program()
+    {
+        if (_running) {
+            kill(-_pid, SIGTERM);
+            int status = 0;
+            const long long from = monotonicNanos();
+            while (waitpid(_pid, &status, WNOHANG) == 0 && monotonicNanos() - from < 10'000'000'000LL)
+                usleep(20'000);
+            kill(-_pid, SIGKILL);
+            waitpid(_pid, nullptr, WNOHANG);
+        }
+        if (_stdin >= 0)
+            close(_stdin);
+        close(_stdout);
+    }
+    Program(const Program &) = delete;
+    Program &operator=(const Program &) = delete;
+
+    pid_t pid() const { return _pid; }
+    int output() const { return _stdout; }
+    const std::string &name() const { return _name; }
+
+    // Reads what the program wrote on stdout; false when it closed it.
+    bool readOutput()
+    {
+        char buffer[4096];
+        const ssize_t n = ::read(_stdout, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        _said.append(buffer, size_t(n));
+        return true;
+    }
+    // The first whole line of its output that starts with `prefix`, if any.
+    std::optional<std::string> line(const std::string &prefix) const
+    {
+        const size_t at = _said.find(prefix);
+        if (at == std::string::npos)
+            return std::nullopt;
+        const size_t end = _said.find('\n', at);
+        if (end == std::string::npos)
+            return std::nullopt;
+        return _said.substr(at, end - at);
+    }
+    void tell(const std::string &text)
+    {
+        if (::write(_stdin, text.data(), text.size()) < 0)
+            fail(_name + " does not listen");
+    }
+    // Waits for the program to end by itself; false after `limitNs`.
+    bool waitForEnd(long long limitNs)
+    {
+        const long long from = monotonicNanos();
+        int status = 0;
+        while (waitpid(_pid, &status, WNOHANG) == 0) {
+            if (monotonicNanos() - from > limitNs)
+                return false;
+            pollfd fd {_stdout, POLLIN, 0};
+            if (poll(&fd, 1, 20) > 0)
+                readOutput();
+        }
+        while (readOutput()) { }
+        _running = false;
+        kill(-_pid, SIGKILL);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    std::string tail() const
+    {
+        std::ifstream in(_log);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return text.size() > 3000 ? text.substr(text.size() - 3000) : text;
+    }
+
+private:
+    std::string _name;
+    fs::path _log;
+    pid_t _pid = 0;
+    bool _running = true;
+    int _stdin = -1;
+    int _stdout = -1;
+    std::string _said;
+};
+
+// The benchmark's connection to the X server: the keyboard's keycodes, XTest's fake keys, the programs'
+// windows (found by the root's map events and _NET_WM_PID) and a damage object on each of them.
+class Desk
+{
+public:
+    explicit Desk(const std::string &display)
+    {
+        _connection = xcb_connect(display.c_str(), nullptr);
+        if (xcb_connection_has_error(_connection)) {
+            xcb_disconnect(_connection);
+            fail("no connection to " + display);
+        }
+        for (const auto &[extension, name] :
+            {std::pair {&xcb_damage_id, "DAMAGE"}, std::pair {&xcb_test_id, "XTEST"}}) {
+            const xcb_query_extension_reply_t *data = xcb_get_extension_data(_connection, extension);
+            if (!data || !data->present) {
+                xcb_disconnect(_connection);
+                fail(std::string("the X server has no ") + name + " extension");
+            }
+        }
+        _damageEvent = xcb_get_extension_data(_connection, &xcb_damage_id)->first_event + XCB_DAMAGE_NOTIFY;
+        free(xcb_damage_query_version_reply(_connection,
+            xcb_damage_query_version(_connection, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
+            nullptr));
+        _screen = xcb_setup_roots_iterator(xcb_get_setup(_connection)).data;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(_connection, _screen->root, XCB_CW_EVENT_MASK, &mask);
+        // The pointer stays off both windows.
+        xcb_warp_pointer(_connection, XCB_WINDOW_NONE, _screen->root, 0, 0, 0, 0,
+            int16_t(_screen->width_in_pixels - 1), int16_t(_screen->height_in_pixels - 1));
+        _pidAtom = atom("_NET_WM_PID");
+        _nameAtom = atom("_NET_WM_NAME");
+        readKeyboard();
+        xcb_flush(_connection);
+    }
+    ~Desk() { xcb_disconnect(_connection); }
+    Desk(const Desk &) = delete;
+    Desk &operator=(const Desk &) = delete;
+
+    int fd() const { return xcb_get_file_descriptor(_connection); }
+
+    // Maps a keycode the keyboard does not use to the keysym of 字; false when the server refuses it or
+    // no keycode is spare.
+    bool remapChinese()
+    {
+        std::optional<xcb_keycode_t> spare;
+        for (int code = _minKeycode; code <= _maxKeycode && !spare; ++code) {
+            const auto first = _keysyms.begin() + (code - _minKeycode) * _perKeycode;
+            if (std::all_of(first, first + _perKeycode, [](xcb_keysym_t sym) { return sym == 0; }))
+                spare = xcb_keycode_t(code);
+        }
+        if (!spare)
+            return false;
+        std::vector<xcb_keysym_t> syms(size_t(_perKeycode), 0);
+        syms[0] = kZiKeysym;
+        if (_perKeycode > 1)
+            syms[1] = kZiKeysym;
+        xcb_generic_error_t *error = xcb_request_check(_connection,
+            xcb_change_keyboard_mapping_checked(_connection, 1, *spare, _perKeycode, syms.data()));
+        free(error);
+        readKeyboard();
+        return !error && keycodeOf(kZiKeysym) == *spare;
+    }
+
+    xcb_keycode_t keycodeOf(uint32_t keysym) const
+    {
+        for (size_t i = 0; i < _keysyms.size(); ++i) {
+            if (_keysyms[i] == keysym)
+                return xcb_keycode_t(_minKeycode + int(i) / _perKeycode);
+        }
+        fail("no keycode for keysym " + std::to_string(keysym));
+    }
+
+    // Reads the events that have arrived, as seen at `now`: windows mapped and where they are, and the
+    // damage reported.
+    void read(long long now)
+    {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(_connection)) {
+            const uint8_t type = event->response_type & 0x7f;
+            if (type == XCB_MAP_NOTIFY) {
+                const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
+                _mapped.push_back(map->window);
+            } else if (type == XCB_UNMAP_NOTIFY || type == XCB_DESTROY_NOTIFY) {
+                const xcb_window_t window = type == XCB_UNMAP_NOTIFY
+                    ? reinterpret_cast<xcb_unmap_notify_event_t *>(event)->window
+                    : reinterpret_cast<xcb_destroy_notify_event_t *>(event)->window;
+                _mapped.erase(std::remove(_mapped.begin(), _mapped.end(), window), _mapped.end());
+            } else if (type == _damageEvent) {
+                const auto *damage = reinterpret_cast<xcb_damage_notify_event_t *>(event);
+                _damagedAt[damage->drawable] = now;
+                ++_damages[damage->drawable];
+            }
+            free(event);
+        }
+        if (xcb_connection_has_error(_connection))
+            fail("the X connection broke");
+        xcb_flush(_connection);
+    }
+
+    // Waits for events up to `ms` (or for the program's output, when given) and reads them; true when
+    // the program's output is readable.
+    bool wait(int ms, int output = -1)
+    {
+        pollfd fds[2] {{fd(), POLLIN, 0}, {output, POLLIN, 0}};
+        if (poll(fds, 2, std::max(ms, 0)) < 0 && errno != EINTR)
+            fail("poll");
+        read(monotonicNanos());
+        return output >= 0 && (fds[1].revents & (POLLIN | POLLHUP));
+    }
+
+    // The largest mapped window of the process, if it has one.
+    std::optional<xcb_window_t> windowOf(pid_t pid)
+    {
+        std::optional<xcb_window_t> found;
+        int area = 0;
+        for (const xcb_window_t window : std::vector<xcb_window_t>(_mapped)) {
+            if (pidOf(window) != pid)
+                continue;
+            const auto [width, height] = sizeOf(window);
+            if (width * height > area) {
+                area = width * height;
+                found = window;
+            }
+        }
+        return found;
+    }
+
+    // The window's title (_NET_WM_NAME), as UTF-8.
+    std::string titleOf(xcb_window_t window)
+    {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(_connection,
+            xcb_get_property(_connection, 0, window, _nameAtom, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+        std::string title;
+        if (reply && reply->format == 8)
+            title.assign(static_cast<const char *>(xcb_get_property_value(reply)),
+                size_t(xcb_get_property_value_length(reply)));
+        free(reply);
+        return title;
+    }
+
+    // The colour of one pixel of the window.
+    uint32_t pixelOf(xcb_window_t window, int x, int y)
+    {
+        xcb_get_image_reply_t *image = xcb_get_image_reply(_connection,
+            xcb_get_image(_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(x), int16_t(y), 1, 1, ~0u),
+            nullptr);
+        uint32_t pixel = 0;
+        if (image && xcb_get_image_data_length(image) >= 4)
+            std::memcpy(&pixel, xcb_get_image_data(image), 4);
+        free(image);
+        return pixel & 0xffffff;
+    }
+
+    std::pair<int, int> sizeOf(xcb_window_t window)
+    {
+        xcb_get_geometry_reply_t *geometry
+            = xcb_get_geometry_reply(_connection, xcb_get_geometry(_connection, window), nullptr);
+        const std::pair<int, int> size
+            = geometry ? std::pair {int(geometry->width), int(geometry->height)} : std::pair {0, 0};
+        free(geometry);
+        return size;
+    }
+
+    // Moves and sizes a top-level window, as a window manager would.
+    void place(xcb_window_t window, int x, int y)
+    {
+        const uint32_t values[] {uint32_t(x), uint32_t(y), uint32_t(kWidth), uint32_t(kHeight)};
+        xcb_configure_window(_connection, window,
+            XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+            values);
+        xcb_flush(_connection);
+    }
+
+    // A damage object on the window: its notifies count as that window's paints from now on.
+    void watch(xcb_window_t window)
+    {
+        xcb_damage_create(
+            _connection, xcb_generate_id(_connection), window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+        xcb_flush(_connection);
+    }
+
+    xcb_window_t focused()
+    {
+        xcb_get_input_focus_reply_t *reply
+            = xcb_get_input_focus_reply(_connection, xcb_get_input_focus(_connection), nullptr);
+        const xcb_window_t window = reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
+        free(reply);
+        return window;
+    }
+
+    void focus(xcb_window_t window)
+    {
+        xcb_set_input_focus(_connection, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+        xcb_flush(_connection);
+    }
+
+    void press(xcb_keycode_t code) { fake(XCB_KEY_PRESS, code); }
+    void release(xcb_keycode_t code) { fake(XCB_KEY_RELEASE, code); }
+
+    // The last time the window was damaged, and how often it was.
+    long long damagedAt(xcb_window_t window) const
+    {
+        const auto found = _damagedAt.find(window);
+        return found == _damagedAt.end() ? 0 : found->second;
+    }
+    long long damages(xcb_window_t window) const
+    {
+        const auto found = _damages.find(window);
+        return found == _damages.end() ? 0 : found->second;
+    }
+    // Waits until none of the windows has been damaged for `quietNs`; fails after `limitNs`.
+    void settle(const std::vector<xcb_window_t> &windows, long long quietNs, long long limitNs,
+        const std::string &what)
+    {
+        const long long from = monotonicNanos();
+        for (;;) {
+            const long long now = monotonicNanos();
+            long long last = 0;
+            for (const xcb_window_t window : windows)
+                last = std::max(last, damagedAt(window));
+            const long long left = last + quietNs - now;
+            if (left <= 0)
+                return;
+            if (now - from > limitNs)
+                fail(what + " did not stop drawing within " + std::to_string(limitNs / 1'000'000'000) + " s");
+            wait(int(left / 1'000'000) + 1);
+        }
+    }
+
+    // The screen as a binary PPM.
+    void saveScreen(const std::string &path)
+    {
+        const int width = _screen->width_in_pixels, height = _screen->height_in_pixels;
+        std::ofstream out(path, std::ios::binary);
+        out << "P6\n" << width << ' ' << height << "\n255\n";
+        for (int y = 0; y < height; ++y) {
+            xcb_get_image_reply_t *image = xcb_get_image_reply(_connection,
+                xcb_get_image(_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, _screen->root, 0, int16_t(y),
+                    uint16_t(width), 1, ~0u),
+                nullptr);
+            if (!image)
+                fail("the screen could not be read");
+            const auto *pixels = reinterpret_cast<const uint32_t *>(xcb_get_image_data(image));
+            for (int x = 0; x < width; ++x) {
+                const char rgb[] {char(pixels[x] >> 16), char(pixels[x] >> 8), char(pixels[x])};
+                out.write(rgb, 3);
+            }
+            free(image);
+        }
+        read(monotonicNanos());
+    }
+
+private:
+    void readKeyboard()
+    {
+        const xcb_setup_t *setup = xcb_get_setup(_connection);
+        _minKeycode = setup->min_keycode;
+        _maxKeycode = setup->max_keycode;
+        xcb_get_keyboard_mapping_reply_t *mapping = xcb_get_keyboard_mapping_reply(_connection,
+            xcb_get_keyboard_mapping(
+                _connection, setup->min_keycode, uint8_t(setup->max_keycode - setup->min_keycode + 1)),
+            nullptr);
+        if (!mapping)
+            fail("the keyboard mapping could not be read");
+        _perKeycode = mapping->keysyms_per_keycode;
+        const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(mapping);
+        _keysyms.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(mapping));
+        free(mapping);
+    }
+
+    void fake(uint8_t type, xcb_keycode_t code)
+    {
+        xcb_test_fake_input(_connection, type, code, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        xcb_flush(_connection);
+    }
+
+    xcb_atom_t atom(const char *name) { return internAtom(_connection, name); }
+
+    pid_t pidOf(xcb_window_t window) { return pidOfWindow(_connection, window, _pidAtom); }
+
+    xcb_connection_t *_connection;
+    xcb_screen_t *_screen = nullptr;
+    uint8_t _damageEvent = 0;
+    xcb_atom_t _pidAtom = XCB_ATOM_NONE;
+    xcb_atom_t _nameAtom = XCB_ATOM_NONE;
+    int _minKeycode = 0;
+    int _maxKeycode = 0;
+    int _perKeycode = 1;
+    std::vector<xcb_keysym_t> _keysyms;
+    std::vector<xcb_window_t> _mapped;
+    std::map<xcb_window_t, long long> _damagedAt;
+    std::map<xcb_window_t, long long> _damages;
+};
+
+// One program typed into: its window, the keys it took and their times.
+struct Typist
+{
+    std::string name;
+    xcb_window_t window = XCB_WINDOW_NONE;
+    long long typed = 0;
+    long long returns = 0;
+    std::vector<long long> toRepaint; // key sent → the first damage on its window
+    std::vector<long long> toLastPaint; // key sent → the last damage before the quiet interval
+    int refocused = 0; // times the focus was found elsewhere before a key and given back
+};
+
+struct Keys
+{
+    xcb_keycode_t character = 0;
+    xcb_keycode_t enter = 0;
+};
+
+// Types `count` keys into the program, each once both windows have been quiet, timed to its window's
+// first damage.
+void typeBlock(Desk &desk, Typist &typist, const std::vector<xcb_window_t> &windows, const Keys &keys,
+    int count, bool timed)
+{
+    desk.focus(typist.window);
+    desk.settle(windows, kQuietNs, 30'000'000'000LL, typist.name + " after taking the focus");
+    for (int i = 0; i < count; ++i) {
+        desk.settle(windows, kQuietNs, 30'000'000'000LL, typist.name + " before a key");
+        // A program that takes the focus itself would be sent the other's keys.
+        if (desk.focused() != typist.window) {
+            ++typist.refocused;
+            desk.focus(typist.window);
+            --i;
+            continue;
+        }
+        const bool enter = typist.typed % kParagraph == kParagraph - 1;
+        const xcb_keycode_t code = enter ? keys.enter : keys.character;
+        const long long before = desk.damages(typist.window);
+        const long long sent = monotonicNanos();
+        desk.press(code);
+        while (desk.damagedAt(typist.window) <= sent || desk.damages(typist.window) == before) {
+            if (monotonicNanos() - sent > kRepaintBoundNs)
+                fail(typist.name + " did not repaint within 5 s of key " + std::to_string(typist.typed + 1));
+            desk.wait(int(kRepaintBoundNs / 1'000'000));
+        }
+        const long long painted = desk.damagedAt(typist.window);
+        desk.release(code);
+        ++typist.typed;
+        typist.returns += enter;
+        desk.settle(windows, kQuietNs, 30'000'000'000LL, typist.name + " after a key");
+        if (timed) {
+            typist.toRepaint.push_back(painted - sent);
+            typist.toLastPaint.push_back(desk.damagedAt(typist.window) - sent);
+        }
+    }
+}
+
+// Ctrl+End: the caret to the text's end.
+void caretToEnd(Desk &desk, xcb_window_t window)
+{
+    desk.focus(window);
+    const xcb_keycode_t control = desk.keycodeOf(kControlKeysym), end = desk.keycodeOf(kEndKeysym);
+    desk.press(control);
+    desk.press(end);
+    desk.release(end);
+    desk.release(control);
+}
+
+struct Figures
+{
+    double p50 = 0, p90 = 0, p99 = 0, max = 0;
+};
+
+Figures figuresOf(std::vector<long long> nanos)
+{
+    if (nanos.empty())
+        return {};
+    std::sort(nanos.begin(), nanos.end());
+    const auto at = [&nanos](double q) { return double(nanos[size_t(q * double(nanos.size() - 1))]) / 1e6; };
+    return {at(0.50), at(0.90), at(0.99), double(nanos.back()) / 1e6};
+}
+
+void report(const char *what, const Typist &typist, const std::vector<long long> Typist::*times)
+{
+    const Figures f = figuresOf(typist.*times);
+    std::printf("  %-13s %-26s p50 %7.2f  p90 %7.2f  p99 %7.2f  max %7.2f ms  (%zu keys)\n",
+        typist.name.c_str(), what, f.p50, f.p90, f.p99, f.max, (typist.*times).size());
+}
+
+// Reads the file FocusWriter saved, once it has changed since `before` (its modification time); fails
+// after 30 s.
+std::u32string savedText(Desk &desk, const fs::path &file, const fs::file_time_type before)
+{
+    const long long from = monotonicNanos();
+    std::error_code error;
+    uintmax_t size = 0;
+    while (fs::last_write_time(file, error) == before || error || fs::file_size(file, error) != size
+        || size == 0) {
+        size = fs::file_size(file, error);
+        if (monotonicNanos() - from > 30'000'000'000LL)
+            fail("FocusWriter did not save its file within 30 s of Ctrl+S");
+        desk.wait(200);
+    }
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).toStdU32String();
+}
+
+int runBenchmark(const char *self, int keys, const std::string &shot, const std::string &peer)
+{
+    const bool withPeer = access(peer.c_str(), X_OK) == 0;
+    std::signal(SIGPIPE, SIG_IGN);
+    const double loadBefore = loadAverage();
+    const QString text = chapterFor(keys);
+    const Counts start = countsOf(text);
+
+    Xvfb x(kScreen);
+    Desk desk(x.display());
+    // Before the programs start, so that both load the keyboard with it.
+    const bool chinese = desk.remapChinese();
+    const Keys keyCodes {desk.keycodeOf(chinese ? kZiKeysym : kLetterAKeysym), desk.keycodeOf(kReturnKeysym)};
+
+    // Declared before the programs, so that each is removed after the program in it has ended.
+    const BenchHome oursHome("corvane-editor-window"), peerHome("corvane-editor-peer");
+    const fs::path file = peerHome.root() / "chapter.txt";
+    {
+        const QByteArray bytes = text.toUtf8();
+        std::ofstream(file, std::ios::binary).write(bytes.constData(), bytes.size());
+    }
+
+    Program ours("corvane", {self, "--page", "keys=" + std::to_string(keys)}, oursHome, x.display());
+    std::optional<Program> theirs;
+    if (withPeer)
+        theirs.emplace("FocusWriter", std::vector<std::string> {peer, file.string()}, peerHome, x.display());
+
+    // Ours says when its page shows the chapter.
+    Typist page;
+    page.name = "corvane";
+    Typist focusWriter;
+    focusWriter.name = "FocusWriter";
+    const long long setUpFrom = monotonicNanos();
+    while (!ours.line("ready window=")) {
+        if (monotonicNanos() - setUpFrom > 120'000'000'000LL)
+            fail("corvane's page did not show the chapter within 120 s:\n" + ours.tail());
+        if (desk.wait(500, ours.output()) && !ours.readOutput())
+            fail("corvane ended before its page showed the chapter:\n" + ours.tail());
+    }
+    page.window = xcb_window_t(std::stoull(ours.line("ready window=")->substr(13)));
+    if (theirs) {
+        while (!(focusWriter.window = desk.windowOf(theirs->pid()).value_or(XCB_WINDOW_NONE))) {
+            if (monotonicNanos() - setUpFrom > 120'000'000'000LL)
+                fail("FocusWriter showed no window within 120 s:\n" + theirs->tail());
+            desk.wait(200);
+        }
+        // It shows a plain loading screen, names the file in its title while it reads it, then draws its
+        // desk over the whole window: its largest window, once its corner has changed colour since the
+        // title named the file and it has drawn nothing for a second.
+        const auto waitFor = [&](const std::string &what, const auto &done) {
+            while (!done()) {
+                if (monotonicNanos() - setUpFrom > 120'000'000'000LL)
+                    fail("FocusWriter did not " + what + " within 120 s:\n" + theirs->tail());
+                desk.wait(100);
+                focusWriter.window = desk.windowOf(theirs->pid()).value_or(focusWriter.window);
+            }
+        };
+        waitFor("name " + file.filename().string() + " in its title", [&] {
+            return desk.titleOf(focusWriter.window).find(file.filename().string()) != std::string::npos;
+        });
+        const uint32_t loading = desk.pixelOf(focusWriter.window, 8, 8);
+        waitFor("draw its desk", [&] { return desk.pixelOf(focusWriter.window, 8, 8) != loading; });
+        desk.watch(focusWriter.window);
+        // Without the focus, so that a blinking caret does not keep it drawing.
+        desk.focus(XCB_NONE);
+        desk.settle({focusWriter.window}, 1'000'000'000LL, 120'000'000'000LL, "FocusWriter");
+    }
+    desk.place(page.window, 0, 0);
+    desk.watch(page.window);
+    std::vector<Typist *> typists {&page};
+    std::vector<xcb_window_t> windows {page.window};
+    if (theirs) {
+        desk.place(focusWriter.window, kWidth + kGap, 0);
+        typists.push_back(&focusWriter);
+        windows.push_back(focusWriter.window);
+    }
+    for (Typist *typist : typists) {
+        caretToEnd(desk, typist->window);
+        desk.settle(windows, 500'000'000, 30'000'000'000LL, typist->name + " after Ctrl+End");
+    }
+    if (!shot.empty())
+        desk.saveScreen(shot);
+
+    // The caret's blink, seen with the focus and no key: damages on the window in two seconds.
+    std::map<std::string, long long> blink;
+    for (Typist *typist : typists) {
+        desk.focus(typist->window);
+        desk.settle(windows, kQuietNs, 30'000'000'000LL, typist->name + " after taking the focus");
+        const long long before = desk.damages(typist->window);
+        const long long from = monotonicNanos();
+        while (monotonicNanos() - from < 2'000'000'000LL)
+            desk.wait(int((from + 2'000'000'000LL - monotonicNanos()) / 1'000'000) + 1);
+        blink[typist->name] = desk.damages(typist->window) - before;
+    }
+
+    for (Typist *typist : typists)
+        typeBlock(desk, *typist, windows, keyCodes, kBlock, false);
+    for (int done = 0; done < keys; done += kBlock) {
+        for (Typist *typist : typists)
+            typeBlock(desk, *typist, windows, keyCodes, kBlock, true);
+    }
+
+    // Every key must have reached the text: the character keys as characters, Enter as a line.
+    const auto check = [&](const Typist &typist, const Counts &now) {
+        const long long characters = typist.typed - typist.returns;
+        if (!chinese) // 'a' is not counted; the lines are.
+            return now.lines - start.lines >= typist.returns;
+        return now.zi - start.zi == characters && now.lines - start.lines >= typist.returns;
+    };
+    ours.tell("finish\n");
+    if (!ours.waitForEnd(120'000'000'000LL))
+        fail("corvane did not save and end within 120 s:\n" + ours.tail());
+    const std::optional<std::string> result = ours.line("text length=");
+    long long length = 0, zi = 0, lines = 0;
+    if (!result
+        || std::sscanf(result->c_str(), "text length=%lld zi=%lld lines=%lld", &length, &zi, &lines) != 3)
+        fail("corvane reported no text");
+    if (!check(page, {zi, lines}))
+        fail("corvane's text lacks keys: " + std::to_string(zi - start.zi) + " of "
+            + std::to_string(page.typed - page.returns) + " characters, "
+            + std::to_string(lines - start.lines) + " of " + std::to_string(page.returns) + " lines");
+    std::u32string saved;
+    if (theirs) {
+        const fs::file_time_type before = fs::last_write_time(file);
+        desk.focus(focusWriter.window);
+        const xcb_keycode_t control = desk.keycodeOf(kControlKeysym), s = desk.keycodeOf(kLetterSKeysym);
+        desk.press(control);
+        desk.press(s);
+        desk.release(s);
+        desk.release(control);
+        saved = savedText(desk, file, before);
+        const Counts counts = countsOf(saved);
+        if (!check(focusWriter, counts))
+            fail("FocusWriter's text lacks keys: " + std::to_string(counts.zi - start.zi) + " of "
+                + std::to_string(focusWriter.typed - focusWriter.returns) + " characters, "
+                + std::to_string(counts.lines - start.lines) + " of " + std::to_string(focusWriter.returns)
+                + " lines");
+    }
+
+    std::printf("editor key in a real window: key sent by XTest -> the first damage on the program's window, "
+                "on Xvfb %s (%s); load average %.1f before, %.1f after\n",
+        x.display().c_str(), kScreen, loadBefore, loadAverage());
+    std::printf("  text: %lld characters (the content limit %d less the keys), the caret at its end; windows "
+                "%dx%d side by side\n",
+        static_cast<long long>(text.size()), InputAreaCore::kContentLimit, kWidth, kHeight);
+    std::printf("  key: %s; Enter every %d keys; %d keys into each (and %d to warm up), in alternating "
+                "blocks of %d\n",
+        chinese ? "字 (a spare keycode remapped to its keysym)" : "'a' (the keycode could not be remapped)",
+        kParagraph, keys, kBlock, kBlock);
+    std::printf(
+        "  corvane: the writing page in a child process (%s --page), its text %lld -> %lld characters\n",
+        self, static_cast<long long>(text.size()), length);
+    if (theirs)
+        std::printf("  FocusWriter: %s on a UTF-8 text file in a fresh home, its saved text %lld -> %zu "
+                    "characters\n",
+            peer.c_str(), static_cast<long long>(text.toStdU32String().size()), saved.size());
+    else
+        std::printf("  FocusWriter: not installed (%s); corvane alone\n", peer.c_str());
+    std::printf("  caret blink excluded: each key waits for %lld ms without damage on the windows; with the "
+                "focus and no key,",
+        kQuietNs / 1'000'000);
+    for (Typist *typist : typists)
+        std::printf(" %s drew %lld times in 2 s", typist->name.c_str(), blink[typist->name]);
+    std::printf("\n");
+    for (Typist *typist : typists) {
+        if (typist->refocused)
+            std::printf("  %s: the focus was elsewhere before %d keys and was given back\n",
+                typist->name.c_str(), typist->refocused);
+    }
+    for (Typist *typist : typists)
+        report("key -> first damage", *typist, &Typist::toRepaint);
+    std::printf("  and to the last damage before %lld ms of quiet (the program's later repaints after a key: "
+                "counts, status; a clock's tick or the blink may fall in)\n",
+        kQuietNs / 1'000'000);
+    for (Typist *typist : typists)
+        report("key -> last damage", *typist, &Typist::toLastPaint);
+    const Figures ourFigures = figuresOf(page.toRepaint);
+    if (theirs) {
+        const Figures theirFigures = figuresOf(focusWriter.toRepaint);
+        std::printf("  corvane / FocusWriter: p50 %.2f, p90 %.2f, p99 %.2f\n",
+            ourFigures.p50 / theirFigures.p50, ourFigures.p90 / theirFigures.p90,
+            ourFigures.p99 / theirFigures.p99);
+        std::printf("  goal: p50 <= FocusWriter's (%.2f <= %.2f ms): %s; p99 < 16 ms (%.2f ms): %s\n",
+            ourFigures.p50, theirFigures.p50, ourFigures.p50 <= theirFigures.p50 ? "met" : "NOT met",
+            ourFigures.p99, ourFigures.p99 < 16 ? "met" : "NOT met");
+    } else {
+        std::printf("  goal: p50 <= FocusWriter's (not measured: FocusWriter is not installed); p99 < 16 ms "
+                    "(%.2f ms): %s\n",
+            ourFigures.p99, ourFigures.p99 < 16 ? "met" : "NOT met");
+    }
+    return 0;
+}
+
+int keysArgument(int argc, char **argv)
+{
+    int keys = 1000;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "keys=", 5) == 0)
+            keys = std::max(kBlock, std::atoi(argv[i] + 5) / kBlock * kBlock);
+    }
+    return keys;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+try {
+    const int keys = keysArgument(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--page") == 0)
+        return runPage(argc, argv, keys);
+    std::string shot;
+    std::string peer = "/usr/bin/focuswriter";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "shot=", 5) == 0)
+            shot = argv[i] + 5;
+        else if (std::strncmp(argv[i], "peer=", 5) == 0)
+            peer = argv[i] + 5;
+    }
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    return runBenchmark(self.c_str(), keys, shot, peer);
+} catch (const std::exception &error) {
+    std::fprintf(stderr, "bench_editor_window: %s\n", error.what());
+    return 1;
+}
