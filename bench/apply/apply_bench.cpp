@@ -30,11 +30,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <sys/resource.h>
 #include <utility>
 #include <vector>
 
@@ -193,25 +195,64 @@ void writeDirectly(
     }
 }
 
-// CPU time of the whole process (every thread) in nanoseconds: unlike the wall time, it does not
-// depend on how busy the machine is.
-qint64 processCpu()
+// CPU time of the whole process (every thread) and of it in the kernel in nanoseconds, and the
+// minor page faults so far.
+struct Usage
 {
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
+    qint64 cpu = 0;
+    qint64 systemCpu = 0;
+    qint64 faults = 0;
+
+    static Usage now()
+    {
+        timespec clock {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &clock);
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        return {qint64(clock.tv_sec) * 1000000000 + clock.tv_nsec,
+            (qint64(usage.ru_stime.tv_sec) * 1000000 + usage.ru_stime.tv_usec) * 1000,
+            qint64(usage.ru_minflt)};
+    }
+};
+
+// Wall, CPU (every thread), system CPU and minor page faults of each run of one kind. Unlike the
+// wall time, the CPU figures do not depend on how busy the machine is.
+struct Runs
+{
+    std::vector<qint64> wall;
+    std::vector<qint64> cpu;
+    std::vector<qint64> systemCpu;
+    std::vector<qint64> faults;
+
+    template<typename Work> void measure(Work &&work)
+    {
+        const Usage before = Usage::now();
+        QElapsedTimer clock;
+        clock.start();
+        work();
+        wall.push_back(clock.nsecsElapsed());
+        const Usage after = Usage::now();
+        cpu.push_back(after.cpu - before.cpu);
+        systemCpu.push_back(after.systemCpu - before.systemCpu);
+        faults.push_back(after.faults - before.faults);
+    }
+};
 
 // Prints the median and slowest wall time and the median CPU time of a list of runs; answers the two
 // medians in microseconds.
-std::pair<double, double> printWallAndCpu(
-    const char *name, const std::vector<qint64> &wall, const std::vector<qint64> &cpu)
+std::pair<double, double> printWallAndCpu(const char *name, const Runs &runs)
 {
-    const Percentiles times = percentiles(wall);
-    const double cpuMedian = percentiles(cpu).p50;
+    const Percentiles times = percentiles(runs.wall);
+    const double cpuMedian = percentiles(runs.cpu).p50;
     std::printf("%-43s median %9.1f ms   slowest %9.1f ms   CPU median %7.1f ms\n", name, times.p50 / 1000.0,
         times.p99 / 1000.0, cpuMedian / 1000.0);
     return {times.p50, cpuMedian};
+}
+
+void printFaults(const char *name, const Runs &runs)
+{
+    std::printf("  %s: page faults median %.0f, system CPU median %.1f ms\n", name,
+        percentiles(runs.faults).p50 * 1000.0, percentiles(runs.systemCpu).p50 / 1000.0);
 }
 
 } // namespace
@@ -264,12 +305,9 @@ int main(int argc, char **argv)
     QDir().mkpath(baseFolder);
 
     const qint64 residentBefore = benchStatusKb("VmRSS:");
-    std::vector<qint64> applying;
-    std::vector<qint64> direct;
-    std::vector<qint64> applyingCpu;
-    std::vector<qint64> directCpu;
+    Runs applying;
+    Runs direct;
     qint64 packageBytes = 0;
-    QElapsedTimer clock;
     int giveBacksBefore = 0;
     // The baseline writes texts of its own, as far from the stored ones as the package's are:
     // rewriting the very bytes a row already holds costs SQLite no page writes at all.
@@ -286,31 +324,23 @@ int main(int argc, char **argv)
         packageBytes = QFileInfo(file).size();
         return std::pair {file, texts};
     };
-    const auto apply
-        = [&](int round, const QString &file, std::vector<qint64> &wall, std::vector<qint64> &cpu) {
-              const qint64 cpuBefore = processCpu();
-              clock.start();
-              if (applyOnWorker(process, file) != round) {
-                  std::fprintf(stderr, "package %d not applied\n", round);
-                  std::exit(1);
-              }
-              wall.push_back(clock.nsecsElapsed());
-              cpu.push_back(processCpu() - cpuBefore);
-          };
-    const auto writeBaseline
-        = [&](int round, const QStringList &texts, std::vector<qint64> &wall, std::vector<qint64> &cpu) {
-              const qint64 cpuBefore = processCpu();
-              clock.start();
-              writeDirectly(ids, texts, baseFolder, round);
-              wall.push_back(clock.nsecsElapsed());
-              cpu.push_back(processCpu() - cpuBefore);
-          };
+    const auto apply = [&](int round, const QString &file, Runs &runs) {
+        runs.measure([&] {
+            if (applyOnWorker(process, file) != round) {
+                std::fprintf(stderr, "package %d not applied\n", round);
+                std::exit(1);
+            }
+        });
+    };
+    const auto writeBaseline = [&](int round, const QStringList &texts, Runs &runs) {
+        runs.measure([&] { writeDirectly(ids, texts, baseFolder, round); });
+    };
     for (int round = 2; round < rounds + 2; ++round) {
         const auto [file, texts] = prepare(round);
-        apply(round, file, applying, applyingCpu);
+        apply(round, file, applying);
         // Read just after the package: its give-back waits a while yet.
         giveBacksBefore = memoryGiveBacks(process);
-        writeBaseline(round, texts, direct, directCpu);
+        writeBaseline(round, texts, direct);
     }
     const qint64 residentAfter = benchStatusKb("VmRSS:");
     waitForGiveBack(process, giveBacksBefore);
@@ -320,20 +350,20 @@ int main(int argc, char **argv)
 
     // Lone packages: each meets the memory as the engine left it after its give-back, and so does
     // each baseline, written after the same give-back.
-    std::vector<qint64> loneApplying;
-    std::vector<qint64> loneDirect;
-    std::vector<qint64> loneApplyingCpu;
-    std::vector<qint64> loneDirectCpu;
+    Runs loneApplying;
+    Runs loneDirect;
+    std::vector<qint64> residentLone;
     for (int round = rounds + 2; round < rounds + 2 + loneRounds; ++round) {
         const auto [file, texts] = prepare(round);
-        apply(round, file, loneApplying, loneApplyingCpu);
+        apply(round, file, loneApplying);
         waitForGiveBack(process, memoryGiveBacks(process));
-        writeBaseline(round, texts, loneDirect, loneDirectCpu);
+        residentLone.push_back(benchStatusKb("VmRSS:"));
+        writeBaseline(round, texts, loneDirect);
         AllocatorSettings::giveBack();
     }
 
-    const Percentiles applied = percentiles(applying);
-    const Percentiles bare = percentiles(direct);
+    const Percentiles applied = percentiles(applying.wall);
+    const Percentiles bare = percentiles(direct.wall);
     std::printf("package: %d chapters of %d units, %lld bytes of patches; %d base copies of the baseline\n",
         chapters, int(benchChapterText().size()), static_cast<long long>(packageBytes), chapters);
     std::printf("apply a package of %d modified chapters   median %9.1f ms   slowest %9.1f ms\n", chapters,
@@ -341,10 +371,12 @@ int main(int argc, char **argv)
     std::printf("the same rows and files written directly  median %9.1f ms   slowest %9.1f ms\n",
         bare.p50 / 1000.0, bare.p99 / 1000.0);
     std::printf("ratio of the medians %.2f (goal <= 2)   %d packages\n", applied.p50 / bare.p50, rounds);
-    const Percentiles applyCpu = percentiles(applyingCpu);
-    const Percentiles bareCpu = percentiles(directCpu);
+    const Percentiles applyCpu = percentiles(applying.cpu);
+    const Percentiles bareCpu = percentiles(direct.cpu);
     std::printf("CPU of all threads: apply median %.1f ms, directly %.1f ms, ratio %.2f\n",
         applyCpu.p50 / 1000.0, bareCpu.p50 / 1000.0, applyCpu.p50 / bareCpu.p50);
+    printFaults("apply", applying);
+    printFaults("directly", direct);
     std::printf("resident memory before the packages %lld kB, after them %lld kB, after the engine's "
                 "give-back %lld kB, after giving all free memory back %lld kB\n",
         static_cast<long long>(residentBefore), static_cast<long long>(residentAfter),
@@ -352,11 +384,16 @@ int main(int argc, char **argv)
     std::printf("lone packages, each after the engine gave its kept memory back (%d, the baseline after the "
                 "same give-back):\n",
         loneRounds);
-    const auto [lone, loneCpu] = printWallAndCpu("apply a lone package", loneApplying, loneApplyingCpu);
+    const auto [lone, loneCpu] = printWallAndCpu("apply a lone package", loneApplying);
     const auto [loneBare, loneBareCpu]
-        = printWallAndCpu("the same rows and files written directly", loneDirect, loneDirectCpu);
+        = printWallAndCpu("the same rows and files written directly", loneDirect);
     std::printf(
         "ratio of the medians %.2f, of the CPU %.2f (goal <= 2)\n", lone / loneBare, loneCpu / loneBareCpu);
+    printFaults("apply a lone package", loneApplying);
+    printFaults("directly", loneDirect);
+    std::sort(residentLone.begin(), residentLone.end());
+    std::printf("resident memory after each lone package's give-back: median %lld kB\n",
+        static_cast<long long>(residentLone[residentLone.size() / 2]));
     worker.finish();
     return 0;
 }

@@ -20,13 +20,19 @@ public:
     // Checks every row's columns against the table; each run of equal column lists once.
     static void checkColumns(const QString &table, const QList<ColumnMap> &maps)
     {
-        const QStringList *checked = nullptr;
-        for (const ColumnMap &map : maps) {
-            if (checked && *checked == map.keys())
-                continue;
-            WriterSchema::checkColumns(table, map.keys());
-            checked = &map.keys();
-        }
+        RowSql rows({});
+        for (const ColumnMap &map : maps)
+            rows.check(table, map);
+    }
+
+    // Checks a row's columns against the table, unless the last row checked had the same columns.
+    void check(const QString &table, const ColumnMap &map)
+    {
+        if (_checked && _checkedKeys == map.keys())
+            return;
+        WriterSchema::checkColumns(table, map.keys());
+        _checkedKeys = map.keys();
+        _checked = true;
     }
 
     // "<update> SET <column> = ?<n>, ... WHERE `id` = ?<n of id>": every value of the map bound at its
@@ -65,4 +71,6 @@ private:
     QStringList _keys;
     QString _sql;
     bool _built = false;
+    QStringList _checkedKeys;
+    bool _checked = false;
 };

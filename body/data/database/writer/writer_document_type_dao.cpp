@@ -43,6 +43,22 @@ void checkEntityColumns(const QString &table, const QList<ColumnMap> &maps)
     RowSql::checkColumns(table, maps);
 }
 
+void requireId(const QString &table, const ColumnMap &map)
+{
+    if (!map.contains(QStringLiteral("id")))
+        throw AppException(QStringLiteral("数据表%1的修改缺少id").arg(table));
+}
+
+// The rows of a list, one after another.
+WriterDocumentTypeDao::NextRow rowsOf(const QList<ColumnMap> &maps)
+{
+    return [&maps, at = qsizetype(0)]() mutable -> std::optional<ColumnMap> {
+        if (at == maps.size())
+            return std::nullopt;
+        return maps.at(at++);
+    };
+}
+
 } // namespace
 
 WriterDocumentTypeDao::WriterDocumentTypeDao(SqliteDatabase &db)
@@ -53,36 +69,49 @@ WriterDocumentTypeDao::WriterDocumentTypeDao(SqliteDatabase &db)
 void WriterDocumentTypeDao::addList(const QString &table, const QList<ColumnMap> &maps)
 {
     checkEntityColumns(table, maps);
-    RowSql sql([&table](const QStringList &keys) {
-        return QStringLiteral("INSERT OR ABORT INTO %1 (%2) VALUES (%3)")
-            .arg(WriterSchema::quote(table), quotedColumns(keys), sql_kit::inPlaceholders(keys.size()));
-    });
-    SqliteTransaction transaction(_db);
-    for (const auto &map : maps) {
-        auto &statement = _cache.get(sql.of(map));
-        bindMap(statement, map);
-        statement.exec();
-    }
-    transaction.commit();
+    addRows(table, rowsOf(maps));
 }
 
 void WriterDocumentTypeDao::setList(const QString &table, const QList<ColumnMap> &maps)
 {
     checkEntityColumns(table, maps);
-    for (const auto &map : maps) {
-        if (!map.contains(QStringLiteral("id")))
-            throw AppException(QStringLiteral("数据表%1的修改缺少id").arg(table));
+    for (const auto &map : maps)
+        requireId(table, map);
+    setRows(table, rowsOf(maps));
+}
+
+void WriterDocumentTypeDao::addRows(const QString &table, const NextRow &next)
+{
+    checkEntityTable(table);
+    RowSql sql([&table](const QStringList &keys) {
+        return QStringLiteral("INSERT OR ABORT INTO %1 (%2) VALUES (%3)")
+            .arg(WriterSchema::quote(table), quotedColumns(keys), sql_kit::inPlaceholders(keys.size()));
+    });
+    SqliteTransaction transaction(_db);
+    while (const std::optional<ColumnMap> map = next()) {
+        sql.check(table, *map);
+        auto &statement = _cache.get(sql.of(*map));
+        bindMap(statement, *map);
+        statement.exec();
     }
+    transaction.commit();
+}
+
+void WriterDocumentTypeDao::setRows(const QString &table, const NextRow &next)
+{
+    checkEntityTable(table);
     RowSql sql([&table](const QStringList &keys) {
         return RowSql::updateById(QStringLiteral("UPDATE OR ABORT %1").arg(WriterSchema::quote(table)), keys);
     });
     SqliteTransaction transaction(_db);
-    for (const auto &map : maps) {
-        const QString &text = sql.of(map);
+    while (const std::optional<ColumnMap> map = next()) {
+        sql.check(table, *map);
+        requireId(table, *map);
+        const QString &text = sql.of(*map);
         if (text.isEmpty())
             continue;
         auto &statement = _cache.get(text);
-        bindMap(statement, map);
+        bindMap(statement, *map);
         statement.exec();
     }
     transaction.commit();

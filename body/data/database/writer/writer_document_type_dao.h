@@ -14,6 +14,8 @@
 #include <QList>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 class SqliteDatabase;
 
@@ -80,9 +82,17 @@ public:
         deleteByIds(QStringLiteral("write_record"), ids);
     }
 
-    // The generic forms behind the named ones; the table and every key must be known.
+    // The generic forms behind the named ones; the table and every key must be known. Every row is
+    // checked before any is written.
     void addList(const QString &table, const QList<ColumnMap> &maps);
     void setList(const QString &table, const QList<ColumnMap> &maps);
+    // The next row of a batch, or none after the last.
+    using NextRow = std::function<std::optional<ColumnMap>()>;
+    // The same with the rows made one at a time as they are written, so a batch of long texts is
+    // never held whole as rows: a row is checked just before it is written, and a refused row rolls
+    // back the rows written before it.
+    void addRows(const QString &table, const NextRow &next);
+    void setRows(const QString &table, const NextRow &next);
     void deleteByIds(const QString &table, const QList<std::int64_t> &ids);
 
     // Epoch seconds of 00:00 UTC of the given local calendar date.

@@ -199,17 +199,31 @@ QList<Kind> kinds(WriterDocumentTypeDaoHandler &handler)
     };
 }
 
+// The rows of a step's maps, made one at a time as the writer asks for them: the texts of a long
+// batch are not held a second time as rows. Rows of the same columns share one key list, which
+// also makes comparing their keys cheap.
+WriterDocumentTypeDao::NextRow messageRows(const TaskValue &value)
+{
+    if (value.is_null())
+        return [] { return std::optional<ColumnMap>(); };
+    if (!value.is_array())
+        message::refuse("列映射列表");
+    return [at = value.begin(), end = value.end(), last = ColumnMap()]() mutable -> std::optional<ColumnMap> {
+        if (at == end)
+            return std::nullopt;
+        last = last.isEmpty() ? message::toColumnMap(*at) : message::toColumnMap(*at, last);
+        ++at;
+        return last;
+    };
+}
+
 QList<ColumnMap> columnMaps(const TaskValue &value)
 {
     QList<ColumnMap> maps;
-    if (value.is_null())
-        return maps;
-    if (!value.is_array())
-        message::refuse("列映射列表");
+    const WriterDocumentTypeDao::NextRow next = messageRows(value);
     maps.reserve(qsizetype(value.size()));
-    // Rows of the same columns share one key list, which also makes comparing their keys cheap.
-    for (const TaskValue &map : value)
-        maps.append(maps.isEmpty() ? message::toColumnMap(map) : message::toColumnMap(map, maps.constLast()));
+    while (std::optional<ColumnMap> map = next())
+        maps.append(std::move(*map));
     return maps;
 }
 
@@ -235,14 +249,14 @@ const Kind *applyEntityStep(WriterDatabaseUi &db, const QList<Kind> &all, const 
             if (kind.writeRecord)
                 dao.addWriteRecordList(columnMaps(member(step, "maps")), firstDownload);
             else
-                dao.addList(kind.table, columnMaps(member(step, "maps")));
+                dao.addRows(kind.table, messageRows(member(step, "maps")));
             return nullptr;
         }
         if (function == kind.set) {
             if (kind.writeRecord)
                 dao.setWriteRecordList(columnMaps(member(step, "maps")), firstDownload);
             else
-                dao.setList(kind.table, columnMaps(member(step, "maps")));
+                dao.setRows(kind.table, messageRows(member(step, "maps")));
             return nullptr;
         }
         if (function == kind.del) {

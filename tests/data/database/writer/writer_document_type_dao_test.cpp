@@ -8,6 +8,7 @@
 #include <QDate>
 
 #include <algorithm>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,80 @@ TEST_F(WriterDocumentTypeDaoTest, BatchRowsWithChangingColumns)
             EXPECT_EQ(found[0].sort, row.contains("sort") ? row.value("sort").toLongLong() : old.sort);
             EXPECT_EQ(found[0].title, row.contains("title") ? row.value("title").toString() : old.title);
         }
+    }
+}
+
+// Rows made one at a time as they are written: each row is asked for only once the one before it is
+// in the table, and a row refused part way (by its columns, its missing id or the table's
+// constraints) rolls back the rows written before it.
+TEST_F(WriterDocumentTypeDaoTest, RowsMadeOneAtATime)
+{
+    dao().addChapterList({chapter(1, 10), chapter(2, 10), chapter(3, 10)});
+    struct Case
+    {
+        const char *name;
+        bool add;
+        QList<ColumnMap> rows;
+        // Empty: written; else the failure's kind.
+        const char *refused;
+    };
+    const QList<Case> cases {
+        {"set, columns changing part way", false,
+            {ColumnMap {{"id", 1}, {"sort", 701}}, ColumnMap {{"id", 2}, {"title", QString("第二章")}},
+                ColumnMap {{"id", 3}, {"sort", 703}}},
+            ""},
+        {"add", true, {chapter(4, 10), chapter(5, 11)}, ""},
+        {"set, unknown column in the last row", false,
+            {ColumnMap {{"id", 1}, {"sort", 901}}, ColumnMap {{"id", 2}, {"sort = 0, `title`", 902}}}, "app"},
+        {"set, the last row without its id", false,
+            {ColumnMap {{"id", 1}, {"sort", 901}}, ColumnMap {{"sort", 902}}}, "app"},
+        {"set, the last row breaks a constraint", false,
+            {ColumnMap {{"id", 1}, {"sort", 901}}, ColumnMap {{"id", 2}, {"title", QVariant()}}}, "sqlite"},
+        {"add, the last row's id exists", true, {chapter(6, 10), chapter(1, 10)}, "sqlite"},
+    };
+    const QString state = QStringLiteral(
+        "SELECT group_concat(`id` || ':' || `sort` || ':' || `title`, ',') FROM `book_chapter`");
+    const auto read = [this, &state] {
+        auto statement = _db->database().prepare(state);
+        return statement.step() ? statement.columnText(0) : QString();
+    };
+    const auto inTable = [this](const ColumnMap &row) {
+        const auto found = dao().listByChapterIdList({row.value("id").toLongLong()});
+        return found.size() == 1 && (!row.contains("sort") || found[0].sort == row.value("sort").toLongLong())
+            && (!row.contains("title") || found[0].title == row.value("title").toString());
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = read();
+        qsizetype made = 0;
+        bool previousWritten = true;
+        const WriterDocumentTypeDao::NextRow next = [&]() -> std::optional<ColumnMap> {
+            // The row made last is in the table before the next one is made.
+            if (made > 0)
+                previousWritten = previousWritten && inTable(c.rows[made - 1]);
+            if (made == c.rows.size())
+                return std::nullopt;
+            return c.rows[made++];
+        };
+        const auto write = [&] {
+            if (c.add)
+                dao().addRows("book_chapter", next);
+            else
+                dao().setRows("book_chapter", next);
+        };
+        if (QLatin1String(c.refused) == QLatin1String("app")) {
+            EXPECT_THROW(write(), AppException);
+        } else if (QLatin1String(c.refused) == QLatin1String("sqlite")) {
+            EXPECT_THROW(write(), SqliteException);
+        } else {
+            write();
+            EXPECT_TRUE(previousWritten);
+            EXPECT_EQ(made, c.rows.size());
+            for (const ColumnMap &row : c.rows)
+                EXPECT_TRUE(inTable(row)) << row.value("id").toLongLong();
+            continue;
+        }
+        EXPECT_EQ(read(), before);
     }
 }
 
