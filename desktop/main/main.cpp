@@ -1,9 +1,8 @@
 #include "desktop/main/program_main.h"
 #include "desktop/platform/first_frame/first_frame_stage.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
+#include <dlfcn.h>
 #include <string>
 #include <unistd.h>
 

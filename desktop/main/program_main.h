@@ -18,7 +18,10 @@ struct ProgramNames
 
     // The web-view window service starts the program again to draw a title bar; such a process is
     // marked by this first argument followed by the window id.
-    static bool titleBar(int argc, char **argv) { return argc > 1 && std::strcmp(argv[1], "--webview-titlebar") == 0; }
+    static bool titleBar(int argc, char **argv)
+    {
+        return argc > 1 && std::strcmp(argv[1], "--webview-titlebar") == 0;
+    }
 };
 
 // The program: Qt, the window and everything of ours. `picture` is the home page shown before it was

@@ -332,7 +332,6 @@ TEST_F(FirstFrameStageTest, aQtWindowShowsThePictureUntilItHasPainted)
     write(file());
     ASSERT_EQ(stage.show(setting), FirstFrameStage::Outcome::Shown);
     screen.waitFor(XCB_MAP_NOTIFY, stage.window());
-    qputenv("QT_QPA_PLATFORM", "xcb");
     int argc = 1;
     char name[] = "test_first_frame_stage";
     char *argv[] = {name, nullptr};
