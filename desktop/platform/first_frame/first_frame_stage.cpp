@@ -2,14 +2,16 @@
 
 #include "desktop/platform/first_frame/first_frame_file.h"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <pwd.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -17,44 +19,45 @@
 
 namespace {
 
-// The file mapped for reading, unmapped when done.
-class Mapped
+// The file's bytes. Read, not mapped: a file cut short by another program while mapped would end this
+// one with SIGBUS.
+class Contents
 {
 public:
-    explicit Mapped(const std::string &path)
+    explicit Contents(const std::string &path)
     {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return;
+        _opened = true;
         struct stat info
         {
         };
-        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-            void *at = mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (at != MAP_FAILED) {
-                _bytes = static_cast<const uint8_t *>(at);
-                _size = size_t(info.st_size);
+        // Larger than a picture of an 8K screen (132 MB): not read at all.
+        constexpr off_t limit = off_t(FirstFrameFile::headerSize) + (off_t(256) << 20);
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && info.st_size <= limit) {
+            _bytes.resize(size_t(info.st_size));
+            size_t done = 0;
+            while (done < _bytes.size()) {
+                const ssize_t got = ::read(fd, _bytes.data() + done, _bytes.size() - done);
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0)
+                    break;
+                done += size_t(got);
             }
+            _bytes.resize(done);
         }
         ::close(fd);
-        _opened = true;
     }
-    ~Mapped()
-    {
-        if (_bytes)
-            munmap(const_cast<uint8_t *>(_bytes), _size);
-    }
-    Mapped(const Mapped &) = delete;
-    Mapped &operator=(const Mapped &) = delete;
 
     bool opened() const { return _opened; }
-    const uint8_t *bytes() const { return _bytes; }
-    size_t size() const { return _size; }
+    const uint8_t *bytes() const { return _bytes.data(); }
+    size_t size() const { return _bytes.size(); }
 
 private:
     bool _opened = false;
-    const uint8_t *_bytes = nullptr;
-    size_t _size = 0;
+    std::vector<uint8_t> _bytes;
 };
 
 std::string environment(const char *name)
@@ -190,7 +193,7 @@ FirstFrameStage::Outcome FirstFrameStage::show(const Setting &setting)
         return Outcome::NotX11;
     if (setting.channel.empty() || listening(setting.channel))
         return Outcome::Running;
-    const Mapped file(setting.file);
+    const Contents file(setting.file);
     if (!file.opened())
         return Outcome::NoFile;
     const std::optional<FirstFrameFile::View> view = FirstFrameFile::parse(file.bytes(), file.size());

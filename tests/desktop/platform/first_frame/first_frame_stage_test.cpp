@@ -358,6 +358,16 @@ TEST_F(FirstFrameStageTest, aChannelLeftByAProgramThatCrashedDoesNotStopThePictu
     EXPECT_EQ(stage.show(setting), FirstFrameStage::Outcome::Shown);
 }
 
+TEST_F(FirstFrameStageTest, aFileLargerThanAnyPictureIsNotRead)
+{
+    write(file());
+    // Sparse: the file claims half a gigabyte without taking it.
+    ASSERT_EQ(truncate(setting.file.c_str(), off_t(512) << 20), 0);
+    const std::set<xcb_window_t> before = screen.children();
+    EXPECT_EQ(stage.show(setting), FirstFrameStage::Outcome::Unreadable);
+    EXPECT_EQ(screen.children(), before);
+}
+
 // Every start that shows nothing: no window is made, and the program goes on.
 struct RefusalCase
 {
