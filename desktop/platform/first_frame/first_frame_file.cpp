@@ -54,11 +54,20 @@ std::vector<uint8_t> FirstFrameFile::encode(const Header &header, const uint8_t 
 
 std::optional<FirstFrameFile::View> FirstFrameFile::parse(const uint8_t *bytes, size_t size)
 {
+    if (!bytes || size < headerSize)
+        return std::nullopt;
+    const std::optional<Header> header = parseHeader(bytes, size);
+    if (!header)
+        return std::nullopt;
+    return View {*header, bytes + headerSize};
+}
+
+std::optional<FirstFrameFile::Header> FirstFrameFile::parseHeader(const uint8_t *bytes, size_t size)
+{
     if (!bytes || size < headerSize || std::memcmp(bytes, kMagic, sizeof kMagic) != 0
         || get32(bytes + kVersion) != version)
         return std::nullopt;
-    View view;
-    Header &header = view.header;
+    Header header;
     header.width = get32(bytes + kWidth);
     header.height = get32(bytes + kHeight);
     const uint32_t ratio = get32(bytes + kRatio);
@@ -79,8 +88,7 @@ std::optional<FirstFrameFile::View> FirstFrameFile::parse(const uint8_t *bytes, 
         return std::nullopt;
     if (size - headerSize != size_t(header.width) * header.height * 4)
         return std::nullopt;
-    view.pixels = bytes + headerSize;
-    return view;
+    return header;
 }
 
 std::string FirstFrameFile::path()

@@ -43,6 +43,8 @@ public:
     // The picture in `bytes`, or nothing when they are short, of another kind or version, or when the
     // sizes the header declares do not match the bytes that follow it.
     static std::optional<View> parse(const uint8_t *bytes, size_t size);
+    // The header in the first `headerSize` bytes of a file of `fileSize` bytes, checked as parse() does.
+    static std::optional<Header> parseHeader(const uint8_t *header, size_t fileSize);
 
     // $XDG_CACHE_HOME/Zerapond/first_frame.bin, or ~/.cache/… (the program's cache folder); empty when
     // neither is known.

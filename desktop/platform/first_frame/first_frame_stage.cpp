@@ -19,45 +19,51 @@
 
 namespace {
 
-// The file's bytes. Read, not mapped: a file cut short by another program while mapped would end this
-// one with SIGBUS.
-class Contents
+// The open picture file, closed when done. Read in pieces, not mapped (a file cut short by another
+// program while mapped would end this one with SIGBUS), and not whole: a few rows at a time go
+// through one small buffer, where 3 MB of fresh memory would cost more than the reading.
+class PictureFile
 {
 public:
-    explicit Contents(const std::string &path)
+    explicit PictureFile(const std::string &path)
+        : _fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
     {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return;
-        _opened = true;
         struct stat info
         {
         };
-        // Larger than a picture of an 8K screen (132 MB): not read at all.
-        constexpr off_t limit = off_t(FirstFrameFile::headerSize) + (off_t(256) << 20);
-        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && info.st_size <= limit) {
-            _bytes.resize(size_t(info.st_size));
-            size_t done = 0;
-            while (done < _bytes.size()) {
-                const ssize_t got = ::read(fd, _bytes.data() + done, _bytes.size() - done);
-                if (got < 0 && errno == EINTR)
-                    continue;
-                if (got <= 0)
-                    break;
-                done += size_t(got);
-            }
-            _bytes.resize(done);
+        if (_fd >= 0 && fstat(_fd, &info) == 0 && S_ISREG(info.st_mode))
+            _size = size_t(info.st_size);
+    }
+    ~PictureFile()
+    {
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+    PictureFile(const PictureFile &) = delete;
+    PictureFile &operator=(const PictureFile &) = delete;
+
+    bool opened() const { return _fd >= 0; }
+    size_t size() const { return _size; }
+
+    // Reads `length` bytes at `offset`; false when the file has fewer.
+    bool read(size_t offset, uint8_t *into, size_t length) const
+    {
+        while (length > 0) {
+            const ssize_t got = pread(_fd, into, length, off_t(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            into += got;
+            offset += size_t(got);
+            length -= size_t(got);
         }
-        ::close(fd);
+        return true;
     }
 
-    bool opened() const { return _opened; }
-    const uint8_t *bytes() const { return _bytes.data(); }
-    size_t size() const { return _bytes.size(); }
-
 private:
-    bool _opened = false;
-    std::vector<uint8_t> _bytes;
+    int _fd = -1;
+    size_t _size = 0;
 };
 
 std::string environment(const char *name)
@@ -193,13 +199,17 @@ FirstFrameStage::Outcome FirstFrameStage::show(const Setting &setting)
         return Outcome::NotX11;
     if (setting.channel.empty() || listening(setting.channel))
         return Outcome::Running;
-    const Contents file(setting.file);
+    const PictureFile file(setting.file);
     if (!file.opened())
         return Outcome::NoFile;
-    const std::optional<FirstFrameFile::View> view = FirstFrameFile::parse(file.bytes(), file.size());
-    if (!view)
+    uint8_t head[FirstFrameFile::headerSize];
+    const std::optional<FirstFrameFile::Header> parsed
+        = file.size() >= sizeof head && file.read(0, head, sizeof head)
+        ? FirstFrameFile::parseHeader(head, file.size())
+        : std::nullopt;
+    if (!parsed)
         return Outcome::Unreadable;
-    const FirstFrameFile::Header &header = view->header;
+    const FirstFrameFile::Header &header = *parsed;
 
     int screenNumber = 0;
     xcb_connection_t *connection
@@ -213,8 +223,10 @@ FirstFrameStage::Outcome FirstFrameStage::show(const Setting &setting)
     for (int i = 0; i < screenNumber && roots.rem; ++i)
         xcb_screen_next(&roots);
     const xcb_screen_t *screen = roots.rem ? roots.data : nullptr;
+    // A picture larger than the screen is no window's: what is read and sent stays within the screen.
     if (!screen || screen->width_in_pixels != header.rootWidth
-        || screen->height_in_pixels != header.rootHeight || !takesPicture(setup, screen)) {
+        || screen->height_in_pixels != header.rootHeight || header.width > header.rootWidth
+        || header.height > header.rootHeight || !takesPicture(setup, screen)) {
         xcb_disconnect(connection);
         return Outcome::OtherScreen;
     }
@@ -236,15 +248,24 @@ FirstFrameStage::Outcome FirstFrameStage::show(const Setting &setting)
     // A request's length counts 4-byte units; its header before the pixels is 24 bytes.
     const size_t rowBytes = size_t(width) * 4;
     const size_t limit = size_t(xcb_get_maximum_request_length(connection)) * 4;
-    const size_t rowsPerPiece = limit > 24 + rowBytes ? std::min<size_t>((limit - 24) / rowBytes, height) : 0;
+    // Pieces of about 256 KiB, fewer bytes than the server takes in one request.
+    const size_t wanted = std::max<size_t>(1, (size_t(256) << 10) / rowBytes);
+    const size_t rowsPerPiece
+        = limit > 24 + rowBytes ? std::min({(limit - 24) / rowBytes, wanted, size_t(height)}) : 0;
     if (rowsPerPiece == 0) {
         xcb_disconnect(connection);
         return Outcome::OtherScreen;
     }
+    std::vector<uint8_t> piece(rowsPerPiece * rowBytes);
     for (size_t row = 0; row < height; row += rowsPerPiece) {
         const size_t rows = std::min<size_t>(rowsPerPiece, height - row);
+        // The file changed under the reading (another start wrote it): nothing is shown.
+        if (!file.read(FirstFrameFile::headerSize + row * rowBytes, piece.data(), rows * rowBytes)) {
+            xcb_disconnect(connection);
+            return Outcome::Unreadable;
+        }
         xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, width, uint16_t(rows), 0,
-            int16_t(row), 0, 24, uint32_t(rows * rowBytes), view->pixels + row * rowBytes);
+            int16_t(row), 0, 24, uint32_t(rows * rowBytes), piece.data());
     }
     xcb_free_gc(connection, gc);
 

@@ -446,6 +446,13 @@ INSTANTIATE_TEST_SUITE_P(Starts, StageRefusalTest,
             [](auto &bytes) { bytes[0] ^= 0xff; }},
         RefusalCase {"other screen size", FirstFrameStage::Outcome::OtherScreen,
             [](auto &bytes) { put32(bytes, kRootWidthAt, 1280); }},
+        RefusalCase {"picture larger than the screen", FirstFrameStage::Outcome::OtherScreen,
+            [](auto &bytes) {
+                // 1025 x 1 pixels on the 1024-pixel-wide screen, the file as long as they need.
+                put32(bytes, kWidthAt, 1025);
+                put32(bytes, kHeightAt, 1);
+                bytes.resize(FirstFrameFile::headerSize + 1025 * 4);
+            }},
         RefusalCase {"first instance running", FirstFrameStage::Outcome::Running, nullptr, true},
         RefusalCase {
             "no X server at the display", FirstFrameStage::Outcome::NoConnection, nullptr, false, true}),
