@@ -34,7 +34,8 @@ int main(int argc, char **argv)
             argv[0], ProgramNames::application, ProgramNames::display, ProgramNames::channel));
 
     const std::string library = ownFolder() + "/" + ProgramNames::library;
-    void *program = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Bound lazily, as the libraries of a program are.
+    void *program = dlopen(library.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!program) {
         std::fprintf(stderr, "corvane: %s\n", dlerror());
         return 127;
