@@ -12,6 +12,7 @@
 #include "platform/single_instance.h"
 #include "tool/app/app_services.h"
 #include "tool/app/first_frame_gate.h"
+#include "tool/log/common_log.h"
 #include "tool/screen/screens.h"
 #include "tool/tasks/detach_logged.h"
 #include "widget/display/avatar.h"
@@ -66,8 +67,10 @@ QCoro::Task<> ProgramStart::run(QStringList arguments, SingleInstance *single, F
         // own queued work.
         // Its first frame covers the picture shown before Qt, which then goes.
         window->showWithFirstPage([window, picture] {
-            if (picture)
+            if (picture && picture->shown()) {
                 picture->close();
+                CommonLog::logInfo("启动时已显示上次的首页画面，已交给主窗口");
+            }
             QTimer::singleShot(0, window, [window, picture] {
                 FirstFrameGate::release();
                 try {
