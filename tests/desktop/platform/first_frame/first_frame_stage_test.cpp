@@ -311,13 +311,21 @@ public:
         setGeometry(where);
     }
     std::vector<uint32_t> beforeFirstPaint;
+    bool mappedBeforeFirstPaint = false;
     bool painted = false;
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        if (!painted)
+        if (!painted) {
+            // On screen already: what shows is what the window shows before its first frame.
+            xcb_get_window_attributes_reply_t *attributes
+                = xcb_get_window_attributes_reply(_screen.connection(),
+                    xcb_get_window_attributes(_screen.connection(), xcb_window_t(winId())), nullptr);
+            mappedBeforeFirstPaint = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            free(attributes);
             beforeFirstPaint = _screen.read(_where.x(), _where.y(), _where.width(), _where.height());
+        }
         painted = true;
         QPainter(this).fillRect(rect(), QColor(200, 30, 30));
     }
@@ -340,6 +348,7 @@ TEST_F(FirstFrameStageTest, aQtWindowShowsThePictureUntilItHasPainted)
     window.show();
     while (!window.painted)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_TRUE(window.mappedBeforeFirstPaint) << "the window painted before it was on screen";
     EXPECT_EQ(window.beforeFirstPaint, asPixels(pixels))
         << "the Qt window was on screen without the picture before its first frame";
 }
