@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
 
 namespace {
 
@@ -68,7 +69,11 @@ QCoro::Task<> ProgramStart::run(QStringList arguments, SingleInstance *single, F
         // Its first frame covers the picture shown before Qt, which then goes.
         window->showWithFirstPage([window, picture] {
             if (picture && picture->shown()) {
-                picture->close();
+                // The frame may still wait in Qt's queue of requests to the X server.
+                xcb_connection_t *drawn = nullptr;
+                if (auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+                    drawn = x11->connection();
+                picture->closeAfter(drawn);
                 CommonLog::logInfo("启动时已显示上次的首页画面，已交给主窗口");
             }
             QTimer::singleShot(0, window, [window, picture] {

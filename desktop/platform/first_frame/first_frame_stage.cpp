@@ -313,6 +313,13 @@ FirstFrameStage::Outcome FirstFrameStage::show(const Setting &setting)
     return Outcome::Shown;
 }
 
+void FirstFrameStage::closeAfter(xcb_connection_t *drawn)
+{
+    if (_connection && drawn && !xcb_connection_has_error(drawn))
+        free(xcb_get_input_focus_reply(drawn, xcb_get_input_focus(drawn), nullptr));
+    close();
+}
+
 void FirstFrameStage::close()
 {
     if (!_connection)

@@ -50,6 +50,10 @@ public:
     unsigned window() const { return _window; }
     // Removes the window and closes the connection; nothing when none is shown.
     void close();
+    // Closes once the X server has taken every request sent so far on `drawn`, the connection the
+    // main window's first frame went through: the picture goes only from under that frame. Closes at
+    // once without one.
+    void closeAfter(xcb_connection_t *drawn);
 
 private:
     xcb_connection_t *_connection = nullptr;

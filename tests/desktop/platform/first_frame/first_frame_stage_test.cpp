@@ -285,15 +285,13 @@ TEST_F(FirstFrameStageTest, aWindowMappedOverThePictureShowsItUntilItPaintsAndTh
     const uint32_t none = XCB_BACK_PIXMAP_NONE;
     xcb_create_window(c, XCB_COPY_FROM_PARENT, cover, screen.root(), kX, kY, kWidth, kHeight, 0,
         XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXMAP, &none);
+    // Not waited for: the picture goes only once the server has taken what this connection sent.
     xcb_map_window(c, cover);
-    xcb_flush(c);
-    screen.waitFor(XCB_MAP_NOTIFY, cover);
-    EXPECT_EQ(shown(), asPixels(pixels)) << "the window mapped over the picture came up blank";
-
-    stage.close();
+    stage.closeAfter(c);
     EXPECT_FALSE(stage.shown());
     screen.waitFor(XCB_DESTROY_NOTIFY, stageWindow);
-    EXPECT_EQ(shown(), asPixels(pixels)) << "the picture's going showed through the window over it";
+    EXPECT_EQ(shown(), asPixels(pixels))
+        << "the window mapped over the picture came up blank, or the picture went before it came";
     EXPECT_EQ(screen.children().count(stageWindow), 0u);
     xcb_destroy_window(c, cover);
     xcb_flush(c);
