@@ -2,11 +2,13 @@
 
 #include "desktop/platform/first_frame/first_frame_file.h"
 #include "desktop/tool/window/window_size.h"
+#include "tool/event/events.h"
 #include "tool/log/common_log.h"
 #include "tool/route/route.h"
 #include "tool/route/route_navigator.h"
 #include "tool/tasks/background.h"
 #include "tool/tasks/detach_logged.h"
+#include "tool/theme/theme_provider.h"
 #include "widget/overlay/overlay_host.h"
 
 #include <QApplication>
@@ -45,6 +47,23 @@ FirstFrameKeeper::FirstFrameKeeper(QWidget *window, OverlayHost *overlay, QStrin
     connect(&_settle, &QTimer::timeout, this, &FirstFrameKeeper::take);
     if (window)
         window->installEventFilter(this);
+    EventMasterStatus::registerEvent(this, [this](const EventMasterStatus &) { forget(); });
+    EventMasterInfo::registerEvent(this, [this](const EventMasterInfo &) { changed(); });
+    connect(ThemeProvider::instance(), &ThemeProvider::themeChanged, this, &FirstFrameKeeper::changed);
+}
+
+void FirstFrameKeeper::changed()
+{
+    if (_onHome)
+        _settle.start();
+}
+
+void FirstFrameKeeper::forget()
+{
+    _settle.stop();
+    if (!_path.isEmpty())
+        detachLogged(write(QByteArray()), QStringLiteral("FirstFrameKeeper.forget"));
+    changed();
 }
 
 bool FirstFrameKeeper::eventFilter(QObject *watched, QEvent *event)

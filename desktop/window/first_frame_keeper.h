@@ -12,12 +12,14 @@ class QWidget;
 class Route;
 class RouteNavigator;
 
-// Keeps the picture of the home page that the next start shows before Qt is up: once the home page has
-// stayed on top for a moment after it came there (the start's first page, or a way back to it), the
-// window's client area is taken and written off this thread, with where it stood, to `path`. Not on
-// every repaint: one picture per visit, and again after the window was resized or maximised on it. Nothing is
-// kept while a toast, the waiting ring or an overlay covers the page, or when the next start would open the
-// window at another size; a picture that no longer fits is removed instead.
+// Keeps the picture of the home page that the next start shows before Qt is up: once the home page
+// has stayed on top for a moment after it came there (the start's first page, or a way back to it),
+// the window's client area is taken and written off this thread, with where it stood, to `path`. Not
+// on every repaint: one picture per visit, and again after the window was resized or maximised on it,
+// the theme changed or the account's details did. Nothing is kept while a toast, the waiting ring or
+// an overlay covers the page, or when the next start would open the window at another size; a picture
+// that no longer fits is removed instead. A login or logout removes it at once: one account's home
+// page is not shown at a start that may be another's.
 class FirstFrameKeeper : public QObject
 {
     Q_OBJECT
@@ -46,6 +48,9 @@ signals:
 
 private:
     bool covered() const;
+    // What the home page shows changed: a picture is taken again once it has settled.
+    void changed();
+    void forget();
     QCoro::Task<> write(QByteArray bytes);
 
     QPointer<QWidget> _window;

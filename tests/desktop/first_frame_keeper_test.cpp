@@ -2,6 +2,7 @@
 #include "desktop/tool/window/window_size.h"
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
+#include "tool/event/events.h"
 #include "tool/storage/local_value_storage.h"
 #include "window/first_frame_keeper.h"
 
@@ -87,6 +88,20 @@ TEST_F(FirstFrameKeeperTest, aWindowTheNextStartOpensAtAnotherSizeRemovesTheKept
     window.resize(next.size() - QSize(40, 30));
     EXPECT_FALSE(takeAndWait(keeper));
     EXPECT_FALSE(QFile::exists(file)) << "a picture of another size than the next window stayed";
+}
+
+// The next start may be another account's: the last one's home page is not kept past a login or logout.
+TEST_F(FirstFrameKeeperTest, aLoginOrLogoutRemovesTheKeptPictureAtOnce)
+{
+    FirstFrameKeeper keeper(&window, nullptr, file);
+    ASSERT_TRUE(takeAndWait(keeper));
+    ASSERT_TRUE(QFile::exists(file));
+
+    QSignalSpy kept(&keeper, &FirstFrameKeeper::pictureKept);
+    EventBus::instance().send(EventMasterStatus());
+    ASSERT_TRUE(kept.wait(60000));
+    EXPECT_FALSE(kept.first().first().toBool());
+    EXPECT_FALSE(QFile::exists(file)) << "the last account's home page stayed for the next start";
 }
 
 TEST_F(FirstFrameKeeperTest, theHomePageComingOnTopKeepsAPictureOnceItHasStayed)
