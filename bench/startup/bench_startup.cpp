@@ -15,6 +15,13 @@
 // is asked anything), and where the program reports it (ours and the minimal program, started with
 // CORVANE_FIRST_FRAME=1: "corvane-first-frame monotonic_ns=… cpu_ns=…" on stderr) its own report beside.
 //
+// Ours shows, before Qt starts, the picture of its home page that its last start kept, in a window of
+// its own marked with the property _CORVANE_FIRST_FRAME_STAGE; its main window then maps over it. The two
+// are told apart by that mark: exec -> picture is the marked window's first frame, exec -> first frame
+// that of the program's own (unmarked) window, the live home page. A paint is taken as the topmost
+// mapped window's of those it meets (the main window stands exactly over the picture). A first start in
+// a fresh home has no picture kept, so no picture window.
+//
 // Each program runs in a process group of its own, without a session bus, and its group is ended by
 // SIGTERM, as the system ends it, and awaited; what is left of the group is killed, so nothing of one
 // start lives into the next. A failure ends the run, killing the program's group and removing the homes.
@@ -124,6 +131,7 @@ public:
         xcb_damage_create(
             _connection, xcb_generate_id(_connection), _root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
         _pidAtom = atom("_NET_WM_PID");
+        _pictureAtom = atom("_CORVANE_FIRST_FRAME_STAGE");
         _protocolsAtom = atom("WM_PROTOCOLS");
         _deleteAtom = atom("WM_DELETE_WINDOW");
         xcb_flush(_connection);
@@ -136,7 +144,8 @@ public:
 
     struct Seen
     {
-        std::optional<long long> mappedAt; // the process's first window mapped
+        std::optional<long long> pictureShownAt; // the picture window's first frame, when there is one
+        std::optional<long long> mappedAt; // the process's first window mapped, the picture's aside
         std::optional<long long> paintedAt; // the first rectangle drawn into a window it mapped
         std::optional<long long> shownAt; // the first paint after which such a window is not of one colour
         double cpuMs = 0; // the process's CPU time and libraries, read just before that window was read back
@@ -160,6 +169,7 @@ public:
         _seen = {};
         _created.clear();
         _mapped.clear();
+        _pictures.clear();
     }
     // The started process: its windows' maps and paints count from the next read.
     void setPid(pid_t pid) { _pid = pid; }
@@ -172,26 +182,32 @@ public:
         // its own queue, where the socket's poll does not see them: they are read before returning.
         for (bool roundTrip = true; roundTrip;) {
             roundTrip = false;
-            const xcb_window_t painted = readEvents(now);
-            if (!_pid || painted == XCB_WINDOW_NONE || _seen.shownAt || !_windows.count(painted))
-                continue;
-            // A first paint may be a fill of one colour (a window's background before its content):
-            // what the window shows is read back once per batch of paints until it shows more.
-            const Rect where = _windows.at(painted);
-            const double cpuMs = cpuMsOf(_pid);
-            const size_t libraries = librariesOf(_pid);
-            const long long readFrom = monotonicNanos();
-            const bool plain = ofOneColour(where);
-            ++_seen.readBacks;
-            _seen.readBackNs += monotonicNanos() - readFrom;
-            roundTrip = true;
-            if (!plain) {
-                _seen.shownAt = now;
-                _seen.cpuMs = cpuMs;
-                _seen.libraries = libraries;
-                _seen.width = where.width;
-                _seen.height = where.height;
-                _seen.window = painted;
+            const std::vector<xcb_window_t> painted = readEvents(now);
+            for (const xcb_window_t window : painted) {
+                const bool picture = _pictures.count(window) > 0;
+                if (!_pid || (picture ? _seen.pictureShownAt.has_value() : _seen.shownAt.has_value())
+                    || !_windows.count(window))
+                    continue;
+                // A first paint may be a fill of one colour (a window's background before its content):
+                // what the window shows is read back once per batch of paints until it shows more.
+                const Rect where = _windows.at(window);
+                const double cpuMs = cpuMsOf(_pid);
+                const size_t libraries = librariesOf(_pid);
+                const long long readFrom = monotonicNanos();
+                const bool plain = ofOneColour(where);
+                ++_seen.readBacks;
+                _seen.readBackNs += monotonicNanos() - readFrom;
+                roundTrip = true;
+                if (!plain && picture) {
+                    _seen.pictureShownAt = now;
+                } else if (!plain) {
+                    _seen.shownAt = now;
+                    _seen.cpuMs = cpuMs;
+                    _seen.libraries = libraries;
+                    _seen.width = where.width;
+                    _seen.height = where.height;
+                    _seen.window = window;
+                }
             }
             // The events the round trip queued were read by the benchmark when it ended.
             now = monotonicNanos();
@@ -239,11 +255,11 @@ private:
         }
     };
 
-    // Takes every event queued or waiting on the socket; answers the last window of the followed process
-    // that was painted, if any.
-    xcb_window_t readEvents(long long now)
+    // Takes every event queued or waiting on the socket; answers the windows of the followed process that
+    // were painted, in the order of their first paint.
+    std::vector<xcb_window_t> readEvents(long long now)
     {
-        xcb_window_t painted = XCB_WINDOW_NONE;
+        std::vector<xcb_window_t> painted;
         while (xcb_generic_event_t *event = xcb_poll_for_event(_connection)) {
             const uint8_t type = event->response_type & 0x7f;
             if (type == XCB_CREATE_NOTIFY) {
@@ -272,17 +288,22 @@ private:
                 const pid_t owner = _created.count(map->window) ? pidOf(map->window) : -1;
                 if (_pid && (owner == _pid || owner == 0)) {
                     _mapped.push_back(map->window);
-                    if (!_seen.mappedAt)
+                    if (marked(map->window))
+                        _pictures.insert(map->window);
+                    else if (!_seen.mappedAt)
                         _seen.mappedAt = now;
                 }
             } else if (type == _damageEvent && !_seen.shownAt) {
                 const auto *damage = reinterpret_cast<xcb_damage_notify_event_t *>(event);
-                for (xcb_window_t window : _mapped) {
-                    const auto found = _windows.find(window);
+                // The topmost mapped window the paint meets (no window manager restacks them: the
+                // last mapped is on top).
+                for (auto window = _mapped.rbegin(); window != _mapped.rend(); ++window) {
+                    const auto found = _windows.find(*window);
                     if (found != _windows.end() && found->second.meets(damage->area)) {
-                        if (!_seen.paintedAt)
+                        if (!_seen.paintedAt && !_pictures.count(*window))
                             _seen.paintedAt = now;
-                        painted = window;
+                        if (std::find(painted.begin(), painted.end(), *window) == painted.end())
+                            painted.push_back(*window);
                         break;
                     }
                 }
@@ -336,6 +357,18 @@ private:
 
     xcb_atom_t atom(const char *name) { return internAtom(_connection, name); }
 
+    // Whether the window carries the mark of ours' picture window.
+    bool marked(xcb_window_t window)
+    {
+        if (_pictureAtom == XCB_ATOM_NONE)
+            return false;
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(_connection,
+            xcb_get_property(_connection, 0, window, _pictureAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        const bool mark = reply && xcb_get_property_value_length(reply) == 4;
+        free(reply);
+        return mark;
+    }
+
     pid_t pidOf(xcb_window_t window) { return pidOfWindow(_connection, window, _pidAtom); }
 
     xcb_connection_t *_connection;
@@ -345,6 +378,8 @@ private:
     xcb_atom_t _pidAtom = XCB_ATOM_NONE;
     xcb_atom_t _protocolsAtom = XCB_ATOM_NONE;
     xcb_atom_t _deleteAtom = XCB_ATOM_NONE;
+    xcb_atom_t _pictureAtom = XCB_ATOM_NONE;
+    std::set<xcb_window_t> _pictures; // the followed process's picture windows
     std::map<xcb_window_t, Rect> _windows; // the root's children, where they are
     std::set<xcb_window_t> _created; // the windows made since the start followed
     std::vector<xcb_window_t> _mapped; // the followed process's mapped windows
@@ -362,6 +397,8 @@ public:
     { }
 
     fs::path data() const { return root() / ".local/share/corvane"; }
+    // The picture of the home page ours keeps for its next start.
+    fs::path picture() const { return root() / ".cache/Zerapond/first_frame.bin"; }
 
     // The caller's environment with this home, the benchmark's display and no session bus, and ours and
     // the minimal program asked for their first-frame report.
@@ -373,6 +410,7 @@ public:
 
 struct Start
 {
+    double pictureMs = std::nan(""); // exec → the picture window's first frame, when one was shown
     double paintMs = 0; // exec → the first rectangle drawn into a window it mapped (the X server's view)
     double frameMs = 0; // exec → the first frame that is not of one colour
     double blankMs = 0; // mapped → that frame: the window on screen without content
@@ -591,8 +629,21 @@ public:
             if ((fds[1].revents & (POLLIN | POLLHUP)) && !child.readOutput())
                 fail(program + " ended during its first start:\n" + child.tail());
         }
+        // The picture is kept once the home page has stayed on screen a moment; a build that keeps none
+        // (main before it) is given 5 s.
+        const long long from = monotonicNanos();
+        while (!fs::exists(home.picture()) && monotonicNanos() - from < 5'000'000'000LL) {
+            pollfd fd {child.output(), POLLIN, 0};
+            if (poll(&fd, 1, 50) > 0 && !child.readOutput())
+                fail(program + " ended during its first start:\n" + child.tail());
+        }
         child.end();
+        std::error_code error;
+        _pictureSize = fs::exists(home.picture()) ? fs::file_size(home.picture(), error) : 0;
     }
+
+    // The size of the picture the set-up start kept (0: none).
+    uintmax_t pictureSize() const { return _pictureSize; }
 
     // Starts a program in `home` once, to its first frame, so that what it keeps from a start is
     // there, and closes it as a user would, so that it keeps what it keeps on closing.
@@ -622,6 +673,8 @@ private:
             const ScreenWatch::Seen &seen = _watch.seen();
             if (!painted && seen.shownAt) {
                 painted = true;
+                if (seen.pictureShownAt)
+                    start.pictureMs = double(*seen.pictureShownAt - child.startedAt()) / 1e6;
                 start.cpuMs = seen.cpuMs;
                 start.libraries = double(seen.libraries);
                 start.paintMs = double(*seen.paintedAt - child.startedAt()) / 1e6;
@@ -660,6 +713,7 @@ private:
 
     std::string _display;
     int _uncleanEnds = 0;
+    uintmax_t _pictureSize = 0;
     ScreenWatch _watch;
 };
 
@@ -670,11 +724,13 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The field's values, those that were not measured (NaN) left out.
 std::vector<double> column(const std::vector<Start> &starts, double Start::*field)
 {
     std::vector<double> values;
     for (const Start &start : starts)
-        values.push_back(start.*field);
+        if (!std::isnan(start.*field))
+            values.push_back(start.*field);
     return values;
 }
 
@@ -683,15 +739,17 @@ void print(const char *name, const std::vector<Start> &starts)
     if (starts.empty())
         return;
     std::printf("%-34s", name);
-    for (double Start::*field :
-        {&Start::paintMs, &Start::frameMs, &Start::blankMs, &Start::cpuMs, &Start::reportMs}) {
+    for (double Start::*field : {&Start::pictureMs, &Start::paintMs, &Start::frameMs, &Start::blankMs,
+             &Start::cpuMs, &Start::reportMs}) {
         const std::vector<double> values = column(starts, field);
-        if (std::isnan(values.front())) {
+        if (values.empty()) {
             std::printf(" %23s", "-");
             continue;
         }
         std::printf(" %7.1f (%6.1f-%6.1f)", median(values), *std::min_element(values.begin(), values.end()),
             *std::max_element(values.begin(), values.end()));
+        if (values.size() != starts.size())
+            std::printf("[%zu of %zu]", values.size(), starts.size());
     }
     std::printf(" %5.0f", median(column(starts, &Start::libraries)));
     std::map<std::pair<int, int>, int> sizes;
@@ -776,9 +834,13 @@ try {
     std::printf(
         "first paint: the first rectangle the X server draws into a window the process mapped; first frame: "
         "the first paint after which that window is not of one colour\n");
-    std::printf("medians in ms (min-max)            exec -> first paint     exec -> first frame   mapped -> "
-                "first frame  "
-                "   CPU by first frame  own report (in process)  libraries  window\n");
+    std::printf(
+        "picture: ours' window showing the home page as its last start kept it, before Qt starts (none on a "
+        "first start: nothing kept); first paint and first frame: the program's own window\n");
+    std::printf(
+        "medians in ms (min-max)              exec -> picture     exec -> first paint     exec -> first "
+        "frame   mapped -> first frame  "
+        "   CPU by first frame  own report (in process)  libraries  window\n");
     print("corvane, later start", later);
     print("corvane, first start (new home)", first);
     print("minimal Qt (tree + plain text)", minimal);
@@ -791,13 +853,24 @@ try {
     printReadBacks("FocusWriter, later start", peerLater);
     printReadBacks("FocusWriter, first start (new home)", peerFirst);
     std::printf("starts that did not end cleanly on SIGTERM: %d\n", runner.uncleanEnds());
+    std::printf("picture kept by ours' set-up start for its later starts: %s\n",
+        runner.pictureSize() ? (std::to_string(runner.pictureSize()) + " bytes").c_str() : "none");
+    const bool pictured = !column(later, &Start::pictureMs).empty();
     std::printf("later start / minimal Qt: exec -> first frame %.2f, CPU %.2f\n",
         ratio(later, minimal, &Start::frameMs), ratio(later, minimal, &Start::cpuMs));
+    if (pictured)
+        std::printf("later start's picture / minimal Qt's first frame: %.2f\n",
+            median(column(later, &Start::pictureMs)) / median(column(minimal, &Start::frameMs)));
+    else
+        std::printf("later start: no picture was shown (none kept, or a build without it)\n");
     if (withPeer) {
         std::printf("later start / FocusWriter's later start: exec -> first frame %.2f, CPU %.2f (goal 0.50: "
                     "%.1f ms)\n",
             ratio(later, peerLater, &Start::frameMs), ratio(later, peerLater, &Start::cpuMs),
             median(column(peerLater, &Start::frameMs)) / 2);
+        if (pictured)
+            std::printf("later start's picture / FocusWriter's later start's first frame: %.2f\n",
+                median(column(later, &Start::pictureMs)) / median(column(peerLater, &Start::frameMs)));
         std::printf(
             "first start / FocusWriter's first start: exec -> first frame %.2f (goal 0.50: %.1f ms)\n",
             ratio(first, peerFirst, &Start::frameMs), median(column(peerFirst, &Start::frameMs)) / 2);

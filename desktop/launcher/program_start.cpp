@@ -1,27 +1,36 @@
 #include "launcher/program_start.h"
 
 #include "assembly/app_assembly.h"
+#include "desktop/platform/first_frame/first_frame_file.h"
+#include "desktop/platform/first_frame/first_frame_stage.h"
 #include "desktop/plugin_host/plugin_host.h"
 #include "desktop/tool/window/window_size.h"
+#include "launcher/desktop_launcher.h"
 #include "lifecycle/desktop_app_lifecycle.h"
 #include "page/base_view_model.h"
 #include "pages/startup_failure_screen.h"
 #include "platform/single_instance.h"
 #include "tool/app/app_services.h"
 #include "tool/app/first_frame_gate.h"
+#include "tool/log/common_log.h"
 #include "tool/screen/screens.h"
 #include "tool/tasks/detach_logged.h"
 #include "widget/display/avatar.h"
+#include "window/first_frame_keeper.h"
 #include "window/window_container.h"
 
 #include <QApplication>
 #include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
 
 namespace {
 
-void showFailure(const QString &error, const QString &where)
+void showFailure(const QString &error, const QString &where, FirstFrameStage *picture)
 {
     FirstFrameGate::release();
+    // The home page's picture would stand beside the failure.
+    if (picture)
+        picture->close();
     auto *screen = new StartupFailureScreen(error, where);
     screen->setAttribute(Qt::WA_DeleteOnClose);
     screen->resize(WindowSizes::defaultSize.toSize());
@@ -30,7 +39,7 @@ void showFailure(const QString &error, const QString &where)
 
 } // namespace
 
-QCoro::Task<> ProgramStart::run(QStringList arguments, SingleInstance *single)
+QCoro::Task<> ProgramStart::run(QStringList arguments, SingleInstance *single, FirstFrameStage *picture)
 {
     DesktopAppLifecycle *lifecycle = nullptr;
     std::exception_ptr failure;
@@ -51,17 +60,29 @@ QCoro::Task<> ProgramStart::run(QStringList arguments, SingleInstance *single)
         stage = QStringLiteral("WindowContainer");
         auto *window = new WindowContainer(lifecycle);
         window->setAttribute(Qt::WA_DeleteOnClose);
+        auto *keeper = new FirstFrameKeeper(
+            window, window->launcher()->overlay(), QString::fromStdString(FirstFrameFile::path()), window);
+        keeper->follow(window->launcher()->navigator());
         // The window comes up with the home page (or the failure of start-up), never blank; what
         // waited for that first frame and the caret plug-in follow it, a turn later than the frame's
         // own queued work.
-        window->showWithFirstPage([window] {
-            QTimer::singleShot(0, window, [window] {
+        // Its first frame covers the picture shown before Qt, which then goes.
+        window->showWithFirstPage([window, picture] {
+            if (picture && picture->shown()) {
+                // The frame may still wait in Qt's queue of requests to the X server.
+                xcb_connection_t *drawn = nullptr;
+                if (auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+                    drawn = x11->connection();
+                picture->closeAfter(drawn);
+                CommonLog::logInfo("启动时已显示上次的首页画面，已交给主窗口");
+            }
+            QTimer::singleShot(0, window, [window, picture] {
                 FirstFrameGate::release();
                 try {
                     AppServices::instance().caretChannel = PluginHost::instance().loadCaretPlugin(window);
                 } catch (...) {
-                    showFailure(
-                        BaseViewModel::errorText(std::current_exception()), QStringLiteral("at PluginHost"));
+                    showFailure(BaseViewModel::errorText(std::current_exception()),
+                        QStringLiteral("at PluginHost"), picture);
                 }
             });
         });
@@ -76,5 +97,5 @@ QCoro::Task<> ProgramStart::run(QStringList arguments, SingleInstance *single)
         failure = std::current_exception();
     }
     if (failure)
-        showFailure(BaseViewModel::errorText(failure), QStringLiteral("at ") + stage);
+        showFailure(BaseViewModel::errorText(failure), QStringLiteral("at ") + stage, picture);
 }

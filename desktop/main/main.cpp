@@ -1,49 +1,50 @@
-#include "assembly/app_assembly.h"
-#include "launcher/program_start.h"
-#include "platform/quit_signals.h"
-#include "platform/single_instance.h"
-#include "tool/log/common_log.h"
-#include "util/allocator_settings.h"
+#include "desktop/main/program_main.h"
+#include "desktop/platform/first_frame/first_frame_stage.h"
 
-#include <QApplication>
-#include <QTimer>
-#include <QWidget>
+#include <cstdio>
+#include <dlfcn.h>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
-// The web-view window service starts the program again to draw a title bar; such a process is
-// marked by this first argument followed by the window id.
-const QString kWebviewTitleBar = QStringLiteral("--webview-titlebar");
+// The folder this program was started from.
+std::string ownFolder()
+{
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return ".";
+    const std::string self(path, size_t(length));
+    const size_t slash = self.rfind('/');
+    return slash == std::string::npos ? std::string(".") : self.substr(0, slash);
+}
 
 } // namespace
 
+// Starts the program in two steps: the home page as the last start left it is put on screen first,
+// with nothing loaded but libxcb, then the program itself (Qt and everything of ours) is opened from
+// the library beside this one, which takes most of the time before Qt can draw.
 int main(int argc, char **argv)
 {
-    AllocatorSettings::apply();
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    // A second start, which only hands over its arguments, and the title bar's process show nothing.
+    FirstFrameStage picture;
+    if (!ProgramNames::titleBar(argc, argv))
+        picture.show(FirstFrameStage::fromEnvironment(
+            argv[0], ProgramNames::application, ProgramNames::display, ProgramNames::channel));
 
-    if (!arguments.isEmpty() && arguments.first() == kWebviewTitleBar) {
-        QApplication app(argc, argv);
-        QWidget box;
-        box.show();
-        return QApplication::exec();
+    const std::string library = ownFolder() + "/" + ProgramNames::library;
+    // Bound lazily, as the libraries of a program are.
+    void *program = dlopen(library.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    if (!program) {
+        std::fprintf(stderr, "corvane: %s\n", dlerror());
+        return 127;
     }
-
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("corvane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("墨岚创作"));
-
-    SingleInstance single;
-    if (single.handOver(arguments))
-        return 0;
-    if (!single.listen())
-        CommonLog::logWarn(QStringLiteral("single instance channel could not be opened"));
-
-    QuitSignals::install(&app);
-    QTimer::singleShot(0, &app, [&] { ProgramStart::run(arguments, &single); });
-    const int code = QApplication::exec();
-    AppAssembly::shutdown();
-    return code;
+    const auto run = reinterpret_cast<ProgramMain>(dlsym(program, ProgramNames::entry));
+    if (!run) {
+        std::fprintf(stderr, "corvane: %s\n", dlerror());
+        return 127;
+    }
+    // The library stays open to the end: its objects are destroyed at exit.
+    return run(argc, argv, &picture);
 }

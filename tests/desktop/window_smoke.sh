@@ -57,6 +57,10 @@ wait_for 10 eval 'logs | grep -q "RouteLink#handle:房间号无效：abc"' \
 ! logs | grep -q "请勿重复启动墨岚创作！(\[zerapond://" || fail "a start with a link got the duplicate-start message"
 kill -0 "$pid" || fail "the first instance is gone after a link"
 
+# The home page's picture is kept for the next start.
+picture="$XDG_CACHE_HOME/Zerapond/first_frame.bin"
+wait_for 20 test -s "$picture" || fail "the home page's picture was not kept in $picture"
+
 # Asked to end by the system, the program ends normally and stops its worker on the way out.
 kill -TERM "$pid"
 ended() { ! kill -0 "$pid" 2>/dev/null || [ "$(ps -o stat= -p "$pid" | cut -c1)" = Z ]; }
@@ -65,4 +69,20 @@ status=0
 wait "$pid" || status=$?
 [ "$status" = 0 ] || fail "the program ended with status $status: $(tail -20 "$out/window_smoke_app.log")"
 logs | grep -q "异步任务退出 exitData:0" || fail "the worker thread was not stopped at exit: $(logs)"
+
+# A later start in the same home shows that picture before Qt is up and hands it over to its own
+# window, of the same size, leaving no window of the picture behind.
+"$app" >"$out/window_smoke_later.log" 2>&1 &
+pid=$!
+wait_for 20 eval 'logs | grep -q "启动时已显示上次的首页画面"' \
+  || fail "the later start did not show the kept picture: $(tail -5 "$out/window_smoke_later.log")"
+box="$("$shot" "$out/window_later.png")"
+read -r _ _ _ width height <<<"$box"
+[ "$width" = 1036 ] && [ "$height" = 729 ] || fail "the later start's window is ${width}x${height}"
+for window in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
+  ! xprop -id "$window" _CORVANE_FIRST_FRAME_STAGE | grep -q '= 1' \
+    || fail "the picture's window $window stayed after the hand-over"
+done
+kill -TERM "$pid"
+wait_for 20 ended || fail "the later start did not end on SIGTERM"
 echo "window_smoke: 1 passed, 0 failed"

@@ -1,0 +1,107 @@
+#include "desktop/platform/first_frame/first_frame_file.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr char kMagic[8] = {'C', 'V', 'N', 'F', 'R', 'A', 'M', 'E'};
+
+void put32(uint8_t *at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = uint8_t(value >> (8 * i));
+}
+
+uint32_t get32(const uint8_t *at)
+{
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+
+// Field offsets in the header.
+enum : size_t {
+    kVersion = 8,
+    kWidth = 12,
+    kHeight = 16,
+    kRatio = 20, // the ratio in thousandths
+    kX = 24,
+    kY = 28,
+    kMaximized = 32,
+    kRootWidth = 36,
+    kRootHeight = 40,
+};
+
+} // namespace
+
+std::vector<uint8_t> FirstFrameFile::encode(const Header &header, const uint8_t *pixels)
+{
+    const size_t bytes = size_t(header.width) * header.height * 4;
+    std::vector<uint8_t> file(headerSize + bytes, 0);
+    std::memcpy(file.data(), kMagic, sizeof kMagic);
+    put32(&file[kVersion], version);
+    put32(&file[kWidth], header.width);
+    put32(&file[kHeight], header.height);
+    put32(&file[kRatio], uint32_t(header.devicePixelRatio * 1000 + 0.5));
+    put32(&file[kX], uint32_t(header.x));
+    put32(&file[kY], uint32_t(header.y));
+    put32(&file[kMaximized], header.maximized ? 1 : 0);
+    put32(&file[kRootWidth], header.rootWidth);
+    put32(&file[kRootHeight], header.rootHeight);
+    if (bytes)
+        std::memcpy(file.data() + headerSize, pixels, bytes);
+    return file;
+}
+
+std::optional<FirstFrameFile::View> FirstFrameFile::parse(const uint8_t *bytes, size_t size)
+{
+    if (!bytes || size < headerSize)
+        return std::nullopt;
+    const std::optional<Header> header = parseHeader(bytes, size);
+    if (!header)
+        return std::nullopt;
+    return View {*header, bytes + headerSize};
+}
+
+std::optional<FirstFrameFile::Header> FirstFrameFile::parseHeader(const uint8_t *bytes, size_t size)
+{
+    if (!bytes || size < headerSize || std::memcmp(bytes, kMagic, sizeof kMagic) != 0
+        || get32(bytes + kVersion) != version)
+        return std::nullopt;
+    Header header;
+    header.width = get32(bytes + kWidth);
+    header.height = get32(bytes + kHeight);
+    const uint32_t ratio = get32(bytes + kRatio);
+    header.devicePixelRatio = ratio / 1000.0;
+    header.x = int32_t(get32(bytes + kX));
+    header.y = int32_t(get32(bytes + kY));
+    const uint32_t maximized = get32(bytes + kMaximized);
+    header.maximized = maximized == 1;
+    header.rootWidth = get32(bytes + kRootWidth);
+    header.rootHeight = get32(bytes + kRootHeight);
+    // Every size is checked before it is multiplied or used as a coordinate.
+    if (header.width == 0 || header.height == 0 || header.width > maxSide || header.height > maxSide
+        || header.rootWidth == 0 || header.rootHeight == 0 || header.rootWidth > maxSide
+        || header.rootHeight > maxSide || ratio == 0 || maximized > 1)
+        return std::nullopt;
+    if (header.x <= -int32_t(maxSide) || header.y <= -int32_t(maxSide) || header.x >= int32_t(maxSide)
+        || header.y >= int32_t(maxSide))
+        return std::nullopt;
+    if (size - headerSize != size_t(header.width) * header.height * 4)
+        return std::nullopt;
+    return header;
+}
+
+std::string FirstFrameFile::path()
+{
+    std::string cache;
+    const char *xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && xdg[0] == '/') {
+        cache = xdg;
+    } else {
+        const char *home = std::getenv("HOME");
+        if (!home || home[0] != '/')
+            return {};
+        cache = std::string(home) + "/.cache";
+    }
+    return cache + "/Zerapond/first_frame.bin";
+}

@@ -1,0 +1,487 @@
+#include "desktop/platform/first_frame/first_frame_file.h"
+#include "desktop/platform/first_frame/first_frame_stage.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A test name from a case's words: "other version" -> "OtherVersion".
+std::string caseName(const char *words)
+{
+    std::string name;
+    bool upper = true;
+    for (const char *c = words; *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) {
+            name += upper ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
+            upper = false;
+        } else {
+            upper = true;
+        }
+    }
+    return name;
+}
+
+// Offsets of the file's header fields that the hostile cases change.
+constexpr size_t kVersionAt = 8;
+constexpr size_t kWidthAt = 12;
+constexpr size_t kHeightAt = 16;
+constexpr size_t kRootWidthAt = 36;
+
+void put32(std::vector<uint8_t> &bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = uint8_t(value >> (8 * i));
+}
+
+// A picture no two neighbouring pixels of which are alike, so that a shifted or partial copy shows.
+std::vector<uint8_t> pattern(int width, int height)
+{
+    std::vector<uint8_t> pixels(size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t *p = &pixels[(size_t(y) * width + x) * 4];
+            p[0] = uint8_t(x * 7 + y);
+            p[1] = uint8_t(y * 5 + 3);
+            p[2] = uint8_t(x ^ y);
+            p[3] = 0;
+        }
+    return pixels;
+}
+
+// The test's own connection: it watches the root window's children and reads the screen back.
+class Screen
+{
+public:
+    Screen()
+    {
+        _connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(_connection))
+            return;
+        _screen = xcb_setup_roots_iterator(xcb_get_setup(_connection)).data;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(_connection, _screen->root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(_connection);
+    }
+    ~Screen() { xcb_disconnect(_connection); }
+
+    bool ready() const { return !xcb_connection_has_error(_connection); }
+    xcb_connection_t *connection() const { return _connection; }
+    xcb_window_t root() const { return _screen->root; }
+    int width() const { return _screen->width_in_pixels; }
+    int height() const { return _screen->height_in_pixels; }
+
+    std::set<xcb_window_t> children()
+    {
+        std::set<xcb_window_t> windows;
+        xcb_query_tree_reply_t *tree
+            = xcb_query_tree_reply(_connection, xcb_query_tree(_connection, root()), nullptr);
+        if (!tree)
+            return windows;
+        const xcb_window_t *list = xcb_query_tree_children(tree);
+        windows.insert(list, list + xcb_query_tree_children_length(tree));
+        free(tree);
+        return windows;
+    }
+
+    // Waits for the server to report `type` (map or destroy) of `window`.
+    void waitFor(uint8_t type, xcb_window_t window)
+    {
+        while (xcb_generic_event_t *event = xcb_wait_for_event(_connection)) {
+            const uint8_t got = event->response_type & 0x7f;
+            xcb_window_t subject = XCB_WINDOW_NONE;
+            if (got == XCB_MAP_NOTIFY)
+                subject = reinterpret_cast<xcb_map_notify_event_t *>(event)->window;
+            else if (got == XCB_DESTROY_NOTIFY)
+                subject = reinterpret_cast<xcb_destroy_notify_event_t *>(event)->window;
+            free(event);
+            if (got == type && subject == window)
+                return;
+        }
+        ADD_FAILURE() << "the X connection broke";
+    }
+
+    // What the screen shows in the rectangle, 0x00RRGGBB a pixel.
+    std::vector<uint32_t> read(int x, int y, int width, int height)
+    {
+        xcb_get_image_reply_t *image = xcb_get_image_reply(_connection,
+            xcb_get_image(_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root(), int16_t(x), int16_t(y),
+                uint16_t(width), uint16_t(height), ~0u),
+            nullptr);
+        std::vector<uint32_t> pixels;
+        if (!image)
+            return pixels;
+        const auto *data = reinterpret_cast<const uint32_t *>(xcb_get_image_data(image));
+        pixels.assign(data, data + xcb_get_image_data_length(image) / 4);
+        for (uint32_t &pixel : pixels)
+            pixel &= 0xffffff;
+        free(image);
+        return pixels;
+    }
+
+    std::string property(xcb_window_t window, const char *name)
+    {
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            _connection, xcb_intern_atom(_connection, 1, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t id = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(atom);
+        if (id == XCB_ATOM_NONE)
+            return "(no such atom)";
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(_connection,
+            xcb_get_property(_connection, 0, window, id, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+        std::string value;
+        if (reply) {
+            const auto *bytes = static_cast<const char *>(xcb_get_property_value(reply));
+            value.assign(bytes, size_t(xcb_get_property_value_length(reply)));
+        }
+        free(reply);
+        return value;
+    }
+
+    xcb_atom_t atom(const char *name)
+    {
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            _connection, xcb_intern_atom(_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t id = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(atom);
+        return id;
+    }
+
+private:
+    xcb_connection_t *_connection = nullptr;
+    xcb_screen_t *_screen = nullptr;
+};
+
+std::vector<uint32_t> asPixels(const std::vector<uint8_t> &bytes)
+{
+    std::vector<uint32_t> pixels(bytes.size() / 4);
+    std::memcpy(pixels.data(), bytes.data(), bytes.size());
+    return pixels;
+}
+
+class FirstFrameStageTest : public ::testing::Test
+{
+protected:
+    static constexpr int kWidth = 200;
+    static constexpr int kHeight = 120;
+    static constexpr int kX = 30;
+    static constexpr int kY = 40;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(screen.ready()) << "no X server (the test runs under xvfb-run)";
+        std::string folder = (fs::temp_directory_path() / "first-frame-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(folder.data()));
+        _folder = folder;
+        setting.file = (_folder / "first_frame.bin").string();
+        setting.channel = (_folder / "zerapond").string();
+        setting.instance = "corvane_app";
+        setting.windowClass = "corvane";
+        setting.title = "墨岚创作";
+        header.width = kWidth;
+        header.height = kHeight;
+        header.x = kX;
+        header.y = kY;
+        header.rootWidth = uint32_t(screen.width());
+        header.rootHeight = uint32_t(screen.height());
+        pixels = pattern(kWidth, kHeight);
+    }
+    void TearDown() override
+    {
+        stage.close();
+        std::error_code error;
+        fs::remove_all(_folder, error);
+    }
+
+    std::vector<uint8_t> file() const { return FirstFrameFile::encode(header, pixels.data()); }
+    void write(const std::vector<uint8_t> &bytes) const
+    {
+        std::ofstream(setting.file, std::ios::binary)
+            .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    std::vector<uint32_t> shown() { return screen.read(kX, kY, kWidth, kHeight); }
+
+    Screen screen;
+    FirstFrameStage::Setting setting;
+    FirstFrameFile::Header header;
+    std::vector<uint8_t> pixels;
+    FirstFrameStage stage;
+
+private:
+    fs::path _folder;
+};
+
+TEST_F(FirstFrameStageTest, showsThePictureWhereTheWindowWillOpenAsTheProgramsWindow)
+{
+    write(file());
+    ASSERT_EQ(stage.show(setting), FirstFrameStage::Outcome::Shown);
+    ASSERT_TRUE(stage.shown());
+    screen.waitFor(XCB_MAP_NOTIFY, stage.window());
+
+    EXPECT_EQ(shown(), asPixels(pixels));
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(
+        screen.connection(), xcb_get_geometry(screen.connection(), stage.window()), nullptr);
+    ASSERT_TRUE(geometry);
+    EXPECT_EQ(std::vector<int>({geometry->x, geometry->y, geometry->width, geometry->height}),
+        std::vector<int>({kX, kY, kWidth, kHeight}));
+    free(geometry);
+    // The window manager sees the program's class, title and process, and no decorations.
+    EXPECT_EQ(screen.property(stage.window(), "WM_CLASS"), std::string("corvane_app\0corvane\0", 20));
+    EXPECT_EQ(screen.property(stage.window(), "_NET_WM_NAME"), "墨岚创作");
+    const std::string pid = screen.property(stage.window(), "_NET_WM_PID");
+    ASSERT_EQ(pid.size(), 4u);
+    uint32_t owner = 0;
+    std::memcpy(&owner, pid.data(), 4);
+    EXPECT_EQ(owner, uint32_t(getpid()));
+    EXPECT_EQ(screen.property(stage.window(), "_NET_WM_STATE"), "");
+}
+
+TEST_F(FirstFrameStageTest, aMaximisedPictureAsksToBeMaximised)
+{
+    header.maximized = true;
+    write(file());
+    ASSERT_EQ(stage.show(setting), FirstFrameStage::Outcome::Shown);
+    screen.waitFor(XCB_MAP_NOTIFY, stage.window());
+    const std::string state = screen.property(stage.window(), "_NET_WM_STATE");
+    ASSERT_EQ(state.size(), 8u);
+    uint32_t atoms[2] = {};
+    std::memcpy(atoms, state.data(), 8);
+    EXPECT_EQ(std::set<uint32_t>(atoms, atoms + 2),
+        std::set<uint32_t>(
+            {screen.atom("_NET_WM_STATE_MAXIMIZED_VERT"), screen.atom("_NET_WM_STATE_MAXIMIZED_HORZ")}));
+}
+
+// The main window is made with no background of its own: mapped over the picture it shows the picture
+// until it paints, and the picture's window goes from under it without a blank frame.
+TEST_F(FirstFrameStageTest, aWindowMappedOverThePictureShowsItUntilItPaintsAndThePictureGoesFromUnderIt)
+{
+    write(file());
+    ASSERT_EQ(stage.show(setting), FirstFrameStage::Outcome::Shown);
+    screen.waitFor(XCB_MAP_NOTIFY, stage.window());
+    const xcb_window_t stageWindow = stage.window();
+
+    xcb_connection_t *c = screen.connection();
+    const xcb_window_t cover = xcb_generate_id(c);
+    const uint32_t none = XCB_BACK_PIXMAP_NONE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, cover, screen.root(), kX, kY, kWidth, kHeight, 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXMAP, &none);
+    // Not waited for: the picture goes only once the server has taken what this connection sent.
+    xcb_map_window(c, cover);
+    stage.closeAfter(c);
+    EXPECT_FALSE(stage.shown());
+    screen.waitFor(XCB_DESTROY_NOTIFY, stageWindow);
+    EXPECT_EQ(shown(), asPixels(pixels))
+        << "the window mapped over the picture came up blank, or the picture went before it came";
+    EXPECT_EQ(screen.children().count(stageWindow), 0u);
+    xcb_destroy_window(c, cover);
+    xcb_flush(c);
+}
+
+// A Qt window: what the screen shows while it paints its first frame.
+class FirstPaintWatch : public QWidget
+{
+public:
+    FirstPaintWatch(Screen &screen, QRect where)
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+        , _screen(screen)
+        , _where(where)
+    {
+        setGeometry(where);
+    }
+    std::vector<uint32_t> beforeFirstPaint;
+    bool mappedBeforeFirstPaint = false;
+    bool painted = false;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!painted) {
+            // On screen already: what shows is what the window shows before its first frame.
+            xcb_get_window_attributes_reply_t *attributes
+                = xcb_get_window_attributes_reply(_screen.connection(),
+                    xcb_get_window_attributes(_screen.connection(), xcb_window_t(winId())), nullptr);
+            mappedBeforeFirstPaint = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            free(attributes);
+            beforeFirstPaint = _screen.read(_where.x(), _where.y(), _where.width(), _where.height());
+        }
+        painted = true;
+        QPainter(this).fillRect(rect(), QColor(200, 30, 30));
+    }
+
+private:
+    Screen &_screen;
+    QRect _where;
+};
+
+TEST_F(FirstFrameStageTest, aQtWindowShowsThePictureUntilItHasPainted)
+{
+    write(file());
+    ASSERT_EQ(stage.show(setting), FirstFrameStage::Outcome::Shown);
+    screen.waitFor(XCB_MAP_NOTIFY, stage.window());
+    int argc = 1;
+    char name[] = "test_first_frame_stage";
+    char *argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    FirstPaintWatch window(screen, QRect(kX, kY, kWidth, kHeight));
+    window.show();
+    while (!window.painted)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_TRUE(window.mappedBeforeFirstPaint) << "the window painted before it was on screen";
+    EXPECT_EQ(window.beforeFirstPaint, asPixels(pixels))
+        << "the Qt window was on screen without the picture before its first frame";
+}
+
+TEST_F(FirstFrameStageTest, aChannelLeftByAProgramThatCrashedDoesNotStopThePicture)
+{
+    // A socket file nobody listens on.
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, setting.channel.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    close(fd);
+    ASSERT_TRUE(fs::exists(setting.channel));
+    write(file());
+    EXPECT_EQ(stage.show(setting), FirstFrameStage::Outcome::Shown);
+}
+
+TEST_F(FirstFrameStageTest, aFileLargerThanAnyPictureIsNotRead)
+{
+    write(file());
+    // Sparse: the file claims half a gigabyte without taking it.
+    ASSERT_EQ(truncate(setting.file.c_str(), off_t(512) << 20), 0);
+    const std::set<xcb_window_t> before = screen.children();
+    EXPECT_EQ(stage.show(setting), FirstFrameStage::Outcome::Unreadable);
+    EXPECT_EQ(screen.children(), before);
+}
+
+// Every start that shows nothing: no window is made, and the program goes on.
+struct RefusalCase
+{
+    const char *name;
+    FirstFrameStage::Outcome expected;
+    // Changes the valid file's bytes; nullptr writes no file.
+    void (*spoil)(std::vector<uint8_t> &bytes);
+    bool listening = false; // a first instance serves the channel
+    bool otherDisplay = false;
+};
+
+class StageRefusalTest
+    : public FirstFrameStageTest
+    , public ::testing::WithParamInterface<RefusalCase>
+{
+};
+
+TEST_P(StageRefusalTest, NoWindowIsMade)
+{
+    const RefusalCase &refusal = GetParam();
+    std::vector<uint8_t> bytes = file();
+    if (refusal.spoil) {
+        refusal.spoil(bytes);
+        write(bytes);
+    }
+    int listener = -1;
+    if (refusal.listening) {
+        write(bytes);
+        listener = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, setting.channel.c_str(), sizeof address.sun_path - 1);
+        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ASSERT_EQ(listen(listener, 4), 0);
+    }
+    if (refusal.otherDisplay) {
+        write(bytes);
+        setting.display = ":" + std::to_string(900 + getpid() % 90);
+    }
+    const std::set<xcb_window_t> before = screen.children();
+
+    EXPECT_EQ(stage.show(setting), refusal.expected);
+    EXPECT_FALSE(stage.shown());
+    EXPECT_EQ(screen.children(), before);
+    if (listener >= 0)
+        close(listener);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, StageRefusalTest,
+    ::testing::Values(RefusalCase {"missing file", FirstFrameStage::Outcome::NoFile, nullptr},
+        RefusalCase {"empty file", FirstFrameStage::Outcome::Unreadable, [](auto &bytes) { bytes.clear(); }},
+        RefusalCase {"header cut short", FirstFrameStage::Outcome::Unreadable,
+            [](auto &bytes) { bytes.resize(FirstFrameFile::headerSize - 1); }},
+        RefusalCase {"pixels cut short by one byte", FirstFrameStage::Outcome::Unreadable,
+            [](auto &bytes) { bytes.pop_back(); }},
+        RefusalCase {"bytes past the pixels", FirstFrameStage::Outcome::Unreadable,
+            [](auto &bytes) { bytes.push_back(0); }},
+        RefusalCase {"sizes larger than the file", FirstFrameStage::Outcome::Unreadable,
+            [](auto &bytes) {
+                put32(bytes, kWidthAt, 4000);
+                put32(bytes, kHeightAt, 4000);
+            }},
+        RefusalCase {"sizes whose product wraps to the file's", FirstFrameStage::Outcome::Unreadable,
+            [](auto &bytes) {
+                // 0x40000000 * 200 * 4 wraps to a multiple of 2^32 on a 32-bit count.
+                put32(bytes, kWidthAt, 0x40000000);
+            }},
+        RefusalCase {"zero width", FirstFrameStage::Outcome::Unreadable,
+            [](auto &bytes) {
+                put32(bytes, kWidthAt, 0);
+                bytes.resize(FirstFrameFile::headerSize);
+            }},
+        RefusalCase {"other version", FirstFrameStage::Outcome::Unreadable,
+            [](auto &bytes) { put32(bytes, kVersionAt, FirstFrameFile::version + 1); }},
+        RefusalCase {"other kind of file", FirstFrameStage::Outcome::Unreadable,
+            [](auto &bytes) { bytes[0] ^= 0xff; }},
+        RefusalCase {"other screen size", FirstFrameStage::Outcome::OtherScreen,
+            [](auto &bytes) { put32(bytes, kRootWidthAt, 1280); }},
+        RefusalCase {"picture larger than the screen", FirstFrameStage::Outcome::OtherScreen,
+            [](auto &bytes) {
+                // 1025 x 1 pixels on the 1024-pixel-wide screen, the file as long as they need.
+                put32(bytes, kWidthAt, 1025);
+                put32(bytes, kHeightAt, 1);
+                bytes.resize(FirstFrameFile::headerSize + 1025 * 4);
+            }},
+        RefusalCase {"first instance running", FirstFrameStage::Outcome::Running, nullptr, true},
+        RefusalCase {
+            "no X server at the display", FirstFrameStage::Outcome::NoConnection, nullptr, false, true}),
+    [](const auto &info) { return caseName(info.param.name); });
+
+TEST(FirstFrameFileTest, whatIsEncodedParsesBackToTheSameHeaderAndPixels)
+{
+    FirstFrameFile::Header header;
+    header.width = 3;
+    header.height = 2;
+    header.devicePixelRatio = 1.5;
+    header.x = -20;
+    header.y = 7;
+    header.maximized = true;
+    header.rootWidth = 2560;
+    header.rootHeight = 1440;
+    const std::vector<uint8_t> pixels = pattern(3, 2);
+    const std::vector<uint8_t> bytes = FirstFrameFile::encode(header, pixels.data());
+    const auto view = FirstFrameFile::parse(bytes.data(), bytes.size());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->header, header);
+    EXPECT_EQ(std::vector<uint8_t>(view->pixels, view->pixels + pixels.size()), pixels);
+}
+
+} // namespace
