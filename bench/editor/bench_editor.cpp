@@ -222,6 +222,12 @@ struct KeyTimes
     std::vector<qint64> after;
 };
 
+void settleFocus()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
 // A key that has not repainted its editor by then stops the run: a lost repaint is a fault, not a
 // slow key.
 constexpr int repaintBoundMs = 5000;
@@ -231,6 +237,10 @@ constexpr int repaintBoundMs = 5000;
 void typeKeys(QWidget *field, qint64 &typed, int count, KeyTimes &times)
 {
     PaintWatch watch(field);
+    // As the author types: into the active window, whose focused field keeps its caret in view. A key
+    // out of view repaints nothing.
+    QApplication::setActiveWindow(field->window());
+    settleFocus();
     QElapsedTimer clock;
     for (int i = 0; i < count; ++i) {
         watch.painted = false;

@@ -161,12 +161,51 @@ void EditorEditableText::onValueChanged()
     }
     restartBlink();
     _verticalX.reset();
-    invalidate();
+    const bool pairBefore = std::exchange(_pairShown, _state->pairRange().has_value());
+    if (drawsOnlyWhereChanged(before, pairBefore)) {
+        _dirty = true;
+        updateGeometry();
+        if (!_changePosted) {
+            _changePosted = true;
+            QMetaObject::invokeMethod(this, &EditorEditableText::repaintChanged, Qt::QueuedConnection);
+        }
+    } else {
+        invalidate();
+    }
     reportSelectionWords();
     if (hasFocus()) {
         if (QInputMethod *im = QGuiApplication::inputMethod())
             im->update(Qt::ImQueryInput);
     }
+}
+
+bool EditorEditableText::drawsOnlyWhereChanged(const TextEditingValue &before, bool pairBefore) const
+{
+    const TextEditingValue &now = _state->value();
+    const bool hinted = !_hint.isEmpty() && (before.text.isEmpty() || now.text.isEmpty());
+    return _state->focusing() == 0 && !pairBefore && !_pairShown && !_layout.colors().shadow && !hinted
+        && before.selection.isCollapsed() && now.selection.isCollapsed();
+}
+
+void EditorEditableText::repaintChanged()
+{
+    _changePosted = false;
+    if (_layout.needsUpdate()) {
+        _layout.takeDamage();
+        update();
+        return;
+    }
+    ensureLayout();
+    // Laying out what is seen now may move what lies below the change, so the paint finds it done.
+    const QRect seen = visibleRegion().boundingRect();
+    if (!seen.isEmpty())
+        _layout.ensureVisible(seen.top(), seen.bottom());
+    const std::optional<std::pair<qreal, qreal>> band = _layout.takeDamage();
+    if (!band)
+        return;
+    const int top = int(std::floor(band->first)) - 2;
+    const qreal bottom = std::min<qreal>(band->second, height());
+    update(QRect(0, top, width(), int(std::ceil(bottom)) + 2 - top));
 }
 
 void EditorEditableText::onDisplayInvalidated()
@@ -294,6 +333,9 @@ void EditorEditableText::paintEvent(QPaintEvent *event)
     if (focused && _caretShown && !_state->readOnly() && sel.isValid())
         painter.fillRect(caretRect(sel.extent, sel.upstream), _layout.colors().cursor);
     updateCompositionWindow();
+    // What was laid out for this paint is drawn; a change still to be repainted keeps its band.
+    if (!_changePosted)
+        _layout.takeDamage();
 }
 
 int EditorEditableText::nextCursorPosition(int position, bool word) const

@@ -115,6 +115,11 @@ private:
     void onValueChanged();
     void onDisplayInvalidated();
     void invalidate();
+    // Whether the change from `before` draws only in the paragraphs it touched (no selection, pair,
+    // shadow, hint or focus dimming reaching past them).
+    bool drawsOnlyWhereChanged(const TextEditingValue &before, bool pairBefore) const;
+    // Lays out what can be seen of the change and repaints its band; posted after the keystroke's work.
+    void repaintChanged();
     qreal contentWidth() const { return _layout.contentWidth(); }
     void moveTo(
         int position, bool extend, SelectionCause cause = SelectionCause::keyboard, bool upstream = false);
@@ -147,6 +152,8 @@ private:
     // The height last given to the layout for the field's width.
     mutable int _heightGiven = -1;
     bool _focusLineRefresh = false;
+    bool _changePosted = false;
+    bool _pairShown = false;
 
     bool _selectionCounted = false;
     bool _dragging = false;

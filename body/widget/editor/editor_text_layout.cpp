@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -173,6 +174,8 @@ void EditorTextLayout::splice(const TextChange &change)
     const int i1 = std::max(i0, paragraphAt(change.oldEnd));
     const int from = _paras[size_t(i0)].start;
     const int to = _paras[size_t(i1)].start + _paras[size_t(i1)].length + change.delta();
+    const qreal top = _paras[size_t(i0)].y;
+    const qreal oldBottom = _paras[size_t(i1)].y + _paras[size_t(i1)].height;
     std::vector<Paragraph> fresh;
     qsizetype s = from;
     while (true) {
@@ -193,6 +196,13 @@ void EditorTextLayout::splice(const TextChange &change)
         fresh[0].layout = std::move(old.layout);
         fresh[0].height = old.height;
     }
+    qreal freshHeight = 0;
+    for (const Paragraph &p : fresh)
+        freshHeight += p.height;
+    // What lies below moves when the replaced paragraphs change their height.
+    damage(top,
+        qFuzzyCompare(1 + top + freshHeight, 1 + oldBottom) ? oldBottom
+                                                            : std::numeric_limits<qreal>::infinity());
     const size_t removed = size_t(i1 - i0 + 1);
     const auto first = _paras.begin() + i0;
     if (removed == fresh.size()) {
@@ -211,8 +221,12 @@ void EditorTextLayout::markRange(int from, int to)
 {
     if (_paras.empty() || from > to)
         return;
-    for (int i = std::max(0, paragraphAt(from)); i < int(_paras.size()) && _paras[size_t(i)].start <= to; ++i)
-        _paras[size_t(i)].formatStamp = -1;
+    for (int i = std::max(0, paragraphAt(from)); i < int(_paras.size()) && _paras[size_t(i)].start <= to;
+         ++i) {
+        Paragraph &p = _paras[size_t(i)];
+        p.formatStamp = -1;
+        damage(p.y, p.y + p.height);
+    }
 }
 
 void EditorTextLayout::markAround(int offset)
@@ -277,6 +291,27 @@ bool EditorTextLayout::update()
     _remeasure = false;
     placeParagraphs();
     return !qFuzzyCompare(before + 1, _contentHeight + 1);
+}
+
+void EditorTextLayout::damage(qreal top, qreal bottom) const
+{
+    if (_damageTop > _damageBottom) {
+        _damageTop = top;
+        _damageBottom = bottom;
+        return;
+    }
+    _damageTop = std::min(_damageTop, top);
+    _damageBottom = std::max(_damageBottom, bottom);
+}
+
+std::optional<std::pair<qreal, qreal>> EditorTextLayout::takeDamage()
+{
+    if (_damageTop > _damageBottom)
+        return std::nullopt;
+    const std::pair<qreal, qreal> band {_damageTop, _damageBottom};
+    _damageTop = 0;
+    _damageBottom = -1;
+    return band;
 }
 
 void EditorTextLayout::placeParagraphs() const
@@ -364,8 +399,11 @@ bool EditorTextLayout::ensureParagraph(int index) const
         return false;
     const qreal before = p.height;
     layoutParagraph(p);
-    if (qFuzzyCompare(before + 1, p.height + 1))
+    if (qFuzzyCompare(before + 1, p.height + 1)) {
+        damage(p.y, p.y + p.height);
         return false;
+    }
+    damage(p.y, std::numeric_limits<qreal>::infinity());
     placeParagraphs();
     return true;
 }

@@ -62,6 +62,9 @@ public:
     // Brings the paragraphs up to the text; answers whether the content height changed.
     bool update();
     bool needsUpdate() const { return _structureStale || _relayoutAll; }
+    // The band of heights whose drawing changed since it was last taken, reaching the text's end when
+    // what lies below moved; none when nothing changed. Marked, spliced and laid-out paragraphs count.
+    std::optional<std::pair<qreal, qreal>> takeDamage();
 
     QRectF caretRect(int position, bool upstream) const;
     QRectF rangeRect(int start, int end) const;
@@ -107,6 +110,7 @@ private:
     void layoutParagraph(Paragraph &p) const;
     qreal estimateHeight(QStringView text) const;
     void placeParagraphs() const;
+    void damage(qreal top, qreal bottom) const;
     QTextLine lineAt(const Paragraph &p, int local, bool upstream) const;
     // The boxes of a stretch of the text on each visual line of a laid-out paragraph.
     QList<QRectF> lineBoxes(const Paragraph &p, int start, int end) const;
@@ -127,6 +131,8 @@ private:
     mutable std::vector<Paragraph> _paras;
     mutable qreal _contentHeight = 0;
     mutable int _layoutCount = 0;
+    mutable qreal _damageTop = 0;
+    mutable qreal _damageBottom = -1;
     bool _structureStale = true;
     bool _relayoutAll = true;
     // What the heights were estimated for (width, font, spacing) changed since.

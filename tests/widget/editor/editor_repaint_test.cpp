@@ -1,0 +1,185 @@
+#include "field_fixture.h"
+#include "widget/editor/editor_editable_text.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPixmap>
+#include <QRandomGenerator>
+#include <QRegion>
+#include <QScreen>
+#include <QTest>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every region the field paints, in turn.
+class FieldPaints : public QObject
+{
+public:
+    explicit FieldPaints(QWidget *field)
+        : _field(field)
+    {
+        field->installEventFilter(this);
+    }
+
+    // Runs the posted work of the last input and answers what the field painted for it.
+    QRegion afterInput()
+    {
+        _painted = QRegion();
+        for (int turn = 0; turn < 4; ++turn)
+            QCoreApplication::processEvents();
+        return _painted;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == _field && event->type() == QEvent::Paint)
+            _painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+
+private:
+    QWidget *_field;
+    QRegion _painted;
+};
+
+void pressKey(QWidget *field, Qt::Key key, Qt::KeyboardModifiers modifiers = {}, const QString &text = {})
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(field, &event);
+}
+
+QString oneLineParagraphs(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("　　第%1段，天色已晚。\n").arg(i, 2, 10, QLatin1Char('0'));
+    return text;
+}
+
+// The offset where the numbered paragraph of oneLineParagraphs() starts.
+int paragraphStart(const QString &text, int index)
+{
+    int at = 0;
+    for (int i = 0; i < index; ++i)
+        at = int(text.indexOf(QLatin1Char('\n'), at)) + 1;
+    return at;
+}
+
+// A key repaints the lines it changed; what below them moved only when it moved.
+TEST(EditableTextRepaint, AKeyRepaintsWhatItChanged)
+{
+    enum class Reach { lines, toTheBottom, whole };
+    struct Case
+    {
+        const char *name;
+        int caretParagraph;
+        bool caretAtStart;
+        std::function<void(QWidget *)> key;
+        // The paragraphs whose lines must be repainted, first and last.
+        int first;
+        int last;
+        Reach reach;
+    };
+    const QList<Case> cases {
+        {"a character inside a line", 3, false,
+            [](QWidget *w) { pressKey(w, Qt::Key_unknown, {}, QStringLiteral("字")); }, 3, 3, Reach::lines},
+        {"a character deleted inside a line", 3, false, [](QWidget *w) { pressKey(w, Qt::Key_Backspace); }, 3,
+            3, Reach::lines},
+        {"the caret moved a line down", 3, false, [](QWidget *w) { pressKey(w, Qt::Key_Down); }, 3, 4,
+            Reach::lines},
+        {"a new paragraph", 3, false, [](QWidget *w) { pressKey(w, Qt::Key_Return); }, 3, 4,
+            Reach::toTheBottom},
+        {"two paragraphs joined", 4, true, [](QWidget *w) { pressKey(w, Qt::Key_Backspace); }, 3, 3,
+            Reach::toTheBottom},
+        {"a selection typed over", 3, false,
+            [](QWidget *w) {
+                pressKey(w, Qt::Key_Left, Qt::ShiftModifier);
+                pressKey(w, Qt::Key_unknown, {}, QStringLiteral("字"));
+            },
+            0, 0, Reach::whole},
+    };
+    for (const Case &c : cases) {
+        FieldFixture f;
+        const QString text = oneLineParagraphs(40);
+        const int start = paragraphStart(text, c.caretParagraph);
+        f.load(text, c.caretAtStart ? start : int(text.indexOf(QLatin1Char('\n'), start)));
+        FieldPaints paints(&f.field);
+        paints.afterInput();
+        const QRectF firstLine = f.field.caretRect(paragraphStart(text, c.first));
+        const qreal top = firstLine.center().y() - f.field.lineHeight() / 2;
+        c.key(&f.field);
+        const QRect painted = paints.afterInput().boundingRect();
+        const QString after = f.text();
+        const QRectF lastLine = f.field.caretRect(paragraphStart(after, c.last));
+        const qreal bottom = lastLine.center().y() + f.field.lineHeight() / 2;
+        ASSERT_FALSE(painted.isEmpty()) << c.name;
+        EXPECT_EQ(painted.left(), 0) << c.name;
+        EXPECT_EQ(painted.right(), f.field.width() - 1) << c.name;
+        switch (c.reach) {
+        case Reach::whole:
+            EXPECT_EQ(painted, f.field.rect()) << c.name;
+            break;
+        case Reach::toTheBottom:
+            EXPECT_LE(painted.top(), top) << c.name;
+            EXPECT_GE(painted.top(), top - 5) << c.name;
+            EXPECT_EQ(painted.bottom(), f.field.height() - 1) << c.name;
+            break;
+        case Reach::lines:
+            EXPECT_LE(painted.top(), top) << c.name;
+            EXPECT_GE(painted.top(), top - 5) << c.name;
+            EXPECT_GE(painted.bottom() + 1, bottom) << c.name;
+            EXPECT_LE(painted.bottom() + 1, bottom + 5) << c.name;
+            break;
+        }
+    }
+}
+
+// Whatever the keys were, the window shows what a repaint of the whole field shows: no line is left
+// behind where the text moved, and no caret where it was.
+TEST(EditableTextRepaint, TheWindowShowsWhatAWholeRepaintShows)
+{
+    FieldFixture f;
+    QString text;
+    for (int i = 0; i < 30; ++i)
+        text += QStringLiteral("　　第%1段，天色已晚山风渐起%2\n")
+                    .arg(i)
+                    .arg(QString(i % 7 * 3, QChar(0x5b57)));
+    text += QStringLiteral("　　«粗»加粗的话‼，后面。\n");
+    f.load(text, 40);
+    FieldPaints paints(&f.field);
+    paints.afterInput();
+    const auto shown = [&f] { return f.field.screen()->grabWindow(f.field.winId()).toImage(); };
+    struct Key
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *text;
+    };
+    const QList<Key> keys {{Qt::Key_unknown, {}, "字"}, {Qt::Key_unknown, {}, "字字字字字字字字"},
+        {Qt::Key_unknown, {}, "«"}, {Qt::Key_unknown, {}, "‼"}, {Qt::Key_Return, {}, ""},
+        {Qt::Key_Backspace, {}, ""}, {Qt::Key_Delete, {}, ""}, {Qt::Key_Left, {}, ""},
+        {Qt::Key_Right, {}, ""}, {Qt::Key_Up, {}, ""}, {Qt::Key_Down, {}, ""},
+        {Qt::Key_Right, Qt::ShiftModifier, ""}, {Qt::Key_Z, Qt::ControlModifier, ""}};
+    QRandomGenerator rng(5);
+    for (int step = 0; step < 200; ++step) {
+        if (rng.bounded(6) == 0) {
+            f.clickAt(int(rng.bounded(f.text().size() + 1)));
+        } else {
+            const Key &k = keys[int(rng.bounded(keys.size()))];
+            pressKey(&f.field, k.key, k.modifiers, QString::fromUtf8(k.text));
+        }
+        paints.afterInput();
+        const QImage incremental = shown();
+        f.field.repaint();
+        ASSERT_EQ(incremental, shown()) << "after step " << step << ": " << f.text().toStdString();
+    }
+}
+
+} // namespace
