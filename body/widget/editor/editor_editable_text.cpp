@@ -200,12 +200,18 @@ void EditorEditableText::repaintChanged()
     const QRect seen = visibleRegion().boundingRect();
     if (!seen.isEmpty())
         _layout.ensureVisible(seen.top(), seen.bottom());
-    const std::optional<std::pair<qreal, qreal>> band = _layout.takeDamage();
-    if (!band)
-        return;
-    const int top = int(std::floor(band->first)) - 2;
-    const qreal bottom = std::min<qreal>(band->second, height());
-    update(QRect(0, top, width(), int(std::ceil(bottom)) + 2 - top));
+    if (const std::optional<std::pair<qreal, qreal>> band = _layout.takeDamage())
+        update(bandRect(*band));
+    // The caret drawn last may reach past the band into the next paragraph.
+    update(_caretDrawn);
+}
+
+QRect EditorEditableText::bandRect(std::pair<qreal, qreal> band) const
+{
+    const qreal pad = 3 + _layout.overhang();
+    const int top = int(std::floor(band.first - pad));
+    const qreal bottom = std::min<qreal>(band.second + pad, height());
+    return QRect(0, top, width(), int(std::ceil(bottom)) - top);
 }
 
 void EditorEditableText::onDisplayInvalidated()
@@ -330,12 +336,22 @@ void EditorEditableText::paintEvent(QPaintEvent *event)
     const bool focused = _state->focused();
     _layout.draw(painter, clip, focused);
     const TextSelection sel = value.selection;
-    if (focused && _caretShown && !_state->readOnly() && sel.isValid())
-        painter.fillRect(caretRect(sel.extent, sel.upstream), _layout.colors().cursor);
+    _caretDrawn = QRect();
+    if (focused && _caretShown && !_state->readOnly() && sel.isValid()) {
+        const QRectF caret = caretRect(sel.extent, sel.upstream);
+        painter.fillRect(caret, _layout.colors().cursor);
+        _caretDrawn = caret.toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
     updateCompositionWindow();
-    // What was laid out for this paint is drawn; a change still to be repainted keeps its band.
-    if (!_changePosted)
-        _layout.takeDamage();
+    // What was laid out for this paint and lies in it is drawn; laying it out may have moved what lies
+    // outside, which is painted next. A change still to be repainted keeps its band.
+    if (!_changePosted) {
+        if (const std::optional<std::pair<qreal, qreal>> band = _layout.takeDamage()) {
+            const QRect rest = bandRect(*band) & visibleRegion().boundingRect();
+            if (!rest.isEmpty() && !clip.contains(rest))
+                update(rest);
+        }
+    }
 }
 
 int EditorEditableText::nextCursorPosition(int position, bool word) const

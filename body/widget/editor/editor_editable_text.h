@@ -120,6 +120,8 @@ private:
     bool drawsOnlyWhereChanged(const TextEditingValue &before, bool pairBefore) const;
     // Lays out what can be seen of the change and repaints its band; posted after the keystroke's work.
     void repaintChanged();
+    // The rows a band of changed heights covers, widened by what may reach past a line.
+    QRect bandRect(std::pair<qreal, qreal> band) const;
     qreal contentWidth() const { return _layout.contentWidth(); }
     void moveTo(
         int position, bool extend, SelectionCause cause = SelectionCause::keyboard, bool upstream = false);
@@ -153,6 +155,7 @@ private:
     mutable int _heightGiven = -1;
     bool _focusLineRefresh = false;
     bool _changePosted = false;
+    QRect _caretDrawn; // where the last paint drew the caret, a pixel wider
     bool _pairShown = false;
 
     bool _selectionCounted = false;

@@ -458,6 +458,14 @@ QRectF EditorTextLayout::caretRect(int position, bool upstream) const
     return QRectF(x, T, _cursorWidth, L);
 }
 
+qreal EditorTextLayout::overhang() const
+{
+    const qreal L = lineHeight();
+    const qreal fs = _font.pixelSize() > 0 ? _font.pixelSize() : 16;
+    // A caret of fs + 4 at tight spacing; a line's glyphs are centred on its pitch.
+    return std::max({qreal(0), fs + 4 - L, (QFontMetricsF(_font).height() - L) / 2});
+}
+
 QList<QRectF> EditorTextLayout::lineBoxes(const Paragraph &p, int start, int end) const
 {
     QList<QRectF> boxes;

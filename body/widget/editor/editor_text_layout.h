@@ -67,6 +67,8 @@ public:
     std::optional<std::pair<qreal, qreal>> takeDamage();
 
     QRectF caretRect(int position, bool upstream) const;
+    // How far the caret and the glyphs of a line may reach past its pitch, above or below.
+    qreal overhang() const;
     QRectF rangeRect(int start, int end) const;
     int positionAt(const QPointF &point) const;
     VisualLine visualLine(int position, bool upstream) const;

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -142,10 +143,19 @@ TEST(EditableTextRepaint, AKeyRepaintsWhatItChanged)
 }
 
 // Whatever the keys were, the window shows what a repaint of the whole field shows: no line is left
-// behind where the text moved, and no caret where it was.
-TEST(EditableTextRepaint, TheWindowShowsWhatAWholeRepaintShows)
+// behind where the text moved, and no caret where it was. At tight spacing the caret and the glyphs
+// reach past their line's pitch.
+class EditableTextRepaintAtSpacing : public testing::TestWithParam<qreal>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Spacings, EditableTextRepaintAtSpacing, testing::Values(1.0, 1.25, 1.5),
+    [](const testing::TestParamInfo<qreal> &info) { return "x" + std::to_string(int(info.param * 100)); });
+
+TEST_P(EditableTextRepaintAtSpacing, TheWindowShowsWhatAWholeRepaintShows)
 {
     FieldFixture f;
+    f.field.setLineHeightFactor(GetParam());
     QString text;
     for (int i = 0; i < 30; ++i)
         text += QStringLiteral("　　第%1段，天色已晚山风渐起%2\n")
