@@ -69,6 +69,39 @@ TEST(SingleInstanceTest, SecondStartHandsItsArgumentsToTheFirst)
     EXPECT_EQ(received.first(), (QStringList {"zerapond://spelling/invite?roomNo=1"}));
 }
 
+// The starter asks whether the program runs by connecting and closing without a word: that is no start.
+TEST(SingleInstanceTest, AConnectionClosedWithoutAWordIsNoSecondStart)
+{
+    const QString name = QStringLiteral("zerapond-probe-%1").arg(QCoreApplication::applicationPid());
+    SingleInstance first(name);
+    ASSERT_TRUE(first.listen());
+    QList<QStringList> received;
+    QObject::connect(
+        &first, &SingleInstance::duplicateStart, [&](const QStringList &args) { received << args; });
+
+    QLocalSocket probe;
+    probe.connectToServer(first.fullServerName());
+    ASSERT_TRUE(probe.waitForConnected(1000));
+    probe.disconnectFromServer();
+
+    // A start without arguments still says "[]", and comes after the probe.
+    QLocalSocket start;
+    start.connectToServer(first.fullServerName());
+    ASSERT_TRUE(start.waitForConnected(1000));
+    start.write(SingleInstance::encode({}));
+    start.flush();
+    start.disconnectFromServer();
+    ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); }));
+    QLocalSocket last;
+    last.connectToServer(first.fullServerName());
+    ASSERT_TRUE(last.waitForConnected(1000));
+    last.write(SingleInstance::encode({QStringLiteral("last")}));
+    last.flush();
+    last.disconnectFromServer();
+    ASSERT_TRUE(waitUntil([&] { return received.last() == QStringList {QStringLiteral("last")}; }));
+    EXPECT_EQ(received, (QList<QStringList> {{}, {"last"}}));
+}
+
 // The channel lives in the user's own runtime folder, where another account cannot take its place.
 TEST(SingleInstanceTest, ChannelLivesInTheUsersRuntimeFolder)
 {
