@@ -69,6 +69,21 @@ TEST(SingleInstanceTest, SecondStartHandsItsArgumentsToTheFirst)
     EXPECT_EQ(received.first(), (QStringList {"zerapond://spelling/invite?roomNo=1"}));
 }
 
+// Connects to the channel, says `message` (nothing when empty) and closes.
+bool sayOnChannel(const QString &server, const QByteArray &message)
+{
+    QLocalSocket socket;
+    socket.connectToServer(server);
+    if (!socket.waitForConnected(1000))
+        return false;
+    if (!message.isEmpty()) {
+        socket.write(message);
+        socket.flush();
+    }
+    socket.disconnectFromServer();
+    return true;
+}
+
 // The starter asks whether the program runs by connecting and closing without a word: that is no start.
 TEST(SingleInstanceTest, AConnectionClosedWithoutAWordIsNoSecondStart)
 {
@@ -79,25 +94,11 @@ TEST(SingleInstanceTest, AConnectionClosedWithoutAWordIsNoSecondStart)
     QObject::connect(
         &first, &SingleInstance::duplicateStart, [&](const QStringList &args) { received << args; });
 
-    QLocalSocket probe;
-    probe.connectToServer(first.fullServerName());
-    ASSERT_TRUE(probe.waitForConnected(1000));
-    probe.disconnectFromServer();
-
-    // A start without arguments still says "[]", and comes after the probe.
-    QLocalSocket start;
-    start.connectToServer(first.fullServerName());
-    ASSERT_TRUE(start.waitForConnected(1000));
-    start.write(SingleInstance::encode({}));
-    start.flush();
-    start.disconnectFromServer();
+    ASSERT_TRUE(sayOnChannel(first.fullServerName(), QByteArray()));
+    // A start without arguments still says "[]"; the last start shows what came before it.
+    ASSERT_TRUE(sayOnChannel(first.fullServerName(), SingleInstance::encode({})));
     ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); }));
-    QLocalSocket last;
-    last.connectToServer(first.fullServerName());
-    ASSERT_TRUE(last.waitForConnected(1000));
-    last.write(SingleInstance::encode({QStringLiteral("last")}));
-    last.flush();
-    last.disconnectFromServer();
+    ASSERT_TRUE(sayOnChannel(first.fullServerName(), SingleInstance::encode({QStringLiteral("last")})));
     ASSERT_TRUE(waitUntil([&] { return received.last() == QStringList {QStringLiteral("last")}; }));
     EXPECT_EQ(received, (QList<QStringList> {{}, {"last"}}));
 }
