@@ -20,20 +20,64 @@
 #include "window/window_container.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QTimer>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <functional>
+#include <utility>
+
 namespace {
+
+// The picture shown before Qt goes from under what Qt has just drawn: once the X server has taken
+// the frame still queued on Qt's connection.
+void handOverPicture(FirstFrameStage *picture)
+{
+    if (!picture || !picture->shown())
+        return;
+    xcb_connection_t *drawn = nullptr;
+    if (auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+        drawn = x11->connection();
+    picture->closeAfter(drawn);
+}
+
+// Runs `then` a turn after the watched widget's first paint, when that frame has been flushed.
+class AfterFirstPaint : public QObject
+{
+public:
+    AfterFirstPaint(QWidget *widget, std::function<void()> then)
+        : QObject(widget)
+        , _then(std::move(then))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && _then) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, std::exchange(_then, {}));
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> _then;
+};
 
 void showFailure(const QString &error, const QString &where, FirstFrameStage *picture)
 {
     FirstFrameGate::release();
-    // The home page's picture would stand beside the failure.
-    if (picture)
-        picture->close();
     auto *screen = new StartupFailureScreen(error, where);
     screen->setAttribute(Qt::WA_DeleteOnClose);
     screen->resize(WindowSizes::defaultSize.toSize());
+    // The home page's picture would stand beside the failure: it goes once the failure has painted,
+    // or with the screen if that never paints.
+    if (picture && picture->shown()) {
+        new AfterFirstPaint(screen, [picture] { handOverPicture(picture); });
+        QObject::connect(screen, &QObject::destroyed, qApp, [picture] { picture->close(); });
+    }
     screen->show();
 }
 
@@ -69,11 +113,7 @@ QCoro::Task<> ProgramStart::run(QStringList arguments, SingleInstance *single, F
         // Its first frame covers the picture shown before Qt, which then goes.
         window->showWithFirstPage([window, picture] {
             if (picture && picture->shown()) {
-                // The frame may still wait in Qt's queue of requests to the X server.
-                xcb_connection_t *drawn = nullptr;
-                if (auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
-                    drawn = x11->connection();
-                picture->closeAfter(drawn);
+                handOverPicture(picture);
                 CommonLog::logInfo("启动时已显示上次的首页画面，已交给主窗口");
             }
             QTimer::singleShot(0, window, [window, picture] {

@@ -1,4 +1,5 @@
 #include "desktop/main/program_main.h"
+#include "desktop/main/program_names.h"
 #include "desktop/platform/first_frame/first_frame_stage.h"
 
 #include <cstdio>
@@ -8,16 +9,17 @@
 
 namespace {
 
-// The folder this program was started from.
+// The folder this program was started from; nothing when it cannot be known. Never the working folder,
+// from which a library of anyone's would be opened.
 std::string ownFolder()
 {
     char path[4096];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
-        return ".";
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+    if (length <= 0 || size_t(length) >= sizeof path)
+        return {};
     const std::string self(path, size_t(length));
     const size_t slash = self.rfind('/');
-    return slash == std::string::npos ? std::string(".") : self.substr(0, slash);
+    return slash == std::string::npos || slash == 0 ? std::string() : self.substr(0, slash);
 }
 
 } // namespace
@@ -27,13 +29,19 @@ std::string ownFolder()
 // the library beside this one, which takes most of the time before Qt can draw.
 int main(int argc, char **argv)
 {
-    // A second start, which only hands over its arguments, and the title bar's process show nothing.
+    // A second start, which only hands over its arguments, the title bar's process and a start told to
+    // draw elsewhere show nothing.
     FirstFrameStage picture;
-    if (!ProgramNames::titleBar(argc, argv))
+    if (!ProgramNames::titleBar(argc, argv) && !ProgramNames::drawsElsewhere(argc, argv))
         picture.show(FirstFrameStage::fromEnvironment(
             argv[0], ProgramNames::application, ProgramNames::display, ProgramNames::channel));
 
-    const std::string library = ownFolder() + "/" + ProgramNames::library;
+    const std::string folder = ownFolder();
+    if (folder.empty()) {
+        std::fprintf(stderr, "corvane: the program's own folder is unknown (/proc/self/exe)\n");
+        return 127;
+    }
+    const std::string library = folder + "/" + ProgramNames::library;
     // Bound lazily, as the libraries of a program are.
     void *program = dlopen(library.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!program) {

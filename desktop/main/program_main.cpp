@@ -1,6 +1,7 @@
 #include "desktop/main/program_main.h"
 
 #include "assembly/app_assembly.h"
+#include "desktop/main/program_names.h"
 #include "desktop/platform/first_frame/first_frame_stage.h"
 #include "launcher/program_start.h"
 #include "platform/quit_signals.h"

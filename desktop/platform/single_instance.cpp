@@ -87,7 +87,9 @@ bool SingleInstance::listen()
             connect(socket, &QLocalSocket::disconnected, this, [this, socket, buffer] {
                 buffer->append(socket->readAll());
                 socket->deleteLater();
-                receive(decode(*buffer));
+                // The starter's probe whether the program runs says nothing; a start always says "[]".
+                if (!buffer->isEmpty())
+                    receive(decode(*buffer));
             });
         }
     });

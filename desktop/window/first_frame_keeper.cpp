@@ -1,7 +1,7 @@
 #include "window/first_frame_keeper.h"
 
-#include "desktop/platform/first_frame/first_frame_file.h"
 #include "desktop/tool/window/window_size.h"
+#include "module/helper/gesture_lock.h"
 #include "tool/event/events.h"
 #include "tool/log/common_log.h"
 #include "tool/route/route.h"
@@ -20,9 +20,16 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <chrono>
 #include <cmath>
-#include <cstring>
-#include <vector>
+#include <optional>
+
+// The picture in the file, as the writer last left it.
+struct FirstFrameKeeperWritten
+{
+    QImage pixels;
+    FirstFrameFile::Header header;
+};
 
 namespace {
 
@@ -33,45 +40,121 @@ int devicePixels(int logical, qreal ratio)
     return int(std::lround(logical * ratio));
 }
 
+// The header for `window` shown now in a picture of `pictureSize`, the next start opening the window
+// at `next`; nothing when the next start would not show it so.
+std::optional<FirstFrameFile::Header> headerFor(QWidget *window, QSize pictureSize, std::optional<QRect> next)
+{
+    if (!window || !window->isVisible() || window->isMinimized() || !window->screen())
+        return std::nullopt;
+    const bool maximized = window->isMaximized();
+    // The next start opens the window restored at its saved size where startGeometry() puts it: a
+    // picture of another size would not fit it.
+    if (!maximized && (!next || window->size() != next->size()))
+        return std::nullopt;
+    const qreal ratio = window->devicePixelRatioF();
+    const QSize device(devicePixels(window->width(), ratio), devicePixels(window->height(), ratio));
+    if (pictureSize != device || device.isEmpty())
+        return std::nullopt;
+    FirstFrameFile::Header header;
+    header.width = uint32_t(device.width());
+    header.height = uint32_t(device.height());
+    header.devicePixelRatio = ratio;
+    const QPoint at = maximized ? window->geometry().topLeft() : next->topLeft();
+    header.x = devicePixels(at.x(), ratio);
+    header.y = devicePixels(at.y(), ratio);
+    header.maximized = maximized;
+    const QSize root = window->screen()->virtualSize();
+    header.rootWidth = uint32_t(devicePixels(root.width(), ratio));
+    header.rootHeight = uint32_t(devicePixels(root.height(), ratio));
+    return header;
+}
+
 } // namespace
 
-FirstFrameKeeper::FirstFrameKeeper(QWidget *window, OverlayHost *overlay, QString path, QObject *parent)
+FirstFrameKeeper::FirstFrameKeeper(
+    QWidget *window, OverlayHost *overlay, QString path, QObject *parent, Scheduler *scheduler)
     : QObject(parent)
     , _window(window)
     , _overlay(overlay)
     , _path(std::move(path))
+    , _scheduler(scheduler ? scheduler : &Scheduler::system())
+    , _written(std::make_shared<FirstFrameKeeperWritten>())
 {
     _writer.setMaxThreadCount(1);
-    _settle.setSingleShot(true);
-    _settle.setInterval(settleMs);
-    connect(&_settle, &QTimer::timeout, this, &FirstFrameKeeper::take);
     if (window)
         window->installEventFilter(this);
     EventMasterStatus::registerEvent(this, [this](const EventMasterStatus &) { forget(); });
     EventMasterInfo::registerEvent(this, [this](const EventMasterInfo &) { changed(); });
     connect(ThemeProvider::instance(), &ThemeProvider::themeChanged, this, &FirstFrameKeeper::changed);
+    // A lock set when the program last ran: its home page is not shown before the lock.
+    if (GestureLock::isSet())
+        remove();
+}
+
+FirstFrameKeeper::~FirstFrameKeeper()
+{
+    cancelSettle();
+}
+
+void FirstFrameKeeper::settle()
+{
+    cancelSettle();
+    _settle = _scheduler->schedule(std::chrono::milliseconds(settleMs), this, [this] {
+        _settle = 0;
+        settled();
+    });
+}
+
+void FirstFrameKeeper::cancelSettle()
+{
+    if (_settle)
+        _scheduler->cancel(_settle);
+    _settle = 0;
+}
+
+void FirstFrameKeeper::settled()
+{
+    // The page shows it alone once what covers it has gone: the moment is waited again.
+    if (covered()) {
+        settle();
+        return;
+    }
+    take();
 }
 
 void FirstFrameKeeper::changed()
 {
     if (_onHome)
-        _settle.start();
+        settle();
 }
 
 void FirstFrameKeeper::forget()
 {
-    _settle.stop();
-    if (!_path.isEmpty())
-        detachLogged(write(QByteArray()), QStringLiteral("FirstFrameKeeper.forget"));
+    cancelSettle();
+    _mayExist = true;
+    remove();
     changed();
+}
+
+void FirstFrameKeeper::remove()
+{
+    if (_path.isEmpty() || !_mayExist)
+        return;
+    _mayExist = false;
+    detachLogged(write(QImage(), {}), QStringLiteral("FirstFrameKeeper.remove"));
 }
 
 bool FirstFrameKeeper::eventFilter(QObject *watched, QEvent *event)
 {
-    // The next start opens at the new size: the picture follows once the window has settled.
-    if (watched == _window && _onHome
-        && (event->type() == QEvent::Resize || event->type() == QEvent::WindowStateChange))
-        _settle.start();
+    if (watched == _window
+        && (event->type() == QEvent::Resize || event->type() == QEvent::WindowStateChange)) {
+        // The next start opens at the new size: the picture follows once the window has settled on the
+        // home page; away from it, the picture of the old size goes.
+        if (_onHome)
+            settle();
+        else if (_pageKnown)
+            remove();
+    }
     return false;
 }
 
@@ -85,11 +168,14 @@ void FirstFrameKeeper::follow(RouteNavigator *navigator)
 
 void FirstFrameKeeper::pageShown(const QString &name)
 {
+    _pageKnown = true;
     _onHome = name == kHomeRoute;
+    if (GestureLock::isSet())
+        remove();
     if (_onHome)
-        _settle.start();
+        settle();
     else
-        _settle.stop();
+        cancelSettle();
 }
 
 bool FirstFrameKeeper::covered() const
@@ -110,65 +196,38 @@ void FirstFrameKeeper::take()
 {
     if (_path.isEmpty() || !_window || !_window->isVisible() || _window->isMinimized() || covered())
         return;
-    const QSize nextSize
-        = WindowSizes::place(WindowSizes::loadWindowSize(), WindowSizes::getMinimumSize().toSize(),
-            _window->screen() ? _window->screen()->availableGeometry() : QRect(QPoint(), _window->size()))
-              .size();
-    const QImage picture = _window->grab().toImage();
-    detachLogged(write(encode(_window, picture, nextSize)), QStringLiteral("FirstFrameKeeper.write"));
-}
-
-QByteArray FirstFrameKeeper::encode(QWidget *window, const QImage &picture, QSize nextSize)
-{
-    if (!window || !window->isVisible() || window->isMinimized() || !window->screen())
-        return {};
-    const bool maximized = window->isMaximized();
-    // The next start opens the window restored at its saved size, centred: a picture of another size
-    // would not fit it.
-    if (!maximized && window->size() != nextSize)
-        return {};
-    const qreal ratio = window->devicePixelRatioF();
-    const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
-    const QSize device(devicePixels(window->width(), ratio), devicePixels(window->height(), ratio));
-    if (pixels.size() != device || device.isEmpty())
-        return {};
-    FirstFrameFile::Header header;
-    header.width = uint32_t(device.width());
-    header.height = uint32_t(device.height());
-    header.devicePixelRatio = ratio;
-    QPoint at = window->geometry().topLeft();
-    if (!maximized) {
-        // Where the next start places it.
-        const QRect available = window->screen()->availableGeometry();
-        at = available.topLeft()
-            + QPoint(qMax(0, (available.width() - nextSize.width()) / 2),
-                qMax(0, (available.height() - nextSize.height()) / 2));
+    if (GestureLock::isSet()) {
+        remove();
+        return;
     }
-    header.x = devicePixels(at.x(), ratio);
-    header.y = devicePixels(at.y(), ratio);
-    header.maximized = maximized;
-    const QSize root = window->screen()->virtualSize();
-    header.rootWidth = uint32_t(devicePixels(root.width(), ratio));
-    header.rootHeight = uint32_t(devicePixels(root.height(), ratio));
-    // Rows without padding, each pixel 0x00RRGGBB in the byte order of this machine, as the X server of
-    // the same machine takes them.
-    std::vector<uint8_t> rows(size_t(device.width()) * device.height() * 4);
-    const size_t rowBytes = size_t(device.width()) * 4;
-    for (int y = 0; y < device.height(); ++y)
-        std::memcpy(rows.data() + y * rowBytes, pixels.constScanLine(y), rowBytes);
-    const std::vector<uint8_t> file = FirstFrameFile::encode(header, rows.data());
-    return QByteArray(reinterpret_cast<const char *>(file.data()), qsizetype(file.size()));
+    // Taken here, converted and written by the writer: the image is shared, not copied.
+    QImage picture = _window->grab().toImage();
+    const std::optional<FirstFrameFile::Header> header
+        = headerFor(_window, picture.size(), WindowSizes::startGeometry());
+    if (!header) {
+        _mayExist = true;
+        remove();
+        return;
+    }
+    _mayExist = true;
+    detachLogged(write(std::move(picture), *header), QStringLiteral("FirstFrameKeeper.write"));
 }
 
-QCoro::Task<> FirstFrameKeeper::write(QByteArray bytes)
+QCoro::Task<> FirstFrameKeeper::write(QImage picture, FirstFrameFile::Header header)
 {
     const int generation = ++_generation;
     QPointer<FirstFrameKeeper> self(this);
-    auto job = [path = _path, bytes = std::move(bytes)] {
-        if (bytes.isEmpty()) {
+    auto job = [path = _path, picture = std::move(picture), header, written = _written]() mutable {
+        if (picture.isNull()) {
+            written->pixels = QImage();
             QFile::remove(path);
             return false;
         }
+        // Rows without padding (32 bits a pixel always fill whole words), each pixel 0x00RRGGBB in the
+        // byte order of this machine, as the X server of the same machine takes them.
+        QImage pixels = std::move(picture).convertToFormat(QImage::Format_RGB32);
+        if (header == written->header && pixels == written->pixels && QFileInfo::exists(path))
+            return true;
         const QString folder = QFileInfo(path).absolutePath();
         if (!QDir().mkpath(folder))
             throw AppException(QStringLiteral("无法创建文件夹：") + folder);
@@ -176,9 +235,17 @@ QCoro::Task<> FirstFrameKeeper::write(QByteArray bytes)
         if (!file.open(QIODevice::WriteOnly))
             throw AppException(QStringLiteral("无法写入：") + path + QLatin1Char(' ') + file.errorString());
         // What the window showed is the author's own: no other user reads it.
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (file.write(bytes) != bytes.size() || !file.commit())
+        if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw AppException(QStringLiteral("无法设置权限：") + path);
+        const auto head = FirstFrameFile::encodeHeader(header);
+        const qsizetype rows = qsizetype(header.width) * header.height * 4;
+        if (file.write(reinterpret_cast<const char *>(head.data()), qsizetype(head.size()))
+                != qsizetype(head.size())
+            || pixels.sizeInBytes() != rows
+            || file.write(reinterpret_cast<const char *>(pixels.constBits()), rows) != rows || !file.commit())
             throw AppException(QStringLiteral("无法写入：") + path + QLatin1Char(' ') + file.errorString());
+        written->pixels = std::move(pixels);
+        written->header = header;
         return true;
     };
     const bool written = co_await runInBackground(std::move(job), &_writer);

@@ -1,25 +1,32 @@
 #pragma once
 
+#include "desktop/platform/first_frame/first_frame_file.h"
+#include "tool/event/scheduler.h"
+
 #include <QCoroTask>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QThreadPool>
-#include <QTimer>
+
+#include <memory>
 
 class OverlayHost;
 class QWidget;
 class Route;
 class RouteNavigator;
+struct FirstFrameKeeperWritten;
 
 // Keeps the picture of the home page that the next start shows before Qt is up: once the home page
 // has stayed on top for a moment after it came there (the start's first page, or a way back to it),
 // the window's client area is taken and written off this thread, with where it stood, to `path`. Not
 // on every repaint: one picture per visit, and again after the window was resized or maximised on it,
-// the theme changed or the account's details did. Nothing is kept while a toast, the waiting ring or
-// an overlay covers the page, or when the next start would open the window at another size; a picture
-// that no longer fits is removed instead. A login or logout removes it at once: one account's home
-// page is not shown at a start that may be another's.
+// the theme changed or the account's details did; a picture like the last one written is not written
+// again. While a toast, the waiting ring or an overlay covers the page the moment waits for it to go;
+// when the next start would open the window at another size the picture is removed instead, as it is
+// when the window is resized away from the home page. A login or logout removes it at once: one
+// account's home page is not shown at a start that may be another's. Nothing is kept while a pattern
+// lock is set: the home page stays behind the lock.
 class FirstFrameKeeper : public QObject
 {
     Q_OBJECT
@@ -27,7 +34,10 @@ class FirstFrameKeeper : public QObject
 public:
     static constexpr int settleMs = 1500;
 
-    FirstFrameKeeper(QWidget *window, OverlayHost *overlay, QString path, QObject *parent = nullptr);
+    // `scheduler`: where the moment is waited (the event loop's timers when none).
+    FirstFrameKeeper(QWidget *window, OverlayHost *overlay, QString path, QObject *parent = nullptr,
+        Scheduler *scheduler = nullptr);
+    ~FirstFrameKeeper() override;
 
     // Follows the pages coming on top of `navigator`.
     void follow(RouteNavigator *navigator);
@@ -35,9 +45,6 @@ public:
     void pageShown(const QString &name);
     // Takes the picture now, if the window shows the page alone, and writes it.
     void take();
-
-    // The file's bytes for the window as it is shown now; empty when it is hidden or minimised.
-    static QByteArray encode(QWidget *window, const QImage &picture, QSize nextSize);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -51,14 +58,26 @@ private:
     // What the home page shows changed: a picture is taken again once it has settled.
     void changed();
     void forget();
-    QCoro::Task<> write(QByteArray bytes);
+    void settle();
+    void settled();
+    void cancelSettle();
+    // Removes the file unless it is known to be gone.
+    void remove();
+    // A null `picture` removes the file.
+    QCoro::Task<> write(QImage picture, FirstFrameFile::Header header);
 
     QPointer<QWidget> _window;
     QPointer<OverlayHost> _overlay;
     QString _path;
-    QTimer _settle;
+    Scheduler *_scheduler;
+    Scheduler::Id _settle = 0;
     // One writer, so that pictures reach the file in the order they were taken.
     QThreadPool _writer;
+    // What the writer last put in the file; touched only by the writer's jobs.
+    std::shared_ptr<FirstFrameKeeperWritten> _written;
     int _generation = 0;
     bool _onHome = false;
+    bool _pageKnown = false;
+    // The file may hold a picture (one may be left by the last run).
+    bool _mayExist = true;
 };

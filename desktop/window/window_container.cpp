@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
@@ -24,6 +25,7 @@
 #include <QWindow>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -73,11 +75,10 @@ void WindowContainer::restoreGeometry()
 {
     const QSizeF minimum = WindowSizes::getMinimumSize();
     setMinimumSize(minimum.toSize());
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect available = screen->availableGeometry();
+    if (const std::optional<QRect> start = WindowSizes::startGeometry()) {
         // On a screen smaller than the minimum the window fits the screen instead.
-        setMinimumSize(minimumSize().boundedTo(available.size()));
-        setGeometry(WindowSizes::place(WindowSizes::loadWindowSize(), minimum.toSize(), available));
+        setMinimumSize(minimumSize().boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size()));
+        setGeometry(*start);
     } else {
         resize(WindowSizes::loadWindowSize().toSize().expandedTo(minimumSize()));
     }

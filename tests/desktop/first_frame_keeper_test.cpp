@@ -1,9 +1,13 @@
 #include "desktop/platform/first_frame/first_frame_file.h"
 #include "desktop/tool/window/window_size.h"
+#include "testkit/case_name.h"
+#include "testkit/clock/manual_scheduler.h"
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
 #include "tool/event/events.h"
 #include "tool/storage/local_value_storage.h"
+#include "tool/storage/setting_keys.h"
+#include "widget/overlay/overlay_host.h"
 #include "window/first_frame_keeper.h"
 
 #include <QFile>
@@ -14,6 +18,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +37,7 @@ protected:
         available = window.screen()->availableGeometry();
         next = WindowSizes::place(
             WindowSizes::loadWindowSize(), WindowSizes::getMinimumSize().toSize(), available);
+        label = window.findChild<QLabel *>();
         window.resize(next.size());
         window.show();
         file = path(QStringLiteral("cache/Zerapond/first_frame.bin"));
@@ -46,7 +52,18 @@ protected:
         return !kept.isEmpty() && kept.first().first().toBool();
     }
 
+    // The file's identity: a write replaces it with a new one.
+    ino_t inode() const
+    {
+        struct stat info
+        {
+        };
+        return ::stat(file.toLocal8Bit().constData(), &info) == 0 ? info.st_ino : 0;
+    }
+
+    ManualScheduler scheduler;
     QWidget window;
+    QLabel *label = nullptr;
     QRect available;
     QRect next;
     QString file;
@@ -113,6 +130,118 @@ TEST_F(FirstFrameKeeperTest, theHomePageComingOnTopKeepsAPictureOnceItHasStayed)
     ASSERT_TRUE(kept.wait(60000));
     EXPECT_TRUE(kept.first().first().toBool());
     EXPECT_TRUE(QFile::exists(file));
+}
+
+// The moment the home page settles is waited on the given scheduler.
+TEST_F(FirstFrameKeeperTest, aCoveredHomePageIsPicturedOnceWhatCoversItHasGone)
+{
+    OverlayHost overlay(&window);
+    FirstFrameKeeper keeper(&window, &overlay, file, nullptr, &scheduler);
+    QSignalSpy kept(&keeper, &FirstFrameKeeper::pictureKept);
+    overlay.showLoading();
+    keeper.pageShown(QStringLiteral("/home"));
+    scheduler.advance(FirstFrameKeeper::settleMs);
+    EXPECT_EQ(scheduler.pending(), 1u) << "the covered page was taken, or the keeper gave up on it";
+    EXPECT_TRUE(kept.isEmpty());
+
+    overlay.dismissLoading();
+    scheduler.advance(FirstFrameKeeper::settleMs);
+    ASSERT_TRUE(kept.wait(60000));
+    EXPECT_TRUE(kept.first().first().toBool());
+    EXPECT_TRUE(QFile::exists(file));
+}
+
+struct KeeperVisitCase
+{
+    const char *name;
+    // What happens after the home page came on top, before the moment has passed.
+    void (*after)(FirstFrameKeeper &keeper, QWidget &window);
+};
+
+class FirstFrameKeeperVisitTest
+    : public FirstFrameKeeperTest
+    , public ::testing::WithParamInterface<KeeperVisitCase>
+{
+};
+
+// Leaving the home page before it settled takes nothing, whatever happens to the window away from it.
+TEST_P(FirstFrameKeeperVisitTest, nothingIsKeptOfAHomePageLeftBeforeItSettled)
+{
+    FirstFrameKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
+    QSignalSpy kept(&keeper, &FirstFrameKeeper::pictureKept);
+    keeper.pageShown(QStringLiteral("/home"));
+    scheduler.advance(FirstFrameKeeper::settleMs / 2);
+    keeper.pageShown(QStringLiteral("/write"));
+    GetParam().after(keeper, window);
+    scheduler.advance(FirstFrameKeeper::settleMs * 4);
+    EXPECT_EQ(scheduler.pending(), 0u);
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Visits, FirstFrameKeeperVisitTest,
+    ::testing::Values(KeeperVisitCase {"nothing more", [](FirstFrameKeeper &, QWidget &) {}},
+        KeeperVisitCase {"window resized away from home",
+            [](FirstFrameKeeper &, QWidget &window) { window.resize(window.size() - QSize(10, 10)); }},
+        KeeperVisitCase {"window maximised away from home",
+            [](FirstFrameKeeper &, QWidget &window) { window.showMaximized(); }}),
+    testkit::CaseName());
+
+// The next start opens at the new size, which the kept picture no longer fits.
+TEST_F(FirstFrameKeeperTest, aResizeAwayFromTheHomePageRemovesThePicture)
+{
+    FirstFrameKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
+    keeper.pageShown(QStringLiteral("/home"));
+    ASSERT_TRUE(takeAndWait(keeper));
+    keeper.pageShown(QStringLiteral("/write"));
+    QSignalSpy kept(&keeper, &FirstFrameKeeper::pictureKept);
+    window.resize(window.size() - QSize(20, 20));
+    ASSERT_TRUE(kept.wait(60000));
+    EXPECT_FALSE(kept.first().first().toBool());
+    EXPECT_FALSE(QFile::exists(file)) << "a picture of the old size stayed";
+}
+
+TEST_F(FirstFrameKeeperTest, oneVisitWritesOnceAndAnUnchangedPictureIsNotWrittenAgain)
+{
+    FirstFrameKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
+    QSignalSpy kept(&keeper, &FirstFrameKeeper::pictureKept);
+    keeper.pageShown(QStringLiteral("/home"));
+    scheduler.advance(FirstFrameKeeper::settleMs);
+    ASSERT_TRUE(kept.wait(60000));
+    EXPECT_EQ(scheduler.pending(), 0u) << "the keeper takes the page again without a change";
+    const ino_t first = inode();
+    ASSERT_NE(first, ino_t(0));
+
+    // A way back to the page that shows the same: nothing is written.
+    keeper.pageShown(QStringLiteral("/write"));
+    keeper.pageShown(QStringLiteral("/home"));
+    scheduler.advance(FirstFrameKeeper::settleMs);
+    ASSERT_TRUE(kept.wait(60000));
+    EXPECT_EQ(inode(), first) << "the same picture was written again";
+
+    label->setText(QStringLiteral("墨岚创作 — 新书"));
+    keeper.take();
+    ASSERT_TRUE(kept.wait(60000));
+    EXPECT_NE(inode(), first) << "a changed page was not written";
+}
+
+// The home page stays behind the pattern lock: nothing of it is kept for the next start.
+TEST_F(FirstFrameKeeperTest, aPatternLockRemovesThePictureAndKeepsNone)
+{
+    FirstFrameKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
+    ASSERT_TRUE(takeAndWait(keeper));
+    ASSERT_TRUE(waitFor(kv().setString(setting_keys::gestureLock(), QStringLiteral("pbkdf2-sha256$1$a$b"))));
+    EXPECT_FALSE(takeAndWait(keeper));
+    EXPECT_FALSE(QFile::exists(file)) << "the home page behind the lock stayed for the next start";
+
+    // A keeper of a later start with the lock set removes what an earlier one left.
+    QFile left(file);
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.write("left");
+    left.close();
+    FirstFrameKeeper later(&window, nullptr, file, nullptr, &scheduler);
+    QSignalSpy removed(&later, &FirstFrameKeeper::pictureKept);
+    ASSERT_TRUE(removed.wait(60000));
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 } // namespace

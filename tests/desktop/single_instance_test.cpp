@@ -69,6 +69,40 @@ TEST(SingleInstanceTest, SecondStartHandsItsArgumentsToTheFirst)
     EXPECT_EQ(received.first(), (QStringList {"zerapond://spelling/invite?roomNo=1"}));
 }
 
+// Connects to the channel, says `message` (nothing when empty) and closes.
+bool sayOnChannel(const QString &server, const QByteArray &message)
+{
+    QLocalSocket socket;
+    socket.connectToServer(server);
+    if (!socket.waitForConnected(1000))
+        return false;
+    if (!message.isEmpty()) {
+        socket.write(message);
+        socket.flush();
+    }
+    socket.disconnectFromServer();
+    return true;
+}
+
+// The starter asks whether the program runs by connecting and closing without a word: that is no start.
+TEST(SingleInstanceTest, AConnectionClosedWithoutAWordIsNoSecondStart)
+{
+    const QString name = QStringLiteral("zerapond-probe-%1").arg(QCoreApplication::applicationPid());
+    SingleInstance first(name);
+    ASSERT_TRUE(first.listen());
+    QList<QStringList> received;
+    QObject::connect(
+        &first, &SingleInstance::duplicateStart, [&](const QStringList &args) { received << args; });
+
+    ASSERT_TRUE(sayOnChannel(first.fullServerName(), QByteArray()));
+    // A start without arguments still says "[]"; the last start shows what came before it.
+    ASSERT_TRUE(sayOnChannel(first.fullServerName(), SingleInstance::encode({})));
+    ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); }));
+    ASSERT_TRUE(sayOnChannel(first.fullServerName(), SingleInstance::encode({QStringLiteral("last")})));
+    ASSERT_TRUE(waitUntil([&] { return received.last() == QStringList {QStringLiteral("last")}; }));
+    EXPECT_EQ(received, (QList<QStringList> {{}, {"last"}}));
+}
+
 // The channel lives in the user's own runtime folder, where another account cannot take its place.
 TEST(SingleInstanceTest, ChannelLivesInTheUsersRuntimeFolder)
 {

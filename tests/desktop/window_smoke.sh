@@ -83,6 +83,24 @@ for window in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
   ! xprop -id "$window" _CORVANE_FIRST_FRAME_STAGE | grep -q '= 1' \
     || fail "the picture's window $window stayed after the hand-over"
 done
+# A second start while it runs hands over and shows no picture of its own: its stage window, if any,
+# lives from its start until it exits, and is looked for all that while.
+stage_windows() {
+  for window in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
+    ! xprop -id "$window" _CORVANE_FIRST_FRAME_STAGE | grep -q '= 1' || echo "$window"
+  done
+}
+"$app" >"$out/window_smoke_second.log" 2>&1 &
+second=$!
+seen=""
+running() { kill -0 "$1" 2>/dev/null && [ "$(ps -o stat= -p "$1" | cut -c1)" != Z ]; }
+while running "$second" && [ -z "$seen" ]; do
+  seen="$(stage_windows)"
+done
+wait "$second" || fail "the second start during the later one failed: $(tail -5 "$out/window_smoke_second.log")"
+[ -z "$seen" ] || fail "a second start showed the kept picture in window $seen"
+[ -z "$(stage_windows)" ] || fail "a picture window stayed after the second start"
+kill -0 "$pid" || fail "the later start is gone after a second start"
 kill -TERM "$pid"
 wait_for 20 ended || fail "the later start did not end on SIGTERM"
 echo "window_smoke: 1 passed, 0 failed"

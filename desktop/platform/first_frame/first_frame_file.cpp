@@ -33,20 +33,28 @@ enum : size_t {
 
 } // namespace
 
+std::array<uint8_t, FirstFrameFile::headerSize> FirstFrameFile::encodeHeader(const Header &header)
+{
+    std::array<uint8_t, headerSize> bytes {};
+    std::memcpy(bytes.data(), kMagic, sizeof kMagic);
+    put32(&bytes[kVersion], version);
+    put32(&bytes[kWidth], header.width);
+    put32(&bytes[kHeight], header.height);
+    put32(&bytes[kRatio], uint32_t(header.devicePixelRatio * 1000 + 0.5));
+    put32(&bytes[kX], uint32_t(header.x));
+    put32(&bytes[kY], uint32_t(header.y));
+    put32(&bytes[kMaximized], header.maximized ? 1 : 0);
+    put32(&bytes[kRootWidth], header.rootWidth);
+    put32(&bytes[kRootHeight], header.rootHeight);
+    return bytes;
+}
+
 std::vector<uint8_t> FirstFrameFile::encode(const Header &header, const uint8_t *pixels)
 {
     const size_t bytes = size_t(header.width) * header.height * 4;
-    std::vector<uint8_t> file(headerSize + bytes, 0);
-    std::memcpy(file.data(), kMagic, sizeof kMagic);
-    put32(&file[kVersion], version);
-    put32(&file[kWidth], header.width);
-    put32(&file[kHeight], header.height);
-    put32(&file[kRatio], uint32_t(header.devicePixelRatio * 1000 + 0.5));
-    put32(&file[kX], uint32_t(header.x));
-    put32(&file[kY], uint32_t(header.y));
-    put32(&file[kMaximized], header.maximized ? 1 : 0);
-    put32(&file[kRootWidth], header.rootWidth);
-    put32(&file[kRootHeight], header.rootHeight);
+    const std::array<uint8_t, headerSize> head = encodeHeader(header);
+    std::vector<uint8_t> file(headerSize + bytes);
+    std::memcpy(file.data(), head.data(), headerSize);
     if (bytes)
         std::memcpy(file.data() + headerSize, pixels, bytes);
     return file;

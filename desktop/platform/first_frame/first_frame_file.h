@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -40,6 +41,8 @@ public:
 
     // The header and `pixels` (width × height × 4 bytes) as the file's bytes.
     static std::vector<uint8_t> encode(const Header &header, const uint8_t *pixels);
+    // The header's bytes alone, which the pixels follow.
+    static std::array<uint8_t, headerSize> encodeHeader(const Header &header);
     // The picture in `bytes`, or nothing when they are short, of another kind or version, or when the
     // sizes the header declares do not match the bytes that follow it.
     static std::optional<View> parse(const uint8_t *bytes, size_t size);

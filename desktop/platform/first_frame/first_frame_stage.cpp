@@ -10,9 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 #include <xcb/xcb.h>
@@ -25,13 +26,18 @@ namespace {
 class PictureFile
 {
 public:
+    // Not waiting on a FIFO and not following a link; anything but a plain file is no picture.
     explicit PictureFile(const std::string &path)
-        : _fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+        : _fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW))
     {
         struct stat info
         {
         };
-        if (_fd >= 0 && fstat(_fd, &info) == 0 && S_ISREG(info.st_mode))
+        if (_fd >= 0 && (fstat(_fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+            ::close(_fd);
+            _fd = -1;
+        }
+        if (_fd >= 0)
             _size = size_t(info.st_size);
     }
     ~PictureFile()
@@ -83,32 +89,26 @@ bool drawsThroughX()
     return environment("XDG_SESSION_TYPE") != "wayland";
 }
 
-// Whether a process listens on the Unix socket at `path`: the file alone may be left by one that
-// crashed. Connecting would hand the running instance an empty second start, so the kernel's table is
-// read instead. In doubt (the table cannot be read), it counts as listening.
-bool listening(const std::string &path)
+// Whether a process serves the Unix socket at `path`: the file alone may be left by one that crashed.
+// A plain connection answers it; the instance ignores one that closes without a word. In doubt (a
+// path too long for a socket address, or another error), it counts as served.
+bool served(const std::string &path)
 {
-    struct stat info
-    {
-    };
-    if (path.empty() || stat(path.c_str(), &info) != 0)
+    if (path.empty())
         return false;
-    std::ifstream table("/proc/net/unix");
-    if (!table)
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
         return true;
-    std::string line;
-    std::getline(table, line); // the column names
-    while (std::getline(table, line)) {
-        // Num RefCount Protocol Flags Type St Inode Path; a listener's flags hold __SO_ACCEPTCON.
-        const size_t slash = line.find(" /");
-        if (slash == std::string::npos || line.compare(slash + 1, std::string::npos, path) != 0)
-            continue;
-        unsigned long long num = 0, refs = 0, protocol = 0, flags = 0;
-        if (std::sscanf(line.c_str(), "%llx: %llx %llx %llx", &num, &refs, &protocol, &flags) == 4
-            && (flags & 0x10000) != 0)
-            return true;
-    }
-    return false;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    // Not blocking: a full backlog (EAGAIN) is a served channel too.
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return true;
+    const int error
+        = connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 ? 0 : errno;
+    ::close(fd);
+    return !(error == ECONNREFUSED || error == ENOENT);
 }
 
 // The depth-24 TrueColor layout the picture is stored in: 32 bits a pixel, least significant byte first.
@@ -197,7 +197,7 @@ FirstFrameStage::Outcome FirstFrameStage::show(const Setting &setting)
     close();
     if (setting.display.empty() && !drawsThroughX())
         return Outcome::NotX11;
-    if (setting.channel.empty() || listening(setting.channel))
+    if (setting.channel.empty() || served(setting.channel))
         return Outcome::Running;
     const PictureFile file(setting.file);
     if (!file.opened())

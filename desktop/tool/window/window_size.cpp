@@ -2,6 +2,8 @@
 
 #include "tool/storage/local_value_storage.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <charconv>
@@ -61,6 +63,14 @@ QRect WindowSizes::place(QSizeF saved, QSize minimum, QRect available)
     const QPoint offset(
         qMax(0, (available.width() - size.width()) / 2), qMax(0, (available.height() - size.height()) / 2));
     return QRect(available.topLeft() + offset, size);
+}
+
+std::optional<QRect> WindowSizes::startGeometry()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return std::nullopt;
+    return place(loadWindowSize(), getMinimumSize().toSize(), screen->availableGeometry());
 }
 
 bool WindowSizes::loadMaximized()

@@ -22,6 +22,9 @@ public:
     static QSizeF loadWindowSize();
     // Where the window opens: the saved size, not below the minimum, centred on the available area.
     static QRect place(QSizeF saved, QSize minimum, QRect available);
+    // Where the main window opens at this start: place() on the primary screen's available area with
+    // the saved sizes; nothing without a screen.
+    static std::optional<QRect> startGeometry();
     static QSizeF getMinimumSize();
     // Whether the window was maximised when the program last closed (`WindowMaximize`).
     static bool loadMaximized();

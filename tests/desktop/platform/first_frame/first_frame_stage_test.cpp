@@ -2,6 +2,8 @@
 #include "desktop/platform/first_frame/first_frame_stage.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QLocalServer>
 #include <QPainter>
 #include <QWidget>
 
@@ -15,6 +17,7 @@
 #include <set>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <vector>
@@ -26,7 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A test name from a case's words: "other version" -> "OtherVersion".
+// A test name from a case's words: "other version" -> "OtherVersion". Not testkit's, whose library
+// brings its own main and application; this test makes its own.
 std::string caseName(const char *words)
 {
     std::string name;
@@ -190,11 +194,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(screen.ready()) << "no X server (the test runs under xvfb-run)";
-        std::string folder = (fs::temp_directory_path() / "first-frame-XXXXXX").string();
+        // The build folder's TMPDIR may be too deep for a socket's address: the channel's folder is short.
+        std::string folder = "/tmp/first-frame-XXXXXX";
         ASSERT_TRUE(mkdtemp(folder.data()));
         _folder = folder;
         setting.file = (_folder / "first_frame.bin").string();
         setting.channel = (_folder / "zerapond").string();
+        ASSERT_LT(setting.channel.size(), sizeof(sockaddr_un::sun_path)) << setting.channel;
         setting.instance = "corvane_app";
         setting.windowClass = "corvane";
         setting.title = "墨岚创作";
@@ -365,6 +371,27 @@ TEST_F(FirstFrameStageTest, aChannelLeftByAProgramThatCrashedDoesNotStopThePictu
     EXPECT_EQ(stage.show(setting), FirstFrameStage::Outcome::Shown);
 }
 
+// Qt serves the channel under a temporary name it renames into place: the running program is found
+// all the same, and the question asked does not count as a second start.
+TEST_F(FirstFrameStageTest, aProgramServingTheChannelAsQtDoesShowsNothing)
+{
+    write(file());
+    int argc = 1;
+    char name[] = "test_first_frame_stage";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    QLocalServer server;
+    server.setSocketOptions(QLocalServer::UserAccessOption);
+    ASSERT_TRUE(server.listen(QString::fromStdString(setting.channel)));
+    const std::set<xcb_window_t> before = screen.children();
+
+    EXPECT_EQ(stage.show(setting), FirstFrameStage::Outcome::Running);
+    EXPECT_FALSE(stage.shown());
+    EXPECT_EQ(screen.children(), before);
+    server.close();
+    EXPECT_EQ(stage.show(setting), FirstFrameStage::Outcome::Shown) << "a closed channel still counts";
+}
+
 TEST_F(FirstFrameStageTest, aFileLargerThanAnyPictureIsNotRead)
 {
     write(file());
@@ -384,6 +411,8 @@ struct RefusalCase
     void (*spoil)(std::vector<uint8_t> &bytes);
     bool listening = false; // a first instance serves the channel
     bool otherDisplay = false;
+    // Puts something other than a plain file in the picture's place; the valid file's bytes are given.
+    void (*occupy)(const std::string &path, const std::vector<uint8_t> &bytes) = nullptr;
 };
 
 class StageRefusalTest
@@ -410,6 +439,8 @@ TEST_P(StageRefusalTest, NoWindowIsMade)
         ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
         ASSERT_EQ(listen(listener, 4), 0);
     }
+    if (refusal.occupy)
+        refusal.occupy(setting.file, bytes);
     if (refusal.otherDisplay) {
         write(bytes);
         setting.display = ":" + std::to_string(900 + getpid() % 90);
@@ -461,6 +492,16 @@ INSTANTIATE_TEST_SUITE_P(Starts, StageRefusalTest,
                 bytes.resize(FirstFrameFile::headerSize + 1025 * 4);
             }},
         RefusalCase {"first instance running", FirstFrameStage::Outcome::Running, nullptr, true},
+        RefusalCase {"a FIFO nobody writes to", FirstFrameStage::Outcome::NoFile, nullptr, false, false,
+            [](const std::string &path, const std::vector<uint8_t> &) {
+                ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+            }},
+        RefusalCase {"a link to a valid picture", FirstFrameStage::Outcome::NoFile, nullptr, false, false,
+            [](const std::string &path, const std::vector<uint8_t> &bytes) {
+                std::ofstream(path + ".elsewhere", std::ios::binary)
+                    .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+                fs::create_symlink(path + ".elsewhere", path);
+            }},
         RefusalCase {
             "no X server at the display", FirstFrameStage::Outcome::NoConnection, nullptr, false, true}),
     [](const auto &info) { return caseName(info.param.name); });
