@@ -15,8 +15,8 @@
 // paint that came without a key (the caret's blink, a late repaint) is never taken for the key's; the
 // blink is restarted by each key and comes half a blink period after it, far behind a key's repaint. The
 // first damage may lie anywhere in the window (a status line, a count), so each key is also timed to the
-// first damage on the caret's line: the rows every warm-up key damaged (the damage is reported as raw
-// rectangles), widened by their height each way. The
+// first damage on the caret's line: the lowest run of rows every warm-up key damaged (the damage is
+// reported as raw rectangles), widened by its height each way. The
 // key is a Chinese character through a spare keycode remapped to its keysym (the letter 'a' where the
 // remap is refused), with Enter after every hundred keys as bench_editor types, in alternating blocks of
 // fifty between the programs so that both meet the same load. Afterwards the programs' texts are checked
@@ -38,7 +38,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -524,14 +523,30 @@ struct Typist
     long long returns = 0;
     std::vector<long long> toRepaint; // key sent → the first damage on its window
     std::vector<long long> toLastPaint; // key sent → the last damage before the quiet interval
-    // The rows [top, bottom) of the window that every warm-up key (a character) damaged: the caret's
-    // line, as far as the damage tells it; none before the warm-up, empty when no row was common.
+    // The rows of the window that every warm-up key (a character) damaged, and their lowest run
+    // [top, bottom): the caret's line at the end of the text, as far as the damage tells it; empty when
+    // no row was common.
+    std::vector<bool> commonRows;
+    int warmed = 0;
     std::optional<std::pair<int, int>> caretRows;
     std::vector<long long> toCaretLine; // key sent → the first damage on the caret's rows (widened)
     int firstOutside = 0; // timed keys whose first damage missed the caret's rows (widened)
     int caretLineMissed = 0; // timed keys with no damage on the caret's rows before the quiet
     int refocused = 0; // times the focus was found elsewhere before a key and given back
 };
+
+// The runs of rows set, as "top-bottom, ...".
+std::string rowRuns(const std::vector<bool> &rows)
+{
+    std::string runs;
+    for (size_t y = 0; y < rows.size(); ++y) {
+        if (rows[y] && (y == 0 || !rows[y - 1]))
+            runs += (runs.empty() ? "" : ", ") + std::to_string(y) + "-";
+        if (rows[y] && (y + 1 == rows.size() || !rows[y + 1]))
+            runs += std::to_string(y + 1);
+    }
+    return runs.empty() ? "none" : runs;
+}
 
 struct Keys
 {
@@ -574,16 +589,26 @@ void typeBlock(Desk &desk, Typist &typist, const std::vector<xcb_window_t> &wind
         const std::vector<Desk::Damage> &log = desk.damageLog(typist.window);
         const std::vector<Desk::Damage> damaged(log.begin() + std::ptrdiff_t(logged), log.end());
         if (!timed && !enter) {
-            int top = INT_MAX, bottom = INT_MIN;
+            std::vector<bool> rows(kHeight, false);
             for (const Desk::Damage &damage : damaged) {
-                top = std::min(top, int(damage.area.y));
-                bottom = std::max(bottom, int(damage.area.y) + int(damage.area.height));
+                for (int y = std::max(0, int(damage.area.y));
+                     y < std::min(kHeight, int(damage.area.y) + int(damage.area.height)); ++y)
+                    rows[size_t(y)] = true;
             }
-            if (!typist.caretRows)
-                typist.caretRows = {top, bottom};
-            else
-                typist.caretRows
-                    = {std::max(typist.caretRows->first, top), std::min(typist.caretRows->second, bottom)};
+            if (typist.warmed++ == 0)
+                typist.commonRows = rows;
+            for (size_t y = 0; y < rows.size(); ++y)
+                typist.commonRows[y] = typist.commonRows[y] && rows[y];
+            typist.caretRows = std::pair {0, 0};
+            for (int y = kHeight - 1; y >= 0; --y) {
+                if (!typist.commonRows[size_t(y)])
+                    continue;
+                int top = y;
+                while (top > 0 && typist.commonRows[size_t(top - 1)])
+                    --top;
+                typist.caretRows = std::pair {top, y + 1};
+                break;
+            }
         }
         if (timed) {
             typist.toRepaint.push_back(painted - sent);
@@ -834,18 +859,19 @@ int runBenchmark(const char *self, int keys, const std::string &shot, const std:
         kQuietNs / 1'000'000);
     for (Typist *typist : typists)
         report("key -> last damage", *typist, &Typist::toLastPaint);
-    std::printf("  and to the first damage on the caret's line (the rows of the window every warm-up key "
-                "damaged, widened by their height each way; damage rectangles as the X server reports them "
+    std::printf("  and to the first damage on the caret's line (the lowest run of rows every warm-up key "
+                "damaged, widened by its height each way; damage rectangles as the X server reports them "
                 "raw):\n");
     for (Typist *typist : typists) {
         if (!typist->caretRows || typist->caretRows->first >= typist->caretRows->second)
             std::printf("  %-13s no row was damaged by every warm-up key: every damage counts\n",
                 typist->name.c_str());
         else
-            std::printf("  %-13s caret's rows %d-%d of %d; the first damage of %d of %zu keys fell outside "
-                        "them, %d keys never damaged them\n",
-                typist->name.c_str(), typist->caretRows->first, typist->caretRows->second, kHeight,
-                typist->firstOutside, typist->toRepaint.size(), typist->caretLineMissed);
+            std::printf("  %-13s rows every warm-up key damaged: %s; the caret's rows %d-%d of %d; the first "
+                        "damage of %d of %zu keys fell outside them, %d keys never damaged them\n",
+                typist->name.c_str(), rowRuns(typist->commonRows).c_str(), typist->caretRows->first,
+                typist->caretRows->second, kHeight, typist->firstOutside, typist->toRepaint.size(),
+                typist->caretLineMissed);
         report("key -> caret's line", *typist, &Typist::toCaretLine);
     }
     const Figures ourFigures = figuresOf(page.toRepaint);

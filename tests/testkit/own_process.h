@@ -38,13 +38,13 @@ namespace testkit {
 // Runs the statement in a process of its own (the test run afresh up to here), so that what it sets
 // for the whole process, such as a file size limit, reaches no other test and none of this process's
 // files; its failures fail the test here. `folder` is that process's temporary home (a std::string).
-#define EXPECT_IN_OWN_PROCESS(statement, folder)                                                               \
-    do {                                                                                               \
-        GTEST_FLAG_SET(death_test_style, "threadsafe");                                                \
-        EXPECT_EXIT(                                                                                   \
-            {                                                                                          \
-                statement;                                                                             \
+#define EXPECT_IN_OWN_PROCESS(statement, folder)                                                             \
+    do {                                                                                                     \
+        GTEST_FLAG_SET(death_test_style, "threadsafe");                                                      \
+        EXPECT_EXIT(                                                                                         \
+            {                                                                                                \
+                statement;                                                                                   \
                 ::testkit::endOwnProcess(folder);                                                            \
-            },                                                                                         \
-            ::testing::ExitedWithCode(0), "own process passed");                                       \
+            },                                                                                               \
+            ::testing::ExitedWithCode(0), "own process passed");                                             \
     } while (false)
