@@ -12,6 +12,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <set>
 #include <spawn.h>
 #include <stdexcept>
@@ -170,6 +171,132 @@ public:
 
 private:
     std::filesystem::path _root;
+};
+
+// A started program in a process group of its own, one of its output streams on a pipe whose text is
+// kept in said() and, when asked, its stdin on another; what is left of the group is killed when it
+// is dropped, so that a failed run leaves nothing behind.
+class GroupProcess
+{
+public:
+    struct Streams
+    {
+        int piped = 2; // the output stream on the pipe: 1 or 2
+        std::string other = "/dev/null"; // the file the other output stream goes to, made afresh
+        bool input = false; // stdin on a pipe too, else the benchmark's own
+        size_t keep = 0; // the last bytes of output kept; 0: all
+    };
+
+    GroupProcess(std::vector<std::string> args, std::vector<std::string> env, Streams streams)
+        : _keep(streams.keep)
+    {
+        int out[2] = {-1, -1};
+        int in[2] = {-1, -1};
+        if (pipe2(out, O_CLOEXEC) != 0 || (streams.input && pipe2(in, O_CLOEXEC) != 0))
+            fail("pipe");
+        auto argv = argvOf(args);
+        auto envp = argvOf(env);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (streams.input)
+            posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_addopen(
+            &actions, streams.piped == 1 ? 2 : 1, streams.other.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, out[1], streams.piped);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        _startedAt = monotonicNanos();
+        const int error
+            = posix_spawn(&_pid, args[0].c_str(), &actions, &attributes, argv.data(), envp.data());
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        if (streams.input)
+            close(in[0]);
+        _output = out[0];
+        _input = in[1];
+        if (error != 0) {
+            closeAll();
+            fail(args[0] + ": " + std::strerror(error));
+        }
+    }
+    ~GroupProcess()
+    {
+        if (_running) {
+            kill(-_pid, SIGKILL);
+            waitpid(_pid, nullptr, 0);
+        }
+        closeAll();
+    }
+    GroupProcess(const GroupProcess &) = delete;
+    GroupProcess &operator=(const GroupProcess &) = delete;
+
+    pid_t pid() const { return _pid; }
+    bool running() const { return _running; }
+    int output() const { return _output; }
+    int input() const { return _input; }
+    long long startedAt() const { return _startedAt; }
+    const std::string &said() const { return _said; }
+    std::string tail() const { return _said.size() > 3000 ? _said.substr(_said.size() - 3000) : _said; }
+
+    // Reads what the program wrote on the pipe; false when it closed it.
+    bool readOutput()
+    {
+        char buffer[4096];
+        const ssize_t n = ::read(_output, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        _said.append(buffer, size_t(n));
+        if (_keep > 0 && _said.size() > 2 * _keep)
+            _said.erase(0, _said.size() - _keep);
+        return true;
+    }
+
+    // Waits up to `limitNs` for the program to end, reading its output on so that it never waits on a
+    // full pipe; what else of its group is left is killed once it has ended. False when it had not.
+    bool wait(long long limitNs, int &status)
+    {
+        const long long from = monotonicNanos();
+        bool open = true;
+        while (waitpid(_pid, &status, WNOHANG) == 0) {
+            if (monotonicNanos() - from > limitNs)
+                return false;
+            pollfd fd {open ? _output : -1, POLLIN, 0};
+            if (poll(&fd, 1, 20) > 0 && !readOutput())
+                open = false;
+        }
+        _running = false;
+        kill(-_pid, SIGKILL);
+        return true;
+    }
+
+    // Kills the whole group at once and waits for the program.
+    void killGroup(int &status)
+    {
+        kill(-_pid, SIGKILL);
+        waitpid(_pid, &status, 0);
+        _running = false;
+    }
+
+private:
+    void closeAll()
+    {
+        for (int fd : {_output, _input}) {
+            if (fd >= 0)
+                close(fd);
+        }
+        _output = _input = -1;
+    }
+
+    size_t _keep = 0;
+    pid_t _pid = 0;
+    bool _running = true;
+    int _output = -1;
+    int _input = -1;
+    long long _startedAt = 0;
+    std::string _said;
 };
 
 // The atom of `name` on the connection's server.

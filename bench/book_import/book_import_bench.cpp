@@ -2,12 +2,15 @@
 // chapter, store the book, its volume and chapters through the sync engine). Baseline: `iconv -f GBK
 // -t UTF-8` of the same file plus a plain regex split of its lines into chapters. Both run once untimed,
 // then five timed runs of each in alternation in this one process; before each timed import the book
-// is deleted for good, as the author deletes it, and nothing else is done to the process between runs.
+// is deleted for good, as the author deletes it, and before each baseline the import's leftover work
+// (the sync engine, the store's writes) is waited out; nothing else is done to the process between
+// runs.
 // Printed: the first import (into an empty account) on its own, then the median and spread of both
 // sides, the ratio of the medians, the CPU time of each run (all threads of the process; the
 // baseline's also its `iconv` child) and each run's peak resident growth (sampled every millisecond,
-// both sides alike) beside the file's size; the parse alone (split and read every chapter) is timed
-// beside them. Goal: the import within 3x of the baseline (medians).
+// both sides alike; the baseline's in-process only, without its `iconv` child) beside the file's
+// size; the parse alone (split and read every chapter) is timed beside them. Goal: the import within
+// 3x of the baseline (medians).
 // (2) Exporting the same book to a text file, five times, alternating with the baseline: the same text
 // written with one QSaveFile. Goal: within 2x (medians).
 #include "bench/bench_figures.h"
@@ -16,15 +19,19 @@
 #include "module/book/import/decoder.h"
 #include "module/book/import/facade/book_im_export.h"
 #include "module/book/import/novel_parser.h"
+#include "module/sync/manager/sync_manager.h"
+#include "tool/storage/local_value_storage.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -196,6 +203,20 @@ std::pair<qint64, qint64> storedChapters(qint64 bookId)
     return {statement.columnInt64(0), statement.columnInt64(1)};
 }
 
+// Waits until the work an import leaves behind is done, so the next baseline is not charged for it:
+// the sync engine runs no sync (asked again until it says so; each answer is also a round-trip
+// through the worker, behind what the import sent it) and the store's pending writes are out.
+void settle()
+{
+    SyncManager sync;
+    while (QCoro::waitFor(sync.isSyncing())) {
+        QEventLoop pause;
+        QTimer::singleShot(5, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+    QCoro::waitFor(kv().waitForWrites());
+}
+
 // The baseline of the import: the system's converter and a regex split of its output.
 Run iconvAndSplit(const QString &file, const QString &out)
 {
@@ -306,9 +327,11 @@ int main(int argc, char **argv)
     bookId = importOnce(io, file, firstImport, stored);
     if (bookId == 0)
         return 1;
+    settle();
     const Run firstBaseline = iconvAndSplit(file, iconvOut);
     parseOnly(file);
     for (int round = 0; round < rounds; ++round) {
+        settle();
         baselines.push_back(iconvAndSplit(file, iconvOut));
         parses.push_back(parseOnly(file));
         // Right before the import, so that what the deletion leaves to do falls on the import's side.
@@ -321,7 +344,8 @@ int main(int argc, char **argv)
     }
     std::printf(
         "first import (empty account, untimed round): wall %.1f ms, CPU %.1f ms, peak resident growth "
-        "%.1f MB | first baseline after it: wall %.1f ms, CPU %.1f ms, peak resident growth %.1f MB\n",
+        "%.1f MB | first baseline after it: wall %.1f ms, CPU %.1f ms, in-process peak resident growth "
+        "%.1f MB\n",
         firstImport.wallMs, firstImport.cpuMs, firstImport.peakGrowthMb, firstBaseline.wallMs,
         firstBaseline.cpuMs, firstBaseline.peakGrowthMb);
     std::printf("import, %d timed runs of each side alternating, median (min-max); each import stored %lld "
@@ -336,6 +360,7 @@ int main(int argc, char **argv)
     std::printf("  CPU ratio of the medians %.2fx\n", importCpu.median / baselineCpu.median);
     printSideBySide(
         "peak resident growth", "MB", imports, baselines, [](const Run &run) { return run.peakGrowthMb; });
+    std::printf("  (the baseline's memory is in-process only: its iconv child's is not counted)\n");
     std::printf("  (for a file of %.1f MB)\n", fileMb);
     const Spread parse = spread(parses);
     std::printf(

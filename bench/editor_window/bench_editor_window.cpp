@@ -14,6 +14,9 @@
 // made before the first key). Before each key both windows have drawn nothing for a quiet interval, so a
 // paint that came without a key (the caret's blink, a late repaint) is never taken for the key's; the
 // blink is restarted by each key and comes half a blink period after it, far behind a key's repaint. The
+// first damage may lie anywhere in the window (a status line, a count), so each key is also timed to the
+// first damage on the caret's line: the lowest run of rows every warm-up key damaged (the damage is
+// reported as raw rectangles), widened by its height each way. The
 // key is a Chinese character through a spare keycode remapped to its keysym (the letter 'a' where the
 // remap is refused), with Enter after every hundred keys as bench_editor types, in alternating blocks of
 // fifty between the programs so that both meet the same load. Afterwards the programs' texts are checked
@@ -147,110 +150,55 @@ Counts countsOf(const QString &text)
     return {text.count(QChar(char16_t(kZi))), text.count(QLatin1Char('\n'))};
 }
 
-// A started program in a process group of its own, its stdin and stdout on pipes and its stderr in a
-// file of its home; what is left of the group is ended when it is dropped.
-class Program
+// A started program (GroupProcess) with its stdin and stdout on pipes and its stderr in a file of its
+// home; asked to end by SIGTERM when it is dropped.
+class Program : public GroupProcess
 {
 public:
     Program(const std::string &name, std::vector<std::string> args, const BenchHome &home,
         const std::string &display)
-        : _name(name)
+        : GroupProcess(std::move(args), home.environment(display, {"QT_QPA_PLATFORM=xcb"}),
+            {.piped = 1, .other = (home.root() / "stderr.log").string(), .input = true})
+        , _name(name)
         , _log(home.root() / "stderr.log")
-    {
-        int in[2], out[2];
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
-            fail("pipe");
-        auto argv = argvOf(args);
-        std::vector<std::string> env = home.environment(display, {"QT_QPA_PLATFORM=xcb"});
-        auto envp = argvOf(env);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addopen(&actions, 2, _log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        const int error
-            = posix_spawn(&_pid, args[0].c_str(), &actions, &attributes, argv.data(), envp.data());
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        _stdin = in[1];
-        _stdout = out[0];
-        if (error != 0) {
-            close(_stdin);
-            close(_stdout);
-            fail(args[0] + ": " + std::strerror(error));
-        }
-    }
+    { }
     ~Program()
     {
-        if (_running) {
-            kill(-_pid, SIGTERM);
+        if (running()) {
+            kill(-pid(), SIGTERM);
             int status = 0;
-            const long long from = monotonicNanos();
-            while (waitpid(_pid, &status, WNOHANG) == 0 && monotonicNanos() - from < 10'000'000'000LL)
-                usleep(20'000);
-            kill(-_pid, SIGKILL);
-            waitpid(_pid, nullptr, WNOHANG);
+            wait(10'000'000'000LL, status);
         }
-        if (_stdin >= 0)
-            close(_stdin);
-        close(_stdout);
     }
-    Program(const Program &) = delete;
-    Program &operator=(const Program &) = delete;
 
-    pid_t pid() const { return _pid; }
-    int output() const { return _stdout; }
     const std::string &name() const { return _name; }
 
-    // Reads what the program wrote on stdout; false when it closed it.
-    bool readOutput()
-    {
-        char buffer[4096];
-        const ssize_t n = ::read(_stdout, buffer, sizeof buffer);
-        if (n <= 0)
-            return false;
-        _said.append(buffer, size_t(n));
-        return true;
-    }
     // The first whole line of its output that starts with `prefix`, if any.
     std::optional<std::string> line(const std::string &prefix) const
     {
-        const size_t at = _said.find(prefix);
+        const size_t at = said().find(prefix);
         if (at == std::string::npos)
             return std::nullopt;
-        const size_t end = _said.find('\n', at);
+        const size_t end = said().find('\n', at);
         if (end == std::string::npos)
             return std::nullopt;
-        return _said.substr(at, end - at);
+        return said().substr(at, end - at);
     }
     void tell(const std::string &text)
     {
-        if (::write(_stdin, text.data(), text.size()) < 0)
+        if (::write(input(), text.data(), text.size()) < 0)
             fail(_name + " does not listen");
     }
-    // Waits for the program to end by itself; false after `limitNs`.
+    // Waits for the program to end by itself; false after `limitNs` or when it failed.
     bool waitForEnd(long long limitNs)
     {
-        const long long from = monotonicNanos();
         int status = 0;
-        while (waitpid(_pid, &status, WNOHANG) == 0) {
-            if (monotonicNanos() - from > limitNs)
-                return false;
-            pollfd fd {_stdout, POLLIN, 0};
-            if (poll(&fd, 1, 20) > 0)
-                readOutput();
-        }
+        if (!wait(limitNs, status))
+            return false;
         while (readOutput()) { }
-        _running = false;
-        kill(-_pid, SIGKILL);
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
+    // The end of its stderr.
     std::string tail() const
     {
         std::ifstream in(_log);
@@ -261,11 +209,6 @@ public:
 private:
     std::string _name;
     fs::path _log;
-    pid_t _pid = 0;
-    bool _running = true;
-    int _stdin = -1;
-    int _stdout = -1;
-    std::string _said;
 };
 
 // The benchmark's connection to the X server: the keyboard's keycodes, XTest's fake keys, the programs'
@@ -359,6 +302,7 @@ public:
                 const auto *damage = reinterpret_cast<xcb_damage_notify_event_t *>(event);
                 _damagedAt[damage->drawable] = now;
                 ++_damages[damage->drawable];
+                _log[damage->drawable].push_back({now, damage->area});
             }
             free(event);
         }
@@ -478,6 +422,13 @@ public:
         const auto found = _damages.find(window);
         return found == _damages.end() ? 0 : found->second;
     }
+    // Every damage reported on the window, in order: when it was read and its rectangle in the window.
+    struct Damage
+    {
+        long long at = 0;
+        xcb_rectangle_t area {};
+    };
+    const std::vector<Damage> &damageLog(xcb_window_t window) { return _log[window]; }
     // Waits until none of the windows has been damaged for `quietNs`; fails after `limitNs`.
     void settle(const std::vector<xcb_window_t> &windows, long long quietNs, long long limitNs,
         const std::string &what)
@@ -560,6 +511,7 @@ private:
     std::vector<xcb_window_t> _mapped;
     std::map<xcb_window_t, long long> _damagedAt;
     std::map<xcb_window_t, long long> _damages;
+    std::map<xcb_window_t, std::vector<Damage>> _log;
 };
 
 // One program typed into: its window, the keys it took and their times.
@@ -571,8 +523,30 @@ struct Typist
     long long returns = 0;
     std::vector<long long> toRepaint; // key sent → the first damage on its window
     std::vector<long long> toLastPaint; // key sent → the last damage before the quiet interval
+    // The rows of the window that every warm-up key (a character) damaged, and their lowest run
+    // [top, bottom): the caret's line at the end of the text, as far as the damage tells it; empty when
+    // no row was common.
+    std::vector<bool> commonRows;
+    int warmed = 0;
+    std::optional<std::pair<int, int>> caretRows;
+    std::vector<long long> toCaretLine; // key sent → the first damage on the caret's rows (widened)
+    int firstOutside = 0; // timed keys whose first damage missed the caret's rows (widened)
+    int caretLineMissed = 0; // timed keys with no damage on the caret's rows before the quiet
     int refocused = 0; // times the focus was found elsewhere before a key and given back
 };
+
+// The runs of rows set, as "top-bottom, ...".
+std::string rowRuns(const std::vector<bool> &rows)
+{
+    std::string runs;
+    for (size_t y = 0; y < rows.size(); ++y) {
+        if (rows[y] && (y == 0 || !rows[y - 1]))
+            runs += (runs.empty() ? "" : ", ") + std::to_string(y) + "-";
+        if (rows[y] && (y + 1 == rows.size() || !rows[y + 1]))
+            runs += std::to_string(y + 1);
+    }
+    return runs.empty() ? "none" : runs;
+}
 
 struct Keys
 {
@@ -599,6 +573,7 @@ void typeBlock(Desk &desk, Typist &typist, const std::vector<xcb_window_t> &wind
         const bool enter = typist.typed % kParagraph == kParagraph - 1;
         const xcb_keycode_t code = enter ? keys.enter : keys.character;
         const long long before = desk.damages(typist.window);
+        const size_t logged = desk.damageLog(typist.window).size();
         const long long sent = monotonicNanos();
         desk.press(code);
         while (desk.damagedAt(typist.window) <= sent || desk.damages(typist.window) == before) {
@@ -611,9 +586,48 @@ void typeBlock(Desk &desk, Typist &typist, const std::vector<xcb_window_t> &wind
         ++typist.typed;
         typist.returns += enter;
         desk.settle(windows, kQuietNs, 30'000'000'000LL, typist.name + " after a key");
+        const std::vector<Desk::Damage> &log = desk.damageLog(typist.window);
+        const std::vector<Desk::Damage> damaged(log.begin() + std::ptrdiff_t(logged), log.end());
+        if (!timed && !enter) {
+            std::vector<bool> rows(kHeight, false);
+            for (const Desk::Damage &damage : damaged) {
+                for (int y = std::max(0, int(damage.area.y));
+                     y < std::min(kHeight, int(damage.area.y) + int(damage.area.height)); ++y)
+                    rows[size_t(y)] = true;
+            }
+            if (typist.warmed++ == 0)
+                typist.commonRows = rows;
+            for (size_t y = 0; y < rows.size(); ++y)
+                typist.commonRows[y] = typist.commonRows[y] && rows[y];
+            typist.caretRows = std::pair {0, 0};
+            for (int y = kHeight - 1; y >= 0; --y) {
+                if (!typist.commonRows[size_t(y)])
+                    continue;
+                int top = y;
+                while (top > 0 && typist.commonRows[size_t(top - 1)])
+                    --top;
+                typist.caretRows = std::pair {top, y + 1};
+                break;
+            }
+        }
         if (timed) {
             typist.toRepaint.push_back(painted - sent);
             typist.toLastPaint.push_back(desk.damagedAt(typist.window) - sent);
+            // The caret's rows widened by their own height each way: an Enter moves the line by one.
+            const auto onCaretLine = [&typist](const Desk::Damage &damage) {
+                if (!typist.caretRows || typist.caretRows->first >= typist.caretRows->second)
+                    return true;
+                const int height = typist.caretRows->second - typist.caretRows->first;
+                const int top = typist.caretRows->first - height, bottom = typist.caretRows->second + height;
+                return int(damage.area.y)<bottom &&int(damage.area.y) + int(damage.area.height)> top;
+            };
+            if (!damaged.empty() && !onCaretLine(damaged.front()))
+                ++typist.firstOutside;
+            const auto onLine = std::find_if(damaged.begin(), damaged.end(), onCaretLine);
+            if (onLine == damaged.end())
+                ++typist.caretLineMissed;
+            else
+                typist.toCaretLine.push_back(onLine->at - sent);
         }
     }
 }
@@ -845,6 +859,21 @@ int runBenchmark(const char *self, int keys, const std::string &shot, const std:
         kQuietNs / 1'000'000);
     for (Typist *typist : typists)
         report("key -> last damage", *typist, &Typist::toLastPaint);
+    std::printf("  and to the first damage on the caret's line (the lowest run of rows every warm-up key "
+                "damaged, widened by its height each way; damage rectangles as the X server reports them "
+                "raw):\n");
+    for (Typist *typist : typists) {
+        if (!typist->caretRows || typist->caretRows->first >= typist->caretRows->second)
+            std::printf("  %-13s no row was damaged by every warm-up key: every damage counts\n",
+                typist->name.c_str());
+        else
+            std::printf("  %-13s rows every warm-up key damaged: %s; the caret's rows %d-%d of %d; the first "
+                        "damage of %d of %zu keys fell outside them, %d keys never damaged them\n",
+                typist->name.c_str(), rowRuns(typist->commonRows).c_str(), typist->caretRows->first,
+                typist->caretRows->second, kHeight, typist->firstOutside, typist->toRepaint.size(),
+                typist->caretLineMissed);
+        report("key -> caret's line", *typist, &Typist::toCaretLine);
+    }
     const Figures ourFigures = figuresOf(page.toRepaint);
     if (theirs) {
         const Figures theirFigures = figuresOf(focusWriter.toRepaint);

@@ -423,80 +423,24 @@ struct Start
     double readBackMs = 0;
 };
 
-// A started program in a process group of its own, with its stderr; what is left of the group is killed
-// when it is dropped, so that a failed run leaves nothing behind.
-class Child
+// A started program (GroupProcess) with its stderr on the pipe, the end of it kept, and its stdout
+// dropped.
+class Child : public GroupProcess
 {
 public:
     Child(const std::string &program, const Home &home, const std::string &display)
-        : _program(program)
-    {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0)
-            fail("pipe");
-        std::vector<std::string> args {program};
-        auto argv = argvOf(args);
-        std::vector<std::string> env = home.environment(display);
-        auto envp = argvOf(env);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        _startedAt = monotonicNanos();
-        const int error
-            = posix_spawn(&_pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (error != 0) {
-            close(fds[0]);
-            fail(program + ": " + std::strerror(error));
-        }
-        _stderr = fds[0];
-    }
-    ~Child()
-    {
-        if (_running) {
-            kill(-_pid, SIGKILL);
-            waitpid(_pid, nullptr, 0);
-        }
-        close(_stderr);
-    }
-    Child(const Child &) = delete;
-    Child &operator=(const Child &) = delete;
+        : GroupProcess({program}, home.environment(display), {.piped = 2, .keep = 8192})
+        , _program(program)
+    { }
 
-    pid_t pid() const { return _pid; }
-    int output() const { return _stderr; }
-    long long startedAt() const { return _startedAt; }
     const std::string &program() const { return _program; }
-    const std::string &said() const { return _said; }
-
-    // Reads what the program wrote; false when its stderr closed.
-    bool readOutput()
-    {
-        char buffer[4096];
-        const ssize_t n = ::read(_stderr, buffer, sizeof buffer);
-        if (n <= 0)
-            return false;
-        // Only the end of the program's output is ever shown; the report line is short.
-        _said.append(buffer, size_t(n));
-        if (_said.size() > 16384)
-            _said.erase(0, _said.size() - 8192);
-        return true;
-    }
-
-    std::string tail() const { return _said.size() > 3000 ? _said.substr(_said.size() - 3000) : _said; }
 
     // Milliseconds left of a minute from the start, for a poll; a start that takes longer (its failure
     // screen stays open) ends the run, naming what it waited for, instead of hanging it.
     int remainingMs(const std::string &awaited)
     {
         constexpr long long limitNs = 60'000'000'000LL;
-        const long long left = limitNs - (monotonicNanos() - _startedAt);
+        const long long left = limitNs - (monotonicNanos() - startedAt());
         if (left <= 0)
             fail(_program + ": no " + awaited + " within 60 s:\n" + tail());
         return int(left / 1'000'000) + 1;
@@ -506,13 +450,11 @@ public:
     // out is killed after a minute. True when it ended cleanly.
     bool end()
     {
-        kill(-_pid, SIGTERM);
+        kill(-pid(), SIGTERM);
         int status = 0;
         if (!wait(60'000'000'000LL, status)) {
             std::fprintf(stderr, "bench_startup: %s did not end on SIGTERM; killed\n", _program.c_str());
-            kill(-_pid, SIGKILL);
-            waitpid(_pid, &status, 0);
-            _running = false;
+            killGroup(status);
         }
         // A program without a handler of its own (the baseline) ends by the signal itself.
         const bool clean = WIFEXITED(status) ? WEXITSTATUS(status) == 0 : WTERMSIG(status) == SIGTERM;
@@ -533,39 +475,16 @@ public:
             return true;
         std::fprintf(stderr, "bench_startup: %s was not closed normally by its window's close request (%s)\n",
             _program.c_str(),
-            !asked         ? "the window takes none"
-                : _running ? "it did not end within 30 s"
-                           : "it did not end with status 0");
-        if (_running)
+            !asked          ? "the window takes none"
+                : running() ? "it did not end within 30 s"
+                            : "it did not end with status 0");
+        if (running())
             end();
         return false;
     }
 
 private:
-    // Waits up to `limitNs` for the program to end, reading its output on so that it never waits on
-    // a full pipe; what else of its group is left is killed once it has ended.
-    bool wait(long long limitNs, int &status)
-    {
-        const long long from = monotonicNanos();
-        bool open = true;
-        while (waitpid(_pid, &status, WNOHANG) == 0) {
-            if (monotonicNanos() - from > limitNs)
-                return false;
-            pollfd fd {open ? _stderr : -1, POLLIN, 0};
-            if (poll(&fd, 1, 50) > 0 && !readOutput())
-                open = false;
-        }
-        _running = false;
-        kill(-_pid, SIGKILL);
-        return true;
-    }
-
     std::string _program;
-    pid_t _pid = 0;
-    bool _running = true;
-    int _stderr = -1;
-    long long _startedAt = 0;
-    std::string _said;
 };
 
 class Runner

@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
 NovelCreator::NovelCreator(QString target)
     : _target(std::move(target))
 {
@@ -16,12 +19,34 @@ NovelCreator::NovelCreator(QString target)
 
 NovelCreator::~NovelCreator() = default;
 
+namespace {
+
+// "无法写入文件：" and why. A short write leaves the file without an error of its own: then the bytes
+// written and errno's text (0: none) tell it.
+AppException writeFailure(const QFileDevice &file, int code, qint64 written = -1, qint64 wanted = -1)
+{
+    QString why;
+    if (file.error() != QFileDevice::NoError)
+        why = file.errorString();
+    else if (written >= 0)
+        why = QStringLiteral("只写入了%1字节，应为%2字节").arg(written).arg(wanted);
+    if (code != 0 && (why.isEmpty() || written >= 0))
+        why += (why.isEmpty() ? QString() : QStringLiteral("，"))
+            + QString::fromLocal8Bit(std::strerror(code));
+    if (why.isEmpty())
+        why = QStringLiteral("原因不明");
+    return AppException(QStringLiteral("无法写入文件：") + why);
+}
+
+} // namespace
+
 void NovelCreator::createBook(const QString &name, const QString &author)
 {
     _output = std::make_unique<QSaveFile>(_target);
     // Our own buffer takes the place of the file's.
+    errno = 0;
     if (!_output->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw AppException(QStringLiteral("无法写入文件：") + _output->errorString());
+        throw writeFailure(*_output, errno);
     _buffer.reserve(bufferBytes + bufferBytes / 8);
     write(QStringLiteral("《") + name + QStringLiteral("》\n作者：") + author + QStringLiteral("\n\n"));
 }
@@ -52,8 +77,9 @@ void NovelCreator::finish()
     output();
     writeBuffer();
     // commit() does not fail when bytes still buffered cannot be written: they went out above.
+    errno = 0;
     if (!_output->flush() || !_output->commit())
-        throw AppException(QStringLiteral("无法写入文件：") + _output->errorString());
+        throw writeFailure(*_output, errno);
     _output.reset();
 }
 
@@ -76,7 +102,9 @@ void NovelCreator::writeBuffer()
 {
     if (_buffer.isEmpty())
         return;
-    if (output().write(_buffer) != _buffer.size())
-        throw AppException(QStringLiteral("无法写入文件：") + _output->errorString());
+    errno = 0;
+    const qint64 written = output().write(_buffer);
+    if (written != _buffer.size())
+        throw writeFailure(*_output, errno, written, _buffer.size());
     _buffer.resize(0);
 }

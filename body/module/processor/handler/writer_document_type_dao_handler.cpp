@@ -304,13 +304,12 @@ void addDocumentsWithEntities(WriterDatabaseUi &db, const QList<Kind> &all, cons
             message::refuse("写入步骤");
         const bool firstDownload
             = member(step, "firstDownload").is_boolean() && member(step, "firstDownload").get<bool>();
-        for (const TaskValue &map : member(step, "maps")) {
-            const QList<ColumnMap> row {message::toColumnMap(map)};
-            if (kind->writeRecord)
-                dao.addWriteRecordList(row, firstDownload);
-            else
-                dao.addList(kind->table, row);
+        if (!kind->writeRecord) {
+            dao.addRows(kind->table, messageRows(member(step, "maps")));
+            continue;
         }
+        for (const TaskValue &map : member(step, "maps"))
+            dao.addWriteRecordList({message::toColumnMap(map)}, firstDownload);
     }
     transaction.commit();
 }

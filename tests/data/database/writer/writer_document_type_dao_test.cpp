@@ -190,6 +190,9 @@ TEST_F(WriterDocumentTypeDaoTest, RowsMadeOneAtATime)
                 EXPECT_TRUE(inTable(row)) << row.value("id").toLongLong();
             continue;
         }
+        // The first row went in before the last was refused, and went out with it.
+        EXPECT_EQ(made, c.rows.size());
+        EXPECT_TRUE(previousWritten);
         EXPECT_EQ(read(), before);
     }
 }

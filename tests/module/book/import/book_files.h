@@ -6,8 +6,6 @@
 #include <QPair>
 #include <QString>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <zip.h>
 
 #include <gtest/gtest.h>
@@ -28,31 +26,6 @@ inline QString written(const QString &path, const QByteArray &bytes)
     write(path, bytes);
     return path;
 }
-
-// A full disk for this process: files cannot grow past `bytes` (a write past it fails with EFBIG
-// instead of raising SIGXFSZ) until the limit goes out of scope.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &_old);
-        _oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit {bytes, _old.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &_old);
-        std::signal(SIGXFSZ, _oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit _old {};
-    void (*_oldHandler)(int) = SIG_DFL;
-};
 
 // The file's bytes; none when it cannot be read.
 inline QByteArray read(const QString &path)

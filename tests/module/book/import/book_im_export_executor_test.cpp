@@ -7,11 +7,14 @@
 #include "module/processor/ui_calls/biz_calls.h"
 #include "module/write/sync/doc_book_chapter.h"
 #include "testkit/book/book_store_fixture.h"
+#include "testkit/file_size_limit.h"
+#include "testkit/own_process.h"
 #include "testkit/wait.h"
 #include "tool/app/completer.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QVariant>
 
 #include <memory>
@@ -503,8 +506,7 @@ TEST_F(BookImExportTest, AnExportThatCannotWriteLeavesTheTargetAndWaitsForItsRea
         {"the last page cannot be written", QStringLiteral("末页"), rlim_t(reference.size() - 100), 0, 3},
     };
     const QDir cache(path(QStringLiteral("cache")));
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    const auto run = [&](const Case &c) {
         const QString target = cache.filePath(c.target + QStringLiteral(".txt"));
         if (c.target == folderTarget)
             ASSERT_TRUE(QDir().mkpath(target));
@@ -518,9 +520,20 @@ TEST_F(BookImExportTest, AnExportThatCannotWriteLeavesTheTargetAndWaitsForItsRea
         *letGo = Completer<bool>();
         auto outcome = std::make_shared<ExportOutcome>();
         {
-            std::optional<book_files::FileSizeLimit> limit;
-            if (c.sizeLimit > 0)
+            // A page still held when a check gives up is let go, so the export ends.
+            const auto release = qScopeGuard([&letGo] {
+                if (!letGo->isCompleted())
+                    letGo->complete(true);
+            });
+            // The limit is set once the worker has done all it was asked: a write of the import's
+            // leftover work would fail with it.
+            EXPECT_EQ(
+                failure(io().importText({path(QStringLiteral("无.txt"))})), QStringLiteral("文件不存在"));
+            std::optional<FileSizeLimit> limit;
+            if (c.sizeLimit > 0) {
                 limit.emplace(c.sizeLimit);
+                ASSERT_TRUE(limit->active());
+            }
             const QCoro::Task<> tracking = trackExport(io().exportBookToTxt(id, c.target), outcome);
             if (c.heldPage > 0) {
                 ASSERT_TRUE(waitUntil([&] { return holding->isCompleted() || outcome->done; }));
@@ -540,6 +553,9 @@ TEST_F(BookImExportTest, AnExportThatCannotWriteLeavesTheTargetAndWaitsForItsRea
         }
         EXPECT_TRUE(outcome->failure.startsWith(QStringLiteral("无法写入文件：")))
             << outcome->failure.toStdString();
+        EXPECT_GT(outcome->failure.size(), QStringLiteral("无法写入文件：").size()) << "it says why";
+        EXPECT_FALSE(outcome->failure.contains(QStringLiteral("Unknown error")))
+            << outcome->failure.toStdString();
         EXPECT_TRUE(outcome->path.isEmpty()) << outcome->path.toStdString();
         EXPECT_EQ(*pagesAsked, c.pagesAsked);
         EXPECT_EQ(cache.entryList({c.target + QLatin1Char('*')},
@@ -556,6 +572,14 @@ TEST_F(BookImExportTest, AnExportThatCannotWriteLeavesTheTargetAndWaitsForItsRea
         *heldPage = 0;
         EXPECT_EQ(waitFor(io().exportBookToTxt(id, c.target)), target);
         EXPECT_EQ(book_files::read(target), reference) << "a later export of the book succeeds";
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A file size limit holds for every thread of the process: such a case runs in one of its own.
+        if (c.sizeLimit > 0)
+            EXPECT_IN_OWN_PROCESS(run(c), home().toStdString());
+        else
+            run(c);
     }
 }
 

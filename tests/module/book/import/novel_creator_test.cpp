@@ -1,11 +1,15 @@
 #include "book_files.h"
 #include "module/book/import/novel_creator.h"
+#include "testkit/file_size_limit.h"
+#include "testkit/own_process.h"
 #include "testkit/temp_home.h"
 #include "util/app_exception.h"
 
 #include <QDir>
 #include <QStringList>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -58,8 +62,8 @@ TEST_F(NovelCreatorTest, WritesTheLayoutTheParserReads)
 }
 
 // The bytes are the layout's text in UTF-8 as one string would give them, whatever falls on the ends
-// of the writer's buffer: a surrogate pair split between title and content, lone halves, and texts
-// longer than the buffer.
+// of the writer's buffer: a title ending in a high surrogate half and content starting with a low
+// one, lone halves, and texts longer than the buffer.
 TEST_F(NovelCreatorTest, BytesAreTheLayoutInUtf8)
 {
     struct Chapter
@@ -79,7 +83,7 @@ TEST_F(NovelCreatorTest, BytesAreTheLayoutInUtf8)
         const char *name;
         QList<Chapter> chapters;
     } cases[] = {
-        {"a pair split between title and content",
+        {"a high half ends the title, a low half starts the content",
             {{QStringLiteral("卷"), QStringLiteral("章") + high, low + QStringLiteral("文")}}},
         {"lone halves",
             {{QStringLiteral("卷") + low, high + QStringLiteral("章"), QStringLiteral("文") + high},
@@ -145,13 +149,13 @@ TEST_F(NovelCreatorTest, AFullDiskFailsTheBookAndLeavesTheOldFile)
     };
     const QString target = path(QStringLiteral("满/书.txt"));
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("满"))));
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    const auto run = [&](const Case &c) {
         book_files::write(target, "旧内容");
         QString told = QStringLiteral("<no failure>");
         bool chapterFailed = true;
         {
-            const book_files::FileSizeLimit limit(c.sizeLimit);
+            const FileSizeLimit limit(c.sizeLimit);
+            ASSERT_TRUE(limit.active());
             try {
                 NovelCreator creator(target);
                 creator.createBook(QStringLiteral("书"), QStringLiteral("佚名"));
@@ -164,10 +168,18 @@ TEST_F(NovelCreatorTest, AFullDiskFailsTheBookAndLeavesTheOldFile)
             }
         }
         EXPECT_TRUE(told.startsWith(QStringLiteral("无法写入文件："))) << told.toStdString();
+        // The write went short: the file has no error of its own to tell.
+        EXPECT_TRUE(told.contains(QStringLiteral("只写入了"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << told.toStdString();
         EXPECT_EQ(chapterFailed, c.chapterFails);
         EXPECT_EQ(read(target), QStringLiteral("旧内容"));
         EXPECT_EQ(QDir(path(QStringLiteral("满"))).entryList(QDir::Files | QDir::Hidden),
             QStringList {QStringLiteral("书.txt")})
             << "no temporary file is left";
+    };
+    // A file size limit holds for every thread of the process: each case runs in one of its own.
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_IN_OWN_PROCESS(run(c), home().toStdString());
     }
 }

@@ -1,7 +1,12 @@
 #include "data/database/writer/writer_document_basic_dao.h"
+#include "module/processor/calls/writer_document_type_dao_calls.h"
+#include "module/sync/document/document_message.h"
 #include "module/write/sync/handler/sync_data_center_fixture.h"
+#include "module/write/sync/handler/sync_document_basic_data_center.h"
 #include "module/write/sync/handler/sync_document_entity_data_center.h"
 #include "module/write/sync/handler/sync_document_write_data_center.h"
+#include "module/write/sync/handler/sync_type_handler.h"
+#include "tool/tasks/ui_call.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +97,44 @@ TEST_F(SyncDocumentWriteDataCenterTest, AWriteIsAppliedWholeOrNotAtAll)
     EXPECT_EQ(rows("book_chapter"), 2);
     EXPECT_EQ(scalar("SELECT count(*) FROM `document` WHERE `id` = 4"), 0);
     EXPECT_EQ(scalar("SELECT count(*) FROM `document` WHERE `id` = 5"), 1);
+}
+
+// A write whose rows are made one at a time as they are written: a map that cannot be read part
+// way through a step undoes the rows of that step written before it, the steps before it and the
+// new documents.
+TEST_F(SyncDocumentWriteDataCenterTest, AnUnreadableRowPartWayUndoesTheWholeWrite)
+{
+    createBook();
+    const QString title = chapterTitle(3);
+    const QString failure = failureOnWorker<void>([]() -> QCoro::Task<> {
+        SyncDocumentEntityDataCenter entity;
+        const auto &chapters = dynamic_cast<const SyncTypeHandler &>(*entity.handler(14));
+        const QVariantMap inBook {{"bookId", QVariant::fromValue<qint64>(1)}};
+        const QList<DocumentSpecialClient> added {
+            document(14, 5, inBook), document(14, 6, inBook), document(14, 7, inBook)};
+        DocumentSpecialClient retitled;
+        retitled.id = 3;
+        retitled.type = 14;
+        retitled.attrs = someAttrs(14, {{"title", "改过的标题"}});
+        nlohmann::ordered_json batch = nlohmann::ordered_json::object();
+        batch["createDocuments"] = document_message::fromList(
+            DocumentSpecialClient::plainList(added), SyncDocumentBasicDataCenter::updateMap);
+        batch["modifyDocuments"] = nlohmann::ordered_json::array();
+        batch["deleteDocuments"] = nlohmann::ordered_json::array();
+        nlohmann::ordered_json steps = nlohmann::ordered_json::array();
+        steps.push_back(chapters.modifyStep({retitled}, false));
+        nlohmann::ordered_json creating = chapters.createStep(added, false);
+        creating["maps"][2] = 7; // not a map
+        steps.push_back(std::move(creating));
+        batch["entities"] = std::move(steps);
+        co_await callUi<WriterDocumentTypeDaoCalls::WriteDocuments>(uid, std::move(batch));
+    });
+    EXPECT_NE(failure, QStringLiteral("<no failure>"));
+    EXPECT_EQ(chapterTitle(3), title) << "the earlier step";
+    for (qint64 id : {5, 6, 7})
+        EXPECT_EQ(chapterTitle(id), QStringLiteral("<none>")) << "the step's rows before the unreadable one";
+    EXPECT_EQ(scalar("SELECT count(*) FROM `document` WHERE `id` IN (5, 6, 7)"), 0) << "the new documents";
+    EXPECT_EQ(rows("book_chapter"), 2);
 }
 
 TEST_F(SyncDocumentWriteDataCenterTest, AModifiedRowSetsItsCidOnlyWhenWrittenById)
