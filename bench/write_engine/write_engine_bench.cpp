@@ -65,6 +65,22 @@ public:
     QString script() const override { return QStringLiteral("fun main {\n  _Composing.format();\n}\n"); }
 };
 
+// Events the application delivered while a timed step ran: what each side left to the event loop.
+class EventCount : public QObject
+{
+public:
+    EventCount() { QCoreApplication::instance()->installEventFilter(this); }
+    ~EventCount() override { QCoreApplication::instance()->removeEventFilter(this); }
+    qint64 count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *) override
+    {
+        ++count;
+        return false;
+    }
+};
+
 void runLoop(const QCoro::Task<void> &task)
 {
     while (!task.isReady())
@@ -100,13 +116,15 @@ struct Page
     WriteEngine engine;
 };
 
-// Made on first use and gone before the application, whose event loop its editor and engine use.
+// Made anew for each benchmark, so none inherits the history and state another left on the page, and
+// gone before the application, whose event loop its editor and engine use.
 std::unique_ptr<Page> thePage;
 
 Page &page()
 {
-    if (!thePage)
-        thePage = std::make_unique<Page>();
+    thePage.reset();
+    QApplication::processEvents();
+    thePage = std::make_unique<Page>();
     return *thePage;
 }
 
@@ -175,19 +193,31 @@ qsizetype marksIn(const QString &text)
 void NativeMarks(benchmark::State &state)
 {
     Page &p = page();
+    const QString mark(QChar(u'※'));
+    qint64 reads = 0;
+    qint64 inserts = 0;
+    EventCount events;
     for (auto _ : state) {
         state.PauseTiming();
+        const qint64 before = events.count;
         p.reset();
+        events.count = before;
         state.ResumeTiming();
         int length = ModuleEditor::getContentLength();
+        ++reads;
         for (int at = 0; at < length; at += markEvery) {
-            ModuleEditor::insertContent(QStringLiteral("※"), at, at);
+            ModuleEditor::insertContent(mark, at, at);
+            ++inserts;
             ++length;
         }
         QApplication::processEvents();
     }
+    const double runs = double(state.iterations());
     state.counters["chars"] = double(p.text.size());
     state.counters["marks"] = double(marksIn(p.controller.getSourceContent()));
+    state.counters["reads/run"] = double(reads) / runs;
+    state.counters["inserts/run"] = double(inserts) / runs;
+    state.counters["events/run"] = double(events.count) / runs;
 }
 BENCHMARK(NativeMarks)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -195,9 +225,12 @@ void ScriptMarksFeature(benchmark::State &state)
 {
     Page &p = page();
     const WriteFeaturePtr feature = std::make_shared<ScriptMarks>();
+    EventCount events;
     for (auto _ : state) {
         state.PauseTiming();
+        const qint64 before = events.count;
         p.reset();
+        events.count = before;
         state.ResumeTiming();
         auto running = p.engine.execute(feature);
         runLoop(running);
@@ -206,6 +239,7 @@ void ScriptMarksFeature(benchmark::State &state)
     const qsizetype marks = marksIn(p.controller.getSourceContent());
     state.counters["chars"] = double(p.text.size());
     state.counters["marks"] = double(marks);
+    state.counters["events/run"] = double(events.count) / double(state.iterations());
     if (marks < p.text.size() / markEvery)
         state.SkipWithError("the script did not put its marks");
 }
