@@ -34,9 +34,6 @@ protected:
 
     SpellingHomeViewVm &start()
     {
-        // The race tab refreshes the signed-in account's wallet as it starts; answered, so that no
-        // failure of it can mix with what a test hears.
-        service().ok("/primary/user/info", Json::object());
         vm = std::make_unique<SpellingHomeViewVm>();
         vm->bindState(&screen);
         vm->initState();
