@@ -235,6 +235,11 @@ TEST_F(SpellingHomeViewTest, MenuOpensTheLobbyDialogs)
     EXPECT_TRUE(rules->otherText()->text().contains(QStringLiteral("若目标完成进度不超过x%")));
     EXPECT_TRUE(rules->lingRowTexts().isEmpty());
     rules->dismiss();
+    // The rules still asked for are let go here, so that their failure is heard by this test and not
+    // by the next one.
+    const qsizetype failed = fails.size();
+    service().reset();
+    ASSERT_TRUE(waitUntil([&] { return fails.size() > failed; }));
 }
 
 TEST_F(SpellingHomeViewTest, ARoomOnAnotherDeviceShowsItsCardAndBlocksCreation)
