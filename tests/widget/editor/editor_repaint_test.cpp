@@ -187,6 +187,7 @@ TEST_P(EditableTextRepaintAtSpacing, TheWindowShowsWhatAWholeRepaintShows)
         }
         paints.afterInput();
         const QImage incremental = shown();
+        ASSERT_FALSE(incremental.isNull()) << "the window can be read back";
         f.field.repaint();
         ASSERT_EQ(incremental, shown()) << "after step " << step << ": " << f.text().toStdString();
     }

@@ -76,9 +76,10 @@ void NovelCreator::finish()
 {
     output();
     writeBuffer();
-    // commit() does not fail when bytes still buffered cannot be written: they went out above.
+    // commit() does not fail when bytes still buffered cannot be written: the file is unbuffered,
+    // and ours went out above.
     errno = 0;
-    if (!_output->flush() || !_output->commit())
+    if (!_output->commit())
         throw writeFailure(*_output, errno);
     _output.reset();
 }
