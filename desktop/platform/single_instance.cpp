@@ -82,8 +82,15 @@ bool SingleInstance::listen()
     connect(_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = _server->nextPendingConnection()) {
             auto buffer = std::make_shared<QByteArray>();
-            connect(socket, &QLocalSocket::readyRead, socket,
-                [socket, buffer] { buffer->append(socket->readAll()); });
+            // A start's arguments are far smaller; more is not a start, and is not kept.
+            constexpr qsizetype maxMessage = 1024 * 1024;
+            connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer] {
+                buffer->append(socket->readAll());
+                if (buffer->size() > maxMessage) {
+                    *buffer = QByteArray();
+                    socket->abort();
+                }
+            });
             connect(socket, &QLocalSocket::disconnected, this, [this, socket, buffer] {
                 buffer->append(socket->readAll());
                 socket->deleteLater();
