@@ -4,11 +4,13 @@
 // natively (ModuleComposing::format, what the native `format` feature runs). Each run starts from the
 // same unlaid-out text, so every run lays the whole chapter out and writes it back. Goal: the script
 // path within 1.2x of the native call. Then a script that does the work itself (a loop of about a
-// hundred edits, see ScriptMarks) beside the same loop in C++.
+// hundred edits, see ScriptMarks) beside the same loop in C++. Each prints the minor page faults of
+// its timed runs (faults/run): memory the allocator gave back and the run faulted in again.
 #include "module/editor/edit_session.h"
 #include "module/write/engine/module_composing.h"
 #include "module/write/engine/module_editor.h"
 #include "module/write/engine/write_engine.h"
+#include "util/allocator_settings.h"
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/editor.h"
 
@@ -17,6 +19,11 @@
 
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <sys/resource.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -81,6 +88,25 @@ protected:
     }
 };
 
+// The minor page faults of the timed part of each run.
+class FaultCount
+{
+public:
+    void start() { _at = faults(); }
+    void stop() { _total += faults() - _at; }
+    double perRun(const benchmark::State &state) const { return double(_total) / double(state.iterations()); }
+
+private:
+    static qint64 faults()
+    {
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        return qint64(usage.ru_minflt);
+    }
+    qint64 _at = 0;
+    qint64 _total = 0;
+};
+
 void runLoop(const QCoro::Task<void> &task)
 {
     while (!task.isReady())
@@ -131,14 +157,18 @@ Page &page()
 void NativeFormat(benchmark::State &state)
 {
     Page &p = page();
+    FaultCount faults;
     for (auto _ : state) {
         state.PauseTiming();
         p.reset();
         state.ResumeTiming();
+        faults.start();
         ModuleComposing::format();
         QApplication::processEvents();
+        faults.stop();
     }
     state.counters["chars"] = double(p.controller.getContentLength());
+    state.counters["faults/run"] = faults.perRun(state);
 }
 BENCHMARK(NativeFormat)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -146,15 +176,19 @@ void ScriptFormatFeature(benchmark::State &state)
 {
     Page &p = page();
     const WriteFeaturePtr feature = std::make_shared<ScriptFormat>();
+    FaultCount faults;
     for (auto _ : state) {
         state.PauseTiming();
         p.reset();
         state.ResumeTiming();
+        faults.start();
         auto running = p.engine.execute(feature);
         runLoop(running);
         QApplication::processEvents();
+        faults.stop();
     }
     state.counters["chars"] = double(p.controller.getContentLength());
+    state.counters["faults/run"] = faults.perRun(state);
     if (p.controller.getSourceContent() == p.text)
         state.SkipWithError("the script did not lay the chapter out");
 }
@@ -197,12 +231,14 @@ void NativeMarks(benchmark::State &state)
     qint64 reads = 0;
     qint64 inserts = 0;
     EventCount events;
+    FaultCount faults;
     for (auto _ : state) {
         state.PauseTiming();
         const qint64 before = events.count;
         p.reset();
         events.count = before;
         state.ResumeTiming();
+        faults.start();
         int length = ModuleEditor::getContentLength();
         ++reads;
         for (int at = 0; at < length; at += markEvery) {
@@ -211,6 +247,7 @@ void NativeMarks(benchmark::State &state)
             ++length;
         }
         QApplication::processEvents();
+        faults.stop();
     }
     const double runs = double(state.iterations());
     state.counters["chars"] = double(p.text.size());
@@ -218,6 +255,7 @@ void NativeMarks(benchmark::State &state)
     state.counters["reads/run"] = double(reads) / runs;
     state.counters["inserts/run"] = double(inserts) / runs;
     state.counters["events/run"] = double(events.count) / runs;
+    state.counters["faults/run"] = faults.perRun(state);
 }
 BENCHMARK(NativeMarks)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -226,20 +264,24 @@ void ScriptMarksFeature(benchmark::State &state)
     Page &p = page();
     const WriteFeaturePtr feature = std::make_shared<ScriptMarks>();
     EventCount events;
+    FaultCount faults;
     for (auto _ : state) {
         state.PauseTiming();
         const qint64 before = events.count;
         p.reset();
         events.count = before;
         state.ResumeTiming();
+        faults.start();
         auto running = p.engine.execute(feature);
         runLoop(running);
         QApplication::processEvents();
+        faults.stop();
     }
     const qsizetype marks = marksIn(p.controller.getSourceContent());
     state.counters["chars"] = double(p.text.size());
     state.counters["marks"] = double(marks);
     state.counters["events/run"] = double(events.count) / double(state.iterations());
+    state.counters["faults/run"] = faults.perRun(state);
     if (marks < p.text.size() / markEvery)
         state.SkipWithError("the script did not put its marks");
 }
@@ -249,6 +291,17 @@ BENCHMARK(ScriptMarksFeature)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
+    // As the program sets it, but keeping up to 64 MiB free at the top of the heap instead of 8. The
+    // page's undo history holds about forty copies of the chapter (a 256 KiB block each, a new one
+    // each edit, the oldest let go), and whether they came free at the top of the heap in lumps
+    // above 8 MiB depended on what an earlier benchmark had left there: after a format benchmark
+    // the allocator gave them back in every marks run and the run faulted each new copy in again
+    // (about 3,000 faults a run instead of none, 8-10x the time). So each figure measures its own
+    // work whatever ran before it.
+    AllocatorSettings::apply();
+#if defined(__GLIBC__)
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
