@@ -233,6 +233,17 @@ TEST_F(FirstFrameKeeperTest, oneVisitWritesOnceAndAnUnchangedPictureIsNotWritten
     EXPECT_NE(inode(), first) << "a changed page was not written";
 }
 
+// Clearing the cache deletes the picture: the same page is written again, though its pixels are those
+// the keeper last wrote.
+TEST_F(FirstFrameKeeperTest, aPictureClearedWithTheCacheIsWrittenAgain)
+{
+    FirstFrameKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
+    ASSERT_TRUE(takeAndWait(keeper));
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_TRUE(takeAndWait(keeper));
+    EXPECT_TRUE(QFile::exists(file)) << "the unchanged page was taken for the deleted file";
+}
+
 // The home page stays behind the pattern lock: nothing of it is kept for the next start.
 TEST_F(FirstFrameKeeperTest, aPatternLockRemovesThePictureAndKeepsNone)
 {
