@@ -1,6 +1,7 @@
 #include "launcher/program_start.h"
 
 #include "assembly/app_assembly.h"
+#include "desktop/launcher/first_frame/after_first_paint.h"
 #include "desktop/platform/first_frame/first_frame_file.h"
 #include "desktop/platform/first_frame/first_frame_stage.h"
 #include "desktop/plugin_host/plugin_host.h"
@@ -20,12 +21,10 @@
 #include "window/window_container.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QTimer>
 #include <QtGui/qguiapplication_platform.h>
 
-#include <functional>
-#include <utility>
+#include <exception>
 
 namespace {
 
@@ -41,30 +40,31 @@ void handOverPicture(FirstFrameStage *picture)
     picture->closeAfter(drawn);
 }
 
-// Runs `then` a turn after the watched widget's first paint, when that frame has been flushed.
-class AfterFirstPaint : public QObject
+// Why the start showed no picture of the home page before Qt, for the log.
+QString refusal(FirstFrameStage::Outcome outcome)
 {
-public:
-    AfterFirstPaint(QWidget *widget, std::function<void()> then)
-        : QObject(widget)
-        , _then(std::move(then))
-    {
-        widget->installEventFilter(this);
+    switch (outcome) {
+    case FirstFrameStage::Outcome::NotAsked:
+        return QStringLiteral("启动参数指定了显示位置（-display 或 -platform）");
+    case FirstFrameStage::Outcome::Shown:
+        break;
+    case FirstFrameStage::Outcome::NotX11:
+        return QStringLiteral("不经 X11 显示");
+    case FirstFrameStage::Outcome::NoChannel:
+        return QStringLiteral("没有运行时文件夹，无法确认是否已在运行");
+    case FirstFrameStage::Outcome::Running:
+        return QStringLiteral("程序已在运行");
+    case FirstFrameStage::Outcome::NoFile:
+        return QStringLiteral("没有保存的画面");
+    case FirstFrameStage::Outcome::Unreadable:
+        return QStringLiteral("画面文件无法读取（不完整、版本不同或大小不符）");
+    case FirstFrameStage::Outcome::NoConnection:
+        return QStringLiteral("无法连接 X 服务器");
+    case FirstFrameStage::Outcome::OtherScreen:
+        return QStringLiteral("屏幕与保存画面时不同");
     }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && _then) {
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, std::exchange(_then, {}));
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> _then;
-};
+    return QString();
+}
 
 void showFailure(const QString &error, const QString &where, FirstFrameStage *picture)
 {
@@ -75,7 +75,7 @@ void showFailure(const QString &error, const QString &where, FirstFrameStage *pi
     // The home page's picture would stand beside the failure: it goes once the failure has painted,
     // or with the screen if that never paints.
     if (picture && picture->shown()) {
-        new AfterFirstPaint(screen, [picture] { handOverPicture(picture); });
+        AfterFirstPaint::watch(screen, [picture] { handOverPicture(picture); });
         QObject::connect(screen, &QObject::destroyed, qApp, [picture] { picture->close(); });
     }
     screen->show();
@@ -101,6 +101,8 @@ QCoro::Task<> ProgramStart::run(QStringList arguments, SingleInstance *single, F
         AppAssembly::install(lifecycle);
         stage = QStringLiteral("preInit");
         co_await lifecycle->preInit();
+        if (picture && picture->outcome() != FirstFrameStage::Outcome::Shown)
+            CommonLog::logInfo(QStringLiteral("启动时未显示上次的首页画面：") + refusal(picture->outcome()));
         stage = QStringLiteral("WindowContainer");
         auto *window = new WindowContainer(lifecycle);
         window->setAttribute(Qt::WA_DeleteOnClose);

@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <QSaveFile>
 #include <QScreen>
 #include <QWidget>
@@ -24,10 +25,13 @@
 #include <cmath>
 #include <optional>
 
-// The picture in the file, as the writer last left it.
+// The picture in the file, as the writer last left it: its header and a hash of its pixels, enough to
+// skip writing the same again without keeping the pixels (4 MB a picture at 1280×800, 33 MB at 4K).
+// Two pictures of the same size that hash alike (one chance in 2^64) would leave the older in the file,
+// for the next start's few hundred milliseconds before its own frame.
 struct FirstFrameKeeperWritten
 {
-    QImage pixels;
+    std::optional<size_t> digest;
     FirstFrameFile::Header header;
 };
 
@@ -58,7 +62,6 @@ std::optional<FirstFrameFile::Header> headerFor(QWidget *window, QSize pictureSi
     FirstFrameFile::Header header;
     header.width = uint32_t(device.width());
     header.height = uint32_t(device.height());
-    header.devicePixelRatio = ratio;
     const QPoint at = maximized ? window->geometry().topLeft() : next->topLeft();
     header.x = devicePixels(at.x(), ratio);
     header.y = devicePixels(at.y(), ratio);
@@ -115,11 +118,12 @@ void FirstFrameKeeper::cancelSettle()
 void FirstFrameKeeper::settled()
 {
     // The page shows it alone once what covers it has gone: the moment is waited again.
-    if (covered()) {
+    const Sight now = sight();
+    if (now == Sight::Covered) {
         settle();
         return;
     }
-    take();
+    takeSeen(now);
 }
 
 void FirstFrameKeeper::changed()
@@ -192,13 +196,31 @@ bool FirstFrameKeeper::covered() const
     return false;
 }
 
+FirstFrameKeeper::Sight FirstFrameKeeper::sight() const
+{
+    if (covered())
+        return Sight::Covered;
+    if (_path.isEmpty() || !_window || !_window->isVisible() || _window->isMinimized())
+        return Sight::Hidden;
+    return GestureLock::isSet() ? Sight::Locked : Sight::Alone;
+}
+
 void FirstFrameKeeper::take()
 {
-    if (_path.isEmpty() || !_window || !_window->isVisible() || _window->isMinimized() || covered())
+    takeSeen(sight());
+}
+
+void FirstFrameKeeper::takeSeen(Sight now)
+{
+    switch (now) {
+    case Sight::Covered:
+    case Sight::Hidden:
         return;
-    if (GestureLock::isSet()) {
+    case Sight::Locked:
         remove();
         return;
+    case Sight::Alone:
+        break;
     }
     // Taken here, converted and written by the writer: the image is shared, not copied.
     QImage picture = _window->grab().toImage();
@@ -213,20 +235,31 @@ void FirstFrameKeeper::take()
     detachLogged(write(std::move(picture), *header), QStringLiteral("FirstFrameKeeper.write"));
 }
 
+QCoro::Task<> FirstFrameKeeper::writesDone()
+{
+    // One writer: this job runs, and its answer arrives, after those of every write before it.
+    auto nothing = [] {};
+    co_await runInBackground(std::move(nothing), &_writer);
+}
+
 QCoro::Task<> FirstFrameKeeper::write(QImage picture, FirstFrameFile::Header header)
 {
     const int generation = ++_generation;
     QPointer<FirstFrameKeeper> self(this);
     auto job = [path = _path, picture = std::move(picture), header, written = _written]() mutable {
         if (picture.isNull()) {
-            written->pixels = QImage();
+            written->digest.reset();
             QFile::remove(path);
             return false;
         }
         // Rows without padding (32 bits a pixel always fill whole words), each pixel 0x00RRGGBB in the
         // byte order of this machine, as the X server of the same machine takes them.
-        QImage pixels = std::move(picture).convertToFormat(QImage::Format_RGB32);
-        if (header == written->header && pixels == written->pixels && QFileInfo::exists(path))
+        const QImage pixels = std::move(picture).convertToFormat(QImage::Format_RGB32);
+        const qsizetype rows = qsizetype(header.width) * header.height * 4;
+        if (pixels.sizeInBytes() != rows)
+            throw AppException(QStringLiteral("首页画面的大小与窗口不符：") + path);
+        const size_t digest = qHashBits(pixels.constBits(), size_t(rows));
+        if (written->digest == digest && written->header == header && QFileInfo::exists(path))
             return true;
         const QString folder = QFileInfo(path).absolutePath();
         if (!QDir().mkpath(folder))
@@ -238,13 +271,11 @@ QCoro::Task<> FirstFrameKeeper::write(QImage picture, FirstFrameFile::Header hea
         if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             throw AppException(QStringLiteral("无法设置权限：") + path);
         const auto head = FirstFrameFile::encodeHeader(header);
-        const qsizetype rows = qsizetype(header.width) * header.height * 4;
         if (file.write(reinterpret_cast<const char *>(head.data()), qsizetype(head.size()))
                 != qsizetype(head.size())
-            || pixels.sizeInBytes() != rows
             || file.write(reinterpret_cast<const char *>(pixels.constBits()), rows) != rows || !file.commit())
             throw AppException(QStringLiteral("无法写入：") + path + QLatin1Char(' ') + file.errorString());
-        written->pixels = std::move(pixels);
+        written->digest = digest;
         written->header = header;
         return true;
     };

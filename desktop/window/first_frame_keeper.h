@@ -45,6 +45,8 @@ public:
     void pageShown(const QString &name);
     // Takes the picture now, if the window shows the page alone, and writes it.
     void take();
+    // Completes once every write or removal asked before it is done, and pictureKept() heard of it.
+    QCoro::Task<> writesDone();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -54,7 +56,17 @@ signals:
     void pictureKept(bool written);
 
 private:
+    // What the window shows of the page, as far as the picture goes.
+    enum class Sight {
+        Covered, // a toast, the waiting ring, an overlay, a modal dialog or a popup is over it
+        Hidden, // not shown, minimised, or no file to keep it in
+        Locked, // a pattern lock is set: nothing is kept
+        Alone,
+    };
+
     bool covered() const;
+    Sight sight() const;
+    void takeSeen(Sight now);
     // What the home page shows changed: a picture is taken again once it has settled.
     void changed();
     void forget();

@@ -1,5 +1,6 @@
 #include "window/window_container.h"
 
+#include "desktop/launcher/first_frame/after_first_paint.h"
 #include "desktop/tool/window/window_size.h"
 #include "launcher/desktop_launcher.h"
 #include "lifecycle/desktop_app_lifecycle.h"
@@ -102,8 +103,8 @@ void WindowContainer::showPlaced()
 
 void WindowContainer::showWithFirstPage(std::function<void()> afterFirstFrame)
 {
-    _afterFirstFrame = std::move(afterFirstFrame);
     _waitingForPage = true;
+    AfterFirstPaint::watch(this, std::move(afterFirstFrame), [this] { return !_waitingForPage; });
     // Placed and made now, so that its size and screen are known while the first page is built.
     restoreGeometry();
     winId();
@@ -281,14 +282,6 @@ void WindowContainer::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (isVisible() && !isMinimized())
         WindowSizes::saveWindowSize(QSizeF(size()));
-}
-
-void WindowContainer::paintEvent(QPaintEvent *event)
-{
-    QWidget::paintEvent(event);
-    // The frame is flushed right after this paint: what waits for it runs on the next turn.
-    if (_afterFirstFrame && !_waitingForPage)
-        QTimer::singleShot(0, this, std::exchange(_afterFirstFrame, {}));
 }
 
 Qt::Edges WindowContainer::edgesAt(const QPoint &globalPos) const

@@ -43,7 +43,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -56,7 +55,6 @@ private:
 
     QPointer<DesktopAppLifecycle> _lifecycle;
     DesktopLauncher *_launcher;
-    std::function<void()> _afterFirstFrame;
     bool _waitingForPage = false;
     bool _minimized = false;
     bool _closing = false;

@@ -12,9 +12,11 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QList>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <QWidget>
 
 #include <filesystem>
@@ -77,9 +79,9 @@ TEST_F(FirstFrameKeeperTest, keepsTheWindowsPixelsWhereTheNextStartOpensIt)
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray bytes = written.readAll();
-    const auto view
-        = FirstFrameFile::parse(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
-    ASSERT_TRUE(view);
+    const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
+    const auto header = FirstFrameFile::parseHeader(data, size_t(bytes.size()));
+    ASSERT_TRUE(header);
     FirstFrameFile::Header expected;
     expected.width = uint32_t(next.width());
     expected.height = uint32_t(next.height());
@@ -87,9 +89,10 @@ TEST_F(FirstFrameKeeperTest, keepsTheWindowsPixelsWhereTheNextStartOpensIt)
     expected.y = next.y();
     expected.rootWidth = uint32_t(window.screen()->virtualSize().width());
     expected.rootHeight = uint32_t(window.screen()->virtualSize().height());
-    EXPECT_EQ(view->header, expected);
+    EXPECT_EQ(*header, expected);
     const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage kept(view->pixels, int(view->header.width), int(view->header.height), QImage::Format_RGB32);
+    const QImage kept(
+        data + FirstFrameFile::headerSize, int(header->width), int(header->height), QImage::Format_RGB32);
     EXPECT_TRUE(kept == shown) << "the kept pixels are not the window's";
     // What the window showed is no other user's to read.
     EXPECT_EQ(std::filesystem::status(file.toStdString()).permissions() & std::filesystem::perms::all,
@@ -142,7 +145,9 @@ TEST_F(FirstFrameKeeperTest, aCoveredHomePageIsPicturedOnceWhatCoversItHasGone)
     keeper.pageShown(QStringLiteral("/home"));
     scheduler.advance(FirstFrameKeeper::settleMs);
     EXPECT_EQ(scheduler.pending(), 1u) << "the covered page was taken, or the keeper gave up on it";
+    waitFor(keeper.writesDone());
     EXPECT_TRUE(kept.isEmpty());
+    EXPECT_FALSE(QFile::exists(file)) << "the covered page was written";
 
     overlay.dismissLoading();
     scheduler.advance(FirstFrameKeeper::settleMs);
@@ -175,6 +180,10 @@ TEST_P(FirstFrameKeeperVisitTest, nothingIsKeptOfAHomePageLeftBeforeItSettled)
     GetParam().after(keeper, window);
     scheduler.advance(FirstFrameKeeper::settleMs * 4);
     EXPECT_EQ(scheduler.pending(), 0u);
+    // A wrong write asked meanwhile would still be on the writer.
+    waitFor(keeper.writesDone());
+    for (const QList<QVariant> &heard : kept)
+        EXPECT_FALSE(heard.first().toBool()) << "a picture was written";
     EXPECT_FALSE(QFile::exists(file));
 }
 
@@ -222,6 +231,17 @@ TEST_F(FirstFrameKeeperTest, oneVisitWritesOnceAndAnUnchangedPictureIsNotWritten
     keeper.take();
     ASSERT_TRUE(kept.wait(60000));
     EXPECT_NE(inode(), first) << "a changed page was not written";
+}
+
+// Clearing the cache deletes the picture: the same page is written again, though its pixels are those
+// the keeper last wrote.
+TEST_F(FirstFrameKeeperTest, aPictureClearedWithTheCacheIsWrittenAgain)
+{
+    FirstFrameKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
+    ASSERT_TRUE(takeAndWait(keeper));
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_TRUE(takeAndWait(keeper));
+    EXPECT_TRUE(QFile::exists(file)) << "the unchanged page was taken for the deleted file";
 }
 
 // The home page stays behind the pattern lock: nothing of it is kept for the next start.

@@ -31,6 +31,9 @@ wait_for 20 grep -q '"init_random_name"' "$settings" || fail "the random names w
 grep -q '"MasterUid"' "$settings" || fail "the guest account was not made current: $(cat "$settings")"
 logs() { cat "$XDG_DATA_HOME"/corvane/log/*.txt 2>/dev/null; }
 wait_for 10 eval 'logs | grep -q "输入法插件已加载"' || fail "the caret plug-in was not loaded: $(logs)"
+# A fresh home has no picture of the home page: the log says why none was shown.
+logs | grep -q "启动时未显示上次的首页画面：没有保存的画面" \
+  || fail "the first start did not log why it showed no picture: $(logs | grep 首页画面)"
 # The worker thread started with the program and answered the handshake.
 wait_for 20 eval 'logs | grep -q "异步任务已启动"' || fail "the worker thread did not start: $(logs)"
 wait_for 20 eval 'logs | grep -q "异步任务已就绪"' || fail "the worker thread did not get ready: $(logs)"
@@ -83,23 +86,28 @@ for window in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
   ! xprop -id "$window" _CORVANE_FIRST_FRAME_STAGE | grep -q '= 1' \
     || fail "the picture's window $window stayed after the hand-over"
 done
-# A second start while it runs hands over and shows no picture of its own: its stage window, if any,
-# lives from its start until it exits, and is looked for all that while.
-stage_windows() {
-  for window in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
-    ! xprop -id "$window" _CORVANE_FIRST_FRAME_STAGE | grep -q '= 1' || echo "$window"
-  done
-}
-"$app" >"$out/window_smoke_second.log" 2>&1 &
-second=$!
-seen=""
-running() { kill -0 "$1" 2>/dev/null && [ "$(ps -o stat= -p "$1" | cut -c1)" != Z ]; }
-while running "$second" && [ -z "$seen" ]; do
-  seen="$(stage_windows)"
+# A second start while it runs hands over and maps no window of its own (the picture's, however
+# briefly): the X server's map events under the root window are heard all the while it runs.
+events="$out/window_smoke_second_events.log"
+xev -root -event substructure -event property >"$events" 2>&1 &
+watcher=$!
+mark() { xprop -root -f "$1" 32c -set "$1" 1; }
+heard() { grep -q "($1)" "$events"; }
+watching() { mark _CORVANE_SMOKE_WATCHING && heard _CORVANE_SMOKE_WATCHING; }
+wait_for 20 watching || fail "the watch of the screen's windows did not start: $(cat "$events")"
+timeout 20 "$app" >"$out/window_smoke_second.log" 2>&1 \
+  || fail "the second start during the later one failed: $(tail -5 "$out/window_smoke_second.log")"
+# Heard after everything the second start asked of the X server.
+mark _CORVANE_SMOKE_SECOND_GONE
+wait_for 20 heard _CORVANE_SMOKE_SECOND_GONE || fail "the watch did not hear the second start's end"
+kill "$watcher" 2>/dev/null || true
+wait "$watcher" 2>/dev/null || true
+maps="$(grep -A1 '^MapNotify' "$events" || true)"
+[ -z "$maps" ] || fail "a second start mapped a window: $maps"
+for window in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
+  ! xprop -id "$window" _CORVANE_FIRST_FRAME_STAGE | grep -q '= 1' \
+    || fail "a picture window $window stayed after the second start"
 done
-wait "$second" || fail "the second start during the later one failed: $(tail -5 "$out/window_smoke_second.log")"
-[ -z "$seen" ] || fail "a second start showed the kept picture in window $seen"
-[ -z "$(stage_windows)" ] || fail "a picture window stayed after the second start"
 kill -0 "$pid" || fail "the later start is gone after a second start"
 kill -TERM "$pid"
 wait_for 20 ended || fail "the later start did not end on SIGTERM"

@@ -74,7 +74,12 @@ LocalFileStorage &storage()
 QCoro::Task<void> LocalFileStorage::preInit()
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    const QString cacheRoot = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    QString cacheRoot = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    // A relative XDG_CACHE_HOME is to be ignored, which Qt does not do: the cache would follow the
+    // working folder. The home's cache is taken instead, where the starter looks for the home page's
+    // picture.
+    if (QDir::isRelativePath(cacheRoot) && !qEnvironmentVariableIsEmpty("XDG_CACHE_HOME"))
+        cacheRoot = QDir::homePath() + QStringLiteral("/.cache");
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (data.isEmpty() || cacheRoot.isEmpty())
         throw AppException(QStringLiteral("无法确定程序的数据文件夹"));

@@ -1,7 +1,7 @@
 #include "desktop/launcher/first_frame/first_frame_report.h"
 
-#include <QEvent>
-#include <QTimer>
+#include "desktop/launcher/first_frame/after_first_paint.h"
+
 #include <QWidget>
 
 #include <cstdio>
@@ -24,22 +24,13 @@ void FirstFrameReport::watch(QWidget *page)
     if (watched || !qEnvironmentVariableIsSet("CORVANE_FIRST_FRAME"))
         return;
     watched = true;
-    page->installEventFilter(new FirstFrameReport(page));
-}
-
-bool FirstFrameReport::eventFilter(QObject *watched, QEvent *event)
-{
     // A page still fading in is not shown whole yet.
-    auto *page = static_cast<QWidget *>(watched);
-    if (event->type() == QEvent::Paint && !page->graphicsEffect()) {
-        page->removeEventFilter(this);
-        // The window's frame is flushed right after this paint; the report follows on the next turn.
-        QTimer::singleShot(0, this, [this] {
+    AfterFirstPaint::watch(
+        page,
+        [] {
             std::fprintf(stderr, "corvane-first-frame monotonic_ns=%lld cpu_ns=%lld\n",
                 nanos(CLOCK_MONOTONIC), nanos(CLOCK_PROCESS_CPUTIME_ID));
             std::fflush(stderr);
-            deleteLater();
-        });
-    }
-    return false;
+        },
+        [page] { return !page->graphicsEffect(); });
 }

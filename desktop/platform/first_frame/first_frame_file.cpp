@@ -23,7 +23,9 @@ enum : size_t {
     kVersion = 8,
     kWidth = 12,
     kHeight = 16,
-    kRatio = 20, // the ratio in thousandths
+    // Unused: earlier pictures kept the device pixel ratio here, in thousandths, and their readers
+    // refuse 0; it is written as 1000 for them and not read.
+    kUnused = 20,
     kX = 24,
     kY = 28,
     kMaximized = 32,
@@ -40,34 +42,13 @@ std::array<uint8_t, FirstFrameFile::headerSize> FirstFrameFile::encodeHeader(con
     put32(&bytes[kVersion], version);
     put32(&bytes[kWidth], header.width);
     put32(&bytes[kHeight], header.height);
-    put32(&bytes[kRatio], uint32_t(header.devicePixelRatio * 1000 + 0.5));
+    put32(&bytes[kUnused], 1000);
     put32(&bytes[kX], uint32_t(header.x));
     put32(&bytes[kY], uint32_t(header.y));
     put32(&bytes[kMaximized], header.maximized ? 1 : 0);
     put32(&bytes[kRootWidth], header.rootWidth);
     put32(&bytes[kRootHeight], header.rootHeight);
     return bytes;
-}
-
-std::vector<uint8_t> FirstFrameFile::encode(const Header &header, const uint8_t *pixels)
-{
-    const size_t bytes = size_t(header.width) * header.height * 4;
-    const std::array<uint8_t, headerSize> head = encodeHeader(header);
-    std::vector<uint8_t> file(headerSize + bytes);
-    std::memcpy(file.data(), head.data(), headerSize);
-    if (bytes)
-        std::memcpy(file.data() + headerSize, pixels, bytes);
-    return file;
-}
-
-std::optional<FirstFrameFile::View> FirstFrameFile::parse(const uint8_t *bytes, size_t size)
-{
-    if (!bytes || size < headerSize)
-        return std::nullopt;
-    const std::optional<Header> header = parseHeader(bytes, size);
-    if (!header)
-        return std::nullopt;
-    return View {*header, bytes + headerSize};
 }
 
 std::optional<FirstFrameFile::Header> FirstFrameFile::parseHeader(const uint8_t *bytes, size_t size)
@@ -78,8 +59,6 @@ std::optional<FirstFrameFile::Header> FirstFrameFile::parseHeader(const uint8_t 
     Header header;
     header.width = get32(bytes + kWidth);
     header.height = get32(bytes + kHeight);
-    const uint32_t ratio = get32(bytes + kRatio);
-    header.devicePixelRatio = ratio / 1000.0;
     header.x = int32_t(get32(bytes + kX));
     header.y = int32_t(get32(bytes + kY));
     const uint32_t maximized = get32(bytes + kMaximized);
@@ -89,7 +68,7 @@ std::optional<FirstFrameFile::Header> FirstFrameFile::parseHeader(const uint8_t 
     // Every size is checked before it is multiplied or used as a coordinate.
     if (header.width == 0 || header.height == 0 || header.width > maxSide || header.height > maxSide
         || header.rootWidth == 0 || header.rootHeight == 0 || header.rootWidth > maxSide
-        || header.rootHeight > maxSide || ratio == 0 || maximized > 1)
+        || header.rootHeight > maxSide || maximized > 1)
         return std::nullopt;
     if (header.x <= -int32_t(maxSide) || header.y <= -int32_t(maxSide) || header.x >= int32_t(maxSide)
         || header.y >= int32_t(maxSide))

@@ -196,19 +196,21 @@ FirstFrameStage::Outcome FirstFrameStage::show(const Setting &setting)
 {
     close();
     if (setting.display.empty() && !drawsThroughX())
-        return Outcome::NotX11;
-    if (setting.channel.empty() || served(setting.channel))
-        return Outcome::Running;
+        return refuse(Outcome::NotX11);
+    if (setting.channel.empty())
+        return refuse(Outcome::NoChannel);
+    if (served(setting.channel))
+        return refuse(Outcome::Running);
     const PictureFile file(setting.file);
     if (!file.opened())
-        return Outcome::NoFile;
+        return refuse(Outcome::NoFile);
     uint8_t head[FirstFrameFile::headerSize];
     const std::optional<FirstFrameFile::Header> parsed
         = file.size() >= sizeof head && file.read(0, head, sizeof head)
         ? FirstFrameFile::parseHeader(head, file.size())
         : std::nullopt;
     if (!parsed)
-        return Outcome::Unreadable;
+        return refuse(Outcome::Unreadable);
     const FirstFrameFile::Header &header = *parsed;
 
     int screenNumber = 0;
@@ -216,7 +218,7 @@ FirstFrameStage::Outcome FirstFrameStage::show(const Setting &setting)
         = xcb_connect(setting.display.empty() ? nullptr : setting.display.c_str(), &screenNumber);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
-        return Outcome::NoConnection;
+        return refuse(Outcome::NoConnection);
     }
     const xcb_setup_t *setup = xcb_get_setup(connection);
     auto roots = xcb_setup_roots_iterator(setup);
@@ -228,7 +230,7 @@ FirstFrameStage::Outcome FirstFrameStage::show(const Setting &setting)
         || screen->height_in_pixels != header.rootHeight || header.width > header.rootWidth
         || header.height > header.rootHeight || !takesPicture(setup, screen)) {
         xcb_disconnect(connection);
-        return Outcome::OtherScreen;
+        return refuse(Outcome::OtherScreen);
     }
 
     // The names are asked for first; their answers come while the pixels are sent.
@@ -254,7 +256,7 @@ FirstFrameStage::Outcome FirstFrameStage::show(const Setting &setting)
         = limit > 24 + rowBytes ? std::min({(limit - 24) / rowBytes, wanted, size_t(height)}) : 0;
     if (rowsPerPiece == 0) {
         xcb_disconnect(connection);
-        return Outcome::OtherScreen;
+        return refuse(Outcome::OtherScreen);
     }
     std::vector<uint8_t> piece(rowsPerPiece * rowBytes);
     for (size_t row = 0; row < height; row += rowsPerPiece) {
@@ -262,7 +264,7 @@ FirstFrameStage::Outcome FirstFrameStage::show(const Setting &setting)
         // The file changed under the reading (another start wrote it): nothing is shown.
         if (!file.read(FirstFrameFile::headerSize + row * rowBytes, piece.data(), rows * rowBytes)) {
             xcb_disconnect(connection);
-            return Outcome::Unreadable;
+            return refuse(Outcome::Unreadable);
         }
         xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, width, uint16_t(rows), 0,
             int16_t(row), 0, 24, uint32_t(rows * rowBytes), piece.data());
@@ -310,7 +312,14 @@ FirstFrameStage::Outcome FirstFrameStage::show(const Setting &setting)
     xcb_flush(connection);
     _connection = connection;
     _window = window;
-    return Outcome::Shown;
+    _outcome = Outcome::Shown;
+    return _outcome;
+}
+
+FirstFrameStage::Outcome FirstFrameStage::refuse(Outcome why)
+{
+    _outcome = why;
+    return why;
 }
 
 void FirstFrameStage::closeAfter(xcb_connection_t *drawn)

@@ -14,8 +14,10 @@ class FirstFrameStage
 public:
     // Why nothing was shown, or that it was.
     enum class Outcome {
+        NotAsked, // show() was not called: the start names where Qt draws (-display, -platform)
         Shown,
         NotX11, // no DISPLAY, or Qt will not draw through X
+        NoChannel, // no runtime folder: where the single-instance channel is served is unknown
         Running, // another instance serves the single-instance channel: this start only hands over
         NoFile,
         Unreadable, // short, of another kind or version, or sizes that do not match the file
@@ -46,6 +48,8 @@ public:
     // Shows the picture unless one of the outcomes above refuses it; returns without waiting for the
     // X server.
     Outcome show(const Setting &setting);
+    // What the last show() answered.
+    Outcome outcome() const { return _outcome; }
     bool shown() const { return _connection != nullptr; }
     unsigned window() const { return _window; }
     // Removes the window and closes the connection; nothing when none is shown.
@@ -56,6 +60,9 @@ public:
     void closeAfter(xcb_connection_t *drawn);
 
 private:
+    Outcome refuse(Outcome why);
+
+    Outcome _outcome = Outcome::NotAsked;
     xcb_connection_t *_connection = nullptr;
     unsigned _window = 0;
 };

@@ -50,12 +50,24 @@ std::string caseName(const char *words)
 constexpr size_t kVersionAt = 8;
 constexpr size_t kWidthAt = 12;
 constexpr size_t kHeightAt = 16;
+constexpr size_t kRatioAt = 20;
 constexpr size_t kRootWidthAt = 36;
 
 void put32(std::vector<uint8_t> &bytes, size_t at, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         bytes[at + i] = uint8_t(value >> (8 * i));
+}
+
+// The file's bytes: the header, then the pixels.
+std::vector<uint8_t> pictureBytes(const FirstFrameFile::Header &header, const std::vector<uint8_t> &pixels)
+{
+    const auto head = FirstFrameFile::encodeHeader(header);
+    std::vector<uint8_t> bytes(head.size() + pixels.size());
+    std::memcpy(bytes.data(), head.data(), head.size());
+    if (!pixels.empty())
+        std::memcpy(bytes.data() + head.size(), pixels.data(), pixels.size());
+    return bytes;
 }
 
 // A picture no two neighbouring pixels of which are alike, so that a shifted or partial copy shows.
@@ -219,7 +231,7 @@ protected:
         fs::remove_all(_folder, error);
     }
 
-    std::vector<uint8_t> file() const { return FirstFrameFile::encode(header, pixels.data()); }
+    std::vector<uint8_t> file() const { return pictureBytes(header, pixels); }
     void write(const std::vector<uint8_t> &bytes) const
     {
         std::ofstream(setting.file, std::ios::binary)
@@ -413,6 +425,7 @@ struct RefusalCase
     bool otherDisplay = false;
     // Puts something other than a plain file in the picture's place; the valid file's bytes are given.
     void (*occupy)(const std::string &path, const std::vector<uint8_t> &bytes) = nullptr;
+    bool noRuntimeFolder = false; // the channel's place is unknown
 };
 
 class StageRefusalTest
@@ -445,9 +458,14 @@ TEST_P(StageRefusalTest, NoWindowIsMade)
         write(bytes);
         setting.display = ":" + std::to_string(900 + getpid() % 90);
     }
+    if (refusal.noRuntimeFolder) {
+        write(bytes);
+        setting.channel.clear();
+    }
     const std::set<xcb_window_t> before = screen.children();
 
     EXPECT_EQ(stage.show(setting), refusal.expected);
+    EXPECT_EQ(stage.outcome(), refusal.expected) << "the program would log another reason";
     EXPECT_FALSE(stage.shown());
     EXPECT_EQ(screen.children(), before);
     if (listener >= 0)
@@ -503,26 +521,34 @@ INSTANTIATE_TEST_SUITE_P(Starts, StageRefusalTest,
                 fs::create_symlink(path + ".elsewhere", path);
             }},
         RefusalCase {
-            "no X server at the display", FirstFrameStage::Outcome::NoConnection, nullptr, false, true}),
+            "no X server at the display", FirstFrameStage::Outcome::NoConnection, nullptr, false, true},
+        // A running program could not be found: a second start would flash the picture.
+        RefusalCase {"no runtime folder for the channel", FirstFrameStage::Outcome::NoChannel, nullptr, false,
+            false, nullptr, true}),
     [](const auto &info) { return caseName(info.param.name); });
 
-TEST(FirstFrameFileTest, whatIsEncodedParsesBackToTheSameHeaderAndPixels)
+// The header is read back as written, and a picture kept by an earlier version, whose unused field held
+// the device pixel ratio, still reads.
+TEST(FirstFrameFileTest, aHeaderReadsBackAsWrittenWhateverTheUnusedFieldHolds)
 {
     FirstFrameFile::Header header;
     header.width = 3;
     header.height = 2;
-    header.devicePixelRatio = 1.5;
     header.x = -20;
     header.y = 7;
     header.maximized = true;
     header.rootWidth = 2560;
     header.rootHeight = 1440;
-    const std::vector<uint8_t> pixels = pattern(3, 2);
-    const std::vector<uint8_t> bytes = FirstFrameFile::encode(header, pixels.data());
-    const auto view = FirstFrameFile::parse(bytes.data(), bytes.size());
-    ASSERT_TRUE(view);
-    EXPECT_EQ(view->header, header);
-    EXPECT_EQ(std::vector<uint8_t>(view->pixels, view->pixels + pixels.size()), pixels);
+    std::vector<uint8_t> bytes = pictureBytes(header, pattern(3, 2));
+    // Readers of that version refuse a picture with 0 there.
+    EXPECT_NE(std::vector<uint8_t>(bytes.begin() + kRatioAt, bytes.begin() + kRatioAt + 4),
+        std::vector<uint8_t>(4, 0));
+    for (const uint32_t ratio : {1000u, 1500u, 2000u}) {
+        put32(bytes, kRatioAt, ratio);
+        const auto parsed = FirstFrameFile::parseHeader(bytes.data(), bytes.size());
+        ASSERT_TRUE(parsed) << "ratio " << ratio;
+        EXPECT_EQ(*parsed, header) << "ratio " << ratio;
+    }
 }
 
 } // namespace

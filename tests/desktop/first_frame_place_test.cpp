@@ -1,0 +1,107 @@
+#include "desktop/platform/first_frame/first_frame_file.h"
+#include "testkit/case_name.h"
+#include "testkit/temp_home.h"
+#include "testkit/wait.h"
+#include "tool/storage/local_file_storage.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The variables a test sets, put back as they were when it ends.
+class PlaceEnvironment
+{
+public:
+    ~PlaceEnvironment()
+    {
+        for (const auto &[name, value] : _saved) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+    }
+
+    // Unset when `value` is nothing.
+    void set(const char *name, const std::optional<QString> &value)
+    {
+        _saved.emplace_back(
+            name, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt);
+        if (value)
+            qputenv(name, value->toLocal8Bit());
+        else
+            qunsetenv(name);
+    }
+
+private:
+    std::vector<std::pair<const char *, std::optional<QByteArray>>> _saved;
+};
+
+struct PicturePlaceCase
+{
+    const char *name;
+    // HOME and XDG_CACHE_HOME; "@" stands for the test's folder, nullptr for unset.
+    const char *home;
+    const char *cache;
+    // The start looks for a picture (in the program's cache folder); without a home it keeps none.
+    bool kept;
+};
+
+class FirstFramePlaceTest
+    : public TempHomeTest
+    , public ::testing::WithParamInterface<PicturePlaceCase>
+{
+protected:
+    std::optional<QString> value(const char *text) const
+    {
+        if (!text)
+            return std::nullopt;
+        return QString::fromUtf8(text).replace(QLatin1Char('@'), home());
+    }
+};
+
+// The starter reads the picture before Qt exists and works its place out alone; the program keeps it
+// there (the keeper writes where the starter reads). That place is the program's own cache folder, as
+// the folders Qt finds give it, so that clearing the cache takes the picture too.
+TEST_P(FirstFramePlaceTest, theStarterLooksForThePictureInTheProgramsCacheFolder)
+{
+    const PicturePlaceCase &place = GetParam();
+    PlaceEnvironment environment;
+    environment.set("HOME", value(place.home));
+    environment.set("XDG_CACHE_HOME", value(place.cache));
+    // The data folder too: no test's old snapshots are moved from there.
+    environment.set("XDG_DATA_HOME", value("@/data"));
+    const std::string starter = FirstFrameFile::path();
+    if (!place.kept) {
+        EXPECT_EQ(starter, "");
+        return;
+    }
+    LocalFileStorage files;
+    waitFor(files.preInit());
+    ASSERT_TRUE(files.cacheDir().startsWith(home())) << files.cacheDir().toStdString();
+    EXPECT_EQ(QDir::cleanPath(QString::fromStdString(starter)),
+        QDir::cleanPath(files.getCacheFile(QStringLiteral("first_frame.bin"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, FirstFramePlaceTest,
+    ::testing::Values(PicturePlaceCase {"XDG_CACHE_HOME", "@/home", "@/xdg-cache", true},
+        PicturePlaceCase {"XDG_CACHE_HOME with trailing slashes", "@/home", "@/xdg-cache//", true},
+        PicturePlaceCase {"XDG_CACHE_HOME without a home", nullptr, "@/xdg-cache", true},
+        PicturePlaceCase {"the home's cache without XDG_CACHE_HOME", "@/home", nullptr, true},
+        PicturePlaceCase {"the home's cache for an empty XDG_CACHE_HOME", "@/home", "", true},
+        PicturePlaceCase {"the home's cache for a relative XDG_CACHE_HOME", "@/home", "xdg-cache", true},
+        PicturePlaceCase {"a home with a dot and a trailing slash", "@/./home/", nullptr, true},
+        PicturePlaceCase {"no home and no XDG_CACHE_HOME", nullptr, nullptr, false},
+        PicturePlaceCase {"a relative home", "home", nullptr, false}),
+    testkit::CaseName());
+
+} // namespace
