@@ -12,6 +12,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <initializer_list>
 #include <poll.h>
 #include <set>
 #include <spawn.h>
@@ -19,7 +20,9 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
 
 extern char **environ;
@@ -298,6 +301,35 @@ private:
     long long _startedAt = 0;
     std::string _said;
 };
+
+// A connection to `display` whose server has every extension listed (each named for the failure); the
+// run ends without them.
+inline xcb_connection_t *connectWith(
+    const std::string &display, std::initializer_list<std::pair<xcb_extension_t *, const char *>> extensions)
+{
+    xcb_connection_t *connection = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        fail("no connection to " + display);
+    }
+    for (const auto &[extension, name] : extensions) {
+        const xcb_query_extension_reply_t *data = xcb_get_extension_data(connection, extension);
+        if (!data || !data->present) {
+            xcb_disconnect(connection);
+            fail(std::string("the X server has no ") + name + " extension");
+        }
+    }
+    return connection;
+}
+
+// The code of DAMAGE's notify event on a connection that has the extension, its version agreed.
+inline uint8_t damageNotifyEvent(xcb_connection_t *connection)
+{
+    const uint8_t event = xcb_get_extension_data(connection, &xcb_damage_id)->first_event + XCB_DAMAGE_NOTIFY;
+    free(xcb_damage_query_version_reply(connection,
+        xcb_damage_query_version(connection, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION), nullptr));
+    return event;
+}
 
 // The atom of `name` on the connection's server.
 inline xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)

@@ -218,23 +218,8 @@ class Desk
 public:
     explicit Desk(const std::string &display)
     {
-        _connection = xcb_connect(display.c_str(), nullptr);
-        if (xcb_connection_has_error(_connection)) {
-            xcb_disconnect(_connection);
-            fail("no connection to " + display);
-        }
-        for (const auto &[extension, name] :
-            {std::pair {&xcb_damage_id, "DAMAGE"}, std::pair {&xcb_test_id, "XTEST"}}) {
-            const xcb_query_extension_reply_t *data = xcb_get_extension_data(_connection, extension);
-            if (!data || !data->present) {
-                xcb_disconnect(_connection);
-                fail(std::string("the X server has no ") + name + " extension");
-            }
-        }
-        _damageEvent = xcb_get_extension_data(_connection, &xcb_damage_id)->first_event + XCB_DAMAGE_NOTIFY;
-        free(xcb_damage_query_version_reply(_connection,
-            xcb_damage_query_version(_connection, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
-            nullptr));
+        _connection = connectWith(display, {{&xcb_damage_id, "DAMAGE"}, {&xcb_test_id, "XTEST"}});
+        _damageEvent = damageNotifyEvent(_connection);
         _screen = xcb_setup_roots_iterator(xcb_get_setup(_connection)).data;
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(_connection, _screen->root, XCB_CW_EVENT_MASK, &mask);

@@ -110,20 +110,8 @@ class ScreenWatch
 public:
     explicit ScreenWatch(const std::string &display)
     {
-        _connection = xcb_connect(display.c_str(), nullptr);
-        if (xcb_connection_has_error(_connection)) {
-            xcb_disconnect(_connection);
-            fail("no connection to " + display);
-        }
-        const xcb_query_extension_reply_t *damage = xcb_get_extension_data(_connection, &xcb_damage_id);
-        if (!damage || !damage->present) {
-            xcb_disconnect(_connection);
-            fail("the X server has no DAMAGE extension");
-        }
-        _damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
-        free(xcb_damage_query_version_reply(_connection,
-            xcb_damage_query_version(_connection, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
-            nullptr));
+        _connection = connectWith(display, {{&xcb_damage_id, "DAMAGE"}});
+        _damageEvent = damageNotifyEvent(_connection);
         _screen = xcb_setup_roots_iterator(xcb_get_setup(_connection)).data;
         _root = _screen->root;
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;

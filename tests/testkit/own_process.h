@@ -33,14 +33,33 @@ namespace testkit {
     _exit(failed ? 1 : 0); // the application's threads still run: no static destructors
 }
 
+// Sets gtest's death-test style for its own lifetime and puts the earlier one back after.
+class DeathTestStyle
+{
+public:
+    explicit DeathTestStyle(const char *style)
+        : _earlier(GTEST_FLAG_GET(death_test_style))
+    {
+        GTEST_FLAG_SET(death_test_style, style);
+    }
+    ~DeathTestStyle() { GTEST_FLAG_SET(death_test_style, _earlier); }
+    DeathTestStyle(const DeathTestStyle &) = delete;
+    DeathTestStyle &operator=(const DeathTestStyle &) = delete;
+
+private:
+    std::string _earlier;
+};
+
 } // namespace testkit
 
-// Runs the statement in a process of its own (the test run afresh up to here), so that what it sets
-// for the whole process, such as a file size limit, reaches no other test and none of this process's
-// files; its failures fail the test here. `folder` is that process's temporary home (a std::string).
+// Runs the statement in a process of its own, so that what it sets for the whole process, such as a
+// file size limit, reaches no other test and none of this process's files; its failures fail the
+// test here. `folder` is that process's temporary home (a std::string). The death-test style is
+// "threadsafe" only for this use (the application's threads may run), the earlier one after.
+// The child starts the binary afresh and re-runs the whole test from its start up to this point.
 #define EXPECT_IN_OWN_PROCESS(statement, folder)                                                             \
     do {                                                                                                     \
-        GTEST_FLAG_SET(death_test_style, "threadsafe");                                                      \
+        const ::testkit::DeathTestStyle ownProcessStyle("threadsafe");                                       \
         EXPECT_EXIT(                                                                                         \
             {                                                                                                \
                 statement;                                                                                   \

@@ -20,9 +20,13 @@ public:
     // Checks every row's columns against the table; each run of equal column lists once.
     static void checkColumns(const QString &table, const QList<ColumnMap> &maps)
     {
-        RowSql rows({});
-        for (const ColumnMap &map : maps)
-            rows.check(table, map);
+        const QStringList *last = nullptr;
+        for (const ColumnMap &map : maps) {
+            if (last && *last == map.keys())
+                continue;
+            WriterSchema::checkColumns(table, map.keys());
+            last = &map.keys();
+        }
     }
 
     // Checks a row's columns against the table, unless the last row checked had the same columns.

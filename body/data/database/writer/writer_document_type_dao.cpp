@@ -37,12 +37,6 @@ void checkEntityTable(const QString &table)
         throw AppException(QStringLiteral("未知的数据表：%1").arg(table));
 }
 
-void checkEntityColumns(const QString &table, const QList<ColumnMap> &maps)
-{
-    checkEntityTable(table);
-    RowSql::checkColumns(table, maps);
-}
-
 void requireId(const QString &table, const ColumnMap &map)
 {
     if (!map.contains(QStringLiteral("id")))
@@ -68,15 +62,11 @@ WriterDocumentTypeDao::WriterDocumentTypeDao(SqliteDatabase &db)
 
 void WriterDocumentTypeDao::addList(const QString &table, const QList<ColumnMap> &maps)
 {
-    checkEntityColumns(table, maps);
     addRows(table, rowsOf(maps));
 }
 
 void WriterDocumentTypeDao::setList(const QString &table, const QList<ColumnMap> &maps)
 {
-    checkEntityColumns(table, maps);
-    for (const auto &map : maps)
-        requireId(table, map);
     setRows(table, rowsOf(maps));
 }
 

@@ -82,8 +82,8 @@ public:
         deleteByIds(QStringLiteral("write_record"), ids);
     }
 
-    // The generic forms behind the named ones; the table and every key must be known. Every row is
-    // checked before any is written.
+    // The generic forms behind the named ones; the table and every key must be known. A refused row
+    // rolls back the rows of the list written before it.
     void addList(const QString &table, const QList<ColumnMap> &maps);
     void setList(const QString &table, const QList<ColumnMap> &maps);
     // The next row of a batch, or none after the last.

@@ -70,7 +70,7 @@ TEST_F(WriterDocumentTypeDaoTest, SetChangesOnlyTheGivenColumns)
 }
 
 // A batch whose rows change their columns part way: each row is written with its own columns, and a
-// bad column in a later row refuses the whole batch before any row is written.
+// bad column in a later row refuses the whole batch: none of its rows stays written.
 TEST_F(WriterDocumentTypeDaoTest, BatchRowsWithChangingColumns)
 {
     dao().addChapterList({chapter(1, 10), chapter(2, 10), chapter(3, 10)});
@@ -93,6 +93,8 @@ TEST_F(WriterDocumentTypeDaoTest, BatchRowsWithChangingColumns)
         {"unknown column in the last row",
             {ColumnMap {{"id", 1}, {"sort", 901}}, ColumnMap {{"id", 2}, {"sort", 902}},
                 ColumnMap {{"id", 3}, {"sort = 0, `title`", 903}}},
+            true},
+        {"the last row without its id", {ColumnMap {{"id", 1}, {"sort", 911}}, ColumnMap {{"sort", 912}}},
             true},
     };
     for (const Case &c : cases) {

@@ -1,0 +1,45 @@
+#include "testkit/own_process.h"
+
+#include <QTemporaryDir>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Set by the statement run in its own process; this process never sees it change.
+int ownProcessMark = 0;
+
+} // namespace
+
+// The statement runs in a process of its own under the threadsafe style, and the test around it keeps
+// the style it had before and none of what the statement set.
+TEST(OwnProcess, LeavesTheTestAroundItAsItWas)
+{
+    struct Case
+    {
+        const char *name;
+        const char *earlierStyle;
+    };
+    const Case cases[] {
+        {"after the fast style", "fast"},
+        {"after the threadsafe style", "threadsafe"},
+    };
+    const std::string restored = GTEST_FLAG_GET(death_test_style);
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GTEST_FLAG_SET(death_test_style, c.earlierStyle);
+        EXPECT_IN_OWN_PROCESS(
+            {
+                EXPECT_EQ(GTEST_FLAG_GET(death_test_style), "threadsafe");
+                ownProcessMark = 1;
+            },
+            folder.path().toStdString() + "/own");
+        EXPECT_EQ(GTEST_FLAG_GET(death_test_style), c.earlierStyle);
+        EXPECT_EQ(ownProcessMark, 0);
+    }
+    GTEST_FLAG_SET(death_test_style, restored);
+}
