@@ -1,17 +1,15 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <vector>
-
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char **environ;
 
