@@ -13,6 +13,7 @@
 // memory back, beside the baseline written after the same give-back, wall and CPU time.
 #include "bench/bench_figures.h"
 #include "bench/bench_worker.h"
+#include "bench/process_usage.h"
 #include "data/database/sqlite/sqlite_transaction.h"
 #include "entity/po/file_value.h"
 #include "module/sync/document/doc_sync_util.h"
@@ -34,9 +35,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <exception>
-#include <sys/resource.h>
 #include <utility>
 #include <vector>
 
@@ -195,26 +194,6 @@ void writeDirectly(
     }
 }
 
-// CPU time of the whole process (every thread) and of it in the kernel in nanoseconds, and the
-// minor page faults so far.
-struct Usage
-{
-    qint64 cpu = 0;
-    qint64 systemCpu = 0;
-    qint64 faults = 0;
-
-    static Usage now()
-    {
-        timespec clock {};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &clock);
-        rusage usage {};
-        getrusage(RUSAGE_SELF, &usage);
-        return {qint64(clock.tv_sec) * 1000000000 + clock.tv_nsec,
-            (qint64(usage.ru_stime.tv_sec) * 1000000 + usage.ru_stime.tv_usec) * 1000,
-            qint64(usage.ru_minflt)};
-    }
-};
-
 // Wall, CPU (every thread), system CPU and minor page faults of each run of one kind. Unlike the
 // wall time, the CPU figures do not depend on how busy the machine is.
 struct Runs
@@ -226,12 +205,12 @@ struct Runs
 
     template<typename Work> void measure(Work &&work)
     {
-        const Usage before = Usage::now();
+        const ProcessUsage before = ProcessUsage::now();
         QElapsedTimer clock;
         clock.start();
         work();
         wall.push_back(clock.nsecsElapsed());
-        const Usage after = Usage::now();
+        const ProcessUsage after = ProcessUsage::now();
         cpu.push_back(after.cpu - before.cpu);
         systemCpu.push_back(after.systemCpu - before.systemCpu);
         faults.push_back(after.faults - before.faults);

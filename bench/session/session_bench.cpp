@@ -12,6 +12,7 @@
 // Goal: the session's p99 under 5 ms.
 #include "bench/bench_figures.h"
 #include "bench/bench_worker.h"
+#include "bench/process_usage.h"
 #include "data/database/box/dataset.h"
 #include "data/database/writer/writer_database_ui.h"
 #include "module/book/chapter_manager.h"
@@ -41,7 +42,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 #include <vector>
 
 namespace message = document_message;
@@ -87,20 +87,6 @@ struct KeyCost
     long waited = 0;
 };
 
-rusage processUsage()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage;
-}
-
-qint64 cpuNanos(const rusage &usage)
-{
-    const auto nanos
-        = [](const timeval &t) { return qint64(t.tv_sec) * 1000000000 + qint64(t.tv_usec) * 1000; };
-    return nanos(usage.ru_utime) + nanos(usage.ru_stime);
-}
-
 // Each keystroke's cost goes to `costs` (null: the warm-up, kept nowhere).
 QCoro::Task<> sessionRounds(ChapterSession &session, Typing &typing, int count, std::vector<KeyCost> *costs)
 {
@@ -111,15 +97,15 @@ QCoro::Task<> sessionRounds(ChapterSession &session, Typing &typing, int count, 
         update.content = typing.text;
         update.words = int(typing.text.size());
         update.cursor = typing.caret;
-        const rusage before = processUsage();
+        const ProcessUsage before = ProcessUsage::now();
         clock.start();
         auto saving = session.onArticleUpdate(std::move(update));
         co_await std::move(saving);
         const qint64 wall = clock.nsecsElapsed();
-        const rusage after = processUsage();
+        const ProcessUsage after = ProcessUsage::now();
         if (costs) {
-            costs->push_back({wall, cpuNanos(after) - cpuNanos(before), after.ru_nivcsw - before.ru_nivcsw,
-                after.ru_nvcsw - before.ru_nvcsw});
+            costs->push_back({wall, after.cpu - before.cpu, after.preempted - before.preempted,
+                after.waited - before.waited});
         }
     }
 }

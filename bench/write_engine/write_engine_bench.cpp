@@ -5,7 +5,10 @@
 // same unlaid-out text, so every run lays the whole chapter out and writes it back. Goal: the script
 // path within 1.2x of the native call. Then a script that does the work itself (a loop of about a
 // hundred edits, see ScriptMarks) beside the same loop in C++. Each prints the minor page faults of
-// its timed runs (faults/run): memory the allocator gave back and the run faulted in again.
+// its timed runs (faults/run): memory the allocator gave back and the run faulted in again. Unless
+// --benchmark_filter chooses, each benchmark runs in a process of its own.
+#include "bench/each_benchmark_alone.h"
+#include "bench/process_usage.h"
 #include "module/editor/edit_session.h"
 #include "module/write/engine/module_composing.h"
 #include "module/write/engine/module_editor.h"
@@ -19,11 +22,6 @@
 
 #include <benchmark/benchmark.h>
 #include <memory>
-#include <sys/resource.h>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -92,17 +90,11 @@ protected:
 class FaultCount
 {
 public:
-    void start() { _at = faults(); }
-    void stop() { _total += faults() - _at; }
+    void start() { _at = ProcessUsage::now().faults; }
+    void stop() { _total += ProcessUsage::now().faults - _at; }
     double perRun(const benchmark::State &state) const { return double(_total) / double(state.iterations()); }
 
 private:
-    static qint64 faults()
-    {
-        rusage usage {};
-        getrusage(RUSAGE_SELF, &usage);
-        return qint64(usage.ru_minflt);
-    }
     qint64 _at = 0;
     qint64 _total = 0;
 };
@@ -291,17 +283,12 @@ BENCHMARK(ScriptMarksFeature)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
-    // As the program sets it, but keeping up to 64 MiB free at the top of the heap instead of 8. The
-    // page's undo history holds about forty copies of the chapter (a 256 KiB block each, a new one
-    // each edit, the oldest let go), and whether they came free at the top of the heap in lumps
-    // above 8 MiB depended on what an earlier benchmark had left there: after a format benchmark
-    // the allocator gave them back in every marks run and the run faulted each new copy in again
-    // (about 3,000 faults a run instead of none, 8-10x the time). So each figure measures its own
-    // work whatever ran before it.
+    // Each benchmark in a process of its own, under the allocator setting the program uses: in one
+    // process the heap a format benchmark left made the marks runs give their undo copies back to the
+    // system and fault them in again (about 3,000 faults a run, 8-10x the time).
     AllocatorSettings::apply();
-#if defined(__GLIBC__)
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-#endif
+    if (const int alone = runEachBenchmarkAlone(argc, argv); alone >= 0)
+        return alone;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -61,7 +61,9 @@ QString refusal(FirstFrameStage::Outcome outcome)
     case FirstFrameStage::Outcome::NoConnection:
         return QStringLiteral("无法连接 X 服务器");
     case FirstFrameStage::Outcome::OtherScreen:
-        return QStringLiteral("屏幕与保存画面时不同");
+        return QStringLiteral("屏幕大小与保存画面时不同");
+    case FirstFrameStage::Outcome::ScreenCannotTake:
+        return QStringLiteral("屏幕的色深或像素格式无法显示画面，或 X 服务器接受的请求太小");
     }
     return QString();
 }

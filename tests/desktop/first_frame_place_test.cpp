@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 #include <QString>
 
 #include <optional>
@@ -52,7 +53,9 @@ struct PicturePlaceCase
     // HOME and XDG_CACHE_HOME; "@" stands for the test's folder, nullptr for unset.
     const char *home;
     const char *cache;
-    // The start looks for a picture (in the program's cache folder); without a home it keeps none.
+    // The start looks for a picture (in the program's cache folder). Without an absolute cache root
+    // it keeps none, and the program keeps nothing past the run either: its cache is its own folder
+    // in the temporary folder, never under the working folder or "/".
     bool kept;
 };
 
@@ -81,12 +84,18 @@ TEST_P(FirstFramePlaceTest, theStarterLooksForThePictureInTheProgramsCacheFolder
     // The data folder too: no test's old snapshots are moved from there.
     environment.set("XDG_DATA_HOME", value("@/data"));
     const std::string starter = FirstFrameFile::path();
-    if (!place.kept) {
-        EXPECT_EQ(starter, "");
-        return;
-    }
     LocalFileStorage files;
     waitFor(files.preInit());
+    if (!place.kept) {
+        EXPECT_EQ(starter, "");
+        const QString cache = files.cacheDir();
+        EXPECT_TRUE(QDir::isAbsolutePath(cache)) << cache.toStdString();
+        EXPECT_TRUE(cache.startsWith(QDir::tempPath() + QLatin1Char('/'))) << cache.toStdString();
+        EXPECT_TRUE(QFileInfo(cache).isDir()) << cache.toStdString();
+        if (cache.startsWith(QDir::tempPath() + QLatin1Char('/')))
+            QDir(cache).removeRecursively();
+        return;
+    }
     ASSERT_TRUE(files.cacheDir().startsWith(home())) << files.cacheDir().toStdString();
     EXPECT_EQ(QDir::cleanPath(QString::fromStdString(starter)),
         QDir::cleanPath(files.getCacheFile(QStringLiteral("first_frame.bin"))));
@@ -101,7 +110,11 @@ INSTANTIATE_TEST_SUITE_P(Environments, FirstFramePlaceTest,
         PicturePlaceCase {"the home's cache for a relative XDG_CACHE_HOME", "@/home", "xdg-cache", true},
         PicturePlaceCase {"a home with a dot and a trailing slash", "@/./home/", nullptr, true},
         PicturePlaceCase {"no home and no XDG_CACHE_HOME", nullptr, nullptr, false},
-        PicturePlaceCase {"a relative home", "home", nullptr, false}),
+        PicturePlaceCase {"a relative home", "home", nullptr, false},
+        PicturePlaceCase {"a relative home and an empty XDG_CACHE_HOME", "home", "", false},
+        PicturePlaceCase {"a relative home and a relative XDG_CACHE_HOME", "home", "xdg-cache", false},
+        PicturePlaceCase {"no home and a relative XDG_CACHE_HOME", nullptr, "xdg-cache", false},
+        PicturePlaceCase {"an empty home", "", nullptr, false}),
     testkit::CaseName());
 
 } // namespace

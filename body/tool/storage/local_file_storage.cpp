@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 namespace {
@@ -62,6 +63,21 @@ void moveOldBackup(const QString &backup, const QString &target)
     dir.removeRecursively();
 }
 
+// The per-user cache folder by the starter's rule (FirstFrameFile::path), so that the home page's
+// picture is kept where the next start looks for it: an absolute XDG_CACHE_HOME, else ".cache" in an
+// absolute home, else none. Qt 6.4 takes a relative XDG_CACHE_HOME or HOME as it is (the cache would
+// follow the working folder) and an unset HOME as "/" (the cache would be "/.cache").
+QString cacheRoot()
+{
+    const QString xdg = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (xdg.startsWith(QLatin1Char('/')))
+        return xdg;
+    const QString home = qEnvironmentVariable("HOME");
+    if (home.startsWith(QLatin1Char('/')))
+        return home + QStringLiteral("/.cache");
+    return QString();
+}
+
 } // namespace
 
 LocalFileStorage &storage()
@@ -74,19 +90,27 @@ LocalFileStorage &storage()
 QCoro::Task<void> LocalFileStorage::preInit()
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QString cacheRoot = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    // A relative XDG_CACHE_HOME is to be ignored, which Qt does not do: the cache would follow the
-    // working folder. The home's cache is taken instead, where the starter looks for the home page's
-    // picture.
-    if (QDir::isRelativePath(cacheRoot) && !qEnvironmentVariableIsEmpty("XDG_CACHE_HOME"))
-        cacheRoot = QDir::homePath() + QStringLiteral("/.cache");
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (data.isEmpty() || cacheRoot.isEmpty())
+    if (data.isEmpty())
         throw AppException(QStringLiteral("无法确定程序的数据文件夹"));
+    QString cache = cacheRoot();
+    if (cache.isEmpty()) {
+        // Nothing is kept from one run to the next: the cache is a private folder of this run's.
+        QTemporaryDir run(QDir::tempPath() + QStringLiteral("/Zerapond-cache-XXXXXX"));
+        if (!run.isValid())
+            throw AppException(QStringLiteral("无法确定程序的数据文件夹"));
+        run.setAutoRemove(false);
+        cache = run.path();
+        logWarn(QStringLiteral("LocalFileStorage: neither XDG_CACHE_HOME nor HOME is an absolute path; "
+                               "this run caches in ")
+            + cache);
+    } else {
+        cache = QDir(cache).filePath(QStringLiteral("Zerapond"));
+    }
     std::optional<QString> documentDir;
     if (!documents.isEmpty())
         documentDir = documents;
-    setFolders(data, QDir(cacheRoot).filePath(QStringLiteral("Zerapond")), documentDir);
+    setFolders(data, cache, documentDir);
     detachLogged(transformOldBackup(), QStringLiteral("LocalFileStorage.transformOldBackup"));
     co_return;
 }

@@ -14,8 +14,9 @@ class LocalFileStorage
 {
 public:
     // Finds the folders from the platform: the per-user application data folder, "Zerapond" under
-    // the per-user cache folder (created with mode 0700) and the documents folder (none when the
-    // platform has none). Starts the move of old snapshots without waiting for it.
+    // the per-user cache folder (created with mode 0700; when neither XDG_CACHE_HOME nor HOME is an
+    // absolute path, a folder of this run's own in the temporary folder) and the documents folder
+    // (none when the platform has none). Starts the move of old snapshots without waiting for it.
     QCoro::Task<void> preInit();
 
     // Assigns the folders directly: the worker does so with the folders the UI thread answered, and

@@ -228,9 +228,13 @@ FirstFrameStage::Outcome FirstFrameStage::show(const Setting &setting)
     // A picture larger than the screen is no window's: what is read and sent stays within the screen.
     if (!screen || screen->width_in_pixels != header.rootWidth
         || screen->height_in_pixels != header.rootHeight || header.width > header.rootWidth
-        || header.height > header.rootHeight || !takesPicture(setup, screen)) {
+        || header.height > header.rootHeight) {
         xcb_disconnect(connection);
         return refuse(Outcome::OtherScreen);
+    }
+    if (!takesPicture(setup, screen)) {
+        xcb_disconnect(connection);
+        return refuse(Outcome::ScreenCannotTake);
     }
 
     // The names are asked for first; their answers come while the pixels are sent.
@@ -256,7 +260,7 @@ FirstFrameStage::Outcome FirstFrameStage::show(const Setting &setting)
         = limit > 24 + rowBytes ? std::min({(limit - 24) / rowBytes, wanted, size_t(height)}) : 0;
     if (rowsPerPiece == 0) {
         xcb_disconnect(connection);
-        return refuse(Outcome::OtherScreen);
+        return refuse(Outcome::ScreenCannotTake);
     }
     std::vector<uint8_t> piece(rowsPerPiece * rowBytes);
     for (size_t row = 0; row < height; row += rowsPerPiece) {

@@ -22,7 +22,8 @@ public:
         NoFile,
         Unreadable, // short, of another kind or version, or sizes that do not match the file
         NoConnection,
-        OtherScreen, // another root size, depth or pixel layout than the picture was taken on
+        OtherScreen, // another root size than the picture was taken on, or a picture larger than it
+        ScreenCannotTake, // a depth or pixel layout other than the picture's, or too small a request
     };
 
     struct Setting

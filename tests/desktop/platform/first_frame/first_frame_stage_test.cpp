@@ -426,7 +426,37 @@ struct RefusalCase
     // Puts something other than a plain file in the picture's place; the valid file's bytes are given.
     void (*occupy)(const std::string &path, const std::vector<uint8_t> &bytes) = nullptr;
     bool noRuntimeFolder = false; // the channel's place is unknown
+    bool shallowScreen = false; // shown on the server's second screen, of the same size at 16 bits a pixel
 };
+
+// The display's second screen: DISPLAY with its screen number replaced by 1.
+std::string secondScreen()
+{
+    const char *display = std::getenv("DISPLAY");
+    std::string name = display ? display : "";
+    const size_t colon = name.rfind(':');
+    const size_t dot = name.find('.', colon == std::string::npos ? 0 : colon);
+    if (dot != std::string::npos)
+        name.resize(dot);
+    return name + ".1";
+}
+
+// The depth of the screen the display names, 0 when there is none.
+int screenDepth(const std::string &display)
+{
+    int number = 0;
+    xcb_connection_t *connection = xcb_connect(display.c_str(), &number);
+    int depth = 0;
+    if (!xcb_connection_has_error(connection)) {
+        auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (int i = 0; i < number && roots.rem; ++i)
+            xcb_screen_next(&roots);
+        if (roots.rem)
+            depth = roots.data->root_depth;
+    }
+    xcb_disconnect(connection);
+    return depth;
+}
 
 class StageRefusalTest
     : public FirstFrameStageTest
@@ -461,6 +491,12 @@ TEST_P(StageRefusalTest, NoWindowIsMade)
     if (refusal.noRuntimeFolder) {
         write(bytes);
         setting.channel.clear();
+    }
+    if (refusal.shallowScreen) {
+        write(bytes);
+        setting.display = secondScreen();
+        ASSERT_EQ(screenDepth(setting.display), 16)
+            << setting.display << ": the test runs under xvfb-run with a second screen of 16 bits a pixel";
     }
     const std::set<xcb_window_t> before = screen.children();
 
@@ -509,6 +545,8 @@ INSTANTIATE_TEST_SUITE_P(Starts, StageRefusalTest,
                 put32(bytes, kHeightAt, 1);
                 bytes.resize(FirstFrameFile::headerSize + 1025 * 4);
             }},
+        RefusalCase {"a screen of 16 bits a pixel", FirstFrameStage::Outcome::ScreenCannotTake, nullptr,
+            false, false, nullptr, false, true},
         RefusalCase {"first instance running", FirstFrameStage::Outcome::Running, nullptr, true},
         RefusalCase {"a FIFO nobody writes to", FirstFrameStage::Outcome::NoFile, nullptr, false, false,
             [](const std::string &path, const std::vector<uint8_t> &) {
