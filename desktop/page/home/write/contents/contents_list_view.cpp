@@ -94,9 +94,18 @@ void ContentsListView::updateGeometries()
     QListView::updateGeometries();
     // Room after the last row, so the end of the book does not stick to the bottom edge.
     QScrollBar *bar = verticalScrollBar();
-    if (model() && model()->rowCount() > 0)
-        bar->setMaximum(std::max(
-            0, model()->rowCount() * ContentsItemDelegate::rowHeight + footSpace - viewport()->height()));
+    const int rows = model() ? model()->rowCount() : 0;
+    const int maximum = rows > 0
+        ? std::max(0, rows * ContentsItemDelegate::rowHeight + footSpace - viewport()->height())
+        : 0;
+    if (rows > 0)
+        bar->setMaximum(maximum);
+    // The list's own layout shows its bar only for rows that overflow, so rows that fit but for the
+    // room after them would hide the bar, widen the rows, lay out again and show it, without end.
+    // The bar follows the room instead; the viewport's height does not depend on it.
+    const Qt::ScrollBarPolicy policy = maximum > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (verticalScrollBarPolicy() != policy)
+        setVerticalScrollBarPolicy(policy);
     if (_placedRow && model() && *_placedRow < model()->rowCount())
         bar->setValue(centredOn(*_placedRow));
     reportVisible();
