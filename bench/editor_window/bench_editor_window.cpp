@@ -15,8 +15,8 @@
 // paint that came without a key (the caret's blink, a late repaint) is never taken for the key's; the
 // blink is restarted by each key and comes half a blink period after it, far behind a key's repaint. The
 // first damage may lie anywhere in the window (a status line, a count), so each key is also timed to the
-// first damage on the caret's line: the lowest run of rows every warm-up key damaged (the damage is
-// reported as raw rectangles), widened by its height each way. The
+// first damage on the caret's line: the rows of the narrowest rectangle damaged while the caret blinks
+// before each block of keys (found the same way in both programs), widened by their height each way. The
 // key is a Chinese character through a spare keycode remapped to its keysym (the letter 'a' where the
 // remap is refused), with Enter after every hundred keys as bench_editor types, in alternating blocks of
 // fifty between the programs so that both meet the same load. Afterwards the programs' texts are checked
@@ -508,36 +508,42 @@ struct Typist
     long long returns = 0;
     std::vector<long long> toRepaint; // key sent → the first damage on its window
     std::vector<long long> toLastPaint; // key sent → the last damage before the quiet interval
-    // The rows of the window that every warm-up key (a character) damaged, and their lowest run
-    // [top, bottom): the caret's line at the end of the text, as far as the damage tells it; empty when
-    // no row was common.
-    std::vector<bool> commonRows;
-    int warmed = 0;
+    // The rows [top, bottom) the caret's blink damaged before the current block: the caret's line; none
+    // when the caret did not blink.
     std::optional<std::pair<int, int>> caretRows;
+    int blinksSeen = 0; // blocks whose caret's rows were found by its blink
+    int blinksMissed = 0; // blocks before which the caret did not blink
     std::vector<long long> toCaretLine; // key sent → the first damage on the caret's rows (widened)
     int firstOutside = 0; // timed keys whose first damage missed the caret's rows (widened)
     int caretLineMissed = 0; // timed keys with no damage on the caret's rows before the quiet
     int refocused = 0; // times the focus was found elsewhere before a key and given back
 };
 
-// The runs of rows set, as "top-bottom, ...".
-std::string rowRuns(const std::vector<bool> &rows)
-{
-    std::string runs;
-    for (size_t y = 0; y < rows.size(); ++y) {
-        if (rows[y] && (y == 0 || !rows[y - 1]))
-            runs += (runs.empty() ? "" : ", ") + std::to_string(y) + "-";
-        if (rows[y] && (y + 1 == rows.size() || !rows[y + 1]))
-            runs += std::to_string(y + 1);
-    }
-    return runs.empty() ? "none" : runs;
-}
-
 struct Keys
 {
     xcb_keycode_t character = 0;
     xcb_keycode_t enter = 0;
 };
+
+// The rows the caret's blink damages in the focused window while no key comes: the narrowest rectangle
+// damaged within `spanNs` (a clock or a count may repaint meanwhile, never as narrow as a caret); none
+// when nothing was drawn.
+std::optional<std::pair<int, int>> blinkRows(Desk &desk, xcb_window_t window, long long spanNs)
+{
+    const size_t logged = desk.damageLog(window).size();
+    const long long until = monotonicNanos() + spanNs;
+    for (long long now = monotonicNanos(); now < until; now = monotonicNanos())
+        desk.wait(int((until - now) / 1'000'000) + 1);
+    const std::vector<Desk::Damage> &log = desk.damageLog(window);
+    std::optional<xcb_rectangle_t> narrowest;
+    for (size_t i = logged; i < log.size(); ++i) {
+        if (log[i].area.height > 0 && (!narrowest || log[i].area.width < narrowest->width))
+            narrowest = log[i].area;
+    }
+    if (!narrowest)
+        return std::nullopt;
+    return std::pair {int(narrowest->y), int(narrowest->y) + int(narrowest->height)};
+}
 
 // Types `count` keys into the program, each once both windows have been quiet, timed to its window's
 // first damage.
@@ -546,6 +552,11 @@ void typeBlock(Desk &desk, Typist &typist, const std::vector<xcb_window_t> &wind
 {
     desk.focus(typist.window);
     desk.settle(windows, kQuietNs, 30'000'000'000LL, typist.name + " after taking the focus");
+    if (timed) {
+        // The caret where this block starts typing, by its blink (every half period of 1 s by default).
+        typist.caretRows = blinkRows(desk, typist.window, 1'100'000'000LL);
+        ++(typist.caretRows ? typist.blinksSeen : typist.blinksMissed);
+    }
     for (int i = 0; i < count; ++i) {
         desk.settle(windows, kQuietNs, 30'000'000'000LL, typist.name + " before a key");
         // A program that takes the focus itself would be sent the other's keys.
@@ -573,34 +584,13 @@ void typeBlock(Desk &desk, Typist &typist, const std::vector<xcb_window_t> &wind
         desk.settle(windows, kQuietNs, 30'000'000'000LL, typist.name + " after a key");
         const std::vector<Desk::Damage> &log = desk.damageLog(typist.window);
         const std::vector<Desk::Damage> damaged(log.begin() + std::ptrdiff_t(logged), log.end());
-        if (!timed && !enter) {
-            std::vector<bool> rows(kHeight, false);
-            for (const Desk::Damage &damage : damaged) {
-                for (int y = std::max(0, int(damage.area.y));
-                     y < std::min(kHeight, int(damage.area.y) + int(damage.area.height)); ++y)
-                    rows[size_t(y)] = true;
-            }
-            if (typist.warmed++ == 0)
-                typist.commonRows = rows;
-            for (size_t y = 0; y < rows.size(); ++y)
-                typist.commonRows[y] = typist.commonRows[y] && rows[y];
-            typist.caretRows = std::pair {0, 0};
-            for (int y = kHeight - 1; y >= 0; --y) {
-                if (!typist.commonRows[size_t(y)])
-                    continue;
-                int top = y;
-                while (top > 0 && typist.commonRows[size_t(top - 1)])
-                    --top;
-                typist.caretRows = std::pair {top, y + 1};
-                break;
-            }
-        }
         if (timed) {
             typist.toRepaint.push_back(painted - sent);
             typist.toLastPaint.push_back(desk.damagedAt(typist.window) - sent);
-            // The caret's rows widened by their own height each way: an Enter moves the line by one.
+            // The caret's rows widened by their own height each way: a wrap or an Enter moves the line by
+            // one.
             const auto onCaretLine = [&typist](const Desk::Damage &damage) {
-                if (!typist.caretRows || typist.caretRows->first >= typist.caretRows->second)
+                if (!typist.caretRows)
                     return true;
                 const int height = typist.caretRows->second - typist.caretRows->first;
                 const int top = typist.caretRows->first - height, bottom = typist.caretRows->second + height;
@@ -844,19 +834,18 @@ int runBenchmark(const char *self, int keys, const std::string &shot, const std:
         kQuietNs / 1'000'000);
     for (Typist *typist : typists)
         report("key -> last damage", *typist, &Typist::toLastPaint);
-    std::printf("  and to the first damage on the caret's line (the lowest run of rows every warm-up key "
-                "damaged, widened by its height each way; damage rectangles as the X server reports them "
-                "raw):\n");
+    std::printf(
+        "  and to the first damage on the caret's line (the rows the caret's blink damaged before "
+        "each block, widened by their height each way; damage rectangles as the X server reports them "
+        "raw; a block without a blink counts every damage):\n");
     for (Typist *typist : typists) {
-        if (!typist->caretRows || typist->caretRows->first >= typist->caretRows->second)
-            std::printf("  %-13s no row was damaged by every warm-up key: every damage counts\n",
-                typist->name.c_str());
-        else
-            std::printf("  %-13s rows every warm-up key damaged: %s; the caret's rows %d-%d of %d; the first "
-                        "damage of %d of %zu keys fell outside them, %d keys never damaged them\n",
-                typist->name.c_str(), rowRuns(typist->commonRows).c_str(), typist->caretRows->first,
-                typist->caretRows->second, kHeight, typist->firstOutside, typist->toRepaint.size(),
-                typist->caretLineMissed);
+        std::printf(
+            "  %-13s the caret blinked before %d of %d blocks (last rows %d-%d of %d); the first damage "
+            "of %d of %zu keys fell outside its line, %d keys never damaged it\n",
+            typist->name.c_str(), typist->blinksSeen, typist->blinksSeen + typist->blinksMissed,
+            typist->caretRows ? typist->caretRows->first : 0,
+            typist->caretRows ? typist->caretRows->second : 0, kHeight, typist->firstOutside,
+            typist->toRepaint.size(), typist->caretLineMissed);
         report("key -> caret's line", *typist, &Typist::toCaretLine);
     }
     const Figures ourFigures = figuresOf(page.toRepaint);

@@ -1,5 +1,6 @@
 #include "editor_text_layout.h"
 
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
@@ -41,6 +42,7 @@ EditorTextLayout::EditorTextLayout(EditorEditableTextState *state)
     : _state(state)
 {
     _font.setPixelSize(16);
+    measureFont();
 }
 
 void EditorTextLayout::setFont(const QFont &font)
@@ -51,6 +53,7 @@ void EditorTextLayout::setFont(const QFont &font)
     _font.setLetterSpacing(QFont::AbsoluteSpacing, _letterSpacing);
     _relayoutAll = true;
     _remeasure = true;
+    measureFont();
 }
 
 void EditorTextLayout::setLineHeightFactor(qreal factor)
@@ -58,6 +61,7 @@ void EditorTextLayout::setLineHeightFactor(qreal factor)
     _lineHeightFactor = factor;
     _relayoutAll = true;
     _remeasure = true;
+    measureFont();
 }
 
 void EditorTextLayout::setLetterSpacing(qreal spacing)
@@ -66,6 +70,15 @@ void EditorTextLayout::setLetterSpacing(qreal spacing)
     _font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     _relayoutAll = true;
     _remeasure = true;
+    measureFont();
+}
+
+void EditorTextLayout::measureFont()
+{
+    const qreal L = lineHeight();
+    const qreal fs = _font.pixelSize() > 0 ? _font.pixelSize() : 16;
+    // A caret of fs + 4 at tight spacing; a line's glyphs are centred on its pitch.
+    _overhang = std::max({qreal(0), fs + 4 - L, (QFontMetricsF(_font).height() - L) / 2});
 }
 
 void EditorTextLayout::setJustify(bool justify)
@@ -456,14 +469,6 @@ QRectF EditorTextLayout::caretRect(int position, bool upstream) const
     if (const std::optional<qreal> r = caretRatio(_lineHeightFactor))
         return QRectF(x, T + 2 + (L - (fs + 4)) * *r, _cursorWidth, fs + 4);
     return QRectF(x, T, _cursorWidth, L);
-}
-
-qreal EditorTextLayout::overhang() const
-{
-    const qreal L = lineHeight();
-    const qreal fs = _font.pixelSize() > 0 ? _font.pixelSize() : 16;
-    // A caret of fs + 4 at tight spacing; a line's glyphs are centred on its pitch.
-    return std::max({qreal(0), fs + 4 - L, (QFontMetricsF(_font).height() - L) / 2});
 }
 
 QList<QRectF> EditorTextLayout::lineBoxes(const Paragraph &p, int start, int end) const

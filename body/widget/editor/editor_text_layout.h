@@ -68,7 +68,7 @@ public:
 
     QRectF caretRect(int position, bool upstream) const;
     // How far the caret and the glyphs of a line may reach past its pitch, above or below.
-    qreal overhang() const;
+    qreal overhang() const { return _overhang; }
     QRectF rangeRect(int start, int end) const;
     int positionAt(const QPointF &point) const;
     VisualLine visualLine(int position, bool upstream) const;
@@ -100,6 +100,8 @@ private:
         qreal height = 0;
     };
 
+    // Takes the measures that follow the font and the spacing alone.
+    void measureFont();
     void splitAll();
     void splice(const TextChange &change);
     void markAround(int offset);
@@ -140,4 +142,5 @@ private:
     // What the heights were estimated for (width, font, spacing) changed since.
     bool _remeasure = false;
     int _formatStamp = 0;
+    qreal _overhang = 0;
 };

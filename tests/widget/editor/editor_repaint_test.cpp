@@ -28,26 +28,37 @@ public:
         field->installEventFilter(this);
     }
 
-    // Runs the posted work of the last input and answers what the field painted for it.
+    // Runs the posted work of the last input and the paints it asks for, a paint that asks for another
+    // included, and answers what the field painted for it: turns go on while a turn still delivered work
+    // to the field (a queued call, an update request, a paint). An input that changed nothing paints
+    // nothing, so there is no paint to wait for as such.
     QRegion afterInput()
     {
         _painted = QRegion();
-        for (int turn = 0; turn < 4; ++turn)
+        for (int seen = -1; seen != _events;) {
+            seen = _events;
             QCoreApplication::processEvents();
+        }
         return _painted;
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == _field && event->type() == QEvent::Paint)
+        if (watched != _field)
+            return false;
+        if (event->type() == QEvent::Paint)
             _painted += static_cast<QPaintEvent *>(event)->region();
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Paint || type == QEvent::UpdateRequest || type == QEvent::MetaCall)
+            ++_events;
         return false;
     }
 
 private:
     QWidget *_field;
     QRegion _painted;
+    int _events = 0;
 };
 
 void pressKey(QWidget *field, Qt::Key key, Qt::KeyboardModifiers modifiers = {}, const QString &text = {})

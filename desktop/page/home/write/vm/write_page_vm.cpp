@@ -368,7 +368,8 @@ void WritePageVm::onWriteWords(bool typed)
 void WritePageVm::onChapterWords(std::int64_t words, std::optional<std::int64_t> chapterId)
 {
     static constexpr std::int64_t limit = 10000;
-    if (words <= limit || !chapterId || !WriteSetting::warnContentTooMany() || _warnedChapterId == chapterId)
+    // The setting is read once per chapter, not with every key.
+    if (words <= limit || !chapterId || _warnedChapterId == chapterId || !WriteSetting::warnContentTooMany())
         return;
     _warnedChapterId = chapterId;
     emit contentTooMany();
