@@ -14,6 +14,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -745,6 +746,21 @@ protected:
         const QByteArray digest = QCryptographicHash::hash(from, QCryptographicHash::Md5).toHex();
         return record(cid, chapterType, QStringLiteral("3:-1,7:2"), 2, text(bsdiff(from, to)) + digest);
     }
+
+    // Decodes the package and writes its staged copies (with the stage folder blocked the writing
+    // fails); answers what was handed on and the staged files listed.
+    std::pair<Decoded, QStringList> decodeStaging(bool deferred, bool blocked)
+    {
+        if (blocked)
+            writeAll(diffDir() + QStringLiteral("/stage"), "in the way");
+        DatDecoder decoder(datFile(), 3);
+        Decoded out = decode(decoder, false, deferred);
+        if (blocked)
+            EXPECT_THROW(decoder.writeStagedCopies(), DocSyncException);
+        else
+            decoder.writeStagedCopies();
+        return {std::move(out), decoder.stagedFiles()};
+    }
 };
 
 // How the new base copies reach the disk: written at once; held back and (in a package of several
@@ -821,15 +837,7 @@ TEST_F(DatDecoderManyChanges, RecordsFailuresAndCopiesKeepThePackageOrder)
             staged << DiffBaseFile::stagePath(diffDir(), cid, 2);
         }
         writeAll(datFile(), package);
-        if (mode.blocked)
-            writeAll(diffDir() + QStringLiteral("/stage"), "in the way");
-
-        DatDecoder decoder(datFile(), 3);
-        const Decoded out = decode(decoder, false, mode.deferred);
-        if (mode.blocked)
-            EXPECT_THROW(decoder.writeStagedCopies(), DocSyncException);
-        else
-            decoder.writeStagedCopies();
+        const auto [out, stagedFiles] = decodeStaging(mode.deferred, mode.blocked);
         ASSERT_EQ(out.records.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i) {
             EXPECT_EQ(out.records[i].cid, expected[i].cid) << i;
@@ -837,7 +845,7 @@ TEST_F(DatDecoderManyChanges, RecordsFailuresAndCopiesKeepThePackageOrder)
             EXPECT_EQ(out.records[i].status, expected[i].status) << i;
         }
         EXPECT_EQ(out.errors, errors);
-        EXPECT_EQ(decoder.stagedFiles(), staged);
+        EXPECT_EQ(stagedFiles, staged);
         if (mode.blocked)
             continue;
         for (auto copy = latest.cbegin(); copy != latest.cend(); ++copy) {
@@ -882,15 +890,7 @@ TEST_F(DatDecoderManyChanges, StagedTextCopiesAreTheRebuiltBytes)
         DiffBaseFile::commitStagedDiffFile(diffDir(), bases);
         package += patchRecord(cidOf(0), c.first, c.second);
         writeAll(datFile(), package);
-        if (mode.blocked)
-            writeAll(diffDir() + QStringLiteral("/stage"), "in the way");
-
-        DatDecoder decoder(datFile(), 3);
-        const Decoded out = decode(decoder, false, mode.deferred);
-        if (mode.blocked)
-            EXPECT_THROW(decoder.writeStagedCopies(), DocSyncException);
-        else
-            decoder.writeStagedCopies();
+        const auto [out, stagedFiles] = decodeStaging(mode.deferred, mode.blocked);
         ASSERT_EQ(out.records.size(), 602u);
         EXPECT_TRUE(out.errors.isEmpty()) << out.errors.join(u'\n').toStdString();
         EXPECT_EQ(out.records.front().status, 0);
