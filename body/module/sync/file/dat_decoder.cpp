@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QSysInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -123,6 +124,13 @@ constexpr qint64 windowBytes = 32 * 1024 * 1024;
 // The bytes a value will hold while it is rebuilt, its base aside: the value read, and for a patch
 // the length of the result it claims; a text is held decoded as well. Only an estimate to size the
 // window; the patching checks the claim.
+// A text decoded from these bytes holds them unit for unit (UTF-16LE on a little-endian machine).
+bool unitsAreBytes(const StringCodec &codec, const QByteArray &bytes)
+{
+    return QSysInfo::ByteOrder == QSysInfo::LittleEndian && &codec == &utf16LeCodec()
+        && bytes.size() % 2 == 0;
+}
+
 qint64 rebuildFootprint(const QByteArray &bytes, bool whole, bool text)
 {
     const qint64 result = whole ? 0 : bspatchClaimedSize(bytes).value_or(0);
@@ -150,6 +158,8 @@ struct DatDecoder::Rebuild
     bool rebuilt = false;
     QByteArray result;
     QString text;
+    // The result's bytes are the units of `text` (then `result` is let go once decoded).
+    bool resultInText = false;
     QString failure;
     std::exception_ptr error;
 };
@@ -345,10 +355,19 @@ void DatDecoder::finish(Context &context, Pending &record, Window &window)
             openScratch(out);
             writeFully(out, job.result);
             closeScratch(out);
-            stage(context, record.cid, mark, job.result);
+            HeldCopy copy;
+            copy.bytes = job.result;
+            stage(context, record.cid, mark, std::move(copy));
             item.value = QVariant::fromValue(FileValue {item.fileTarget});
         } else {
-            stage(context, record.cid, mark, job.result);
+            HeldCopy copy;
+            if (job.resultInText) {
+                copy.text = job.text;
+                copy.inText = true;
+            } else {
+                copy.bytes = job.result;
+            }
+            stage(context, record.cid, mark, std::move(copy));
             item.value = std::exchange(job.text, {});
         }
         job.result.clear();
@@ -442,17 +461,21 @@ void DatDecoder::rebuildGroup(Window &window, const QList<int> &jobs) const
             base = job.result;
             if (job.codec) {
                 job.text = job.codec->decode(job.result);
+                if (unitsAreBytes(*job.codec, job.result)) {
+                    job.resultInText = true;
+                    job.result.clear();
+                }
             }
         }
     }
 }
 
-const QByteArray *DatDecoder::heldCopy(const QString &staged) const
+const DatDecoder::HeldCopy *DatDecoder::heldCopy(const QString &staged) const
 {
-    for (const QList<std::pair<QString, QByteArray>> *copies : {&_pendingCopies, &_writingCopies}) {
+    for (const QList<HeldCopy> *copies : {&_pendingCopies, &_writingCopies}) {
         for (auto copy = copies->crbegin(); copy != copies->crend(); ++copy) {
-            if (copy->first == staged)
-                return &copy->second;
+            if (copy->path == staged)
+                return &*copy;
         }
     }
     return nullptr;
@@ -464,8 +487,8 @@ std::optional<QByteArray> DatDecoder::latestBase(const QString &cid, std::int64_
         return DiffBaseFile::readBase(*_diffFolder, cid, mask);
     }
     const QString staged = DiffBaseFile::stagePath(_diffPath, cid, mask);
-    if (const QByteArray *held = heldCopy(staged)) {
-        return *held;
+    if (const HeldCopy *held = heldCopy(staged)) {
+        return held->inText ? held->view().toByteArray() : held->bytes;
     }
     QFile file(staged);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
@@ -480,8 +503,8 @@ qint64 DatDecoder::latestBaseSize(const QString &cid, std::int64_t mask) const
     if (!_stagedSet.contains({cid, mask}))
         return DiffBaseFile::baseSize(*_diffFolder, cid, mask);
     const QString staged = DiffBaseFile::stagePath(_diffPath, cid, mask);
-    if (const QByteArray *held = heldCopy(staged))
-        return held->size();
+    if (const HeldCopy *held = heldCopy(staged))
+        return held->view().size();
     return QFileInfo(staged).size();
 }
 
@@ -595,21 +618,22 @@ void DatDecoder::readValue(Context &context, Pending &record, const AttrMark &ma
     record.items.append(item);
 }
 
-void DatDecoder::stage(
-    const Context &context, const QString &cid, const AttrMark &mark, const QByteArray &bytes)
+void DatDecoder::stage(const Context &context, const QString &cid, const AttrMark &mark, HeldCopy copy)
 {
     const QString path = DiffBaseFile::stagePath(context.folders.diffPath, cid, mark.mask());
     _stagedSet.insert({cid, mark.mask()});
+    const qsizetype size = copy.view().size();
     if (context.folders.deferStaging
-        && _pendingBytes + _writingBytes + bytes.size() <= DatFormat::deferredStageBudget) {
-        _pendingBytes += bytes.size();
-        _pendingCopies.append({path, bytes});
+        && _pendingBytes + _writingBytes + size <= DatFormat::deferredStageBudget) {
+        _pendingBytes += size;
+        copy.path = path;
+        _pendingCopies.append(std::move(copy));
         _stagedFiles.append(path);
         return;
     }
     // Copies kept back go first: a later copy of the same value must replace them.
     writeStagedCopies();
-    DiffBaseFile::writeStaged(stageFolder(), DocumentPath::fileName(path), bytes);
+    DiffBaseFile::writeStaged(stageFolder(), DocumentPath::fileName(path), copy.view());
     _stagedFiles.append(path);
 }
 
@@ -638,8 +662,8 @@ void DatDecoder::startStagedCopies()
     _writingCopies = std::exchange(_pendingCopies, {});
     _staging = std::jthread([this, &folder = stageFolder(), copies = _writingCopies] {
         try {
-            for (const auto &[path, bytes] : copies)
-                DiffBaseFile::writeStaged(folder, DocumentPath::fileName(path), bytes);
+            for (const HeldCopy &copy : copies)
+                DiffBaseFile::writeStaged(folder, DocumentPath::fileName(copy.path), copy.view());
         } catch (...) {
             _stagingError = std::current_exception();
         }
@@ -655,10 +679,10 @@ void DatDecoder::writeStagedCopies()
         _pendingBytes = 0;
         std::rethrow_exception(std::exchange(_stagingError, {}));
     }
-    const QList<std::pair<QString, QByteArray>> copies = std::exchange(_pendingCopies, {});
+    const QList<HeldCopy> copies = std::exchange(_pendingCopies, {});
     _pendingBytes = 0;
-    for (const auto &[path, bytes] : copies)
-        DiffBaseFile::writeStaged(stageFolder(), DocumentPath::fileName(path), bytes);
+    for (const HeldCopy &copy : copies)
+        DiffBaseFile::writeStaged(stageFolder(), DocumentPath::fileName(copy.path), copy.view());
 }
 
 void DatDecoder::dropStagedCopies() noexcept

@@ -3,6 +3,8 @@
 #include "module/sync/document/attr_mark.h"
 #include "module/sync/document/document_special_client.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QList>
 #include <QSet>
@@ -101,6 +103,23 @@ private:
     struct Pending;
     struct Window;
 
+    // A staged copy kept in memory: its path and its bytes. The bytes of a UTF-16LE text are the
+    // units of the text itself, which the record's value holds as well: no second buffer per text.
+    struct HeldCopy
+    {
+        QString path;
+        QByteArray bytes;
+        QString text;
+        bool inText = false;
+
+        QByteArrayView view() const
+        {
+            return inText ? QByteArrayView(reinterpret_cast<const char *>(text.constData()),
+                       text.size() * qsizetype(sizeof(char16_t)))
+                          : QByteArrayView(bytes);
+        }
+    };
+
     void readRecord(const QString &cid, Context &context);
     void readValue(Context &context, Pending &record, const AttrMark &mark, char tag, bool applied);
     // Rebuilds the values of the records read so far (in parallel) and hands the records on in order.
@@ -108,7 +127,7 @@ private:
     void rebuildGroup(Window &window, const QList<int> &jobs) const;
     void rebuild(Rebuild &job, std::optional<QByteArray> &base) const;
     // The copy staged earlier in this package and not yet on disk, if any.
-    const QByteArray *heldCopy(const QString &staged) const;
+    const HeldCopy *heldCopy(const QString &staged) const;
     // Joins the thread of startStagedCopies.
     void joinStaging();
     // The stage folder held open, made on first use.
@@ -122,7 +141,7 @@ private:
     void removeDeleted(const Folders &folders, const QString &cid);
     void skip(qint64 length);
     bool hasTrailer(const AttrMark &mark) const;
-    void stage(const Context &context, const QString &cid, const AttrMark &mark, const QByteArray &bytes);
+    void stage(const Context &context, const QString &cid, const AttrMark &mark, HeldCopy copy);
 
     QFile _file;
     qint64 _fileLength = 0;
@@ -132,11 +151,11 @@ private:
     std::int64_t _sequence = 0;
     bool _isIntact = false;
     QStringList _stagedFiles;
-    // Copies kept back by deferStaging: the staged path and the bytes.
-    QList<std::pair<QString, QByteArray>> _pendingCopies;
+    // Copies kept back by deferStaging.
+    QList<HeldCopy> _pendingCopies;
     // The copies _staging writes, kept until it is joined: a later change of one of them is
     // rebuilt on these bytes, not on a file that may be half written.
-    QList<std::pair<QString, QByteArray>> _writingCopies;
+    QList<HeldCopy> _writingCopies;
     qint64 _writingBytes = 0;
     qint64 _pendingBytes = 0;
     // The values staged so far: (cid, mask).

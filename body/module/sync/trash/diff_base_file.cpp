@@ -201,7 +201,7 @@ void DiffBaseFile::writeStaged(const QString &path, const QByteArray &bytes)
     }
 }
 
-void DiffBaseFile::writeStaged(const FolderHandle &stage, QStringView name, const QByteArray &bytes)
+void DiffBaseFile::writeStaged(const FolderHandle &stage, QStringView name, QByteArrayView bytes)
 {
     if (!stage.isOpen())
         fileError(

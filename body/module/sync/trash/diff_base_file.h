@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -41,7 +42,7 @@ public:
     // Writes bytes as the staged copy at `path` (a stagePath), creating the stage folder when needed.
     static void writeStaged(const QString &path, const QByteArray &bytes);
     // The same through the stage folder held open; `name` is a stageName.
-    static void writeStaged(const FolderHandle &stage, QStringView name, const QByteArray &bytes);
+    static void writeStaged(const FolderHandle &stage, QStringView name, QByteArrayView bytes);
 
     // Removes `<diff>/<cid>` with all its base copies, when it exists; a file or a link in its place
     // is removed itself.

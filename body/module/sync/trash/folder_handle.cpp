@@ -73,7 +73,7 @@ QByteArray FolderHandle::checkedName(QStringView name)
     return name.toUtf8();
 }
 
-std::error_code FolderHandle::write(QStringView name, const QByteArray &bytes) const
+std::error_code FolderHandle::write(QStringView name, QByteArrayView bytes) const
 {
     const QByteArray native = checkedName(name);
     const int file = retried(
@@ -83,8 +83,8 @@ std::error_code FolderHandle::write(QStringView name, const QByteArray &bytes) c
     std::error_code error;
     qsizetype written = 0;
     while (written < bytes.size()) {
-        const ssize_t step = retried(
-            [&] { return ::write(file, bytes.constData() + written, size_t(bytes.size() - written)); });
+        const ssize_t step
+            = retried([&] { return ::write(file, bytes.data() + written, size_t(bytes.size() - written)); });
         if (step < 0) {
             error = lastError();
             break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -35,7 +36,7 @@ public:
     QString pathOf(QStringView name) const;
 
     // Writes the bytes as the whole file (made or emptied first); not synced.
-    std::error_code write(QStringView name, const QByteArray &bytes) const;
+    std::error_code write(QStringView name, QByteArrayView bytes) const;
     // The whole file, or nothing when it does not exist or cannot be read (then with `error` set); a
     // file whose length or modification time changed while it was read cannot be read. The file's
     // access time is left as it was where the file system allows.

@@ -6,11 +6,15 @@
 #include "sync_file_fixture.h"
 #include "util/bsdiff/bsdiff.h"
 
+#include <QByteArrayView>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <random>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -742,6 +746,21 @@ protected:
         const QByteArray digest = QCryptographicHash::hash(from, QCryptographicHash::Md5).toHex();
         return record(cid, chapterType, QStringLiteral("3:-1,7:2"), 2, text(bsdiff(from, to)) + digest);
     }
+
+    // Decodes the package and writes its staged copies (with the stage folder blocked the writing
+    // fails); answers what was handed on and the staged files listed.
+    std::pair<Decoded, QStringList> decodeStaging(bool deferred, bool blocked)
+    {
+        if (blocked)
+            writeAll(diffDir() + QStringLiteral("/stage"), "in the way");
+        DatDecoder decoder(datFile(), 3);
+        Decoded out = decode(decoder, false, deferred);
+        if (blocked)
+            EXPECT_THROW(decoder.writeStagedCopies(), DocSyncException);
+        else
+            decoder.writeStagedCopies();
+        return {std::move(out), decoder.stagedFiles()};
+    }
 };
 
 // How the new base copies reach the disk: written at once; held back and (in a package of several
@@ -818,15 +837,7 @@ TEST_F(DatDecoderManyChanges, RecordsFailuresAndCopiesKeepThePackageOrder)
             staged << DiffBaseFile::stagePath(diffDir(), cid, 2);
         }
         writeAll(datFile(), package);
-        if (mode.blocked)
-            writeAll(diffDir() + QStringLiteral("/stage"), "in the way");
-
-        DatDecoder decoder(datFile(), 3);
-        const Decoded out = decode(decoder, false, mode.deferred);
-        if (mode.blocked)
-            EXPECT_THROW(decoder.writeStagedCopies(), DocSyncException);
-        else
-            decoder.writeStagedCopies();
+        const auto [out, stagedFiles] = decodeStaging(mode.deferred, mode.blocked);
         ASSERT_EQ(out.records.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i) {
             EXPECT_EQ(out.records[i].cid, expected[i].cid) << i;
@@ -834,12 +845,62 @@ TEST_F(DatDecoderManyChanges, RecordsFailuresAndCopiesKeepThePackageOrder)
             EXPECT_EQ(out.records[i].status, expected[i].status) << i;
         }
         EXPECT_EQ(out.errors, errors);
-        EXPECT_EQ(decoder.stagedFiles(), staged);
+        EXPECT_EQ(stagedFiles, staged);
         if (mode.blocked)
             continue;
         for (auto copy = latest.cbegin(); copy != latest.cend(); ++copy) {
             EXPECT_EQ(readAll(DiffBaseFile::stagePath(diffDir(), copy.key(), 2)), copy.value())
                 << copy.key().toStdString();
+        }
+    }
+}
+
+// The new base copy of a text is exactly the bytes rebuilt, also where they are no whole UTF-16
+// text (an odd length, a lone surrogate), and a later patch of the same package applies to them.
+TEST_F(DatDecoderManyChanges, StagedTextCopiesAreTheRebuiltBytes)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray first;
+        QByteArray second;
+    };
+    const Case cases[] = {
+        {"whole_units", utf16(QStringLiteral("天地玄黄")), utf16(QStringLiteral("宇宙洪荒"))},
+        {"odd_length", utf16(QStringLiteral("天地")) + 'A', utf16(QStringLiteral("宇宙")) + 'B'},
+        {"lone_surrogate",
+            QByteArray("\x00\xD8"
+                       "A\x00",
+                4),
+            QByteArray("B\x00\x00\xDC", 4)},
+        {"emptied", utf16(QStringLiteral("天地")), QByteArray()},
+    };
+    for (const auto &[c, mode] : casesTimesModes(cases)) {
+        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(mode.name);
+        QDir(diffDir()).removeRecursively();
+        const QByteArray base = utf16(QStringLiteral("底稿"));
+        // The second change of the document reads the first one's copy in a later window.
+        QByteArray package = header(6, 7) + patchRecord(cidOf(0), base, c.first);
+        QStringList bases {DiffBaseFile::stage(diffDir(), cidOf(0), 2, base)};
+        for (int doc = 1; doc <= 600; ++doc) {
+            bases << DiffBaseFile::stage(diffDir(), cidOf(doc), 2, base);
+            package += patchRecord(cidOf(doc), base, utf16(textOf(doc, 3)));
+        }
+        DiffBaseFile::commitStagedDiffFile(diffDir(), bases);
+        package += patchRecord(cidOf(0), c.first, c.second);
+        writeAll(datFile(), package);
+        const auto [out, stagedFiles] = decodeStaging(mode.deferred, mode.blocked);
+        ASSERT_EQ(out.records.size(), 602u);
+        EXPECT_TRUE(out.errors.isEmpty()) << out.errors.join(u'\n').toStdString();
+        EXPECT_EQ(out.records.front().status, 0);
+        EXPECT_EQ(out.records.back().status, 0);
+        const QString second = valueOf(out.records.back(), "content").toString();
+        EXPECT_EQ(second.size(), c.second.size() / 2);
+        EXPECT_EQ(QByteArrayView(reinterpret_cast<const char *>(second.constData()), second.size() * 2),
+            c.second.left(second.size() * 2));
+        if (!mode.blocked) {
+            EXPECT_EQ(readAll(DiffBaseFile::stagePath(diffDir(), cidOf(0), 2)), c.second);
         }
     }
 }

@@ -12,6 +12,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 using Json = nlohmann::ordered_json;
 namespace message = document_message;
 
@@ -21,6 +23,13 @@ namespace {
 template<typename T> QList<std::pair<int, QList<T>>> byType(const QList<T> &items)
 {
     QList<std::pair<int, QList<T>>> groups;
+    // Records of one type, as a package of chapters is, share the list instead of copying it.
+    if (!items.isEmpty() && std::all_of(items.begin(), items.end(), [&items](const T &item) {
+            return item.type == items.front().type;
+        })) {
+        groups.append({items.front().type, items});
+        return groups;
+    }
     for (const T &item : items) {
         auto found = std::find_if(
             groups.begin(), groups.end(), [&item](const auto &group) { return group.first == item.type; });
