@@ -121,9 +121,6 @@ constexpr qsizetype windowRebuilds = 512;
 constexpr qsizetype windowRecords = 4096;
 constexpr qint64 windowBytes = 32 * 1024 * 1024;
 
-// The bytes a value will hold while it is rebuilt, its base aside: the value read, and for a patch
-// the length of the result it claims; a text is held decoded as well. Only an estimate to size the
-// window; the patching checks the claim.
 // A text decoded from these bytes holds them unit for unit (UTF-16LE on a little-endian machine).
 bool unitsAreBytes(const StringCodec &codec, const QByteArray &bytes)
 {
@@ -131,6 +128,9 @@ bool unitsAreBytes(const StringCodec &codec, const QByteArray &bytes)
         && bytes.size() % 2 == 0;
 }
 
+// The bytes a value will hold while it is rebuilt, its base aside: the value read, and for a patch
+// the length of the result it claims; a text is held decoded as well. Only an estimate to size the
+// window; the patching checks the claim.
 qint64 rebuildFootprint(const QByteArray &bytes, bool whole, bool text)
 {
     const qint64 result = whole ? 0 : bspatchClaimedSize(bytes).value_or(0);

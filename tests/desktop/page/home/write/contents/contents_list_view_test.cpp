@@ -7,12 +7,14 @@
 #include <QStandardItemModel>
 #include <QString>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
 
-// Counts the list's viewport resizes. A list that keeps laying itself out is stopped (its bar
-// turned off) so the test can fail instead of spinning.
+// Counts the list's viewport resizes. A list that keeps laying itself out is hidden, which stops
+// it, so the test fails instead of spinning.
 class ResizeCount : public QObject
 {
 public:
@@ -27,7 +29,7 @@ protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Resize && ++resizes == 100)
-            _view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            _view->hide();
         return false;
     }
 
@@ -52,6 +54,7 @@ TEST(ContentsListViewTest, RowsThatFitWithoutTheFootSpaceSettle)
         {"room for almost the whole foot", 6, ContentsListView::footSpace - 1},
         {"more rows than fit", 30, 0},
         {"room for the foot and more", 4, ContentsListView::footSpace + 10},
+        {"no rows", 0, 100},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,9 +77,11 @@ TEST(ContentsListViewTest, RowsThatFitWithoutTheFootSpaceSettle)
             QCoreApplication::sendPostedEvents();
         EXPECT_EQ(count.resizes, settled) << "the list still lays itself out";
         EXPECT_LE(count.resizes, 2);
-        const int wanted = std::max(0,
-            c.rows * ContentsItemDelegate::rowHeight + ContentsListView::footSpace
-                - view.viewport()->height());
+        // An empty list has nothing to scroll to, the room after it included.
+        const int wanted = c.rows == 0 ? 0
+                                       : std::max(0,
+                                           c.rows * ContentsItemDelegate::rowHeight
+                                               + ContentsListView::footSpace - view.viewport()->height());
         EXPECT_EQ(view.verticalScrollBar()->maximum(), wanted);
         EXPECT_EQ(view.verticalScrollBar()->isVisible(), wanted > 0);
     }
