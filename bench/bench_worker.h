@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bench/bench_wait.h"
 #include "data/database/box/dataset.h"
 #include "data/database/writer/writer_database_ui.h"
 #include "module/book/book_manager.h"
@@ -33,10 +34,10 @@ public:
         const QString dataDir = _home.filePath("data");
         QDir().mkpath(dataDir);
         storage().setFolders(dataDir, _home.filePath("cache"), std::nullopt);
-        QCoro::waitFor(kv().preInit(dataDir));
+        benchWait(kv().preInit(dataDir), "the settings store's start");
         if (!Devices::get().isReady())
-            QCoro::waitFor(Devices::get().init(kv()));
-        QCoro::waitFor(kv().setInt(QStringLiteral("MasterUid"), uid));
+            benchWait(Devices::get().init(kv()), "the device record");
+        benchWait(kv().setInt(QStringLiteral("MasterUid"), uid), "the account's setting");
         _files.setFolders(dataDir, _home.filePath("cache"), std::nullopt);
         WriterDatabaseUi::init(dataDir, uid);
         Dataset::init(dataDir);
@@ -46,9 +47,10 @@ public:
         services.devices = &Devices::get();
         services.network = &AppNetwork::network();
         services.debug = [] { return false; };
-        QCoro::waitFor(_process.start());
-        QCoro::waitFor(_process.run([services](ProcessUi &ui) { uiConfig(ui, services); }));
-        QCoro::waitFor(_process.startup());
+        benchWait(_process.start(), "the worker's start");
+        benchWait(
+            _process.run([services](ProcessUi &ui) { uiConfig(ui, services); }), "the worker's handshake");
+        benchWait(_process.startup(), "the worker's readiness");
         SyncManager::init(_process);
     }
 
@@ -66,10 +68,12 @@ public:
         BookManager books;
         ChapterManager chapters;
         Book made;
-        made.bookId
-            = QCoro::waitFor(books.create(QStringLiteral("长夜"), FileValue {}, QStringLiteral("简介"))).id;
-        made.chapterId = QCoro::waitFor(
-            chapters.createNewChapter(made.bookId, 0, QStringLiteral("第一章"), text, false, text.size()))
+        made.bookId = benchWait(
+            books.create(QStringLiteral("长夜"), FileValue {}, QStringLiteral("简介")), "the book")
+                          .id;
+        made.chapterId = benchWait(
+            chapters.createNewChapter(made.bookId, 0, QStringLiteral("第一章"), text, false, text.size()),
+            "the chapter")
                              .id;
         return made;
     }
@@ -78,7 +82,7 @@ public:
     void finish()
     {
         _process.stop();
-        QCoro::waitFor(kv().waitForWrites());
+        benchWait(kv().waitForWrites(), "the settings store's pending writes");
         WriterDatabaseUi::closeAll();
         CommonLog::flush();
     }

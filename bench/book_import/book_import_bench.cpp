@@ -14,6 +14,7 @@
 // (2) Exporting the same book to a text file, five times, alternating with the baseline: the same text
 // written with one QSaveFile. Goal: within 2x (medians).
 #include "bench/bench_figures.h"
+#include "bench/bench_wait.h"
 #include "bench/bench_worker.h"
 #include "module/book/book_manager.h"
 #include "module/book/import/decoder.h"
@@ -24,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -39,6 +41,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <source_location>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -205,16 +208,20 @@ std::pair<qint64, qint64> storedChapters(qint64 bookId)
 
 // Waits until the work an import leaves behind is done, so the next baseline is not charged for it:
 // the sync engine runs no sync (asked again until it says so; each answer is also a round-trip
-// through the worker, behind what the import sent it) and the store's pending writes are out.
-void settle()
+// through the worker, behind what the import sent it) and the store's pending writes are out. The
+// engine is asked through the manager bound to the benchmark's worker.
+void settle(std::source_location where = std::source_location::current())
 {
-    SyncManager sync;
-    while (QCoro::waitFor(sync.isSyncing())) {
+    QDeadlineTimer bound(benchWaitBound);
+    while (benchWait(
+        syncManager().isSyncing(), "the sync engine's answer whether it syncs", benchWaitBound, where)) {
+        if (bound.hasExpired())
+            benchGiveUp("the sync engine's end of its sync", "still syncing at the bound", where);
         QEventLoop pause;
         QTimer::singleShot(5, &pause, &QEventLoop::quit);
         pause.exec();
     }
-    QCoro::waitFor(kv().waitForWrites());
+    benchWait(kv().waitForWrites(), "the settings store's pending writes", benchWaitBound, where);
 }
 
 // The baseline of the import: the system's converter and a regex split of its output.
@@ -268,7 +275,7 @@ double parseOnly(const QString &file)
 qint64 importOnce(BookImExport &io, const QString &file, Run &run, std::pair<qint64, qint64> &stored)
 {
     RunMeter meter;
-    const QStringList names = QCoro::waitFor(io.importBook({file}));
+    const QStringList names = benchWait(io.importBook({file}), "the import");
     run = meter.stop();
     const qint64 bookId = bookNamed(names.value(0));
     stored = storedChapters(bookId);
@@ -282,7 +289,7 @@ qint64 importOnce(BookImExport &io, const QString &file, Run &run, std::pair<qin
 Run exportOnce(BookImExport &io, qint64 bookId, QString &exported)
 {
     RunMeter meter;
-    exported = QCoro::waitFor(io.exportBookToTxt(bookId, QStringLiteral("导出")));
+    exported = benchWait(io.exportBookToTxt(bookId, QStringLiteral("导出")), "the export");
     return meter.stop();
 }
 
@@ -335,7 +342,7 @@ int main(int argc, char **argv)
         baselines.push_back(iconvAndSplit(file, iconvOut));
         parses.push_back(parseOnly(file));
         // Right before the import, so that what the deletion leaves to do falls on the import's side.
-        QCoro::waitFor(BookManager().remove({bookId}));
+        benchWait(BookManager().remove({bookId}), "the deletion of the imported book");
         Run import;
         bookId = importOnce(io, file, import, stored);
         if (bookId == 0)
