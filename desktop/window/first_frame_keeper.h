@@ -45,7 +45,8 @@ public:
     void pageShown(const QString &name);
     // Takes the picture now, if the window shows the page alone, and writes it.
     void take();
-    // Completes once every write or removal asked before it is done, and pictureKept() heard of it.
+    // For tests: completes once every write or removal asked before it is done, and pictureKept()
+    // heard of it, so that a test can see that nothing was written. The program never waits for it.
     QCoro::Task<> writesDone();
 
 protected:

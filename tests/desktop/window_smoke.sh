@@ -102,8 +102,18 @@ mark _CORVANE_SMOKE_SECOND_GONE
 wait_for 20 heard _CORVANE_SMOKE_SECOND_GONE || fail "the watch did not hear the second start's end"
 kill "$watcher" 2>/dev/null || true
 wait "$watcher" 2>/dev/null || true
-maps="$(grep -A1 '^MapNotify' "$events" || true)"
-[ -z "$maps" ] || fail "a second start mapped a window: $maps"
+# The running instance may map a window of its own as it takes the hand-over: its windows carry its
+# pid. Any other counts, as does one already gone (the second start's go when it ends); each is named
+# with the pid and class it carries.
+foreign=()
+for window in $(grep -A1 '^MapNotify' "$events" | sed -n 's/.* window \(0x[0-9a-f]*\), override.*/\1/p' | sort -u); do
+  if ! owner="$(xprop -id "$window" _NET_WM_PID WM_CLASS 2>/dev/null)"; then
+    foreign+=("$window (gone)")
+  elif ! grep -qxF "_NET_WM_PID(CARDINAL) = $pid" <<<"$owner"; then
+    foreign+=("$window ($(tr '\n' ' ' <<<"$owner"))")
+  fi
+done
+[ ${#foreign[@]} = 0 ] || fail "a second start mapped a window (the running one is pid $pid): ${foreign[*]}"
 for window in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
   ! xprop -id "$window" _CORVANE_FIRST_FRAME_STAGE | grep -q '= 1' \
     || fail "a picture window $window stayed after the second start"

@@ -30,11 +30,13 @@ protected:
     }
 };
 
-// Runs the event loop until what was queued before this call has run.
+// Runs the event loop until what was queued before this call has run. The call dies with the context,
+// so a wait that gave up leaves nothing behind that writes to this frame later.
 void runQueued()
 {
+    QObject context;
     bool reached = false;
-    QTimer::singleShot(0, [&reached] { reached = true; });
+    QTimer::singleShot(0, &context, [&reached] { reached = true; });
     waitUntil([&reached] { return reached; });
 }
 
