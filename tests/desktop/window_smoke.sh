@@ -105,8 +105,11 @@ wait "$watcher" 2>/dev/null || true
 # The running instance may map a window of its own as it takes the hand-over: its windows carry its
 # pid. Any other counts, as does one already gone (the second start's go when it ends); each is named
 # with the pid and class it carries.
+maps="$(grep -A1 '^MapNotify' "$events" || true)"
+mapped="$(sed -n 's/.* window \(0x[0-9a-f]*\), override.*/\1/p' <<<"$maps" | sort -u)"
+[ -z "$maps" ] || [ -n "$mapped" ] || fail "a window was mapped and its id could not be read: $maps"
 foreign=()
-for window in $(grep -A1 '^MapNotify' "$events" | sed -n 's/.* window \(0x[0-9a-f]*\), override.*/\1/p' | sort -u); do
+for window in $mapped; do
   if ! owner="$(xprop -id "$window" _NET_WM_PID WM_CLASS 2>/dev/null)"; then
     foreign+=("$window (gone)")
   elif ! grep -qxF "_NET_WM_PID(CARDINAL) = $pid" <<<"$owner"; then
