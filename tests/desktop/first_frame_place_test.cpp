@@ -1,51 +1,20 @@
 #include "desktop/platform/first_frame/first_frame_file.h"
 #include "testkit/case_name.h"
+#include "testkit/scoped_environment.h"
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
 #include "tool/storage/local_file_storage.h"
 
-#include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
 
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// The variables a test sets, put back as they were when it ends.
-class PlaceEnvironment
-{
-public:
-    ~PlaceEnvironment()
-    {
-        for (const auto &[name, value] : _saved) {
-            if (value)
-                qputenv(name, *value);
-            else
-                qunsetenv(name);
-        }
-    }
-
-    // Unset when `value` is nothing.
-    void set(const char *name, const std::optional<QString> &value)
-    {
-        _saved.emplace_back(
-            name, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt);
-        if (value)
-            qputenv(name, value->toLocal8Bit());
-        else
-            qunsetenv(name);
-    }
-
-private:
-    std::vector<std::pair<const char *, std::optional<QByteArray>>> _saved;
-};
 
 struct PicturePlaceCase
 {
@@ -78,27 +47,28 @@ protected:
 TEST_P(FirstFramePlaceTest, theStarterLooksForThePictureInTheProgramsCacheFolder)
 {
     const PicturePlaceCase &place = GetParam();
-    PlaceEnvironment environment;
+    ScopedEnvironment environment;
     environment.set("HOME", value(place.home));
     environment.set("XDG_CACHE_HOME", value(place.cache));
     // The data folder too: no test's old snapshots are moved from there.
     environment.set("XDG_DATA_HOME", value("@/data"));
     const std::string starter = FirstFrameFile::path();
-    LocalFileStorage files;
-    waitFor(files.preInit());
+    std::optional<LocalFileStorage> files(std::in_place);
+    waitFor(files->preInit());
     if (!place.kept) {
         EXPECT_EQ(starter, "");
-        const QString cache = files.cacheDir();
+        const QString cache = files->cacheDir();
         EXPECT_TRUE(QDir::isAbsolutePath(cache)) << cache.toStdString();
         EXPECT_TRUE(cache.startsWith(QDir::tempPath() + QLatin1Char('/'))) << cache.toStdString();
         EXPECT_TRUE(QFileInfo(cache).isDir()) << cache.toStdString();
-        if (cache.startsWith(QDir::tempPath() + QLatin1Char('/')))
-            QDir(cache).removeRecursively();
+        files.reset();
+        EXPECT_FALSE(QFileInfo::exists(cache))
+            << "the run's cache goes with the run: " << cache.toStdString();
         return;
     }
-    ASSERT_TRUE(files.cacheDir().startsWith(home())) << files.cacheDir().toStdString();
+    ASSERT_TRUE(files->cacheDir().startsWith(home())) << files->cacheDir().toStdString();
     EXPECT_EQ(QDir::cleanPath(QString::fromStdString(starter)),
-        QDir::cleanPath(files.getCacheFile(QStringLiteral("first_frame.bin"))));
+        QDir::cleanPath(files->getCacheFile(QStringLiteral("first_frame.bin"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Environments, FirstFramePlaceTest,

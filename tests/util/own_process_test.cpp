@@ -1,5 +1,7 @@
 #include "testkit/own_process.h"
 
+#include <QDir>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <string>
@@ -11,10 +13,18 @@ namespace {
 // Set by the statement run in its own process; this process never sees it change.
 int ownProcessMark = 0;
 
+// The temporary folders named as this test names its own.
+QStringList ownProcessFolders()
+{
+    return QDir(QDir::tempPath())
+        .entryList({QStringLiteral("own-process-test-*")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 } // namespace
 
 // The statement runs in a process of its own under the threadsafe style, and the test around it keeps
-// the style it had before and none of what the statement set.
+// the style it had before and none of what the statement set. The process, which runs the test afresh
+// up to the statement and ends without destructors, leaves no temporary folder of its own behind.
 TEST(OwnProcess, LeavesTheTestAroundItAsItWas)
 {
     struct Case
@@ -27,7 +37,8 @@ TEST(OwnProcess, LeavesTheTestAroundItAsItWas)
         {"after the threadsafe style", "threadsafe"},
     };
     const std::string restored = GTEST_FLAG_GET(death_test_style);
-    const QTemporaryDir folder;
+    const QStringList before = ownProcessFolders();
+    const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/own-process-test-XXXXXX"));
     ASSERT_TRUE(folder.isValid());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -37,9 +48,12 @@ TEST(OwnProcess, LeavesTheTestAroundItAsItWas)
                 EXPECT_EQ(GTEST_FLAG_GET(death_test_style), "threadsafe");
                 ownProcessMark = 1;
             },
-            folder.path().toStdString() + "/own");
+            folder.path().toStdString());
         EXPECT_EQ(GTEST_FLAG_GET(death_test_style), c.earlierStyle);
         EXPECT_EQ(ownProcessMark, 0);
     }
     GTEST_FLAG_SET(death_test_style, restored);
+    QStringList after = ownProcessFolders();
+    after.removeOne(QDir(folder.path()).dirName());
+    EXPECT_EQ(after, before) << "a process of its own left its temporary folder";
 }

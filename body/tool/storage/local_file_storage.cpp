@@ -87,6 +87,11 @@ LocalFileStorage &storage()
     return instance;
 }
 
+LocalFileStorage::LocalFileStorage() = default;
+LocalFileStorage::~LocalFileStorage() = default;
+LocalFileStorage::LocalFileStorage(LocalFileStorage &&) noexcept = default;
+LocalFileStorage &LocalFileStorage::operator=(LocalFileStorage &&) noexcept = default;
+
 QCoro::Task<void> LocalFileStorage::preInit()
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -94,13 +99,14 @@ QCoro::Task<void> LocalFileStorage::preInit()
     if (data.isEmpty())
         throw AppException(QStringLiteral("无法确定程序的数据文件夹"));
     QString cache = cacheRoot();
+    std::unique_ptr<QTemporaryDir> run;
     if (cache.isEmpty()) {
-        // Nothing is kept from one run to the next: the cache is a private folder of this run's.
-        QTemporaryDir run(QDir::tempPath() + QStringLiteral("/Zerapond-cache-XXXXXX"));
-        if (!run.isValid())
+        // Nothing is kept from one run to the next: the cache is a private folder of this run's,
+        // removed with this object.
+        run = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/Zerapond-cache-XXXXXX"));
+        if (!run->isValid())
             throw AppException(QStringLiteral("无法确定程序的数据文件夹"));
-        run.setAutoRemove(false);
-        cache = run.path();
+        cache = run->path();
         logWarn(QStringLiteral("LocalFileStorage: neither XDG_CACHE_HOME nor HOME is an absolute path; "
                                "this run caches in ")
             + cache);
@@ -111,6 +117,7 @@ QCoro::Task<void> LocalFileStorage::preInit()
     if (!documents.isEmpty())
         documentDir = documents;
     setFolders(data, cache, documentDir);
+    _runCache = std::move(run);
     detachLogged(transformOldBackup(), QStringLiteral("LocalFileStorage.transformOldBackup"));
     co_return;
 }

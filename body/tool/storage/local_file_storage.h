@@ -5,7 +5,10 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class QTemporaryDir;
 
 // The program's three folders: the data folder (everything that must survive), the cache folder
 // (what may be deleted at any time) and the user's documents folder (snapshots, the manuscript
@@ -13,10 +16,16 @@
 class LocalFileStorage
 {
 public:
+    LocalFileStorage();
+    ~LocalFileStorage();
+    LocalFileStorage(LocalFileStorage &&) noexcept;
+    LocalFileStorage &operator=(LocalFileStorage &&) noexcept;
+
     // Finds the folders from the platform: the per-user application data folder, "Zerapond" under
     // the per-user cache folder (created with mode 0700; when neither XDG_CACHE_HOME nor HOME is an
-    // absolute path, a folder of this run's own in the temporary folder) and the documents folder
-    // (none when the platform has none). Starts the move of old snapshots without waiting for it.
+    // absolute path, a folder of this run's own in the temporary folder, removed with this object)
+    // and the documents folder (none when the platform has none). Starts the move of old snapshots
+    // without waiting for it.
     QCoro::Task<void> preInit();
 
     // Assigns the folders directly: the worker does so with the folders the UI thread answered, and
@@ -60,8 +69,13 @@ private:
     QString _dataDir;
     QString _cacheDir;
     std::optional<QString> _documentDir;
+    // The run's own cache folder, when there is no per-user one: what was cached there (covers, the
+    // author's pictures) is not left in the temporary folder for whoever comes after.
+    std::unique_ptr<QTemporaryDir> _runCache;
 };
 
 // The process-wide instance. Its folders are assigned on the UI thread before the worker starts and
-// are only read afterwards, so every thread may read them.
+// are only read afterwards, so every thread may read them. It goes at the process's exit, after the
+// worker has stopped and the application (which waits for the global pool's jobs) is gone: nothing
+// writes into a run's own cache folder once it is removed.
 LocalFileStorage &storage();

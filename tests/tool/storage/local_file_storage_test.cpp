@@ -1,3 +1,4 @@
+#include "testkit/scoped_environment.h"
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
 #include "testkit/without_root.h"
@@ -8,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +126,75 @@ TEST(LocalFileStoragePlatformTest, PreInitFindsPerUserFolders)
     EXPECT_EQ(QFile::permissions(zerapond)
             & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ReadGroup),
         QFileDevice::Permissions());
+}
+
+// Without a per-user cache folder the run caches in a folder of its own in the temporary folder: what
+// it cached there (covers, the author's pictures) goes with the storage that made it, and only then.
+TEST_F(LocalFileStorageTest, ARunsOwnCacheFolderGoesWithTheStorageThatMadeIt)
+{
+    struct Case
+    {
+        const char *name;
+        // Ends what the storage that made the folder started; the folder must be gone afterwards.
+        // `made` is that storage; `check` is called where the folder must still be there.
+        std::function<void(std::optional<LocalFileStorage> &made, const std::function<void()> &check)> end;
+    };
+    const Case cases[] {
+        {"the storage goes",
+            [](std::optional<LocalFileStorage> &made, const std::function<void()> &) { made.reset(); }},
+        {"the folders given to another storage (as to the worker), which goes first",
+            [](std::optional<LocalFileStorage> &made, const std::function<void()> &check) {
+                {
+                    LocalFileStorage worker;
+                    worker.setFolders(made->dataDir(), made->cacheDir(), made->documentDir());
+                }
+                check();
+                made.reset();
+            }},
+        {"moved into another storage",
+            [](std::optional<LocalFileStorage> &made, const std::function<void()> &check) {
+                std::optional<LocalFileStorage> moved(std::move(*made));
+                made.reset();
+                check();
+                moved.reset();
+            }},
+        {"the folders found again with a per-user cache",
+            [this](std::optional<LocalFileStorage> &made, const std::function<void()> &) {
+                ScopedEnvironment perUser;
+                perUser.set("XDG_CACHE_HOME", path("cache-found-later"));
+                waitFor(made->preInit());
+                EXPECT_EQ(made->cacheDir(), path("cache-found-later/Zerapond"));
+            }},
+        {"moved over another storage, which is then reset as the process-wide one is",
+            [](std::optional<LocalFileStorage> &made, const std::function<void()> &check) {
+                LocalFileStorage other;
+                other = std::move(*made);
+                made.reset();
+                check();
+                other = LocalFileStorage();
+            }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnvironment environment;
+        environment.set("XDG_CACHE_HOME", std::nullopt);
+        environment.set("HOME", QStringLiteral("relative-home"));
+        environment.set("XDG_DATA_HOME", path("data"));
+        environment.set("TMPDIR", path("tmp"));
+        ASSERT_TRUE(QDir().mkpath(path("tmp")));
+        std::optional<LocalFileStorage> made(std::in_place);
+        waitFor(made->preInit());
+        const QString cache = made->cacheDir();
+        ASSERT_TRUE(cache.startsWith(path("tmp/"))) << cache.toStdString();
+        writeText(QDir(cache).filePath("covers/1.jpg"), "the author's cover");
+        const auto stillThere
+            = [&cache] { EXPECT_EQ(readText(QDir(cache).filePath("covers/1.jpg")), "the author's cover"); };
+        c.end(made, stillThere);
+        EXPECT_FALSE(QFileInfo::exists(cache)) << cache.toStdString();
+        const QStringList left
+            = QDir(path("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        EXPECT_EQ(left.join(QStringLiteral(", ")).toStdString(), "") << "left in the temporary folder";
+    }
 }
 
 TEST(LocalFileStorageUnsetTest, FoldersBeforeStartFail)

@@ -4,15 +4,18 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMetaEnum>
 #include <QPaintEvent>
 #include <QPixmap>
 #include <QRandomGenerator>
 #include <QRegion>
 #include <QScreen>
+#include <QStringList>
 #include <QTest>
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -22,43 +25,55 @@ namespace {
 class FieldPaints : public QObject
 {
 public:
+    // More turns than any input needs: work still arriving then is a loop that never ends.
+    static constexpr int maxTurns = 1000;
+
     explicit FieldPaints(QWidget *field)
         : _field(field)
     {
-        field->installEventFilter(this);
+        qApp->installEventFilter(this);
     }
+    ~FieldPaints() override { qApp->removeEventFilter(this); }
 
     // Runs the posted work of the last input and the paints it asks for, a paint that asks for another
-    // included, and answers what the field painted for it: turns go on while a turn still delivered work
-    // to the field (a queued call, an update request, a paint). An input that changed nothing paints
-    // nothing, so there is no paint to wait for as such.
+    // included, and answers what the field painted for it. Turns go on while a turn still delivered
+    // an event to any object of the application (a queued call, a zero timer, an update request, a
+    // paint), not only to the field: the work for the field may come through another object. An input
+    // that changed nothing paints nothing, so there is no paint to wait for as such.
     QRegion afterInput()
     {
         _painted = QRegion();
-        for (int seen = -1; seen != _events;) {
-            seen = _events;
+        for (int turn = 0; turn < maxTurns; ++turn) {
+            _delivered.clear();
             QCoreApplication::processEvents();
+            if (_delivered.isEmpty())
+                return _painted;
         }
+        QStringList last;
+        for (const auto &[type, receiver] : _delivered) {
+            const char *name = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
+            last << (name ? QString::fromLatin1(name) : QString::number(int(type))) + QStringLiteral(" to ")
+                    + QString::fromLatin1(receiver);
+        }
+        ADD_FAILURE() << "the application still had work after " << maxTurns
+                      << " turns; the last delivered: " << last.join(QStringLiteral(", ")).toStdString();
         return _painted;
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != _field)
-            return false;
-        if (event->type() == QEvent::Paint)
+        if (watched == _field && event->type() == QEvent::Paint)
             _painted += static_cast<QPaintEvent *>(event)->region();
-        const QEvent::Type type = event->type();
-        if (type == QEvent::Paint || type == QEvent::UpdateRequest || type == QEvent::MetaCall)
-            ++_events;
+        _delivered.append({event->type(), watched->metaObject()->className()});
         return false;
     }
 
 private:
     QWidget *_field;
     QRegion _painted;
-    int _events = 0;
+    // What the application delivered in the current turn, and to an object of which class.
+    QList<std::pair<QEvent::Type, const char *>> _delivered;
 };
 
 void pressKey(QWidget *field, Qt::Key key, Qt::KeyboardModifiers modifiers = {}, const QString &text = {})
@@ -153,6 +168,69 @@ TEST(EditableTextRepaint, AKeyRepaintsWhatItChanged)
     }
 }
 
+// Paragraphs of several lengths, a marked word and a wide punctuation among them.
+QString mixedParagraphs()
+{
+    QString text;
+    for (int i = 0; i < 30; ++i)
+        text += QStringLiteral("　　第%1段，天色已晚山风渐起%2\n")
+                    .arg(i)
+                    .arg(QString(i % 7 * 3, QChar(0x5b57)));
+    text += QStringLiteral("　　«粗»加粗的话‼，后面。\n");
+    return text;
+}
+
+// A key pressed with its modifiers, typing its text.
+struct Key
+{
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char *text;
+};
+
+// Typing, deleting, moving and undoing.
+QList<Key> editingKeys()
+{
+    return {{Qt::Key_unknown, {}, "字"}, {Qt::Key_unknown, {}, "字字字字字字字字"},
+        {Qt::Key_unknown, {}, "«"}, {Qt::Key_unknown, {}, "‼"}, {Qt::Key_Return, {}, ""},
+        {Qt::Key_Backspace, {}, ""}, {Qt::Key_Delete, {}, ""}, {Qt::Key_Left, {}, ""},
+        {Qt::Key_Right, {}, ""}, {Qt::Key_Up, {}, ""}, {Qt::Key_Down, {}, ""},
+        {Qt::Key_Right, Qt::ShiftModifier, ""}, {Qt::Key_Z, Qt::ControlModifier, ""}};
+}
+
+// What the window shows of the field after the last input equals what a repaint of the whole field
+// shows.
+void expectShownAsAWhole(FieldFixture &f, FieldPaints &paints, const std::string &after)
+{
+    const auto shown = [&f] { return f.field.screen()->grabWindow(f.field.winId()).toImage(); };
+    paints.afterInput();
+    const QImage incremental = shown();
+    ASSERT_FALSE(incremental.isNull()) << "the window can be read back";
+    f.field.repaint();
+    ASSERT_EQ(incremental, shown()) << "after " << after << ": " << f.text().toStdString();
+}
+
+void press(FieldFixture &f, const Key &k)
+{
+    pressKey(&f.field, k.key, k.modifiers, QString::fromUtf8(k.text));
+}
+
+// Random keys of `keys` and clicks, `steps` of them; after each, the window must show what a repaint of
+// the whole field shows.
+void expectKeysRepaintAsAWhole(FieldFixture &f, FieldPaints &paints, const QList<Key> &keys, int steps)
+{
+    QRandomGenerator rng(5);
+    for (int step = 0; step < steps; ++step) {
+        if (rng.bounded(6) == 0)
+            f.clickAt(int(rng.bounded(f.text().size() + 1)));
+        else
+            press(f, keys[int(rng.bounded(keys.size()))]);
+        expectShownAsAWhole(f, paints, "step " + std::to_string(step));
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
 // Whatever the keys were, the window shows what a repaint of the whole field shows: no line is left
 // behind where the text moved, and no caret where it was. At tight spacing the caret and the glyphs
 // reach past their line's pitch.
@@ -167,40 +245,61 @@ TEST_P(EditableTextRepaintAtSpacing, TheWindowShowsWhatAWholeRepaintShows)
 {
     FieldFixture f;
     f.field.setLineHeightFactor(GetParam());
-    QString text;
-    for (int i = 0; i < 30; ++i)
-        text += QStringLiteral("　　第%1段，天色已晚山风渐起%2\n")
-                    .arg(i)
-                    .arg(QString(i % 7 * 3, QChar(0x5b57)));
-    text += QStringLiteral("　　«粗»加粗的话‼，后面。\n");
-    f.load(text, 40);
+    f.load(mixedParagraphs(), 40);
     FieldPaints paints(&f.field);
     paints.afterInput();
-    const auto shown = [&f] { return f.field.screen()->grabWindow(f.field.winId()).toImage(); };
-    struct Key
+    expectKeysRepaintAsAWhole(f, paints, editingKeys(), 200);
+}
+
+// The measures change under text already shown, then keys follow: a key's repaint reaches as far past
+// its lines as the glyphs and the caret now do, not as far as they did before the change.
+TEST(EditableTextRepaint, AfterTheMeasuresChangeTheWindowShowsWhatAWholeRepaintShows)
+{
+    struct Case
     {
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-        const char *text;
+        const char *name;
+        qreal spacing;
+        std::function<void(EditorEditableText &)> change;
+        // Pressed in order; none: random editing keys.
+        QList<Key> keys;
     };
-    const QList<Key> keys {{Qt::Key_unknown, {}, "字"}, {Qt::Key_unknown, {}, "字字字字字字字字"},
-        {Qt::Key_unknown, {}, "«"}, {Qt::Key_unknown, {}, "‼"}, {Qt::Key_Return, {}, ""},
-        {Qt::Key_Backspace, {}, ""}, {Qt::Key_Delete, {}, ""}, {Qt::Key_Left, {}, ""},
-        {Qt::Key_Right, {}, ""}, {Qt::Key_Up, {}, ""}, {Qt::Key_Down, {}, ""},
-        {Qt::Key_Right, Qt::ShiftModifier, ""}, {Qt::Key_Z, Qt::ControlModifier, ""}};
-    QRandomGenerator rng(5);
-    for (int step = 0; step < 200; ++step) {
-        if (rng.bounded(6) == 0) {
-            f.clickAt(int(rng.bounded(f.text().size() + 1)));
-        } else {
-            const Key &k = keys[int(rng.bounded(keys.size()))];
-            pressKey(&f.field, k.key, k.modifiers, QString::fromUtf8(k.text));
-        }
+    const Case cases[] {
+        // An accent typed into a line of Latin letters alone reaches above the line by more than it did
+        // at the size before.
+        {"a larger font", 1.0,
+            [](EditorEditableText &field) {
+                QFont font = field.textFont();
+                font.setPixelSize(120);
+                field.setTextFont(font);
+            },
+            {{Qt::Key_unknown, {}, "Ǻ"}, {Qt::Key_unknown, {}, "g"}, {Qt::Key_Backspace, {}, ""},
+                {Qt::Key_Backspace, {}, ""}}},
+        {"tighter lines", 1.5, [](EditorEditableText &field) { field.setLineHeightFactor(1.0); }, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FieldFixture f;
+        f.field.resize(800, 600);
+        f.field.setLineHeightFactor(c.spacing);
+        QString text = mixedParagraphs();
+        text.insert(paragraphStart(text, 1), QStringLiteral("Ǻgy ÅÉ\n"));
+        f.load(text, paragraphStart(text, 1) + 1);
+        FieldPaints paints(&f.field);
         paints.afterInput();
-        const QImage incremental = shown();
-        ASSERT_FALSE(incremental.isNull()) << "the window can be read back";
-        f.field.repaint();
-        ASSERT_EQ(incremental, shown()) << "after step " << step << ": " << f.text().toStdString();
+        c.change(f.field);
+        paints.afterInput();
+        if (c.keys.isEmpty()) {
+            expectKeysRepaintAsAWhole(f, paints, editingKeys(), 60);
+        } else {
+            for (const Key &k : c.keys) {
+                press(f, k);
+                expectShownAsAWhole(f, paints, std::string("the key ") + (*k.text ? k.text : "without text"));
+                if (HasFatalFailure())
+                    break;
+            }
+        }
+        if (HasFatalFailure())
+            return;
     }
 }
 

@@ -368,7 +368,8 @@ void WritePageVm::onWriteWords(bool typed)
 void WritePageVm::onChapterWords(std::int64_t words, std::optional<std::int64_t> chapterId)
 {
     static constexpr std::int64_t limit = 10000;
-    // The setting is read once per chapter, not with every key.
+    // A chapter warned once is not warned again, and its keys no longer read the setting; a long
+    // chapter not yet warned reads it with each key, so a warning turned back on takes effect at once.
     if (words <= limit || !chapterId || _warnedChapterId == chapterId || !WriteSetting::warnContentTooMany())
         return;
     _warnedChapterId = chapterId;
