@@ -4,21 +4,8 @@
 set -euo pipefail
 check="$1"
 work="$2"
-rm -rf "$work" && mkdir -p "$work"
-passed=0
-failed=0
-
-expect() { # expect <pass|refuse> <name> <code>
-  local verdict=$1 name=$2 file="$work/$2.cpp"
-  printf '%s\n' "$3" >"$file"
-  if "$check" "$file" >"$work/$name.out" 2>&1; then got=pass; else got=refuse; fi
-  if [ "$got" = "$verdict" ]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "check_waitfor: case $name: expected $verdict, got $got: $(cat "$work/$name.out")" >&2
-  fi
-}
+label=check_waitfor
+source "$(dirname "${BASH_SOURCE[0]}")/check_cases.sh"
 
 expect pass TestkitWait 'TEST(A, B) { EXPECT_TRUE(waitFor(page->vm()->openChapter(0, id))); }'
 expect pass BenchWait 'int main() { benchWait(store.preInit(dir), "the settings store"); }'
@@ -38,12 +25,6 @@ expect refuse AfterComment '/* a comment */ int main() { QCoro::waitFor(g()); }'
 # The line reported is the line of the call, past a comment of several lines.
 printf '/*\n one\n two\n*/\nint main()\n{\n    QCoro::waitFor(g());\n}\n' >"$work/Line.cpp"
 said=$("$check" "$work/Line.cpp" 2>&1 || true)
-if [[ "$said" == *"Line.cpp:7: "* ]]; then
-  passed=$((passed + 1))
-else
-  failed=$((failed + 1))
-  echo "check_waitfor: case Line: expected line 7: $said" >&2
-fi
+if [[ "$said" == *"Line.cpp:7: "* ]]; then record Line true; else record Line false "expected line 7: $said"; fi
 
-echo "check_waitfor: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish
