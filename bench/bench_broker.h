@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bench/bench_wait.h"
 #include "module/messager/message_client.h"
 #include "module/messager/message_subscriber.h"
 #include "testkit/broker/test_broker.h"
@@ -66,7 +67,7 @@ public:
     std::shared_ptr<MessageClient> connected(qint64 uid, const QString &clientId) const
     {
         auto client = link(uid, clientId);
-        QCoro::waitFor(client->connect());
+        benchWait(client->connect(), "the push link's connection");
         return client;
     }
 

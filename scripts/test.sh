@@ -63,7 +63,7 @@ finish_jobs() {
 # Configuring checks who links whom (cmake/layers.cmake). The README's other builds configure too,
 # so neither can rot unseen: the program alone as scripts/run.sh builds it, and the benchmarks
 # without the tests.
-echo "== configure and layer check; configure as scripts/run.sh and with the benchmarks; format, co_await and class name checks"
+echo "== configure and layer check; configure as scripts/run.sh and with the benchmarks; format, co_await, waitFor and class name checks"
 start_job "configure and layer check" \
   env CONFIGURE_ONLY=1 BUILD_TYPE=$type BUILD_DIR="$dir" "$root/scripts/build.sh" "${options[@]}"
 start_job "configure as scripts/run.sh" \
@@ -74,6 +74,7 @@ start_job "configure with the benchmarks" \
   -DCORVANE_TESTS=OFF -DCORVANE_BENCH=ON
 start_job "format check" "$root/scripts/format.sh" --check
 start_job "co_await check" "$root/scripts/check_coawait.sh"
+start_job "waitFor check" "$root/scripts/check_waitfor.sh"
 start_job "class name check" "$root/scripts/check_class_names.py"
 finish_jobs
 # Reads what the tests' tree's configure wrote.

@@ -3,6 +3,7 @@
 // the store's check of the signature. Baseline: one plain PUT of the same bytes from a
 // QNetworkAccessManager to the same store, without copy, signature or progress. The two alternate,
 // so that both meet the same load of the machine; prints the median of each and their ratio.
+#include "bench/bench_wait.h"
 #include "module/sync/cloud/storage_http.h"
 #include "module/sync/cloud/zone_qq.h"
 #include "testkit/cloud/fake_cos_store.h"
@@ -81,10 +82,11 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         const QString key
-            = QCoro::waitFor(zone->upload(1, file, [&progressCalls](qint64, qint64) { ++progressCalls; }));
+            = benchWait(zone->upload(1, file, [&progressCalls](qint64, qint64) { ++progressCalls; }),
+                "the upload to the zone");
         const double zoneTime = double(timer.nsecsElapsed()) / 1e6;
         timer.restart();
-        const int status = QCoro::waitFor(plainPut(manager, plainUrl, package));
+        const int status = benchWait(plainPut(manager, plainUrl, package), "the plain PUT");
         const double plainTime = double(timer.nsecsElapsed()) / 1e6;
         if (status != 200 || key.isEmpty()
             || store.object(key.toStdString())->size() != size_t(package.size())) {

@@ -6,6 +6,7 @@
 // staged), with nothing written to the tables.
 #include "bench/bench_account.h"
 #include "bench/bench_figures.h"
+#include "bench/bench_wait.h"
 #include "data/api/api_wrapper.h"
 #include "data/api/sync_api.h"
 #include "data/database/box/dataset.h"
@@ -109,7 +110,7 @@ QString syncOnWorker(ProcessUi &process)
         const QString failure = co_await finished;
         co_return failure;
     };
-    return QCoro::waitFor(waiting(done));
+    return benchWait(waiting(done), "the sync");
 }
 
 } // namespace
@@ -134,9 +135,9 @@ int main(int argc, char **argv)
     QDir().mkpath(dataDir);
     storage().setFolders(dataDir, home.filePath("cache"), std::nullopt);
     LocalValueStorage store;
-    QCoro::waitFor(store.preInit(dataDir));
-    QCoro::waitFor(Devices::get().init(store));
-    QCoro::waitFor(store.setInt(QStringLiteral("MasterUid"), uid));
+    benchWait(store.preInit(dataDir), "the settings store's start");
+    benchWait(Devices::get().init(store), "the device record");
+    benchWait(store.setInt(QStringLiteral("MasterUid"), uid), "the account's setting");
     LocalFileStorage files;
     files.setFolders(dataDir, home.filePath("cache"), std::nullopt);
     WriterDatabaseUi::init(dataDir, uid);
@@ -165,9 +166,9 @@ int main(int argc, char **argv)
         co_return answer;
     };
     ProcessUi process(WorkConfig::setup());
-    QCoro::waitFor(process.start());
-    QCoro::waitFor(process.run([services](ProcessUi &ui) { uiConfig(ui, services); }));
-    QCoro::waitFor(process.startup());
+    benchWait(process.start(), "the worker's start");
+    benchWait(process.run([services](ProcessUi &ui) { uiConfig(ui, services); }), "the worker's handshake");
+    benchWait(process.startup(), "the worker's readiness");
 
     // Baseline: the package read from disk and decoded into its records, as the apply reads it.
     const QString scratch = home.filePath("decoded");
@@ -208,7 +209,7 @@ int main(int argc, char **argv)
     std::printf("ratio %.2f\n", syncMs / decodeMs);
 
     process.stop();
-    QCoro::waitFor(store.waitForWrites());
+    benchWait(store.waitForWrites(), "the settings store's pending writes");
     WriterDatabaseUi::closeAll();
     CommonLog::flush();
     return failure.isEmpty() ? 0 : 1;

@@ -12,6 +12,7 @@
 // showing it as an extra selection. The same key in a real window beside FocusWriter, timed from the X
 // server's side, is bench_editor_window.
 #include "bench/bench_figures.h"
+#include "bench/bench_wait.h"
 #include "bench/bench_worker.h"
 #include "bench/bench_writing_page.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"
@@ -318,7 +319,7 @@ void typeThroughThePage(int keys, qsizetype chars)
             typeKeys(field, pageTyped, block, page);
             typeKeys(edit.viewport(), plainTyped, block, plain);
         }
-        QCoro::waitFor(writing.vm()->writerModel()->saveAll());
+        benchWait(writing.vm()->writerModel()->saveAll(), "the chapter's save");
         pageChars = controller->getSourceContent().size();
         plainChars = edit.document()->characterCount() - 1;
         std::printf("typed: %lld keys into each; page text %lld -> %lld characters, QPlainTextEdit %lld -> "
@@ -363,7 +364,7 @@ int main(int argc, char **argv)
     }
     {
         BenchWorker worker(5);
-        QCoro::waitFor(kv().setBool(WritePageVm::guideKey, true));
+        benchWait(kv().setBool(WritePageVm::guideKey, true), "the guide's setting");
         // At the chapter limit, less what is typed so that every key applies, and a short chapter.
         for (const qsizetype chars :
             {qsizetype(InputAreaCore::kContentLimit - keys - kBlock - 100), qsizetype(3000)})

@@ -25,6 +25,7 @@
 //   bench_editor_window [keys=N] [shot=FILE.ppm] [peer=PROGRAM]
 //     N keys into each (default 1,000); the screen saved as FILE.ppm just before the first timed key;
 //     another FocusWriter than /usr/bin/focuswriter (one that is not there: ours alone)
+#include "bench/bench_wait.h"
 #include "bench/bench_writing_page.h"
 #include "bench/bench_xserver.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"
@@ -99,7 +100,7 @@ int runPage(int argc, char **argv, int keys)
     qsizetype lines = 0;
     {
         BenchWorker worker(5);
-        QCoro::waitFor(kv().setBool(WritePageVm::guideKey, true));
+        benchWait(kv().setBool(WritePageVm::guideKey, true), "the guide's setting");
         {
             BenchWritingPage opened(text);
             opened.page().move(0, 0);
@@ -118,7 +119,7 @@ int runPage(int argc, char **argv, int keys)
                 }
             });
             QApplication::exec();
-            QCoro::waitFor(opened.page().vm()->writerModel()->saveAll());
+            benchWait(opened.page().vm()->writerModel()->saveAll(), "the chapter's save");
             const QString typed = opened.controller()->getSourceContent();
             length = typed.size();
             zi = typed.count(QChar(char16_t(kZi)));

@@ -1,5 +1,6 @@
 // What a caller on the UI thread pays for a log line and for a settings write: both must return
 // without waiting for the disk.
+#include "bench/bench_wait.h"
 #include "tool/log/common_log.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/storage/local_value_storage.h"
@@ -44,16 +45,16 @@ BENCHMARK(MaskedJsonLogLine);
 void SettingsWrite(benchmark::State &state)
 {
     LocalValueStorage store;
-    QCoro::waitFor(store.preInit(home().filePath("kv")));
+    benchWait(store.preInit(home().filePath("kv")), "the settings store's start");
     for (int i = 0; i < state.range(0); ++i)
         auto t = store.setInt(QStringLiteral("key%1").arg(i), i);
-    QCoro::waitFor(store.waitForWrites());
+    benchWait(store.waitForWrites(), "the settings store's pending writes");
     qint64 n = 0;
     for (auto _ : state) {
         auto pending = store.setInt(QStringLiteral("counter"), ++n);
         benchmark::DoNotOptimize(pending);
     }
-    QCoro::waitFor(store.waitForWrites());
+    benchWait(store.waitForWrites(), "the settings store's pending writes");
     state.counters["keys"] = double(state.range(0) + 1);
 }
 BENCHMARK(SettingsWrite)->Arg(10)->Arg(500)->Iterations(200);

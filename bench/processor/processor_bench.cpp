@@ -3,6 +3,7 @@
 // thread and a second QThread carrying the same text. The two run in alternating blocks of 500, so
 // that both meet the same load of the machine; prints p50 and p99 of 10,000 round trips of each.
 #include "bench/bench_figures.h"
+#include "bench/bench_wait.h"
 #include "module/processor/executor.h"
 #include "module/processor/process_ui.h"
 #include "tool/log/common_log.h"
@@ -148,18 +149,18 @@ int main(int argc, char **argv)
     setup.config = [](ProcessWork &work) { work.registerExecutor(std::make_shared<EchoExecutor>()); };
     setup.ready = [](ProcessWork &) -> QCoro::Task<> { co_return; };
     ProcessUi process(setup);
-    QCoro::waitFor(process.start());
-    QCoro::waitFor(process.run({}));
-    QCoro::waitFor(process.startup());
+    benchWait(process.start(), "the worker's start");
+    benchWait(process.run({}), "the worker's handshake");
+    benchWait(process.startup(), "the worker's readiness");
 
     ping.run(warmUp);
-    QCoro::waitFor(bridgeRounds(process, text, warmUp));
+    benchWait(bridgeRounds(process, text, warmUp), "the warm-up echoes");
     std::vector<qint64> baseline;
     std::vector<qint64> bridge;
     for (int done = 0; done < rounds; done += block) {
         const std::vector<qint64> pings = ping.run(block);
         baseline.insert(baseline.end(), pings.begin(), pings.end());
-        const std::vector<qint64> tasks = QCoro::waitFor(bridgeRounds(process, text, block));
+        const std::vector<qint64> tasks = benchWait(bridgeRounds(process, text, block), "a block of echoes");
         bridge.insert(bridge.end(), tasks.begin(), tasks.end());
     }
     process.stop();

@@ -10,6 +10,7 @@
 #include "bench/bench_account.h"
 #include "bench/bench_broker.h"
 #include "bench/bench_figures.h"
+#include "bench/bench_wait.h"
 #include "data/api/api_wrapper.h"
 #include "data/api/sync_api.h"
 #include "data/database/box/dataset.h"
@@ -76,13 +77,13 @@ public:
         , _network(&_online)
         , _process(WorkConfig::setup(WorkConfig::programHooks()))
     {
-        QCoro::waitFor(_network.listen());
+        benchWait(_network.listen(), "the network's listening");
         const QString dataDir = _home.filePath("data");
         QDir().mkpath(dataDir);
         storage().setFolders(dataDir, _home.filePath("cache"), std::nullopt);
-        QCoro::waitFor(_store.preInit(dataDir));
-        QCoro::waitFor(Devices::get().init(_store));
-        QCoro::waitFor(_store.setInt(QStringLiteral("MasterUid"), uid));
+        benchWait(_store.preInit(dataDir), "the settings store's start");
+        benchWait(Devices::get().init(_store), "the device record");
+        benchWait(_store.setInt(QStringLiteral("MasterUid"), uid), "the account's setting");
         _files.setFolders(dataDir, _home.filePath("cache"), std::nullopt);
         WriterDatabaseUi::init(dataDir, uid);
         Dataset::init(dataDir);
@@ -141,9 +142,10 @@ public:
             co_return;
         };
         services.pusher.onlineDeviceCount = [] { return qint64(2); };
-        QCoro::waitFor(_process.start());
-        QCoro::waitFor(_process.run([services](ProcessUi &ui) { uiConfig(ui, services); }));
-        QCoro::waitFor(_process.startup());
+        benchWait(_process.start(), "the worker's start");
+        benchWait(
+            _process.run([services](ProcessUi &ui) { uiConfig(ui, services); }), "the worker's handshake");
+        benchWait(_process.startup(), "the worker's readiness");
         SyncManager::init(_process);
         _link->online();
     }
@@ -174,7 +176,7 @@ public:
     {
         _link.reset();
         _process.stop();
-        QCoro::waitFor(_store.waitForWrites());
+        benchWait(_store.waitForWrites(), "the settings store's pending writes");
         WriterDatabaseUi::closeAll();
         CommonLog::flush();
     }
@@ -337,10 +339,10 @@ int main(int argc, char **argv)
     BookManager books;
     ChapterManager chapters;
     const DocumentSpecialClient book
-        = QCoro::waitFor(books.create(QStringLiteral("长街"), FileValue {}, QStringLiteral("简介")));
-    DocumentSpecialClient chapter = QCoro::waitFor(
-        chapters.createNewChapter(book.id, 0, QStringLiteral("第一章"), edited(0), false, 12));
-    QCoro::waitFor(syncManager().sync(false));
+        = benchWait(books.create(QStringLiteral("长街"), FileValue {}, QStringLiteral("简介")), "the book");
+    DocumentSpecialClient chapter = benchWait(
+        chapters.createNewChapter(book.id, 0, QStringLiteral("第一章"), edited(0), false, 12), "the chapter");
+    benchWait(syncManager().sync(false), "the first sync");
     if (!runUntil([&] { return a.waiting() == 0; }, 30000)) {
         std::fprintf(stderr, "the first upload did not finish\n");
         return 1;
@@ -398,8 +400,8 @@ int main(int argc, char **argv)
         edit.updatedAt = QDateTime::currentMSecsSinceEpoch();
         const qint64 start = steadyNanos();
         const std::size_t heardBefore = serviceSide.heard();
-        chapter = QCoro::waitFor(chapters.modifyChapter(chapter, edit));
-        QCoro::waitFor(syncManager().sync(false));
+        chapter = benchWait(chapters.modifyChapter(chapter, edit), "the chapter's change");
+        benchWait(syncManager().sync(false), "the sync of the change");
         if (!runUntil([&] { return seen.count(n) > 0; }, 10000)) {
             ++lost;
             // Whatever is still under way settles before the next edit.

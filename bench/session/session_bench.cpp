@@ -11,6 +11,7 @@
 // the disk beside them, and what the slowest keystrokes were made of (CPU time against waiting).
 // Goal: the session's p99 under 5 ms.
 #include "bench/bench_figures.h"
+#include "bench/bench_wait.h"
 #include "bench/bench_worker.h"
 #include "bench/process_usage.h"
 #include "data/database/box/dataset.h"
@@ -205,8 +206,9 @@ int main(int argc, char **argv)
     const QString base = bigChapter();
     const auto [bookId, chapterId] = BenchWorker::bookWithChapter(base);
     ChapterManager chapters;
-    DocumentClient other = QCoro::waitFor(
-        chapters.createNewChapter(bookId, 0, QStringLiteral("第二章"), base, false, base.size()));
+    DocumentClient other
+        = benchWait(chapters.createNewChapter(bookId, 0, QStringLiteral("第二章"), base, false, base.size()),
+            "the second chapter");
 
     EditController controller;
     WriteChapterParam param;
@@ -215,19 +217,20 @@ int main(int argc, char **argv)
     WriterModel model(param, &controller);
     // Made as the open book makes it; the model owns it.
     auto *session = new ChapterSession(&model, param);
-    QCoro::waitFor(session->onBinding());
+    benchWait(session->onBinding(), "the session's binding");
 
     std::printf("payload: one character typed into a %d-unit chapter\n", chapterSize);
     Typing sessionTyping {base};
     Typing engineTyping {base};
-    QCoro::waitFor(sessionRounds(*session, sessionTyping, warmUp, nullptr));
-    QCoro::waitFor(engineRounds(process, other, engineTyping, warmUp));
+    benchWait(sessionRounds(*session, sessionTyping, warmUp, nullptr), "the session's warm-up keys");
+    benchWait(engineRounds(process, other, engineTyping, warmUp), "the engine's warm-up saves");
     std::vector<KeyCost> keyCosts;
     keyCosts.reserve(size_t(rounds));
     std::vector<qint64> engineTimes;
     for (int done = 0; done < rounds; done += block) {
-        QCoro::waitFor(sessionRounds(*session, sessionTyping, block, &keyCosts));
-        const std::vector<qint64> plain = QCoro::waitFor(engineRounds(process, other, engineTyping, block));
+        benchWait(sessionRounds(*session, sessionTyping, block, &keyCosts), "a block of the session's keys");
+        const std::vector<qint64> plain
+            = benchWait(engineRounds(process, other, engineTyping, block), "a block of the engine's saves");
         engineTimes.insert(engineTimes.end(), plain.begin(), plain.end());
     }
     // A save the session skipped would look fast: the stored row must hold the last keystroke.
@@ -240,7 +243,7 @@ int main(int argc, char **argv)
         static_cast<long long>(stored->content.size()));
     // The versions were still kept while the saves ran, held until the author pauses: nothing asks
     // for them here, the pause alone writes them, and then the newest lies within the gate's 50 units.
-    const qint64 waited = QCoro::waitFor(waitForPause(*session));
+    const qint64 waited = benchWait(waitForPause(*session), "the history's write at the pause");
     if (waited < 0) {
         std::fprintf(stderr, "the held history versions were not written at the pause\n");
         return 1;

@@ -6,6 +6,7 @@
 //     grows over the memory before the restore, for the whole library and for half of it (goal: less
 //     than twice the largest page, and not growing with the library). Each figure is the best of three.
 #include "bench/bench_figures.h"
+#include "bench/bench_wait.h"
 #include "bench/bench_worker.h"
 #include "entity/po/file_value.h"
 #include "module/sync/document/document_message.h"
@@ -22,6 +23,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <source_location>
+#include <string>
 
 namespace message = document_message;
 
@@ -85,10 +88,14 @@ TaskValue chapterValues(int index)
     return values;
 }
 
-TaskValue task(ProcessUi &process, const char *function, TaskValue params)
+// A task of the sync engine on the worker; a failure names the task and the line that asked for it.
+TaskValue task(ProcessUi &process, const char *function, TaskValue params,
+    std::source_location where = std::source_location::current())
 {
-    return QCoro::waitFor(
-        process.executeTask(QStringLiteral("sync"), QString::fromLatin1(function), std::move(params)));
+    const std::string what = std::string("the sync engine's ") + function;
+    return benchWait(
+        process.executeTask(QStringLiteral("sync"), QString::fromLatin1(function), std::move(params)),
+        what.c_str(), benchWaitBound, where);
 }
 
 // Lets the peak resident memory start again from the current one.

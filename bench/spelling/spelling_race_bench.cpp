@@ -8,6 +8,7 @@
 // Run: bench_spelling_race [raceSeconds]
 #include "bench/bench_broker.h"
 #include "bench/bench_figures.h"
+#include "bench/bench_wait.h"
 #include "module/messager/message_client.h"
 #include "module/messager/message_sender.h"
 #include "module/messager/message_session.h"
@@ -78,7 +79,7 @@ int main(int argc, char **argv)
 
     // A time race of ten minutes: the server ends no race early on a word target.
     RaceServer server(port, password, roomNo, measured, 2, 10);
-    QCoro::waitFor(server.client().connect());
+    benchWait(server.client().connect(), "the race server's connection");
     runUntil([&server] { return server.isReady(); });
     for (int i = 1; i < players; ++i)
         server.enter(measured + i, QStringLiteral("device-%1").arg(i));

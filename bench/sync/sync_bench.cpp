@@ -7,6 +7,7 @@
 // file copied into place. The two run in alternating blocks of 250, so that both meet the same load
 // of the machine; prints p50 and p99 of 5,000 saves of each.
 #include "bench/bench_figures.h"
+#include "bench/bench_wait.h"
 #include "data/database/box/dataset.h"
 #include "data/database/sqlite/sqlite_transaction.h"
 #include "data/database/writer/writer_database_ui.h"
@@ -148,9 +149,9 @@ int main(int argc, char **argv)
     QDir().mkpath(dataDir);
     storage().setFolders(dataDir, home.filePath("cache"), std::nullopt);
     LocalValueStorage store;
-    QCoro::waitFor(store.preInit(dataDir));
-    QCoro::waitFor(Devices::get().init(store));
-    QCoro::waitFor(store.setInt(QStringLiteral("MasterUid"), uid));
+    benchWait(store.preInit(dataDir), "the settings store's start");
+    benchWait(Devices::get().init(store), "the device record");
+    benchWait(store.setInt(QStringLiteral("MasterUid"), uid), "the account's setting");
     LocalFileStorage files;
     files.setFolders(dataDir, home.filePath("cache"), std::nullopt);
     WriterDatabaseUi::init(dataDir, uid);
@@ -164,9 +165,9 @@ int main(int argc, char **argv)
     services.network = &AppNetwork::network();
     services.debug = [] { return false; };
     ProcessUi process(WorkConfig::setup());
-    QCoro::waitFor(process.start());
-    QCoro::waitFor(process.run([services](ProcessUi &ui) { uiConfig(ui, services); }));
-    QCoro::waitFor(process.startup());
+    benchWait(process.start(), "the worker's start");
+    benchWait(process.run([services](ProcessUi &ui) { uiConfig(ui, services); }), "the worker's handshake");
+    benchWait(process.startup(), "the worker's readiness");
 
     // A chapter with a 2 KB history file, as a chapter session saves it.
     const QString history = home.filePath("history.bin");
@@ -181,24 +182,28 @@ int main(int argc, char **argv)
         {"createdAt", n(1)}, {"updatedAt", n(1)}, {"inputCursor", n(-1)}, {"history", file(history)}};
     for (const AttrMarkPtr &mark : WriterDocumentTypes::marksOf(14))
         values.push_back(message::fromAttr(*mark->documentAttr(row.value(mark->key()))));
-    const TaskValue created = QCoro::waitFor(process.executeTask(
-        QStringLiteral("sync"), QStringLiteral("createDocument"), TaskValue::array({values, "writer"})));
+    const TaskValue created
+        = benchWait(process.executeTask(QStringLiteral("sync"), QStringLiteral("createDocument"),
+                        TaskValue::array({values, "writer"})),
+            "the chapter");
     DocumentClient record = message::toClient(created);
     // The baseline writes a chapter of its own, so that the engine's record stays current.
-    const TaskValue other = QCoro::waitFor(process.executeTask(
-        QStringLiteral("sync"), QStringLiteral("createDocument"), TaskValue::array({values, "writer"})));
+    const TaskValue other
+        = benchWait(process.executeTask(QStringLiteral("sync"), QStringLiteral("createDocument"),
+                        TaskValue::array({values, "writer"})),
+            "the baseline's chapter");
     const std::int64_t bareId = message::toClient(other).id;
     const QString target = home.filePath("bare/history.bin");
     QDir().mkpath(home.filePath("bare"));
     std::printf("payload: a %d-unit chapter content, word count, time and a 2 KB history file\n", 2560);
 
-    QCoro::waitFor(engineRounds(process, record, history, 0, warmUp));
+    benchWait(engineRounds(process, record, history, 0, warmUp), "the warm-up saves");
     bareRounds(bareId, history, target, 0, warmUp);
     std::vector<qint64> engine;
     std::vector<qint64> bare;
     for (int done = 0; done < rounds; done += block) {
         const std::vector<qint64> saves
-            = QCoro::waitFor(engineRounds(process, record, history, warmUp + done, block));
+            = benchWait(engineRounds(process, record, history, warmUp + done, block), "a block of saves");
         engine.insert(engine.end(), saves.begin(), saves.end());
         const std::vector<qint64> plain = bareRounds(bareId, history, target, warmUp + done, block);
         bare.insert(bare.end(), plain.begin(), plain.end());
@@ -209,7 +214,7 @@ int main(int argc, char **argv)
     report("modifyDocument UI -> worker -> UI tables and files", engine);
     const double ratio = percentiles(engine).p99 / percentiles(bare).p99;
     std::printf("p99 ratio engine / bare: %.2f (goal: at most 3)\n", ratio);
-    QCoro::waitFor(store.waitForWrites());
+    benchWait(store.waitForWrites(), "the settings store's pending writes");
     WriterDatabaseUi::closeAll();
     CommonLog::flush();
     return 0;

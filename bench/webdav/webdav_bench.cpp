@@ -3,6 +3,7 @@
 // against lighttpd on 127.0.0.1 (the share of scripts/test.sh, or one started here). Prints the
 // median and slowest of each; goal: the copy at most 1.5 times the plain PUT.
 #include "bench/bench_figures.h"
+#include "bench/bench_wait.h"
 #include "module/write/snapshot/webdav_client.h"
 #include "testkit/webdav/webdav_share.h"
 
@@ -56,7 +57,7 @@ int main(int argc, char **argv)
     const QString folder = QLatin1Char('/') + WebdavShare::freshFolder();
     const QString address = WebdavShare::url() + folder;
     WebdavClient root(WebdavShare::url(), WebdavShare::user(), WebdavShare::password());
-    QCoro::waitFor(root.makeFolder(folder));
+    benchWait(root.makeFolder(folder), "the folder");
 
     const QByteArray authorization
         = "Basic " + (WebdavShare::user() + QLatin1Char(':') + WebdavShare::password()).toUtf8().toBase64();
@@ -67,18 +68,21 @@ int main(int argc, char **argv)
         // Each goes first every other round, so that neither always meets the other's disk writes.
         if (round % 2 == 0) {
             clock.start();
-            QCoro::waitFor(plainPut(QUrl(address + QStringLiteral("/plain.bak")), authorization, path));
+            benchWait(
+                plainPut(QUrl(address + QStringLiteral("/plain.bak")), authorization, path), "the plain PUT");
             puts.push_back(clock.nsecsElapsed());
         }
         // A new client each round, as an automatic snapshot makes a new service.
         WebdavClient client(address, WebdavShare::user(), WebdavShare::password());
         clock.start();
-        QCoro::waitFor(client.ping());
-        QCoro::waitFor(client.upload(path, QStringLiteral("/墨岚创作/墨岚快照_bench.bak")));
+        benchWait(client.ping(), "the ping");
+        benchWait(
+            client.upload(path, QStringLiteral("/墨岚创作/墨岚快照_bench.bak")), "the snapshot's upload");
         copies.push_back(clock.nsecsElapsed());
         if (round % 2 == 1) {
             clock.start();
-            QCoro::waitFor(plainPut(QUrl(address + QStringLiteral("/plain.bak")), authorization, path));
+            benchWait(
+                plainPut(QUrl(address + QStringLiteral("/plain.bak")), authorization, path), "the plain PUT");
             puts.push_back(clock.nsecsElapsed());
         }
     }
@@ -89,6 +93,6 @@ int main(int argc, char **argv)
     std::printf("plain HTTP PUT, 50 MB                      median %8.2f ms   slowest %8.2f ms\n",
         put.p50 / 1000.0, put.p99 / 1000.0);
     std::printf("ratio %.2f (goal: at most 1.5)\n", double(copy.p50) / double(put.p50));
-    QCoro::waitFor(root.remove(folder));
+    benchWait(root.remove(folder), "the folder's removal");
     return 0;
 }

@@ -6,6 +6,7 @@
 // row's text lies before the listed columns.
 #include "bench/bench_book_rows.h"
 #include "bench/bench_figures.h"
+#include "bench/bench_wait.h"
 #include "bench/bench_worker.h"
 #include "data/database/writer/chapter_dao.h"
 #include "data/database/writer/writer_database_ui.h"
@@ -50,7 +51,7 @@ void ContentsTreeFirstPaint(benchmark::State &state)
         panel.resize(panelSize);
         ChapterContentsViewVm *vm = static_cast<ChapterContentsViewVm *>(panel.baseVm());
         auto building = vm->contents()->refresh();
-        QCoro::waitFor(std::move(building));
+        benchWait(std::move(building), "the contents");
         if (vm->contents()->contents().size() != volumeCount + chaptersPerVolume + 2)
             state.SkipWithError("wrong row count");
         benchmark::DoNotOptimize(panel.grab());

@@ -9,6 +9,7 @@
 // the same load of the machine; prints p50 and p99. Goal: the page's p99 under 50 ms.
 // Arguments: [switch rounds] [noindex: drop the contents index first, as a database of an older version].
 #include "bench/bench_figures.h"
+#include "bench/bench_wait.h"
 #include "bench/bench_worker.h"
 #include "data/database/box/dataset.h"
 #include "data/database/writer/writer_database_ui.h"
@@ -79,7 +80,7 @@ std::vector<qint64> pageRounds(
     for (int i = first; i < first + count; ++i) {
         const int which = i % 2;
         clock.start();
-        if (!QCoro::waitFor(page.vm()->openChapter(0, ids[which])))
+        if (!benchWait(page.vm()->openChapter(0, ids[which]), "the chapter's opening"))
             std::fprintf(stderr, "open failed\n");
         page.editor()->repaint();
         nanos.push_back(clock.nsecsElapsed());
@@ -114,15 +115,17 @@ std::pair<std::int64_t, std::int64_t> makeLongBook(BookManager &books, ChapterMa
 {
     VolumeManager volumes;
     const std::int64_t bookId
-        = QCoro::waitFor(books.create(QStringLiteral("长卷"), FileValue {}, QStringLiteral("简介"))).id;
+        = benchWait(books.create(QStringLiteral("长卷"), FileValue {}, QStringLiteral("简介")), "the book")
+              .id;
     std::int64_t first = 0;
     for (int v = 1; v <= volumeCount; ++v) {
         const std::int64_t volumeId
-            = QCoro::waitFor(volumes.createVolume(bookId, QStringLiteral("第%1卷").arg(v))).id;
+            = benchWait(volumes.createVolume(bookId, QStringLiteral("第%1卷").arg(v)), "the volume").id;
         for (int c = 0; c < chaptersPerVolume; ++c) {
             const QString text = benchChapterText(QString::number(c));
-            const std::int64_t id = QCoro::waitFor(
-                chapters.createNewChapter(bookId, volumeId, std::nullopt, text, false, text.size()))
+            const std::int64_t id = benchWait(
+                chapters.createNewChapter(bookId, volumeId, std::nullopt, text, false, text.size()),
+                "the chapter")
                                         .id;
             if (first == 0)
                 first = id;
@@ -291,16 +294,18 @@ int main(int argc, char **argv)
     BookManager books;
     ChapterManager chapters;
     const std::int64_t bookId
-        = QCoro::waitFor(books.create(QStringLiteral("长夜"), FileValue {}, QStringLiteral("简介"))).id;
+        = benchWait(books.create(QStringLiteral("长夜"), FileValue {}, QStringLiteral("简介")), "the book")
+              .id;
     std::int64_t ids[2];
     for (int i = 0; i < 2; ++i)
-        ids[i] = QCoro::waitFor(chapters.createNewChapter(bookId, 0, QStringLiteral("第%1章").arg(i + 1),
-                                    texts[i], false, chapterSize))
+        ids[i] = benchWait(chapters.createNewChapter(
+                               bookId, 0, QStringLiteral("第%1章").arg(i + 1), texts[i], false, chapterSize),
+            "the chapter")
                      .id;
 
     const auto [longBook, longFirst] = makeLongBook(books, chapters);
     // The one-time guide tip was dismissed long ago: the opens measured are the everyday ones.
-    QCoro::waitFor(kv().setBool(WritePageVm::guideKey, true));
+    benchWait(kv().setBool(WritePageVm::guideKey, true), "the guide's setting");
     // "noindex" as the second argument measures the open as a database from before the contents index.
     if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QStringLiteral("noindex")) {
         WriterDatabaseUi::db().database().exec(QStringLiteral("DROP INDEX `book_chapter_contents_index`"));

@@ -6,6 +6,7 @@
 // chapter (200 hits) or in every chapter (2,000 hits in 40 pages).
 #include "bench/bench_book_rows.h"
 #include "bench/bench_figures.h"
+#include "bench/bench_wait.h"
 #include "data/database/writer/writer_database_ui.h"
 #include "desktop/page/home/write/search/vm/global_search_hit_model.h"
 #include "desktop/page/home/write/search/vm/write_global_search_page_vm.h"
@@ -43,7 +44,7 @@ struct Book
     explicit Book(int every)
     {
         if (!kv().isOpen())
-            QCoro::waitFor(kv().preInit(dir.path()));
+            benchWait(kv().preInit(dir.path()), "the settings store's start");
         WriterDatabaseUi::init(dir.path(), 1);
         for (int i = 1; i <= chapterCount; ++i) {
             QString text = benchProse(1700, quint32(i));

@@ -4,21 +4,8 @@
 set -euo pipefail
 check="$1"
 work="$2"
-rm -rf "$work" && mkdir -p "$work"
-passed=0
-failed=0
-
-expect() { # expect <pass|refuse> <name> <code>
-  local verdict=$1 name=$2 file="$work/$2.cpp"
-  printf '%s\n' "$3" >"$file"
-  if "$check" "$file" >"$work/$name.out" 2>&1; then got=pass; else got=refuse; fi
-  if [ "$got" = "$verdict" ]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "check_coawait: case $name: expected $verdict, got $got: $(cat "$work/$name.out")" >&2
-  fi
-}
+label=check_coawait
+source "$(dirname "${BASH_SOURCE[0]}")/check_cases.sh"
 
 expect pass Statement 'QCoro::Task<> f() { co_await g(); }'
 expect pass Declaration 'QCoro::Task<> f() { const QString device = co_await name(); }'
@@ -42,5 +29,4 @@ expect refuse ArgumentOnItsOwnLine 'QCoro::Task<> f() { emplace(1,
     co_await g()); }'
 expect refuse InsideLambda 'void f() { run([]() -> QCoro::Task<> { use(co_await g()); }); }'
 
-echo "check_coawait: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

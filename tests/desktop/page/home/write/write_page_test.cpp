@@ -549,7 +549,7 @@ TEST_F(WritePageTest, TheLastKeystrokeIsStoredWhenTheChapterCloses)
             // The window waits for the page's saves, and for those of a page just closed.
             if (c.leave == Leave::closePageThenWindow)
                 page.reset();
-            QCoro::waitFor(WindowCloseCallbacks::runAll());
+            waitFor(WindowCloseCallbacks::runAll());
             EXPECT_EQ(chapters.getChapterContent(chapterId).value_or(QString()).toStdString(), "开头。风起");
             break;
         }
