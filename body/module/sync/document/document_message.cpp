@@ -86,7 +86,7 @@ Value nullable(const std::optional<std::int64_t> &value)
 
 } // namespace
 
-Value fromVariant(const QVariant &value)
+Value fromVariant(const QVariant &value, TextLoans *loans)
 {
     if (!value.isValid() || value.isNull()) {
         // A null QString is the empty text, not an absent value.
@@ -116,7 +116,7 @@ Value fromVariant(const QVariant &value)
     case QMetaType::Float:
         return value.toDouble();
     case QMetaType::QString:
-        return message_text::from(value.toString());
+        return message_text::from(value.toString(), loans);
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
         return Value::binary(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
@@ -148,13 +148,13 @@ QVariant toVariant(const Value &value)
     refuse("列值");
 }
 
-Value fromColumnMap(const ColumnMap &map)
+Value fromColumnMap(const ColumnMap &map, TextLoans *loans)
 {
     Value object = Value::object();
     // A growing object copies its members (texts included): room for all of them first.
     object.get_ref<Value::object_t &>().reserve(size_t(map.size()));
     for (qsizetype i = 0; i < map.size(); ++i)
-        object[map.keys().at(i).toStdString()] = fromVariant(map.valueAt(i));
+        object[map.keys().at(i).toStdString()] = fromVariant(map.valueAt(i), loans);
     return object;
 }
 

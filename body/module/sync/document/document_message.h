@@ -10,6 +10,8 @@
 #include <QList>
 #include <QVariant>
 
+class TextLoans;
+
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -23,10 +25,11 @@ using Value = nlohmann::ordered_json;
 // Fails with "无法读取传来的<what>".
 [[noreturn]] void refuse(const char *what);
 
-Value fromVariant(const QVariant &value);
+// With `loans`, a long text is lent for the span of the call instead of copied (message_text).
+Value fromVariant(const QVariant &value, TextLoans *loans = nullptr);
 QVariant toVariant(const Value &value);
 
-Value fromColumnMap(const ColumnMap &map);
+Value fromColumnMap(const ColumnMap &map, TextLoans *loans = nullptr);
 ColumnMap toColumnMap(const Value &value);
 // The same, sharing the key list of `previous` when the row has the same keys in the same order (the
 // rows of one message mostly do).

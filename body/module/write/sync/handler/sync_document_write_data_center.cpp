@@ -9,6 +9,7 @@
 #include "module/write/sync/writer_element_hooks.h"
 #include "tool/tasks/ui_call.h"
 #include "util/app_exception.h"
+#include "util/text_loans.h"
 
 #include <QHash>
 
@@ -83,6 +84,8 @@ QCoro::Task<> SyncDocumentWriteDataCenter::write(std::int64_t uid, DocumentWrite
 {
     // Element names reach the index once the rows are written.
     WriterElementHooks::Held holding;
+    // The entities' texts are lent until the UI thread has written them.
+    TextLoans loans;
     Json batch = Json::object();
     // Room for every member first: an object that grows copies the members it holds, rows included.
     batch.get_ref<Json::object_t &>().reserve(4);
@@ -94,9 +97,9 @@ QCoro::Task<> SyncDocumentWriteDataCenter::write(std::int64_t uid, DocumentWrite
     batch["deleteDocuments"] = message::fromIds(write.deleteDocuments);
     Json steps = Json::array();
     for (const auto &[type, group] : byType(write.createEntities))
-        steps.push_back(kindOf(*_entity, type).createStep(group, write.firstDownload));
+        steps.push_back(kindOf(*_entity, type).createStep(group, write.firstDownload, &loans));
     for (const auto &[type, group] : byType(write.modifyEntities))
-        steps.push_back(kindOf(*_entity, type).modifyStep(group, write.firstDownload));
+        steps.push_back(kindOf(*_entity, type).modifyStep(group, write.firstDownload, &loans));
     for (const auto &[type, group] : byType(write.deleteEntities)) {
         QList<std::int64_t> ids;
         for (const DocumentClient &document : group)
@@ -116,6 +119,7 @@ QCoro::Task<> SyncDocumentWriteDataCenter::create(std::int64_t uid, QList<Docume
 {
     // Element names reach the index once the rows are written.
     WriterElementHooks::Held holding;
+    TextLoans loans;
     Json batch = Json::object();
     batch.get_ref<Json::object_t &>().reserve(2);
     batch["createDocuments"] = message::fromList(
@@ -124,7 +128,7 @@ QCoro::Task<> SyncDocumentWriteDataCenter::create(std::int64_t uid, QList<Docume
     Json steps = Json::array();
     QHash<int, std::size_t> stepOfType;
     for (DocumentSpecialClient &document : documents) {
-        Json step = kindOf(*_entity, document.type).createStep({document}, false);
+        Json step = kindOf(*_entity, document.type).createStep({document}, false, &loans);
         const auto found = stepOfType.constFind(document.type);
         if (found == stepOfType.constEnd()) {
             stepOfType.insert(document.type, steps.size());

@@ -6,6 +6,7 @@
 #include "module/sync/error/sync_error_code.h"
 #include "module/write/sync/writer_element_hooks.h"
 #include "util/argument_error.h"
+#include "util/text_loans.h"
 
 #include <QHash>
 
@@ -16,39 +17,42 @@ SyncTypeHandler::SyncTypeHandler(Kind kind)
     : _kind(std::move(kind))
 { }
 
-Json SyncTypeHandler::rowMaps(const QList<DocumentSpecialClient> &documents, bool archive) const
+Json SyncTypeHandler::rowMaps(
+    const QList<DocumentSpecialClient> &documents, bool archive, TextLoans *loans) const
 {
     Json maps = Json::array();
     for (const DocumentSpecialClient &document : documents) {
         ColumnMap map = document.save();
         if (archive)
             map.insert(QStringLiteral("archive"), 0);
-        maps.push_back(message::fromColumnMap(map));
+        maps.push_back(message::fromColumnMap(map, loans));
     }
     return maps;
 }
 
 Json SyncTypeHandler::step(const QString &function, const QList<DocumentSpecialClient> &documents,
-    bool archive, bool firstDownload) const
+    bool archive, bool firstDownload, TextLoans *loans) const
 {
     // Built member by member into an object with room for all: a braced list, or an object that
     // grows, would copy the maps with every text in them.
     Json made = Json::object();
     made.get_ref<Json::object_t &>().reserve(3);
     made["function"] = function.toStdString();
-    made["maps"] = rowMaps(documents, archive);
+    made["maps"] = rowMaps(documents, archive, loans);
     made["firstDownload"] = firstDownload;
     return made;
 }
 
-Json SyncTypeHandler::createStep(const QList<DocumentSpecialClient> &documents, bool firstDownload) const
+Json SyncTypeHandler::createStep(
+    const QList<DocumentSpecialClient> &documents, bool firstDownload, TextLoans *loans) const
 {
-    return step(_kind.calls.add, documents, _kind.writeRecord, firstDownload);
+    return step(_kind.calls.add, documents, _kind.writeRecord, firstDownload, loans);
 }
 
-Json SyncTypeHandler::modifyStep(const QList<DocumentSpecialClient> &documents, bool firstDownload) const
+Json SyncTypeHandler::modifyStep(
+    const QList<DocumentSpecialClient> &documents, bool firstDownload, TextLoans *loans) const
 {
-    return step(_kind.calls.set, documents, false, firstDownload);
+    return step(_kind.calls.set, documents, false, firstDownload, loans);
 }
 
 Json SyncTypeHandler::deleteStep(const QList<std::int64_t> &ids) const
@@ -61,8 +65,10 @@ QCoro::Task<> SyncTypeHandler::write(KindCalls::WriteRows send, std::int64_t uid
 {
     // Element names reach the index once the rows are written.
     WriterElementHooks::Held holding;
+    // The texts are lent until the rows are written.
+    TextLoans loans;
     ColumnMapRows rows;
-    rows.rows = rowMaps(documents, archive);
+    rows.rows = rowMaps(documents, archive, &loans);
     const QList<WriterElementHooks::NameNotice> names = holding.release();
     auto pending = send(uid, std::move(rows), firstDownload);
     co_await std::move(pending);

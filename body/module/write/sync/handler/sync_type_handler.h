@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+class TextLoans;
+
 // A writer document type's entity rows on the UI thread, through the "WriterDocumentTypeDao"
 // handler: one call per list, the kind's calls (WriterDocumentTypeDaoCalls::Entity).
 class SyncTypeHandler : public TypeHandler
@@ -68,17 +70,19 @@ public:
         std::int64_t uid, QList<std::int64_t> ids) override;
 
     // The same writes as one step of a document write ({"function", "maps" or "ids", "firstDownload"}),
-    // for the UI thread to apply with the document rows in one transaction.
+    // for the UI thread to apply with the document rows in one transaction. With `loans` the long
+    // texts are lent for the span of the write instead of copied (TextLoans).
     nlohmann::ordered_json createStep(
-        const QList<DocumentSpecialClient> &documents, bool firstDownload) const;
+        const QList<DocumentSpecialClient> &documents, bool firstDownload, TextLoans *loans = nullptr) const;
     nlohmann::ordered_json modifyStep(
-        const QList<DocumentSpecialClient> &documents, bool firstDownload) const;
+        const QList<DocumentSpecialClient> &documents, bool firstDownload, TextLoans *loans = nullptr) const;
     nlohmann::ordered_json deleteStep(const QList<std::int64_t> &ids) const;
 
 private:
     nlohmann::ordered_json step(const QString &function, const QList<DocumentSpecialClient> &documents,
-        bool archive, bool firstDownload) const;
-    nlohmann::ordered_json rowMaps(const QList<DocumentSpecialClient> &documents, bool archive) const;
+        bool archive, bool firstDownload, TextLoans *loans) const;
+    nlohmann::ordered_json rowMaps(
+        const QList<DocumentSpecialClient> &documents, bool archive, TextLoans *loans) const;
     QCoro::Task<> write(KindCalls::WriteRows send, std::int64_t uid, QList<DocumentSpecialClient> documents,
         bool archive, bool firstDownload);
 

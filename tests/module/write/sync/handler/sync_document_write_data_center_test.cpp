@@ -7,6 +7,7 @@
 #include "module/write/sync/handler/sync_document_write_data_center.h"
 #include "module/write/sync/handler/sync_type_handler.h"
 #include "tool/tasks/ui_call.h"
+#include "util/text_loans.h"
 
 #include <gtest/gtest.h>
 
@@ -204,4 +205,57 @@ TEST_F(SyncDocumentWriteDataCenterTest, DependentsOfSeveralKindsComeOnceInOneTas
     });
     // The volume's chapters, then the book's volume (its chapters came already); chapters have none.
     EXPECT_EQ(found, QList<std::int64_t>({3, 4, 2}));
+}
+
+// A chapter's long text is lent to the UI thread for the span of the write instead of copied into the
+// message: it reaches the row whole by every road a write takes, and no loan outlives its write.
+TEST_F(SyncDocumentWriteDataCenterTest, LongTextsReachTheirRowsWholeAndNoLoanOutlivesTheWrite)
+{
+    createBook();
+    struct Case
+    {
+        const char *name;
+        qint64 id;
+        // 0: a document write, 1: a new document, 2: the type's own modify call.
+        int road;
+    };
+    const Case cases[] = {
+        {"modified in a document write", 3, 0},
+        {"created with its document", 6, 1},
+        {"modified by the type's own call", 4, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text;
+        while (text.size() < 6000)
+            text += QStringLiteral("　　“𠀀字”<p>%1</p>\n").arg(c.name);
+        onWorker<void>([text, c]() -> QCoro::Task<> {
+            const QVariantMap values {{"bookId", QVariant::fromValue<qint64>(1)}, {"content", text}};
+            SyncDocumentWriteDataCenter writes = center();
+            if (c.road == 1) {
+                auto creating = writes.create(uid, {document(14, c.id, values)});
+                co_await std::move(creating);
+                co_return;
+            }
+            DocumentSpecialClient changed;
+            changed.id = c.id;
+            changed.type = 14;
+            changed.attrs = someAttrs(14, values);
+            if (c.road == 0) {
+                DocumentWrite write;
+                write.modifyEntities.append(changed);
+                auto writing = writes.write(uid, std::move(write));
+                co_await std::move(writing);
+            } else {
+                SyncDocumentEntityDataCenter entity;
+                auto modifying = entity.handler(14)->modifyDocumentEntity(uid, {changed}, false);
+                co_await std::move(modifying);
+            }
+        });
+        const auto chapters
+            = WriterDatabaseUi::getWriteDatabase(uid).writerTypeDao().listByChapterIdList({c.id});
+        ASSERT_EQ(chapters.size(), 1);
+        EXPECT_EQ(chapters[0].content, text);
+        EXPECT_EQ(TextLoans::lentNow(), 0);
+    }
 }
