@@ -189,6 +189,9 @@ void EditorTextLayout::splice(const TextChange &change)
     const int to = _paras[size_t(i1)].start + _paras[size_t(i1)].length + change.delta();
     const qreal top = _paras[size_t(i0)].y;
     const qreal oldBottom = _paras[size_t(i1)].y + _paras[size_t(i1)].height;
+    qreal reach = 0;
+    for (int i = i0; i <= i1; ++i)
+        reach = std::max(reach, _paras[size_t(i)].tallReach);
     std::vector<Paragraph> fresh;
     qsizetype s = from;
     while (true) {
@@ -208,13 +211,14 @@ void EditorTextLayout::splice(const TextChange &change)
         Paragraph &old = _paras[size_t(i0)];
         fresh[0].layout = std::move(old.layout);
         fresh[0].height = old.height;
+        fresh[0].tallReach = old.tallReach;
     }
     qreal freshHeight = 0;
     for (const Paragraph &p : fresh)
         freshHeight += p.height;
     // What lies below moves when the replaced paragraphs change their height.
-    damage(top,
-        qFuzzyCompare(1 + top + freshHeight, 1 + oldBottom) ? oldBottom
+    damage(top - reach,
+        qFuzzyCompare(1 + top + freshHeight, 1 + oldBottom) ? oldBottom + reach
                                                             : std::numeric_limits<qreal>::infinity());
     const size_t removed = size_t(i1 - i0 + 1);
     const auto first = _paras.begin() + i0;
@@ -238,7 +242,7 @@ void EditorTextLayout::markRange(int from, int to)
          ++i) {
         Paragraph &p = _paras[size_t(i)];
         p.formatStamp = -1;
-        damage(p.y, p.y + p.height);
+        damageParagraph(p, p.tallReach);
     }
 }
 
@@ -304,6 +308,11 @@ bool EditorTextLayout::update()
     _remeasure = false;
     placeParagraphs();
     return !qFuzzyCompare(before + 1, _contentHeight + 1);
+}
+
+void EditorTextLayout::damageParagraph(const Paragraph &p, qreal reach, std::optional<qreal> bottom) const
+{
+    damage(p.y - reach, bottom.value_or(p.y + p.height + reach));
 }
 
 void EditorTextLayout::damage(qreal top, qreal bottom) const
@@ -377,14 +386,17 @@ void EditorTextLayout::layoutParagraph(Paragraph &p) const
     const qreal L = lineHeight();
     const qreal w = contentWidth();
     qreal y = 0;
+    qreal tallest = 0;
     p.layout->beginLayout();
     for (QTextLine line = p.layout->createLine(); line.isValid(); line = p.layout->createLine()) {
         line.setLineWidth(w);
         line.setPosition(QPointF(0, y + (L - line.height()) / 2));
+        tallest = std::max(tallest, line.height());
         y += L;
     }
     p.layout->endLayout();
     p.height = std::max(y, L);
+    p.tallReach = std::max(qreal(0), (tallest - L) / 2 - _overhang);
     p.laidOut = true;
 }
 
@@ -411,12 +423,15 @@ bool EditorTextLayout::ensureParagraph(int index) const
     if (p.laidOut)
         return false;
     const qreal before = p.height;
+    // What it drew before is cleared as far as it reached.
+    const qreal reachBefore = p.tallReach;
     layoutParagraph(p);
+    const qreal reach = std::max(reachBefore, p.tallReach);
     if (qFuzzyCompare(before + 1, p.height + 1)) {
-        damage(p.y, p.y + p.height);
+        damageParagraph(p, reach);
         return false;
     }
-    damage(p.y, std::numeric_limits<qreal>::infinity());
+    damageParagraph(p, reach, std::numeric_limits<qreal>::infinity());
     placeParagraphs();
     return true;
 }

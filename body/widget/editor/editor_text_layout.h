@@ -67,7 +67,8 @@ public:
     std::optional<std::pair<qreal, qreal>> takeDamage();
 
     QRectF caretRect(int position, bool upstream) const;
-    // How far the caret and the glyphs of a line may reach past its pitch, above or below.
+    // How far the caret and the glyphs of the font may reach past a line's pitch, above or below. A line
+    // that a taller fallback font shaped reaches further; the damage of its paragraph covers that.
     qreal overhang() const { return _overhang; }
     QRectF rangeRect(int start, int end) const;
     int positionAt(const QPointF &point) const;
@@ -98,6 +99,9 @@ private:
         int formatStamp = -1;
         qreal y = 0;
         qreal height = 0;
+        // How much further than overhang() its lines reach past its pitch, above and below: a line that
+        // a taller fallback font shaped (a character the font lacks) is taller than the font's own.
+        qreal tallReach = 0;
     };
 
     // Takes the measures that follow the font and the spacing alone.
@@ -115,6 +119,8 @@ private:
     qreal estimateHeight(QStringView text) const;
     void placeParagraphs() const;
     void damage(qreal top, qreal bottom) const;
+    // The paragraph's lines as far as they reach, down to `bottom` (its own end when none).
+    void damageParagraph(const Paragraph &p, qreal reach, std::optional<qreal> bottom = std::nullopt) const;
     QTextLine lineAt(const Paragraph &p, int local, bool upstream) const;
     // The boxes of a stretch of the text on each visual line of a laid-out paragraph.
     QList<QRectF> lineBoxes(const Paragraph &p, int start, int end) const;

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -251,6 +252,27 @@ TEST_P(EditableTextRepaintAtSpacing, TheWindowShowsWhatAWholeRepaintShows)
     expectKeysRepaintAsAWhole(f, paints, editingKeys(), 200);
 }
 
+// Sets the field's font to a pixel size.
+std::function<void(EditorEditableText &)> sizedFont(int pixels)
+{
+    return [pixels](EditorEditableText &field) {
+        QFont font = field.textFont();
+        font.setPixelSize(pixels);
+        field.setTextFont(font);
+    };
+}
+
+// Types each character with a key of its own, then deletes them again.
+QList<Key> typedAndDeleted(std::initializer_list<const char *> characters)
+{
+    QList<Key> keys;
+    for (const char *c : characters)
+        keys.append({Qt::Key_unknown, {}, c});
+    for (size_t i = 0; i < characters.size(); ++i)
+        keys.append({Qt::Key_Backspace, {}, ""});
+    return keys;
+}
+
 // The measures change under text already shown, then keys follow: a key's repaint reaches as far past
 // its lines as the glyphs and the caret now do, not as far as they did before the change.
 TEST(EditableTextRepaint, AfterTheMeasuresChangeTheWindowShowsWhatAWholeRepaintShows)
@@ -266,15 +288,15 @@ TEST(EditableTextRepaint, AfterTheMeasuresChangeTheWindowShowsWhatAWholeRepaintS
     const Case cases[] {
         // An accent typed into a line of Latin letters alone reaches above the line by more than it did
         // at the size before.
-        {"a larger font", 1.0,
-            [](EditorEditableText &field) {
-                QFont font = field.textFont();
-                font.setPixelSize(120);
-                field.setTextFont(font);
-            },
+        {"a larger font", 1.0, sizedFont(120),
             {{Qt::Key_unknown, {}, "Ǻ"}, {Qt::Key_unknown, {}, "g"}, {Qt::Key_Backspace, {}, ""},
                 {Qt::Key_Backspace, {}, ""}}},
         {"tighter lines", 1.5, [](EditorEditableText &field) { field.setLineHeightFactor(1.0); }, {}},
+        // A character the font lacks is drawn in a fallback font whose lines are taller: the line of
+        // Latin letters grows past its pitch by more than the font itself reaches, and shrinks back.
+        {"a Chinese character among Latin letters at 72 px", 1.0, sizedFont(72), typedAndDeleted({"字"})},
+        {"Chinese and Korean among Latin letters at 120 px", 1.0, sizedFont(120),
+            typedAndDeleted({"字", "한", "汉"})},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
