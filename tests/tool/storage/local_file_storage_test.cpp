@@ -259,9 +259,11 @@ TEST_F(LocalFileStorageTest, TheDataFolderIsFoundByAnAbsolutePathOrNotAtAll)
             continue;
         }
         ASSERT_TRUE(found.isReady());
-        EXPECT_EQ(QDir::cleanPath(found.dataDir()), path(QString::fromUtf8(c.folder)));
+        EXPECT_EQ(
+            QDir::cleanPath(found.dataDir()).toStdString(), path(QString::fromUtf8(c.folder)).toStdString());
         if (c.likeQt) {
-            EXPECT_EQ(QDir::cleanPath(found.dataDir()), QDir::cleanPath(qtFolder)) << "where Qt puts it";
+            EXPECT_EQ(QDir::cleanPath(found.dataDir()).toStdString(), QDir::cleanPath(qtFolder).toStdString())
+                << "where Qt puts it";
         }
     }
 }
@@ -296,11 +298,12 @@ TEST_F(LocalFileStorageTest, ARunThatCannotMakeItsCacheFolderSaysWhere)
             waitFor(found.preInit());
             ADD_FAILURE() << "started with the cache in " << found.cacheDir().toStdString();
         } catch (const AppException &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("无法创建缓存文件夹：") + temporary);
+            EXPECT_EQ(e.message().toStdString(),
+                (QStringLiteral("无法创建缓存文件夹：") + temporary).toStdString());
         }
-        EXPECT_EQ(QDir(QStringLiteral("/")).entryList({QStringLiteral("Zerapond-cache-*")}, QDir::Dirs),
-            QStringList())
-            << "never in /";
+        const QStringList atRoot
+            = QDir(QStringLiteral("/")).entryList({QStringLiteral("Zerapond-cache-*")}, QDir::Dirs);
+        EXPECT_EQ(atRoot.join(QStringLiteral(", ")).toStdString(), "") << "never in /";
     }
 }
 
