@@ -7,6 +7,7 @@
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
 #include "util/global_slate.h"
+#include "util/user_folder/user_folder_root.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,19 +64,29 @@ void moveOldBackup(const QString &backup, const QString &target)
     dir.removeRecursively();
 }
 
-// The per-user cache folder by the starter's rule (FirstFrameFile::path), so that the home page's
-// picture is kept where the next start looks for it: an absolute XDG_CACHE_HOME, else ".cache" in an
-// absolute home, else none. Qt 6.4 takes a relative XDG_CACHE_HOME or HOME as it is (the cache would
-// follow the working folder) and an unset HOME as "/" (the cache would be "/.cache").
+// The per-user folders by one rule (the starter's too, FirstFrameFile::path, so that the home page's
+// picture is kept where the next start looks for it): an absolute XDG_*_HOME, else the folder in an
+// absolute home, else none. Qt 6.4 takes a relative XDG_*_HOME or HOME as it is (the folder would
+// follow the working folder) and an unset HOME as "/".
 QString cacheRoot()
 {
-    const QString xdg = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (xdg.startsWith(QLatin1Char('/')))
-        return xdg;
-    const QString home = qEnvironmentVariable("HOME");
-    if (home.startsWith(QLatin1Char('/')))
-        return home + QStringLiteral("/.cache");
-    return QString();
+    return QFile::decodeName(userCacheRoot().c_str());
+}
+
+// The program's own data folder as Qt names it below the data root: organisation, then application.
+QString dataFolder()
+{
+    const QString root = QFile::decodeName(userDataRoot().c_str());
+    if (root.isEmpty())
+        return root;
+    QString folder = root;
+    const QString organisation = QCoreApplication::organizationName();
+    if (!organisation.isEmpty())
+        folder += QLatin1Char('/') + organisation;
+    const QString application = QCoreApplication::applicationName();
+    if (!application.isEmpty())
+        folder += QLatin1Char('/') + application;
+    return folder;
 }
 
 } // namespace
@@ -94,18 +105,22 @@ LocalFileStorage &LocalFileStorage::operator=(LocalFileStorage &&) noexcept = de
 
 QCoro::Task<void> LocalFileStorage::preInit()
 {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString data = dataFolder();
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (data.isEmpty())
-        throw AppException(QStringLiteral("无法确定程序的数据文件夹"));
+        throw AppException(QStringLiteral("无法确定程序的数据文件夹：XDG_DATA_HOME 与 HOME 都不是绝对路径"));
     QString cache = cacheRoot();
     std::unique_ptr<QTemporaryDir> run;
     if (cache.isEmpty()) {
         // Nothing is kept from one run to the next: the cache is a private folder of this run's,
         // removed with this object.
-        run = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/Zerapond-cache-XXXXXX"));
-        if (!run->isValid())
-            throw AppException(QStringLiteral("无法确定程序的数据文件夹"));
+        // Qt gives no temporary folder ("") for a TMPDIR that does not exist: never "/" instead.
+        const QString temporary = QDir::tempPath();
+        if (!temporary.isEmpty())
+            run = std::make_unique<QTemporaryDir>(temporary + QStringLiteral("/Zerapond-cache-XXXXXX"));
+        if (!run || !run->isValid())
+            throw AppException(QStringLiteral("无法创建缓存文件夹：")
+                + (temporary.isEmpty() ? qEnvironmentVariable("TMPDIR") : temporary));
         cache = run->path();
         logWarn(QStringLiteral("LocalFileStorage: neither XDG_CACHE_HOME nor HOME is an absolute path; "
                                "this run caches in ")

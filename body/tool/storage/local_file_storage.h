@@ -21,11 +21,12 @@ public:
     LocalFileStorage(LocalFileStorage &&) noexcept;
     LocalFileStorage &operator=(LocalFileStorage &&) noexcept;
 
-    // Finds the folders from the platform: the per-user application data folder, "Zerapond" under
-    // the per-user cache folder (created with mode 0700; when neither XDG_CACHE_HOME nor HOME is an
-    // absolute path, a folder of this run's own in the temporary folder, removed with this object)
-    // and the documents folder (none when the platform has none). Starts the move of old snapshots
-    // without waiting for it.
+    // Finds the folders from the platform: the per-user application data folder (throws when neither
+    // XDG_DATA_HOME nor HOME is an absolute path: the author's databases never follow the working
+    // folder), "Zerapond" under the per-user cache folder (created with mode 0700; when neither
+    // XDG_CACHE_HOME nor HOME is an absolute path, a folder of this run's own in the temporary
+    // folder, removed with this object) and the documents folder (none when the platform has none).
+    // Starts the move of old snapshots without waiting for it.
     QCoro::Task<void> preInit();
 
     // Assigns the folders directly: the worker does so with the folders the UI thread answered, and

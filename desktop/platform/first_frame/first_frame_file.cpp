@@ -1,6 +1,7 @@
 #include "desktop/platform/first_frame/first_frame_file.h"
 
-#include <cstdlib>
+#include "util/user_folder/user_folder_root.h"
+
 #include <cstring>
 
 namespace {
@@ -80,15 +81,8 @@ std::optional<FirstFrameFile::Header> FirstFrameFile::parseHeader(const uint8_t 
 
 std::string FirstFrameFile::path()
 {
-    std::string cache;
-    const char *xdg = std::getenv("XDG_CACHE_HOME");
-    if (xdg && xdg[0] == '/') {
-        cache = xdg;
-    } else {
-        const char *home = std::getenv("HOME");
-        if (!home || home[0] != '/')
-            return {};
-        cache = std::string(home) + "/.cache";
-    }
+    const std::string cache = userCacheRoot();
+    if (cache.empty())
+        return {};
     return cache + "/Zerapond/first_frame.bin";
 }

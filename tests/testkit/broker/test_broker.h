@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <csignal>
+#include <sys/prctl.h>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +132,13 @@ public:
         }
     }
 
+    // The broker gets SIGKILL when the thread that starts it ends (for the main thread: when the
+    // process ends, however it ends). Called before start().
+    void endWithStartingThread()
+    {
+        _process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    }
+
     void stop()
     {
         if (_process.state() == QProcess::NotRunning)
@@ -193,11 +204,15 @@ public:
     }
 
 private:
+    // Made on first use and stopped with the application (the process's end would leave it running):
+    // the broker ends with the test binary, one that crashed included.
     static TestBroker &own()
     {
         static TestBroker *broker = [] {
             auto *made = new TestBroker;
+            made->endWithStartingThread();
             made->start();
+            qAddPostRoutine([] { delete broker; });
             return made;
         }();
         return *broker;

@@ -6,6 +6,7 @@
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
 #include "tool/app/app_services.h"
+#include "tool/log/common_log.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/storage/local_value_storage.h"
 
@@ -34,5 +35,13 @@ protected:
         waitFor(kv().waitForWrites());
         UserDatabase::closeDb();
         WriterDatabaseUi::closeAll();
+    }
+
+    // What the test logged (its fixture's own members going included) reaches the log in its home
+    // before the home goes: a line the log's thread wrote later would make the folder again.
+    ~ServicesTest() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CommonLog::flush();
     }
 };

@@ -6,6 +6,7 @@
 #include "tool/storage/local_file_storage.h"
 #include "util/app_exception.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -194,6 +195,115 @@ TEST_F(LocalFileStorageTest, ARunsOwnCacheFolderGoesWithTheStorageThatMadeIt)
         const QStringList left
             = QDir(path("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         EXPECT_EQ(left.join(QStringLiteral(", ")).toStdString(), "") << "left in the temporary folder";
+    }
+}
+
+// The data folder (the author's databases) is found by an absolute path only: a relative one would
+// follow the working folder (started elsewhere, the bookshelf looks empty), and without a home there
+// is none. Where one is absolute, the folder is where Qt puts the program's data.
+TEST_F(LocalFileStorageTest, TheDataFolderIsFoundByAnAbsolutePathOrNotAtAll)
+{
+    struct Case
+    {
+        const char *name;
+        // HOME and XDG_DATA_HOME; "@" stands for the test's folder, nullptr for unset.
+        const char *home;
+        const char *data;
+        const char *organisation;
+        // Below the test's folder; nullptr when the start is refused.
+        const char *folder;
+        // Qt 6.4 finds the same folder (it takes a relative XDG_DATA_HOME as it is).
+        bool likeQt = true;
+    };
+    const Case cases[] {
+        {"a home", "@/home", nullptr, "", "home/.local/share/test_tool"},
+        {"a home with a trailing slash", "@/home/", nullptr, "", "home/.local/share/test_tool"},
+        {"an absolute XDG_DATA_HOME", "@/home", "@/xdg-data", "", "xdg-data/test_tool"},
+        {"an absolute XDG_DATA_HOME without a home", nullptr, "@/xdg-data", "", "xdg-data/test_tool"},
+        {"an organisation's part", "@/home", "@/xdg-data", "Zerapond", "xdg-data/Zerapond/test_tool"},
+        {"a relative XDG_DATA_HOME with an absolute home", "@/home", "xdg-data", "",
+            "home/.local/share/test_tool", false},
+        {"an empty XDG_DATA_HOME", "@/home", "", "", "home/.local/share/test_tool"},
+        {"a relative home", "home", nullptr, "", nullptr},
+        {"a relative home and a relative XDG_DATA_HOME", "home", "xdg-data", "", nullptr},
+        {"no home", nullptr, nullptr, "", nullptr},
+        {"an empty home", "", nullptr, "", nullptr},
+    };
+    const auto value = [this](const char *text) -> std::optional<QString> {
+        if (!text)
+            return std::nullopt;
+        return QString::fromUtf8(text).replace(QLatin1Char('@'), home());
+    };
+    const QString application = QCoreApplication::applicationName();
+    ASSERT_EQ(application, QStringLiteral("test_tool")) << "the cases name the binary";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnvironment environment;
+        environment.set("HOME", value(c.home));
+        environment.set("XDG_DATA_HOME", value(c.data));
+        environment.set("XDG_CACHE_HOME", path("cache"));
+        const QString organisation = QCoreApplication::organizationName();
+        QCoreApplication::setOrganizationName(QString::fromUtf8(c.organisation));
+        const QString qtFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        LocalFileStorage found;
+        try {
+            waitFor(found.preInit());
+        } catch (const AppException &e) {
+            EXPECT_TRUE(c.folder == nullptr) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("无法确定程序的数据文件夹")))
+                << e.message().toStdString();
+        }
+        QCoreApplication::setOrganizationName(organisation);
+        if (!c.folder) {
+            EXPECT_FALSE(found.isReady());
+            continue;
+        }
+        ASSERT_TRUE(found.isReady());
+        EXPECT_EQ(
+            QDir::cleanPath(found.dataDir()).toStdString(), path(QString::fromUtf8(c.folder)).toStdString());
+        if (c.likeQt) {
+            EXPECT_EQ(QDir::cleanPath(found.dataDir()).toStdString(), QDir::cleanPath(qtFolder).toStdString())
+                << "where Qt puts it";
+        }
+    }
+}
+
+// Without a per-user cache folder a run that cannot make its own says so, with the temporary folder
+// it tried.
+TEST_F(LocalFileStorageTest, ARunThatCannotMakeItsCacheFolderSaysWhere)
+{
+    struct Case
+    {
+        const char *name;
+        // TMPDIR below the test's folder; `file` makes it a file.
+        const char *temporary;
+        bool file;
+    };
+    const Case cases[] {
+        {"the temporary folder is a file", "tmp-file", true},
+        {"the temporary folder does not exist", "missing/tmp", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString temporary = path(QString::fromUtf8(c.temporary));
+        if (c.file)
+            writeText(temporary, "not a folder");
+        ScopedEnvironment environment;
+        environment.set("XDG_CACHE_HOME", std::nullopt);
+        environment.set("HOME", QStringLiteral("relative-home"));
+        environment.set("XDG_DATA_HOME", path("data"));
+        environment.set("TMPDIR", temporary);
+        LocalFileStorage found;
+        try {
+            waitFor(found.preInit());
+            ADD_FAILURE() << "started with the cache in " << found.cacheDir().toStdString();
+        } catch (const AppException &e) {
+            EXPECT_EQ(e.message().toStdString(),
+                (QStringLiteral("无法创建缓存文件夹：") + temporary).toStdString());
+        }
+        const QStringList atRoot
+            = QDir(QStringLiteral("/")).entryList({QStringLiteral("Zerapond-cache-*")}, QDir::Dirs);
+        EXPECT_EQ(atRoot.join(QStringLiteral(", ")).toStdString(), "") << "never in /";
     }
 }
 

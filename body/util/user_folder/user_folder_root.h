@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdlib>
+#include <string>
+
+// A per-user folder's root by the XDG rule, taken only when it is an absolute path: the variable
+// `xdgVariable` when it holds one, else `homeSubfolder` in an absolute HOME, else "" (none). A
+// relative value would follow the working folder, and an unset HOME is no home at all, so neither
+// is used.
+inline std::string userFolderRoot(const char *xdgVariable, const char *homeSubfolder)
+{
+    const char *xdg = std::getenv(xdgVariable);
+    if (xdg && xdg[0] == '/')
+        return xdg;
+    const char *home = std::getenv("HOME");
+    if (!home || home[0] != '/')
+        return {};
+    return std::string(home) + '/' + homeSubfolder;
+}
+
+// The per-user cache folder's root ("" when none is absolute).
+inline std::string userCacheRoot()
+{
+    return userFolderRoot("XDG_CACHE_HOME", ".cache");
+}
+
+// The per-user data folder's root ("" when none is absolute).
+inline std::string userDataRoot()
+{
+    return userFolderRoot("XDG_DATA_HOME", ".local/share");
+}
