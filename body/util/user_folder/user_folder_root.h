@@ -9,13 +9,20 @@
 // is used.
 inline std::string userFolderRoot(const char *xdgVariable, const char *homeSubfolder)
 {
+    // Without the trailing slashes, so that "/home/ann/" gives the same path as "/home/ann".
+    const auto trimmed = [](std::string path) {
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        return path;
+    };
     const char *xdg = std::getenv(xdgVariable);
     if (xdg && xdg[0] == '/')
-        return xdg;
+        return trimmed(xdg);
     const char *home = std::getenv("HOME");
     if (!home || home[0] != '/')
         return {};
-    return std::string(home) + '/' + homeSubfolder;
+    const std::string root = trimmed(home);
+    return (root == "/" ? root : root + '/') + homeSubfolder;
 }
 
 // The per-user cache folder's root ("" when none is absolute).

@@ -260,9 +260,9 @@ TEST_F(LocalFileStorageTest, TheDataFolderIsFoundByAnAbsolutePathOrNotAtAll)
         }
         ASSERT_TRUE(found.isReady());
         EXPECT_EQ(
-            QDir::cleanPath(found.dataDir()).toStdString(), path(QString::fromUtf8(c.folder)).toStdString());
+            found.dataDir().toStdString(), path(QString::fromUtf8(c.folder)).toStdString());
         if (c.likeQt) {
-            EXPECT_EQ(QDir::cleanPath(found.dataDir()).toStdString(), QDir::cleanPath(qtFolder).toStdString())
+            EXPECT_EQ(found.dataDir().toStdString(), QDir::cleanPath(qtFolder).toStdString())
                 << "where Qt puts it";
         }
     }
