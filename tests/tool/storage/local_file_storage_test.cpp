@@ -259,8 +259,7 @@ TEST_F(LocalFileStorageTest, TheDataFolderIsFoundByAnAbsolutePathOrNotAtAll)
             continue;
         }
         ASSERT_TRUE(found.isReady());
-        EXPECT_EQ(
-            found.dataDir().toStdString(), path(QString::fromUtf8(c.folder)).toStdString());
+        EXPECT_EQ(found.dataDir().toStdString(), path(QString::fromUtf8(c.folder)).toStdString());
         if (c.likeQt) {
             EXPECT_EQ(found.dataDir().toStdString(), QDir::cleanPath(qtFolder).toStdString())
                 << "where Qt puts it";
