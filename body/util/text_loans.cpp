@@ -16,14 +16,15 @@ struct Lent
     std::uint64_t last = 0;
 };
 
+// Never destroyed: a worker left running at the process's exit may still end its loans.
 Lent &lent()
 {
-    static Lent all;
+    static auto *all = new Lent;
     static const GlobalSlate::Member joined("TextLoans", [] {
-        const std::lock_guard guard(all.lock);
-        all.texts.clear();
+        const std::lock_guard guard(all->lock);
+        all->texts.clear();
     });
-    return all;
+    return *all;
 }
 
 } // namespace

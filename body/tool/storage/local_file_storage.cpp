@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include <utility>
+
 namespace {
 
 QString snapshotFolderName()
@@ -100,8 +102,26 @@ LocalFileStorage &storage()
 
 LocalFileStorage::LocalFileStorage() = default;
 LocalFileStorage::~LocalFileStorage() = default;
-LocalFileStorage::LocalFileStorage(LocalFileStorage &&) noexcept = default;
-LocalFileStorage &LocalFileStorage::operator=(LocalFileStorage &&) noexcept = default;
+// A moved-from storage knows no folders again: its emptied paths would name the working folder.
+LocalFileStorage::LocalFileStorage(LocalFileStorage &&other) noexcept
+    : _ready(std::exchange(other._ready, false))
+    , _dataDir(std::move(other._dataDir))
+    , _cacheDir(std::move(other._cacheDir))
+    , _documentDir(std::exchange(other._documentDir, std::nullopt))
+    , _runCache(std::move(other._runCache))
+{ }
+
+LocalFileStorage &LocalFileStorage::operator=(LocalFileStorage &&other) noexcept
+{
+    if (this == &other)
+        return *this;
+    _ready = std::exchange(other._ready, false);
+    _dataDir = std::move(other._dataDir);
+    _cacheDir = std::move(other._cacheDir);
+    _documentDir = std::exchange(other._documentDir, std::nullopt);
+    _runCache = std::move(other._runCache);
+    return *this;
+}
 
 QCoro::Task<void> LocalFileStorage::preInit()
 {

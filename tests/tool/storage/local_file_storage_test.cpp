@@ -306,12 +306,44 @@ TEST_F(LocalFileStorageTest, ARunThatCannotMakeItsCacheFolderSaysWhere)
     }
 }
 
+// A storage that knows no folders fails every use of them: one never started, and one whose folders
+// went to another (its emptied paths would name the working folder, and clearing its cache would
+// empty that).
 TEST(LocalFileStorageUnsetTest, FoldersBeforeStartFail)
 {
-    LocalFileStorage unset;
-    EXPECT_FALSE(unset.isReady());
-    EXPECT_THROW(unset.dataDir(), AppException);
-    EXPECT_THROW(unset.getCacheFile("a"), AppException);
+    struct Case
+    {
+        const char *name;
+        std::function<void(LocalFileStorage &unset, LocalFileStorage &other, const QString &folder)> make;
+    };
+    const Case cases[] {
+        {"never started", [](LocalFileStorage &, LocalFileStorage &, const QString &) {}},
+        {"moved into another",
+            [](LocalFileStorage &unset, LocalFileStorage &, const QString &folder) {
+                unset.setFolders(folder + "/data", folder + "/cache", folder + "/documents");
+                const LocalFileStorage moved(std::move(unset));
+                EXPECT_EQ(moved.cacheDir(), folder + "/cache");
+            }},
+        {"moved over another",
+            [](LocalFileStorage &unset, LocalFileStorage &other, const QString &folder) {
+                unset.setFolders(folder + "/data", folder + "/cache", folder + "/documents");
+                other = std::move(unset);
+                EXPECT_EQ(other.documentDir(), folder + "/documents");
+            }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        LocalFileStorage unset;
+        LocalFileStorage other;
+        c.make(unset, other, folder.path());
+        EXPECT_FALSE(unset.isReady());
+        EXPECT_THROW(unset.dataDir(), AppException);
+        EXPECT_THROW(unset.cacheDir(), AppException);
+        EXPECT_THROW(unset.documentDir(), AppException);
+        EXPECT_THROW(unset.getCacheFile("a"), AppException);
+    }
 }
 
 // A cache folder the program cannot use is logged, and whatever is in its place is left as it is.

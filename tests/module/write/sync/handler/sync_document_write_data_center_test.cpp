@@ -259,3 +259,53 @@ TEST_F(SyncDocumentWriteDataCenterTest, LongTextsReachTheirRowsWholeAndNoLoanOut
         EXPECT_EQ(TextLoans::lentNow(), 0);
     }
 }
+
+// A write whose loans ended before the UI thread read them (its sender gave up on the call, the worker
+// ended) fails whole: the chapter keeps the text it had, never an empty one, and the rows written
+// before it in the same write are undone.
+TEST_F(SyncDocumentWriteDataCenterTest, ATextWhoseLoanEndedFailsTheWriteAndLeavesTheChapterAsItWas)
+{
+    createBook();
+    QString kept;
+    while (kept.size() < 3000)
+        kept += QStringLiteral("　　原来的正文“𠀀”。\n");
+    onWorker<void>([kept]() -> QCoro::Task<> {
+        DocumentSpecialClient chapter;
+        chapter.id = 3;
+        chapter.type = 14;
+        chapter.attrs = someAttrs(14, {{"content", kept}});
+        DocumentWrite write;
+        write.modifyEntities.append(chapter);
+        SyncDocumentWriteDataCenter writes = center();
+        auto writing = writes.write(uid, std::move(write));
+        co_await std::move(writing);
+    });
+    const QString title = chapterTitle(4);
+    const QString failure = failureOnWorker<void>([kept]() -> QCoro::Task<> {
+        SyncDocumentEntityDataCenter entity;
+        const auto &chapters = dynamic_cast<const SyncTypeHandler &>(*entity.handler(14));
+        DocumentSpecialClient retitled;
+        retitled.id = 4;
+        retitled.type = 14;
+        retitled.attrs = someAttrs(14, {{"title", "改过的标题"}});
+        DocumentSpecialClient rewritten;
+        rewritten.id = 3;
+        rewritten.type = 14;
+        rewritten.attrs = someAttrs(
+            14, {{"content", QString(kept).replace(QStringLiteral("原来"), QStringLiteral("新的"))}});
+        nlohmann::ordered_json batch = nlohmann::ordered_json::object();
+        nlohmann::ordered_json steps = nlohmann::ordered_json::array();
+        {
+            TextLoans loans;
+            steps.push_back(chapters.modifyStep({retitled, rewritten}, false, &loans));
+        }
+        batch["entities"] = std::move(steps);
+        auto sending = callUi<WriterDocumentTypeDaoCalls::WriteDocuments>(uid, std::move(batch));
+        co_await std::move(sending);
+    });
+    EXPECT_EQ(failure, QStringLiteral("传来的文本已失效"));
+    const auto chapter = WriterDatabaseUi::getWriteDatabase(uid).writerTypeDao().listByChapterIdList({3});
+    ASSERT_EQ(chapter.size(), 1);
+    EXPECT_EQ(chapter[0].content, kept);
+    EXPECT_EQ(chapterTitle(4), title) << "the row before it in the same step";
+}
