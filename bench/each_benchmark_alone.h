@@ -191,6 +191,8 @@ inline int runEachBenchmarkAlone(int argc, char **argv)
         if (!out.empty()) {
             partFiles.push_back(out + ".part" + std::to_string(partFiles.size()));
             partOut += partFiles.back();
+            // A part an interrupted earlier run left is not this child's.
+            std::remove(partFiles.back().c_str());
         }
         child.push_back(partOut.data());
         child.push_back(nullptr);

@@ -65,7 +65,7 @@ protected:
 } // namespace
 
 // Every process writes its own part; the file gets all of them, as one valid JSON document.
-TEST_F(EachBenchmarkAloneTest, theJsonFileHoldsEveryBenchmarksResults)
+TEST_F(EachBenchmarkAloneTest, TheJsonFileHoldsEveryBenchmarksResults)
 {
     const BenchRun ran = run(QStringLiteral("json"));
     ASSERT_EQ(ran.exitCode, 0) << ran.errors.toStdString();
@@ -85,7 +85,7 @@ TEST_F(EachBenchmarkAloneTest, theJsonFileHoldsEveryBenchmarksResults)
 }
 
 // The other formats: every benchmark's lines, a CSV header once where the headers agree.
-TEST_F(EachBenchmarkAloneTest, theOtherFormatsHoldEveryBenchmarksResults)
+TEST_F(EachBenchmarkAloneTest, TheOtherFormatsHoldEveryBenchmarksResults)
 {
     struct Case
     {
@@ -117,7 +117,7 @@ TEST_F(EachBenchmarkAloneTest, theOtherFormatsHoldEveryBenchmarksResults)
 }
 
 // A process ended by a signal is told as such; the results of the others are still kept.
-TEST_F(EachBenchmarkAloneTest, aProcessEndedByASignalIsToldAndTheOthersAreKept)
+TEST_F(EachBenchmarkAloneTest, AProcessEndedByASignalIsToldAndTheOthersAreKept)
 {
     const BenchRun ran = run(QStringLiteral("json"), true);
     EXPECT_NE(ran.exitCode, 0);

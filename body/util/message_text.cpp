@@ -82,7 +82,7 @@ Json readable(const Json &value)
 {
     if (hasSubtype(value, lentSubtype)) {
         const std::optional<QString> text = lentText(value);
-        return text ? text->toStdString() : std::string("(lent text, loan ended)");
+        return text ? text->toStdString() : std::string("（借出的文本已失效）");
     }
     if (isText(value) && value.is_binary())
         return toQString(value).toStdString();

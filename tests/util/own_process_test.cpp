@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <string>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,19 @@ namespace {
 // Set by the statement run in its own process; this process never sees it change.
 int ownProcessMark = 0;
 
-// The temporary folders named as this test names its own.
+// The start of this run's temporary folders' names. The process of its own names them after the
+// process that started it, so that runs of this test side by side never count each other's folders.
+QString ownPrefix()
+{
+    const bool ownProcess = !GTEST_FLAG_GET(internal_run_death_test).empty();
+    return QStringLiteral("own-process-test-%1-").arg(ownProcess ? getppid() : getpid());
+}
+
+// The temporary folders named as this run names its own.
 QStringList ownProcessFolders()
 {
     return QDir(QDir::tempPath())
-        .entryList({QStringLiteral("own-process-test-*")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        .entryList({ownPrefix() + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 } // namespace
@@ -38,7 +47,7 @@ TEST(OwnProcess, LeavesTheTestAroundItAsItWas)
     };
     const std::string restored = GTEST_FLAG_GET(death_test_style);
     const QStringList before = ownProcessFolders();
-    const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/own-process-test-XXXXXX"));
+    const QTemporaryDir folder(QDir::tempPath() + QLatin1Char('/') + ownPrefix() + QStringLiteral("XXXXXX"));
     ASSERT_TRUE(folder.isValid());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
