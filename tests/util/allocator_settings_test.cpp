@@ -39,10 +39,14 @@ TEST(AllocatorSettingsTest, TheHeapKeepsFreedPagesAndServesMidSizedBlocks)
     // 4 MiB of small blocks freed again: the heap keeps their pages for the next ones. Blocks go first
     // into what earlier work left free in the heap; filling that until the heap's end moves leaves
     // little free at its top, so that the 4 MiB have to move it again.
+    // The free room is at most the trim limit and what earlier tests freed: 256 MiB is far past it,
+    // and a heap that cannot grow (the C library mapping instead) fails here rather than filling memory.
     std::vector<void *> filler;
-    for (const char *start = heapBreak(); heapBreak() == start;)
+    for (const char *start = heapBreak(); heapBreak() == start;) {
+        ASSERT_LT(filler.size(), std::size_t(64 * 1024)) << "the main heap's end never moved";
         for (int i = 0; i < 64; ++i)
             filler.push_back(std::malloc(4096));
+    }
     std::vector<void *> blocks;
     blocks.reserve(1024);
     const char *before = heapBreak();

@@ -137,7 +137,8 @@ QCoro::Task<void> LocalFileStorage::preInit()
         // Qt gives no temporary folder ("") for a TMPDIR that does not exist: never "/" instead.
         const QString temporary = QDir::tempPath();
         if (!temporary.isEmpty())
-            run = std::make_unique<QTemporaryDir>(temporary + QStringLiteral("/Zerapond-cache-XXXXXX"));
+            run = std::make_unique<QTemporaryDir>(temporary + QLatin1Char('/')
+                + QLatin1String(programCacheFolder) + QStringLiteral("-cache-XXXXXX"));
         if (!run || !run->isValid())
             throw AppException(QStringLiteral("无法创建缓存文件夹：")
                 + (temporary.isEmpty() ? qEnvironmentVariable("TMPDIR") : temporary));
@@ -146,7 +147,7 @@ QCoro::Task<void> LocalFileStorage::preInit()
                                "this run caches in ")
             + cache);
     } else {
-        cache = QDir(cache).filePath(QStringLiteral("Zerapond"));
+        cache = QDir(cache).filePath(QLatin1String(programCacheFolder));
     }
     std::optional<QString> documentDir;
     if (!documents.isEmpty())

@@ -25,6 +25,10 @@ inline std::string userFolderRoot(const char *xdgVariable, const char *homeSubfo
     return (root == "/" ? root : root + '/') + homeSubfolder;
 }
 
+// The program's own folder under the per-user cache folder's root: the program caches there and the
+// starter looks there for the home page's picture.
+inline constexpr char programCacheFolder[] = "Zerapond";
+
 // The per-user cache folder's root ("" when none is absolute).
 inline std::string userCacheRoot()
 {
