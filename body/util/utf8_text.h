@@ -10,5 +10,8 @@
 namespace utf8_text {
 
 QString decode(QByteArrayView bytes);
+// Whether the bytes are UTF-8 throughout (no overlong form, no surrogate, nothing past U+10FFFF):
+// then decode() and QString::toUtf8() give them back unchanged.
+bool isValid(QByteArrayView bytes);
 
 } // namespace utf8_text

@@ -41,6 +41,43 @@ TEST(Utf8TextTest, DecodesEveryCharacterAndReplacesBrokenBytes)
     }
 }
 
+// Bytes count as UTF-8 exactly when decoding and encoding again gives them back unchanged, so that
+// they may be written out without the round trip.
+TEST(Utf8TextTest, ValidBytesAreThoseThatComeBackUnchanged)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        bool valid;
+    };
+    const QList<Case> cases {
+        {"empty", QByteArray(), true},
+        {"ASCII and a zero byte", QByteArray("a\0b", 3), true},
+        {"CJK and full-width space", QByteArray("第一章　正文"), true},
+        {"leading mark", QByteArray("\xEF\xBB\xBF") + "a", true},
+        {"two-byte edges", QByteArray("\xC2\x80\xDF\xBF"), true},
+        {"three-byte edges", QByteArray("\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF"), true},
+        {"noncharacters", QByteArray("\xEF\xB7\x90\xEF\xBF\xBE\xF0\x9F\xBF\xBE"), true},
+        {"four-byte edges", QByteArray("\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"), true},
+        {"stray continuation byte", QByteArray("a\x80"), false},
+        {"overlong slash", QByteArray("\xC0\xAF"), false},
+        {"overlong three-byte", QByteArray("\xE0\x9F\xBF"), false},
+        {"encoded high surrogate", QByteArray("\xED\xA0\x80"), false},
+        {"encoded pair of surrogates", QByteArray("\xED\xA0\xBD\xED\xB8\x80"), false},
+        {"past U+10FFFF", QByteArray("\xF4\x90\x80\x80"), false},
+        {"lead byte F5", QByteArray("\xF5\x80\x80\x80"), false},
+        {"cut at the end", QByteArray("\xE5\xAD"), false},
+        {"cut before a character", QByteArray("\xE5\xAD") + "字", false},
+        {"FF byte", QByteArray("\xFF"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(utf8_text::isValid(c.bytes), c.valid);
+        EXPECT_EQ(utf8_text::decode(c.bytes).toUtf8() == c.bytes, c.valid);
+    }
+}
+
 // A text that crossed between the threads as a plain string keeps its leading U+FEFF too.
 TEST(Utf8TextTest, APlainMessageStringKeepsItsLeadingMark)
 {

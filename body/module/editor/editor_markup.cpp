@@ -1,7 +1,10 @@
 #include "editor_markup.h"
 
+#include "util/utf8_text.h"
+
 #include <algorithm>
 #include <functional>
+#include <string_view>
 
 namespace {
 
@@ -18,6 +21,15 @@ int markupTokenAt(QStringView text, qsizetype i)
     if (close <= i + 1)
         return 0;
     return int(close - i + 1);
+}
+
+// Where the mark is found at or after `from`, or -1. The standard library finds the mark's first
+// byte with memchr; QByteArrayView::indexOf took over ten times as long on a book's chapters.
+qsizetype find(QByteArrayView text, QByteArrayView mark, qsizetype from)
+{
+    const std::string_view in(text.data(), size_t(text.size()));
+    const size_t at = in.find(std::string_view(mark.data(), size_t(mark.size())), size_t(from));
+    return at == std::string_view::npos ? -1 : qsizetype(at);
 }
 
 } // namespace
@@ -177,6 +189,45 @@ QString cleanContent(QStringView text)
     }
     out.append(text.mid(from));
     return out;
+}
+
+bool appendCleanContentUtf8(QByteArrayView text, QByteArray &out)
+{
+    if (!utf8_text::isValid(text))
+        return false;
+    // Every mark begins with a lead byte, so in valid UTF-8 a byte match is a character match.
+    static constexpr QByteArrayView openMark("\xC2\xAB");
+    static constexpr QByteArrayView closeMark("\xC2\xBB");
+    static constexpr QByteArrayView endMark("\xE2\x80\xBC");
+    static_assert(kOpen.unicode() == 0x00AB && kClose.unicode() == 0x00BB && kEnd.unicode() == 0x203C);
+    qsizetype from = 0;
+    qsizetype nextOpen = find(text, openMark, 0);
+    qsizetype nextEnd = find(text, endMark, 0);
+    // The first "»" at or after the last place looked from (-1: none there, nor anywhere later).
+    qsizetype nextClose = find(text, closeMark, 0);
+    while (nextOpen >= 0 || nextEnd >= 0) {
+        if (nextEnd >= 0 && (nextOpen < 0 || nextEnd < nextOpen)) {
+            out.append(text.sliced(from, nextEnd - from));
+            from = nextEnd + endMark.size();
+            nextEnd = find(text, endMark, from);
+            continue;
+        }
+        // A "«" followed by a "»" with at least one character between starts a run mark.
+        const qsizetype inside = nextOpen + openMark.size();
+        if (nextClose >= 0 && nextClose < inside)
+            nextClose = find(text, closeMark, inside);
+        if (nextClose > inside) {
+            out.append(text.sliced(from, nextOpen - from));
+            from = nextClose + closeMark.size();
+            nextOpen = find(text, openMark, from);
+            if (nextEnd >= 0 && nextEnd < from)
+                nextEnd = find(text, endMark, from);
+        } else {
+            nextOpen = find(text, openMark, inside);
+        }
+    }
+    out.append(text.sliced(from));
+    return true;
 }
 
 int wordCount(QStringView text)

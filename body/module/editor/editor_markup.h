@@ -5,6 +5,8 @@
 #include "text_editing_value.h"
 #include "util/novel/writes.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -70,6 +72,9 @@ inline bool isWordSpace(char16_t c)
 
 // The text without markup: every "«…»" with at least one character inside and every "‼".
 QString cleanContent(QStringView text);
+// The same for text stored as UTF-8, appended to `out` in UTF-8: false, and `out` left as it was,
+// when the bytes are not UTF-8 throughout.
+bool appendCleanContentUtf8(QByteArrayView text, QByteArray &out);
 
 // The number of UTF-16 units left after removing whitespace and markup.
 int wordCount(QStringView text);

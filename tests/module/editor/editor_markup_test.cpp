@@ -39,6 +39,9 @@ TEST_P(MarkupParse, SpansCleanTextAndWordCount)
     EXPECT_EQ(covered, text.size());
     EXPECT_EQ(kinds, c.kinds);
     EXPECT_EQ(editorCleanContent(text), QString::fromUtf8(c.clean));
+    QByteArray utf8("kept");
+    ASSERT_TRUE(EditorMarkup::appendCleanContentUtf8(QByteArrayView(c.text), utf8));
+    EXPECT_EQ(utf8, QByteArray("kept") + c.clean) << "the stored UTF-8 cleaned alike";
     EXPECT_EQ(EditorMarkup::wordCount(text), c.words);
 }
 
@@ -56,6 +59,51 @@ INSTANTIATE_TEST_SUITE_P(Grammar, MarkupParse,
         ParseCase {"LoneMarks", "lone ‼ and « open", {K::Range}, "lone  and « open", 12},
         ParseCase {"Empty", "", {K::Range}, "", 0}),
     testkit::CaseName());
+
+// The stored UTF-8 cleans to the bytes of the clean text, however marks nest, repeat or stay open,
+// with characters of every length around them.
+TEST(MarkupCleanUtf8, GivesTheCleanTextsBytes)
+{
+    const QString smile = QStringLiteral("\U0001F600");
+    QString many;
+    for (int i = 0; i < 200; ++i)
+        many += QStringLiteral("«") + QString::number(i) + QStringLiteral("‼");
+    const struct
+    {
+        const char *name;
+        QString text;
+    } cases[] = {
+        {"open inside a run", QStringLiteral("««粗»x‼y")},
+        {"empty style then a run", QStringLiteral("«»«粗»x‼")},
+        {"close before open", QStringLiteral("»«粗»x‼»")},
+        {"end marks only", QStringLiteral("‼‼a‼")},
+        {"end mark inside a style", QStringLiteral("a«粗‼»b‼c")},
+        {"open without a close, then a run", QStringLiteral("«a‼b«c»d‼")},
+        {"only the last open closes", many + QStringLiteral("»")},
+        {"opens that never close", many},
+        {"marks between long characters",
+            smile + QStringLiteral("«") + smile + QStringLiteral("»") + smile + QStringLiteral("‼") + smile},
+        {"similar bytes are not marks", QStringLiteral("·“‹›”…\u2038\u203D")},
+        {"leading mark and zero byte", QStringLiteral("\uFEFF«粗»") + QChar(0) + QStringLiteral("‼")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray utf8;
+        ASSERT_TRUE(EditorMarkup::appendCleanContentUtf8(c.text.toUtf8(), utf8));
+        EXPECT_EQ(utf8, EditorMarkup::cleanContent(c.text).toUtf8());
+    }
+}
+
+// Bytes that are not UTF-8 are left to the caller, who decodes them: nothing is appended.
+TEST(MarkupCleanUtf8, RefusesBytesThatAreNotUtf8)
+{
+    for (const QByteArray &broken :
+        {QByteArray("«粗»\xFF‼"), QByteArray("\xED\xA0\x80«a»b‼"), QByteArray("ab\xE5\xAD")}) {
+        QByteArray out("kept");
+        EXPECT_FALSE(EditorMarkup::appendCleanContentUtf8(broken, out)) << broken.toHex().toStdString();
+        EXPECT_EQ(out, QByteArray("kept"));
+    }
+}
 
 TEST(MarkupDisplay, KeepsLengthAndShowsEdgesOnlyWhenActive)
 {

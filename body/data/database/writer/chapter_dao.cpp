@@ -203,6 +203,22 @@ QList<ChapterBodyVo> ChapterDao::listBodyByChapterIds(const QList<std::int64_t> 
     });
 }
 
+void ChapterDao::readUtf8BodiesByChapterIds(const QList<std::int64_t> &ids,
+    const std::function<void(std::int64_t id, QByteArrayView title, QByteArrayView content)> &each)
+{
+    sql_kit::sqlInSplitNoReturn<std::int64_t>(ids, [this, &each](const QList<std::int64_t> &part) {
+        auto statement = _db.prepareCached(
+            QStringLiteral("SELECT `id`, `title`, `content` FROM `book_chapter` WHERE `id` IN (%1)")
+                .arg(sql_kit::inPlaceholders(part.size())));
+        for (qsizetype i = 0; i < part.size(); ++i)
+            statement->bind(int(i + 1), part[i]);
+        while (statement->step()) {
+            const RowReader row(*statement);
+            each(row.integer(0, "id"), row.utf8(1, "title"), row.utf8(2, "content"));
+        }
+    });
+}
+
 QString ChapterDao::contentsQuery(bool withSync)
 {
     const QString sync = withSync ? QStringLiteral(", d.`change`, d.`conflict`") : QString();

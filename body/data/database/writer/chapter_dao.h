@@ -5,6 +5,7 @@
 #include "entity/vo/chapter_vo.h"
 #include "entity/vo/contents_chapter_vo.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -70,6 +71,10 @@ public:
     std::optional<QList<ChapterBodyVo>> getBodyByChapterIds(const QList<std::int64_t> &ids);
     // The chapters among the ids that have a row, live or trashed, in no set order.
     QList<ChapterBodyVo> listBodyByChapterIds(const QList<std::int64_t> &ids);
+    // The same as stored (UTF-8), each row handed to `each` while it is read (the views end with
+    // the call). The statement for a number of ids is kept prepared for the next page of as many.
+    void readUtf8BodiesByChapterIds(const QList<std::int64_t> &ids,
+        const std::function<void(std::int64_t id, QByteArrayView title, QByteArrayView content)> &each);
     // The live chapters of a book by sort, then creation.
     QList<std::shared_ptr<ContentsChapterVo>> listAllContentsChapterVos(std::int64_t bookId);
     QList<std::shared_ptr<ContentsChapterSortVo>> listAllContentsChapterSortVos(std::int64_t bookId);

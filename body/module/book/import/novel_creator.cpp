@@ -7,7 +7,9 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <unicode/utf8.h>
 
 NovelCreator::NovelCreator(QString target)
     : _target(std::move(target))
@@ -72,6 +74,31 @@ void NovelCreator::writeChapter(const QString &volume, const QString &title, con
     write(u"\n\n");
 }
 
+void NovelCreator::writeChapterUtf8(const QString &volume, QByteArrayView title, QByteArrayView content)
+{
+    writeVolume(volume);
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(content.data());
+    qsizetype keep = content.size();
+    while (keep > 0) {
+        // The last character: back over at most three continuation bytes to its lead byte.
+        qsizetype lead = keep - 1;
+        while (lead > 0 && keep - lead < U8_MAX_LENGTH && U8_IS_TRAIL(bytes[lead]))
+            --lead;
+        const std::int32_t length = std::int32_t(keep - lead);
+        std::int32_t read = 0;
+        UChar32 c;
+        U8_NEXT(bytes + lead, read, length, c);
+        // A character past U+FFFF is two UTF-16 units, neither of them white space.
+        if (c < 0 || read != length || c > 0xFFFF || !Writes::isWhiteSpace(QChar(char16_t(c))))
+            break;
+        keep = lead;
+    }
+    writeUtf8(title);
+    writeUtf8("\n");
+    writeUtf8(content.first(keep));
+    writeUtf8("\n\n");
+}
+
 void NovelCreator::finish()
 {
     output();
@@ -95,6 +122,14 @@ void NovelCreator::write(QStringView text)
 {
     output();
     _buffer.append(text.toUtf8());
+    if (_buffer.size() >= bufferBytes)
+        writeBuffer();
+}
+
+void NovelCreator::writeUtf8(QByteArrayView bytes)
+{
+    output();
+    _buffer.append(bytes);
     if (_buffer.size() >= bufferBytes)
         writeBuffer();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QSaveFile>
 #include <QString>
 #include <QStringView>
@@ -25,6 +26,9 @@ public:
     // A volume line when the volume differs from the one written last, the title line, the content
     // without trailing white space, and one empty line.
     void writeChapter(const QString &volume, const QString &title, const QString &content);
+    // The same from title and content in UTF-8 that the caller has checked (utf8_text::isValid): they
+    // go out as they are, without a round trip through UTF-16.
+    void writeChapterUtf8(const QString &volume, QByteArrayView title, QByteArrayView content);
     // The volume line alone, when the volume differs from the one written last (a volume without
     // chapters).
     void writeVolume(const QString &volume);
@@ -37,6 +41,7 @@ private:
     // Appends the text in UTF-8 (a lone surrogate half gives '?') to the buffer, which goes out once it
     // holds bufferBytes.
     void write(QStringView text);
+    void writeUtf8(QByteArrayView bytes);
     void writeBuffer();
 
     QString _target;

@@ -68,8 +68,12 @@ BizHandler::BizHandler(Services services)
     });
     on<BizCalls::ListChapterBodies>([](const QList<std::int64_t> &ids) {
         QList<ChapterBody> chapters;
-        for (const ChapterBodyVo &chapter : ChapterDao(currentDatabase()).listBodyByChapterIds(ids))
-            chapters.append({chapter.id, chapter.title, chapter.content});
+        chapters.reserve(ids.size());
+        ChapterDao(currentDatabase())
+            .readUtf8BodiesByChapterIds(
+                ids, [&chapters](std::int64_t id, QByteArrayView title, QByteArrayView content) {
+                    chapters.append({id, title.toByteArray(), content.toByteArray()});
+                });
         return chapters;
     });
     on<BizCalls::GetBookPlaceMaxSort>(

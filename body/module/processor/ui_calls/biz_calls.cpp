@@ -18,6 +18,14 @@ QString textField(const TaskValue &row, const char *name)
     return task_codec::decode<QString>(*found);
 }
 
+QByteArray bytesField(const TaskValue &row, const char *name)
+{
+    const auto found = row.find(name);
+    if (found == row.end() || !found->is_binary())
+        task_codec::wrongValue();
+    return task_codec::decode<QByteArray>(*found);
+}
+
 const TaskValue &object(const TaskValue &value)
 {
     if (!value.is_object())
@@ -71,7 +79,7 @@ TaskValue TaskCodec<ChapterBody>::encode(const ChapterBody &row)
 ChapterBody TaskCodec<ChapterBody>::decode(const TaskValue &value)
 {
     const TaskValue &row = object(value);
-    return {integerField(row, "id"), textField(row, "title"), textField(row, "content")};
+    return {integerField(row, "id"), bytesField(row, "title"), bytesField(row, "content")};
 }
 
 TaskValue TaskCodec<ElementName>::encode(const ElementName &row)

@@ -2,6 +2,7 @@
 
 #include "tool/tasks/task_call.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -30,11 +31,12 @@ struct ChapterFullText
     QString content;
 };
 
+// Title and content as stored, in UTF-8: the export writes them out as they are.
 struct ChapterBody
 {
     std::int64_t id = 0;
-    QString title;
-    QString content;
+    QByteArray title;
+    QByteArray content;
 };
 
 struct ElementName
@@ -95,7 +97,7 @@ struct BizCalls
     // so that no single call reads a whole book on the UI thread.
     using ListChapterPlaces
         = Call<"listChapterId$VolumeIdByBookId", QList<ChapterPlace>(std::int64_t bookId)>;
-    // The chapters of the ids that have a row.
+    // The chapters of the ids that have a row, their texts as stored (UTF-8).
     using ListChapterBodies
         = Call<"listChapterTitle$ContentByIds", QList<ChapterBody>(QList<std::int64_t> ids)>;
     // The largest sort of the shelf's live ungrouped books and groups (0 on an empty shelf).

@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 #include <QVariant>
 
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -424,6 +425,72 @@ TEST_F(BookImExportTest, ExportedBooksImportAsTheSameBook)
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT `sort` FROM `book` WHERE `id` = %1").arg(second.columnInt64(0))), 200)
         << "after the first book on the shelf";
+}
+
+// The stored texts go out cleaned of their markup and trailing white space; bytes that are not UTF-8
+// go out as decoding reads them, each broken sequence as U+FFFD, in the title as in the content.
+TEST_F(BookImExportTest, StoredTextsExportCleanAndBrokenBytesAsDecoded)
+{
+    const auto decoded = [](const QByteArray &bytes) { return QString::fromUtf8(bytes).toUtf8(); };
+    struct Case
+    {
+        const char *name;
+        QByteArray title;
+        QByteArray content;
+        QByteArray exported; // the chapter's lines
+    };
+    const Case cases[] = {
+        {"markup and trailing white space", "第一章 起", "«粗 绿»正文‼。«角»张三‼\n\n\xE3\x80\x80 \n",
+            "第一章 起\n正文。张三\n\n"},
+        {"leading and trailing marks", "第二章", "\xEF\xBB\xBF正文\xEF\xBB\xBF",
+            "第二章\n\xEF\xBB\xBF正文\n\n"},
+        {"broken content", "第三章", "正\xFF文«粗»字‼\xE5\xAD",
+            "第三章\n" + decoded("正\xFF文字\xE5\xAD") + "\n\n"},
+        {"encoded surrogate", "第四章",
+            "a\xED\xA0\x80"
+            "b",
+            "第四章\n"
+                + decoded("a\xED\xA0\x80"
+                          "b")
+                + "\n\n"},
+        {"broken title", "第五章\xC0\xAF", "«斜»文‼", decoded("第五章\xC0\xAF") + "\n文\n\n"},
+        {"long characters", "第六章 \xF0\x9F\x98\x80", "\xF0\x9F\x98\x80«粗»\xF0\xA0\x80\x80‼\t",
+            "第六章 \xF0\x9F\x98\x80\n\xF0\x9F\x98\x80\xF0\xA0\x80\x80\n\n"},
+    };
+    QByteArray text;
+    for (int i = 1; i <= int(std::size(cases)); ++i)
+        text += QStringLiteral("第%1章 章\n正文\n").arg(i).toUtf8();
+    waitFor(io().importBook({file(QStringLiteral("存文.txt"), text)}));
+    const qint64 id = bookId(QStringLiteral("存文"));
+    auto listIds
+        = db().prepare(QStringLiteral("SELECT `id` FROM `book_chapter` WHERE `bookId` = ?1 ORDER BY `sort`"));
+    listIds.bind(1, static_cast<std::int64_t>(id));
+    QByteArray expected("无名卷\n");
+    for (const Case &c : cases) {
+        ASSERT_TRUE(listIds.step()) << c.name;
+        // Stored as the bytes they are, not through a text.
+        auto store = db().prepare(QStringLiteral("UPDATE `book_chapter` SET `title` = CAST(?1 AS TEXT), "
+                                                 "`content` = CAST(?2 AS TEXT) WHERE `id` = ?3"));
+        store.bind(1, c.title);
+        store.bind(2, c.content);
+        store.bind(3, listIds.columnInt64(0));
+        store.step();
+        expected += c.exported;
+    }
+    ASSERT_FALSE(listIds.step());
+
+    const QByteArray bytes = book_files::read(waitFor(io().exportBookToTxt(id, QStringLiteral("存文"))));
+    const qsizetype chapters = bytes.indexOf("无名卷\n");
+    ASSERT_GE(chapters, 0);
+    const QByteArray got = bytes.mid(chapters);
+    for (qsizetype at = 0, i = 0; i < qsizetype(std::size(cases)); ++i) {
+        // Case by case, so that a failure names its case.
+        const QByteArray want = i == 0 ? QByteArray("无名卷\n") + cases[i].exported : cases[i].exported;
+        EXPECT_EQ(got.mid(at, want.size()).toHex(' ').toStdString(), want.toHex(' ').toStdString())
+            << cases[i].name;
+        at += want.size();
+    }
+    EXPECT_EQ(got, expected);
 }
 
 TEST_F(BookImExportTest, BooksLongerThanAPageExportWhole)

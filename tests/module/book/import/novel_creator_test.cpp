@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -49,15 +50,34 @@ TEST_F(NovelCreatorTest, WritesTheLayoutTheParserReads)
             QStringLiteral("《书》\n作者：佚名\n\n卷\n章\n正文\n\n")},
         {"empty chapter", {{QStringLiteral("卷"), QStringLiteral("章"), QString()}},
             QStringLiteral("《书》\n作者：佚名\n\n卷\n章\n\n\n")},
+        {"only white space",
+            {{QStringLiteral("卷"), QStringLiteral("章"), QStringLiteral(" \u3000\uFEFF\n")}},
+            QStringLiteral("《书》\n作者：佚名\n\n卷\n章\n\n\n")},
+        {"white space of every length at the end",
+            {{QStringLiteral("卷"), QStringLiteral("章"), QStringLiteral("文\u00A0\u2029\u3000\uFEFF\t")}},
+            QStringLiteral("《书》\n作者：佚名\n\n卷\n章\n文\n\n")},
+        {"characters that are not white space end it",
+            {{QStringLiteral("卷"), QStringLiteral("一"), QStringLiteral("文\u0085")},
+                {QStringLiteral("卷"), QStringLiteral("二"), QStringLiteral("文\u200B ")},
+                {QStringLiteral("卷"), QStringLiteral("三"), QStringLiteral("文\U00013000\u3000")}},
+            QStringLiteral("《书》\n作者：佚名\n\n卷\n一\n文\u0085\n\n二\n文\u200B\n\n三\n文\U00013000\n\n")},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        NovelCreator creator(path(QStringLiteral("out/书.txt")));
-        creator.createBook(QStringLiteral("书"), QStringLiteral("佚名"));
-        for (const Chapter &chapter : c.chapters)
-            creator.writeChapter(chapter.volume, chapter.title, chapter.content);
-        creator.finish();
-        EXPECT_EQ(read(path(QStringLiteral("out/书.txt"))), c.expected) << "an existing file is replaced";
+    // Each case twice: from texts, and from their UTF-8 as stored.
+    for (const bool fromUtf8 : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (fromUtf8 ? " (UTF-8)" : ""));
+            NovelCreator creator(path(QStringLiteral("out/书.txt")));
+            creator.createBook(QStringLiteral("书"), QStringLiteral("佚名"));
+            for (const Chapter &chapter : c.chapters) {
+                if (fromUtf8)
+                    creator.writeChapterUtf8(
+                        chapter.volume, chapter.title.toUtf8(), chapter.content.toUtf8());
+                else
+                    creator.writeChapter(chapter.volume, chapter.title, chapter.content);
+            }
+            creator.finish();
+            EXPECT_EQ(read(path(QStringLiteral("out/书.txt"))), c.expected) << "an existing file is replaced";
+        }
     }
 }
 

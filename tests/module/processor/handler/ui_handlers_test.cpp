@@ -12,6 +12,8 @@
 #include "tool/tasks/frame_biz_calls.h"
 #include "util/message_text.h"
 
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,6 +89,7 @@ protected:
 
 TEST_F(UiHandlersTest, BizReadsTheCurrentWriterDatabase)
 {
+    const auto utf8 = [](std::string_view text) { return TaskValue::binary({text.begin(), text.end()}); };
     startBridge();
     exec("INSERT INTO `book` (`id`, `groupId`, `writeChapterId`, `name`, `cover`, `intro`, `fee`, `sort`, "
          "`trashedAt`, "
@@ -114,9 +117,9 @@ TEST_F(UiHandlersTest, BizReadsTheCurrentWriterDatabase)
                 {{"id", 30}, {"volumeId", 21}, {"title", "第二章"}, {"content", "乙"}}}},
         {"live chapter ids by sort", "Biz", "listChapterId$VolumeIdByBookId", {1},
             {{{"id", 31}, {"volumeId", 21}}, {{"id", 30}, {"volumeId", 21}}}},
-        {"chapter texts of the ids that have a row", "Biz", "listChapterTitle$ContentByIds",
+        {"chapter texts of the ids that have a row, as stored", "Biz", "listChapterTitle$ContentByIds",
             TaskValue::array({TaskValue::array({31, 99})}),
-            {{{"id", 31}, {"title", "第一章"}, {"content", "甲\U0001F600"}}}},
+            {{{"id", 31}, {"title", utf8("第一章")}, {"content", utf8("甲\U0001F600")}}}},
         {"largest sort of the shelf: live ungrouped books and groups", "Biz", "getBookPlaceMaxSort",
             TaskValue::array(), 500},
         {"every element", "Biz", "listElement", TaskValue::array(),

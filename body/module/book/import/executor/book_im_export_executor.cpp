@@ -18,6 +18,7 @@
 #include "util/app_exception.h"
 #include "util/novel/chinese_number.h"
 #include "util/novel/writes.h"
+#include "util/utf8_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -558,8 +559,9 @@ QCoro::Task<QString> BookImExportExecutor::exportBookToTxt(qint64 bookId, QStrin
         creator.createBook(book->name, author);
         ask(0);
         qsizetype next = 0;
+        QByteArray clean;
         for (qsizetype index = 0; index < pages.size(); ++index) {
-            QHash<qint64, std::pair<QString, QString>> texts;
+            QHash<qint64, std::pair<QByteArray, QByteArray>> texts;
             if (asked) {
                 QCoro::Task<QList<ChapterBody>> reading = std::move(*asked);
                 asked.reset();
@@ -577,7 +579,16 @@ QCoro::Task<QString> BookImExportExecutor::exportBookToTxt(qint64 bookId, QStrin
                 const auto found = texts.constFind(entry.chapterId);
                 if (found == texts.constEnd())
                     continue; // deleted meanwhile
-                creator.writeChapter(entry.volume, found->first, editorCleanContent(found->second));
+                // The stored UTF-8 goes out as it is; bytes that are not UTF-8 read as decoding
+                // reads them.
+                clean.resize(0);
+                if (utf8_text::isValid(found->first)
+                    && EditorMarkup::appendCleanContentUtf8(found->second, clean)) {
+                    creator.writeChapterUtf8(entry.volume, found->first, clean);
+                } else {
+                    creator.writeChapter(entry.volume, utf8_text::decode(found->first),
+                        editorCleanContent(utf8_text::decode(found->second)));
+                }
             }
         }
         creator.finish();
