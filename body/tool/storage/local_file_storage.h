@@ -25,7 +25,8 @@ public:
     // XDG_DATA_HOME nor HOME is an absolute path: the author's databases never follow the working
     // folder), "Zerapond" under the per-user cache folder (created with mode 0700; when neither
     // XDG_CACHE_HOME nor HOME is an absolute path, a folder of this run's own in the temporary
-    // folder, removed with this object) and the documents folder (none when the platform has none).
+    // folder, removed with this object) and the documents folder (none when neither the documents
+    // entry of user-dirs.dirs nor HOME is an absolute path).
     // Starts the move of old snapshots without waiting for it.
     QCoro::Task<void> preInit();
 
