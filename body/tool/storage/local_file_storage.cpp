@@ -188,6 +188,15 @@ void LocalFileStorage::setFolders(
     QFile::setPermissions(cacheDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+void LocalFileStorage::keepRunCache()
+{
+    if (!_runCache)
+        return;
+    _runCache->setAutoRemove(false);
+    logWarn(QStringLiteral("LocalFileStorage: this run's cache folder ") + _runCache->path()
+        + QStringLiteral(" is kept: a thread that did not end may still write into it"));
+}
+
 void LocalFileStorage::requireReady() const
 {
     if (!_ready)

@@ -35,6 +35,11 @@ public:
     void setFolders(
         const QString &dataDir, const QString &cacheDir, const std::optional<QString> &documentDir);
 
+    // A thread that may still write into the cache folder outlives this storage (a worker that did
+    // not end): the run's own cache folder is kept rather than removed under it, and the log says
+    // where. Nothing to do with a per-user cache folder.
+    void keepRunCache();
+
     bool isReady() const { return _ready; }
     const QString &dataDir() const;
     const QString &cacheDir() const;
@@ -79,5 +84,5 @@ private:
 // The process-wide instance. Its folders are assigned on the UI thread before the worker starts and
 // are only read afterwards, so every thread may read them. It goes at the process's exit, after the
 // worker has stopped and the application (which waits for the global pool's jobs) is gone: nothing
-// writes into a run's own cache folder once it is removed.
+// writes into a run's own cache folder once it is removed (a worker that did not stop keeps it).
 LocalFileStorage &storage();
