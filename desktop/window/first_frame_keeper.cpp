@@ -102,6 +102,8 @@ FirstFrameKeeper::~FirstFrameKeeper()
 void FirstFrameKeeper::settle()
 {
     cancelSettle();
+    if (_path.isEmpty())
+        return; // nowhere to keep a picture: nothing to wait for
     _settle = _scheduler->schedule(std::chrono::milliseconds(settleMs), this, [this] {
         _settle = 0;
         settled();
@@ -196,12 +198,14 @@ bool FirstFrameKeeper::covered() const
     return false;
 }
 
+// The cheap checks first: a page with nowhere to keep it, or not shown, is not waited for even when
+// something covers it.
 FirstFrameKeeper::Sight FirstFrameKeeper::sight() const
 {
-    if (covered())
-        return Sight::Covered;
     if (_path.isEmpty() || !_window || !_window->isVisible() || _window->isMinimized())
         return Sight::Hidden;
+    if (covered())
+        return Sight::Covered;
     return GestureLock::isSet() ? Sight::Locked : Sight::Alone;
 }
 

@@ -156,6 +156,45 @@ TEST_F(FirstFrameKeeperTest, aCoveredHomePageIsPicturedOnceWhatCoversItHasGone)
     EXPECT_TRUE(QFile::exists(file));
 }
 
+struct KeeperUnseenCase
+{
+    const char *name;
+    // Keeps the picture nowhere.
+    bool noFile;
+    // Done to the window before the home page comes on top.
+    void (*before)(QWidget &window);
+};
+
+class FirstFrameKeeperUnseenTest
+    : public FirstFrameKeeperTest
+    , public ::testing::WithParamInterface<KeeperUnseenCase>
+{
+};
+
+// A home page that cannot be kept is not waited for while a toast lasts over it: its moment is not
+// waited again and again for nothing.
+TEST_P(FirstFrameKeeperUnseenTest, aCoveredPageThatCannotBeKeptIsNotWaitedFor)
+{
+    const KeeperUnseenCase &c = GetParam();
+    OverlayHost overlay(&window);
+    FirstFrameKeeper keeper(&window, &overlay, c.noFile ? QString() : file, nullptr, &scheduler);
+    QSignalSpy kept(&keeper, &FirstFrameKeeper::pictureKept);
+    c.before(window);
+    overlay.showLoading();
+    keeper.pageShown(QStringLiteral("/home"));
+    scheduler.advance(FirstFrameKeeper::settleMs);
+    EXPECT_EQ(scheduler.pending(), 0u) << "the moment is waited again";
+    waitFor(keeper.writesDone());
+    EXPECT_TRUE(kept.isEmpty());
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Unseen, FirstFrameKeeperUnseenTest,
+    ::testing::Values(KeeperUnseenCase {"no file to keep it in", true, [](QWidget &) {}},
+        KeeperUnseenCase {"window hidden", false, [](QWidget &window) { window.hide(); }},
+        KeeperUnseenCase {"window minimised", false, [](QWidget &window) { window.showMinimized(); }}),
+    testkit::CaseName());
+
 struct KeeperVisitCase
 {
     const char *name;

@@ -3,6 +3,7 @@
 #include "module/processor/worker_thread.h"
 #include "tool/app/startup_fatal_error.h"
 #include "tool/log/common_log.h"
+#include "tool/storage/local_file_storage.h"
 
 #include <QDeadlineTimer>
 #include <QTimer>
@@ -31,9 +32,6 @@ QString failureText(std::exception_ptr failure)
 {
     return TaskError::capture(failure).toString();
 }
-
-// How long the end of the program waits for the worker's loop to finish.
-constexpr int stopWaitMs = 5000;
 
 } // namespace
 
@@ -245,10 +243,12 @@ void ProcessUi::stop()
     if (!_thread)
         return;
     _thread->quit();
-    if (!_thread->wait(QDeadlineTimer(stopWaitMs))) {
-        // A worker stuck in a job cannot be ended safely; it is left to the end of the process.
-        CommonLog::logError(QStringLiteral("异步任务未能在%1毫秒内退出").arg(stopWaitMs));
+    if (!_thread->wait(QDeadlineTimer(_stopWait))) {
+        // A worker stuck in a job cannot be ended safely; it is left to the end of the process, and
+        // what it may still write into stays.
+        CommonLog::logError(QStringLiteral("异步任务未能在%1毫秒内退出").arg(_stopWait.count()));
         (void)_thread.release();
+        storage().keepRunCache();
         return;
     }
     if (!_ended)

@@ -30,6 +30,7 @@ public:
     using EventCallback = std::function<void(const TaskValue &params)>;
 
     static constexpr std::chrono::milliseconds defaultWatchdog {10000};
+    static constexpr std::chrono::milliseconds defaultStopWait {5000};
 
     // `workSetup` is handed to the worker thread, which runs it there. Making a second one while
     // one exists is an error.
@@ -37,6 +38,8 @@ public:
     ~ProcessUi() override;
 
     void setWatchdog(std::chrono::milliseconds bound) { _watchdog = bound; }
+    // How long stop() waits for the worker's loop to finish.
+    void setStopWait(std::chrono::milliseconds bound) { _stopWait = bound; }
 
     // Starts the worker thread; completes when its port has arrived.
     QCoro::Task<> start();
@@ -66,7 +69,9 @@ public:
     void unregisterEvent(const QString &key);
 
     // Ends the worker: the tasks still waiting for it fail, its loop is told to end and awaited
-    // (a bounded wait). Run once, at the end of the program; the bridge cannot start again.
+    // (a bounded wait). A worker stuck in a job past the bound is left running to the process's end,
+    // and the run's own cache folder, which it may still write into, is kept then. Run once, at the
+    // end of the program; the bridge cannot start again.
     void stop();
 
     // The worker answered 21 (and was not given up before).
@@ -103,6 +108,7 @@ private:
     Step _started;
     std::function<void()> _onStarted;
     std::chrono::milliseconds _watchdog = defaultWatchdog;
+    std::chrono::milliseconds _stopWait = defaultStopWait;
     bool _stopping = false;
     bool _ended = false;
 };

@@ -7,12 +7,12 @@
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
 #include "util/global_slate.h"
+#include "util/user_folder/user_documents_folder.h"
 #include "util/user_folder/user_folder_root.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
@@ -67,9 +67,10 @@ void moveOldBackup(const QString &backup, const QString &target)
 }
 
 // The per-user folders by one rule (the starter's too, FirstFrameFile::path, so that the home page's
-// picture is kept where the next start looks for it): an absolute XDG_*_HOME, else the folder in an
-// absolute home, else none. Qt 6.4 takes a relative XDG_*_HOME or HOME as it is (the folder would
-// follow the working folder) and an unset HOME as "/".
+// picture is kept where the next start looks for it): an absolute XDG_*_HOME (for the documents
+// folder, an absolute entry of user-dirs.dirs), else the folder in an absolute home, else none. Qt 6.4
+// takes a relative XDG_*_HOME or HOME as it is (the folder would follow the working folder) and an
+// unset HOME as "/".
 QString cacheRoot()
 {
     return QFile::decodeName(userCacheRoot().c_str());
@@ -126,7 +127,7 @@ LocalFileStorage &LocalFileStorage::operator=(LocalFileStorage &&other) noexcept
 QCoro::Task<void> LocalFileStorage::preInit()
 {
     const QString data = dataFolder();
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString documents = QFile::decodeName(userDocumentsFolder().c_str());
     if (data.isEmpty())
         throw AppException(QStringLiteral("无法确定程序的数据文件夹：XDG_DATA_HOME 与 HOME 都不是绝对路径"));
     QString cache = cacheRoot();
@@ -185,6 +186,15 @@ void LocalFileStorage::setFolders(
     }
     // Cached answers are nobody else's business: no other user may plant or read them.
     QFile::setPermissions(cacheDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void LocalFileStorage::keepRunCache()
+{
+    if (!_runCache)
+        return;
+    _runCache->setAutoRemove(false);
+    logWarn(QStringLiteral("LocalFileStorage: this run's cache folder ") + _runCache->path()
+        + QStringLiteral(" is kept: a thread that did not end may still write into it"));
 }
 
 void LocalFileStorage::requireReady() const

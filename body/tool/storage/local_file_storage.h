@@ -25,7 +25,8 @@ public:
     // XDG_DATA_HOME nor HOME is an absolute path: the author's databases never follow the working
     // folder), "Zerapond" under the per-user cache folder (created with mode 0700; when neither
     // XDG_CACHE_HOME nor HOME is an absolute path, a folder of this run's own in the temporary
-    // folder, removed with this object) and the documents folder (none when the platform has none).
+    // folder, removed with this object) and the documents folder (none when neither the documents
+    // entry of user-dirs.dirs nor HOME is an absolute path).
     // Starts the move of old snapshots without waiting for it.
     QCoro::Task<void> preInit();
 
@@ -33,6 +34,11 @@ public:
     // tests point them at a temporary folder. The cache folder is created when missing.
     void setFolders(
         const QString &dataDir, const QString &cacheDir, const std::optional<QString> &documentDir);
+
+    // A thread that may still write into the cache folder outlives this storage (a worker that did
+    // not end): the run's own cache folder is kept rather than removed under it, and the log says
+    // where. Nothing to do with a per-user cache folder.
+    void keepRunCache();
 
     bool isReady() const { return _ready; }
     const QString &dataDir() const;
@@ -78,5 +84,5 @@ private:
 // The process-wide instance. Its folders are assigned on the UI thread before the worker starts and
 // are only read afterwards, so every thread may read them. It goes at the process's exit, after the
 // worker has stopped and the application (which waits for the global pool's jobs) is gone: nothing
-// writes into a run's own cache folder once it is removed.
+// writes into a run's own cache folder once it is removed (a worker that did not stop keeps it).
 LocalFileStorage &storage();

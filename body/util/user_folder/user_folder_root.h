@@ -3,26 +3,41 @@
 #include <cstdlib>
 #include <string>
 
-// A per-user folder's root by the XDG rule, taken only when it is an absolute path: the variable
-// `xdgVariable` when it holds one, else `homeSubfolder` in an absolute HOME, else "" (none). A
-// relative value would follow the working folder, and an unset HOME is no home at all, so neither
-// is used.
-inline std::string userFolderRoot(const char *xdgVariable, const char *homeSubfolder)
+// `path` without its trailing slashes, so that "/home/ann/" gives the same paths as "/home/ann".
+inline std::string withoutTrailingSlashes(std::string path)
 {
-    // Without the trailing slashes, so that "/home/ann/" gives the same path as "/home/ann".
-    const auto trimmed = [](std::string path) {
-        while (path.size() > 1 && path.back() == '/')
-            path.pop_back();
-        return path;
-    };
-    const char *xdg = std::getenv(xdgVariable);
-    if (xdg && xdg[0] == '/')
-        return trimmed(xdg);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// The user's home when HOME is an absolute path, else "" (none): a relative home would follow the
+// working folder, and an unset one is no home at all.
+inline std::string userHome()
+{
     const char *home = std::getenv("HOME");
     if (!home || home[0] != '/')
         return {};
-    const std::string root = trimmed(home);
-    return (root == "/" ? root : root + '/') + homeSubfolder;
+    return withoutTrailingSlashes(home);
+}
+
+// `subfolder` in an absolute home, else "" (none).
+inline std::string userHomeFolder(const char *subfolder)
+{
+    const std::string home = userHome();
+    if (home.empty())
+        return {};
+    return (home == "/" ? home : home + '/') + subfolder;
+}
+
+// A per-user folder's root by the XDG rule, taken only when it is an absolute path: the variable
+// `xdgVariable` when it holds one, else `homeSubfolder` in an absolute HOME, else "" (none).
+inline std::string userFolderRoot(const char *xdgVariable, const char *homeSubfolder)
+{
+    const char *xdg = std::getenv(xdgVariable);
+    if (xdg && xdg[0] == '/')
+        return withoutTrailingSlashes(xdg);
+    return userHomeFolder(homeSubfolder);
 }
 
 // The program's own folder under the per-user cache folder's root: the program caches there and the

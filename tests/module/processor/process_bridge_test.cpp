@@ -5,6 +5,7 @@
 #include "module/processor/forwarding_service.h"
 #include "module/processor/pending_tasks.h"
 #include "module/sync/error/doc_sync_exception.h"
+#include "testkit/scoped_environment.h"
 #include "tool/app/startup_fatal_error.h"
 #include "util/argument_error.h"
 #include "util/message_text.h"
@@ -490,6 +491,47 @@ TEST_F(ProcessBridgeTest, StoppingFailsPendingTasksAndLogsTheEnd)
     EXPECT_EQ(uiFailure(*process, "Probe", "echo", {2}), QStringLiteral("工作线程已退出"));
     EXPECT_TRUE(process->hasWorkerEnded());
     EXPECT_TRUE(logText().contains(QStringLiteral("异步任务退出 exitData:0")));
+}
+
+// A worker stuck in a job past stop()'s bound may still write into the run's own cache folder: the
+// folder is kept when the storage goes at the process's exit, and the log says so.
+TEST_F(ProcessBridgeTest, AWorkerLeftRunningKeepsTheRunsOwnCacheFolder)
+{
+    ScopedEnvironment environment;
+    environment.set("XDG_CACHE_HOME", std::nullopt);
+    environment.set("HOME", QStringLiteral("relative-home"));
+    environment.set("XDG_DATA_HOME", path("xdg-data"));
+    environment.set("TMPDIR", path("tmp"));
+    ASSERT_TRUE(QDir().mkpath(path("tmp")));
+    waitFor(storage().preInit());
+    const QString cache = storage().cacheDir();
+    ASSERT_TRUE(cache.startsWith(path("tmp/"))) << cache.toStdString();
+    auto entered = std::make_shared<QSemaphore>();
+    auto letGo = std::make_shared<QSemaphore>();
+    startBridge([entered, letGo](ProcessWork &work) {
+        work.registerExecutor(std::make_shared<ForwardingExecutor>(
+            QStringLiteral("Stuck"), [entered, letGo](QString, TaskValue) -> QCoro::Task<TaskValue> {
+                entered->release();
+                letGo->acquire();
+                co_return TaskValue(true);
+            }));
+    });
+    auto pending = process->executeTask(QStringLiteral("Stuck"), QStringLiteral("wait"));
+    waitUntil([&entered] { return entered->tryAcquire(); });
+    // The bridge gives the stuck worker up; the test ends it once the folder is seen.
+    std::unique_ptr<QThread> worker(process->workerThread());
+    process->setStopWait(std::chrono::milliseconds(1));
+    process->stop();
+    EXPECT_FALSE(process->hasWorkerEnded());
+    EXPECT_TRUE(
+        logText().contains(QStringLiteral("this run's cache folder ") + cache + QStringLiteral(" is kept")));
+    storage() = LocalFileStorage(); // as at the process's exit
+    EXPECT_TRUE(QFileInfo(cache).isDir()) << "removed while the worker may still write into it";
+
+    letGo->release();
+    worker->wait();
+    EXPECT_THROW(waitFor(std::move(pending)), AppException);
+    QDir(cache).removeRecursively();
 }
 
 TEST_F(ProcessBridgeTest, ExecutorsAreFoundByTheirKind)

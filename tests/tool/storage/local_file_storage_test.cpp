@@ -267,6 +267,81 @@ TEST_F(LocalFileStorageTest, TheDataFolderIsFoundByAnAbsolutePathOrNotAtAll)
     }
 }
 
+// The documents folder (snapshots, the manuscript store) is found by an absolute path only, as the
+// data folder is: a relative one would follow the working folder, and without one there is none (the
+// snapshots stay in the data folder). Where the home and the entry are absolute, it is Qt's folder.
+TEST_F(LocalFileStorageTest, TheDocumentsFolderIsFoundByAnAbsolutePathOrNotAtAll)
+{
+    struct Case
+    {
+        const char *name;
+        // HOME and XDG_CONFIG_HOME; "@" stands for the test's folder, nullptr for unset.
+        const char *home;
+        const char *config;
+        // user-dirs.dirs in the config folder the case means ("@/home/.config" without an absolute
+        // XDG_CONFIG_HOME); nullptr for none.
+        const char *userDirs;
+        // Below the test's folder; nullptr for none.
+        const char *folder;
+        // Qt 6.4 finds the same folder.
+        bool likeQt = true;
+    };
+    const Case cases[] {
+        {"a home", "@/home", nullptr, nullptr, "home/Documents"},
+        {"a home with a trailing slash", "@/home/", nullptr, nullptr, "home/Documents"},
+        {"the entry in the home's config folder", "@/home", nullptr,
+            "XDG_DESKTOP_DIR=\"$HOME/桌面\"\nXDG_DOCUMENTS_DIR=\"$HOME/文档\"\n", "home/文档"},
+        {"the entry in an absolute XDG_CONFIG_HOME", "@/home", "@/config",
+            "XDG_DOCUMENTS_DIR=\"$HOME/文档\"\n", "home/文档"},
+        {"an absolute entry with a trailing slash", "@/home", "@/config",
+            "XDG_DOCUMENTS_DIR=\"@/shared/docs/\"\n", "shared/docs"},
+        {"an entry without quotes", "@/home", "@/config", "XDG_DOCUMENTS_DIR=$HOME/docs\n", "home/docs"},
+        {"the last entry", "@/home", "@/config",
+            "XDG_DOCUMENTS_DIR=\"$HOME/a\"\n# XDG_DOCUMENTS_DIR=\"$HOME/b\"\nXDG_DOCUMENTS_DIR=\"$HOME/c\"\n",
+            "home/c"},
+        {"other entries only", "@/home", "@/config", "XDG_MUSIC_DIR=\"$HOME/Music\"\n", "home/Documents"},
+        {"an absolute entry without a home", nullptr, "@/config", "XDG_DOCUMENTS_DIR=\"@/shared/docs\"\n",
+            "shared/docs"},
+        {"a relative entry", "@/home", "@/config", "XDG_DOCUMENTS_DIR=\"docs\"\n", "home/Documents", false},
+        {"a relative XDG_CONFIG_HOME", "@/home", "config", "XDG_DOCUMENTS_DIR=\"$HOME/文档\"\n", "home/文档",
+            false},
+        {"an entry in the home without a home", nullptr, "@/config", "XDG_DOCUMENTS_DIR=\"$HOME/文档\"\n",
+            nullptr, false},
+        {"a relative home", "home", nullptr, nullptr, nullptr, false},
+        {"a relative home and an absolute XDG_CONFIG_HOME", "home", "@/config", nullptr, nullptr, false},
+        {"no home", nullptr, nullptr, nullptr, nullptr, false},
+        {"an empty home", "", nullptr, nullptr, nullptr, false},
+    };
+    const auto value = [this](const char *text) -> std::optional<QString> {
+        if (!text)
+            return std::nullopt;
+        return QString::fromUtf8(text).replace(QLatin1Char('@'), home());
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString configFolder = c.config && c.config[0] == '@' ? *value(c.config) : path("home/.config");
+        QFile::remove(QDir(configFolder).filePath("user-dirs.dirs"));
+        if (c.userDirs)
+            writeText(QDir(configFolder).filePath("user-dirs.dirs"), value(c.userDirs)->toUtf8());
+        ScopedEnvironment environment;
+        environment.set("HOME", value(c.home));
+        environment.set("XDG_CONFIG_HOME", value(c.config));
+        environment.set("XDG_DATA_HOME", path("data"));
+        environment.set("XDG_CACHE_HOME", path("cache"));
+        const QString qtFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        LocalFileStorage found;
+        waitFor(found.preInit());
+        const std::optional<QString> expected
+            = c.folder ? std::optional(path(QString::fromUtf8(c.folder))) : std::nullopt;
+        EXPECT_EQ(
+            found.documentDir().value_or("<none>").toStdString(), expected.value_or("<none>").toStdString());
+        if (c.likeQt) {
+            EXPECT_EQ(found.documentDir().value_or("<none>").toStdString(), qtFolder.toStdString())
+                << "where Qt finds it";
+        }
+    }
+}
+
 // Without a per-user cache folder a run that cannot make its own says so, with the temporary folder
 // it tried.
 TEST_F(LocalFileStorageTest, ARunThatCannotMakeItsCacheFolderSaysWhere)

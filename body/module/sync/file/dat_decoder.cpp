@@ -121,21 +121,10 @@ constexpr qsizetype windowRebuilds = 512;
 constexpr qsizetype windowRecords = 4096;
 constexpr qint64 windowBytes = 32 * 1024 * 1024;
 
-// A text decoded from these bytes holds them unit for unit (UTF-16LE on a little-endian machine).
-bool unitsAreBytes(const StringCodec &codec, const QByteArray &bytes)
+// A text decoded with this codec holds its bytes unit for unit (UTF-16LE on a little-endian machine).
+bool unitsAreBytes(const StringCodec &codec)
 {
-    return QSysInfo::ByteOrder == QSysInfo::LittleEndian && &codec == &utf16LeCodec()
-        && bytes.size() % 2 == 0;
-}
-
-// The bytes a value will hold while it is rebuilt, its base aside: the value read, and for a patch
-// the length of the result it claims; a text is held decoded as well. Only an estimate to size the
-// window; the patching checks the claim.
-qint64 rebuildFootprint(const QByteArray &bytes, bool whole, bool text)
-{
-    const qint64 result = whole ? 0 : bspatchClaimedSize(bytes).value_or(0);
-    const qint64 decoded = text ? (whole ? bytes.size() : result) : 0;
-    return bytes.size() + result + decoded;
+    return QSysInfo::ByteOrder == QSysInfo::LittleEndian && &codec == &utf16LeCodec();
 }
 
 } // namespace
@@ -461,7 +450,7 @@ void DatDecoder::rebuildGroup(Window &window, const QList<int> &jobs) const
             base = job.result;
             if (job.codec) {
                 job.text = job.codec->decode(job.result);
-                if (unitsAreBytes(*job.codec, job.result)) {
+                if (unitsAreBytes(*job.codec) && job.result.size() % 2 == 0) {
                     job.resultInText = true;
                     job.result.clear();
                 }
@@ -479,6 +468,14 @@ const DatDecoder::HeldCopy *DatDecoder::heldCopy(const QString &staged) const
         }
     }
     return nullptr;
+}
+
+// A UTF-16LE text's units are the result's bytes, which are let go once decoded: held once.
+qint64 DatDecoder::rebuildFootprint(const QByteArray &bytes, bool whole, const StringCodec *codec)
+{
+    const qint64 result = whole ? 0 : bspatchClaimedSize(bytes).value_or(0);
+    const qint64 decoded = codec && !unitsAreBytes(*codec) ? (whole ? bytes.size() : result) : 0;
+    return bytes.size() + result + decoded;
 }
 
 std::optional<QByteArray> DatDecoder::latestBase(const QString &cid, std::int64_t mask) const
@@ -554,7 +551,7 @@ void DatDecoder::readValue(Context &context, Pending &record, const AttrMark &ma
             job.trailer = TaggedValue::readChecked(_file, DatFormat::markerSize);
         }
         job.whole = _isIntact || job.trailer == DatFormat::intactMarker();
-        context.window.bytes += rebuildFootprint(job.bytes, job.whole, !isFile);
+        context.window.bytes += rebuildFootprint(job.bytes, job.whole, job.codec);
         // The base is held too while the window is rebuilt. A base rebuilt earlier in this window is
         // counted there already.
         if (!job.whole && !context.window.bases.contains({job.cid, job.mask})) {

@@ -21,6 +21,7 @@
 #include <utility>
 
 class FolderHandle;
+class StringCodec;
 
 // Reads a change package of version 1 to 6 and hands every record with changes this device does
 // not hold yet to a callback. Rebuilds diff-transfer values from their base copies, writes file
@@ -96,6 +97,12 @@ public:
     qint64 updateRegionLength() const { return _updateRegionLength; }
     // The documents the package deleted, when their files were left in place (deferRemoval).
     const QStringList &deletedCids() const { return _deletedCids; }
+
+    // The bytes a value read as `bytes` will hold while its window is rebuilt, its base aside: the
+    // value read, and for a patch (not `whole`) the length of the result it claims; a text (of
+    // `codec`) is held decoded as well, beside the result unless its units are the result's bytes.
+    // Only an estimate to size the window; the patching checks the claim.
+    static qint64 rebuildFootprint(const QByteArray &bytes, bool whole, const StringCodec *codec);
 
 private:
     struct Context;

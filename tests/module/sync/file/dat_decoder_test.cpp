@@ -954,3 +954,39 @@ TEST_F(DatDecoderManyChanges, TheFirstUnreadableBaseInPackageOrderIsTheError)
 }
 
 } // namespace
+
+namespace {
+
+// What a window counts for a value is what its rebuild holds: the value read, the result a patch
+// claims, and a decoded text beside the result unless the text's units are the result's bytes
+// (UTF-16LE), when the result is let go.
+TEST(DatDecoderWindowTest, AValueIsCountedAsOftenAsItIsHeld)
+{
+    const QString chapter = QStringLiteral("　　第一章，天地玄黄，宇宙洪荒。").repeated(200);
+    const QByteArray wide = utf16LeCodec().encode(chapter);
+    const QByteArray narrow = utf8Codec().encode(chapter);
+    const QByteArray widePatch = bsdiff(utf16LeCodec().encode(QStringLiteral("底稿")), wide);
+    const QByteArray narrowPatch = bsdiff(utf8Codec().encode(QStringLiteral("底稿")), narrow);
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        bool whole;
+        const StringCodec *codec;
+        qint64 held;
+    };
+    const Case cases[] = {
+        {"a UTF-16LE text read whole", wide, true, &utf16LeCodec(), wide.size()},
+        {"a UTF-16LE text's patch", widePatch, false, &utf16LeCodec(), widePatch.size() + wide.size()},
+        {"a UTF-8 text read whole", narrow, true, &utf8Codec(), 2 * narrow.size()},
+        {"a UTF-8 text's patch", narrowPatch, false, &utf8Codec(), narrowPatch.size() + 2 * narrow.size()},
+        {"a file read whole", narrow, true, nullptr, narrow.size()},
+        {"a file's patch", narrowPatch, false, nullptr, narrowPatch.size() + narrow.size()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DatDecoder::rebuildFootprint(c.bytes, c.whole, c.codec), c.held);
+    }
+}
+
+} // namespace
