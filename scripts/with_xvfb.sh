@@ -25,8 +25,10 @@ cookie="$(mcookie)"
 # The server reads every cookie of its file, whatever display an entry names.
 xauth -q add :0 . "$cookie"
 mkfifo "$folder/display"
-Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp "${server_args[@]}" 3>"$folder/display" \
-  2>"$folder/xvfb.log" &
+# Ended with this script however it ends (ctest's timeout included): asked by SIGTERM, so that it
+# removes its lock and socket.
+setpriv --pdeathsig TERM -- Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp "${server_args[@]}" \
+  3>"$folder/display" 2>"$folder/xvfb.log" &
 server=$!
 number=""
 read -r number <"$folder/display" || true
