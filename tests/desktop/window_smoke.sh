@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs corvane_app in a fresh home under the X server that xvfb-run started.
+# Runs corvane_app in a fresh home under the test's own X server.
 #   window_smoke.sh <corvane_app> <window_shot> <window_maps> <output folder>
 set -euo pipefail
 app="$1"
