@@ -26,6 +26,32 @@ no_picture_window() { # no_picture_window <when>
   done
 }
 
+# Runs a second start, which hands its arguments to the running instance ($pid) and ends, while the
+# windows mapped under the root are heard, each with the pid of the client that made it read as it is
+# mapped. The running instance may map a window of its own as it takes the hand-over, one gone since
+# included; any other client's counts (pid -1: a client gone by the time its map was heard, which the
+# running one is not), named with its pid and class.
+second_start() { # second_start <name> [arguments...]
+  local name=$1 events="$out/window_smoke_$1_maps.log" watcher window owner class
+  shift
+  "$maps_of" >"$events" 2>&1 &
+  watcher=$!
+  wait_for 20 grep -qx watching "$events" || fail "the watch of the screen's windows did not start: $(cat "$events")"
+  timeout 20 "$app" "$@" >"$out/window_smoke_$name.log" 2>&1 \
+    || fail "the $name start did not end by itself: $(tail -5 "$out/window_smoke_$name.log")"
+  # Heard after everything the second start asked of the X server.
+  xprop -root -f _CORVANE_SMOKE_SECOND_GONE 32c -set _CORVANE_SMOKE_SECOND_GONE 1
+  wait_for 20 grep -qx "property _CORVANE_SMOKE_SECOND_GONE" "$events" \
+    || fail "the watch did not hear the $name start's end"
+  kill "$watcher" 2>/dev/null || true
+  wait "$watcher" 2>/dev/null || true
+  local foreign=()
+  while read -r _ window _ owner _ class; do
+    [ "$owner" = "$pid" ] || foreign+=("$window (pid $owner, class $class)")
+  done < <(grep '^mapped ' "$events" || true)
+  [ ${#foreign[@]} = 0 ] || fail "the $name start mapped a window (the running one is pid $pid): ${foreign[*]}"
+}
+
 "$app" >"$out/window_smoke_app.log" 2>&1 &
 pid=$!
 settings="$XDG_DATA_HOME/corvane/settings.json"
@@ -55,16 +81,15 @@ read -r _ _ _ width height <<<"$box"
 [ "$width" = 1036 ] && [ "$height" = 729 ] || fail "window is ${width}x${height}, expected 1036x729"
 
 # A second start hands its arguments over and exits without a window of its own.
-timeout 10 "$app" zerapond://hint?type=toast || fail "the second start did not exit by itself"
+second_start second zerapond://hint?type=toast
 kill -0 "$pid" || fail "the first instance is gone"
-sleep 1.5
 box="$("$shot" "$out/window_smoke.png")"
 read -r _ _ _ width height <<<"$box"
 [ "$width" = 1036 ] && [ "$height" = 729 ] || fail "after the second start the screen shows ${width}x${height}"
 
 # A link given to a second start is opened by the running program's handler of its page: an invite
 # with a room number that is not a number makes the word-race handler fail, which it logs.
-timeout 10 "$app" 'zerapond://spelling/invite?roomNo=abc' || fail "the second start with a link did not exit"
+second_start link 'zerapond://spelling/invite?roomNo=abc'
 wait_for 10 eval 'logs | grep -q "RouteLink#handle:房间号无效：abc"' \
   || fail "the link of a second start did not reach its handler: $(logs | tail -5)"
 ! logs | grep -q "请勿重复启动墨岚创作！(\[zerapond://" || fail "a start with a link got the duplicate-start message"
@@ -94,29 +119,8 @@ read -r _ _ _ width height <<<"$box"
 [ "$width" = 1036 ] && [ "$height" = 729 ] || fail "the later start's window is ${width}x${height}"
 no_picture_window "after the hand-over"
 # A second start while it runs hands over and maps no window of its own (the picture's, however
-# briefly): the windows mapped under the root are heard all the while it runs, each with the pid of
-# the client that made it, read as it is mapped.
-events="$out/window_smoke_second_maps.log"
-"$maps_of" >"$events" 2>&1 &
-watcher=$!
-mark() { xprop -root -f "$1" 32c -set "$1" 1; }
-heard() { grep -qx "property $1" "$events"; }
-wait_for 20 grep -qx watching "$events" || fail "the watch of the screen's windows did not start: $(cat "$events")"
-timeout 20 "$app" >"$out/window_smoke_second.log" 2>&1 \
-  || fail "the second start during the later one failed: $(tail -5 "$out/window_smoke_second.log")"
-# Heard after everything the second start asked of the X server.
-mark _CORVANE_SMOKE_SECOND_GONE
-wait_for 20 heard _CORVANE_SMOKE_SECOND_GONE || fail "the watch did not hear the second start's end"
-kill "$watcher" 2>/dev/null || true
-wait "$watcher" 2>/dev/null || true
-# The running instance may map a window of its own as it takes the hand-over, a window gone since
-# included. Any other client's counts (pid -1: a client gone by the time its map was heard, which the
-# running one is not); each is named with its pid and class.
-foreign=()
-while read -r _ window _ owner _ class; do
-  [ "$owner" = "$pid" ] || foreign+=("$window (pid $owner, class $class)")
-done < <(grep '^mapped ' "$events" || true)
-[ ${#foreign[@]} = 0 ] || fail "a second start mapped a window (the running one is pid $pid): ${foreign[*]}"
+# briefly).
+second_start later_second
 no_picture_window "after the second start"
 kill -0 "$pid" || fail "the later start is gone after a second start"
 kill -TERM "$pid"
