@@ -14,31 +14,12 @@ if [ $# -eq 0 ]; then
 fi
 [ $# -gt 0 ] || exit 0
 
-exec perl -e '
+exec perl -I"$root/scripts" -e '
 use strict;
 use warnings;
+use cpp_text qw(strip);
 
 my ($file, @toks, $pos, $bad);
-
-# Comments, preprocessor lines and literals become blanks (literals a single operand token), with
-# the line breaks kept for the line numbers.
-sub blank { my ($text, $keep) = @_; (my $lines = $text) =~ s/[^\n]//g; return ($keep // "") . $lines; }
-
-sub strip {
-    my ($src) = @_;
-    my $out = "";
-    pos($src) = 0;
-    while (pos($src) < length $src) {
-        if ($src =~ /\G(\/\/[^\n]*)/gc) { $out .= " "; }
-        elsif ($src =~ /\G(\/\*.*?\*\/)/gcs) { $out .= " " . blank($1); }
-        elsif ($src =~ /\G((?:u8|[uUL])?R"([^()\\\s]{0,16})\(.*?\)\2")/gcs) { $out .= " _lit_ " . blank($1); }
-        elsif ($src =~ /\G((?:u8|[uUL])?"(?:[^"\\\n]|\\.)*")/gc) { $out .= " _lit_ "; }
-        elsif ($src =~ /\G((?<![0-9A-Fa-f])(?:u8|[uUL])?\x27(?:[^\x27\\\n]|\\.)+\x27)/gc) { $out .= " _lit_ "; }
-        elsif ($src =~ /\G(^[ \t]*#(?:[^\n]*\\\n)*[^\n]*)/gcm) { $out .= blank($1); }
-        elsif ($src =~ /\G([^\/"\x27#RuUL]+|.)/gcs) { $out .= $1; }
-    }
-    return $out;
-}
 
 sub tokenize {
     my ($src) = @_;
@@ -204,6 +185,7 @@ for my $name (@ARGV) {
     my $src = <$fh>;
     close $fh;
     next unless $src =~ /\bco_await\b/;
+    # Comments, preprocessor lines and literals become blanks (literals a single operand token).
     @toks = tokenize(strip($src));
     $pos = 0;
     $bad = 0;

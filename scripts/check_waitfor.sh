@@ -1,23 +1,23 @@
 #!/usr/bin/env bash
 # Refuses QCoro::waitFor (and `using namespace QCoro`, which lets a bare waitFor find it): it waits
 # forever on a task that fails, so a test or benchmark hangs without a word. Tests wait with the
-# testkit's waitFor (tests/testkit/wait.h), benchmarks with benchWait (bench/bench_wait.h); those two
-# headers are the only places that may name it. Comments are not read.
+# testkit's waitFor (tests/testkit/wait.h), benchmarks with benchWait (bench/bench_wait.h); neither
+# calls it, and the whole tree is checked, the testkit included. Comments and literals are not read.
 #   scripts/check_waitfor.sh            checks the C++ files git knows
 #   scripts/check_waitfor.sh FILE...    checks the given files
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 if [ $# -eq 0 ]; then
   cd "$root"
-  mapfile -t files < <(git ls-files '*.cpp' '*.h' '*.cpp.in' \
-    | grep -v -e '^third_party/' -e '^tests/testkit/' -e '^bench/bench_wait\.h$' || true)
+  mapfile -t files < <(git ls-files '*.cpp' '*.h' '*.cpp.in' | grep -v '^third_party/' || true)
   set -- "${files[@]}"
 fi
 [ $# -gt 0 ] || exit 0
 
-exec perl -e '
+exec perl -I"$root/scripts" -e '
 use strict;
 use warnings;
+use cpp_text qw(strip);
 
 my $failed = 0;
 for my $file (@ARGV) {
@@ -26,8 +26,9 @@ for my $file (@ARGV) {
     my $src = <$fh>;
     close $fh;
     next unless $src =~ /QCoro/;
-    # Comments become blanks, their line breaks kept for the line numbers.
-    $src =~ s{(//[^\n]*|/\*.*?\*/)}{ (my $c = $1) =~ s/[^\n]//g; " $c" }gse;
+    # Comments and literals become blanks, their line breaks kept for the line numbers; a directive
+    # stays (a macro may name it).
+    $src = strip($src, 1);
     my $line = 1;
     for my $text (split /\n/, $src, -1) {
         if ($text =~ /\bQCoro\s*::\s*waitFor\b/ || $text =~ /\busing\s+namespace\s+QCoro\b/) {

@@ -16,6 +16,7 @@
 #include "bench/bench_figures.h"
 #include "bench/bench_wait.h"
 #include "bench/bench_worker.h"
+#include "bench/process_usage.h"
 #include "module/book/book_manager.h"
 #include "module/book/import/decoder.h"
 #include "module/book/import/facade/book_im_export.h"
@@ -42,7 +43,6 @@
 #include <ctime>
 #include <fcntl.h>
 #include <source_location>
-#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -69,14 +69,6 @@ double ms(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-double rusageMs(int who)
-{
-    rusage usage {};
-    getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
 // One timed run: wall time, CPU time (every thread of the process and its waited-for children, less
 // the sampler's own) and the peak of the resident size above the one at its start.
 struct Run
@@ -93,7 +85,7 @@ public:
     RunMeter()
         : _statm(open("/proc/self/statm", O_RDONLY | O_CLOEXEC))
     {
-        _cpuBefore = rusageMs(RUSAGE_SELF) + rusageMs(RUSAGE_CHILDREN);
+        _usageBefore = ProcessUsage::now();
         _before = resident();
         _peak = _before;
         _sampler = std::thread([this] {
@@ -125,7 +117,9 @@ public:
         run.wallMs = ms(_timer);
         _stop = true;
         _sampler.join();
-        run.cpuMs = rusageMs(RUSAGE_SELF) + rusageMs(RUSAGE_CHILDREN) - _cpuBefore - _samplerCpuMs;
+        const ProcessUsage usage = ProcessUsage::now();
+        const qint64 cpu = usage.cpu - _usageBefore.cpu + usage.childrenCpu - _usageBefore.childrenCpu;
+        run.cpuMs = double(cpu) / 1e6 - _samplerCpuMs;
         const qint64 peak = std::max(_peak.load(), resident());
         run.peakGrowthMb = double(peak - _before) / (1024.0 * 1024.0);
         return run;
@@ -147,7 +141,7 @@ private:
     }
 
     int _statm;
-    double _cpuBefore = 0;
+    ProcessUsage _usageBefore;
     qint64 _before = 0;
     std::atomic<qint64> _peak {0};
     std::atomic<bool> _stop {false};

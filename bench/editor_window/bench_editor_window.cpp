@@ -15,8 +15,8 @@
 // paint that came without a key (the caret's blink, a late repaint) is never taken for the key's; the
 // blink is restarted by each key and comes half a blink period after it, far behind a key's repaint. The
 // first damage may lie anywhere in the window (a status line, a count), so each key is also timed to the
-// first damage on the caret's line: the rows of the narrowest rectangle damaged while the caret blinks
-// before each block of keys (found the same way in both programs), widened by their height each way. The
+// first damage on the caret's line: the rows of the rectangle the caret's blink damages twice before
+// each block of keys (found the same way in both programs), widened by their height each way. The
 // key is a Chinese character through a spare keycode remapped to its keysym (the letter 'a' where the
 // remap is refused), with Enter after every hundred keys as bench_editor types, in alternating blocks of
 // fifty between the programs so that both meet the same load. Afterwards the programs' texts are checked
@@ -71,6 +71,9 @@ constexpr long long kQuietNs = 50'000'000;
 // A key that has not repainted its window by then stops the run: a lost repaint is a fault, not a slow
 // key.
 constexpr long long kRepaintBoundNs = 5'000'000'000LL;
+// A caret that has not blinked by then (every half period, 1 s by default) stops the run: without its
+// line, the keys could not be timed to it.
+constexpr long long kBlinkBoundNs = 10'000'000'000LL;
 constexpr uint32_t kZiKeysym = 0x1000000 | 0x5b57; // 字
 constexpr char32_t kZi = 0x5b57;
 constexpr uint32_t kReturnKeysym = 0xff0d;
@@ -509,11 +512,9 @@ struct Typist
     long long returns = 0;
     std::vector<long long> toRepaint; // key sent → the first damage on its window
     std::vector<long long> toLastPaint; // key sent → the last damage before the quiet interval
-    // The rows [top, bottom) the caret's blink damaged before the current block: the caret's line; none
-    // when the caret did not blink.
-    std::optional<std::pair<int, int>> caretRows;
+    // The rows [top, bottom) the caret's blink damaged before the current block: the caret's line.
+    std::pair<int, int> caretRows;
     int blinksSeen = 0; // blocks whose caret's rows were found by its blink
-    int blinksMissed = 0; // blocks before which the caret did not blink
     std::vector<long long> toCaretLine; // key sent → the first damage on the caret's rows (widened)
     int firstOutside = 0; // timed keys whose first damage missed the caret's rows (widened)
     int caretLineMissed = 0; // timed keys with no damage on the caret's rows before the quiet
@@ -526,24 +527,33 @@ struct Keys
     xcb_keycode_t enter = 0;
 };
 
-// The rows the caret's blink damages in the focused window while no key comes: the narrowest rectangle
-// damaged within `spanNs` (a clock or a count may repaint meanwhile, never as narrow as a caret); none
-// when nothing was drawn.
-std::optional<std::pair<int, int>> blinkRows(Desk &desk, xcb_window_t window, long long spanNs)
+// The rows of the caret's line in the focused window while no key comes, found by the caret's blink: a
+// rectangle no wider than tall damaged a second time at the same place (the caret hidden, then shown
+// half a period later). Counts, a status or a clock repaint wider than tall; the page's scroll bar, as
+// tall, repaints with a key, never twice while the caret waits for one. Waited for as it comes.
+std::pair<int, int> blinkRows(Desk &desk, const Typist &typist)
 {
-    const size_t logged = desk.damageLog(window).size();
-    const long long until = monotonicNanos() + spanNs;
-    for (long long now = monotonicNanos(); now < until; now = monotonicNanos())
-        desk.wait(int((until - now) / 1'000'000) + 1);
-    const std::vector<Desk::Damage> &log = desk.damageLog(window);
-    std::optional<xcb_rectangle_t> narrowest;
-    for (size_t i = logged; i < log.size(); ++i) {
-        if (log[i].area.height > 0 && (!narrowest || log[i].area.width < narrowest->width))
-            narrowest = log[i].area;
+    const size_t from = desk.damageLog(typist.window).size();
+    size_t read = from;
+    const long long until = monotonicNanos() + kBlinkBoundNs;
+    for (;;) {
+        const std::vector<Desk::Damage> &log = desk.damageLog(typist.window);
+        for (; read < log.size(); ++read) {
+            const xcb_rectangle_t area = log[read].area;
+            const auto same = [&area](const Desk::Damage &earlier) {
+                return earlier.area.x == area.x && earlier.area.y == area.y
+                    && earlier.area.width == area.width && earlier.area.height == area.height;
+            };
+            if (area.width <= area.height
+                && std::any_of(log.begin() + std::ptrdiff_t(from), log.begin() + std::ptrdiff_t(read), same))
+                return {int(area.y), int(area.y) + int(area.height)};
+        }
+        const long long left = until - monotonicNanos();
+        if (left <= 0)
+            fail(typist.name + "'s caret did not blink within "
+                + std::to_string(kBlinkBoundNs / 1'000'000'000) + " s of taking the focus");
+        desk.wait(int(left / 1'000'000) + 1);
     }
-    if (!narrowest)
-        return std::nullopt;
-    return std::pair {int(narrowest->y), int(narrowest->y) + int(narrowest->height)};
 }
 
 // Types `count` keys into the program, each once both windows have been quiet, timed to its window's
@@ -554,9 +564,9 @@ void typeBlock(Desk &desk, Typist &typist, const std::vector<xcb_window_t> &wind
     desk.focus(typist.window);
     desk.settle(windows, kQuietNs, 30'000'000'000LL, typist.name + " after taking the focus");
     if (timed) {
-        // The caret where this block starts typing, by its blink (every half period of 1 s by default).
-        typist.caretRows = blinkRows(desk, typist.window, 1'100'000'000LL);
-        ++(typist.caretRows ? typist.blinksSeen : typist.blinksMissed);
+        // The caret where this block starts typing, by its blink.
+        typist.caretRows = blinkRows(desk, typist);
+        ++typist.blinksSeen;
     }
     for (int i = 0; i < count; ++i) {
         desk.settle(windows, kQuietNs, 30'000'000'000LL, typist.name + " before a key");
@@ -591,10 +601,8 @@ void typeBlock(Desk &desk, Typist &typist, const std::vector<xcb_window_t> &wind
             // The caret's rows widened by their own height each way: a wrap or an Enter moves the line by
             // one.
             const auto onCaretLine = [&typist](const Desk::Damage &damage) {
-                if (!typist.caretRows)
-                    return true;
-                const int height = typist.caretRows->second - typist.caretRows->first;
-                const int top = typist.caretRows->first - height, bottom = typist.caretRows->second + height;
+                const int height = typist.caretRows.second - typist.caretRows.first;
+                const int top = typist.caretRows.first - height, bottom = typist.caretRows.second + height;
                 return int(damage.area.y)<bottom &&int(damage.area.y) + int(damage.area.height)> top;
             };
             if (!damaged.empty() && !onCaretLine(damaged.front()))
@@ -838,15 +846,14 @@ int runBenchmark(const char *self, int keys, const std::string &shot, const std:
     std::printf(
         "  and to the first damage on the caret's line (the rows the caret's blink damaged before "
         "each block, widened by their height each way; damage rectangles as the X server reports them "
-        "raw; a block without a blink counts every damage):\n");
+        "raw):\n");
     for (Typist *typist : typists) {
         std::printf(
             "  %-13s the caret blinked before %d of %d blocks (last rows %d-%d of %d); the first damage "
             "of %d of %zu keys fell outside its line, %d keys never damaged it\n",
-            typist->name.c_str(), typist->blinksSeen, typist->blinksSeen + typist->blinksMissed,
-            typist->caretRows ? typist->caretRows->first : 0,
-            typist->caretRows ? typist->caretRows->second : 0, kHeight, typist->firstOutside,
-            typist->toRepaint.size(), typist->caretLineMissed);
+            typist->name.c_str(), typist->blinksSeen, typist->blinksSeen, typist->caretRows.first,
+            typist->caretRows.second, kHeight, typist->firstOutside, typist->toRepaint.size(),
+            typist->caretLineMissed);
         report("key -> caret's line", *typist, &Typist::toCaretLine);
     }
     const Figures ourFigures = figuresOf(page.toRepaint);

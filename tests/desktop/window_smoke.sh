@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Runs corvane_app in a fresh home under the X server that xvfb-run started.
-#   window_smoke.sh <corvane_app> <window_shot> <output folder>
+# Runs corvane_app in a fresh home under the test's own X server.
+#   window_smoke.sh <corvane_app> <window_shot> <window_maps> <output folder>
 set -euo pipefail
 app="$1"
 shot="$2"
-out="$3"
+maps_of="$3"
+out="$4"
 # The home stays inside the build folder, like every folder a test touches.
 source "$(dirname "$0")/fresh_home.sh" "$out" smoke
 
@@ -14,6 +15,41 @@ wait_for() { # wait_for <seconds> <command...>
   local limit=$1; shift
   for _ in $(seq 1 $((limit * 10))); do "$@" && return 0; sleep 0.1; done
   return 1
+}
+
+# Fails when a window of the kept picture (_CORVANE_FIRST_FRAME_STAGE = 1) is on the screen.
+no_picture_window() { # no_picture_window <when>
+  local window
+  for window in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
+    ! xprop -id "$window" _CORVANE_FIRST_FRAME_STAGE | grep -q '= 1' \
+      || fail "the picture's window $window stayed $1"
+  done
+}
+
+# Runs a second start, which hands its arguments to the running instance ($pid) and ends, while the
+# windows mapped under the root are heard, each with the pid of the client that made it read as it is
+# mapped. The running instance may map a window of its own as it takes the hand-over, one gone since
+# included; any other client's counts (pid -1: a client gone by the time its map was heard, which the
+# running one is not), named with its pid and class.
+second_start() { # second_start <name> [arguments...]
+  local name=$1 events="$out/window_smoke_$1_maps.log" watcher window owner class
+  shift
+  "$maps_of" >"$events" 2>&1 &
+  watcher=$!
+  wait_for 20 grep -qx watching "$events" || fail "the watch of the screen's windows did not start: $(cat "$events")"
+  timeout 20 "$app" "$@" >"$out/window_smoke_$name.log" 2>&1 \
+    || fail "the $name start did not end by itself: $(tail -5 "$out/window_smoke_$name.log")"
+  # Heard after everything the second start asked of the X server.
+  xprop -root -f _CORVANE_SMOKE_SECOND_GONE 32c -set _CORVANE_SMOKE_SECOND_GONE 1
+  wait_for 20 grep -qx "property _CORVANE_SMOKE_SECOND_GONE" "$events" \
+    || fail "the watch did not hear the $name start's end"
+  kill "$watcher" 2>/dev/null || true
+  wait "$watcher" 2>/dev/null || true
+  local foreign=()
+  while read -r _ window _ owner _ class; do
+    [ "$owner" = "$pid" ] || foreign+=("$window (pid $owner, class $class)")
+  done < <(grep '^mapped ' "$events" || true)
+  [ ${#foreign[@]} = 0 ] || fail "the $name start mapped a window (the running one is pid $pid): ${foreign[*]}"
 }
 
 "$app" >"$out/window_smoke_app.log" 2>&1 &
@@ -45,16 +81,15 @@ read -r _ _ _ width height <<<"$box"
 [ "$width" = 1036 ] && [ "$height" = 729 ] || fail "window is ${width}x${height}, expected 1036x729"
 
 # A second start hands its arguments over and exits without a window of its own.
-timeout 10 "$app" zerapond://hint?type=toast || fail "the second start did not exit by itself"
+second_start second zerapond://hint?type=toast
 kill -0 "$pid" || fail "the first instance is gone"
-sleep 1.5
 box="$("$shot" "$out/window_smoke.png")"
 read -r _ _ _ width height <<<"$box"
 [ "$width" = 1036 ] && [ "$height" = 729 ] || fail "after the second start the screen shows ${width}x${height}"
 
 # A link given to a second start is opened by the running program's handler of its page: an invite
 # with a room number that is not a number makes the word-race handler fail, which it logs.
-timeout 10 "$app" 'zerapond://spelling/invite?roomNo=abc' || fail "the second start with a link did not exit"
+second_start link 'zerapond://spelling/invite?roomNo=abc'
 wait_for 10 eval 'logs | grep -q "RouteLink#handle:房间号无效：abc"' \
   || fail "the link of a second start did not reach its handler: $(logs | tail -5)"
 ! logs | grep -q "请勿重复启动墨岚创作！(\[zerapond://" || fail "a start with a link got the duplicate-start message"
@@ -82,45 +117,11 @@ wait_for 20 eval 'logs | grep -q "启动时已显示上次的首页画面"' \
 box="$("$shot" "$out/window_later.png")"
 read -r _ _ _ width height <<<"$box"
 [ "$width" = 1036 ] && [ "$height" = 729 ] || fail "the later start's window is ${width}x${height}"
-for window in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
-  ! xprop -id "$window" _CORVANE_FIRST_FRAME_STAGE | grep -q '= 1' \
-    || fail "the picture's window $window stayed after the hand-over"
-done
+no_picture_window "after the hand-over"
 # A second start while it runs hands over and maps no window of its own (the picture's, however
-# briefly): the X server's map events under the root window are heard all the while it runs.
-events="$out/window_smoke_second_events.log"
-xev -root -event substructure -event property >"$events" 2>&1 &
-watcher=$!
-mark() { xprop -root -f "$1" 32c -set "$1" 1; }
-heard() { grep -q "($1)" "$events"; }
-watching() { mark _CORVANE_SMOKE_WATCHING && heard _CORVANE_SMOKE_WATCHING; }
-wait_for 20 watching || fail "the watch of the screen's windows did not start: $(cat "$events")"
-timeout 20 "$app" >"$out/window_smoke_second.log" 2>&1 \
-  || fail "the second start during the later one failed: $(tail -5 "$out/window_smoke_second.log")"
-# Heard after everything the second start asked of the X server.
-mark _CORVANE_SMOKE_SECOND_GONE
-wait_for 20 heard _CORVANE_SMOKE_SECOND_GONE || fail "the watch did not hear the second start's end"
-kill "$watcher" 2>/dev/null || true
-wait "$watcher" 2>/dev/null || true
-# The running instance may map a window of its own as it takes the hand-over: its windows carry its
-# pid. Any other counts, as does one already gone (the second start's go when it ends); each is named
-# with the pid and class it carries.
-maps="$(grep -A1 '^MapNotify' "$events" || true)"
-mapped="$(sed -n 's/.* window \(0x[0-9a-f]*\), override.*/\1/p' <<<"$maps" | sort -u)"
-[ -z "$maps" ] || [ -n "$mapped" ] || fail "a window was mapped and its id could not be read: $maps"
-foreign=()
-for window in $mapped; do
-  if ! owner="$(xprop -id "$window" _NET_WM_PID WM_CLASS 2>/dev/null)"; then
-    foreign+=("$window (gone)")
-  elif ! grep -qxF "_NET_WM_PID(CARDINAL) = $pid" <<<"$owner"; then
-    foreign+=("$window ($(tr '\n' ' ' <<<"$owner"))")
-  fi
-done
-[ ${#foreign[@]} = 0 ] || fail "a second start mapped a window (the running one is pid $pid): ${foreign[*]}"
-for window in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
-  ! xprop -id "$window" _CORVANE_FIRST_FRAME_STAGE | grep -q '= 1' \
-    || fail "a picture window $window stayed after the second start"
-done
+# briefly).
+second_start later_second
+no_picture_window "after the second start"
 kill -0 "$pid" || fail "the later start is gone after a second start"
 kill -TERM "$pid"
 wait_for 20 ended || fail "the later start did not end on SIGTERM"

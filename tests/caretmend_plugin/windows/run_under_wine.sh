@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the caret plug-in with every mingw-w64 compiler variant that is installed (win32 and
 # posix threads) and the Windows host of the tests, then runs the host on each DLL under Wine in a
-# virtual X display. Arguments: the output folder, the Wine program and xvfb-run; without the last
-# two the DLLs are built and checked, and the run is skipped (exit 77).
+# virtual X display. Arguments: the output folder, the Wine program and scripts/with_xvfb.sh; without
+# the last two the DLLs are built and checked, and the run is skipped (exit 77).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../../.." && pwd)"
@@ -27,7 +27,7 @@ x86_64-w64-mingw32-g++ -std=c++20 -O1 -Wall -Wextra -Wno-unused-parameter -Werro
   "$out/caretmend_windows_host.res.o" -static -limm32 -luser32
 
 if [ -z "$wine" ] || [ -z "$xvfb" ]; then
-  echo "Wine or xvfb-run is not installed: the Windows host was built but not run"
+  echo "Wine or Xvfb is not installed: the Windows host was built but not run"
   exit 77
 fi
 
@@ -39,7 +39,7 @@ for dll in "${dlls[@]}"; do windows_paths+=("Z:${dll//\//\\}"); done
 # folder), all in one virtual display.
 export WINE="$wine" HOST="$out/caretmend_windows_host.exe"
 status=0
-"$xvfb" -a --server-num=140 -s "-screen 0 1024x768x24" bash -c '
+"$xvfb" -screen 0 1024x768x24 -- bash -c '
   status=0
   for version in "vista:Windows " "win7:Windows 7" "win8:Windows 8" "win10:Windows 10+"; do
     "$WINE" reg add "HKCU\\Software\\Wine" /v Version /t REG_SZ /d "${version%%:*}" /f >/dev/null

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the main road under the X server that xvfb-run started: a first start in a fresh home, then a
+# Runs the main road under the test's own X server: a first start in a fresh home, then a
 # second start in the same home that must find what the first one wrote.
 #   main_road.sh <main_road> <output folder>
 set -euo pipefail

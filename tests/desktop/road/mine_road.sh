@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the statistics, settings and backup road under the X server that xvfb-run started, in a fresh
+# Runs the statistics, settings and backup road under the test's own X server, in a fresh
 # home.   mine_road.sh <mine_road> <output folder>
 set -euo pipefail
 road="$1"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the word-race road under the X server that xvfb-run started, in a fresh home, with openbox
+# Runs the word-race road under the test's own X server, in a fresh home, with openbox
 # as the window manager, on the broker scripts/test.sh started.
 #   race_road.sh <race_road> <output folder>
 set -euo pipefail

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the sign-in road under the X server that xvfb-run started, in a fresh home.
+# Runs the sign-in road under the test's own X server, in a fresh home.
 #   sign_in_road.sh <sign_in_road> <output folder>
 set -euo pipefail
 road="$1"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the user-centre road under the X server that xvfb-run started: a first start signs in, changes
+# Runs the user-centre road under the test's own X server: a first start signs in, changes
 # the nickname and sets a pattern lock; a second start in the same home is unlocked with the pattern.
 #   user_centre_road.sh <user_centre_road> <output folder>
 set -euo pipefail

@@ -1,4 +1,4 @@
-# Sourced by the roads that need a window manager: starts openbox on the X server xvfb-run started
+# Sourced by the roads that need a window manager: starts openbox on the test's own X server
 # and waits until it manages the screen; stops the run with the reason when it does not.
 #   source window_manager.sh <log file>   (sets $wm, the window manager's pid)
 command -v openbox >/dev/null || { echo "openbox is not installed (scripts/packages.txt)"; exit 1; }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the write-room road under the X server that xvfb-run started, in a fresh home, with openbox
+# Runs the write-room road under the test's own X server, in a fresh home, with openbox
 # as the window manager and a session bus of its own (the road serves a fake ScreenSaver on it).
 # Without a window manager it stops and says so.
 #   write_room_road.sh <write_room_road> <output folder>

@@ -12,14 +12,20 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
-#include <sys/prctl.h>
+#include <cstring>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 // A mosquitto broker (MQTT 5, password file) of the test's own on 127.0.0.1, which the test may stop
 // and start again on the same ports. The users (account uids, 7001 to 7400 unless given) share
-// `password()`.
+// `password()`. A started broker ends with this process, however the process ends.
 class TestBroker
 {
 public:
@@ -111,8 +117,12 @@ public:
         _process.setProgram(binary());
         _process.setArguments({QStringLiteral("-c"), config.fileName()});
         _process.setProcessChannelMode(QProcess::MergedChannels);
+        // The broker keeps nothing of the test's open but its own pipes: a pipe of the test's that it
+        // held (gtest's to a test's own process, ctest's) would not end with the test.
+        _process.setChildProcessModifier([] { ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC); });
         _process.start();
         ASSERT_TRUE(_process.waitForStarted());
+        ASSERT_NO_FATAL_FAILURE(endWithThisProcess(pid_t(_process.processId())));
         // Started once every listener accepts: the broker opens them one after another, a TLS one
         // after loading its certificate, so the first accepting says nothing of the others. Waited
         // for while the broker runs; the bound is only against a broker that hangs.
@@ -132,13 +142,6 @@ public:
         }
     }
 
-    // The broker gets SIGKILL when the thread that starts it ends (for the main thread: when the
-    // process ends, however it ends). Called before start().
-    void endWithStartingThread()
-    {
-        _process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    }
-
     void stop()
     {
         if (_process.state() == QProcess::NotRunning)
@@ -148,6 +151,7 @@ public:
     }
 
     int port() const { return _port; }
+    qint64 processId() const { return _process.processId(); }
     QString password() const { return _password; }
     QString caFile() const { return _caFile; }
 
@@ -156,6 +160,53 @@ private:
     {
         const QString found = QStandardPaths::findExecutable(QStringLiteral("mosquitto_passwd"));
         return found.isEmpty() ? QStringLiteral("/usr/bin/mosquitto_passwd") : found;
+    }
+
+    // A watcher of its own kills the broker when this process ends and ends with the broker. The
+    // death signal of a child (PR_SET_PDEATHSIG) would come when the thread that started it ends, not
+    // the process. The watcher holds both by pidfd, so it never signals another process that got the
+    // broker's number; it is a grandchild, orphaned at once, so that no zombie is left here.
+    static void endWithThisProcess(pid_t broker)
+    {
+        const int brokerFd = int(::syscall(SYS_pidfd_open, broker, 0));
+        const int testFd = int(::syscall(SYS_pidfd_open, ::getpid(), 0));
+        const int openError = errno;
+        pid_t middle = -1;
+        if (brokerFd >= 0 && testFd >= 0) {
+            middle = ::fork();
+            if (middle == 0) {
+                // From here on only calls that are safe in the child of a process with threads.
+                if (::_Fork() == 0)
+                    watch(testFd, brokerFd);
+                ::_exit(0);
+            }
+        }
+        const int forkError = errno;
+        for (const int fd : {brokerFd, testFd}) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+        ASSERT_TRUE(brokerFd >= 0 && testFd >= 0)
+            << "no pidfd of the broker or this process: " << std::strerror(openError);
+        ASSERT_GT(middle, 0) << "the broker's watcher could not be started: " << std::strerror(forkError);
+        while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) { }
+    }
+
+    [[noreturn]] static void watch(int testFd, int brokerFd)
+    {
+        // Nothing else of this process stays open in the watcher: ctest, for one, waits for every
+        // writer of the test's output to close it.
+        const unsigned low = unsigned(std::min(testFd, brokerFd)),
+                       high = unsigned(std::max(testFd, brokerFd));
+        if (low > 0)
+            ::close_range(0, low - 1, 0);
+        ::close_range(low + 1, high - 1, 0);
+        ::close_range(high + 1, ~0U, 0);
+        pollfd ends[2] {{testFd, POLLIN, 0}, {brokerFd, POLLIN, 0}};
+        while (::poll(ends, 2, -1) < 0) { }
+        if ((ends[0].revents & POLLIN) && !(ends[1].revents & POLLIN))
+            ::syscall(SYS_pidfd_send_signal, brokerFd, SIGKILL, nullptr, 0);
+        ::_exit(0);
     }
 
     static int freePort()
@@ -204,13 +255,12 @@ public:
     }
 
 private:
-    // Made on first use and stopped with the application (the process's end would leave it running):
-    // the broker ends with the test binary, one that crashed included.
+    // Made on first use, by whichever thread asks first, and stopped with the application; a test
+    // binary that crashed ends it all the same (start()).
     static TestBroker &own()
     {
         static TestBroker *broker = [] {
             auto *made = new TestBroker;
-            made->endWithStartingThread();
             made->start();
             qAddPostRoutine([] { delete broker; });
             return made;

@@ -205,7 +205,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(screen.ready()) << "no X server (the test runs under xvfb-run)";
+        ASSERT_TRUE(screen.ready()) << "no X server (the test runs under its own Xvfb)";
         // The build folder's TMPDIR may be too deep for a socket's address: the channel's folder is short.
         std::string folder = "/tmp/first-frame-XXXXXX";
         ASSERT_TRUE(mkdtemp(folder.data()));
@@ -496,7 +496,7 @@ TEST_P(StageRefusalTest, NoWindowIsMade)
         write(bytes);
         setting.display = secondScreen();
         ASSERT_EQ(screenDepth(setting.display), 16)
-            << setting.display << ": the test runs under xvfb-run with a second screen of 16 bits a pixel";
+            << setting.display << ": the test's Xvfb has a second screen of 16 bits a pixel";
     }
     const std::set<xcb_window_t> before = screen.children();
 

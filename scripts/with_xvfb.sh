@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs a command under an X server of its own. Xvfb takes a free display number itself (-displayfd):
+# two runs at once never pick the same one, as two `xvfb-run -a` can. The server admits only clients
+# with its cookie (an authority file of its own) and is ended after the command, whose status this
+# returns.
+#   with_xvfb.sh [Xvfb arguments...] -- COMMAND [ARGUMENTS...]
+set -euo pipefail
+server_args=()
+while [ $# -gt 0 ] && [ "$1" != -- ]; do
+  server_args+=("$1")
+  shift
+done
+[ $# -ge 2 ] || { echo "usage: with_xvfb.sh [Xvfb arguments...] -- COMMAND [ARGUMENTS...]" >&2; exit 2; }
+shift
+folder="$(mktemp -d "${TMPDIR:-/tmp}/with_xvfb.XXXXXX")"
+server=""
+end_server() {
+  [ -z "$server" ] || { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }
+  rm -rf "$folder"
+}
+trap end_server EXIT
+export XAUTHORITY="$folder/authority"
+: >"$XAUTHORITY"
+cookie="$(mcookie)"
+# The server reads every cookie of its file, whatever display an entry names.
+xauth -q add :0 . "$cookie"
+mkfifo "$folder/display"
+# Ended with this script however it ends (ctest's timeout included): asked by SIGTERM, so that it
+# removes its lock and socket.
+setpriv --pdeathsig TERM -- Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp "${server_args[@]}" \
+  3>"$folder/display" 2>"$folder/xvfb.log" &
+server=$!
+number=""
+read -r number <"$folder/display" || true
+[ -n "$number" ] || { echo "with_xvfb.sh: Xvfb gave no display: $(cat "$folder/xvfb.log")" >&2; exit 1; }
+xauth -q add ":$number" . "$cookie"
+export DISPLAY=":$number"
+status=0
+"$@" || status=$?
+exit $status
