@@ -178,7 +178,9 @@ void writeDirectly(
             chapter.reset();
             chapter.bind(1, texts[i]);
             chapter.bind(2, QVariant::fromValue<qint64>(texts[i].size()));
-            chapter.bind(3, QVariant::fromValue<qint64>(1700000000000 + round));
+            // A time of its own as well: the package's time of this round is in the rows already,
+            // and rewriting it would leave the record's last page as it was.
+            chapter.bind(3, QVariant::fromValue<qint64>(1600000000000 + round));
             chapter.bind(4, QVariant::fromValue<qint64>(ids[i]));
             chapter.exec();
         }

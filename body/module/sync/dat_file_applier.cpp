@@ -63,6 +63,7 @@ QCoro::Task<std::int64_t> DatFileApplier::apply(std::int64_t localSequence, QStr
     const DocumentResourceManager resources = _client.resourceManager();
     const QString diffPath = resources.docDiffPath();
     DatDecoder reader(file, localSequence);
+    reader.rebuildOn(_client.rebuildPool());
     if (linearSequence && reader.sequence() != localSequence + 1)
         throw AppException(QStringLiteral("不是连续的序列号"));
     DiffBaseFile::cleanStagedDiffFile(diffPath);

@@ -15,7 +15,9 @@
 
 #include <QDateTime>
 #include <QScopeGuard>
+#include <QThread>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -285,7 +287,7 @@ QCoro::Task<> DocSyncClient::settleTaken(std::int64_t sequence, std::int64_t upl
 QCoro::Task<std::int64_t> DocSyncClient::applyDatFile(std::int64_t localSequence, QString file,
     DocumentStatusManager::Batch *batch, bool firstDownload, bool linearSequence)
 {
-    // Runs once the decoder and its pool are gone, whether the package was applied or not.
+    // Runs once the decoder is gone, whether the package was applied or not.
     const auto giveBack = qScopeGuard([this] { giveBackWhenIdle(); });
     DatFileApplier applier(*this);
     auto applying = applier.apply(localSequence, std::move(file), batch, firstDownload, linearSequence);
@@ -306,6 +308,15 @@ void DocSyncClient::giveBackWhenIdle()
         ++_memoryGiveBacks;
     });
     _giveBack = {&timers, id};
+}
+
+QThreadPool &DocSyncClient::rebuildPool()
+{
+    if (!_rebuildPool) {
+        _rebuildPool = std::make_unique<QThreadPool>();
+        _rebuildPool->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+    }
+    return *_rebuildPool;
 }
 
 QString DocSyncClient::tryDecodeGZipDatFile(const QString &file)

@@ -12,6 +12,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 
 #include <chrono>
 #include <cstdint>
@@ -180,6 +181,9 @@ public:
     static constexpr std::chrono::milliseconds giveBackDelay {2000};
     // How often the memory kept for applying packages has been given back.
     int memoryGiveBacks() const { return _memoryGiveBacks; }
+    // The threads that rebuild the values of the packages applied, kept from one package to the
+    // next (each idles out after a while); made on first use.
+    QThreadPool &rebuildPool();
 
 private:
     QCoro::Task<> syncStick(bool instantPriority);
@@ -224,4 +228,5 @@ private:
     // The waiting give-back of the memory kept for applying packages.
     std::optional<std::pair<Scheduler *, quint64>> _giveBack;
     int _memoryGiveBacks = 0;
+    std::unique_ptr<QThreadPool> _rebuildPool;
 };

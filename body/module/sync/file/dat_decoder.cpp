@@ -22,11 +22,13 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QThread>
 
 #include <algorithm>
 #include <exception>
+#include <latch>
 #include <utility>
 #include <vector>
 
@@ -142,6 +144,8 @@ struct DatDecoder::Rebuild
     QByteArray trailer;
     // Whole bytes: no base copy is needed.
     bool whole = false;
+    // The length of the base copy as the window counted it (-1: not counted by this rebuild).
+    qint64 baseSize = -1;
     // The outcome: the rebuilt bytes (none when the base copy is missing, does not match or does not
     // take the patch), a failure to log, an error.
     bool rebuilt = false;
@@ -409,14 +413,23 @@ void DatDecoder::flush(Context &context)
             rebuildGroup(window, group);
         }
     } else {
-        if (!_pool) {
-            _pool = std::make_unique<QThreadPool>();
-            _pool->setMaxThreadCount(threads);
+        QThreadPool *pool = _sharedPool;
+        if (!pool) {
+            if (!_pool) {
+                _pool = std::make_unique<QThreadPool>();
+                _pool->setMaxThreadCount(threads);
+            }
+            pool = _pool.get();
         }
+        // A pool shared with others is not waited on as a whole: the window counts its own groups.
+        std::latch done(groups.size());
         for (const QList<int> &group : std::as_const(groups)) {
-            _pool->start([this, &window, &group] { rebuildGroup(window, group); });
+            pool->start([this, &window, &group, &done] {
+                const auto counted = qScopeGuard([&done] { done.count_down(); });
+                rebuildGroup(window, group);
+            });
         }
-        _pool->waitForDone();
+        done.wait();
     }
     for (Pending &record : window.records) {
         finish(context, record, window);
@@ -435,7 +448,7 @@ void DatDecoder::rebuildGroup(Window &window, const QList<int> &jobs) const
                 job.result = job.bytes;
             } else {
                 if (!known) {
-                    base = latestBase(job.cid, job.mask);
+                    base = latestBase(job.cid, job.mask, job.baseSize);
                 }
                 rebuild(job, base);
             }
@@ -478,10 +491,11 @@ qint64 DatDecoder::rebuildFootprint(const QByteArray &bytes, bool whole, const S
     return bytes.size() + result + decoded;
 }
 
-std::optional<QByteArray> DatDecoder::latestBase(const QString &cid, std::int64_t mask) const
+std::optional<QByteArray> DatDecoder::latestBase(
+    const QString &cid, std::int64_t mask, qint64 expectedSize) const
 {
     if (!_stagedSet.contains({cid, mask})) {
-        return DiffBaseFile::readBase(*_diffFolder, cid, mask);
+        return DiffBaseFile::readBase(*_diffFolder, cid, mask, expectedSize);
     }
     const QString staged = DiffBaseFile::stagePath(_diffPath, cid, mask);
     if (const HeldCopy *held = heldCopy(staged)) {
@@ -556,7 +570,8 @@ void DatDecoder::readValue(Context &context, Pending &record, const AttrMark &ma
         // counted there already.
         if (!job.whole && !context.window.bases.contains({job.cid, job.mask})) {
             context.window.bases.insert({job.cid, job.mask});
-            context.window.bytes += latestBaseSize(job.cid, job.mask);
+            job.baseSize = latestBaseSize(job.cid, job.mask);
+            context.window.bytes += job.baseSize;
         }
         item.rebuild = qsizetype(context.window.rebuilds.size());
         context.window.rebuilds.push_back(std::move(job));

@@ -73,6 +73,10 @@ public:
 
     void closeDecoder();
 
+    // Rebuilds on `pool`, which the caller keeps between packages so that its threads are not made
+    // anew for each, instead of on a pool of the decoder's own. The pool must outlive the decoder.
+    void rebuildOn(QThreadPool &pool) { _sharedPool = &pool; }
+
     // From now on only the records of these documents are taken; every other record is skipped as
     // one this device holds already.
     void takeOnly(QSet<QString> cids) { _onlyCids = std::move(cids); }
@@ -139,8 +143,10 @@ private:
     void joinStaging();
     // The stage folder held open, made on first use.
     const FolderHandle &stageFolder();
-    // The base of a value: the copy staged earlier in this package, else the base copy on disk.
-    std::optional<QByteArray> latestBase(const QString &cid, std::int64_t mask) const;
+    // The base of a value: the copy staged earlier in this package, else the base copy on disk (of
+    // `expectedSize` bytes when latestBaseSize was asked for it).
+    std::optional<QByteArray> latestBase(
+        const QString &cid, std::int64_t mask, qint64 expectedSize = -1) const;
     // The length of that base, read from the file system without reading the copy (0 when none).
     qint64 latestBaseSize(const QString &cid, std::int64_t mask) const;
     void finish(Context &context, Pending &record, Window &window);
@@ -175,7 +181,9 @@ private:
     QStringList _deletedCids;
     QSet<QString> _onlyCids;
     qint64 _updateRegionLength = 0;
-    // The rebuilds of one window run here; made on first use.
+    // The rebuilds of one window run on the pool given by rebuildOn, else on one of the decoder's
+    // own, made on first use.
+    QThreadPool *_sharedPool = nullptr;
     std::unique_ptr<QThreadPool> _pool;
     // The first failure of the copies written by _staging.
     std::exception_ptr _stagingError;

@@ -148,7 +148,7 @@ std::optional<QByteArray> DiffBaseFile::readBase(
 }
 
 std::optional<QByteArray> DiffBaseFile::readBase(
-    const FolderHandle &diff, const QString &cid, std::int64_t mask)
+    const FolderHandle &diff, const QString &cid, std::int64_t mask, qint64 expectedSize)
 {
     const QString name = baseName(cid, mask);
     if (!diff.isOpen()) {
@@ -158,7 +158,7 @@ std::optional<QByteArray> DiffBaseFile::readBase(
             QString::fromStdString(diff.error().message()));
     }
     std::error_code error;
-    std::optional<QByteArray> bytes = diff.read(name, error);
+    std::optional<QByteArray> bytes = diff.read(name, error, expectedSize);
     // A plain file where the document's folder belongs holds no copy, as a missing folder.
     if (error == std::errc::not_a_directory)
         return std::nullopt;

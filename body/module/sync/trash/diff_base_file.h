@@ -29,9 +29,10 @@ public:
     // file in its place, no copy); any other failure to read it throws.
     static std::optional<QByteArray> readBase(const QString &diffDir, const QString &cid, std::int64_t mask);
     // The same through the diff folder held open. A handle closed because the folder does not exist
-    // reads as no copy; one closed for any other reason throws.
+    // reads as no copy; one closed for any other reason throws. `expectedSize` (from baseSize, when
+    // known) saves asking for the length again.
     static std::optional<QByteArray> readBase(
-        const FolderHandle &diff, const QString &cid, std::int64_t mask);
+        const FolderHandle &diff, const QString &cid, std::int64_t mask, qint64 expectedSize = -1);
     // The length of the base copy (0 when there is none), without reading it.
     static qint64 baseSize(const FolderHandle &diff, const QString &cid, std::int64_t mask);
 

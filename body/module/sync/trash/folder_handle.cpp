@@ -96,7 +96,8 @@ std::error_code FolderHandle::write(QStringView name, QByteArrayView bytes) cons
     return error;
 }
 
-std::optional<QByteArray> FolderHandle::read(QStringView name, std::error_code &error) const
+std::optional<QByteArray> FolderHandle::read(
+    QStringView name, std::error_code &error, qint64 expectedSize) const
 {
     error.clear();
     const QByteArray native = checkedName(name);
@@ -110,46 +111,67 @@ std::optional<QByteArray> FolderHandle::read(QStringView name, std::error_code &
             error = lastError();
         return std::nullopt;
     }
-    struct stat before
-    {
-    };
     QByteArray bytes;
-    if (::fstat(file, &before) == 0) {
-        bytes.resize(qsizetype(before.st_size));
-        qsizetype got = 0;
-        while (got < bytes.size()) {
-            const ssize_t step
-                = retried([&] { return ::read(file, bytes.data() + got, size_t(bytes.size() - got)); });
-            if (step < 0) {
-                error = lastError();
-                break;
-            }
-            if (step == 0)
-                break;
-            got += step;
-        }
-        // The file must hold from first to last byte what its size said: one cut short, grown or
-        // written meanwhile is read as a failure, never as a part of its text.
-        if (!error) {
-            char more = 0;
-            struct stat after
-            {
-            };
-            const ssize_t extra = retried([&] { return ::read(file, &more, 1); });
-            if (extra < 0 || ::fstat(file, &after) != 0)
-                error = lastError();
-            else if (got != bytes.size() || extra != 0 || after.st_size != before.st_size
-                || after.st_mtim.tv_sec != before.st_mtim.tv_sec
-                || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec)
-                error = std::error_code(1, changedWhileRead());
-        }
-    } else {
-        error = lastError();
-    }
+    if (expectedSize < 0 || !readExpected(file, expectedSize, bytes, error))
+        readMeasured(file, bytes, error);
     ::close(file);
     if (error)
         return std::nullopt;
     return bytes;
+}
+
+bool FolderHandle::readExpected(int file, qint64 expectedSize, QByteArray &bytes, std::error_code &error)
+{
+    // One byte more than expected is asked for: a file that holds the length looked at before comes
+    // back short of it at the first read, which for a regular file is its end. Anything else is read
+    // again from the start as the file's own length says.
+    bytes.resize(qsizetype(expectedSize) + 1);
+    const ssize_t got = retried([&] { return ::read(file, bytes.data(), size_t(bytes.size())); });
+    if (got == expectedSize) {
+        bytes.resize(qsizetype(got));
+        return true;
+    }
+    if (::lseek(file, 0, SEEK_SET) != 0)
+        error = lastError();
+    return false;
+}
+
+void FolderHandle::readMeasured(int file, QByteArray &bytes, std::error_code &error)
+{
+    if (error)
+        return;
+    struct stat before
+    {
+    };
+    if (::fstat(file, &before) != 0) {
+        error = lastError();
+        return;
+    }
+    bytes.resize(qsizetype(before.st_size));
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t step
+            = retried([&] { return ::read(file, bytes.data() + got, size_t(bytes.size() - got)); });
+        if (step < 0) {
+            error = lastError();
+            return;
+        }
+        if (step == 0)
+            break;
+        got += step;
+    }
+    // The file must hold from first to last byte what its size said: one cut short, grown or
+    // written meanwhile is read as a failure, never as a part of its text.
+    char more = 0;
+    struct stat after
+    {
+    };
+    const ssize_t extra = retried([&] { return ::read(file, &more, 1); });
+    if (extra < 0 || ::fstat(file, &after) != 0)
+        error = lastError();
+    else if (got != bytes.size() || extra != 0 || after.st_size != before.st_size
+        || after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec)
+        error = std::error_code(1, changedWhileRead());
 }
 
 qint64 FolderHandle::size(QStringView name) const

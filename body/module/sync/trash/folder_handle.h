@@ -40,7 +40,11 @@ public:
     // The whole file, or nothing when it does not exist or cannot be read (then with `error` set); a
     // file whose length or modification time changed while it was read cannot be read. The file's
     // access time is left as it was where the file system allows.
-    std::optional<QByteArray> read(QStringView name, std::error_code &error) const;
+    // `expectedSize`, the length size() answered a moment before, saves the look at the length and
+    // the read that finds the end: a file that holds that many bytes is taken in one read (a write
+    // in place of the same length meanwhile goes unseen: the engine replaces its files by renaming
+    // and checks every base copy against its sender's digest). Any other is read as without it.
+    std::optional<QByteArray> read(QStringView name, std::error_code &error, qint64 expectedSize = -1) const;
     // The size of the file, 0 when it does not exist.
     qint64 size(QStringView name) const;
     // Removes the file; one that does not exist is no failure.
@@ -52,6 +56,11 @@ public:
     std::error_code move(QStringView name, const FolderHandle &target, QStringView targetName) const;
 
 private:
+    // Reads the open file of `expectedSize` bytes; false (after going back to its start) when it
+    // does not hold that many.
+    static bool readExpected(int file, qint64 expectedSize, QByteArray &bytes, std::error_code &error);
+    // Reads the open file as its own length says, failing for one that changes meanwhile.
+    static void readMeasured(int file, QByteArray &bytes, std::error_code &error);
     // The name as the file system takes it, after the check.
     static QByteArray checkedName(QStringView name);
 

@@ -206,16 +206,48 @@ TEST_P(ChangingFileTest, AFileThatDoesNotHoldItsLengthReadsAsAFailure)
     ASSERT_TRUE(QFile::link(target, path("held/") + document + QStringLiteral("/2")));
 
     const FolderHandle held(path("held"));
-    std::error_code error;
-    EXPECT_EQ(held.read(document + QStringLiteral("/2"), error), std::nullopt);
-    EXPECT_EQ(error.message(), "the file changed while it was read");
-    try {
-        (void)DiffBaseFile::readBase(held, document, 2);
-        ADD_FAILURE() << "no failure";
-    } catch (const DocSyncException &failure) {
-        EXPECT_TRUE(failure.message().startsWith(QStringLiteral("无法读取差量副本 ")))
-            << failure.message().toStdString();
+    const QString name = document + QStringLiteral("/2");
+    // Told the length the file showed a moment before, the reading is no less careful.
+    const qint64 shown = held.size(name);
+    for (const qint64 expected : {qint64(-1), shown}) {
+        SCOPED_TRACE(expected < 0 ? "length unknown" : "length told");
+        std::error_code error;
+        EXPECT_EQ(held.read(name, error, expected), std::nullopt);
+        EXPECT_EQ(error.message(), "the file changed while it was read");
+        try {
+            (void)DiffBaseFile::readBase(held, document, 2, expected);
+            ADD_FAILURE() << "no failure";
+        } catch (const DocSyncException &failure) {
+            EXPECT_TRUE(failure.message().startsWith(QStringLiteral("无法读取差量副本 ")))
+                << failure.message().toStdString();
+        }
     }
+}
+
+// The length told may be out of date (the file was replaced since it was looked at): the file is
+// still read whole, neither cut at that length nor failed.
+TEST_F(FolderHandleTest, AFileReadsWholeWhateverLengthItWasThoughtToHave)
+{
+    const FolderHandle held(path("held"));
+    ASSERT_TRUE(held.isOpen());
+    const QByteArray text = QStringLiteral("第一章\u3000正文𠀋").toUtf8().repeated(500);
+    ASSERT_FALSE(held.write(u"text", text));
+    const struct
+    {
+        const char *name;
+        qint64 expected;
+    } cases[] = {{"unknown", -1}, {"its own", text.size()}, {"nothing", 0},
+        {"one byte less", text.size() - 1}, {"one byte more", text.size() + 1}, {"a tenth", text.size() / 10},
+        {"ten times", text.size() * 10}};
+    for (const auto &told : cases) {
+        SCOPED_TRACE(told.name);
+        std::error_code error;
+        EXPECT_EQ(held.read(u"text", error, told.expected), text);
+        EXPECT_FALSE(error);
+    }
+    std::error_code error;
+    EXPECT_EQ(held.read(u"missing", error, 10), std::nullopt);
+    EXPECT_FALSE(error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ChangingFileTest,
