@@ -17,7 +17,14 @@ inline std::string userDocumentsFolder()
     if (!config.empty()) {
         std::ifstream dirs(config + "/user-dirs.dirs");
         const std::string key = "XDG_DOCUMENTS_DIR=";
-        for (std::string line; std::getline(dirs, line);) {
+        const std::string mark = "\xEF\xBB\xBF";
+        bool first = true;
+        for (std::string line; std::getline(dirs, line); first = false) {
+            // A file saved by a Windows editor: a byte-order mark before the first line, CR LF line ends.
+            if (first && line.compare(0, mark.size(), mark) == 0)
+                line.erase(0, mark.size());
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
             if (line.compare(0, key.size(), key) == 0)
                 entry = line.substr(key.size());
         }

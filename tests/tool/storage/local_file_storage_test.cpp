@@ -300,6 +300,10 @@ TEST_F(LocalFileStorageTest, TheDocumentsFolderIsFoundByAnAbsolutePathOrNotAtAll
             "XDG_DOCUMENTS_DIR=\"$HOME/a\"\n# XDG_DOCUMENTS_DIR=\"$HOME/b\"\nXDG_DOCUMENTS_DIR=\"$HOME/c\"\n",
             "home/c"},
         {"other entries only", "@/home", "@/config", "XDG_MUSIC_DIR=\"$HOME/Music\"\n", "home/Documents"},
+        {"CR LF line ends", "@/home", nullptr,
+            "XDG_DOCUMENTS_DIR=\"$HOME/文档\"\r\nXDG_MUSIC_DIR=\"$HOME/音乐\"\r\n", "home/文档"},
+        {"a byte-order mark before the entry", "@/home", nullptr,
+            "\xEF\xBB\xBFXDG_DOCUMENTS_DIR=\"$HOME/文档\"\n", "home/文档"},
         {"an absolute entry without a home", nullptr, "@/config", "XDG_DOCUMENTS_DIR=\"@/shared/docs\"\n",
             "shared/docs"},
         {"a relative entry", "@/home", "@/config", "XDG_DOCUMENTS_DIR=\"docs\"\n", "home/Documents", false},
@@ -322,7 +326,9 @@ TEST_F(LocalFileStorageTest, TheDocumentsFolderIsFoundByAnAbsolutePathOrNotAtAll
         const QString configFolder = c.config && c.config[0] == '@' ? *value(c.config) : path("home/.config");
         QFile::remove(QDir(configFolder).filePath("user-dirs.dirs"));
         if (c.userDirs)
-            writeText(QDir(configFolder).filePath("user-dirs.dirs"), value(c.userDirs)->toUtf8());
+            // The bytes as they are: a text would lose a leading byte-order mark.
+            writeText(QDir(configFolder).filePath("user-dirs.dirs"),
+                QByteArray(c.userDirs).replace('@', home().toUtf8()));
         ScopedEnvironment environment;
         environment.set("HOME", value(c.home));
         environment.set("XDG_CONFIG_HOME", value(c.config));
