@@ -19,11 +19,14 @@
 
 namespace {
 
+// A line as the caller gave it: the writer's thread reads the local time and formats it, so that a line
+// logged on the UI thread (one per key while typing is implausibly fast) costs it little.
 struct PendingLine
 {
     QString folder;
     QDateTime time;
-    QString line;
+    CommonLog::Level level;
+    QString message;
 };
 
 // One background thread appends queued lines to the day's file in the order they were queued.
@@ -78,10 +81,12 @@ private:
             PendingLine next = std::move(_queue.front());
             _queue.pop_front();
             lock.unlock(); // callers keep queueing while the disk works
+            const QDateTime local = next.time.toLocalTime();
+            const QString line = CommonLog::formatLine(next.level, local, next.message);
             bool written = false;
             {
                 std::lock_guard outputLock(_outputMutex);
-                written = _output.output(next.folder, next.time, next.line);
+                written = _output.output(next.folder, local, line);
             }
             if (!written)
                 std::fprintf(stderr, "log: cannot write to %s\n", qPrintable(next.folder));
@@ -169,9 +174,9 @@ void CommonLog::log(Level level, const QString &message)
 {
     if (level < Level::info)
         return;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     try {
-        writer().enqueue({logFolder(), now, formatLine(level, now, message)});
+        writer().enqueue({logFolder(), now, level, message});
     } catch (const AppException &error) {
         std::fprintf(stderr, "log: %s: %s\n", error.what(), qPrintable(message));
     }

@@ -163,8 +163,10 @@ void EditorEditableText::onValueChanged()
     _verticalX.reset();
     const bool pairBefore = std::exchange(_pairShown, _state->pairRange().has_value());
     if (drawsOnlyWhereChanged(before, pairBefore)) {
+        // Typing inside a line leaves the field's height as it was: its layout is asked again only when
+        // the height changes (here, once the caret's paragraph is laid out, or when painting).
         _dirty = true;
-        updateGeometry();
+        followHeight();
         if (!_changePosted) {
             _changePosted = true;
             QMetaObject::invokeMethod(this, &EditorEditableText::repaintChanged, Qt::QueuedConnection);
@@ -200,10 +202,17 @@ void EditorEditableText::repaintChanged()
     const QRect seen = visibleRegion().boundingRect();
     if (!seen.isEmpty())
         _layout.ensureVisible(seen.top(), seen.bottom());
+    followHeight();
     if (const std::optional<std::pair<qreal, qreal>> band = _layout.takeDamage())
         update(bandRect(*band));
     // The caret drawn last may reach past the band into the next paragraph.
     update(_caretDrawn);
+}
+
+void EditorEditableText::followHeight()
+{
+    if (int(std::ceil(_layout.contentHeight())) != _heightGiven)
+        updateGeometry();
 }
 
 QRect EditorEditableText::bandRect(std::pair<qreal, qreal> band) const
@@ -300,8 +309,7 @@ void EditorEditableText::paintEvent(QPaintEvent *event)
     _layout.ensureVisible(clip.top(), clip.bottom());
     // Paragraphs laid out just now (or for a caret far away) may be taller or shorter than thought:
     // the field takes the height of the text, so its end can be scrolled to.
-    if (int(std::ceil(_layout.contentHeight())) != _heightGiven)
-        updateGeometry();
+    followHeight();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (_layout.colors().background.alpha() > 0)
@@ -699,7 +707,10 @@ void EditorEditableText::revealSelection()
     const TextSelection sel = _state->value().selection;
     if (!sel.isValid() || !hasFocus())
         return;
-    emit revealRequested(caretRect(sel.extent, sel.upstream));
+    const QRectF caret = caretRect(sel.extent, sel.upstream);
+    // Laying out the caret's paragraph may have changed the text's height.
+    followHeight();
+    emit revealRequested(caret);
 }
 
 qreal EditorEditableText::visibleHeight() const

@@ -120,6 +120,8 @@ private:
     bool drawsOnlyWhereChanged(const TextEditingValue &before, bool pairBefore) const;
     // Lays out what can be seen of the change and repaints its band; posted after the keystroke's work.
     void repaintChanged();
+    // Asks the parent's layout again when the text's height is not the one last given to it.
+    void followHeight();
     // The rows a band of changed heights covers, widened by what may reach past a line.
     QRect bandRect(std::pair<qreal, qreal> band) const;
     qreal contentWidth() const { return _layout.contentWidth(); }

@@ -1,6 +1,7 @@
 #include "editor_page.h"
 #include "field_fixture.h"
 #include "module/editor/printers.h"
+#include "testkit/received_events.h"
 #include "testkit/wait.h"
 #include "widget/editor/caretmend.h"
 #include "widget/editor/input_area.h"
@@ -222,6 +223,34 @@ TEST(ContentField, TheEndStaysReachableAsParagraphsAreLaidOut)
     const qreal end = p.field->caretRect(int(text.size())).bottom();
     EXPECT_LE(end, p.field->height()) << "the last line lies inside the field";
     EXPECT_EQ(p.field->height(), p.field->heightForWidth(p.field->width()));
+}
+
+// A key inside a line leaves the field as tall as it was, so the column holding it is not laid out
+// again; a key that starts a line grows the field to the text's height.
+TEST(ContentField, OnlyAKeyThatChangesTheHeightLaysTheColumnOutAgain)
+{
+    BoundPage p(paragraphs(20));
+    QWidget *column = p.field->parentWidget();
+    ASSERT_NE(column, nullptr);
+    QTest::keyClick(p.field, Qt::Key_End, Qt::ControlModifier);
+    typeText(p.field, QStringLiteral("字"));
+    QApplication::processEvents();
+    const int height = p.field->height();
+    ReceivedEvents requests(column, QEvent::LayoutRequest);
+
+    for (int i = 0; i < 3; ++i) {
+        typeText(p.field, QStringLiteral("字"));
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(requests.count(), 0) << "keys inside a line";
+    EXPECT_EQ(p.field->height(), height);
+
+    QTest::keyClick(p.field, Qt::Key_Return);
+    // The column and then the scroll area take the new height, each in a turn of its own.
+    EXPECT_TRUE(waitUntil([&] {
+        return p.field->height() > height && p.field->height() == p.field->heightForWidth(p.field->width());
+    })) << "the field grows by the new line";
+    EXPECT_GE(requests.count(), 1);
 }
 
 // After a scroll the input method still finds the caret where it is on screen.

@@ -194,9 +194,7 @@ void ArticleSession::onEditWordsChange(int words)
     _editWords = words;
     if (!_bound)
         return;
-    _model->setBookWords(words + _otherWords);
-    if (_shown)
-        _model->setEditWords(words);
+    _model->setWords(words + _otherWords, _shown ? std::optional<std::int64_t>(words) : std::nullopt);
 }
 
 void ArticleSession::onTitleChanging(const QString &, bool changed)

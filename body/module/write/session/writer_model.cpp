@@ -541,18 +541,23 @@ void WriterModel::onBookWordsChange(std::int64_t total)
     emit editWordsChanged(_editWords);
 }
 
-void WriterModel::setBookWords(std::int64_t total)
-{
-    if (!_lastTotal || total == _bookWords)
-        return;
-    _bookWords = total;
-    emit bookWordsChanged(_bookWords);
-}
-
 void WriterModel::setEditWords(std::int64_t words)
 {
     _editWords = words;
     emit editWordsChanged(words);
+}
+
+void WriterModel::setWords(std::int64_t total, std::optional<std::int64_t> editWords)
+{
+    const bool totalMoved = _lastTotal && total != _bookWords;
+    if (totalMoved)
+        _bookWords = total;
+    if (editWords)
+        _editWords = *editWords;
+    if (totalMoved)
+        emit bookWordsChanged(_bookWords);
+    if (editWords)
+        emit editWordsChanged(*editWords);
 }
 
 void WriterModel::setIndicator(std::optional<IndicateStatus> status)

@@ -154,11 +154,13 @@ public:
     std::int64_t bookWords() const { return _bookWords; }
     bool bookWordsKnown() const { return _lastTotal.has_value(); }
     void onBookWordsChange(std::int64_t total);
-    // The shown session's typing moved the total; nothing until a first total is known.
-    void setBookWords(std::int64_t total);
     // Words of the session shown in the input area.
     std::int64_t editWords() const { return _editWords; }
     void setEditWords(std::int64_t words);
+    // The shown session's typing moved the total (nothing until a first total is known) and, when
+    // given, the shown session's words: both are taken before either is told, so that a listener of
+    // one reads the other's new value too.
+    void setWords(std::int64_t total, std::optional<std::int64_t> editWords);
     // The indicator of the session shown; none hides it.
     std::optional<IndicateStatus> indicator() const { return _indicator; }
     void setIndicator(std::optional<IndicateStatus> status);

@@ -37,6 +37,8 @@ WriteFooterBar::WriteFooterBar(
         if (onWordsClicked)
             onWordsClicked();
     });
+    _words->installEventFilter(this);
+    fitWords();
     row->addWidget(_words);
     row->addStretch();
     // The footer shortcut row; the divider before the clock shows only when it holds buttons.
@@ -47,7 +49,8 @@ WriteFooterBar::WriteFooterBar(
     // Room for the line before the clock (painted by the bar), while there are shortcuts.
     _lineSlot = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     row->addItem(_lineSlot);
-    _clock->setFixedWidth(150);
+    // Fixed in both directions, so that the tick of each second repaints the clock alone.
+    _clock->setFixedSize(150, barHeight);
     _clock->setAlignment(Qt::AlignCenter);
     _clock->setFont(font);
     row->addWidget(_clock);
@@ -59,7 +62,27 @@ WriteFooterBar::WriteFooterBar(
 
 void WriteFooterBar::setWordsText(const QString &text)
 {
+    if (text == _words->text())
+        return;
     _words->setText(text);
+    fitWords();
+}
+
+void WriteFooterBar::fitWords()
+{
+    // The counts change with every key: at a fixed size the button repaints alone, and the bar is laid
+    // out again only when the text needs another width.
+    const int width = _words->sizeHint().width();
+    if (width != _words->minimumWidth() || width != _words->maximumWidth())
+        _words->setFixedWidth(width);
+}
+
+bool WriteFooterBar::eventFilter(QObject *watched, QEvent *event)
+{
+    // A new font or style may need another width, measured once the button has taken it.
+    if (watched == _words && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        QMetaObject::invokeMethod(this, &WriteFooterBar::fitWords, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
 }
 
 QString WriteFooterBar::wordsText() const

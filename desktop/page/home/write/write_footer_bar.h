@@ -37,9 +37,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void tick();
+    // Sizes the word-count button to its text.
+    void fitWords();
 
     QPushButton *_words;
     QWidget *_shortcuts;

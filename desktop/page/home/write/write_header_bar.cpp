@@ -72,8 +72,9 @@ WriteHeaderView *WriteHeaderBar::choosers() const
 
 void WriteHeaderBar::setIndicator(QWidget *indicator)
 {
+    // The same indicator saying something new: only its own size and place follow.
     if (indicator == _indicator) {
-        place();
+        placeIndicator();
         return;
     }
     delete _indicator;
@@ -146,16 +147,21 @@ void WriteHeaderBar::place()
     if (!isVisible())
         return;
     _close->move(0, 0);
-    if (_indicator) {
-        _indicator->adjustSize();
-        _indicator->move(indicatorLeft, (barHeight - _indicator->height()) / 2);
-    }
+    placeIndicator();
     if (_choosers->hasChoosers()) {
         _choosers->adjustSize();
         _choosers->move(choosersLeft, (barHeight - _choosers->height()) / 2);
     }
     _right->adjustSize();
     _right->setGeometry(width() - _right->width(), 0, _right->width(), barHeight);
+}
+
+void WriteHeaderBar::placeIndicator()
+{
+    if (!_indicator || !isVisible())
+        return;
+    _indicator->adjustSize();
+    _indicator->move(indicatorLeft, (barHeight - _indicator->height()) / 2);
 }
 
 void WriteHeaderBar::refreshCaption()

@@ -54,6 +54,7 @@ private:
     QWidget *buildWindowCaption();
     void refreshCaption();
     void place();
+    void placeIndicator();
 
     QToolButton *_close;
     QPointer<QWidget> _indicator;

@@ -1,20 +1,28 @@
 #include "desktop/page/home/write/background/write_background.h"
+#include "desktop/page/home/write/vm/write_words_text.h"
 #include "desktop/page/home/write/write_center_area.h"
 #include "desktop/page/home/write/write_footer_bar.h"
 #include "desktop/page/home/write/write_header_bar.h"
 #include "desktop/page/home/write/write_page_fixture.h"
 #include "desktop/page/home/write/write_search_view.h"
 #include "desktop/page/home/write/write_select_box.h"
+#include "module/write/session/writer_model.h"
 #include "module/write/write_setting.h"
 #include "testkit/case_name.h"
+#include "testkit/received_events.h"
 #include "tool/resource/app_font_manager.h"
 #include "tool/resource/font_info.h"
 #include "tool/storage/local_value_storage.h"
+#include "widget/editor/edit_controller.h"
+#include "widget/editor/editor_editable_text.h"
+#include "widget/editor/input_area.h"
+#include "widget/sync_status/save_sync_indicator.h"
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -246,6 +254,77 @@ INSTANTIATE_TEST_SUITE_P(Backgrounds, BarPanelTable,
     ::testing::Values(BarPanelCase {"noBackground", QString()},
         BarPanelCase {"colourBackground", QStringLiteral("#FFDDDFEF")}),
     testkit::CaseName());
+
+// The counts change with every key: a text of the same width repaints the button alone, without laying
+// the bar out again; a wider one widens the button, so it is never cut.
+TEST_F(WritePageTest, FooterWordsLayTheBarOutOnlyForAnotherWidth)
+{
+    WriteFooterBar footer(false, {});
+    footer.resize(1200, WriteFooterBar::barHeight);
+    footer.show();
+    auto *words = footer.findChild<QPushButton *>(QStringLiteral("WriteFooterWords"));
+    ASSERT_NE(words, nullptr);
+    footer.setWordsText(WriteWordsText::footer(1200, 300, 0, 0));
+    QCoreApplication::processEvents();
+    ReceivedEvents requests(&footer, QEvent::LayoutRequest);
+
+    // The same characters in another order take the same width.
+    footer.setWordsText(WriteWordsText::footer(2100, 300, 0, 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests.count(), 0);
+    EXPECT_EQ(words->text(), WriteWordsText::footer(2100, 300, 0, 0));
+
+    footer.setWordsText(WriteWordsText::footer(123456789, 300, 25, 0));
+    QCoreApplication::processEvents();
+    EXPECT_GE(requests.count(), 1);
+    EXPECT_EQ(words->width(), words->sizeHint().width());
+    EXPECT_GT(words->width(), words->fontMetrics().horizontalAdvance(words->text()));
+}
+
+// A key moves the book's count and the chapter's together: a listener of either reads both new values, so
+// the footer shows one text per key, never a book total ahead of its chapter.
+TEST_F(WritePageTest, AKeyMovesBothCountsBeforeEitherIsTold)
+{
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QStringLiteral("开头。"));
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    WriterModel *model = page->vm()->writerModel();
+    ASSERT_TRUE(waitUntil([&] { return model->bookWordsKnown(); }));
+    auto *field = page->editController()->inputOpt()->contentField();
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() / 2, field->height() / 2));
+    const std::int64_t book = model->bookWords();
+    const std::int64_t chapter = model->editWords();
+    QList<std::pair<std::int64_t, std::int64_t>> heard;
+    const auto hear = [&] { heard << std::pair {model->bookWords(), model->editWords()}; };
+    QObject::connect(model, &WriterModel::bookWordsChanged, &context, hear);
+    QObject::connect(model, &WriterModel::editWordsChanged, &context, hear);
+
+    commit(field, QStringLiteral("字"));
+    ASSERT_FALSE(heard.isEmpty());
+    for (const auto &[bookHeard, chapterHeard] : heard) {
+        EXPECT_EQ(bookHeard, book + 1);
+        EXPECT_EQ(chapterHeard, chapter + 1);
+    }
+    EXPECT_EQ(page->footer()->wordsText(), WriteWordsText::footer(book + 1, chapter + 1, 0, model->fee()));
+}
+
+// Each status the indicator tells takes the indicator's size, whatever the one before took.
+TEST_F(WritePageTest, SaveIndicatorTakesTheSizeOfEachStatus)
+{
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QStringLiteral("开头。"));
+    auto page = openPage(chapterId);
+    WriterModel *model = page->vm()->writerModel();
+    ASSERT_NE(model, nullptr);
+    SaveSyncIndicator *indicator = page->saveIndicator();
+    for (const IndicateStatus status : {IndicateStatus::waitSave, IndicateStatus::saveFailure,
+             IndicateStatus::waitSync, IndicateStatus::syncFailure, IndicateStatus::waitSave}) {
+        SCOPED_TRACE(int(status));
+        model->setIndicator(status);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(indicator->size(), indicator->sizeHint());
+        EXPECT_EQ(indicator->y(), (WriteHeaderBar::barHeight - indicator->height()) / 2);
+    }
+}
 
 TEST_F(WritePageTest, FooterWithoutShortcutsLeavesOutTheLineBeforeTheClock)
 {
