@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Refuses QCoro::waitFor (and `using namespace QCoro`, which lets a bare waitFor find it): it waits
-# forever on a task that fails, so a test or benchmark hangs without a word. Tests wait with the
-# testkit's waitFor (tests/testkit/wait.h), benchmarks with benchWait (bench/bench_wait.h); neither
-# calls it, and the whole tree is checked, the testkit included. Comments and literals are not read.
+# Refuses QCoro::waitFor (and `using namespace QCoro` or another name for QCoro, which let a call
+# that does not say QCoro::waitFor find it): it waits forever on a task that fails, so a test or
+# benchmark hangs without a word. Tests wait with the testkit's waitFor (tests/testkit/wait.h),
+# benchmarks with benchWait (bench/bench_wait.h); neither calls it, and the whole tree is checked, the
+# testkit included. Comments and literals are not read.
 #   scripts/check_waitfor.sh            checks the C++ files git knows
 #   scripts/check_waitfor.sh FILE...    checks the given files
 set -euo pipefail
@@ -31,7 +32,8 @@ for my $file (@ARGV) {
     $src = strip($src, 1);
     my $line = 1;
     for my $text (split /\n/, $src, -1) {
-        if ($text =~ /\bQCoro\s*::\s*waitFor\b/ || $text =~ /\busing\s+namespace\s+QCoro\b/) {
+        if ($text =~ /\bQCoro\s*::\s*waitFor\b/ || $text =~ /\busing\s+namespace\s+QCoro\b/
+            || $text =~ /\bnamespace\s+\w+\s*=\s*(?:::\s*)?QCoro\s*;/) {
             (my $shown = $text) =~ s/^\s+//;
             print STDERR "$file:$line: QCoro::waitFor waits forever on a failing task; use the testkit\x27s "
                 . "waitFor (tests/testkit/wait.h) or benchWait (bench/bench_wait.h): $shown\n";

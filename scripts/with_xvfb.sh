@@ -36,5 +36,6 @@ read -r number <"$folder/display" || true
 xauth -q add ":$number" . "$cookie"
 export DISPLAY=":$number"
 status=0
-"$@" || status=$?
+# The command ends with this script too: killed by ctest's timeout, the script leaves no test behind.
+setpriv --pdeathsig TERM -- "$@" || status=$?
 exit $status

@@ -20,6 +20,10 @@ expect refuse Spaced 'int main() { QCoro :: waitFor(g()); }'
 expect refuse UsingDeclaration 'using QCoro::waitFor;'
 expect refuse UsingNamespace 'using namespace QCoro;
 int main() { waitFor(g()); }'
+expect refuse NamespaceAlias 'namespace qc = QCoro;
+int main() { qc::waitFor(g()); }'
+expect refuse GlobalNamespaceAlias 'namespace qc = ::QCoro;'
+expect pass OtherNamespaceAlias 'namespace qc = QCoro::detail;'
 expect refuse AfterComment '/* a comment */ int main() { QCoro::waitFor(g()); }'
 # A string or a character is not a comment, and what it holds is not code.
 expect pass InString 'const char *hint = "QCoro::waitFor(task) hangs on a failure";'
