@@ -7,11 +7,7 @@
 #   scripts/check_coawait.sh FILE...    checks the given files
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-if [ $# -eq 0 ]; then
-  cd "$root"
-  mapfile -t files < <(git ls-files '*.cpp' '*.h' '*.cpp.in' | grep -v '^third_party/' || true)
-  set -- "${files[@]}"
-fi
+source "$root/scripts/cpp_sources.sh"
 [ $# -gt 0 ] || exit 0
 
 exec perl -I"$root/scripts" -e '

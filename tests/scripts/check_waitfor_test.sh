@@ -36,7 +36,7 @@ expect refuse InMacro '#define WAIT(task) QCoro::waitFor(task)'
 # with a call in each) and leaves out only third_party/.
 tree="$work/tree"
 mkdir -p "$tree/scripts" "$tree/tests/testkit" "$tree/bench" "$tree/third_party"
-cp "$check" "$(dirname "$check")/cpp_text.pm" "$tree/scripts/"
+cp "$check" "$(dirname "$check")/cpp_text.pm" "$(dirname "$check")/cpp_sources.sh" "$tree/scripts/"
 call='inline void f() { QCoro::waitFor(g()); }'
 printf '%s\n' "$call" >"$tree/tests/testkit/wait.h"
 printf '%s\n' "$call" >"$tree/bench/bench_wait.h"

@@ -517,7 +517,7 @@ TEST_F(ProcessBridgeTest, AWorkerLeftRunningKeepsTheRunsOwnCacheFolder)
             }));
     });
     auto pending = process->executeTask(QStringLiteral("Stuck"), QStringLiteral("wait"));
-    waitUntil([&entered] { return entered->tryAcquire(); });
+    ASSERT_TRUE(waitUntil([&entered] { return entered->available() > 0; }));
     // The bridge gives the stuck worker up; the test ends it once the folder is seen.
     std::unique_ptr<QThread> worker(process->workerThread());
     process->setStopWait(std::chrono::milliseconds(1));
