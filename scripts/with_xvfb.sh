@@ -12,7 +12,17 @@ while [ $# -gt 0 ] && [ "$1" != -- ]; do
 done
 [ $# -ge 2 ] || { echo "usage: with_xvfb.sh [Xvfb arguments...] -- COMMAND [ARGUMENTS...]" >&2; exit 2; }
 shift
-folder="$(mktemp -d "${TMPDIR:-/tmp}/with_xvfb.XXXXXX")"
+# A run killed by SIGKILL cannot remove its folder (the cookie in it among others): each folder is named
+# after the pid of the run that made it, and a later run removes those whose run is gone.
+temporary="${TMPDIR:-/tmp}"
+for left in "$temporary"/with_xvfb.*.*; do
+  [ -d "$left" ] && [ -O "$left" ] || continue
+  owner="${left#"$temporary"/with_xvfb.}"
+  owner="${owner%%.*}"
+  case "$owner" in '' | *[!0-9]*) continue ;; esac
+  kill -0 "$owner" 2>/dev/null || rm -rf "$left" || true
+done
+folder="$(mktemp -d "$temporary/with_xvfb.$$.XXXXXX")"
 server=""
 end_server() {
   [ -z "$server" ] || { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }

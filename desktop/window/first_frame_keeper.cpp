@@ -161,6 +161,9 @@ bool FirstFrameKeeper::eventFilter(QObject *watched, QEvent *event)
         else if (_pageKnown)
             remove();
     }
+    // A moment that passed while the window was hidden took nothing: shown again, it is waited anew.
+    if (watched == _window && event->type() == QEvent::Show && _onHome)
+        settle();
     return false;
 }
 

@@ -19,14 +19,14 @@ struct FirstFrameKeeperWritten;
 
 // Keeps the picture of the home page that the next start shows before Qt is up: once the home page
 // has stayed on top for a moment after it came there (the start's first page, or a way back to it),
-// the window's client area is taken and written off this thread, with where it stood, to `path`. Not
-// on every repaint: one picture per visit, and again after the window was resized or maximised on it,
-// the theme changed or the account's details did; a picture like the last one written is not written
-// again. While a toast, the waiting ring or an overlay covers the page the moment waits for it to go;
-// when the next start would open the window at another size the picture is removed instead, as it is
-// when the window is resized away from the home page. A login or logout removes it at once: one
-// account's home page is not shown at a start that may be another's. Nothing is kept while a pattern
-// lock is set: the home page stays behind the lock.
+// the window's client area is taken and written off this thread, with where it stood, to `path`.
+// Not on every repaint: one picture per visit, and again after the window was resized or maximised
+// on it or shown again after a hide, the theme changed or the account's details did; a picture like
+// the last one written is not written again. While a toast, the waiting ring or an overlay covers
+// the page the moment waits for it to go; when the next start would open the window at another size
+// the picture is removed instead, as it is when the window is resized away from the home page. A
+// login or logout removes it at once: one account's home page is not shown at a start that may be
+// another's. Nothing is kept while a pattern lock is set: the home page stays behind the lock.
 class FirstFrameKeeper : public QObject
 {
     Q_OBJECT

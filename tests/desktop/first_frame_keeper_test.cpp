@@ -10,6 +10,7 @@
 #include "widget/overlay/overlay_host.h"
 #include "window/first_frame_keeper.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QList>
@@ -191,7 +192,15 @@ TEST_P(FirstFrameKeeperUnseenTest, aCoveredPageThatCannotBeKeptIsNotWaitedFor)
 
 INSTANTIATE_TEST_SUITE_P(Unseen, FirstFrameKeeperUnseenTest,
     ::testing::Values(KeeperUnseenCase {"no file to keep it in", true, [](QWidget &) {}},
-        KeeperUnseenCase {"window hidden", false, [](QWidget &window) { window.hide(); }},
+        KeeperUnseenCase {"window hidden", false,
+            [](QWidget &window) {
+                window.hide();
+                // Something that still covers it: the waiting ring hides with the window, a modal
+                // dialog of its own does not.
+                auto *dialog = new QDialog(&window);
+                dialog->setWindowModality(Qt::ApplicationModal);
+                dialog->show();
+            }},
         KeeperUnseenCase {"window minimised", false, [](QWidget &window) { window.showMinimized(); }}),
     testkit::CaseName());
 
@@ -233,6 +242,26 @@ INSTANTIATE_TEST_SUITE_P(Visits, FirstFrameKeeperVisitTest,
         KeeperVisitCase {"window maximised away from home",
             [](FirstFrameKeeper &, QWidget &window) { window.showMaximized(); }}),
     testkit::CaseName());
+
+// A moment that passed while the window was hidden (to the tray) took nothing: once the window is shown
+// again on the home page, the moment is waited anew and the picture kept.
+TEST_F(FirstFrameKeeperTest, aHomePageHiddenWhenItsMomentCameIsKeptOnceShownAgain)
+{
+    FirstFrameKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
+    QSignalSpy kept(&keeper, &FirstFrameKeeper::pictureKept);
+    keeper.pageShown(QStringLiteral("/home"));
+    window.hide();
+    scheduler.advance(FirstFrameKeeper::settleMs);
+    waitFor(keeper.writesDone());
+    EXPECT_TRUE(kept.isEmpty()) << "the hidden window was taken";
+
+    window.show();
+    ASSERT_EQ(scheduler.pending(), 1u) << "the window shown again is not waited for";
+    scheduler.advance(FirstFrameKeeper::settleMs);
+    ASSERT_TRUE(kept.wait(60000));
+    EXPECT_TRUE(kept.first().first().toBool());
+    EXPECT_TRUE(QFile::exists(file));
+}
 
 // The next start opens at the new size, which the kept picture no longer fits.
 TEST_F(FirstFrameKeeperTest, aResizeAwayFromTheHomePageRemovesThePicture)

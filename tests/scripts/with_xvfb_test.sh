@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs scripts/with_xvfb.sh to its end, then ended as ctest's timeout ends it (SIGKILL) and by SIGTERM:
-# neither its X server nor its command may outlive it.
+# neither its X server nor its command may outlive it, nor its folder the next run.
 #   with_xvfb_test.sh <with_xvfb.sh> <work folder>
 set -euo pipefail
 with="$1"
@@ -43,5 +43,13 @@ run_case() { # run_case <name> <signal|none>
 run_case Ended none
 run_case Killed KILL
 run_case Terminated TERM
+# The killed run could not remove its folder; the run after it did, and every other run its own.
+left="$(cd "$work" && ls -d with_xvfb.* 2>/dev/null || true)"
+if [ -z "$left" ]; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  echo "with_xvfb: folders left in the temporary folder:" $left >&2
+fi
 echo "with_xvfb: $passed passed, $failed failed"
 [ "$failed" = 0 ]

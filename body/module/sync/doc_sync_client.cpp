@@ -312,11 +312,9 @@ void DocSyncClient::giveBackWhenIdle()
 
 QThreadPool &DocSyncClient::rebuildPool()
 {
-    if (!_rebuildPool) {
-        _rebuildPool = std::make_unique<QThreadPool>();
-        _rebuildPool->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
-    }
-    return *_rebuildPool;
+    if (!_rebuildPool)
+        _rebuildPool = std::make_unique<RebuildPool>();
+    return _rebuildPool->threads();
 }
 
 QString DocSyncClient::tryDecodeGZipDatFile(const QString &file)

@@ -6,6 +6,7 @@
 #include "module/sync/document_manager.h"
 #include "module/sync/document_resource_manager.h"
 #include "module/sync/engine_lock.h"
+#include "module/sync/file/rebuild_pool.h"
 #include "module/sync/repository/document_repository_holder.h"
 #include "module/sync/repository/document_status_manager.h"
 
@@ -228,5 +229,5 @@ private:
     // The waiting give-back of the memory kept for applying packages.
     std::optional<std::pair<Scheduler *, quint64>> _giveBack;
     int _memoryGiveBacks = 0;
-    std::unique_ptr<QThreadPool> _rebuildPool;
+    std::unique_ptr<RebuildPool> _rebuildPool;
 };

@@ -79,17 +79,14 @@ QString cacheRoot()
 // The program's own data folder as Qt names it below the data root: organisation, then application.
 QString dataFolder()
 {
-    const QString root = QFile::decodeName(userDataRoot().c_str());
-    if (root.isEmpty())
-        return root;
-    QString folder = root;
-    const QString organisation = QCoreApplication::organizationName();
-    if (!organisation.isEmpty())
-        folder += QLatin1Char('/') + organisation;
-    const QString application = QCoreApplication::applicationName();
-    if (!application.isEmpty())
-        folder += QLatin1Char('/') + application;
-    return folder;
+    std::string folder = userDataRoot();
+    if (folder.empty())
+        return {};
+    for (const QString &part : {QCoreApplication::organizationName(), QCoreApplication::applicationName()}) {
+        if (!part.isEmpty())
+            folder = inFolder(folder, QFile::encodeName(part).toStdString());
+    }
+    return QFile::decodeName(folder.c_str());
 }
 
 } // namespace

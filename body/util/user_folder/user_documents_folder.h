@@ -31,8 +31,15 @@ inline std::string userDocumentsFolder()
     }
     if (entry.size() > 2 && entry.front() == '"' && entry.back() == '"')
         entry = entry.substr(1, entry.size() - 2);
-    if (entry.compare(0, 5, "$HOME") == 0)
-        entry = home.empty() ? std::string() : home + entry.substr(5);
+    if (entry.compare(0, 5, "$HOME") == 0) {
+        const std::string rest = entry.substr(5);
+        if (home.empty())
+            entry.clear();
+        else if (rest.compare(0, 1, "/") == 0)
+            entry = inFolder(home, rest.substr(1));
+        else
+            entry = home + rest;
+    }
     entry = withoutTrailingSlashes(entry);
     if (!entry.empty() && entry[0] == '/')
         return entry;

@@ -21,13 +21,19 @@ inline std::string userHome()
     return withoutTrailingSlashes(home);
 }
 
+// `name` in `folder`, which has no trailing slash but may be the root: "/文档", never "//文档".
+inline std::string inFolder(const std::string &folder, const std::string &name)
+{
+    return (folder == "/" ? folder : folder + '/') + name;
+}
+
 // `subfolder` in an absolute home, else "" (none).
 inline std::string userHomeFolder(const char *subfolder)
 {
     const std::string home = userHome();
     if (home.empty())
         return {};
-    return (home == "/" ? home : home + '/') + subfolder;
+    return inFolder(home, subfolder);
 }
 
 // A per-user folder's root by the XDG rule, taken only when it is an absolute path: the variable

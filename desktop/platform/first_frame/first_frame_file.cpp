@@ -84,5 +84,5 @@ std::string FirstFrameFile::path()
     const std::string cache = userCacheRoot();
     if (cache.empty())
         return {};
-    return cache + '/' + programCacheFolder + "/first_frame.bin";
+    return inFolder(cache, std::string(programCacheFolder) + "/first_frame.bin");
 }

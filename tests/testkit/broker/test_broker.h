@@ -175,10 +175,12 @@ private:
         if (brokerFd >= 0 && testFd >= 0) {
             middle = ::fork();
             if (middle == 0) {
-                // From here on only calls that are safe in the child of a process with threads.
-                if (::_Fork() == 0)
+                // From here on only calls that are safe in the child of a process with threads. A
+                // watcher that could not be forked is told by the exit status: its errno.
+                const pid_t watcher = ::_Fork();
+                if (watcher == 0)
                     watch(testFd, brokerFd);
-                ::_exit(0);
+                ::_exit(watcher > 0 ? 0 : errno > 0 && errno < 256 ? errno : 255);
             }
         }
         const int forkError = errno;
@@ -189,7 +191,14 @@ private:
         ASSERT_TRUE(brokerFd >= 0 && testFd >= 0)
             << "no pidfd of the broker or this process: " << std::strerror(openError);
         ASSERT_GT(middle, 0) << "the broker's watcher could not be started: " << std::strerror(forkError);
-        while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) { }
+        int status = 0;
+        pid_t waited = -1;
+        while ((waited = ::waitpid(middle, &status, 0)) < 0 && errno == EINTR) { }
+        ASSERT_EQ(waited, middle) << "the broker's watcher was not waited for: " << std::strerror(errno);
+        ASSERT_TRUE(WIFEXITED(status)) << "the process that starts the broker's watcher ended by signal "
+                                       << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        ASSERT_EQ(WEXITSTATUS(status), 0)
+            << "the broker's watcher could not be started: " << std::strerror(WEXITSTATUS(status));
     }
 
     [[noreturn]] static void watch(int testFd, int brokerFd)

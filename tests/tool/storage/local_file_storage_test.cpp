@@ -210,7 +210,7 @@ TEST_F(LocalFileStorageTest, TheDataFolderIsFoundByAnAbsolutePathOrNotAtAll)
         const char *home;
         const char *data;
         const char *organisation;
-        // Below the test's folder; nullptr when the start is refused.
+        // Below the test's folder (an absolute path as it is); nullptr when the start is refused.
         const char *folder;
         // Qt 6.4 finds the same folder (it takes a relative XDG_DATA_HOME as it is).
         bool likeQt = true;
@@ -228,11 +228,17 @@ TEST_F(LocalFileStorageTest, TheDataFolderIsFoundByAnAbsolutePathOrNotAtAll)
         {"a relative home and a relative XDG_DATA_HOME", "home", "xdg-data", "", nullptr},
         {"no home", nullptr, nullptr, "", nullptr},
         {"an empty home", "", nullptr, "", nullptr},
+        {"the root as home", "/", nullptr, "", "/.local/share/test_tool"},
+        {"the root as XDG_DATA_HOME", "@/home", "/", "", "/test_tool"},
+        {"the root as XDG_DATA_HOME with an organisation", "@/home", "/", "Zerapond", "/Zerapond/test_tool"},
     };
     const auto value = [this](const char *text) -> std::optional<QString> {
         if (!text)
             return std::nullopt;
         return QString::fromUtf8(text).replace(QLatin1Char('@'), home());
+    };
+    const auto below = [this](const char *folder) {
+        return folder[0] == '/' ? QString::fromUtf8(folder) : path(QString::fromUtf8(folder));
     };
     const QString application = QCoreApplication::applicationName();
     ASSERT_EQ(application, QStringLiteral("test_tool")) << "the cases name the binary";
@@ -259,7 +265,7 @@ TEST_F(LocalFileStorageTest, TheDataFolderIsFoundByAnAbsolutePathOrNotAtAll)
             continue;
         }
         ASSERT_TRUE(found.isReady());
-        EXPECT_EQ(found.dataDir().toStdString(), path(QString::fromUtf8(c.folder)).toStdString());
+        EXPECT_EQ(found.dataDir().toStdString(), below(c.folder).toStdString());
         if (c.likeQt) {
             EXPECT_EQ(found.dataDir().toStdString(), QDir::cleanPath(qtFolder).toStdString())
                 << "where Qt puts it";
@@ -281,7 +287,7 @@ TEST_F(LocalFileStorageTest, TheDocumentsFolderIsFoundByAnAbsolutePathOrNotAtAll
         // user-dirs.dirs in the config folder the case means ("@/home/.config" without an absolute
         // XDG_CONFIG_HOME); nullptr for none.
         const char *userDirs;
-        // Below the test's folder; nullptr for none.
+        // Below the test's folder (an absolute path as it is); nullptr for none.
         const char *folder;
         // Qt 6.4 finds the same folder.
         bool likeQt = true;
@@ -315,6 +321,12 @@ TEST_F(LocalFileStorageTest, TheDocumentsFolderIsFoundByAnAbsolutePathOrNotAtAll
         {"a relative home and an absolute XDG_CONFIG_HOME", "home", "@/config", nullptr, nullptr, false},
         {"no home", nullptr, nullptr, nullptr, nullptr, false},
         {"an empty home", "", nullptr, nullptr, nullptr, false},
+        // Qt 6.4 joins the root and the folder into "//Documents".
+        {"the root as home", "/", nullptr, nullptr, "/Documents", false},
+        {"the entry in the root as home", "/", "@/config", "XDG_DOCUMENTS_DIR=\"$HOME/文档\"\n", "/文档",
+            false},
+        {"the root as home's entry without quotes", "/", "@/config", "XDG_DOCUMENTS_DIR=$HOME/docs\n",
+            "/docs", false},
     };
     const auto value = [this](const char *text) -> std::optional<QString> {
         if (!text)
@@ -337,8 +349,9 @@ TEST_F(LocalFileStorageTest, TheDocumentsFolderIsFoundByAnAbsolutePathOrNotAtAll
         const QString qtFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         LocalFileStorage found;
         waitFor(found.preInit());
-        const std::optional<QString> expected
-            = c.folder ? std::optional(path(QString::fromUtf8(c.folder))) : std::nullopt;
+        const std::optional<QString> expected = !c.folder ? std::nullopt
+            : c.folder[0] == '/'                          ? std::optional(QString::fromUtf8(c.folder))
+                                                          : std::optional(path(QString::fromUtf8(c.folder)));
         EXPECT_EQ(
             found.documentDir().value_or("<none>").toStdString(), expected.value_or("<none>").toStdString());
         if (c.likeQt) {

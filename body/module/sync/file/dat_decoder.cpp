@@ -8,6 +8,7 @@
 #include "module/sync/error/doc_sync_exception.h"
 #include "module/sync/error/sync_error_code.h"
 #include "module/sync/file/dat_format.h"
+#include "module/sync/file/rebuild_pool.h"
 #include "module/sync/file/tagged_value.h"
 #include "module/sync/trash/diff_base_file.h"
 #include "module/sync/trash/document_path.h"
@@ -27,8 +28,11 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <latch>
+#include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -386,6 +390,23 @@ void DatDecoder::finish(Context &context, Pending &record, Window &window)
         record.size, context.levelOf(record.type), status, values));
 }
 
+// The groups of one window, taken one at a time by whichever thread comes next.
+struct DatDecoder::RebuildCrew
+{
+    explicit RebuildCrew(qsizetype groups)
+        : count(groups)
+        , done(groups)
+    { }
+
+    const qsizetype count;
+    std::atomic<qsizetype> next {0};
+    // Counts the groups rebuilt.
+    std::latch done;
+    std::mutex failing;
+    // The first failure outside a value's own (a rebuild's memory).
+    std::exception_ptr failure;
+};
+
 void DatDecoder::flush(Context &context)
 {
     Window window = std::exchange(context.window, {});
@@ -415,21 +436,35 @@ void DatDecoder::flush(Context &context)
     } else {
         QThreadPool *pool = _sharedPool;
         if (!pool) {
-            if (!_pool) {
-                _pool = std::make_unique<QThreadPool>();
-                _pool->setMaxThreadCount(threads);
+            if (!_pool)
+                _pool = std::make_unique<RebuildPool>();
+            pool = &_pool->threads();
+        }
+        // The groups are taken one at a time by this thread and by the pool's. A pool thread that
+        // could not start (QThread::start only warns) never runs what it was handed and takes none:
+        // this thread does what is left, and waits only for the groups that others took. A pool
+        // shared with others is not waited on as a whole. What the pool runs after the window (its
+        // threads were busy) finds no group left and touches nothing else of the window.
+        const auto crew = std::make_shared<RebuildCrew>(groups.size());
+        const auto takeGroups = [this, &window, &groups](RebuildCrew &taking) {
+            for (qsizetype i = taking.next++; i < taking.count; i = taking.next++) {
+                try {
+                    rebuildGroup(window, groups[i]);
+                } catch (...) {
+                    const std::lock_guard lock(taking.failing);
+                    if (!taking.failure)
+                        taking.failure = std::current_exception();
+                }
+                taking.done.count_down();
             }
-            pool = _pool.get();
-        }
-        // A pool shared with others is not waited on as a whole: the window counts its own groups.
-        std::latch done(groups.size());
-        for (const QList<int> &group : std::as_const(groups)) {
-            pool->start([this, &window, &group, &done] {
-                const auto counted = qScopeGuard([&done] { done.count_down(); });
-                rebuildGroup(window, group);
-            });
-        }
-        done.wait();
+        };
+        const qsizetype helpers = std::min(groups.size() - 1, qsizetype(pool->maxThreadCount()));
+        for (qsizetype i = 0; i < helpers; ++i)
+            pool->start([takeGroups, crew] { takeGroups(*crew); });
+        takeGroups(*crew);
+        crew->done.wait();
+        if (crew->failure)
+            std::rethrow_exception(crew->failure);
     }
     for (Pending &record : window.records) {
         finish(context, record, window);

@@ -21,6 +21,7 @@
 #include <utility>
 
 class FolderHandle;
+class RebuildPool;
 class StringCodec;
 
 // Reads a change package of version 1 to 6 and hands every record with changes this device does
@@ -113,6 +114,7 @@ private:
     struct Rebuild;
     struct Pending;
     struct Window;
+    struct RebuildCrew;
 
     // A staged copy kept in memory: its path and its bytes. The bytes of a UTF-16LE text are the
     // units of the text itself, which the record's value holds as well: no second buffer per text.
@@ -184,7 +186,7 @@ private:
     // The rebuilds of one window run on the pool given by rebuildOn, else on one of the decoder's
     // own, made on first use.
     QThreadPool *_sharedPool = nullptr;
-    std::unique_ptr<QThreadPool> _pool;
+    std::unique_ptr<RebuildPool> _pool;
     // The first failure of the copies written by _staging.
     std::exception_ptr _stagingError;
     // Writes the copies handed over by startStagedCopies; joined before they are asked for again,

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <random>
 #include <string>
@@ -902,6 +903,40 @@ TEST_F(DatDecoderManyChanges, StagedTextCopiesAreTheRebuiltBytes)
         if (!mode.blocked) {
             EXPECT_EQ(readAll(DiffBaseFile::stagePath(diffDir(), cidOf(0), 2)), c.second);
         }
+    }
+}
+
+// A pool thread that cannot start (no memory, a thread limit: QThread::start only warns) never runs
+// what it was handed: the window's rebuilds are done all the same, on the reading thread, and the
+// package is read to its end. A stack smaller than any thread may have fails every start.
+TEST_F(DatDecoderManyChanges, RebuildsAreDoneOnAPoolWhoseThreadsCannotStart)
+{
+    // QThreadPool's destructor would wait for ever for the threads that never started: the pool
+    // stays to the process's end.
+    static QThreadPool *const unstartable = [] {
+        auto *pool = new QThreadPool;
+        pool->setStackSize(1);
+        return pool;
+    }();
+    QByteArray package = header(6, 7);
+    std::vector<QString> expected;
+    for (int doc = 0; doc < 12; ++doc) {
+        const QByteArray base = utf16(textOf(-doc, 40));
+        commitBase(cidOf(doc), 2, base);
+        expected.push_back(textOf(doc, 60 + doc));
+        package += patchRecord(cidOf(doc), base, utf16(expected.back()));
+    }
+    writeAll(datFile(), package);
+    // Twice: the pool's lost threads are still counted as busy by the next window.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        DatDecoder decoder(datFile(), 3);
+        decoder.rebuildOn(*unstartable);
+        const Decoded out = decode(decoder);
+        EXPECT_TRUE(out.errors.isEmpty()) << out.errors.join(u'\n').toStdString();
+        ASSERT_EQ(out.records.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(valueOf(out.records[i], "content").toString(), expected[i]) << i;
     }
 }
 

@@ -308,7 +308,10 @@ TEST_F(WritePageTest, AKeyMovesBothCountsBeforeEitherIsTold)
     EXPECT_EQ(page->footer()->wordsText(), WriteWordsText::footer(book + 1, chapter + 1, 0, model->fee()));
 }
 
-// Each status the indicator tells takes the indicator's size, whatever the one before took.
+// Each status the indicator tells takes the indicator's size, whatever the one before took: the
+// header places the same indicator again, fitted to its new text. Each status here is of another
+// size than the one before (two lines, a wider second line, one line), so a size kept from before
+// fails.
 TEST_F(WritePageTest, SaveIndicatorTakesTheSizeOfEachStatus)
 {
     const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QStringLiteral("开头。"));
@@ -316,11 +319,14 @@ TEST_F(WritePageTest, SaveIndicatorTakesTheSizeOfEachStatus)
     WriterModel *model = page->vm()->writerModel();
     ASSERT_NE(model, nullptr);
     SaveSyncIndicator *indicator = page->saveIndicator();
+    QSize before;
     for (const IndicateStatus status : {IndicateStatus::waitSave, IndicateStatus::saveFailure,
              IndicateStatus::waitSync, IndicateStatus::syncFailure, IndicateStatus::waitSave}) {
         SCOPED_TRACE(int(status));
         model->setIndicator(status);
         QCoreApplication::processEvents();
+        EXPECT_NE(indicator->sizeHint(), before) << "the case shows no new size";
+        before = indicator->sizeHint();
         EXPECT_EQ(indicator->size(), indicator->sizeHint());
         EXPECT_EQ(indicator->y(), (WriteHeaderBar::barHeight - indicator->height()) / 2);
     }
