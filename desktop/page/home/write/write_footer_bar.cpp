@@ -3,6 +3,7 @@
 #include "desktop/page/home/write/background/write_background.h"
 #include "tool/time/app_clock.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -60,16 +61,48 @@ WriteFooterBar::WriteFooterBar(
     tick();
 }
 
+namespace {
+
+// The text with every digit written as 0: counts of the same number of digits share it.
+QString digitShape(const QString &text)
+{
+    QString shape = text;
+    for (QChar &c : shape) {
+        if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
+            c = QLatin1Char('0');
+    }
+    return shape;
+}
+
+// Whether the font draws every digit at one width, as most fonts do.
+bool evenDigits(const QFontMetrics &metrics)
+{
+    const int zero = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) != zero)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void WriteFooterBar::setWordsText(const QString &text)
 {
     if (text == _words->text())
         return;
     _words->setText(text);
+    // A key changes digits for digits: where they share one width the text keeps the width measured,
+    // and the button is not measured again.
+    if (_evenDigits && digitShape(text) == _fittedShape)
+        return;
     fitWords();
 }
 
 void WriteFooterBar::fitWords()
 {
+    _fittedShape = digitShape(_words->text());
+    _evenDigits = evenDigits(_words->fontMetrics());
     // The counts change with every key: at a fixed size the button repaints alone, and the bar is laid
     // out again only when the text needs another width.
     const int width = _words->sizeHint().width();

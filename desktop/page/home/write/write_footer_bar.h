@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -52,4 +53,8 @@ private:
     const AppClock *_appClock;
     QSpacerItem *_lineSlot;
     bool _hasBackground;
+    // The text last measured, every digit as 0, and whether the button's font draws all digits at one
+    // width.
+    QString _fittedShape;
+    bool _evenDigits = false;
 };

@@ -75,6 +75,30 @@ QFrame *box(bool bordered, QWidget *parent)
     return frame;
 }
 
+// The width a box's column gives the widgets it holds.
+int columnWidth(const QFrame *frame, const QLayout *column)
+{
+    const QMargins outer = frame->contentsMargins();
+    const QMargins inner = column->contentsMargins();
+    return frame->width() - outer.left() - outer.right() - inner.left() - inner.right();
+}
+
+// A figure that changes with every key takes a fixed place: the width its column gives it and the height
+// of its text. A new count then repaints the label alone, where a label sized by its text would have the
+// panel laid out again; the height moves only with a text of another height (one in another font).
+void fitFigure(QLabel *figure)
+{
+    const int height = figure->sizeHint().height();
+    if (figure->minimumHeight() != height || figure->maximumHeight() != height)
+        figure->setFixedHeight(height);
+}
+
+void pinFigure(QLabel *figure, int width)
+{
+    figure->setFixedWidth(width);
+    fitFigure(figure);
+}
+
 QLabel *caption(const QString &text, int pixels, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -252,7 +276,7 @@ void WritePluginView::initState()
     _pages->addWidget(buildGeneral());
     connect(vm(), &WritePluginViewVm::tabsChanged, this, &WritePluginView::buildTabs);
     if (_writePageVm) {
-        connect(_writePageVm, &WritePageVm::wordsTicked, this, &WritePluginView::updateLiveFigures);
+        // Every tick of the words is followed by one of the figures.
         connect(_writePageVm, &WritePageVm::statTicked, this, &WritePluginView::updateLiveFigures);
     }
     // A stay that begins or ends shows or hides its remaining goal.
@@ -408,6 +432,7 @@ QWidget *WritePluginView::buildGeneral()
         statColumn->setSpacing(4);
         statColumn->addWidget(caption(QStringLiteral("今日码字"), 11, stat));
         auto *today = new WriteStatView(_writePageVm, _controller, stat);
+        today->pinWidth(columnWidth(stat, statColumn));
         QPointer<WritePageVm> page(_writePageVm);
         today->setFeeSource(
             [page]() -> qint64 { return page && page->writerModel() ? page->writerModel()->fee() : 0; });
@@ -445,8 +470,10 @@ QWidget *WritePluginView::buildLiveFigures(QWidget *page)
                 _controller->writeSpeedUnit(), _controller->writeSpeed(), 0, style, 1000, frame);
             _speedAnimation->setObjectName(QStringLiteral("PluginSpeedAnimation"));
             _speedAnimation->setAlignment(Qt::AlignCenter);
+            pinFigure(_speedAnimation, columnWidth(frame, column));
             column->addWidget(_speedAnimation);
         }
+        pinFigure(figure, columnWidth(frame, column));
         column->addWidget(figure);
         _figures.append(figure);
     }
@@ -468,6 +495,10 @@ void WritePluginView::updateLiveFigures()
     _figures[3]->setText(c.writeFree() < 0 ? QStringLiteral("/") : minutesSeconds(c.writeFree()));
     _figures[4]->setText(
         c.writeLazy() < 1 ? QStringLiteral("/") : QString::number(c.writeLazy()) + QStringLiteral("次"));
+    for (QLabel *figure : std::as_const(_figures))
+        fitFigure(figure);
+    if (_speedAnimation)
+        fitFigure(_speedAnimation);
 }
 
 QString WritePluginView::liveFiguresText() const

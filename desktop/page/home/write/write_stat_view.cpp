@@ -39,7 +39,20 @@ void WriteStatView::initState()
 void WriteStatView::updateText()
 {
     const std::optional<qint64> words = vm()->words();
-    _label->setText(words ? WriteWordsText::today(*words, _fee ? _fee() : 0) : QString());
+    const QString text = words ? WriteWordsText::today(*words, _fee ? _fee() : 0) : QString();
+    _label->setText(text);
+    const int lines = text.isEmpty() ? 0 : int(text.count(QLatin1Char('\n'))) + 1;
+    if (lines == _lines || _label->minimumWidth() != _label->maximumWidth())
+        return;
+    _lines = lines;
+    _label->setFixedHeight(_label->sizeHint().height());
+}
+
+void WriteStatView::pinWidth(int width)
+{
+    _label->setFixedWidth(width);
+    _lines = -1;
+    updateText();
 }
 
 QString WriteStatView::text() const

@@ -23,6 +23,9 @@ public:
     // The book's fee in hundredths of a yuan per thousand characters (0: none).
     void setFeeSource(std::function<qint64()> fee) { _fee = std::move(fee); }
     QString text() const;
+    // The width its column gives it: a new count then repaints the text alone, without laying the panel
+    // out again (its height follows the number of lines).
+    void pinWidth(int width);
 
 protected:
     BaseViewModel *createVM() override;
@@ -35,4 +38,5 @@ private:
     QPointer<EditController> _controller;
     std::function<qint64()> _fee;
     QLabel *_label;
+    int _lines = 0;
 };

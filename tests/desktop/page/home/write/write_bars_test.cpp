@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -279,6 +280,41 @@ TEST_F(WritePageTest, FooterWordsLayTheBarOutOnlyForAnotherWidth)
     EXPECT_GE(requests.count(), 1);
     EXPECT_EQ(words->width(), words->sizeHint().width());
     EXPECT_GT(words->width(), words->fontMetrics().horizontalAdvance(words->text()));
+}
+
+// The button keeps the width of its text through counts that gain, lose or only change digits, however
+// many keys pass between two measurings.
+TEST_F(WritePageTest, FooterWordsFitEachCountTheyShow)
+{
+    struct Step
+    {
+        const char *name;
+        std::int64_t book;
+        std::int64_t chapter;
+    };
+    const Step steps[] = {
+        {"first count", 1200, 300},
+        {"digits only change", 1299, 389},
+        {"a digit more", 1299, 1000},
+        {"digits only change again", 1388, 1011},
+        {"a digit fewer", 1388, 999},
+        {"two fewer at once", 9, 999},
+        {"back to the first", 1200, 300},
+    };
+    WriteFooterBar footer(false, {});
+    footer.resize(1200, WriteFooterBar::barHeight);
+    footer.show();
+    auto *words = footer.findChild<QPushButton *>(QStringLiteral("WriteFooterWords"));
+    ASSERT_NE(words, nullptr);
+    for (const Step &step : steps) {
+        // Every count between the last and this one, as keys would bring them.
+        for (std::int64_t chapter = std::max<std::int64_t>(0, step.chapter - 3); chapter <= step.chapter;
+             ++chapter)
+            footer.setWordsText(WriteWordsText::footer(step.book, chapter, 0, 0));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(words->text(), WriteWordsText::footer(step.book, step.chapter, 0, 0)) << step.name;
+        EXPECT_EQ(words->width(), words->sizeHint().width()) << step.name;
+    }
 }
 
 // A key moves the book's count and the chapter's together: a listener of either reads both new values, so

@@ -1,8 +1,12 @@
 #include "desktop/page/home/write/basic_container1.h"
 #include "desktop/page/home/write/write_page.h"
 #include "desktop/page/home/write/write_plugin_view.h"
+#include "desktop/page/home/write/write_stat_view.h"
 #include "module/write/write_setting.h"
+#include "testkit/received_events.h"
 #include "testkit/wait.h"
+#include "widget/editor/edit_controller.h"
+#include "widget/editor/input_area.h"
 #include "write_page_fixture.h"
 
 #include <QBoxLayout>
@@ -10,7 +14,11 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
+#include <QTest>
 #include <QToolTip>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -86,6 +94,57 @@ TEST_F(PluginGeneralTabTest, LiveFiguresStandSixteenApart)
                     << "animated " << animated << " after figure " << i;
             }
         }
+    }
+}
+
+// The figures and today's words follow every key, each repainting alone: a new count never lays the panel
+// out again, and each figure keeps the column's width and the height of its line, so none is cut.
+TEST_F(PluginGeneralTabTest, FiguresFollowEachKeyWithoutLayingThePanelOut)
+{
+    waitFor(WriteSetting::isDisplayWriteStat(true));
+    for (const bool animated : {false, true}) {
+        waitFor(WriteSetting::writeSpeedAnim(animated));
+        const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QStringLiteral("开头。"));
+        auto page = openPage(chapterId);
+        ASSERT_TRUE(shows(*page, chapterId));
+        QWidget *figures = page->pluginView()->liveFiguresBox();
+        QWidget *stat = page->pluginView()->statBox();
+        ASSERT_NE(figures, nullptr);
+        ASSERT_NE(stat, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return figures->isVisible(); }));
+        auto *today = stat->findChild<WriteStatView *>();
+        ASSERT_NE(today, nullptr);
+        auto *field = page->editController()->inputOpt()->contentField();
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() / 2, field->height() / 2));
+        QCoreApplication::processEvents();
+        std::vector<std::unique_ptr<ReceivedEvents>> requests;
+        for (QWidget *watched :
+            {figures, stat, static_cast<QWidget *>(today), page->pluginView()->currentPage()})
+            requests.push_back(std::make_unique<ReceivedEvents>(watched, QEvent::LayoutRequest));
+
+        constexpr int keys = 12;
+        for (int i = 0; i < keys; ++i)
+            commit(field, QStringLiteral("字"));
+        QCoreApplication::processEvents();
+
+        const std::string name = animated ? "animated" : "still";
+        EXPECT_TRUE(page->pluginView()->liveFiguresText().startsWith(QStringLiteral("%1字|").arg(keys)))
+            << name << " " << page->pluginView()->liveFiguresText().toStdString();
+        for (const auto &received : requests)
+            EXPECT_EQ(received->count(), 0) << name;
+        const QList<QWidget *> shown = shownInColumn(figures);
+        ASSERT_EQ(shown.size(), 10) << name;
+        for (int i = 0; i < 5; ++i) {
+            auto *figure = qobject_cast<QLabel *>(shown.at(2 * i + 1));
+            ASSERT_NE(figure, nullptr) << name << " figure " << i;
+            EXPECT_EQ(figure->width(), shown.at(2 * i)->width()) << name << " figure " << i;
+            EXPECT_EQ(figure->height(), figure->sizeHint().height())
+                << name << " figure " << i << " " << figure->text().toStdString();
+        }
+        auto *todayLabel = today->findChild<QLabel *>();
+        ASSERT_NE(todayLabel, nullptr);
+        EXPECT_EQ(todayLabel->text(), today->text());
+        EXPECT_GE(todayLabel->height(), todayLabel->sizeHint().height()) << name;
     }
 }
 
