@@ -103,6 +103,8 @@ QCoro::Task<> ProgramStart::run(QStringList arguments, SingleInstance *single, F
         AppAssembly::install(lifecycle);
         stage = QStringLiteral("preInit");
         co_await lifecycle->preInit();
+        // The worker's thread comes up while the window is made; the splash waits for it.
+        lifecycle->startWorker();
         if (picture && picture->outcome() != FirstFrameStage::Outcome::Shown)
             CommonLog::logInfo(QStringLiteral("启动时未显示上次的首页画面：") + refusal(picture->outcome()));
         stage = QStringLiteral("WindowContainer");

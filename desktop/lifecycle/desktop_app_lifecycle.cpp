@@ -6,6 +6,7 @@
 #include "platform/single_instance.h"
 #include "platform/url_scheme.h"
 #include "tool/app/app_services.h"
+#include "tool/app/first_frame_gate.h"
 #include "tool/config/app_config.h"
 #include "tool/device/app_network.h"
 #include "tool/device/devices.h"
@@ -120,7 +121,8 @@ QCoro::Task<> DesktopAppLifecycle::onStartup()
     // may have stored "FirstStartup" before they were in. The loader does nothing once they are.
     AppServices::instance().loadRandomNames();
     co_await AppLifecycle::onStartup();
-    AppServices::instance().hotkeysStart();
+    // Grabbing the keys asks the X server, one round trip a key: after the first frame.
+    FirstFrameGate::after(this, [] { AppServices::instance().hotkeysStart(); });
 }
 
 QCoro::Task<> DesktopAppLifecycle::onFirstStartup()

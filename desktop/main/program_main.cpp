@@ -4,6 +4,7 @@
 #include "desktop/main/program_names.h"
 #include "desktop/platform/first_frame/first_frame_stage.h"
 #include "launcher/program_start.h"
+#include "platform/font_config_warm_up.h"
 #include "platform/quit_signals.h"
 #include "platform/single_instance.h"
 #include "tool/log/common_log.h"
@@ -39,6 +40,8 @@ int corvaneProgramMain(int argc, char **argv, FirstFrameStage *picture)
         CommonLog::logWarn(QStringLiteral("single instance channel could not be opened"));
 
     QuitSignals::install(&app);
+    // Fontconfig is set up beside the settings' read and the stores' opening.
+    const FontConfigWarmUp fonts;
     QTimer::singleShot(0, &app, [&] { ProgramStart::run(arguments, &single, picture); });
     const int code = QApplication::exec();
     AppAssembly::shutdown();

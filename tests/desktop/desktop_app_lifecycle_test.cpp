@@ -3,6 +3,7 @@
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
 #include "tool/app/app_services.h"
+#include "tool/app/first_frame_gate.h"
 #include "tool/storage/local_value_storage.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@ protected:
         TempHomeTest::SetUp();
         waitFor(kv().preInit(home()));
         AppServices::instance().loadRandomNames = [this] { ++loads; };
+        AppServices::instance().hotkeysStart = [this] { ++hotkeys; };
         testkit::fillInert(AppServices::instance());
     }
     void TearDown() override
@@ -29,6 +31,7 @@ protected:
     }
 
     int loads = 0;
+    int hotkeys = 0;
 };
 
 } // namespace
@@ -43,4 +46,18 @@ TEST_F(DesktopStartupTest, RandomNamesAreLoadedOnEveryStartNotOnlyTheFirst)
     ASSERT_TRUE(kv().containsKey(QStringLiteral("FirstStartup")));
     waitFor(lifecycle.onStartup());
     EXPECT_EQ(loads, 2);
+}
+
+// The global keys are grabbed after the first frame (one X round trip a key), and still grabbed by a
+// start that shows no frame-holding window (the gate not held).
+TEST_F(DesktopStartupTest, HotkeysAreGrabbedOnceTheFirstFrameIsDrawn)
+{
+    DesktopAppLifecycle lifecycle;
+    FirstFrameGate::hold();
+    waitFor(lifecycle.onStartup());
+    EXPECT_EQ(hotkeys, 0);
+    FirstFrameGate::release();
+    EXPECT_EQ(hotkeys, 1);
+    waitFor(lifecycle.onStartup());
+    EXPECT_EQ(hotkeys, 2);
 }

@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 AppLifecycle *&lifecycleSlot()
@@ -28,6 +30,13 @@ bool &debugFlag()
     static bool debug = false;
     static const GlobalSlate::Member joined("appDebug()", [] { debug = false; });
     return debug;
+}
+
+// A failure of the worker's start, thrown at once or later, is the task's, told where it is awaited.
+QCoro::Task<> buildWorker()
+{
+    auto building = AppServices::instance().buildProcessUi();
+    co_await std::move(building);
 }
 
 AppLifecycleState fromQt(Qt::ApplicationState state)
@@ -99,6 +108,12 @@ QCoro::Task<> AppLifecycle::preInit()
     debugFlag() = kv().readBool(QStringLiteral("Debug"), false);
 }
 
+void AppLifecycle::startWorker()
+{
+    if (!_workerStart)
+        _workerStart = buildWorker();
+}
+
 QCoro::Task<> AppLifecycle::init()
 {
     auto &services = AppServices::instance();
@@ -112,7 +127,8 @@ QCoro::Task<> AppLifecycle::init()
         auto dataset = services.datasetInit();
         auto users = services.userDatabaseInit();
         auto writer = services.writerDatabaseInit();
-        auto process = services.buildProcessUi();
+        startWorker();
+        QCoro::Task<> process = *std::exchange(_workerStart, std::nullopt);
         co_await dataset;
         co_await users;
         co_await writer;

@@ -35,6 +35,10 @@ public:
     void markStartupFailed() { _startupFailed = true; }
 
     virtual QCoro::Task<> preInit();
+    // Starts the worker thread ahead of init(), which waits for it: the thread comes up while this one
+    // makes the window and opens the stores. init() starts it itself when nothing did. Needs the
+    // folders (preInit).
+    void startWorker();
     virtual QCoro::Task<> init();
     virtual QCoro::Task<> launch();
 
@@ -86,6 +90,7 @@ private:
     static QCoro::Task<> listenToLinks(AppLifecycle *self);
 
     RouteLink *_routeLink;
+    std::optional<QCoro::Task<>> _workerStart;
     bool _foreground = true;
     bool _startupFailed = false;
 };

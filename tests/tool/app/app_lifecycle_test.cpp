@@ -8,6 +8,7 @@
 #include "tool/app/first_frame_gate.h"
 #include "tool/route/route_link.h"
 #include "tool/storage/local_value_storage.h"
+#include "util/app_exception.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
@@ -122,6 +123,57 @@ TEST_F(AppLifecycleTest, InitRunsStagesInOrder)
     // Both stage-1 steps start before either ends; stage 2 starts after both ended.
     EXPECT_EQ(order,
         (QStringList {"time>", "devices>", "<time", "<devices", "writer>", "<writer", "master>", "<master"}));
+}
+
+// The worker started ahead of init() is the one init() waits for: started once, and the stores'
+// stage ends only after it is up.
+TEST_F(AppLifecycleTest, InitWaitsForTheWorkerStartedAhead)
+{
+    QStringList order;
+    int starts = 0;
+    auto &s = AppServices::instance();
+    s.buildProcessUi = [&order, &starts]() -> QCoro::Task<> {
+        ++starts;
+        order << QStringLiteral("worker>");
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        order << QStringLiteral("<worker");
+    };
+    s.masterInit = [&order]() -> QCoro::Task<> {
+        order << QStringLiteral("master");
+        co_return;
+    };
+    _lifecycle.startWorker();
+    _lifecycle.startWorker();
+    EXPECT_EQ(order, QStringList {"worker>"});
+    waitFor(_lifecycle.init());
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(order, (QStringList {"worker>", "<worker", "master"}));
+}
+
+// A worker that cannot start fails init(), where the splash shows the failure, not the caller that
+// started it ahead; a throw before the worker's first step too.
+TEST_F(AppLifecycleTest, WorkerStartedAheadFailsInit)
+{
+    const QString text = QStringLiteral("工作线程启动失败：测试");
+    for (const bool atOnce : {true, false}) {
+        SCOPED_TRACE(atOnce ? "thrown at once" : "thrown later");
+        AppServices::instance().buildProcessUi = [text, atOnce]() -> QCoro::Task<> {
+            if (atOnce)
+                throw AppException(text);
+            return [](QString failure) -> QCoro::Task<> {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+                throw AppException(failure);
+            }(text);
+        };
+        ScriptedLifecycle lifecycle;
+        lifecycle.startWorker();
+        try {
+            waitFor(lifecycle.init());
+            ADD_FAILURE() << "init() ended without the worker";
+        } catch (const AppException &error) {
+            EXPECT_EQ(error.message(), text);
+        }
+    }
 }
 
 struct AccountCase
