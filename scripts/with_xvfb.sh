@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command under an X server of its own. Xvfb takes a free display number itself (-displayfd):
 # two runs at once never pick the same one, as two `xvfb-run -a` can. The server admits only clients
-# with its cookie (an authority file of its own) and is ended after the command, whose status this
-# returns.
+# with its cookie (an authority file of its own), stays up while clients come and go, and is ended after
+# the command, whose status this returns.
 #   with_xvfb.sh [Xvfb arguments...] -- COMMAND [ARGUMENTS...]
 set -euo pipefail
 server_args=()
@@ -36,8 +36,9 @@ cookie="$(mcookie)"
 xauth -q add :0 . "$cookie"
 mkfifo "$folder/display"
 # Ended with this script however it ends (ctest's timeout included): asked by SIGTERM, so that it
-# removes its lock and socket.
-setpriv --pdeathsig TERM -- Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp "${server_args[@]}" \
+# removes its lock and socket. It does not reset when its last client leaves: a client that came then
+# (a window manager started beside a probe of it) would be refused.
+setpriv --pdeathsig TERM -- Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -noreset "${server_args[@]}" \
   3>"$folder/display" 2>"$folder/xvfb.log" &
 server=$!
 number=""

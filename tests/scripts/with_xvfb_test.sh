@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs scripts/with_xvfb.sh to its end, then ended as ctest's timeout ends it (SIGKILL) and by SIGTERM:
-# neither its X server nor its command may outlive it, nor its folder the next run.
+# neither its X server nor its command may outlive it, nor its folder the next run. Its server stays up
+# when a client leaves as the last one (reset, it would refuse the client that comes then).
 #   with_xvfb_test.sh <with_xvfb.sh> <work folder>
 set -euo pipefail
 with="$1"
@@ -43,6 +44,16 @@ run_case() { # run_case <name> <signal|none>
 run_case Ended none
 run_case Killed KILL
 run_case Terminated TERM
+# Two clients one after the other: a reset between them would drop what the first left on the root
+# window, and refuse a client coming while it runs (a window manager started beside a probe of it).
+kept="$("$with" -- sh -c 'xprop -root -f CORVANE_KEPT 8s -set CORVANE_KEPT kept && xprop -root CORVANE_KEPT' \
+  2>&1 || true)"
+if [ "$kept" = 'CORVANE_KEPT(STRING) = "kept"' ]; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  echo "with_xvfb: case NoReset: the server reset after its last client left: $kept" >&2
+fi
 # The killed run could not remove its folder; the run after it did, and every other run its own.
 left="$(cd "$work" && ls -d with_xvfb.* 2>/dev/null || true)"
 if [ -z "$left" ]; then
