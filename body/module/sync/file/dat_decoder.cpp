@@ -33,6 +33,7 @@
 #include <latch>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -459,8 +460,12 @@ void DatDecoder::flush(Context &context)
             }
         };
         const qsizetype helpers = std::min(groups.size() - 1, qsizetype(pool->maxThreadCount()));
-        for (qsizetype i = 0; i < helpers; ++i)
-            pool->start([takeGroups, crew] { takeGroups(*crew); });
+        // Handing a helper over allocates: out of memory, the helpers already started keep working on
+        // the window, so this thread does not leave it but takes the rest itself.
+        try {
+            for (qsizetype i = 0; i < helpers; ++i)
+                pool->start([takeGroups, crew] { takeGroups(*crew); });
+        } catch (const std::bad_alloc &) { }
         takeGroups(*crew);
         crew->done.wait();
         if (crew->failure)
