@@ -160,6 +160,8 @@ template<> struct TaskCodec<QByteArray>
     }
     static QByteArray decode(const TaskValue &value)
     {
+        if (!value.is_binary())
+            task_codec::wrongValue();
         const auto &binary = value.get_binary();
         return QByteArray(reinterpret_cast<const char *>(binary.data()), qsizetype(binary.size()));
     }

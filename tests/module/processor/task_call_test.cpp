@@ -5,6 +5,7 @@
 #include "module/processor/calls/sync_calls.h"
 #include "module/processor/executor/sync_executor.h"
 #include "module/processor/process_ui.h"
+#include "module/processor/ui_calls/biz_calls.h"
 #include "module/sync/document/document_message.h"
 #include "module/write/sync/doc_book.h"
 #include "module/write/sync/writer_document_types.h"
@@ -210,6 +211,22 @@ TEST_F(TaskCallTest, AnswersAreDecodedAsDeclared)
     EXPECT_EQ(task_call::decodeResult<ImExportCalls::ImportBook::Result>(
                   TaskValue::array({message_text::from(QStringLiteral("长夜")), "plain"})),
         (QStringList {QStringLiteral("长夜"), QStringLiteral("plain")}));
+}
+
+// A chapter's texts cross as bytes: a row that brings another kind is the bridge's type error, not a
+// JSON library's exception.
+TEST_F(TaskCallTest, AChapterBodyOfAnotherKindIsRefused)
+{
+    const TaskValue good = task_codec::encode(ChapterBody {7, QByteArray("卷"), QByteArray("正文")});
+    EXPECT_EQ(task_codec::decode<ChapterBody>(good).content, QByteArray("正文"));
+    TaskValue number = good;
+    number["content"] = 12;
+    try {
+        task_codec::decode<ChapterBody>(number);
+        FAIL() << "a number where bytes belong was taken";
+    } catch (const AppException &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("传来的值类型错误"));
+    }
 }
 
 QStringList sortedFunctions(const Executor &executor)

@@ -2,28 +2,13 @@
 
 namespace {
 
-std::int64_t integerField(const TaskValue &row, const char *name)
+// A field of a row, of the type its codec checks.
+template<typename T> T field(const TaskValue &row, const char *name)
 {
     const auto found = row.find(name);
     if (found == row.end())
         task_codec::wrongValue();
-    return task_codec::decode<std::int64_t>(*found);
-}
-
-QString textField(const TaskValue &row, const char *name)
-{
-    const auto found = row.find(name);
-    if (found == row.end())
-        task_codec::wrongValue();
-    return task_codec::decode<QString>(*found);
-}
-
-QByteArray bytesField(const TaskValue &row, const char *name)
-{
-    const auto found = row.find(name);
-    if (found == row.end() || !found->is_binary())
-        task_codec::wrongValue();
-    return task_codec::decode<QByteArray>(*found);
+    return task_codec::decode<T>(*found);
 }
 
 const TaskValue &object(const TaskValue &value)
@@ -43,7 +28,7 @@ TaskValue TaskCodec<BookIdName>::encode(const BookIdName &row)
 BookIdName TaskCodec<BookIdName>::decode(const TaskValue &value)
 {
     const TaskValue &row = object(value);
-    return {integerField(row, "id"), textField(row, "name")};
+    return {field<std::int64_t>(row, "id"), field<QString>(row, "name")};
 }
 
 TaskValue TaskCodec<ChapterPlace>::encode(const ChapterPlace &row)
@@ -54,7 +39,7 @@ TaskValue TaskCodec<ChapterPlace>::encode(const ChapterPlace &row)
 ChapterPlace TaskCodec<ChapterPlace>::decode(const TaskValue &value)
 {
     const TaskValue &row = object(value);
-    return {integerField(row, "id"), integerField(row, "volumeId")};
+    return {field<std::int64_t>(row, "id"), field<std::int64_t>(row, "volumeId")};
 }
 
 TaskValue TaskCodec<ChapterFullText>::encode(const ChapterFullText &row)
@@ -66,8 +51,8 @@ TaskValue TaskCodec<ChapterFullText>::encode(const ChapterFullText &row)
 ChapterFullText TaskCodec<ChapterFullText>::decode(const TaskValue &value)
 {
     const TaskValue &row = object(value);
-    return {integerField(row, "id"), integerField(row, "volumeId"), textField(row, "title"),
-        textField(row, "content")};
+    return {field<std::int64_t>(row, "id"), field<std::int64_t>(row, "volumeId"),
+        field<QString>(row, "title"), field<QString>(row, "content")};
 }
 
 TaskValue TaskCodec<ChapterBody>::encode(const ChapterBody &row)
@@ -79,7 +64,8 @@ TaskValue TaskCodec<ChapterBody>::encode(const ChapterBody &row)
 ChapterBody TaskCodec<ChapterBody>::decode(const TaskValue &value)
 {
     const TaskValue &row = object(value);
-    return {integerField(row, "id"), bytesField(row, "title"), bytesField(row, "content")};
+    return {
+        field<std::int64_t>(row, "id"), field<QByteArray>(row, "title"), field<QByteArray>(row, "content")};
 }
 
 TaskValue TaskCodec<ElementName>::encode(const ElementName &row)
@@ -91,6 +77,6 @@ TaskValue TaskCodec<ElementName>::encode(const ElementName &row)
 ElementName TaskCodec<ElementName>::decode(const TaskValue &value)
 {
     const TaskValue &row = object(value);
-    return {integerField(row, "id"), integerField(row, "bookId"), integerField(row, "type"),
-        textField(row, "name")};
+    return {field<std::int64_t>(row, "id"), field<std::int64_t>(row, "bookId"),
+        field<std::int64_t>(row, "type"), field<QString>(row, "name")};
 }
