@@ -154,14 +154,24 @@ bool GlyphIcon::paintGlyph(QPainter &painter, const QRectF &rect, uint codePoint
         return false;
     QByteArray svg = *it;
     svg.replace("currentColor", colorText(color).toLatin1());
-    if (color.alpha() < 255)
-        svg.replace("<path ", QStringLiteral("<path fill-opacity=\"%1\" ").arg(color.alphaF()).toLatin1());
     QSvgRenderer renderer(svg);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    // A translucent colour covers the whole glyph once, where its parts overlap too.
+    painter.setOpacity(painter.opacity() * color.alphaF());
     renderer.render(&painter, rect);
     painter.restore();
     return true;
+}
+
+QPixmap GlyphIcon::pixmap(uint codePoint, int size, const QColor &color, qreal pixelRatio)
+{
+    QPixmap picture(QSize(size, size) * pixelRatio);
+    picture.setDevicePixelRatio(pixelRatio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    paintGlyph(painter, QRectF(0, 0, size, size), codePoint, color);
+    return picture;
 }
 
 void GlyphIcon::paintEvent(QPaintEvent *)

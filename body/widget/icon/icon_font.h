@@ -3,6 +3,7 @@
 #include "widget/icon/icon_names.h"
 
 #include <QColor>
+#include <QPixmap>
 #include <QStringList>
 #include <QWidget>
 
@@ -57,6 +58,9 @@ public:
 
     // Paints the glyph into `rect`; false when the program has no shape for the code point.
     static bool paintGlyph(QPainter &painter, const QRectF &rect, uint codePoint, const QColor &color);
+    // The glyph drawn `size` x `size` logical pixels at the given pixel ratio (for icons of buttons and
+    // menus); a transparent picture when the program has no shape for the code point.
+    static QPixmap pixmap(uint codePoint, int size, const QColor &color, qreal pixelRatio = 1);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -2,6 +2,7 @@
 
 #include "desktop/page/race/hall/vm/spelling_hall_texts.h"
 #include "tool/theme/themes.h"
+#include "widget/display/app_image.h"
 #include "widget/display/themed_text.h"
 #include "widget/icon/icon_font.h"
 
@@ -66,4 +67,39 @@ QWidget *halfJoinNotice(const SpellingRoomDto &room)
     return box;
 }
 
+QWidget *picture(const QString &name, int width, int height, QWidget *parent)
+{
+    AppImage::Box box {width, height};
+    box.fit = Qt::KeepAspectRatio;
+    auto *view = AppImage::asset(
+        QStringLiteral("assets/images/spelling/") + name + QStringLiteral(".svg"), box, parent);
+    view->setFixedSize(width, height);
+    return view;
+}
+
 } // namespace HallParts
+
+HallEmptyView::HallEmptyView(QWidget *parent)
+    : QWidget(parent)
+    , _picture(HallParts::picture(QStringLiteral("pic_pc_spelling_roomlist_none"), 160, 120, this))
+    , _label(HallParts::text(QString(), 13, themes::colorTextDisable(), false, this))
+{
+    _label->setAlignment(Qt::AlignCenter);
+    auto *column = new QVBoxLayout(this);
+    column->addStretch();
+    column->addWidget(_picture, 0, Qt::AlignHCenter);
+    column->addWidget(_label);
+    column->addStretch();
+}
+
+void HallEmptyView::showText(const QString &text)
+{
+    _picture->setVisible(true);
+    _label->setText(text);
+}
+
+void HallEmptyView::showLoading()
+{
+    _picture->setVisible(false);
+    _label->setText(QStringLiteral("…"));
+}

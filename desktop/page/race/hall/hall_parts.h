@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QPixmap>
 #include <QString>
+#include <QWidget>
 
 #include <optional>
 
@@ -27,5 +28,24 @@ InputBox *textBox(const QString &hint, int maxLength, std::function<void(const Q
 QPixmap icon(const QString &name, int size, const QColor &color);
 // The midway-join heading and warning of a started room, or nothing.
 QWidget *halfJoinNotice(const SpellingRoomDto &room);
+// The race's picture "spelling/<name>", `width` x `height`, its proportions kept.
+QWidget *picture(const QString &name, int width, int height, QWidget *parent = nullptr);
 
 } // namespace HallParts
+
+// An empty list or a blocked page: the empty-list picture above a centred text, or only a small
+// waiting mark while loading.
+class HallEmptyView : public QWidget
+{
+public:
+    explicit HallEmptyView(QWidget *parent = nullptr);
+
+    QLabel *label() const { return _label; }
+    QWidget *picture() const { return _picture; }
+    void showText(const QString &text);
+    void showLoading();
+
+private:
+    QWidget *_picture;
+    QLabel *_label;
+};

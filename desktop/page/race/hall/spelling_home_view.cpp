@@ -19,6 +19,8 @@
 #include "tool/toast/toasts.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/display/marquee_label.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,7 +76,9 @@ SpellingHomeView::SpellingHomeView(QWidget *parent)
     auto *strip = new QHBoxLayout(stripContent);
     strip->setContentsMargins(12, 0, 12, 0);
     _marquee = new SpellingCard(stripContent, std::nullopt, 44);
-    strip->addWidget(HallParts::text(QStringLiteral("📢"), 14));
+    auto *notice = new GlyphIcon(Glyphs::notice, 16, themes::colorPrimary());
+    notice->setObjectName(QStringLiteral("MarqueeNotice"));
+    strip->addWidget(notice);
     _marqueeText = new MarqueeLabel;
     connect(_marqueeText, &MarqueeLabel::clicked, this, [this] {
         auto *prompt
@@ -89,8 +93,8 @@ SpellingHomeView::SpellingHomeView(QWidget *parent)
     left->addWidget(_marqueeDivider);
 
     _center = new QStackedWidget;
-    _status = HallParts::text(QStringLiteral("…"), 14, themes::colorTextDisable());
-    _status->setAlignment(Qt::AlignCenter);
+    _status = new HallEmptyView;
+    _status->showLoading();
     _center->addWidget(_status);
     _pages = new QStackedWidget;
     _center->addWidget(_pages);
@@ -144,6 +148,11 @@ void SpellingHomeView::setTabVisible(bool visible)
     }
 }
 
+QLabel *SpellingHomeView::statusLabel() const
+{
+    return _status->label();
+}
+
 int SpellingHomeView::shownPage() const
 {
     if (_center->currentWidget() != _pages || !_pages->currentWidget())
@@ -171,10 +180,10 @@ void SpellingHomeView::refresh()
     const bool usable = status && status->isEmpty();
     _side->setVisible(usable);
     if (!status) {
-        _status->setText(QStringLiteral("…"));
+        _status->showLoading();
         _center->setCurrentWidget(_status);
     } else if (!usable) {
-        _status->setText(*status);
+        _status->showText(*status);
         _center->setCurrentWidget(_status);
     } else {
         buildPages();
@@ -220,6 +229,9 @@ QWidget *SpellingHomeView::buildMain()
     column->setSpacing(8);
     const auto openShop
         = [] { detachLogged(StoneShopDialog::showShop(), QStringLiteral("SpellingHomeView.shop")); };
+    auto *stone = HallParts::picture(QStringLiteral("pic_pc_spelling_lingshi"), 48, 48);
+    stone->setObjectName(QStringLiteral("BalanceStone"));
+    column->addWidget(stone, 0, Qt::AlignHCenter);
     auto *title = HallParts::text(QStringLiteral("灵石余额"), 12, themes::colorTextDisable());
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
@@ -232,8 +244,15 @@ QWidget *SpellingHomeView::buildMain()
     column->addWidget(_balance);
     auto *recharge = new PressLabel(openShop);
     recharge->setText(QStringLiteral("点击充值"));
-    recharge->setAlignment(Qt::AlignCenter);
-    column->addWidget(recharge);
+    auto *rechargeRow = new QHBoxLayout;
+    rechargeRow->setSpacing(2);
+    rechargeRow->addStretch();
+    rechargeRow->addWidget(recharge);
+    auto *rechargeIcon = new GlyphIcon(Glyphs::chevronRight, 12, themes::colorPrimary());
+    rechargeIcon->setObjectName(QStringLiteral("RechargeIcon"));
+    rechargeRow->addWidget(rechargeIcon);
+    rechargeRow->addStretch();
+    column->addLayout(rechargeRow);
     column->addSpacing(8);
     addMenu(QStringLiteral("创建房间"), QStringLiteral("btn_pc_spelling_menu_createroom"), true,
         [this] { openWhenNotInRoom([] { (new SpellingCreateDialog)->open(); }); });
