@@ -20,7 +20,7 @@
 namespace {
 
 // The share of the square's pixels that the drawing covers.
-double coverage(const QImage &image)
+double iconCoverage(const QImage &image)
 {
     qsizetype covered = 0;
     for (int y = 0; y < image.height(); ++y) {
@@ -32,66 +32,67 @@ double coverage(const QImage &image)
     return double(covered) / double(image.width() * image.height());
 }
 
-QImage drawnGlyph(uint codePoint, int size, bool *known)
+// The glyph has its shape among the resources and covers part of its square, not all of it.
+void expectIconGlyphDrawn(uint codePoint, int size)
 {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QPainter painter(&image);
-    *known = GlyphIcon::paintGlyph(painter, QRectF(0, 0, size, size), codePoint, Qt::black);
-    return image;
+    bool known = false;
+    {
+        QPainter painter(&image);
+        known = GlyphIcon::paintGlyph(painter, QRectF(0, 0, size, size), codePoint, Qt::black);
+    }
+    ASSERT_TRUE(known) << std::hex << codePoint << " has no shape among the resources";
+    EXPECT_GT(iconCoverage(image), 0.03) << std::hex << codePoint;
+    EXPECT_LT(iconCoverage(image), 0.98) << std::hex << codePoint << " fills its whole square";
 }
 
-struct GlyphCase
+struct IconGlyphCase
 {
     const char *name;
     uint codePoint;
     int size;
 };
 
-class ProgramGlyphTest : public ::testing::TestWithParam<GlyphCase>
+class ProgramGlyphTest : public ::testing::TestWithParam<IconGlyphCase>
 {
 };
 
 TEST_P(ProgramGlyphTest, DrawsAtItsSize)
 {
-    const GlyphCase &c = GetParam();
-    bool known = false;
-    const QImage image = drawnGlyph(c.codePoint, c.size, &known);
-    ASSERT_TRUE(known) << std::hex << c.codePoint << " has no shape among the resources";
-    EXPECT_GT(coverage(image), 0.03) << std::hex << c.codePoint;
-    EXPECT_LT(coverage(image), 0.98) << std::hex << c.codePoint << " fills its whole square";
+    expectIconGlyphDrawn(GetParam().codePoint, GetParam().size);
 }
 
 // The glyphs that the views name where they draw them (the write features and the platforms are
 // read from the program's own tables below).
 INSTANTIATE_TEST_SUITE_P(Views, ProgramGlyphTest,
-    ::testing::Values(GlyphCase {"CloseButton", Glyphs::close, 20}, GlyphCase {"ListCheck", 0xE693, 16},
-        GlyphCase {"MenuCheck", 0xE6BD, 16}, GlyphCase {"ChapterCheck", Glyphs::check, 16},
-        GlyphCase {"Chevron", Glyphs::chevronRight, 16}, GlyphCase {"Ticked", Glyphs::ticked, 16},
-        GlyphCase {"Unticked", Glyphs::unticked, 16}, GlyphCase {"RadioOn", 0xE6C0, 16},
-        GlyphCase {"RadioOff", 0xE69C, 16}, GlyphCase {"ReportAddScreenshot", 0xE6C2, 26},
-        GlyphCase {"SyncNormal", 0xE6C9, 28}, GlyphCase {"SyncFailed", 0xE6CE, 28},
-        GlyphCase {"IslandOffline", 0xE717, 16}, GlyphCase {"IslandError", 0xE718, 28},
-        GlyphCase {"StatWriteTime", 0xE71A, 22}, GlyphCase {"StatWords", 0xE720, 22},
-        GlyphCase {"StatIdleSpells", 0xE721, 22}, GlyphCase {"StatBooks", 0xE723, 22},
-        GlyphCase {"StatIdleTime", 0xE724, 22}, GlyphCase {"StatLatest", 0xE727, 22},
-        GlyphCase {"StatEarliest", 0xE72A, 22}, GlyphCase {"StatDays", 0xE72D, 22},
-        GlyphCase {"StatTotalTime", 0xE72E, 22}, GlyphCase {"StatDevices", 0xE72F, 22},
-        GlyphCase {"RoomClose", 59032, 16}, GlyphCase {"RoomLeave", 59131, 16},
-        GlyphCase {"RoomModify", 59128, 16}, GlyphCase {"SeatKick", uint(SpellingSeatRules::kickGlyph), 16},
-        GlyphCase {"SeatReady", 0xE6A8, 16}, GlyphCase {"RankingPointer", 59119, 12},
-        GlyphCase {"ChatMember", 59167, 12}, GlyphCase {"ToolImport", Glyphs::importText, 24},
-        GlyphCase {"ToolExport", Glyphs::exportChapter, 24}, GlyphCase {"ToolPreview", Glyphs::preview, 24},
-        GlyphCase {"ToolInformation", Glyphs::information, 24}, GlyphCase {"ToolFormat", Glyphs::format, 24},
-        GlyphCase {"ToolHistory", Glyphs::history, 24}, GlyphCase {"ToolSensitive", Glyphs::sensitive, 24},
-        GlyphCase {"ToolGlobalSearch", Glyphs::globalSearch, 24},
-        GlyphCase {"ToolBackup", Glyphs::backup, 24}, GlyphCase {"ToolWriteRoom", Glyphs::writeRoom, 24},
-        GlyphCase {"RaceNotice", Glyphs::notice, 16}, GlyphCase {"HallWordRace", Glyphs::wordRace, 20},
-        GlyphCase {"HallTimeRace", Glyphs::timeRace, 20}, GlyphCase {"HallPadlock", Glyphs::padlock, 14},
-        GlyphCase {"RoomCardLocked", Glyphs::locked, RoomCard::iconSize},
-        GlyphCase {"RoomCardUnlocked", Glyphs::unlocked, RoomCard::iconSize},
-        GlyphCase {"WriteRoomPower", Glyphs::power, 16},
-        GlyphCase {"LeaveFullScreen", WriteFullscreenView::leaveGlyph, 18}),
+    ::testing::Values(IconGlyphCase {"CloseButton", Glyphs::close, 20}, IconGlyphCase {"ListCheck", 0xE693, 16},
+        IconGlyphCase {"MenuCheck", 0xE6BD, 16}, IconGlyphCase {"ChapterCheck", Glyphs::check, 16},
+        IconGlyphCase {"Chevron", Glyphs::chevronRight, 16}, IconGlyphCase {"Ticked", Glyphs::ticked, 16},
+        IconGlyphCase {"Unticked", Glyphs::unticked, 16}, IconGlyphCase {"RadioOn", 0xE6C0, 16},
+        IconGlyphCase {"RadioOff", 0xE69C, 16}, IconGlyphCase {"ReportAddScreenshot", 0xE6C2, 26},
+        IconGlyphCase {"SyncNormal", 0xE6C9, 28}, IconGlyphCase {"SyncFailed", 0xE6CE, 28},
+        IconGlyphCase {"IslandOffline", 0xE717, 16}, IconGlyphCase {"IslandError", 0xE718, 28},
+        IconGlyphCase {"StatWriteTime", 0xE71A, 22}, IconGlyphCase {"StatWords", 0xE720, 22},
+        IconGlyphCase {"StatIdleSpells", 0xE721, 22}, IconGlyphCase {"StatBooks", 0xE723, 22},
+        IconGlyphCase {"StatIdleTime", 0xE724, 22}, IconGlyphCase {"StatLatest", 0xE727, 22},
+        IconGlyphCase {"StatEarliest", 0xE72A, 22}, IconGlyphCase {"StatDays", 0xE72D, 22},
+        IconGlyphCase {"StatTotalTime", 0xE72E, 22}, IconGlyphCase {"StatDevices", 0xE72F, 22},
+        IconGlyphCase {"RoomClose", 59032, 16}, IconGlyphCase {"RoomLeave", 59131, 16},
+        IconGlyphCase {"RoomModify", 59128, 16}, IconGlyphCase {"SeatKick", uint(SpellingSeatRules::kickGlyph), 16},
+        IconGlyphCase {"SeatReady", 0xE6A8, 16}, IconGlyphCase {"RankingPointer", 59119, 12},
+        IconGlyphCase {"ChatMember", 59167, 12}, IconGlyphCase {"ToolImport", Glyphs::importText, 24},
+        IconGlyphCase {"ToolExport", Glyphs::exportChapter, 24}, IconGlyphCase {"ToolPreview", Glyphs::preview, 24},
+        IconGlyphCase {"ToolInformation", Glyphs::information, 24}, IconGlyphCase {"ToolFormat", Glyphs::format, 24},
+        IconGlyphCase {"ToolHistory", Glyphs::history, 24}, IconGlyphCase {"ToolSensitive", Glyphs::sensitive, 24},
+        IconGlyphCase {"ToolGlobalSearch", Glyphs::globalSearch, 24},
+        IconGlyphCase {"ToolBackup", Glyphs::backup, 24}, IconGlyphCase {"ToolWriteRoom", Glyphs::writeRoom, 24},
+        IconGlyphCase {"RaceNotice", Glyphs::notice, 16}, IconGlyphCase {"HallWordRace", Glyphs::wordRace, 20},
+        IconGlyphCase {"HallTimeRace", Glyphs::timeRace, 20}, IconGlyphCase {"HallPadlock", Glyphs::padlock, 14},
+        IconGlyphCase {"RoomCardLocked", Glyphs::locked, RoomCard::iconSize},
+        IconGlyphCase {"RoomCardUnlocked", Glyphs::unlocked, RoomCard::iconSize},
+        IconGlyphCase {"WriteRoomPower", Glyphs::power, 16},
+        IconGlyphCase {"LeaveFullScreen", WriteFullscreenView::leaveGlyph, 18}),
     testkit::CaseName());
 
 TEST(ProgramGlyphTables, EveryWriteFeatureHasItsIcon)
@@ -101,10 +102,7 @@ TEST(ProgramGlyphTables, EveryWriteFeatureHasItsIcon)
     ASSERT_EQ(features.size(), 31);
     for (const WriteFeaturePtr &feature : features) {
         SCOPED_TRACE(feature->id.toStdString());
-        bool known = false;
-        const QImage image = drawnGlyph(feature->glyph, 18, &known);
-        ASSERT_TRUE(known) << std::hex << feature->glyph;
-        EXPECT_GT(coverage(image), 0.03);
+        expectIconGlyphDrawn(feature->glyph, 18);
     }
 }
 
@@ -114,34 +112,27 @@ TEST(ProgramGlyphTables, EveryPlatformMarkHasItsIcon)
         SCOPED_TRACE(platform);
         const std::optional<int> glyph = SpellingSeatRules::platformGlyph(platform);
         ASSERT_TRUE(glyph);
-        bool known = false;
-        const QImage image = drawnGlyph(uint(*glyph), 16, &known);
-        ASSERT_TRUE(known) << std::hex << *glyph;
-        EXPECT_GT(coverage(image), 0.03);
+        expectIconGlyphDrawn(uint(*glyph), 16);
     }
     // The login devices' badges, by platform code 1 to 6.
-    for (uint glyph : {59096u, 59100u, 59095u, 59097u, 59093u, 59099u}) {
-        bool known = false;
-        const QImage image = drawnGlyph(glyph, 24, &known);
-        ASSERT_TRUE(known) << std::hex << glyph;
-        EXPECT_GT(coverage(image), 0.03) << std::hex << glyph;
-    }
+    for (uint glyph : {59096u, 59100u, 59095u, 59097u, 59093u, 59099u})
+        expectIconGlyphDrawn(glyph, 24);
 }
 
-struct PictureCase
+struct IconPictureCase
 {
     const char *name;
     QString asset;
     QSize size;
 };
 
-class ProgramPictureTest : public ::testing::TestWithParam<PictureCase>
+class ProgramPictureTest : public ::testing::TestWithParam<IconPictureCase>
 {
 };
 
 TEST_P(ProgramPictureTest, IsAResourceThatDraws)
 {
-    const PictureCase &c = GetParam();
+    const IconPictureCase &c = GetParam();
     const QString path = QStringLiteral(":/") + c.asset;
     ASSERT_TRUE(QFile::exists(path)) << c.asset.toStdString();
     QImage image(c.size, QImage::Format_ARGB32_Premultiplied);
@@ -154,41 +145,40 @@ TEST_P(ProgramPictureTest, IsAResourceThatDraws)
     } else {
         const QImage picture(path);
         ASSERT_FALSE(picture.isNull()) << c.asset.toStdString();
-        QPainter painter(&image);
-        painter.drawImage(image.rect(), picture);
+        QPainter(&image).drawImage(image.rect(), picture);
     }
-    EXPECT_GT(coverage(image), 0.05) << c.asset.toStdString();
+    EXPECT_GT(iconCoverage(image), 0.05) << c.asset.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, ProgramPictureTest,
-    ::testing::Values(PictureCase {"RaceBalanceStone",
+    ::testing::Values(IconPictureCase {"RaceBalanceStone",
                           QStringLiteral("assets/images/spelling/pic_pc_spelling_lingshi.svg"), {48, 48}},
-        PictureCase {"RaceEmptyList",
+        IconPictureCase {"RaceEmptyList",
             QStringLiteral("assets/images/spelling/pic_pc_spelling_roomlist_none.svg"), {160, 120}},
-        PictureCase {"RaceTargetCard",
+        IconPictureCase {"RaceTargetCard",
             QStringLiteral("assets/images/spelling/pic_pc_spelling_report_target_bg.svg"), {88, 88}},
-        PictureCase {"RaceRuleReward",
+        IconPictureCase {"RaceRuleReward",
             QStringLiteral("assets/images/spelling/pic_spelling_annousce_lingshi_able.svg"), {40, 40}},
-        PictureCase {"RaceRulePenalty",
+        IconPictureCase {"RaceRulePenalty",
             QStringLiteral("assets/images/spelling/pic_spelling_annousce_lingshi_unable.svg"), {40, 40}},
-        PictureCase {"RaceInRoomCircle",
+        IconPictureCase {"RaceInRoomCircle",
             QStringLiteral("assets/images/spelling/pic_pc_spelling_room_already_circle.svg"), {220, 220}},
-        PictureCase {"RaceInRoomCard",
+        IconPictureCase {"RaceInRoomCard",
             QStringLiteral("assets/images/spelling/pic_pc_spelling_room_already_card.svg"), {220, 160}},
-        PictureCase {
+        IconPictureCase {
             "RaceSystemAvatar", Avatar::defaultAsset(QStringLiteral("pic_avatar_spelling")), {48, 48}},
-        PictureCase {"DefaultAvatar", Avatar::defaultAsset(QStringLiteral("pic_avatar")), {48, 48}},
-        PictureCase {
+        IconPictureCase {"DefaultAvatar", Avatar::defaultAsset(QStringLiteral("pic_avatar")), {48, 48}},
+        IconPictureCase {
             "DoorDay", QStringLiteral("assets/images/rooming/pic_darkroom_popup_gate_day.svg"), {40, 52}},
-        PictureCase {
+        IconPictureCase {
             "DoorNight", QStringLiteral("assets/images/rooming/pic_darkroom_popup_gate_night.svg"), {40, 52}},
-        PictureCase {"PadlockDay", QStringLiteral("assets/images/rooming/ic_darkroom_popup_bg_lock_day.svg"),
+        IconPictureCase {"PadlockDay", QStringLiteral("assets/images/rooming/ic_darkroom_popup_bg_lock_day.svg"),
             {56, 56}},
-        PictureCase {"PadlockNight",
+        IconPictureCase {"PadlockNight",
             QStringLiteral("assets/images/rooming/ic_darkroom_popup_bg_lock_night.svg"), {56, 56}},
-        PictureCase {"EmptyContentDay", QStringLiteral("assets/images/pic_404_day.svg"), {240, 160}},
-        PictureCase {"EmptyContentNight", QStringLiteral("assets/images/pic_404_night.svg"), {240, 160}},
-        PictureCase {
+        IconPictureCase {"EmptyContentDay", QStringLiteral("assets/images/pic_404_day.svg"), {240, 160}},
+        IconPictureCase {"EmptyContentNight", QStringLiteral("assets/images/pic_404_night.svg"), {240, 160}},
+        IconPictureCase {
             "ShopStone", QStringLiteral("assets/images/task/pic_store_lingshi_small.svg"), {20, 20}}),
     testkit::CaseName());
 

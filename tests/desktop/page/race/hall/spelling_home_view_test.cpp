@@ -1,3 +1,4 @@
+#include "desktop/page/race/hall/hall_parts.h"
 #include "desktop/page/race/hall/selected_btn.h"
 #include "desktop/page/race/hall/spelling_create_dialog.h"
 #include "desktop/page/race/hall/spelling_hall_view.h"
