@@ -34,6 +34,8 @@ inline constexpr uint contents = 0xE6C7;
 inline constexpr uint clear = 0xE6C8;
 inline constexpr uint waitingUpload = 0xE6CA;
 inline constexpr uint partlyTicked = 0xE6CB;
+inline constexpr uint add = 0xE6CC;
+inline constexpr uint conflict = 0xE6CD;
 inline constexpr uint ticked = 0xE6FF;
 inline constexpr uint unticked = 0xE700;
 

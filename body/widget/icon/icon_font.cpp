@@ -1,6 +1,8 @@
 #include "widget/icon/icon_font.h"
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QPainter>
 #include <QRegularExpression>
@@ -124,6 +126,19 @@ GlyphIcon::GlyphIcon(uint codePoint, qreal size, QColor color, QWidget *parent)
     setFixedSize(qCeil(size), qCeil(size));
 }
 
+GlyphIcon *GlyphIcon::onButton(
+    QAbstractButton *button, uint codePoint, qreal size, std::function<QColor()> colorSource)
+{
+    button->setText(QString());
+    auto *icon = new GlyphIcon(codePoint, size, colorSource(), button);
+    icon->_colorSource = std::move(colorSource);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *centre = new QHBoxLayout(button);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->addWidget(icon, 0, Qt::AlignCenter);
+    return icon;
+}
+
 void GlyphIcon::setGlyph(uint codePoint)
 {
     _codePoint = codePoint;
@@ -178,5 +193,6 @@ void GlyphIcon::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const qreal side = qMin(width(), height());
-    paintGlyph(painter, QRectF((width() - side) / 2, (height() - side) / 2, side, side), _codePoint, _color);
+    paintGlyph(painter, QRectF((width() - side) / 2, (height() - side) / 2, side, side), _codePoint,
+        _colorSource ? _colorSource() : _color);
 }

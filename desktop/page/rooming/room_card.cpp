@@ -28,7 +28,7 @@ public:
         : QWidget(parent)
         , _onPressed(std::move(onPressed))
     {
-        setFixedSize(40, 52);
+        setFixedSize(RoomCard::doorSize);
         setObjectName(QStringLiteral("RoomDoor"));
         if (_onPressed)
             setCursor(Qt::PointingHandCursor);
@@ -62,6 +62,8 @@ RoomCard::RoomCard(
     column->setContentsMargins(24, 40, 24, 24);
     column->setSpacing(12);
     auto *top = new QHBoxLayout;
+    // Right of the door, which stands over the same corner.
+    top->setContentsMargins(doorSize.width() + 8, 0, 0, 0);
     _icon = new GlyphIcon(icon, iconSize, themes::colorPrimary(), this);
     _icon->setObjectName(QStringLiteral("RoomCardIcon"));
     top->addWidget(_icon);

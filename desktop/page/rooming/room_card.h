@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QWidget>
 
 #include <functional>
@@ -15,6 +16,7 @@ class RoomCard : public QWidget
 
 public:
     static constexpr int iconSize = 32;
+    static constexpr QSize doorSize {40, 52};
 
     RoomCard(QWidget *child, uint icon, const QString &caption, std::function<void()> onDoor = {},
         QWidget *parent = nullptr);

@@ -43,12 +43,20 @@ InputBox *textBox(const QString &hint, int maxLength, std::function<void(const Q
     return new InputBox(options);
 }
 
-QPixmap icon(const QString &name, int size, const QColor &color)
+QPixmap icon(const QString &name, int size, const QColor &color, const QColor &fill)
 {
     const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
     QPixmap pixmap(QSize(size, size) * dpr);
     pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(IconFont::svgText(name, QStringList {color.name(QColor::HexRgb).toUpper()}));
+    QStringList colors;
+    const IconFont::IconArg resolved = IconFont::getIconNames(name);
+    if (const auto *known = std::get_if<IconNames>(&resolved)) {
+        for (const QString &slot : iconDefinition(*known).defaults) {
+            const bool dark = QColor(slot).lightness() < 128;
+            colors << (dark ? color : fill).name(QColor::HexRgb).toUpper();
+        }
+    }
+    QSvgRenderer renderer(IconFont::svgText(name, colors));
     QPainter painter(&pixmap);
     renderer.render(&painter);
     pixmap.setDevicePixelRatio(dpr);

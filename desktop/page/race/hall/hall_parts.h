@@ -24,8 +24,9 @@ using ThemedText::divider;
 // A digits-only input of at most `maxLength` characters.
 InputBox *digitsBox(const QString &hint, int maxLength, std::function<void(const QString &)> onChanged);
 InputBox *textBox(const QString &hint, int maxLength, std::function<void(const QString &)> onChanged = {});
-// The icon of the assets' name, `size` square, in the colour.
-QPixmap icon(const QString &name, int size, const QColor &color);
+// The menu icon of the assets' name, `size` square, as a mark in `color` on `fill`: its dark parts in
+// the colour, its light ones (the frame, and what is cut out of the mark) in the fill.
+QPixmap icon(const QString &name, int size, const QColor &color, const QColor &fill);
 // The midway-join heading and warning of a started room, or nothing.
 QWidget *halfJoinNotice(const SpellingRoomDto &room);
 // The race's picture "spelling/<name>", `width` x `height`, its proportions kept.

@@ -15,6 +15,7 @@
 #include "desktop/page/race/hall/spelling_setting_dialog.h"
 #include "module/account/master.h"
 #include "tool/tasks/detach_logged.h"
+#include "tool/theme/theme_provider.h"
 #include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
 #include "widget/dialog/confirm_dialog.h"
@@ -282,17 +283,22 @@ QPushButton *SpellingHomeView::addMenu(
     auto *button = new QPushButton(text);
     button->setFixedHeight(36);
     button->setCursor(Qt::PointingHandCursor);
-    const QColor textColor = highlighted ? QColor(Qt::white) : themes::colorText();
-    button->setIcon(QIcon(HallParts::icon(icon, 16, textColor)));
     button->setIconSize(QSize(16, 16));
-    const QString style = highlighted
-        ? QStringLiteral(
-            "QPushButton{background:%1;color:white;border:none;border-radius:4px;font-size:11px;}")
-              .arg(themes::colorBtnActivate().name())
-        : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;border-radius:4px;"
-                         "font-size:11px;}")
-              .arg(themes::colorText().name(), themes::colorDivider().name());
-    button->setStyleSheet(style);
+    const auto style = [button, icon, highlighted] {
+        const QColor textColor = highlighted ? QColor(Qt::white) : themes::colorText();
+        const QColor fill = highlighted ? themes::colorBtnActivate() : themes::colorBackground2();
+        button->setIcon(QIcon(HallParts::icon(icon, 16, textColor, fill)));
+        button->setStyleSheet(highlighted
+                ? QStringLiteral(
+                    "QPushButton{background:%1;color:white;border:none;border-radius:4px;font-size:11px;}")
+                      .arg(themes::colorBtnActivate().name())
+                : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
+                                 "border-radius:4px;font-size:11px;}")
+                      .arg(themes::colorText().name(), themes::colorDivider().name()));
+    };
+    style();
+    // The menu is made once: it takes the colours of a new theme itself.
+    connect(ThemeProvider::instance(), &ThemeProvider::themeChanged, button, style);
     connect(button, &QPushButton::clicked, this, std::move(onTap));
     _menus << button;
     return button;
