@@ -5,6 +5,7 @@
 #include "desktop/platform/first_frame/first_frame_stage.h"
 #include "launcher/program_start.h"
 #include "platform/font_config_warm_up.h"
+#include "platform/qt_translations.h"
 #include "platform/quit_signals.h"
 #include "platform/single_instance.h"
 #include "tool/log/common_log.h"
@@ -32,6 +33,7 @@ int corvaneProgramMain(int argc, char **argv, FirstFrameStage *picture)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(ProgramNames::application));
     QApplication::setApplicationDisplayName(QString::fromUtf8(ProgramNames::display));
+    QtTranslations::install();
 
     SingleInstance single(QString::fromUtf8(ProgramNames::channel));
     if (single.handOver(arguments))

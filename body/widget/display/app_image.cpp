@@ -193,12 +193,23 @@ void AppImage::paintEvent(QPaintEvent *)
     else
         clip.addRoundedRect(QRectF(rect()), _box.borderRadius, _box.borderRadius);
     painter.setClipPath(clip);
+    const std::optional<QColor> veil = themes::imageVeil();
     if (!_image.isNull()) {
         const QSize scaled = _image.size().scaled(size(), _box.fit);
         const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
+        if (veil && _image.hasAlphaChannel()) {
+            // A drawing with clear parts is dimmed where it draws only: the clear parts stay clear.
+            QImage veiled = _image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QPainter dim(&veiled);
+            dim.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+            dim.fillRect(veiled.rect(), *veil);
+            dim.end();
+            painter.drawImage(target, veiled);
+            return;
+        }
         painter.drawImage(target, _image);
     }
     // The theme's image layer: pictures are dimmed at night.
-    if (const auto veil = themes::imageVeil())
+    if (veil)
         painter.fillPath(clip, *veil);
 }

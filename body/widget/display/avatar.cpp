@@ -1,5 +1,7 @@
 #include "widget/display/avatar.h"
 
+#include <QFile>
+
 AppImage *Avatar::create(const QString &address, double size, Options options, QWidget *parent)
 {
     const AppImage::Box box {
@@ -12,5 +14,9 @@ AppImage *Avatar::create(const QString &address, double size, Options options, Q
 
 QString Avatar::defaultAsset(const QString &defaultImg)
 {
-    return QStringLiteral("assets/images/") + defaultImg + QStringLiteral(".jpg");
+    // A photograph, or else a drawing.
+    const QString photo = QStringLiteral("assets/images/") + defaultImg + QStringLiteral(".jpg");
+    if (QFile::exists(QStringLiteral(":/") + photo))
+        return photo;
+    return QStringLiteral("assets/images/") + defaultImg + QStringLiteral(".svg");
 }

@@ -3,7 +3,8 @@
 #include "widget/display/app_image.h"
 
 // A user's picture: the network picture at the address, or the program's default picture
-// ("assets/images/" + defaultImg + ".jpg") when the address is empty; a circle unless told otherwise.
+// ("assets/images/" + defaultImg + ".jpg", or the drawing ".svg" where there is no photograph) when
+// the address is empty; a circle unless told otherwise.
 class Avatar
 {
 public:

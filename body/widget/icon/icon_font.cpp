@@ -1,6 +1,8 @@
 #include "widget/icon/icon_font.h"
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QPainter>
 #include <QRegularExpression>
@@ -124,6 +126,19 @@ GlyphIcon::GlyphIcon(uint codePoint, qreal size, QColor color, QWidget *parent)
     setFixedSize(qCeil(size), qCeil(size));
 }
 
+GlyphIcon *GlyphIcon::onButton(
+    QAbstractButton *button, uint codePoint, qreal size, std::function<QColor()> colorSource)
+{
+    button->setText(QString());
+    auto *icon = new GlyphIcon(codePoint, size, colorSource(), button);
+    icon->_colorSource = std::move(colorSource);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *centre = new QHBoxLayout(button);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->addWidget(icon, 0, Qt::AlignCenter);
+    return icon;
+}
+
 void GlyphIcon::setGlyph(uint codePoint)
 {
     _codePoint = codePoint;
@@ -154,19 +169,30 @@ bool GlyphIcon::paintGlyph(QPainter &painter, const QRectF &rect, uint codePoint
         return false;
     QByteArray svg = *it;
     svg.replace("currentColor", colorText(color).toLatin1());
-    if (color.alpha() < 255)
-        svg.replace("<path ", QStringLiteral("<path fill-opacity=\"%1\" ").arg(color.alphaF()).toLatin1());
     QSvgRenderer renderer(svg);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    // A translucent colour covers the whole glyph once, where its parts overlap too.
+    painter.setOpacity(painter.opacity() * color.alphaF());
     renderer.render(&painter, rect);
     painter.restore();
     return true;
+}
+
+QPixmap GlyphIcon::pixmap(uint codePoint, int size, const QColor &color, qreal pixelRatio)
+{
+    QPixmap picture(QSize(size, size) * pixelRatio);
+    picture.setDevicePixelRatio(pixelRatio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    paintGlyph(painter, QRectF(0, 0, size, size), codePoint, color);
+    return picture;
 }
 
 void GlyphIcon::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const qreal side = qMin(width(), height());
-    paintGlyph(painter, QRectF((width() - side) / 2, (height() - side) / 2, side, side), _codePoint, _color);
+    paintGlyph(painter, QRectF((width() - side) / 2, (height() - side) / 2, side, side), _codePoint,
+        _colorSource ? _colorSource() : _color);
 }

@@ -3,14 +3,18 @@
 #include "widget/icon/icon_names.h"
 
 #include <QColor>
+#include <QPixmap>
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <variant>
 
 // Draws one of the built-in multi-colour icons, `size` x `size`, with each colour slot taken from
 // `colors` ("#RRGGBB", in slot order) or, where the list has no entry, from the slot's default.
+class QAbstractButton;
+
 class IconFont : public QWidget
 {
     Q_OBJECT
@@ -48,6 +52,10 @@ class GlyphIcon : public QWidget
 
 public:
     GlyphIcon(uint codePoint, qreal size, QColor color, QWidget *parent = nullptr);
+    // Puts the glyph in the middle of the button in place of its text, in the colour the source
+    // gives at each paint (a theme's colour follows a change of theme).
+    static GlyphIcon *onButton(
+        QAbstractButton *button, uint codePoint, qreal size, std::function<QColor()> colorSource);
 
     void setGlyph(uint codePoint);
     void setColor(QColor color);
@@ -57,6 +65,9 @@ public:
 
     // Paints the glyph into `rect`; false when the program has no shape for the code point.
     static bool paintGlyph(QPainter &painter, const QRectF &rect, uint codePoint, const QColor &color);
+    // The glyph drawn `size` x `size` logical pixels at the given pixel ratio (for icons of buttons and
+    // menus); a transparent picture when the program has no shape for the code point.
+    static QPixmap pixmap(uint codePoint, int size, const QColor &color, qreal pixelRatio = 1);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -65,4 +76,5 @@ private:
     uint _codePoint;
     qreal _size;
     QColor _color;
+    std::function<QColor()> _colorSource;
 };

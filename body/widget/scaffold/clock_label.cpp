@@ -67,7 +67,7 @@ PlaceholderEmpty::PlaceholderEmpty(QWidget *parent)
 
 QString PlaceholderEmpty::imagePath() const
 {
-    return themes::image(QStringLiteral("pic_404"));
+    return themes::image(QStringLiteral("pic_404"), QStringLiteral("svg"));
 }
 
 void PlaceholderEmpty::paintEvent(QPaintEvent *)

@@ -132,16 +132,10 @@ void SyncBtn::paintEvent(QPaintEvent *event)
     const QRectF box((width() - 28) / 2.0, (height() - 28) / 2.0, 28, 28);
     switch (vm()->builder()) {
     case SyncActionViewVm::Builder::Guest:
-        if (!GlyphIcon::paintGlyph(painter, box, _normalGlyph, _normalColor)) {
-            painter.setPen(_normalColor);
-            painter.drawText(box, Qt::AlignCenter, QStringLiteral("☁"));
-        }
+        GlyphIcon::paintGlyph(painter, box, _normalGlyph, _normalColor);
         break;
     case SyncActionViewVm::Builder::Offline:
-        if (!GlyphIcon::paintGlyph(painter, box, _errorGlyph, _errorColor)) {
-            painter.setPen(_errorColor);
-            painter.drawText(box, Qt::AlignCenter, QStringLiteral("☁"));
-        }
+        GlyphIcon::paintGlyph(painter, box, _errorGlyph, _errorColor);
         break;
     case SyncActionViewVm::Builder::Syncing: {
         // A cloud in a 24 px box with a turning arc inside while a sync runs.

@@ -122,10 +122,7 @@ void SyncIsland::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(capsule, radius, radius);
     if (face == SyncIslandModel::Face::Offline) {
         const QRectF icon(capsule.center().x() - 8, capsule.center().y() - 8, 16, 16);
-        if (!GlyphIcon::paintGlyph(painter, icon, 0xE717, themes::colorError())) {
-            painter.setPen(themes::colorError());
-            painter.drawText(icon, Qt::AlignCenter, QStringLiteral("!"));
-        }
+        GlyphIcon::paintGlyph(painter, icon, 0xE717, themes::colorError());
         return;
     }
     QFont font = this->font();
@@ -142,10 +139,7 @@ void SyncIsland::paintEvent(QPaintEvent *)
         titleColor = themes::colorError();
         detailColor = themes::colorError();
         detailColor.setAlphaF(0.6);
-        if (!GlyphIcon::paintGlyph(painter, icon, 0xE718, themes::colorError())) {
-            painter.setPen(themes::colorError());
-            painter.drawText(icon, Qt::AlignCenter, QStringLiteral("!"));
-        }
+        GlyphIcon::paintGlyph(painter, icon, 0xE718, themes::colorError());
     } else {
         const SyncIslandModel::Progress &progress = *_model->progress();
         title = progress.name;

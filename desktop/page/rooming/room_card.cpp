@@ -2,16 +2,25 @@
 
 #include "desktop/page/rooming/room_parts.h"
 #include "tool/theme/themes.h"
+#include "widget/icon/icon_font.h"
 
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 namespace {
 
-// The door over the card's top edge: a plain panel with a knob, pressable when it has an action.
+void paintPicture(QPainter &painter, const QString &asset, const QRectF &area)
+{
+    QSvgRenderer picture(QStringLiteral(":/") + asset);
+    picture.setAspectRatioMode(Qt::KeepAspectRatio);
+    picture.render(&painter, area);
+}
+
+// The door over the card's top edge, pressable when it has an action.
 class RoomDoor : public QWidget
 {
 public:
@@ -19,7 +28,7 @@ public:
         : QWidget(parent)
         , _onPressed(std::move(onPressed))
     {
-        setFixedSize(40, 52);
+        setFixedSize(RoomCard::doorSize);
         setObjectName(QStringLiteral("RoomDoor"));
         if (_onPressed)
             setCursor(Qt::PointingHandCursor);
@@ -30,11 +39,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(themes::colorPrimary().darker(140));
-        painter.drawRoundedRect(rect().adjusted(2, 2, -2, 0), 4, 4);
-        painter.setBrush(themes::colorBackground2());
-        painter.drawEllipse(QPointF(width() - 12, height() / 2.0), 3, 3);
+        paintPicture(painter, RoomCard::doorPicture(), rect());
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
@@ -48,7 +53,8 @@ private:
 
 } // namespace
 
-RoomCard::RoomCard(QWidget *child, const QString &caption, std::function<void()> onDoor, QWidget *parent)
+RoomCard::RoomCard(
+    QWidget *child, uint icon, const QString &caption, std::function<void()> onDoor, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("RoomCard"));
@@ -56,7 +62,11 @@ RoomCard::RoomCard(QWidget *child, const QString &caption, std::function<void()>
     column->setContentsMargins(24, 40, 24, 24);
     column->setSpacing(12);
     auto *top = new QHBoxLayout;
-    top->addWidget(RoomParts::text(QStringLiteral("🔒"), 24, themes::colorPrimary(), false, this));
+    // Right of the door, which stands over the same corner.
+    top->setContentsMargins(doorSize.width() + 8, 0, 0, 0);
+    _icon = new GlyphIcon(icon, iconSize, themes::colorPrimary(), this);
+    _icon->setObjectName(QStringLiteral("RoomCardIcon"));
+    top->addWidget(_icon);
     _caption = RoomParts::text(caption, 14, themes::colorPrimary(), true, this);
     top->addWidget(_caption);
     top->addStretch();
@@ -75,11 +85,15 @@ void RoomCard::paintEvent(QPaintEvent *)
     QPainterPath panel;
     panel.addRoundedRect(QRectF(rect()).adjusted(0, 20, 0, 0), 6, 6);
     painter.fillPath(panel, themes::colorDialogBackground());
-    // The padlock at the top right.
-    painter.setPen(QPen(themes::colorDivider(), 3));
-    painter.setBrush(Qt::NoBrush);
-    const QRectF body(width() - 56, 30, 28, 22);
-    painter.drawArc(QRectF(body.left() + 5, body.top() - 12, 18, 22), 0, 180 * 16);
-    painter.setBrush(themes::colorDivider());
-    painter.drawRoundedRect(body, 3, 3);
+    paintPicture(painter, padlockPicture(), QRectF(width() - 68, 26, 56, 56));
+}
+
+QString RoomCard::doorPicture()
+{
+    return themes::image(QStringLiteral("rooming/pic_darkroom_popup_gate"), QStringLiteral("svg"));
+}
+
+QString RoomCard::padlockPicture()
+{
+    return themes::image(QStringLiteral("rooming/ic_darkroom_popup_bg_lock"), QStringLiteral("svg"));
 }

@@ -1,22 +1,31 @@
 #pragma once
 
+#include <QSize>
 #include <QWidget>
 
 #include <functional>
 
 class QLabel;
 
-// The framed card every write-room dialog draws in: a lock glyph and a caption at the top, the
-// content below, a padlock at the top right and a door over the top edge; with a door action the
-// door is a button.
+// The framed card every write-room dialog draws in: a 32-pixel glyph and a caption at the top, the
+// content below, the theme's padlock picture at the top right and its door picture over the top edge;
+// with a door action the door is a button.
 class RoomCard : public QWidget
 {
     Q_OBJECT
 
 public:
-    RoomCard(
-        QWidget *child, const QString &caption, std::function<void()> onDoor = {}, QWidget *parent = nullptr);
+    static constexpr int iconSize = 32;
+    static constexpr QSize doorSize {40, 52};
 
+    RoomCard(QWidget *child, uint icon, const QString &caption, std::function<void()> onDoor = {},
+        QWidget *parent = nullptr);
+
+    // The pictures of the current theme.
+    static QString doorPicture();
+    static QString padlockPicture();
+
+    QWidget *icon() const { return _icon; }
     QLabel *captionLabel() const { return _caption; }
     QWidget *door() const { return _door; }
 
@@ -24,6 +33,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QWidget *_icon;
     QLabel *_caption;
     QWidget *_door;
 };

@@ -9,6 +9,7 @@
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
+#include "widget/icon/glyphs.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -50,7 +51,7 @@ QWidget *WriteRoomEnterDialog::createChild()
     _guide = buildGuide();
     _pages->addWidget(_guide);
     _pages->addWidget(buildConfig());
-    return new RoomCard(_pages, QStringLiteral("完成设定目标即可解锁"));
+    return new RoomCard(_pages, Glyphs::locked, QStringLiteral("完成设定目标即可解锁"));
 }
 
 void WriteRoomEnterDialog::initState()

@@ -4,6 +4,7 @@
 #include "desktop/page/rooming/room_parts.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
+#include "widget/icon/glyphs.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -46,5 +47,5 @@ QWidget *WriteRoomLeaveDialog::createChild()
     add(_value, 16, true);
     column->addStretch();
     column->addWidget(new ModalBtn(QStringLiteral("确定"), true, [this] { dismiss(); }));
-    return new RoomCard(body, QStringLiteral("享受创作中的每个瞬间"));
+    return new RoomCard(body, Glyphs::unlocked, QStringLiteral("享受创作中的每个瞬间"));
 }

@@ -8,6 +8,7 @@
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
+#include "widget/icon/glyphs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,7 +83,7 @@ QWidget *WriteRoomLockingDialog::createChild()
     column->addLayout(footer);
 
     WriteRoomLocking locking = _locking;
-    auto *card = new RoomCard(body, QStringLiteral("完成设定目标即可解锁"), [locking] {
+    auto *card = new RoomCard(body, Glyphs::locked, QStringLiteral("完成设定目标即可解锁"), [locking] {
         auto *official = new WriteRoomOfficialRescueDialog(locking);
         official->open();
     });

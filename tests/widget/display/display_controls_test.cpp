@@ -1,5 +1,6 @@
 #include "testkit/case_name.h"
 #include "testkit/wait.h"
+#include "tool/theme/theme_provider.h"
 #include "tool/theme/themes.h"
 #include "util/app_exception.h"
 #include "widget/display/avatar.h"
@@ -10,6 +11,7 @@
 
 #include <QFile>
 #include <QLibraryInfo>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVariantAnimation>
@@ -89,6 +91,27 @@ TEST(AppImageTest, DecodesAtTheShownSize)
     EXPECT_EQ(cover->state(), AppImage::State::completed);
     EXPECT_LE(cover->image().width(), cover->decodeSize().width());
     EXPECT_EQ(cover->size(), QSize(27, 36));
+}
+
+// At night a picture is dimmed; a drawing's clear parts stay clear instead of turning into a dark box.
+TEST(AppImageTest, NightDimsOnlyWhatADrawingDraws)
+{
+    ThemeProvider::instance()->changeTheme(QStringLiteral("night"));
+    std::unique_ptr<AppImage> drawing(
+        AppImage::asset(QStringLiteral("assets/images/spelling/pic_pc_spelling_roomlist_none.svg"),
+            {.width = 160, .height = 120}));
+    ASSERT_EQ(drawing->state(), AppImage::State::completed);
+    ASSERT_TRUE(drawing->image().hasAlphaChannel());
+    // Both over white: the picture as the night shows it, and the picture itself.
+    QImage shown(drawing->size(), QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    drawing->render(&shown, QPoint(), QRegion(), QWidget::RenderFlags());
+    QImage plain(drawing->size(), QImage::Format_RGB32);
+    plain.fill(Qt::white);
+    QPainter(&plain).drawImage(plain.rect(), drawing->image());
+    // The corner of the drawing is clear and stays white; the tray in its middle is dimmed.
+    EXPECT_EQ(QColor(shown.pixel(1, 1)), QColor(Qt::white));
+    EXPECT_LT(qGray(shown.pixel(80, 90)), qGray(plain.pixel(80, 90)));
 }
 
 TEST(AppImageTest, AMissingFileFails)

@@ -1,6 +1,7 @@
 #include "desktop/page/home/write/basic_container1.h"
 
 #include "tool/theme/themes.h"
+#include "widget/icon/icon_font.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -8,12 +9,11 @@
 #include <QToolTip>
 
 BasicContainer1::BasicContainer1(
-    const QString &name, bool bordered, std::function<void()> action, QWidget *parent)
+    const QString &name, uint glyph, bool bordered, std::function<void()> action, QWidget *parent)
     : QToolButton(parent)
+    , _glyph(glyph)
     , _bordered(bordered)
 {
-    // Its glyph: the first two characters of its name.
-    setText(name.left(2));
     setToolTip(name);
     setAccessibleName(name);
     setFixedSize(side, side);
@@ -68,9 +68,15 @@ void BasicContainer1::showTip()
 void BasicContainer1::paintEvent(QPaintEvent *event)
 {
     QToolButton::paintEvent(event);
+    QPainter painter(this);
+    // Read at each paint, so the glyph follows a change of theme; dimmed while the tool is off.
+    QColor colour = themes::colorIconActivate();
+    if (!isEnabled())
+        colour = themes::colorIconInactivate();
+    GlyphIcon::paintGlyph(painter,
+        QRectF((width() - iconSize) / 2.0, (height() - iconSize) / 2.0, iconSize, iconSize), _glyph, colour);
     if (!_bordered)
         return;
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(themes::colorDivider(), 1));
     painter.setBrush(Qt::NoBrush);

@@ -28,6 +28,7 @@
 #include "widget/display/number_animation.h"
 #include "widget/display/outline_frame.h"
 #include "widget/editor/edit_controller.h"
+#include "widget/icon/glyphs.h"
 
 #include <QCoroTask>
 #include <QEvent>
@@ -144,7 +145,7 @@ private:
 // so it is off while an outline is open.
 QToolButton *historyTool(const QPointer<WritePageVm> &page, bool bordered, QWidget *parent)
 {
-    auto *button = new BasicContainer1(QStringLiteral("历史版本"), bordered, {}, parent);
+    auto *button = new BasicContainer1(QStringLiteral("历史版本"), Glyphs::history, bordered, {}, parent);
     button->setObjectName(QStringLiteral("PluginHistory"));
     QPointer<WriterModel> book(page ? page->writerModel() : nullptr);
     auto follow = [button, book] {
@@ -382,25 +383,25 @@ QWidget *WritePluginView::buildGeneral()
     column->addLayout(grid);
     QPointer<WritePageVm> pageVm(_writePageVm);
     const bool bordered = !_hasBackground;
-    const auto tool = [grid, bordered, page](
-                          const QString &name, const QString &objectName, std::function<void()> action) {
-        addTool(grid, new BasicContainer1(name, bordered, std::move(action), page), objectName);
+    const auto tool = [grid, bordered, page](const QString &name, uint glyph, const QString &objectName,
+                          std::function<void()> action) {
+        addTool(grid, new BasicContainer1(name, glyph, bordered, std::move(action), page), objectName);
     };
     // The same import as the toolbar's.
-    tool(QStringLiteral("导入文本"), QStringLiteral("PluginImportText"), [pageVm] {
+    tool(QStringLiteral("导入文本"), Glyphs::importText, QStringLiteral("PluginImportText"), [pageVm] {
         if (pageVm)
             detachLogged(
                 pageVm->engine().execute(WriteFeatureRegistry::feature(QStringLiteral("importText"))),
                 QStringLiteral("WritePluginView.importText"));
     });
-    tool(QStringLiteral("导出章节"), QStringLiteral("PluginExportChapter"),
+    tool(QStringLiteral("导出章节"), Glyphs::exportChapter, QStringLiteral("PluginExportChapter"),
         [pageVm] { withChapter(pageVm, [](ChapterActionDelegate &action) { action.onExportChapter(); }); });
-    tool(QStringLiteral("章节预览"), QStringLiteral("PluginPreviewChapter"), [pageVm] {
+    tool(QStringLiteral("章节预览"), Glyphs::preview, QStringLiteral("PluginPreviewChapter"), [pageVm] {
         withChapter(pageVm, [](ChapterActionDelegate &action) { action.onPreviewChapter(action.chapter()); });
     });
-    tool(QStringLiteral("详细信息"), QStringLiteral("PluginChapterInfo"),
+    tool(QStringLiteral("详细信息"), Glyphs::information, QStringLiteral("PluginChapterInfo"),
         [pageVm] { withChapter(pageVm, [](ChapterActionDelegate &action) { action.onShowChapterInfo(); }); });
-    tool(QStringLiteral("一键排版"), QStringLiteral("PluginFormat"), [] {
+    tool(QStringLiteral("一键排版"), Glyphs::format, QStringLiteral("PluginFormat"), [] {
         try {
             ModuleComposing::format();
         } catch (const AppException &e) {
@@ -408,19 +409,20 @@ QWidget *WritePluginView::buildGeneral()
         }
     });
     grid->addWidget(historyTool(_writePageVm, !_hasBackground, page), grid->count() / 2, grid->count() % 2);
-    tool(QStringLiteral("敏感词检测"), QStringLiteral("PluginSensitive"), [this] {
+    tool(QStringLiteral("敏感词检测"), Glyphs::sensitive, QStringLiteral("PluginSensitive"), [this] {
         detachLogged(WriteSensitiveWordDialog::showAfterSave(_controller),
             QStringLiteral("WritePluginView.openSensitive"));
     });
-    tool(QStringLiteral("全文搜索"), QStringLiteral("PluginGlobalSearch"), [pageVm] {
+    tool(QStringLiteral("全文搜索"), Glyphs::globalSearch, QStringLiteral("PluginGlobalSearch"), [pageVm] {
         withChapter(pageVm, [pageVm](ChapterActionDelegate &) {
             detachLogged(WriteGlobalSearchPage::openFor(pageVm->writerModel()),
                 QStringLiteral("WritePluginView.openGlobalSearch"));
         });
     });
-    tool(QStringLiteral("数据备份"), QStringLiteral("PluginDataBackup"),
+    tool(QStringLiteral("数据备份"), Glyphs::backup, QStringLiteral("PluginDataBackup"),
         [] { WriteDataBackupDialog::showPanel(); });
-    tool(QStringLiteral("小黑屋"), QStringLiteral("PluginWriteRoom"), [] { WriteRoomEnterDialog::show(); });
+    tool(QStringLiteral("小黑屋"), Glyphs::writeRoom, QStringLiteral("PluginWriteRoom"),
+        [] { WriteRoomEnterDialog::show(); });
     if (const WriteRoom *room = roomingInstance(); room && room->locking())
         column->addWidget(
             new WriteRoomSurplusView(_hasBackground, *room->locking(), page), 0, Qt::AlignHCenter);

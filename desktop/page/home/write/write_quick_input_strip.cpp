@@ -8,6 +8,8 @@
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "widget/dialog/text_input_dialog.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -151,14 +153,14 @@ WriteQuickInputStrip::WriteQuickInputStrip(
     _separator->setFixedSize(1, 26);
     row->addWidget(_separator);
     row->addSpacing(12);
-    _add->setText(QStringLiteral("+"));
+    GlyphIcon::onButton(_add, Glyphs::add, 16, [] { return themes::colorIconActivate(); });
     _add->setAutoRaise(true);
     _add->setFixedWidth(30);
     _add->setToolTip(QStringLiteral("新建快捷输入"));
     _add->setAccessibleName(QStringLiteral("新建快捷输入"));
     connect(_add, &QToolButton::clicked, this, &WriteQuickInputStrip::openAddDialog);
     row->addWidget(_add);
-    _manage->setText(QStringLiteral("≡"));
+    GlyphIcon::onButton(_manage, Glyphs::contents, 16, [] { return themes::colorIconActivate(); });
     _manage->setAutoRaise(true);
     _manage->setFixedWidth(32);
     _manage->setToolTip(QStringLiteral("快捷输入管理"));

@@ -3,6 +3,8 @@
 #include "desktop/page/home/write/background/write_background.h"
 #include "tool/theme/themes.h"
 #include "widget/editor/edit_controller.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,13 +66,13 @@ WriteSearchView::WriteSearchView(const QColor &colour, EditController *controlle
     _replace->setFixedWidth(148);
     _replace->setFont(fieldFont);
     _previous = new QToolButton(content);
-    _previous->setText(QStringLiteral("↑"));
+    GlyphIcon::onButton(_previous, Glyphs::chevronUp, 14, [] { return themes::colorIconActivate(); });
     _previous->setAutoRaise(true);
     _previous->setFixedSize(27, 32);
     _previous->setToolTip(QStringLiteral("上一个"));
     _previous->setAccessibleName(QStringLiteral("上一个"));
     _next = new QToolButton(content);
-    _next->setText(QStringLiteral("↓"));
+    GlyphIcon::onButton(_next, Glyphs::chevronDown, 14, [] { return themes::colorIconActivate(); });
     _next->setAutoRaise(true);
     _next->setFixedSize(27, 32);
     _next->setToolTip(QStringLiteral("下一个"));
@@ -94,7 +96,7 @@ WriteSearchView::WriteSearchView(const QColor &colour, EditController *controlle
     _replaceOne->setPalette(inactive);
     _replaceAll->setPalette(inactive);
     _close = new QToolButton(content);
-    _close->setText(QStringLiteral("×"));
+    GlyphIcon::onButton(_close, Glyphs::close, 16, [] { return themes::colorIconActivate(); });
     _close->setAutoRaise(true);
     _close->setToolTip(QStringLiteral("关闭"));
     _close->setAccessibleName(QStringLiteral("关闭"));

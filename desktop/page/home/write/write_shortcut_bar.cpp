@@ -34,7 +34,9 @@ WriteShortcutBar::WriteShortcutBar(
         } else {
             if (auto *stateful = dynamic_cast<ScriptStateful *>(feature.get()))
                 stateful->state = page;
-            button->setText(FeatureIcon::text(feature->glyph));
+            auto *icon = new QHBoxLayout(button);
+            icon->setContentsMargins(0, 0, 0, 0);
+            icon->addWidget(new FeatureIcon(feature->glyph, button));
             connect(button, &QToolButton::clicked, this, [run, feature] {
                 if (run)
                     run(feature);

@@ -2,6 +2,7 @@
 
 #include "desktop/page/race/hall/vm/spelling_hall_texts.h"
 #include "tool/theme/themes.h"
+#include "widget/display/app_image.h"
 #include "widget/display/themed_text.h"
 #include "widget/icon/icon_font.h"
 
@@ -42,12 +43,20 @@ InputBox *textBox(const QString &hint, int maxLength, std::function<void(const Q
     return new InputBox(options);
 }
 
-QPixmap icon(const QString &name, int size, const QColor &color)
+QPixmap icon(const QString &name, int size, const QColor &color, const QColor &fill)
 {
     const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
     QPixmap pixmap(QSize(size, size) * dpr);
     pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(IconFont::svgText(name, QStringList {color.name(QColor::HexRgb).toUpper()}));
+    QStringList colors;
+    const IconFont::IconArg resolved = IconFont::getIconNames(name);
+    if (const auto *known = std::get_if<IconNames>(&resolved)) {
+        for (const QString &slot : iconDefinition(*known).defaults) {
+            const bool dark = QColor(slot).lightness() < 128;
+            colors << (dark ? color : fill).name(QColor::HexRgb).toUpper();
+        }
+    }
+    QSvgRenderer renderer(IconFont::svgText(name, colors));
     QPainter painter(&pixmap);
     renderer.render(&painter);
     pixmap.setDevicePixelRatio(dpr);
@@ -66,4 +75,39 @@ QWidget *halfJoinNotice(const SpellingRoomDto &room)
     return box;
 }
 
+QWidget *picture(const QString &name, int width, int height, QWidget *parent)
+{
+    AppImage::Box box {width, height};
+    box.fit = Qt::KeepAspectRatio;
+    auto *view = AppImage::asset(
+        QStringLiteral("assets/images/spelling/") + name + QStringLiteral(".svg"), box, parent);
+    view->setFixedSize(width, height);
+    return view;
+}
+
 } // namespace HallParts
+
+HallEmptyView::HallEmptyView(QWidget *parent)
+    : QWidget(parent)
+    , _picture(HallParts::picture(QStringLiteral("pic_pc_spelling_roomlist_none"), 160, 120, this))
+    , _label(HallParts::text(QString(), 13, themes::colorTextDisable(), false, this))
+{
+    _label->setAlignment(Qt::AlignCenter);
+    auto *column = new QVBoxLayout(this);
+    column->addStretch();
+    column->addWidget(_picture, 0, Qt::AlignHCenter);
+    column->addWidget(_label);
+    column->addStretch();
+}
+
+void HallEmptyView::showText(const QString &text)
+{
+    _picture->setVisible(true);
+    _label->setText(text);
+}
+
+void HallEmptyView::showLoading()
+{
+    _picture->setVisible(false);
+    _label->setText(QStringLiteral("…"));
+}

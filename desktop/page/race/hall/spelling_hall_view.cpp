@@ -5,8 +5,11 @@
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -27,8 +30,7 @@ SpellingHallView::SpellingHallView(QWidget *parent)
     : StateOf<SpellingHallViewVm>(parent)
 {
     auto *layout = new QStackedLayout(this);
-    _empty = HallParts::text(QString(), 13, themes::colorTextDisable());
-    _empty->setAlignment(Qt::AlignCenter);
+    _empty = new HallEmptyView;
     layout->addWidget(_empty);
     _scroll = new QScrollArea;
     _scroll->setWidgetResizable(true);
@@ -62,6 +64,11 @@ void SpellingHallView::becameVisible()
         detachLogged(vm()->refreshRooms(), QStringLiteral("SpellingHallView.refreshRooms"));
 }
 
+QLabel *SpellingHallView::emptyLabel() const
+{
+    return _empty->label();
+}
+
 QString SpellingHallView::cardText(int index) const
 {
     return index >= 0 && index < _cardTexts.size() ? _cardTexts[index] : QString();
@@ -78,8 +85,10 @@ void SpellingHallView::refresh()
     layoutCards();
     auto *stack = static_cast<QStackedLayout *>(layout());
     if (_cards.isEmpty()) {
-        _empty->setText(
-            vm()->loading() ? QStringLiteral("…") : QStringLiteral("暂无拼字房间\n快去创建一个吧"));
+        if (vm()->loading())
+            _empty->showLoading();
+        else
+            _empty->showText(QStringLiteral("暂无拼字房间\n快去创建一个吧"));
         stack->setCurrentWidget(_empty);
     } else {
         stack->setCurrentWidget(_scroll);
@@ -115,13 +124,16 @@ QWidget *SpellingHallView::buildRoomItem(const SpellingRoomDto &room)
     card->setFillColor(room.started ? themes::colorBackground2() : themes::colorBackground());
     card->setOnPressed([this, room] { vm()->tapRoom(room); });
     auto *row = new QHBoxLayout(card);
-    const QString mode = room.play == 1 ? QStringLiteral("字") : QStringLiteral("时");
     const QColor modeColor = room.started ? themes::colorIconInactivate()
         : room.play == 1                  ? themes::colorPrimary()
                                           : themes::colorWarn();
-    auto *icon = HallParts::text(mode, 16, QColor(Qt::white), true);
+    // The mode's glyph, white on a disc of the mode's colour.
+    auto *icon = new QLabel;
+    icon->setObjectName(QStringLiteral("HallRoomMode"));
     icon->setFixedSize(36, 36);
     icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(GlyphIcon::pixmap(room.play == 1 ? Glyphs::wordRace : Glyphs::timeRace, 20, Qt::white,
+        qApp ? qApp->devicePixelRatio() : 1.0));
     icon->setStyleSheet(QStringLiteral("background:%1;border-radius:18px;").arg(modeColor.name()));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
@@ -142,16 +154,16 @@ QWidget *SpellingHallView::buildRoomItem(const SpellingRoomDto &room)
         column->addWidget(HallParts::text(mark, 11, themes::colorPrimary()));
     row->addLayout(column, 1);
     auto *right = new QVBoxLayout;
-    const QString lock = room.lock ? QStringLiteral("🔒") : QString();
-    if (room.lock)
-        right->addWidget(HallParts::text(lock, 12), 0, Qt::AlignRight);
+    if (room.lock) {
+        auto *lock = new GlyphIcon(Glyphs::padlock, 14, themes::colorIconActivate());
+        lock->setObjectName(QStringLiteral("HallRoomLock"));
+        right->addWidget(lock, 0, Qt::AlignRight);
+    }
     const QString occupancy = QString::number(room.count) + QLatin1Char('/') + QString::number(room.max);
     right->addStretch();
     right->addWidget(HallParts::text(occupancy, 22, themes::colorTextDisable()), 0, Qt::AlignRight);
     row->addLayout(right);
     QStringList texts {room.name, room.intro, number, condition, occupancy};
-    if (room.lock)
-        texts << lock;
     if (!mark.isEmpty())
         texts << mark;
     _cardTexts << texts.join(QLatin1Char(' '));

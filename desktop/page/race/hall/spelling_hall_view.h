@@ -3,6 +3,7 @@
 #include "desktop/page/race/hall/vm/spelling_hall_view_vm.h"
 #include "widget/page/base_state.h"
 
+class HallEmptyView;
 class QGridLayout;
 class QLabel;
 class QScrollArea;
@@ -23,7 +24,8 @@ public:
     // The cards shown, in order; each one's texts joined by spaces.
     QList<QWidget *> cards() const { return _cards; }
     QString cardText(int index) const;
-    QLabel *emptyLabel() const { return _empty; }
+    QLabel *emptyLabel() const;
+    HallEmptyView *emptyView() const { return _empty; }
     QScrollArea *list() const { return _scroll; }
 
 protected:
@@ -39,7 +41,7 @@ private:
     QScrollArea *_scroll = nullptr;
     QWidget *_grid = nullptr;
     QGridLayout *_gridLayout = nullptr;
-    QLabel *_empty = nullptr;
+    HallEmptyView *_empty = nullptr;
     QList<QWidget *> _cards;
     QStringList _cardTexts;
     int _columns = 0;

@@ -34,8 +34,7 @@ QWidget *SpellingHistoryDialog::createBody()
     _rowsLayout = new QVBoxLayout(_rows);
     _rowsLayout->setContentsMargins(8, 0, 8, 0);
     _rowsLayout->setSpacing(0);
-    _empty = HallParts::text(QString(), 13, themes::colorTextDisable());
-    _empty->setAlignment(Qt::AlignCenter);
+    _empty = new HallEmptyView;
     _rowsLayout->addWidget(_empty);
     _footer = HallParts::text(QString(), 12, themes::colorTextDisable());
     _footer->setAlignment(Qt::AlignCenter);
@@ -86,7 +85,10 @@ void SpellingHistoryDialog::refresh()
         _rowsLayout->insertWidget(int(i), buildRoomItem(records[i]));
     const bool empty = records.empty();
     _empty->setVisible(empty);
-    _empty->setText(vm()->loading() ? QStringLiteral("…") : QStringLiteral("你还没有拼过字哦\n去战个痛快"));
+    if (vm()->loading())
+        _empty->showLoading();
+    else
+        _empty->showText(QStringLiteral("你还没有拼过字哦\n去战个痛快"));
     _footer->setVisible(!empty);
     // A pull ends with the load that answers it (or with the one already running).
     if (vm()->loadState() != SpellingHistoryDialogVm::LoadState::loading)

@@ -3,6 +3,7 @@
 #include "desktop/page/race/hall/vm/spelling_history_dialog_vm.h"
 #include "widget/dialog/standard_dialog.h"
 
+class HallEmptyView;
 class PullRefreshArea;
 class QLabel;
 class QVBoxLayout;
@@ -21,7 +22,8 @@ public:
     // The rows' texts, one line each ("胜 字数赛 1200字/1000字 05-01 20:30 第1名").
     QStringList rowTexts() const;
     QLabel *footer() const { return _footer; }
-    QLabel *emptyLabel() const { return _empty; }
+    QLabel *emptyLabel() const;
+    HallEmptyView *emptyView() const { return _empty; }
     PullRefreshArea *list() const { return _scroll; }
 
 protected:
@@ -40,6 +42,6 @@ private:
     QWidget *_rows = nullptr;
     QVBoxLayout *_rowsLayout = nullptr;
     QLabel *_footer = nullptr;
-    QLabel *_empty = nullptr;
+    HallEmptyView *_empty = nullptr;
     QStringList _rowTexts;
 };

@@ -15,10 +15,13 @@
 #include "desktop/page/race/hall/spelling_setting_dialog.h"
 #include "module/account/master.h"
 #include "tool/tasks/detach_logged.h"
+#include "tool/theme/theme_provider.h"
 #include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/display/marquee_label.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,7 +77,9 @@ SpellingHomeView::SpellingHomeView(QWidget *parent)
     auto *strip = new QHBoxLayout(stripContent);
     strip->setContentsMargins(12, 0, 12, 0);
     _marquee = new SpellingCard(stripContent, std::nullopt, 44);
-    strip->addWidget(HallParts::text(QStringLiteral("📢"), 14));
+    auto *notice = new GlyphIcon(Glyphs::notice, 16, themes::colorPrimary());
+    notice->setObjectName(QStringLiteral("MarqueeNotice"));
+    strip->addWidget(notice);
     _marqueeText = new MarqueeLabel;
     connect(_marqueeText, &MarqueeLabel::clicked, this, [this] {
         auto *prompt
@@ -89,8 +94,8 @@ SpellingHomeView::SpellingHomeView(QWidget *parent)
     left->addWidget(_marqueeDivider);
 
     _center = new QStackedWidget;
-    _status = HallParts::text(QStringLiteral("…"), 14, themes::colorTextDisable());
-    _status->setAlignment(Qt::AlignCenter);
+    _status = new HallEmptyView;
+    _status->showLoading();
     _center->addWidget(_status);
     _pages = new QStackedWidget;
     _center->addWidget(_pages);
@@ -144,6 +149,11 @@ void SpellingHomeView::setTabVisible(bool visible)
     }
 }
 
+QLabel *SpellingHomeView::statusLabel() const
+{
+    return _status->label();
+}
+
 int SpellingHomeView::shownPage() const
 {
     if (_center->currentWidget() != _pages || !_pages->currentWidget())
@@ -171,10 +181,10 @@ void SpellingHomeView::refresh()
     const bool usable = status && status->isEmpty();
     _side->setVisible(usable);
     if (!status) {
-        _status->setText(QStringLiteral("…"));
+        _status->showLoading();
         _center->setCurrentWidget(_status);
     } else if (!usable) {
-        _status->setText(*status);
+        _status->showText(*status);
         _center->setCurrentWidget(_status);
     } else {
         buildPages();
@@ -220,6 +230,9 @@ QWidget *SpellingHomeView::buildMain()
     column->setSpacing(8);
     const auto openShop
         = [] { detachLogged(StoneShopDialog::showShop(), QStringLiteral("SpellingHomeView.shop")); };
+    auto *stone = HallParts::picture(QStringLiteral("pic_pc_spelling_lingshi"), 48, 48);
+    stone->setObjectName(QStringLiteral("BalanceStone"));
+    column->addWidget(stone, 0, Qt::AlignHCenter);
     auto *title = HallParts::text(QStringLiteral("灵石余额"), 12, themes::colorTextDisable());
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
@@ -232,8 +245,15 @@ QWidget *SpellingHomeView::buildMain()
     column->addWidget(_balance);
     auto *recharge = new PressLabel(openShop);
     recharge->setText(QStringLiteral("点击充值"));
-    recharge->setAlignment(Qt::AlignCenter);
-    column->addWidget(recharge);
+    auto *rechargeRow = new QHBoxLayout;
+    rechargeRow->setSpacing(2);
+    rechargeRow->addStretch();
+    rechargeRow->addWidget(recharge);
+    auto *rechargeIcon = new GlyphIcon(Glyphs::chevronRight, 12, themes::colorPrimary());
+    rechargeIcon->setObjectName(QStringLiteral("RechargeIcon"));
+    rechargeRow->addWidget(rechargeIcon);
+    rechargeRow->addStretch();
+    column->addLayout(rechargeRow);
     column->addSpacing(8);
     addMenu(QStringLiteral("创建房间"), QStringLiteral("btn_pc_spelling_menu_createroom"), true,
         [this] { openWhenNotInRoom([] { (new SpellingCreateDialog)->open(); }); });
@@ -263,17 +283,22 @@ QPushButton *SpellingHomeView::addMenu(
     auto *button = new QPushButton(text);
     button->setFixedHeight(36);
     button->setCursor(Qt::PointingHandCursor);
-    const QColor textColor = highlighted ? QColor(Qt::white) : themes::colorText();
-    button->setIcon(QIcon(HallParts::icon(icon, 16, textColor)));
     button->setIconSize(QSize(16, 16));
-    const QString style = highlighted
-        ? QStringLiteral(
-            "QPushButton{background:%1;color:white;border:none;border-radius:4px;font-size:11px;}")
-              .arg(themes::colorBtnActivate().name())
-        : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;border-radius:4px;"
-                         "font-size:11px;}")
-              .arg(themes::colorText().name(), themes::colorDivider().name());
-    button->setStyleSheet(style);
+    const auto style = [button, icon, highlighted] {
+        const QColor textColor = highlighted ? QColor(Qt::white) : themes::colorText();
+        const QColor fill = highlighted ? themes::colorBtnActivate() : themes::colorBackground2();
+        button->setIcon(QIcon(HallParts::icon(icon, 16, textColor, fill)));
+        button->setStyleSheet(highlighted
+                ? QStringLiteral(
+                    "QPushButton{background:%1;color:white;border:none;border-radius:4px;font-size:11px;}")
+                      .arg(themes::colorBtnActivate().name())
+                : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
+                                 "border-radius:4px;font-size:11px;}")
+                      .arg(themes::colorText().name(), themes::colorDivider().name()));
+    };
+    style();
+    // The menu is made once: it takes the colours of a new theme itself.
+    connect(ThemeProvider::instance(), &ThemeProvider::themeChanged, button, style);
     connect(button, &QPushButton::clicked, this, std::move(onTap));
     _menus << button;
     return button;

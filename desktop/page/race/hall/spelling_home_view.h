@@ -3,6 +3,7 @@
 #include "desktop/page/race/hall/vm/spelling_home_view_vm.h"
 #include "widget/page/base_state.h"
 
+class HallEmptyView;
 class MarqueeLabel;
 class QLabel;
 class QPushButton;
@@ -27,7 +28,8 @@ public:
     // The menu entry of the text ("创建房间", "刷新列表", ...), or none.
     QPushButton *menu(const QString &text) const;
     QWidget *sidePanel() const { return _side; }
-    QLabel *statusLabel() const { return _status; }
+    QLabel *statusLabel() const;
+    HallEmptyView *statusView() const { return _status; }
     QLabel *balanceLabel() const { return _balance; }
     QWidget *marqueeStrip() const { return _marquee; }
     MarqueeLabel *marqueeText() const { return _marqueeText; }
@@ -54,7 +56,7 @@ private:
     QWidget *_marqueeDivider = nullptr;
     MarqueeLabel *_marqueeText = nullptr;
     QStackedWidget *_center = nullptr;
-    QLabel *_status = nullptr;
+    HallEmptyView *_status = nullptr;
     QStackedWidget *_pages = nullptr;
     SpellingInRoomView *_inRoom = nullptr;
     SpellingHallView *_hall = nullptr;

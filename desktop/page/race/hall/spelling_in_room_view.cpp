@@ -1,6 +1,5 @@
 #include "desktop/page/race/hall/spelling_in_room_view.h"
 
-#include "desktop/page/race/common/spelling_card.h"
 #include "desktop/page/race/hall/hall_parts.h"
 #include "desktop/page/race/hall/vm/spelling_hall_texts.h"
 #include "desktop/page/race/hall/vm/spelling_home_view_vm.h"
@@ -73,14 +72,23 @@ void SpellingInRoomView::rebuild()
     left->addWidget(_enter);
     left->addStretch();
     row->addLayout(left, 1);
-    auto *cardContent = new QWidget;
-    auto *cardColumn = new QVBoxLayout(cardContent);
+    // The card on its picture, in front of the decorative circle.
+    auto *art = new QWidget;
+    art->setObjectName(QStringLiteral("InRoomArt"));
+    art->setFixedSize(280, 220);
+    HallParts::picture(QStringLiteral("pic_pc_spelling_room_already_circle"), 220, 220, art)->move(60, 0);
+    QWidget *card = HallParts::picture(QStringLiteral("pic_pc_spelling_room_already_card"), 220, 160, art);
+    card->move(0, 30);
+    auto *cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(20, 16, 20, 16);
+    const QColor onCard(Qt::white);
+    add(cardColumn, HallParts::text(QStringLiteral("No.") + QString::number(room.roomNo), 18, onCard, true));
     add(cardColumn,
-        HallParts::text(QStringLiteral("No.") + QString::number(room.roomNo), 18, std::nullopt, true));
+        HallParts::text(
+            QString::number(room.count) + QLatin1Char('/') + QString::number(room.max), 16, onCard));
     add(cardColumn,
-        HallParts::text(QString::number(room.count) + QLatin1Char('/') + QString::number(room.max), 16));
-    add(cardColumn, HallParts::text(QStringLiteral("目标：") + SpellingHallTexts::conditionText(room), 14));
-    row->addWidget(new SpellingCard(cardContent, 220, 160));
+        HallParts::text(QStringLiteral("目标：") + SpellingHallTexts::conditionText(room), 14, onCard));
+    row->addWidget(art, 0, Qt::AlignTop);
     column->addLayout(row, 1);
     auto *note = HallParts::text(
         QStringLiteral("您已在拼字房间内，无法查看拼字大厅"), 13, themes::colorTextDisable());

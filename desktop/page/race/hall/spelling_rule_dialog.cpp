@@ -4,6 +4,7 @@
 #include "tool/theme/themes.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -76,11 +77,21 @@ void SpellingRuleDialog::refresh()
     _lingRowTexts.clear();
     for (const auto &row : vm()->lingRows()) {
         auto *box = new QWidget;
-        auto *rowColumn = new QVBoxLayout(box);
-        rowColumn->setContentsMargins(0, 4, 0, 4);
+        auto *rowLine = new QHBoxLayout(box);
+        rowLine->setContentsMargins(0, 4, 0, 4);
+        rowLine->setSpacing(10);
+        auto *picture
+            = HallParts::picture(row.reward ? QStringLiteral("pic_spelling_annousce_lingshi_able")
+                                            : QStringLiteral("pic_spelling_annousce_lingshi_unable"),
+                40, 40, box);
+        picture->setObjectName(QStringLiteral("LingRowPicture"));
+        rowLine->addWidget(picture, 0, Qt::AlignTop);
+        auto *rowColumn = new QVBoxLayout;
+        rowColumn->setSpacing(2);
         rowColumn->addWidget(HallParts::text(row.title, 14));
         rowColumn->addWidget(HallParts::text(
             row.text, 13, row.reward ? QColor(0x1A, 0x9E, 0x96) : themes::colorTextDisable()));
+        rowLine->addLayout(rowColumn, 1);
         _lingRows->addWidget(box);
         _lingRowTexts << row.title + QStringLiteral("：") + row.text;
     }

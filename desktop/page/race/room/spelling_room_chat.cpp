@@ -173,7 +173,7 @@ QWidget *SpellingRoomChat::buildBubbleLine(qint64 sender, const QString &name, c
     if (!tappable) {
         Avatar::Options options;
         if (sender == 0)
-            options.defaultImg = QStringLiteral("pic_avatar");
+            options.defaultImg = QStringLiteral("pic_avatar_spelling");
         auto *image = Avatar::create(avatar, 48, options, avatarBox);
         image->setGeometry(0, 0, 48, 48);
         markOwner(avatarBox);

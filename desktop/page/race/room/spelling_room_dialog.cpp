@@ -15,6 +15,7 @@
 #include "tool/toast/toasts.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
+#include "widget/display/app_image.h"
 #include "widget/icon/icon_font.h"
 
 #include <QHBoxLayout>
@@ -254,9 +255,11 @@ void SpellingRoomDialog::rebuildBody()
 QWidget *SpellingRoomDialog::buildTargetCard()
 {
     auto *box = new QWidget;
-    auto *picture = new QLabel(box);
-    picture->setPixmap(
-        QPixmap(QStringLiteral(":/assets/images/spelling/pic_pc_spelling_report_target_bg.png")));
+    AppImage::Box pictureBox {88.0, 88.0};
+    pictureBox.fit = Qt::KeepAspectRatio;
+    auto *picture = AppImage::asset(
+        QStringLiteral("assets/images/spelling/pic_pc_spelling_report_target_bg.svg"), pictureBox, box);
+    picture->setObjectName(QStringLiteral("TargetPicture"));
     picture->setGeometry(240 - 88, 152 - 88, 88, 88);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(16, 12, 12, 12);

@@ -1,3 +1,4 @@
+#include "desktop/page/rooming/room_card.h"
 #include "desktop/page/rooming/room_code_field.h"
 #include "desktop/page/rooming/write_room_enter_dialog.h"
 #include "desktop/page/rooming/write_room_locking_dialog.h"
@@ -8,11 +9,16 @@
 #include "module/write/rooming/official_unlock_code.h"
 #include "rooming_fixture.h"
 #include "widget/button/stable_btn.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 #include "widget/window_fixture.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QSet>
+#include <QSvgRenderer>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +79,35 @@ TEST_F(RoomingDialogsTest, TheEntryOpensTheLockingDialogDuringAStay)
     EXPECT_TRUE(dialog->leaveButton()->isHidden());
     EXPECT_EQ(dialog->statusLabel()->text(), QStringLiteral("官方解锁成功，已离开小黑屋"));
     EXPECT_FALSE(dialog->rescueButton()->buttonEnabled());
+    dialog->dismiss();
+}
+
+// The card shows the lock glyph, the theme's padlock over its corner and the theme's door, all drawn.
+TEST_F(RoomingDialogsTest, TheCardDrawsItsGlyphDoorAndPadlock)
+{
+    enterStay(1, 3000, 3, 3);
+    WriteRoomEnterDialog::show();
+    auto *dialog = window->openDialog<WriteRoomLockingDialog>();
+    ASSERT_NE(dialog, nullptr);
+    auto *card = dialog->findChild<RoomCard *>();
+    ASSERT_NE(card, nullptr);
+    auto *icon = qobject_cast<GlyphIcon *>(card->icon());
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->codePoint(), Glyphs::locked);
+    for (const QLabel *label : card->findChildren<QLabel *>()) {
+        for (const QChar c : label->text())
+            EXPECT_FALSE(c.isSurrogate()) << label->text().toStdString();
+    }
+    for (const QString &picture : {RoomCard::doorPicture(), RoomCard::padlockPicture()})
+        EXPECT_TRUE(QSvgRenderer(QStringLiteral(":/") + picture).isValid()) << picture.toStdString();
+    // The door is its picture: more than one colour over its box.
+    const QImage door = card->door()->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < door.height(); y += 2) {
+        for (int x = 0; x < door.width(); x += 2)
+            colours.insert(door.pixel(x, y));
+    }
+    EXPECT_GT(colours.size(), 3);
     dialog->dismiss();
 }
 

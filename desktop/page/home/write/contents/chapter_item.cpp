@@ -2,6 +2,8 @@
 
 #include "entity/vo/contents_chapter_vo.h"
 #include "tool/theme/themes.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 
 #include <QPainter>
 
@@ -24,18 +26,18 @@ void ChapterItem::paint(QPainter &painter, const ContentsItemDelegate::RowArea &
         conflict = synced->conflict;
         known = synced->syncKnown;
     }
+    const QRectF glyph(mark.center().x() - markGlyph / 2.0 + 0.5, mark.center().y() - markGlyph / 2.0 + 0.5,
+        markGlyph, markGlyph);
     switch (ContentsItemDelegate::syncMark(change, conflict, known, guest)) {
     case ContentsItemDelegate::SyncMark::Synced:
-        painter.setPen(chapter.opened ? themes::colorPrimary() : themes::colorIconActivate());
-        painter.drawText(mark, Qt::AlignCenter, QStringLiteral("✓"));
+        GlyphIcon::paintGlyph(painter, glyph, Glyphs::check,
+            chapter.opened ? themes::colorPrimary() : themes::colorIconActivate());
         break;
     case ContentsItemDelegate::SyncMark::Waiting:
-        painter.setPen(themes::colorIconInactivate());
-        painter.drawText(mark, Qt::AlignCenter, QStringLiteral("↑"));
+        GlyphIcon::paintGlyph(painter, glyph, Glyphs::waitingUpload, themes::colorIconInactivate());
         break;
     case ContentsItemDelegate::SyncMark::Conflict:
-        painter.setPen(themes::colorWarn());
-        painter.drawText(mark, Qt::AlignCenter, QStringLiteral("!"));
+        GlyphIcon::paintGlyph(painter, glyph, Glyphs::conflict, themes::colorWarn());
         break;
     case ContentsItemDelegate::SyncMark::Unknown:
         break;

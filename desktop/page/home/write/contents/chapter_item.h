@@ -8,6 +8,9 @@ class ContentsChapterVo;
 class ChapterItem
 {
 public:
+    // The side of the sync mark's glyph.
+    static constexpr int markGlyph = 12;
+
     static void paint(QPainter &painter, const ContentsItemDelegate::RowArea &area,
         const ContentsChapterVo &chapter, bool guest, bool lifted);
 };

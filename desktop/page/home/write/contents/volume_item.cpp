@@ -2,6 +2,8 @@
 
 #include "entity/vo/volume_vo.h"
 #include "tool/theme/themes.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 
 #include <QPainter>
 
@@ -11,9 +13,11 @@ void VolumeItem::paint(
     QPainter &painter, const ContentsItemDelegate::RowArea &area, const ContentsVolumeSortVo &volume)
 {
     const QRect &rect = area.rect;
-    painter.setPen(themes::colorIconActivate());
     const QRect arrow(rect.left() + 8, rect.top(), ContentsItemDelegate::markWidth, rect.height());
-    painter.drawText(arrow, Qt::AlignCenter, volume.expanded ? QStringLiteral("▾") : QStringLiteral("▸"));
+    constexpr int side = 12;
+    GlyphIcon::paintGlyph(painter,
+        QRectF(arrow.center().x() - side / 2.0 + 0.5, arrow.center().y() - side / 2.0 + 0.5, side, side),
+        volume.expanded ? Glyphs::chevronDown : Glyphs::chevronRight, themes::colorIconActivate());
     painter.setPen(themes::colorText());
     const int left = arrow.right() + 6;
     const QRect text(left, rect.top(), std::max(0, area.textRight - left), rect.height());

@@ -13,9 +13,9 @@ ActivityWidget::ActivityWidget(std::shared_ptr<Shortcut> shortcut, QWidget *pare
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-QString ActivityWidget::glyph() const
+uint ActivityWidget::glyph() const
 {
-    return FeatureIcon::text(_shortcut->feature->glyph);
+    return _shortcut->feature->glyph;
 }
 
 void ActivityWidget::build()
@@ -48,11 +48,7 @@ void ActivityWidget::paintEvent(QPaintEvent *)
         colour.setAlphaF(0.18F);
     else if (_body.tone == Tone::highlighted)
         colour = themes::colorIconSelect();
-    painter.setPen(colour);
-    QFont font = painter.font();
-    font.setPixelSize(18);
-    painter.setFont(font);
-    painter.drawText(rect(), Qt::AlignCenter, _body.glyph);
+    FeatureIcon::paint(painter, rect(), _body.glyph, colour);
 }
 
 ActivityWidget::Body ChapterActivityWidget::buildBody(const WriteData &data) const

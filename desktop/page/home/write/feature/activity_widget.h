@@ -19,13 +19,13 @@ public:
     enum class Tone { normal, dimmed, highlighted };
     struct Body
     {
-        QString glyph;
+        uint glyph = 0;
         Tone tone = Tone::normal;
     };
 
     explicit ActivityWidget(std::shared_ptr<Shortcut> shortcut, QWidget *parent = nullptr);
     // The glyph of the slot's feature.
-    QString glyph() const;
+    uint glyph() const;
 
     const std::shared_ptr<Shortcut> &shortcut() const { return _shortcut; }
     // What is drawn now.

@@ -1,6 +1,5 @@
 #include "write_fullscreen.h"
 
-#include "feature_icon.h"
 #include "module/write/engine/module_panel.h"
 #include "module/write/write_page_action.h"
 #include "tool/toast/toasts.h"
@@ -11,7 +10,7 @@ ActivityWidget::Body WriteFullscreenView::buildBody(const WriteData &data) const
     Q_UNUSED(data);
     const QWidget *top = window();
     const bool full = top && top->isFullScreen();
-    return {FeatureIcon::text(full ? leaveGlyph : shortcut()->feature->glyph), Tone::normal};
+    return {full ? leaveGlyph : shortcut()->feature->glyph, Tone::normal};
 }
 
 QWidget *WriteFullscreen::build(const std::shared_ptr<Shortcut> &shortcut, QWidget *parent)

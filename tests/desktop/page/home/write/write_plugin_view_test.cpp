@@ -7,6 +7,7 @@
 #include "testkit/wait.h"
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/input_area.h"
+#include "widget/icon/icon_font.h"
 #include "write_page_fixture.h"
 
 #include <QBoxLayout>
@@ -14,6 +15,8 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QSet>
 #include <QTest>
 #include <QToolTip>
 
@@ -69,6 +72,40 @@ TEST_F(PluginGeneralTabTest, ToolsStandInBoxesUnlessABackgroundIsSet)
             EXPECT_EQ(edgeDrawn, c.boxed) << c.name << " " << tool->name().toStdString();
         }
     }
+}
+
+// Each tool shows its own 24-pixel glyph, never a text in its place.
+TEST_F(PluginGeneralTabTest, ToolsShowTheirGlyphsNotText)
+{
+    auto page = openPage();
+    const QList<BasicContainer1 *> tools
+        = page->pluginView()->currentPage()->findChildren<BasicContainer1 *>();
+    ASSERT_EQ(tools.size(), 10);
+    QSet<uint> glyphs;
+    for (BasicContainer1 *tool : tools) {
+        SCOPED_TRACE(tool->name().toStdString());
+        EXPECT_TRUE(tool->text().isEmpty()) << tool->text().toStdString();
+        glyphs.insert(tool->glyph());
+        QImage shape(
+            BasicContainer1::iconSize, BasicContainer1::iconSize, QImage::Format_ARGB32_Premultiplied);
+        shape.fill(Qt::transparent);
+        QPainter painter(&shape);
+        EXPECT_TRUE(GlyphIcon::paintGlyph(painter, shape.rect(), tool->glyph(), Qt::black));
+        // The middle of the button, where the glyph stands, differs from its plain inside.
+        const QImage drawn = tool->grab().toImage();
+        const int side = BasicContainer1::iconSize;
+        const QRect middle((drawn.width() - side) / 2, (drawn.height() - side) / 2, side, side);
+        const QRgb plain = drawn.pixel(4, 4);
+        int marked = 0;
+        for (int y = middle.top(); y <= middle.bottom(); ++y) {
+            for (int x = middle.left(); x <= middle.right(); ++x) {
+                if (drawn.pixel(x, y) != plain)
+                    ++marked;
+            }
+        }
+        EXPECT_GT(marked, side * side / 20);
+    }
+    EXPECT_EQ(glyphs.size(), tools.size()) << "two tools share a glyph";
 }
 
 // Caption, 4 pixels, figure; 16 pixels on to the next caption.

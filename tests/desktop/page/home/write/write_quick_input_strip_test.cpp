@@ -4,6 +4,8 @@
 #include "module/write/write_setting.h"
 #include "testkit/wait.h"
 #include "tool/theme/themes.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 #include "widget/window_fixture.h"
 #include "write_page_fixture.h"
 
@@ -12,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -75,6 +78,30 @@ TEST_F(QuickInputStripTest, TheStripLiesInThePanelColourUnderItsTopLine)
         if (c.line) {
             EXPECT_EQ(QColor(drawn.pixel(4, 20)), WriteBackground::panelColour(false)) << c.name;
         }
+    }
+}
+
+// The add and manage buttons show their glyphs, not characters standing in for them.
+TEST_F(QuickInputStripTest, AddAndManageShowTheirGlyphs)
+{
+    Page page = openStrip({});
+    WriteQuickInputStrip *strip = page->quickInputStrip();
+    ASSERT_NE(strip, nullptr);
+    const struct
+    {
+        const char *name;
+        QToolButton *button;
+        uint glyph;
+    } cases[]
+        = {{"add", strip->addButton(), Glyphs::add}, {"manage", strip->manageButton(), Glyphs::contents}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.button->text().isEmpty()) << c.button->text().toStdString();
+        const auto *glyph = c.button->findChild<GlyphIcon *>();
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_EQ(glyph->codePoint(), c.glyph);
+        // In the middle, to the pixel that halving an odd side leaves.
+        EXPECT_LE((glyph->geometry().center() - c.button->rect().center()).manhattanLength(), 1);
     }
 }
 

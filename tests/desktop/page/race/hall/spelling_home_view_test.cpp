@@ -1,3 +1,4 @@
+#include "desktop/page/race/hall/hall_parts.h"
 #include "desktop/page/race/hall/selected_btn.h"
 #include "desktop/page/race/hall/spelling_create_dialog.h"
 #include "desktop/page/race/hall/spelling_hall_view.h"
@@ -10,7 +11,9 @@
 #include "race_hall_fixture.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
+#include "widget/display/app_image.h"
 #include "widget/display/marquee_label.h"
+#include "widget/icon/icon_font.h"
 #include "widget/input/input_box.h"
 #include "widget/scroll/pull_refresh_area.h"
 #include "widget/window_fixture.h"
@@ -81,6 +84,67 @@ TEST_F(SpellingHomeViewTest, TheGuestSeesTheReasonAndNoMenu)
     EXPECT_EQ(view->statusLabel()->text(), QStringLiteral("当前是单机模式，无法进行拼字"));
     EXPECT_TRUE(view->sidePanel()->isHidden());
     EXPECT_EQ(view->shownPage(), -1);
+}
+
+// Every picture of the tab loads from the resources and no label stands in for a picture with an
+// emoji (which no installed font draws).
+void expectPicturesDrawn(QWidget *view)
+{
+    const auto loaded = [view] {
+        for (const AppImage *picture : view->findChildren<AppImage *>()) {
+            if (picture->isVisibleTo(view) && picture->state() == AppImage::State::loading)
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(waitUntil(loaded));
+    int shown = 0;
+    for (const AppImage *picture : view->findChildren<AppImage *>()) {
+        if (!picture->isVisibleTo(view))
+            continue;
+        ++shown;
+        EXPECT_EQ(picture->state(), AppImage::State::completed) << picture->objectName().toStdString();
+    }
+    EXPECT_GT(shown, 0);
+    for (const QLabel *label : view->findChildren<QLabel *>()) {
+        for (const QChar c : label->text())
+            EXPECT_FALSE(c.isSurrogate()) << label->text().toStdString();
+    }
+}
+
+TEST_F(SpellingHomeViewTest, TheReasonStandsUnderThePicture)
+{
+    waitFor(Master::logout());
+    openTab();
+    EXPECT_TRUE(view->statusView()->picture()->isVisibleTo(view));
+    expectPicturesDrawn(view);
+}
+
+// The notice, the balance's stone, the rooms' modes and padlocks are pictures and glyphs.
+TEST_F(SpellingHomeViewTest, HallMarksAreDrawn)
+{
+    signIn(52);
+    Json welcome = raceWelcomeJson(6);
+    welcome["marquee"] = "今晚八点开赛";
+    service().ok("/spelling/lobby/welcome", welcome);
+    service().ok("/spelling/lobby/rooms",
+        roomsPage(Json::array({raceRoomJson(10001, true, false), raceRoomJson(10002, false, true)})));
+    openTab();
+    ASSERT_TRUE(waitUntil([&] { return view->hallView() && view->hallView()->cards().size() == 2; }));
+    expectPicturesDrawn(view);
+    const auto *notice = view->findChild<GlyphIcon *>(QStringLiteral("MarqueeNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisibleTo(view));
+    EXPECT_NE(view->findChild<AppImage *>(QStringLiteral("BalanceStone")), nullptr);
+    const QList<QWidget *> cards = view->hallView()->cards();
+    EXPECT_NE(cards.at(0)->findChild<GlyphIcon *>(QStringLiteral("HallRoomLock")), nullptr);
+    EXPECT_EQ(cards.at(1)->findChild<GlyphIcon *>(QStringLiteral("HallRoomLock")), nullptr);
+    for (QWidget *card : cards) {
+        const auto *mode = card->findChild<QLabel *>(QStringLiteral("HallRoomMode"));
+        ASSERT_NE(mode, nullptr);
+        EXPECT_TRUE(mode->text().isEmpty());
+        EXPECT_FALSE(mode->pixmap().isNull());
+    }
 }
 
 TEST_F(SpellingHomeViewTest, HallCardsFollowTheTapRules)

@@ -2,6 +2,7 @@
 #include "desktop/page/home/bookshelf/book_preview_page.h"
 #include "desktop/page/home/write/desktop_edit_controller.h"
 #include "desktop/page/home/write/feature/activity_widget.h"
+#include "desktop/page/home/write/feature/feature_icon.h"
 #include "desktop/page/home/write/feature/write_data_provider.h"
 #include "desktop/page/home/write/feature/write_features.h"
 #include "desktop/page/home/write/outline/write_chapter_info_dialog.h"
@@ -152,7 +153,10 @@ TEST_F(WriteFeaturesTest, ToolbarsShowTheStoredListsWithTheFeatureNames)
     EXPECT_EQ(page->footerShortcuts(), nullptr) << "an empty list has no button row";
     // A feature without a live icon shows its glyph; an activity feature draws its own.
     EXPECT_EQ(icon(page->headerShortcuts()->buttons()[2]), nullptr);
-    EXPECT_FALSE(page->headerShortcuts()->buttons()[2]->text().isEmpty());
+    const auto *glyph = page->headerShortcuts()->buttons()[2]->findChild<FeatureIcon *>();
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_EQ(glyph->glyph(), WriteFeatureRegistry::feature(QStringLiteral("format"))->glyph);
+    EXPECT_TRUE(page->headerShortcuts()->buttons()[2]->text().isEmpty());
     ASSERT_NE(icon(page->headerShortcuts()->buttons()[0]), nullptr);
     EXPECT_TRUE(page->headerShortcuts()->buttons()[0]->text().isEmpty());
 }
@@ -359,7 +363,7 @@ TEST_F(WriteFeaturesTest, FullScreenSwitchesWithoutAnOpenArticle)
     waitFor(kv().setStringList(WriteSettingKey::ShortcutHeader, {"fullscreen"}));
     auto page = openPage();
     QToolButton *full = page->headerShortcuts()->buttons()[0];
-    const QString enter = icon(full)->body().glyph;
+    const uint enter = icon(full)->body().glyph;
     full->click();
     ASSERT_TRUE(waitUntil([&] { return page->window()->isFullScreen(); }));
     EXPECT_TRUE(waitUntil([&] {
