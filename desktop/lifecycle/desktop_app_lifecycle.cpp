@@ -15,7 +15,6 @@
 #include "tool/route/routes.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/storage/local_value_storage.h"
-#include "tool/toast/toasts.h"
 #include "widget/dialog/confirm_dialog.h"
 
 #include <QClipboard>
@@ -47,8 +46,8 @@ void DesktopAppLifecycle::onSecondStart(const QStringList &arguments)
         _protocolHandler->receive(link);
         return;
     }
+    // Told once, by the prompt that waits to be read; a toast of the same text would lie over it.
     const QString text = SingleInstance::duplicateText(arguments);
-    Toasts::showFail(text);
     auto *prompt = new PromptDialog({QStringLiteral("重复启动"), text}, QStringLiteral("知道了"), false);
     prompt->show();
 }

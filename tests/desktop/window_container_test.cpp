@@ -12,6 +12,7 @@
 #include "tool/storage/local_value_storage.h"
 #include "tool/theme/app_themes.h"
 #include "tool/theme/page_config.h"
+#include "tool/toast/toasts.h"
 #include "util/app_exception.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
@@ -358,6 +359,24 @@ TEST_F(WindowTest, SecondStartWithALinkOpensItInsteadOfTheDuplicatePrompt)
     ASSERT_NE(duplicate, nullptr);
     EXPECT_EQ(duplicate->titleLabel()->text(), QStringLiteral("重复启动"));
     EXPECT_EQ(duplicate->contentLabel()->text(), QStringLiteral("请勿重复启动墨岚创作！([--minimized])"));
+    duplicate->onConfirm();
+}
+
+// A second start without a link is told once, by the prompt that waits for "知道了": no toast of the
+// same text lies over it.
+TEST_F(WindowTest, SecondStartWithoutALinkShowsOnlyThePrompt)
+{
+    QStringList toasts;
+    QObject context;
+    QObject::connect(Toasts::instance(), &Toasts::toastRequested, &context,
+        [&toasts](const QString &text, Toasts::Kind, int) { toasts << text; });
+    _lifecycle->onSecondStart({});
+    BaseDialog *shown = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (shown = openDialog()) != nullptr; }));
+    auto *duplicate = qobject_cast<ConfirmDialog *>(shown);
+    ASSERT_NE(duplicate, nullptr);
+    EXPECT_EQ(duplicate->contentLabel()->text(), QStringLiteral("请勿重复启动墨岚创作！"));
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
     duplicate->onConfirm();
 }
 

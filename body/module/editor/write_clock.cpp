@@ -1,8 +1,10 @@
 #include "write_clock.h"
 
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -10,6 +12,16 @@ namespace {
 int budgetFor(int delta)
 {
     return delta <= 0 ? 1 : std::min((delta + 1) / 2, 60);
+}
+
+int wordsIn(const QList<WriteWordsUnit> &units)
+{
+    int words = 0;
+    for (const WriteWordsUnit &unit : units) {
+        if (unit.kind == WriteWordsUnit::Input)
+            words += unit.alter;
+    }
+    return words;
 }
 
 } // namespace
@@ -47,6 +59,7 @@ void WriteClock::notify(bool counted)
 void WriteClock::onWords(int d)
 {
     _writeWord += d;
+    _dayWords += d;
     _writeFree = -61;
     const QDateTime now = _clock->localNow();
     if (!_running) {
@@ -70,6 +83,11 @@ void WriteClock::onWords(int d)
     } else {
         _dayStamp = now;
         commit(2);
+        // The words of the day before went into its record; the new day's run starts with this change.
+        _dayWords = d;
+        _handedWords = 0;
+        _recordedWords = 0;
+        ++_run;
         _collector = _sinkFactory ? _sinkFactory(now) : nullptr;
         const qint64 abs = absoluteTime(now);
         _collectUnits
@@ -118,6 +136,8 @@ void WriteClock::commit(int mode)
     if (!_collector)
         return;
     if (mode == 2) {
+        _handedWords += wordsIn(_collectUnits);
+        _recordedWords = _handedWords;
         _collector->finish(_collectUnits);
         return;
     }
@@ -125,6 +145,9 @@ void WriteClock::commit(int mode)
         return;
     QList<WriteWordsUnit> units;
     units.swap(_collectUnits);
+    _handedWords += wordsIn(units);
+    if (mode == 1)
+        _recordedWords = _handedWords;
     _collector->input(units, mode == 1);
 }
 
@@ -139,7 +162,17 @@ std::optional<QCoro::Task<void>> WriteClock::flushWriteWords()
 {
     if (!_collector)
         return std::nullopt;
-    return _collector->flush();
+    return flushed(_collector, _handedWords, _run);
+}
+
+QCoro::Task<void> WriteClock::flushed(std::shared_ptr<WriteWordsSink> collector, int handed, quint64 run)
+{
+    const QPointer<WriteClock> self(this);
+    auto flushing = collector->flush();
+    co_await std::move(flushing);
+    // What was handed over before the flush is in the record now.
+    if (self && self->_run == run)
+        self->_recordedWords = std::max(self->_recordedWords, handed);
 }
 
 void WriteClock::onPageVisible(bool visible, bool appIsFront, const QDateTime &at)

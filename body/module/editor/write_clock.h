@@ -41,6 +41,10 @@ public:
     void finish() { commit(2); }
 
     int writeWord() const { return _writeWord; }
+    // The words typed here on the current day that today's record does not hold yet: the record
+    // takes them only when the day's run is committed (finished, forced or flushed), not as they are
+    // handed over.
+    int unrecordedWords() const { return _dayWords - _recordedWords; }
     int writeWork() const { return _writeWork; }
     int writeFree() const { return _writeFree; }
     int writeLazy() const { return _writeLazy; }
@@ -55,6 +59,7 @@ public:
     static qint64 absoluteTime(const QDateTime &local);
 
 private:
+    QCoro::Task<void> flushed(std::shared_ptr<WriteWordsSink> collector, int handed, quint64 run);
     void step(int tick);
     void updateSpeed(int tick);
     void notify(bool counted);
@@ -77,4 +82,10 @@ private:
     QDateTime _dayStamp;
     std::shared_ptr<WriteWordsSink> _collector;
     QList<WriteWordsUnit> _collectUnits;
+    // The current day's run: its net words, those handed to its collector, and those its record holds.
+    int _dayWords = 0;
+    int _handedWords = 0;
+    int _recordedWords = 0;
+    // Counts the runs, so that a flush that ends after the day changed leaves the new run's words alone.
+    quint64 _run = 0;
 };

@@ -41,3 +41,9 @@ void ThemeProvider::changeTheme(const QString &id)
     _current = _themes.value(id, _themes.value(QStringLiteral("day")));
     emit themeChanged();
 }
+
+void ThemeProvider::follow(QObject *owner, std::function<void()> restyle)
+{
+    restyle();
+    connect(instance(), &ThemeProvider::themeChanged, owner, std::move(restyle));
+}

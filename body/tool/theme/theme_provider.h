@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 // Holds the themes by id and the current one; every screen that uses the theme follows themeChanged.
 // It neither loads nor saves a choice. The current record is what the getters of themes.h read.
 class ThemeProvider : public QObject
@@ -23,6 +25,11 @@ public:
     QString currentId() const { return _current.id; }
     const ThemeRecord &current() const { return _current; }
     bool hasTheme(const QString &id) const { return _themes.contains(id); }
+
+    // Runs `restyle` now and again after every change of the theme, for as long as `owner` lives. What
+    // takes its colours from the getters once (a palette, a style sheet) styles itself through this,
+    // so that a switch while the program runs reaches it as a start in that theme does.
+    static void follow(QObject *owner, std::function<void()> restyle);
 
 signals:
     // The current theme or the text scale changed: screens restyle.

@@ -1,8 +1,34 @@
 #include "widget/display/themed_text.h"
 
+#include "tool/theme/theme_provider.h"
 #include "tool/theme/themes.h"
 
 #include <QLabel>
+#include <QPainter>
+
+namespace {
+
+// A line whose colour is asked at each paint: a repaint after a switch of the theme draws the new one.
+class ThemedLineWidget : public QWidget
+{
+public:
+    ThemedLineWidget(std::function<QColor()> colour, QWidget *parent)
+        : QWidget(parent)
+        , _colour(std::move(colour))
+    { }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), _colour ? _colour() : themes::colorDivider());
+    }
+
+private:
+    std::function<QColor()> _colour;
+};
+
+} // namespace
 
 namespace ThemedText {
 
@@ -13,21 +39,44 @@ QLabel *text(const QString &content, qreal size, std::optional<QColor> color, bo
     font.setPointSizeF(size * 0.75);
     font.setBold(bold);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color.value_or(themes::colorText()));
-    label->setPalette(palette);
+    if (color) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, *color);
+        label->setPalette(palette);
+    } else {
+        followColour(label, QPalette::WindowText, [] { return themes::colorText(); });
+    }
     return label;
 }
 
-QWidget *divider(QWidget *parent)
+QWidget *divider(QWidget *parent, std::function<QColor()> colour, bool vertical)
 {
-    auto *line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, themes::colorDivider());
-    line->setPalette(palette);
+    auto *line = new ThemedLineWidget(std::move(colour), parent);
+    if (vertical)
+        line->setFixedWidth(1);
+    else
+        line->setFixedHeight(1);
     return line;
+}
+
+void follow(QLabel *label, std::function<TextStyle()> style)
+{
+    ThemeProvider::follow(label, [label, style = std::move(style)] {
+        const TextStyle shown = style();
+        label->setFont(shown.font());
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, shown.color);
+        label->setPalette(palette);
+    });
+}
+
+void followColour(QWidget *widget, QPalette::ColorRole role, std::function<QColor()> colour)
+{
+    ThemeProvider::follow(widget, [widget, role, colour = std::move(colour)] {
+        QPalette palette = widget->palette();
+        palette.setColor(role, colour());
+        widget->setPalette(palette);
+    });
 }
 
 } // namespace ThemedText

@@ -1,20 +1,30 @@
 #pragma once
 
+#include "tool/theme/text_style.h"
+
 #include <QColor>
+#include <QPalette>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
 class QWidget;
 
-// Texts and lines drawn in the theme's colours, as the dialogs lay them out.
+// Texts and lines drawn in the theme's colours, as the dialogs lay them out. Each follows a switch of the
+// theme while the program runs: the colours are asked again, not kept from when the widget was made.
 namespace ThemedText {
 
 // A text of `size` design pixels, in the theme's text colour unless another is given.
 QLabel *text(const QString &content, qreal size, std::optional<QColor> color = std::nullopt,
     bool bold = false, QWidget *parent = nullptr);
-// A horizontal line, 1 px high, in the theme's divider colour.
-QWidget *divider(QWidget *parent = nullptr);
+// A line, 1 px thick (a horizontal one unless `vertical`), in the colour `colour` answers at each paint
+// (the theme's divider colour when none).
+QWidget *divider(QWidget *parent = nullptr, std::function<QColor()> colour = {}, bool vertical = false);
+// Gives the label the font and the colour of the style `style` answers, now and after every switch.
+void follow(QLabel *label, std::function<TextStyle()> style);
+// Gives the widget's palette role the colour `colour` answers, now and after every switch.
+void followColour(QWidget *widget, QPalette::ColorRole role, std::function<QColor()> colour);
 
 } // namespace ThemedText

@@ -130,6 +130,8 @@ public:
     // The writing clock, owned by the editor control.
     void setWriteClock(WriteClock *clock) { _clock = clock; }
     int writeWord() const { return _clock ? _clock->writeWord() : 0; }
+    // The words typed here today that today's writing record does not hold yet.
+    int unrecordedWords() const { return _clock ? _clock->unrecordedWords() : 0; }
     int writeWork() const { return _clock ? _clock->writeWork() : 0; }
     int writeFree() const { return _clock ? _clock->writeFree() : -1; }
     int writeLazy() const { return _clock ? _clock->writeLazy() : 0; }

@@ -7,6 +7,7 @@
 #include "tool/log/common_log.h"
 #include "tool/tasks/background.h"
 #include "tool/tasks/detach_logged.h"
+#include "tool/theme/theme_provider.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -52,6 +53,8 @@ Editor::Editor(EditController *controller, WriteClock::SinkFactory sinkFactory, 
     _clock.start();
     connect(_controller, &EditController::pageVisibleNotifierChanged, this, &Editor::listenPageVisible);
     listenPageVisible();
+    // A switch of the theme recolours the open areas.
+    ThemeProvider::follow(this, [this] { restyle(); });
 }
 
 void Editor::listenPageVisible()
@@ -105,6 +108,21 @@ void Editor::setColors(const EditorColors &colors)
         styleArea(area);
 }
 
+void Editor::setThemeColour(bool themeColour)
+{
+    if (themeColour == _themeColour)
+        return;
+    _themeColour = themeColour;
+    restyle();
+}
+
+QColor Editor::textColour() const
+{
+    if (_themeColour)
+        return EditorColors::ofTheme().text;
+    return _controller ? _controller->fontColor() : EditorColors::ofTheme().text;
+}
+
 void Editor::setFontFamily(const QString &family)
 {
     _fontFamily = family;
@@ -114,7 +132,7 @@ void Editor::setFontFamily(const QString &family)
 
 void Editor::setTextShadow(const std::optional<EditorColors::TextShadow> &shadow)
 {
-    _colors.shadow = shadow;
+    _shadow = shadow;
 }
 
 void Editor::restyle()
@@ -135,8 +153,9 @@ void Editor::styleArea(InputArea *area)
     const qreal lineSpace = EditorSettings::optDouble(QStringLiteral("EditorLineSpace"), 1.5);
     const qreal horizontal = EditorSettings::optDouble(QStringLiteral("EditorHorizontalSpace"), 12);
     const qreal bottom = EditorSettings::optDouble(QStringLiteral("EditorBottomSpace"), 5);
-    EditorColors colors = _colors;
-    colors.text = _controller->fontColor();
+    EditorColors colors = _colors.value_or(EditorColors::ofTheme());
+    colors.text = textColour();
+    colors.shadow = _shadow;
     QFont font(_fontFamily.isEmpty() ? area->font().family() : _fontFamily);
     font.setPixelSize(size);
     font.setBold(EditorSettings::optBool(QStringLiteral("EditorFontBold"), false));
@@ -158,6 +177,11 @@ void Editor::styleArea(InputArea *area)
     titleFont.setPixelSize(size + 8);
     titleFont.setBold(false);
     area->titleField()->setFont(titleFont);
+    // The title in the text's colour, its hint as faint as the text's.
+    QPalette titlePalette = area->titleField()->palette();
+    titlePalette.setColor(QPalette::Text, colors.text);
+    titlePalette.setColor(QPalette::PlaceholderText, colors.hint);
+    area->titleField()->setPalette(titlePalette);
 }
 
 InputArea *Editor::createArea(EditSession *session)

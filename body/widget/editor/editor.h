@@ -10,6 +10,8 @@
 #include <QStackedLayout>
 #include <QWidget>
 
+#include <optional>
+
 class Caretmend;
 class FloatArea;
 class InputArea;
@@ -29,6 +31,12 @@ public:
     WriteClock *writeClock() { return &_clock; }
     InputArea *inputFor(const EditSession *session) const;
     void setColors(const EditorColors &colors);
+    // Set: title, text and hints take the theme's colours, not the author's chosen font colour (the
+    // writing page sets it while the night theme shows its own background).
+    void setThemeColour(bool themeColour);
+    bool themeColour() const { return _themeColour; }
+    // The colour the text is drawn in: the theme's or the author's.
+    QColor textColour() const;
     void setFontFamily(const QString &family);
     // The shadow under the text (none: no shadow); every area follows at once.
     void setTextShadow(const std::optional<EditorColors::TextShadow> &shadow);
@@ -61,7 +69,10 @@ private:
     QHash<const EditSession *, FloatArea *> _cards;
     QTabBar *_tabs;
     QWidget *_body;
-    EditorColors _colors;
+    // Colours other than the theme's, given by the owner (none: the theme's, following every switch).
+    std::optional<EditorColors> _colors;
+    std::optional<EditorColors::TextShadow> _shadow;
+    bool _themeColour = false;
     QString _fontFamily;
     QPointer<Caretmend> _caretmend;
     ArticleCheatMonitor _cheatMonitor;

@@ -32,13 +32,7 @@ struct EditorColors
 
     bool operator==(const EditorColors &) const = default;
 
-    static EditorColors night()
-    {
-        EditorColors c;
-        c.text = QColor::fromRgba(0xFFD0D3DA);
-        c.hint = QColor::fromRgba(0x40D0D3DA);
-        c.markup = {QColor::fromRgba(0xFF309166), QColor::fromRgba(0xFF0361C6), QColor::fromRgba(0xFFBD5D40),
-            QColor::fromRgba(0xFFBD880A)};
-        return c;
-    }
+    // The colours of the current theme: its text colour, its hint (the text colour, faint), its caret,
+    // selection and markup colours.
+    static EditorColors ofTheme();
 };

@@ -3,6 +3,7 @@
 #include "caretmend.h"
 #include "module/editor/text_change.h"
 #include "module/editor/word_boundary.h"
+#include "tool/theme/theme_provider.h"
 
 #include <QAbstractScrollArea>
 #include <QClipboard>
@@ -38,6 +39,11 @@ EditorEditableText::EditorEditableText(EditorEditableTextState *state, QWidget *
         &EditorEditableText::revealSelection);
     // The lines as laid out so far: asking never lays anything out.
     _state->setLineAt([this](int offset) { return _layout.laidOutLine(offset); });
+    // Until its owner gives it colours of its own, the field draws in the theme's.
+    ThemeProvider::follow(this, [this] {
+        if (!_ownColours)
+            showColors(EditorColors::ofTheme());
+    });
 }
 
 EditorEditableText::~EditorEditableText()
@@ -80,6 +86,12 @@ void EditorEditableText::setJustify(bool justify)
 }
 
 void EditorEditableText::setColors(const EditorColors &colors)
+{
+    _ownColours = true;
+    showColors(colors);
+}
+
+void EditorEditableText::showColors(const EditorColors &colors)
 {
     if (colors == _layout.colors())
         return;

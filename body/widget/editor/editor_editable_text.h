@@ -35,6 +35,8 @@ public:
     qreal letterSpacing() const { return _layout.letterSpacing(); }
     void setJustify(bool justify);
     bool justify() const { return _layout.justify(); }
+    // Colours of the owner's: the field no longer takes the theme's (which it draws in until then, following
+    // every switch).
     void setColors(const EditorColors &colors);
     const EditorColors &colors() const { return _layout.colors(); }
     void setPadding(const QMargins &padding);
@@ -112,6 +114,7 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    void showColors(const EditorColors &colors);
     void onValueChanged();
     void onDisplayInvalidated();
     void invalidate();
@@ -153,6 +156,7 @@ private:
     // The value the layout follows, and whether the layout needs bringing up to date before use.
     TextEditingValue _shownValue;
     bool _dirty = true;
+    bool _ownColours = false;
     // The height last given to the layout for the field's width.
     mutable int _heightGiven = -1;
     bool _focusLineRefresh = false;

@@ -1,6 +1,7 @@
 #include "editor_settings.h"
 
 #include "tool/storage/local_value_storage.h"
+#include "tool/theme/themes.h"
 
 namespace EditorSettings {
 
@@ -28,12 +29,12 @@ QColor fontColor()
 {
     const QString hex = optString(QStringLiteral("EditorFontColor"), QString());
     if (hex.isEmpty())
-        return QColor::fromRgba(0xFF242A39);
+        return themes::colorText();
     bool ok = false;
     const QString digits = hex.startsWith(QLatin1Char('#')) ? hex.mid(1) : hex;
     quint32 argb = digits.toUInt(&ok, 16);
     if (!ok)
-        return QColor::fromRgba(0xFF242A39);
+        return themes::colorText();
     if (digits.size() <= 6)
         argb |= 0xFF000000u;
     return QColor::fromRgba(argb);

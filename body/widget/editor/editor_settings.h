@@ -16,6 +16,8 @@ qint64 optInt(const QString &key, qint64 defaultValue);
 double optDouble(const QString &key, double defaultValue);
 QString optString(const QString &key, const QString &defaultValue);
 
+// The colour the author chose for the text, or the theme's text colour when none is chosen (so the
+// default follows the theme, and a chosen colour stays whatever the theme).
 QColor fontColor();
 std::optional<GridLine> gridLine();
 QColor gridLineColor();

@@ -3,6 +3,7 @@
 #include "tool/route/routes.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
+#include "widget/display/themed_text.h"
 #include "widget/icon/icon_font.h"
 
 #include <QLabel>
@@ -44,10 +45,7 @@ TitleBar::TitleBar(Options options, QWidget *parent)
         _titleWidget->setParent(this);
     } else {
         auto *label = new QLabel(_options.title, this);
-        label->setFont(themes::headline1().font());
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, themes::headline1().color);
-        label->setPalette(palette);
+        ThemedText::follow(label, [] { return themes::headline1(); });
         _titleWidget = label;
     }
     if (_options.leadingIcon) {

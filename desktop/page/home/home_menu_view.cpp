@@ -6,7 +6,7 @@
 #include "desktop/page/home/user/stone_shop_dialog.h"
 #include "desktop/page/home/vm/home_page_vm.h"
 #include "tool/tasks/detach_logged.h"
-#include "tool/theme/themes.h"
+#include "widget/display/themed_text.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -44,9 +44,8 @@ void HomeMenuView::initState()
         = [] { detachLogged(HelpCenterDialog::showHelp(), QStringLiteral("HelpCenterDialog.show")); };
     _master = new MasterInfo(std::move(actions));
     column->addWidget(_master);
-    auto *divider = new QWidget;
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(themes::colorDivider().name()));
+    auto *divider = ThemedText::divider();
+    divider->setObjectName(QStringLiteral("MenuDivider"));
     column->addWidget(divider);
     _menu = new MenuList(_home);
     column->addWidget(_menu, 1);

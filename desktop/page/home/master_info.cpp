@@ -1,6 +1,5 @@
 #include "master_info.h"
 
-#include "desktop/page/home/bookshelf/label_style.h"
 #include "desktop/page/home/master_avatar.h"
 #include "entity/po/account_po.h"
 #include "entity/vip_type.h"
@@ -12,6 +11,7 @@
 #include "tool/time/times.h"
 #include "widget/button/select_menu_panel.h"
 #include "widget/dialog/mobile_prompts.h"
+#include "widget/display/themed_text.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -35,6 +35,8 @@ MasterInfo::MasterInfo(Actions actions, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, avatarSize + 16, 16, 12);
     _name->setAlignment(Qt::AlignCenter);
+    _name->setObjectName(QStringLiteral("MasterName"));
+    ThemedText::follow(_name, [] { return themes::subtitle2().copyWith(std::nullopt, themes::colorText()); });
     column->addWidget(_name);
     _eventMasterInfo = EventBus::instance().registerEvent<EventMasterInfo>(
         this, [this](const EventMasterInfo &) { refresh(); });
@@ -69,7 +71,6 @@ void MasterInfo::refresh()
     const qint64 uid = Master::uid();
     _name->setText(uid == 0 ? QStringLiteral("单机模式·未登录") : Master::name());
     _badge = Master::vipTypeValue() >= 2;
-    styleLabel(_name, themes::subtitle2(), themes::colorText());
     _avatar->setAccount(Master::account().avatar, _badge);
     placeAvatar();
 }
@@ -125,12 +126,7 @@ MenuData MasterInfo::menuRows()
         row(QStringLiteral("灵石商城"), QString::number(Master::ling()) + QStringLiteral("灵石"),
             signedIn(open(&Actions::shop))),
         row(QStringLiteral("帮助中心"), QString(), open(&Actions::help)),
-        CustomMenuItem([] {
-            auto *divider = new QWidget;
-            divider->setFixedHeight(1);
-            divider->setStyleSheet(QStringLiteral("background: %1;").arg(themes::colorDivider().name()));
-            return divider;
-        }),
+        CustomMenuItem([] { return ThemedText::divider(); }),
         row(QStringLiteral("退出登录"), QString(),
             [this] {
                 if (_actions.logout)

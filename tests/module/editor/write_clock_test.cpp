@@ -1,6 +1,10 @@
 #include "module/editor/write_clock.h"
+#include "testkit/wait.h"
 
 #include <QTimeZone>
+
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +178,39 @@ TEST(WriteClock, FlushBeforeTheFirstInputAnswersNone)
     EXPECT_FALSE(f.clock.flushWriteWords().has_value());
     f.clock.onPageVisible(false, true, f.fake.now);
     EXPECT_EQ(f.clock.pendingUnits().size(), 2) << "kept without a collector";
+}
+
+// Today's record takes the typed words only when the day's run is committed: until then they are the
+// editor's to add; a new day starts from its own words.
+TEST(WriteClock, UnrecordedWordsAreThoseTheRecordDoesNotHoldYet)
+{
+    ClockFixture f;
+    struct Step
+    {
+        const char *name;
+        std::function<void()> act;
+        int unrecorded;
+    };
+    const std::vector<Step> steps = {
+        {"typed", [&] { f.input(10); }, 10},
+        {"handed over when the page hides", [&] { f.clock.onPageVisible(false, true, f.fake.now); }, 10},
+        {"typed after it", [&] { f.input(5); }, 15},
+        {"flushed: what was handed over is committed", [&] { waitFor(*f.clock.flushWriteWords()); }, 5},
+        {"deleted", [&] { f.input(-2); }, 3},
+        {"a new day: the day before was finished into its record",
+            [&] {
+                f.fake.now = QDateTime(QDate(2026, 3, 2), QTime(0, 0, 5));
+                f.input(4);
+            },
+            4},
+        {"the editor ends", [&] { f.clock.finish(); }, 0},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(f.clock.unrecordedWords(), step.unrecorded);
+    }
+    EXPECT_EQ(f.clock.writeWord(), 17) << "the editor's own count goes on across the day";
 }
 
 } // namespace

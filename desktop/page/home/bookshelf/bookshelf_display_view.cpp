@@ -18,6 +18,7 @@
 #include "tool/theme/themes.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/helper/book_helper.h"
+#include "widget/scroll/thin_scroll_bar_style.h"
 
 #include <QEasingCurve>
 #include <QMouseEvent>
@@ -63,8 +64,11 @@ ShelfItemView::ShelfItemView(std::function<GridTileLayout(double width)> layout,
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     setViewportMargins(padding, padding, 0, 0);
+    // The shelf's background shows behind the tiles.
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    // A handle in the theme's text colour over a clear groove: it stands out as the shelf's position in
+    // either theme and moves with the shelf (the platform's bar drew a light handle on a grey groove).
+    ThinScrollBarStyle::apply(this);
 }
 
 void ShelfItemView::relayoutTiles()

@@ -228,10 +228,14 @@ MenuData BookshelfHomePage::getMoreOptions()
     data.items = {
         CustomMenuItem([self] {
             const bool grid = self && self->vm()->grid();
-            return new TextSwitch(QStringLiteral("简单排列"), grid, [self](bool value) {
+            auto *toggle = new TextSwitch(QStringLiteral("简单排列"), grid, [self](bool value) {
                 if (self)
                     detachLogged(self->vm()->onToggle(value), QStringLiteral("BookshelfHomePageVm.onToggle"));
             });
+            // The menu stays open after a toggle: the switch shows the new form at once.
+            if (self)
+                connect(self->vm(), &BookshelfHomePageVm::gridChanged, toggle, &TextSwitch::setValue);
+            return toggle;
         }),
         {QStringLiteral("新建书籍"), std::nullopt, std::nullopt,
             closing([] { (new BookProfileDialog(std::nullopt))->open(); })},

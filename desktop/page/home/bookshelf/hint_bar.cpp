@@ -1,7 +1,7 @@
 #include "hint_bar.h"
 
-#include "desktop/page/home/bookshelf/label_style.h"
 #include "tool/theme/themes.h"
+#include "widget/display/themed_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +18,8 @@ QHBoxLayout *addHintBar(QWidget *page, const QString &hint)
     row->setContentsMargins(40, 0, 40, 0);
     row->setSpacing(20);
     auto *label = new QLabel(hint);
-    styleLabel(label, themes::caption(), themes::colorTextDisable());
+    ThemedText::follow(
+        label, [] { return themes::caption().copyWith(std::nullopt, themes::colorTextDisable()); });
     row->addWidget(label);
     row->addStretch();
     column->addWidget(bar);

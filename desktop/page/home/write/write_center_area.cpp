@@ -3,18 +3,20 @@
 #include "desktop/page/home/write/write_sensitive_badge.h"
 #include "desktop/page/rooming/write_room_progress_view.h"
 #include "module/write/rooming/write_room.h"
+#include "tool/theme/themes.h"
+#include "widget/display/themed_text.h"
 
 #include <QFrame>
 #include <QToolButton>
 
 WriteCenterArea::WriteCenterArea(QWidget *parent)
     : QWidget(parent)
-    , _line(new QFrame(this))
+    // The line above the footer, in the dialog divider colour of the theme shown.
+    , _line(ThemedText::divider(this, [] { return themes::colorDialogDivider(); }))
     , _badge(new WriteSensitiveBadge(this))
 {
     setObjectName(QStringLiteral("CenterArea"));
-    _line->setFrameShape(QFrame::HLine);
-    _line->setFixedHeight(1);
+    _line->setObjectName(QStringLiteral("FooterLine"));
     _badge->hide();
     if (WriteRoom *room = roomingInstance())
         connect(room, &WriteRoom::stayChanged, this, &WriteCenterArea::refreshRoomProgress);

@@ -68,7 +68,7 @@ private:
     QPointer<QWidget> _guide;
     QPointer<QWidget> _roomProgress;
     int _bottomHeight = 0;
-    QFrame *_line;
+    QWidget *_line;
     WriteSensitiveBadge *_badge;
     QPointer<QToolButton> _contentsToggle;
     QPointer<QToolButton> _pluginToggle;

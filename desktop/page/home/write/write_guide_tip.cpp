@@ -2,6 +2,7 @@
 
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
+#include "widget/display/themed_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,9 +31,7 @@ WriteGuideTip::WriteGuideTip(std::function<void()> onDismiss, QWidget *parent)
     font.setPixelSize(12);
     _text->setFont(font);
     // Light text on the dark box.
-    QPalette palette = _text->palette();
-    palette.setColor(QPalette::WindowText, themes::colorLight());
-    _text->setPalette(palette);
+    ThemedText::followColour(_text, QPalette::WindowText, [] { return themes::colorLight(); });
     _dismiss->setFixedSize(56, 24);
     _dismiss->setFeedbackRadius(12);
     _dismiss->setActiveColor(themes::colorPrimary());

@@ -16,6 +16,12 @@ QString lineSpaceText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+// A font-size option as the size the text is drawn in: the stored value counts up from 9 pixels.
+QString sizeText(const QVariant &option)
+{
+    return QString::number(9 + option.toLongLong());
+}
+
 // The position of a stored whole number among the options; -1 (nothing marked) when it is none of
 // them, however far outside it lies.
 int positionOf(const QList<int> &options, qint64 value)
@@ -142,9 +148,10 @@ void WriteHeaderView::build(bool hasBackground)
         },
         [changed](const QVariant &option) {
             changed(WriteSetting::editFontSize(option.toInt()));
-            return option.toString();
+            return sizeText(option);
         },
-        QString::number(WriteSetting::editFontSize()), {}, this);
+        QString::number(WriteSetting::contentFontSize()),
+        [](const QVariant &option) { return sizeText(option); }, this);
     fontSize->setObjectName(QStringLiteral("WriteFontSize"));
 
     auto *letterSpace = new WriteSelectBox(

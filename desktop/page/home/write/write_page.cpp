@@ -57,6 +57,7 @@
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
 #include "widget/dialog/confirm_dialog.h"
+#include "widget/display/themed_text.h"
 #include "widget/editor/caretmend.h"
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/editor.h"
@@ -312,9 +313,8 @@ void WritePage::buildPage()
             SyncIslandModel::hooks().gotoSyncCloud();
     });
     _header->setIndicator(_indicator);
-    auto *line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
+    auto *line = ThemedText::divider(this, [] { return themes::colorDialogDivider(); });
+    line->setObjectName(QStringLiteral("HeaderLine"));
     line->setVisible(!background);
     _headerLine = line;
     column->addWidget(line);
@@ -431,9 +431,11 @@ void WritePage::applySettings()
     if (_stripBackground && *_stripBackground != background)
         updateBottomPanel(true);
     _stripBackground = background;
+    // Over the night theme's own background the text takes the theme's colours, whatever the author chose.
+    _editor->setThemeColour(WriteBackground::nightBackground());
     std::optional<EditorColors::TextShadow> shadow;
     if (const std::optional<FontShadow> stored = WriteSetting::fontShadow()) {
-        const FontShadow::Shadow drawn = stored->getShadow(_controller->fontColor());
+        const FontShadow::Shadow drawn = stored->getShadow(_editor->textColour());
         shadow = EditorColors::TextShadow {drawn.color, drawn.blurRadius, drawn.offset};
     }
     _editor->setTextShadow(shadow);

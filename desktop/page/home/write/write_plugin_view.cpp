@@ -27,6 +27,7 @@
 #include "util/app_exception.h"
 #include "widget/display/number_animation.h"
 #include "widget/display/outline_frame.h"
+#include "widget/display/themed_text.h"
 #include "widget/editor/edit_controller.h"
 #include "widget/icon/glyphs.h"
 
@@ -53,19 +54,10 @@ QString minutesSeconds(int seconds)
 }
 
 // A one-pixel line in the divider colour.
-QFrame *dividerLine(QFrame::Shape shape, QWidget *parent)
+QWidget *dividerLine(Qt::Orientation orientation, QWidget *parent)
 {
-    auto *line = new QFrame(parent);
-    line->setFrameShape(shape);
-    line->setFrameShadow(QFrame::Plain);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, WriteBackground::dividerColour(false));
-    line->setPalette(palette);
-    if (shape == QFrame::VLine)
-        line->setFixedWidth(1);
-    else
-        line->setFixedHeight(1);
-    return line;
+    return ThemedText::divider(
+        parent, [] { return WriteBackground::dividerColour(false); }, orientation == Qt::Vertical);
 }
 
 QFrame *box(bool bordered, QWidget *parent)
@@ -201,7 +193,8 @@ WritePluginView::WritePluginView(
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(_pages, 1);
-    _line = dividerLine(QFrame::VLine, this);
+    _line = dividerLine(Qt::Vertical, this);
+    _line->setObjectName(QStringLiteral("PluginTabLine"));
     _line->setVisible(!hasBackground);
     row->addWidget(_line);
     _tabColumn->setFixedWidth(24);
@@ -315,7 +308,7 @@ void WritePluginView::buildTabs()
     const QList<PluginTab> &tabs = vm()->tabs();
     for (int i = 0; i < tabs.size(); ++i) {
         if (i > 0 && !_hasBackground)
-            _tabLayout->addWidget(dividerLine(QFrame::HLine, _tabColumn));
+            _tabLayout->addWidget(dividerLine(Qt::Horizontal, _tabColumn));
         auto *button = new QToolButton(_tabColumn);
         button->setText(tabs.at(i).name);
         button->setAutoRaise(true);
@@ -324,10 +317,9 @@ void WritePluginView::buildTabs()
         font.setPixelSize(12);
         button->setFont(font);
         // The chosen tab in the small-label colour (full), the others in the body-text colour (faint).
-        QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText,
-            i == vm()->tabIndex() ? themes::overline().color : themes::bodyText1().color);
-        button->setPalette(palette);
+        const bool chosen = i == vm()->tabIndex();
+        ThemedText::followColour(button, QPalette::ButtonText,
+            [chosen] { return chosen ? themes::overline().color : themes::bodyText1().color; });
         connect(button, &QToolButton::clicked, this, [this, i] { vm()->selectTab(i); });
         _tabLayout->addWidget(button);
         _tabButtons.append(button);
@@ -471,6 +463,8 @@ QWidget *WritePluginView::buildLiveFigures(QWidget *page)
             _speedAnimation = new NumberAnimation(
                 _controller->writeSpeedUnit(), _controller->writeSpeed(), 0, style, 1000, frame);
             _speedAnimation->setObjectName(QStringLiteral("PluginSpeedAnimation"));
+            ThemedText::followColour(
+                _speedAnimation, QPalette::WindowText, [] { return themes::colorText(); });
             _speedAnimation->setAlignment(Qt::AlignCenter);
             pinFigure(_speedAnimation, columnWidth(frame, column));
             column->addWidget(_speedAnimation);

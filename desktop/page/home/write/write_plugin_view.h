@@ -73,6 +73,6 @@ private:
     QList<QToolButton *> _tabButtons;
     QList<QLabel *> _figures;
     NumberAnimation *_speedAnimation = nullptr;
-    QFrame *_line = nullptr;
+    QWidget *_line = nullptr;
     QString _builtFrom;
 };

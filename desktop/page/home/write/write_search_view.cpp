@@ -1,6 +1,7 @@
 #include "desktop/page/home/write/write_search_view.h"
 
 #include "desktop/page/home/write/background/write_background.h"
+#include "tool/theme/theme_provider.h"
 #include "tool/theme/themes.h"
 #include "widget/editor/edit_controller.h"
 #include "widget/icon/glyphs.h"
@@ -91,10 +92,13 @@ WriteSearchView::WriteSearchView(const QColor &colour, EditController *controlle
     _replaceOne->setFocusPolicy(Qt::TabFocus);
     _replaceAll->setFocusPolicy(Qt::TabFocus);
     // A button that cannot act is drawn in the inactive colour.
-    QPalette inactive = _replaceOne->palette();
-    inactive.setColor(QPalette::Disabled, QPalette::ButtonText, themes::colorIconInactivate());
-    _replaceOne->setPalette(inactive);
-    _replaceAll->setPalette(inactive);
+    for (QPushButton *button : {_replaceOne, _replaceAll}) {
+        ThemeProvider::follow(button, [button] {
+            QPalette inactive = button->palette();
+            inactive.setColor(QPalette::Disabled, QPalette::ButtonText, themes::colorIconInactivate());
+            button->setPalette(inactive);
+        });
+    }
     _close = new QToolButton(content);
     GlyphIcon::onButton(_close, Glyphs::close, 16, [] { return themes::colorIconActivate(); });
     _close->setAutoRaise(true);

@@ -26,7 +26,7 @@ WriteStatView::WriteStatView(WritePageVm *writePageVm, EditController *controlle
 BaseViewModel *WriteStatView::createVM()
 {
     QPointer<EditController> controller = _controller;
-    return new WriteStatViewVm([controller] { return controller ? controller->writeWord() : 0; });
+    return new WriteStatViewVm([controller] { return controller ? controller->unrecordedWords() : 0; });
 }
 
 void WriteStatView::initState()
@@ -34,6 +34,9 @@ void WriteStatView::initState()
     connect(vm(), &WriteStatViewVm::recordedChanged, this, &WriteStatView::updateText);
     if (_writePageVm)
         connect(_writePageVm, &WritePageVm::wordsTicked, this, &WriteStatView::updateText);
+    // Today's record may have been read already, as the model started (a day without records answers at
+    // once): shown now, not at the next word.
+    updateText();
 }
 
 void WriteStatView::updateText()

@@ -24,6 +24,7 @@
 #include "shelf_fixture.h"
 #include "testkit/app_service/loopback_server.h"
 #include "testkit/case_name.h"
+#include "testkit/theme_ways.h"
 #include "tool/event/event_bus.h"
 #include "tool/event/events.h"
 #include "tool/event/page_visible_notifier.h"
@@ -40,11 +41,15 @@
 #include "widget/route/page_table.h"
 
 #include <QBuffer>
+#include <QImage>
 #include <QLabel>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimeZone>
 #include <QTimer>
+
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -645,5 +650,64 @@ INSTANTIATE_TEST_SUITE_P(Levels, MembershipTest,
         MembershipCase {"member", 2, true, QStringLiteral("2030.06.15")},
         MembershipCase {"senior_member", 3, true, QStringLiteral("2030.06.15")}),
     testkit::CaseName());
+
+// Every themed piece of the home page and the shelf takes the theme's colours when the program starts in it
+// and when it switches to it while the page shows.
+TEST_F(HomePageTest, ThePiecesFollowTheThemeStartedInOrSwitchedTo)
+{
+    struct Piece
+    {
+        const char *name;
+        std::function<QColor(HomePage &)> shown;
+        std::function<QColor()> expected;
+    };
+    auto shelfPage = [](HomePage &home) {
+        return qobject_cast<BookshelfHomePage *>(
+            home.bodyView()->bookshelf()->localRoute()->view()->topWidget());
+    };
+    const std::vector<Piece> pieces = {
+        {"account name",
+            [](HomePage &home) {
+                return home.menuView()
+                    ->masterInfo()
+                    ->findChild<QLabel *>(QStringLiteral("MasterName"))
+                    ->palette()
+                    .color(QPalette::WindowText);
+            },
+            [] { return themes::colorText(); }},
+        {"divider under the account",
+            [](HomePage &home) {
+                const QImage drawn
+                    = home.menuView()->findChild<QWidget *>(QStringLiteral("MenuDivider"))->grab().toImage();
+                return drawn.pixelColor(drawn.width() / 2, 0);
+            },
+            [] { return themes::colorDivider(); }},
+        {"shelf tab title",
+            [shelfPage](HomePage &home) {
+                return shelfPage(home)->titleTab(0)->palette().color(QPalette::WindowText);
+            },
+            [] { return themes::colorText(); }},
+        {"trash tab title",
+            [shelfPage](HomePage &home) {
+                return shelfPage(home)->titleTab(1)->palette().color(QPalette::WindowText);
+            },
+            [] { return themes::colorTextDisable(); }},
+    };
+    for (const testkit::ThemeWay &way : testkit::themeWays()) {
+        SCOPED_TRACE(way.name);
+        delete page;
+        ThemeProvider::instance()->changeTheme(way.startIn);
+        openHome();
+        ASSERT_NE(shelfPage(*page), nullptr);
+        ThemeProvider::instance()->changeTheme(way.showIn);
+        QCoreApplication::processEvents();
+        for (const Piece &piece : pieces) {
+            SCOPED_TRACE(piece.name);
+            EXPECT_EQ(piece.shown(*page).name(QColor::HexArgb), piece.expected().name(QColor::HexArgb));
+        }
+    }
+    delete page;
+    page = nullptr;
+}
 
 } // namespace

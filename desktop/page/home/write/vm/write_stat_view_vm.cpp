@@ -21,9 +21,9 @@ QCoro::Task<qint64> recordedToday()
 
 } // namespace
 
-WriteStatViewVm::WriteStatViewVm(std::function<int()> typedWords, TodayWords todayWords, QObject *parent)
+WriteStatViewVm::WriteStatViewVm(std::function<int()> unrecordedWords, TodayWords todayWords, QObject *parent)
     : BaseViewModel(false, parent)
-    , _typedWords(std::move(typedWords))
+    , _unrecordedWords(std::move(unrecordedWords))
     , _todayWords(todayWords ? std::move(todayWords) : TodayWords(&recordedToday))
 { }
 
@@ -57,8 +57,9 @@ QCoro::Task<void> WriteStatViewVm::reload()
     const qint64 today = co_await std::move(reading);
     if (!self || id != _loadId)
         co_return;
-    // The typed words are counted once: those already filed are taken out of the record.
-    _recorded = today - (_typedWords ? _typedWords() : 0);
+    // The typed words are counted once: the record holds those already committed, the rest are added
+    // as they are shown. A page made again (a setting changed) reads the same figure.
+    _recorded = today;
     emit recordedChanged();
 }
 
@@ -66,5 +67,5 @@ std::optional<qint64> WriteStatViewVm::words() const
 {
     if (!_recorded)
         return std::nullopt;
-    return *_recorded + (_typedWords ? _typedWords() : 0);
+    return *_recorded + (_unrecordedWords ? _unrecordedWords() : 0);
 }

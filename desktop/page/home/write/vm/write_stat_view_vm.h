@@ -20,10 +20,11 @@ public:
     // Today's recorded words of every device.
     using TodayWords = std::function<QCoro::Task<qint64>()>;
 
-    // `typedWords`: the words typed in this editor since it opened; `todayWords`: today's record
-    // (the account's writing statistics when none).
+    // `unrecordedWords`: the words typed in this editor today that today's record does not hold yet
+    // (they reach it only when the editor's run is committed); `todayWords`: today's record (the
+    // account's writing statistics when none).
     explicit WriteStatViewVm(
-        std::function<int()> typedWords, TodayWords todayWords = {}, QObject *parent = nullptr);
+        std::function<int()> unrecordedWords, TodayWords todayWords = {}, QObject *parent = nullptr);
     ~WriteStatViewVm() override;
 
     void initState() override;
@@ -41,7 +42,7 @@ signals:
     void recordedChanged();
 
 private:
-    std::function<int()> _typedWords;
+    std::function<int()> _unrecordedWords;
     TodayWords _todayWords;
     std::unique_ptr<DocStatusMonitor> _monitor;
     std::optional<qint64> _recorded;

@@ -13,6 +13,7 @@
 #include "shelf_fixture.h"
 #include "tool/event/page_visible_notifier.h"
 #include "widget/button/stable_btn.h"
+#include "widget/button/toggles.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/input/app_input.h"
 #include "widget/route/local_route.h"
@@ -23,6 +24,8 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -119,7 +122,16 @@ TEST_F(BookshelfPageTest, ListsBooksAndGroupsInShelfOrderInBothForms)
         (QStringList {QStringLiteral("新建书籍"), QStringLiteral("新建分组"), QStringLiteral("书籍排序"),
             QStringLiteral("导入书籍"), QStringLiteral("批量编辑")}));
 
-    waitFor(shelf()->vm()->onToggle(true));
+    // The switch as the open menu shows it takes the new state at once: the menu stays open.
+    std::unique_ptr<QWidget> shown(more.items[0].builder());
+    auto *toggle = qobject_cast<TextSwitch *>(shown.get());
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(toggle->value());
+    toggle->press();
+    EXPECT_TRUE(toggle->value()) << "the switch shows the simple form";
+    ASSERT_TRUE(waitUntil([] {
+        return kv().readString(QStringLiteral("BookDisplay"), QString()) == QStringLiteral("simple");
+    }));
     settle();
     EXPECT_TRUE(shelf()->vm()->grid());
     ASSERT_NE(qobject_cast<BookshelfGridView *>(shelf()->displayView()), nullptr)

@@ -49,7 +49,8 @@ class ChooserValueTable
 {
 };
 
-// A stored value shows as it is, and its menu marks it only when it is one of the options.
+// A stored value shows (the font size as the size it draws), and its menu marks it only when it is one of
+// the options.
 TEST_P(ChooserValueTable, ShowsTheStoredValueAndMarksOnlyAnOption)
 {
     const UnmarkedCase &c = GetParam();
@@ -96,12 +97,12 @@ INSTANTIATE_TEST_SUITE_P(Values, ChooserValueTable,
         // The font chooser marks the first font when the write font is not listed.
         UnmarkedCase {"writeFontNotListed", &storeGoneWriteFont, "WriteFont", QStringLiteral("旧字体"), 0},
         UnmarkedCase {"fontSizeListed", [] { return WriteSetting::editFontSize(12); }, "WriteFontSize",
-            QStringLiteral("12"), 11},
+            QStringLiteral("21"), 11},
         UnmarkedCase {"fontSizeBelowTheList", [] { return WriteSetting::editFontSize(0); }, "WriteFontSize",
-            QStringLiteral("0"), -1},
+            QStringLiteral("9"), -1},
         // A number past what an int holds must not wrap round onto an option (here 7).
         UnmarkedCase {"fontSizePastAnInt", [] { return WriteSetting::editFontSize(4294967303LL); },
-            "WriteFontSize", QStringLiteral("4294967303"), -1},
+            "WriteFontSize", QStringLiteral("4294967312"), -1},
         UnmarkedCase {"letterSpaceNegative", [] { return WriteSetting::letterSpace(-2); }, "WriteLetterSpace",
             QStringLiteral("字距：-2"), -1},
         UnmarkedCase {"letterSpaceAboveTheList", [] { return WriteSetting::letterSpace(51); },
@@ -126,10 +127,13 @@ TEST_F(WritePageTest, ChoosingTheSameFontSizeAgainKeepsItsLabel)
         QMenu *menu = box->findChild<QMenu *>();
         ASSERT_NE(menu, nullptr);
         ASSERT_GT(menu->actions().size(), 11);
+        // The menu lists the sizes the text can be drawn in, as the label shows them.
+        EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("10"));
+        EXPECT_EQ(menu->actions().at(11)->text(), QStringLiteral("21"));
         menu->actions().at(11)->trigger();
         menu->close();
         delete menu;
-        EXPECT_EQ(box->label(), QStringLiteral("12"));
+        EXPECT_EQ(box->label(), QStringLiteral("21"));
         EXPECT_EQ(WriteSetting::editFontSize(), 12);
     }
     box->click();
@@ -148,14 +152,14 @@ TEST_F(WritePageTest, HeaderChoosersFollowValuesStoredElsewhere)
     ASSERT_NE(row, nullptr);
     auto sizeBoxes = [&] { return row->findChildren<WriteSelectBox *>(QStringLiteral("WriteFontSize")); };
     ASSERT_EQ(sizeBoxes().size(), 1);
-    EXPECT_EQ(sizeBoxes().at(0)->label(), QStringLiteral("7"));
+    EXPECT_EQ(sizeBoxes().at(0)->label(), QStringLiteral("16"));
     QPointer<WriteSelectBox> old = sizeBoxes().at(0);
 
     waitFor(WriteSetting::editFontSize(12));
     page->vm()->onWriteSettingChange();
     ASSERT_EQ(sizeBoxes().size(), 1);
     EXPECT_NE(sizeBoxes().at(0), old.data());
-    EXPECT_EQ(sizeBoxes().at(0)->label(), QStringLiteral("12"));
+    EXPECT_EQ(sizeBoxes().at(0)->label(), QStringLiteral("21"));
     EXPECT_TRUE(sizeBoxes().at(0)->isVisibleTo(page->header()));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(old.isNull()) << "the replaced chooser goes";
@@ -170,7 +174,7 @@ TEST_F(WritePageTest, HeaderChoosersFollowValuesStoredElsewhere)
     ASSERT_EQ(page->header()->choosers(), row);
     EXPECT_TRUE(row->isVisibleTo(page->header()));
     ASSERT_EQ(sizeBoxes().size(), 1);
-    EXPECT_EQ(sizeBoxes().at(0)->label(), QStringLiteral("12"));
+    EXPECT_EQ(sizeBoxes().at(0)->label(), QStringLiteral("21"));
     EXPECT_TRUE(sizeBoxes().at(0)->isVisibleTo(page->header()));
 }
 

@@ -1216,9 +1216,10 @@ TEST_F(WritePageTest, HeaderChoosersStoreTheirSettings)
     auto *lineSpace
         = page->header()->choosers()->findChild<WriteSelectBox *>(QStringLiteral("WriteLineSpace"));
     ASSERT_TRUE(fontSize && letterSpace && lineSpace);
-    EXPECT_EQ(fontSize->label(), QStringLiteral("7"));
+    // The size the text is drawn in (9 pixels and the stored value), not the stored value.
+    EXPECT_EQ(fontSize->label(), QStringLiteral("16"));
     fontSize->choose(12);
-    EXPECT_EQ(fontSize->label(), QStringLiteral("12"));
+    EXPECT_EQ(fontSize->label(), QStringLiteral("21"));
     EXPECT_EQ(WriteSetting::editFontSize(), 12);
     letterSpace->choose(3);
     EXPECT_EQ(letterSpace->label(), QStringLiteral("字距：3"));

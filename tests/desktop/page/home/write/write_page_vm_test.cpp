@@ -6,6 +6,7 @@
 #include "module/editor/editor_content_changer.h"
 #include "module/editor/input_area_core.h"
 #include "module/editor/search.h"
+#include "module/editor/write_clock.h"
 #include "module/write/write_setting.h"
 #include "testkit/case_name.h"
 #include "testkit/clock/manual_scheduler.h"
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -320,18 +322,110 @@ QCoro::Task<qint64> recordOfToday(qint64 words)
 TEST_F(WritePageVmTest, TodaysWordsCountTheTypedWordsOnce)
 {
     qint64 recorded = 2000;
-    int typed = 0;
-    WriteStatViewVm stat([&] { return typed; }, [&] { return recordOfToday(recorded); });
+    int unrecorded = 0;
+    WriteStatViewVm stat([&] { return unrecorded; }, [&] { return recordOfToday(recorded); });
     EXPECT_EQ(stat.words(), std::nullopt) << "nothing before today's record is read";
     waitFor(stat.reload());
-    typed = 500;
+    unrecorded = 500;
     ASSERT_TRUE(stat.words());
     EXPECT_EQ(WriteWordsText::today(*stat.words(), 0), QStringLiteral("2500字"));
-    // The typed words are filed into today's record, which is read again.
-    recorded = 2500;
+    // Read again while the typed words are still outside the record (a write record was made, the
+    // panel was made again): they count once, from the editor.
     waitFor(stat.reload());
     ASSERT_TRUE(stat.words());
     EXPECT_EQ(WriteWordsText::today(*stat.words(), 0), QStringLiteral("2500字"));
+    // The typed words are committed into today's record, which is read again.
+    recorded = 2500;
+    unrecorded = 0;
+    waitFor(stat.reload());
+    ASSERT_TRUE(stat.words());
+    EXPECT_EQ(WriteWordsText::today(*stat.words(), 0), QStringLiteral("2500字"));
+}
+
+// The day's record as the typing-record files give it: what the editor's runs committed. Handed-over units
+// wait in the file until a commit (a finish, a forced input or a flush) makes them the record's.
+struct CommittedRecord : WriteWordsSink
+{
+    static int wordsOf(const QList<WriteWordsUnit> &units)
+    {
+        int words = 0;
+        for (const WriteWordsUnit &unit : units)
+            words += unit.kind == WriteWordsUnit::Input ? unit.alter : 0;
+        return words;
+    }
+    void input(QList<WriteWordsUnit> units, bool force) override
+    {
+        pending += wordsOf(units);
+        if (force)
+            flushNow();
+    }
+    void finish(QList<WriteWordsUnit> units) override
+    {
+        pending += wordsOf(units);
+        flushNow();
+    }
+    QCoro::Task<void> flush() override
+    {
+        flushNow();
+        co_return;
+    }
+    void flushNow()
+    {
+        committed += pending;
+        pending = 0;
+    }
+    qint64 committed = 0;
+    qint64 pending = 0;
+};
+
+class StatDayClock : public EditorClock
+{
+public:
+    QDateTime now {QDate(2026, 3, 1), QTime(10, 0, 0)};
+    qint64 nowMs() const override { return now.toMSecsSinceEpoch(); }
+    QDateTime localNow() const override { return now; }
+};
+
+// Today's box counts every typed word once, whenever it reads the record: the typed words reach the record
+// only when the editor's run is committed, so a box made again while they are still outside it (a setting
+// made the panel again, a write record was made) shows the same figure as the one before.
+TEST_F(WritePageVmTest, TodaysWordsAreTheDaysFigureWhenThePanelIsMadeAgain)
+{
+    StatDayClock day;
+    auto record = std::make_shared<CommittedRecord>();
+    record->committed = 2000;
+    WriteClock clock([record](const QDateTime &) { return record; }, false, &day);
+    clock.setListener([](bool) {});
+    clock.start();
+    auto todayOf = [record]() { return recordOfToday(record->committed); };
+    auto box = [&] {
+        return std::make_unique<WriteStatViewVm>([&clock] { return clock.unrecordedWords(); }, todayOf);
+    };
+    auto shown = [](WriteStatViewVm &stat) {
+        return stat.words() ? WriteWordsText::today(*stat.words(), 0) : QString();
+    };
+
+    auto first = box();
+    waitFor(first->reload());
+    EXPECT_EQ(shown(*first), QStringLiteral("2000字"));
+    clock.onWords(300);
+    clock.onWords(200);
+    EXPECT_EQ(shown(*first), QStringLiteral("2500字"));
+    clock.onPageVisible(false, true, day.now);
+    waitFor(first->reload());
+    EXPECT_EQ(shown(*first), QStringLiteral("2500字"))
+        << "read again while the words are handed over, not committed";
+
+    auto again = box();
+    waitFor(again->reload());
+    EXPECT_EQ(shown(*again), QStringLiteral("2500字")) << "the panel made again";
+    clock.onWords(27);
+    EXPECT_EQ(shown(*again), QStringLiteral("2527字"));
+
+    waitFor(*clock.flushWriteWords());
+    ASSERT_EQ(record->committed, 2500) << "the flush commits what was handed over";
+    waitFor(again->reload());
+    EXPECT_EQ(shown(*again), QStringLiteral("2527字")) << "read again after the commit";
 }
 
 } // namespace
