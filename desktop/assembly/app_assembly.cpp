@@ -478,6 +478,7 @@ void fillServices(AppServices &services)
     island.gotoSyncCloud = services.showSyncCloudDialog;
     island.reconnect
         = [] { detachLogged(Messager::instance().connect(), QStringLiteral("Messager.connect")); };
+    island.pushFailure = [] { return Messager::instance().failureText(); };
 }
 
 } // namespace
