@@ -199,12 +199,26 @@ set(CORVANE_TEST_BATCH 32 CACHE STRING "Test sources per translation unit when b
 
 # How CTest runs a test binary. By default (CI, scripts/test.sh) each binary runs whole, its tests in
 # a shuffled order: the shared main() resets every process-wide global after each test, so the order
-# must not matter. The seed heads the output ("Randomizing tests' orders with a seed of N"); rerun
-# that order with `<binary> --gtest_shuffle --gtest_random_seed=N`. With CORVANE_TEST_EACH every test
-# is a CTest test of its own in a process of its own, so `ctest -R <Suite.Test>` runs one.
+# must not matter. The seed heads the output ("Randomizing tests' orders with a seed of N") and a
+# failed run ends with the line that repeats its order
+# (`Repeat this order: <binary> --gtest_shuffle --gtest_random_seed=N`). With CORVANE_TEST_EACH every
+# test is a CTest test of its own in a process of its own, so `ctest -R <Suite.Test>` runs one.
 option(CORVANE_TEST_EACH "Register every test of a binary with CTest, one process each" OFF)
-# The shuffled order is fixed by a seed so that a run can be repeated; 0 draws a new order each run.
-set(CORVANE_TEST_SEED 101 CACHE STRING "Seed of the shuffled test order (0: a new order each run)")
+# Each run draws a new order, so that runs try many orders. A seed given here fixes every run's
+# order; so does GTEST_RANDOM_SEED=N in the environment of one run (`GTEST_RANDOM_SEED=N ctest ...`)
+# while none is given here. A build folder made before runs drew their orders still holds the seed
+# that was fixed by default then (101), which is let go.
+get_property(_corvane_seed_help CACHE CORVANE_TEST_SEED PROPERTY HELPSTRING)
+if(_corvane_seed_help STREQUAL "Seed of the shuffled test order (0: a new order each run)"
+   AND CORVANE_TEST_SEED STREQUAL "101")
+  unset(CORVANE_TEST_SEED CACHE)
+endif()
+set(CORVANE_TEST_SEED "" CACHE STRING "Seed of every run's shuffled test order (empty or 0: a new order each run)")
+# The arguments every shuffled run gets.
+set(CORVANE_TEST_ORDER --gtest_shuffle)
+if(CORVANE_TEST_SEED)
+  list(APPEND CORVANE_TEST_ORDER --gtest_random_seed=${CORVANE_TEST_SEED})
+endif()
 
 # One test binary per area: every test folder below an area's root (the longest root that holds it)
 # joins the area's binary, so an area is linked once, with one main() and one copy of each helper,
@@ -317,14 +331,14 @@ function(corvane_test name)
     set(ARG_TIMEOUT 900)
   endif()
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
-    add_test(NAME ${name} COMMAND ${name} --gtest_shuffle --gtest_random_seed=${CORVANE_TEST_SEED})
+    add_test(NAME ${name} COMMAND ${name} ${CORVANE_TEST_ORDER})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}"
                                             ENVIRONMENT QT_QPA_PLATFORM=offscreen)
     return()
   endif()
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(shard RANGE ${last})
-    add_test(NAME ${name}/${shard} COMMAND ${name} --gtest_shuffle --gtest_random_seed=${CORVANE_TEST_SEED})
+    add_test(NAME ${name}/${shard} COMMAND ${name} ${CORVANE_TEST_ORDER})
     set_tests_properties(${name}/${shard} PROPERTIES
       TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}"
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")

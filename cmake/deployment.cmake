@@ -16,6 +16,12 @@ set(CORVANE_ROOM_LINK_URL "" CACHE STRING "The web address of word-race room lin
 set(CORVANE_USER_GROUP_URL "" CACHE STRING "Invitation link of the user group")
 set(CORVANE_USER_GROUP_NUMBER "" CACHE STRING "Number of the user group")
 set(CORVANE_WEBDAV_TUTORIAL_URL "" CACHE STRING "The web page that shows how to set up a WebDAV share for the snapshots")
+# The push broker's address comes with the account ("host:port"). It is reached over TLS, its
+# certificate checked against the system's authorities, unless plain TCP is allowed here (a broker
+# that speaks plain MQTT on its port); an address that says "mqtts://" always uses TLS. A CA file
+# replaces the system's authorities (a broker with a certificate of its own authority).
+set(CORVANE_PUSH_PLAIN_TCP OFF CACHE BOOL "Reach the push broker over plain TCP (ON, 1 or true) instead of TLS")
+set(CORVANE_PUSH_CA_FILE "" CACHE STRING "CA file (PEM) that checks the push broker's certificate (empty: the system's)")
 set(CORVANE_SOUND_PACK_PASSWORD "rundleko3962,%?+" CACHE STRING "Password of the typing-sound packs")
 # External sign-in (QQ, WeChat, Weibo): the client ids and secrets of the program at each provider,
 # empty by default (the sign-in page then says the provider is not configured), and the providers'

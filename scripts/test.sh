@@ -88,8 +88,8 @@ source "$root/scripts/test_servers.sh"
 trap stop_test_servers EXIT
 start_test_servers "$dir"
 
-# Each test binary runs whole, its tests shuffled; a failing binary's output begins with the seed
-# that repeats its order (CONTRIBUTING.md, Tests).
+# Each test binary runs whole, its tests shuffled in an order drawn for this run; a failing binary's
+# output begins with its seed and ends with the line that repeats its order (CONTRIBUTING.md, Tests).
 echo "== tests"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 600

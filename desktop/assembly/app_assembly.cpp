@@ -258,7 +258,8 @@ void fillHandlerServices(UiHandlerServices &handlers)
     };
     handlers.pusher.onlineDeviceCount = [] { return PushReceiver::onlineDeviceCount(); };
     handlers.syncApi = [](QString call, TaskValue param) {
-        const SyncApi::Account account {int(Master::vipTypeValue()), int(Master::cloudSize())};
+        // The extra space in units of 100 MiB, as the service counts it (not the quota in bytes).
+        const SyncApi::Account account {Master::vipTypeValue(), Master::sulCloudSize()};
         return SyncApiCalls::call(api().sync(), account, std::move(call), std::move(param));
     };
 }
@@ -478,6 +479,7 @@ void fillServices(AppServices &services)
     island.gotoSyncCloud = services.showSyncCloudDialog;
     island.reconnect
         = [] { detachLogged(Messager::instance().connect(), QStringLiteral("Messager.connect")); };
+    island.pushFailure = [] { return Messager::instance().failureText(); };
 }
 
 } // namespace

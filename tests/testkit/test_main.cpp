@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -27,7 +28,9 @@ class SlateReset : public ::testing::EmptyTestEventListener
 };
 
 // A shuffled run that failed ends with the line that repeats its order (the seed also heads the
-// output, which a long log may have cut).
+// output, which a long log may have cut). The seed is the one the failing round drew or was given:
+// by the program's end the framework has moved on to the next round's seed. A run that was one
+// shard of the binary, or a filtered one, repeats with its shard and its filter.
 class SeedOnFailure : public ::testing::EmptyTestEventListener
 {
 public:
@@ -36,16 +39,34 @@ public:
     { }
 
 private:
+    void OnTestIterationStart(const ::testing::UnitTest &unit, int) override { _seed = unit.random_seed(); }
+
+    void OnTestIterationEnd(const ::testing::UnitTest &unit, int) override
+    {
+        if (!unit.Passed() && !_failedSeed)
+            _failedSeed = _seed;
+    }
+
     void OnTestProgramEnd(const ::testing::UnitTest &unit) override
     {
-        if (unit.Passed() || !GTEST_FLAG_GET(shuffle))
+        if (unit.Passed() || !GTEST_FLAG_GET(shuffle) || !_failedSeed)
             return;
-        std::printf("Repeat this order: %s --gtest_shuffle --gtest_random_seed=%d\n", qPrintable(_program),
-            unit.random_seed());
+        QString line = QStringLiteral("Repeat this order: ");
+        for (const char *name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX"}) {
+            if (qEnvironmentVariableIsSet(name))
+                line += QStringLiteral("%1=%2 ").arg(QLatin1String(name), qEnvironmentVariable(name));
+        }
+        line += _program + QStringLiteral(" --gtest_shuffle --gtest_random_seed=%1").arg(*_failedSeed);
+        const std::string filter = GTEST_FLAG_GET(filter);
+        if (filter != "*")
+            line += QStringLiteral(" '--gtest_filter=%1'").arg(QString::fromStdString(filter));
+        std::printf("%s\n", qPrintable(line));
         std::fflush(stdout);
     }
 
     QString _program;
+    int _seed = 0;
+    std::optional<int> _failedSeed;
 };
 
 } // namespace

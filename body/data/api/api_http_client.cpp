@@ -1,5 +1,7 @@
 #include "data/api/api_http_client.h"
 
+#include "tool/device/network_failure.h"
+
 #include <QCoroNetworkReply>
 #include <QHostAddress>
 #include <QNetworkRequest>
@@ -259,7 +261,8 @@ QCoro::Task<ApiAnswer> ApiHttpClient::send(ApiRequest request)
         throw ApiHttpError(Type::other, request, QStringLiteral("服务要求重发请求，为免重复操作已取消"));
     if (isTransportError(reply->error()) && answerBegan) {
         // The connection ended inside the answer: what came is not the whole answer.
-        throw ApiHttpError(Type::other, request, QStringLiteral("响应不完整：") + reply->errorString());
+        throw ApiHttpError(
+            Type::other, request, QStringLiteral("响应不完整：") + NetworkFailure::text(reply->error()));
     }
     if (!status.isValid() || isTransportError(reply->error())) {
         ApiHttpError error(Type::other, request, reply->errorString());

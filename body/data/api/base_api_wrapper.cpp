@@ -1,5 +1,7 @@
 #include "data/api/base_api_wrapper.h"
 
+#include "tool/device/network_failure.h"
+
 BaseApiWrapper::BaseApiWrapper(ApiSetup setup, QObject *parent)
     : QObject(parent)
     , _setup(std::move(setup))
@@ -72,22 +74,23 @@ ApiError BaseApiWrapper::handError(const ApiHttpError &error) const
         break;
     }
     if (error.networkError) {
-        switch (*error.networkError) {
-        case QNetworkReply::ConnectionRefusedError:
+        using Kind = NetworkFailure::Kind;
+        switch (const Kind kind = NetworkFailure::kindOf(*error.networkError)) {
+        case Kind::refused:
             return ApiError(0, QStringLiteral("服务暂时不可用"));
-        case QNetworkReply::RemoteHostClosedError:
-        case QNetworkReply::HostNotFoundError:
-        case QNetworkReply::TimeoutError:
-        case QNetworkReply::TemporaryNetworkFailureError:
-        case QNetworkReply::NetworkSessionFailedError:
-        case QNetworkReply::UnknownNetworkError:
-        case QNetworkReply::ProxyConnectionRefusedError:
-        case QNetworkReply::ProxyConnectionClosedError:
-        case QNetworkReply::ProxyNotFoundError:
-        case QNetworkReply::ProxyTimeoutError:
+        case Kind::closed:
+        case Kind::hostNotFound:
+        case Kind::timedOut:
+        case Kind::interrupted:
+        case Kind::proxyRefused:
+        case Kind::proxyClosed:
+        case Kind::proxyNotFound:
+        case Kind::proxyTimedOut:
+        case Kind::other:
             return ApiError(0, QStringLiteral("当前网络不可用，请检查您的网络设置"));
         default:
-            break;
+            // The rest (TLS, redirects, the protocol) in the author's words, not the library's.
+            return ApiError(0, NetworkFailure::text(kind));
         }
     }
     return ApiError(0, error.message().isEmpty() ? QStringLiteral("null") : error.message());

@@ -21,8 +21,10 @@ public:
     // The account values a commit carries, read on the UI thread when the call is made.
     struct Account
     {
-        int vipType = 1;
-        int cloudSize = 0;
+        // The membership level (1 free, 2 advance, 3 profession).
+        qint64 vipType = 1;
+        // The extra cloud space bought, in units of 100 MiB.
+        qint64 cloudSize = 0;
     };
 
     SyncApi(BaseApiWrapper &root, ApiService &service);

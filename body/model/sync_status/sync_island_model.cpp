@@ -127,6 +127,40 @@ SyncIslandModel::Face SyncIslandModel::face() const
     return Face::Nothing;
 }
 
+SyncIslandModel::OfflineCase SyncIslandModel::offlineCase() const
+{
+    if (!Master::isUserLogged())
+        return OfflineCase::signedOut;
+    const AppNetwork *network = _network ? _network.data() : &AppNetwork::network();
+    return network->isDisconnectedNow() ? OfflineCase::networkDown : OfflineCase::pushDown;
+}
+
+QString SyncIslandModel::toolTip() const
+{
+    const auto lines = [](const QString &title, const QString &detail) {
+        return detail.isEmpty() ? title : title + QLatin1Char('\n') + detail;
+    };
+    switch (face()) {
+    case Face::Offline:
+        switch (offlineCase()) {
+        case OfflineCase::signedOut:
+            return QStringLiteral("云同步已停止");
+        case OfflineCase::networkDown:
+            return QStringLiteral("云同步已离线");
+        case OfflineCase::pushDown:
+            return lines(QStringLiteral("云同步已暂停"), hooks().pushFailure());
+        }
+        break;
+    case Face::Error:
+        return lines(_errorTitle, _errorMessage);
+    case Face::Progress:
+        return lines(_progress->name, _progress->detail);
+    case Face::Nothing:
+        break;
+    }
+    return QString();
+}
+
 void SyncIslandModel::setProgress(std::optional<Progress> progress)
 {
     const bool had = _progress.has_value();
@@ -319,21 +353,22 @@ void SyncIslandModel::clickOffline(std::function<void()> hide, std::function<voi
 {
     if (hide)
         hide();
-    AppNetwork *network = _network ? _network.data() : &AppNetwork::network();
-    auto asking = [](std::function<void()> show, QPointer<AppNetwork> network) -> QCoro::Task<> {
+    // Asked before the first co_await: the island may be gone after it.
+    auto asking = [](std::function<void()> show, const SyncIslandModel *island) -> QCoro::Task<> {
         if (!appLifecycle()) {
             if (show)
                 show();
             co_return;
         }
-        if (!Master::isUserLogged()) {
+        const OfflineCase which = island->offlineCase();
+        if (which == OfflineCase::signedOut) {
             auto question = appLifecycle()->showConfirmSafe(QStringLiteral("云同步已停止"),
                 QStringLiteral("当前是离线状态，请重新登录再云同步。"), true, QStringLiteral("离线使用"),
                 QStringLiteral("重新登录"));
             const bool login = co_await std::move(question);
             if (login)
                 hooks().gotoLogin();
-        } else if (!network || network->isDisconnectedNow()) {
+        } else if (which == OfflineCase::networkDown) {
             auto question = appLifecycle()->showConfirmSafe(QStringLiteral("云同步已离线"),
                 QStringLiteral("当前网络不可用，请检查您的网络设置。"), true, QStringLiteral("知道了"),
                 QStringLiteral("同步空间"));
@@ -355,5 +390,5 @@ void SyncIslandModel::clickOffline(std::function<void()> hide, std::function<voi
         if (show)
             show();
     };
-    detachLogged(asking(std::move(show), network), QStringLiteral("SyncIslandModel.clickOffline"));
+    detachLogged(asking(std::move(show), this), QStringLiteral("SyncIslandModel.clickOffline"));
 }

@@ -50,6 +50,9 @@ public:
         Required<void()> gotoSyncCloud {this, "gotoSyncCloud"};
         // Asks the push connection to connect again.
         Required<void()> reconnect {this, "reconnect"};
+        // Why the push connection is down, in the author's words ("推送连接失败：TLS握手失败");
+        // empty while it is not known.
+        Optional<QString()> pushFailure {this, "pushFailure", [] { return QString(); }};
     };
     static Hooks &hooks();
 
@@ -64,6 +67,9 @@ public:
     const QString &errorTitle() const { return _errorTitle; }
     const QString &errorMessage() const { return _errorMessage; }
     bool offline() const { return _offline; }
+    // The whole text of what the island shows, for its tooltip: the title and, on the next line, the
+    // detail (the error's message, the progress's detail, why the push connection is down).
+    QString toolTip() const;
 
     // The network monitor the offline badge asks (the program's unless set).
     void useNetwork(AppNetwork *network) { _network = network; }
@@ -92,6 +98,11 @@ signals:
     void changed();
 
 private:
+    // Which question the offline badge asks: the account is not signed in, the network is down, or
+    // only the push connection is.
+    enum class OfflineCase { signedOut, networkDown, pushDown };
+    OfflineCase offlineCase() const;
+
     void setProgress(std::optional<Progress> progress);
     void cancel(quint64 &timer);
 

@@ -13,6 +13,14 @@ QString clientFailureText(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
+// The log's account of why the link is down: the author's text and the libraries' own words (the
+// broker's reason, when it refused).
+QString failureLine(const QString &failure, const MqttStatus &status)
+{
+    const QString detail = status.reasonCode >= 0x80 ? status.reasonName() : status.failureDetail;
+    return detail.isEmpty() ? failure : failure + QStringLiteral("（") + detail + QStringLiteral("）");
+}
+
 } // namespace
 
 std::shared_ptr<MessageClient> MessageClient::create(Options options)
@@ -41,10 +49,18 @@ void MessageClient::build()
     _link = new MqttLink(std::move(settings), this);
     QObject::connect(_link, &MqttLink::connected, this, [this] {
         log(QStringLiteral("消息服务::[回调]已连接 isConnected:true status:") + _link->status().text());
+        _lastFailure.clear();
         changeConnected(true);
     });
     QObject::connect(_link, &MqttLink::disconnected, this, [this] {
         log(QStringLiteral("消息服务::[回调]已断开 isConnected:false status:") + _link->status().text());
+        // A live connection the network ended (an attempt's end is told by connect()).
+        const MqttStatus status = _link->status();
+        if (!_connecting && _connected.value_or(false) && status.failure) {
+            _lastFailure = QStringLiteral("推送连接中断：") + status.failureText();
+            CommonLog::logWarn(QStringLiteral("MessageClient#disconnected:") + status.text()
+                + QLatin1Char(' ') + failureLine(_lastFailure, status));
+        }
         // The end of a failed attempt is told once the attempt itself is over, so that a reconnect
         // it causes is not taken for the attempt still running.
         if (_connecting)
@@ -98,8 +114,11 @@ QCoro::Task<void> MessageClient::connect()
         if (status.isConnected()) {
             log(QStringLiteral("消息服务::连接成功 code:") + status.reasonName());
         } else {
-            log(QStringLiteral("消息服务::连接失败 status:") + status.text());
-            CommonLog::logError(QStringLiteral("MessageClient#connect:") + status.text());
+            _lastFailure = QStringLiteral("推送连接失败：") + status.failureText();
+            log(QStringLiteral("消息服务::连接失败 status:") + status.text() + QLatin1Char(' ')
+                + _lastFailure);
+            CommonLog::logError(QStringLiteral("MessageClient#connect:") + status.text() + QLatin1Char(' ')
+                + failureLine(_lastFailure, status));
             _link->disconnect();
         }
     }

@@ -62,6 +62,9 @@ public:
     int publish(const QString &topic, const QByteArray &payload, int qos, quint32 messageId);
 
     MqttStatus getConnectionStatus() const { return _link->status(); }
+    // Why the link is down, in the author's words ("推送连接失败：TLS握手失败"); empty while it is up
+    // and before the first attempt ended.
+    const QString &lastFailure() const { return _lastFailure; }
     bool isConnected() const { return !_destroyed && _connected.value_or(false); }
     bool isConnecting() const { return _connecting; }
     bool isDestroyed() const { return _destroyed; }
@@ -89,4 +92,5 @@ private:
     bool _connecting = false;
     bool _disconnectedWhileConnecting = false;
     bool _destroyed = false;
+    QString _lastFailure;
 };

@@ -61,11 +61,6 @@ QString describe(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
-bool isTrue(const QString &value)
-{
-    return value == QLatin1String("1") || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 Messager::Services Messager::Services::standard()
@@ -80,8 +75,8 @@ Messager::Services Messager::Services::standard()
     services.networkDown = [] { return AppNetwork::network().isDisconnectedNow(); };
     services.debug = [] { return appDebug(); };
     services.toast = [](const QString &text) { Toasts::showInfo(text); };
-    services.allowPlainTcp = [] { return isTrue(AppConfig::value("CORVANE_PUSH_PLAIN_TCP")); };
-    services.caFile = [] { return AppConfig::value("CORVANE_PUSH_CA_FILE"); };
+    services.allowPlainTcp = [] { return AppConfig::pushPlainTcp(); };
+    services.caFile = [] { return AppConfig::pushCaFile(); };
     services.scheduler = &Scheduler::system();
     services.clock = AppClock::system();
     services.receiver = PushReceiver::Services::standard();
@@ -203,6 +198,11 @@ bool Messager::isConnected() const
 bool Messager::isConnecting() const
 {
     return _client && _client->isConnecting();
+}
+
+QString Messager::failureText() const
+{
+    return _client && !_client->isConnected() ? _client->lastFailure() : QString();
 }
 
 void Messager::destroy()

@@ -86,6 +86,9 @@ public:
     QCoro::Task<MessageSession> createSession();
     bool isConnected() const;
     bool isConnecting() const;
+    // Why the connection is down, in the author's words ("推送连接失败：TLS握手失败"); empty while it
+    // is up, before an attempt ended and without a connection.
+    QString failureText() const;
     // Drops the connection (sign-out, program end).
     void destroy();
     // A network report of the platform; the first one after construction is ignored.

@@ -8,10 +8,12 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -42,15 +44,37 @@ MqttLinkError linkError(int rc)
         errorText(rc).toStdString(), socket ? MqttLinkError::Kind::socket : MqttLinkError::Kind::client);
 }
 
-// The library connects to the address looked up beforehand; the host's name goes out as SNI when
-// the handshake starts (the library gave the address).
-void announceHost(const SSL *ssl, int where, int)
+// The broker's refusal of a connect (a CONNACK reason code of 0x80 or above), as the author reads it.
+QString refusalText(int reasonCode)
 {
-    if (!(where & SSL_CB_HANDSHAKE_START))
-        return;
-    const auto *host = static_cast<const QByteArray *>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
-    if (host && !host->isEmpty())
-        SSL_set_tlsext_host_name(const_cast<SSL *>(ssl), host->constData());
+    switch (reasonCode) {
+    case 0x81:
+    case 0x82:
+        return QStringLiteral("网络协议出错");
+    case 0x84:
+        return QStringLiteral("推送服务不支持此协议版本");
+    case 0x85:
+        return QStringLiteral("客户端标识无效");
+    case 0x86:
+        return QStringLiteral("用户名或密码错误");
+    case 0x87:
+        return QStringLiteral("未获授权");
+    case 0x88:
+        return QStringLiteral("推送服务暂不可用");
+    case 0x89:
+        return QStringLiteral("推送服务繁忙");
+    case 0x8A:
+        return QStringLiteral("已被禁止连接");
+    case 0x8C:
+        return QStringLiteral("认证方式无效");
+    case 0x9C:
+    case 0x9D:
+        return QStringLiteral("推送服务已迁移");
+    case 0x9F:
+        return QStringLiteral("连接过于频繁");
+    default:
+        return QStringLiteral("推送服务拒绝连接（0x%1）").arg(reasonCode, 2, 16, QLatin1Char('0'));
+    }
 }
 
 } // namespace
@@ -73,6 +97,15 @@ QString MqttStatus::text() const
     return QStringLiteral("%1 0x%2").arg(QLatin1String(word)).arg(reasonCode, 2, 16, QLatin1Char('0'));
 }
 
+QString MqttStatus::failureText() const
+{
+    if (reasonCode >= 0x80)
+        return refusalText(reasonCode);
+    if (failure)
+        return NetworkFailure::text(*failure);
+    return QStringLiteral("推送服务未应答");
+}
+
 // The library's callbacks: each one copies what it got and posts the event to the link's loop.
 struct MqttLinkCallbacks
 {
@@ -82,10 +115,34 @@ struct MqttLinkCallbacks
         link->post([link, rc] { link->handleConnack(rc); });
     }
 
-    static void onDisconnect(mosquitto *, void *self, int, const mosquitto_property *)
+    static void onDisconnect(mosquitto *, void *self, int rc, const mosquitto_property *)
     {
+        const int error = errno;
         auto *link = static_cast<MqttLink *>(self);
+        link->noteEnd(rc, error);
         link->post([link] { link->handleDisconnect(); });
+    }
+
+    // Error lines of the library (OpenSSL's reasons among them) for the failure's detail.
+    static void onLog(mosquitto *, void *self, int level, const char *text)
+    {
+        if ((level & MOSQ_LOG_ERR) && text)
+            static_cast<MqttLink *>(self)->_libraryError = QString::fromUtf8(text);
+    }
+
+    // The library connects to the address looked up beforehand: the host's name goes out as SNI when
+    // the handshake starts; its end is noted, so that a failure after it is not taken for the
+    // handshake's.
+    static void onTlsInfo(const SSL *ssl, int where, int)
+    {
+        auto *link = static_cast<MqttLink *>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+        if (!link)
+            return;
+        if ((where & SSL_CB_HANDSHAKE_START) && QHostAddress(link->_settings.host).isNull()
+            && !link->_tlsHost.isEmpty())
+            SSL_set_tlsext_host_name(const_cast<SSL *>(ssl), link->_tlsHost.constData());
+        if (where & SSL_CB_HANDSHAKE_DONE)
+            link->_handshakeDone = true;
     }
 
     static void onSubscribe(
@@ -168,6 +225,7 @@ void MqttLink::setUp()
     mosquitto_unsubscribe_v5_callback_set(_mosq, &MqttLinkCallbacks::onUnsubscribe);
     mosquitto_publish_v5_callback_set(_mosq, &MqttLinkCallbacks::onPublish);
     mosquitto_message_v5_callback_set(_mosq, &MqttLinkCallbacks::onMessage);
+    mosquitto_log_callback_set(_mosq, &MqttLinkCallbacks::onLog);
     if (_settings.tls) {
         // Our own context: the library is given the looked-up address, so the certificate is checked
         // against the host's name here, by the TLS library itself.
@@ -190,10 +248,8 @@ void MqttLink::setUp()
                 : X509_VERIFY_PARAM_set1_ip_asc(check, _tlsHost.constData());
             if (named != 1)
                 throw MqttLinkError("TLS set-up failed: host name not usable");
-            if (QHostAddress(_settings.host).isNull()) {
-                SSL_CTX_set_app_data(context, &_tlsHost);
-                SSL_CTX_set_info_callback(context, &announceHost);
-            }
+            SSL_CTX_set_app_data(context, this);
+            SSL_CTX_set_info_callback(context, &MqttLinkCallbacks::onTlsInfo);
         }
         // The library holds its own reference; it applies none of its defaults to this context.
         mosquitto_opts_set(_mosq, MOSQ_OPT_SSL_CTX, _sslContext.get());
@@ -221,6 +277,11 @@ QCoro::Task<void> MqttLink::connect(QString userName, QString password)
     int rc = mosquitto_username_pw_set(_mosq, userName.toUtf8().constData(), password.toUtf8().constData());
     if (rc != MOSQ_ERR_SUCCESS)
         throw linkError(rc);
+    _end.reset();
+    _libraryError.clear();
+    _handshakeDone = false;
+    _status.failure.reset();
+    _status.failureDetail.clear();
     // A host name is looked up off this thread; the library only ever sees the address (with TLS the
     // certificate is still checked against the name, see setUp).
     QString target = _settings.host;
@@ -232,19 +293,23 @@ QCoro::Task<void> MqttLink::connect(QString userName, QString password)
         if (asked != _lookups)
             co_return;
         if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
-            throw MqttLinkError(
-                "host lookup failed: " + info.errorString().toStdString(), MqttLinkError::Kind::socket);
+            throw failed(NetworkFailure::kindOf(info.error()),
+                QStringLiteral("host lookup failed: ") + info.errorString());
         target = info.addresses().constFirst().toString();
     }
     ++_generation;
     rc = mosquitto_connect_bind_async(
         _mosq, target.toUtf8().constData(), _settings.port, _settings.keepAliveSeconds, nullptr);
     if (rc != MOSQ_ERR_SUCCESS) {
+        const int error = errno;
         // The library may have opened a socket before failing.
         mosquitto_reinitialise(_mosq, _settings.clientId.toUtf8().constData(), true, this);
         setUp();
-        throw linkError(rc);
+        throw failed(endKind(rc, error), endDetail(rc, error));
     }
+    // What a connect that failed at once left behind, when the library went on all the same.
+    const std::optional<NetworkFailure::Kind> early = NetworkFailure::kindOfErrno(errno);
+    _connectError = early && *early != NetworkFailure::Kind::protocol ? errno : 0;
     _attempting = true;
     _tcpPending = true;
     _status.reasonCode = 0;
@@ -356,6 +421,8 @@ void MqttLink::afterLoop()
 
 void MqttLink::onReadable()
 {
+    if (endIfNeverConnected())
+        return;
     const int rc = mosquitto_loop_read(_mosq, 1);
     afterIo(rc);
 }
@@ -363,6 +430,8 @@ void MqttLink::onReadable()
 void MqttLink::onWritable()
 {
     _tcpPending = false;
+    if (endIfNeverConnected())
+        return;
     int rc = mosquitto_loop_write(_mosq, 1);
     // A TLS handshake in progress moves on in the read step.
     if (_settings.tls && mosquitto_socket(_mosq) >= 0)
@@ -372,19 +441,47 @@ void MqttLink::onWritable()
 
 void MqttLink::afterIo(int rc)
 {
+    const int error = errno;
     // A refused TLS handshake (an untrusted certificate, another host's name) closes the socket
     // without the library's disconnect report: end the attempt as that report would, on a fresh
     // library state for the next one.
     if (rc != MOSQ_ERR_SUCCESS && mosquitto_socket(_mosq) < 0
         && (_attempting || _status.state != MqttStatus::State::disconnected)) {
-        _tcpPending = false;
-        unwatchSocket();
-        mosquitto_reinitialise(_mosq, _settings.clientId.toUtf8().constData(), true, this);
-        setUp();
-        post([this] { handleDisconnect(); });
+        endAttempt(rc, error);
         return;
     }
     afterLoop();
+}
+
+void MqttLink::endAttempt(int rc, int error)
+{
+    noteEnd(rc, error);
+    _tcpPending = false;
+    unwatchSocket();
+    mosquitto_reinitialise(_mosq, _settings.clientId.toUtf8().constData(), true, this);
+    setUp();
+    post([this] { handleDisconnect(); });
+}
+
+bool MqttLink::endIfNeverConnected()
+{
+    // Under TLS the library starts its handshake on a socket whose connection failed (refused, say)
+    // and then reads nothing from it for ever, the socket ready all the while: that ends the attempt.
+    if (!_attempting || !_settings.tls || _handshakeDone)
+        return false;
+    const int fd = mosquitto_socket(_mosq);
+    if (fd < 0)
+        return false;
+    int error = 0;
+    socklen_t length = sizeof(error);
+    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+    sockaddr_storage peer {};
+    socklen_t peerLength = sizeof(peer);
+    if (error == 0 && ::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerLength) == 0)
+        return false;
+    // The connect's own error was taken by the library; it left it in errno when it started.
+    endAttempt(MOSQ_ERR_ERRNO, error != 0 ? error : _connectError != 0 ? _connectError : ECONNRESET);
+    return true;
 }
 
 void MqttLink::onTick()
@@ -398,6 +495,9 @@ void MqttLink::handleConnack(int reasonCode)
     _status.reasonCode = reasonCode;
     if (reasonCode == 0) {
         _status.state = MqttStatus::State::connected;
+        _status.failure.reset();
+        _status.failureDetail.clear();
+        _end.reset();
         emit connected();
     }
     if (_attempting) {
@@ -414,8 +514,70 @@ void MqttLink::handleDisconnect()
     const bool wasAttempting = _attempting;
     _attempting = false;
     _status.state = MqttStatus::State::disconnected;
+    // An end the library reported with a failure (not one asked for, not the broker's answer).
+    if (_end) {
+        const auto [rc, error] = *_end;
+        _status.failure = endKind(rc, error);
+        _status.failureDetail = NetworkFailure::detail(endDetail(rc, error));
+        _end.reset();
+    }
     afterLoop();
     emit disconnected();
     if (wasAttempting)
         emit attemptEnded();
+}
+
+void MqttLink::noteEnd(int rc, int error)
+{
+    // Only a failure is kept, and only the first: what follows it is its consequence.
+    if (rc == MOSQ_ERR_SUCCESS || rc == MOSQ_ERR_NO_CONN || _end)
+        return;
+    _end = std::make_pair(rc, error);
+}
+
+NetworkFailure::Kind MqttLink::endKind(int rc, int error) const
+{
+    using Kind = NetworkFailure::Kind;
+    // Under TLS, a connection that ends before its handshake is done is the handshake's failure: a
+    // broker that speaks plain MQTT drops the greeting it cannot read.
+    const bool inHandshake = _settings.tls && !_handshakeDone;
+    switch (rc) {
+    case MOSQ_ERR_TLS:
+    case MOSQ_ERR_TLS_HANDSHAKE:
+        return Kind::tls;
+    case MOSQ_ERR_EAI:
+    case MOSQ_ERR_LOOKUP:
+        return Kind::hostNotFound;
+    case MOSQ_ERR_KEEPALIVE:
+    case MOSQ_ERR_TIMEOUT:
+        return Kind::timedOut;
+    case MOSQ_ERR_PROTOCOL:
+    case MOSQ_ERR_MALFORMED_PACKET:
+        return inHandshake ? Kind::tls : Kind::protocol;
+    case MOSQ_ERR_CONN_LOST:
+        return inHandshake ? Kind::tls : Kind::closed;
+    case MOSQ_ERR_ERRNO: {
+        const Kind kind = NetworkFailure::kindOfErrno(error).value_or(Kind::other);
+        const bool dropped = kind == Kind::closed || kind == Kind::protocol || kind == Kind::other;
+        return inHandshake && dropped ? Kind::tls : kind;
+    }
+    default:
+        return Kind::other;
+    }
+}
+
+QString MqttLink::endDetail(int rc, int error) const
+{
+    QString detail = rc == MOSQ_ERR_ERRNO ? QString::fromUtf8(strerror(error))
+                                          : QString::fromUtf8(mosquitto_strerror(rc));
+    if (!_libraryError.isEmpty())
+        detail += QStringLiteral("; ") + _libraryError;
+    return detail;
+}
+
+MqttLinkError MqttLink::failed(NetworkFailure::Kind kind, const QString &detail)
+{
+    _status.failure = kind;
+    _status.failureDetail = NetworkFailure::detail(detail);
+    return MqttLinkError(detail.toStdString(), MqttLinkError::Kind::socket);
 }

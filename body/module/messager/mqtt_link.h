@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tool/device/network_failure.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QHash>
@@ -8,6 +10,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 struct mosquitto;
@@ -24,18 +27,27 @@ struct MqttMessage
     bool retain = false;
 };
 
-// The link's state and the reason code of the last CONNACK (0 before any).
+// The link's state, the reason code of the last CONNACK (0 before any) and what ended the last
+// attempt or connection on the network's side.
 struct MqttStatus
 {
     enum class State { disconnected, connecting, connected };
     State state = State::disconnected;
     int reasonCode = 0;
+    // The network's failure that ended the last attempt or connection (refused, TLS …); none while
+    // connected and after an end that was asked for or answered.
+    std::optional<NetworkFailure::Kind> failure;
+    // The libraries' own words for that failure, for the log (one line, bounded).
+    QString failureDetail;
 
     bool isConnected() const { return state == State::connected; }
     // "connected", "connecting" or "disconnected", a blank and the reason code in hex ("0x87").
     QString text() const;
     // The reason code's name ("Success", "Not authorized" …).
     QString reasonName() const;
+    // Why an attempt did not connect, in the author's words: the broker's refusal, the network's
+    // failure, or no answer ("TLS握手失败", "用户名或密码错误" …).
+    QString failureText() const;
 };
 
 // The library refused a call (no connection, bad topic, socket error); the text names the cause.
@@ -125,6 +137,19 @@ private:
     void post(std::function<void()> event);
     void handleConnack(int reasonCode);
     void handleDisconnect();
+    // Keeps what ended the connection (a library result and errno) for the disconnect that follows;
+    // the first one told wins until the next attempt.
+    void noteEnd(int rc, int error);
+    // Ends the attempt or connection as the library's disconnect report would, on a fresh library
+    // state for the next one.
+    void endAttempt(int rc, int error);
+    // Ends an attempt whose socket never connected; true when it did.
+    bool endIfNeverConnected();
+    // What a library result and errno say of the network, and the words for the log.
+    NetworkFailure::Kind endKind(int rc, int error) const;
+    QString endDetail(int rc, int error) const;
+    // A failure before the attempt could start, kept in the status.
+    MqttLinkError failed(NetworkFailure::Kind kind, const QString &detail);
 
     struct SslContextFree
     {
@@ -142,6 +167,13 @@ private:
     QSocketNotifier *_writeNotifier = nullptr;
     QTimer _tick;
     MqttStatus _status;
+    // What ended the connection, as the library told it, until the disconnect is handled.
+    std::optional<std::pair<int, int>> _end;
+    // The library's last error line (OpenSSL's among them), for the failure's detail.
+    QString _libraryError;
+    bool _handshakeDone = false;
+    // The errno a connect that failed at once left (refused, unreachable), else 0.
+    int _connectError = 0;
     bool _attempting = false;
     bool _tcpPending = false;
     // One more for every connect attempt.

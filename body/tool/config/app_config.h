@@ -22,6 +22,10 @@ public:
     static QString roomLinkUrl(); // CORVANE_ROOM_LINK_URL
     static QString userGroupUrl(); // CORVANE_USER_GROUP_URL
     static QString userGroupNumber(); // CORVANE_USER_GROUP_NUMBER
+    // The push broker over plain TCP instead of TLS, and the CA file that checks its certificate in
+    // place of the system's authorities (empty: the system's).
+    static bool pushPlainTcp(); // CORVANE_PUSH_PLAIN_TCP
+    static QString pushCaFile(); // CORVANE_PUSH_CA_FILE
     static QString soundPackPassword(); // CORVANE_SOUND_PACK_PASSWORD
     // External sign-in: the program's ids and secrets at QQ, WeChat and Weibo, their hosts, and the
     // download page of the web-view runtime. Never logged or shown.
@@ -42,4 +46,6 @@ public:
 
     // The value of a setting by its variable name: the environment first, then the build value.
     static QString value(const char *name);
+    // A switch's value: "1", "ON", "true" or "yes" (any case) is on, anything else off.
+    static bool isOn(const QString &value);
 };

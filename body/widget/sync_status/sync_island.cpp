@@ -37,6 +37,14 @@ SyncIsland::SyncIsland(SyncManager &manager, Scheduler *scheduler, QWidget *pare
         parent->installEventFilter(this);
 }
 
+bool SyncIsland::event(QEvent *event)
+{
+    // Why the push connection is down may change while the badge shows: read when asked.
+    if (event->type() == QEvent::ToolTip)
+        setToolTip(_model->toolTip());
+    return QWidget::event(event);
+}
+
 bool SyncIsland::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::ChildAdded)
@@ -73,6 +81,8 @@ void SyncIsland::relayout()
         setAccessibleName(QString());
         break;
     }
+    setToolTip(_model->toolTip());
+    setAccessibleDescription(toolTip());
     // The endless spinner turns only while it is on screen.
     const bool spinning = _model->face() == SyncIslandModel::Face::Progress && !_model->progress()->percent;
     if (spinning && !_spinner->isActive())

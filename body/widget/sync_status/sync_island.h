@@ -10,7 +10,8 @@ class SyncManager;
 
 // The floating sync indicator: a small capsule over the top centre of the window that the author can
 // drag within it. It shows what SyncIslandModel says: nothing, the progress of a long sync run, the
-// error of a failed one, or the offline badge; each leads somewhere when clicked.
+// error of a failed one, or the offline badge; each leads somewhere when clicked. Its tooltip holds
+// the whole text, which the small capsule cuts.
 class SyncIsland : public QWidget
 {
     Q_OBJECT
@@ -31,6 +32,7 @@ signals:
     void showRequested();
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

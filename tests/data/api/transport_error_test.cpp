@@ -1,4 +1,5 @@
 #include "api_fixture.h"
+#include "testkit/closed_port.h"
 
 #include <gtest/gtest.h>
 
@@ -50,9 +51,47 @@ INSTANTIATE_TEST_SUITE_P(Failures, TransportErrorTest,
             "当前网络不可用，请检查您的网络设置"},
         TransportCase {"Closed", Type::other, QNetworkReply::RemoteHostClosedError, "x",
             "当前网络不可用，请检查您的网络设置"},
+        // The library's English never reaches the author.
         TransportCase {"Handshake", Type::other, QNetworkReply::SslHandshakeFailedError,
-            "SSL handshake failed", "SSL handshake failed"},
+            "SSL handshake failed", "TLS握手失败"},
+        TransportCase {"Redirects", Type::other, QNetworkReply::TooManyRedirectsError, "Too many redirects",
+            "服务器重定向出错"},
+        TransportCase {"ProxyAuthentication", Type::other, QNetworkReply::ProxyAuthenticationRequiredError,
+            "Proxy requires authentication", "代理服务器需要认证"},
+        TransportCase {"Unknown", Type::other, QNetworkReply::UnknownNetworkError, "x",
+            "当前网络不可用，请检查您的网络设置"},
         TransportCase {"NoText", Type::other, std::nullopt, "", "null"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+// Real failures on the loopback reach the author in Chinese: a port nothing listens on, and TLS
+// spoken to a server that answers in plain HTTP.
+class RealTransportTest : public ApiFixture
+{
+};
+
+TEST_F(RealTransportTest, FailuresAreToldInChinese)
+{
+    ClosedPort closed;
+    QString tls = server.base();
+    tls.replace(QStringLiteral("http://"), QStringLiteral("https://"));
+    const struct
+    {
+        const char *name;
+        QString host;
+        QString message;
+    } cases[] = {
+        {"closed_port", closed.url(), QStringLiteral("服务暂时不可用")},
+        {"tls_to_plain_http", tls, QStringLiteral("TLS握手失败")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ApiSetup setup = makeSetup();
+        setup.appHost = c.host;
+        ApiWrapper wrapper(setup);
+        const ApiError error = errorOf(wrapper.app().exchangeGoods("g1", 1));
+        EXPECT_EQ(error.code(), 0);
+        EXPECT_EQ(error.message(), c.message);
+    }
+}

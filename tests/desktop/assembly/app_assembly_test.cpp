@@ -423,8 +423,8 @@ TEST_F(AppAssemblyTest, TheRealAssemblyLeavesNoRequiredSlotEmpty)
             "AppServices.spellingAutoEntryInvite", "AppServices.caretChannel",
             "AppMasterEnv::Hooks.isWriteRoomActive", "AppMasterEnv::Hooks.endWordRaceGame",
             "AppMasterEnv::Hooks.giveUpWriteRoom", "AppWriteWordsEnv::Hooks.onWordsInput",
-            "ProcessWork::Setup.finish", "SpellingRoomEntry.gotoSpellingRoom",
-            "SpellingRoomEntry.initSpellingFloat"}));
+            "SyncIslandModel::Hooks.pushFailure", "ProcessWork::Setup.finish",
+            "SpellingRoomEntry.gotoSpellingRoom", "SpellingRoomEntry.initSpellingFloat"}));
     EXPECT_EQ(required.size(), 77) << required.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(required.contains(QStringLiteral("AppServices.gotoLogin")));
     EXPECT_TRUE(required.contains(QStringLiteral("AppWriteWordsEnv::Hooks.countBooks")));

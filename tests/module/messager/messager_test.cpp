@@ -1,8 +1,10 @@
 #include "push_fixture.h"
+#include "testkit/closed_port.h"
 #include "tool/log/common_log.h"
 #include "util/app_exception.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -172,6 +174,52 @@ TEST_F(MessagerTest, AnUnreachableBrokerIsLoggedAsASocketFailure)
     const QString log = logText();
     EXPECT_TRUE(log.contains(QStringLiteral("消息服务::连接异常：Socket异常 host lookup failed")));
     EXPECT_FALSE(log.contains(QStringLiteral("客户端异常")));
+}
+
+// Why the link is down reaches the log and the sync indicator in the author's words, not as a bare
+// status code: TLS spoken to a broker that speaks plain MQTT (it drops the greeting), a port nothing
+// listens on, a login the broker refuses, a host that is not found.
+TEST_F(MessagerTest, WhyTheLinkIsDownIsToldInTheAuthorsWords)
+{
+    ClosedPort closed;
+    RefusingBroker refusing(0x86);
+    const struct
+    {
+        const char *name;
+        QString channel;
+        bool plainTcp;
+        QString failure;
+    } cases[] = {
+        {"tls_on_a_plain_broker", SharedBroker::channel(), false,
+            QStringLiteral("推送连接失败：TLS握手失败")},
+        {"closed_port", QStringLiteral("127.0.0.1:%1").arg(closed.port()), true,
+            QStringLiteral("推送连接失败：服务器拒绝连接")},
+        {"closed_port_over_tls", QStringLiteral("127.0.0.1:%1").arg(closed.port()), false,
+            QStringLiteral("推送连接失败：服务器拒绝连接")},
+        {"bad_password", QStringLiteral("127.0.0.1:%1").arg(refusing.serverPort()), true,
+            QStringLiteral("推送连接失败：用户名或密码错误")},
+        {"host_not_found", QStringLiteral("nohost.invalid:1883"), true,
+            QStringLiteral("推送连接失败：找不到服务器")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        channel = c.channel;
+        Messager::Services given = services();
+        given.allowPlainTcp = [plain = c.plainTcp] { return plain; };
+        messager = std::make_unique<Messager>(given);
+        messager->online();
+        ASSERT_TRUE(waitUntil([this] { return messager->retryCount() == 1; }));
+        EXPECT_FALSE(messager->isConnected());
+        EXPECT_EQ(messager->failureText(), c.failure);
+        const QRegularExpression line(QStringLiteral("MessageClient#connect:disconnected 0x[0-9a-f]{2} ")
+            + QRegularExpression::escape(c.failure));
+        EXPECT_TRUE(logText().contains(line)) << logText().right(600).toStdString();
+        messager.reset();
+    }
+    // A connection that comes up forgets the failure.
+    channel = SharedBroker::channel();
+    goOnline();
+    EXPECT_EQ(messager->failureText(), QString());
 }
 
 TEST_F(MessagerTest, AnUnreadablePushAddressLeavesNoConnection)

@@ -123,6 +123,8 @@ public:
     void encryptObjects(bool on) { _encrypted = on; }
     // The store goes down and comes back at the same address; its objects stay.
     void restart() { _http.restart(); }
+    // The store goes away: its port refuses connections from now on.
+    void stop() { _http.stop(); }
     // Each GET waits this long before it answers (to let transfers overlap).
     void setGetDelayMs(int ms) { _getDelayMs = ms; }
     // PUTs (GETs) wait unanswered until released, to act while an upload (a download) is on its way.

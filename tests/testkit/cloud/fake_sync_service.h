@@ -94,6 +94,12 @@ public:
         std::lock_guard lock(_mutex);
         _grantOverride = sequence;
     }
+    // The credential /sync/token hands out from now on in place of the store's (none: the store's).
+    void handOut(std::optional<std::string> credential)
+    {
+        std::lock_guard lock(_mutex);
+        _credential = std::move(credential);
+    }
     // Sets the compress flag of upload grants.
     void setCompress(bool compress)
     {
@@ -208,7 +214,8 @@ private:
         const nlohmann::ordered_json body = item.json();
         if (request.path == "/sync/token") {
             response.set_content(
-                envelope(200, "成功", {{"credential", _store.credential()}}), "application/json");
+                envelope(200, "成功", {{"credential", _credential.value_or(_store.credential())}}),
+                "application/json");
         } else if (request.path == "/sync/checkout") {
             if (!_checkoutBytes.empty()) {
                 response.set_content(_checkoutBytes.front(), "application/octet-stream");
@@ -290,6 +297,7 @@ private:
     std::deque<int> _commitErrors;
     std::deque<std::string> _checkoutBytes;
     bool _compress = false;
+    std::optional<std::string> _credential;
     std::optional<std::uint32_t> _grantOverride;
     std::uint32_t _sequence = 0;
     int _instantTaken = 0;

@@ -9,6 +9,7 @@
 #include "widget/sync_status/sync_island.h"
 
 #include <QCoreApplication>
+#include <QHelpEvent>
 
 #include <gtest/gtest.h>
 
@@ -202,8 +203,21 @@ protected:
         SyncIslandTest::TearDown();
     }
 
+    // The account, signed in or not, and the platform's network, up or down, as the badge finds them.
+    void arrange(bool signedIn, bool networkUp)
+    {
+        account.makeCurrent(dataDir, 77, signedIn);
+        connectivity.result = networkUp ? ConnectivityResult::wifi : ConnectivityResult::none;
+        network = std::make_unique<AppNetwork>(&connectivity, scheduler);
+        waitFor(network->listen());
+        scheduler.advance(AppNetwork::settleDelay.count());
+        ASSERT_EQ(network->isDisconnectedNow(), !networkUp);
+    }
+
     MasterStandIn account;
     IslandQuestions questions;
+    IslandConnectivity connectivity;
+    std::unique_ptr<AppNetwork> network;
 };
 
 // The offline badge asks why sync stopped: the account is not signed in, the network is down, or
@@ -212,14 +226,8 @@ protected:
 TEST_P(SyncIslandOfflineTest, TheBadgeAsksWhySyncStopped)
 {
     const OfflineClick &c = GetParam();
-    account.makeCurrent(dataDir, 77, c.signedIn);
-    IslandConnectivity connectivity;
-    connectivity.result = c.networkUp ? ConnectivityResult::wifi : ConnectivityResult::none;
-    AppNetwork network(&connectivity, scheduler);
-    waitFor(network.listen());
-    scheduler.advance(AppNetwork::settleDelay.count());
-    ASSERT_EQ(network.isDisconnectedNow(), !c.networkUp);
-    island->useNetwork(&network);
+    arrange(c.signedIn, c.networkUp);
+    island->useNetwork(network.get());
 
     questions.answer = c.answer;
     setAppLifecycle(&questions);
@@ -247,6 +255,58 @@ INSTANTIATE_TEST_SUITE_P(Offline, SyncIslandOfflineTest,
         OfflineClick {"push_away_reconnects", true, true, false, kPausedQuestion, "reconnect"},
         OfflineClick {"push_away_dismissed", true, true, std::nullopt, kPausedQuestion, ""}),
     testkit::CaseName());
+
+// The offline badge's tooltip says why sync stopped, and, when only the push connection is away,
+// why that is.
+TEST_F(SyncIslandOfflineTest, TheBadgesTooltipSaysWhySyncStopped)
+{
+    const struct
+    {
+        const char *name;
+        bool signedIn;
+        bool networkUp;
+        QString pushFailure;
+        QString tip;
+    } cases[] = {
+        {"signed_out", false, true, QStringLiteral("推送连接失败：TLS握手失败"),
+            QStringLiteral("云同步已停止")},
+        {"network_down", true, false, QString(), QStringLiteral("云同步已离线")},
+        {"push_refused_tls", true, true, QStringLiteral("推送连接失败：TLS握手失败"),
+            QStringLiteral("云同步已暂停\n推送连接失败：TLS握手失败")},
+        {"push_reason_unknown", true, true, QString(), QStringLiteral("云同步已暂停")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        arrange(c.signedIn, c.networkUp);
+        SyncIslandModel::hooks().pushFailure = [&c] { return c.pushFailure; };
+        SyncIsland badge(syncManager(), &scheduler);
+        badge.model()->useNetwork(network.get());
+        report(TaskValue::array({"onServiceConnect", false}));
+        scheduler.advance(3400);
+        ASSERT_EQ(badge.model()->face(), SyncIslandModel::Face::Offline);
+        // Read when the tooltip is asked for: the reason may have changed since the badge came.
+        QHelpEvent ask(QEvent::ToolTip, QPoint(4, 4), QPoint(4, 4));
+        QCoreApplication::sendEvent(&badge, &ask);
+        EXPECT_EQ(badge.toolTip(), c.tip);
+        report(TaskValue::array({"onServiceConnect", true}));
+        account.release();
+    }
+}
+
+// The capsule cuts a long text; its tooltip and its description for assistive tools hold it whole.
+TEST_F(SyncIslandTest, TheCapsulesTooltipHoldsTheWholeText)
+{
+    SyncIsland capsule(syncManager(), &scheduler);
+    EXPECT_EQ(capsule.toolTip(), QString()) << "nothing shown, nothing told";
+    report(TaskValue::array({"onSyncStart"}));
+    scheduler.advance(SyncIslandModel::capsuleDelay.count());
+    EXPECT_EQ(capsule.toolTip(), QStringLiteral("云同步\n正在申请同步"));
+    const QString message = QStringLiteral("上传错误：服务器拒绝连接，") + QString(40, QChar(0x5B57));
+    report(TaskValue::array({"onSyncFail", "同步异常", message.toStdString()}));
+    ASSERT_EQ(capsule.model()->face(), SyncIslandModel::Face::Error);
+    EXPECT_EQ(capsule.toolTip(), QStringLiteral("同步异常\n") + message);
+    EXPECT_EQ(capsule.accessibleDescription(), capsule.toolTip());
+}
 
 TEST_F(SyncIslandTest, TheFloatingElementShowsLateAndHidesAtOnce)
 {

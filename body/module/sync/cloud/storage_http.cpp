@@ -1,5 +1,6 @@
 #include "module/sync/cloud/storage_http.h"
 
+#include "tool/device/network_failure.h"
 #include "tool/log/common_log.h"
 #include "util/app_exception.h"
 
@@ -121,8 +122,14 @@ StorageHttp::Answer StorageHttp::finish(
                     .arg(reply.header(QNetworkRequest::ContentLengthHeader).toLongLong()),
             true);
     }
-    if (isTransportError(reply.error()) || !status.isValid())
-        throw AppException(reply.errorString());
+    if (isTransportError(reply.error()) || !status.isValid()) {
+        // The transfer's own time-out is the only abort that gets here (the others end the
+        // transfer before it is finished).
+        const QNetworkReply::NetworkError error = reply.error() == QNetworkReply::OperationCanceledError
+            ? QNetworkReply::TimeoutError
+            : reply.error();
+        throw NetworkError(error, reply.errorString());
+    }
     Answer answer;
     answer.status = status.toInt();
     answer.statusMessage = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();

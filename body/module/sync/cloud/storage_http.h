@@ -110,7 +110,8 @@ public:
     static bool isSecureOrLoopback(const QUrl &url);
 
     // PUTs the bytes; `owner` (the mapped file they may point into) lives until the network layer
-    // lets the request go. A failure of the connection throws AppException with the network's text.
+    // lets the request go. A failure of the connection throws NetworkError (the author's text; the
+    // network's own words are kept for the log).
     QCoro::Task<Answer> put(
         QUrl url, Headers headers, QByteArray body, Progress progress, std::unique_ptr<QObject> owner = {});
     // GETs into `path` through a temporary file that becomes `path` only on status 200 and when the

@@ -1,6 +1,7 @@
 #include "module/sync/cloud/zone_qq.h"
 
 #include "module/sync/cloud/file_bytes.h"
+#include "tool/device/network_failure.h"
 #include "tool/log/common_log.h"
 #include "tool/tasks/detach_logged.h"
 
@@ -146,7 +147,7 @@ QCoro::Task<QString> ZoneQq::upload(
         }
     } catch (const std::exception &error) {
         const QString text = QString::fromUtf8(error.what());
-        logError(QStringLiteral("qq upload2:") + text + QLatin1Char('\n'), true);
+        logError(QStringLiteral("qq upload2:") + NetworkFailure::logText(error) + QLatin1Char('\n'), true);
         throw AppException(QStringLiteral("上传错误：") + text);
     }
     if (stored) {
@@ -228,7 +229,7 @@ QCoro::Task<> ZoneQq::download(
         }
     } catch (const std::exception &error) {
         const QString text = QString::fromUtf8(error.what());
-        logError(QStringLiteral("qq download2:") + text + QLatin1Char('\n'), true);
+        logError(QStringLiteral("qq download2:") + NetworkFailure::logText(error) + QLatin1Char('\n'), true);
         throw AppException(QStringLiteral("下载错误：") + text);
     }
     auto renewing = renew(QStringLiteral("下载错误："), QStringLiteral("qq download2:"));
@@ -244,7 +245,7 @@ QCoro::Task<> ZoneQq::renew(QString failurePrefix, QString logPrefix)
         co_await std::move(renewing);
     } catch (const std::exception &error) {
         const QString text = QString::fromUtf8(error.what());
-        logError(logPrefix + text + QLatin1Char('\n'), true);
+        logError(logPrefix + NetworkFailure::logText(error) + QLatin1Char('\n'), true);
         throw AppException(failurePrefix + text);
     }
 }

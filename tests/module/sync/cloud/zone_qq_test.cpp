@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QMap>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,8 @@ TEST_F(ZoneQqTest, FailuresOfTheStoreAndOfTheConnection)
         QString uploadFailure;
         QString downloadFailure;
         int credentialRequests;
+        // A failure of the connection is told in the author's words, not the network library's.
+        bool connection = false;
     };
     const std::vector<Case> cases {
         {"refused twice with 403", [](FakeCosStore &s) { s.refuseNext(403, 2); },
@@ -99,8 +102,9 @@ TEST_F(ZoneQqTest, FailuresOfTheStoreAndOfTheConnection)
             QStringLiteral("上传错误：the store refused this request"),
             QStringLiteral("下载错误：the store refused this request"), 1},
         {"connection dropped mid-transfer", [](FakeCosStore &s) { s.dropNext(); },
-            QStringLiteral("上传错误："), QStringLiteral("下载错误："), 1},
+            QStringLiteral("上传错误："), QStringLiteral("下载错误："), 1, true},
     };
+    const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         credentials->clear();
@@ -110,15 +114,30 @@ TEST_F(ZoneQqTest, FailuresOfTheStoreAndOfTheConnection)
         c.arrange(store);
         const QString upload = failureOf(zone->upload(8, writeFile("8", "new"), {}));
         EXPECT_TRUE(upload.startsWith(c.uploadFailure)) << upload.toStdString();
+        EXPECT_FALSE(c.connection && upload.contains(latin)) << upload.toStdString();
         EXPECT_EQ(store.object("u1/8"), std::nullopt);
         c.arrange(store);
         const QString target = path("files/nine");
         QFile::remove(target);
         const QString download = failureOf(zone->download(9, target, {}));
         EXPECT_TRUE(download.startsWith(c.downloadFailure)) << download.toStdString();
+        EXPECT_FALSE(c.connection && download.contains(latin)) << download.toStdString();
         EXPECT_FALSE(QFile::exists(target)) << "nothing half-written is left";
         EXPECT_EQ(credentialRequests, c.credentialRequests);
     }
+}
+
+// A store whose port is closed: the transfers fail with the author's text, and the log keeps the
+// network library's own words beside it.
+TEST_F(ZoneQqTest, AClosedStoreIsToldInTheAuthorsWords)
+{
+    auto zone = makeZone();
+    store.stop();
+    EXPECT_EQ(
+        failureOf(zone->upload(8, writeFile("8", "new"), {})), QStringLiteral("上传错误：服务器拒绝连接"));
+    EXPECT_EQ(
+        failureOf(zone->download(9, path("files/nine"), {})), QStringLiteral("下载错误：服务器拒绝连接"));
+    EXPECT_FALSE(QFile::exists(path("files/nine")));
 }
 
 TEST_F(ZoneQqTest, AnExistingObjectIsReplacedOnlyWhenItsSequenceIsAllowed)
