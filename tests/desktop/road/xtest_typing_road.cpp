@@ -236,23 +236,23 @@ QCoro::Task<> walk(RoadDriver &road)
     auto toText = xtype(road, kBody);
     co_await std::move(toText);
     // The editor sets the paragraph in by two ideographic spaces.
-    auto written = [] {
-        return writePage() && writePage()->editController()->getSourceContent().trimmed() == kBody;
-    };
+    auto written
+        = [] { return writePage() && writePage()->editController()->getSourceContent().trimmed() == kBody; };
     const QString what = QStringLiteral("the chapter's text");
     auto writing = road.waitFor(written, what, 3000);
     try {
         co_await std::move(writing);
     } catch (const RoadFailure &) {
         QWidget *focus = QApplication::focusWidget();
-        throw RoadFailure(
-            QStringLiteral("the new chapter's text: typed %1, shows %2 under the title %3; %4 key presses reached "
-                           "the program, the keyboard is with %5")
-                .arg(kBody, writePage()->editController()->getSourceContent(),
-                    writePage()->editController()->getTitle())
-                .arg(watch.presses)
-                .arg(focus ? QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("nothing"))
-                .toStdString());
+        throw RoadFailure(QStringLiteral(
+            "the new chapter's text: typed %1, shows %2 under the title %3; %4 key presses reached "
+            "the program, the keyboard is with %5")
+                              .arg(kBody, writePage()->editController()->getSourceContent(),
+                                  writePage()->editController()->getTitle())
+                              .arg(watch.presses)
+                              .arg(focus ? QString::fromLatin1(focus->metaObject()->className())
+                                         : QStringLiteral("nothing"))
+                              .toStdString());
     }
     road.shot(QStringLiteral("xtest_body"));
 }

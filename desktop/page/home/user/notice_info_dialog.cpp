@@ -111,6 +111,9 @@ QWidget *NoticeInfoDialog::createChild()
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidget(listBox);
+    // The list lies on the dialog's own colour, in day and night alike.
+    listBox->setAutoFillBackground(false);
+    _scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(_scroll, 1);
     _footer = text(QString(), 12, themes::colorTextDisable());
     _footer->setAlignment(Qt::AlignCenter);

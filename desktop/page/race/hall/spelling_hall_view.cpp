@@ -38,6 +38,9 @@ SpellingHallView::SpellingHallView(QWidget *parent)
     _gridLayout->setContentsMargins(12, 12, 12, 12);
     _gridLayout->setSpacing(12);
     _scroll->setWidget(_grid);
+    // The cards lie on the page's own colour, in day and night alike.
+    _grid->setAutoFillBackground(false);
+    _scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(_scroll);
     ListPager::Source source;
     // Only once page 1 has come: the first page and a refresh are the view model's own.

@@ -44,6 +44,9 @@ QWidget *SpellingHistoryDialog::createBody()
     _rowsLayout->addWidget(_footer);
     _rowsLayout->addStretch();
     _scroll->setWidget(_rows);
+    // The rows lie on the dialog's own colour, in day and night alike.
+    _rows->setAutoFillBackground(false);
+    _scroll->viewport()->setAutoFillBackground(false);
     connect(_scroll, &PullRefreshArea::refreshRequested, this, [this] {
         if (isStarted())
             detachLogged(vm()->refreshRecords(), QStringLiteral("SpellingHistoryDialog.refreshRecords"));

@@ -151,7 +151,8 @@ QWidget *ChapterBatchDialog::createChild()
     _empty->hide();
     inner->addWidget(_empty);
 
-    inner->addWidget(new QLabel(QStringLiteral("执行操作")));
+    _actionsTitle = new QLabel(QStringLiteral("执行操作"));
+    inner->addWidget(_actionsTitle);
     auto *actions = new QHBoxLayout;
     actions->setSpacing(8);
     _move = actionButton(QStringLiteral("移动至"));
@@ -186,6 +187,20 @@ void ChapterBatchDialog::applyTheme()
     BaseDialog::applyTheme();
     if (_delete)
         _delete->setStyleSheet(QStringLiteral("color:%1;").arg(themes::colorError().name()));
+    // The texts and the list on the panel's colour, in day and night alike.
+    for (QLabel *label : {_count, _words, _empty, _actionsTitle}) {
+        if (!label)
+            continue;
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, themes::colorText());
+        label->setPalette(palette);
+    }
+    if (_all)
+        _all->setStyleSheet(QStringLiteral("color:%1;").arg(themes::colorText().name()));
+    if (_list)
+        _list->setStyleSheet(
+            QStringLiteral("QListView { background: %1; border: 1px solid %2; border-radius: 4px; }")
+                .arg(themes::colorBackground().name(), themes::colorDialogDivider().name()));
 }
 
 void ChapterBatchDialog::onRowsChanged()

@@ -93,6 +93,7 @@ private:
     QListView *_list = nullptr;
     ChapterBatchListModel *_lines = nullptr;
     QLabel *_empty = nullptr;
+    QLabel *_actionsTitle = nullptr;
     QPushButton *_move = nullptr;
     QPushButton *_merge = nullptr;
     QPushButton *_export = nullptr;
