@@ -1,4 +1,5 @@
 #include "data/api/api_wrapper.h"
+#include "desktop/page/home/bookshelf/book_profile_dialog.h"
 #include "desktop/page/home/bookshelf/bookshelf_display_view.h"
 #include "desktop/page/home/bookshelf/bookshelf_home_page.h"
 #include "desktop/page/home/bookshelf/bookshelf_list_view.h"
@@ -131,6 +132,29 @@ TEST_F(HomePageTest, TabShowsWhereTheKeyboardIsAndEnterPressesIt)
     EXPECT_FALSE(qobject_cast<StableBtn *>(QApplication::focusWidget())
         && qobject_cast<StableBtn *>(QApplication::focusWidget())->showsFocus())
         << "after a click no frame shows";
+}
+
+// The shelf's tiles take the keyboard too: Tab reaches them and Enter opens the tile it is on (here
+// the create tile, whose dialog opens).
+TEST_F(HomePageTest, TheShelfsTilesTakeTheKeyboard)
+{
+    window->window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return window->window->isActiveWindow(); }));
+    openHome();
+    BookshelfDisplayView *shelf = body()->bookshelf()->findChild<BookshelfDisplayView *>();
+    ASSERT_NE(shelf, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return shelf->vm()->items()->rowCount() > 0; }));
+    QWindow *keys = window->window->windowHandle();
+    for (int i = 0; i < 40 && QApplication::focusWidget() != shelf->itemView(); ++i)
+        QTest::keyClick(keys, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), shelf->itemView()) << "Tab reaches the shelf";
+    if (!shelf->itemView()->currentIndex().isValid())
+        QTest::keyClick(keys, Qt::Key_Right);
+    ASSERT_TRUE(shelf->itemView()->currentIndex().isValid());
+    ASSERT_EQ(shelf->vm()->items()->kind(shelf->itemView()->currentIndex().row()),
+        BookshelfItemModel::Kind::create);
+    QTest::keyClick(keys, Qt::Key_Return);
+    EXPECT_NE(openDialog<BookProfileDialog>(), nullptr) << "Enter on the create tile opens its dialog";
 }
 
 TEST_F(HomePageTest, MenuEntriesSwitchTabsAndTheShelfPausesWhileHidden)

@@ -2,8 +2,6 @@
 #include "desktop/page/home/write/volumes/chapter_batch_list_model.h"
 #include "desktop/page/home/write/volumes/chapter_export_dialog.h"
 #include "desktop/page/home/write/volumes/chapter_volume_dialog.h"
-#include "module/book/attr_values.h"
-#include "module/write/sync/doc_book_chapter.h"
 #include "volume_fixture.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/dialog/text_input_dialog.h"
@@ -213,18 +211,7 @@ TEST_F(ChapterBatchDialogTest, ExportsTheChosenChaptersAsTextWordOrZip)
 // deleted in one go.
 TEST_F(ChapterBatchDialogTest, ALargeBookIsListedAndChosenByRange)
 {
-    QList<QList<DocumentAttrPtr>> imported;
-    for (int i = 1; i <= 1500; ++i) {
-        imported.append({attr_values::of(DocBookChapter::markTitle(), QStringLiteral("第%1章").arg(i)),
-            attr_values::of(DocBookChapter::markContent(), QStringLiteral("文")),
-            attr_values::of(DocBookChapter::markWordCount(), std::int64_t(1)),
-            attr_values::of(DocBookChapter::markInputCursor(), std::int64_t(-1)),
-            attr_values::of(DocBookChapter::markHistory(), FileValue {}),
-            attr_values::of(DocBookChapter::markTrashedAt(), std::int64_t(0)),
-            attr_values::of(DocBookChapter::markCreatedAt(), std::int64_t(i)),
-            attr_values::of(DocBookChapter::markUpdatedAt(), std::int64_t(i))});
-    }
-    waitFor(chapterManager().createChaptersByImport(bookId, 0, imported));
+    importChapters(1500);
     ChapterBatchDialog *dialog = openBatch({});
     ChapterBatchListModel *lines = dialog->listModel();
     // 卷一, 卷二, 空卷 and the 1,501 chapters at the root (番外 among them).
