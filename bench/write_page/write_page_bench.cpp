@@ -7,6 +7,10 @@
 // the book store and binds a new session in place of the current tab). Baseline: a QPlainTextEdit of
 // the same size given the same texts and painted. The two run in alternating blocks so that both meet
 // the same load of the machine; prints p50 and p99. Goal: the page's p99 under 50 ms.
+// (3) The chapter batch dialog over a book of 4,460 chapters at the book's root: from the open to the
+// first frame painted with its rows, and "select all" to the frame painted with every box ticked.
+// Baseline: a plain QListView over a QStandardItemModel of the same titles as checkable items, built
+// and painted; every item checked and painted. Goal: each well under a second.
 // Arguments: [switch rounds] [noindex: drop the contents index first, as a database of an older version].
 #include "bench/bench_figures.h"
 #include "bench/bench_wait.h"
@@ -17,8 +21,11 @@
 #include "desktop/page/home/write/contents/contents_list_model.h"
 #include "desktop/page/home/write/contents/contents_list_view.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"
+#include "desktop/page/home/write/volumes/chapter_batch_dialog.h"
+#include "desktop/page/home/write/volumes/chapter_batch_list_model.h"
 #include "desktop/page/home/write/write_center_area.h"
 #include "desktop/page/home/write/write_page.h"
+#include "module/book/attr_values.h"
 #include "module/book/book_manager.h"
 #include "module/book/chapter_manager.h"
 #include "module/book/volume_manager.h"
@@ -26,19 +33,24 @@
 #include "module/processor/handler/ui_config.h"
 #include "module/processor/process_ui.h"
 #include "module/sync/manager/sync_manager.h"
+#include "module/write/sync/doc_book_chapter.h"
 #include "tool/device/app_network.h"
 #include "tool/device/devices.h"
 #include "tool/log/common_log.h"
+#include "tool/route/route_navigator.h"
+#include "tool/route/routes.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/storage/local_value_storage.h"
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/editor.h"
+#include "widget/route/navigator_view.h"
 
 #include <QApplication>
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -274,6 +286,115 @@ std::vector<qint64> openPlainRounds(const QString &text, int count)
     return nanos;
 }
 
+constexpr int batchChapters = 4460;
+
+// A book of 4,460 chapters at its root, made in one import; answers the book.
+std::int64_t makeBatchBook(BookManager &books, ChapterManager &chapters)
+{
+    const std::int64_t bookId
+        = benchWait(books.create(QStringLiteral("长批"), FileValue {}, QStringLiteral("简介")), "the book")
+              .id;
+    QList<QList<DocumentAttrPtr>> imported;
+    for (int i = 1; i <= batchChapters; ++i) {
+        imported.append({attr_values::of(DocBookChapter::markTitle(), QStringLiteral("第%1章 夜行").arg(i)),
+            attr_values::of(DocBookChapter::markContent(), QStringLiteral("正文")),
+            attr_values::of(DocBookChapter::markWordCount(), std::int64_t(2)),
+            attr_values::of(DocBookChapter::markInputCursor(), std::int64_t(-1)),
+            attr_values::of(DocBookChapter::markHistory(), FileValue {}),
+            attr_values::of(DocBookChapter::markTrashedAt(), std::int64_t(0)),
+            attr_values::of(DocBookChapter::markCreatedAt(), std::int64_t(i)),
+            attr_values::of(DocBookChapter::markUpdatedAt(), std::int64_t(i))});
+    }
+    benchWait(chapters.createChaptersByImport(bookId, 0, imported), "the chapters");
+    return bookId;
+}
+
+// A window with a root navigator, where the dialog opens as in the program.
+struct DialogWindow
+{
+    DialogWindow()
+    {
+        window.resize(1036, 729);
+        navigator = new RouteNavigator(&window);
+        navigator->push(QStringLiteral("/"));
+        Routes::setRoot(navigator);
+        view = new NavigatorView(navigator, PageTable(), std::nullopt, &window);
+        view->setGeometry(window.rect());
+        window.show();
+    }
+    ~DialogWindow() { Routes::setRoot(nullptr); }
+    QWidget window;
+    RouteNavigator *navigator = nullptr;
+    NavigatorView *view = nullptr;
+};
+
+// Runs the loop until `done`; ends the benchmark after 60 s.
+void spinUntil(const std::function<bool()> &done, const char *what)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!done()) {
+        if (limit.elapsed() > 60000) {
+            std::fprintf(stderr, "%s did not come within 60 s\n", what);
+            std::exit(1);
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+}
+
+// Opens and selects in the dialog `count` times: the times to the painted rows and to the painted
+// choice of all.
+void batchRounds(std::int64_t bookId, int count, std::vector<qint64> &opens, std::vector<qint64> &selects)
+{
+    DialogWindow host;
+    QElapsedTimer clock;
+    for (int i = 0; i < count; ++i) {
+        clock.start();
+        auto *dialog = new ChapterBatchDialog(bookId, {});
+        Completer<QVariant> closed = dialog->open();
+        spinUntil([&] { return dialog->isReady() && dialog->listModel()->rowCount() == batchChapters; },
+            "the batch dialog's rows");
+        dialog->list()->viewport()->repaint();
+        opens.push_back(clock.nsecsElapsed());
+        clock.start();
+        dialog->tapAll();
+        dialog->list()->viewport()->repaint();
+        selects.push_back(clock.nsecsElapsed());
+        if (dialog->selection().count() != batchChapters)
+            std::fprintf(stderr, "select all chose %d chapters\n", dialog->selection().count());
+        dialog->dismiss();
+        spinUntil([&] { return closed.isCompleted(); }, "the batch dialog's close");
+        settle();
+    }
+}
+
+void batchPlainRounds(int count, std::vector<qint64> &opens, std::vector<qint64> &selects)
+{
+    QElapsedTimer clock;
+    for (int i = 0; i < count; ++i) {
+        clock.start();
+        QListView view;
+        auto *model = new QStandardItemModel(&view);
+        for (int c = 1; c <= batchChapters; ++c) {
+            auto *item = new QStandardItem(QStringLiteral("第%1章 夜行").arg(c));
+            item->setCheckable(true);
+            model->appendRow(item);
+        }
+        view.setModel(model);
+        view.setUniformItemSizes(true);
+        view.resize(336, 360);
+        view.show();
+        view.viewport()->repaint();
+        opens.push_back(clock.nsecsElapsed());
+        clock.start();
+        for (int c = 0; c < batchChapters; ++c)
+            model->item(c)->setCheckState(Qt::Checked);
+        view.viewport()->repaint();
+        selects.push_back(clock.nsecsElapsed());
+        settle();
+    }
+}
+
 void report(const char *name, const std::vector<qint64> &nanos, const char *what = "switches")
 {
     const Percentiles p = percentiles(nanos);
@@ -326,6 +447,18 @@ int main(int argc, char **argv)
         openPlainTimes.insert(openPlainTimes.end(), b.begin(), b.end());
     }
 
+    const std::int64_t batchBook = makeBatchBook(books, chapters);
+    std::vector<qint64> batchOpens, batchSelects, plainOpens, plainSelects;
+    {
+        std::vector<qint64> warmOpens, warmSelects;
+        batchRounds(batchBook, 1, warmOpens, warmSelects);
+        batchPlainRounds(1, warmOpens, warmSelects);
+    }
+    for (int done = 0; done < 10; done += block) {
+        batchRounds(batchBook, block, batchOpens, batchSelects);
+        batchPlainRounds(block, plainOpens, plainSelects);
+    }
+
     WriteChapterParam param;
     param.bookId = bookId;
     param.chapterId = ids[0];
@@ -363,6 +496,13 @@ int main(int argc, char **argv)
                 "painted %.1f ms\n",
         percentiles(stages.built).p50 / 1000.0, percentiles(stages.rows).p50 / 1000.0,
         percentiles(stages.text).p50 / 1000.0, percentiles(openTimes).p50 / 1000.0);
+    std::printf("payload: the chapter batch dialog over %d chapters at the book's root\n", batchChapters);
+    report("QListView + QStandardItemModel build + paint (baseline)", plainOpens, "opens");
+    report("batch dialog: open + rows + paint", batchOpens, "opens");
+    report("QStandardItemModel check all + paint (baseline)", plainSelects, "selects");
+    report("batch dialog: select all + paint", batchSelects, "selects");
+    std::printf("batch dialog p99: open %.1f ms, select all %.1f ms (goal: well under 1000 ms)\n",
+        percentiles(batchOpens).p99 / 1000.0, percentiles(batchSelects).p99 / 1000.0);
     report("QPlainTextEdit setPlainText + paint (baseline)", plainTimes);
     report("writing page: open chapter + paint", pageTimes);
     std::printf("page p99: %.2f ms (goal: under 50 ms)\n", percentiles(pageTimes).p99 / 1000.0);

@@ -3,9 +3,11 @@
 #include "page/frame_clock.h"
 #include "tool/route/routes.h"
 #include "tool/theme/themes.h"
+#include "widget/button/keyboard_focus_mark.h"
 #include "widget/icon/icon_font.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,13 +19,61 @@ StableBtn::StableBtn(QWidget *parent)
 {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    KeyboardFocusMark::watch();
 }
 
 void StableBtn::setOnPressed(std::function<void()> onPressed)
 {
     _onPressed = std::move(onPressed);
     setCursor(_onPressed ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // A disabled button is passed over by Tab.
+    setFocusPolicy(_onPressed ? Qt::TabFocus : Qt::NoFocus);
     update();
+}
+
+bool StableBtn::showsFocus() const
+{
+    // The window marks a focus the keyboard moved (Tab); a mouse press clears the mark.
+    return hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void StableBtn::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const int key = event->key();
+    if (plain && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        if (!event->isAutoRepeat())
+            press();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void StableBtn::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void StableBtn::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void StableBtn::paintFocusFrame(QPainter &painter) const
+{
+    if (!showsFocus())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(themes::colorPrimary(), 2));
+    painter.setBrush(Qt::NoBrush);
+    const qreal radius = qMax<qreal>(0, _radius - 1);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius, radius);
+    painter.restore();
 }
 
 void StableBtn::press()
@@ -88,6 +138,7 @@ void StableBtn::paintEvent(QPaintEvent *)
     paintContent(painter);
     if (_hovered && _onPressed)
         painter.fillPath(path, themes::colorHover());
+    paintFocusFrame(painter);
 }
 
 namespace {

@@ -8,7 +8,9 @@
 class FrameClock;
 
 // A button that ignores further presses for 500 ms after an accepted one (time-based: it does not
-// wait for an asynchronous action). Without an action it is disabled: no hover, no press.
+// wait for an asynchronous action). Without an action it is disabled: no hover, no press. Tab
+// reaches it (a click does not take the keyboard from a field), a focus frame shows it while the
+// keyboard moves the focus, and Space or Enter presses it.
 class StableBtn : public QWidget
 {
     Q_OBJECT
@@ -34,12 +36,20 @@ public:
     // The press as a click delivers it.
     void press();
 
+    // Whether the focus frame shows: the button has the focus and the keyboard moved it there.
+    bool showsFocus() const;
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // The focus frame, for buttons that paint themselves whole.
+    void paintFocusFrame(QPainter &painter) const;
     // The button's own look, drawn over the fill and under the hover overlay.
     virtual void paintContent(QPainter &painter) { }
     virtual QPainterPath shape() const;

@@ -8,6 +8,7 @@
 #include "widget/scaffold/app_drag_to_move_area.h"
 #include "widget/scaffold/window_chrome.h"
 
+#include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -63,6 +64,7 @@ Completer<QVariant> BaseDialog::open()
 {
     buildPanel();
     _open = true;
+    _focusBefore = QApplication::focusWidget();
     if (_options.useOverlay) {
         _overlayResult = Completer<QVariant>();
         auto completion = *_overlayResult;
@@ -115,9 +117,22 @@ void BaseDialog::dismiss(const QVariant &result, std::function<void()> afterDism
             _options.transitionDurationMs, QCoreApplication::instance(), std::move(afterDismiss));
 }
 
+void BaseDialog::returnFocus()
+{
+    QWidget *focus = window()->focusWidget();
+    if (!_layer || !focus || !(focus == _layer || _layer->isAncestorOf(focus)))
+        return;
+    if (_focusBefore && _focusBefore->isVisible() && _focusBefore->window() == window()
+        && !_layer->isAncestorOf(_focusBefore))
+        _focusBefore->setFocus(Qt::OtherFocusReason);
+    else
+        focus->clearFocus();
+}
+
 void BaseDialog::finish(const QVariant &result)
 {
     _open = false;
+    returnFocus();
     if (_layer)
         _layer->animateOut();
     if (_options.useOverlay) {
@@ -170,14 +185,10 @@ void BaseDialog::paintEvent(QPaintEvent *)
     painter.fillPath(path, color);
 }
 
-void BaseDialog::keyPressEvent(QKeyEvent *event)
+bool BaseDialog::escape()
 {
-    if (event->key() == Qt::Key_Escape) {
-        requestDismissFromBarrier();
-        event->accept();
-        return;
-    }
-    BaseState::keyPressEvent(event);
+    requestDismissFromBarrier();
+    return true;
 }
 
 DialogLayer::DialogLayer(BaseDialog *dialog, bool dragStrip, QWidget *parent)

@@ -67,6 +67,8 @@ public:
 
     // Barrier click or Escape: closes without a result when dismissible.
     virtual void requestDismissFromBarrier();
+    // Escape: as a click on the barrier; the key stays with the dialog either way.
+    bool escape() override;
 
     // The panel colour; fully transparent means no background, corners or shadow.
     virtual QColor dialogBackgroundColor() const;
@@ -75,16 +77,18 @@ protected:
     // The dialog's content.
     virtual QWidget *createChild() { return nullptr; }
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildPanel();
     void finish(const QVariant &result);
+    // The keyboard goes back to where it was before the dialog opened.
+    void returnFocus();
 
     DialogOptions _options;
     QPointer<DialogLayer> _layer;
     QPointer<Route> _route;
     std::optional<Completer<QVariant>> _overlayResult;
+    QPointer<QWidget> _focusBefore;
     bool _open = false;
     bool _built = false;
 };

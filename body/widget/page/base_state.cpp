@@ -7,6 +7,7 @@
 #include "tool/theme/theme_provider.h"
 #include "tool/toast/toasts.h"
 
+#include <QKeyEvent>
 #include <QTimer>
 
 BaseState::BaseState(QWidget *parent)
@@ -116,6 +117,16 @@ void BaseState::back(const QVariant &result, std::optional<bool> closePage, bool
         return;
     }
     Routes::routeBack(result, std::nullopt, closePage.value_or(false), finishPage);
+}
+
+void BaseState::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (event->key() == Qt::Key_Escape && plain && escape()) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void BaseState::backAsync()

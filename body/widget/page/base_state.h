@@ -55,6 +55,10 @@ public:
     // back() after the current event has been handled.
     void backAsync();
 
+    // What the Escape key does on this screen when nothing inside it took the key (a dialog closes, a
+    // page goes back); false when it does nothing here and the key goes on to the screen around it.
+    virtual bool escape() { return false; }
+
 signals:
     void readyDone();
 
@@ -69,6 +73,7 @@ protected:
     virtual void ready();
     // Re-reads the theme getters; called when the theme changes and on rebuild().
     virtual void applyTheme() { }
+    void keyPressEvent(QKeyEvent *event) override;
 
     template<typename VM> VM *typedVm() const
     {

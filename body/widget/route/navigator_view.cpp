@@ -192,8 +192,13 @@ void NavigatorView::relayout()
         if (auto *widget = _widgets.value(route); widget && widget->isVisible())
             widget->raise();
     }
-    if (auto *top = topWidget())
-        top->setFocus();
+    // The keyboard is with the top route (Escape reaches it), unless it is in there already: a
+    // dialog that closed gave it back to where it was.
+    if (auto *top = topWidget()) {
+        QWidget *focus = top->window()->focusWidget();
+        if (!focus || !focus->isVisible() || (focus != top && !top->isAncestorOf(focus)))
+            top->setFocus();
+    }
 }
 
 void NavigatorView::resizeEvent(QResizeEvent *event)

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,26 @@ public:
     }
     // Anything else (a status, headers, an answer computed from the request).
     void answer(const std::string &path, Script script) { _server.answer(path, std::move(script)); }
+    // A list asked for page by page (the body's "page", from 1): `pages` pages of `perPage` items made by
+    // `item` (page, index in the page), {"next", "data"} with next true before the last page; a page
+    // in `failing` answers the service error 500 "服务繁忙"; a page past the last is empty.
+    void paged(const std::string &path, int pages, int perPage, std::function<Json(int page, int index)> item,
+        std::vector<int> failing = {})
+    {
+        Script script;
+        script.dynamic = [pages, perPage, item = std::move(item), failing = std::move(failing)](
+                             const Received &request) {
+            const Json body = Json::parse(request.body, nullptr, false);
+            const int page = body.is_object() && body.contains("page") ? body["page"].get<int>() : 1;
+            if (std::find(failing.begin(), failing.end(), page) != failing.end())
+                return envelopeScript(500, "服务繁忙", nullptr);
+            Json data = Json::array();
+            for (int i = 0; page <= pages && i < perPage; ++i)
+                data.push_back(item(page, i));
+            return envelopeScript(200, "成功", Json {{"next", page < pages}, {"data", data}});
+        };
+        _server.answer(path, std::move(script));
+    }
 
     std::vector<Received> requests(const std::string &path) const { return _server.receivedAt(path); }
     std::vector<Received> requests() const { return _server.received(); }

@@ -137,6 +137,12 @@ void BookInGroupPage::initState()
     connect(vm(), &BookInGroupPageVm::groupChanged, this, [this] { _title->setText(vm()->group().name); });
 }
 
+bool BookInGroupPage::escape()
+{
+    backAsync();
+    return true;
+}
+
 void BookInGroupPage::applyTheme()
 {
     styleLabel(_title, themes::headline5(), themes::colorText());

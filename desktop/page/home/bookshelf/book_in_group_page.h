@@ -28,6 +28,8 @@ public:
     StableBtn *backButton() const { return _back; }
     BookshelfDisplayView *displayView() const { return _display; }
     MenuData getMoreOptions(const GroupVo &group);
+    // Back to the shelf, as the header's back button.
+    bool escape() override;
 
 protected:
     BaseViewModel *createVM() override;

@@ -21,6 +21,7 @@
 #include "widget/scroll/thin_scroll_bar_style.h"
 
 #include <QEasingCurve>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -128,6 +129,19 @@ void ShelfItemView::mouseReleaseEvent(QMouseEvent *event)
     emit tileClicked(index.row(), inTile, event->button(), event->globalPosition().toPoint());
 }
 
+void ShelfItemView::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const int key = event->key();
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        event->accept();
+        if (currentIndex().isValid() && !event->isAutoRepeat())
+            emit tileActivated(currentIndex().row());
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
 BookshelfDisplayView::BookshelfDisplayView(BookshelfRouteViewVm &route, std::int64_t groupId, QWidget *parent)
     : StateOf<BookshelfDisplayViewVm>(parent)
     , _route(route)
@@ -185,6 +199,12 @@ void BookshelfDisplayView::initState()
             else if (button == Qt::LeftButton)
                 tapTile(row, inTile);
         });
+    connect(_view, &ShelfItemView::tileActivated, this, [this](int row) {
+        if (vm()->items()->kind(row) == BookshelfItemModel::Kind::create)
+            createBook();
+        else
+            tapTile(row, QPointF());
+    });
     _menu = new ShelfMenu(this);
     _view->relayoutTiles();
 }

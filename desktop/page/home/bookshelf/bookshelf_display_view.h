@@ -17,6 +17,7 @@ class QVariantAnimation;
 class ShelfMenu;
 
 // The shelf's item view: tiles laid out by the form's grid rule, clicks and right clicks passed on.
+// The keyboard moves over the tiles with the arrows; Enter or Space opens the one it is on.
 class ShelfItemView : public QListView
 {
     Q_OBJECT
@@ -30,8 +31,11 @@ public:
 signals:
     // A click on a tile: its row, the point in tile coordinates and the button.
     void tileClicked(int row, QPointF inTile, Qt::MouseButton button, QPoint globalPosition);
+    // Enter or Space on the tile the keyboard is on.
+    void tileActivated(int row);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

@@ -40,6 +40,13 @@ void BookshelfItemDelegate::paint(
     case BookshelfItemModel::Kind::blank:
         break;
     }
+    // Where the keyboard is, once it moved there.
+    if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange)
+        && model->kind(index.row()) != BookshelfItemModel::Kind::blank) {
+        painter->setPen(QPen(themes::colorPrimary(), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(tile.adjusted(1, 1, -1, -1), 8, 8);
+    }
     painter->restore();
 }
 

@@ -10,6 +10,7 @@
 #include "modify_pass_word_sure_page.h"
 #include "modify_phone_page.h"
 #include "register_page.h"
+#include "tool/route/routes.h"
 #include "verify_password_page.h"
 #include "verify_phone_page.h"
 #include "widget/route/local_route.h"
@@ -90,6 +91,12 @@ void LoginRoute::initState()
     auto *layout = new QVBoxLayout(_card);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_route);
+}
+
+bool LoginRoute::escape()
+{
+    Routes::routeBack(QVariant(), LoginRoutes::routeId);
+    return true;
 }
 
 void LoginRoute::paintEvent(QPaintEvent *)

@@ -29,6 +29,10 @@ public:
     LocalRoute *localRoute() const { return _route; }
     QWidget *card() const { return _card; }
 
+    // As the back action of its pages: the page below comes back, or the window closes on its first
+    // page.
+    bool escape() override;
+
 protected:
     void initState() override;
     void paintEvent(QPaintEvent *event) override;

@@ -11,6 +11,7 @@
 #include "user_page_parts.h"
 #include "widget/button/stable_btn.h"
 #include "widget/display/app_image.h"
+#include "widget/list/list_pager.h"
 #include "widget/scroll/pull_refresh_area.h"
 
 #include <QDateTime>
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -96,25 +96,40 @@ QWidget *NoticeInfoDialog::createChild()
     column->addLayout(header);
 
     auto *listBox = new QWidget;
-    _list = new QVBoxLayout(listBox);
+    auto *listColumn = new QVBoxLayout(listBox);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    // The empty text lies inside the list, which can still be pulled down to start over.
+    _empty = text(QStringLiteral("暂无消息通知哦～"), 13, themes::colorTextDisable());
+    _empty->setAlignment(Qt::AlignCenter);
+    listColumn->addWidget(_empty, 1);
+    _list = new QVBoxLayout;
     _list->setContentsMargins(0, 0, 12, 0);
     _list->setSpacing(16);
+    listColumn->addLayout(_list);
     _scroll = new PullRefreshArea;
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidget(listBox);
+    // The list lies on the dialog's own colour, in day and night alike.
+    listBox->setAutoFillBackground(false);
+    _scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(_scroll, 1);
-    _empty = text(QStringLiteral("暂无消息通知哦～"), 13, themes::colorTextDisable());
-    _empty->setAlignment(Qt::AlignCenter);
-    column->addWidget(_empty, 1);
-    _footer = text(QStringLiteral("上拉加载"), 12, themes::colorTextDisable());
+    _footer = text(QString(), 12, themes::colorTextDisable());
     _footer->setAlignment(Qt::AlignCenter);
     column->addWidget(_footer);
     connect(_scroll, &PullRefreshArea::refreshRequested, this, &NoticeInfoDialog::refreshList);
-    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value > 0 && value == _scroll->verticalScrollBar()->maximum())
-            detachLogged(loadMore(), QStringLiteral("NoticeInfoDialog.loadMore"));
-    });
+    // Loading more is off while the list is empty.
+    ListPager::Source source;
+    source.hasMore = [this] { return !vm()->noticeList().empty() && vm()->hasNext(); };
+    source.load = [this] { return vm()->loadMoreNoticeList(); };
+    source.rowCount = [this] { return int(vm()->noticeList().size()); };
+    ListPager::Texts texts;
+    texts.idle = QStringLiteral("上拉加载");
+    texts.done = QStringLiteral("加载完成");
+    texts.noMore = QStringLiteral("没有更多消息啦！");
+    _pager = new ListPager(_scroll, std::move(source), std::move(texts), this);
+    _pager->setFooter(_footer);
     return child;
 }
 
@@ -127,29 +142,10 @@ void NoticeInfoDialog::initState()
 
 void NoticeInfoDialog::refreshList()
 {
-    _loading = false;
     vm()->reset();
+    _pager->rowsChanged();
     detachLogged(vm()->getNoticeList(), QStringLiteral("NoticeInfoViewVm.getNoticeList"));
     _scroll->finishRefresh(true);
-}
-
-QCoro::Task<> NoticeInfoDialog::loadMore()
-{
-    if (_loading || vm()->noticeList().empty())
-        co_return;
-    if (!vm()->hasNext()) {
-        _footer->setText(QStringLiteral("没有更多消息啦！"));
-        co_return;
-    }
-    QPointer<NoticeInfoDialog> self(this);
-    _loading = true;
-    _footer->setText(QStringLiteral("加载中"));
-    auto loading = vm()->loadMoreNoticeList();
-    co_await std::move(loading);
-    if (!self)
-        co_return;
-    _loading = false;
-    _footer->setText(vm()->hasNext() ? QStringLiteral("加载完成") : QStringLiteral("没有更多消息啦！"));
 }
 
 void NoticeInfoDialog::refresh()
@@ -168,13 +164,12 @@ void NoticeInfoDialog::refresh()
         _cards << made;
         _list->addWidget(made);
     }
-    _list->addStretch();
     const bool empty = vm()->noticeList().empty();
+    if (!empty)
+        _list->addStretch();
     _empty->setVisible(empty);
-    _scroll->setVisible(!empty);
     _footer->setVisible(!empty);
-    if (!empty && !_loading)
-        _footer->setText(vm()->hasNext() ? QStringLiteral("上拉加载") : QStringLiteral("没有更多消息啦！"));
+    _pager->rowsChanged();
 }
 
 QWidget *NoticeInfoDialog::card(const NoticeListDto::Data &notice)

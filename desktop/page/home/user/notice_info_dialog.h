@@ -4,13 +4,15 @@
 #include "entity/dto/notice_board_dto.h"
 #include "widget/dialog/base_dialog.h"
 
+class ListPager;
 class LoginLink;
 class QLabel;
 class PullRefreshArea;
 class QVBoxLayout;
 
-// "消息通知": the user's notices, 407 x 640, with the filter for activity notices. Scrolling to the
-// end loads the next page. Texts are shown as plain text; links open only through the program's
+// "消息通知": the user's notices, 407 x 640, with the filter for activity notices. The next page is
+// loaded while the notices do not fill the list, and at its end; pulling down at the top (also over
+// an empty list) starts over. Texts are shown as plain text; links open only through the program's
 // link handlers.
 class NoticeInfoDialog : public BaseDialog
 {
@@ -28,11 +30,10 @@ public:
     QLabel *footerLabel() const { return _footer; }
     // The notice cards in the order shown.
     QList<QWidget *> cards() const { return _cards; }
-    // What scrolling to the end does.
-    QCoro::Task<> loadMore();
     // What pulling down at the top does: the first page again (not waited for).
     void refreshList();
     PullRefreshArea *list() const { return _scroll; }
+    ListPager *pager() const { return _pager; }
 
 protected:
     BaseViewModel *createVM() override { return new NoticeInfoViewVm; }
@@ -49,9 +50,9 @@ private:
     QLabel *_empty = nullptr;
     QLabel *_footer = nullptr;
     PullRefreshArea *_scroll = nullptr;
+    ListPager *_pager = nullptr;
     QVBoxLayout *_list = nullptr;
     QList<QWidget *> _cards;
-    bool _loading = false;
 };
 
 // The start-up picture notice: 300 wide, closed only by its close button. A tap on the picture

@@ -8,6 +8,7 @@
 #include "desktop/page/home/write/feature/desktop_outline_action.h"
 #include "desktop/page/home/write/feature/write_data_provider.h"
 #include "desktop/page/home/write/feature/write_features.h"
+#include "desktop/page/home/write/feature/write_fullscreen.h"
 #include "desktop/page/home/write/history/chapter_history_page.h"
 #include "desktop/page/home/write/history/chapter_trash_page.h"
 #include "desktop/page/home/write/outline/book_composing_dialog.h"
@@ -497,6 +498,11 @@ QCoro::Task<void> WritePage::hidePanel(PanelName name)
 {
     auto hiding = vm()->hidePanel(name);
     co_await std::move(hiding);
+}
+
+bool WritePage::escape()
+{
+    return WriteFullscreen::leave(window());
 }
 
 void WritePage::updatePanel()

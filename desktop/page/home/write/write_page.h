@@ -88,6 +88,9 @@ public:
     QCoro::Task<void> hidePanel(PanelName name) override;
     void updatePanel() override;
 
+    // Escape leaves full screen.
+    bool escape() override;
+
 protected:
     BaseViewModel *createVM() override;
     void initState() override;

@@ -7,13 +7,13 @@
 #include "widget/button/stable_btn.h"
 #include "widget/icon/glyphs.h"
 #include "widget/icon/icon_font.h"
+#include "widget/list/list_pager.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -40,11 +40,17 @@ SpellingHallView::SpellingHallView(QWidget *parent)
     _gridLayout->setContentsMargins(12, 12, 12, 12);
     _gridLayout->setSpacing(12);
     _scroll->setWidget(_grid);
+    // The cards lie on the page's own colour, in day and night alike.
+    _grid->setAutoFillBackground(false);
+    _scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(_scroll);
-    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (isStarted() && value > 0 && value == _scroll->verticalScrollBar()->maximum())
-            detachLogged(vm()->loadMore(), QStringLiteral("SpellingHallView.loadMore"));
-    });
+    ListPager::Source source;
+    // Only once page 1 has come: the first page and a refresh are the view model's own.
+    source.hasMore = [this] { return isStarted() && vm()->page() >= 1 && vm()->hasNext(); };
+    source.busy = [this] { return !isStarted() || vm()->loading(); };
+    source.load = [this] { return vm()->loadMore(); };
+    source.rowCount = [this] { return isStarted() ? int(vm()->rooms().size()) : 0; };
+    _pager = new ListPager(_scroll, std::move(source), this);
 }
 
 SpellingHallView::~SpellingHallView()
@@ -93,6 +99,7 @@ void SpellingHallView::refresh()
     } else {
         stack->setCurrentWidget(_scroll);
     }
+    _pager->rowsChanged();
 }
 
 void SpellingHallView::layoutCards()

@@ -4,12 +4,13 @@
 #include "widget/page/base_state.h"
 
 class HallEmptyView;
+class ListPager;
 class QGridLayout;
 class QLabel;
 class QScrollArea;
 
-// The hall: the open rooms as cards in as many columns as fit, the next page as the list reaches
-// its end; a tap joins by the hall's rules.
+// The hall: the open rooms as cards in as many columns as fit, the next page while they do not fill
+// the view and as the list reaches its end; a tap joins by the hall's rules.
 class SpellingHallView : public StateOf<SpellingHallViewVm>
 {
     Q_OBJECT
@@ -27,6 +28,7 @@ public:
     QLabel *emptyLabel() const;
     HallEmptyView *emptyView() const { return _empty; }
     QScrollArea *list() const { return _scroll; }
+    ListPager *pager() const { return _pager; }
 
 protected:
     BaseViewModel *createVM() override { return new SpellingHallViewVm; }
@@ -39,6 +41,7 @@ private:
     QWidget *buildRoomItem(const SpellingRoomDto &room);
 
     QScrollArea *_scroll = nullptr;
+    ListPager *_pager = nullptr;
     QWidget *_grid = nullptr;
     QGridLayout *_gridLayout = nullptr;
     HallEmptyView *_empty = nullptr;

@@ -3,12 +3,12 @@
 #include "desktop/page/race/hall/hall_parts.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
+#include "widget/list/list_pager.h"
 #include "widget/scroll/pull_refresh_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 SpellingHistoryDialog::SpellingHistoryDialog(QWidget *parent)
@@ -43,16 +43,35 @@ QWidget *SpellingHistoryDialog::createBody()
     _rowsLayout->addWidget(_footer);
     _rowsLayout->addStretch();
     _scroll->setWidget(_rows);
+    // The rows lie on the dialog's own colour, in day and night alike.
+    _rows->setAutoFillBackground(false);
+    _scroll->viewport()->setAutoFillBackground(false);
     connect(_scroll, &PullRefreshArea::refreshRequested, this, [this] {
         if (isStarted())
             detachLogged(vm()->refreshRecords(), QStringLiteral("SpellingHistoryDialog.refreshRecords"));
     });
-    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (isStarted() && value > 0 && value == _scroll->verticalScrollBar()->maximum())
-            detachLogged(vm()->loadRecords(), QStringLiteral("SpellingHistoryDialog.loadRecords"));
-    });
+    ListPager::Source source;
+    // Only once page 1 has come: the first page and a refresh are the view model's own.
+    source.hasMore = [this] { return isStarted() && vm()->page() >= 1 && !vm()->noMore(); };
+    source.busy = [this] { return !isStarted() || vm()->loading(); };
+    source.load = [this] { return loadPage(vm()); };
+    source.rowCount = [this] { return isStarted() ? int(vm()->records().size()) : 0; };
+    ListPager::Texts texts;
+    texts.idle = QStringLiteral("开始加载");
+    texts.noMore = QStringLiteral("没有更多战绩了");
+    _pager = new ListPager(_scroll, std::move(source), std::move(texts), this);
+    _pager->setFooter(_footer);
     column->addWidget(_scroll);
     return body;
+}
+
+QCoro::Task<bool> SpellingHistoryDialog::loadPage(QPointer<SpellingHistoryDialogVm> vm)
+{
+    if (!vm)
+        co_return false;
+    auto loading = vm->loadRecords();
+    co_await std::move(loading);
+    co_return vm && vm->loadState() != SpellingHistoryDialogVm::LoadState::failed;
 }
 
 void SpellingHistoryDialog::initState()
@@ -68,7 +87,7 @@ bool SpellingHistoryDialog::eventFilter(QObject *watched, QEvent *event)
         return StandardDialog::eventFilter(watched, event);
     // A press on the footer loads the next page.
     if (watched == _footer && event->type() == QEvent::MouseButtonRelease)
-        detachLogged(vm()->loadRecords(), QStringLiteral("SpellingHistoryDialog.loadRecords"));
+        _pager->requestMore();
     return StandardDialog::eventFilter(watched, event);
 }
 
@@ -93,16 +112,11 @@ void SpellingHistoryDialog::refresh()
     // A pull ends with the load that answers it (or with the one already running).
     if (vm()->loadState() != SpellingHistoryDialogVm::LoadState::loading)
         _scroll->finishRefresh(vm()->loadState() != SpellingHistoryDialogVm::LoadState::failed);
-    switch (vm()->loadState()) {
-    case SpellingHistoryDialogVm::LoadState::noMore:
-        _footer->setText(QStringLiteral("没有更多战绩了"));
-        break;
-    case SpellingHistoryDialogVm::LoadState::failed:
+    _pager->rowsChanged();
+    // A refresh that failed says so below the rows it left.
+    if (vm()->loadState() == SpellingHistoryDialogVm::LoadState::failed
+        && _pager->state() != ListPager::State::loading)
         _footer->setText(QStringLiteral("加载失败"));
-        break;
-    default:
-        _footer->setText(QStringLiteral("开始加载"));
-    }
 }
 
 QWidget *SpellingHistoryDialog::buildRoomItem(const SpellingRecordData &record)

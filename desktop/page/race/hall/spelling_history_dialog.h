@@ -4,12 +4,13 @@
 #include "widget/dialog/standard_dialog.h"
 
 class HallEmptyView;
+class ListPager;
 class PullRefreshArea;
 class QLabel;
 class QVBoxLayout;
 
-// "历史战绩": the finished races, a page more as the list reaches its end, page 1 again when pulled
-// down at the top.
+// "历史战绩": the finished races, a page more while they do not fill the list and as it reaches its
+// end, page 1 again when pulled down at the top.
 class SpellingHistoryDialog : public StandardDialog
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ public:
     QLabel *emptyLabel() const;
     HallEmptyView *emptyView() const { return _empty; }
     PullRefreshArea *list() const { return _scroll; }
+    ListPager *pager() const { return _pager; }
 
 protected:
     BaseViewModel *createVM() override { return new SpellingHistoryDialogVm; }
@@ -36,9 +38,12 @@ protected:
 
 private:
     void refresh();
+    // The next page, for the pager: true when it came.
+    static QCoro::Task<bool> loadPage(QPointer<SpellingHistoryDialogVm> vm);
     QWidget *buildRoomItem(const SpellingRecordData &record);
 
     PullRefreshArea *_scroll = nullptr;
+    ListPager *_pager = nullptr;
     QWidget *_rows = nullptr;
     QVBoxLayout *_rowsLayout = nullptr;
     QLabel *_footer = nullptr;

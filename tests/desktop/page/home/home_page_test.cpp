@@ -1,4 +1,5 @@
 #include "data/api/api_wrapper.h"
+#include "desktop/page/home/bookshelf/book_profile_dialog.h"
 #include "desktop/page/home/bookshelf/bookshelf_display_view.h"
 #include "desktop/page/home/bookshelf/bookshelf_home_page.h"
 #include "desktop/page/home/bookshelf/bookshelf_list_view.h"
@@ -40,11 +41,13 @@
 #include "widget/route/navigator_view.h"
 #include "widget/route/page_table.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTimeZone>
 #include <QTimer>
 
@@ -100,6 +103,64 @@ protected:
     HomePage *page = nullptr;
     HomeMasterEnv master;
 };
+
+// Tab moves the keyboard over the home page's own buttons, each drawing a frame where the keyboard
+// is; Enter presses the one that has it. A click takes no keyboard and hides the frame.
+TEST_F(HomePageTest, TabShowsWhereTheKeyboardIsAndEnterPressesIt)
+{
+    window->window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return window->window->isActiveWindow(); }));
+    openHome();
+    QWindow *keys = window->window->windowHandle();
+    QTest::keyClick(keys, Qt::Key_Tab);
+    QWidget *first = QApplication::focusWidget();
+    auto *button = qobject_cast<StableBtn *>(first);
+    ASSERT_NE(button, nullptr) << (first ? first->metaObject()->className() : "no widget has the keyboard");
+    EXPECT_TRUE(button->showsFocus());
+    const QImage framed = button->grab().toImage();
+    const QColor edge = framed.pixelColor(1, framed.height() / 2);
+    const QColor primary = themes::colorPrimary();
+    EXPECT_LT(std::abs(edge.red() - primary.red()) + std::abs(edge.green() - primary.green())
+            + std::abs(edge.blue() - primary.blue()),
+        60)
+        << "the focus frame is drawn at the button's edge: " << edge.name().toStdString();
+
+    for (int i = 0; i < 40 && QApplication::focusWidget() != menu()->entry(1); ++i)
+        QTest::keyClick(keys, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), menu()->entry(1)) << "Tab reaches the menu's entries";
+    EXPECT_TRUE(menu()->entry(1)->showsFocus());
+    QTest::keyClick(keys, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return page->vm()->currentIndex() == 1; }));
+
+    QTest::mouseClick(keys, Qt::LeftButton, {}, menu()->entry(0)->mapTo(window->window, QPoint(10, 10)));
+    EXPECT_TRUE(waitUntil([&] { return page->vm()->currentIndex() == 0; }));
+    EXPECT_FALSE(qobject_cast<StableBtn *>(QApplication::focusWidget())
+        && qobject_cast<StableBtn *>(QApplication::focusWidget())->showsFocus())
+        << "after a click no frame shows";
+}
+
+// The shelf's tiles take the keyboard too: Tab reaches them and Enter opens the tile it is on (here
+// the create tile, whose dialog opens).
+TEST_F(HomePageTest, TheShelfsTilesTakeTheKeyboard)
+{
+    window->window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return window->window->isActiveWindow(); }));
+    openHome();
+    BookshelfDisplayView *shelf = body()->bookshelf()->findChild<BookshelfDisplayView *>();
+    ASSERT_NE(shelf, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return shelf->vm()->items()->rowCount() > 0; }));
+    QWindow *keys = window->window->windowHandle();
+    for (int i = 0; i < 40 && QApplication::focusWidget() != shelf->itemView(); ++i)
+        QTest::keyClick(keys, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), shelf->itemView()) << "Tab reaches the shelf";
+    if (!shelf->itemView()->currentIndex().isValid())
+        QTest::keyClick(keys, Qt::Key_Right);
+    ASSERT_TRUE(shelf->itemView()->currentIndex().isValid());
+    ASSERT_EQ(shelf->vm()->items()->kind(shelf->itemView()->currentIndex().row()),
+        BookshelfItemModel::Kind::create);
+    QTest::keyClick(keys, Qt::Key_Return);
+    EXPECT_NE(openDialog<BookProfileDialog>(), nullptr) << "Enter on the create tile opens its dialog";
+}
 
 TEST_F(HomePageTest, MenuEntriesSwitchTabsAndTheShelfPausesWhileHidden)
 {

@@ -39,19 +39,28 @@ QCoro::Task<> NoticeInfoViewVm::getNoticeList()
     emit changed();
 }
 
-QCoro::Task<> NoticeInfoViewVm::loadMoreNoticeList()
+QCoro::Task<bool> NoticeInfoViewVm::loadMoreNoticeList()
 {
     QPointer<NoticeInfoViewVm> self(this);
     const quint64 serial = _filterSerial;
     _page += 1;
-    auto fetching = model<NoticeManageModel>()->getNoticeList(_page, _kinds);
+    const qint64 page = _page;
+    auto fetching = model<NoticeManageModel>()->getNoticeList(page, _kinds);
     std::optional<NoticeListDto> list = co_await std::move(fetching);
-    if (!self || !list || serial != _filterSerial)
-        co_return;
+    if (!self || serial != _filterSerial)
+        co_return false;
+    if (!list) {
+        // The failure has been shown; the page is asked again by the next load (not skipped), unless a
+        // refresh started the list over meanwhile.
+        if (_page == page)
+            _page -= 1;
+        co_return false;
+    }
     for (NoticeListDto::Data &notice : list->data)
         _noticeList.push_back(std::move(notice));
     _hasNext = list->next;
     emit changed();
+    co_return true;
 }
 
 void NoticeInfoViewVm::reset()

@@ -31,7 +31,8 @@ public:
     bool filtered() const { return !_kinds.isEmpty(); }
 
     QCoro::Task<> getNoticeList();
-    QCoro::Task<> loadMoreNoticeList();
+    // The next page, appended; true when it came. A page that did not come is asked again next time.
+    QCoro::Task<bool> loadMoreNoticeList();
     void reset();
     // The filter button: activity notices only, or every kind again; then the first page.
     QCoro::Task<> toggleFilter();

@@ -29,10 +29,22 @@ QCoro::Task<void> WriteFullscreen::onClick(std::shared_ptr<Shortcut> shortcut)
     QWidget *top = page ? page->window() : nullptr;
     if (!top)
         co_return;
-    if (top->isFullScreen())
-        top->showNormal();
-    else
-        top->showFullScreen();
-    ModulePanel::updatePanel();
+    if (!leave(top))
+        enter(top);
     co_return;
+}
+
+void WriteFullscreen::enter(QWidget *window)
+{
+    window->setWindowState(window->windowState() | Qt::WindowFullScreen);
+    ModulePanel::updatePanel();
+}
+
+bool WriteFullscreen::leave(QWidget *window)
+{
+    if (!window || !window->isFullScreen() || WindowChrome::inRooming())
+        return false;
+    window->setWindowState(window->windowState() & ~Qt::WindowFullScreen);
+    ModulePanel::updatePanel();
+    return true;
 }

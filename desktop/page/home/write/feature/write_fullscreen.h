@@ -25,4 +25,10 @@ public:
     using ActivityFeature::ActivityFeature;
     QWidget *build(const std::shared_ptr<Shortcut> &shortcut, QWidget *parent) override;
     QCoro::Task<void> onClick(std::shared_ptr<Shortcut> shortcut) override;
+
+    // The window into full screen, keeping whether it was maximised.
+    static void enter(QWidget *window);
+    // The window out of full screen (maximised again when it was): false when it was not in full
+    // screen, or the write room holds it there.
+    static bool leave(QWidget *window);
 };

@@ -1,5 +1,6 @@
 #include "chapter_batch_dialog.h"
 
+#include "chapter_batch_list_model.h"
 #include "chapter_export_dialog.h"
 #include "chapter_volume_dialog.h"
 #include "tool/event/page_visible_notifier.h"
@@ -14,12 +15,13 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,45 +42,42 @@ QString glyph(ChapterBatchSelection::Mark mark, bool plain = false)
     return plain ? QStringLiteral("[ ]") : QStringLiteral("☐");
 }
 
-// One row of the list: a tap on the row, and one on its box.
-class BatchRow : public QWidget
+constexpr int boxSize = 28;
+constexpr int boxMargin = 12;
+
+// Draws a line of the list: its text from the indent, cut to fit, and its box at the right.
+class BatchLineDelegate : public QStyledItemDelegate
 {
 public:
-    BatchRow(int indent, const QString &text, const QString &box, std::function<void()> onRow,
-        std::function<void()> onBox)
-        : _onRow(std::move(onRow))
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
     {
-        setFixedHeight(ChapterBatchDialog::rowHeight);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(indent, 0, 12, 0);
-        auto *label = new QLabel(this);
-        label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, 260 - indent));
-        row->addWidget(label, 1);
-        auto *button = new QPushButton(box, this);
-        button->setFlat(true);
-        button->setFixedSize(28, 28);
-        QObject::connect(button, &QPushButton::clicked, this, std::move(onBox));
-        row->addWidget(button);
+        return QSize(0, ChapterBatchDialog::rowHeight);
     }
 
-protected:
-    void mousePressEvent(QMouseEvent *event) override
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        event->accept();
-        if (_onRow)
-            _onRow();
+        painter->save();
+        const QRect line = option.rect;
+        if (option.state & QStyle::State_MouseOver)
+            painter->fillRect(line, themes::colorHover());
+        painter->setFont(option.font);
+        painter->setPen(themes::colorText());
+        const int indent = index.data(ChapterBatchListModel::IndentRole).toInt();
+        const QRect textRect = line.adjusted(indent, 0, -(boxMargin + boxSize + 8), 0);
+        const QString text = option.fontMetrics.elidedText(
+            index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textRect.width());
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text);
+        const auto mark = ChapterBatchSelection::Mark(index.data(ChapterBatchListModel::MarkRole).toInt());
+        painter->setPen(
+            mark == ChapterBatchSelection::Mark::none || mark == ChapterBatchSelection::Mark::emptyVolume
+                ? themes::colorIconInactivate()
+                : themes::colorIconSelect());
+        painter->drawText(ChapterBatchDialog::boxIn(line), Qt::AlignCenter, glyph(mark));
+        painter->restore();
     }
-
-private:
-    std::function<void()> _onRow;
 };
-
-// A tap redraws the list, which deletes the row that was tapped: run it once the tap is over.
-void later(const QPointer<ChapterBatchDialog> &dialog, std::function<void()> tap)
-{
-    if (dialog)
-        QTimer::singleShot(0, dialog.data(), std::move(tap));
-}
 
 QPushButton *actionButton(const QString &text)
 {
@@ -134,10 +133,17 @@ QWidget *ChapterBatchDialog::createChild()
     title->addWidget(_words);
     inner->addLayout(title);
 
-    _list = new QListWidget;
+    _lines = new ChapterBatchListModel(_selection, this);
+    _list = new QListView;
     _list->setFixedHeight(360);
+    _list->setModel(_lines);
+    _list->setItemDelegate(new BatchLineDelegate(_list));
+    // Every line is as high as the others: the view lays out only what it shows.
+    _list->setUniformItemSizes(true);
     _list->setSelectionMode(QAbstractItemView::NoSelection);
     _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _list->setMouseTracking(true);
+    _list->viewport()->installEventFilter(this);
     inner->addWidget(_list);
     _empty = new QLabel(QStringLiteral("当前还没有章节哦~"));
     _empty->setAlignment(Qt::AlignCenter);
@@ -145,7 +151,8 @@ QWidget *ChapterBatchDialog::createChild()
     _empty->hide();
     inner->addWidget(_empty);
 
-    inner->addWidget(new QLabel(QStringLiteral("执行操作")));
+    _actionsTitle = new QLabel(QStringLiteral("执行操作"));
+    inner->addWidget(_actionsTitle);
     auto *actions = new QHBoxLayout;
     actions->setSpacing(8);
     _move = actionButton(QStringLiteral("移动至"));
@@ -172,7 +179,7 @@ void ChapterBatchDialog::initState()
 {
     BaseDialog::initState();
     connect(vm(), &ChapterBatchDialogVm::rowsChanged, this, [this] { onRowsChanged(); });
-    redraw();
+    rebuildRows();
 }
 
 void ChapterBatchDialog::applyTheme()
@@ -180,12 +187,57 @@ void ChapterBatchDialog::applyTheme()
     BaseDialog::applyTheme();
     if (_delete)
         _delete->setStyleSheet(QStringLiteral("color:%1;").arg(themes::colorError().name()));
+    // The texts and the list on the panel's colour, in day and night alike.
+    for (QLabel *label : {_count, _words, _empty, _actionsTitle}) {
+        if (!label)
+            continue;
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, themes::colorText());
+        label->setPalette(palette);
+    }
+    if (_all)
+        _all->setStyleSheet(QStringLiteral("color:%1;").arg(themes::colorText().name()));
+    if (_list)
+        _list->setStyleSheet(
+            QStringLiteral("QListView { background: %1; border: 1px solid %2; border-radius: 4px; }")
+                .arg(themes::colorBackground().name(), themes::colorDialogDivider().name()));
 }
 
 void ChapterBatchDialog::onRowsChanged()
 {
     _selection.onReload(vm()->rows(), vm()->chapters());
-    redraw();
+    rebuildRows();
+}
+
+QRect ChapterBatchDialog::boxIn(const QRect &line)
+{
+    return QRect(
+        line.right() - boxMargin - boxSize + 1, line.center().y() - boxSize / 2 + 1, boxSize, boxSize);
+}
+
+QRect ChapterBatchDialog::boxRect(int line) const
+{
+    return boxIn(_list->visualRect(_lines->index(line)));
+}
+
+bool ChapterBatchDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (_list && watched == _list->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto *release = static_cast<QMouseEvent *>(event);
+        const QModelIndex index = _list->indexAt(release->position().toPoint());
+        if (release->button() != Qt::LeftButton || !index.isValid())
+            return BaseDialog::eventFilter(watched, event);
+        const int line = index.row();
+        const std::int64_t id = _lines->idAt(line);
+        if (_lines->kindAt(line) == ChapterBatchListModel::Kind::chapter)
+            tapChapter(id);
+        else if (boxRect(line).contains(release->position().toPoint()))
+            tapVolumeBox(id);
+        else
+            tapVolumeRow(id);
+        return true;
+    }
+    return BaseDialog::eventFilter(watched, event);
 }
 
 const ContentsVolumeSortVo *ChapterBatchDialog::volumeOf(std::int64_t volumeId) const
@@ -221,7 +273,7 @@ void ChapterBatchDialog::tapVolumeRow(std::int64_t volumeId)
         return;
     if (!_expanded.remove(volumeId))
         _expanded.insert(volumeId);
-    redraw();
+    rebuildRows();
 }
 
 void ChapterBatchDialog::tapChapter(std::int64_t chapterId)
@@ -233,31 +285,26 @@ void ChapterBatchDialog::tapChapter(std::int64_t chapterId)
 QString ChapterBatchDialog::shownRows() const
 {
     QStringList lines;
-    for (const ContentsVoPtr &row : vm()->rows()) {
-        if (auto *volume = dynamic_cast<const ContentsVolumeSortVo *>(row.get())) {
-            const bool open = _expanded.contains(volume->id);
-            lines << QStringLiteral("%1 %2 %3")
-                         .arg(glyph(_selection.volumeMark(*volume), true),
-                             open ? QStringLiteral("▾") : QStringLiteral("▸"), volume->name);
-            if (!open)
-                continue;
-            for (const ContentsVoPtr &inside : volume->chapters) {
-                auto *chapter = static_cast<const ContentsChapterSortVo *>(inside.get());
-                lines << QStringLiteral("  %1 %2").arg(
-                    glyph(_selection.contains(chapter->id) ? ChapterBatchSelection::Mark::full
-                                                           : ChapterBatchSelection::Mark::none,
-                        true),
-                    chapter->title);
-            }
-        } else if (auto *chapter = dynamic_cast<const ContentsChapterSortVo *>(row.get())) {
-            lines << QStringLiteral("%1 %2").arg(
-                glyph(_selection.contains(chapter->id) ? ChapterBatchSelection::Mark::full
-                                                       : ChapterBatchSelection::Mark::none,
-                    true),
-                chapter->title);
-        }
+    for (int line = 0; line < _lines->rowCount(); ++line) {
+        const QString box = glyph(_lines->markAt(line), true);
+        if (_lines->kindAt(line) == ChapterBatchListModel::Kind::volume)
+            lines << box + QLatin1Char(' ') + _lines->textAt(line);
+        else if (_lines->indentAt(line) > 16)
+            lines << QStringLiteral("  ") + box + QLatin1Char(' ') + _lines->textAt(line);
+        else
+            lines << box + QLatin1Char(' ') + _lines->textAt(line);
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+void ChapterBatchDialog::rebuildRows()
+{
+    if (!_list || !isStarted())
+        return;
+    const int scroll = _list->verticalScrollBar()->value();
+    _lines->setRows(vm()->rows(), _expanded);
+    _list->verticalScrollBar()->setValue(scroll);
+    redraw();
 }
 
 void ChapterBatchDialog::redraw()
@@ -265,46 +312,10 @@ void ChapterBatchDialog::redraw()
     if (!_list || !isStarted())
         return;
     const ChapterBatchDialogVm *model = vm();
-    const ChapterBatchSelection::Mark all = _selection.allMark();
-    _all->setText(glyph(all));
+    _all->setText(glyph(_selection.allMark()));
     _count->setText(_selection.countText());
     _words->setText(_selection.wordsText());
-
-    const int scroll = _list->verticalScrollBar()->value();
-    _list->clear();
-    QPointer<ChapterBatchDialog> self(this);
-    auto addRow = [this](QWidget *row) {
-        auto *item = new QListWidgetItem;
-        item->setSizeHint(QSize(0, rowHeight));
-        _list->addItem(item);
-        _list->setItemWidget(item, row);
-    };
-    auto addChapter = [&](const ContentsChapterSortVo &chapter, int indent) {
-        const std::int64_t id = chapter.id;
-        auto tap = [self, id] { later(self, [self, id] { self->tapChapter(id); }); };
-        addRow(new BatchRow(indent, chapter.title,
-            _selection.contains(id) ? glyph(ChapterBatchSelection::Mark::full)
-                                    : glyph(ChapterBatchSelection::Mark::none),
-            tap, tap));
-    };
-    for (const ContentsVoPtr &row : model->rows()) {
-        if (auto *volume = dynamic_cast<const ContentsVolumeSortVo *>(row.get())) {
-            const std::int64_t id = volume->id;
-            const bool open = _expanded.contains(id);
-            addRow(new BatchRow(
-                12, (open ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) + volume->name,
-                glyph(_selection.volumeMark(*volume)),
-                [self, id] { later(self, [self, id] { self->tapVolumeRow(id); }); },
-                [self, id] { later(self, [self, id] { self->tapVolumeBox(id); }); }));
-            if (open) {
-                for (const ContentsVoPtr &inside : volume->chapters)
-                    addChapter(*static_cast<const ContentsChapterSortVo *>(inside.get()), 36);
-            }
-        } else if (auto *chapter = dynamic_cast<const ContentsChapterSortVo *>(row.get())) {
-            addChapter(*chapter, 16);
-        }
-    }
-    _list->verticalScrollBar()->setValue(scroll);
+    _lines->marksChanged();
     const bool empty = model->loaded() && model->rows().isEmpty();
     _list->setVisible(!empty);
     _empty->setVisible(empty);

@@ -10,14 +10,16 @@
 
 #include <cstdint>
 
+class ChapterBatchListModel;
 class QLabel;
-class QListWidget;
+class QListView;
 class QPushButton;
 
 // Chooses chapters across the volumes of a book and moves ("移动至"), merges ("合并章", two or
 // more), exports ("导出") or deletes ("删除") them. Opened from the book menu (nothing chosen), a
 // volume's menu (its chapters chosen) or a chapter's menu (that chapter chosen). The list follows
-// changes made elsewhere; a chapter deleted meanwhile leaves the choice.
+// changes made elsewhere; a chapter deleted meanwhile leaves the choice. The list is a view over the
+// rows (no widget per row), so a book of thousands of chapters opens and is chosen at once.
 class ChapterBatchDialog : public BaseDialog
 {
     Q_OBJECT
@@ -40,7 +42,12 @@ public:
     QLabel *countLabel() const { return _count; }
     QLabel *wordsLabel() const { return _words; }
     QPushButton *allButton() const { return _all; }
-    QListWidget *list() const { return _list; }
+    QListView *list() const { return _list; }
+    ChapterBatchListModel *listModel() const { return _lines; }
+    // Where a line's box is, in the list's viewport.
+    QRect boxRect(int line) const;
+    // The box within a line's rectangle.
+    static QRect boxIn(const QRect &line);
     QPushButton *moveButton() const { return _move; }
     QPushButton *mergeButton() const { return _merge; }
     QPushButton *exportButton() const { return _export; }
@@ -65,7 +72,11 @@ protected:
 
 private:
     void onRowsChanged();
+    // The lines again (a reload, a volume opened or closed), keeping the list's scroll.
+    void rebuildRows();
+    // The choice changed: the title, the boxes in sight and the actions.
     void redraw();
+    bool eventFilter(QObject *watched, QEvent *event) override;
     const ContentsVolumeSortVo *volumeOf(std::int64_t volumeId) const;
     // Covered by a dialog of its own, the list holds its reloads back.
     void setCovered(bool covered);
@@ -79,8 +90,10 @@ private:
     QPushButton *_all = nullptr;
     QLabel *_count = nullptr;
     QLabel *_words = nullptr;
-    QListWidget *_list = nullptr;
+    QListView *_list = nullptr;
+    ChapterBatchListModel *_lines = nullptr;
     QLabel *_empty = nullptr;
+    QLabel *_actionsTitle = nullptr;
     QPushButton *_move = nullptr;
     QPushButton *_merge = nullptr;
     QPushButton *_export = nullptr;

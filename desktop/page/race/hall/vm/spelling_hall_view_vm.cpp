@@ -39,12 +39,14 @@ QCoro::Task<> SpellingHallViewVm::refreshRooms()
     co_await std::move(loading);
 }
 
-QCoro::Task<> SpellingHallViewVm::loadMore()
+QCoro::Task<bool> SpellingHallViewVm::loadMore()
 {
     if (_loading || _page < 1 || !_next)
-        co_return;
+        co_return true;
+    QPointer<SpellingHallViewVm> self(this);
     auto loading = loadRooms();
     co_await std::move(loading);
+    co_return self && !self->_failed;
 }
 
 QCoro::Task<> SpellingHallViewVm::loadRooms()
@@ -59,6 +61,7 @@ QCoro::Task<> SpellingHallViewVm::loadRooms()
     auto [page, answer, error] = co_await std::move(asking);
     if (!self)
         co_return;
+    _failed = !answer;
     if (answer) {
         // A failed page is asked again next time: the page number moves only with an answer.
         _page = page;

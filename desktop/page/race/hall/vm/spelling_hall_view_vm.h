@@ -29,8 +29,8 @@ public:
 
     // Page 1 again; asked while a page loads, it follows that page.
     QCoro::Task<> refreshRooms();
-    // The next page, when the lobby has one.
-    QCoro::Task<> loadMore();
+    // The next page, when the lobby has one; true when it came (or there was none to ask for).
+    QCoro::Task<bool> loadMore();
     QCoro::Task<> loadRooms();
 
     static TapAction tapAction(const SpellingRoomDto &room);
@@ -48,5 +48,6 @@ private:
     bool _loading = false;
     bool _next = false;
     bool _refreshPending = false;
+    bool _failed = false;
     std::vector<SpellingRoomDto> _rooms;
 };

@@ -18,6 +18,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -243,6 +244,28 @@ TEST_F(BookGroupPagesTest, GroupPageFollowsItsGroupAndClosesWhenItIsDissolved)
     EXPECT_TRUE(waitUntil([&] { return qobject_cast<BookshelfHomePage *>(top()) != nullptr; }))
         << "the page closes once the group is gone";
     EXPECT_TRUE(waitUntil([&] { return groupOf(one) == 0; })) << "its book is back on the shelf";
+}
+
+// Escape, as the keyboard delivers it to the window, leaves the group's page for the shelf.
+TEST_F(BookGroupPagesTest, EscapeLeavesTheGroupPage)
+{
+    const qint64 group = newGroup(QStringLiteral("都市"));
+    waitFor(bookManager().moveToGroup({newBook(QStringLiteral("组里"))}, group));
+    window->window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return window->window->isActiveWindow(); }));
+    openShelf();
+    auto *shelf = qobject_cast<BookshelfHomePage *>(top());
+    ASSERT_NE(shelf, nullptr);
+    BookshelfItemModel &items = *shelf->displayView()->vm()->items();
+    ASSERT_TRUE(waitUntil([&] { return items.rowCount() >= 1; }));
+    shelf->displayView()->tapTile(0, QPointF(60, 60));
+    BookInGroupPage *page = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        page = qobject_cast<BookInGroupPage *>(top());
+        return page && page->isReady();
+    }));
+    QTest::keyClick(window->window->windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return qobject_cast<BookshelfHomePage *>(top()) != nullptr; }));
 }
 
 } // namespace

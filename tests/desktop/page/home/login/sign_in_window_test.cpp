@@ -370,3 +370,29 @@ TEST_F(SignInWindowTest, OpensDirectlyAtAGivenPageAndASecondOpenIsRefused)
 }
 
 } // namespace
+
+// Escape, as the keyboard delivers it to the window: back from a page of the window to the one below,
+// and on the first page the window closes without a result.
+TEST_F(SignInWindowTest, EscapeGoesBackAPageAndClosesTheWindowOnItsFirstPage)
+{
+    window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
+    open();
+    LoginPage *login = waitPage<LoginPage>();
+    ASSERT_NE(login, nullptr);
+    press(login->forgetLink());
+    ASSERT_NE(waitPage<ForgetPasswordPage>(), nullptr);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return page<LoginPage>() != nullptr; }));
+    EXPECT_FALSE(closedWith.has_value());
+
+    // With the keyboard in a field of the page.
+    login = waitPage<LoginPage>();
+    login->phoneInput()->field()->setFocus();
+    for (const char digit : {'1', '3', '8'})
+        QTest::keyClick(window->windowHandle(), digit);
+    EXPECT_EQ(login->phoneInput()->text(), QStringLiteral("138"));
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return windowClosed(); }));
+    EXPECT_EQ(closedWith, false);
+}

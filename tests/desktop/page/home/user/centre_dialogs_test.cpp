@@ -14,11 +14,15 @@
 #include "widget/dialog/text_input_dialog.h"
 #include "widget/display/app_image.h"
 #include "widget/icon/icon_font.h"
+#include "widget/list/list_pager.h"
+#include "widget/scroll/pull_refresh_area.h"
 #include "widget/window_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -50,8 +54,91 @@ protected:
         UserFixture::TearDown();
     }
 
+    // The list scrolled to its end and the wheel turned down there once more.
+    static void wheelAtEnd(QAbstractScrollArea *area, Qt::ScrollPhase phase)
+    {
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        const QPointF at(60, 60);
+        QWheelEvent wheel(at, area->viewport()->mapToGlobal(at), QPoint(0, -30), QPoint(0, -120),
+            Qt::NoButton, Qt::NoModifier, phase, false);
+        QCoreApplication::sendEvent(area->viewport(), &wheel);
+    }
+    static void touchpad(QWidget *viewport, int pixels, Qt::ScrollPhase phase)
+    {
+        const QPointF at(60, 30);
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(0, pixels), QPoint(0, pixels * 4),
+            Qt::NoButton, Qt::NoModifier, phase, false);
+        QCoreApplication::sendEvent(viewport, &event);
+    }
+    static Json pagedNotice(int page, int index)
+    {
+        return Json {{"title", "第" + std::to_string(page) + "页第" + std::to_string(index + 1) + "条"},
+            {"content", "正文"}, {"time", 1700000000000LL}, {"cover", nullptr}, {"link", nullptr}};
+    }
+    std::vector<int> pagesAsked() const
+    {
+        std::vector<int> pages;
+        for (size_t i = 0; i < service().count("/primary/notice/list"); ++i)
+            pages.push_back(service().body("/primary/notice/list", int(i))["page"].get<int>());
+        return pages;
+    }
+
     std::unique_ptr<TestWindow> window;
 };
+
+// Three pages of three: the second is asked while the first does not fill the list, the rest as the
+// author reaches the end; a page that failed is asked again only when the author asks, and not
+// skipped.
+TEST_F(CentreDialogsTest, NoticesLoadTheNextPageWhileTheListIsNotFullAndAtItsEnd)
+{
+    service().paged("/primary/notice/list", 3, 3, pagedNotice, {2});
+    detachLogged(NoticeInfoDialog::showNotices(), QStringLiteral("test.notices"));
+    auto *dialog = window->openDialog<NoticeInfoDialog>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return dialog->pager()->state() == ListPager::State::failed; }))
+        << "page 2 is asked while page 1 does not fill the list";
+    EXPECT_EQ(dialog->cards().size(), 3);
+    EXPECT_EQ(dialog->footerLabel()->text(), QStringLiteral("加载失败"));
+    EXPECT_TRUE(fails.contains(QStringLiteral("服务繁忙")));
+    settleEvents();
+    EXPECT_EQ(pagesAsked(), (std::vector<int> {1, 2})) << "a failed page is not asked again by itself";
+
+    // The wheel turned down at the end: ready to load, and the page once the wheel rests.
+    service().paged("/primary/notice/list", 3, 3, pagedNotice);
+    wheelAtEnd(dialog->list(), Qt::NoScrollPhase);
+    EXPECT_EQ(dialog->footerLabel()->text(), QStringLiteral("准备加载更多啦"));
+    ASSERT_TRUE(waitUntil([&] { return dialog->cards().size() >= 6; }));
+    for (int i = 0; i < 4 && dialog->pager()->state() != ListPager::State::noMore; ++i) {
+        ASSERT_TRUE(waitUntil([&] { return dialog->pager()->state() != ListPager::State::loading; }));
+        wheelAtEnd(dialog->list(), Qt::ScrollEnd);
+        ASSERT_TRUE(waitUntil([&] { return dialog->pager()->state() != ListPager::State::loading; }));
+    }
+    EXPECT_EQ(dialog->cards().size(), 9);
+    EXPECT_EQ(pagesAsked(), (std::vector<int> {1, 2, 2, 3}))
+        << "the failed page was asked again, not skipped";
+    EXPECT_EQ(dialog->footerLabel()->text(), QStringLiteral("没有更多消息啦！"));
+    dialog->dismiss();
+}
+
+// An empty list says so and can still be pulled down to start over.
+TEST_F(CentreDialogsTest, AnEmptyNoticeListKeepsItsPullDown)
+{
+    service().paged("/primary/notice/list", 0, 3, pagedNotice);
+    detachLogged(NoticeInfoDialog::showNotices(), QStringLiteral("test.notices"));
+    auto *dialog = window->openDialog<NoticeInfoDialog>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return service().count("/primary/notice/list") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return dialog->emptyLabel()->isVisible(); }));
+    EXPECT_TRUE(dialog->list()->isVisible());
+    service().paged("/primary/notice/list", 1, 3, pagedNotice);
+    for (int i = 0; i < 3; ++i)
+        touchpad(dialog->list()->viewport(), 50, Qt::ScrollUpdate);
+    touchpad(dialog->list()->viewport(), 0, Qt::ScrollEnd);
+    ASSERT_TRUE(waitUntil([&] { return dialog->cards().size() == 3; }));
+    EXPECT_EQ(pagesAsked(), (std::vector<int> {1, 1}));
+    EXPECT_FALSE(dialog->emptyLabel()->isVisible());
+    dialog->dismiss();
+}
 
 TEST_F(CentreDialogsTest, AHistoryExchangeShowsBothNotesAndTheAmount)
 {
@@ -106,7 +193,8 @@ TEST_F(CentreDialogsTest, NoticesShowHostileMarkupAsTextAndLinksOnlyWhereGiven)
     EXPECT_FALSE(dialog->emptyLabel()->isVisible());
     EXPECT_EQ(dialog->footerLabel()->text(), QStringLiteral("没有更多消息啦！"));
     const size_t asked = service().count("/primary/notice/list");
-    waitFor(dialog->loadMore());
+    wheelAtEnd(dialog->list(), Qt::ScrollEnd);
+    settleEvents();
     EXPECT_EQ(service().count("/primary/notice/list"), asked) << "no page is left: nothing is asked";
     dialog->refreshList();
     ASSERT_TRUE(waitUntil([&] { return service().count("/primary/notice/list") == asked + 1; }));

@@ -5,6 +5,7 @@
 #include "desktop/page/home/write/contents/contents_list_model.h"
 #include "desktop/page/home/write/contents/contents_list_view.h"
 #include "desktop/page/home/write/contents/vm/chapter_contents_view_vm.h"
+#include "desktop/page/home/write/feature/write_fullscreen.h"
 #include "desktop/page/home/write/outline/book_composing_dialog.h"
 #include "desktop/page/home/write/outline/outline_home_page.h"
 #include "desktop/page/home/write/outline/outline_home_route.h"
@@ -491,6 +492,35 @@ TEST_F(WritePageTest, TheComposedTextsPlaceReachesTheCaretPlugin)
     EXPECT_EQ(method, QStringLiteral("setCompositionWindow"));
     EXPECT_LT(rect.value(QStringLiteral("left")).toInt(), rect.value(QStringLiteral("right")).toInt());
     EXPECT_LT(rect.value(QStringLiteral("top")).toInt(), rect.value(QStringLiteral("bottom")).toInt());
+}
+
+// Escape, as the keyboard delivers it with the editor holding the keys, leaves full screen; the
+// window comes back maximised when it was. Locked in the write room, it stays.
+TEST_F(WritePageTest, EscapeLeavesFullScreen)
+{
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QStringLiteral("开头。"));
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    auto *area = page->findChild<EditorEditableText *>();
+    ASSERT_NE(area, nullptr);
+    page->activateWindow();
+    area->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return area->hasFocus(); }));
+    page->setWindowState(Qt::WindowMaximized);
+    WriteFullscreen::enter(page.get());
+    ASSERT_TRUE(page->isFullScreen());
+    QTest::keyClick(page->windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(page->isFullScreen());
+    EXPECT_TRUE(page->isMaximized());
+    EXPECT_EQ(page->editController()->getContent(), QStringLiteral("开头。")) << "the key typed nothing";
+
+    WriteFullscreen::enter(page.get());
+    AppServices &services = AppServices::instance();
+    const auto before = services.inRooming;
+    services.inRooming = [] { return true; };
+    const auto unlock = qScopeGuard([&] { services.inRooming = before; });
+    QTest::keyClick(page->windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(page->isFullScreen()) << "the write room holds the window";
 }
 
 TEST_F(WritePageTest, TypingSavesThroughTheSession)

@@ -15,6 +15,7 @@
 #include "widget/display/marquee_label.h"
 #include "widget/icon/icon_font.h"
 #include "widget/input/input_box.h"
+#include "widget/list/list_pager.h"
 #include "widget/scroll/pull_refresh_area.h"
 #include "widget/window_fixture.h"
 
@@ -73,9 +74,89 @@ protected:
         QTest::keyClicks(box->field(), text);
     }
 
+    // The list scrolled to its end and the wheel turned down there once more, resting at once.
+    static void wheelAtEnd(QAbstractScrollArea *area)
+    {
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        const QPointF at(60, 60);
+        QWheelEvent wheel(at, area->viewport()->mapToGlobal(at), QPoint(0, -30), QPoint(0, -120),
+            Qt::NoButton, Qt::NoModifier, Qt::ScrollEnd, false);
+        QCoreApplication::sendEvent(area->viewport(), &wheel);
+    }
+    // The pages asked of the path, in order.
+    std::vector<int> pagesAsked(const std::string &path) const
+    {
+        std::vector<int> pages;
+        for (size_t i = 0; i < service().count(path); ++i)
+            pages.push_back(service().body(path, int(i))["page"].get<int>());
+        return pages;
+    }
+    // Turns the wheel at the end until the pager has no page left (a few times at most).
+    static void loadToTheEnd(QAbstractScrollArea *area, ListPager *pager)
+    {
+        for (int i = 0; i < 4 && pager->state() != ListPager::State::noMore; ++i) {
+            ASSERT_TRUE(waitUntil([&] { return pager->state() != ListPager::State::loading; }));
+            wheelAtEnd(area);
+            ASSERT_TRUE(waitUntil([&] { return pager->state() != ListPager::State::loading; }));
+        }
+    }
+
     std::unique_ptr<TestWindow> window;
     QPointer<SpellingHomeView> view;
 };
+
+// Three pages of three rooms: page 2 is asked while the first does not fill the hall, the rest at
+// its end; a page that failed is asked again only when the author asks.
+TEST_F(SpellingHomeViewTest, TheHallLoadsPagesWhileItIsNotFullAndAtItsEnd)
+{
+    signIn(55);
+    service().ok("/spelling/lobby/welcome", raceWelcomeJson(6));
+    const auto room = [](int page, int index) { return raceRoomJson(10000 + page * 10 + index); };
+    service().paged("/spelling/lobby/rooms", 3, 3, room, {2});
+    openTab();
+    ASSERT_TRUE(waitUntil([&] { return view->hallView() && view->hallView()->cards().size() == 3; }));
+    SpellingHallView *hall = view->hallView();
+    ASSERT_TRUE(waitUntil([&] { return hall->pager()->state() == ListPager::State::failed; }))
+        << "page 2 is asked while page 1 does not fill the hall";
+    settleEvents();
+    EXPECT_EQ(pagesAsked("/spelling/lobby/rooms"), (std::vector<int> {1, 2}));
+
+    service().paged("/spelling/lobby/rooms", 3, 3, room);
+    loadToTheEnd(hall->list(), hall->pager());
+    EXPECT_EQ(hall->cards().size(), 9);
+    EXPECT_EQ(pagesAsked("/spelling/lobby/rooms"), (std::vector<int> {1, 2, 2, 3}));
+}
+
+// The history the same way, with the footer saying what it does.
+TEST_F(SpellingHomeViewTest, TheHistoryLoadsPagesWhileItIsNotFullAndAtItsEnd)
+{
+    signIn(56);
+    service().ok("/spelling/lobby/welcome", raceWelcomeJson(6));
+    service().ok("/spelling/lobby/rooms", roomsPage(Json::array()));
+    const auto record = [](int page, int index) {
+        return Json {{"id", page * 10 + index}, {"roomNo", 12345}, {"play", 1}, {"condition", "1000"},
+            {"waiver", false}, {"victory", false}, {"rank", "第2名"}, {"words", 800},
+            {"startAt", QDateTime(QDate(2023, 5, 1), QTime(20, 30)).toSecsSinceEpoch()}};
+    };
+    service().paged("/spelling/record/list", 3, 3, record, {2});
+    openTab();
+    view->menu(QStringLiteral("历史战绩"))->click();
+    auto *history = window->openDialog<SpellingHistoryDialog>();
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return history->pager()->state() == ListPager::State::failed; }))
+        << "page 2 is asked while page 1 does not fill the list";
+    EXPECT_EQ(history->rowTexts().size(), 3);
+    EXPECT_EQ(history->footer()->text(), QStringLiteral("加载失败"));
+    settleEvents();
+    EXPECT_EQ(pagesAsked("/spelling/record/list"), (std::vector<int> {1, 2}));
+
+    service().paged("/spelling/record/list", 3, 3, record);
+    loadToTheEnd(history->list(), history->pager());
+    EXPECT_EQ(history->rowTexts().size(), 9);
+    EXPECT_EQ(pagesAsked("/spelling/record/list"), (std::vector<int> {1, 2, 2, 3}));
+    EXPECT_EQ(history->footer()->text(), QStringLiteral("没有更多战绩了"));
+    history->dismiss();
+}
 
 TEST_F(SpellingHomeViewTest, TheGuestSeesTheReasonAndNoMenu)
 {

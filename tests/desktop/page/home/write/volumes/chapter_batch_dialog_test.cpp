@@ -1,4 +1,5 @@
 #include "desktop/page/home/write/volumes/chapter_batch_dialog.h"
+#include "desktop/page/home/write/volumes/chapter_batch_list_model.h"
 #include "desktop/page/home/write/volumes/chapter_export_dialog.h"
 #include "desktop/page/home/write/volumes/chapter_volume_dialog.h"
 #include "volume_fixture.h"
@@ -7,7 +8,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -73,10 +74,12 @@ TEST_F(ChapterBatchDialogTest, OpensWithTheMenusChoiceAndTapsChangeIt)
     EXPECT_EQ(dialog->countLabel()->text(), QStringLiteral("共4章"));
     EXPECT_FALSE(dialog->deleteButton()->isEnabled());
 
-    // A click on a row, as the author makes it (the list is redrawn after the click).
-    QWidget *last = dialog->list()->itemWidget(dialog->list()->item(dialog->list()->count() - 1));
-    ASSERT_NE(last, nullptr);
-    QTest::mouseClick(last, Qt::LeftButton, {}, QPoint(20, ChapterBatchDialog::rowHeight / 2));
+    // A click on a row, as the author makes it.
+    const int lastLine = dialog->listModel()->rowCount() - 1;
+    const QRect last = dialog->list()->visualRect(dialog->listModel()->index(lastLine));
+    ASSERT_TRUE(last.isValid());
+    QTest::mouseClick(
+        dialog->list()->viewport(), Qt::LeftButton, {}, last.topLeft() + QPoint(20, last.height() / 2));
     EXPECT_TRUE(waitUntil([&] { return dialog->selection().contains(root); }));
     EXPECT_EQ(dialog->countLabel()->text(), QStringLiteral("已选1/4章"));
     dialog->dismiss();
@@ -201,6 +204,53 @@ TEST_F(ChapterBatchDialogTest, ExportsTheChosenChaptersAsTextWordOrZip)
         settle();
     }
     EXPECT_TRUE(failures.isEmpty()) << failures.join(u' ').toStdString();
+}
+
+// A book of well over a thousand chapters: the list holds a line per row without a widget each, a
+// choice of all, a volume's box and its row act by the author's clicks, and the choice of a range is
+// deleted in one go.
+TEST_F(ChapterBatchDialogTest, ALargeBookIsListedAndChosenByRange)
+{
+    importChapters(1500);
+    ChapterBatchDialog *dialog = openBatch({});
+    ChapterBatchListModel *lines = dialog->listModel();
+    // 卷一, 卷二, 空卷 and the 1,501 chapters at the root (番外 among them).
+    ASSERT_EQ(lines->rowCount(), 3 + 1501);
+    EXPECT_TRUE(dialog->list()->viewport()->findChildren<QWidget *>().isEmpty()) << "no widget per row";
+    EXPECT_EQ(dialog->countLabel()->text(), QStringLiteral("共1504章"));
+
+    dialog->tapAll();
+    EXPECT_EQ(dialog->countLabel()->text(), QStringLiteral("已选1504/1504章"));
+    EXPECT_EQ(dialog->wordsLabel()->text(), QStringLiteral("共1,505字"));
+    EXPECT_EQ(dialog->allButton()->text(), QStringLiteral("☑"));
+    int ticked = 0;
+    for (int line = 0; line < lines->rowCount(); ++line) {
+        if (lines->kindAt(line) == ChapterBatchListModel::Kind::chapter
+            && lines->markAt(line) == ChapterBatchSelection::Mark::full)
+            ++ticked;
+    }
+    EXPECT_EQ(ticked, 1501) << "every chapter line shows its box ticked";
+
+    // 卷一's box clears its two chapters; a click beside the box opens the volume.
+    QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, {}, dialog->boxRect(0).center());
+    EXPECT_EQ(dialog->countLabel()->text(), QStringLiteral("已选1502/1504章"));
+    EXPECT_EQ(dialog->allButton()->text(), QStringLiteral("◪"));
+    EXPECT_EQ(lines->markAt(0), ChapterBatchSelection::Mark::none);
+    const QRect volumeLine = dialog->list()->visualRect(lines->index(0));
+    QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, {}, volumeLine.topLeft() + QPoint(40, 20));
+    EXPECT_EQ(lines->rowCount(), 3 + 1501 + 2);
+    EXPECT_TRUE(
+        dialog->shownRows().startsWith(QStringLiteral("[ ] ▾ 卷一\n  [ ] 第1章\n  [ ] 第2章\n[+] ▸ 卷二")));
+
+    // The chosen range (卷二's chapter and every root chapter) goes in one deletion.
+    const QStringList kept {placeOf(a1), placeOf(a2)};
+    dialog->deleteButton()->click();
+    auto *confirm = openDialog<ConfirmDialog>();
+    ASSERT_NE(confirm, nullptr);
+    confirm->onConfirm();
+    ASSERT_TRUE(waitUntil([&] { return completion->isCompleted(); }));
+    EXPECT_EQ(toasts, QStringList {QStringLiteral("删除成功")});
+    EXPECT_EQ(places(), kept);
 }
 
 } // namespace

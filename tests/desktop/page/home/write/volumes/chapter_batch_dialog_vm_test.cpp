@@ -262,18 +262,7 @@ TEST_F(ChapterBatchDialogVmTest, MergeMakesOneChapterAfterTheLastChosenInItsVolu
 
 TEST_F(ChapterBatchDialogVmTest, ABatchOverAThousandChaptersIsTrashedInOneGo)
 {
-    QList<QList<DocumentAttrPtr>> imported;
-    for (int i = 1; i <= 1001; ++i) {
-        imported.append({attr_values::of(DocBookChapter::markTitle(), QStringLiteral("第%1章").arg(i)),
-            attr_values::of(DocBookChapter::markContent(), QStringLiteral("文")),
-            attr_values::of(DocBookChapter::markWordCount(), std::int64_t(1)),
-            attr_values::of(DocBookChapter::markInputCursor(), std::int64_t(-1)),
-            attr_values::of(DocBookChapter::markHistory(), FileValue {}),
-            attr_values::of(DocBookChapter::markTrashedAt(), std::int64_t(0)),
-            attr_values::of(DocBookChapter::markCreatedAt(), std::int64_t(i)),
-            attr_values::of(DocBookChapter::markUpdatedAt(), std::int64_t(i))});
-    }
-    waitFor(chapterManager().createChaptersByImport(bookId, 0, imported));
+    importChapters(1001);
     const std::int64_t kept = newChapter(0, QStringLiteral("留下"));
     reload();
     ASSERT_EQ(model->chapters().size(), 1002);

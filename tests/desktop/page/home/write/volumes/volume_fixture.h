@@ -1,10 +1,12 @@
 #pragma once
 
 #include "entity/vo/chapter_vo.h"
+#include "module/book/attr_values.h"
 #include "module/book/book_manager.h"
 #include "module/book/chapter_manager.h"
 #include "module/book/import/docx_text.h"
 #include "module/book/volume_manager.h"
+#include "module/write/sync/doc_book_chapter.h"
 #include "testkit/book/book_store_fixture.h"
 #include "testkit/zip_entries.h"
 #include "tool/storage/file_dialogs.h"
@@ -79,6 +81,22 @@ protected:
         return waitFor(chapterManager().createNewChapter(
                            bookId, volumeId, title, content, false, Writes::wordCount(content)))
             .id;
+    }
+    // `count` chapters "第<n>章" of one word each at the book's root, in one import.
+    void importChapters(int count)
+    {
+        QList<QList<DocumentAttrPtr>> imported;
+        for (int i = 1; i <= count; ++i) {
+            imported.append({attr_values::of(DocBookChapter::markTitle(), QStringLiteral("第%1章").arg(i)),
+                attr_values::of(DocBookChapter::markContent(), QStringLiteral("文")),
+                attr_values::of(DocBookChapter::markWordCount(), std::int64_t(1)),
+                attr_values::of(DocBookChapter::markInputCursor(), std::int64_t(-1)),
+                attr_values::of(DocBookChapter::markHistory(), FileValue {}),
+                attr_values::of(DocBookChapter::markTrashedAt(), std::int64_t(0)),
+                attr_values::of(DocBookChapter::markCreatedAt(), std::int64_t(i)),
+                attr_values::of(DocBookChapter::markUpdatedAt(), std::int64_t(i))});
+        }
+        waitFor(chapterManager().createChaptersByImport(bookId, 0, imported));
     }
     ChapterVo row(std::int64_t chapterId)
     {
