@@ -46,6 +46,41 @@ public:
         {
             return qint64(prefix.size()) + qint64(unit.size()) * times + qint64(suffix.size());
         }
+
+        // These bytes, with the status.
+        static Answer of(QByteArray bytes, QByteArray status = "200 OK")
+        {
+            Answer answer;
+            answer.status = std::move(status);
+            answer.prefix = std::move(bytes);
+            return answer;
+        }
+        // About `bytes` of filler sent as fast as the client takes them, with or without their length.
+        static Answer flood(qint64 bytes, bool declareLength = true)
+        {
+            Answer answer;
+            answer.unit = QByteArray(64 << 10, 'x');
+            answer.times = bytes / answer.unit.size();
+            answer.declareLength = declareLength;
+            return answer;
+        }
+        // `bytes` of filler, a byte each 20 ms: the transport's time-out for a silent connection never
+        // fires.
+        static Answer trickle(qint64 bytes = 1500)
+        {
+            Answer answer;
+            answer.unit = "x";
+            answer.times = bytes;
+            answer.chunk = 1;
+            answer.paceMs = 20;
+            return answer;
+        }
+        static Answer redirect(const QByteArray &location, QByteArray status = "302 Found")
+        {
+            Answer answer = of(QByteArray(), std::move(status));
+            answer.headers = {"Location: " + location};
+            return answer;
+        }
     };
 
     using Rule = std::function<Answer(const Request &)>;

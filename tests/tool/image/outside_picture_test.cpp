@@ -69,40 +69,14 @@ TEST_P(PictureFetchTest, IsHeldToItsBytesAndTime)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PictureFetchTest,
-    ::testing::Values(FetchCase {"picture",
-                          [] {
-                              HostileServer::Answer answer;
-                              answer.prefix = testkit::pngOf(QSize(40, 30));
-                              return answer;
-                          },
-                          {}},
-        FetchCase {"734 MB said",
-            [] {
-                HostileServer::Answer answer;
-                answer.unit = QByteArray(64 << 10, 'x');
-                answer.times = (qint64(734) << 20) / answer.unit.size();
-                return answer;
-            },
+    ::testing::Values(
+        FetchCase {"picture", [] { return HostileServer::Answer::of(testkit::pngOf(QSize(40, 30))); }, {}},
+        FetchCase {"734 MB said", [] { return HostileServer::Answer::flood(qint64(734) << 20); },
             QStringLiteral("图片超过1 MB")},
-        FetchCase {"64 MB unsaid",
-            [] {
-                HostileServer::Answer answer;
-                answer.unit = QByteArray(64 << 10, 'x');
-                answer.times = 1024;
-                answer.declareLength = false;
-                return answer;
-            },
+        FetchCase {"64 MB unsaid", [] { return HostileServer::Answer::flood(qint64(64) << 20, false); },
             QStringLiteral("图片超过1 MB")},
-        FetchCase {"trickled",
-            [] {
-                HostileServer::Answer answer;
-                answer.unit = "x";
-                answer.times = 1500;
-                answer.chunk = 1;
-                answer.paceMs = 20;
-                return answer;
-            },
-            QStringLiteral("图片下载超时")}),
+        FetchCase {
+            "trickled", [] { return HostileServer::Answer::trickle(); }, QStringLiteral("图片下载超时")}),
     testkit::CaseName());
 
 struct DecodeCase

@@ -19,47 +19,15 @@ namespace {
 // case makes hostile.
 HostileServer::Answer shareAnswer(const HostileServer::Request &request)
 {
-    HostileServer::Answer answer;
-    if (request.method == "PROPFIND") {
-        answer.status = "207 Multi-Status";
-        answer.prefix
-            = "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\"><d:response><d:href>/dav/</d:href>"
-              "<d:propstat><d:prop><d:resourcetype><d:collection/></d:resourcetype></d:prop></d:propstat>"
-              "</d:response></d:multistatus>";
-    } else if (request.method == "MKCOL" || request.method == "PUT") {
-        answer.status = "201 Created";
-    } else if (request.method == "GET") {
-        answer.prefix = "abc";
-    }
-    return answer;
-}
-
-// 3 GB said, and sent as fast as the client takes it.
-HostileServer::Answer flood()
-{
-    HostileServer::Answer answer;
-    answer.unit = QByteArray(64 << 10, 'x');
-    answer.times = (qint64(3) << 30) / answer.unit.size();
-    return answer;
-}
-
-// A byte each 20 ms: the transport's time-out for a silent connection never fires.
-HostileServer::Answer trickle()
-{
-    HostileServer::Answer answer;
-    answer.unit = "x";
-    answer.times = 1500;
-    answer.chunk = 1;
-    answer.paceMs = 20;
-    return answer;
-}
-
-HostileServer::Answer redirect()
-{
-    HostileServer::Answer answer;
-    answer.status = "302 Found";
-    answer.headers = {"Location: /dav/elsewhere.bak"};
-    return answer;
+    if (request.method == "PROPFIND")
+        return HostileServer::Answer::of(
+            "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\"><d:response><d:href>/dav/</d:href>"
+            "<d:propstat><d:prop><d:resourcetype><d:collection/></d:resourcetype></d:prop></d:propstat>"
+            "</d:response></d:multistatus>",
+            "207 Multi-Status");
+    if (request.method == "MKCOL" || request.method == "PUT")
+        return HostileServer::Answer::of(QByteArray(), "201 Created");
+    return HostileServer::Answer::of("abc");
 }
 
 } // namespace
@@ -151,11 +119,13 @@ TEST_P(HostileShareTest, AHostileDownloadRestoresNothingAndLeavesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Snapshot, HostileShareTest,
-    ::testing::Values(HostileCase {"3 GB answer", flood, QStringLiteral("WebDAV响应数据过大（超过64 KB）"),
-                          QStringLiteral("WebDAV响应数据过大（超过1 MB）")},
-        HostileCase {
-            "trickled answer", trickle, QStringLiteral("WebDAV响应超时"), QStringLiteral("WebDAV响应超时")},
-        HostileCase {"redirect", redirect,
+    ::testing::Values(
+        HostileCase {"3 GB answer", [] { return HostileServer::Answer::flood(qint64(3) << 30); },
+            QStringLiteral("WebDAV响应数据过大（超过64 KB）"),
+            QStringLiteral("WebDAV响应数据过大（超过1 MB）")},
+        HostileCase {"trickled answer", [] { return HostileServer::Answer::trickle(); },
+            QStringLiteral("WebDAV响应超时"), QStringLiteral("WebDAV响应超时")},
+        HostileCase {"redirect", [] { return HostileServer::Answer::redirect("/dav/elsewhere.bak"); },
             QStringLiteral("WebDAV服务器把请求转到了别处（HTTP 302），请求未完成"), {}}),
     testkit::CaseName());
 

@@ -376,36 +376,21 @@ enum class Hostile {
 
 HostileServer::Answer hostileAnswer(Hostile kind, QByteArray fine)
 {
-    HostileServer::Answer answer;
-    answer.unit = QByteArray(64 << 10, 'x');
     switch (kind) {
     case Hostile::fine:
-        answer.prefix = std::move(fine);
         break;
     case Hostile::flood:
-        answer.times = (qint64(3) << 30) / answer.unit.size();
-        break;
+        return HostileServer::Answer::flood(qint64(3) << 30);
     case Hostile::floodUnsaid:
-        answer.times = (qint64(64) << 20) / answer.unit.size();
-        answer.declareLength = false;
-        break;
+        return HostileServer::Answer::flood(qint64(64) << 20, false);
     case Hostile::trickle:
-        answer.unit = "x";
-        answer.times = 1500;
-        answer.chunk = 1;
-        answer.paceMs = 20;
-        break;
+        return HostileServer::Answer::trickle();
     case Hostile::redirect:
-        answer.status = "302 Found";
-        answer.headers = {"Location: /dav/moved.bak"};
-        answer.unit.clear();
-        break;
+        return HostileServer::Answer::redirect("/dav/moved.bak");
     case Hostile::accepted:
-        answer.status = "202 Accepted";
-        answer.unit.clear();
-        break;
+        return HostileServer::Answer::of(QByteArray(), "202 Accepted");
     }
-    return answer;
+    return HostileServer::Answer::of(std::move(fine));
 }
 
 struct TransferCase
@@ -430,10 +415,9 @@ protected:
     HostileServer server {[](const HostileServer::Request &request) {
         if (request.method == "PUT")
             return hostileAnswer(GetParam().kind, QByteArray());
-        HostileServer::Answer answer;
-        answer.status = request.method == "MKCOL" ? "201 Created" : "200 OK";
-        answer.prefix = request.method == "GET" ? "abc" : "";
-        return answer;
+        if (request.method == "MKCOL")
+            return HostileServer::Answer::of(QByteArray(), "201 Created");
+        return HostileServer::Answer::of("abc");
     }};
 };
 
@@ -516,14 +500,12 @@ INSTANTIATE_TEST_SUITE_P(Webdav, HostileDownloadTest,
         TransferCase {"redirected within the share", Hostile::redirect, {}}),
     testkit::CaseName());
 
-// A file that keeps coming earns its time: 600 KB paced over more than the answer's time still arrives
+// A file that keeps coming earns its time: 640 KB paced over more than the answer's time still arrives
 // when it moves faster than the file rate, a trickle never does.
 TEST(WebdavTransferTimeTest, ASteadyFileEarnsItsTime)
 {
     HostileServer server {[](const HostileServer::Request &) {
-        HostileServer::Answer answer;
-        answer.unit = QByteArray(20 << 10, 'f');
-        answer.times = 30;
+        HostileServer::Answer answer = HostileServer::Answer::flood(640 << 10);
         answer.chunk = 20 << 10;
         answer.paceMs = 40;
         return answer;
@@ -535,5 +517,5 @@ TEST(WebdavTransferTimeTest, ASteadyFileEarnsItsTime)
     QTemporaryDir dir;
     const QString target = QDir(dir.path()).filePath(QStringLiteral("a.bak"));
     waitFor(client.download(QStringLiteral("/a.bak"), target));
-    EXPECT_EQ(QFileInfo(target).size(), 30 * (20 << 10));
+    EXPECT_EQ(QFileInfo(target).size(), 640 << 10);
 }

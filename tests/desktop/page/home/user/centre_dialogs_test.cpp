@@ -298,14 +298,8 @@ TEST_F(CentreDialogsTest, TheActivityPanelOpensOnlyWithItsThreeParts)
 TEST_F(CentreDialogsTest, TheActivityPanelRefusesPicturesBeyondTheBounds)
 {
     HostileServer server {[](const HostileServer::Request &request) {
-        HostileServer::Answer answer;
-        if (request.path == "/body.png") {
-            answer.unit = QByteArray(64 << 10, 'x');
-            answer.times = (qint64(734) << 20) / answer.unit.size();
-        } else {
-            answer.prefix = testkit::pngDeclaring(60000, 60000);
-        }
-        return answer;
+        return request.path == "/body.png" ? HostileServer::Answer::flood(qint64(734) << 20)
+                                           : HostileServer::Answer::of(testkit::pngDeclaring(60000, 60000));
     }};
     const PeakMemory peak;
     ActiveAnliDialog::showActivityPanel(QStringLiteral("zerapond://web?url=x"),
