@@ -43,9 +43,11 @@ std::optional<QDateTime> httpDate(const QString &text)
     return time;
 }
 
-// "16 MB", "64 KB".
+// "1 GB", "16 MB", "64 KB".
 QString sizeText(qint64 bytes)
 {
+    if (bytes >= (qint64(1) << 30) && bytes % (qint64(1) << 30) == 0)
+        return QStringLiteral("%1 GB").arg(bytes >> 30);
     if (bytes >= (qint64(1) << 20))
         return QStringLiteral("%1 MB").arg(bytes >> 20);
     return QStringLiteral("%1 KB").arg(std::max<qint64>(1, bytes >> 10));

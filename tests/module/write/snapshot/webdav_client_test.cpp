@@ -519,3 +519,22 @@ TEST(WebdavTransferTimeTest, ASteadyFileEarnsItsTime)
     waitFor(client.download(QStringLiteral("/a.bak"), target));
     EXPECT_EQ(QFileInfo(target).size(), 640 << 10);
 }
+
+// Without limits of its own, a file fetched may be as large as a snapshot may inflate to, and no larger.
+TEST(WebdavTransferTimeTest, AFileIsHeldToASnapshotsOwnLimit)
+{
+    HostileServer server {
+        [](const HostileServer::Request &) { return HostileServer::Answer::flood(qint64(3) << 30); }};
+    WebdavClient client(server.url(), QStringLiteral("u"), QStringLiteral("p"));
+    QTemporaryDir dir;
+    QString failure;
+    try {
+        waitFor(
+            client.download(QStringLiteral("/a.bak"), QDir(dir.path()).filePath(QStringLiteral("a.bak"))));
+    } catch (const WebdavException &error) {
+        failure = error.message();
+    }
+    EXPECT_EQ(failure, QStringLiteral("WebDAV响应数据过大（超过1 GB）"));
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    EXPECT_LT(server.written, qint64(64) << 20);
+}
