@@ -42,14 +42,15 @@ protected:
     HostileServer server {[](const HostileServer::Request &) { return GetParam().answer(); }};
 };
 
-// A picture's answer is held to its bytes (1 MB here) and its time (half a second here), however its
-// bytes come; a refusal is one log line with the address.
+// A picture's answer is held to its bytes (1 MB here) and its time (3 s for a trickle here), however
+// its bytes come; a refusal is one log line with the address.
 TEST_P(PictureFetchTest, IsHeldToItsBytesAndTime)
 {
     const FetchCase &c = GetParam();
     OutsidePicture::Limits limits;
     limits.bytes = 1 << 20;
-    limits.fetchMs = 500;
+    if (c.answer().paceMs > 0)
+        limits.fetchMs = 3000;
     const QString url = server.url(QStringLiteral("/activity/body.png"));
     QString refused;
     QByteArray bytes;

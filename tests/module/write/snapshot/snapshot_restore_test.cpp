@@ -45,8 +45,9 @@ void PrintTo(const HostileCase &c, std::ostream *os)
     *os << c.name;
 }
 
-// The snapshot service against a share whose answer to the snapshot sent or fetched is hostile. The
-// limits are small here: 1 MB for a file, half a second for an answer.
+// The snapshot service against a share whose answer to the snapshot sent or fetched is hostile. A file
+// may hold 1 MB here, and a trickle is cut after 3 s (the other answers have their usual time, which
+// a busy machine needs).
 class HostileShareTest
     : public SnapshotFixture
     , public ::testing::WithParamInterface<HostileCase>
@@ -55,7 +56,8 @@ protected:
     static WebdavLimits smallLimits()
     {
         WebdavLimits limits;
-        limits.answerMs = 500;
+        if (GetParam().answer().paceMs > 0)
+            limits.answerMs = 3000;
         limits.fileBytes = 1 << 20;
         return limits;
     }

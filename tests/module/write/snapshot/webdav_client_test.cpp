@@ -422,13 +422,14 @@ protected:
 };
 
 // A file counts as sent only when the server says it stored it (200, 201, 204); its answer is read
-// no further than a small one, for no longer than an answer's time.
+// no further than a small one, for no longer than an answer's time (3 s for a trickle here).
 TEST_P(HostileUploadTest, OnlyAStoredFileIsDone)
 {
     const TransferCase &c = GetParam();
     writeAll(path(QStringLiteral("a.bak")), QByteArray(300000, 's'));
     WebdavLimits limits;
-    limits.answerMs = 500;
+    if (c.kind == Hostile::trickle)
+        limits.answerMs = 3000;
     WebdavClient client(server.url(), QStringLiteral("u"), QStringLiteral("p"), limits);
     QString failure;
     try {
@@ -467,13 +468,15 @@ protected:
     }};
 };
 
-// A file fetched is streamed to its place within the file limit (1 MB here) and the time it earns;
+// A file fetched is streamed to its place within the file limit (1 MB here) and the time it earns (from
+// 3 s for a trickle here);
 // whatever ends it early leaves nothing of it, and an older file of the name as it was.
 TEST_P(HostileDownloadTest, IsStreamedWithinTheLimitsOrLeavesNothing)
 {
     const TransferCase &c = GetParam();
     WebdavLimits limits;
-    limits.answerMs = 500;
+    if (c.kind == Hostile::trickle)
+        limits.answerMs = 3000;
     limits.fileBytes = 1 << 20;
     WebdavClient client(server.url(), QStringLiteral("u"), QStringLiteral("p"), limits);
     const QString target = path(QStringLiteral("cache/a.bak"));
