@@ -10,6 +10,7 @@
 #include "desktop/page/home/login/login_route.h"
 #include "desktop/page/home/user/exchange_goods_dialog.h"
 #include "desktop/page/home/user/notice_info_dialog.h"
+#include "desktop/page/home/write/backup/vm/restore_offer.h"
 #include "desktop/page/home/write/backup/write_data_backup_dialog.h"
 #include "desktop/page/home/write/space/sync_cloud_dialog.h"
 #include "desktop/page/race/hall/vm/spelling_auto_entry.h"
@@ -402,7 +403,10 @@ void fillServices(AppServices &services)
             RandomNameLoader::loadOnce(storage().dataDir()), QStringLiteral("RandomNameLoader.loadOnce"));
     };
     services.writeRecordCheck = [] { writeRecordManager().enableCheckWriteRecordModify(); };
-    services.startupSnapshotTrigger = [] { SnapshotTrigger::instance().startup(syncManager().bridge()); };
+    services.startupSnapshotTrigger = [] {
+        SnapshotTrigger::instance().startup(syncManager().bridge());
+        detachLogged(RestoreOffer::run(), QStringLiteral("RestoreOffer.run"));
+    };
     services.showDataBackupPanel = [] { WriteDataBackupDialog::showPanel(); };
 
     services.syncHasSynced = []() -> QCoro::Task<bool> {

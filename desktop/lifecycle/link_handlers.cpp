@@ -2,6 +2,7 @@
 
 #include "page/base_home_page_vm.h"
 #include "tool/app/app_services.h"
+#include "tool/log/log_excerpt.h"
 #include "tool/route/routes.h"
 #include "tool/toast/toasts.h"
 #include "widget/dialog/confirm_dialog.h"
@@ -87,7 +88,8 @@ QCoro::Task<> SpellingLinkHandler::handler(QString path, QMap<QString, QString> 
     bool ok = false;
     const qint64 roomNo = query.value(QStringLiteral("roomNo")).toLongLong(&ok);
     if (!ok)
-        throw AppException(QStringLiteral("房间号无效：") + query.value(QStringLiteral("roomNo")));
+        throw AppException(
+            QStringLiteral("房间号无效：") + logExcerpt(query.value(QStringLiteral("roomNo")), 40));
     const auto &services = AppServices::instance();
     if (services.inSpellingRoom()) {
         Toasts::showInfo(QStringLiteral("您已在拼字房间内"));

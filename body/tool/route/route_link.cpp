@@ -1,6 +1,7 @@
 #include "tool/route/route_link.h"
 
 #include "tool/log/common_log.h"
+#include "tool/log/log_excerpt.h"
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -24,7 +25,7 @@ ParsedLink RouteLink::parse(const QString &link)
     // Read tolerantly: links written by hand hold spaces, braces ({uid}) and bars unencoded.
     const QUrl url(link, QUrl::TolerantMode);
     if (!url.isValid())
-        throw LinkFormatException(QStringLiteral("链接格式错误：") + link);
+        throw LinkFormatException(QStringLiteral("链接格式错误：") + logExcerpt(link));
     ParsedLink parsed;
     parsed.page = url.host().toLower();
     parsed.path = url.path(QUrl::FullyDecoded);
@@ -55,6 +56,7 @@ QCoro::Task<> RouteLink::handle(QString page, QString path, QMap<QString, QStrin
     try {
         co_await handler->handler(path, query);
     } catch (const std::exception &error) {
-        CommonLog::logError(QStringLiteral("RouteLink#handle:") + QString::fromUtf8(error.what()));
+        CommonLog::logError(
+            QStringLiteral("RouteLink#handle:") + logExcerpt(QString::fromUtf8(error.what())));
     }
 }

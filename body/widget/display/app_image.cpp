@@ -1,16 +1,15 @@
 #include "widget/display/app_image.h"
 
+#include "tool/image/outside_picture.h"
 #include "tool/screen/screens.h"
 #include "tool/tasks/background.h"
+#include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "util/global_slate.h"
 
-#include <QBuffer>
 #include <QCache>
 #include <QFile>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -18,13 +17,6 @@
 #include <cmath>
 
 namespace {
-
-QNetworkAccessManager *imageNetwork()
-{
-    // One for the process; it keeps no state of its own between requests.
-    static QNetworkAccessManager *manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return manager;
-}
 
 // Loaded network pictures by address and decode size.
 QCache<QString, QImage> &memory()
@@ -78,14 +70,15 @@ AppImage *AppImage::file(
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         view->setState(State::failed);
     else
-        view->decode(QByteArray(), path);
+        view->decode(QByteArray(), path, path);
     return view;
 }
 
 AppImage *AppImage::asset(const QString &name, Box box, QWidget *parent)
 {
     auto *view = new AppImage(box, {}, parent);
-    view->decode(QByteArray(), assetPath(name));
+    const QString path = assetPath(name);
+    view->decode(QByteArray(), path, path);
     return view;
 }
 
@@ -113,58 +106,49 @@ void AppImage::fetch(const QString &url)
         setState(State::completed);
         return;
     }
-    const QUrl address(url);
-    const QString scheme = address.scheme().toLower();
-    if (!address.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
-        setState(State::failed);
-        return;
-    }
-    QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = imageNetwork()->get(request);
-    QPointer<AppImage> self(this);
-    connect(reply, &QNetworkReply::finished, this, [self, reply, url] {
-        reply->deleteLater();
-        if (!self)
-            return;
-        if (reply->error() != QNetworkReply::NoError) {
-            self->setState(State::failed);
-            return;
-        }
-        self->decode(reply->readAll(), QString());
-        if (self->_state == State::completed)
-            memory().insert(memoryKey(url, self->_decode), new QImage(self->_image),
-                int(qMin<qint64>(self->_image.sizeInBytes(), 64 * 1024 * 1024)));
-    });
+    detachLogged(load(this, url), QStringLiteral("AppImage.fetch"));
 }
 
-void AppImage::decode(const QByteArray &bytes, const QString &path)
+QCoro::Task<> AppImage::load(QPointer<AppImage> self, QString url)
 {
-    QBuffer buffer;
-    QImageReader reader;
-    if (path.isEmpty()) {
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        reader.setDevice(&buffer);
-    } else {
-        reader.setFileName(path);
+    QByteArray bytes;
+    bool fetched = false;
+    try {
+        auto fetching = OutsidePicture::fetch(url);
+        bytes = co_await std::move(fetching);
+        fetched = true;
+    } catch (const AppException &) {
+        // A refused picture is logged where it is refused; a failed request leaves the box empty.
     }
-    reader.setAutoTransform(true);
-    const QSize original = reader.size();
-    if (original.isValid() && (_decode.width() > 0 || _decode.height() > 0)) {
-        QSize target = original;
-        if (_decode.width() > 0 && _decode.height() > 0)
-            target = original.scaled(_decode, Qt::KeepAspectRatioByExpanding);
-        else if (_decode.width() > 0)
-            target = QSize(
-                _decode.width(), qMax(1, original.height() * _decode.width() / qMax(1, original.width())));
-        else
-            target = QSize(
-                qMax(1, original.width() * _decode.height() / qMax(1, original.height())), _decode.height());
-        if (target.width() < original.width())
-            reader.setScaledSize(target);
+    if (!self)
+        co_return;
+    if (!fetched) {
+        self->setState(State::failed);
+        co_return;
     }
-    _image = reader.read();
+    self->decode(bytes, QString(), url);
+    if (self->_state == State::completed)
+        memory().insert(memoryKey(url, self->_decode), new QImage(self->_image),
+            int(qMin<qint64>(self->_image.sizeInBytes(), 64 * 1024 * 1024)));
+}
+
+QSize AppImage::scaledFor(QSize original) const
+{
+    if (_decode.width() <= 0 && _decode.height() <= 0)
+        return {};
+    if (_decode.width() > 0 && _decode.height() > 0)
+        return original.scaled(_decode, Qt::KeepAspectRatioByExpanding);
+    if (_decode.width() > 0)
+        return QSize(
+            _decode.width(), qMax(1, original.height() * _decode.width() / qMax(1, original.width())));
+    return QSize(qMax(1, original.width() * _decode.height() / qMax(1, original.height())), _decode.height());
+}
+
+void AppImage::decode(const QByteArray &bytes, const QString &path, const QString &from)
+{
+    const auto scale = [this](QSize original) { return scaledFor(original); };
+    _image = path.isEmpty() ? OutsidePicture::decode(bytes, scale, from)
+                            : OutsidePicture::decodeFile(path, scale);
     setState(_image.isNull() ? State::failed : State::completed);
 }
 

@@ -2,17 +2,17 @@
 
 #include <QCoroTask>
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
-class QNetworkReply;
-
 enum class ImageShape { rectangle, circle };
 
 // A picture from a file, a program asset or the network, decoded at the size it is shown (the box
-// times the device pixel ratio) and covering its box with rounded corners or as a circle. Network
+// times the device pixel ratio) and covering its box with rounded corners or as a circle. Files and
+// network pictures are read within the bounds of pictures from outside (OutsidePicture). Network
 // pictures are kept in memory once loaded. A picture that cannot be loaded leaves the box empty and
 // reports `failed`.
 class AppImage : public QWidget
@@ -58,9 +58,12 @@ protected:
 
 private:
     AppImage(Box box, std::function<void(State)> loadStateChanged, QWidget *parent);
-    void decode(const QByteArray &bytes, const QString &path);
+    // The bytes, or the file at the path when one is given; `from` names the picture in a log line.
+    void decode(const QByteArray &bytes, const QString &path, const QString &from);
+    QSize scaledFor(QSize original) const;
     void setState(State state);
     void fetch(const QString &url);
+    static QCoro::Task<> load(QPointer<AppImage> self, QString url);
 
     Box _box;
     std::function<void(State)> _loadStateChanged;

@@ -1,6 +1,10 @@
 #include "testkit/case_name.h"
+#include "testkit/services/services_test.h"
 #include "testkit/wait.h"
+#include "tool/log/common_log.h"
 #include "tool/route/route_link.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +109,52 @@ TEST(RouteLinkTest, HandlerFailureStaysInsideTheRouter)
     EXPECT_NO_THROW(link.open(QStringLiteral("zerapond://spelling/invite?roomNo=abc")));
     EXPECT_NO_THROW(waitFor(link.handle(QStringLiteral("spelling"), QStringLiteral("invite"), {})));
     EXPECT_EQ(failing->calls.size(), 2);
+}
+
+// Fails quoting what the link gave it, as a handler that names a bad value does.
+class QuotingHandler : public LinkHandler
+{
+public:
+    QString page() const override { return QStringLiteral("spelling"); }
+    QCoro::Task<> handler(QString, QMap<QString, QString> query) override
+    {
+        throw AppException(QStringLiteral("房间号无效：") + query.value(QStringLiteral("roomNo")));
+        co_return;
+    }
+};
+
+class RouteLinkLogTest : public ServicesTest
+{
+};
+
+// A link anyone can write reaches the log only cut short, with its length told: a link that is no URI,
+// and a link whose handler fails quoting it.
+TEST_F(RouteLinkLogTest, AHugeLinkIsCutInTheLog)
+{
+    const QString huge(100000, QLatin1Char('7'));
+    RouteLink link;
+    link.addHandler(std::make_shared<QuotingHandler>());
+    QString refused;
+    try {
+        link.open(QStringLiteral("zerapond://[") + huge);
+    } catch (const LinkFormatException &error) {
+        refused = error.message();
+    }
+    EXPECT_TRUE(refused.startsWith(QStringLiteral("链接格式错误：zerapond://[777")))
+        << refused.left(80).toStdString();
+    EXPECT_TRUE(refused.endsWith(QStringLiteral("…（共100012字）"))) << refused.right(80).toStdString();
+    EXPECT_LT(refused.size(), 400);
+
+    link.open(QStringLiteral("zerapond://spelling/invite?roomNo=") + huge);
+    CommonLog::flush();
+    QFile log(CommonLog::currentLogFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("RouteLink#handle:房间号无效：777")))
+        << text.left(200).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("…（共100006字）")));
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        EXPECT_LT(line.size(), 1000) << line.left(80).toStdString();
 }
 
 } // namespace

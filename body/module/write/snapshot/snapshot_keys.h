@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 // Setting keys of the snapshots, read by the snapshot service, the automatic trigger and the pages.
 namespace snapshot_keys {
@@ -29,6 +30,13 @@ inline QString webDavOnlyWifi()
 inline QString webDavConfig()
 {
     return QStringLiteral("WebDavConfig");
+}
+
+// The snapshot a restore into the account's library is reading, while it runs (JSON of the file:
+// name, filepath, isLocal); left behind by a restore that never ended.
+inline QString restoring(qint64 uid)
+{
+    return QStringLiteral("SnapshotRestoring:") + QString::number(uid);
 }
 
 } // namespace snapshot_keys

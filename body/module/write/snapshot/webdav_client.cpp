@@ -1,6 +1,8 @@
 #include "module/write/snapshot/webdav_client.h"
 
-#include <QBuffer>
+#include "tool/device/bounded_reply.h"
+#include "util/safe_save.h"
+
 #include <QCoroNetworkReply>
 #include <QFile>
 #include <QFileInfo>
@@ -8,10 +10,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
-#include <QTimer>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -39,6 +41,16 @@ std::optional<QDateTime> httpDate(const QString &text)
         return std::nullopt;
     time.setTimeSpec(Qt::UTC);
     return time;
+}
+
+// "1 GB", "16 MB", "64 KB".
+QString sizeText(qint64 bytes)
+{
+    if (bytes >= (qint64(1) << 30) && bytes % (qint64(1) << 30) == 0)
+        return QStringLiteral("%1 GB").arg(bytes >> 30);
+    if (bytes >= (qint64(1) << 20))
+        return QStringLiteral("%1 MB").arg(bytes >> 20);
+    return QStringLiteral("%1 KB").arg(std::max<qint64>(1, bytes >> 10));
 }
 
 QString joinPath(const QString &base, const QString &path)
@@ -84,25 +96,56 @@ QUrl WebdavClient::urlOf(const QString &path) const
     return url;
 }
 
-QNetworkRequest WebdavClient::request(const QString &path) const
+QNetworkRequest WebdavClient::request(const QString &path, bool follow) const
 {
     QNetworkRequest request(urlOf(path));
     request.setRawHeader("Authorization", _authorization);
     request.setTransferTimeout(transferTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    // A redirected write would be sent again as a read (Qt turns it into a GET), which then seems to
+    // have succeeded: writes never follow one.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+        follow ? QNetworkRequest::SameOriginRedirectPolicy : QNetworkRequest::ManualRedirectPolicy);
     return request;
 }
 
-QCoro::Task<int> WebdavClient::finish(QNetworkReply *reply, QList<int> accepted)
+WebdavClient::Budget WebdavClient::answer() const
 {
-    if (!reply->isFinished()) {
-        auto waiting = qCoro(reply).waitForFinished();
-        co_await std::move(waiting);
+    Budget budget;
+    budget.reply.bytes = _limits.answerBytes;
+    budget.reply.baseMs = _limits.answerMs;
+    return budget;
+}
+
+WebdavClient::Budget WebdavClient::brief(QList<int> accepted) const
+{
+    Budget budget;
+    budget.reply.bytes = _limits.briefBytes;
+    budget.reply.baseMs = _limits.answerMs;
+    budget.accepted = std::move(accepted);
+    return budget;
+}
+
+QCoro::Task<std::pair<int, QByteArray>> WebdavClient::exchange(QNetworkReply *reply, Budget budget)
+{
+    const qint64 limit = budget.reply.bytes;
+    QByteArray body;
+    std::optional<ReplyCut::Why> cut;
+    try {
+        auto waiting = BoundedReply::wait(reply, std::move(budget.reply));
+        body = co_await std::move(waiting);
+    } catch (const ReplyCut &error) {
+        cut = error.why();
     }
+    if (cut == ReplyCut::Why::tooLarge)
+        throw WebdavException(QStringLiteral("WebDAV响应数据过大（超过%1）").arg(sizeText(limit)), false, 0);
+    if (cut == ReplyCut::Why::tooSlow)
+        throw WebdavException(QStringLiteral("WebDAV响应超时"), false, 0);
+    if (cut)
+        throw WebdavException(QStringLiteral("WebDAV文件接收中断"), false, 0);
     const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusValue.isValid() ? statusValue.toInt() : 0;
-    if (accepted.contains(status))
-        co_return status;
+    if (budget.accepted.contains(status))
+        co_return std::pair {status, QByteArray()};
     if (reply->error() != QNetworkReply::NoError || status >= 400) {
         QString message = reply->errorString();
         if (message.isEmpty())
@@ -114,49 +157,13 @@ QCoro::Task<int> WebdavClient::finish(QNetworkReply *reply, QList<int> accepted)
                 || error == QNetworkReply::ProtocolInvalidOperationError);
         throw WebdavException(message, status > 0, status, badAddress);
     }
-    co_return status;
-}
-
-QCoro::Task<int> WebdavClient::finishLimited(QNetworkReply *reply, QList<int> accepted)
-{
-    enum class Stop { none, tooLarge, tooSlow } stop = Stop::none;
-    const qint64 limit = _limits.answerBytes;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    const auto cutOff = [&stop, reply](Stop why) {
-        if (stop == Stop::none)
-            stop = why;
-        reply->abort();
-    };
-    // Connected to the timer, so that nothing reaches this frame once it is gone.
-    QObject::connect(&deadline, &QTimer::timeout, &deadline, [&] { cutOff(Stop::tooSlow); });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &deadline, [&] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > limit)
-            cutOff(Stop::tooLarge);
-    });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &deadline, [&](qint64 received, qint64) {
-        if (received > limit)
-            cutOff(Stop::tooLarge);
-    });
-    if (!reply->isFinished()) {
-        deadline.start(_limits.answerMs);
-        auto waiting = qCoro(reply).waitForFinished();
-        co_await std::move(waiting);
-    }
-    switch (stop) {
-    case Stop::tooLarge:
+    if (status >= 300)
         throw WebdavException(
-            QStringLiteral("WebDAV响应数据过大（超过%1 MB）").arg(std::max<qint64>(1, limit >> 20)), false,
-            0);
-    case Stop::tooSlow:
-        throw WebdavException(QStringLiteral("WebDAV响应超时"), false, 0);
-    case Stop::none:
-        break;
-    }
-    auto finishing = finish(reply, std::move(accepted));
-    const int status = co_await std::move(finishing);
-    co_return status;
+            QStringLiteral("WebDAV服务器把请求转到了别处（HTTP %1），请求未完成").arg(status), true, status);
+    const bool done = budget.success.isEmpty() ? status >= 200 : budget.success.contains(status);
+    if (!done)
+        throw WebdavException(QStringLiteral("WebDAV服务器未确认完成（HTTP %1）").arg(status), true, status);
+    co_return std::pair {status, std::move(body)};
 }
 
 QList<WebdavEntry> WebdavClient::parseListing(const QByteArray &xml, const QString &basePath)
@@ -212,14 +219,14 @@ QList<WebdavEntry> WebdavClient::parseListing(const QByteArray &xml, const QStri
 
 QCoro::Task<QList<WebdavEntry>> WebdavClient::list(QString folder)
 {
-    QNetworkRequest req = request(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+    QNetworkRequest req
+        = request(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'), true);
     req.setRawHeader("Depth", "1");
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/xml; charset=utf-8"));
     ReplyPtr reply(_network->sendCustomRequest(req, "PROPFIND", propfindBody));
-    auto listing = finishLimited(reply.get());
-    co_await std::move(listing);
-    const QByteArray body = reply->readAll();
-    QList<WebdavEntry> all = parseListing(body, _base.path());
+    auto listing = exchange(reply.get(), answer());
+    const std::pair<int, QByteArray> answered = co_await std::move(listing);
+    QList<WebdavEntry> all = parseListing(answered.second, _base.path());
     QString self = folder;
     while (self.size() > 1 && self.endsWith(QLatin1Char('/')))
         self.chop(1);
@@ -235,11 +242,11 @@ QCoro::Task<QList<WebdavEntry>> WebdavClient::list(QString folder)
 
 QCoro::Task<void> WebdavClient::ping()
 {
-    QNetworkRequest req = request(QStringLiteral("/"));
+    QNetworkRequest req = request(QStringLiteral("/"), true);
     req.setRawHeader("Depth", "0");
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/xml; charset=utf-8"));
     ReplyPtr reply(_network->sendCustomRequest(req, "PROPFIND", propfindBody));
-    auto answering = finishLimited(reply.get());
+    auto answering = exchange(reply.get(), answer());
     co_await std::move(answering);
 }
 
@@ -250,9 +257,8 @@ QCoro::Task<void> WebdavClient::makeFolder(QString folder)
     QString path;
     for (const QString &part : parts) {
         path += QLatin1Char('/') + part;
-        ReplyPtr reply(_network->sendCustomRequest(request(path + QLatin1Char('/')), "MKCOL"));
-        const QList<int> existing = {405};
-        auto creating = finishLimited(reply.get(), existing);
+        ReplyPtr reply(_network->sendCustomRequest(request(path + QLatin1Char('/'), false), "MKCOL"));
+        auto creating = exchange(reply.get(), brief({405}));
         co_await std::move(creating);
     }
 }
@@ -267,11 +273,14 @@ QCoro::Task<void> WebdavClient::upload(QString localFile, QString remotePath)
     auto file = std::make_unique<QFile>(localFile);
     if (!file->open(QIODevice::ReadOnly))
         throw AppException(QStringLiteral("无法读取文件：") + QFileInfo(localFile).fileName());
-    QNetworkRequest req = request(remotePath);
+    QNetworkRequest req = request(remotePath, false);
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
     req.setHeader(QNetworkRequest::ContentLengthHeader, file->size());
     ReplyPtr reply(_network->put(req, file.get()));
-    auto sending = finish(reply.get());
+    Budget budget = brief();
+    budget.reply.rate = _limits.fileRate;
+    budget.success = {200, 201, 204};
+    auto sending = exchange(reply.get(), std::move(budget));
     co_await std::move(sending);
 }
 
@@ -280,25 +289,32 @@ QCoro::Task<void> WebdavClient::download(QString remotePath, QString localFile)
     QSaveFile target(localFile);
     if (!target.open(QIODevice::WriteOnly))
         throw AppException(QStringLiteral("无法写入文件：") + QFileInfo(localFile).fileName());
-    ReplyPtr reply(_network->get(request(remotePath)));
-    QNetworkReply *raw = reply.get();
+    ReplyPtr reply(_network->get(request(remotePath, true)));
     bool writeFailed = false;
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, &target, &writeFailed] {
-        const QByteArray chunk = raw->readAll();
-        if (!writeFailed && target.write(chunk) != chunk.size())
-            writeFailed = true;
-    });
-    auto receiving = finish(raw);
-    co_await std::move(receiving);
-    const QByteArray rest = raw->readAll();
-    if (writeFailed || target.write(rest) != rest.size() || !target.commit())
+    Budget budget;
+    budget.reply.bytes = _limits.fileBytes;
+    budget.reply.baseMs = _limits.answerMs;
+    budget.reply.rate = _limits.fileRate;
+    budget.success = {200};
+    budget.reply.sink = [&target, &writeFailed](const QByteArray &chunk) {
+        writeFailed = target.write(chunk) != chunk.size();
+        return !writeFailed;
+    };
+    // Whatever ends the transfer early, the temporary file goes with `target`.
+    try {
+        auto receiving = exchange(reply.get(), std::move(budget));
+        co_await std::move(receiving);
+    } catch (const WebdavException &) {
+        if (!writeFailed)
+            throw;
+    }
+    if (writeFailed || !SafeSave::commit(target).isEmpty())
         throw AppException(QStringLiteral("无法写入文件：") + QFileInfo(localFile).fileName());
 }
 
 QCoro::Task<void> WebdavClient::remove(QString remotePath)
 {
-    ReplyPtr reply(_network->deleteResource(request(remotePath)));
-    const QList<int> absent = {404};
-    auto removing = finishLimited(reply.get(), absent);
+    ReplyPtr reply(_network->deleteResource(request(remotePath, false)));
+    auto removing = exchange(reply.get(), brief({404}));
     co_await std::move(removing);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "tool/device/bounded_reply.h"
 #include "util/app_exception.h"
+#include "util/bsdiff/bsdiff.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -11,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QNetworkReply;
 
@@ -25,7 +28,8 @@ struct WebdavEntry
 };
 
 // A failed WebDAV request. `answered` tells whether the server sent a status at all (an answer cut off
-// as too large or too slow counts as none); `status` is that status (0 without one); `badAddress` that
+// as too large or too slow counts as none); `status` is that status (0 without one; a redirect or a
+// status that does not say the work was done keeps its own); `badAddress` that
 // no request could be made of the address (no such host, a scheme that is not HTTP); the message is
 // the transport's own text, or ours for a cut-off answer.
 class WebdavException : public AppException
@@ -47,13 +51,19 @@ private:
     bool _badAddress;
 };
 
-// What an answer other than a file's bytes (a listing, a folder made, a file removed) may take: its
-// size, and its whole time from the request on, however slowly its bytes come. File transfers have
-// only the transport's time-out for a silent connection.
+// How far one exchange with the share may grow, whatever the server sends. An answer (a listing, a
+// folder made, a file removed) may hold `answerBytes` and take `answerMs` from the request on; the
+// answer to a file sent holds at most `briefBytes` (its body is not used). A file fetched may hold
+// `fileBytes` (as much as a snapshot may inflate to); a file's transfer, either way, earns a second
+// beyond `answerMs` for every `fileRate` bytes it moved, so that a slow link finishes while a trickle
+// is cut after about `answerMs`.
 struct WebdavLimits
 {
     qint64 answerBytes = qint64(16) << 20;
     int answerMs = 60000;
+    qint64 briefBytes = qint64(64) << 10;
+    qint64 fileBytes = bsdiffMaxSize;
+    qint64 fileRate = qint64(256) << 10;
 };
 
 // A WebDAV share reached with basic authentication. Paths are given from the share's root ("/a/b");
@@ -72,9 +82,11 @@ public:
     QCoro::Task<QList<WebdavEntry>> list(QString folder);
     // Asks the root for its properties.
     QCoro::Task<void> ping();
-    // Creates the target's folders when missing, then sends the file.
+    // Creates the target's folders when missing, then sends the file; done only when the server
+    // answers 200, 201 or 204 to the file itself (a redirect fails: nothing was stored).
     QCoro::Task<void> upload(QString localFile, QString remotePath);
-    // Writes the remote file into `localFile`; the file is replaced only when complete.
+    // Streams the remote file into `localFile`, which is replaced only when the whole file came
+    // within the limits; otherwise nothing of it is left.
     QCoro::Task<void> download(QString remotePath, QString localFile);
     // Removes the path with everything under it; an absent path counts as removed.
     QCoro::Task<void> remove(QString remotePath);
@@ -89,12 +101,24 @@ public:
 
 private:
     QUrl urlOf(const QString &path) const;
-    QNetworkRequest request(const QString &path) const;
-    // Waits for the reply and raises a WebdavException for a transport error or a status of 400 and
-    // above; `accepted` statuses (404 for DELETE, 405 for MKCOL on an existing folder) are not failures.
-    static QCoro::Task<int> finish(QNetworkReply *reply, QList<int> accepted = {});
-    // The same for an answer held to the limits: one too large or too slow is cut off and fails.
-    QCoro::Task<int> finishLimited(QNetworkReply *reply, QList<int> accepted = {});
+    // What one exchange may take (the size of its answer and its time), and what counts as done.
+    struct Budget
+    {
+        ReplyBudget reply;
+        // The statuses that count as done; empty: any 2xx.
+        QList<int> success;
+        // Statuses that are no failure though not done either (404 for DELETE, 405 for MKCOL on an
+        // existing folder).
+        QList<int> accepted;
+    };
+    Budget answer() const;
+    Budget brief(QList<int> accepted = {}) const;
+    // Waits for the reply within the budget and answers its status and body (empty when streamed to
+    // the sink). An answer too large or too slow is cut off; a transport error, a status of 400 and
+    // above, a redirect and a status the budget does not count as done raise a WebdavException.
+    QCoro::Task<std::pair<int, QByteArray>> exchange(QNetworkReply *reply, Budget budget);
+    // The request, not following redirects unless `follow` (reads only, on the same server).
+    QNetworkRequest request(const QString &path, bool follow) const;
 
     QUrl _base;
     Limits _limits;

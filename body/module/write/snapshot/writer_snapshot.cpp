@@ -30,6 +30,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -77,6 +78,15 @@ private:
 void logFailure(const QString &where, const QString &error)
 {
     CommonLog::logError(where + QStringLiteral(":") + error);
+}
+
+QString restoringJson(const BakFile &file)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("name"), file.name);
+    object.insert(QStringLiteral("filepath"), file.filepath);
+    object.insert(QStringLiteral("isLocal"), file.isLocal);
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 void sortNewestFirst(QList<BakFile> &files)
@@ -127,9 +137,10 @@ QString WriterSnapshot::remoteFolder()
     return QStringLiteral("/墨岚创作");
 }
 
-WriterSnapshot::WriterSnapshot(AppNetwork *network, SecretStore *secrets)
+WriterSnapshot::WriterSnapshot(AppNetwork *network, SecretStore *secrets, WebdavLimits limits)
     : _network(network ? network : &AppNetwork::network())
     , _secrets(secrets ? secrets : &SecretStore::instance())
+    , _limits(limits)
 { }
 
 WriterSnapshot::~WriterSnapshot() = default;
@@ -269,17 +280,18 @@ QCoro::Task<void> WriterSnapshot::cleanupLocal()
 
 QCoro::Task<void> WriterSnapshot::cleanupRemote()
 {
-    return pruneRemote(_client, _secrets);
+    return pruneRemote(_client, _secrets, _limits);
 }
 
-QCoro::Task<void> WriterSnapshot::pruneRemote(std::shared_ptr<WebdavClient> client, SecretStore *secrets)
+QCoro::Task<void> WriterSnapshot::pruneRemote(
+    std::shared_ptr<WebdavClient> client, SecretStore *secrets, WebdavLimits limits)
 {
     if (!client) {
         auto reading = readWebdavConfig(secrets);
         const std::optional<WebdavConfig> config = co_await std::move(reading);
         if (!config)
             co_return;
-        client = makeClient(*config);
+        client = makeClient(*config, limits);
     }
     auto listing = listRemote(client);
     const QList<BakFile> files = co_await std::move(listing);
@@ -526,7 +538,7 @@ QCoro::Task<void> WriterSnapshot::checkWebdavConfig(WebdavConfig config)
     config = withoutUserInfo(std::move(config));
     QString failure;
     try {
-        WebdavClient client(config.hostname, config.username, config.password);
+        WebdavClient client(config.hostname, config.username, config.password, _limits);
         auto listing = client.list(QStringLiteral("/"));
         co_await std::move(listing);
         co_return;
@@ -547,9 +559,10 @@ QCoro::Task<void> WriterSnapshot::checkWebdavConfig(WebdavConfig config)
     throw AppException(failure);
 }
 
-std::shared_ptr<WebdavClient> WriterSnapshot::makeClient(const WebdavConfig &config)
+std::shared_ptr<WebdavClient> WriterSnapshot::makeClient(
+    const WebdavConfig &config, const WebdavLimits &limits)
 {
-    return std::make_shared<WebdavClient>(config.hostname, config.username, config.password);
+    return std::make_shared<WebdavClient>(config.hostname, config.username, config.password, limits);
 }
 
 QCoro::Task<std::shared_ptr<WebdavClient>> WriterSnapshot::buildWebdavClient(
@@ -563,7 +576,7 @@ QCoro::Task<std::shared_ptr<WebdavClient>> WriterSnapshot::buildWebdavClient(
     }
     if (!config)
         throw AppException(QStringLiteral("未配置Webdav信息"));
-    _client = makeClient(*config);
+    _client = makeClient(*config, _limits);
     co_return std::shared_ptr<WebdavClient>(_client);
 }
 
@@ -591,18 +604,100 @@ QCoro::Task<QString> WriterSnapshot::downloadToCache(BakFile file)
 
 QCoro::Task<void> WriterSnapshot::recover(BakFile file)
 {
+    const QString mark = snapshot_keys::restoring(Master::uid());
+    QString fetched;
+    bool marked = false;
+    std::exception_ptr failure;
     try {
         QString path = file.filepath;
         if (file.isWebdav()) {
+            fetched = cacheFileFor(file.name);
             auto downloading = downloadToCache(file);
             path = co_await std::move(downloading);
+        } else if (!QFileInfo(path).isFile()) {
+            throw AppException(QStringLiteral("快照文件不存在：") + file.name);
         }
+        // On the disk before the library changes: a restore cut short (the program killed) leaves it
+        // for the next start, which offers to finish the restore.
+        auto marking = kv().setString(mark, restoringJson(file));
+        marked = co_await std::move(marking);
+        if (!marked)
+            throw AppException(QStringLiteral("无法记录恢复进度，快照未恢复"));
         auto restoring = syncManager().recover(path);
         co_await std::move(restoring);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // What was fetched for a restore that failed goes; the record goes once the author is told how the
+    // restore ended.
+    if (failure && !fetched.isEmpty())
+        QFile::remove(fetched);
+    if (marked) {
+        auto unmarking = kv().remove(mark);
+        co_await std::move(unmarking);
+    }
+    if (!failure)
+        co_return;
+    try {
+        std::rethrow_exception(failure);
     } catch (const AppException &error) {
         logFailure(QStringLiteral("recover"), error.message());
         throw;
     }
+}
+
+std::optional<BakFile> WriterSnapshot::unfinishedRestore() const
+{
+    const std::optional<QString> stored = kv().getString(snapshot_keys::restoring(Master::uid()));
+    if (!stored)
+        return std::nullopt;
+    const QJsonObject object = QJsonDocument::fromJson(stored->toUtf8()).object();
+    BakFile file;
+    file.name = object.value(QStringLiteral("name")).toString();
+    file.filepath = object.value(QStringLiteral("filepath")).toString();
+    file.isLocal = object.value(QStringLiteral("isLocal")).toBool(true);
+    // A record that cannot be read still tells that a restore was cut short.
+    if (file.name.isEmpty())
+        file.name = QFileInfo(file.filepath).fileName();
+    return file;
+}
+
+QCoro::Task<bool> WriterSnapshot::offerUnfinishedRestore(Waiting waiting)
+{
+    const std::optional<BakFile> file = unfinishedRestore();
+    if (!file || !appLifecycle())
+        co_return false;
+    const QString mark = snapshot_keys::restoring(Master::uid());
+    const QString text = QStringLiteral("上次恢复快照“%1”时，程序在恢复完成前退出了，书籍中可能缺少部分内容。"
+                                        "是否继续恢复？已恢复的内容不会重复添加。\n"
+                                        "选择暂不恢复，也可以稍后在快照列表中再次恢复该快照。")
+                             .arg(file->name);
+    auto asking = appLifecycle()->showConfirmSafe(QStringLiteral("快照恢复未完成"), text, false,
+        QStringLiteral("暂不恢复"), QStringLiteral("继续恢复"));
+    const bool go = co_await std::move(asking);
+    QString failure;
+    if (go) {
+        const ShownWhile shown(waiting);
+        try {
+            auto restoring = recover(*file);
+            co_await std::move(restoring);
+        } catch (const AppException &error) {
+            failure = error.message();
+        }
+    }
+    // Declined, or ended in a way the author is told of: no longer to be offered.
+    if (kv().containsKey(mark)) {
+        auto forgetting = kv().remove(mark);
+        co_await std::move(forgetting);
+    }
+    if (!go)
+        co_return false;
+    if (!failure.isEmpty()) {
+        Toasts::showFail(failure);
+        co_return false;
+    }
+    Toasts::showInfo(QStringLiteral("恢复成功"));
+    co_return true;
 }
 
 QCoro::Task<void> WriterSnapshot::exportBakFile(BakFile file, Waiting waiting, SaveFunction save)

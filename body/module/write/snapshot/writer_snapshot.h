@@ -3,6 +3,7 @@
 #include "module/write/dir_location.h"
 #include "module/write/snapshot/auto_snapshot.h"
 #include "module/write/snapshot/bak_file.h"
+#include "module/write/snapshot/webdav_client.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -14,7 +15,6 @@
 
 class AppNetwork;
 class SecretStore;
-class WebdavClient;
 
 // The WebDAV account as the user typed it.
 struct WebdavConfig
@@ -39,8 +39,9 @@ public:
     // The folder of the share that holds the snapshots.
     static QString remoteFolder();
 
-    // `network` and `secrets` default to the program's.
-    explicit WriterSnapshot(AppNetwork *network = nullptr, SecretStore *secrets = nullptr);
+    // `network` and `secrets` default to the program's; `limits` bound what the share may send.
+    explicit WriterSnapshot(
+        AppNetwork *network = nullptr, SecretStore *secrets = nullptr, WebdavLimits limits = {});
     ~WriterSnapshot();
     WriterSnapshot(const WriterSnapshot &) = delete;
     WriterSnapshot &operator=(const WriterSnapshot &) = delete;
@@ -87,7 +88,17 @@ public:
     using Waiting = std::function<void(bool showing)>;
     using SaveFunction = std::function<QCoro::Task<void>(QString title, QString path, QString mime)>;
     QCoro::Task<void> deleteBakFile(BakFile file, Waiting waiting = {});
+    // Restores the library from the snapshot (a remote one fetched into the cache first, within the
+    // limits, and removed from there when the restore fails). While the restore runs, the file is
+    // recorded for the account on the disk: a restore that never ended (the program killed) is found
+    // at the next start.
     QCoro::Task<void> recover(BakFile file);
+    // The snapshot of a restore into the current account that began and never ended.
+    std::optional<BakFile> unfinishedRestore() const;
+    // At start: offers to finish a restore that never ended ("继续恢复" restores the snapshot again,
+    // adding only what the library lacks, behind `waiting`); declining forgets it. Answers whether a
+    // restore ran and succeeded.
+    QCoro::Task<bool> offerUnfinishedRestore(Waiting waiting);
     QCoro::Task<void> exportBakFile(BakFile file, Waiting waiting, SaveFunction save);
 
     // The cache file a remote snapshot is downloaded into; raises for a name that is not a plain
@@ -105,15 +116,17 @@ private:
     QCoro::Task<void> cleanup();
     QCoro::Task<void> cleanupLocal();
     QCoro::Task<void> cleanupRemote();
-    static QCoro::Task<void> pruneRemote(std::shared_ptr<WebdavClient> client, SecretStore *secrets);
+    static QCoro::Task<void> pruneRemote(
+        std::shared_ptr<WebdavClient> client, SecretStore *secrets, WebdavLimits limits);
     static QCoro::Task<std::optional<WebdavConfig>> readWebdavConfig(SecretStore *secrets);
     static QCoro::Task<QList<BakFile>> listRemote(std::shared_ptr<WebdavClient> client);
-    static std::shared_ptr<WebdavClient> makeClient(const WebdavConfig &config);
+    static std::shared_ptr<WebdavClient> makeClient(const WebdavConfig &config, const WebdavLimits &limits);
     QCoro::Task<std::shared_ptr<WebdavClient>> buildWebdavClient(
         std::optional<WebdavConfig> config = std::nullopt);
     QCoro::Task<QString> downloadToCache(BakFile file);
 
     AppNetwork *_network;
     SecretStore *_secrets;
+    WebdavLimits _limits;
     std::shared_ptr<WebdavClient> _client;
 };

@@ -1,12 +1,12 @@
 #include "cover_cache.h"
 
+#include "tool/image/outside_picture.h"
 #include "tool/tasks/background.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "widget/helper/book_helper.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -16,13 +16,9 @@ namespace {
 // The picture scaled to cover the size and cropped to it; a null image when it cannot be read.
 QImage decodeCover(const QString &path, QSize size)
 {
-    QImageReader reader(path);
-    const QSize source = reader.size();
-    if (source.isValid()) {
-        const QSize scaled = source.scaled(size, Qt::KeepAspectRatioByExpanding);
-        reader.setScaledSize(scaled);
-    }
-    QImage image = reader.read();
+    // A cover comes from another device or the service as often as from here.
+    const auto scale = [size](QSize source) { return source.scaled(size, Qt::KeepAspectRatioByExpanding); };
+    QImage image = OutsidePicture::decodeFile(path, scale);
     if (image.isNull())
         return image;
     if (image.size() != size)

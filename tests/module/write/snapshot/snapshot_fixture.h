@@ -21,16 +21,18 @@ public:
     QCoro::Task<ConnectivityResult> checkConnectivity() override { co_return result; }
 };
 
-// A life cycle whose prompts are recorded and answered "not now".
+// A life cycle whose prompts are recorded and answered "not now" (confirmations: as `answer` says).
 class PromptRecorder : public AppLifecycle
 {
 public:
     QStringList prompts;
+    bool answer = false;
     QCoro::Task<std::optional<bool>> showConfirm(
-        QString title, QString content, QString, QString, bool) override
+        QString title, QString content, QString cancel, QString confirm, bool) override
     {
-        prompts << title + QLatin1Char('|') + content;
-        co_return false;
+        prompts << title + QLatin1Char('|') + content + QLatin1Char('|') + cancel + QLatin1Char('|')
+                + confirm;
+        co_return answer;
     }
     QCoro::Task<std::optional<bool>> showPrompt(QString title, QString content, QString, bool) override
     {

@@ -2,6 +2,7 @@
 #include "module/write/snapshot/webdav_client.h"
 #include "module/write/snapshot/writer_snapshot.h"
 #include "testkit/case_name.h"
+#include "testkit/hostile_server.h"
 #include "testkit/services/services_test.h"
 #include "testkit/webdav/webdav_share.h"
 #include "tool/device/app_network.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -308,67 +310,28 @@ void PrintTo(const AnswerCase &c, std::ostream *os)
     *os << c.name;
 }
 
-// A share whose listing is too large or comes too slowly. It answers every request with a listing of
-// `total` bytes (a valid one, so that a client without limits would take it) written as the case
-// says, and stops by itself at its end. Served on the test's event loop, by QTcpServer: PROPFIND is
-// no method cpp-httplib's server accepts.
+// A share whose listing is too large or comes too slowly: every request gets a listing of `total`
+// bytes (a valid one, so that a client without limits would take it), written as the case says.
 class HostileAnswerTest
     : public ServicesTest
     , public ::testing::WithParamInterface<AnswerCase>
 {
 protected:
-    void SetUp() override
-    {
-        ServicesTest::SetUp();
+    HostileServer server {[](const HostileServer::Request &) {
         const AnswerCase &c = GetParam();
-        const QByteArray head = "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\">";
-        const QByteArray entry
-            = "<d:response><d:href>/dav/a.bak</d:href><d:propstat><d:prop>"
-              "<d:getcontentlength>3</d:getcontentlength></d:prop></d:propstat></d:response>";
-        const QByteArray tail = "</d:multistatus>";
-        listing = head + entry.repeated((c.total - head.size() - tail.size()) / entry.size()) + tail;
-        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
-            while (QTcpSocket *socket = server.nextPendingConnection())
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
-        });
-    }
-
-    void answer(QTcpSocket *socket)
-    {
-        socket->readAll();
-        if (socket->property("answered").toBool())
-            return;
-        socket->setProperty("answered", true);
-        const AnswerCase &c = GetParam();
-        QByteArray status = "HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml\r\n";
-        status += c.declaredLength ? "Content-Length: " + QByteArray::number(listing.size()) + "\r\n\r\n"
-                                   : QByteArray("Connection: close\r\n\r\n");
-        socket->write(status);
-        auto *pace = new QTimer(socket);
-        pace->setInterval(c.paceMs);
-        QObject::connect(pace, &QTimer::timeout, socket, [this, socket, pace, c] {
-            if (socket->state() != QAbstractSocket::ConnectedState) {
-                pace->stop();
-                return;
-            }
-            if (socket->bytesToWrite() > 4 * c.chunk)
-                return; // the client has not taken the last ones yet
-            if (sent >= listing.size()) {
-                pace->stop();
-                socket->disconnectFromHost();
-                return;
-            }
-            const QByteArray piece = listing.mid(sent, c.chunk);
-            socket->write(piece);
-            sent += piece.size();
-        });
-        pace->start();
-    }
-
-    QTcpServer server;
-    QByteArray listing;
-    qint64 sent = 0;
+        HostileServer::Answer answer;
+        answer.status = "207 Multi-Status";
+        answer.headers = {"Content-Type: application/xml"};
+        answer.prefix = "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\">";
+        answer.unit = "<d:response><d:href>/dav/a.bak</d:href><d:propstat><d:prop>"
+                      "<d:getcontentlength>3</d:getcontentlength></d:prop></d:propstat></d:response>";
+        answer.suffix = "</d:multistatus>";
+        answer.times = (c.total - answer.prefix.size() - answer.suffix.size()) / answer.unit.size();
+        answer.declareLength = c.declaredLength;
+        answer.chunk = c.chunk;
+        answer.paceMs = c.paceMs;
+        return answer;
+    }};
 };
 
 // An answer that is not a file transfer is cut off when it grows past its size or takes longer than
@@ -376,8 +339,8 @@ protected:
 TEST_P(HostileAnswerTest, IsCutOffAtTheLimits)
 {
     const AnswerCase &c = GetParam();
-    WebdavClient client(QStringLiteral("http://127.0.0.1:%1/dav").arg(server.serverPort()),
-        QStringLiteral("u"), QStringLiteral("p"), WebdavClient::Limits {1 << 20, c.answerMs});
+    WebdavClient client(
+        server.url(), QStringLiteral("u"), QStringLiteral("p"), WebdavClient::Limits {1 << 20, c.answerMs});
     QString failure = QStringLiteral("<no failure>");
     try {
         waitFor(client.list(QStringLiteral("/")));
@@ -388,7 +351,7 @@ TEST_P(HostileAnswerTest, IsCutOffAtTheLimits)
     EXPECT_EQ(failure, c.message);
     // (How much a flood got through before the cut depends on the transport reading ahead.)
     if (c.paceMs > 0) {
-        EXPECT_LT(sent, listing.size()) << "the client waited for the whole answer";
+        EXPECT_LT(server.written, c.total) << "the client waited for the whole answer";
     }
 }
 
@@ -400,3 +363,181 @@ INSTANTIATE_TEST_SUITE_P(Webdav, HostileAnswerTest,
         // A byte each 20 ms keeps the transport's time-out for a silent connection from firing.
         AnswerCase {"trickled a byte at a time", true, 1500, 1, 20, 500, QStringLiteral("WebDAV响应超时")}),
     testkit::CaseName());
+
+// The answers a hostile share gives to a file sent or fetched.
+enum class Hostile {
+    fine, // what a share answers
+    flood, // 3 GB said, and sent as fast as taken
+    floodUnsaid, // 64 MB without a length
+    trickle, // a byte each 20 ms
+    redirect, // 302 to another path of the same server
+    accepted, // 202: taken, not stored
+};
+
+HostileServer::Answer hostileAnswer(Hostile kind, QByteArray fine)
+{
+    switch (kind) {
+    case Hostile::fine:
+        break;
+    case Hostile::flood:
+        return HostileServer::Answer::flood(qint64(3) << 30);
+    case Hostile::floodUnsaid:
+        return HostileServer::Answer::flood(qint64(64) << 20, false);
+    case Hostile::trickle:
+        return HostileServer::Answer::trickle();
+    case Hostile::redirect:
+        return HostileServer::Answer::redirect("/dav/moved.bak");
+    case Hostile::accepted:
+        return HostileServer::Answer::of(QByteArray(), "202 Accepted");
+    }
+    return HostileServer::Answer::of(std::move(fine));
+}
+
+struct TransferCase
+{
+    const char *name;
+    Hostile kind;
+    QString message; // empty: done
+};
+
+void PrintTo(const TransferCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// Folders are made, a file sent gets the case's answer, and a redirect's target answers a GET with
+// three bytes (what a client that followed the redirect would take for the file).
+class HostileUploadTest
+    : public ServicesTest
+    , public ::testing::WithParamInterface<TransferCase>
+{
+protected:
+    HostileServer server {[](const HostileServer::Request &request) {
+        if (request.method == "PUT")
+            return hostileAnswer(GetParam().kind, QByteArray());
+        if (request.method == "MKCOL")
+            return HostileServer::Answer::of(QByteArray(), "201 Created");
+        return HostileServer::Answer::of("abc");
+    }};
+};
+
+// A file counts as sent only when the server says it stored it (200, 201, 204); its answer is read
+// no further than a small one, for no longer than an answer's time (3 s for a trickle here).
+TEST_P(HostileUploadTest, OnlyAStoredFileIsDone)
+{
+    const TransferCase &c = GetParam();
+    writeAll(path(QStringLiteral("a.bak")), QByteArray(300000, 's'));
+    WebdavLimits limits;
+    if (c.kind == Hostile::trickle)
+        limits.answerMs = 3000;
+    WebdavClient client(server.url(), QStringLiteral("u"), QStringLiteral("p"), limits);
+    QString failure;
+    try {
+        waitFor(client.upload(path(QStringLiteral("a.bak")), QStringLiteral("/墨岚创作/a.bak")));
+    } catch (const WebdavException &error) {
+        failure = error.message();
+    }
+    EXPECT_EQ(failure, c.message);
+    EXPECT_FALSE(server.asked().contains(QStringLiteral("GET /dav/moved.bak")))
+        << "a write is never followed";
+    EXPECT_LT(server.written, qint64(64) << 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Webdav, HostileUploadTest,
+    ::testing::Values(TransferCase {"stored", Hostile::fine, {}},
+        TransferCase {"3 GB answer", Hostile::flood, QStringLiteral("WebDAV响应数据过大（超过64 KB）")},
+        TransferCase {"answer without a length", Hostile::floodUnsaid,
+            QStringLiteral("WebDAV响应数据过大（超过64 KB）")},
+        TransferCase {"trickled answer", Hostile::trickle, QStringLiteral("WebDAV响应超时")},
+        TransferCase {"redirected", Hostile::redirect,
+            QStringLiteral("WebDAV服务器把请求转到了别处（HTTP 302），请求未完成")},
+        TransferCase {
+            "accepted, not stored", Hostile::accepted, QStringLiteral("WebDAV服务器未确认完成（HTTP 202）")}),
+    testkit::CaseName());
+
+// The file fetched gets the case's answer; a redirect's target answers with three bytes.
+class HostileDownloadTest
+    : public ServicesTest
+    , public ::testing::WithParamInterface<TransferCase>
+{
+protected:
+    HostileServer server {[](const HostileServer::Request &request) {
+        if (request.path == "/dav/moved.bak")
+            return hostileAnswer(Hostile::fine, "abc");
+        return hostileAnswer(GetParam().kind, QByteArray(300000, 'f'));
+    }};
+};
+
+// A file fetched is streamed to its place within the file limit (1 MB here) and the time it earns (from
+// 3 s for a trickle here);
+// whatever ends it early leaves nothing of it, and an older file of the name as it was.
+TEST_P(HostileDownloadTest, IsStreamedWithinTheLimitsOrLeavesNothing)
+{
+    const TransferCase &c = GetParam();
+    WebdavLimits limits;
+    if (c.kind == Hostile::trickle)
+        limits.answerMs = 3000;
+    limits.fileBytes = 1 << 20;
+    WebdavClient client(server.url(), QStringLiteral("u"), QStringLiteral("p"), limits);
+    const QString target = path(QStringLiteral("cache/a.bak"));
+    writeAll(target, "old");
+    QString failure;
+    try {
+        waitFor(client.download(QStringLiteral("/墨岚创作/a.bak"), target));
+    } catch (const AppException &error) {
+        failure = error.message();
+    }
+    EXPECT_EQ(failure, c.message);
+    const QByteArray fetched = c.kind == Hostile::redirect ? QByteArray("abc") : QByteArray(300000, 'f');
+    EXPECT_EQ(readAll(target), c.message.isEmpty() ? fetched : QByteArray("old"));
+    EXPECT_EQ(QDir(path(QStringLiteral("cache"))).entryList(QDir::Files | QDir::Hidden),
+        QStringList {QStringLiteral("a.bak")})
+        << "nothing fetched is left beside it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Webdav, HostileDownloadTest,
+    ::testing::Values(TransferCase {"whole", Hostile::fine, {}},
+        TransferCase {"3 GB said", Hostile::flood, QStringLiteral("WebDAV响应数据过大（超过1 MB）")},
+        TransferCase {"64 MB unsaid", Hostile::floodUnsaid, QStringLiteral("WebDAV响应数据过大（超过1 MB）")},
+        TransferCase {"trickled", Hostile::trickle, QStringLiteral("WebDAV响应超时")},
+        TransferCase {"redirected within the share", Hostile::redirect, {}}),
+    testkit::CaseName());
+
+// A file that keeps coming earns its time: 640 KB paced over more than the answer's time still arrives
+// when it moves faster than the file rate, a trickle never does.
+TEST(WebdavTransferTimeTest, ASteadyFileEarnsItsTime)
+{
+    HostileServer server {[](const HostileServer::Request &) {
+        HostileServer::Answer answer = HostileServer::Answer::flood(640 << 10);
+        answer.chunk = 20 << 10;
+        answer.paceMs = 40;
+        return answer;
+    }};
+    WebdavLimits limits;
+    limits.answerMs = 300;
+    limits.fileRate = 16 << 10;
+    WebdavClient client(server.url(), QStringLiteral("u"), QStringLiteral("p"), limits);
+    QTemporaryDir dir;
+    const QString target = QDir(dir.path()).filePath(QStringLiteral("a.bak"));
+    waitFor(client.download(QStringLiteral("/a.bak"), target));
+    EXPECT_EQ(QFileInfo(target).size(), 640 << 10);
+}
+
+// Without limits of its own, a file fetched may be as large as a snapshot may inflate to, and no larger.
+TEST(WebdavTransferTimeTest, AFileIsHeldToASnapshotsOwnLimit)
+{
+    HostileServer server {
+        [](const HostileServer::Request &) { return HostileServer::Answer::flood(qint64(3) << 30); }};
+    WebdavClient client(server.url(), QStringLiteral("u"), QStringLiteral("p"));
+    QTemporaryDir dir;
+    QString failure;
+    try {
+        waitFor(
+            client.download(QStringLiteral("/a.bak"), QDir(dir.path()).filePath(QStringLiteral("a.bak"))));
+    } catch (const WebdavException &error) {
+        failure = error.message();
+    }
+    EXPECT_EQ(failure, QStringLiteral("WebDAV响应数据过大（超过1 GB）"));
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    EXPECT_LT(server.written, qint64(64) << 20);
+}

@@ -5,8 +5,12 @@
 #include "desktop/page/home/user/help_center_dialog.h"
 #include "desktop/page/home/user/notice_info_dialog.h"
 #include "desktop/page/home/user/stone_shop_dialog.h"
+#include "testkit/hostile_server.h"
+#include "testkit/peak_memory.h"
+#include "testkit/picture_bytes.h"
 #include "tool/device/devices.h"
 #include "tool/key/app_constants.h"
+#include "tool/log/common_log.h"
 #include "tool/tasks/detach_logged.h"
 #include "user_fixture.h"
 #include "widget/button/stable_btn.h"
@@ -18,11 +22,14 @@
 #include "widget/scroll/pull_refresh_area.h"
 #include "widget/window_fixture.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -370,6 +377,41 @@ TEST_F(CentreDialogsTest, TheActivityPanelOpensOnlyWithItsThreeParts)
     auto *panel = window->openDialog<ActiveAnliDialog>();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->width(), 375);
+    panel->dismiss();
+}
+
+// The activity panel's pictures are named by a link anyone can write: one too large in bytes (734 MB)
+// or in pixels is refused with a log line, its bytes read no further, and the program's memory stays
+// far below the picture's.
+TEST_F(CentreDialogsTest, TheActivityPanelRefusesPicturesBeyondTheBounds)
+{
+    HostileServer server {[](const HostileServer::Request &request) {
+        return request.path == "/body.png" ? HostileServer::Answer::flood(qint64(734) << 20)
+                                           : HostileServer::Answer::of(testkit::pngDeclaring(60000, 60000));
+    }};
+    const PeakMemory peak;
+    ActiveAnliDialog::showActivityPanel(QStringLiteral("zerapond://web?url=x"),
+        server.url(QStringLiteral("/body.png")), server.url(QStringLiteral("/join.png")));
+    auto *panel = window->openDialog<ActiveAnliDialog>();
+    ASSERT_NE(panel, nullptr);
+    const QList<AppImage *> images = panel->findChildren<AppImage *>();
+    ASSERT_EQ(images.size(), 2);
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(images.begin(), images.end(),
+            [](AppImage *image) { return image->state() == AppImage::State::failed; });
+    }));
+    EXPECT_LT(server.written, qint64(64) << 20) << "the picture was read on";
+    if (peak.active()) {
+        EXPECT_LT(peak.growth(), qint64(160) << 20);
+    }
+    CommonLog::flush();
+    QFile log(CommonLog::currentLogFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("OutsidePicture:图片超过8 MB，未显示：") + server.url(QStringLiteral("/body.png"))));
+    EXPECT_TRUE(text.contains(QStringLiteral("OutsidePicture:图片尺寸过大（60000×60000），未显示：")
+        + server.url(QStringLiteral("/join.png"))));
     panel->dismiss();
 }
 
