@@ -4,6 +4,7 @@
 #include "tool/route/routes.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
+#include "util/own_files.h"
 #include "widget/dialog/confirm_dialog.h"
 
 #include <QCheckBox>
@@ -38,7 +39,7 @@ QLabel *selectable(QWidget *parent)
 void openFolder(const QString &folder)
 {
     if (!folder.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        OwnFiles::launchAsUser([&folder] { return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
 }
 
 // A cancelled folder picker: the notice is not waited for.
