@@ -55,6 +55,8 @@ void promptNotChosen(bool forSnapshots)
 
 } // namespace
 
+const QString DataBackupPage::webdavPasswordMissingText = QStringLiteral("已配置，密码需重新输入");
+
 DataBackupPage::DataBackupPage(
     std::function<void()> openFiles, std::function<DataBackupPageVm *()> makeVm, QWidget *parent)
     : StateOf<DataBackupPageVm>(parent)
@@ -275,7 +277,11 @@ void DataBackupPage::rebuild()
     if (index >= 0)
         _interval->setCurrentIndex(index);
     _keepRecent->setChecked(model->keepRecent());
-    _webdav->setText(model->webdavConfigured() ? QStringLiteral("已配置") : QStringLiteral("未配置WebDAV"));
+    if (!model->webdavConfigured())
+        _webdav->setText(QStringLiteral("未配置WebDAV"));
+    else
+        _webdav->setText(
+            model->webdavPasswordMissing() ? webdavPasswordMissingText : QStringLiteral("已配置"));
 }
 
 void DataBackupPage::applyTheme()
