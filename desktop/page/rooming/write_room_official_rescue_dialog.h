@@ -1,5 +1,6 @@
 #pragma once
 
+#include "module/write/rooming/official_unlock_code.h"
 #include "module/write/rooming/write_room.h"
 #include "widget/dialog/standard_dialog.h"
 
@@ -7,14 +8,15 @@ class QLabel;
 class RoomCodeField;
 
 // The official unlock: the author gives support the room number and types the code support
-// answers. A build without the unlock key says the unlock is not available.
+// answers. The codes are those of the build's unlock key unless others are given; without a key the
+// dialog says the unlock is not available.
 class WriteRoomOfficialRescueDialog : public StandardDialog
 {
     Q_OBJECT
 
 public:
-    explicit WriteRoomOfficialRescueDialog(
-        WriteRoomLocking locking, WriteRoom *room = nullptr, QWidget *parent = nullptr);
+    explicit WriteRoomOfficialRescueDialog(WriteRoomLocking locking, WriteRoom *room = nullptr,
+        OfficialUnlockCode codes = OfficialUnlockCode::ofBuild(), QWidget *parent = nullptr);
     ~WriteRoomOfficialRescueDialog() override;
 
     static const QString unavailableText;
@@ -32,6 +34,7 @@ protected:
 private:
     WriteRoomLocking _locking;
     WriteRoom *_room;
+    OfficialUnlockCode _codes;
     RoomCodeField *_code = nullptr;
     QLabel *_roomNo = nullptr;
 };
