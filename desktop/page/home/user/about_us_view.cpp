@@ -3,8 +3,6 @@
 #include "desktop/page/home/login/login_link.h"
 #include "module/helper/feedback_helper.h"
 #include "tool/app/app_lifecycle.h"
-#include "tool/config/app_config.h"
-#include "tool/route/routes.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "user_page_parts.h"
@@ -18,14 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-void openHostPage(const QString &path)
-{
-    QString host = AppConfig::appHost().trimmed();
-    while (host.endsWith(QLatin1Char('/')))
-        host.chop(1);
-    detachLogged(Routes::launch(host + path), QStringLiteral("Routes.launch"));
-}
 
 QWidget *buttons(const QList<std::pair<QString, std::function<void()>>> &entries)
 {
@@ -82,9 +72,15 @@ void AboutUsView::initState()
         AppImage::asset(QStringLiteral("assets/images/qr.png"), {120.0, 120.0}), 0, Qt::AlignLeft);
     column->addWidget(divider());
     column->addWidget(settingRow(QStringLiteral("隐私协议"),
-        buttons(
-            {{QStringLiteral("用户协议"), [] { openHostPage(QStringLiteral("/static/user-service.html")); }},
-                {QStringLiteral("隐私政策"), [] { openHostPage(QStringLiteral("/static/privacy.html")); }}}),
+        buttons({{QStringLiteral("用户协议"),
+                     [] {
+                         detachLogged(FeedbackHelper::openUserService(),
+                             QStringLiteral("FeedbackHelper.openUserService"));
+                     }},
+            {QStringLiteral("隐私政策"),
+                [] {
+                    detachLogged(FeedbackHelper::openPrivacy(), QStringLiteral("FeedbackHelper.openPrivacy"));
+                }}}),
         nullptr));
     column->addWidget(divider());
     column->addWidget(settingRow(QStringLiteral("联系我们"),
