@@ -33,6 +33,8 @@ public:
 
     // The press as a click delivers it.
     void press();
+    // A button that says how much room it needs (its text) needs all of it.
+    QSize minimumSizeHint() const override;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -76,6 +78,7 @@ public:
         update();
     }
     QString text() const { return _text; }
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintContent(QPainter &painter) override;
@@ -106,6 +109,7 @@ public:
     QColor currentFill() const;
     QString text() const { return _text; }
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintContent(QPainter &painter) override;

@@ -65,9 +65,12 @@ void AboutUsView::initState()
         108);
     column->addWidget(settingRow(QStringLiteral("当前版本"), versionBox, _export));
     column->addWidget(divider());
-    column->addWidget(settingRow(QStringLiteral("App下载"),
-        text(QStringLiteral("各大应用市场搜索“墨岚创作”，或扫描下方二维码"), 13, themes::colorTextDisable()),
-        nullptr));
+    // The hint goes on in a second line where the pane is too narrow for it.
+    QLabel *download = text(
+        QStringLiteral("各大应用市场搜索“墨岚创作”，或扫描下方二维码"), 13, themes::colorTextDisable());
+    download->setObjectName(QStringLiteral("aboutDownload"));
+    download->setWordWrap(true);
+    column->addWidget(settingRow(QStringLiteral("App下载"), download, nullptr));
     column->addWidget(
         AppImage::asset(QStringLiteral("assets/images/qr.png"), {120.0, 120.0}), 0, Qt::AlignLeft);
     column->addWidget(divider());
