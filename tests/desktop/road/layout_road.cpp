@@ -56,6 +56,8 @@
 #include "tool/resource/app_font_manager.h"
 #include "tool/route/routes.h"
 #include "tool/tasks/detach_logged.h"
+#include "tool/theme/app_themes.h"
+#include "tool/theme/theme_provider.h"
 #include "widget/button/stable_btn.h"
 #include "widget/button/toggles.h"
 #include "widget/dialog/base_dialog.h"
@@ -81,6 +83,18 @@ namespace {
 
 using layout_check::Problem;
 using road_steps::writePage;
+
+// Walked in the night theme (a third argument "night", for the pictures; the faults are the same).
+bool atNight = false;
+
+QCoro::Task<> takeTheTheme(RoadDriver &road)
+{
+    if (!atNight)
+        co_return;
+    AppThemes::setThemeMode(QStringLiteral("night"));
+    co_await road.waitFor([] { return ThemeProvider::instance()->currentId() == QStringLiteral("night"); },
+        QStringLiteral("the night theme is in use"));
+}
 
 // As long as a book's name may be (20 characters).
 const QString kBookName = QStringLiteral("长夜将明：一座城与一个夜晚的漫长追寻之路");
@@ -551,6 +565,8 @@ QCoro::Task<> memberScreens(RoadDriver &road)
     Walk walk(road, QStringLiteral("member_"));
     co_await road.waitFor([] { return RoadDriver::find<MenuList>() != nullptr; },
         QStringLiteral("the home frame shows its menu"));
+    auto theming = takeTheTheme(road);
+    co_await std::move(theming);
     const Json login = FakeAppService::loginData(77, std::string(64, 'L'), "墨岚作者", "13800138000", 100);
     auto signingIn = road_steps::signInWithABook(LoginDto::fromJson(login), kBookName);
     co_await std::move(signingIn);
@@ -612,6 +628,8 @@ QCoro::Task<> guestScreens(RoadDriver &road)
     Walk walk(road, QStringLiteral("guest_"));
     co_await road.waitFor(
         [] { return road_steps::shelf() != nullptr; }, QStringLiteral("the bookshelf shows"));
+    auto theming = takeTheTheme(road);
+    co_await std::move(theming);
     auto making = makeTheLibrary();
     const Library library = co_await std::move(making);
     auto home = homeTabs(road, walk);
@@ -635,9 +653,10 @@ int main(int argc, char **argv)
 {
     const QString phase = argc > 2 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (phase != QStringLiteral("guest") && phase != QStringLiteral("member")) {
-        std::fprintf(stderr, "usage: layout_road guest|member <shot folder>\n");
+        std::fprintf(stderr, "usage: layout_road guest|member <shot folder> [night]\n");
         return 2;
     }
+    atNight = argc > 3 && QString::fromLocal8Bit(argv[3]) == QStringLiteral("night");
     QApplication app(argc, argv);
     const QString shots = QString::fromLocal8Bit(argv[2]);
     if (phase == QStringLiteral("guest"))
