@@ -298,16 +298,25 @@ QCoro::Task<> homeTabs(RoadDriver &road, Walk &walk)
     }
 }
 
+// A row of the settings tab, and the pane it shows once that is ready.
+template<typename P> QCoro::Task<> openPane(RoadDriver &road, QString row)
+{
+    co_await road.click(RoadDriver::find<MineView>()->row(row));
+    auto ready = [] {
+        P *pane = RoadDriver::find<P>();
+        return pane && pane->isReady();
+    };
+    const QString what = QStringLiteral("the pane shows: ") + row;
+    auto showing = road.waitFor(ready, what);
+    co_await std::move(showing);
+}
+
 QCoro::Task<> settingsPanes(RoadDriver &road, Walk &walk)
 {
-    auto *mine = RoadDriver::find<MineView>();
-    co_await road.click(mine->row(QStringLiteral("个性化设置")));
-    co_await road.waitFor(
-        [] {
-            auto *page = RoadDriver::find<ThemeStyleView>();
-            return page && page->isReady() && !page->vm()->systemFonts().isEmpty();
-        },
-        QStringLiteral("the personal settings show"));
+    auto stylePane = openPane<ThemeStyleView>(road, QStringLiteral("个性化设置"));
+    co_await std::move(stylePane);
+    co_await road.waitFor([] { return !RoadDriver::find<ThemeStyleView>()->vm()->systemFonts().isEmpty(); },
+        QStringLiteral("the system fonts are listed"));
     auto plain = walk.lookAtWindow(QStringLiteral("个性化设置"));
     co_await std::move(plain);
     // Every row open: the typing sounds, the text scale, and a system font picked.
@@ -333,13 +342,8 @@ QCoro::Task<> settingsPanes(RoadDriver &road, Walk &walk)
     co_await road.waitFor([] { return !RoadDriver::find<ThemeStyleView>()->systemFontRadio()->selected(); },
         QStringLiteral("the program's font is back"));
 
-    co_await road.click(RoadDriver::find<MineView>()->row(QStringLiteral("关于墨岚")));
-    co_await road.waitFor(
-        [] {
-            auto *page = RoadDriver::find<AboutUsView>();
-            return page && page->isReady();
-        },
-        QStringLiteral("the about page shows"));
+    auto aboutPane = openPane<AboutUsView>(road, QStringLiteral("关于墨岚"));
+    co_await std::move(aboutPane);
     auto about = walk.lookAtWindow(QStringLiteral("关于墨岚"));
     co_await std::move(about);
     auto info = walk.lookAtDialog(QStringLiteral("应用信息"),
@@ -529,15 +533,8 @@ QCoro::Task<> moreWriting(RoadDriver &road, Walk &walk, Library library)
 // The sign-in window over the home frame, at its pages.
 QCoro::Task<> signInWindow(RoadDriver &road, Walk &walk)
 {
-    QWidget *back = nullptr;
-    for (QWidget *widget : writePage()->findChildren<QWidget *>()) {
-        if (widget->isVisible() && widget->accessibleName() == QStringLiteral("返回"))
-            back = widget;
-    }
-    co_await road.click(back);
-    co_await road.waitFor([] { return writePage() == nullptr && RoadDriver::find<MenuList>() != nullptr; },
-        QStringLiteral("the home frame shows again"));
-    co_await road.settle(300);
+    auto leaving = road_steps::leaveTheBook(road);
+    co_await std::move(leaving);
     for (const QString &page : {QStringLiteral("/"), QStringLiteral("/forget_password")}) {
         detachLogged(LoginRoute::go(page), QStringLiteral("road.signIn"));
         auto ready = [] {
@@ -575,22 +572,12 @@ QCoro::Task<> memberScreens(RoadDriver &road)
         [] { return RoadDriver::find<MineView>() != nullptr; }, QStringLiteral("the settings tab shows"));
     auto settings = walk.lookAtWindow(QStringLiteral("设置·已登录"));
     co_await std::move(settings);
-    co_await road.click(RoadDriver::find<MineView>()->row(QStringLiteral("个人资料")));
-    co_await road.waitFor(
-        [] {
-            auto *pane = RoadDriver::find<UserInfoView>();
-            return pane && pane->isReady();
-        },
-        QStringLiteral("the profile shows"));
+    auto profilePane = openPane<UserInfoView>(road, QStringLiteral("个人资料"));
+    co_await std::move(profilePane);
     auto profile = walk.lookAtWindow(QStringLiteral("个人资料"));
     co_await std::move(profile);
-    co_await road.click(RoadDriver::find<MineView>()->row(QStringLiteral("账号与安全")));
-    co_await road.waitFor(
-        [] {
-            auto *pane = RoadDriver::find<AccountBindPage>();
-            return pane && pane->isReady();
-        },
-        QStringLiteral("the account and security page shows"));
+    auto accountPane = openPane<AccountBindPage>(road, QStringLiteral("账号与安全"));
+    co_await std::move(accountPane);
     auto account = walk.lookAtWindow(QStringLiteral("账号与安全"));
     co_await std::move(account);
     struct Opened
