@@ -18,6 +18,7 @@
 #include "desktop/page/home/user/profile_dialogs.h"
 #include "desktop/page/home/user/stone_shop_dialog.h"
 #include "desktop/page/home/user/user_info_view.h"
+#include "desktop/page/home/write/backup/write_data_backup_dialog.h"
 #include "desktop/page/home/write/history/chapter_history_page.h"
 #include "desktop/page/home/write/history/chapter_trash_page.h"
 #include "desktop/page/home/write/outline/book_composing_dialog.h"
@@ -29,6 +30,7 @@
 #include "desktop/page/home/write/setting/write_font_color_custom_dialog.h"
 #include "desktop/page/home/write/setting/write_font_shadow_dialog.h"
 #include "desktop/page/home/write/setting/write_setting_dialog.h"
+#include "desktop/page/home/write/space/sync_cloud_dialog.h"
 #include "desktop/page/home/write/space/sync_cloud_help_dialog.h"
 #include "desktop/page/home/write/space/workspace_setting_page.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"
@@ -49,6 +51,7 @@
 #include "layout_check.h"
 #include "module/book/book_manager.h"
 #include "module/book/chapter_manager.h"
+#include "module/sync/manager/sync_manager.h"
 #include "module/write/write_feature_registry.h"
 #include "road_driver.h"
 #include "road_steps.h"
@@ -511,6 +514,7 @@ QCoro::Task<> moreWriting(RoadDriver &road, Walk &walk, Library library)
         {QStringLiteral("自定义颜色"), [] { (new WriteFontColorCustomDialog)->open(); }},
         {QStringLiteral("文字阴影"), [] { (new WriteFontShadowDialog)->open(); }},
         {QStringLiteral("退出确认"), [] { (new ExitConfirmDialog)->open(); }},
+        {QStringLiteral("数据备份"), [] { (new WriteDataBackupDialog)->open(); }},
         {QStringLiteral("修改昵称"), [] { (new ModifyNameDialog(QStringLiteral("墨岚作者")))->open(); }},
         {QStringLiteral("选择生日"), [] { (new PickBirthDateDialog(std::nullopt))->open(); }},
         {QStringLiteral("选择性别"), [] { (new PickSexDialog(QStringLiteral("男")))->open(); }},
@@ -590,6 +594,8 @@ QCoro::Task<> memberScreens(RoadDriver &road)
             [] { RoadDriver::find<MineView>()->row(QStringLiteral("会员中心"))->press(); }},
         {QStringLiteral("解救好友"),
             [] { RoadDriver::find<MineView>()->row(QStringLiteral("解救好友"))->press(); }},
+        {QStringLiteral("通知"), [] { RoadDriver::find<MenuList>()->entry(4)->press(); }},
+        {QStringLiteral("同步空间"), [] { (new SyncCloudDialog(syncManager()))->open(); }},
         {QStringLiteral("灵石商城"), [] { (new StoneShopDialog)->open(); }},
         {QStringLiteral("帮助中心"), [] { (new HelpCenterDialog)->open(); }},
         {QStringLiteral("拼字规则"), [] { (new SpellingRuleDialog)->open(); }},
