@@ -4,6 +4,7 @@
 #include "desktop/page/home/bookshelf/bookshelf_display_view.h"
 #include "desktop/page/home/bookshelf/bookshelf_list_view.h"
 #include "desktop/page/home/bookshelf/vm/bookshelf_display_view_vm.h"
+#include "desktop/page/home/menu_list.h"
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
 #include "desktop/page/home/write/write_page.h"
 #include "model/account/login_model.h"
@@ -65,6 +66,18 @@ QCoro::Task<> openTheBook(RoadDriver &road)
     co_await road.waitFor([] { return writePage() && writePage()->editor()->isVisible(); },
         QStringLiteral("the writing page opens"));
     co_await road.settle(600);
+}
+
+QCoro::Task<> leaveTheBook(RoadDriver &road)
+{
+    QWidget *back = nullptr;
+    for (QWidget *widget : writePage()->findChildren<QWidget *>()) {
+        if (widget->isVisible() && widget->accessibleName() == QStringLiteral("返回"))
+            back = widget;
+    }
+    co_await road.click(back);
+    co_await road.waitFor([] { return writePage() == nullptr && RoadDriver::find<MenuList>() != nullptr; },
+        QStringLiteral("the home frame shows again"));
 }
 
 QCoro::Task<> startAChapter(RoadDriver &road)

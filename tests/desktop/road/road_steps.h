@@ -26,6 +26,8 @@ QRect tileRect(int row);
 WritePage *writePage();
 // Clicks the first book on the shelf and waits for its writing page.
 QCoro::Task<> openTheBook(RoadDriver &road);
+// The writing page's back button, and the home frame again.
+QCoro::Task<> leaveTheBook(RoadDriver &road);
 // A new chapter from the contents tree, with the keyboard in its text.
 QCoro::Task<> startAChapter(RoadDriver &road);
 // At least this many Chinese characters, as the input method commits them at an author's pace.
