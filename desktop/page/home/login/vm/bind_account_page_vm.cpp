@@ -43,12 +43,12 @@ BindAccountPageVm::BindAccountPageVm(QObject *parent)
 // The refusals of this page are information toasts; the usage follows the platform.
 BindAccountPageVm::BindAccountPageVm(Scheduler &scheduler, QObject *parent)
     : CodeFlowVm(scheduler,
-          {.check = CodeFlowKind::Check::typedNumber,
-              .usage = codeUsage(ThirdRegisterData().platform),
-              .emptyPhone = QStringLiteral("手机号不能为空！"),
-              .infoToasts = true,
-              .checksLength = true},
-          parent)
+        {.check = CodeFlowKind::Check::typedNumber,
+            .usage = codeUsage(ThirdRegisterData().platform),
+            .emptyPhone = QStringLiteral("手机号不能为空！"),
+            .infoToasts = true,
+            .checksLength = true},
+        parent)
 { }
 
 BindAccountPageVm::~BindAccountPageVm() = default;

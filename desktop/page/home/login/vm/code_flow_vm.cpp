@@ -183,8 +183,9 @@ QCoro::Task<std::optional<CodeFlowVm::CheckedCode>> CodeFlowVm::requestCheck(QSt
         if (answer)
             checked = CheckedCode {answer->ticket, std::nullopt};
     } else {
-        const QString receiver
-            = _kind.check == CodeFlowKind::Check::sentReceiver ? _receiver.value_or(QString()) : identity(phone);
+        const QString receiver = _kind.check == CodeFlowKind::Check::sentReceiver
+            ? _receiver.value_or(QString())
+            : identity(phone);
         auto asking = account->checkValidCode(_kind.usage, receiver, code);
         const std::optional<CheckValidCodeDto> answer = co_await std::move(asking);
         if (answer)

@@ -11,8 +11,7 @@
 // What one page's code button sends and what its check refuses, in the page's own words.
 struct CodeFlowKind
 {
-    enum class Check
-    {
+    enum class Check {
         // A valid code to the number typed, checked against the number typed at the check.
         typedNumber,
         // A valid code to the number typed, checked against the receiver the send answer named.

@@ -13,12 +13,12 @@ ForgetPasswordViewVm::ForgetPasswordViewVm(QObject *parent)
 // The check goes to the receiver the send answer named, and only while the countdown runs.
 ForgetPasswordViewVm::ForgetPasswordViewVm(Scheduler &scheduler, QObject *parent)
     : CodeFlowVm(scheduler,
-          {.check = CodeFlowKind::Check::sentReceiver,
-              .usage = LoginRules::forgetUsage,
-              .emptyPhone = QStringLiteral("内容不能为空！"),
-              .notCounting = QStringLiteral("请先获取验证码"),
-              .checksLength = true},
-          parent)
+        {.check = CodeFlowKind::Check::sentReceiver,
+            .usage = LoginRules::forgetUsage,
+            .emptyPhone = QStringLiteral("内容不能为空！"),
+            .notCounting = QStringLiteral("请先获取验证码"),
+            .checksLength = true},
+        parent)
 { }
 
 ForgetPasswordViewVm::~ForgetPasswordViewVm() = default;

@@ -33,13 +33,13 @@ LoginPageVm::LoginPageVm(QObject *parent)
 // sign-in's own mark keeps one at a time.
 LoginPageVm::LoginPageVm(Scheduler &scheduler, QObject *parent)
     : CodeFlowVm(scheduler,
-          {.check = CodeFlowKind::Check::typedNumber,
-              .usage = LoginRules::loginUsage,
-              .emptyPhone = QStringLiteral("内容不能为空！"),
-              .emptyPhoneFirst = true,
-              .oneAtATime = false,
-              .needsButton = false},
-          parent)
+        {.check = CodeFlowKind::Check::typedNumber,
+            .usage = LoginRules::loginUsage,
+            .emptyPhone = QStringLiteral("内容不能为空！"),
+            .emptyPhoneFirst = true,
+            .oneAtATime = false,
+            .needsButton = false},
+        parent)
 { }
 
 LoginPageVm::~LoginPageVm() = default;
@@ -61,7 +61,6 @@ LoginModel *LoginPageVm::loginModel() const
 {
     return models<LoginModel>();
 }
-
 
 QString LoginPageVm::hintText() const
 {

@@ -10,12 +10,12 @@ ModifyPassWordPageVm::ModifyPassWordPageVm(QObject *parent)
 
 ModifyPassWordPageVm::ModifyPassWordPageVm(Scheduler &scheduler, QObject *parent)
     : CodeFlowVm(scheduler,
-          {.check = CodeFlowKind::Check::sentUnique,
-              .usage = LoginRules::modifyPasswordUsage,
-              .checksLength = true,
-              .notSent = QStringLiteral("验证码检查失败"),
-              .checkFailed = QStringLiteral("验证码检查失败")},
-          parent)
+        {.check = CodeFlowKind::Check::sentUnique,
+            .usage = LoginRules::modifyPasswordUsage,
+            .checksLength = true,
+            .notSent = QStringLiteral("验证码检查失败"),
+            .checkFailed = QStringLiteral("验证码检查失败")},
+        parent)
 { }
 
 ModifyPassWordPageVm::~ModifyPassWordPageVm() = default;

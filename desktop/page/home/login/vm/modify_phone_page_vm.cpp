@@ -15,11 +15,11 @@ ModifyPhonePageVm::ModifyPhonePageVm(QObject *parent)
 // The code is checked against the receiver the send answer named, not the number in the field now.
 ModifyPhonePageVm::ModifyPhonePageVm(Scheduler &scheduler, QObject *parent)
     : CodeFlowVm(scheduler,
-          {.check = CodeFlowKind::Check::sentReceiver,
-              .usage = LoginRules::modifyPhoneUsage,
-              .emptyPhone = QStringLiteral("内容不能为空！"),
-              .notSent = QStringLiteral("请先获取验证码！")},
-          parent)
+        {.check = CodeFlowKind::Check::sentReceiver,
+            .usage = LoginRules::modifyPhoneUsage,
+            .emptyPhone = QStringLiteral("内容不能为空！"),
+            .notSent = QStringLiteral("请先获取验证码！")},
+        parent)
 { }
 
 ModifyPhonePageVm::~ModifyPhonePageVm() = default;

@@ -11,11 +11,11 @@ VerifyPhonePageVm::VerifyPhonePageVm(QObject *parent)
 // Unlike the password page, the length of the code is left to the service.
 VerifyPhonePageVm::VerifyPhonePageVm(Scheduler &scheduler, QObject *parent)
     : CodeFlowVm(scheduler,
-          {.check = CodeFlowKind::Check::sentUnique,
-              .usage = LoginRules::verifyPhoneUsage,
-              .notSent = QStringLiteral("验证码检查失败"),
-              .checkFailed = QStringLiteral("验证码检查失败")},
-          parent)
+        {.check = CodeFlowKind::Check::sentUnique,
+            .usage = LoginRules::verifyPhoneUsage,
+            .notSent = QStringLiteral("验证码检查失败"),
+            .checkFailed = QStringLiteral("验证码检查失败")},
+        parent)
 { }
 
 VerifyPhonePageVm::~VerifyPhonePageVm() = default;

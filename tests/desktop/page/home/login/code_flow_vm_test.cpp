@@ -8,9 +8,9 @@
 #include "login_fixture.h"
 #include "testkit/case_name.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -188,7 +188,8 @@ TEST_P(CodeFlowTest, SendsCountsDownAndChecksWithThePagesOwnCodeAndTexts)
             clock.advance(1000);
             shown << vm->sendButtonText();
         }
-        EXPECT_EQ(shown, (QStringList {QStringLiteral("1s"), QStringLiteral("0s"), QStringLiteral("验证码")}));
+        EXPECT_EQ(
+            shown, (QStringList {QStringLiteral("1s"), QStringLiteral("0s"), QStringLiteral("验证码")}));
         EXPECT_FALSE(vm->counting());
         service().ok(c.sendPath, sentAnswer(c, 60, "U-2"));
         waitFor(c.send(*vm, phone));
@@ -288,8 +289,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, CodeFlowTest,
                     page.togglePasswordMode();
                 return page.checkAndLogin(phone, code);
             },
-            "/oauth/validCode/send", "/oauth/validCode/check", 11, false, false, QStringLiteral("内容不能为空！"),
-            QString(), true, serviceRefusal,
+            "/oauth/validCode/send", "/oauth/validCode/check", 11, false, false,
+            QStringLiteral("内容不能为空！"), QString(), true, serviceRefusal,
             [](FakeAppService &s) {
                 s.ok("/oauth/loginEasy", FakeAppService::loginData(7101, std::string(64, 'L'), "码客"));
             },
@@ -298,12 +299,15 @@ INSTANTIATE_TEST_SUITE_P(Pages, CodeFlowTest,
             [](CodeFlowVm &vm, const QString &phone, const QString &code) {
                 pageOf<ForgetPasswordViewVm>(vm).fieldsChanged(phone, code);
             },
-            [](CodeFlowVm &vm, QString phone) { return pageOf<ForgetPasswordViewVm>(vm).sendValidCode(phone); },
+            [](CodeFlowVm &vm, QString phone) {
+                return pageOf<ForgetPasswordViewVm>(vm).sendValidCode(phone);
+            },
             [](CodeFlowVm &vm, QString, QString code) {
                 return pageOf<ForgetPasswordViewVm>(vm).checkCodeAndGoToSetPage(code);
             },
-            "/oauth/validCode/send", "/oauth/validCode/check", 31, false, false, QStringLiteral("内容不能为空！"),
-            QString(), true, serviceRefusal, noAnswers, QStringLiteral("/forget_set_password"), "", {}, false},
+            "/oauth/validCode/send", "/oauth/validCode/check", 31, false, false,
+            QStringLiteral("内容不能为空！"), QString(), true, serviceRefusal, noAnswers,
+            QStringLiteral("/forget_set_password"), "", {}, false},
         CodePageCase {"bind account", makePage<BindAccountPageVm>, QVariant::fromValue(qqSignIn()), false,
             [](CodeFlowVm &vm, const QString &phone, const QString &code) {
                 pageOf<BindAccountPageVm>(vm).fieldsChanged(phone, code);
@@ -338,8 +342,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, CodeFlowTest,
                 return pageOf<VerifyPhonePageVm>(vm).checkVerifyCodeAndRouter(code);
             },
             "/primary/auth/verifyCode/send", "/primary/auth/verifyCode/check", 21, true, false, QString(),
-            QStringLiteral("验证码检查失败"), false, verifyRefusal, noAnswers, QStringLiteral("/modify_phone"), "",
-            {}, false},
+            QStringLiteral("验证码检查失败"), false, verifyRefusal, noAnswers,
+            QStringLiteral("/modify_phone"), "", {}, false},
         CodePageCase {"new phone", makePage<ModifyPhonePageVm>, {}, true,
             [](CodeFlowVm &vm, const QString &phone, const QString &code) {
                 pageOf<ModifyPhonePageVm>(vm).fieldsChanged(phone, code);
@@ -348,8 +352,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, CodeFlowTest,
             [](CodeFlowVm &vm, QString, QString code) {
                 return pageOf<ModifyPhonePageVm>(vm).checkAndChange(code, QStringLiteral("VERIFY-FLOW"));
             },
-            "/oauth/validCode/send", "/oauth/validCode/check", 41, false, false, QStringLiteral("内容不能为空！"),
-            QStringLiteral("请先获取验证码！"), false, serviceRefusal,
+            "/oauth/validCode/send", "/oauth/validCode/check", 41, false, false,
+            QStringLiteral("内容不能为空！"), QStringLiteral("请先获取验证码！"), false, serviceRefusal,
             [](FakeAppService &s) {
                 s.ok("/primary/auth/account/change");
                 s.ok("/primary/user/info", Json::object());
