@@ -26,8 +26,8 @@ struct CodeFlowKind
     // countdown runs.
     QString emptyPhone {};
     bool emptyPhoneFirst = false;
-    // A send, a check and the page's own requests wait for one another; otherwise a send waits only
-    // for another send, and a check for another check.
+    // While a send, a check or one of the page's own requests runs, the others do nothing; otherwise
+    // only a second send while one runs, and a second check, do nothing.
     bool oneAtATime = true;
     // Refusals are information toasts instead of failure toasts.
     bool infoToasts = false;
@@ -115,13 +115,15 @@ protected:
     QCoro::Task<> sendCode(QString phone);
     // A code was sent, just before its countdown starts; `flag` is the valid-code answer's.
     virtual void onCodeSent(const std::optional<qint64> &flag) { Q_UNUSED(flag) }
-    // Checks `code`, sent to `phone` for the kind that checks the number typed: the service's answer,
-    // or none after a refusal or a failure (both shown), and when the page is gone.
+    // Checks `code` (with `phone` where the kind checks the number typed): the service's answer, or
+    // none after a refusal or a failure (both shown), after a press that does nothing, and when the
+    // page went meanwhile.
     QCoro::Task<std::optional<CheckedCode>> checkSentCode(QString code, QString phone);
 
     // A send, a check or the page's own request runs.
     bool codeBusy() const { return _sending || _requesting; }
-    // Holds the page's own request against sends and checks, as they hold each other.
+    // Marks the page's own request running, as a check is: a page that runs one at a time refuses
+    // sends and checks meanwhile.
     BusyMark markBusy() { return BusyMark(this, _requesting); }
 
 private:
