@@ -32,5 +32,8 @@ QCoro::Task<> leaveTheBook(RoadDriver &road);
 QCoro::Task<> startAChapter(RoadDriver &road);
 // At least this many Chinese characters, as the input method commits them at an author's pace.
 QCoro::Task<> writeChinese(RoadDriver &road, int characters);
+// Switches the theme as the author does, in "设置" → "个性化设置" (the page shot as `shot` and the theme's
+// id), and comes back to the shelf.
+QCoro::Task<> chooseTheme(RoadDriver &road, bool night, QString shot);
 
 } // namespace road_steps
