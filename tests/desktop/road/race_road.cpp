@@ -184,7 +184,8 @@ std::shared_ptr<SpellingRoom> room()
 SpellingRoomDialog *roomDialog()
 {
     auto *dialog = SpellingRoomDialog::current();
-    return dialog && dialog->isVisible() && !dialog->showsSpinner() ? dialog : nullptr;
+    // Shown with the room's parts: neither a spinner nor a body still to be built.
+    return dialog && dialog->isVisible() && dialog->roomNameLabel() ? dialog : nullptr;
 }
 
 SpellingRoomSeat *seat()

@@ -235,6 +235,37 @@ TEST_F(RaceRoomDialogTest, AWholeRaceFromSeatsToTheReport)
     EXPECT_EQ(report->separator(), nullptr);
 }
 
+// The dialog shows its body, or the spinner before the room's first state, as soon as it is open:
+// nothing reaching its parts before the event loop turns finds them missing.
+TEST_F(RaceRoomDialogTest, TheBodyIsThereAsSoonAsTheDialogOpens)
+{
+    goOnline();
+    startServer(uid());
+    // The server holds back the room's first state.
+    server->ignore = [](quint32 id) { return id == SpellingCodec::online || id == SpellingCodec::opSync; };
+    const auto room = waitFor(SpellingRoom::createSpellingRoom(
+        1, 500, 10, std::nullopt, std::nullopt, false, QStringLiteral("夜行"), QStringLiteral("拼")));
+    ASSERT_EQ(room->game().lifecycle(), Lifecycle::initial);
+    auto *waiting = SpellingRoomDialog::openRoom(room);
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_TRUE(waiting->showsSpinner());
+    EXPECT_EQ(waiting->roomNameLabel(), nullptr);
+    waiting->dismiss();
+    ASSERT_TRUE(waitUntil([] { return SpellingRoomDialog::current() == nullptr; }));
+
+    server->ignore = nullptr;
+    room->perform([room] { room->game().requestSync(); });
+    ASSERT_TRUE(waitUntil([&] { return room->game().lifecycle() == Lifecycle::prepare; }));
+    auto *dialog = SpellingRoomDialog::openRoom(room);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->showsSpinner());
+    ASSERT_NE(dialog->roomNameLabel(), nullptr);
+    EXPECT_EQ(dialog->roomNameLabel()->text(), QStringLiteral("夜行"));
+    EXPECT_NE(dialog->targetLabel(), nullptr);
+    EXPECT_NE(dialog->playersCard(), nullptr);
+    EXPECT_NE(dialog->chat(), nullptr);
+}
+
 TEST_F(RaceRoomDialogTest, APlayerLeavesWithoutAQuestionAndNoNoticeFollows)
 {
     const auto room = joinOthersRoom();
