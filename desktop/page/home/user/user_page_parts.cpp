@@ -16,7 +16,7 @@ QLabel *text(const QString &content, qreal size, std::optional<QColor> color, bo
     // Texts from the service are shown as they are, never as markup.
     label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
-    font.setPointSizeF(size);
+    font.setPixelSize(qMax(1, qRound(size)));
     font.setBold(bold);
     label->setFont(font);
     label->setStyleSheet(
