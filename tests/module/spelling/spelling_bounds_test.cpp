@@ -42,18 +42,6 @@ class SpellingBoundsTest : public RoomFixture
 protected:
     qint64 first() const override { return 7021; }
 
-    std::shared_ptr<SpellingRoom> ownRoomWithOther()
-    {
-        goOnline();
-        startServer(uid());
-        auto room = waitFor(SpellingRoom::createSpellingRoom(
-            1, 500, 10, std::nullopt, std::nullopt, false, QStringLiteral("夜行"), QStringLiteral("拼")));
-        EXPECT_TRUE(waitUntil([&] { return room->game().lifecycle() == Lifecycle::prepare; }));
-        enterOther();
-        EXPECT_TRUE(waitUntil([&] { return room->game().playerAttrs().size() == 2; }));
-        return room;
-    }
-
     // Publishes a line of the race system after whatever was sent before it, and waits until the room
     // has it: everything before it has been handled.
     void passMarker(const std::shared_ptr<SpellingRoom> &room)

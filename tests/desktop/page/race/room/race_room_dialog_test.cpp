@@ -64,19 +64,6 @@ protected:
         RoomFixture::TearDown();
     }
 
-    // The author owns a new room with a second player seated.
-    std::shared_ptr<SpellingRoom> ownRoomWithOther()
-    {
-        goOnline();
-        startServer(uid());
-        auto room = waitFor(SpellingRoom::createSpellingRoom(
-            1, 500, 10, std::nullopt, std::nullopt, false, QStringLiteral("夜行"), QStringLiteral("拼")));
-        EXPECT_TRUE(waitUntil([&] { return room->game().lifecycle() == Lifecycle::prepare; }));
-        enterOther();
-        EXPECT_TRUE(waitUntil([&] { return room->game().playerAttrs().size() == 2; }));
-        return room;
-    }
-
     // The author seated, not ready, in the other player's room.
     std::shared_ptr<SpellingRoom> joinOthersRoom()
     {
@@ -166,16 +153,16 @@ protected:
             [](const MessagePtr &line) { return line->kind() == Message::Kind::text; }));
     }
 
-    // The report's "继续下一轮" after the race.
-    void continueFromTheReport(const std::shared_ptr<SpellingRoom> &room)
+    // The battle report of a race the other player won, open.
+    SpellingEndingDialog *openReport(const std::shared_ptr<SpellingRoom> &room)
     {
         SpellingEnding ending;
-        ending.totalTime = 60;
-        ending.ranks.push_back({{uid(), 520, 1.0, false}, 1, 10, true});
-        ending.ranks.push_back({{otherUid(), 0, 0.0, false}, 2, -10, false});
-        auto *report = new SpellingEndingDialog(room, ending);
-        report->open();
-        report->onConfirm();
+        ending.totalTime = 600;
+        ending.ranks.push_back({{otherUid(), 500, 1.0, false}, 1, 10, true});
+        ending.ranks.push_back({{uid(), 300, 0.6, false}, 2, -10, false});
+        auto *dialog = new SpellingEndingDialog(room, ending);
+        dialog->open();
+        return dialog;
     }
 
     // The chat shows its newest line whole at the bottom of its list, and that line says `text`.
@@ -328,7 +315,7 @@ TEST_F(RaceRoomDialogTest, ContinuingAfterTheReportShowsTheNewGamesLine)
             server->nextGame();
             ASSERT_TRUE(waitUntil([&] { return room->game().lifecycle() == Lifecycle::prepare; }));
         }
-        continueFromTheReport(room);
+        openReport(room)->onConfirm();
         auto *dialog = window->openDialog<SpellingRoomDialog>();
         ASSERT_NE(dialog, nullptr);
         if (!before)
@@ -525,15 +512,7 @@ TEST_F(RaceRoomDialogTest, BecomingOwnerOfARoomAlreadyLeftOpensNothing)
 TEST_F(RaceRoomDialogTest, TheReportContinuesOrLeavesTheRoom)
 {
     const auto room = joinOthersRoom();
-    const auto report = [&] {
-        SpellingEnding ending;
-        ending.totalTime = 600;
-        ending.ranks.push_back({{otherUid(), 500, 1.0, false}, 1, 10, true});
-        ending.ranks.push_back({{uid(), 300, 0.6, false}, 2, -10, false});
-        auto *dialog = new SpellingEndingDialog(room, ending);
-        dialog->open();
-        return dialog;
-    };
+    const auto report = [&] { return openReport(room); };
 
     report()->onConfirm();
     ASSERT_TRUE(waitUntil([&] { return room->game().attrOf(uid())->prepared; }));
