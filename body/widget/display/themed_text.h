@@ -16,7 +16,8 @@ class QWidget;
 // theme while the program runs: the colours are asked again, not kept from when the widget was made.
 namespace ThemedText {
 
-// A text of `size` design pixels, in the theme's text colour unless another is given.
+// A text of `size` design pixels, in the theme's text colour unless another is given. The text is
+// shown as it is, never as markup.
 QLabel *text(const QString &content, qreal size, std::optional<QColor> color = std::nullopt,
     bool bold = false, QWidget *parent = nullptr);
 // A line, 1 px thick (a horizontal one unless `vertical`), in the colour `colour` answers at each paint
@@ -26,5 +27,8 @@ QWidget *divider(QWidget *parent = nullptr, std::function<QColor()> colour = {},
 void follow(QLabel *label, std::function<TextStyle()> style);
 // Gives the widget's palette role the colour `colour` answers, now and after every switch.
 void followColour(QWidget *widget, QPalette::ColorRole role, std::function<QColor()> colour);
+// Shows `content` in `label` on one line (line breaks as blanks), cut with "…" at `width` pixels of the
+// label's font.
+void setOneLine(QLabel *label, const QString &content, int width);
 
 } // namespace ThemedText

@@ -14,8 +14,8 @@ class QWidget;
 // The pieces the user centre's pages are made of.
 namespace UserPageParts {
 
-// A text in the given size (pixels, as the theme's text styles); the theme's text colour unless
-// another is given.
+// A text of `size` pixels, shown as it is (never as markup); the theme's text colour unless another
+// is given.
 QLabel *text(
     const QString &content, qreal size, std::optional<QColor> color = std::nullopt, bool bold = false);
 // The framed button of a row (80 x 28 unless a width is given).
