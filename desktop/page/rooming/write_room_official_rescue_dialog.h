@@ -3,6 +3,8 @@
 #include "module/write/rooming/write_room.h"
 #include "widget/dialog/standard_dialog.h"
 
+#include <QPointer>
+
 class QLabel;
 class RoomCodeField;
 
@@ -13,8 +15,8 @@ class WriteRoomOfficialRescueDialog : public StandardDialog
     Q_OBJECT
 
 public:
-    explicit WriteRoomOfficialRescueDialog(
-        WriteRoomLocking locking, WriteRoom *room = nullptr, QWidget *parent = nullptr);
+    // Unlocks `room`, the room of the stay.
+    WriteRoomOfficialRescueDialog(WriteRoomLocking locking, WriteRoom *room, QWidget *parent = nullptr);
     ~WriteRoomOfficialRescueDialog() override;
 
     static const QString unavailableText;
@@ -31,7 +33,7 @@ protected:
 
 private:
     WriteRoomLocking _locking;
-    WriteRoom *_room;
+    QPointer<WriteRoom> _room;
     RoomCodeField *_code = nullptr;
     QLabel *_roomNo = nullptr;
 };
