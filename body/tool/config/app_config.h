@@ -44,6 +44,9 @@ public:
     static QString webdavTutorialUrl(); // CORVANE_WEBDAV_TUTORIAL_URL
     static QString versionName(); // CORVANE_VERSION_NAME (the project version)
     static QString buildNumber(); // CORVANE_BUILD_NUMBER
+    // The id of this build, which the parts built beside the program carry (not overridden by the
+    // environment).
+    static QString buildId(); // CORVANE_BUILD_ID
 
     // The value of a setting by its variable name: the environment first, then the build value; a key
     // or secret is always the build's.

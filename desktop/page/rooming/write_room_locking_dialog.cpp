@@ -28,9 +28,9 @@ WriteRoomLockingDialog::~WriteRoomLockingDialog()
     disposeState();
 }
 
-void WriteRoomLockingDialog::open(WriteRoomLocking locking)
+void WriteRoomLockingDialog::open(WriteRoomLocking locking, WriteRoom *room)
 {
-    auto *dialog = new WriteRoomLockingDialog(std::move(locking));
+    auto *dialog = new WriteRoomLockingDialog(std::move(locking), room);
     dialog->BaseDialog::open();
 }
 
@@ -83,8 +83,9 @@ QWidget *WriteRoomLockingDialog::createChild()
     column->addLayout(footer);
 
     WriteRoomLocking locking = _locking;
-    auto *card = new RoomCard(body, Glyphs::locked, QStringLiteral("完成设定目标即可解锁"), [locking] {
-        auto *official = new WriteRoomOfficialRescueDialog(locking);
+    QPointer<WriteRoom> room = _room;
+    auto *card = new RoomCard(body, Glyphs::locked, QStringLiteral("完成设定目标即可解锁"), [locking, room] {
+        auto *official = new WriteRoomOfficialRescueDialog(locking, room);
         official->open();
     });
     _door = card->door();

@@ -3,6 +3,8 @@
 #include "desktop/page/rooming/vm/write_room_locking_dialog_vm.h"
 #include "widget/dialog/base_dialog.h"
 
+#include <QPointer>
+
 class ModalBtn;
 class OutlineBtn;
 class QLabel;
@@ -15,11 +17,11 @@ class WriteRoomLockingDialog : public BaseDialog
     Q_OBJECT
 
 public:
-    explicit WriteRoomLockingDialog(
-        WriteRoomLocking locking, WriteRoom *room = nullptr, QWidget *parent = nullptr);
+    // `room` is the room of the stay; its ways out act on it.
+    WriteRoomLockingDialog(WriteRoomLocking locking, WriteRoom *room, QWidget *parent = nullptr);
     ~WriteRoomLockingDialog() override;
 
-    static void open(WriteRoomLocking locking);
+    static void open(WriteRoomLocking locking, WriteRoom *room);
 
     WriteRoomLockingDialogVm *vm() const { return typedVm<WriteRoomLockingDialogVm>(); }
     QLabel *targetLabel() const { return _targetLabel; }
@@ -51,7 +53,7 @@ private:
     void refresh();
 
     WriteRoomLocking _locking;
-    WriteRoom *_room;
+    QPointer<WriteRoom> _room;
     QLabel *_targetLabel = nullptr;
     QLabel *_done = nullptr;
     QLabel *_percent = nullptr;

@@ -61,7 +61,7 @@ QCoro::Task<void> WriteRoomOfficialRescueDialog::confirm()
         Toasts::showInfo(QStringLiteral("解锁码错误"));
         co_return;
     }
-    WriteRoom *room = _room ? _room : roomingInstance();
+    WriteRoom *room = _room;
     QPointer<WriteRoomOfficialRescueDialog> self(this);
     try {
         if (!room)

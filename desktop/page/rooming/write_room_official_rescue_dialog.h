@@ -4,6 +4,8 @@
 #include "module/write/rooming/write_room.h"
 #include "widget/dialog/standard_dialog.h"
 
+#include <QPointer>
+
 class QLabel;
 class RoomCodeField;
 
@@ -15,7 +17,8 @@ class WriteRoomOfficialRescueDialog : public StandardDialog
     Q_OBJECT
 
 public:
-    explicit WriteRoomOfficialRescueDialog(WriteRoomLocking locking, WriteRoom *room = nullptr,
+    // Unlocks `room`, the room of the stay.
+    WriteRoomOfficialRescueDialog(WriteRoomLocking locking, WriteRoom *room,
         OfficialUnlockCode codes = OfficialUnlockCode::ofBuild(), QWidget *parent = nullptr);
     ~WriteRoomOfficialRescueDialog() override;
 
@@ -33,7 +36,7 @@ protected:
 
 private:
     WriteRoomLocking _locking;
-    WriteRoom *_room;
+    QPointer<WriteRoom> _room;
     OfficialUnlockCode _codes;
     RoomCodeField *_code = nullptr;
     QLabel *_roomNo = nullptr;
