@@ -2,6 +2,7 @@
 
 #include "data/api/api_http_client.h"
 #include "module/resource/object_store_signer.h"
+#include "tool/device/network_failure.h"
 #include "util/app_exception.h"
 #include "util/store_error_text.h"
 
@@ -102,7 +103,7 @@ QCoro::Task<> ObjectStoreClient::putObject(QString key, QByteArray bytes, QStrin
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
-        throw AppException(kFailed + reply->errorString());
+        throw NetworkError(reply->error(), reply->errorString(), kFailed);
     const int code = status.toInt();
     if (code >= 200 && code < 300)
         co_return;

@@ -67,7 +67,9 @@ public:
     // Content font size = 9 + value, title font size = 17 + value (logical pixels).
     static qint64 editFontSize();
     static QCoro::Task<bool> editFontSize(qint64 value);
-    static qint64 contentFontSize() { return 9 + editFontSize(); }
+    static qint64 contentFontSize() { return contentFontSizeOf(editFontSize()); }
+    // The size the text is drawn in for a stored value: what the choosers show.
+    static qint64 contentFontSizeOf(qint64 stored) { return 9 + stored; }
     static qint64 titleFontSize() { return 17 + editFontSize(); }
     static qint64 quickInputFontSize();
     static QCoro::Task<bool> quickInputFontSize(qint64 value);

@@ -143,12 +143,12 @@ QString NetworkFailure::logText(const std::exception &error)
     return text + QStringLiteral("（") + network->detail() + QStringLiteral("）");
 }
 
-NetworkError::NetworkError(NetworkFailure::Kind kind, const QString &detail)
-    : AppException(NetworkFailure::text(kind))
+NetworkError::NetworkError(NetworkFailure::Kind kind, const QString &detail, const QString &context)
+    : AppException(context + NetworkFailure::text(kind))
     , _kind(kind)
     , _detail(NetworkFailure::detail(detail))
 { }
 
-NetworkError::NetworkError(QNetworkReply::NetworkError error, const QString &detail)
-    : NetworkError(NetworkFailure::kindOf(error), detail)
+NetworkError::NetworkError(QNetworkReply::NetworkError error, const QString &detail, const QString &context)
+    : NetworkError(NetworkFailure::kindOf(error), detail, context)
 { }

@@ -59,8 +59,9 @@ public:
 class NetworkError : public AppException
 {
 public:
-    NetworkError(NetworkFailure::Kind kind, const QString &detail);
-    NetworkError(QNetworkReply::NetworkError error, const QString &detail);
+    // `context` heads the author's text ("文件上传失败：").
+    NetworkError(NetworkFailure::Kind kind, const QString &detail, const QString &context = {});
+    NetworkError(QNetworkReply::NetworkError error, const QString &detail, const QString &context = {});
 
     NetworkFailure::Kind kind() const noexcept { return _kind; }
     const QString &detail() const noexcept { return _detail; }

@@ -4,6 +4,8 @@
 #include "module/resource/object_store_client.h"
 #include "module/resource/resource_manager.h"
 #include "testkit/case_name.h"
+#include "testkit/closed_port.h"
+#include "tool/device/network_failure.h"
 #include "util/app_exception.h"
 
 #include <QDir>
@@ -168,6 +170,27 @@ TEST_F(ResourceManagerTest, ARefusedCredentialFailsWithTheServicesMessage)
     server.answerJson("/primary/resource/token", R"({"code":500,"desc":"上传凭证获取失败","data":null})");
     EXPECT_EQ(failureOf(ResourceType::report, file), QStringLiteral("上传凭证获取失败"));
     EXPECT_TRUE(store.received().empty());
+}
+
+// A store that cannot be reached is told in the author's words, from the table every client shares;
+// the library's own words stay out of the message.
+TEST_F(ResourceManagerTest, AStoreThatCannotBeReachedIsToldInChinese)
+{
+    const QString file = writeFile(QStringLiteral("shot.png"), QByteArray(10, 's'));
+    const ClosedPort closed;
+    answerToken("report/shot.png", "https://cdn.example.com/", closed.url().toStdString());
+    QString detail;
+    QString message;
+    try {
+        waitFor(manager().upload(ResourceType::report, file));
+    } catch (const NetworkError &error) {
+        message = error.message();
+        detail = error.detail();
+    } catch (const AppException &error) {
+        message = error.message();
+    }
+    EXPECT_EQ(message, QStringLiteral("文件上传失败：服务器拒绝连接"));
+    EXPECT_FALSE(detail.isEmpty()) << "the library's words are kept for the log";
 }
 
 // Files that cannot be uploaded fail before a credential is asked for: a 2 GB file (sparse, so it

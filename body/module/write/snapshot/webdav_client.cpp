@@ -1,6 +1,7 @@
 #include "module/write/snapshot/webdav_client.h"
 
 #include "tool/device/bounded_reply.h"
+#include "tool/device/network_failure.h"
 #include "util/safe_save.h"
 
 #include <QCoroNetworkReply>
@@ -147,15 +148,18 @@ QCoro::Task<std::pair<int, QByteArray>> WebdavClient::exchange(QNetworkReply *re
     if (budget.accepted.contains(status))
         co_return std::pair {status, QByteArray()};
     if (reply->error() != QNetworkReply::NoError || status >= 400) {
-        QString message = reply->errorString();
-        if (message.isEmpty())
-            message = QStringLiteral("HTTP %1").arg(status);
+        // The author reads the shared table's words; the library's stay for the log.
         const QNetworkReply::NetworkError error = reply->error();
+        const QString message = status > 0
+            ? QStringLiteral("WebDAV") + NetworkFailure::text(NetworkFailure::Kind::answer)
+                + QStringLiteral("（HTTP %1）").arg(status)
+            : QStringLiteral("WebDAV连接失败：") + NetworkFailure::text(error);
         const bool badAddress = status == 0
             && (!reply->url().isValid() || error == QNetworkReply::HostNotFoundError
                 || error == QNetworkReply::ProtocolUnknownError
                 || error == QNetworkReply::ProtocolInvalidOperationError);
-        throw WebdavException(message, status > 0, status, badAddress);
+        throw WebdavException(
+            message, status > 0, status, badAddress, NetworkFailure::detail(reply->errorString()));
     }
     if (status >= 300)
         throw WebdavException(

@@ -35,20 +35,30 @@ struct WebdavEntry
 class WebdavException : public AppException
 {
 public:
-    WebdavException(QString message, bool answered, int status, bool badAddress = false)
+    // `detail`: the network library's own words about the failure, for the log only.
+    WebdavException(QString message, bool answered, int status, bool badAddress = false, QString detail = {})
         : AppException(std::move(message))
         , _answered(answered)
         , _status(status)
         , _badAddress(badAddress)
+        , _detail(std::move(detail))
     { }
     bool answered() const { return _answered; }
     int status() const { return _status; }
     bool badAddress() const { return _badAddress; }
+    const QString &detail() const { return _detail; }
+    // The message and, when there are any, the library's words: what the log keeps.
+    QString logText() const
+    {
+        return _detail.isEmpty() ? message()
+                                 : message() + QStringLiteral("（") + _detail + QStringLiteral("）");
+    }
 
 private:
     bool _answered;
     int _status;
     bool _badAddress;
+    QString _detail;
 };
 
 // How far one exchange with the share may grow, whatever the server sends. An answer (a listing, a

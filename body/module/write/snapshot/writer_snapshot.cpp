@@ -364,7 +364,7 @@ QCoro::Task<QList<BakFile>> WriterSnapshot::listRemote(std::shared_ptr<WebdavCli
     } catch (const WebdavException &error) {
         // A share that has no snapshot folder yet holds no snapshots.
         if (error.status() != 404) {
-            logFailure(QStringLiteral("getBakFilesFromWebdav"), error.message());
+            logFailure(QStringLiteral("getBakFilesFromWebdav"), error.logText());
             throw;
         }
     } catch (const AppException &error) {
@@ -543,7 +543,7 @@ QCoro::Task<void> WriterSnapshot::checkWebdavConfig(WebdavConfig config)
         co_await std::move(listing);
         co_return;
     } catch (const WebdavException &error) {
-        logFailure(QStringLiteral("setWebdavConfig"), error.message());
+        logFailure(QStringLiteral("setWebdavConfig"), error.logText());
         // An error status (a refused login), an address no request can be made of, or anything else
         // (a refused or broken connection, a time-out, a redirect to another server).
         if (error.status() >= 400)

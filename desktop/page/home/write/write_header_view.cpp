@@ -16,10 +16,10 @@ QString lineSpaceText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-// A font-size option as the size the text is drawn in: the stored value counts up from 9 pixels.
+// A font-size option as the size the text is drawn in.
 QString sizeText(const QVariant &option)
 {
-    return QString::number(9 + option.toLongLong());
+    return QString::number(WriteSetting::contentFontSizeOf(option.toLongLong()));
 }
 
 // The position of a stored whole number among the options; -1 (nothing marked) when it is none of

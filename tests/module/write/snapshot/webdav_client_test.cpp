@@ -2,6 +2,7 @@
 #include "module/write/snapshot/webdav_client.h"
 #include "module/write/snapshot/writer_snapshot.h"
 #include "testkit/case_name.h"
+#include "testkit/closed_port.h"
 #include "testkit/hostile_server.h"
 #include "testkit/services/services_test.h"
 #include "testkit/webdav/webdav_share.h"
@@ -97,6 +98,47 @@ TEST_F(WebdavClientTest, FailedDownloadLeavesNoFile)
     EXPECT_THROW(waitFor(client.download(QStringLiteral("/missing.bak"), path(QStringLiteral("keep.bak")))),
         WebdavException);
     EXPECT_EQ(readAll(path(QStringLiteral("keep.bak"))), QByteArray("old"));
+}
+
+// What the author reads of a failed exchange is in Chinese, from the table every client shares: a share
+// that cannot be reached and one that refuses the request; the library's own words stay for the log.
+TEST_F(WebdavClientTest, FailuresAreToldInTheAuthorsWords)
+{
+    const ClosedPort closed;
+    struct Case
+    {
+        const char *name;
+        QString address;
+        QString password;
+        QString folder;
+        QString expected;
+        int status;
+    };
+    const Case cases[] = {
+        {"a closed port", closed.url() + QStringLiteral("/dav"), WebdavShare::password(),
+            QStringLiteral("/墨岚创作"), QStringLiteral("WebDAV连接失败：服务器拒绝连接"), 0},
+        {"a refused login", address, QStringLiteral("wrong"), QStringLiteral("/墨岚创作"),
+            QStringLiteral("WebDAV服务器拒绝了请求（HTTP 401）"), 401},
+        {"a missing folder", address, WebdavShare::password(), QStringLiteral("/nowhere"),
+            QStringLiteral("WebDAV服务器拒绝了请求（HTTP 404）"), 404},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WebdavClient client(c.address, WebdavShare::user(), c.password);
+        QString message;
+        QString logged;
+        int status = -1;
+        try {
+            waitFor(client.list(c.folder));
+        } catch (const WebdavException &error) {
+            message = error.message();
+            logged = error.logText();
+            status = error.status();
+        }
+        EXPECT_EQ(message, c.expected);
+        EXPECT_EQ(status, c.status);
+        EXPECT_TRUE(logged.startsWith(c.expected + QStringLiteral("（"))) << logged.toStdString();
+    }
 }
 
 struct CheckCase

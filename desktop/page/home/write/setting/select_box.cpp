@@ -86,6 +86,11 @@ SelectMenuData SelectBox::data() const
     return _options.data ? _options.data() : SelectMenuData {};
 }
 
+QString SelectBox::itemText(const QVariant &item) const
+{
+    return _options.itemFormatter ? _options.itemFormatter(item) : item.toString();
+}
+
 void SelectBox::choose(const QVariant &item)
 {
     if (_options.onSelected)

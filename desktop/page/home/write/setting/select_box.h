@@ -37,6 +37,8 @@ public:
     // The choices and the marked one as a click would show them.
     SelectMenuData data() const;
     SelectMenuPanel *menu() const { return _menu; }
+    // What the menu calls the item.
+    QString itemText(const QVariant &item) const;
     // What choosing an entry of the menu does.
     void choose(const QVariant &item);
 

@@ -130,8 +130,11 @@ QWidget *TabFont::buildRows()
     _font = new SelectBox(font);
     column->addWidget(setting_rows::settingRow(QStringLiteral("码字字体"), _font));
 
-    _size = numberBox(WriteSettingResource::fontSize(), WriteSetting::editFontSize(),
-        [](qint64 value) { return WriteSetting::editFontSize(value); });
+    // The size shows as the text is drawn, as the header's chooser shows it; the stored value is kept.
+    _size = numberBox(
+        WriteSettingResource::fontSize(), WriteSetting::editFontSize(),
+        [](qint64 value) { return WriteSetting::editFontSize(value); },
+        [](qint64 value) { return QString::number(WriteSetting::contentFontSizeOf(value)); });
     column->addWidget(setting_rows::settingRow(QStringLiteral("字体大小"), _size));
     _space = numberBox(WriteSettingResource::letterSpace(), WriteSetting::letterSpace(),
         [](qint64 value) { return WriteSetting::letterSpace(value); });
@@ -151,17 +154,20 @@ QWidget *TabFont::buildRows()
     return rows;
 }
 
-SelectBox *TabFont::numberBox(
-    const QList<int> &values, qint64 current, std::function<QCoro::Task<bool>(qint64)> setter)
+SelectBox *TabFont::numberBox(const QList<int> &values, qint64 current,
+    std::function<QCoro::Task<bool>(qint64)> setter, std::function<QString(qint64)> shown)
 {
-    return new SelectBox({.text = QString::number(current),
+    if (!shown)
+        shown = [](qint64 value) { return QString::number(value); };
+    return new SelectBox({.text = shown(current),
         .data = [values, current] { return numberChoices(values, current); },
         .onSelected =
             [this, setter](const QVariant &item) {
                 store(setter(item.toInt()), "TabFont.number");
                 notifyWriteSettingChange();
                 rebuild();
-            }});
+            },
+        .itemFormatter = [shown](const QVariant &item) { return shown(item.toLongLong()); }});
 }
 
 QCoro::Task<> TabFont::loadFonts()

@@ -49,9 +49,10 @@ public:
 private:
     void rebuild();
     QWidget *buildRows();
-    // A row's choice of numbers; choosing stores the number and rebuilds the page and the tab.
-    SelectBox *numberBox(
-        const QList<int> &values, qint64 current, std::function<QCoro::Task<bool>(qint64)> setter);
+    // A row's choice of numbers; choosing stores the number and rebuilds the page and the tab. `shown`
+    // writes a stored number as the row and its menu show it (the number itself when none).
+    SelectBox *numberBox(const QList<int> &values, qint64 current,
+        std::function<QCoro::Task<bool>(qint64)> setter, std::function<QString(qint64)> shown = {});
     QCoro::Task<> loadFonts();
     QCoro::Task<> openShadow();
     QCoro::Task<> askCustomColor();

@@ -254,17 +254,23 @@ struct NumberRowCase
     int marked;
     int items;
     int choose;
+    // What the row shows once `choose` is stored, and what the menu calls its first item.
+    QString shownAfter;
+    QString firstItem;
 };
 
 TEST_F(TabFontTest, SizeAndSpacingRowsStoreAndRebuild)
 {
     const QList<NumberRowCase> cases {
-        {"size by default", &TabFont::sizeBox, K::EditorEditFontSize, std::nullopt, "7", 6, 100, 12},
-        {"size at the top", &TabFont::sizeBox, K::EditorEditFontSize, 100, "100", 99, 100, 1},
-        {"size outside the choices is shown unmarked", &TabFont::sizeBox, K::EditorEditFontSize, 150, "150",
-            -1, 100, 30},
-        {"spacing by default", &TabFont::spaceBox, K::EditorLetterSpace, std::nullopt, "0", 0, 51, 50},
-        {"spacing chosen back to 0", &TabFont::spaceBox, K::EditorLetterSpace, 8, "8", 8, 51, 0},
+        // The size shows as the text is drawn, 9 pixels above the stored value, as the header's chooser.
+        {"size by default", &TabFont::sizeBox, K::EditorEditFontSize, std::nullopt, "16", 6, 100, 12, "21",
+            "10"},
+        {"size at the top", &TabFont::sizeBox, K::EditorEditFontSize, 100, "109", 99, 100, 1, "10", "10"},
+        {"size outside the choices is shown unmarked", &TabFont::sizeBox, K::EditorEditFontSize, 150, "159",
+            -1, 100, 30, "39", "10"},
+        {"spacing by default", &TabFont::spaceBox, K::EditorLetterSpace, std::nullopt, "0", 0, 51, 50, "50",
+            "0"},
+        {"spacing chosen back to 0", &TabFont::spaceBox, K::EditorLetterSpace, 8, "8", 8, 51, 0, "0", "0"},
     };
     for (const NumberRowCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,11 +285,12 @@ TEST_F(TabFontTest, SizeAndSpacingRowsStoreAndRebuild)
         const SelectMenuData data = box->data();
         EXPECT_EQ(data.selectedIndex, c.marked);
         EXPECT_EQ(data.items.size(), c.items);
+        EXPECT_EQ(box->itemText(data.items.first()), c.firstItem);
         box->choose(c.choose);
         settle();
         EXPECT_EQ(kv().getInt(c.key), std::optional<qint64>(c.choose));
         EXPECT_EQ(rebuilds, 1);
-        EXPECT_EQ((tab->*c.box)()->text(), QString::number(c.choose)) << "the row is made again";
+        EXPECT_EQ((tab->*c.box)()->text(), c.shownAfter) << "the row is made again";
     }
 }
 
@@ -377,7 +384,7 @@ TEST_F(TabFontTest, TheSettingDialogShowsItAsItsSecondTab)
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<TabFont *>(dialog->currentTab()) != nullptr; }));
     auto *shown = qobject_cast<TabFont *>(dialog->currentTab());
     EXPECT_TRUE(shown->isVisible());
-    EXPECT_EQ(shown->sizeBox()->text(), QStringLiteral("7"));
+    EXPECT_EQ(shown->sizeBox()->text(), QStringLiteral("16"));
     dialog->dismiss();
     ASSERT_TRUE(waitUntil([&] { return completion.isCompleted(); }));
 }
