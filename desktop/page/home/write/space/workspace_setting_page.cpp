@@ -44,12 +44,29 @@ public:
         _mark->hide();
     }
     QLabel *mark() const { return _mark; }
+    // The feature's glyph drawn in place of a text (0: a free place, which shows its text "+"). Kept as
+    // the property "glyph", which is what the button draws.
+    void setGlyph(uint glyph)
+    {
+        setProperty("glyph", glyph);
+        setText(glyph ? QString() : QStringLiteral("+"));
+        update();
+    }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QToolButton::resizeEvent(event);
         _mark->move(width() - _mark->width() - 1, 1);
+    }
+    void paintEvent(QPaintEvent *event) override
+    {
+        QToolButton::paintEvent(event);
+        const uint glyph = property("glyph").toUInt();
+        if (!glyph)
+            return;
+        QPainter painter(this);
+        FeatureIcon::paint(painter, rect(), glyph, themes::colorIconActivate());
     }
 
 private:
@@ -207,7 +224,7 @@ void WorkspaceSettingPage::showValues()
         for (int i = 0; i < buttons.size(); ++i) {
             const auto it = places.constFind(i);
             const bool filled = it != places.constEnd();
-            buttons[i]->setText(filled ? FeatureIcon::text((*it)->glyph) : QStringLiteral("+"));
+            static_cast<SlotButton *>(buttons[i])->setGlyph(filled ? (*it)->glyph : 0);
             buttons[i]->setToolTip(filled ? (*it)->name : QString());
             buttons[i]->setAccessibleName(filled ? (*it)->name : QString());
             QLabel *mark = _marks.value(buttons[i]);

@@ -101,8 +101,10 @@ TEST_F(WorkspaceSettingPageTest, TheStoredBarsFillTheirPlacesFromTheRight)
         for (const int i : {0, 6}) {
             const QString id = c.headerPlaces[i];
             const WriteFeaturePtr placed = id == f ? nullptr : WriteFeatureRegistry::feature(id);
-            EXPECT_EQ(page->slotButton(DisplayArea::header, i)->text(),
-                placed ? FeatureIcon::text(placed->glyph) : QStringLiteral("+"));
+            EXPECT_EQ(
+                page->slotButton(DisplayArea::header, i)->text(), placed ? QString() : QStringLiteral("+"));
+            EXPECT_EQ(page->slotButton(DisplayArea::header, i)->property("glyph").toUInt(),
+                placed ? placed->glyph : 0u);
             EXPECT_EQ(page->slotButton(DisplayArea::header, i)->toolTip(), placed ? placed->name : QString());
             EXPECT_EQ(page->slotMark(DisplayArea::header, i)->isVisibleTo(page.get()), placed != nullptr);
             if (placed) {
