@@ -116,7 +116,8 @@ const Allowed allowed[] = {
     {"", "WriteCenterArea#CenterArea/WriteFooterBar#WriteFooter", "outside",
         "the footer runs 10 px under each shown side column, as the writing page is laid out; the centre "
         "area cuts it at its edges, where the footer has only its margin"},
-    {"", "WriteCenterArea#CenterArea/QWidget#FooterLine", "outside", "the footer's top line, as long as the footer"},
+    {"", "WriteCenterArea#CenterArea/QWidget#FooterLine", "outside",
+        "the footer's top line, as long as the footer"},
     {"", "WriteSplitHandle#qt_splithandle_/QToolButton#ContentsToggle", "outside",
         "the 12 x 24 collapse tab rides on the 11 px divider, one pixel wider by design"},
     {"", "WriteSplitHandle#qt_splithandle_/QToolButton#PluginToggle", "outside",
