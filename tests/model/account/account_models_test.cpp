@@ -13,6 +13,7 @@
 #include "testkit/account/account_fixture.h"
 #include "testkit/app_service/fake_app_service.h"
 #include "testkit/clock/manual_scheduler.h"
+#include "testkit/own_process.h"
 #include "testkit/services/inert_hooks.h"
 #include "testkit/services/services_test.h"
 #include "tool/toast/toasts.h"
@@ -257,12 +258,18 @@ TEST_F(AccountModelsTest, AnAnswerThatNeverComesFailsAfterTheLimit)
 
 TEST_F(AccountModelsTest, WithoutTheProgramsClientTheCallFailsAsAToast)
 {
-    // A model without a client of its own uses the program's, which this binary never installs.
-    auto *bare = new AccountModel(clock);
-    ModelsVm owner({bare});
-    owner.bindState(&screen);
-    EXPECT_FALSE(waitFor(bare->sendValidCode(11, QStringLiteral("13800138000"))));
-    EXPECT_EQ(fails, QStringList {QStringLiteral("服务尚未就绪")});
+    // A model without a client of its own uses the program's. Another test of this binary installs
+    // the program's client for the whole process: this one runs in a process where none is.
+    EXPECT_IN_OWN_PROCESS(
+        {
+            ASSERT_FALSE(ApiWrapper::isInstalled());
+            auto *bare = new AccountModel(clock);
+            ModelsVm owner({bare});
+            owner.bindState(&screen);
+            EXPECT_FALSE(waitFor(bare->sendValidCode(11, QStringLiteral("13800138000"))));
+            EXPECT_EQ(fails, QStringList {QStringLiteral("服务尚未就绪")});
+        },
+        home().toStdString());
 }
 
 } // namespace
