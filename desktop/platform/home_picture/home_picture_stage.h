@@ -9,7 +9,7 @@ struct xcb_connection_t;
 // the program's class and title; it goes when the main window has painted its first frame (close()),
 // or with the process. Nothing is shown when the picture does not fit the screen or the start: the
 // program then starts as it would without it.
-class FirstFrameStage
+class HomePictureStage
 {
 public:
     // Why nothing was shown, or that it was.
@@ -41,10 +41,10 @@ public:
     static Setting fromEnvironment(
         const char *argv0, std::string windowClass, std::string title, const std::string &channelName);
 
-    FirstFrameStage() = default;
-    ~FirstFrameStage();
-    FirstFrameStage(const FirstFrameStage &) = delete;
-    FirstFrameStage &operator=(const FirstFrameStage &) = delete;
+    HomePictureStage() = default;
+    ~HomePictureStage();
+    HomePictureStage(const HomePictureStage &) = delete;
+    HomePictureStage &operator=(const HomePictureStage &) = delete;
 
     // Shows the picture unless one of the outcomes above refuses it; returns without waiting for the
     // X server.
