@@ -232,6 +232,7 @@ set(CORVANE_TEST_AREAS
   "tests/desktop/page/home/login   test_home_account"
   "tests/desktop/page/home/user    test_home_account"
   "tests/desktop/page/home/write   test_write_page"
+  "tests/entity/sync               test_sync"
   "tests/model                     test_model"
   "tests/module                    test_module"
   "tests/module/sync               test_sync"

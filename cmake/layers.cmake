@@ -48,15 +48,9 @@ set(CORVANE_LAYER_TABLE
   "body/util                  base"
   "assets                     base"
   "caretmend_plugin           base"
-  # model: stored and server values, and the sync engine's pure formats
+  # model: stored and server values, and the sync engine's pure formats (body/entity/sync)
   "body/entity                model"
   "proto                      model"
-  "body/module/sync/codec     model"
-  "body/module/sync/error     model"
-  "body/module/sync/log       model"
-  "body/module/sync/document  model"
-  "body/module/sync/trash     model"
-  "body/module/sync/file      model"
   # frame: settings, files, log, events, device and network, routes, themes, life cycle
   "body/tool                  frame"
   # infra: the REST client and the local stores

@@ -1,10 +1,10 @@
 // Feeds the input as a change package to the reader, with a chapter-like type registered and every
 // folder inside one temporary document folder. Anything written outside it is a finding.
 #include "entity/po/file_value.h"
-#include "module/sync/document/attr_mark_creator.h"
-#include "module/sync/document/doc_sync.h"
-#include "module/sync/document/document_register.h"
-#include "module/sync/file/dat_decoder.h"
+#include "entity/sync/document/attr_mark_creator.h"
+#include "entity/sync/document/doc_sync.h"
+#include "entity/sync/document/document_register.h"
+#include "entity/sync/file/dat_decoder.h"
 #include "util/app_exception.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 
 #include <QByteArray>
 
-namespace racepb = corvane::spelling;
+namespace spellingpb = corvane::spelling;
 
 // The word-race messages as the push connection carries them: the message ids, and the bodies
 // written and read. decode throws AppException for bytes that are no such message.

@@ -1,12 +1,12 @@
 // Change packages of 1,000 chapter documents (about 50 MB of text) against writing and reading the
 // same bytes as plain files, in one run.
 #include "bench/run_benchmarks.h"
-#include "module/sync/codec/string_codec.h"
-#include "module/sync/document/attr_mark_creator.h"
-#include "module/sync/document/doc_sync.h"
-#include "module/sync/document/document_register.h"
-#include "module/sync/file/dat_decoder.h"
-#include "module/sync/file/dat_encoder.h"
+#include "entity/sync/codec/string_codec.h"
+#include "entity/sync/document/attr_mark_creator.h"
+#include "entity/sync/document/doc_sync.h"
+#include "entity/sync/document/document_register.h"
+#include "entity/sync/file/dat_decoder.h"
+#include "entity/sync/file/dat_encoder.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "bench/bench_wait.h"
 #include "bench/bench_worker.h"
 #include "entity/po/file_value.h"
-#include "module/sync/document/document_message.h"
+#include "entity/sync/document/document_message.h"
 #include "module/write/sync/writer_document_types.h"
 #include "util/allocator_settings.h"
 #include "util/message_text.h"

@@ -100,7 +100,7 @@ int main(int argc, char **argv)
     MessageSession(client).subscribe({timed, game.playerSub()});
     runUntil([&timed] { return timed->isSubscribed(); });
     // The room's own sender is not on this link: the first sync is asked for through the timed one.
-    racepb::OpSync sync;
+    spellingpb::OpSync sync;
     sync.set_uid(quint64(measured));
     timed->sender().sendRawMessage(QStringLiteral("s/%1/0").arg(roomNo), SpellingCodec::opSync,
         SpellingCodec::encode(sync), MessageSender::Qos::atLeastOnce);
@@ -121,7 +121,7 @@ int main(int argc, char **argv)
     });
 
     // Start the race through the owner's operation, as the room does.
-    racepb::OpStart start;
+    spellingpb::OpStart start;
     start.set_uid(quint64(measured));
     timed->sender().sendRawMessage(QStringLiteral("s/%1/0").arg(roomNo), SpellingCodec::opStart,
         SpellingCodec::encode(start), MessageSender::Qos::atLeastOnce);
@@ -146,7 +146,7 @@ int main(int argc, char **argv)
     const QString roomTopic = QStringLiteral("s/%1").arg(roomNo);
     for (int second = 1; second <= raceSeconds; ++second) {
         for (int i = 0; i < players - 1; ++i) {
-            racepb::RecordWord words;
+            spellingpb::RecordWord words;
             words.set_uid(quint64(measured + 1 + i));
             words.set_words(second * (i + 1));
             sentAt[{measured + 1 + i, second * (i + 1)}] = steadyNanos();

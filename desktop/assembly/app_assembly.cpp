@@ -122,7 +122,7 @@ qint64 storedMasterUid()
 void fillMasterHooks(AppMasterEnv::Hooks &hooks)
 {
     // The open word-race room ends with the account's services.
-    hooks.endWordRaceGame = []() -> QCoro::Task<void> {
+    hooks.endSpellingGame = []() -> QCoro::Task<void> {
         if (const auto room = SpellingRoom::current())
             room->destroy();
         co_return;
@@ -294,7 +294,7 @@ void fillHotkeySteps(AppServices &services)
 }
 
 // The word race: an invite link opens its room through the race home.
-void fillWordRace(AppServices &services)
+void fillSpelling(AppServices &services)
 {
     services.spellingAutoEntryInvite = [](qint64 roomNo) { spellingAutoEntry(EntryType::invite, roomNo); };
     services.inSpellingRoom = [] { return SpellingRoom::current() != nullptr; };
@@ -525,7 +525,7 @@ void AppAssembly::install(DesktopAppLifecycle *lifecycle)
         a.migrationWork = std::make_unique<WriterMigrationWork>(migrationHooks());
     fillServices(AppServices::instance());
     fillWriteRoom(a, AppServices::instance());
-    fillWordRace(AppServices::instance());
+    fillSpelling(AppServices::instance());
     fillSafetyQueries(a.masterEnv.hooks());
     fillHandlerServices(a.handlers);
     // The worker's engine syncs through the cloud driver over the UI thread's services.

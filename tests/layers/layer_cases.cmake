@@ -41,10 +41,10 @@ set(upward_link_TARGETS
   "body/data/database database"
   "body/tool tool database")
 
-set(longest_prefix_wins_EXPECT "codec \\(layer model, body/module/sync/codec\\) links module of the higher layer domain")
+set(longest_prefix_wins_EXPECT "books_vm \\(layer present, desktop/page/home/books/vm\\) links app of the higher layer app")
 set(longest_prefix_wins_TARGETS
-  "body/module module"
-  "body/module/sync/codec codec module")
+  "desktop app"
+  "desktop/page/home/books/vm books_vm app")
 
 set(widgets_through_another_package_EXPECT "page \\(layer present, body/page\\) links Qt6::Widgets")
 set(widgets_through_another_package_TARGETS

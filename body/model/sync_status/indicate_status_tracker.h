@@ -1,7 +1,7 @@
 #pragma once
 
+#include "entity/sync/document/document_client.h"
 #include "model/sync_status/indicate_status.h"
-#include "module/sync/document/document_client.h"
 #include "module/sync/manager/unwatch.h"
 
 #include <QObject>

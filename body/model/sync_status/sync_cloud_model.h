@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/database/unsynced/sync_cloud_item_vo.h"
-#include "module/sync/document/document_id.h"
+#include "entity/sync/document/document_id.h"
 #include "page/base_model.h"
 
 #include <QCoroTask>

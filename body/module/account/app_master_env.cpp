@@ -136,9 +136,9 @@ void AppMasterEnv::closePushLink()
     _hooks.closePushLink();
 }
 
-QCoro::Task<void> AppMasterEnv::endWordRaceGame()
+QCoro::Task<void> AppMasterEnv::endSpellingGame()
 {
-    co_await _hooks.endWordRaceGame();
+    co_await _hooks.endSpellingGame();
 }
 
 QCoro::Task<void> AppMasterEnv::giveUpWriteRoom()

@@ -34,8 +34,8 @@ public:
         // The rooms; empty: no stay runs, there is no game to end and no stay to give up when the
         // login becomes invalid.
         Optional<bool()> isWriteRoomActive {this, "isWriteRoomActive", [] { return false; }};
-        Optional<QCoro::Task<void>()> endWordRaceGame {
-            this, "endWordRaceGame", []() -> QCoro::Task<void> { co_return; }};
+        Optional<QCoro::Task<void>()> endSpellingGame {
+            this, "endSpellingGame", []() -> QCoro::Task<void> { co_return; }};
         Optional<QCoro::Task<void>()> giveUpWriteRoom {
             this, "giveUpWriteRoom", []() -> QCoro::Task<void> { co_return; }};
     };
@@ -67,7 +67,7 @@ public:
     QCoro::Task<bool> isSyncRunning() override;
     void releaseAmbientSound() override;
     void closePushLink() override;
-    QCoro::Task<void> endWordRaceGame() override;
+    QCoro::Task<void> endSpellingGame() override;
     QCoro::Task<void> giveUpWriteRoom() override;
     QCoro::Task<void> serverLogout(const QString &token) override;
     QCoro::Task<UserInfoDto> fetchUserInfo(int sections) override;

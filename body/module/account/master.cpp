@@ -359,7 +359,7 @@ QCoro::Task<void> Master::shutdownService()
     MasterEnv &e = env();
     e.closePushLink();
     try {
-        co_await e.endWordRaceGame();
+        co_await e.endSpellingGame();
     } catch (...) {
         // Leaving the account goes on whether or not the race could be ended.
     }

@@ -44,7 +44,7 @@ public:
 
     // Account services
     virtual void closePushLink() = 0;
-    virtual QCoro::Task<void> endWordRaceGame() = 0;
+    virtual QCoro::Task<void> endSpellingGame() = 0;
     virtual QCoro::Task<void> giveUpWriteRoom() = 0;
 
     // REST calls of the app service

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "entity/po/file_value.h"
-#include "module/sync/document/attr_mark.h"
-#include "module/sync/document/document_attr.h"
+#include "entity/sync/document/attr_mark.h"
+#include "entity/sync/document/document_attr.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "entity/sync/document/document_client.h"
+#include "entity/sync/document/document_special_client.h"
 #include "entity/vo/volume_vo.h"
 #include "module/book/base_manager.h"
+#include "module/book/chapter_history.h"
 #include "module/book/chapter_search_stream.h"
-#include "module/sync/document/document_client.h"
-#include "module/sync/document/document_special_client.h"
-#include "module/write/chapter_history.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "entity/sync/document/document_client.h"
+#include "entity/sync/document/document_special_client.h"
 #include "module/book/base_manager.h"
-#include "module/sync/document/document_client.h"
-#include "module/sync/document/document_special_client.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "entity/sync/document/document_special_client.h"
 #include "module/book/base_manager.h"
-#include "module/sync/document/document_special_client.h"
 
 #include <QCoroTask>
 #include <QList>

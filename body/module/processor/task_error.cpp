@@ -1,7 +1,7 @@
 #include "module/processor/task_error.h"
 
-#include "module/sync/error/doc_sync_exception.h"
-#include "module/sync/error/validate_exception.h"
+#include "entity/sync/error/doc_sync_exception.h"
+#include "entity/sync/error/validate_exception.h"
 #include "util/argument_error.h"
 #include "util/service_error.h"
 

@@ -21,7 +21,7 @@ void Chatter::sendText(const QString &text)
         throw AppException(QStringLiteral("消息长度超过上限"));
     try {
         const qint64 now = _game.nowMs();
-        racepb::ChatPlayer message;
+        spellingpb::ChatPlayer message;
         message.set_id(quint64(now));
         message.set_uid(quint64(_game.uid()));
         message.set_text(text.toStdString());
@@ -35,7 +35,7 @@ void Chatter::sendText(const QString &text)
     }
 }
 
-void Chatter::onReceiveChatPlayer(const racepb::ChatPlayer &message)
+void Chatter::onReceiveChatPlayer(const spellingpb::ChatPlayer &message)
 {
     _game.log(QStringLiteral("onReceiveChatText id:%1 uid:%2 length:%3")
                   .arg(message.id())
@@ -45,14 +45,14 @@ void Chatter::onReceiveChatPlayer(const racepb::ChatPlayer &message)
         qint64(message.id()), qint64(message.uid()), QString::fromStdString(message.text()), false);
 }
 
-void Chatter::onReceiveChatSystem(const racepb::ChatSystem &message)
+void Chatter::onReceiveChatSystem(const spellingpb::ChatSystem &message)
 {
     _game.log(
         QStringLiteral("onReceiveChatSystem id:%1 length:%2").arg(message.id()).arg(message.text().size()));
     appendSystemText(QString::fromStdString(message.text()), qint64(message.id()));
 }
 
-void Chatter::onReceiveChatWithdraw(const racepb::ChatWithdraw &message)
+void Chatter::onReceiveChatWithdraw(const spellingpb::ChatWithdraw &message)
 {
     _game.log(QStringLiteral("onReceiveChatWithdraw id:%1 withdrawId:%2 withdrawUid:%3 type:%4")
                   .arg(message.id())

@@ -28,9 +28,9 @@ public:
     // Throws "房间已禁止聊天", "消息不能为空串", "消息长度超过上限" or "消息发送失败".
     void sendText(const QString &text);
 
-    void onReceiveChatPlayer(const racepb::ChatPlayer &message);
-    void onReceiveChatSystem(const racepb::ChatSystem &message);
-    void onReceiveChatWithdraw(const racepb::ChatWithdraw &message);
+    void onReceiveChatPlayer(const spellingpb::ChatPlayer &message);
+    void onReceiveChatSystem(const spellingpb::ChatSystem &message);
+    void onReceiveChatWithdraw(const spellingpb::ChatWithdraw &message);
 
     void appendChatText(qint64 id, qint64 sender, const QString &text, bool mine);
     // id: the message's own, now in milliseconds when absent.

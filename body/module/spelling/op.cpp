@@ -33,7 +33,7 @@ bool Op::send(const char *tag, quint32 id, const google::protobuf::MessageLite &
 
 void Op::online()
 {
-    racepb::Online message;
+    spellingpb::Online message;
     message.set_uid(quint64(_game.uid()));
     message.set_deviceid(utf8(_game.ownDeviceId()));
     send("Op#_online:", SpellingCodec::online, message, false);
@@ -41,7 +41,7 @@ void Op::online()
 
 void Op::sync()
 {
-    racepb::OpSync message;
+    spellingpb::OpSync message;
     message.set_uid(quint64(_game.uid()));
     send("Op#_sync:", SpellingCodec::opSync, message, false);
 }
@@ -49,7 +49,7 @@ void Op::sync()
 void Op::changeRoomInfo(
     std::optional<QString> name, std::optional<QString> intro, std::optional<QString> password)
 {
-    racepb::OpRoom message;
+    spellingpb::OpRoom message;
     message.set_uid(quint64(_game.uid()));
     if (name)
         message.set_name(utf8(*name));
@@ -62,7 +62,7 @@ void Op::changeRoomInfo(
 
 void Op::changeTiming(std::optional<bool> repeat, std::optional<int> timing)
 {
-    racepb::OpAutoStart message;
+    spellingpb::OpAutoStart message;
     message.set_uid(quint64(_game.uid()));
     if (timing)
         message.set_timing(quint32(*timing));
@@ -73,7 +73,7 @@ void Op::changeTiming(std::optional<bool> repeat, std::optional<int> timing)
 
 void Op::changeCondition(const QString &condition)
 {
-    racepb::OpCondition message;
+    spellingpb::OpCondition message;
     message.set_uid(quint64(_game.uid()));
     message.set_condition(utf8(condition));
     send("Op#changeCondition:", SpellingCodec::opCondition, message, true);
@@ -81,7 +81,7 @@ void Op::changeCondition(const QString &condition)
 
 void Op::kick(qint64 uid)
 {
-    racepb::OpKick message;
+    spellingpb::OpKick message;
     message.set_uid(quint64(_game.uid()));
     message.set_targetuid(quint64(uid));
     send("Op#kick:", SpellingCodec::opKick, message, true);
@@ -89,7 +89,7 @@ void Op::kick(qint64 uid)
 
 void Op::transferOwner(qint64 uid)
 {
-    racepb::OpTransferOwner message;
+    spellingpb::OpTransferOwner message;
     message.set_uid(quint64(_game.uid()));
     message.set_targetuid(quint64(uid));
     send("Op#transferOwner:", SpellingCodec::opTransferOwner, message, true);
@@ -97,7 +97,7 @@ void Op::transferOwner(qint64 uid)
 
 void Op::prepare(bool action)
 {
-    racepb::OpPrepare message;
+    spellingpb::OpPrepare message;
     message.set_uid(quint64(_game.uid()));
     message.set_action(action);
     send("Op#prepare:", SpellingCodec::opPrepare, message, true);
@@ -106,21 +106,21 @@ void Op::prepare(bool action)
 void Op::remind()
 {
     _game.setRemindCooldown(SpellingGame::remindCooldownSeconds);
-    racepb::OpRemind message;
+    spellingpb::OpRemind message;
     message.set_uid(quint64(_game.uid()));
     send("Op#remind:", SpellingCodec::opRemind, message, true);
 }
 
 void Op::start()
 {
-    racepb::OpStart message;
+    spellingpb::OpStart message;
     message.set_uid(quint64(_game.uid()));
     send("Op#start:", SpellingCodec::opStart, message, true);
 }
 
 void Op::leave()
 {
-    racepb::OpLeave message;
+    spellingpb::OpLeave message;
     message.set_uid(quint64(_game.uid()));
     send("Op#leave:", SpellingCodec::opLeave, message, true);
 }

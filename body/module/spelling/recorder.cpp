@@ -32,7 +32,7 @@ void Recorder::reportWord()
 bool Recorder::sendWriteData(qint64 words)
 {
     try {
-        racepb::RecordWord message;
+        spellingpb::RecordWord message;
         message.set_uid(quint64(_game.uid()));
         message.set_words(qint32(std::min<qint64>(words, std::numeric_limits<qint32>::max())));
         _game.roomSub()->sender().sendRawMessage(_topic, SpellingCodec::recordWord,

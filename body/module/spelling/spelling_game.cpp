@@ -360,7 +360,7 @@ void SpellingGame::clock(int tick)
 
 namespace {
 // A received message, its texts cut to their lengths before anything shows them.
-template<typename Message> Message receivedRaceMessage(quint32 id, const QByteArray &body)
+template<typename Message> Message receivedSpellingMessage(quint32 id, const QByteArray &body)
 {
     Message message = SpellingCodec::decode<Message>(id, body);
     SpellingBounds::cutTexts(message);
@@ -382,57 +382,57 @@ void SpellingGame::handleMessage(quint32 id, const QByteArray &body)
         return;
     }
     if (id == SpellingCodec::error) {
-        onError(receivedRaceMessage<racepb::Error>(id, body));
+        onError(receivedSpellingMessage<spellingpb::Error>(id, body));
         return;
     }
     if (id == SpellingCodec::syncGame) {
-        onSyncGame(receivedRaceMessage<racepb::SyncGame>(id, body));
+        onSyncGame(receivedSpellingMessage<spellingpb::SyncGame>(id, body));
         return;
     }
     if (_lifecycle == Lifecycle::initial)
         return;
     switch (id) {
     case SpellingCodec::eventJoin:
-        return onJoin(receivedRaceMessage<racepb::EventJoin>(id, body));
+        return onJoin(receivedSpellingMessage<spellingpb::EventJoin>(id, body));
     case SpellingCodec::eventReconnect:
-        return onReconnect(receivedRaceMessage<racepb::EventReconnect>(id, body));
+        return onReconnect(receivedSpellingMessage<spellingpb::EventReconnect>(id, body));
     case SpellingCodec::eventProfile:
-        return onProfile(receivedRaceMessage<racepb::EventProfile>(id, body));
+        return onProfile(receivedSpellingMessage<spellingpb::EventProfile>(id, body));
     case SpellingCodec::eventRoom:
-        return onRoom(receivedRaceMessage<racepb::EventRoom>(id, body));
+        return onRoom(receivedSpellingMessage<spellingpb::EventRoom>(id, body));
     case SpellingCodec::eventAutoStart:
-        return onAutoStart(receivedRaceMessage<racepb::EventAutoStart>(id, body));
+        return onAutoStart(receivedSpellingMessage<spellingpb::EventAutoStart>(id, body));
     case SpellingCodec::eventAutoStartFail:
-        return onAutoStartFail(receivedRaceMessage<racepb::EventAutoStartFail>(id, body));
+        return onAutoStartFail(receivedSpellingMessage<spellingpb::EventAutoStartFail>(id, body));
     case SpellingCodec::eventCondition:
-        return onCondition(receivedRaceMessage<racepb::EventCondition>(id, body));
+        return onCondition(receivedSpellingMessage<spellingpb::EventCondition>(id, body));
     case SpellingCodec::eventPrepare:
-        return onPrepare(receivedRaceMessage<racepb::EventPrepare>(id, body));
+        return onPrepare(receivedSpellingMessage<spellingpb::EventPrepare>(id, body));
     case SpellingCodec::eventRemind:
-        receivedRaceMessage<racepb::EventRemind>(id, body);
+        receivedSpellingMessage<spellingpb::EventRemind>(id, body);
         return onRemind();
     case SpellingCodec::eventOwner:
-        return onOwner(receivedRaceMessage<racepb::EventOwner>(id, body));
+        return onOwner(receivedSpellingMessage<spellingpb::EventOwner>(id, body));
     case SpellingCodec::eventLeave:
-        return onLeave(receivedRaceMessage<racepb::EventLeave>(id, body));
+        return onLeave(receivedSpellingMessage<spellingpb::EventLeave>(id, body));
     case SpellingCodec::eventAsPlayer:
-        return onAsPlayer(receivedRaceMessage<racepb::EventAsPlayer>(id, body));
+        return onAsPlayer(receivedSpellingMessage<spellingpb::EventAsPlayer>(id, body));
     case SpellingCodec::eventClearing:
-        return onClearing(receivedRaceMessage<racepb::EventClearing>(id, body));
+        return onClearing(receivedSpellingMessage<spellingpb::EventClearing>(id, body));
     case SpellingCodec::recordWord:
-        return onRecordWord(receivedRaceMessage<racepb::RecordWord>(id, body));
+        return onRecordWord(receivedSpellingMessage<spellingpb::RecordWord>(id, body));
     case SpellingCodec::chatWithdraw:
-        return chatter().onReceiveChatWithdraw(receivedRaceMessage<racepb::ChatWithdraw>(id, body));
+        return chatter().onReceiveChatWithdraw(receivedSpellingMessage<spellingpb::ChatWithdraw>(id, body));
     case SpellingCodec::chatSystem:
-        return chatter().onReceiveChatSystem(receivedRaceMessage<racepb::ChatSystem>(id, body));
+        return chatter().onReceiveChatSystem(receivedSpellingMessage<spellingpb::ChatSystem>(id, body));
     case SpellingCodec::chatPlayer:
-        return chatter().onReceiveChatPlayer(receivedRaceMessage<racepb::ChatPlayer>(id, body));
+        return chatter().onReceiveChatPlayer(receivedSpellingMessage<spellingpb::ChatPlayer>(id, body));
     default:
         return;
     }
 }
 
-void SpellingGame::onError(const racepb::Error &message)
+void SpellingGame::onError(const spellingpb::Error &message)
 {
     log(QStringLiteral("onError info:%1 disconnect:%2 deviceId:%3")
             .arg(QString::fromStdString(message.info()))
@@ -448,12 +448,12 @@ void SpellingGame::onError(const racepb::Error &message)
         forEachCallback([&info](SpellingCallback &c) { c.onError(info); });
 }
 
-void SpellingGame::onSyncGame(const racepb::SyncGame &message)
+void SpellingGame::onSyncGame(const spellingpb::SyncGame &message)
 {
     // A room state that seats more players than the room has is no state of this room: refused
     // whole, the game keeps the one it has.
     QSet<qint64> seats;
-    for (const racepb::PlayerAttr &entry : message.playerattrs()) {
+    for (const spellingpb::PlayerAttr &entry : message.playerattrs()) {
         seats.insert(qint64(entry.uid()));
         if (seats.size() > seatLimit()) {
             CommonLog::logWarn(
@@ -467,9 +467,9 @@ void SpellingGame::onSyncGame(const racepb::SyncGame &message)
         }
     }
     const Lifecycle previous = _lifecycle;
-    _lifecycle = message.lifecycle() == racepb::running ? Lifecycle::running
-        : message.lifecycle() == racepb::finish         ? Lifecycle::finish
-                                                        : Lifecycle::prepare;
+    _lifecycle = message.lifecycle() == spellingpb::running ? Lifecycle::running
+        : message.lifecycle() == spellingpb::finish         ? Lifecycle::finish
+                                                            : Lifecycle::prepare;
     if (_lifecycle != previous)
         announceLifecycle();
     log(QStringLiteral("onSyncGame lifecycle:") + toString(_lifecycle));
@@ -495,7 +495,7 @@ void SpellingGame::onSyncGame(const racepb::SyncGame &message)
 
     QSet<qint64> listed;
     listed.reserve(message.playerattrs_size());
-    for (const racepb::PlayerAttr &entry : message.playerattrs()) {
+    for (const spellingpb::PlayerAttr &entry : message.playerattrs()) {
         const qint64 uid = qint64(entry.uid());
         if (listed.contains(uid))
             continue;
@@ -518,7 +518,7 @@ void SpellingGame::onSyncGame(const racepb::SyncGame &message)
     const qint64 target = _rule->condition().targetWords();
     QSet<qint64> recorded;
     recorded.reserve(message.playerrecords_size());
-    for (const racepb::PlayerRecord &entry : message.playerrecords()) {
+    for (const spellingpb::PlayerRecord &entry : message.playerrecords()) {
         const qint64 uid = qint64(entry.uid());
         const PlayerAttr *seat = attrOf(uid);
         if (!seat || recorded.contains(uid))
@@ -588,12 +588,12 @@ void SpellingGame::onFinish()
     appendSystemText(QStringLiteral("拼字结束！"));
 }
 
-void SpellingGame::afterFinish(const racepb::End &end)
+void SpellingGame::afterFinish(const spellingpb::End &end)
 {
     SpellingEnding ending;
     ending.totalTime = end.totaltime();
     int place = 0;
-    for (const racepb::PlayerRank &rank : end.ranks()) {
+    for (const spellingpb::PlayerRank &rank : end.ranks()) {
         ++place;
         PlayerRecord *record = recordFor(qint64(rank.uid()));
         SpellingEndingRank entry;
@@ -630,11 +630,11 @@ void SpellingGame::onNextGame()
     forEachCallback([](SpellingCallback &c) { c.onNextGame(); });
 }
 
-void SpellingGame::onJoin(const racepb::EventJoin &message)
+void SpellingGame::onJoin(const spellingpb::EventJoin &message)
 {
     const qint64 uid = qint64(message.uid());
     log(QStringLiteral("onJoin uid:%1 joinType:%2").arg(uid).arg(int(message.jointype())));
-    const bool audience = message.jointype() == racepb::audience;
+    const bool audience = message.jointype() == spellingpb::audience;
     if (audience) {
         if (std::find(_audiences.begin(), _audiences.end(), uid) == _audiences.end())
             _audiences.push_back(uid);
@@ -646,8 +646,8 @@ void SpellingGame::onJoin(const racepb::EventJoin &message)
         // No seat is free: a join past the room's size is refused, as a sync would be.
         log(QStringLiteral("onJoin refused uid:%1 players:%2").arg(uid).arg(_attrs.size()));
         return;
-    } else if (message.jointype() == racepb::halfJoin) {
-        const racepb::PlayerAttr &seat = message.playerattr();
+    } else if (message.jointype() == spellingpb::halfJoin) {
+        const spellingpb::PlayerAttr &seat = message.playerattr();
         _attrs.push_back({uid, seat.platform(), seat.isleave(), seat.isprepare(), std::nullopt});
         removeRecord(uid);
         PlayerRecord made;
@@ -672,7 +672,7 @@ void SpellingGame::onJoin(const racepb::EventJoin &message)
         appendSystemHint(QString::fromStdString(message.systemhint()));
 }
 
-void SpellingGame::onReconnect(const racepb::EventReconnect &message)
+void SpellingGame::onReconnect(const spellingpb::EventReconnect &message)
 {
     const qint64 uid = qint64(message.uid());
     log(QStringLiteral("onReconnect uid:%1 platform:%2").arg(uid).arg(message.platform()));
@@ -692,7 +692,7 @@ void SpellingGame::onReconnect(const racepb::EventReconnect &message)
     }
 }
 
-void SpellingGame::onProfile(const racepb::EventProfile &message)
+void SpellingGame::onProfile(const spellingpb::EventProfile &message)
 {
     const qint64 uid = qint64(message.uid());
     log(QStringLiteral("onProfile uid:%1").arg(uid));
@@ -715,7 +715,7 @@ void SpellingGame::onProfile(const racepb::EventProfile &message)
         emit playerRecordChanged();
 }
 
-void SpellingGame::onRoom(const racepb::EventRoom &message)
+void SpellingGame::onRoom(const spellingpb::EventRoom &message)
 {
     log(QStringLiteral("onRoom name:%1 intro:%2 password:%3")
             .arg(message.has_name())
@@ -746,7 +746,7 @@ bool SpellingGame::setAutoStart(std::optional<qint64> time, bool repeat)
     return true;
 }
 
-void SpellingGame::onAutoStart(const racepb::EventAutoStart &message)
+void SpellingGame::onAutoStart(const spellingpb::EventAutoStart &message)
 {
     log(QStringLiteral("onAutoStart time:%1 repeat:%2").arg(message.time()).arg(message.repeat()));
     if (message.has_time()) {
@@ -767,7 +767,7 @@ void SpellingGame::onAutoStart(const racepb::EventAutoStart &message)
     notifyRoomInfoChange();
 }
 
-void SpellingGame::onAutoStartFail(const racepb::EventAutoStartFail &message)
+void SpellingGame::onAutoStartFail(const spellingpb::EventAutoStartFail &message)
 {
     log(QStringLiteral("onAutoStartFail"));
     if (setAutoStart(std::nullopt, _autoStartRepeat))
@@ -776,7 +776,7 @@ void SpellingGame::onAutoStartFail(const racepb::EventAutoStartFail &message)
     appendSystemText(QString::fromStdString(message.systemtext()));
 }
 
-void SpellingGame::onCondition(const racepb::EventCondition &message)
+void SpellingGame::onCondition(const spellingpb::EventCondition &message)
 {
     const QString condition = QString::fromStdString(message.condition());
     log(QStringLiteral("onCondition condition:") + condition.left(32));
@@ -794,7 +794,7 @@ void SpellingGame::onCondition(const racepb::EventCondition &message)
     notifyRoomInfoChange();
 }
 
-void SpellingGame::onPrepare(const racepb::EventPrepare &message)
+void SpellingGame::onPrepare(const spellingpb::EventPrepare &message)
 {
     const qint64 uid = qint64(message.uid());
     log(QStringLiteral("onPrepare uid:%1 action:%2").arg(uid).arg(message.action()));
@@ -813,7 +813,7 @@ void SpellingGame::onRemind()
     forEachCallback([](SpellingCallback &c) { c.onRemind(); });
 }
 
-void SpellingGame::onOwner(const racepb::EventOwner &message)
+void SpellingGame::onOwner(const spellingpb::EventOwner &message)
 {
     const qint64 uid = qint64(message.uid());
     log(QStringLiteral("onOwner uid:%1 reason:%2").arg(uid).arg(message.reason()));
@@ -835,7 +835,7 @@ void SpellingGame::onOwner(const racepb::EventOwner &message)
     }
 }
 
-void SpellingGame::onLeave(const racepb::EventLeave &message)
+void SpellingGame::onLeave(const spellingpb::EventLeave &message)
 {
     const qint64 uid = qint64(message.uid());
     log(QStringLiteral("onLeave uid:%1 type:%2").arg(uid).arg(int(message.type())));
@@ -857,16 +857,16 @@ void SpellingGame::onLeave(const racepb::EventLeave &message)
         }
     };
     switch (message.type()) {
-    case racepb::dissolve:
+    case spellingpb::dissolve:
         leave(2, info, false, QStringLiteral("房间解散"));
         break;
-    case racepb::ownerKick:
+    case spellingpb::ownerKick:
         if (uid == _uid)
             leave(3, info, false, QStringLiteral("被踢出房间"));
         else
             unseat();
         break;
-    case racepb::systemKick:
+    case spellingpb::systemKick:
         if (uid == 0)
             leave(2, info, false, QStringLiteral("房间关闭"));
         else if (uid == _uid)
@@ -892,7 +892,7 @@ void SpellingGame::onLeave(const racepb::EventLeave &message)
         appendSystemHint(QString::fromStdString(message.systemhint()));
 }
 
-void SpellingGame::onAsPlayer(const racepb::EventAsPlayer &message)
+void SpellingGame::onAsPlayer(const spellingpb::EventAsPlayer &message)
 {
     const qint64 uid = qint64(message.uid());
     log(QStringLiteral("onAsPlayer uid:%1 owner:%2").arg(uid).arg(message.owner()));
@@ -909,14 +909,14 @@ void SpellingGame::onAsPlayer(const racepb::EventAsPlayer &message)
     emit audienceChanged();
 }
 
-void SpellingGame::onClearing(const racepb::EventClearing &message)
+void SpellingGame::onClearing(const spellingpb::EventClearing &message)
 {
     log(QStringLiteral("onClearing ling:%1").arg(message.ling()));
     if (_env.updateLing)
         _env.updateLing(message.ling());
 }
 
-void SpellingGame::onRecordWord(const racepb::RecordWord &message)
+void SpellingGame::onRecordWord(const spellingpb::RecordWord &message)
 {
     const qint64 uid = qint64(message.uid());
     if (!knows(uid)) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "module/sync/document/attr_mark.h"
+#include "entity/sync/document/attr_mark.h"
 #include "module/sync/document_resource_manager.h"
 
 #include <QList>

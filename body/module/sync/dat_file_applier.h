@@ -1,7 +1,7 @@
 #pragma once
 
-#include "module/sync/document/document_id.h"
-#include "module/sync/document/document_special_client.h"
+#include "entity/sync/document/document_id.h"
+#include "entity/sync/document/document_special_client.h"
 #include "module/sync/engine_lock.h"
 #include "module/sync/repository/document_status_manager.h"
 

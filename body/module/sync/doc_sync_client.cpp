@@ -1,10 +1,10 @@
 #include "module/sync/doc_sync_client.h"
 
+#include "entity/sync/error/doc_sync_exception.h"
+#include "entity/sync/error/sync_error_code.h"
+#include "entity/sync/file/dat_folder.h"
 #include "module/sync/dat_file_applier.h"
 #include "module/sync/document_size_recount.h"
-#include "module/sync/error/doc_sync_exception.h"
-#include "module/sync/error/sync_error_code.h"
-#include "module/sync/file/dat_folder.h"
 #include "module/sync/snapshot/doc_snapshot.h"
 #include "module/sync/sync_cloud_handler.h"
 #include "module/sync/sync_session_steps.h"

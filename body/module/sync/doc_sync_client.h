@@ -1,12 +1,12 @@
 #pragma once
 
-#include "module/sync/document/doc_sync.h"
-#include "module/sync/document/document_event.h"
-#include "module/sync/document/document_id.h"
+#include "entity/sync/document/doc_sync.h"
+#include "entity/sync/document/document_event.h"
+#include "entity/sync/document/document_id.h"
+#include "entity/sync/file/rebuild_pool.h"
 #include "module/sync/document_manager.h"
 #include "module/sync/document_resource_manager.h"
 #include "module/sync/engine_lock.h"
-#include "module/sync/file/rebuild_pool.h"
 #include "module/sync/repository/document_repository_holder.h"
 #include "module/sync/repository/document_status_manager.h"
 

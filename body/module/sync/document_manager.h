@@ -1,9 +1,9 @@
 #pragma once
 
-#include "module/sync/document/document_client.h"
-#include "module/sync/document/document_id.h"
-#include "module/sync/document/document_special_client.h"
-#include "module/sync/document/emergency_level.h"
+#include "entity/sync/document/document_client.h"
+#include "entity/sync/document/document_id.h"
+#include "entity/sync/document/document_special_client.h"
+#include "entity/sync/document/emergency_level.h"
 #include "module/sync/document_resource_manager.h"
 #include "module/sync/engine_lock.h"
 

@@ -1,9 +1,9 @@
 #include "module/sync/document_resource_manager.h"
 
+#include "entity/sync/document/attr_mark.h"
+#include "entity/sync/trash/document_path.h"
 #include "module/sync/cloud/storage_http.h"
 #include "module/sync/cloud/sync_service_tasks.h"
-#include "module/sync/document/attr_mark.h"
-#include "module/sync/trash/document_path.h"
 #include "util/app_exception.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "module/sync/document_size_recount.h"
 
+#include "entity/sync/document/doc_sync_util.h"
+#include "entity/sync/file/dat_encoder.h"
 #include "module/sync/doc_sync_client.h"
-#include "module/sync/document/doc_sync_util.h"
 #include "module/sync/document_page_fill.h"
-#include "module/sync/file/dat_encoder.h"
 #include "module/sync/repository/document_basic_data_center.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "module/sync/repair_list.h"
 
-#include "module/sync/trash/document_path.h"
+#include "entity/sync/trash/document_path.h"
 #include "util/app_exception.h"
 #include "util/safe_save.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "module/sync/document/emergency_level.h"
+#include "entity/sync/document/emergency_level.h"
 #include "util/app_exception.h"
 
 #include <QByteArray>

@@ -404,7 +404,7 @@ TEST_F(AppAssemblyTest, TheRealAssemblyLeavesNoRequiredSlotEmpty)
             "AppServices.writeRoomOnBackground", "AppServices.writeRoomStartupCheck",
             "AppServices.inSpellingRoom", "AppServices.spellingStartupCheck",
             "AppServices.spellingAutoEntryInvite", "AppServices.caretChannel",
-            "AppMasterEnv::Hooks.isWriteRoomActive", "AppMasterEnv::Hooks.endWordRaceGame",
+            "AppMasterEnv::Hooks.isWriteRoomActive", "AppMasterEnv::Hooks.endSpellingGame",
             "AppMasterEnv::Hooks.giveUpWriteRoom", "AppWriteWordsEnv::Hooks.onWordsInput",
             "SyncIslandModel::Hooks.pushFailure", "ProcessWork::Setup.finish",
             "SpellingRoomEntry.gotoSpellingRoom", "SpellingRoomEntry.initSpellingFloat"}));

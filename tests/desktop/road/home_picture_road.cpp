@@ -8,7 +8,7 @@
 #include "desktop/page/home/bookshelf/bookshelf_item_delegate.h"
 #include "desktop/page/home/bookshelf/vm/bookshelf_display_view_vm.h"
 #include "desktop/page/home/bookshelf/vm/bookshelf_item_model.h"
-#include "desktop/platform/first_frame/first_frame_file.h"
+#include "desktop/platform/home_picture/home_picture_file.h"
 #include "menu_panel/menu_panel.h"
 #include "road_driver.h"
 #include "road_steps.h"
@@ -30,7 +30,7 @@ using road_steps::tileRect;
 
 QString keptFile()
 {
-    return QString::fromStdString(FirstFrameFile::path());
+    return QString::fromStdString(HomePictureFile::path());
 }
 
 // The shelf's book of the name, or -1.

@@ -306,16 +306,16 @@ QCoro::Task<> createRoom(RoadDriver &road, FakeAppService &service)
 QCoro::Task<> hostileNeighbour(RoadDriver &road, OtherPlayer &other)
 {
     const QString name = QStringLiteral("<span style=\"font-size:72px\">对手</span>");
-    racepb::EventProfile profile;
+    spellingpb::EventProfile profile;
     profile.set_uid(quint64(kOther));
     profile.set_name(name.toStdString());
     other.publish(SpellingCodec::eventProfile, profile);
-    racepb::ChatPlayer huge;
+    spellingpb::ChatPlayer huge;
     huge.set_id(quint64(QDateTime::currentMSecsSinceEpoch()));
     huge.set_uid(quint64(kOther));
     huge.set_text(QString(1'000'000, QChar(0x5B57)).toStdString());
     other.publish(SpellingCodec::chatPlayer, huge);
-    racepb::ChatPlayer line = huge;
+    spellingpb::ChatPlayer line = huge;
     line.set_id(huge.id() + 1);
     line.set_text(QStringLiteral("一句很长很长的话，").repeated(120).toStdString());
     other.publish(SpellingCodec::chatPlayer, line);

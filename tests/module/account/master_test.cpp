@@ -119,7 +119,7 @@ public:
     QCoro::Task<bool> isSyncRunning() override { co_return syncRunning; }
     void releaseAmbientSound() override { calls << "releaseAmbient"; }
     void closePushLink() override { calls << "closePush"; }
-    QCoro::Task<void> endWordRaceGame() override
+    QCoro::Task<void> endSpellingGame() override
     {
         calls << "endRace";
         co_return;

@@ -1,8 +1,8 @@
 #include "module/book/attr_values.h"
 #include "module/book/book_manager.h"
+#include "module/book/chapter_history.h"
 #include "module/book/chapter_manager.h"
 #include "module/book/volume_manager.h"
-#include "module/write/chapter_history.h"
 #include "module/write/sync/doc_book_chapter.h"
 #include "testkit/book/book_store_fixture.h"
 

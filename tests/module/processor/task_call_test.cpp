@@ -1,3 +1,4 @@
+#include "entity/sync/document/document_message.h"
 #include "module/account/executor/master_executor.h"
 #include "module/book/import/executor/book_im_export_executor.h"
 #include "module/processor/calls/im_export_calls.h"
@@ -6,7 +7,6 @@
 #include "module/processor/executor/sync_executor.h"
 #include "module/processor/process_ui.h"
 #include "module/processor/ui_calls/biz_calls.h"
-#include "module/sync/document/document_message.h"
 #include "module/write/sync/doc_book.h"
 #include "module/write/sync/writer_document_types.h"
 #include "testkit/case_name.h"

@@ -2,7 +2,7 @@
 #include "testkit/race/game_fixture.h"
 #include "util/app_exception.h"
 
-using namespace racepb;
+using namespace spellingpb;
 
 namespace {
 QString failureOf(const std::function<void()> &action)
@@ -95,7 +95,7 @@ TEST_F(ChatterTest, AWithdrawalRemovesTheLineAndTellsOnlyItsSender)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ChatWithdraw withdraw;
-        withdraw.set_type(racepb::system);
+        withdraw.set_type(spellingpb::system);
         withdraw.set_withdrawid(500);
         withdraw.set_withdrawuid(quint64(c.sender));
         withdraw.set_info(QStringLiteral("含敏感词").toStdString());

@@ -47,7 +47,7 @@ protected:
     void passMarker(const std::shared_ptr<SpellingRoom> &room)
     {
         const QString marker = QStringLiteral("标记%1").arg(++markers);
-        racepb::ChatSystem line;
+        spellingpb::ChatSystem line;
         line.set_id(quint64(QDateTime::currentMSecsSinceEpoch()));
         line.set_text(marker.toStdString());
         server->broadcast(SpellingCodec::chatSystem, line);
@@ -109,7 +109,7 @@ TEST_F(SpellingBoundsTest, TextsFromTheRoomAreCutWhereTheyComeIn)
     } cases[] = {
         {"a player's chat line",
             [&] {
-                racepb::ChatPlayer line;
+                spellingpb::ChatPlayer line;
                 line.set_id(1);
                 line.set_uid(quint64(otherUid()));
                 line.set_text(longText.toStdString());
@@ -118,7 +118,7 @@ TEST_F(SpellingBoundsTest, TextsFromTheRoomAreCutWhereTheyComeIn)
             [&] { return beforeMarker(*room); }, SpellingBounds::chatLength},
         {"a chat line of surrogate pairs",
             [&] {
-                racepb::ChatPlayer line;
+                spellingpb::ChatPlayer line;
                 line.set_id(2);
                 line.set_uid(quint64(otherUid()));
                 line.set_text(pairs.toStdString());
@@ -127,7 +127,7 @@ TEST_F(SpellingBoundsTest, TextsFromTheRoomAreCutWhereTheyComeIn)
             [&] { return beforeMarker(*room); }, SpellingBounds::chatLength - 1},
         {"a player's new name",
             [&] {
-                racepb::EventProfile profile;
+                spellingpb::EventProfile profile;
                 profile.set_uid(quint64(otherUid()));
                 profile.set_name(longText.toStdString());
                 server->broadcast(SpellingCodec::eventProfile, profile);
@@ -135,21 +135,21 @@ TEST_F(SpellingBoundsTest, TextsFromTheRoomAreCutWhereTheyComeIn)
             [&] { return PlayerCenter::fastGetPlayInfo(otherUid()).name; }, SpellingBounds::nameLength},
         {"the room's new name",
             [&] {
-                racepb::EventRoom change;
+                spellingpb::EventRoom change;
                 change.set_name(longText.toStdString());
                 server->broadcast(SpellingCodec::eventRoom, change);
             },
             [&] { return room->record().name; }, SpellingBounds::nameLength},
         {"the room's new intro",
             [&] {
-                racepb::EventRoom change;
+                spellingpb::EventRoom change;
                 change.set_intro(longText.toStdString());
                 server->broadcast(SpellingCodec::eventRoom, change);
             },
             [&] { return room->record().intro; }, SpellingBounds::introLength},
         {"an error's text",
             [&] {
-                racepb::Error error;
+                spellingpb::Error error;
                 error.set_info(longText.toStdString());
                 server->broadcast(SpellingCodec::error, error);
             },
@@ -172,7 +172,7 @@ TEST_F(SpellingBoundsTest, AMessageTooLargeIsDroppedWithOneLogLine)
 {
     const auto room = ownRoomWithOther();
     const size_t before = room->chatter().history().size();
-    racepb::ChatPlayer line;
+    spellingpb::ChatPlayer line;
     line.set_id(3);
     line.set_uid(quint64(otherUid()));
     line.set_text(QString(1'000'000, QChar(0x5B57)).toStdString());
@@ -200,7 +200,7 @@ TEST_F(SpellingBoundsTest, ASyncSeatingMoreThanTheRoomHoldsIsRefused)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         fetched.clear();
-        racepb::SyncGame state = server->sync();
+        spellingpb::SyncGame state = server->sync();
         for (int i = 0; i < c.seats; ++i) {
             auto *seat = state.add_playerattrs();
             seat->set_uid(quint64(100'000 + i));

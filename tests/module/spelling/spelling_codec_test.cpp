@@ -40,7 +40,7 @@ template<typename M, typename F> std::function<QByteArray()> built(F fill)
 
 std::vector<GoldenCase> goldenCases()
 {
-    using namespace racepb;
+    using namespace spellingpb;
     return {
         {"Error with every field", SpellingCodec::error, built<Error>([](Error &m) {
              m.set_info("x");
@@ -202,7 +202,7 @@ std::vector<GoldenCase> goldenCases()
          }),
             "08 07 10 F7 03", again<RecordWord>(1200)},
         {"ChatWithdraw", SpellingCodec::chatWithdraw, built<ChatWithdraw>([](ChatWithdraw &m) {
-             m.set_type(racepb::system);
+             m.set_type(spellingpb::system);
              m.set_id(10);
              m.set_withdrawid(11);
              m.set_withdrawuid(7);
@@ -239,7 +239,7 @@ TEST(SpellingCodecTest, EveryMessageWritesTheBytesOfItsTable)
 
 TEST(SpellingCodecTest, ThePayloadIsTheBigEndianIdBeforeTheBody)
 {
-    racepb::OpAutoStart message;
+    spellingpb::OpAutoStart message;
     message.set_uid(7);
     message.set_timing(0);
     QByteArray payload;
@@ -250,22 +250,22 @@ TEST(SpellingCodecTest, ThePayloadIsTheBigEndianIdBeforeTheBody)
 
 TEST(SpellingCodecTest, PresenceIsExactAndUnknownEnumsReadAsTheFirstValue)
 {
-    const auto room = SpellingCodec::decode<racepb::EventRoom>(1005, hexBytes("22 00"));
+    const auto room = SpellingCodec::decode<spellingpb::EventRoom>(1005, hexBytes("22 00"));
     EXPECT_TRUE(room.has_password());
     EXPECT_FALSE(room.has_name());
     EXPECT_FALSE(room.has_intro());
 
-    const auto leave = SpellingCodec::decode<racepb::EventLeave>(1012, hexBytes("08 07 10 09"));
-    EXPECT_EQ(leave.type(), racepb::manual);
+    const auto leave = SpellingCodec::decode<spellingpb::EventLeave>(1012, hexBytes("08 07 10 09"));
+    EXPECT_EQ(leave.type(), spellingpb::manual);
     EXPECT_EQ(leave.uid(), 7u);
 
-    const auto sync = SpellingCodec::decode<racepb::SyncGame>(1001, hexBytes("08 07"));
+    const auto sync = SpellingCodec::decode<spellingpb::SyncGame>(1001, hexBytes("08 07"));
     EXPECT_FALSE(sync.has_start());
     EXPECT_FALSE(sync.has_end());
-    EXPECT_EQ(sync.lifecycle(), racepb::prepare);
+    EXPECT_EQ(sync.lifecycle(), spellingpb::prepare);
 
     // An unpacked list of audiences from another sender is read as well.
-    const auto unpacked = SpellingCodec::decode<racepb::SyncGame>(1001, hexBytes("58 09 58 0A"));
+    const auto unpacked = SpellingCodec::decode<spellingpb::SyncGame>(1001, hexBytes("58 09 58 0A"));
     ASSERT_EQ(unpacked.audiences_size(), 2);
     EXPECT_EQ(unpacked.audiences(1), 10u);
 }
@@ -284,7 +284,7 @@ TEST(SpellingCodecTest, BodiesThatDoNotDecodeAreRefusedWithTheirId)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            SpellingCodec::decode<racepb::SyncGame>(1001, hexBytes(c.hex));
+            SpellingCodec::decode<spellingpb::SyncGame>(1001, hexBytes(c.hex));
             ADD_FAILURE() << "decoded";
         } catch (const AppException &error) {
             EXPECT_EQ(error.message(), QStringLiteral("拼字消息无法解析：1001"));

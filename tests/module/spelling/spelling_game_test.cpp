@@ -5,7 +5,7 @@
 
 #include <QDateTime>
 
-using namespace racepb;
+using namespace spellingpb;
 
 using SpellingGameTest = GameFixture;
 
@@ -409,7 +409,7 @@ TEST_F(SpellingGameTest, AudienceJoinsChangeNeitherCountNorSeats)
     const int attrsBefore = attrEvents;
     EventJoin join;
     join.set_uid(30);
-    join.set_jointype(racepb::audience);
+    join.set_jointype(spellingpb::audience);
     deliver(SpellingCodec::eventJoin, join);
     EXPECT_EQ(record.count, 1);
     EXPECT_EQ(attrEvents, attrsBefore);

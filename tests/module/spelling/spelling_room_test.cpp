@@ -193,7 +193,7 @@ TEST_F(SpellingRoomTest, HostilePayloadsAreDroppedAndTheRoomGoesOn)
     server->raw(topic, 4242, QByteArray("junk"));
     server->raw(topic, SpellingCodec::eventJoin, QByteArray("\x0a\x7f", 2));
     server->raw(QStringLiteral("s/%1/%2").arg(roomNo()).arg(uid() + 1), SpellingCodec::error, QByteArray());
-    racepb::RecordWord stranger;
+    spellingpb::RecordWord stranger;
     stranger.set_uid(123456);
     stranger.set_words(5);
     server->broadcast(SpellingCodec::recordWord, stranger);
@@ -272,7 +272,7 @@ TEST_F(SpellingReconnectTest, ABrokerRestartSendsOnlineAgainAndASyncCatchesUp)
         return server->count(SpellingCodec::online) == 2;
     }));
     // A count of a uid the room does not know brings a full sync.
-    racepb::RecordWord stranger;
+    spellingpb::RecordWord stranger;
     stranger.set_uid(55);
     stranger.set_words(1);
     server->broadcast(SpellingCodec::recordWord, stranger);

@@ -54,7 +54,7 @@ TEST_F(SpellingViewsTest, ModelsFollowTheirStreams)
     PlayerAttrListener seats([&builds] { ++builds; }, *game);
     int targets = 0;
     ConditionListener target([&targets] { ++targets; }, game->rule());
-    deliver(SpellingCodec::syncGame, syncOf(racepb::prepare, {{self}, {8}}, self, 1000, "800"));
+    deliver(SpellingCodec::syncGame, syncOf(spellingpb::prepare, {{self}, {8}}, self, 1000, "800"));
     EXPECT_EQ(builds, 2);
     EXPECT_EQ(targets, 2);
 }

@@ -67,7 +67,7 @@ public:
     QCoro::Task<bool> isSyncRunning() override { co_return false; }
     void releaseAmbientSound() override { }
     void closePushLink() override { }
-    QCoro::Task<void> endWordRaceGame() override { co_return; }
+    QCoro::Task<void> endSpellingGame() override { co_return; }
     QCoro::Task<void> giveUpWriteRoom() override { co_return; }
     QCoro::Task<void> serverLogout(const QString &) override { co_return; }
     QCoro::Task<UserInfoDto> fetchUserInfo(int) override { co_return UserInfoDto {}; }

@@ -106,10 +106,10 @@ protected:
 
     // A room state: players (uid, prepared, left) with words, in the given lifecycle.
     using Seat = GameSeat;
-    static racepb::SyncGame syncOf(racepb::GameLifecycle lifecycle, std::vector<Seat> seats,
+    static spellingpb::SyncGame syncOf(spellingpb::GameLifecycle lifecycle, std::vector<Seat> seats,
         qint64 owner = self, quint32 buildTime = 1000, const char *condition = "500")
     {
-        racepb::SyncGame sync;
+        spellingpb::SyncGame sync;
         sync.set_owner(quint64(owner));
         sync.set_condition(condition);
         sync.set_buildtime(buildTime);
@@ -121,13 +121,13 @@ protected:
             attr->set_platform(3);
             attr->set_isleave(seat.left);
             attr->set_isprepare(seat.prepared);
-            if (lifecycle != racepb::prepare) {
+            if (lifecycle != spellingpb::prepare) {
                 auto *words = sync.add_playerrecords();
                 words->set_uid(quint64(seat.uid));
                 words->set_words(seat.words);
             }
         }
-        if (lifecycle != racepb::prepare)
+        if (lifecycle != spellingpb::prepare)
             sync.mutable_start()->set_starttime(1'700'000'000);
         return sync;
     }
@@ -135,8 +135,8 @@ protected:
     // Prepare with the user and 8, then running: the countdown begins.
     void startRace(std::vector<Seat> seats = {{self}, {8}})
     {
-        deliver(SpellingCodec::syncGame, syncOf(racepb::prepare, seats));
-        deliver(SpellingCodec::syncGame, syncOf(racepb::running, seats));
+        deliver(SpellingCodec::syncGame, syncOf(spellingpb::prepare, seats));
+        deliver(SpellingCodec::syncGame, syncOf(spellingpb::running, seats));
     }
 
     void tick(int seconds = 1) { clock.advance(1000 * seconds); }

@@ -64,12 +64,12 @@ public:
     // The entry answer of the race service for a user on a device (seated while preparing).
     SpellingInRoomDto enter(qint64 uid, const QString &deviceId)
     {
-        if (!player(uid) && _lifecycle == racepb::prepare) {
+        if (!player(uid) && _lifecycle == spellingpb::prepare) {
             _players.push_back({uid, false, false, 0, deviceId});
-            racepb::EventJoin join;
+            spellingpb::EventJoin join;
             join.set_uid(quint64(uid));
             join.set_platform(3);
-            join.set_jointype(racepb::join);
+            join.set_jointype(spellingpb::join);
             join.set_systemhint(QStringLiteral("玩家%1加入房间").arg(uid).toStdString());
             broadcast(SpellingCodec::eventJoin, join);
         }
@@ -81,7 +81,7 @@ public:
     SpellingInRoomDto record(const QString &deviceId) const
     {
         return entryRecord(
-            _roomNo, _play, _target, qint64(_players.size()), _lifecycle != racepb::prepare, deviceId);
+            _roomNo, _play, _target, qint64(_players.size()), _lifecycle != spellingpb::prepare, deviceId);
     }
 
     // The entry answer of the race service for a room of this server's kind.
@@ -115,7 +115,7 @@ public:
     }
 
     const std::vector<Player> &players() const { return _players; }
-    racepb::GameLifecycle lifecycle() const { return _lifecycle; }
+    spellingpb::GameLifecycle lifecycle() const { return _lifecycle; }
     qint64 owner() const { return _owner; }
 
     template<typename M> void broadcast(quint32 id, const M &message)
@@ -139,9 +139,9 @@ public:
         _client->publish(topic, payload, 2, 0);
     }
 
-    racepb::SyncGame sync() const
+    spellingpb::SyncGame sync() const
     {
-        racepb::SyncGame game;
+        spellingpb::SyncGame game;
         game.set_owner(quint64(_owner));
         game.set_condition(QString::number(_target).toStdString());
         game.set_buildtime(_buildTime);
@@ -156,24 +156,24 @@ public:
             attr->set_platform(3);
             attr->set_isleave(p.left);
             attr->set_isprepare(p.prepared);
-            if (_lifecycle != racepb::prepare) {
+            if (_lifecycle != spellingpb::prepare) {
                 auto *record = game.add_playerrecords();
                 record->set_uid(quint64(p.uid));
                 record->set_words(quint32(p.words));
             }
         }
-        if (_lifecycle != racepb::prepare)
+        if (_lifecycle != spellingpb::prepare)
             game.mutable_start()->set_starttime(_startTime);
-        if (_lifecycle == racepb::finish)
+        if (_lifecycle == spellingpb::finish)
             *game.mutable_end() = _end;
         return game;
     }
 
     void dissolve()
     {
-        racepb::EventLeave leave;
+        spellingpb::EventLeave leave;
         leave.set_uid(0);
-        leave.set_type(racepb::dissolve);
+        leave.set_type(spellingpb::dissolve);
         leave.set_info("房间已解散");
         broadcast(SpellingCodec::eventLeave, leave);
     }
@@ -182,7 +182,7 @@ public:
     // ready, and everyone told.
     void nextGame()
     {
-        _lifecycle = racepb::prepare;
+        _lifecycle = spellingpb::prepare;
         _buildTime += 1;
         _end.Clear();
         for (Player &p : _players) {
@@ -197,8 +197,8 @@ public:
 
     void withdraw(qint64 id, qint64 uid, const QString &info)
     {
-        racepb::ChatWithdraw message;
-        message.set_type(racepb::system);
+        spellingpb::ChatWithdraw message;
+        message.set_type(spellingpb::system);
         message.set_id(quint64(QDateTime::currentMSecsSinceEpoch()));
         message.set_withdrawid(quint64(id));
         message.set_withdrawuid(quint64(uid));
@@ -258,16 +258,16 @@ private:
             return;
         switch (id) {
         case SpellingCodec::online:
-            tell(qint64(read<racepb::Online>(id, body).uid()), SpellingCodec::syncGame, sync());
+            tell(qint64(read<spellingpb::Online>(id, body).uid()), SpellingCodec::syncGame, sync());
             break;
         case SpellingCodec::opSync:
-            tell(qint64(read<racepb::OpSync>(id, body).uid()), SpellingCodec::syncGame, sync());
+            tell(qint64(read<spellingpb::OpSync>(id, body).uid()), SpellingCodec::syncGame, sync());
             break;
         case SpellingCodec::opPrepare: {
-            const auto op = read<racepb::OpPrepare>(id, body);
+            const auto op = read<spellingpb::OpPrepare>(id, body);
             if (Player *p = player(qint64(op.uid()))) {
                 p->prepared = op.action();
-                racepb::EventPrepare event;
+                spellingpb::EventPrepare event;
                 event.set_uid(op.uid());
                 event.set_action(op.action());
                 broadcast(SpellingCodec::eventPrepare, event);
@@ -275,39 +275,40 @@ private:
             break;
         }
         case SpellingCodec::opStart:
-            if (qint64(read<racepb::OpStart>(id, body).uid()) == _owner && _lifecycle == racepb::prepare) {
-                _lifecycle = racepb::running;
+            if (qint64(read<spellingpb::OpStart>(id, body).uid()) == _owner
+                && _lifecycle == spellingpb::prepare) {
+                _lifecycle = spellingpb::running;
                 _startTime = quint32(QDateTime::currentSecsSinceEpoch());
                 broadcast(SpellingCodec::syncGame, sync());
             }
             break;
         case SpellingCodec::recordWord: {
-            const auto count = read<racepb::RecordWord>(id, body);
+            const auto count = read<spellingpb::RecordWord>(id, body);
             if (Player *p = player(qint64(count.uid()))) {
                 p->words = count.words();
-                if (_lifecycle == racepb::running && _play == 1 && p->words >= _target)
+                if (_lifecycle == spellingpb::running && _play == 1 && p->words >= _target)
                     finish();
             }
             break;
         }
         case SpellingCodec::opKick: {
-            const auto op = read<racepb::OpKick>(id, body);
+            const auto op = read<spellingpb::OpKick>(id, body);
             if (qint64(op.uid()) != _owner || !player(qint64(op.targetuid())))
                 break;
             remove(qint64(op.targetuid()));
-            racepb::EventLeave leave;
+            spellingpb::EventLeave leave;
             leave.set_uid(op.targetuid());
-            leave.set_type(racepb::ownerKick);
+            leave.set_type(spellingpb::ownerKick);
             leave.set_info("您已被房主踢出房间");
             broadcast(SpellingCodec::eventLeave, leave);
             break;
         }
         case SpellingCodec::opTransferOwner: {
-            const auto op = read<racepb::OpTransferOwner>(id, body);
+            const auto op = read<spellingpb::OpTransferOwner>(id, body);
             if (qint64(op.uid()) != _owner || !player(qint64(op.targetuid())))
                 break;
             _owner = qint64(op.targetuid());
-            racepb::EventOwner owner;
+            spellingpb::EventOwner owner;
             owner.set_uid(op.targetuid());
             owner.set_reason(3);
             owner.set_systemtext("房主已转让");
@@ -315,21 +316,21 @@ private:
             break;
         }
         case SpellingCodec::opLeave: {
-            const qint64 uid = qint64(read<racepb::OpLeave>(id, body).uid());
+            const qint64 uid = qint64(read<spellingpb::OpLeave>(id, body).uid());
             if (!player(uid))
                 break;
-            racepb::EventLeave leave;
+            spellingpb::EventLeave leave;
             leave.set_uid(quint64(uid));
-            leave.set_type(racepb::manual);
+            leave.set_type(spellingpb::manual);
             leave.set_info("您已退出房间");
-            if (_lifecycle == racepb::running)
+            if (_lifecycle == spellingpb::running)
                 player(uid)->left = true;
             else
                 remove(uid);
             broadcast(SpellingCodec::eventLeave, leave);
-            if (uid == _owner && !_players.empty() && _lifecycle == racepb::prepare) {
+            if (uid == _owner && !_players.empty() && _lifecycle == spellingpb::prepare) {
                 _owner = _players.front().uid;
-                racepb::EventOwner owner;
+                spellingpb::EventOwner owner;
                 owner.set_uid(quint64(_owner));
                 owner.set_reason(1);
                 owner.set_systemtext("原房主退出");
@@ -345,7 +346,7 @@ private:
     // Ranks by words (waived last), settles and tells everyone.
     void finish()
     {
-        _lifecycle = racepb::finish;
+        _lifecycle = spellingpb::finish;
         std::vector<Player> ranked = _players;
         std::stable_sort(ranked.begin(), ranked.end(),
             [](const Player &a, const Player &b) { return a.left != b.left ? !a.left : a.words > b.words; });
@@ -359,7 +360,7 @@ private:
         }
         broadcast(SpellingCodec::syncGame, sync());
         for (size_t i = 0; i < ranked.size(); ++i) {
-            racepb::EventClearing clearing;
+            spellingpb::EventClearing clearing;
             clearing.set_ling(qint32(balance + (i == 0 ? 10 : -10)));
             tell(ranked[i].uid, SpellingCodec::eventClearing, clearing);
         }
@@ -371,8 +372,8 @@ private:
     qint64 _target;
     quint32 _buildTime = 0;
     quint32 _startTime = 0;
-    racepb::GameLifecycle _lifecycle = racepb::prepare;
-    racepb::End _end;
+    spellingpb::GameLifecycle _lifecycle = spellingpb::prepare;
+    spellingpb::End _end;
     std::vector<Player> _players;
     std::shared_ptr<MessageClient> _client;
     std::shared_ptr<Inbox> _ops;

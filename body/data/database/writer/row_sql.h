@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/database/writer/writer_schema.h"
-#include "module/sync/document/column_map.h"
+#include "entity/sync/document/column_map.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "data/database/writer/statement_cache.h"
-#include "module/sync/document/column_map.h"
-#include "module/sync/document/document_client.h"
-#include "module/sync/document/document_id.h"
+#include "entity/sync/document/column_map.h"
+#include "entity/sync/document/document_client.h"
+#include "entity/sync/document/document_id.h"
 
 #include <QList>
 #include <QStringList>

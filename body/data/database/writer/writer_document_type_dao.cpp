@@ -8,7 +8,7 @@
 #include "data/database/writer/row_sql.h"
 #include "data/database/writer/sql_kit.h"
 #include "data/database/writer/writer_schema.h"
-#include "module/sync/document/attr_mark.h"
+#include "entity/sync/document/attr_mark.h"
 #include "util/app_exception.h"
 
 #include <QDateTime>

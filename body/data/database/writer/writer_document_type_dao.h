@@ -8,7 +8,7 @@
 #include "entity/po/book_po.h"
 #include "entity/po/book_volume_po.h"
 #include "entity/po/write_record_po.h"
-#include "module/sync/document/column_map.h"
+#include "entity/sync/document/column_map.h"
 
 #include <QDate>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "module/processor/calls/document_codecs.h"
 
-#include "module/sync/document/document_message.h"
+#include "entity/sync/document/document_message.h"
 #include "module/write/sync/writer_document_types.h"
 
 #include <limits>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "module/sync/document/column_map.h"
-#include "module/sync/document/document_attr.h"
-#include "module/sync/document/document_client.h"
-#include "module/sync/document/document_id.h"
-#include "module/sync/document/document_special_client.h"
-#include "module/sync/document/emergency_level.h"
+#include "entity/sync/document/column_map.h"
+#include "entity/sync/document/document_attr.h"
+#include "entity/sync/document/document_client.h"
+#include "entity/sync/document/document_id.h"
+#include "entity/sync/document/document_special_client.h"
+#include "entity/sync/document/emergency_level.h"
 #include "tool/tasks/task_codec.h"
 
 // The sync engine's values as they cross (document_message): a record as its fields, a record with

@@ -1,6 +1,6 @@
 #include "module/processor/calls/writer_document_type_dao_calls.h"
 
-#include "module/sync/document/document_message.h"
+#include "entity/sync/document/document_message.h"
 #include "util/message_text.h"
 
 #include <optional>

@@ -11,8 +11,8 @@
 #include "data/database/writer/writer_database_ui.h"
 #include "data/database/writer/writer_document_basic_dao.h"
 #include "data/database/writer/writer_document_type_dao.h"
+#include "entity/sync/document/document_message.h"
 #include "module/processor/calls/writer_document_type_dao_calls.h"
-#include "module/sync/document/document_message.h"
 #include "tool/log/common_log.h"
 #include "util/message_text.h"
 

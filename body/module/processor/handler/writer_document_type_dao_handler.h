@@ -1,8 +1,8 @@
 #pragma once
 
+#include "entity/sync/document/document_client.h"
+#include "entity/sync/document/emergency_level.h"
 #include "module/processor/handler.h"
-#include "module/sync/document/document_client.h"
-#include "module/sync/document/emergency_level.h"
 
 #include <functional>
 #include <memory>

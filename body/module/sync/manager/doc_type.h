@@ -1,7 +1,7 @@
 #pragma once
 
-#include "module/sync/document/attr_mark.h"
-#include "module/sync/document/document_client.h"
+#include "entity/sync/document/attr_mark.h"
+#include "entity/sync/document/document_client.h"
 
 #include <QList>
 

@@ -1,11 +1,11 @@
 #include "module/sync/manager/sync_manager.h"
 
+#include "entity/sync/document/document_message.h"
 #include "module/processor/calls/sync_calls.h"
 #include "module/processor/handler/writer_document_type_dao_handler.h"
 #include "module/processor/process_event.h"
 #include "module/processor/process_ui.h"
 #include "module/processor/processor.h"
-#include "module/sync/document/document_message.h"
 #include "module/write/sync/writer_document_types.h"
 #include "util/global_slate.h"
 #include "util/message_text.h"

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "entity/sync/document/document_attr.h"
+#include "entity/sync/document/document_client.h"
+#include "entity/sync/document/document_id.h"
+#include "entity/sync/document/document_special_client.h"
+#include "entity/sync/document/emergency_level.h"
 #include "module/processor/process_task.h"
-#include "module/sync/document/document_attr.h"
-#include "module/sync/document/document_client.h"
-#include "module/sync/document/document_id.h"
-#include "module/sync/document/document_special_client.h"
-#include "module/sync/document/emergency_level.h"
 #include "module/sync/manager/doc_type.h"
 #include "module/sync/manager/unwatch.h"
 #include "module/write/sync/cloud_sync_event.h"

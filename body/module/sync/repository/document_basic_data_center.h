@@ -1,8 +1,8 @@
 #pragma once
 
-#include "module/sync/document/document_client.h"
-#include "module/sync/document/document_id.h"
-#include "module/sync/document/document_special_client.h"
+#include "entity/sync/document/document_client.h"
+#include "entity/sync/document/document_id.h"
+#include "entity/sync/document/document_special_client.h"
 
 #include <QCoroTask>
 #include <QList>

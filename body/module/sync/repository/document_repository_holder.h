@@ -1,6 +1,6 @@
 #pragma once
 
-#include "module/sync/document/document_id.h"
+#include "entity/sync/document/document_id.h"
 #include "module/sync/repository/document_basic_data_center.h"
 #include "module/sync/repository/document_write.h"
 #include "module/sync/repository/typing_document_entity_data_center.h"

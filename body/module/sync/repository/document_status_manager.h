@@ -1,7 +1,7 @@
 #pragma once
 
-#include "module/sync/document/document_client.h"
-#include "module/sync/document/emergency_level.h"
+#include "entity/sync/document/document_client.h"
+#include "entity/sync/document/emergency_level.h"
 
 #include <QList>
 

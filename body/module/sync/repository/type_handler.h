@@ -1,7 +1,7 @@
 #pragma once
 
-#include "module/sync/document/document_special_client.h"
-#include "module/sync/document/fill_document_attr.h"
+#include "entity/sync/document/document_special_client.h"
+#include "entity/sync/document/fill_document_attr.h"
 
 #include <QCoroTask>
 #include <QList>

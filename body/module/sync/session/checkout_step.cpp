@@ -1,9 +1,9 @@
 #include "module/sync/session/checkout_step.h"
 
+#include "entity/sync/error/doc_sync_exception.h"
+#include "entity/sync/error/sync_error_code.h"
+#include "entity/sync/file/dat_folder.h"
 #include "module/sync/doc_sync_client.h"
-#include "module/sync/error/doc_sync_exception.h"
-#include "module/sync/error/sync_error_code.h"
-#include "module/sync/file/dat_folder.h"
 #include "module/sync/session/kept_package.h"
 #include "module/sync/session/patch_recovery.h"
 #include "module/sync/session/sync_service.h"

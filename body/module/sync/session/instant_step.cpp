@@ -1,7 +1,7 @@
 #include "module/sync/session/instant_step.h"
 
+#include "entity/sync/error/doc_sync_exception.h"
 #include "module/sync/doc_sync_client.h"
-#include "module/sync/error/doc_sync_exception.h"
 #include "module/sync/session/kept_package.h"
 #include "module/sync/session/waiting_package.h"
 #include "module/sync/sync_cloud_handler.h"

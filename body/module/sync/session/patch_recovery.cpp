@@ -1,19 +1,19 @@
 #include "module/sync/session/patch_recovery.h"
 
 #include "entity/po/file_value.h"
+#include "entity/sync/document/doc_sync_util.h"
+#include "entity/sync/error/doc_sync_exception.h"
+#include "entity/sync/error/sync_error_code.h"
+#include "entity/sync/file/attr_value_file.h"
+#include "entity/sync/file/dat_decoder.h"
+#include "entity/sync/file/dat_folder.h"
+#include "entity/sync/trash/diff_base_file.h"
+#include "entity/sync/trash/document_path.h"
 #include "module/sync/attr_file_stages.h"
 #include "module/sync/doc_sync_client.h"
-#include "module/sync/document/doc_sync_util.h"
-#include "module/sync/error/doc_sync_exception.h"
-#include "module/sync/error/sync_error_code.h"
-#include "module/sync/file/attr_value_file.h"
-#include "module/sync/file/dat_decoder.h"
-#include "module/sync/file/dat_folder.h"
 #include "module/sync/repair_list.h"
 #include "module/sync/scratch_folder.h"
 #include "module/sync/session/sync_service.h"
-#include "module/sync/trash/diff_base_file.h"
-#include "module/sync/trash/document_path.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "module/sync/session/upload_lease.h"
 
-#include "module/sync/log/document_logger.h"
+#include "entity/sync/log/document_logger.h"
 #include "tool/tasks/detach_logged.h"
 #include "util/app_exception.h"
 

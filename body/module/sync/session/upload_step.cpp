@@ -1,9 +1,9 @@
 #include "module/sync/session/upload_step.h"
 
+#include "entity/sync/error/doc_sync_exception.h"
 #include "module/sync/cloud/file_bytes.h"
 #include "module/sync/cloud/zone_qq.h"
 #include "module/sync/doc_sync_client.h"
-#include "module/sync/error/doc_sync_exception.h"
 #include "module/sync/session/kept_package.h"
 #include "module/sync/session/sync_service.h"
 #include "module/sync/session/waiting_package.h"

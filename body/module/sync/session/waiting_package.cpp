@@ -1,12 +1,12 @@
 #include "module/sync/session/waiting_package.h"
 
+#include "entity/sync/document/doc_sync_util.h"
+#include "entity/sync/file/dat_format.h"
+#include "entity/sync/trash/diff_base_file.h"
+#include "entity/sync/trash/trash_file.h"
 #include "module/sync/doc_sync_client.h"
-#include "module/sync/document/doc_sync_util.h"
 #include "module/sync/document_page_fill.h"
-#include "module/sync/file/dat_format.h"
 #include "module/sync/repository/document_basic_data_center.h"
-#include "module/sync/trash/diff_base_file.h"
-#include "module/sync/trash/trash_file.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "module/sync/document/document_client.h"
-#include "module/sync/file/dat_encoder.h"
+#include "entity/sync/document/document_client.h"
+#include "entity/sync/file/dat_encoder.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,14 +1,14 @@
 #include "module/sync/snapshot/bak_encoder.h"
 
 #include "entity/po/file_value.h"
-#include "module/sync/codec/fixed_int_codec.h"
-#include "module/sync/codec/string_codec.h"
-#include "module/sync/error/doc_sync_exception.h"
-#include "module/sync/error/sync_error_code.h"
-#include "module/sync/file/dat_format.h"
-#include "module/sync/file/tagged_value.h"
+#include "entity/sync/codec/fixed_int_codec.h"
+#include "entity/sync/codec/string_codec.h"
+#include "entity/sync/error/doc_sync_exception.h"
+#include "entity/sync/error/sync_error_code.h"
+#include "entity/sync/file/dat_format.h"
+#include "entity/sync/file/tagged_value.h"
+#include "entity/sync/trash/document_path.h"
 #include "module/sync/snapshot/bak_format.h"
-#include "module/sync/trash/document_path.h"
 #include "util/safe_save.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "module/sync/snapshot/gzip_file.h"
 
-#include "module/sync/error/doc_sync_exception.h"
-#include "module/sync/error/sync_error_code.h"
+#include "entity/sync/error/doc_sync_exception.h"
+#include "entity/sync/error/sync_error_code.h"
 #include "util/bsdiff/gzip_stream.h"
 #include "util/safe_save.h"
 

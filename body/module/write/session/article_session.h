@@ -1,8 +1,8 @@
 #pragma once
 
+#include "entity/sync/document/document_client.h"
 #include "module/editor/edit_session.h"
 #include "module/editor/input_area_core.h"
-#include "module/sync/document/document_client.h"
 #include "module/sync/manager/unwatch.h"
 #include "module/write/session/indicate_status.h"
 #include "module/write/store_unit.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "entity/po/file_value.h"
+#include "entity/sync/document/document_special_client.h"
 #include "entity/vo/chapter_vo.h"
-#include "module/sync/document/document_special_client.h"
-#include "module/write/chapter_history.h"
+#include "module/book/chapter_history.h"
 #include "module/write/session/article_session.h"
 #include "module/write/store_unit.h"
 #include "module/write/write_param.h"

@@ -1,8 +1,8 @@
 #include "module/write/snapshot/snapshot_trigger.h"
 
+#include "entity/sync/document/document_message.h"
 #include "module/account/master.h"
 #include "module/processor/process_ui.h"
-#include "module/sync/document/document_message.h"
 #include "module/write/snapshot/snapshot_keys.h"
 #include "module/write/snapshot/writer_snapshot.h"
 #include "tool/app/app_lifecycle.h"

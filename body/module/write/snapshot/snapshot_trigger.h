@@ -1,8 +1,8 @@
 #pragma once
 
+#include "entity/sync/document/document_client.h"
+#include "entity/sync/document/emergency_level.h"
 #include "module/processor/process_task.h"
-#include "module/sync/document/document_client.h"
-#include "module/sync/document/emergency_level.h"
 #include "module/write/snapshot/auto_snapshot.h"
 
 #include <QCoroTask>

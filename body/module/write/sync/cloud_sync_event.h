@@ -1,6 +1,6 @@
 #pragma once
 
-#include "module/sync/document/document_event.h"
+#include "entity/sync/document/document_event.h"
 
 // A listener of sync progress on the UI thread: the engine's progress callbacks, relayed from the
 // worker, and the push connection's state.

@@ -1,6 +1,6 @@
 #include "module/write/sync/content_element_cleaning.h"
 
-#include "module/sync/document/attr_mark.h"
+#include "entity/sync/document/attr_mark.h"
 #include "module/write/sync/cleaning_helper.h"
 
 bool ChapterContentElementCleaning::intoMap(ColumnMap &map) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "module/sync/document/document_attr.h"
+#include "entity/sync/document/document_attr.h"
 
 // A chapter content from the editor: the row keeps the text without element links, and the caret
 // written in the same change is moved with it.

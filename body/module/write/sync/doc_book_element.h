@@ -1,6 +1,6 @@
 #pragma once
 
-#include "module/sync/document/document_register.h"
+#include "entity/sync/document/document_register.h"
 
 #include <QList>
 

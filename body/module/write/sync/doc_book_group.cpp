@@ -1,8 +1,8 @@
 #include "module/write/sync/doc_book_group.h"
 
 #include "data/database/writer/file_attr/app_file_attr_mark.h"
-#include "module/sync/codec/string_codec.h"
-#include "module/sync/document/attr_mark_creator.h"
+#include "entity/sync/codec/string_codec.h"
+#include "entity/sync/document/attr_mark_creator.h"
 #include "module/write/sync/type_marks.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "module/write/sync/element_name_attr_mark.h"
 
-#include "module/sync/document/document_special_client.h"
+#include "entity/sync/document/document_special_client.h"
 #include "module/write/sync/writer_element_hooks.h"
 
 std::shared_ptr<DocumentAttr> ElementNameAttrMark::documentAttr(const QVariant &value) const

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "module/sync/document/attr_mark.h"
-#include "module/sync/document/document_attr.h"
+#include "entity/sync/document/attr_mark.h"
+#include "entity/sync/document/document_attr.h"
 
 // The element's name: every value made from it tells the element-name index about the name.
 class ElementNameAttrMark : public StringAttrMark

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "module/sync/log/document_logger.h"
+#include "entity/sync/log/document_logger.h"
 
 // The engine's one printer: hands each line, with a prefix per level, to the UI thread's log, where
 // it is written as it is.

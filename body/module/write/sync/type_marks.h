@@ -1,6 +1,6 @@
 #pragma once
 
-#include "module/sync/document/attr_mark.h"
+#include "entity/sync/document/attr_mark.h"
 #include "util/app_exception.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #include "module/write/sync/writer_document_types.h"
 
-#include "module/sync/document/doc_sync.h"
-#include "module/sync/error/doc_sync_exception.h"
-#include "module/sync/error/sync_error_code.h"
+#include "entity/sync/document/doc_sync.h"
+#include "entity/sync/error/doc_sync_exception.h"
+#include "entity/sync/error/sync_error_code.h"
 #include "module/write/sync/content_element_cleaning.h"
 #include "module/write/sync/doc_book.h"
 #include "module/write/sync/doc_book_chapter.h"

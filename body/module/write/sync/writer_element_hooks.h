@@ -1,7 +1,7 @@
 #pragma once
 
-#include "module/sync/document/column_map.h"
-#include "module/sync/document/document_client.h"
+#include "entity/sync/document/column_map.h"
+#include "entity/sync/document/document_client.h"
 
 #include <QList>
 #include <QString>

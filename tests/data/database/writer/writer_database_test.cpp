@@ -5,7 +5,7 @@
 #include "data/database/writer/writer_document_type_dao.h"
 #include "data/database/writer/writer_migrations.h"
 #include "data/database/writer/writer_schema.h"
-#include "module/sync/document/column_map.h"
+#include "entity/sync/document/column_map.h"
 #include "testkit/case_name.h"
 #include "testkit/temp_home.h"
 #include "tool/log/common_log.h"

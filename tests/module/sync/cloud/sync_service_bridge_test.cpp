@@ -1,11 +1,11 @@
 #include "data/api/api_wrapper.h"
 #include "data/api/memory_account.h"
 #include "data/api/sync_api.h"
+#include "entity/sync/error/doc_sync_exception.h"
 #include "module/processor/fixture/bridge_fixture.h"
 #include "module/processor/handler/sync_api_calls.h"
 #include "module/sync/cloud/sync_service_tasks.h"
 #include "module/sync/document_resource_manager.h"
-#include "module/sync/error/doc_sync_exception.h"
 #include "testkit/cloud/fake_sync_service.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "module/sync/file/attr_value_file.h"
+#include "entity/sync/file/attr_value_file.h"
 #include "module/sync/fixture/engine_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
+#include "entity/sync/file/dat_decoder.h"
+#include "entity/sync/trash/trash_file.h"
 #include "module/sync/engine_lock.h"
-#include "module/sync/file/dat_decoder.h"
 #include "module/sync/fixture/engine_fixture.h"
 #include "module/sync/fixture/package_author.h"
-#include "module/sync/trash/trash_file.h"
 #include "testkit/clock/manual_scheduler.h"
 
 #include <QAbstractEventDispatcher>

@@ -1,4 +1,4 @@
-#include "module/sync/error/sync_error_code.h"
+#include "entity/sync/error/sync_error_code.h"
 #include "module/sync/fixture/engine_fixture.h"
 #include "module/sync/sync_session_steps.h"
 #include "testkit/clock/manual_scheduler.h"

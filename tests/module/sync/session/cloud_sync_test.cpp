@@ -1,5 +1,5 @@
-#include "module/sync/error/sync_error_code.h"
-#include "module/sync/file/dat_format.h"
+#include "entity/sync/error/sync_error_code.h"
+#include "entity/sync/file/dat_format.h"
 #include "module/sync/fixture/cloud_sync_fixture.h"
 #include "module/sync/sync_cloud_handler.h"
 #include "testkit/case_name.h"

@@ -1,4 +1,4 @@
-#include "module/sync/error/sync_error_code.h"
+#include "entity/sync/error/sync_error_code.h"
 #include "module/sync/fixture/cloud_sync_fixture.h"
 #include "testkit/case_name.h"
 

@@ -1,6 +1,6 @@
 #include "data/database/index/element_name_index.h"
 #include "data/database/index/index_store.h"
-#include "module/sync/document/document_client.h"
+#include "entity/sync/document/document_client.h"
 #include "module/write/element/book_assistant.h"
 #include "module/write/element/creation_assistant.h"
 #include "module/write/element/work/creation_supervisor.h"

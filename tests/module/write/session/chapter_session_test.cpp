@@ -1,5 +1,5 @@
+#include "module/book/chapter_history.h"
 #include "module/sync/fixture/package_author.h"
-#include "module/write/chapter_history.h"
 #include "module/write/dir_location.h"
 #include "module/write/element/book_assistant.h"
 #include "module/write/write_setting.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/database/writer/file_attr/file_converter.h"
-#include "module/sync/document/attr_mark.h"
-#include "module/sync/document/document_attr.h"
+#include "entity/sync/document/attr_mark.h"
+#include "entity/sync/document/document_attr.h"
 
 // The file attribute of the writer's documents: the value is a file, the entity row holds its path.
 class AppFileAttrMark : public FileAttrMark

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "entity/sync/document/document_attr.h"
 #include "module/processor/processor.h"
-#include "module/sync/document/document_attr.h"
 
 #include <QCoroTask>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "data/database/index/element_name_index.h"
 #include "data/database/index/index_store.h"
-#include "module/sync/document/document_client.h"
+#include "entity/sync/document/document_client.h"
 #include "module/write/sync/writer_element_hooks.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "module/sync/document/column_map.h"
+#include "entity/sync/document/column_map.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "module/write/sync/handler/sync_document_basic_data_center.h"
 
+#include "entity/sync/document/document_message.h"
+#include "entity/sync/error/doc_sync_exception.h"
+#include "entity/sync/error/sync_error_code.h"
 #include "module/processor/calls/writer_document_basic_dao_calls.h"
-#include "module/sync/document/document_message.h"
-#include "module/sync/error/doc_sync_exception.h"
-#include "module/sync/error/sync_error_code.h"
 #include "tool/log/common_log.h"
 #include "tool/storage/key_value_handler.h"
 #include "tool/tasks/ui_call.h"

@@ -1,8 +1,8 @@
 #include "module/write/sync/handler/sync_document_write_data_center.h"
 
+#include "entity/sync/document/document_message.h"
 #include "module/processor/calls/writer_document_basic_dao_calls.h"
 #include "module/processor/calls/writer_document_type_dao_calls.h"
-#include "module/sync/document/document_message.h"
 #include "module/write/sync/handler/sync_document_basic_data_center.h"
 #include "module/write/sync/handler/sync_document_entity_data_center.h"
 #include "module/write/sync/handler/sync_type_handler.h"

@@ -1,9 +1,9 @@
 #include "module/write/sync/handler/sync_type_handler.h"
 
 #include "entity/po/file_value.h"
-#include "module/sync/document/document_message.h"
-#include "module/sync/error/doc_sync_exception.h"
-#include "module/sync/error/sync_error_code.h"
+#include "entity/sync/document/document_message.h"
+#include "entity/sync/error/doc_sync_exception.h"
+#include "entity/sync/error/sync_error_code.h"
 #include "module/write/sync/writer_element_hooks.h"
 #include "util/argument_error.h"
 #include "util/text_loans.h"

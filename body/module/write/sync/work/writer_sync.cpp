@@ -1,7 +1,7 @@
 #include "module/write/sync/work/writer_sync.h"
 
+#include "entity/sync/document/document_message.h"
 #include "module/processor/ui_calls/account_calls.h"
-#include "module/sync/document/document_message.h"
 #include "module/sync/session/biz_sync_service.h"
 #include "module/sync/session/doc_sync_session_steps.h"
 #include "module/write/sync/handler/sync_document_basic_data_center.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "module/sync/document/document_client.h"
+#include "entity/sync/document/document_client.h"
 #include "module/sync/manager/unwatch.h"
 #include "page/base_view_model.h"
 

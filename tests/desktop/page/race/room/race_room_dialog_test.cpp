@@ -368,7 +368,7 @@ TEST_F(RaceRoomDialogTest, HostileNamesKeepTheirRowsAndShowAsTheyAre)
     };
     for (const QString &name : hostile) {
         SCOPED_TRACE(name.toStdString());
-        racepb::EventProfile profile;
+        spellingpb::EventProfile profile;
         profile.set_uid(quint64(otherUid()));
         profile.set_name(name.toStdString());
         server->broadcast(SpellingCodec::eventProfile, profile);
@@ -471,9 +471,9 @@ TEST_F(RaceRoomDialogTest, ARemovalOffersToEnterAgainThroughTheRaceHome)
     const auto room = joinOthersRoom();
     SpellingRoomGlobal::init(room, true);
 
-    racepb::EventLeave removal;
+    spellingpb::EventLeave removal;
     removal.set_uid(quint64(uid()));
-    removal.set_type(racepb::systemKick);
+    removal.set_type(spellingpb::systemKick);
     removal.set_info(QStringLiteral("您已被移出房间").toStdString());
     server->broadcast(SpellingCodec::eventLeave, removal);
     ASSERT_TRUE(waitUntil([] { return SpellingRoomGlobal::instance() == nullptr; }));
@@ -545,7 +545,7 @@ TEST_F(RaceRoomDialogTest, AWatcherSeesTheRankingWithoutWaiving)
     startServer(otherUid());
     enterOther();
     SpellingActorOwner(*other).start();
-    ASSERT_TRUE(waitUntil([&] { return server->lifecycle() == racepb::running; }));
+    ASSERT_TRUE(waitUntil([&] { return server->lifecycle() == spellingpb::running; }));
     const auto room = enterRoom();
     passCountdown(room);
     ASSERT_FALSE(room->game().isPlayer());

@@ -15,7 +15,7 @@ protected:
     {
         GameFixture::SetUp();
         make();
-        deliver(SpellingCodec::syncGame, syncOf(racepb::prepare, {{8, true}, {self, true}}, 8));
+        deliver(SpellingCodec::syncGame, syncOf(spellingpb::prepare, {{8, true}, {self, true}}, 8));
     }
 
     std::optional<int> cooldown() const
@@ -73,7 +73,7 @@ protected:
     {
         GameFixture::SetUp();
         make();
-        deliver(SpellingCodec::syncGame, syncOf(racepb::prepare, {{self, true}, {8}}));
+        deliver(SpellingCodec::syncGame, syncOf(spellingpb::prepare, {{self, true}, {8}}));
     }
 
     std::unique_ptr<SpellingRoomChatVm> card()
@@ -88,7 +88,7 @@ protected:
 
     void withdraw(qint64 id, qint64 sender)
     {
-        racepb::ChatWithdraw message;
+        spellingpb::ChatWithdraw message;
         message.set_id(1);
         message.set_withdrawid(quint64(id));
         message.set_withdrawuid(quint64(sender));

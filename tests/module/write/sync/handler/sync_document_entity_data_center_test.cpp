@@ -1,5 +1,5 @@
 #include "data/database/writer/writer_document_type_dao.h"
-#include "module/sync/error/doc_sync_exception.h"
+#include "entity/sync/error/doc_sync_exception.h"
 #include "module/write/sync/handler/sync_data_center_fixture.h"
 #include "module/write/sync/handler/sync_document_entity_data_center.h"
 #include "util/argument_error.h"

@@ -1,6 +1,6 @@
 #include "data/database/writer/writer_document_basic_dao.h"
+#include "entity/sync/document/document_message.h"
 #include "module/processor/calls/writer_document_type_dao_calls.h"
-#include "module/sync/document/document_message.h"
 #include "module/write/sync/handler/sync_data_center_fixture.h"
 #include "module/write/sync/handler/sync_document_basic_data_center.h"
 #include "module/write/sync/handler/sync_document_entity_data_center.h"

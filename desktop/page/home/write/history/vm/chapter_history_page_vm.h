@@ -1,9 +1,9 @@
 #pragma once
 
 #include "entity/po/book_chapter_po.h"
-#include "module/sync/document/document_client.h"
+#include "entity/sync/document/document_client.h"
+#include "module/book/chapter_history.h"
 #include "module/sync/manager/unwatch.h"
-#include "module/write/chapter_history.h"
 #include "page/base_view_model.h"
 #include "util/text_diff.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "desktop/page/home/write/outline/vm/edit_outline_page_data.h"
-#include "module/sync/document/document_client.h"
+#include "entity/sync/document/document_client.h"
 #include "module/sync/manager/unwatch.h"
 #include "page/base_view_model.h"
 #include "tool/event/throttle.h"

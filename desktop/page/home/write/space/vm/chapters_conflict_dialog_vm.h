@@ -1,7 +1,7 @@
 #pragma once
 
 #include "entity/po/book_chapter_po.h"
-#include "module/sync/document/document_special_client.h"
+#include "entity/sync/document/document_special_client.h"
 #include "module/sync/manager/unwatch.h"
 #include "page/base_view_model.h"
 

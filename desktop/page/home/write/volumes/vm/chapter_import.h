@@ -1,6 +1,6 @@
 #pragma once
 
-#include "module/sync/document/document_attr.h"
+#include "entity/sync/document/document_attr.h"
 #include "tool/storage/file_select.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "entity/sync/document/document_attr.h"
 #include "entity/vo/volume_vo.h"
-#include "module/sync/document/document_attr.h"
 #include "page/base_view_model.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #include "history_fixture.h"
+#include "module/book/chapter_history.h"
 #include "module/sync/manager/sync_manager.h"
-#include "module/write/chapter_history.h"
 #include "tool/tasks/detach_logged.h"
 #include "util/novel/writes.h"
 #include "widget/button/toggles.h"

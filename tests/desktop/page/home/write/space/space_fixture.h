@@ -1,8 +1,8 @@
 #pragma once
 
+#include "module/book/chapter_history.h"
 #include "module/book/chapter_manager.h"
 #include "module/sync/fixture/package_author.h"
-#include "module/write/chapter_history.h"
 #include "testkit/book/book_store_fixture.h"
 #include "tool/toast/toasts.h"
 #include "widget/window_fixture.h"
