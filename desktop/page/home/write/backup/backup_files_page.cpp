@@ -3,7 +3,10 @@
 #include "desktop/page/home/write/backup/backup_files_list.h"
 #include "tool/storage/file_select.h"
 #include "tool/tasks/detach_logged.h"
+#include "tool/theme/themes.h"
 #include "widget/dialog/confirm_dialog.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -33,7 +36,9 @@ BackupFilesPage::BackupFilesPage(MakeVm makeVm, QWidget *parent)
     }
     bar->addStretch();
     _more = new QToolButton(this);
-    _more->setText(QStringLiteral("…"));
+    GlyphIcon::onButton(_more, Glyphs::more, 16, [] { return themes::colorIconActivate(); });
+    _more->setToolTip(QStringLiteral("更多"));
+    _more->setAccessibleName(QStringLiteral("更多"));
     auto *menu = new QMenu(_more);
     for (const QString &entry : moreEntries())
         menu->addAction(entry, this, [this, entry] { runMoreEntry(entry); });
