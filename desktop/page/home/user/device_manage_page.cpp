@@ -226,7 +226,8 @@ QWidget *DeviceManagePage::deviceRow(const DeviceInfoDto &device)
     QLabel *name = UserPageParts::text(
         device.name, 14, device.status == 2 ? themes::colorTextDisable() : themes::colorText());
     layout->addWidget(name, 1);
-    auto *more = new LoginLink(QStringLiteral("···"), {});
+    auto *more = new LoginLink(QStringLiteral("更多"), {});
+    more->setGlyph(Glyphs::more);
     more->setColor(themes::colorText());
     more->setFixedSize(56, 64);
     QPointer<DeviceManagePage> self(this);

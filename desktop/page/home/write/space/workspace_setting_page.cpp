@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
@@ -201,7 +202,10 @@ QWidget *WorkspaceSettingPage::buildPicker()
             cell->setAutoRaise(true);
             cell->setMinimumHeight(45);
             cell->setToolTip(feature->description);
-            cell->setIcon(GlyphIcon::icon(feature->glyph, [] { return themes::colorIconActivate(); }));
+            // The icon in the colour of the cell's text.
+            cell->setIcon(GlyphIcon::icon(feature->glyph, [cell = QPointer<QToolButton>(cell)] {
+                return cell ? cell->palette().color(QPalette::ButtonText) : themes::colorIconActivate();
+            }));
             cell->setIconSize(QSize(FeatureIcon::size, FeatureIcon::size));
             cell->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             // The check mark of a feature placed in a bar, at the cell's top left.
