@@ -48,5 +48,8 @@ inline constexpr uint help = 0xE73C;
 inline constexpr uint noSensitive = 0xE73D;
 inline constexpr uint group = 0xE73E;
 inline constexpr uint switchMode = 0xE73F;
+inline constexpr uint qq = 0xE740;
+inline constexpr uint weChat = 0xE741;
+inline constexpr uint weibo = 0xE742;
 
 } // namespace Glyphs

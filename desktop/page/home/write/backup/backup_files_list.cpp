@@ -149,6 +149,8 @@ void BackupFilesList::rebuild()
         more->setObjectName(QStringLiteral("fileMore"));
         more->setAutoRaise(true);
         more->setPopupMode(QToolButton::InstantPopup);
+        // The icon says it opens a menu; no arrow beside it.
+        more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
         auto *menu = new QMenu(more);
         for (const QString &entry : menuEntries())
             menu->addAction(entry, this, [this, row, entry] { runMenuEntry(row, entry); });

@@ -43,7 +43,10 @@ BackupFilesPage::BackupFilesPage(MakeVm makeVm, QWidget *parent)
     for (const QString &entry : moreEntries())
         menu->addAction(entry, this, [this, entry] { runMoreEntry(entry); });
     _more->setMenu(menu);
+    _more->setAutoRaise(true);
     _more->setPopupMode(QToolButton::InstantPopup);
+    // The icon says it opens a menu; no arrow beside it.
+    _more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     bar->addWidget(_more);
     column->addLayout(bar);
     selectTab(0);

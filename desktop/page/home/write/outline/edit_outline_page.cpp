@@ -106,6 +106,8 @@ void EditOutlinePage::initState()
     _more->setAccessibleName(QStringLiteral("更多"));
     _more->setAutoRaise(true);
     _more->setPopupMode(QToolButton::InstantPopup);
+    // The icon says it opens a menu; no arrow beside it.
+    _more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     _moreMenu = new QMenu(_more);
     connect(_moreMenu->addAction(QStringLiteral("删除")), &QAction::triggered, this,
         [this] { detachLogged(vm()->deleteOutline(), QStringLiteral("EditOutlinePage.delete")); });

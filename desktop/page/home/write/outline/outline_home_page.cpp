@@ -78,6 +78,8 @@ void OutlineHomePage::initState()
     _sort->setAccessibleName(QStringLiteral("排序"));
     _sort->setAutoRaise(true);
     _sort->setPopupMode(QToolButton::InstantPopup);
+    // The icon says it opens a menu; no arrow beside it.
+    _sort->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     _sortMenu = new QMenu(_sort);
     auto *modes = new QActionGroup(_sortMenu);
     const QStringList &names = OutlineHomePageVm::sortNames();
