@@ -1,19 +1,34 @@
 // Every icon and picture the program asks for is among its resources and draws something at the size
 // it is shown at: no view falls back to a text stub or an empty box.
+#include "desktop/page/home/login/login_link.h"
+#include "desktop/page/home/write/feature/feature_icon.h"
 #include "desktop/page/home/write/feature/write_fullscreen.h"
+#include "desktop/page/home/write/proof/correcting_view.h"
+#include "desktop/page/home/write/quick_input/quick_input_chip_area.h"
+#include "desktop/page/home/write/write_header_bar.h"
 #include "desktop/page/race/room/vm/spelling_seat_rules.h"
 #include "desktop/page/rooming/room_card.h"
 #include "module/write/write_feature_registry.h"
 #include "testkit/case_name.h"
+#include "testkit/services/services_test.h"
 #include "widget/display/avatar.h"
 #include "widget/icon/glyphs.h"
 #include "widget/icon/icon_font.h"
 #include "widget/scaffold/clock_label.h"
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QSvgRenderer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -104,7 +119,28 @@ INSTANTIATE_TEST_SUITE_P(Views, ProgramGlyphTest,
         IconGlyphCase {"FindNext", Glyphs::chevronDown, 14},
         IconGlyphCase {"ContentsWaiting", Glyphs::waitingUpload, 12},
         IconGlyphCase {"ContentsConflict", Glyphs::conflict, 12},
-        IconGlyphCase {"LeaveFullScreen", WriteFullscreenView::leaveGlyph, 18}),
+        IconGlyphCase {"LeaveFullScreen", WriteFullscreenView::leaveGlyph, 18},
+        IconGlyphCase {"CaptionBack", Glyphs::chevronLeft, 20},
+        IconGlyphCase {"CaptionMinimise", Glyphs::minimise, 14},
+        IconGlyphCase {"CaptionMaximise", Glyphs::maximise, 12},
+        IconGlyphCase {"CaptionClose", Glyphs::close, 14},
+        IconGlyphCase {"HeaderSettings", Glyphs::settings, FeatureIcon::size},
+        IconGlyphCase {"CollapseLeft", Glyphs::chevronLeft, 12},
+        IconGlyphCase {"CollapseRight", Glyphs::chevronRight, 12},
+        IconGlyphCase {"MoreActions", Glyphs::more, 16}, IconGlyphCase {"Help", Glyphs::help, 16},
+        IconGlyphCase {"ShelfMenu", Glyphs::menu, 20}, IconGlyphCase {"ShelfClear", Glyphs::clear, 20},
+        IconGlyphCase {"BookGroup", Glyphs::group, 28},
+        IconGlyphCase {"PreviewContents", Glyphs::contents, 18},
+        IconGlyphCase {"OutlineSort", Glyphs::sort, 16}, IconGlyphCase {"SlotReplace", Glyphs::replace, 10},
+        IconGlyphCase {"ChipRemove", Glyphs::close, 10},
+        IconGlyphCase {"NoSensitiveWords", Glyphs::noSensitive, 48},
+        IconGlyphCase {"SensitiveWordsFound", Glyphs::sensitive, 48},
+        IconGlyphCase {"UploadMode", Glyphs::switchMode, 14},
+        IconGlyphCase {"StepDown", Glyphs::minimise, 17}, IconGlyphCase {"StepUp", Glyphs::add, 17},
+        IconGlyphCase {"SignInQQ", Glyphs::qq, 22}, IconGlyphCase {"SignInWeChat", Glyphs::weChat, 22},
+        IconGlyphCase {"SignInWeibo", Glyphs::weibo, 22}, IconGlyphCase {"BoxTicked", Glyphs::ticked, 16},
+        IconGlyphCase {"BoxPartly", Glyphs::partlyTicked, 16},
+        IconGlyphCase {"BoxUnticked", Glyphs::unticked, 16}),
     testkit::CaseName());
 
 TEST(ProgramGlyphTables, EveryWriteFeatureHasItsIcon)
@@ -129,6 +165,115 @@ TEST(ProgramGlyphTables, EveryPlatformMarkHasItsIcon)
     // The login devices' badges, by platform code 1 to 6.
     for (uint glyph : {59096u, 59100u, 59095u, 59097u, 59093u, 59099u})
         expectIconGlyphDrawn(glyph, 24);
+}
+
+// A text drawn with the font's symbols in place of a picture: a symbol character (a math sign, an
+// arrow, a box, a check mark, a gear, ...), or nothing but punctuation ("…", "‹", "<", "?").
+bool symbolInPlaceOfPicture(const QString &text)
+{
+    const QString shown = text.trimmed();
+    if (shown.isEmpty())
+        return false;
+    bool wordy = false;
+    for (const char32_t c : shown.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (category == QChar::Symbol_Math || category == QChar::Symbol_Other)
+            return true;
+        wordy = wordy || QChar::isLetterOrNumber(c);
+    }
+    return !wordy;
+}
+
+// The buttons and labels of the view that show a symbol of the font where an icon belongs, or an
+// empty button face.
+QStringList symbolPictures(QWidget *view)
+{
+    QStringList found;
+    QList<QWidget *> widgets = view->findChildren<QWidget *>();
+    widgets.prepend(view);
+    for (QWidget *widget : std::as_const(widgets)) {
+        const QString name
+            = widget->accessibleName().isEmpty() ? widget->toolTip() : widget->accessibleName();
+        QString text;
+        if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            text = button->text();
+            // A button class of its own paints its face itself.
+            const bool plain = button->metaObject() == &QToolButton::staticMetaObject
+                || button->metaObject() == &QPushButton::staticMetaObject;
+            if (plain && text.isEmpty() && button->icon().isNull() && !widget->findChild<GlyphIcon *>())
+                found << QStringLiteral("an empty button (%1)").arg(name);
+        } else if (auto *label = qobject_cast<QLabel *>(widget)) {
+            text = label->text();
+        } else if (auto *link = qobject_cast<LoginLink *>(widget)) {
+            // A link drawn as a glyph keeps its text as its name.
+            text = link->glyph() ? QString() : link->text();
+        }
+        if (symbolInPlaceOfPicture(text))
+            found << QStringLiteral("\"%1\" (%2)").arg(text, name);
+    }
+    return found;
+}
+
+struct SymbolFreeCase
+{
+    const char *name;
+    std::function<QWidget *()> make;
+};
+
+// The views read the settings of the writing page: a home of their own.
+class ViewsDrawIconsTest
+    : public ServicesTest
+    , public ::testing::WithParamInterface<SymbolFreeCase>
+{
+};
+
+TEST_P(ViewsDrawIconsTest, NoButtonShowsASymbolOfTheFont)
+{
+    std::unique_ptr<QWidget> view(GetParam().make());
+    view->resize(1036, 200);
+    view->show();
+    const QStringList found = symbolPictures(view.get());
+    EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral(", ")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, ViewsDrawIconsTest,
+    ::testing::Values(SymbolFreeCase {"WriteCaption",
+                          [] {
+                              auto *bar = new WriteHeaderBar(false, {}, {});
+                              bar->addEntry(Glyphs::settings, QStringLiteral("设置"), {});
+                              return static_cast<QWidget *>(bar);
+                          }},
+        SymbolFreeCase {"QuickInputChips",
+            [] {
+                auto *chips = new QuickInputChipArea({});
+                chips->setPhrases({QStringLiteral("他说"), QStringLiteral("她笑了")});
+                return static_cast<QWidget *>(chips);
+            }},
+        SymbolFreeCase {
+            "CorrectingArrows", [] { return static_cast<QWidget *>(new CorrectingView(nullptr, nullptr)); }},
+        SymbolFreeCase {"StepperAndBackLinks",
+            [] {
+                auto *row = new QWidget;
+                auto *links = new QHBoxLayout(row);
+                for (const auto &[name, glyph] : {std::pair {QStringLiteral("返回"), Glyphs::chevronLeft},
+                         std::pair {QStringLiteral("减少"), Glyphs::minimise},
+                         std::pair {QStringLiteral("增加"), Glyphs::add}}) {
+                    auto *link = new LoginLink(name, {});
+                    link->setGlyph(glyph);
+                    links->addWidget(link);
+                }
+                return row;
+            }}),
+    testkit::CaseName());
+
+// The check itself: symbols and bare punctuation are caught, words and numbers with them are not.
+TEST(SymbolInPlaceOfPicture, TellsSymbolsFromWords)
+{
+    for (const char *symbol :
+        {"⚙", "×", "□", "—", "⋯", "…", "‹", "<", "?", "✓", "☰", "≡ 更多操作", "⇅", "+", "ⓘ"})
+        EXPECT_TRUE(symbolInPlaceOfPicture(QString::fromUtf8(symbol))) << symbol;
+    for (const char *word : {"", "设置", "已选4/4章", "共1,505字", "3", "大纲列表"})
+        EXPECT_FALSE(symbolInPlaceOfPicture(QString::fromUtf8(word))) << word;
 }
 
 struct IconPictureCase

@@ -1,5 +1,8 @@
 #include "editor_adaptive_text_selection_toolbar.h"
 
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -102,7 +105,8 @@ EditorAdaptiveTextSelectionToolbar::EditorAdaptiveTextSelectionToolbar(
         for (int i = 0; i < words.size(); ++i) {
             auto *dot = new QToolButton(this);
             dot->setFixedSize(20, 20);
-            dot->setText(words[i] == _content.tickColor ? QStringLiteral("✓") : QString());
+            if (words[i] == _content.tickColor)
+                GlyphIcon::onButton(dot, Glyphs::check, 12, [] { return QColor(Qt::white); });
             dot->setStyleSheet(
                 QStringLiteral("QToolButton{background:%1;border-radius:10px;padding:0;min-width:20px;}")
                     .arg(markup.value(i).name()));

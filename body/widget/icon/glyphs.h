@@ -38,5 +38,18 @@ inline constexpr uint add = 0xE6CC;
 inline constexpr uint conflict = 0xE6CD;
 inline constexpr uint ticked = 0xE6FF;
 inline constexpr uint unticked = 0xE700;
+inline constexpr uint chevronLeft = 0xE736;
+inline constexpr uint minimise = 0xE737;
+inline constexpr uint maximise = 0xE738;
+inline constexpr uint more = 0xE739;
+inline constexpr uint menu = 0xE73A;
+inline constexpr uint replace = 0xE73B;
+inline constexpr uint help = 0xE73C;
+inline constexpr uint noSensitive = 0xE73D;
+inline constexpr uint group = 0xE73E;
+inline constexpr uint switchMode = 0xE73F;
+inline constexpr uint qq = 0xE740;
+inline constexpr uint weChat = 0xE741;
+inline constexpr uint weibo = 0xE742;
 
 } // namespace Glyphs

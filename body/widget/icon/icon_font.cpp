@@ -1,9 +1,13 @@
 #include "widget/icon/icon_font.h"
 
+#include "tool/theme/themes.h"
+#include "widget/icon/glyphs.h"
+
 #include <QAbstractButton>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSvgRenderer>
@@ -131,7 +135,7 @@ GlyphIcon *GlyphIcon::onButton(
 {
     button->setText(QString());
     auto *icon = new GlyphIcon(codePoint, size, colorSource(), button);
-    icon->_colorSource = std::move(colorSource);
+    icon->setColorSource(std::move(colorSource));
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *centre = new QHBoxLayout(button);
     centre->setContentsMargins(0, 0, 0, 0);
@@ -142,6 +146,12 @@ GlyphIcon *GlyphIcon::onButton(
 void GlyphIcon::setGlyph(uint codePoint)
 {
     _codePoint = codePoint;
+    update();
+}
+
+void GlyphIcon::setColorSource(std::function<QColor()> colorSource)
+{
+    _colorSource = std::move(colorSource);
     update();
 }
 
@@ -187,6 +197,77 @@ QPixmap GlyphIcon::pixmap(uint codePoint, int size, const QColor &color, qreal p
     QPainter painter(&picture);
     paintGlyph(painter, QRectF(0, 0, size, size), codePoint, color);
     return picture;
+}
+
+namespace {
+
+class GlyphIconEngine final : public QIconEngine
+{
+public:
+    GlyphIconEngine(uint codePoint, std::function<QColor()> colorSource)
+        : _codePoint(codePoint)
+        , _colorSource(std::move(colorSource))
+    { }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        QColor color = _colorSource();
+        if (mode == QIcon::Disabled)
+            color.setAlphaF(color.alphaF() * 0.4);
+        const int side = qMin(rect.width(), rect.height());
+        GlyphIcon::paintGlyph(*painter,
+            QRectF(
+                rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0, side, side),
+            _codePoint, color);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1);
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        QPixmap picture(size * scale);
+        picture.setDevicePixelRatio(scale);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return picture;
+    }
+
+    QIconEngine *clone() const override { return new GlyphIconEngine(_codePoint, _colorSource); }
+
+private:
+    uint _codePoint;
+    std::function<QColor()> _colorSource;
+};
+
+} // namespace
+
+QIcon GlyphIcon::icon(uint codePoint, std::function<QColor()> colorSource)
+{
+    return QIcon(new GlyphIconEngine(codePoint, std::move(colorSource)));
+}
+
+QIcon GlyphIcon::checkMark(bool chosen)
+{
+    // A code point without a shape draws nothing.
+    return icon(chosen ? Glyphs::check : 0, [] { return themes::colorIconSelect(); });
+}
+
+void GlyphIcon::paintBesideText(
+    QPainter &painter, const QRect &rect, uint codePoint, int size, const QString &text, const QColor &color)
+{
+    constexpr int gap = 4;
+    const int textWidth = painter.fontMetrics().horizontalAdvance(text);
+    const qreal left = rect.x() + (rect.width() - (size + gap + textWidth)) / 2.0;
+    paintGlyph(painter, QRectF(left, rect.y() + (rect.height() - size) / 2.0, size, size), codePoint, color);
+    painter.save();
+    painter.setPen(color);
+    painter.drawText(QRectF(left + size + gap, rect.y(), textWidth + 1, rect.height()),
+        Qt::AlignLeft | Qt::AlignVCenter, text);
+    painter.restore();
 }
 
 void GlyphIcon::paintEvent(QPaintEvent *)

@@ -3,6 +3,7 @@
 #include "widget/icon/icon_names.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QPixmap>
 #include <QStringList>
 #include <QWidget>
@@ -59,6 +60,8 @@ public:
 
     void setGlyph(uint codePoint);
     void setColor(QColor color);
+    // Takes the colour from the source at each paint instead (a theme's colour follows a change of theme).
+    void setColorSource(std::function<QColor()> colorSource);
     uint codePoint() const { return _codePoint; }
     QColor color() const { return _color; }
     QSize sizeHint() const override;
@@ -68,6 +71,16 @@ public:
     // The glyph drawn `size` x `size` logical pixels at the given pixel ratio (for icons of buttons and
     // menus); a transparent picture when the program has no shape for the code point.
     static QPixmap pixmap(uint codePoint, int size, const QColor &color, qreal pixelRatio = 1);
+    // The glyph as the icon of a button or menu entry beside its text, drawn in the colour the source
+    // gives whenever it is drawn (a theme's colour follows a change of theme).
+    static QIcon icon(uint codePoint, std::function<QColor()> colorSource);
+    // The check mark of the chosen entry of a list, in the theme's selection colour; an empty icon of
+    // the same size for the others, so that every entry's text starts in one place.
+    static QIcon checkMark(bool chosen);
+    // Paints the glyph, `size` square, then a 4 px gap and the text in the painter's font, the two
+    // together centred in `rect`, both in `color`.
+    static void paintBesideText(QPainter &painter, const QRect &rect, uint codePoint, int size,
+        const QString &text, const QColor &color);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

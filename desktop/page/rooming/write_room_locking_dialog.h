@@ -18,8 +18,7 @@ class WriteRoomLockingDialog : public BaseDialog
     Q_OBJECT
 
 public:
-    // `room` is the room of the stay; its ways out act on it. The official unlock behind the door takes
-    // `codes`, those of the build's key unless others are given.
+    // `room` is the room of the stay; its ways out act on it (the official unlock with `codes`).
     WriteRoomLockingDialog(WriteRoomLocking locking, WriteRoom *room,
         OfficialUnlockCode codes = OfficialUnlockCode::ofBuild(), QWidget *parent = nullptr);
     ~WriteRoomLockingDialog() override;

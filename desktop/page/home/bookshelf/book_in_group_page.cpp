@@ -14,6 +14,8 @@
 #include "tool/theme/themes.h"
 #include "widget/button/select_menu_panel.h"
 #include "widget/button/stable_btn.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,9 +42,9 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(themes::colorDialogDivider());
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-        painter.setPen(themes::colorText());
         painter.setFont(themes::button().font());
-        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("≡ 更多操作"));
+        GlyphIcon::paintBesideText(
+            painter, rect(), Glyphs::menu, 20, QStringLiteral("更多操作"), themes::colorText());
     }
 };
 
@@ -55,8 +57,8 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
-        auto *mark = new QLabel(QStringLiteral("▤"));
-        mark->setFont(QFont(mark->font().family(), 20));
+        auto *mark = new GlyphIcon(Glyphs::group, 28, QColor(), this);
+        mark->setColorSource([] { return themes::colorText(); });
         row->addWidget(mark);
         row->addWidget(title);
         setCursor(Qt::PointingHandCursor);

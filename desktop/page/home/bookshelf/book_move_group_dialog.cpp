@@ -8,6 +8,8 @@
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 #include "widget/input/app_input.h"
 
 #include <QHBoxLayout>
@@ -123,7 +125,8 @@ void BookMoveGroupDialog::redrawTargets()
     _list->clear();
     for (const GroupVo &group : std::as_const(_groups)) {
         const bool chosen = group.id == _chosen;
-        auto *item = new QListWidgetItem(chosen ? group.name + QStringLiteral("  ✓") : group.name);
+        auto *item = new QListWidgetItem(group.name);
+        item->setIcon(GlyphIcon::checkMark(chosen));
         item->setData(Qt::UserRole, qint64(group.id));
         item->setSizeHint(QSize(0, rowHeight));
         item->setForeground(chosen ? themes::colorIconSelect() : themes::colorText());

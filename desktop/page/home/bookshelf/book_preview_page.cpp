@@ -5,6 +5,8 @@
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 #include "widget/list/book_preview_contents_view.h"
 #include "widget/reader/novel_reader_page_turn.h"
 
@@ -21,8 +23,8 @@ namespace {
 class SideBtn : public StableBtn
 {
 public:
-    SideBtn(QString mark, QString name)
-        : _mark(std::move(mark))
+    SideBtn(uint glyph, QString name)
+        : _glyph(glyph)
     {
         setFixedSize(40, 40);
         setAccessibleName(name);
@@ -41,15 +43,13 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(themes::colorDialogBackground());
         painter.drawRoundedRect(QRectF(rect()), 6, 6);
-        painter.setPen(_highlighted ? themes::colorIconSelect() : themes::colorIconActivate());
-        QFont font = themes::subtitle1().font();
-        font.setPixelSize(18);
-        painter.setFont(font);
-        painter.drawText(rect(), Qt::AlignCenter, _mark);
+        constexpr qreal side = 18;
+        GlyphIcon::paintGlyph(painter, QRectF((width() - side) / 2, (height() - side) / 2, side, side),
+            _glyph, _highlighted ? themes::colorIconSelect() : themes::colorIconActivate());
     }
 
 private:
-    QString _mark;
+    uint _glyph;
     bool _highlighted = false;
 };
 
@@ -110,13 +110,13 @@ void BookPreviewPage::initState()
     auto *side = new QVBoxLayout;
     side->setSpacing(8);
     QPointer<BookPreviewPage> self(this);
-    _closeBtn = new SideBtn(QStringLiteral("✕"), QStringLiteral("关闭"));
+    _closeBtn = new SideBtn(Glyphs::close, QStringLiteral("关闭"));
     _closeBtn->setOnPressed([self] {
         if (self)
             self->back(QVariant());
     });
     side->addWidget(_closeBtn);
-    _contentsBtn = new SideBtn(QStringLiteral("☰"), QStringLiteral("目录"));
+    _contentsBtn = new SideBtn(Glyphs::contents, QStringLiteral("目录"));
     _contentsBtn->setOnPressed([self] {
         if (self)
             self->toggleMenu();

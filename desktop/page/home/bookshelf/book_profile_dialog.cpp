@@ -16,6 +16,8 @@
 #include "util/safe_save.h"
 #include "widget/button/stable_btn.h"
 #include "widget/helper/book_helper.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 #include "widget/input/app_input.h"
 
 #include <QFile>
@@ -63,8 +65,10 @@ protected:
         clip.addRoundedRect(box, 4, 4);
         if (_picture.isNull()) {
             painter.fillPath(clip, themes::colorDivider());
-            painter.setPen(themes::colorIconInactivate());
-            painter.drawText(box, Qt::AlignCenter, QStringLiteral("+"));
+            constexpr qreal side = 20;
+            GlyphIcon::paintGlyph(painter,
+                QRectF(box.center().x() - side / 2, box.center().y() - side / 2, side, side), Glyphs::add,
+                themes::colorIconInactivate());
         } else {
             painter.save();
             painter.setClipPath(clip);

@@ -21,6 +21,8 @@
 #include "widget/button/toggles.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/helper/book_helper.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 #include "widget/page/page_sight.h"
 
 #include <QHBoxLayout>
@@ -59,9 +61,9 @@ private:
 class HeaderBtn : public StableBtn
 {
 public:
-    HeaderBtn(QString text, QString mark)
+    HeaderBtn(QString text, uint glyph)
         : _text(std::move(text))
-        , _mark(std::move(mark))
+        , _glyph(glyph)
     {
         setFixedSize(108, 32);
         setAccessibleName(_text);
@@ -70,14 +72,13 @@ public:
 protected:
     void paintContent(QPainter &painter) override
     {
-        painter.setPen(themes::colorText());
         painter.setFont(themes::button().font());
-        painter.drawText(rect(), Qt::AlignCenter, _mark + QLatin1Char(' ') + _text);
+        GlyphIcon::paintBesideText(painter, rect(), _glyph, 20, _text, themes::colorText());
     }
 
 private:
     QString _text;
-    QString _mark;
+    uint _glyph;
 };
 
 } // namespace
@@ -120,7 +121,7 @@ void BookshelfHomePage::initState()
     _upload->setVisible(vm()->uploadPending());
     header->addWidget(_upload);
 
-    _more = new HeaderBtn(QStringLiteral("更多操作"), QStringLiteral("≡"));
+    _more = new HeaderBtn(QStringLiteral("更多操作"), Glyphs::menu);
     MenuPanelOptions options;
     options.width = 180;
     options.position = MenuPosition::bottomAlignRight;
@@ -135,7 +136,7 @@ void BookshelfHomePage::initState()
         options);
     _more->setOnPressed([this] { _moreMenu->onTap(); });
     header->addWidget(_moreMenu);
-    _clear = new HeaderBtn(QStringLiteral("清空"), QStringLiteral("⌫"));
+    _clear = new HeaderBtn(QStringLiteral("清空"), Glyphs::clear);
     _clear->setOnPressed([this] {
         if (_trash)
             detachLogged(_trash->clear(), QStringLiteral("ViewBookTrash.clear"));

@@ -1,6 +1,8 @@
 #include "login_link.h"
 
 #include "tool/theme/themes.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -39,15 +41,31 @@ void LoginLink::setFontSize(qreal size)
     update();
 }
 
+void LoginLink::setGlyph(uint codePoint)
+{
+    _glyph = codePoint;
+    updateGeometry();
+    update();
+}
+
 QSize LoginLink::sizeHint() const
 {
     const QFontMetrics metrics(themes::bodyText1().copyWith(_fontSize).font());
+    if (_glyph)
+        return QSize(metrics.height() + 4, metrics.height() + 6);
     return QSize(metrics.horizontalAdvance(_text) + 4, metrics.height() + 6);
 }
 
 void LoginLink::paintContent(QPainter &painter)
 {
+    const QColor color = _color.value_or(themes::colorPrimary());
+    if (_glyph) {
+        const qreal side = QFontMetrics(themes::bodyText1().copyWith(_fontSize).font()).height();
+        GlyphIcon::paintGlyph(
+            painter, QRectF((width() - side) / 2, (height() - side) / 2, side, side), _glyph, color);
+        return;
+    }
     painter.setFont(themes::bodyText1().copyWith(_fontSize).font());
-    painter.setPen(_color.value_or(themes::colorPrimary()));
+    painter.setPen(color);
     painter.drawText(rect(), Qt::AlignCenter, _text);
 }

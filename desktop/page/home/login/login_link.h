@@ -22,6 +22,9 @@ public:
     // The colour of the text; the theme's primary colour when none.
     void setColor(std::optional<QColor> color);
     void setFontSize(qreal size);
+    // Shows the glyph, as high as the text's line, in place of the text (which stays its name).
+    void setGlyph(uint codePoint);
+    uint glyph() const { return _glyph; }
     QSize sizeHint() const override;
 
 protected:
@@ -31,4 +34,5 @@ private:
     QString _text;
     std::optional<QColor> _color;
     qreal _fontSize = 13;
+    uint _glyph = 0;
 };

@@ -6,6 +6,7 @@
 #include "login_page_parts.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
+#include "widget/icon/glyphs.h"
 #include "widget/input/app_input.h"
 
 #include <QHBoxLayout>
@@ -30,7 +31,8 @@ void ModifyPassWordSurePage::initState()
     _ticket = pageData().toString();
     QVBoxLayout *column = pageColumn(this);
     auto *top = new QHBoxLayout;
-    auto *backArrow = new LoginLink(QStringLiteral("<"), [this] { back({}); });
+    auto *backArrow = new LoginLink(QStringLiteral("返回"), [this] { back({}); });
+    backArrow->setGlyph(Glyphs::chevronLeft);
     backArrow->setColor(themes::colorText());
     backArrow->setFontSize(18);
     top->addWidget(backArrow);

@@ -7,6 +7,7 @@
 #include "login_link.h"
 #include "login_page_parts.h"
 #include "widget/button/stable_btn.h"
+#include "widget/icon/glyphs.h"
 #include "widget/input/app_input.h"
 
 #include <QHBoxLayout>
@@ -31,7 +32,8 @@ void RegisterPage::initState()
     QVBoxLayout *column = pageColumn(this);
     auto *top = new QHBoxLayout;
     // Back to the sign-in page without a password; the cross closes the whole window.
-    _back = new LoginLink(QStringLiteral("<"), [this] { vm()->back(QString()); });
+    _back = new LoginLink(QStringLiteral("返回"), [this] { vm()->back(QString()); });
+    _back->setGlyph(Glyphs::chevronLeft);
     _back->setFontSize(20);
     top->addWidget(_back);
     top->addStretch();

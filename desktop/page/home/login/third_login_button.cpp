@@ -1,6 +1,8 @@
 #include "third_login_button.h"
 
 #include "tool/theme/themes.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -20,6 +22,22 @@ QColor brandColor(OpenPlatform platform)
         break;
     }
     return QColor(0x88, 0x88, 0x88);
+}
+
+// The platform's mark, drawn white on its colour.
+uint brandGlyph(OpenPlatform platform)
+{
+    switch (platform) {
+    case OpenPlatform::qq:
+        return Glyphs::qq;
+    case OpenPlatform::wx:
+        return Glyphs::weChat;
+    case OpenPlatform::wb:
+        return Glyphs::weibo;
+    case OpenPlatform::systemLogin:
+        break;
+    }
+    return 0;
 }
 
 } // namespace
@@ -47,7 +65,7 @@ void ThirdLoginButton::paintContent(QPainter &painter)
     painter.setPen(Qt::NoPen);
     painter.setBrush(brandColor(_platform));
     painter.drawEllipse(QRectF(rect()));
-    painter.setPen(Qt::white);
-    painter.setFont(themes::button().copyWith(_platform == OpenPlatform::qq ? 13 : 12).font());
-    painter.drawText(rect(), Qt::AlignCenter, openPlatformLabel(_platform));
+    constexpr qreal side = 22;
+    GlyphIcon::paintGlyph(painter, QRectF((width() - side) / 2, (height() - side) / 2, side, side),
+        brandGlyph(_platform), Qt::white);
 }

@@ -8,6 +8,7 @@
 #include "login_page_parts.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
+#include "widget/icon/glyphs.h"
 #include "widget/input/app_input.h"
 
 #include <QHBoxLayout>
@@ -32,7 +33,8 @@ void VerifyPasswordPage::initState()
     QVBoxLayout *column = pageColumn(this);
     auto *top = new QHBoxLayout;
     // Back closes the whole window without a result.
-    auto *backArrow = new LoginLink(QStringLiteral("<"), [] { LoginRoutes::closeWindow(); });
+    auto *backArrow = new LoginLink(QStringLiteral("返回"), [] { LoginRoutes::closeWindow(); });
+    backArrow->setGlyph(Glyphs::chevronLeft);
     backArrow->setColor(themes::colorText());
     backArrow->setFontSize(18);
     top->addWidget(backArrow);

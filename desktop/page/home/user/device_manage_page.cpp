@@ -12,6 +12,7 @@
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/dialog/mobile_prompts.h"
 #include "widget/dialog/text_input_dialog.h"
+#include "widget/icon/glyphs.h"
 #include "widget/icon/icon_font.h"
 #include "widget/route/local_route.h"
 #include "widget/scaffold/box_decoration.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -122,7 +124,13 @@ void DeviceManagePage::initState()
     inner->setSpacing(10);
     auto *titleRow = new QHBoxLayout;
     titleRow->addWidget(text(QStringLiteral("登录设备管理"), 18, std::nullopt, true));
-    auto *info = new LoginLink(QStringLiteral("ⓘ"), [] {
+    auto *info = new QToolButton;
+    info->setAutoRaise(true);
+    info->setCursor(Qt::PointingHandCursor);
+    info->setToolTip(QStringLiteral("登录设备"));
+    info->setAccessibleName(QStringLiteral("登录设备"));
+    GlyphIcon::onButton(info, Glyphs::information, 16, [] { return themes::colorIconActivate(); });
+    connect(info, &QToolButton::clicked, this, [] {
         auto *prompt = new PromptDialog(
             {QStringLiteral("登录设备"),
                 QStringLiteral("不同会员等级，可同时登录的设备数不同，后登录的设备会自动顶下之前登录的"
@@ -218,7 +226,8 @@ QWidget *DeviceManagePage::deviceRow(const DeviceInfoDto &device)
     QLabel *name = UserPageParts::text(
         device.name, 14, device.status == 2 ? themes::colorTextDisable() : themes::colorText());
     layout->addWidget(name, 1);
-    auto *more = new LoginLink(QStringLiteral("···"), {});
+    auto *more = new LoginLink(QStringLiteral("更多"), {});
+    more->setGlyph(Glyphs::more);
     more->setColor(themes::colorText());
     more->setFixedSize(56, 64);
     QPointer<DeviceManagePage> self(this);

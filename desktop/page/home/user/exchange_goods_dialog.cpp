@@ -6,6 +6,7 @@
 #include "tool/theme/themes.h"
 #include "user_page_parts.h"
 #include "widget/button/stable_btn.h"
+#include "widget/icon/glyphs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -117,13 +118,16 @@ void ExchangeGoodsDialog::build()
     auto *stepper = new QHBoxLayout;
     stepper->addWidget(text(QStringLiteral("兑换数量"), 13));
     stepper->addStretch();
-    auto *minus = new LoginLink(QStringLiteral("-"), [this] { vm()->reduceCount(); });
+    auto *minus = new LoginLink(QStringLiteral("减少"), [this] { vm()->reduceCount(); });
+    minus->setGlyph(Glyphs::minimise);
     _minus = minus;
     stepper->addWidget(minus);
     _count = text(QString(), 13);
     stepper->addWidget(_count);
-    _plus = new LoginLink(QStringLiteral("+"), [this] { vm()->addCount(); });
-    stepper->addWidget(_plus);
+    auto *plus = new LoginLink(QStringLiteral("增加"), [this] { vm()->addCount(); });
+    plus->setGlyph(Glyphs::add);
+    _plus = plus;
+    stepper->addWidget(plus);
     column->addLayout(stepper);
     auto line = [&](const QString &label, QLabel *&value, std::optional<QColor> color) {
         auto *entry = new QHBoxLayout;

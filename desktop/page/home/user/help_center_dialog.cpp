@@ -6,6 +6,7 @@
 #include "tool/theme/themes.h"
 #include "user_page_parts.h"
 #include "widget/button/stable_btn.h"
+#include "widget/icon/glyphs.h"
 #include "widget/icon/icon_font.h"
 #include "widget/route/local_route.h"
 
@@ -199,7 +200,8 @@ void HelpDetailPage::initState()
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 8, 8, 0);
     auto *top = new QHBoxLayout;
-    auto *backArrow = new LoginLink(QStringLiteral("<"), [this] { goBack(); });
+    auto *backArrow = new LoginLink(QStringLiteral("返回"), [this] { goBack(); });
+    backArrow->setGlyph(Glyphs::chevronLeft);
     backArrow->setColor(themes::colorText());
     backArrow->setFontSize(18);
     top->addWidget(backArrow);

@@ -1,8 +1,12 @@
 #include "desktop/page/home/write/write_header_bar.h"
 
 #include "desktop/page/home/write/background/write_background.h"
+#include "desktop/page/home/write/feature/feature_icon.h"
 #include "desktop/page/rooming/write_room_caption.h"
 #include "module/write/rooming/write_room.h"
+#include "tool/theme/themes.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -11,10 +15,10 @@
 namespace {
 
 // A glyph button; its label is what a tooltip and an accessibility client show.
-QToolButton *captionButton(const QString &glyph, const QString &label, int width, QWidget *parent)
+QToolButton *captionButton(uint glyph, qreal glyphSize, const QString &label, int width, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
-    button->setText(glyph);
+    GlyphIcon::onButton(button, glyph, glyphSize, [] { return themes::colorIconActivate(); });
     button->setToolTip(label);
     button->setAccessibleName(label);
     button->setAutoRaise(true);
@@ -27,7 +31,7 @@ QToolButton *captionButton(const QString &glyph, const QString &label, int width
 WriteHeaderBar::WriteHeaderBar(bool hasBackground, std::function<void()> onClose,
     std::function<void()> onSettingChanged, QWidget *parent)
     : QWidget(parent)
-    , _close(captionButton(QStringLiteral("‹"), QStringLiteral("返回"), 48, this))
+    , _close(captionButton(Glyphs::chevronLeft, 20, QStringLiteral("返回"), 48, this))
     , _right(new QWidget(this))
     , _choosers(new WriteHeaderView(hasBackground, std::move(onSettingChanged), this))
     , _hasBackground(hasBackground)
@@ -86,10 +90,9 @@ void WriteHeaderBar::setIndicator(QWidget *indicator)
     place();
 }
 
-QToolButton *WriteHeaderBar::addEntry(
-    const QString &glyph, const QString &label, std::function<void()> onClick)
+QToolButton *WriteHeaderBar::addEntry(uint glyph, const QString &label, std::function<void()> onClick)
 {
-    auto *button = captionButton(glyph, label, entryWidth, _right);
+    auto *button = captionButton(glyph, FeatureIcon::size, label, entryWidth, _right);
     connect(button, &QToolButton::clicked, this, [onClick = std::move(onClick)] {
         if (onClick)
             onClick();
@@ -180,9 +183,9 @@ QWidget *WriteHeaderBar::buildWindowCaption()
     // The opening line (painted by the bar), then a 12 px gap.
     row->setContentsMargins(1 + 12, 0, 0, 0);
     row->setSpacing(0);
-    auto *minimise = captionButton(QStringLiteral("—"), QStringLiteral("最小化"), 28, caption);
-    auto *maximise = captionButton(QStringLiteral("□"), QStringLiteral("最大化"), 28, caption);
-    auto *close = captionButton(QStringLiteral("×"), QStringLiteral("关闭"), 34, caption);
+    auto *minimise = captionButton(Glyphs::minimise, 14, QStringLiteral("最小化"), 28, caption);
+    auto *maximise = captionButton(Glyphs::maximise, 12, QStringLiteral("最大化"), 28, caption);
+    auto *close = captionButton(Glyphs::close, 14, QStringLiteral("关闭"), 34, caption);
     connect(minimise, &QToolButton::clicked, this, [this] {
         QWidget *w = window();
         if (w->isMinimized())

@@ -36,7 +36,7 @@ public:
     WriteHeaderView *choosers() const;
     QToolButton *closeButton() const { return _close; }
     // A button at the right end, before the window caption.
-    QToolButton *addEntry(const QString &glyph, const QString &label, std::function<void()> onClick);
+    QToolButton *addEntry(uint glyph, const QString &label, std::function<void()> onClick);
     // The header toolbar, left of the entries; replaces the one before (none: no toolbar).
     void setShortcutBar(QWidget *bar);
     QWidget *shortcutBar() const { return _shortcutBar; }

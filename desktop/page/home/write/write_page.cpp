@@ -62,6 +62,8 @@
 #include "widget/editor/caretmend.h"
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/editor.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 #include "widget/sync_status/save_sync_indicator.h"
 
 #include <QFrame>
@@ -92,7 +94,15 @@ QToolButton *collapseButton(QWidget *parent)
     button->setFixedSize(12, 24);
     // Not the divider's resize cursor while it rides on one.
     button->setCursor(Qt::PointingHandCursor);
+    GlyphIcon::onButton(button, Glyphs::chevronLeft, 12, [] { return themes::colorIconActivate(); });
     return button;
+}
+
+// Points the collapse button's arrow towards where its column goes.
+void pointCollapse(QToolButton *button, bool left)
+{
+    if (auto *icon = button->findChild<GlyphIcon *>())
+        icon->setGlyph(left ? Glyphs::chevronLeft : Glyphs::chevronRight);
 }
 
 } // namespace
@@ -300,7 +310,7 @@ void WritePage::buildPage()
     _header = new WriteHeaderBar(
         background, [] { Routes::routeBack(); }, [this] { vm()->onWriteSettingChange(); }, this);
     column->addWidget(_header);
-    _header->addEntry(QStringLiteral("⚙"), QStringLiteral("设置"), [this] {
+    _header->addEntry(Glyphs::settings, QStringLiteral("设置"), [this] {
         detachLogged(openSetting(QPointer<WritePage>(this)), QStringLiteral("WritePage.openSetting"));
     });
     _indicator = new SaveSyncIndicator;
@@ -691,8 +701,8 @@ void WritePage::applyLayout()
     _pluginLaidOut = pluginShown;
     _plugin->setVisible(pluginShown);
     _center->setSideColumns(contentsShown, pluginShown);
-    _contentsToggle->setText(contentsShown ? QStringLiteral("‹") : QStringLiteral("›"));
-    _pluginToggle->setText(pluginShown ? QStringLiteral("›") : QStringLiteral("‹"));
+    pointCollapse(_contentsToggle, contentsShown);
+    pointCollapse(_pluginToggle, !pluginShown);
     const int toggleOffset = flags.correctMode ? 139 : (flags.quickInputVisible ? 105 : 65);
     _center->setToggleOffset(toggleOffset);
     _splitter->setButtonOffset(toggleOffset);

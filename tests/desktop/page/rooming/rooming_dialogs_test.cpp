@@ -169,11 +169,17 @@ TEST_F(RoomingDialogsTest, TheOfficialCodeUnlocksOnlyWithTheBuildsKey)
     EXPECT_EQ(server.count("/writer/room/finish"), 0u);
 }
 
-// The locking dialog hands the room of the stay to its ways out: the official unlock behind the door acts
-// on the stay's room even when the program holds another room by the time the author presses it.
+// The entry hands the program's room of the moment to the locking dialog, which hands it to its ways
+// out: the official unlock behind the door acts on the stay's room even when the program holds
+// another room by the time the author presses it.
 TEST_F(RoomingDialogsTest, TheWaysOutActOnTheRoomTheDialogsWereGiven)
 {
     enterStay(1, 3000);
+    WriteRoomEnterDialog::show();
+    auto *entered = window->openDialog<WriteRoomLockingDialog>();
+    ASSERT_NE(entered, nullptr) << "the entry opens the stay's locking dialog";
+    entered->dismiss();
+
     const OfficialUnlockCode support {QByteArrayLiteral("support-key")};
     auto *dialog = new WriteRoomLockingDialog(*room->locking(), room.get(), support);
     dialog->BaseDialog::open();

@@ -5,6 +5,7 @@
 #include "module/account/master.h"
 #include "module/sync/manager/doc_status_monitor.h"
 #include "module/sync/manager/sync_manager.h"
+#include "module/write/app_write_words_env.h"
 #include "module/write/sync/doc_write_record.h"
 #include "module/write/sync/simple_cloud_sync_event.h"
 #include "module/write/write_range_stat.h"
@@ -74,7 +75,8 @@ WriteDataPageVm::Duration WriteDataPageVm::Duration::of(qint64 seconds)
 WriteDataPageVm::WriteDataPageVm(
     WriteDataSource *source, const AppClock *clock, SyncManager *sync, Scheduler *scheduler, QObject *parent)
     : BaseViewModel(false, parent)
-    , _source(source ? source : &WriteDataManagerSource::program())
+    , _ownSource(source ? nullptr : std::make_unique<WriteDataManagerSource>(writeDataManager()))
+    , _source(source ? source : _ownSource.get())
     , _clock(clock ? clock : AppClock::system())
     , _sync(sync ? sync : &syncManager())
     , _scheduler(scheduler ? scheduler : &Scheduler::system())

@@ -152,6 +152,8 @@ private:
     bool applyCalendarLoad(quint64 ticket, const QDate &month, const QList<WriteStatDay> &records);
     void applyOverview(const WriteStatOverview &overview, qsizetype devices, const QDateTime &now);
 
+    // The program's statistics, when no source was given.
+    std::unique_ptr<WriteDataSource> _ownSource;
     WriteDataSource *_source;
     const AppClock *_clock;
     SyncManager *_sync;

@@ -1,8 +1,6 @@
 #include "desktop/page/home/mine/vm/write_data_source.h"
 
-#include "module/write/app_write_words_env.h"
 #include "module/write/write_data_manager.h"
-#include "util/global_slate.h"
 
 QCoro::Task<QList<WriteStatDay>> WriteDataManagerSource::getWeekRecords()
 {
@@ -30,10 +28,4 @@ QCoro::Task<WriteStatToday> WriteDataManagerSource::getTodayRecord()
     auto reading = _manager.getTodayRecord();
     WriteStatToday today = co_await std::move(reading);
     co_return today;
-}
-
-WriteDataManagerSource &WriteDataManagerSource::program()
-{
-    static GlobalSlate::Lazy<WriteDataManagerSource> source("WriteDataManagerSource");
-    return source.get(writeDataManager());
 }

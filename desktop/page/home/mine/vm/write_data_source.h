@@ -35,9 +35,6 @@ public:
     QCoro::Task<WriteStatOverview> getOverview() override;
     QCoro::Task<WriteStatToday> getTodayRecord() override;
 
-    // The program's statistics.
-    static WriteDataManagerSource &program();
-
 private:
     WriteDataManager &_manager;
 };

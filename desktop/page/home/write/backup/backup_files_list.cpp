@@ -2,7 +2,9 @@
 
 #include "tool/storage/file_share.h"
 #include "tool/tasks/detach_logged.h"
+#include "tool/theme/themes.h"
 #include "widget/dialog/confirm_dialog.h"
+#include "widget/icon/glyphs.h"
 #include "widget/icon/icon_font.h"
 
 #include <QHBoxLayout>
@@ -141,10 +143,14 @@ void BackupFilesList::rebuild()
         texts->addWidget(time);
         layout->addLayout(texts, 1);
         auto *more = new QToolButton(line);
-        more->setText(QStringLiteral("…"));
+        GlyphIcon::onButton(more, Glyphs::more, 16, [] { return themes::colorIconActivate(); });
+        more->setToolTip(QStringLiteral("更多"));
+        more->setAccessibleName(QStringLiteral("更多"));
         more->setObjectName(QStringLiteral("fileMore"));
         more->setAutoRaise(true);
         more->setPopupMode(QToolButton::InstantPopup);
+        // The icon says it opens a menu; no arrow beside it.
+        more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
         auto *menu = new QMenu(more);
         for (const QString &entry : menuEntries())
             menu->addAction(entry, this, [this, row, entry] { runMenuEntry(row, entry); });

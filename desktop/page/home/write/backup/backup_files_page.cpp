@@ -3,7 +3,10 @@
 #include "desktop/page/home/write/backup/backup_files_list.h"
 #include "tool/storage/file_select.h"
 #include "tool/tasks/detach_logged.h"
+#include "tool/theme/themes.h"
 #include "widget/dialog/confirm_dialog.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -33,12 +36,17 @@ BackupFilesPage::BackupFilesPage(MakeVm makeVm, QWidget *parent)
     }
     bar->addStretch();
     _more = new QToolButton(this);
-    _more->setText(QStringLiteral("…"));
+    GlyphIcon::onButton(_more, Glyphs::more, 16, [] { return themes::colorIconActivate(); });
+    _more->setToolTip(QStringLiteral("更多"));
+    _more->setAccessibleName(QStringLiteral("更多"));
     auto *menu = new QMenu(_more);
     for (const QString &entry : moreEntries())
         menu->addAction(entry, this, [this, entry] { runMoreEntry(entry); });
     _more->setMenu(menu);
+    _more->setAutoRaise(true);
     _more->setPopupMode(QToolButton::InstantPopup);
+    // The icon says it opens a menu; no arrow beside it.
+    _more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     bar->addWidget(_more);
     column->addLayout(bar);
     selectTab(0);

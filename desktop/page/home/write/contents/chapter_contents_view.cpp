@@ -11,6 +11,8 @@
 #include "tool/theme/themes.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/dialog/text_input_dialog.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,8 +93,9 @@ void ChapterContentsView::initState()
     _newChapter->setFixedSize(68, 28);
     _newVolume = new QPushButton(QStringLiteral("新建卷"), header);
     _newVolume->setFixedSize(68, 28);
-    _menuButton = new QPushButton(QStringLiteral("⋯"), header);
+    _menuButton = new QPushButton(header);
     _menuButton->setFixedSize(28, 28);
+    GlyphIcon::onButton(_menuButton, Glyphs::more, 16, [] { return themes::colorIconActivate(); });
     _menuButton->setFlat(true);
     _menuButton->setToolTip(QStringLiteral("更多"));
     _menuButton->setAccessibleName(QStringLiteral("更多"));

@@ -6,6 +6,8 @@
 #include "entity/vo/volume_vo.h"
 #include "tool/theme/themes.h"
 #include "volume_item.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -105,13 +107,15 @@ void ContentsItemDelegate::paint(
 
     const QRect end(right - trailingWidth, rect.top(), trailingWidth, rect.height());
     if (active) {
-        painter->setPen(themes::colorIconActivate());
-        const bool isVolume = dynamic_cast<const ContentsVolumeSortVo *>(row) != nullptr;
-        if (isVolume)
-            painter->drawText(QRect(end.left(), end.top(), buttonWidth, end.height()), Qt::AlignCenter,
-                QStringLiteral("+"));
-        painter->drawText(QRect(end.right() - buttonWidth, end.top(), buttonWidth, end.height()),
-            Qt::AlignCenter, QStringLiteral("⋯"));
+        // The volume's "add a chapter" and the row's "more" buttons.
+        const auto button = [&](int left, uint glyph) {
+            const QRectF box(left + (buttonWidth - buttonGlyph) / 2.0,
+                end.top() + (end.height() - buttonGlyph) / 2.0, buttonGlyph, buttonGlyph);
+            GlyphIcon::paintGlyph(*painter, box, glyph, themes::colorIconActivate());
+        };
+        if (dynamic_cast<const ContentsVolumeSortVo *>(row) != nullptr)
+            button(end.left(), Glyphs::add);
+        button(end.right() - buttonWidth, Glyphs::more);
     } else if (!trailing.isEmpty()) {
         painter->setPen(themes::colorTextDisable());
         painter->drawText(end, Qt::AlignVCenter | Qt::AlignRight, trailing);

@@ -18,6 +18,8 @@ public:
     static constexpr int rowHeight = 40;
     // Width of the button area at the right end of a hovered row.
     static constexpr int buttonWidth = 28;
+    // Side of the icon each of those buttons shows.
+    static constexpr int buttonGlyph = 16;
     static constexpr int rootIndent = 12;
     static constexpr int volumeIndent = 32;
     static constexpr int markWidth = 16;

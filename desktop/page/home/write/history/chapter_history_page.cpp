@@ -9,6 +9,8 @@
 #include "tool/theme/themes.h"
 #include "widget/button/toggles.h"
 #include "widget/dialog/confirm_dialog.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,10 +27,10 @@
 
 namespace {
 
-QToolButton *glyphButton(const QString &glyph, const QString &name, QWidget *parent)
+QToolButton *glyphButton(uint glyph, const QString &name, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
-    button->setText(glyph);
+    GlyphIcon::onButton(button, glyph, 16, [] { return themes::colorIconActivate(); });
     button->setToolTip(name);
     button->setAccessibleName(name);
     button->setAutoRaise(true);
@@ -94,11 +96,11 @@ void ChapterHistoryPage::initState()
             self->back(QVariant());
     });
     QWidget *left = panel.left();
-    QToolButton *help = glyphButton(QStringLiteral("?"), QStringLiteral("历史版本说明"), left);
+    QToolButton *help = glyphButton(Glyphs::help, QStringLiteral("历史版本说明"), left);
     connect(help, &QToolButton::clicked, this, &ChapterHistoryPage::showHelp);
     panel.headingRow()->addWidget(help);
     panel.headingRow()->addStretch();
-    _menuBtn = glyphButton(QStringLiteral("⋯"), QStringLiteral("更多"), left);
+    _menuBtn = glyphButton(Glyphs::more, QStringLiteral("更多"), left);
     _menuBtn->setVisible(false);
     connect(_menuBtn, &QToolButton::clicked, this, [this] {
         QMenu *menu = createMenu();
@@ -205,7 +207,8 @@ void ChapterHistoryPage::showSelection()
         const bool on = i == selected;
         item->setForeground(on ? themes::colorPrimary() : themes::colorText());
         const QString time = model->versions()->at(i).getTime();
-        item->setText(on ? time + QStringLiteral("  ✓") : time);
+        item->setText(time);
+        item->setIcon(GlyphIcon::checkMark(on));
     }
     _menuBtn->setVisible(model->selected() != nullptr);
     if (!model->versions()) {

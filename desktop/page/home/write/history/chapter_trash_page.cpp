@@ -4,6 +4,8 @@
 #include "tool/route/routes.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 
 #include <QCursor>
 #include <QFontMetrics>
@@ -101,7 +103,8 @@ void ChapterTrashPage::initState()
     _info->setFont(infoFont);
     infoRow->addWidget(_info, 1);
     _menuBtn = new QToolButton(_detail);
-    _menuBtn->setText(QStringLiteral("⋯"));
+    GlyphIcon::onButton(_menuBtn, Glyphs::more, 16, [] { return themes::colorIconActivate(); });
+    _menuBtn->setToolTip(QStringLiteral("更多"));
     _menuBtn->setAccessibleName(QStringLiteral("更多"));
     _menuBtn->setAutoRaise(true);
     connect(_menuBtn, &QToolButton::clicked, this, [this] {

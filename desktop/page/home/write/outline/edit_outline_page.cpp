@@ -5,8 +5,11 @@
 #include "module/book/outline_manager.h"
 #include "tool/route/routes.h"
 #include "tool/tasks/detach_logged.h"
+#include "tool/theme/themes.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/editor/simple_editor.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>
@@ -72,7 +75,10 @@ void EditOutlinePage::initState()
     QWidget *header = headerRow->parentWidget();
     _back = new QToolButton(header);
     _back->setObjectName(QStringLiteral("OutlineBack"));
-    _back->setText(QStringLiteral("‹ 大纲列表"));
+    _back->setText(QStringLiteral("大纲列表"));
+    _back->setIcon(GlyphIcon::icon(Glyphs::chevronLeft, [] { return themes::colorIconActivate(); }));
+    _back->setIconSize(QSize(14, 14));
+    _back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     _back->setAutoRaise(true);
     connect(_back, &QToolButton::clicked, this, [this] { back(QVariant()); });
     headerRow->addWidget(_back);
@@ -95,9 +101,13 @@ void EditOutlinePage::initState()
 
     _more = new QToolButton(header);
     _more->setObjectName(QStringLiteral("OutlineMore"));
-    _more->setText(QStringLiteral("⋯"));
+    GlyphIcon::onButton(_more, Glyphs::more, 16, [] { return themes::colorIconActivate(); });
+    _more->setToolTip(QStringLiteral("更多"));
+    _more->setAccessibleName(QStringLiteral("更多"));
     _more->setAutoRaise(true);
     _more->setPopupMode(QToolButton::InstantPopup);
+    // The icon says it opens a menu; no arrow beside it.
+    _more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     _moreMenu = new QMenu(_more);
     connect(_moreMenu->addAction(QStringLiteral("删除")), &QAction::triggered, this,
         [this] { detachLogged(vm()->deleteOutline(), QStringLiteral("EditOutlinePage.delete")); });

@@ -7,6 +7,8 @@
 #include "tool/event/page_visible_notifier.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 #include "widget/layout/flow_layout.h"
 #include "widget/scaffold/clock_label.h"
 
@@ -71,10 +73,13 @@ void OutlineHomePage::initState()
     headerRow->addStretch();
     _sort = new QToolButton(header);
     _sort->setObjectName(QStringLiteral("OutlineSort"));
-    _sort->setText(QStringLiteral("⇅"));
+    GlyphIcon::onButton(_sort, Glyphs::sort, 16, [] { return themes::colorIconActivate(); });
     _sort->setToolTip(QStringLiteral("排序"));
+    _sort->setAccessibleName(QStringLiteral("排序"));
     _sort->setAutoRaise(true);
     _sort->setPopupMode(QToolButton::InstantPopup);
+    // The icon says it opens a menu; no arrow beside it.
+    _sort->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     _sortMenu = new QMenu(_sort);
     auto *modes = new QActionGroup(_sortMenu);
     const QStringList &names = OutlineHomePageVm::sortNames();
@@ -94,8 +99,9 @@ void OutlineHomePage::initState()
     headerRow->addWidget(separator);
     _add = new QToolButton(header);
     _add->setObjectName(QStringLiteral("OutlineAdd"));
-    _add->setText(QStringLiteral("+"));
+    GlyphIcon::onButton(_add, Glyphs::add, 16, [] { return themes::colorIconActivate(); });
     _add->setToolTip(QStringLiteral("新建大纲"));
+    _add->setAccessibleName(QStringLiteral("新建大纲"));
     _add->setAutoRaise(true);
     connect(_add, &QToolButton::clicked, this, [this] {
         detachLogged(EditOutlinePage::goTo({vm()->bookId(), 0, vm()->newOutlineType()}),

@@ -8,6 +8,8 @@
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
 #include "widget/editor/edit_controller.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,10 +87,10 @@ CorrectingView::CorrectingView(Corrector *corrector, EditController *controller,
     arrowRow->setContentsMargins(2, 0, 2, 0);
     arrowRow->setSpacing(0);
     _previous->setParent(arrows);
-    _previous->setText(QStringLiteral("‹"));
+    GlyphIcon::onButton(_previous, Glyphs::chevronLeft, 14, [] { return themes::colorIconActivate(); });
     _previous->setAccessibleName(QStringLiteral("上一个错误"));
     _next->setParent(arrows);
-    _next->setText(QStringLiteral("›"));
+    GlyphIcon::onButton(_next, Glyphs::chevronRight, 14, [] { return themes::colorIconActivate(); });
     _next->setAccessibleName(QStringLiteral("下一个错误"));
     for (QToolButton *arrow : {_previous, _next}) {
         arrow->setAutoRaise(true);

@@ -1,6 +1,8 @@
 #include "desktop/page/home/write/quick_input/quick_input_chip_area.h"
 
 #include "tool/theme/themes.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -53,9 +55,9 @@ void QuickInputChipArea::setPhrases(const QStringList &phrases)
         _chips.append(chip);
 
         auto *mark = new QToolButton(this);
-        mark->setText(QStringLiteral("×"));
         mark->setAccessibleName(QStringLiteral("删除"));
         mark->setFixedSize(16, 16);
+        GlyphIcon::onButton(mark, Glyphs::close, 10, [] { return themes::colorIconActivate(); });
         mark->setAutoRaise(true);
         mark->setCursor(Qt::PointingHandCursor);
         connect(

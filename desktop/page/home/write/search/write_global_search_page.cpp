@@ -5,6 +5,8 @@
 #include "tool/route/routes.h"
 #include "tool/theme/themes.h"
 #include "widget/editor/replace_text.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -45,10 +47,10 @@ void paintArrow(QToolButton *button, bool active)
     button->setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-QToolButton *toolButton(const QString &mark, const QString &name, QWidget *parent)
+QToolButton *toolButton(uint glyph, qreal glyphSize, const QString &name, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
-    button->setText(mark);
+    GlyphIcon::onButton(button, glyph, glyphSize, [] { return themes::colorIconActivate(); });
     button->setAutoRaise(true);
     button->setToolTip(name);
     button->setAccessibleName(name);
@@ -235,7 +237,7 @@ QWidget *WriteGlobalSearchPage::buildRight()
     auto *top = new QHBoxLayout;
     top->setContentsMargins(0, 8, 8, 0);
     top->addStretch();
-    _close = toolButton(QStringLiteral("✕"), QStringLiteral("关闭"), right);
+    _close = toolButton(Glyphs::close, 16, QStringLiteral("关闭"), right);
     _close->setFixedSize(28, 28);
     _close->setCursor(Qt::PointingHandCursor);
     connect(_close, &QToolButton::clicked, this, [this] { back(QVariant()); });
@@ -274,8 +276,8 @@ QWidget *WriteGlobalSearchPage::buildBottomBar()
     _replacement->setFixedWidth(159);
     _replacement->setPlaceholderText(QStringLiteral("替换的内容"));
     setPixelSize(_replacement, 12);
-    _previous = toolButton(QStringLiteral("↑"), QStringLiteral("上一个"), bar);
-    _next = toolButton(QStringLiteral("↓"), QStringLiteral("下一个"), bar);
+    _previous = toolButton(Glyphs::chevronUp, 14, QStringLiteral("上一个"), bar);
+    _next = toolButton(Glyphs::chevronDown, 14, QStringLiteral("下一个"), bar);
     _counter = new QLabel(bar);
     _counter->setMinimumWidth(60);
     _counter->setAlignment(Qt::AlignCenter);

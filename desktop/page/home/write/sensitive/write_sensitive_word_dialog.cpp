@@ -9,6 +9,8 @@
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/dialog_container.h"
 #include "widget/editor/edit_controller.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -53,13 +55,17 @@ QPushButton *actionButton(const QString &text, QWidget *parent)
     return button;
 }
 
-QLabel *picture(const QString &glyph, QWidget *parent)
+QWidget *picture(uint glyph, QWidget *parent)
 {
-    auto *label = new QLabel(glyph, parent);
-    label->setObjectName(QStringLiteral("SensitivePicture"));
-    label->setFixedSize(80, 80);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("SensitivePicture"));
+    box->setFixedSize(80, 80);
+    auto *centre = new QHBoxLayout(box);
+    centre->setContentsMargins(0, 0, 0, 0);
+    auto *icon = new GlyphIcon(glyph, 48, themes::colorIconActivate(), box);
+    icon->setColorSource([] { return themes::colorIconActivate(); });
+    centre->addWidget(icon, 0, Qt::AlignCenter);
+    return box;
 }
 
 } // namespace
@@ -187,7 +193,7 @@ QWidget *WriteSensitiveWordDialog::checkViewSuccess()
     column->setContentsMargins(24, 24, 24, 24);
     auto *row = new QHBoxLayout;
     row->addStretch();
-    row->addWidget(picture(QStringLiteral("✓"), view));
+    row->addWidget(picture(Glyphs::noSensitive, view));
     auto *text = new QLabel(QStringLiteral("本次检测， \n尚未发现敏感词…"), view);
     _texts.append(text);
     row->addWidget(text);
@@ -216,7 +222,7 @@ QWidget *WriteSensitiveWordDialog::checkViewFailed()
     row->setSpacing(16);
     auto *left = new QVBoxLayout;
     auto *head = new QHBoxLayout;
-    head->addWidget(picture(QStringLiteral("!"), view));
+    head->addWidget(picture(Glyphs::sensitive, view));
     _resultText = new QLabel(view);
     _resultText->setObjectName(QStringLiteral("SensitiveResultText"));
     _texts.append(_resultText);
@@ -335,10 +341,13 @@ void WriteSensitiveWordDialog::rebuildChips()
         auto *chipRow = new QHBoxLayout(chip);
         chipRow->setContentsMargins(8, 2, 2, 2);
         chipRow->addWidget(new QLabel(word.word, chip));
-        auto *remove = new QPushButton(QStringLiteral("×"), chip);
+        auto *remove = new QPushButton(chip);
         remove->setObjectName(QStringLiteral("SensitiveChipDelete"));
+        remove->setToolTip(QStringLiteral("删除"));
+        remove->setAccessibleName(QStringLiteral("删除"));
         remove->setFlat(true);
         remove->setFixedSize(16, 16);
+        GlyphIcon::onButton(remove, Glyphs::close, 10, [] { return themes::colorIconActivate(); });
         connect(remove, &QPushButton::clicked, this, [this, key = word.key] {
             detachLogged(vm()->deleteCustomWord(key), QStringLiteral("WriteSensitiveWordDialog.deleteWord"));
         });

@@ -12,6 +12,8 @@
 #include "util/global_slate.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/mobile_prompts.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 #include "widget/sync_status/cloud_sync_float.h"
 #include "widget/sync_status/sync_btn.h"
 
@@ -100,10 +102,12 @@ QWidget *SyncCloudDialog::createChild()
     _sync = new AppSyncBtn(_manager);
     _sync->start();
     titleRow->addWidget(_sync);
-    _help = new QPushButton(QStringLiteral("?"));
+    _help = new QPushButton;
     _help->setFixedSize(40, 36);
     _help->setFlat(true);
     _help->setToolTip(QStringLiteral("同步说明"));
+    _help->setAccessibleName(QStringLiteral("同步说明"));
+    GlyphIcon::onButton(_help, Glyphs::help, 18, [] { return themes::colorIconActivate(); });
     connect(_help, &QPushButton::clicked, this,
         [] { detachLogged((new SyncCloudHelpDialog)->show(), QStringLiteral("SyncCloudHelpDialog.show")); });
     titleRow->addWidget(_help);
@@ -121,6 +125,10 @@ QWidget *SyncCloudDialog::createChild()
 
     _switch = new QPushButton;
     _switch->setMinimumHeight(40);
+    // The arrows after the text.
+    _switch->setLayoutDirection(Qt::RightToLeft);
+    _switch->setIcon(GlyphIcon::icon(Glyphs::switchMode, [] { return themes::colorPrimary(); }));
+    _switch->setIconSize(QSize(14, 14));
     _switch->hide();
     connect(_switch, &QPushButton::clicked, this, [this] {
         detachLogged(vm()->toggleManualSync(), QStringLiteral("SyncCloudDialogVm.toggleManualSync"));
@@ -221,8 +229,7 @@ void SyncCloudDialog::showValues()
     const std::optional<bool> manual = model->manualSync();
     _switch->setVisible(manual.has_value());
     if (manual)
-        _switch->setText(
-            *manual ? QStringLiteral("云同步上传：手动  ↻") : QStringLiteral("云同步上传：自动  ↻"));
+        _switch->setText(*manual ? QStringLiteral("云同步上传：手动") : QStringLiteral("云同步上传：自动"));
 
     const CloudSpaceVo space = model->cloudSpace();
     if (!space.known) {
@@ -299,7 +306,9 @@ QWidget *SyncCloudDialog::buildRow(const SyncCloudItemVo &item)
     text->addLayout(bottom);
     line->addLayout(text, 1);
     if (conflict) {
-        line->addWidget(new QLabel(QStringLiteral("›")));
+        auto *open = new GlyphIcon(Glyphs::chevronRight, 14, QColor());
+        open->setColorSource([] { return themes::colorTextDisable(); });
+        line->addWidget(open);
         const std::int64_t id = item.id;
         connect(static_cast<QPushButton *>(row), &QPushButton::clicked, this, [this, id] {
             // One conflict dialog at a time: clicks while it is open are ignored.

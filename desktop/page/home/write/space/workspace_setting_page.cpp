@@ -7,11 +7,14 @@
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
@@ -30,26 +33,16 @@ public:
     {
         setMinimumSize(38, 36);
         setAutoRaise(true);
-        QFont icon = font();
-        icon.setPixelSize(20);
-        setFont(icon);
-        _mark = new QLabel(this);
-        _mark->setAlignment(Qt::AlignCenter);
-        QFont small = _mark->font();
-        small.setPixelSize(10);
-        _mark->setFont(small);
-        const int side = QFontMetrics(small).height();
-        _mark->setFixedSize(side, side);
+        _mark = new GlyphIcon(Glyphs::close, 10, themes::colorTextDisable(), this);
         _mark->setAttribute(Qt::WA_TransparentForMouseEvents);
         _mark->hide();
     }
-    QLabel *mark() const { return _mark; }
-    // The feature's glyph drawn in place of a text (0: a free place, which shows its text "+"). Kept as
-    // the property "glyph", which is what the button draws.
+    GlyphIcon *mark() const { return _mark; }
+    // The feature's glyph (0: a free place, which shows a faded "add" glyph). Kept as the property
+    // "glyph", which is what the button draws.
     void setGlyph(uint glyph)
     {
         setProperty("glyph", glyph);
-        setText(glyph ? QString() : QStringLiteral("+"));
         update();
     }
 
@@ -63,14 +56,15 @@ protected:
     {
         QToolButton::paintEvent(event);
         const uint glyph = property("glyph").toUInt();
-        if (!glyph)
-            return;
         QPainter painter(this);
-        FeatureIcon::paint(painter, rect(), glyph, themes::colorIconActivate());
+        if (glyph)
+            FeatureIcon::paint(painter, rect(), glyph, themes::colorIconActivate());
+        else
+            FeatureIcon::paint(painter, rect(), Glyphs::add, themes::colorTextDisable());
     }
 
 private:
-    QLabel *_mark;
+    GlyphIcon *_mark;
 };
 
 } // namespace
@@ -166,11 +160,18 @@ QWidget *WorkspaceSettingPage::buildBar(DisplayArea area, const QString &caption
     }
     if (area == DisplayArea::header) {
         // The fixed settings button that ends the writing page's top bar.
-        auto *settings = new QLabel(QStringLiteral("⚙"));
-        settings->setFixedWidth(40);
-        settings->setAlignment(Qt::AlignCenter);
-        settings->setStyleSheet(QStringLiteral("color: rgba(0, 0, 0, 30%);"));
-        row->addWidget(settings);
+        auto *settings = new GlyphIcon(Glyphs::settings, FeatureIcon::size, QColor());
+        settings->setColorSource([] {
+            QColor faded = themes::colorIconActivate();
+            faded.setAlphaF(faded.alphaF() * 0.3);
+            return faded;
+        });
+        auto *settingsBox = new QWidget;
+        settingsBox->setFixedWidth(40);
+        auto *centre = new QHBoxLayout(settingsBox);
+        centre->setContentsMargins(0, 0, 0, 0);
+        centre->addWidget(settings, 0, Qt::AlignCenter);
+        row->addWidget(settingsBox);
     }
     column->addWidget(card);
     auto *label = new QLabel(caption);
@@ -201,6 +202,19 @@ QWidget *WorkspaceSettingPage::buildPicker()
             cell->setAutoRaise(true);
             cell->setMinimumHeight(45);
             cell->setToolTip(feature->description);
+            // The icon in the colour of the cell's text.
+            cell->setIcon(GlyphIcon::icon(feature->glyph, [cell = QPointer<QToolButton>(cell)] {
+                return cell ? cell->palette().color(QPalette::ButtonText) : themes::colorIconActivate();
+            }));
+            cell->setIconSize(QSize(FeatureIcon::size, FeatureIcon::size));
+            cell->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            // The check mark of a feature placed in a bar, at the cell's top left.
+            auto *placed = new GlyphIcon(Glyphs::check, 12, QColor(), cell);
+            placed->setObjectName(QStringLiteral("PlacedMark"));
+            placed->setColorSource([] { return themes::colorIconSelect(); });
+            placed->setAttribute(Qt::WA_TransparentForMouseEvents);
+            placed->move(2, 2);
+            placed->hide();
             connect(cell, &QToolButton::clicked, this, [this, feature] { vm()->select(feature); });
             cells->addWidget(cell, int(i / 4), int(i % 4));
             _features.insert(feature->id, cell);
@@ -227,11 +241,9 @@ void WorkspaceSettingPage::showValues()
             static_cast<SlotButton *>(buttons[i])->setGlyph(filled ? (*it)->glyph : 0);
             buttons[i]->setToolTip(filled ? (*it)->name : QString());
             buttons[i]->setAccessibleName(filled ? (*it)->name : QString());
-            QLabel *mark = _marks.value(buttons[i]);
-            mark->setText(replacing ? QStringLiteral("⇄") : QStringLiteral("×"));
-            mark->setStyleSheet(QStringLiteral("color: %1;")
-                                    .arg((replacing ? themes::colorWarn() : themes::colorTextDisable())
-                                             .name(QColor::HexArgb)));
+            GlyphIcon *mark = _marks.value(buttons[i]);
+            mark->setGlyph(replacing ? Glyphs::replace : Glyphs::close);
+            mark->setColor(replacing ? themes::colorWarn() : themes::colorTextDisable());
             mark->setVisible(filled);
         }
     }
@@ -239,10 +251,10 @@ void WorkspaceSettingPage::showValues()
         const WriteFeaturePtr feature = WriteFeatureRegistry::feature(it.key());
         if (!feature)
             continue;
-        QString text = feature->name + QLatin1Char('\n') + feature->description;
-        if (model->isPlaced(feature->id))
-            text = QStringLiteral("✓ ") + text;
-        it.value()->setText(text);
+        it.value()->setText(feature->name + QLatin1Char('\n') + feature->description);
+        it.value()
+            ->findChild<GlyphIcon *>(QStringLiteral("PlacedMark"))
+            ->setVisible(model->isPlaced(feature->id));
         it.value()->setChecked(model->selected() && model->selected()->id == feature->id);
     }
 }
@@ -253,7 +265,7 @@ QToolButton *WorkspaceSettingPage::slotButton(DisplayArea area, int index) const
     return buttons.value(index);
 }
 
-QLabel *WorkspaceSettingPage::slotMark(DisplayArea area, int index) const
+GlyphIcon *WorkspaceSettingPage::slotMark(DisplayArea area, int index) const
 {
     return _marks.value(slotButton(area, index));
 }

@@ -3,6 +3,7 @@
 #include "desktop/page/home/write/space/vm/workspace_setting_page_vm.h"
 #include "widget/page/base_state.h"
 
+class GlyphIcon;
 class ModalBtn;
 class OutlineBtn;
 class QGridLayout;
@@ -27,11 +28,13 @@ public:
     // Opens the page (also over itself) and completes when it is left.
     static QCoro::Task<> goTo();
 
-    // The place's button: its feature's icon (its name as the tooltip), or "+" for a free place.
+    // The place's button: its feature's icon (its name as the tooltip), or a faded "add" icon for a
+    // free place (the property "glyph" says which feature's icon it draws, 0 for none).
     QToolButton *slotButton(DisplayArea area, int index) const;
-    // The mark at the top right of a filled place: "×" (a tap removes the feature) or, while a
-    // feature is picked, "⇄" (a tap puts the picked one there); hidden on a free place.
-    QLabel *slotMark(DisplayArea area, int index) const;
+    // The mark at the top right of a filled place: the close glyph (a tap removes the feature) or,
+    // while a feature is picked, the replace glyph (a tap puts the picked one there); hidden on a
+    // free place.
+    GlyphIcon *slotMark(DisplayArea area, int index) const;
     // The picker's button of the feature.
     QToolButton *featureButton(const QString &id) const;
     OutlineBtn *cancelButton() const { return _cancel; }
@@ -51,7 +54,7 @@ private:
     QWidget *_panel = nullptr;
     QList<QToolButton *> _headerSlots;
     QList<QToolButton *> _footerSlots;
-    QMap<QToolButton *, QLabel *> _marks;
+    QMap<QToolButton *, GlyphIcon *> _marks;
     QMap<QString, QToolButton *> _features;
     QTabWidget *_tabs = nullptr;
     OutlineBtn *_cancel = nullptr;

@@ -11,6 +11,8 @@
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/dialog/text_input_dialog.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -26,20 +28,28 @@
 
 namespace {
 
-// How a box shows: on screen, or as a test reads it.
-QString glyph(ChapterBatchSelection::Mark mark, bool plain = false)
+// How a box reads in a test's listing of the rows.
+QString plainBox(ChapterBatchSelection::Mark mark)
 {
     switch (mark) {
     case ChapterBatchSelection::Mark::full:
-        return plain ? QStringLiteral("[+]") : QStringLiteral("☑");
+        return QStringLiteral("[+]");
     case ChapterBatchSelection::Mark::partial:
-        return plain ? QStringLiteral("[-]") : QStringLiteral("◪");
+        return QStringLiteral("[-]");
     case ChapterBatchSelection::Mark::emptyVolume:
-        return plain ? QStringLiteral("[0]") : QStringLiteral("▫");
+        return QStringLiteral("[0]");
     case ChapterBatchSelection::Mark::none:
         break;
     }
-    return plain ? QStringLiteral("[ ]") : QStringLiteral("☐");
+    return QStringLiteral("[ ]");
+}
+
+// The colour of a box: an empty one is faded.
+QColor boxColor(ChapterBatchSelection::Mark mark)
+{
+    return mark == ChapterBatchSelection::Mark::none || mark == ChapterBatchSelection::Mark::emptyVolume
+        ? themes::colorIconInactivate()
+        : themes::colorIconSelect();
 }
 
 constexpr int boxSize = 28;
@@ -64,17 +74,27 @@ public:
             painter->fillRect(line, themes::colorHover());
         painter->setFont(option.font);
         painter->setPen(themes::colorText());
-        const int indent = index.data(ChapterBatchListModel::IndentRole).toInt();
+        int indent = index.data(ChapterBatchListModel::IndentRole).toInt();
+        // A volume's arrow: open (pointing down) or closed.
+        if (index.data(ChapterBatchListModel::KindRole).toInt() == int(ChapterBatchListModel::Kind::volume)) {
+            constexpr int arrow = 12;
+            GlyphIcon::paintGlyph(*painter,
+                QRectF(line.x() + indent, line.y() + (line.height() - arrow) / 2.0, arrow, arrow),
+                index.data(ChapterBatchListModel::OpenRole).toBool() ? Glyphs::chevronDown
+                                                                     : Glyphs::chevronRight,
+                themes::colorIconActivate());
+            indent += arrow + 4;
+        }
         const QRect textRect = line.adjusted(indent, 0, -(boxMargin + boxSize + 8), 0);
         const QString text = option.fontMetrics.elidedText(
             index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textRect.width());
         painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text);
         const auto mark = ChapterBatchSelection::Mark(index.data(ChapterBatchListModel::MarkRole).toInt());
-        painter->setPen(
-            mark == ChapterBatchSelection::Mark::none || mark == ChapterBatchSelection::Mark::emptyVolume
-                ? themes::colorIconInactivate()
-                : themes::colorIconSelect());
-        painter->drawText(ChapterBatchDialog::boxIn(line), Qt::AlignCenter, glyph(mark));
+        const QRect box = ChapterBatchDialog::boxIn(line);
+        constexpr int side = 16;
+        GlyphIcon::paintGlyph(*painter,
+            QRectF(box.x() + (box.width() - side) / 2.0, box.y() + (box.height() - side) / 2.0, side, side),
+            ChapterBatchDialog::boxGlyph(mark), boxColor(mark));
         painter->restore();
     }
 };
@@ -124,6 +144,10 @@ QWidget *ChapterBatchDialog::createChild()
     _all = new QPushButton;
     _all->setFlat(true);
     _all->setFixedSize(28, 28);
+    _all->setToolTip(QStringLiteral("全选"));
+    _all->setAccessibleName(QStringLiteral("全选"));
+    _allIcon
+        = GlyphIcon::onButton(_all, Glyphs::unticked, 16, [this] { return boxColor(_selection.allMark()); });
     connect(_all, &QPushButton::clicked, this, [this] { tapAll(); });
     title->addWidget(_all);
     _count = new QLabel;
@@ -195,8 +219,6 @@ void ChapterBatchDialog::applyTheme()
         palette.setColor(QPalette::WindowText, themes::colorText());
         label->setPalette(palette);
     }
-    if (_all)
-        _all->setStyleSheet(QStringLiteral("color:%1;").arg(themes::colorText().name()));
     if (_list)
         _list->setStyleSheet(
             QStringLiteral("QListView { background: %1; border: 1px solid %2; border-radius: 4px; }")
@@ -282,13 +304,28 @@ void ChapterBatchDialog::tapChapter(std::int64_t chapterId)
     redraw();
 }
 
+uint ChapterBatchDialog::boxGlyph(ChapterBatchSelection::Mark mark)
+{
+    switch (mark) {
+    case ChapterBatchSelection::Mark::full:
+        return Glyphs::ticked;
+    case ChapterBatchSelection::Mark::partial:
+        return Glyphs::partlyTicked;
+    case ChapterBatchSelection::Mark::emptyVolume:
+    case ChapterBatchSelection::Mark::none:
+        break;
+    }
+    return Glyphs::unticked;
+}
+
 QString ChapterBatchDialog::shownRows() const
 {
     QStringList lines;
     for (int line = 0; line < _lines->rowCount(); ++line) {
-        const QString box = glyph(_lines->markAt(line), true);
+        const QString box = plainBox(_lines->markAt(line));
         if (_lines->kindAt(line) == ChapterBatchListModel::Kind::volume)
-            lines << box + QLatin1Char(' ') + _lines->textAt(line);
+            lines << box + (_lines->openAt(line) ? QStringLiteral(" ▾ ") : QStringLiteral(" ▸ "))
+                    + _lines->textAt(line);
         else if (_lines->indentAt(line) > 16)
             lines << QStringLiteral("  ") + box + QLatin1Char(' ') + _lines->textAt(line);
         else
@@ -312,7 +349,7 @@ void ChapterBatchDialog::redraw()
     if (!_list || !isStarted())
         return;
     const ChapterBatchDialogVm *model = vm();
-    _all->setText(glyph(_selection.allMark()));
+    _allIcon->setGlyph(boxGlyph(_selection.allMark()));
     _count->setText(_selection.countText());
     _words->setText(_selection.wordsText());
     _lines->marksChanged();

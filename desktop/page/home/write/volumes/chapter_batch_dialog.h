@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class ChapterBatchListModel;
+class GlyphIcon;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -42,12 +43,15 @@ public:
     QLabel *countLabel() const { return _count; }
     QLabel *wordsLabel() const { return _words; }
     QPushButton *allButton() const { return _all; }
+    GlyphIcon *allIcon() const { return _allIcon; }
     QListView *list() const { return _list; }
     ChapterBatchListModel *listModel() const { return _lines; }
     // Where a line's box is, in the list's viewport.
     QRect boxRect(int line) const;
     // The box within a line's rectangle.
     static QRect boxIn(const QRect &line);
+    // The icon of a box in the list and of the button that (un)ticks every chapter.
+    static uint boxGlyph(ChapterBatchSelection::Mark mark);
     QPushButton *moveButton() const { return _move; }
     QPushButton *mergeButton() const { return _merge; }
     QPushButton *exportButton() const { return _export; }
@@ -88,6 +92,7 @@ private:
     QSet<std::int64_t> _expanded;
     bool _busy = false;
     QPushButton *_all = nullptr;
+    GlyphIcon *_allIcon = nullptr;
     QLabel *_count = nullptr;
     QLabel *_words = nullptr;
     QListView *_list = nullptr;

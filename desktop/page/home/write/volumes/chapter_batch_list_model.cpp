@@ -57,7 +57,7 @@ QString ChapterBatchListModel::textAt(int line) const
 {
     const Line &at = _lines.at(line);
     if (at.volume)
-        return (at.open ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) + at.volume->name;
+        return at.volume->name;
     return at.chapter->title;
 }
 

@@ -5,6 +5,8 @@
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "volume_dialog_options.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 #include "widget/input/app_input_bar.h"
 
 #include <QLabel>
@@ -123,7 +125,8 @@ void ChapterVolumeDialog::redrawTargets()
     _list->clear();
     for (const ContentsVolumeNaiveVo &volume : volumes) {
         const bool chosen = volume.id == _selected;
-        auto *item = new QListWidgetItem(chosen ? volume.name + QStringLiteral("  ✓") : volume.name);
+        auto *item = new QListWidgetItem(volume.name);
+        item->setIcon(GlyphIcon::checkMark(chosen));
         item->setData(Qt::UserRole, qint64(volume.id));
         item->setSizeHint(QSize(0, rowHeight));
         item->setForeground(chosen ? themes::colorIconSelect() : themes::colorText());

@@ -54,6 +54,8 @@
 #include "widget/editor/editor.h"
 #include "widget/editor/editor_editable_text.h"
 #include "widget/editor/input_area.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 #include "widget/sync_status/save_sync_indicator.h"
 #include "widget/window_fixture.h"
 #include "write_page_fixture.h"
@@ -101,8 +103,13 @@ TEST_F(WritePageTest, ColumnsFollowTheStoredWeights)
     EXPECT_TRUE(page->pluginToggle()->isVisible());
     EXPECT_LE(std::abs(page->contentsToggle()->geometry().center().x() - contentsDivider->width() / 2), 1);
     EXPECT_EQ(contentsDivider->rect().bottom() - page->contentsToggle()->geometry().bottom(), 65);
-    EXPECT_EQ(page->contentsToggle()->text(), QStringLiteral("‹"));
-    EXPECT_EQ(page->pluginToggle()->text(), QStringLiteral("›")) << "the glyph of a hidden contents column";
+    // The arrows are icons pointing where the columns go, not text.
+    EXPECT_TRUE(page->contentsToggle()->text().isEmpty());
+    EXPECT_TRUE(page->pluginToggle()->text().isEmpty());
+    ASSERT_TRUE(page->contentsToggle()->findChild<GlyphIcon *>());
+    ASSERT_TRUE(page->pluginToggle()->findChild<GlyphIcon *>());
+    EXPECT_EQ(page->contentsToggle()->findChild<GlyphIcon *>()->codePoint(), Glyphs::chevronLeft);
+    EXPECT_EQ(page->pluginToggle()->findChild<GlyphIcon *>()->codePoint(), Glyphs::chevronRight);
 }
 
 // The collapse buttons on the dividers, driven with the mouse: a click hides the shown column and the

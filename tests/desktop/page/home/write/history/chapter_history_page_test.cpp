@@ -6,6 +6,7 @@
 #include "widget/button/toggles.h"
 
 #include <QCoroSignal>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -284,7 +285,19 @@ TEST_F(ChapterHistoryPageTest, PageShowsComparesAndOverwritesThroughItsMenu)
     ChapterHistoryPage *page = topPage<ChapterHistoryPage>();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(waitUntil([&] { return page->versionList()->count() == 2; }));
-    EXPECT_TRUE(page->versionList()->item(0)->text().endsWith(QStringLiteral("✓")));
+    // The chosen version carries the check mark, the others an empty icon.
+    const auto marked = [](const QListWidgetItem *item) {
+        const QImage mark = item->icon().pixmap(16, 16).toImage();
+        for (int y = 0; y < mark.height(); ++y) {
+            for (int x = 0; x < mark.width(); ++x) {
+                if (qAlpha(mark.pixel(x, y)) > 0)
+                    return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(marked(page->versionList()->item(0)));
+    EXPECT_FALSE(marked(page->versionList()->item(1)));
     EXPECT_FALSE(page->menuButton()->isHidden());
     EXPECT_EQ(page->titleLabel()->text(), QStringLiteral("雨夜"));
     EXPECT_EQ(page->textView()->toPlainText(), second);
@@ -297,7 +310,8 @@ TEST_F(ChapterHistoryPageTest, PageShowsComparesAndOverwritesThroughItsMenu)
     emit page->versionList()->itemClicked(page->versionList()->item(1));
     ASSERT_TRUE(waitUntil([&] { return page->diffsShown() == 2; }));
     EXPECT_TRUE(page->compareSwitch()->value());
-    EXPECT_TRUE(page->versionList()->item(1)->text().endsWith(QStringLiteral("✓")));
+    EXPECT_TRUE(marked(page->versionList()->item(1)));
+    EXPECT_FALSE(marked(page->versionList()->item(0)));
 
     QMenu *menu = page->createMenu();
     ASSERT_EQ(menu->actions().size(), 2);

@@ -6,6 +6,8 @@
 #include "tool/storage/local_value_storage.h"
 #include "tool/toast/toasts.h"
 #include "widget/button/stable_btn.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -101,14 +103,14 @@ TEST_F(WorkspaceSettingPageTest, TheStoredBarsFillTheirPlacesFromTheRight)
         for (const int i : {0, 6}) {
             const QString id = c.headerPlaces[i];
             const WriteFeaturePtr placed = id == f ? nullptr : WriteFeatureRegistry::feature(id);
-            EXPECT_EQ(
-                page->slotButton(DisplayArea::header, i)->text(), placed ? QString() : QStringLiteral("+"));
+            // An icon, filled or free, never a text.
+            EXPECT_EQ(page->slotButton(DisplayArea::header, i)->text(), QString());
             EXPECT_EQ(page->slotButton(DisplayArea::header, i)->property("glyph").toUInt(),
                 placed ? placed->glyph : 0u);
             EXPECT_EQ(page->slotButton(DisplayArea::header, i)->toolTip(), placed ? placed->name : QString());
             EXPECT_EQ(page->slotMark(DisplayArea::header, i)->isVisibleTo(page.get()), placed != nullptr);
             if (placed) {
-                EXPECT_EQ(page->slotMark(DisplayArea::header, i)->text(), QStringLiteral("×"));
+                EXPECT_EQ(page->slotMark(DisplayArea::header, i)->codePoint(), Glyphs::close);
             }
         }
     }
@@ -125,18 +127,21 @@ TEST_F(WorkspaceSettingPageTest, PickingAndTappingPlacesAndSavingStoresTheBarsWi
     page->featureButton(QStringLiteral("paste"))->click();
     ASSERT_NE(vm->selected(), nullptr);
     EXPECT_EQ(vm->selected()->id, QStringLiteral("paste"));
-    EXPECT_EQ(page->slotMark(DisplayArea::header, 6)->text(), QStringLiteral("⇄")) << "a tap replaces now";
+    EXPECT_EQ(page->slotMark(DisplayArea::header, 6)->codePoint(), Glyphs::replace) << "a tap replaces now";
     // The pick stays after placing: one feature into both bars.
     EXPECT_EQ(vm->tapSlot(DisplayArea::header, 0), std::nullopt);
     page->slotButton(DisplayArea::footer, 1)->click();
-    EXPECT_TRUE(page->featureButton(QStringLiteral("paste"))->text().startsWith(QStringLiteral("✓")));
+    const auto *placedMark = page->featureButton(QStringLiteral("paste"))->findChild<GlyphIcon *>();
+    ASSERT_TRUE(placedMark);
+    EXPECT_TRUE(placedMark->isVisibleTo(page.get())) << "the placed feature's check mark";
+    EXPECT_EQ(placedMark->codePoint(), Glyphs::check);
     EXPECT_EQ(vm->tapSlot(DisplayArea::header, 0), QStringLiteral("功能相同，无需替换"));
     // Another pick replaces the place's feature; with none picked a tap empties it.
     vm->select(feature("format"));
     EXPECT_EQ(vm->tapSlot(DisplayArea::footer, 7), std::nullopt);
     vm->select(feature("format"));
     EXPECT_EQ(vm->selected(), nullptr);
-    EXPECT_EQ(page->slotMark(DisplayArea::header, 6)->text(), QStringLiteral("×"));
+    EXPECT_EQ(page->slotMark(DisplayArea::header, 6)->codePoint(), Glyphs::close);
     EXPECT_EQ(vm->tapSlot(DisplayArea::header, 6), std::nullopt);
     EXPECT_EQ(
         toasts, (QStringList {QStringLiteral("请选中功能进行填入"), QStringLiteral("功能相同，无需替换")}));

@@ -5,6 +5,8 @@
 #include "volume_fixture.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/dialog/text_input_dialog.h"
+#include "widget/icon/glyphs.h"
+#include "widget/icon/icon_font.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -69,7 +71,7 @@ TEST_F(ChapterBatchDialogTest, OpensWithTheMenusChoiceAndTapsChangeIt)
     for (const std::int64_t id : {a1, a2, root})
         dialog->tapChapter(id);
     EXPECT_EQ(dialog->countLabel()->text(), QStringLiteral("已选4/4章"));
-    EXPECT_EQ(dialog->allButton()->text(), QStringLiteral("☑"));
+    EXPECT_EQ(dialog->allIcon()->codePoint(), Glyphs::ticked);
     dialog->tapAll();
     EXPECT_EQ(dialog->countLabel()->text(), QStringLiteral("共4章"));
     EXPECT_FALSE(dialog->deleteButton()->isEnabled());
@@ -222,7 +224,7 @@ TEST_F(ChapterBatchDialogTest, ALargeBookIsListedAndChosenByRange)
     dialog->tapAll();
     EXPECT_EQ(dialog->countLabel()->text(), QStringLiteral("已选1504/1504章"));
     EXPECT_EQ(dialog->wordsLabel()->text(), QStringLiteral("共1,505字"));
-    EXPECT_EQ(dialog->allButton()->text(), QStringLiteral("☑"));
+    EXPECT_EQ(dialog->allIcon()->codePoint(), Glyphs::ticked);
     int ticked = 0;
     for (int line = 0; line < lines->rowCount(); ++line) {
         if (lines->kindAt(line) == ChapterBatchListModel::Kind::chapter
@@ -234,7 +236,8 @@ TEST_F(ChapterBatchDialogTest, ALargeBookIsListedAndChosenByRange)
     // 卷一's box clears its two chapters; a click beside the box opens the volume.
     QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, {}, dialog->boxRect(0).center());
     EXPECT_EQ(dialog->countLabel()->text(), QStringLiteral("已选1502/1504章"));
-    EXPECT_EQ(dialog->allButton()->text(), QStringLiteral("◪"));
+    EXPECT_EQ(dialog->allIcon()->codePoint(), Glyphs::partlyTicked);
+    EXPECT_TRUE(dialog->allButton()->text().isEmpty()) << "an icon, not a symbol of the font";
     EXPECT_EQ(lines->markAt(0), ChapterBatchSelection::Mark::none);
     const QRect volumeLine = dialog->list()->visualRect(lines->index(0));
     QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, {}, volumeLine.topLeft() + QPoint(40, 20));
