@@ -57,7 +57,7 @@ void BindAccountPage::initState()
         _code, _codeButton));
     column->addSpacing(14);
 
-    QBoxLayout *passwordLine = nullptr;
+    QHBoxLayout *passwordLine = nullptr;
     _passwordRow = formRow(passwordLine);
     InputFrame::Options passwordOptions;
     passwordOptions.hint = QStringLiteral("请设置密码");

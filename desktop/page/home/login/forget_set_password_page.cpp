@@ -44,7 +44,7 @@ void ForgetSetPasswordPage::initState()
     };
     auto secretRow
         = [&](const QString &hint, AppInput *&input, EyeButton *&eye, std::function<void()> toggle) {
-              QBoxLayout *row = nullptr;
+              QHBoxLayout *row = nullptr;
               QWidget *box = formRow(row);
               InputFrame::Options options;
               options.hint = hint;

@@ -5,8 +5,10 @@
 #include "module/helper/feedback_helper.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
+#include "widget/display/themed_text.h"
 #include "widget/input/app_input.h"
 #include "widget/input/country_code_select_view.h"
+#include "widget/layout/page_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,18 +16,6 @@
 #include <QVBoxLayout>
 
 namespace LoginPageParts {
-
-namespace {
-
-void styleLabel(QLabel *label, const TextStyle &text, const QColor &color)
-{
-    label->setFont(text.font());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
-
-} // namespace
 
 QVBoxLayout *pageColumn(QWidget *page)
 {
@@ -37,27 +27,27 @@ QVBoxLayout *pageColumn(QWidget *page)
 
 QLabel *addHeading(QVBoxLayout *column, const QString &title, const QString &subtitle, const QString &hint)
 {
-    auto *titleLabel = new QLabel(title);
-    styleLabel(titleLabel, themes::headline4().copyWith(26), themes::colorPrimary());
-    column->addWidget(titleLabel);
+    column->addWidget(ThemedText::text(title, 26, themes::colorPrimary, true));
     column->addSpacing(4);
     if (!subtitle.isEmpty())
-        column->addWidget(textLabel(subtitle, 22, false));
+        column->addWidget(ThemedText::text(subtitle, 22, themes::colorText, true));
     column->addSpacing(10);
-    QLabel *hintLabel = textLabel(hint, 12, true);
+    QLabel *hintLabel = ThemedText::text(hint, 12, fadedText, true);
     column->addWidget(hintLabel);
     column->addSpacing(22);
     return hintLabel;
 }
 
-QWidget *formRow(QBoxLayout *&row)
+QWidget *formRow(QHBoxLayout *&row)
 {
-    auto *box = new QWidget;
-    box->setFixedHeight(46);
-    row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
-    return box;
+    return PageRow::make(row, 6, 46);
+}
+
+QColor fadedText()
+{
+    QColor color = themes::colorText();
+    color.setAlphaF(0.5);
+    return color;
 }
 
 void setSecret(QLineEdit *field, bool visible)
@@ -65,22 +55,10 @@ void setSecret(QLineEdit *field, bool visible)
     field->setEchoMode(visible ? QLineEdit::Normal : QLineEdit::Password);
 }
 
-QLabel *textLabel(const QString &text, qreal size, bool muted)
-{
-    auto *label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    QColor color = themes::colorText();
-    if (muted)
-        color.setAlphaF(0.5);
-    styleLabel(label, themes::bodyText1().copyWith(size), color);
-    return label;
-}
-
 QWidget *phoneRow(const QString &hint, std::function<void(int code)> onCountry,
     std::function<void(const QString &)> onChanged, CountryCodeSelectView *&country, AppInput *&phone)
 {
-    QBoxLayout *row = nullptr;
+    QHBoxLayout *row = nullptr;
     QWidget *box = formRow(row);
     country = new CountryCodeSelectView(
         [onCountry = std::move(onCountry)](const CountryVo &chosen) { onCountry(int(chosen.code)); });
@@ -99,7 +77,7 @@ QWidget *phoneRow(const QString &hint, std::function<void(int code)> onCountry,
 QWidget *codeRow(std::function<void(const QString &)> onChanged, const QString &buttonText,
     std::function<void()> onSend, AppInput *&code, LoginLink *&button)
 {
-    QBoxLayout *row = nullptr;
+    QHBoxLayout *row = nullptr;
     QWidget *box = formRow(row);
     InputFrame::Options options;
     options.hint = QStringLiteral("请输入验证码");
@@ -116,11 +94,9 @@ QWidget *codeRow(std::function<void(const QString &)> onChanged, const QString &
 
 QWidget *contactRow(const QString &text)
 {
-    auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(textLabel(text, 12, true));
+    QHBoxLayout *row = nullptr;
+    QWidget *box = PageRow::make(row);
+    row->addWidget(ThemedText::text(text, 12, fadedText, true));
     auto *link = new LoginLink(QStringLiteral("联系我们"),
         [] { detachLogged(FeedbackHelper::openQQGroup(), QStringLiteral("FeedbackHelper.openQQGroup")); });
     link->setFontSize(12);

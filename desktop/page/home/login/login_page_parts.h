@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 #include <functional>
@@ -8,7 +9,7 @@ class AppInput;
 class CountryCodeSelectView;
 class EyeButton;
 class LoginLink;
-class QBoxLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -28,12 +29,12 @@ QVBoxLayout *pageColumn(QWidget *page);
 // The large title in the primary colour, the second line and the hint line under it; answers the
 // hint line.
 QLabel *addHeading(QVBoxLayout *column, const QString &title, const QString &subtitle, const QString &hint);
-// A row of the form (46 high), holding its widgets from left to right.
-QWidget *formRow(QBoxLayout *&row);
+// A row of the form (46 high, 6 between its widgets), holding its widgets from left to right.
+QWidget *formRow(QHBoxLayout *&row);
 // A password field: hidden unless shown, at most 20 characters.
 void setSecret(QLineEdit *field, bool visible);
-// A text of `size` pixels, shown as it is (never as markup), faded when muted.
-QLabel *textLabel(const QString &text, qreal size, bool muted);
+// The colour of the window's quieter lines: the text colour at half strength.
+QColor fadedText();
 
 // The phone row: the calling-code picker and the phone field (digits only, at most 11), with the
 // page's hint. Answers the row; `country` and `phone` are set to its controls.

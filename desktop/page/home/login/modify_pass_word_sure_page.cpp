@@ -43,7 +43,7 @@ void ModifyPassWordSurePage::initState()
             vm()->fieldsChanged(_password->text(), _repeat->text());
     };
     auto secretRow = [&](const QString &hint, AppInput *&input) {
-        QBoxLayout *row = nullptr;
+        QHBoxLayout *row = nullptr;
         QWidget *box = formRow(row);
         InputFrame::Options options;
         options.hint = hint;

@@ -40,7 +40,7 @@ void RegisterPage::initState()
     addHeading(column, QStringLiteral("新账号，"), QStringLiteral("请设置您的登录密码"),
         QStringLiteral("请输入6-20位英文或数字，不支持特殊字符"));
 
-    QBoxLayout *row = nullptr;
+    QHBoxLayout *row = nullptr;
     QWidget *box = formRow(row);
     InputFrame::Options options;
     options.hint = QStringLiteral("请输入密码");

@@ -40,7 +40,7 @@ void VerifyPasswordPage::initState()
     column->addLayout(top);
     addHeading(
         column, QStringLiteral("验证账号密码"), QString(), QStringLiteral("验证完成后将自动关闭图案密码"));
-    QBoxLayout *row = nullptr;
+    QHBoxLayout *row = nullptr;
     QWidget *box = formRow(row);
     InputFrame::Options options;
     options.hint = QStringLiteral("请输入密码");
