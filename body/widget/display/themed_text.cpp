@@ -116,6 +116,13 @@ QLabel *oneLine(const QString &content, qreal size, int width, std::optional<QCo
     return label;
 }
 
+QLabel *oneLine(const QString &content, qreal size, int width, Colour colour, bool bold)
+{
+    QLabel *label = text(QString(), size, std::move(colour), bold);
+    setOneLine(label, content, width);
+    return label;
+}
+
 QLabel *wrapping(QLabel *label)
 {
     label->setWordWrap(true);

@@ -36,6 +36,7 @@ void style(QLabel *label, qreal size, Colour colour, bool bold = false);
 // A text on one line, cut with "…" at `width` pixels (setOneLine).
 QLabel *oneLine(const QString &content, qreal size, int width, std::optional<QColor> color = std::nullopt,
     bool bold = false);
+QLabel *oneLine(const QString &content, qreal size, int width, Colour colour, bool bold = false);
 // Lets `label` wrap its text at its width; answers it.
 QLabel *wrapping(QLabel *label);
 // A line, 1 px thick (a horizontal one unless `vertical`), in the colour `colour` answers at each paint

@@ -237,6 +237,11 @@ struct ThemedTextCase
     std::function<QColor()> colour;
 };
 
+void PrintTo(const ThemedTextCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class ThemedTextKitTest : public ::testing::TestWithParam<ThemedTextCase>
 {
 };

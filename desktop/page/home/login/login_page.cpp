@@ -57,10 +57,7 @@ void LoginPage::initState()
     using namespace LoginPageParts;
     LoginPageVm *model = vm();
     QVBoxLayout *column = pageColumn(this);
-    auto *top = new QHBoxLayout;
-    top->addStretch();
-    top->addWidget(new CloseBtn([this] { vm()->back(); }));
-    column->addLayout(top);
+    addCloseRow(column, [this] { vm()->back(); });
 
     _hint
         = addHeading(column, QStringLiteral("您好，"), QStringLiteral("欢迎使用墨岚创作"), model->hintText());

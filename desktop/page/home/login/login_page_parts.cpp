@@ -1,10 +1,14 @@
 #include "login_page_parts.h"
 
+#include "desktop/page/home/login/vm/code_flow_vm.h"
+#include "desktop/page/home/login/vm/login_routes.h"
 #include "desktop/page/home/login/vm/login_rules.h"
+#include "eye_button.h"
 #include "login_link.h"
 #include "module/helper/feedback_helper.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
+#include "widget/button/stable_btn.h"
 #include "widget/display/themed_text.h"
 #include "widget/input/app_input.h"
 #include "widget/input/country_code_select_view.h"
@@ -23,6 +27,25 @@ QVBoxLayout *pageColumn(QWidget *page)
     column->setContentsMargins(sideMargin, 8, sideMargin, 20);
     column->setSpacing(0);
     return column;
+}
+
+void addCloseRow(QVBoxLayout *column, std::function<void()> close)
+{
+    auto *top = new QHBoxLayout;
+    top->addStretch();
+    top->addWidget(close ? new CloseBtn(std::move(close)) : new CloseBtn([] { LoginRoutes::closeWindow(); }));
+    column->addLayout(top);
+}
+
+void addBackRow(QVBoxLayout *column, std::function<void()> back)
+{
+    auto *top = new QHBoxLayout;
+    auto *arrow = new LoginLink(QStringLiteral("<"), std::move(back));
+    arrow->setColor(themes::colorText());
+    arrow->setFontSize(18);
+    top->addWidget(arrow);
+    top->addStretch();
+    column->addLayout(top);
 }
 
 QLabel *addHeading(QVBoxLayout *column, const QString &title, const QString &subtitle, const QString &hint)
@@ -53,6 +76,27 @@ QColor fadedText()
 void setSecret(QLineEdit *field, bool visible)
 {
     field->setEchoMode(visible ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+QWidget *passwordRow(const QString &hint, std::function<void(const QString &)> onChanged, AppInput *&input,
+    std::function<void()> toggleEye, EyeButton **eye)
+{
+    QHBoxLayout *row = nullptr;
+    QWidget *box = formRow(row);
+    InputFrame::Options options;
+    options.hint = hint;
+    options.maxLength = LoginRules::passwordMaxLength;
+    options.onChanged = std::move(onChanged);
+    input = new AppInput(options);
+    setSecret(input->field(), false);
+    row->addWidget(input, 1);
+    if (toggleEye) {
+        auto *button = new EyeButton(std::move(toggleEye));
+        row->addWidget(button);
+        if (eye)
+            *eye = button;
+    }
+    return box;
 }
 
 QWidget *phoneRow(const QString &hint, std::function<void(int code)> onCountry,
@@ -90,6 +134,28 @@ QWidget *codeRow(std::function<void(const QString &)> onChanged, const QString &
     button = new LoginLink(buttonText, std::move(onSend));
     row->addWidget(button);
     return box;
+}
+
+void addPhoneAndCode(QVBoxLayout *column, const QString &hint, CodeFlowVm *vm,
+    std::function<void(const QString &phone, const QString &code)> fieldsChanged,
+    std::function<void(const QString &phone)> send, CountryCodeSelectView *&country, AppInput *&phone,
+    AppInput *&code, LoginLink *&button)
+{
+    // The rows are made one after the other: a field's change before both are there tells nothing.
+    AppInput **phoneField = &phone;
+    AppInput **codeField = &code;
+    phone = nullptr;
+    code = nullptr;
+    auto changed = [phoneField, codeField, fieldsChanged = std::move(fieldsChanged)](const QString &) {
+        if (*phoneField && *codeField)
+            fieldsChanged((*phoneField)->text(), (*codeField)->text());
+    };
+    column->addWidget(phoneRow(
+        hint, [vm](int calling) { vm->setCountryCode(calling); }, changed, country, phone));
+    column->addSpacing(14);
+    column->addWidget(codeRow(
+        changed, vm->sendButtonText(), [phoneField, send = std::move(send)] { send((*phoneField)->text()); },
+        code, button));
 }
 
 QWidget *contactRow(const QString &text)

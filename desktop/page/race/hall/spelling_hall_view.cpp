@@ -146,7 +146,7 @@ QWidget *SpellingHallView::buildRoomItem(const SpellingRoomDto &room)
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->addWidget(ThemedText::oneLine(room.name, 14, 150, std::nullopt, true));
-    column->addWidget(ThemedText::oneLine(room.intro, 12, 150, themes::colorTextDisable()));
+    column->addWidget(ThemedText::oneLine(room.intro, 12, 150, themes::colorTextDisable));
     const QString number = QStringLiteral("No.") + QString::number(room.roomNo);
     const QString condition = SpellingHallTexts::conditionText(room);
     column->addWidget(ThemedText::wrapping(ThemedText::text(number + QLatin1Char(' ') + condition, 12)));

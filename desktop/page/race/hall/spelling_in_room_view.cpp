@@ -58,7 +58,7 @@ void SpellingInRoomView::rebuild()
     auto *left = new QVBoxLayout;
     // The room's name and intro keep one line each, cut when they are longer.
     add(left, ThemedText::oneLine(room.name, 22, inRoomTextWidth, std::nullopt, true));
-    add(left, ThemedText::oneLine(room.intro, 13, inRoomTextWidth, themes::colorTextDisable()));
+    add(left, ThemedText::oneLine(room.intro, 13, inRoomTextWidth, themes::colorTextDisable));
     QString online
         = QStringLiteral("在线：") + (room.deviceId == _deviceId ? QStringLiteral("本机") : room.deviceName);
     if (room.autoStart)

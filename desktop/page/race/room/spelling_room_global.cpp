@@ -248,10 +248,8 @@ void SpellingRoomGlobal::refreshPanel()
     const QString text = SpellingRoomTexts::floatLine(_room->session().isConnected(), game.lifecycle(),
         game.countdown(), game.playerPrepareCount(), int(game.playerAttrs().size()));
     _panelText->setText(text);
-    QPalette palette = _panelText->palette();
-    palette.setColor(
-        QPalette::WindowText, _room->session().isConnected() ? themes::colorText() : themes::colorError());
-    _panelText->setPalette(palette);
+    ThemedText::style(_panelText, 13,
+        ThemedText::Colour(_room->session().isConnected() ? themes::colorText : themes::colorError));
     auto *layer = static_cast<FloatBar *>(_panel.data());
     layer->bar->setVisible(!text.isEmpty());
     layer->resize(layer->size());
