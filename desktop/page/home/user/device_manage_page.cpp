@@ -16,6 +16,7 @@
 #include "widget/icon/icon_font.h"
 #include "widget/route/local_route.h"
 #include "widget/scaffold/box_decoration.h"
+#include "widget/scaffold/dialog_panel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,20 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-class DeviceCard : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        dialogDecoration(std::nullopt, 6).paint(painter, QRectF(rect()));
-    }
-};
 
 // The platform badge: a circle with the platform's glyph and, for a signed-in device, the dot.
 class DeviceBadge : public QWidget
@@ -315,7 +302,7 @@ PageDefinition DeviceManageRoute::getPage()
 
 void DeviceManageRoute::initState()
 {
-    _card = new DeviceCard(this);
+    _card = new DialogPanel(this);
     _card->setFixedSize(432, 581);
     _route = new LocalRoute(DeviceRoutes::routeId,
         PageTable(
