@@ -28,6 +28,38 @@ private:
     std::function<QColor()> _colour;
 };
 
+// The colour a label's text follows; one a label, so that a label styled again follows only its
+// newest colour.
+class TextColourFollower : public QObject
+{
+public:
+    explicit TextColourFollower(QLabel *label)
+        : QObject(label)
+    {
+        setObjectName(QStringLiteral("themedTextColour"));
+    }
+
+    static void set(QLabel *label, ThemedText::Colour colour)
+    {
+        delete label->findChild<QObject *>(QStringLiteral("themedTextColour"), Qt::FindDirectChildrenOnly);
+        if (!colour)
+            return;
+        ThemeProvider::follow(new TextColourFollower(label), [label, colour = std::move(colour)] {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, colour());
+            label->setPalette(palette);
+        });
+    }
+};
+
+void setFont(QLabel *label, qreal size, bool bold)
+{
+    QFont font = label->font();
+    font.setPixelSize(qMax(1, qRound(size)));
+    font.setBold(bold);
+    label->setFont(font);
+}
+
 } // namespace
 
 namespace ThemedText {
@@ -35,19 +67,65 @@ namespace ThemedText {
 QLabel *text(const QString &content, qreal size, std::optional<QColor> color, bool bold, QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
+    style(label, size, color, bold);
     label->setText(content);
-    QFont font = label->font();
-    font.setPointSizeF(size * 0.75);
-    font.setBold(bold);
-    label->setFont(font);
-    if (color) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, *color);
-        label->setPalette(palette);
-    } else {
-        followColour(label, QPalette::WindowText, [] { return themes::colorText(); });
+    return label;
+}
+
+QLabel *text(const QString &content, qreal size, Colour colour, bool bold, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    style(label, size, std::move(colour), bold);
+    label->setText(content);
+    return label;
+}
+
+QLabel *richText(const QString &markup, qreal size, std::optional<QColor> color, bool bold, QWidget *parent)
+{
+    QLabel *label = text(QString(), size, color, bold, parent);
+    label->setTextFormat(Qt::RichText);
+    label->setText(markup);
+    return label;
+}
+
+void style(QLabel *label, qreal size, std::optional<QColor> color, bool bold)
+{
+    if (!color) {
+        style(label, size, Colour([] { return themes::colorText(); }), bold);
+        return;
     }
+    label->setTextFormat(Qt::PlainText);
+    setFont(label, size, bold);
+    TextColourFollower::set(label, {});
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, *color);
+    label->setPalette(palette);
+}
+
+void style(QLabel *label, qreal size, Colour colour, bool bold)
+{
+    label->setTextFormat(Qt::PlainText);
+    setFont(label, size, bold);
+    TextColourFollower::set(label, std::move(colour));
+}
+
+QLabel *oneLine(const QString &content, qreal size, int width, std::optional<QColor> color, bool bold)
+{
+    QLabel *label = text(QString(), size, color, bold);
+    setOneLine(label, content, width);
+    return label;
+}
+
+QLabel *oneLine(const QString &content, qreal size, int width, Colour colour, bool bold)
+{
+    QLabel *label = text(QString(), size, std::move(colour), bold);
+    setOneLine(label, content, width);
+    return label;
+}
+
+QLabel *wrapping(QLabel *label)
+{
+    label->setWordWrap(true);
     return label;
 }
 

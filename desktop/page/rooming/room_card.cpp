@@ -1,7 +1,7 @@
 #include "desktop/page/rooming/room_card.h"
 
-#include "desktop/page/rooming/room_parts.h"
 #include "tool/theme/themes.h"
+#include "widget/display/themed_text.h"
 #include "widget/icon/icon_font.h"
 
 #include <QLabel>
@@ -67,7 +67,7 @@ RoomCard::RoomCard(
     _icon = new GlyphIcon(icon, iconSize, themes::colorPrimary(), this);
     _icon->setObjectName(QStringLiteral("RoomCardIcon"));
     top->addWidget(_icon);
-    _caption = RoomParts::text(caption, 14, themes::colorPrimary(), true, this);
+    _caption = ThemedText::text(caption, 14, themes::colorPrimary, true, this);
     top->addWidget(_caption);
     top->addStretch();
     column->addLayout(top);

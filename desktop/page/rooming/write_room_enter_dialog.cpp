@@ -1,7 +1,6 @@
 #include "desktop/page/rooming/write_room_enter_dialog.h"
 
 #include "desktop/page/rooming/room_card.h"
-#include "desktop/page/rooming/room_parts.h"
 #include "desktop/page/rooming/write_room_locking_dialog.h"
 #include "module/helper/user_helper.h"
 #include "module/write/rooming/write_room.h"
@@ -9,6 +8,7 @@
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
+#include "widget/display/themed_text.h"
 #include "widget/icon/glyphs.h"
 
 #include <QButtonGroup>
@@ -66,7 +66,7 @@ QWidget *WriteRoomEnterDialog::buildGuide()
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
-    QLabel *text = RoomParts::text(WriteRoomEnterDialogVm::guideText, 13);
+    QLabel *text = ThemedText::text(WriteRoomEnterDialogVm::guideText, 13);
     text->setWordWrap(true);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -87,7 +87,7 @@ QWidget *WriteRoomEnterDialog::buildConfig()
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(RoomParts::text(QStringLiteral("请选择锁定方式"), 13, std::nullopt, true));
+    column->addWidget(ThemedText::text(QStringLiteral("请选择锁定方式"), 13, std::nullopt, true));
     auto *modeRow = new QHBoxLayout;
     auto *group = new QButtonGroup(page);
     for (const LockMode *mode : LockMode::values()) {
@@ -104,12 +104,12 @@ QWidget *WriteRoomEnterDialog::buildConfig()
     modeRow->addStretch();
     column->addLayout(modeRow);
 
-    column->addWidget(RoomParts::text(QStringLiteral("请设置锁定目标"), 13, std::nullopt, true));
+    column->addWidget(ThemedText::text(QStringLiteral("请设置锁定目标"), 13, std::nullopt, true));
     auto *targetRow = new QHBoxLayout;
     _target = new QLineEdit;
     _target->setInputMethodHints(Qt::ImhDigitsOnly);
     targetRow->addWidget(_target, 1);
-    _unit = RoomParts::text(QString(), 13);
+    _unit = ThemedText::text(QString(), 13);
     targetRow->addWidget(_unit);
     column->addLayout(targetRow);
     connect(_target, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -124,12 +124,12 @@ QWidget *WriteRoomEnterDialog::buildConfig()
     });
 
     column->addWidget(
-        RoomParts::text(QStringLiteral("所需灵石押金（完成目标后超额返还）"), 13, std::nullopt, true));
+        ThemedText::text(QStringLiteral("所需灵石押金（完成目标后超额返还）"), 13, std::nullopt, true));
     auto *depositRow = new QHBoxLayout;
     _deposit = new QLineEdit;
     _deposit->setReadOnly(true);
     depositRow->addWidget(_deposit, 1);
-    depositRow->addWidget(RoomParts::text(QStringLiteral("灵石"), 13));
+    depositRow->addWidget(ThemedText::text(QStringLiteral("灵石"), 13));
     column->addLayout(depositRow);
 
     column->addStretch();

@@ -1,9 +1,9 @@
 #include "desktop/page/rooming/write_room_friend_rescue_dialog.h"
 
 #include "desktop/page/rooming/room_code_field.h"
-#include "desktop/page/rooming/room_parts.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
+#include "widget/display/themed_text.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -22,16 +22,16 @@ QWidget *WriteRoomFriendRescueDialog::createBody()
 {
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
-    column->addWidget(RoomParts::text(QStringLiteral("您的黑屋编号是"), 15, std::nullopt, true));
+    column->addWidget(ThemedText::text(QStringLiteral("您的黑屋编号是"), 15, std::nullopt, true));
     column->addWidget(
-        RoomParts::text(QStringLiteral("请将黑屋编号告知您的好友，同一好友每日仅可解锁一次"), 12));
+        ThemedText::text(QStringLiteral("请将黑屋编号告知您的好友，同一好友每日仅可解锁一次"), 12));
     _roomNo = new RoomCodeField(7);
     _roomNo->setReadOnly(true);
     _roomNo->setFocusPolicy(Qt::NoFocus);
     column->addWidget(_roomNo);
-    column->addWidget(RoomParts::divider());
-    column->addWidget(RoomParts::text(
-        QStringLiteral("*解救好友位置：设置-页面中部-解救好友"), 11, themes::colorTextDisable()));
+    column->addWidget(ThemedText::divider());
+    column->addWidget(ThemedText::text(
+        QStringLiteral("*解救好友位置：设置-页面中部-解救好友"), 11, themes::colorTextDisable));
     return body;
 }
 

@@ -1,9 +1,9 @@
 #include "desktop/page/rooming/write_room_leave_dialog.h"
 
 #include "desktop/page/rooming/room_card.h"
-#include "desktop/page/rooming/room_parts.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
+#include "widget/display/themed_text.h"
 #include "widget/icon/glyphs.h"
 
 #include <QLabel>
@@ -35,7 +35,7 @@ QWidget *WriteRoomLeaveDialog::createChild()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     const auto add = [&](const QString &text, qreal size, bool strong) {
-        QLabel *label = RoomParts::text(text, size,
+        QLabel *label = ThemedText::text(text, size,
             strong ? std::optional(themes::colorText()) : std::optional(themes::colorTextDisable()), strong);
         label->setAlignment(Qt::AlignCenter);
         _texts << label;

@@ -1,13 +1,13 @@
 #include "desktop/page/rooming/write_room_locking_dialog.h"
 
 #include "desktop/page/rooming/room_card.h"
-#include "desktop/page/rooming/room_parts.h"
 #include "desktop/page/rooming/write_room_friend_rescue_dialog.h"
 #include "desktop/page/rooming/write_room_official_rescue_dialog.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
+#include "widget/display/themed_text.h"
 #include "widget/icon/glyphs.h"
 
 #include <QHBoxLayout>
@@ -38,16 +38,15 @@ void WriteRoomLockingDialog::open(WriteRoomLocking locking, WriteRoom *room)
 
 QWidget *WriteRoomLockingDialog::createChild()
 {
-    using RoomParts::text;
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    _targetLabel = text(QString(), 15, std::nullopt, true);
+    _targetLabel = ThemedText::text(QString(), 15, std::nullopt, true);
     column->addWidget(_targetLabel);
     auto *figures = new QHBoxLayout;
-    _done = text(QString(), 13);
-    _percent = text(QString(), 13, themes::colorPrimary());
+    _done = ThemedText::text(QString(), 13);
+    _percent = ThemedText::text(QString(), 13, themes::colorPrimary);
     figures->addWidget(_done);
     figures->addStretch();
     figures->addWidget(_percent);
@@ -57,7 +56,7 @@ QWidget *WriteRoomLockingDialog::createChild()
     _bar->setTextVisible(false);
     _bar->setFixedHeight(8);
     column->addWidget(_bar);
-    _note = text(QString(), 11, themes::colorTextDisable());
+    _note = ThemedText::text(QString(), 11, themes::colorTextDisable);
     _note->setWordWrap(true);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -68,7 +67,7 @@ QWidget *WriteRoomLockingDialog::createChild()
     _leave = new OutlineBtn(QStringLiteral("离开小黑屋"), true,
         [this] { detachLogged(leave(), QStringLiteral("WriteRoomLockingDialog.leave")); });
     column->addWidget(_leave);
-    _status = text(QString(), 13, themes::colorPrimary());
+    _status = ThemedText::text(QString(), 13, themes::colorPrimary);
     _status->setAlignment(Qt::AlignCenter);
     column->addWidget(_status);
     auto *buttons = new QHBoxLayout;
@@ -77,8 +76,8 @@ QWidget *WriteRoomLockingDialog::createChild()
     buttons->addWidget(new ModalBtn(QStringLiteral("继续码字"), true, [this] { dismiss(); }));
     column->addLayout(buttons);
     auto *footer = new QHBoxLayout;
-    _rescued = text(QString(), 11, themes::colorTextDisable());
-    _ling = text(QString(), 11, themes::colorTextDisable());
+    _rescued = ThemedText::text(QString(), 11, themes::colorTextDisable);
+    _ling = ThemedText::text(QString(), 11, themes::colorTextDisable);
     footer->addWidget(_rescued);
     footer->addStretch();
     footer->addWidget(_ling);

@@ -1,11 +1,11 @@
 #include "desktop/page/rooming/write_room_official_rescue_dialog.h"
 
 #include "desktop/page/rooming/room_code_field.h"
-#include "desktop/page/rooming/room_parts.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
+#include "widget/display/themed_text.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -31,8 +31,8 @@ QWidget *WriteRoomOfficialRescueDialog::createBody()
 {
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
-    column->addWidget(RoomParts::text(QStringLiteral("官方解救"), 15, std::nullopt, true));
-    _roomNo = RoomParts::text(
+    column->addWidget(ThemedText::text(QStringLiteral("官方解救"), 15, std::nullopt, true));
+    _roomNo = ThemedText::text(
         QStringLiteral("请将您的小黑屋编号提供给官方：") + _locking.moder->info().roomNo, 13);
     _roomNo->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(_roomNo);
@@ -42,7 +42,7 @@ QWidget *WriteRoomOfficialRescueDialog::createBody()
         [this](const QString &text) { toggleConfirm(text.size() == OfficialUnlockCode::length); });
     column->addWidget(_code);
     if (!_codes.available())
-        column->addWidget(RoomParts::text(unavailableText, 11, themes::colorTextDisable()));
+        column->addWidget(ThemedText::text(unavailableText, 11, themes::colorTextDisable));
     return body;
 }
 

@@ -1,9 +1,9 @@
 #include "desktop/page/rooming/write_room_rescue_dialog.h"
 
 #include "desktop/page/rooming/room_code_field.h"
-#include "desktop/page/rooming/room_parts.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
+#include "widget/display/themed_text.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -23,15 +23,15 @@ QWidget *WriteRoomRescueDialog::createBody()
 {
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
-    column->addWidget(RoomParts::text(QStringLiteral("请输入对方的黑屋编号"), 15, std::nullopt, true));
-    column->addWidget(RoomParts::text(QStringLiteral("同一好友每日仅可解锁一次"), 12));
+    column->addWidget(ThemedText::text(QStringLiteral("请输入对方的黑屋编号"), 15, std::nullopt, true));
+    column->addWidget(ThemedText::text(QStringLiteral("同一好友每日仅可解锁一次"), 12));
     _roomNo = new RoomCodeField(WriteRoomRescueDialogVm::roomNoLength);
     connect(_roomNo, &QLineEdit::textChanged, this,
         [this](const QString &text) { toggleConfirm(text.size() == WriteRoomRescueDialogVm::roomNoLength); });
     column->addWidget(_roomNo);
-    column->addWidget(RoomParts::divider());
-    column->addWidget(RoomParts::text(
-        QStringLiteral("*黑屋编号位置：小黑屋功能-好友解救-顶部黑屋编号"), 11, themes::colorTextDisable()));
+    column->addWidget(ThemedText::divider());
+    column->addWidget(ThemedText::text(
+        QStringLiteral("*黑屋编号位置：小黑屋功能-好友解救-顶部黑屋编号"), 11, themes::colorTextDisable));
     QTimer::singleShot(0, _roomNo, [field = _roomNo] { field->setFocus(); });
     return body;
 }

@@ -1,12 +1,12 @@
 #include "desktop/page/rooming/write_room_shutdown_dialog.h"
 
-#include "desktop/page/rooming/room_parts.h"
 #include "desktop/tool/rooming/power_actions.h"
 #include "module/write/rooming/write_room.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
+#include "widget/display/themed_text.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -28,7 +28,7 @@ QWidget *WriteRoomShutdownDialog::createBody()
 {
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
-    column->addWidget(RoomParts::text(QStringLiteral("请选择要执行的操作"), 14, std::nullopt, true));
+    column->addWidget(ThemedText::text(QStringLiteral("请选择要执行的操作"), 14, std::nullopt, true));
     auto *row = new QHBoxLayout;
     auto *group = new QButtonGroup(body);
     const QStringList names {QStringLiteral("关机"), QStringLiteral("重启"), QStringLiteral("休眠")};
@@ -42,11 +42,11 @@ QWidget *WriteRoomShutdownDialog::createBody()
     }
     row->addStretch();
     column->addLayout(row);
-    column->addWidget(RoomParts::divider());
+    column->addWidget(ThemedText::divider());
     QLabel *note
-        = RoomParts::text(QStringLiteral("*将暂停小黑屋进度，电脑重新启动后仍将进入小黑屋模式\n"
-                                         "*超过24小时未返回墨岚创作，将判定为解锁失败，扣除灵石押金"),
-            12, themes::colorTextDisable());
+        = ThemedText::text(QStringLiteral("*将暂停小黑屋进度，电脑重新启动后仍将进入小黑屋模式\n"
+                                          "*超过24小时未返回墨岚创作，将判定为解锁失败，扣除灵石押金"),
+            12, themes::colorTextDisable);
     note->setWordWrap(true);
     column->addWidget(note);
     return body;

@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <functional>
+#include <memory>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -223,6 +225,77 @@ TEST(MarqueeLabelTest, RunsWhileOnScreenAndStartsOverWithNewText)
     QTest::mouseClick(&marquee, Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 1);
 }
+
+// How the kit's texts are made: the plain text by default, the rich one only by its name, sizes in
+// pixels, and the theme's colours asked again after a switch while the program runs.
+struct ThemedTextCase
+{
+    const char *name;
+    std::function<QLabel *(const QString &content, qreal size)> make;
+    Qt::TextFormat format;
+    // The colour the text shows in the current theme.
+    std::function<QColor()> colour;
+};
+
+void PrintTo(const ThemedTextCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class ThemedTextKitTest : public ::testing::TestWithParam<ThemedTextCase>
+{
+};
+
+TEST_P(ThemedTextKitTest, PlainUnlessNamedPixelSizedAndFollowingTheTheme)
+{
+    const ThemedTextCase &c = GetParam();
+    ThemeProvider::instance()->changeTheme(QStringLiteral("day"));
+    const QString hostile = QStringLiteral("<span style=\"font-size:90px\">x</span>");
+    for (const qreal size : {11.0, 13.0, 26.0}) {
+        SCOPED_TRACE(size);
+        std::unique_ptr<QLabel> label(c.make(hostile, size));
+        EXPECT_EQ(label->textFormat(), c.format);
+        EXPECT_EQ(label->font().pixelSize(), qRound(size));
+        EXPECT_EQ(label->text(), hostile);
+        if (c.format == Qt::PlainText) {
+            // One line at the asked size, the markup as characters.
+            std::unique_ptr<QLabel> line(c.make(QStringLiteral("x"), size));
+            EXPECT_EQ(label->sizeHint().height(), line->sizeHint().height());
+        }
+    }
+
+    std::unique_ptr<QLabel> label(c.make(QStringLiteral("晚风"), 13));
+    const QColor day = c.colour();
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), day);
+    ThemeProvider::instance()->changeTheme(QStringLiteral("night"));
+    const QColor night = c.colour();
+    ASSERT_NE(night, day) << "the case's colour differs between the themes";
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), night);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kit, ThemedTextKitTest,
+    ::testing::Values(ThemedTextCase {"plain by default",
+                          [](const QString &content, qreal size) { return ThemedText::text(content, size); },
+                          Qt::PlainText, [] { return themes::colorText(); }},
+        ThemedTextCase {"bold in a theme colour",
+            [](const QString &content, qreal size) {
+                return ThemedText::text(content, size, themes::colorError, true);
+            },
+            Qt::PlainText, [] { return themes::colorError(); }},
+        ThemedTextCase {"a label of another kind restyled",
+            [](const QString &content, qreal size) {
+                auto *label = new QLabel(content);
+                label->setTextFormat(Qt::RichText);
+                ThemedText::style(label, size, QColor(Qt::red));
+                // Styled again: only the newest colour is followed.
+                ThemedText::style(label, size, themes::colorTextDisable);
+                return label;
+            },
+            Qt::PlainText, [] { return themes::colorTextDisable(); }},
+        ThemedTextCase {"rich only by name",
+            [](const QString &content, qreal size) { return ThemedText::richText(content, size); },
+            Qt::RichText, [] { return themes::colorText(); }}),
+    testkit::CaseName());
 
 // Texts from outside (names, room names, chat lines) shown as they are: markup stays characters, and a
 // long text keeps its one line.

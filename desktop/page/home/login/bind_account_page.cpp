@@ -33,40 +33,22 @@ void BindAccountPage::initState()
 {
     using namespace LoginPageParts;
     QVBoxLayout *column = pageColumn(this);
-    auto *top = new QHBoxLayout;
-    top->addStretch();
-    top->addWidget(new CloseBtn([] { LoginRoutes::closeWindow(); }));
-    column->addLayout(top);
+    addCloseRow(column);
     addHeading(column, QStringLiteral("账号绑定，"), QStringLiteral("请输入您的手机号"),
         QStringLiteral("请输入您注册的手机号，未注册的手机号将自动注册"));
 
-    auto fieldsChanged = [this](const QString &) {
-        if (_phone && _code)
-            vm()->fieldsChanged(_phone->text(), _code->text());
-    };
-    column->addWidget(phoneRow(
-        QStringLiteral("请输入您的手机号"), [this](int code) { vm()->setCountryCode(code); }, fieldsChanged,
-        _country, _phone));
-    column->addSpacing(14);
-    column->addWidget(codeRow(
-        fieldsChanged, vm()->sendButtonText(),
-        [this] {
-            detachLogged(
-                vm()->sendValidCode(_phone->text()), QStringLiteral("BindAccountPageVm.sendValidCode"));
+    addPhoneAndCode(
+        column, QStringLiteral("请输入您的手机号"), vm(),
+        [this](const QString &phone, const QString &code) { vm()->fieldsChanged(phone, code); },
+        [this](const QString &phone) {
+            detachLogged(vm()->sendValidCode(phone), QStringLiteral("BindAccountPageVm.sendValidCode"));
         },
-        _code, _codeButton));
+        _country, _phone, _code, _codeButton);
     column->addSpacing(14);
 
-    QBoxLayout *passwordLine = nullptr;
-    _passwordRow = formRow(passwordLine);
-    InputFrame::Options passwordOptions;
-    passwordOptions.hint = QStringLiteral("请设置密码");
-    passwordOptions.maxLength = LoginRules::passwordMaxLength;
-    passwordOptions.onChanged = [this](const QString &text) { vm()->passwordChanged(text); };
-    _password = new AppInput(passwordOptions);
-    passwordLine->addWidget(_password, 1);
-    _eye = new EyeButton([this] { vm()->togglePasswordVisible(); });
-    passwordLine->addWidget(_eye);
+    _passwordRow = LoginPageParts::passwordRow(
+        QStringLiteral("请设置密码"), [this](const QString &text) { vm()->passwordChanged(text); }, _password,
+        [this] { vm()->togglePasswordVisible(); }, &_eye);
     column->addWidget(_passwordRow);
     column->addSpacing(24);
 

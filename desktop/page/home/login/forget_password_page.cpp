@@ -31,28 +31,17 @@ void ForgetPasswordPage::initState()
 {
     using namespace LoginPageParts;
     QVBoxLayout *column = pageColumn(this);
-    auto *top = new QHBoxLayout;
-    top->addStretch();
-    top->addWidget(new CloseBtn([] { LoginRoutes::closeWindow(); }));
-    column->addLayout(top);
+    addCloseRow(column);
     addHeading(column, QStringLiteral("忘记密码"), QStringLiteral("请验证您的账号"),
         QStringLiteral("请输入您注册的手机号，完成验证"));
 
-    auto fieldsChanged = [this](const QString &) {
-        if (_phone && _code)
-            vm()->fieldsChanged(_phone->text(), _code->text());
-    };
-    column->addWidget(phoneRow(
-        QStringLiteral("请输入新的手机号"), [this](int code) { vm()->setCountryCode(code); }, fieldsChanged,
-        _country, _phone));
-    column->addSpacing(14);
-    column->addWidget(codeRow(
-        fieldsChanged, vm()->sendButtonText(),
-        [this] {
-            detachLogged(
-                vm()->sendValidCode(_phone->text()), QStringLiteral("ForgetPasswordViewVm.sendValidCode"));
+    addPhoneAndCode(
+        column, QStringLiteral("请输入新的手机号"), vm(),
+        [this](const QString &phone, const QString &code) { vm()->fieldsChanged(phone, code); },
+        [this](const QString &phone) {
+            detachLogged(vm()->sendValidCode(phone), QStringLiteral("ForgetPasswordViewVm.sendValidCode"));
         },
-        _code, _codeButton));
+        _country, _phone, _code, _codeButton);
     column->addSpacing(24);
 
     _verify = new LoginButton(QStringLiteral("验证"), [this] {

@@ -31,10 +31,7 @@ void ForgetSetPasswordPage::initState()
     using namespace LoginPageParts;
     _ticket = pageData().toString();
     QVBoxLayout *column = pageColumn(this);
-    auto *top = new QHBoxLayout;
-    top->addStretch();
-    top->addWidget(new CloseBtn([] { LoginRoutes::closeWindow(); }));
-    column->addLayout(top);
+    addCloseRow(column);
     addHeading(column, QStringLiteral("为了安全，"), QStringLiteral("请设置新的账号密码"),
         QStringLiteral("请输入6-20位英文或数字，不支持特殊字符"));
 
@@ -42,25 +39,13 @@ void ForgetSetPasswordPage::initState()
         if (_password && _repeat)
             vm()->fieldsChanged(_password->text(), _repeat->text());
     };
-    auto secretRow
-        = [&](const QString &hint, AppInput *&input, EyeButton *&eye, std::function<void()> toggle) {
-              QBoxLayout *row = nullptr;
-              QWidget *box = formRow(row);
-              InputFrame::Options options;
-              options.hint = hint;
-              options.maxLength = LoginRules::passwordMaxLength;
-              options.onChanged = fieldsChanged;
-              input = new AppInput(options);
-              row->addWidget(input, 1);
-              eye = new EyeButton(std::move(toggle));
-              row->addWidget(eye);
-              column->addWidget(box);
-          };
-    secretRow(
-        QStringLiteral("请输入新密码"), _password, _passwordEye, [this] { vm()->togglePasswordVisible(); });
+    column->addWidget(passwordRow(
+        QStringLiteral("请输入新密码"), fieldsChanged, _password, [this] { vm()->togglePasswordVisible(); },
+        &_passwordEye));
     column->addSpacing(14);
-    secretRow(
-        QStringLiteral("请再次输入新密码"), _repeat, _repeatEye, [this] { vm()->toggleRepeatVisible(); });
+    column->addWidget(passwordRow(
+        QStringLiteral("请再次输入新密码"), fieldsChanged, _repeat, [this] { vm()->toggleRepeatVisible(); },
+        &_repeatEye));
     column->addSpacing(24);
     _confirm = new LoginButton(QStringLiteral("确认"), [this] {
         detachLogged(vm()->modifyPassword(_password->text(), _repeat->text(), _ticket),

@@ -11,6 +11,7 @@
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
+#include "widget/display/themed_text.h"
 #include "widget/input/app_input.h"
 #include "widget/input/country_code_select_view.h"
 
@@ -21,11 +22,11 @@
 
 namespace {
 
-QWidget *divider(int width)
+// A short line beside the other ways' title.
+QWidget *shortLine()
 {
-    auto *line = new QWidget;
-    line->setFixedSize(width, 1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(themes::colorDivider().name()));
+    QWidget *line = ThemedText::divider();
+    line->setFixedWidth(40);
     return line;
 }
 
@@ -56,10 +57,7 @@ void LoginPage::initState()
     using namespace LoginPageParts;
     LoginPageVm *model = vm();
     QVBoxLayout *column = pageColumn(this);
-    auto *top = new QHBoxLayout;
-    top->addStretch();
-    top->addWidget(new CloseBtn([this] { vm()->back(); }));
-    column->addLayout(top);
+    addCloseRow(column, [this] { vm()->back(); });
 
     _hint
         = addHeading(column, QStringLiteral("您好，"), QStringLiteral("欢迎使用墨岚创作"), model->hintText());
@@ -73,7 +71,7 @@ void LoginPage::initState()
         _country, _phone));
     column->addSpacing(14);
 
-    QBoxLayout *secretRow = nullptr;
+    QHBoxLayout *secretRow = nullptr;
     QWidget *secretBox = formRow(secretRow);
     InputFrame::Options secretOptions;
     secretOptions.hint = QStringLiteral("请输入密码");
@@ -132,11 +130,11 @@ void LoginPage::initState()
 
     auto *otherRow = new QHBoxLayout;
     otherRow->addStretch();
-    otherRow->addWidget(divider(40));
+    otherRow->addWidget(shortLine());
     otherRow->addSpacing(8);
-    otherRow->addWidget(textLabel(QStringLiteral("其他登录方式"), 12, true));
+    otherRow->addWidget(ThemedText::text(QStringLiteral("其他登录方式"), 12, fadedText, true));
     otherRow->addSpacing(8);
-    otherRow->addWidget(divider(40));
+    otherRow->addWidget(shortLine());
     otherRow->addStretch();
     column->addLayout(otherRow);
     column->addSpacing(12);

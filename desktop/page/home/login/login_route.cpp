@@ -15,28 +15,10 @@
 #include "verify_phone_page.h"
 #include "widget/route/local_route.h"
 #include "widget/scaffold/box_decoration.h"
+#include "widget/scaffold/dialog_panel.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
-
-namespace {
-
-// The card's background with the dialog decoration.
-class LoginCard : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        dialogDecoration(std::nullopt, 6).paint(painter, QRectF(rect()));
-    }
-};
-
-} // namespace
 
 LoginRoute::LoginRoute(QWidget *parent)
     : BaseState(parent)
@@ -85,7 +67,7 @@ void LoginRoute::initState()
 {
     const QString first = pageData().toString();
     _initialPage = first.isEmpty() ? LoginRoutes::login : first;
-    _card = new LoginCard(this);
+    _card = new DialogPanel(this);
     _card->setFixedSize(LoginPageParts::cardWidth, LoginPageParts::cardHeight);
     _route = new LocalRoute(LoginRoutes::routeId, pages(), _initialPage, {}, _card);
     auto *layout = new QVBoxLayout(_card);

@@ -28,10 +28,7 @@ void ModifyPassWordPage::initState()
 {
     using namespace LoginPageParts;
     QVBoxLayout *column = pageColumn(this);
-    auto *top = new QHBoxLayout;
-    top->addStretch();
-    top->addWidget(new CloseBtn([] { LoginRoutes::closeWindow(); }));
-    column->addLayout(top);
+    addCloseRow(column);
     addHeading(column, QStringLiteral("安全验证"), QString(),
         QStringLiteral("短信验证码将发送至") + Master::phone() + QStringLiteral("，请注意查收"));
     column->addWidget(

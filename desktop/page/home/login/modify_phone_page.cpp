@@ -29,31 +29,16 @@ void ModifyPhonePage::initState()
     using namespace LoginPageParts;
     _verifyTicket = pageData().toString();
     QVBoxLayout *column = pageColumn(this);
-    auto *top = new QHBoxLayout;
-    auto *backArrow = new LoginLink(QStringLiteral("返回"), [this] { back({}); });
-    backArrow->setGlyph(Glyphs::chevronLeft);
-    backArrow->setColor(themes::colorText());
-    backArrow->setFontSize(18);
-    top->addWidget(backArrow);
-    top->addStretch();
-    column->addLayout(top);
+    addBackRow(column, [this] { back({}); });
     addHeading(column, QStringLiteral("修改手机号码"), QString(),
         QStringLiteral("更换手机号后下次登录需要使用新手机登录"));
-    auto fieldsChanged = [this](const QString &) {
-        if (_phone && _code)
-            vm()->fieldsChanged(_phone->text(), _code->text());
-    };
-    column->addWidget(phoneRow(
-        QStringLiteral("请输入新的手机号"), [this](int code) { vm()->setCountryCode(code); }, fieldsChanged,
-        _country, _phone));
-    column->addSpacing(14);
-    column->addWidget(codeRow(
-        fieldsChanged, vm()->sendButtonText(),
-        [this] {
-            detachLogged(
-                vm()->sendValidCode(_phone->text()), QStringLiteral("ModifyPhonePageVm.sendValidCode"));
+    addPhoneAndCode(
+        column, QStringLiteral("请输入新的手机号"), vm(),
+        [this](const QString &phone, const QString &code) { vm()->fieldsChanged(phone, code); },
+        [this](const QString &phone) {
+            detachLogged(vm()->sendValidCode(phone), QStringLiteral("ModifyPhonePageVm.sendValidCode"));
         },
-        _code, _codeButton));
+        _country, _phone, _code, _codeButton);
     column->addSpacing(24);
     _confirm = new LoginButton(QStringLiteral("确定"), [this] {
         detachLogged(vm()->checkAndChange(_code->text(), _verifyTicket),

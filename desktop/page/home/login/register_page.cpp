@@ -42,17 +42,9 @@ void RegisterPage::initState()
     addHeading(column, QStringLiteral("新账号，"), QStringLiteral("请设置您的登录密码"),
         QStringLiteral("请输入6-20位英文或数字，不支持特殊字符"));
 
-    QBoxLayout *row = nullptr;
-    QWidget *box = formRow(row);
-    InputFrame::Options options;
-    options.hint = QStringLiteral("请输入密码");
-    options.maxLength = LoginRules::passwordMaxLength;
-    options.onChanged = [this](const QString &text) { vm()->passwordChanged(text); };
-    _password = new AppInput(options);
-    row->addWidget(_password, 1);
-    _eye = new EyeButton([this] { vm()->togglePasswordVisible(); });
-    row->addWidget(_eye);
-    column->addWidget(box);
+    column->addWidget(passwordRow(
+        QStringLiteral("请输入密码"), [this](const QString &text) { vm()->passwordChanged(text); }, _password,
+        [this] { vm()->togglePasswordVisible(); }, &_eye));
     column->addSpacing(24);
     _confirm = new LoginButton(QStringLiteral("确定"), [this] { vm()->setPassWord(_password->text()); });
     column->addWidget(_confirm);

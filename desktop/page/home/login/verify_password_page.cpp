@@ -31,28 +31,13 @@ void VerifyPasswordPage::initState()
 {
     using namespace LoginPageParts;
     QVBoxLayout *column = pageColumn(this);
-    auto *top = new QHBoxLayout;
     // Back closes the whole window without a result.
-    auto *backArrow = new LoginLink(QStringLiteral("返回"), [] { LoginRoutes::closeWindow(); });
-    backArrow->setGlyph(Glyphs::chevronLeft);
-    backArrow->setColor(themes::colorText());
-    backArrow->setFontSize(18);
-    top->addWidget(backArrow);
-    top->addStretch();
-    column->addLayout(top);
+    addBackRow(column, [] { LoginRoutes::closeWindow(); });
     addHeading(
         column, QStringLiteral("验证账号密码"), QString(), QStringLiteral("验证完成后将自动关闭图案密码"));
-    QBoxLayout *row = nullptr;
-    QWidget *box = formRow(row);
-    InputFrame::Options options;
-    options.hint = QStringLiteral("请输入密码");
-    options.maxLength = LoginRules::passwordMaxLength;
-    options.onChanged = [this](const QString &text) { vm()->passwordChanged(text); };
-    _password = new AppInput(options);
-    row->addWidget(_password, 1);
-    _eye = new EyeButton([this] { vm()->togglePasswordVisible(); });
-    row->addWidget(_eye);
-    column->addWidget(box);
+    column->addWidget(passwordRow(
+        QStringLiteral("请输入密码"), [this](const QString &text) { vm()->passwordChanged(text); }, _password,
+        [this] { vm()->togglePasswordVisible(); }, &_eye));
     column->addSpacing(24);
     _verify = new LoginButton(QStringLiteral("验证"), [this] {
         detachLogged(

@@ -28,10 +28,7 @@ void VerifyPhonePage::initState()
 {
     using namespace LoginPageParts;
     QVBoxLayout *column = pageColumn(this);
-    auto *top = new QHBoxLayout;
-    top->addStretch();
-    top->addWidget(new CloseBtn([] { LoginRoutes::closeWindow(); }));
-    column->addLayout(top);
+    addCloseRow(column);
     addHeading(column, QStringLiteral("验证原手机号"), QString(),
         QStringLiteral("短信验证码将发送验证码至") + Master::phone() + QStringLiteral(",请注意查收"));
     column->addWidget(codeRow([this](const QString &code) { vm()->codeChanged(code); },

@@ -10,6 +10,8 @@
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/dialog/text_input_dialog.h"
 #include "widget/display/app_image.h"
+#include "widget/display/themed_text.h"
+#include "widget/layout/page_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,18 +65,18 @@ void AboutUsView::initState()
                 detachLogged(self->vm()->exportLog(), QStringLiteral("AboutUsViewVm.exportLog"));
         },
         108);
-    column->addWidget(settingRow(QStringLiteral("当前版本"), versionBox, _export));
-    column->addWidget(divider());
+    column->addWidget(PageRow::labelled(QStringLiteral("当前版本"), versionBox, _export));
+    column->addWidget(ThemedText::divider());
     // The hint goes on in a second line where the pane is too narrow for it.
-    QLabel *download = text(
-        QStringLiteral("各大应用市场搜索“墨岚创作”，或扫描下方二维码"), 13, themes::colorTextDisable());
+    QLabel *download = ThemedText::text(
+        QStringLiteral("各大应用市场搜索“墨岚创作”，或扫描下方二维码"), 13, themes::colorTextDisable);
     download->setObjectName(QStringLiteral("aboutDownload"));
     download->setWordWrap(true);
-    column->addWidget(settingRow(QStringLiteral("App下载"), download, nullptr));
+    column->addWidget(PageRow::labelled(QStringLiteral("App下载"), download, nullptr));
     column->addWidget(
         AppImage::asset(QStringLiteral("assets/images/qr.png"), {120.0, 120.0}), 0, Qt::AlignLeft);
-    column->addWidget(divider());
-    column->addWidget(settingRow(QStringLiteral("隐私协议"),
+    column->addWidget(ThemedText::divider());
+    column->addWidget(PageRow::labelled(QStringLiteral("隐私协议"),
         buttons({{QStringLiteral("用户协议"),
                      [] {
                          detachLogged(FeedbackHelper::openUserService(),
@@ -85,8 +87,8 @@ void AboutUsView::initState()
                     detachLogged(FeedbackHelper::openPrivacy(), QStringLiteral("FeedbackHelper.openPrivacy"));
                 }}}),
         nullptr));
-    column->addWidget(divider());
-    column->addWidget(settingRow(QStringLiteral("联系我们"),
+    column->addWidget(ThemedText::divider());
+    column->addWidget(PageRow::labelled(QStringLiteral("联系我们"),
         buttons({{QStringLiteral("官方QQ群"),
                      [] {
                          detachLogged(

@@ -6,6 +6,8 @@
 #include "user_page_parts.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
+#include "widget/display/themed_text.h"
+#include "widget/layout/page_row.h"
 #include "widget/route/local_route.h"
 
 #include <QHBoxLayout>
@@ -71,19 +73,19 @@ void AccountBindPage::fill()
     column->setSpacing(0);
     QPointer<AccountBindPageVm> model(vm());
 
-    _phone = text(Master::phone(), 13, themes::colorTextDisable());
+    _phone = ThemedText::text(Master::phone(), 13, themes::colorTextDisable);
     _phoneButton = rowButton(QStringLiteral("更换"), [model] {
         if (model)
             detachLogged(model->changePhone(), QStringLiteral("AccountBindPageVm.changePhone"));
     });
-    column->addWidget(settingRow(QStringLiteral("手机号"), _phone, _phoneButton));
+    column->addWidget(PageRow::labelled(QStringLiteral("手机号"), _phone, _phoneButton));
     _passwordButton = rowButton(QStringLiteral("更换"), [model] {
         if (model)
             detachLogged(model->changePassword(), QStringLiteral("AccountBindPageVm.changePassword"));
     });
-    column->addWidget(settingRow(QStringLiteral("密码"),
-        text(QStringLiteral("******"), 13, themes::colorTextDisable()), _passwordButton));
-    column->addWidget(divider());
+    column->addWidget(PageRow::labelled(QStringLiteral("密码"),
+        ThemedText::text(QStringLiteral("******"), 13, themes::colorTextDisable), _passwordButton));
+    column->addWidget(ThemedText::divider());
 
     const std::pair<int, QString> thirds[] = {{AccountBindPageVm::qqType, QStringLiteral("QQ")},
         {AccountBindPageVm::wxType, QStringLiteral("微信")},
@@ -92,27 +94,27 @@ void AccountBindPage::fill()
         const QString name = AccountBindPageVm::boundName(type);
         const bool bind = name.isEmpty();
         const int slot = slotOf(type);
-        _bound[slot] = text(name, 13, themes::colorTextDisable());
+        _bound[slot] = ThemedText::text(name, 13, themes::colorTextDisable);
         _bind[slot] = rowButton(bind ? QStringLiteral("绑定") : QStringLiteral("解绑"), [model, bind, type] {
             if (model)
                 detachLogged(model->bindOrUnbindThirdAccount(bind, type),
                     QStringLiteral("AccountBindPageVm.bindOrUnbindThirdAccount"));
         });
-        column->addWidget(settingRow(label, _bound[slot], _bind[slot]));
+        column->addWidget(PageRow::labelled(label, _bound[slot], _bind[slot]));
     }
-    column->addWidget(divider());
+    column->addWidget(ThemedText::divider());
 
     _gesture = new AppCheckboxText(QStringLiteral("启用图案密码"), vm()->gestureOn(), [model](bool value) {
         if (model)
             detachLogged(model->gestureChanged(value), QStringLiteral("AccountBindPageVm.gestureChanged"));
     });
-    column->addWidget(settingRow(QStringLiteral("图案密码"), _gesture, nullptr));
-    column->addWidget(divider());
+    column->addWidget(PageRow::labelled(QStringLiteral("图案密码"), _gesture, nullptr));
+    column->addWidget(ThemedText::divider());
     _devices = rowButton(QStringLiteral("管理"), [model] {
         if (model)
             detachLogged(model->manageDevices(), QStringLiteral("AccountBindPageVm.manageDevices"));
     });
-    column->addWidget(settingRow(QStringLiteral("登录设备管理"), nullptr, _devices));
+    column->addWidget(PageRow::labelled(QStringLiteral("登录设备管理"), nullptr, _devices));
     column->addStretch();
     _rows->addWidget(_content, 1);
 }

@@ -12,10 +12,12 @@
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/dialog/mobile_prompts.h"
 #include "widget/dialog/text_input_dialog.h"
+#include "widget/display/themed_text.h"
 #include "widget/icon/glyphs.h"
 #include "widget/icon/icon_font.h"
 #include "widget/route/local_route.h"
 #include "widget/scaffold/box_decoration.h"
+#include "widget/scaffold/dialog_panel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,20 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-class DeviceCard : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        dialogDecoration(std::nullopt, 6).paint(painter, QRectF(rect()));
-    }
-};
 
 // The platform badge: a circle with the platform's glyph and, for a signed-in device, the dot.
 class DeviceBadge : public QWidget
@@ -123,7 +111,7 @@ void DeviceManagePage::initState()
     inner->setContentsMargins(0, 0, 12, 0);
     inner->setSpacing(10);
     auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(text(QStringLiteral("登录设备管理"), 18, std::nullopt, true));
+    titleRow->addWidget(ThemedText::text(QStringLiteral("登录设备管理"), 18, std::nullopt, true));
     auto *info = new QToolButton;
     info->setAutoRaise(true);
     info->setCursor(Qt::PointingHandCursor);
@@ -141,14 +129,14 @@ void DeviceManagePage::initState()
     titleRow->addWidget(info);
     titleRow->addStretch();
     inner->addLayout(titleRow);
-    QLabel *hint
-        = text(QStringLiteral("登录过账号的设备都将在此显示，黑色为已登录设备，绿点表示设备当前在线"), 12,
-            themes::colorTextDisable());
+    QLabel *hint = ThemedText::text(
+        QStringLiteral("登录过账号的设备都将在此显示，黑色为已登录设备，绿点表示设备当前在线"), 12,
+        themes::colorTextDisable);
     hint->setWordWrap(true);
     inner->addWidget(hint);
 
     auto *quota = new QHBoxLayout;
-    _total = text(QString(), 13);
+    _total = ThemedText::text(QString(), 13);
     quota->addWidget(_total);
     quota->addStretch();
     auto *upgrade = new LoginLink(QStringLiteral("升级会员"), [] {
@@ -223,7 +211,7 @@ QWidget *DeviceManagePage::deviceRow(const DeviceInfoDto &device)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     layout->addWidget(new DeviceBadge(device.platform, device.status));
-    QLabel *name = UserPageParts::text(
+    QLabel *name = ThemedText::text(
         device.name, 14, device.status == 2 ? themes::colorTextDisable() : themes::colorText());
     layout->addWidget(name, 1);
     auto *more = new LoginLink(QStringLiteral("更多"), {});
@@ -323,7 +311,7 @@ PageDefinition DeviceManageRoute::getPage()
 
 void DeviceManageRoute::initState()
 {
-    _card = new DeviceCard(this);
+    _card = new DialogPanel(this);
     _card->setFixedSize(432, 581);
     _route = new LocalRoute(DeviceRoutes::routeId,
         PageTable(

@@ -6,6 +6,7 @@
 #include "tool/theme/themes.h"
 #include "user_page_parts.h"
 #include "widget/button/stable_btn.h"
+#include "widget/display/themed_text.h"
 #include "widget/icon/glyphs.h"
 
 #include <QHBoxLayout>
@@ -46,7 +47,7 @@ QWidget *ExchangeGoodsDialog::createChild()
     outer->setContentsMargins(24, 12, 12, 24);
     outer->setSpacing(8);
     auto *top = new QHBoxLayout;
-    _title = UserPageParts::text(QStringLiteral("兑换·") + GoodsTypes::name(_type), 16, std::nullopt, true);
+    _title = ThemedText::text(QStringLiteral("兑换·") + GoodsTypes::name(_type), 16, std::nullopt, true);
     top->addWidget(_title);
     top->addStretch();
     top->addWidget(new CloseBtn([this] { dismiss(); }));
@@ -78,17 +79,19 @@ void ExchangeGoodsDialog::build()
     row->setSpacing(24);
     if (!vm()->isTimeType()) {
         auto *left = new QVBoxLayout;
-        left->addWidget(text(QStringLiteral("生效中："), 13));
+        left->addWidget(ThemedText::text(QStringLiteral("生效中："), 13));
         auto *listBox = new QWidget;
         auto *list = new QVBoxLayout(listBox);
         list->setContentsMargins(12, 8, 12, 8);
         for (const GoodsInfoDto::Exchanged &entry :
             info.exchanged.value_or(std::vector<GoodsInfoDto::Exchanged>())) {
-            list->addWidget(text(entry.name.value_or(QString()), 13));
+            list->addWidget(ThemedText::text(entry.name.value_or(QString()), 13));
             auto *dates = new QHBoxLayout;
-            dates->addWidget(text(entry.create.value_or(QString()), 11, themes::colorTextDisable()));
+            dates->addWidget(
+                ThemedText::text(entry.create.value_or(QString()), 11, themes::colorTextDisable));
             dates->addStretch();
-            dates->addWidget(text(entry.expire.value_or(QString()), 11, themes::colorTextDisable()));
+            dates->addWidget(
+                ThemedText::text(entry.expire.value_or(QString()), 11, themes::colorTextDisable));
             list->addLayout(dates);
         }
         list->addStretch();
@@ -102,27 +105,27 @@ void ExchangeGoodsDialog::build()
     }
     auto *column = new QVBoxLayout;
     auto *current = new QHBoxLayout;
-    current->addWidget(text(info.currentTitle.value_or(QString()), 13));
+    current->addWidget(ThemedText::text(info.currentTitle.value_or(QString()), 13));
     current->addStretch();
-    current->addWidget(text(info.currentValue.value_or(QString()), 13));
+    current->addWidget(ThemedText::text(info.currentValue.value_or(QString()), 13));
     column->addLayout(current);
     for (const QString &note : {vm()->getCountTypeDesc(), vm()->secondCountTypeDesc()}) {
         if (note.isEmpty())
             continue;
-        QLabel *label = text(note, 11, themes::colorTextDisable());
+        QLabel *label = ThemedText::text(note, 11, themes::colorTextDisable);
         label->setWordWrap(true);
         _notes << label;
         column->addWidget(label);
     }
-    column->addWidget(divider());
+    column->addWidget(ThemedText::divider());
     auto *stepper = new QHBoxLayout;
-    stepper->addWidget(text(QStringLiteral("兑换数量"), 13));
+    stepper->addWidget(ThemedText::text(QStringLiteral("兑换数量"), 13));
     stepper->addStretch();
     auto *minus = new LoginLink(QStringLiteral("减少"), [this] { vm()->reduceCount(); });
     minus->setGlyph(Glyphs::minimise);
     _minus = minus;
     stepper->addWidget(minus);
-    _count = text(QString(), 13);
+    _count = ThemedText::text(QString(), 13);
     stepper->addWidget(_count);
     auto *plus = new LoginLink(QStringLiteral("增加"), [this] { vm()->addCount(); });
     plus->setGlyph(Glyphs::add);
@@ -131,9 +134,9 @@ void ExchangeGoodsDialog::build()
     column->addLayout(stepper);
     auto line = [&](const QString &label, QLabel *&value, std::optional<QColor> color) {
         auto *entry = new QHBoxLayout;
-        entry->addWidget(text(label, 13));
+        entry->addWidget(ThemedText::text(label, 13));
         entry->addStretch();
-        value = text(QString(), 13, color);
+        value = ThemedText::text(QString(), 13, color);
         entry->addWidget(value);
         column->addLayout(entry);
     };

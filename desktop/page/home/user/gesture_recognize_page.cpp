@@ -5,8 +5,10 @@
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
+#include "widget/display/themed_text.h"
 #include "widget/gesture/gesture_view.h"
 #include "widget/scaffold/box_decoration.h"
+#include "widget/scaffold/dialog_panel.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,26 +18,11 @@
 
 namespace {
 
-class GestureCard : public QWidget
+// A centred text of the page, `size` pixels (the page's sizes were 18, 13 and 12 points).
+QLabel *label(
+    qreal size, ThemedText::Colour colour = [] { return themes::colorText(); })
 {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        dialogDecoration(std::nullopt, 6).paint(painter, QRectF(rect()));
-    }
-};
-
-QLabel *label(qreal size)
-{
-    auto *text = new QLabel;
-    QFont font = text->font();
-    font.setPointSizeF(size);
-    text->setFont(font);
+    QLabel *text = ThemedText::text(QString(), size, std::move(colour));
     text->setAlignment(Qt::AlignCenter);
     return text;
 }
@@ -68,7 +55,7 @@ PageDefinition GestureRecognizePage::getVerifyPage()
 
 void GestureRecognizePage::initState()
 {
-    _card = new GestureCard(this);
+    _card = new DialogPanel(this);
     _card->setFixedSize(360, 477);
     auto *column = new QVBoxLayout(_card);
     column->setContentsMargins(36, 12, 12, 24);
@@ -88,12 +75,11 @@ void GestureRecognizePage::initState()
     auto *inner = new QVBoxLayout;
     inner->setContentsMargins(0, 0, 24, 0);
     inner->setSpacing(8);
-    _title = label(18);
+    _title = label(24);
     inner->addWidget(_title);
     if (vm()->type() == GesturePageType::open) {
-        auto *hint = label(12);
+        auto *hint = label(16, themes::colorTextDisable);
         hint->setText(QStringLiteral("左右瞟瞟，注意不要被别人看到了哦~"));
-        hint->setStyleSheet(QStringLiteral("color: %1;").arg(themes::colorTextDisable().name()));
         inner->addWidget(hint);
     }
     _forgetRow = new QWidget;
@@ -101,7 +87,7 @@ void GestureRecognizePage::initState()
     forget->setContentsMargins(0, 0, 0, 0);
     forget->setSpacing(0);
     forget->addStretch();
-    _forgetText = label(12);
+    _forgetText = label(16);
     forget->addWidget(_forgetText);
     _forgetButton = new LoginLink(QString(), [this] {
         if (vm()->isRestart())
@@ -137,9 +123,8 @@ void GestureRecognizePage::initState()
     options.side = 288;
     _pad = new GestureView(options);
     inner->addWidget(_pad, 0, Qt::AlignHCenter);
-    _error = label(13);
+    _error = label(17, themes::colorError);
     _error->setFixedHeight(20);
-    _error->setStyleSheet(QStringLiteral("color: %1;").arg(themes::colorError().name()));
     inner->addWidget(_error);
     inner->addStretch();
     column->addLayout(inner, 1);

@@ -6,6 +6,7 @@
 #include "tool/theme/themes.h"
 #include "user_page_parts.h"
 #include "widget/button/stable_btn.h"
+#include "widget/display/themed_text.h"
 #include "widget/icon/glyphs.h"
 #include "widget/icon/icon_font.h"
 #include "widget/route/local_route.h"
@@ -55,8 +56,8 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 8, 8, 8);
         auto *texts = new QVBoxLayout;
-        texts->addWidget(UserPageParts::text(type.title, 13));
-        texts->addWidget(UserPageParts::text(type.desc, 11, themes::colorTextDisable()));
+        texts->addWidget(ThemedText::text(type.title, 13));
+        texts->addWidget(ThemedText::text(type.desc, 11, themes::colorTextDisable));
         row->addLayout(texts, 1);
         row->addWidget(new IconFont(iconOf(type.issue), 36));
     }
@@ -80,7 +81,7 @@ QHBoxLayout *heading(const QString &title)
     bar->setStyleSheet(
         QStringLiteral("background: %1; border-radius: 1px;").arg(themes::colorPrimary().name()));
     row->addWidget(bar);
-    row->addWidget(UserPageParts::text(title, 14, std::nullopt, true));
+    row->addWidget(ThemedText::text(title, 14, std::nullopt, true));
     row->addStretch();
     return row;
 }
@@ -110,13 +111,13 @@ void HelpQuestionList::show(const std::vector<AnswerQuestion> &questions)
                                 .arg(themes::colorBackground2().name()));
         auto *column = new QVBoxLayout(card);
         column->setContentsMargins(12, 12, 12, 12);
-        QLabel *question = UserPageParts::text(entry.question, 13, std::nullopt, true);
+        QLabel *question = ThemedText::text(entry.question, 13, std::nullopt, true);
         question->setWordWrap(true);
         column->addWidget(question);
         column->addSpacing(12);
-        column->addWidget(UserPageParts::divider());
+        column->addWidget(ThemedText::divider());
         column->addSpacing(11);
-        QLabel *answer = UserPageParts::text(entry.answer, 13);
+        QLabel *answer = ThemedText::text(entry.answer, 13);
         answer->setWordWrap(true);
         column->addWidget(answer);
         _cards << card;

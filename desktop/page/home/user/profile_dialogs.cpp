@@ -2,6 +2,7 @@
 
 #include "tool/toast/toasts.h"
 #include "user_page_parts.h"
+#include "widget/display/themed_text.h"
 #include "widget/input/app_input.h"
 
 #include <QComboBox>
@@ -24,7 +25,7 @@ QVBoxLayout *bodyColumn(QWidget *body, const QString &heading)
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(36, 20, 36, 24);
     column->setSpacing(16);
-    column->addWidget(UserPageParts::text(heading, 16, std::nullopt, true));
+    column->addWidget(ThemedText::text(heading, 16, std::nullopt, true));
     return column;
 }
 

@@ -11,6 +11,7 @@
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/dialog/mobile_prompts.h"
 #include "widget/display/app_image.h"
+#include "widget/display/themed_text.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -124,16 +125,16 @@ void GoodsView::refresh()
         }
         row->addWidget(pictureBox);
         auto *texts = new QVBoxLayout;
-        texts->addWidget(text(goods.name.value_or(QString()), 14, std::nullopt, true));
+        texts->addWidget(ThemedText::text(goods.name.value_or(QString()), 14, std::nullopt, true));
         auto *labels = new QHBoxLayout;
         for (const QString &label : goods.labels.value_or(QStringList()))
-            labels->addWidget(text(label, 10, themes::colorPrimary()));
+            labels->addWidget(ThemedText::text(label, 10, themes::colorPrimary));
         labels->addStretch();
         texts->addLayout(labels);
         auto *price = new QHBoxLayout;
         price->setSpacing(4);
         price->addWidget(stonePicture(16));
-        price->addWidget(text(QString::number(goods.ling.value_or(0)), 12));
+        price->addWidget(ThemedText::text(QString::number(goods.ling.value_or(0)), 12));
         price->addStretch();
         texts->addLayout(price);
         row->addLayout(texts, 1);
@@ -175,9 +176,9 @@ void DayTaskView::initState()
     auto makeColumn = [&](const QString &title, const QString &note, QVBoxLayout *&list) {
         auto *column = new QVBoxLayout;
         auto *heading = new QHBoxLayout;
-        heading->addWidget(text(title, 15, std::nullopt, true));
+        heading->addWidget(ThemedText::text(title, 15, std::nullopt, true));
         heading->addStretch();
-        heading->addWidget(text(note, 11, themes::colorTextDisable()));
+        heading->addWidget(ThemedText::text(note, 11, themes::colorTextDisable));
         column->addLayout(heading);
         list = new QVBoxLayout;
         list->setContentsMargins(12, 8, 12, 8);
@@ -214,12 +215,12 @@ QWidget *DayTaskView::taskRow(const TaskDto::Task &task, bool main)
     if (!task.icon.isEmpty())
         layout->addWidget(AppImage::network(task.icon, {32.0, 32.0}));
     auto *texts = new QVBoxLayout;
-    texts->addWidget(text(task.name, 13));
+    texts->addWidget(ThemedText::text(task.name, 13));
     QString reward = QStringLiteral("可获得") + QString::number(task.ling) + QStringLiteral("灵石");
     const QString limit = DayTaskViewVm::limitText(task);
     if (!limit.isEmpty())
         reward += QLatin1Char(' ') + limit;
-    texts->addWidget(text(reward, 11, themes::colorTextDisable()));
+    texts->addWidget(ThemedText::text(reward, 11, themes::colorTextDisable));
     layout->addLayout(texts, 1);
     const QString status = DayTaskViewVm::statusText(task);
     OutlineBtn *button = nullptr;
@@ -305,7 +306,7 @@ QWidget *StoneShopDialog::createChild()
     auto *wallet = new QHBoxLayout;
     wallet->setContentsMargins(8, 0, 8, 0);
     wallet->addWidget(stonePicture(20));
-    _balance = text(QString(), 13);
+    _balance = ThemedText::text(QString(), 13);
     wallet->addWidget(_balance, 1);
     auto *recharge = new LoginLink(QStringLiteral("充值"),
         [] { detachLogged(MobilePrompts::showLingRecharge(), QStringLiteral("StoneShopViewVm.recharge")); });

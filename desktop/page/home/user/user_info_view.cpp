@@ -11,6 +11,8 @@
 #include "user_page_parts.h"
 #include "widget/button/stable_btn.h"
 #include "widget/display/app_image.h"
+#include "widget/display/themed_text.h"
+#include "widget/layout/page_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,10 +43,10 @@ void UserInfoView::initState()
         if (self)
             detachLogged(self->pickImage(), QStringLiteral("UserInfoViewState._pickImage"));
     });
-    column->addWidget(settingRow(QStringLiteral("头像"), avatarRow, _avatarButton));
+    column->addWidget(PageRow::labelled(QStringLiteral("头像"), avatarRow, _avatarButton));
 
     QPointer<UserInfoViewVm> model(vm());
-    _name = text(QString(), 13, themes::colorTextDisable());
+    _name = ThemedText::text(QString(), 13, themes::colorTextDisable);
     _nameButton = rowButton(QStringLiteral("修改"), [model] {
         auto asking = [](QPointer<UserInfoViewVm> model) -> QCoro::Task<> {
             auto *dialog = new ModifyNameDialog(Master::name());
@@ -57,8 +59,8 @@ void UserInfoView::initState()
         };
         detachLogged(asking(model), QStringLiteral("ModifyNameDialog.show"));
     });
-    column->addWidget(settingRow(QStringLiteral("昵称"), _name, _nameButton));
-    _sex = text(QString(), 13, themes::colorTextDisable());
+    column->addWidget(PageRow::labelled(QStringLiteral("昵称"), _name, _nameButton));
+    _sex = ThemedText::text(QString(), 13, themes::colorTextDisable);
     _sexButton = rowButton(QStringLiteral("修改"), [model] {
         auto asking = [](QPointer<UserInfoViewVm> model) -> QCoro::Task<> {
             if (!model)
@@ -73,8 +75,8 @@ void UserInfoView::initState()
         };
         detachLogged(asking(model), QStringLiteral("PickSexDialog.showSafe"));
     });
-    column->addWidget(settingRow(QStringLiteral("性别"), _sex, _sexButton));
-    _birth = text(QString(), 13, themes::colorTextDisable());
+    column->addWidget(PageRow::labelled(QStringLiteral("性别"), _sex, _sexButton));
+    _birth = ThemedText::text(QString(), 13, themes::colorTextDisable);
     _birthButton = rowButton(QStringLiteral("修改"), [model] {
         auto asking = [](QPointer<UserInfoViewVm> model) -> QCoro::Task<> {
             if (!model)
@@ -89,7 +91,7 @@ void UserInfoView::initState()
         };
         detachLogged(asking(model), QStringLiteral("PickBirthDateDialog.show"));
     });
-    column->addWidget(settingRow(QStringLiteral("生日"), _birth, _birthButton));
+    column->addWidget(PageRow::labelled(QStringLiteral("生日"), _birth, _birthButton));
     column->addStretch();
     connect(vm(), &UserInfoViewVm::changed, this, &UserInfoView::refresh);
     refresh();

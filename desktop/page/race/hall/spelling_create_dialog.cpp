@@ -4,6 +4,7 @@
 #include "desktop/page/race/hall/selected_btn.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
+#include "widget/display/themed_text.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -27,8 +28,9 @@ QWidget *SpellingCreateDialog::createBody()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    const auto heading
-        = [column](const QString &text) { column->addWidget(HallParts::text(text, 14, std::nullopt, true)); };
+    const auto heading = [column](const QString &text) {
+        column->addWidget(ThemedText::wrapping(ThemedText::text(text, 14, std::nullopt, true)));
+    };
     const auto changed = [this](const QString &) {
         if (!isStarted())
             return;
@@ -64,12 +66,14 @@ QWidget *SpellingCreateDialog::createBody()
 
     auto *sides = new QHBoxLayout;
     auto *left = new QVBoxLayout;
-    left->addWidget(HallParts::text(QStringLiteral("房间密码"), 14, std::nullopt, true));
+    left->addWidget(
+        ThemedText::wrapping(ThemedText::text(QStringLiteral("房间密码"), 14, std::nullopt, true)));
     _password = HallParts::digitsBox(QStringLiteral("6位数字"), 6, changed);
     left->addWidget(_password);
     auto *right = new QVBoxLayout;
     auto *autoRow = new QHBoxLayout;
-    autoRow->addWidget(HallParts::text(QStringLiteral("自动开赛"), 14, std::nullopt, true));
+    autoRow->addWidget(
+        ThemedText::wrapping(ThemedText::text(QStringLiteral("自动开赛"), 14, std::nullopt, true)));
     _repeat = new QCheckBox(QStringLiteral("循环"));
     // The box shows the form's value; a press asks the form, which may refuse.
     _repeat->setFocusPolicy(Qt::NoFocus);
@@ -90,8 +94,8 @@ QWidget *SpellingCreateDialog::createBody()
     sides->addLayout(left);
     sides->addLayout(right);
     column->addLayout(sides);
-    column->addWidget(HallParts::text(
-        QStringLiteral("*房间密码与自动开赛，未设置数值则不会开启"), 12, themes::colorTextDisable()));
+    column->addWidget(ThemedText::wrapping(ThemedText::text(
+        QStringLiteral("*房间密码与自动开赛，未设置数值则不会开启"), 12, themes::colorTextDisable)));
     return body;
 }
 

@@ -3,6 +3,7 @@
 #include "desktop/page/race/hall/hall_parts.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
+#include "widget/display/themed_text.h"
 #include "widget/list/list_pager.h"
 #include "widget/scroll/pull_refresh_area.h"
 
@@ -26,7 +27,8 @@ QWidget *SpellingHistoryDialog::createBody()
     body->setFixedHeight(560);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(HallParts::text(QStringLiteral("历史战绩"), 16, std::nullopt, true));
+    column->addWidget(
+        ThemedText::wrapping(ThemedText::text(QStringLiteral("历史战绩"), 16, std::nullopt, true)));
     _scroll = new PullRefreshArea;
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::Box);
@@ -36,7 +38,7 @@ QWidget *SpellingHistoryDialog::createBody()
     _rowsLayout->setSpacing(0);
     _empty = new HallEmptyView;
     _rowsLayout->addWidget(_empty);
-    _footer = HallParts::text(QString(), 12, themes::colorTextDisable());
+    _footer = ThemedText::wrapping(ThemedText::text(QString(), 12, themes::colorTextDisable));
     _footer->setAlignment(Qt::AlignCenter);
     _footer->setFixedHeight(40);
     _footer->installEventFilter(this);
@@ -125,7 +127,7 @@ QWidget *SpellingHistoryDialog::buildRoomItem(const SpellingRecordData &record)
     row->setFixedHeight(80);
     auto *line = new QHBoxLayout(row);
     const QString badge = SpellingHistoryDialogVm::badgeText(record);
-    auto *mark = HallParts::text(badge, 15, QColor(Qt::white), true);
+    auto *mark = ThemedText::wrapping(ThemedText::text(badge, 15, QColor(Qt::white), true));
     mark->setFixedSize(40, 40);
     mark->setAlignment(Qt::AlignCenter);
     const QColor color = record.victory ? themes::colorPrimary()
@@ -136,14 +138,14 @@ QWidget *SpellingHistoryDialog::buildRoomItem(const SpellingRecordData &record)
     auto *middle = new QVBoxLayout;
     const QString play = SpellingHistoryDialogVm::playText(record);
     const QString words = SpellingHistoryDialogVm::wordsText(record);
-    middle->addWidget(HallParts::text(play, 14, std::nullopt, true));
-    middle->addWidget(HallParts::text(words, 12, themes::colorTextDisable()));
+    middle->addWidget(ThemedText::wrapping(ThemedText::text(play, 14, std::nullopt, true)));
+    middle->addWidget(ThemedText::wrapping(ThemedText::text(words, 12, themes::colorTextDisable)));
     line->addLayout(middle, 1);
     auto *right = new QVBoxLayout;
     const QString time = vm()->timeText(record.startAt);
-    auto *timeLabel = HallParts::text(time, 12, themes::colorTextDisable());
+    auto *timeLabel = ThemedText::wrapping(ThemedText::text(time, 12, themes::colorTextDisable));
     timeLabel->setAlignment(Qt::AlignRight);
-    auto *rankLabel = HallParts::text(record.rank, 13);
+    auto *rankLabel = ThemedText::wrapping(ThemedText::text(record.rank, 13));
     rankLabel->setAlignment(Qt::AlignRight);
     right->addWidget(timeLabel);
     right->addWidget(rankLabel);

@@ -20,6 +20,7 @@
 #include "tool/toast/toasts.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/display/marquee_label.h"
+#include "widget/display/themed_text.h"
 #include "widget/icon/glyphs.h"
 #include "widget/icon/icon_font.h"
 
@@ -89,7 +90,7 @@ SpellingHomeView::SpellingHomeView(QWidget *parent)
     strip->addWidget(_marqueeText, 1);
     _marquee->setVisible(false);
     left->addWidget(_marquee);
-    _marqueeDivider = HallParts::divider();
+    _marqueeDivider = ThemedText::divider();
     _marqueeDivider->setVisible(false);
     left->addWidget(_marqueeDivider);
 
@@ -233,7 +234,8 @@ QWidget *SpellingHomeView::buildMain()
     auto *stone = HallParts::picture(QStringLiteral("pic_pc_spelling_lingshi"), 48, 48);
     stone->setObjectName(QStringLiteral("BalanceStone"));
     column->addWidget(stone, 0, Qt::AlignHCenter);
-    auto *title = HallParts::text(QStringLiteral("灵石余额"), 12, themes::colorTextDisable());
+    auto *title
+        = ThemedText::wrapping(ThemedText::text(QStringLiteral("灵石余额"), 12, themes::colorTextDisable));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     _balance = new PressLabel(openShop);
@@ -268,7 +270,7 @@ QWidget *SpellingHomeView::buildMain()
     for (QPushButton *button : _menus)
         column->addWidget(button);
     column->addStretch();
-    column->addWidget(HallParts::divider());
+    column->addWidget(ThemedText::divider());
     column->addWidget(addMenu(QStringLiteral("刷新列表"), QStringLiteral("btn_pc_spelling_menu_refresh"),
         false, [this] { vm()->clickRefresh(); }));
     SpellingOutline::Options options;

@@ -7,6 +7,7 @@
 #include "tool/device/devices.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
+#include "widget/display/themed_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,7 +47,8 @@ void SpellingInRoomView::rebuild()
             box->addWidget(label);
     };
     if (!_homeVm || !_homeVm->hasRoom()) {
-        auto *none = HallParts::text(QStringLiteral("无房间信息"), 14, themes::colorTextDisable());
+        auto *none = ThemedText::wrapping(
+            ThemedText::text(QStringLiteral("无房间信息"), 14, themes::colorTextDisable));
         none->setAlignment(Qt::AlignCenter);
         add(column, none);
         return;
@@ -55,13 +57,13 @@ void SpellingInRoomView::rebuild()
     auto *row = new QHBoxLayout;
     auto *left = new QVBoxLayout;
     // The room's name and intro keep one line each, cut when they are longer.
-    add(left, HallParts::oneLine(room.name, 22, inRoomTextWidth, std::nullopt, true));
-    add(left, HallParts::oneLine(room.intro, 13, inRoomTextWidth, themes::colorTextDisable()));
+    add(left, ThemedText::oneLine(room.name, 22, inRoomTextWidth, std::nullopt, true));
+    add(left, ThemedText::oneLine(room.intro, 13, inRoomTextWidth, themes::colorTextDisable));
     QString online
         = QStringLiteral("在线：") + (room.deviceId == _deviceId ? QStringLiteral("本机") : room.deviceName);
     if (room.autoStart)
         online += QLatin1Char(' ') + SpellingHallTexts::autoStartText(room);
-    add(left, HallParts::text(online, 13));
+    add(left, ThemedText::wrapping(ThemedText::text(online, 13)));
     const bool openHere = SpellingRoom::current() != nullptr;
     const QString enterText = openHere ? QStringLiteral("进入房间")
         : room.deviceId == _deviceId   ? QStringLiteral("重连拼字")
@@ -88,16 +90,19 @@ void SpellingInRoomView::rebuild()
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(20, 16, 20, 16);
     const QColor onCard(Qt::white);
-    add(cardColumn, HallParts::text(QStringLiteral("No.") + QString::number(room.roomNo), 18, onCard, true));
     add(cardColumn,
-        HallParts::text(
-            QString::number(room.count) + QLatin1Char('/') + QString::number(room.max), 16, onCard));
+        ThemedText::wrapping(
+            ThemedText::text(QStringLiteral("No.") + QString::number(room.roomNo), 18, onCard, true)));
     add(cardColumn,
-        HallParts::text(QStringLiteral("目标：") + SpellingHallTexts::conditionText(room), 14, onCard));
+        ThemedText::wrapping(ThemedText::text(
+            QString::number(room.count) + QLatin1Char('/') + QString::number(room.max), 16, onCard)));
+    add(cardColumn,
+        ThemedText::wrapping(
+            ThemedText::text(QStringLiteral("目标：") + SpellingHallTexts::conditionText(room), 14, onCard)));
     row->addWidget(art, 0, Qt::AlignTop);
     column->addLayout(row, 1);
-    auto *note = HallParts::text(
-        QStringLiteral("您已在拼字房间内，无法查看拼字大厅"), 13, themes::colorTextDisable());
+    auto *note = ThemedText::wrapping(
+        ThemedText::text(QStringLiteral("您已在拼字房间内，无法查看拼字大厅"), 13, themes::colorTextDisable));
     note->setAlignment(Qt::AlignCenter);
     add(column, note);
 }

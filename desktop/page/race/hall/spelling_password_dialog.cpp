@@ -2,6 +2,7 @@
 
 #include "desktop/page/race/hall/hall_parts.h"
 #include "tool/tasks/detach_logged.h"
+#include "widget/display/themed_text.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -25,9 +26,9 @@ QWidget *SpellingPasswordDialog::createBody()
     column->setContentsMargins(0, 0, 0, 0);
     if (QWidget *notice = HallParts::halfJoinNotice(_room))
         column->addWidget(notice);
-    column->addWidget(HallParts::text(
+    column->addWidget(ThemedText::wrapping(ThemedText::text(
         QStringLiteral("请输入No.") + QString::number(_room.roomNo) + QStringLiteral("房间的密码"), 15,
-        std::nullopt, true));
+        std::nullopt, true)));
     _password = HallParts::digitsBox(QStringLiteral("请输入密码"), 6,
         [this](const QString &text) { toggleConfirm(SpellingPasswordDialogVm::enterEnabled(text)); });
     _password->field()->setEchoMode(QLineEdit::Password);

@@ -2,6 +2,7 @@
 
 #include "desktop/page/race/hall/hall_parts.h"
 #include "tool/theme/themes.h"
+#include "widget/display/themed_text.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -14,11 +15,11 @@ namespace {
 // A rule section: its title as a heading, then its text in a bordered panel.
 QLabel *addRuleItem(QVBoxLayout *column, const QString &title, const QString &text)
 {
-    column->addWidget(HallParts::text(title, 15, std::nullopt, true));
+    column->addWidget(ThemedText::wrapping(ThemedText::text(title, 15, std::nullopt, true)));
     auto *panel = new QFrame;
     panel->setFrameShape(QFrame::StyledPanel);
     auto *inner = new QVBoxLayout(panel);
-    auto *label = HallParts::text(text, 13);
+    auto *label = ThemedText::wrapping(ThemedText::text(text, 13));
     inner->addWidget(label);
     column->addWidget(panel);
     return label;
@@ -44,11 +45,12 @@ QWidget *SpellingRuleDialog::createBody()
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     _basic = addRuleItem(column, QStringLiteral("基本规则"), QString());
-    column->addWidget(HallParts::text(QStringLiteral("灵石奖惩"), 15, std::nullopt, true));
+    column->addWidget(
+        ThemedText::wrapping(ThemedText::text(QStringLiteral("灵石奖惩"), 15, std::nullopt, true)));
     auto *ling = new QFrame;
     ling->setFrameShape(QFrame::StyledPanel);
     auto *lingColumn = new QVBoxLayout(ling);
-    lingColumn->addWidget(HallParts::text(SpellingRuleDialogVm::lingIntroText(), 13));
+    lingColumn->addWidget(ThemedText::wrapping(ThemedText::text(SpellingRuleDialogVm::lingIntroText(), 13)));
     _lingRows = new QVBoxLayout;
     lingColumn->addLayout(_lingRows);
     column->addWidget(ling);
@@ -88,9 +90,9 @@ void SpellingRuleDialog::refresh()
         rowLine->addWidget(picture, 0, Qt::AlignTop);
         auto *rowColumn = new QVBoxLayout;
         rowColumn->setSpacing(2);
-        rowColumn->addWidget(HallParts::text(row.title, 14));
-        rowColumn->addWidget(HallParts::text(
-            row.text, 13, row.reward ? QColor(0x1A, 0x9E, 0x96) : themes::colorTextDisable()));
+        rowColumn->addWidget(ThemedText::wrapping(ThemedText::text(row.title, 14)));
+        rowColumn->addWidget(ThemedText::wrapping(ThemedText::text(
+            row.text, 13, row.reward ? QColor(0x1A, 0x9E, 0x96) : themes::colorTextDisable())));
         rowLine->addLayout(rowColumn, 1);
         _lingRows->addWidget(box);
         _lingRowTexts << row.title + QStringLiteral("：") + row.text;

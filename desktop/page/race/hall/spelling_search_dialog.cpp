@@ -2,6 +2,7 @@
 
 #include "desktop/page/race/hall/hall_parts.h"
 #include "tool/tasks/detach_logged.h"
+#include "widget/display/themed_text.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -20,7 +21,8 @@ QWidget *SpellingSearchDialog::createBody()
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(HallParts::text(QStringLiteral("请输入房间号"), 15, std::nullopt, true));
+    column->addWidget(
+        ThemedText::wrapping(ThemedText::text(QStringLiteral("请输入房间号"), 15, std::nullopt, true)));
     _roomNo = HallParts::digitsBox(QStringLiteral("请输入您想搜索的房间号"), 5,
         [this](const QString &text) { toggleConfirm(SpellingSearchDialogVm::searchEnabled(text)); });
     column->addWidget(_roomNo);

@@ -3,6 +3,7 @@
 #include "desktop/page/race/hall/hall_parts.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
+#include "widget/display/themed_text.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -22,7 +23,8 @@ QWidget *SpellingSettingDialog::createBody()
     _body = new QWidget;
     auto *column = new QVBoxLayout(_body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(HallParts::text(QStringLiteral("连续拼字设置"), 15, std::nullopt, true));
+    column->addWidget(
+        ThemedText::wrapping(ThemedText::text(QStringLiteral("连续拼字设置"), 15, std::nullopt, true)));
     _autoLeave = new QCheckBox(QStringLiteral("拼字结束后自动离开房间"));
     // The box shows what the service holds; a press asks for the change.
     connect(_autoLeave, &QCheckBox::clicked, this, [this] {
@@ -31,9 +33,9 @@ QWidget *SpellingSettingDialog::createBody()
         detachLogged(vm()->modify(!shown), QStringLiteral("SpellingSettingDialog.modify"));
     });
     column->addWidget(_autoLeave);
-    column->addWidget(HallParts::divider());
-    column->addWidget(
-        HallParts::text(QStringLiteral("*仅当自己不是房主时生效"), 12, themes::colorTextDisable()));
+    column->addWidget(ThemedText::divider());
+    column->addWidget(ThemedText::wrapping(
+        ThemedText::text(QStringLiteral("*仅当自己不是房主时生效"), 12, themes::colorTextDisable)));
     _body->setVisible(false);
     return _body;
 }

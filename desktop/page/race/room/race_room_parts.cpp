@@ -6,10 +6,8 @@
 #include "module/spelling/player_center.h"
 #include "tool/theme/themes.h"
 #include "widget/display/avatar.h"
-#include "widget/display/themed_text.h"
 #include "widget/icon/icon_font.h"
 
-#include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -47,31 +45,6 @@ private:
 } // namespace
 
 namespace race_room_parts {
-
-QLabel *label(const QString &text, qreal size, std::optional<QColor> color, bool bold, QWidget *parent)
-{
-    auto *view = new QLabel(parent);
-    style(view, size, color, bold);
-    view->setText(text);
-    return view;
-}
-
-void style(QLabel *view, qreal size, std::optional<QColor> color, bool bold)
-{
-    view->setTextFormat(Qt::PlainText);
-    QFont font = view->font();
-    font.setPixelSize(qRound(size));
-    font.setBold(bold);
-    view->setFont(font);
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::WindowText, color.value_or(themes::colorText()));
-    view->setPalette(palette);
-}
-
-QWidget *line(QWidget *parent)
-{
-    return ThemedText::divider(parent);
-}
 
 void replaceContent(QWidget *holder, QWidget *child)
 {

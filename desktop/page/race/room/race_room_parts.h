@@ -1,28 +1,18 @@
 #pragma once
 
-#include <QColor>
 #include <QString>
 
 #include <functional>
 #include <memory>
-#include <optional>
 
-class QLabel;
 class QProgressBar;
 class QWidget;
 class SpellingRoom;
 struct PlayerInfo;
 
-// Small pieces the room's views share.
+// Small pieces the room's views share; their texts and lines are ThemedText's.
 namespace race_room_parts {
 
-// A label at a font size in logical pixels, in the text colour unless given. Its text is shown as
-// it is, never as markup: names and lines come from other players.
-QLabel *label(const QString &text, qreal size, std::optional<QColor> color = std::nullopt, bool bold = false,
-    QWidget *parent = nullptr);
-// Gives a label of another kind the look of `label`, plain text included.
-void style(QLabel *view, qreal size, std::optional<QColor> color = std::nullopt, bool bold = false);
-QWidget *line(QWidget *parent = nullptr);
 // Replaces every child of the holder's layout with `child`.
 void replaceContent(QWidget *holder, QWidget *child);
 // A player's avatar of the size that opens the player card when tapped.

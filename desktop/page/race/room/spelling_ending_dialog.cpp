@@ -61,8 +61,8 @@ QWidget *SpellingEndingDialog::createBody()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(race_room_parts::label(QStringLiteral("拼字战报"), 18, std::nullopt, true));
-    column->addWidget(race_room_parts::label(_info, 12, themes::colorTextDisable()));
+    column->addWidget(ThemedText::text(QStringLiteral("拼字战报"), 18, std::nullopt, true));
+    column->addWidget(ThemedText::text(_info, 12, themes::colorTextDisable));
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::Box);
@@ -76,8 +76,7 @@ QWidget *SpellingEndingDialog::createBody()
     for (int i = 0; i < count; ++i) {
         const auto &rank = _ending.ranks[size_t(i)];
         if (separatorAt == i) {
-            _separator
-                = race_room_parts::label(QStringLiteral("以下选手已弃权"), 12, themes::colorTextDisable());
+            _separator = ThemedText::text(QStringLiteral("以下选手已弃权"), 12, themes::colorTextDisable);
             _separator->setFixedHeight(34);
             static_cast<QLabel *>(_separator)->setAlignment(Qt::AlignCenter);
             rows->addWidget(_separator);
@@ -91,8 +90,7 @@ QWidget *SpellingEndingDialog::createBody()
         const QColor toneColor = tone == SpellingRoomTexts::RankTone::waived ? themes::colorTextDisable()
             : tone == SpellingRoomTexts::RankTone::highlight                 ? themes::colorWarn()
                                                                              : themes::colorText();
-        auto *place
-            = race_room_parts::label(SpellingRoomTexts::rankLabel(i + 1, rank.waived), 14, toneColor, true);
+        auto *place = ThemedText::text(SpellingRoomTexts::rankLabel(i + 1, rank.waived), 14, toneColor, true);
         place->setFixedWidth(20);
         _ranks << place;
         line->addWidget(place);
@@ -101,7 +99,7 @@ QWidget *SpellingEndingDialog::createBody()
         line->addWidget(avatar);
         auto *middle = new QVBoxLayout;
         auto *top = new QHBoxLayout;
-        auto *name = race_room_parts::label(QString(), 12);
+        auto *name = ThemedText::text(QString(), 12);
         _names << name;
         // The row follows the profile once it is fetched: name and avatar.
         const auto draw = [room = _room, avatar, name, waived = rank.waived](const PlayerInfo &player) {
@@ -115,12 +113,12 @@ QWidget *SpellingEndingDialog::createBody()
         else
             draw(PlayerCenter::fastGetPlayInfo(rank.uid));
         top->addWidget(name, 1);
-        top->addWidget(race_room_parts::label(SpellingRoomTexts::words(rank.words), 12,
+        top->addWidget(ThemedText::text(SpellingRoomTexts::words(rank.words), 12,
             rank.waived ? themes::colorTextDisable() : themes::colorText()));
         middle->addLayout(top);
         middle->addWidget(race_room_parts::progressBar(rank.progress, rank.waived));
         line->addLayout(middle, 1);
-        auto *change = race_room_parts::label(SpellingRoomTexts::lingChange(rank.lingChange), 12,
+        auto *change = ThemedText::text(SpellingRoomTexts::lingChange(rank.lingChange), 12,
             rank.lingChange > 0 ? themes::colorPrimary() : themes::colorError());
         _changes << change;
         line->addWidget(change);

@@ -5,6 +5,7 @@
 #include "desktop/page/race/room/vm/spelling_room_texts.h"
 #include "module/spelling/spelling_room.h"
 #include "tool/theme/themes.h"
+#include "widget/display/themed_text.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -54,11 +55,11 @@ QWidget *SpellingFinishDialog::createBody()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto *title = race_room_parts::label(
-        _title, 18, _victory ? std::optional(themes::colorPrimary()) : std::nullopt, true);
+    auto *title
+        = ThemedText::text(_title, 18, _victory ? std::optional(themes::colorPrimary()) : std::nullopt, true);
     title->setObjectName(QStringLiteral("finishTitle"));
     column->addWidget(title);
-    auto *content = race_room_parts::label(_content, 14);
+    auto *content = ThemedText::text(_content, 14);
     content->setWordWrap(true);
     column->addWidget(content);
     return body;

@@ -7,6 +7,7 @@
 #include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
 #include "widget/button/stable_btn.h"
+#include "widget/display/themed_text.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -72,13 +73,13 @@ QWidget *SpellingModifyDialog::createBody()
     _name = field(_model.roomName(), _model.roomNameHint(), 20, false);
     _intro = field(_model.roomIntro(), _model.roomIntroHint(), 30, false);
     _password = field(_model.password(), QStringLiteral("6位数字"), 6, true);
-    form->addRow(race_room_parts::label(QStringLiteral("拼字目标"), 13), _condition);
-    form->addRow(race_room_parts::label(QStringLiteral("房间名称"), 13), _name);
-    form->addRow(race_room_parts::label(QStringLiteral("房间介绍"), 13), _intro);
-    form->addRow(race_room_parts::label(QStringLiteral("房间密码"), 13), _password);
+    form->addRow(ThemedText::text(QStringLiteral("拼字目标"), 13), _condition);
+    form->addRow(ThemedText::text(QStringLiteral("房间名称"), 13), _name);
+    form->addRow(ThemedText::text(QStringLiteral("房间介绍"), 13), _intro);
+    form->addRow(ThemedText::text(QStringLiteral("房间密码"), 13), _password);
 
     auto *autoHead = new QHBoxLayout;
-    autoHead->addWidget(race_room_parts::label(QStringLiteral("自动开赛"), 13));
+    autoHead->addWidget(ThemedText::text(QStringLiteral("自动开赛"), 13));
     autoHead->addStretch();
     _repeat = new QCheckBox(QStringLiteral("循环"));
     autoHead->addWidget(_repeat);
@@ -93,8 +94,8 @@ QWidget *SpellingModifyDialog::createBody()
     _reset->setFixedWidth(72);
     autoRow->addWidget(_reset);
     form->addRow(autoRow);
-    form->addRow(race_room_parts::label(
-        QStringLiteral("*房间密码与自动开赛，未设置数值则不会开启"), 12, themes::colorTextDisable()));
+    form->addRow(ThemedText::text(
+        QStringLiteral("*房间密码与自动开赛，未设置数值则不会开启"), 12, themes::colorTextDisable));
 
     connect(_condition, &QLineEdit::textChanged, this, [this](const QString &t) {
         _model.setCondition(t);

@@ -8,6 +8,7 @@
 #include "tool/toast/toasts.h"
 #include "widget/button/stable_btn.h"
 #include "widget/display/avatar.h"
+#include "widget/display/themed_text.h"
 #include "widget/icon/icon_font.h"
 #include "widget/report/report_dialog.h"
 
@@ -60,7 +61,7 @@ QWidget *SpellingPlayerInfoDialog::createBody()
     nameRow->addStretch();
     if (_player.vipType.value() != VipType::free)
         nameRow->addWidget(new IconFont(QStringLiteral("ic_pc_vip"), 12));
-    _name = race_room_parts::label(_player.name, 14);
+    _name = ThemedText::text(_player.name, 14);
     _name->setWordWrap(true);
     _name->setMaximumHeight(_name->fontMetrics().lineSpacing() * 3);
     nameRow->addWidget(_name);

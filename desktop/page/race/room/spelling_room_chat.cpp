@@ -74,7 +74,7 @@ SpellingRoomChat::SpellingRoomChat(std::shared_ptr<SpellingRoom> room, QWidget *
     _list = new ChatList(asVariants(_vm->lines()),
         [this](const QVariant &message, bool isFirst) { return buildLine(message, isFirst); });
     column->addWidget(_list, 1);
-    column->addWidget(race_room_parts::line());
+    column->addWidget(ThemedText::divider());
 
     auto *inputRow = new QHBoxLayout;
     inputRow->setContentsMargins(16, 12, 16, 12);
@@ -131,14 +131,14 @@ QWidget *SpellingRoomChat::buildLine(const QVariant &message, bool isFirst)
     switch (_vm->kindOf(*line)) {
     case SpellingRoomChatVm::LineKind::time: {
         const auto *time = static_cast<const TimeMessage *>(line.get());
-        auto *label = race_room_parts::label(_vm->timeText(time->time()), 12, themes::colorTextDisable());
+        auto *label = ThemedText::text(_vm->timeText(time->time()), 12, themes::colorTextDisable);
         label->setAlignment(Qt::AlignCenter);
         column->addWidget(label);
         break;
     }
     case SpellingRoomChatVm::LineKind::hint: {
         const auto *hint = static_cast<const ChatMessage *>(line.get());
-        auto *pill = race_room_parts::label(hint->content(), 12, themes::colorTextDisable());
+        auto *pill = ThemedText::text(hint->content(), 12, themes::colorTextDisable);
         pill->setAlignment(Qt::AlignCenter);
         pill->setMinimumWidth(115);
         pill->setContentsMargins(12, 4, 12, 4);
@@ -206,7 +206,7 @@ QWidget *SpellingRoomChat::buildBubbleLine(qint64 sender, const QString &name, c
     texts->setSpacing(4);
     auto *nameRow = new QHBoxLayout;
     nameRow->setSpacing(2);
-    auto *nameLabel = race_room_parts::label(QString(), 12, themes::colorTextDisable());
+    auto *nameLabel = ThemedText::text(QString(), 12, themes::colorTextDisable);
     nameLabel->setObjectName(QStringLiteral("sender"));
     const int nameWidth = self ? selfBubbleWidth : otherBubbleWidth;
     ThemedText::setOneLine(nameLabel, name, nameWidth);
@@ -222,7 +222,7 @@ QWidget *SpellingRoomChat::buildBubbleLine(qint64 sender, const QString &name, c
     texts->addLayout(nameRow);
     auto *bubble = new ChatBubble;
     bubble->setObjectName(QStringLiteral("bubble"));
-    race_room_parts::style(bubble, 14, self ? QColor(Qt::white) : themes::colorText());
+    ThemedText::style(bubble, 14, self ? QColor(Qt::white) : themes::colorText());
     bubble->setText(text);
     bubble->setWordWrap(true);
     bubble->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -16,6 +16,7 @@
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/display/app_image.h"
+#include "widget/display/themed_text.h"
 #include "widget/icon/icon_font.h"
 
 #include <QHBoxLayout>
@@ -69,7 +70,7 @@ StableBtn *glyphButton(uint glyph, const QString &text, std::function<void()> ac
     line->addStretch();
     line->addWidget(new GlyphIcon(glyph, 16, themes::colorText()));
     if (!text.isEmpty())
-        line->addWidget(race_room_parts::label(text, 14));
+        line->addWidget(ThemedText::text(text, 14));
     line->addStretch();
     button->setOnPressed(std::move(action));
     return button;
@@ -177,7 +178,7 @@ QWidget *SpellingRoomDialog::createChild()
     _veil->setStyleSheet(
         QStringLiteral("#roomVeil{background:rgba(0,0,0,%1);border-radius:13px;}").arg(0x6D));
     auto *veilLine = new QVBoxLayout(_veil);
-    auto *veilText = race_room_parts::label(
+    auto *veilText = ThemedText::text(
         QStringLiteral("拼字连接已断开，请检查您的网络设置\n若设备网络正常，请联系客服反馈问题"), 16,
         QColor(Qt::white));
     veilText->setAlignment(Qt::AlignCenter);
@@ -234,9 +235,9 @@ void SpellingRoomDialog::rebuildBody()
     auto *info = new QWidget;
     auto *infoLine = new QHBoxLayout(info);
     infoLine->setContentsMargins(16, 0, 16, 0);
-    infoLine->addWidget(race_room_parts::label(vm()->roomNoText(), 14, std::nullopt, true));
+    infoLine->addWidget(ThemedText::text(vm()->roomNoText(), 14, std::nullopt, true));
     infoLine->addStretch();
-    _roomName = race_room_parts::label(vm()->roomName(), 14);
+    _roomName = ThemedText::text(vm()->roomName(), 14);
     infoLine->addWidget(_roomName);
     top->addWidget(card(info, -1, 44), 1);
     left->addLayout(top);
@@ -271,10 +272,10 @@ QWidget *SpellingRoomDialog::buildTargetCard()
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(16, 12, 12, 12);
     auto *head = new QHBoxLayout;
-    head->addWidget(race_room_parts::label(QStringLiteral("拼字目标"), 12, themes::colorTextDisable()));
+    head->addWidget(ThemedText::text(QStringLiteral("拼字目标"), 12, themes::colorTextDisable));
     head->addStretch();
     column->addLayout(head);
-    _target = race_room_parts::label(vm()->targetText(), 20, std::nullopt, true);
+    _target = ThemedText::text(vm()->targetText(), 20, std::nullopt, true);
     new ConditionListener(
         [this, target = QPointer<QLabel>(_target)] {
             if (target)
@@ -298,7 +299,7 @@ QWidget *SpellingRoomDialog::buildTargetCard()
         bottom->addStretch();
         const QString autoStart = vm()->autoStartText();
         if (!autoStart.isEmpty())
-            bottom->addWidget(race_room_parts::label(autoStart, 12, themes::colorTextDisable()));
+            bottom->addWidget(ThemedText::text(autoStart, 12, themes::colorTextDisable));
         if (role == SpellingRoomTexts::Role::owner) {
             auto *modify = glyphButton(modifyGlyph, QString(), [this] { openModify(); });
             modify->setObjectName(QStringLiteral("modifyRoom"));
@@ -310,14 +311,14 @@ QWidget *SpellingRoomDialog::buildTargetCard()
             auto *waive = new StableBtn;
             auto *waiveLine = new QHBoxLayout(waive);
             waiveLine->setContentsMargins(4, 0, 4, 0);
-            waiveLine->addWidget(race_room_parts::label(QStringLiteral("弃权"), 13, themes::colorError()));
+            waiveLine->addWidget(ThemedText::text(QStringLiteral("弃权"), 13, themes::colorError));
             waive->setOnPressed(
                 [this] { detachLogged(this->waive(), QStringLiteral("SpellingRoomDialog.waive")); });
             waive->setObjectName(QStringLiteral("waive"));
             head->addWidget(waive);
         }
-        auto *duration = race_room_parts::label(
-            SpellingDuration::textAt(game.startTime(), game.nowMs() / 1000), 12, themes::colorTextDisable());
+        auto *duration = ThemedText::text(
+            SpellingDuration::textAt(game.startTime(), game.nowMs() / 1000), 12, themes::colorTextDisable);
         auto *clock
             = new SpellingDuration(game.startTime(), game.env().clock, game.env().scheduler, duration);
         connect(clock, &SpellingDuration::changed, duration,
@@ -340,17 +341,17 @@ QWidget *SpellingRoomDialog::buildPlayersCard()
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *header = race_room_parts::label(vm()->remainingPlayersText(), 13);
+    auto *header = ThemedText::text(vm()->remainingPlayersText(), 13);
     header->setObjectName(QStringLiteral("remaining"));
     header->setFixedHeight(44);
     header->setContentsMargins(16, 0, 16, 0);
     new PlayerAttrListener(
         [this, header] { header->setText(vm()->remainingPlayersText()); }, _room->game(), header);
     column->addWidget(header);
-    column->addWidget(race_room_parts::line());
+    column->addWidget(ThemedText::divider());
     column->addWidget(new SpellingRoomRecord(_room), 1);
-    column->addWidget(race_room_parts::line());
-    auto *footer = race_room_parts::label(vm()->footerText(), 12);
+    column->addWidget(ThemedText::divider());
+    auto *footer = ThemedText::text(vm()->footerText(), 12);
     footer->setObjectName(QStringLiteral("footer"));
     footer->setFixedHeight(44);
     footer->setContentsMargins(16, 0, 16, 0);

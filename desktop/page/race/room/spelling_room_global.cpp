@@ -11,6 +11,7 @@
 #include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
 #include "widget/dialog/confirm_dialog.h"
+#include "widget/display/themed_text.h"
 #include "widget/overlay/overlay_host.h"
 
 #include <QGraphicsOpacityEffect>
@@ -63,7 +64,7 @@ public:
         setAttribute(Qt::WA_StyledBackground);
         setStyleSheet(QStringLiteral("background:rgba(0,0,0,%1);").arg(0x33));
         auto *column = new QVBoxLayout(this);
-        _number = race_room_parts::label(QStringLiteral("3"), 240, QColor(Qt::white), true);
+        _number = ThemedText::text(QStringLiteral("3"), 240, QColor(Qt::white), true);
         _number->setAlignment(Qt::AlignCenter);
         column->addWidget(_number);
         _timer.setInterval(1000);
@@ -204,7 +205,7 @@ void SpellingRoomGlobal::insertPanel()
                            .arg(themes::colorDialogBackground().name()));
     auto *line = new QVBoxLayout(bar);
     line->setContentsMargins(8, 0, 8, 0);
-    _panelText = race_room_parts::label(QString(), 13);
+    _panelText = ThemedText::text(QString(), 13);
     _panelText->setAlignment(Qt::AlignCenter);
     line->addWidget(_panelText);
     layer->bar = bar;
@@ -247,10 +248,8 @@ void SpellingRoomGlobal::refreshPanel()
     const QString text = SpellingRoomTexts::floatLine(_room->session().isConnected(), game.lifecycle(),
         game.countdown(), game.playerPrepareCount(), int(game.playerAttrs().size()));
     _panelText->setText(text);
-    QPalette palette = _panelText->palette();
-    palette.setColor(
-        QPalette::WindowText, _room->session().isConnected() ? themes::colorText() : themes::colorError());
-    _panelText->setPalette(palette);
+    ThemedText::style(_panelText, 13,
+        ThemedText::Colour(_room->session().isConnected() ? themes::colorText : themes::colorError));
     auto *layer = static_cast<FloatBar *>(_panel.data());
     layer->bar->setVisible(!text.isEmpty());
     layer->resize(layer->size());

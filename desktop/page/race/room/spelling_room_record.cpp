@@ -87,10 +87,9 @@ void SpellingRoomRecord::rebuild()
             _separator = new QWidget;
             _separator->setFixedHeight(34);
             auto *line = new QHBoxLayout(_separator);
-            line->addWidget(race_room_parts::line(), 1);
-            line->addWidget(
-                race_room_parts::label(QStringLiteral("以下选手已弃权"), 12, themes::colorTextDisable()));
-            line->addWidget(race_room_parts::line(), 1);
+            line->addWidget(ThemedText::divider(), 1);
+            line->addWidget(ThemedText::text(QStringLiteral("以下选手已弃权"), 12, themes::colorTextDisable));
+            line->addWidget(ThemedText::divider(), 1);
             _rows->addWidget(_separator);
         }
         auto *row = new QWidget;
@@ -108,8 +107,8 @@ void SpellingRoomRecord::rebuild()
         }
         line->addWidget(pointer);
         const auto tone = SpellingRoomTexts::rankTone(count, i + 1, record.waived);
-        auto *rank = race_room_parts::label(
-            SpellingRoomTexts::rankLabel(i + 1, record.waived), 14, toneColor(tone), true);
+        auto *rank
+            = ThemedText::text(SpellingRoomTexts::rankLabel(i + 1, record.waived), 14, toneColor(tone), true);
         rank->setFixedWidth(20);
         rank->setAlignment(Qt::AlignCenter);
         _ranks << rank;
@@ -129,7 +128,7 @@ void SpellingRoomRecord::rebuild()
         auto *middle = new QVBoxLayout;
         middle->setSpacing(4);
         auto *top = new QHBoxLayout;
-        auto *name = race_room_parts::label(info.name, 12);
+        auto *name = ThemedText::text(info.name, 12);
         name->setMinimumWidth(10);
         _names << name;
         new SpellingPlayer(

@@ -75,7 +75,7 @@ SpellingRoomSeat::SpellingRoomSeat(std::shared_ptr<SpellingRoom> room, QWidget *
     column->setSpacing(8);
 
     auto *head = new QHBoxLayout;
-    _header = race_room_parts::label(QString(), 12);
+    _header = ThemedText::text(QString(), 12);
     head->addWidget(_header);
     head->addStretch();
     auto *invite = new OutlineBtn(QStringLiteral("邀请拼字"), true, [this] { this->invite(); });
@@ -96,7 +96,7 @@ SpellingRoomSeat::SpellingRoomSeat(std::shared_ptr<SpellingRoom> room, QWidget *
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
 
-    _tips = race_room_parts::label(QString(), 12, themes::colorTextDisable());
+    _tips = ThemedText::text(QString(), 12, themes::colorTextDisable);
     _tips->setAlignment(Qt::AlignCenter);
     column->addWidget(_tips);
     _operate = new QWidget;
@@ -153,7 +153,7 @@ QWidget *SpellingRoomSeat::buildRow(qint64 uid, quint32 platform, bool prepared)
     line->addWidget(avatarHolder);
     if (const auto glyph = SpellingSeatRules::platformGlyph(platform))
         line->addWidget(new GlyphIcon(uint(*glyph), 16, themes::colorIconInactivate()));
-    auto *name = race_room_parts::label(QString(), 13);
+    auto *name = ThemedText::text(QString(), 13);
     name->setMinimumWidth(10);
     ThemedText::setOneLine(name, info.name, seatNameWidth);
     line->addWidget(name, 1);

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "page/base_view_model.h"
-
-class AccountModel;
-class Scheduler;
+#include "new_password_vm.h"
 
 // The second forgotten-password page: the new password, twice, sent with the ticket of the code check.
-class ForgetSetPasswordPageVm : public BaseViewModel
+class ForgetSetPasswordPageVm : public NewPasswordVm
 {
     Q_OBJECT
 
@@ -14,26 +11,8 @@ public:
     explicit ForgetSetPasswordPageVm(QObject *parent = nullptr);
     explicit ForgetSetPasswordPageVm(Scheduler &scheduler, QObject *parent = nullptr);
 
-    QList<BaseModel *> createModels() override;
-
-    bool confirmEnabled() const { return _confirmEnabled; }
-    bool passwordVisible() const { return _passwordVisible; }
-    bool repeatVisible() const { return _repeatVisible; }
-
-    // Recomputes confirmEnabled: both fields hold text.
-    void fieldsChanged(const QString &password, const QString &repeat);
-    void togglePasswordVisible();
-    void toggleRepeatVisible();
-    // Back with true once the service took the new password.
-    QCoro::Task<> modifyPassword(QString password, QString repeat, QString ticket);
-
-signals:
-    void changed();
-
-private:
-    Scheduler &_scheduler;
-    bool _confirmEnabled = false;
-    bool _passwordVisible = false;
-    bool _repeatVisible = false;
-    bool _busy = false;
+protected:
+    QCoro::Task<bool> send(AccountModel &account, QString password, QString ticket) override;
+    // Back with true.
+    void sent() override;
 };

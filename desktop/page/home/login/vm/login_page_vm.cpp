@@ -40,6 +40,7 @@ LoginPageVm::LoginPageVm(Scheduler &scheduler, QObject *parent)
             .oneAtATime = false,
             .needsButton = false},
         parent)
+    , _open(new OpenAttempt(this))
 { }
 
 LoginPageVm::~LoginPageVm() = default;
@@ -53,8 +54,8 @@ void LoginPageVm::dispose()
 {
     CodeFlowVm::dispose();
     // A login still waiting in its window ends with the page (silently).
-    if (_adapter)
-        detachLogged(destroyAdapter(), QStringLiteral("LoginPageVm.destroyAdapter"));
+    if (_open->running())
+        detachLogged(_open->close(), QStringLiteral("LoginPageVm.destroyAdapter"));
 }
 
 LoginModel *LoginPageVm::loginModel() const
@@ -178,16 +179,6 @@ void LoginPageVm::onCodeSent(const std::optional<qint64> &flag)
     _codeSent = true;
 }
 
-QCoro::Task<> LoginPageVm::destroyAdapter()
-{
-    std::shared_ptr<OpenApi> adapter = std::move(_adapter);
-    _adapter.reset();
-    if (adapter) {
-        auto destroying = adapter->destroy();
-        co_await std::move(destroying);
-    }
-}
-
 QCoro::Task<> LoginPageVm::thirdLogin(OpenPlatform platform)
 {
     if (!_agreed) {
@@ -207,28 +198,13 @@ QCoro::Task<> LoginPageVm::signInThird(OpenPlatform platform)
     const bool available = co_await std::move(checking);
     if (!available || !self)
         co_return;
-    auto previous = destroyAdapter();
-    co_await std::move(previous);
+    auto attempt = _open->run(platform);
+    const OpenAttempt::Outcome opened = co_await std::move(attempt);
     if (!self)
         co_return;
-    std::shared_ptr<OpenApi> adapter = OpenThird::newInstance(platform);
-    _adapter = adapter;
-
-    std::optional<LoginResult> result;
-    QString failure;
-    try {
-        auto login = adapter->login();
-        result = co_await std::move(login);
-    } catch (...) {
-        failure = errorText(std::current_exception());
-    }
-    auto ending = adapter->destroy();
-    co_await std::move(ending);
-    if (!self)
-        co_return;
-    if (_adapter == adapter)
-        _adapter.reset();
+    const std::optional<LoginResult> &result = opened.result;
     if (!result) {
+        const QString failure = opened.error ? errorText(opened.error) : QString();
         // An attempt its caller ended (a newer one, the page closing) is not news.
         if (failure != OpenApi::unfinishedText)
             showFail(failure);

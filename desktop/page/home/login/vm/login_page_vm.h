@@ -1,12 +1,12 @@
 #pragma once
 
 #include "code_flow_vm.h"
+#include "desktop/page/home/login/vm/open_attempt.h"
 #include "module/open/open_platform.h"
 
 #include <memory>
 
 class LoginModel;
-class OpenApi;
 class Scheduler;
 
 // The sign-in page: a phone number with a password or with a code sent by SMS (which also registers a
@@ -57,12 +57,12 @@ private:
     LoginModel *loginModel() const;
     QCoro::Task<> signInWithCode(QString phone, QString code);
     QCoro::Task<> signInThird(OpenPlatform platform);
-    QCoro::Task<> destroyAdapter();
 
     bool _codeSent = false;
     bool _passwordMode = true;
     bool _agreed = false;
     bool _passwordVisible = false;
     bool _busy = false;
-    std::shared_ptr<OpenApi> _adapter;
+    // The sign-in through an outside platform's window.
+    OpenAttempt *_open;
 };

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "page/base_view_model.h"
-
-class Scheduler;
+#include "new_password_vm.h"
 
 // The second password-change page ("修改密码"): the new password, twice, sent with the ticket of the
 // code check; a change taken by the service returns to the home page, which closes the sign-in window.
-class ModifyPassWordSurePageVm : public BaseViewModel
+class ModifyPassWordSurePageVm : public NewPasswordVm
 {
     Q_OBJECT
 
@@ -14,17 +12,7 @@ public:
     explicit ModifyPassWordSurePageVm(QObject *parent = nullptr);
     explicit ModifyPassWordSurePageVm(Scheduler &scheduler, QObject *parent = nullptr);
 
-    QList<BaseModel *> createModels() override;
-
-    bool confirmEnabled() const { return _confirmEnabled; }
-    void fieldsChanged(const QString &password, const QString &repeat);
-    QCoro::Task<> modifyPassword(QString password, QString repeat, QString ticket);
-
-signals:
-    void changed();
-
-private:
-    Scheduler &_scheduler;
-    bool _confirmEnabled = false;
-    bool _busy = false;
+protected:
+    QCoro::Task<bool> send(AccountModel &account, QString password, QString ticket) override;
+    void sent() override;
 };

@@ -21,6 +21,7 @@ AccountBindPageVm::AccountBindPageVm(QObject *parent)
 AccountBindPageVm::AccountBindPageVm(Scheduler &scheduler, QObject *parent)
     : BaseViewModel(false, parent)
     , _scheduler(scheduler)
+    , _open(new OpenAttempt(this))
 { }
 
 AccountBindPageVm::~AccountBindPageVm() = default;
@@ -39,16 +40,9 @@ void AccountBindPageVm::initState()
 void AccountBindPageVm::dispose()
 {
     BaseViewModel::dispose();
-    std::shared_ptr<OpenApi> adapter = std::move(_adapter);
-    _adapter.reset();
-    if (adapter) {
-        // The window of an attempt still running closes with the page.
-        auto ending = [](std::shared_ptr<OpenApi> open) -> QCoro::Task<> {
-            auto destroying = open->destroy();
-            co_await std::move(destroying);
-        };
-        detachLogged(ending(adapter), QStringLiteral("AccountBindPageVm.destroy"));
-    }
+    // The window of an attempt still running closes with the page.
+    if (_open->running())
+        detachLogged(_open->close(), QStringLiteral("AccountBindPageVm.destroy"));
 }
 
 OpenPlatform AccountBindPageVm::platformOf(int type)
@@ -82,16 +76,6 @@ QCoro::Task<> AccountBindPageVm::bindOrUnbindThirdAccount(bool bind, int type)
     }
 }
 
-QCoro::Task<> AccountBindPageVm::destroyAdapter()
-{
-    std::shared_ptr<OpenApi> adapter = std::move(_adapter);
-    _adapter.reset();
-    if (adapter) {
-        auto destroying = adapter->destroy();
-        co_await std::move(destroying);
-    }
-}
-
 QCoro::Task<> AccountBindPageVm::bind(int type)
 {
     QPointer<AccountBindPageVm> self(this);
@@ -104,28 +88,14 @@ QCoro::Task<> AccountBindPageVm::bind(int type)
         _busy = false;
         co_return;
     }
-    auto previous = destroyAdapter();
-    co_await std::move(previous);
+    auto attempt = _open->run(platformOf(type));
+    const OpenAttempt::Outcome opened = co_await std::move(attempt);
     if (!self)
         co_return;
-    std::shared_ptr<OpenApi> adapter = OpenThird::newInstance(platformOf(type));
-    _adapter = adapter;
-    std::optional<LoginResult> result;
-    QString failure;
-    try {
-        auto login = adapter->login();
-        result = co_await std::move(login);
-    } catch (...) {
-        failure = errorText(std::current_exception());
-    }
-    auto ending = adapter->destroy();
-    co_await std::move(ending);
-    if (!self)
-        co_return;
-    if (_adapter == adapter)
-        _adapter.reset();
+    const std::optional<LoginResult> &result = opened.result;
     if (!result) {
         _busy = false;
+        const QString failure = opened.error ? errorText(opened.error) : QString();
         if (failure != OpenApi::unfinishedText)
             showFail(failure);
         co_return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/page/home/login/vm/open_attempt.h"
 #include "module/open/open_platform.h"
 #include "page/base_view_model.h"
 
@@ -8,7 +9,6 @@
 #include <functional>
 #include <memory>
 
-class OpenApi;
 class Scheduler;
 
 // "账号与安全": the bound phone, the password, the QQ, WeChat and Weibo bindings, the pattern lock and
@@ -53,10 +53,10 @@ private:
     QCoro::Task<> bind(int type);
     QCoro::Task<> unbind(int type);
     QCoro::Task<> refreshAccount();
-    QCoro::Task<> destroyAdapter();
 
     Scheduler &_scheduler;
-    std::shared_ptr<OpenApi> _adapter;
+    // The sign-in through an outside platform's window.
+    OpenAttempt *_open;
     bool _gestureOn = false;
     bool _busy = false;
 };

@@ -91,23 +91,18 @@ QCoro::Task<> DeviceManagePageVm::loadDeviceList()
 
 QCoro::Task<bool> DeviceManagePageVm::deleteDevice(QString id)
 {
-    QPointer<DeviceManagePageVm> self(this);
-    auto deleting = model<DeviceManageModel>()->deleteDevice(id);
-    const bool done = co_await std::move(deleting);
-    if (!self)
-        co_return false;
-    if (done) {
-        auto loading = loadDeviceList();
-        co_await std::move(loading);
-    }
-    co_return done;
+    return reloadAfter(model<DeviceManageModel>()->deleteDevice(id));
 }
 
 QCoro::Task<bool> DeviceManagePageVm::modifyDeviceName(QString id, QString name)
 {
+    return reloadAfter(model<DeviceManageModel>()->modifyDeviceName(id, name));
+}
+
+QCoro::Task<bool> DeviceManagePageVm::reloadAfter(QCoro::Task<bool> change)
+{
     QPointer<DeviceManagePageVm> self(this);
-    auto renaming = model<DeviceManageModel>()->modifyDeviceName(id, name);
-    const bool done = co_await std::move(renaming);
+    const bool done = co_await std::move(change);
     if (!self)
         co_return false;
     if (done) {

@@ -41,6 +41,9 @@ signals:
     void changed();
 
 private:
+    // Waits for a change of the list the service makes, then loads the list again once it was made.
+    QCoro::Task<bool> reloadAfter(QCoro::Task<bool> change);
+
     Scheduler &_scheduler;
     std::vector<DeviceInfoDto> _devices;
     qint64 _deviceTotal = 0;

@@ -98,19 +98,29 @@ QCoro::Task<bool> UserInfoViewVm::upLoadHeaderImage(QString file)
     co_return done;
 }
 
+QCoro::Task<bool> UserInfoViewVm::saveChosen(Profile profile)
+{
+    QPointer<UserInfoViewVm> self(this);
+    _busy = true;
+    _profile = profile;
+    auto modifying = modifyProfile(std::move(profile));
+    const bool done = co_await std::move(modifying);
+    if (!self)
+        co_return false;
+    _busy = false;
+    co_return done;
+}
+
 QCoro::Task<> UserInfoViewVm::nameChosen(QString name)
 {
     if (name.isEmpty() || _busy)
         co_return;
     QPointer<UserInfoViewVm> self(this);
-    _busy = true;
-    _profile.name = name;
-    auto modifying = modifyProfile(_profile);
-    const bool done = co_await std::move(modifying);
-    if (!self)
-        co_return;
-    _busy = false;
-    if (!done)
+    Profile next = _profile;
+    next.name = name;
+    auto saving = saveChosen(std::move(next));
+    const bool done = co_await std::move(saving);
+    if (!done || !self)
         co_return;
     _name = name;
     emit changed();
@@ -128,14 +138,11 @@ QCoro::Task<> UserInfoViewVm::sexChosen(QString sex)
     if (_busy)
         co_return;
     QPointer<UserInfoViewVm> self(this);
-    _busy = true;
-    _profile.gender = gender;
-    auto modifying = modifyProfile(_profile);
-    const bool done = co_await std::move(modifying);
-    if (!self)
-        co_return;
-    _busy = false;
-    if (!done)
+    Profile next = _profile;
+    next.gender = gender;
+    auto saving = saveChosen(std::move(next));
+    const bool done = co_await std::move(saving);
+    if (!done || !self)
         co_return;
     _sexText = sex;
     emit changed();
@@ -146,16 +153,13 @@ QCoro::Task<> UserInfoViewVm::birthdayChosen(std::optional<QDate> date)
     if (!date || !date->isValid() || _busy)
         co_return;
     QPointer<UserInfoViewVm> self(this);
-    _busy = true;
     const QString stored = QString::number(date->year()) + QLatin1Char('.') + QString::number(date->month())
         + QLatin1Char('.') + QString::number(date->day());
-    _profile.birthday = stored;
-    auto modifying = modifyProfile(_profile);
-    const bool done = co_await std::move(modifying);
-    if (!self)
-        co_return;
-    _busy = false;
-    if (!done)
+    Profile next = _profile;
+    next.birthday = stored;
+    auto saving = saveChosen(std::move(next));
+    const bool done = co_await std::move(saving);
+    if (!done || !self)
         co_return;
     _birthText = *birthTextOf(stored);
     emit changed();

@@ -57,6 +57,10 @@ signals:
     void changed();
 
 private:
+    // Sends the profile with the author's change (kept as the page's profile), one change at a time;
+    // true once the service took it, false when it did not or the page went meanwhile.
+    QCoro::Task<bool> saveChosen(Profile profile);
+
     Profile _profile;
     QString _name;
     QString _sexText = QStringLiteral("未选择");

@@ -13,6 +13,7 @@
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/display/app_image.h"
 #include "widget/display/marquee_label.h"
+#include "widget/display/themed_text.h"
 #include "widget/icon/icon_font.h"
 #include "widget/input/input_box.h"
 #include "widget/list/list_pager.h"
@@ -433,7 +434,8 @@ TEST_F(SpellingHomeViewTest, HostileRoomTextsKeepTheirLinesAndShowAsTheyAre)
     service().ok("/spelling/lobby/welcome", raceWelcomeJson(6, room));
     openTab();
     ASSERT_EQ(view->shownPage(), SpellingHomeViewVm::inRoomPage);
-    std::unique_ptr<QLabel> reference(HallParts::text(QStringLiteral("晚风"), 22, std::nullopt, true));
+    std::unique_ptr<QLabel> reference(
+        ThemedText::wrapping(ThemedText::text(QStringLiteral("晚风"), 22, std::nullopt, true)));
     const auto labels = view->inRoomView()->findChildren<QLabel *>();
     const auto shown = [&](const QString &text) -> QLabel * {
         for (QLabel *label : labels) {

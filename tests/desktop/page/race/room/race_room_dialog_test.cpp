@@ -22,6 +22,7 @@
 #include "tool/toast/toasts.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
+#include "widget/display/themed_text.h"
 #include "widget/icon/icon_font.h"
 #include "widget/list/chat_list.h"
 #include "widget/window_fixture.h"
@@ -360,7 +361,7 @@ TEST_F(RaceRoomDialogTest, HostileNamesKeepTheirRowsAndShowAsTheyAre)
     const auto room = ownRoomWithOther();
     auto *dialog = SpellingRoomDialog::openRoom(room);
     ASSERT_EQ(window->openDialog<SpellingRoomDialog>(), dialog);
-    std::unique_ptr<QLabel> reference(race_room_parts::label(QStringLiteral("晚风"), 13));
+    std::unique_ptr<QLabel> reference(ThemedText::text(QStringLiteral("晚风"), 13));
     const QString hostile[] = {
         QStringLiteral("<span style=\"font-size:72px\">晚风</span>"),
         QStringLiteral("<img src=\"x.png\" height=\"300\">"),
