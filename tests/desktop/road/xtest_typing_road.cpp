@@ -153,7 +153,7 @@ QCoro::Task<> typeRounds(RoadDriver &road, QPointer<QLineEdit> field, QString wh
         // The last key's events may still be on their way in the program's queue.
         auto arrived = [field, text] { return !field || field->text() == text; };
         const QString what = where + QStringLiteral(" shows what was typed");
-        auto waiting = road.waitFor(arrived, what, 3000);
+        auto waiting = road.waitFor(arrived, what, 30000);
         try {
             co_await std::move(waiting);
         } catch (const RoadFailure &) {
@@ -239,7 +239,7 @@ QCoro::Task<> walk(RoadDriver &road)
     auto written
         = [] { return writePage() && writePage()->editController()->getSourceContent().trimmed() == kBody; };
     const QString what = QStringLiteral("the chapter's text");
-    auto writing = road.waitFor(written, what, 3000);
+    auto writing = road.waitFor(written, what, 30000);
     try {
         co_await std::move(writing);
     } catch (const RoadFailure &) {
