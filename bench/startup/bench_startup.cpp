@@ -388,7 +388,8 @@ private:
 
     static bool ofOneColour(const std::vector<uint32_t> &pixels)
     {
-        return std::all_of(pixels.begin(), pixels.end(), [&](uint32_t pixel) { return pixel == pixels.front(); });
+        return std::all_of(
+            pixels.begin(), pixels.end(), [&](uint32_t pixel) { return pixel == pixels.front(); });
     }
 
     xcb_atom_t atom(const char *name) { return internAtom(_connection, name); }
@@ -621,7 +622,6 @@ public:
     static constexpr long long restLimitNs = 5'000'000'000;
 
 private:
-
     Start firstFrame(Child &child, bool reports)
     {
         Start start;
@@ -630,7 +630,9 @@ private:
         bool rested = false;
         while (!painted || (reports && !reported) || !rested) {
             pollfd fds[2] {{_watch.fd(), POLLIN, 0}, {child.output(), POLLIN, 0}};
-            int left = child.remainingMs(!painted ? "first frame" : !rested ? "rest" : "report of its first frame");
+            int left = child.remainingMs(!painted ? "first frame"
+                    : !rested                     ? "rest"
+                                                  : "report of its first frame");
             if (painted && !rested)
                 left = std::min(left, 20);
             if (poll(fds, 2, left) < 0 && errno != EINTR)
@@ -828,12 +830,14 @@ try {
     printReadBacks("minimal Qt (tree + plain text)", minimal);
     printReadBacks("FocusWriter, later start", peerLater);
     printReadBacks("FocusWriter, first start (new home)", peerFirst);
-    std::printf("frames after the first that changed the window before it rested (a first frame that was not the "
-                "complete page), in all\n");
-    for (const auto &[name, starts] : std::initializer_list<std::pair<const char *, const std::vector<Start> *>> {
-             {"corvane, later start", &later}, {"corvane, first start (new home)", &first},
-             {"minimal Qt (tree + plain text)", &minimal}, {"FocusWriter, later start", &peerLater},
-             {"FocusWriter, first start (new home)", &peerFirst}}) {
+    std::printf(
+        "frames after the first that changed the window before it rested (a first frame that was not the "
+        "complete page), in all\n");
+    for (const auto &[name, starts] :
+        std::initializer_list<std::pair<const char *, const std::vector<Start> *>> {
+            {"corvane, later start", &later}, {"corvane, first start (new home)", &first},
+            {"minimal Qt (tree + plain text)", &minimal}, {"FocusWriter, later start", &peerLater},
+            {"FocusWriter, first start (new home)", &peerFirst}}) {
         if (starts->empty())
             continue;
         const std::vector<double> changes = column(*starts, &Start::laterFrames);
@@ -847,7 +851,8 @@ try {
     std::printf("picture kept by ours' set-up start for its later starts: %s\n",
         runner.pictureSize() ? (std::to_string(runner.pictureSize()) + " bytes").c_str() : "none");
     const bool pictured = !column(later, &Start::pictureMs).empty();
-    std::printf("later start / minimal Qt: exec -> complete page %.1f / %.1f ms = %.2f; first frame %.2f, CPU %.2f\n",
+    std::printf(
+        "later start / minimal Qt: exec -> complete page %.1f / %.1f ms = %.2f; first frame %.2f, CPU %.2f\n",
         median(column(later, &Start::completeMs)), median(column(minimal, &Start::completeMs)),
         ratio(later, minimal, &Start::completeMs), ratio(later, minimal, &Start::frameMs),
         ratio(later, minimal, &Start::cpuMs));

@@ -18,7 +18,8 @@
 
 HomePage::HomePage(QWidget *parent)
     : StateOf<HomePageVm>(parent)
-    , _sight(new PageSight(this, [this] { return showsOpening(); }, [this] { return complete(); }))
+    , _sight(new PageSight(
+          this, [this] { return showsOpening(); }, [this] { return complete(); }))
 {
     markAsPage();
 }

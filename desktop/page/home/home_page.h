@@ -25,7 +25,7 @@ public:
     PageSight *sight() const { return _sight; }
     // It shows what it shows when it opens: the shelf at its top, no page of the bookshelf over it.
     bool showsOpening() const;
-    // Its shelf, when it shows, has read its rows.
+    // Its shelf, when it shows, has read its rows and the covers it draws.
     bool complete() const;
 
 protected:

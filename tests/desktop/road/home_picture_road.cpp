@@ -52,7 +52,8 @@ std::optional<FirstFrameFile::Header> keptHeader()
     if (!kept.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray bytes = kept.readAll();
-    return FirstFrameFile::parseHeader(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
+    return FirstFrameFile::parseHeader(
+        reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
 }
 
 // Where "更多操作" stood in the window when the last start closed, kept beside the shots.
@@ -246,7 +247,8 @@ QCoro::Task<> startsAsKept(RoadDriver &road, QImage starter, QString step)
 // settled, but for a few pixels (text drawn a shade apart).
 QCoro::Task<> firstFrameWhole(RoadDriver &road, const FirstLiveFrame *first, QString step)
 {
-    co_await road.waitFor([first] { return !first->frame().isNull(); }, QStringLiteral("the first live frame"));
+    co_await road.waitFor(
+        [first] { return !first->frame().isNull(); }, QStringLiteral("the first live frame"));
     const QImage frame = first->frame();
     // Settled: the screen shows what the window draws (a repaint asked for may not have gone out yet).
     auto drawn = [] {
@@ -267,7 +269,8 @@ QCoro::Task<> firstFrameWhole(RoadDriver &road, const FirstLiveFrame *first, QSt
         const auto *a = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
         const auto *b = reinterpret_cast<const QRgb *>(settled.constScanLine(y));
         for (int x = 0; x < frame.width(); ++x) {
-            if (qAbs(qRed(a[x]) - qRed(b[x])) + qAbs(qGreen(a[x]) - qGreen(b[x])) + qAbs(qBlue(a[x]) - qBlue(b[x]))
+            if (qAbs(qRed(a[x]) - qRed(b[x])) + qAbs(qGreen(a[x]) - qGreen(b[x]))
+                    + qAbs(qBlue(a[x]) - qBlue(b[x]))
                 > 24) {
                 ++differing;
                 differences.setPixel(x, y, qRgb(220, 0, 0));
@@ -277,13 +280,15 @@ QCoro::Task<> firstFrameWhole(RoadDriver &road, const FirstLiveFrame *first, QSt
     // A book's card is thousands of pixels, a scroll bar hundreds.
     const qsizetype allowed = qsizetype(frame.width()) * frame.height() / 5000;
     if (differing > allowed) {
-        differences.save(prefix + QStringLiteral("first_live_frame_differs_") + step + QStringLiteral(".png"));
-        throw RoadFailure(QStringLiteral("the first live frame differs from the settled page in %1 pixels (at "
-                                         "most %2 allowed), %3")
-                              .arg(differing)
-                              .arg(allowed)
-                              .arg(step)
-                              .toStdString());
+        differences.save(
+            prefix + QStringLiteral("first_live_frame_differs_") + step + QStringLiteral(".png"));
+        throw RoadFailure(
+            QStringLiteral("the first live frame differs from the settled page in %1 pixels (at "
+                           "most %2 allowed), %3")
+                .arg(differing)
+                .arg(allowed)
+                .arg(step)
+                .toStdString());
     }
 }
 
@@ -402,7 +407,8 @@ int showPicture(FirstFrameStage &picture, const char *argv0, const QString &phas
         return 1;
     }
     const QPoint corner(int(header->rootWidth) - 1, int(header->rootHeight) - 1);
-    const bool cornerOff = int(header->x + header->width) <= corner.x() || int(header->y + header->height) <= corner.y();
+    const bool cornerOff
+        = int(header->x + header->width) <= corner.x() || int(header->y + header->height) <= corner.y();
     pointerOnScreen(cornerOff ? corner : QPoint(0, 0), false);
     if (picture.show(FirstFrameStage::fromEnvironment(argv0, "corvane", "墨岚创作", "zerapond"))
         != FirstFrameStage::Outcome::Shown) {
@@ -413,7 +419,8 @@ int showPicture(FirstFrameStage &picture, const char *argv0, const QString &phas
     if (phase != QLatin1String("click"))
         return 0;
     QFile file(moreButtonFile(shots));
-    const QList<QByteArray> at = file.open(QIODevice::ReadOnly) ? file.readAll().split(' ') : QList<QByteArray>();
+    const QList<QByteArray> at
+        = file.open(QIODevice::ReadOnly) ? file.readAll().split(' ') : QList<QByteArray>();
     if (at.size() != 2) {
         std::fprintf(stderr, "home_picture_road: where 更多操作 stood was not kept\n");
         return 1;

@@ -24,7 +24,7 @@ public:
     LocalRoute *localRoute() const { return _route; }
     // The shelf shows at its top, with no page of this navigator over it.
     bool showsOpening() const;
-    // The page on top of this navigator has read what it shows (a page of a group counts as read).
+    // The shelf on top of this navigator has read what it shows (another page counts as read).
     bool loaded() const;
     // The home pager tells the tab whether it is the one on screen.
     void setTabVisible(bool visible);

@@ -5,20 +5,20 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLocalServer>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
 #include <array>
-#include <initializer_list>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <sys/socket.h>
@@ -442,8 +442,8 @@ TEST_F(FirstFrameStageTest, inputOnThePictureReachesTheWindowThatTakesItsPlace)
     auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     ASSERT_TRUE(x11);
     stage.closeAfter(x11->connection(), unsigned(window.winId()));
-    const std::vector<std::string> expected {"press 1 at 49,19", "release 1 at 49,19", "key a",
-        "press 2 at 119,89", "release 2 at 119,89"};
+    const std::vector<std::string> expected {
+        "press 1 at 49,19", "release 1 at 49,19", "key a", "press 2 at 119,89", "release 2 at 119,89"};
     // Bounded only so that a lost event fails the test instead of hanging it.
     QElapsedTimer waited;
     waited.start();
