@@ -2,8 +2,8 @@
 
 #include "assembly/app_assembly.h"
 #include "desktop/launcher/first_frame/after_first_paint.h"
-#include "desktop/platform/first_frame/first_frame_file.h"
-#include "desktop/platform/first_frame/first_frame_stage.h"
+#include "desktop/platform/home_picture/home_picture_file.h"
+#include "desktop/platform/home_picture/home_picture_stage.h"
 #include "desktop/plugin_host/plugin_host.h"
 #include "desktop/tool/window/window_size.h"
 #include "launcher/desktop_launcher.h"
@@ -17,7 +17,7 @@
 #include "tool/screen/screens.h"
 #include "tool/tasks/detach_logged.h"
 #include "widget/display/avatar.h"
-#include "window/first_frame_keeper.h"
+#include "window/home_picture_keeper.h"
 #include "window/window_container.h"
 
 #include <QApplication>
@@ -30,7 +30,7 @@ namespace {
 
 // The picture shown before Qt goes from under what Qt has just drawn in `live`: once the X server has
 // taken the frame still queued on Qt's connection. What was clicked or typed on it goes to `live`.
-void handOverPicture(FirstFrameStage *picture, QWidget *live)
+void handOverPicture(HomePictureStage *picture, QWidget *live)
 {
     if (!picture || !picture->shown())
         return;
@@ -41,34 +41,34 @@ void handOverPicture(FirstFrameStage *picture, QWidget *live)
 }
 
 // Why the start showed no picture of the home page before Qt, for the log.
-QString refusal(FirstFrameStage::Outcome outcome)
+QString refusal(HomePictureStage::Outcome outcome)
 {
     switch (outcome) {
-    case FirstFrameStage::Outcome::NotAsked:
+    case HomePictureStage::Outcome::NotAsked:
         return QStringLiteral("启动参数指定了显示位置（-display 或 -platform）");
-    case FirstFrameStage::Outcome::Shown:
+    case HomePictureStage::Outcome::Shown:
         break;
-    case FirstFrameStage::Outcome::NotX11:
+    case HomePictureStage::Outcome::NotX11:
         return QStringLiteral("不经 X11 显示");
-    case FirstFrameStage::Outcome::NoChannel:
+    case HomePictureStage::Outcome::NoChannel:
         return QStringLiteral("没有运行时文件夹，无法确认是否已在运行");
-    case FirstFrameStage::Outcome::Running:
+    case HomePictureStage::Outcome::Running:
         return QStringLiteral("程序已在运行");
-    case FirstFrameStage::Outcome::NoFile:
+    case HomePictureStage::Outcome::NoFile:
         return QStringLiteral("没有保存的画面");
-    case FirstFrameStage::Outcome::Unreadable:
+    case HomePictureStage::Outcome::Unreadable:
         return QStringLiteral("画面文件无法读取（不完整、版本不同或大小不符）");
-    case FirstFrameStage::Outcome::NoConnection:
+    case HomePictureStage::Outcome::NoConnection:
         return QStringLiteral("无法连接 X 服务器");
-    case FirstFrameStage::Outcome::OtherScreen:
+    case HomePictureStage::Outcome::OtherScreen:
         return QStringLiteral("屏幕大小与保存画面时不同");
-    case FirstFrameStage::Outcome::ScreenCannotTake:
+    case HomePictureStage::Outcome::ScreenCannotTake:
         return QStringLiteral("屏幕的色深或像素格式无法显示画面，或 X 服务器接受的请求太小");
     }
     return QString();
 }
 
-void showFailure(const QString &error, const QString &where, FirstFrameStage *picture)
+void showFailure(const QString &error, const QString &where, HomePictureStage *picture)
 {
     FirstFrameGate::release();
     auto *screen = new StartupFailureScreen(error, where);
@@ -85,7 +85,7 @@ void showFailure(const QString &error, const QString &where, FirstFrameStage *pi
 
 } // namespace
 
-QCoro::Task<> ProgramStart::run(QStringList arguments, SingleInstance *single, FirstFrameStage *picture)
+QCoro::Task<> ProgramStart::run(QStringList arguments, SingleInstance *single, HomePictureStage *picture)
 {
     DesktopAppLifecycle *lifecycle = nullptr;
     std::exception_ptr failure;
@@ -105,13 +105,13 @@ QCoro::Task<> ProgramStart::run(QStringList arguments, SingleInstance *single, F
         co_await lifecycle->preInit();
         // The worker's thread comes up while the window is made; the splash waits for it.
         lifecycle->startWorker();
-        if (picture && picture->outcome() != FirstFrameStage::Outcome::Shown)
+        if (picture && picture->outcome() != HomePictureStage::Outcome::Shown)
             CommonLog::logInfo(QStringLiteral("启动时未显示上次的首页画面：") + refusal(picture->outcome()));
         stage = QStringLiteral("WindowContainer");
         auto *window = new WindowContainer(lifecycle);
         window->setAttribute(Qt::WA_DeleteOnClose);
-        auto *keeper = new FirstFrameKeeper(
-            window, window->launcher()->overlay(), QString::fromStdString(FirstFrameFile::path()), window);
+        auto *keeper = new HomePictureKeeper(
+            window, window->launcher()->overlay(), QString::fromStdString(HomePictureFile::path()), window);
         keeper->follow(window->launcher()->view());
         // The window comes up with the home page (or the failure of start-up), never blank; what
         // waited for that first frame and the caret plug-in follow it, a turn later than the frame's

@@ -3,7 +3,7 @@
 #include <QCoroTask>
 #include <QStringList>
 
-class FirstFrameStage;
+class HomePictureStage;
 class SingleInstance;
 
 // What the program does once the application object exists and this is the only instance: the
@@ -15,5 +15,5 @@ class ProgramStart
 {
 public:
     static QCoro::Task<> run(
-        QStringList arguments, SingleInstance *single, FirstFrameStage *picture = nullptr);
+        QStringList arguments, SingleInstance *single, HomePictureStage *picture = nullptr);
 };

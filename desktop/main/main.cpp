@@ -1,6 +1,6 @@
 #include "desktop/main/program_main.h"
 #include "desktop/main/program_names.h"
-#include "desktop/platform/first_frame/first_frame_stage.h"
+#include "desktop/platform/home_picture/home_picture_stage.h"
 
 #include <cstdio>
 #include <dlfcn.h>
@@ -31,9 +31,9 @@ int main(int argc, char **argv)
 {
     // A second start, which only hands over its arguments, the title bar's process and a start told to
     // draw elsewhere show nothing.
-    FirstFrameStage picture;
+    HomePictureStage picture;
     if (!ProgramNames::titleBar(argc, argv) && !ProgramNames::drawsElsewhere(argc, argv))
-        picture.show(FirstFrameStage::fromEnvironment(
+        picture.show(HomePictureStage::fromEnvironment(
             argv[0], ProgramNames::application, ProgramNames::display, ProgramNames::channel));
 
     const std::string folder = ownFolder();

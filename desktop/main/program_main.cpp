@@ -2,7 +2,7 @@
 
 #include "assembly/app_assembly.h"
 #include "desktop/main/program_names.h"
-#include "desktop/platform/first_frame/first_frame_stage.h"
+#include "desktop/platform/home_picture/home_picture_stage.h"
 #include "launcher/program_start.h"
 #include "platform/font_config_warm_up.h"
 #include "platform/qt_translations.h"
@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <QWidget>
 
-int corvaneProgramMain(int argc, char **argv, FirstFrameStage *picture)
+int corvaneProgramMain(int argc, char **argv, HomePictureStage *picture)
 {
     // Every file and folder the program makes is the author's alone, from the first one on.
     OwnFiles::restrictProcess();

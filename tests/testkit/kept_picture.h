@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop/platform/first_frame/first_frame_file.h"
+#include "desktop/platform/home_picture/home_picture_file.h"
 
 #include <QFile>
 #include <QImage>
@@ -20,11 +20,11 @@ inline QImage keptPicture(const QString &file)
         return {};
     const QByteArray bytes = kept.readAll();
     const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
-    const auto header = FirstFrameFile::parseHeader(data, size_t(bytes.size()));
+    const auto header = HomePictureFile::parseHeader(data, size_t(bytes.size()));
     if (!header)
         return {};
     return QImage(
-        data + FirstFrameFile::headerSize, int(header->width), int(header->height), QImage::Format_RGB32)
+        data + HomePictureFile::headerSize, int(header->width), int(header->height), QImage::Format_RGB32)
         .copy();
 }
 

@@ -67,7 +67,7 @@ void moveOldBackup(const QString &backup, const QString &target)
     dir.removeRecursively();
 }
 
-// The per-user folders by one rule (the starter's too, FirstFrameFile::path, so that the home page's
+// The per-user folders by one rule (the starter's too, HomePictureFile::path, so that the home page's
 // picture is kept where the next start looks for it): an absolute XDG_*_HOME (for the documents
 // folder, an absolute entry of user-dirs.dirs), else the folder in an absolute home, else none. Qt 6.4
 // takes a relative XDG_*_HOME or HOME as it is (the folder would follow the working folder) and an

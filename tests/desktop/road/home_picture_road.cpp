@@ -10,8 +10,8 @@
 #include "desktop/page/home/bookshelf/bookshelf_item_delegate.h"
 #include "desktop/page/home/bookshelf/vm/bookshelf_display_view_vm.h"
 #include "desktop/page/home/bookshelf/vm/bookshelf_item_model.h"
-#include "desktop/platform/first_frame/first_frame_file.h"
-#include "desktop/platform/first_frame/first_frame_stage.h"
+#include "desktop/platform/home_picture/home_picture_file.h"
+#include "desktop/platform/home_picture/home_picture_stage.h"
 #include "menu_panel/menu_panel.h"
 #include "road_driver.h"
 #include "road_steps.h"
@@ -42,17 +42,17 @@ using road_steps::tileRect;
 
 QString keptFile()
 {
-    return QString::fromStdString(FirstFrameFile::path());
+    return QString::fromStdString(HomePictureFile::path());
 }
 
 // Where the kept picture stands on screen, and how large it is.
-std::optional<FirstFrameFile::Header> keptHeader()
+std::optional<HomePictureFile::Header> keptHeader()
 {
     QFile kept(keptFile());
     if (!kept.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray bytes = kept.readAll();
-    return FirstFrameFile::parseHeader(
+    return HomePictureFile::parseHeader(
         reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
 }
 
@@ -399,9 +399,9 @@ QCoro::Task<> walk(RoadDriver &road, QString phase, QImage starter, const FirstL
 // The later starts put the kept picture on screen before Qt is up, as the starter does, with the pointer
 // off the window; the click start clicks "更多操作" on it 50 ms after it shows, long before the live
 // window can be there.
-int showPicture(FirstFrameStage &picture, const char *argv0, const QString &phase, const QString &shots)
+int showPicture(HomePictureStage &picture, const char *argv0, const QString &phase, const QString &shots)
 {
-    const std::optional<FirstFrameFile::Header> header = keptHeader();
+    const std::optional<HomePictureFile::Header> header = keptHeader();
     if (!header) {
         std::fprintf(stderr, "home_picture_road: the last start kept no picture for this one\n");
         return 1;
@@ -410,8 +410,8 @@ int showPicture(FirstFrameStage &picture, const char *argv0, const QString &phas
     const bool cornerOff
         = int(header->x + header->width) <= corner.x() || int(header->y + header->height) <= corner.y();
     pointerOnScreen(cornerOff ? corner : QPoint(0, 0), false);
-    if (picture.show(FirstFrameStage::fromEnvironment(argv0, "corvane", "墨岚创作", "zerapond"))
-        != FirstFrameStage::Outcome::Shown) {
+    if (picture.show(HomePictureStage::fromEnvironment(argv0, "corvane", "墨岚创作", "zerapond"))
+        != HomePictureStage::Outcome::Shown) {
         std::fprintf(stderr, "home_picture_road: the picture was not shown (%d)\n", int(picture.outcome()));
         return 1;
     }
@@ -444,7 +444,7 @@ int main(int argc, char **argv)
     // What the starter puts on screen before Qt is up: the picture the last start kept, read before this
     // start keeps its own.
     const QImage starter = testkit::keptPicture(keptFile());
-    FirstFrameStage picture;
+    HomePictureStage picture;
     if (phase != QLatin1String("first")) {
         try {
             if (const int failed = showPicture(picture, argv[0], phase, shots))

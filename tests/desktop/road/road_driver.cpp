@@ -58,7 +58,7 @@ RoadDriver::RoadDriver(QString shotFolder)
 { }
 
 int RoadDriver::runProgram(const char *name, QString shotFolder,
-    std::function<QCoro::Task<>(RoadDriver &)> walk, FirstFrameStage *picture)
+    std::function<QCoro::Task<>(RoadDriver &)> walk, HomePictureStage *picture)
 {
     QApplication::setApplicationName(QStringLiteral("corvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("墨岚创作"));

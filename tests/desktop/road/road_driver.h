@@ -9,7 +9,7 @@
 #include <functional>
 #include <stdexcept>
 
-class FirstFrameStage;
+class HomePictureStage;
 // Drives the real program in its real window the way an author does: mouse clicks and key presses
 // go through the platform's event path (the same path an X server's events take), and Chinese text
 // arrives as an input method commits it. Each step waits for what the author would wait for and
@@ -24,7 +24,7 @@ public:
     // once (a failed road may leave a dialog waiting). The exit status of the run. `picture`: the home
     // page's picture the road put on screen before, as the starter does, handed to the program.
     static int runProgram(const char *name, QString shotFolder,
-        std::function<QCoro::Task<>(RoadDriver &)> walk, FirstFrameStage *picture = nullptr);
+        std::function<QCoro::Task<>(RoadDriver &)> walk, HomePictureStage *picture = nullptr);
 
     const QString &shotFolder() const { return _shotFolder; }
 

@@ -38,7 +38,7 @@
 #include "widget/route/local_route.h"
 #include "widget/route/navigator_view.h"
 #include "widget/route/page_table.h"
-#include "window/first_frame_keeper.h"
+#include "window/home_picture_keeper.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -97,9 +97,9 @@ public:
     // waits for the shelf.
     void openHome(Scheduler *scheduler = nullptr)
     {
-        keeper = std::make_unique<FirstFrameKeeper>(window->window, window->overlay,
+        keeper = std::make_unique<HomePictureKeeper>(window->window, window->overlay,
             path(QStringLiteral("cache/first_frame.bin")), nullptr, scheduler);
-        kept = std::make_unique<QSignalSpy>(keeper.get(), &FirstFrameKeeper::pictureKept);
+        kept = std::make_unique<QSignalSpy>(keeper.get(), &HomePictureKeeper::pictureKept);
         keeper->follow(view);
         navigator.push(QStringLiteral("/home"));
         home = qobject_cast<HomePage *>(view->topWidget());
@@ -162,7 +162,7 @@ public:
     RouteNavigator navigator;
     NavigatorView *view = nullptr;
     HomePage *home = nullptr;
-    std::unique_ptr<FirstFrameKeeper> keeper;
+    std::unique_ptr<HomePictureKeeper> keeper;
     std::unique_ptr<QSignalSpy> kept;
 };
 
@@ -336,7 +336,7 @@ TEST_F(HomePictureTest, AShelfChangedBehindAnotherTabIsKeptOnceItShowsAgain)
     auto keepNow = [&](const QImage &before) {
         return keptWhatShows(before, [&scheduler] {
             if (scheduler.pending() > 0)
-                scheduler.advance(FirstFrameKeeper::settleMs);
+                scheduler.advance(HomePictureKeeper::settleMs);
         });
     };
     ASSERT_TRUE(keepNow(QImage()));
@@ -346,7 +346,7 @@ TEST_F(HomePictureTest, AShelfChangedBehindAnotherTabIsKeptOnceItShowsAgain)
     home->menuView()->menuList()->entry(1)->press();
     ASSERT_TRUE(raised.wait(60000));
     waitFor(bookManager().modifyInfo(first, QStringLiteral("改了名"), std::nullopt, std::nullopt));
-    scheduler.advance(FirstFrameKeeper::settleMs);
+    scheduler.advance(HomePictureKeeper::settleMs);
     EXPECT_EQ(scheduler.pending(), 0u) << "the other tab is waited for";
     waitFor(keeper->writesDone());
     EXPECT_TRUE(keptPicture() == shelfPicture) << "the other tab was kept for the next start";

@@ -1,4 +1,4 @@
-#include "desktop/platform/first_frame/first_frame_file.h"
+#include "desktop/platform/home_picture/home_picture_file.h"
 
 #include "util/user_folder/user_folder_root.h"
 
@@ -36,7 +36,7 @@ enum : size_t {
 
 } // namespace
 
-std::array<uint8_t, FirstFrameFile::headerSize> FirstFrameFile::encodeHeader(const Header &header)
+std::array<uint8_t, HomePictureFile::headerSize> HomePictureFile::encodeHeader(const Header &header)
 {
     std::array<uint8_t, headerSize> bytes {};
     std::memcpy(bytes.data(), kMagic, sizeof kMagic);
@@ -52,7 +52,7 @@ std::array<uint8_t, FirstFrameFile::headerSize> FirstFrameFile::encodeHeader(con
     return bytes;
 }
 
-std::optional<FirstFrameFile::Header> FirstFrameFile::parseHeader(const uint8_t *bytes, size_t size)
+std::optional<HomePictureFile::Header> HomePictureFile::parseHeader(const uint8_t *bytes, size_t size)
 {
     if (!bytes || size < headerSize || std::memcmp(bytes, kMagic, sizeof kMagic) != 0
         || get32(bytes + kVersion) != version)
@@ -79,7 +79,7 @@ std::optional<FirstFrameFile::Header> FirstFrameFile::parseHeader(const uint8_t 
     return header;
 }
 
-std::string FirstFrameFile::path()
+std::string HomePictureFile::path()
 {
     const std::string cache = userCacheRoot();
     if (cache.empty())

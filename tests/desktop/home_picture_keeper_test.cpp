@@ -1,4 +1,4 @@
-#include "desktop/platform/first_frame/first_frame_file.h"
+#include "desktop/platform/home_picture/home_picture_file.h"
 #include "desktop/tool/window/window_size.h"
 #include "menu_panel/menu_panel.h"
 #include "testkit/case_name.h"
@@ -15,7 +15,7 @@
 #include "widget/overlay/overlay_host.h"
 #include "widget/page/page_sight.h"
 #include "widget/route/navigator_view.h"
-#include "window/first_frame_keeper.h"
+#include "window/home_picture_keeper.h"
 
 #include <QDialog>
 #include <QFile>
@@ -36,7 +36,7 @@
 
 namespace {
 
-class FirstFrameKeeperTest : public TempHomeTest
+class HomePictureKeeperTest : public TempHomeTest
 {
 protected:
     void SetUp() override
@@ -56,19 +56,19 @@ protected:
     }
 
     // Takes the picture and waits for its write.
-    bool takeAndWait(FirstFrameKeeper &keeper)
+    bool takeAndWait(HomePictureKeeper &keeper)
     {
-        QSignalSpy kept(&keeper, &FirstFrameKeeper::pictureKept);
+        QSignalSpy kept(&keeper, &HomePictureKeeper::pictureKept);
         keeper.take();
         EXPECT_TRUE(kept.wait(60000));
         return !kept.isEmpty() && kept.first().first().toBool();
     }
 
     // The home page comes on top with its sight and its moment passes: a first picture is kept.
-    void firstVisit(FirstFrameKeeper &keeper, QSignalSpy &kept, PageSight *sight)
+    void firstVisit(HomePictureKeeper &keeper, QSignalSpy &kept, PageSight *sight)
     {
         keeper.pageShown(QStringLiteral("/home"), sight);
-        scheduler.advance(FirstFrameKeeper::settleMs);
+        scheduler.advance(HomePictureKeeper::settleMs);
         ASSERT_TRUE(kept.wait(60000));
         ASSERT_TRUE(QFile::exists(file));
     }
@@ -77,7 +77,7 @@ protected:
     bool changeSettles()
     {
         const bool waited = waitUntil([&] { return scheduler.pending() == 1u; });
-        scheduler.advance(FirstFrameKeeper::settleMs);
+        scheduler.advance(HomePictureKeeper::settleMs);
         return waited;
     }
 
@@ -101,18 +101,18 @@ protected:
     QString file;
 };
 
-TEST_F(FirstFrameKeeperTest, keepsTheWindowsPixelsWhereTheNextStartOpensIt)
+TEST_F(HomePictureKeeperTest, keepsTheWindowsPixelsWhereTheNextStartOpensIt)
 {
-    FirstFrameKeeper keeper(&window, nullptr, file);
+    HomePictureKeeper keeper(&window, nullptr, file);
     ASSERT_TRUE(takeAndWait(keeper));
 
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray bytes = written.readAll();
     const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
-    const auto header = FirstFrameFile::parseHeader(data, size_t(bytes.size()));
+    const auto header = HomePictureFile::parseHeader(data, size_t(bytes.size()));
     ASSERT_TRUE(header);
-    FirstFrameFile::Header expected;
+    HomePictureFile::Header expected;
     expected.width = uint32_t(next.width());
     expected.height = uint32_t(next.height());
     expected.x = next.x();
@@ -122,16 +122,16 @@ TEST_F(FirstFrameKeeperTest, keepsTheWindowsPixelsWhereTheNextStartOpensIt)
     EXPECT_EQ(*header, expected);
     const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage kept(
-        data + FirstFrameFile::headerSize, int(header->width), int(header->height), QImage::Format_RGB32);
+        data + HomePictureFile::headerSize, int(header->width), int(header->height), QImage::Format_RGB32);
     EXPECT_TRUE(kept == shown) << "the kept pixels are not the window's";
     // What the window showed is no other user's to read.
     EXPECT_EQ(std::filesystem::status(file.toStdString()).permissions() & std::filesystem::perms::all,
         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
-TEST_F(FirstFrameKeeperTest, aWindowTheNextStartOpensAtAnotherSizeRemovesTheKeptPicture)
+TEST_F(HomePictureKeeperTest, aWindowTheNextStartOpensAtAnotherSizeRemovesTheKeptPicture)
 {
-    FirstFrameKeeper keeper(&window, nullptr, file);
+    HomePictureKeeper keeper(&window, nullptr, file);
     ASSERT_TRUE(takeAndWait(keeper));
     ASSERT_TRUE(QFile::exists(file));
 
@@ -141,23 +141,23 @@ TEST_F(FirstFrameKeeperTest, aWindowTheNextStartOpensAtAnotherSizeRemovesTheKept
 }
 
 // The next start may be another account's: the last one's home page is not kept past a login or logout.
-TEST_F(FirstFrameKeeperTest, aLoginOrLogoutRemovesTheKeptPictureAtOnce)
+TEST_F(HomePictureKeeperTest, aLoginOrLogoutRemovesTheKeptPictureAtOnce)
 {
-    FirstFrameKeeper keeper(&window, nullptr, file);
+    HomePictureKeeper keeper(&window, nullptr, file);
     ASSERT_TRUE(takeAndWait(keeper));
     ASSERT_TRUE(QFile::exists(file));
 
-    QSignalSpy kept(&keeper, &FirstFrameKeeper::pictureKept);
+    QSignalSpy kept(&keeper, &HomePictureKeeper::pictureKept);
     EventBus::instance().send(EventMasterStatus());
     ASSERT_TRUE(kept.wait(60000));
     EXPECT_FALSE(kept.first().first().toBool());
     EXPECT_FALSE(QFile::exists(file)) << "the last account's home page stayed for the next start";
 }
 
-TEST_F(FirstFrameKeeperTest, theHomePageComingOnTopKeepsAPictureOnceItHasStayed)
+TEST_F(HomePictureKeeperTest, theHomePageComingOnTopKeepsAPictureOnceItHasStayed)
 {
-    FirstFrameKeeper keeper(&window, nullptr, file);
-    QSignalSpy kept(&keeper, &FirstFrameKeeper::pictureKept);
+    HomePictureKeeper keeper(&window, nullptr, file);
+    QSignalSpy kept(&keeper, &HomePictureKeeper::pictureKept);
     keeper.pageShown(QStringLiteral("/write"));
     keeper.pageShown(QStringLiteral("/home"));
     ASSERT_TRUE(kept.wait(60000));
@@ -166,21 +166,21 @@ TEST_F(FirstFrameKeeperTest, theHomePageComingOnTopKeepsAPictureOnceItHasStayed)
 }
 
 // The moment the home page settles is waited on the given scheduler.
-TEST_F(FirstFrameKeeperTest, aCoveredHomePageIsPicturedOnceWhatCoversItHasGone)
+TEST_F(HomePictureKeeperTest, aCoveredHomePageIsPicturedOnceWhatCoversItHasGone)
 {
     OverlayHost overlay(&window);
-    FirstFrameKeeper keeper(&window, &overlay, file, nullptr, &scheduler);
-    QSignalSpy kept(&keeper, &FirstFrameKeeper::pictureKept);
+    HomePictureKeeper keeper(&window, &overlay, file, nullptr, &scheduler);
+    QSignalSpy kept(&keeper, &HomePictureKeeper::pictureKept);
     overlay.showLoading();
     keeper.pageShown(QStringLiteral("/home"));
-    scheduler.advance(FirstFrameKeeper::settleMs);
+    scheduler.advance(HomePictureKeeper::settleMs);
     EXPECT_EQ(scheduler.pending(), 1u) << "the covered page was taken, or the keeper gave up on it";
     waitFor(keeper.writesDone());
     EXPECT_TRUE(kept.isEmpty());
     EXPECT_FALSE(QFile::exists(file)) << "the covered page was written";
 
     overlay.dismissLoading();
-    scheduler.advance(FirstFrameKeeper::settleMs);
+    scheduler.advance(HomePictureKeeper::settleMs);
     ASSERT_TRUE(kept.wait(60000));
     EXPECT_TRUE(kept.first().first().toBool());
     EXPECT_TRUE(QFile::exists(file));
@@ -195,31 +195,31 @@ struct KeeperUnseenCase
     void (*before)(QWidget &window);
 };
 
-class FirstFrameKeeperUnseenTest
-    : public FirstFrameKeeperTest
+class HomePictureKeeperUnseenTest
+    : public HomePictureKeeperTest
     , public ::testing::WithParamInterface<KeeperUnseenCase>
 {
 };
 
 // A home page that cannot be kept is not waited for while a toast lasts over it: its moment is not
 // waited again and again for nothing.
-TEST_P(FirstFrameKeeperUnseenTest, aCoveredPageThatCannotBeKeptIsNotWaitedFor)
+TEST_P(HomePictureKeeperUnseenTest, aCoveredPageThatCannotBeKeptIsNotWaitedFor)
 {
     const KeeperUnseenCase &c = GetParam();
     OverlayHost overlay(&window);
-    FirstFrameKeeper keeper(&window, &overlay, c.noFile ? QString() : file, nullptr, &scheduler);
-    QSignalSpy kept(&keeper, &FirstFrameKeeper::pictureKept);
+    HomePictureKeeper keeper(&window, &overlay, c.noFile ? QString() : file, nullptr, &scheduler);
+    QSignalSpy kept(&keeper, &HomePictureKeeper::pictureKept);
     c.before(window);
     overlay.showLoading();
     keeper.pageShown(QStringLiteral("/home"));
-    scheduler.advance(FirstFrameKeeper::settleMs);
+    scheduler.advance(HomePictureKeeper::settleMs);
     EXPECT_EQ(scheduler.pending(), 0u) << "the moment is waited again";
     waitFor(keeper.writesDone());
     EXPECT_TRUE(kept.isEmpty());
     EXPECT_FALSE(QFile::exists(file));
 }
 
-INSTANTIATE_TEST_SUITE_P(Unseen, FirstFrameKeeperUnseenTest,
+INSTANTIATE_TEST_SUITE_P(Unseen, HomePictureKeeperUnseenTest,
     ::testing::Values(KeeperUnseenCase {"no file to keep it in", true, [](QWidget &) {}},
         KeeperUnseenCase {"window hidden", false,
             [](QWidget &window) {
@@ -237,25 +237,25 @@ struct KeeperVisitCase
 {
     const char *name;
     // What happens after the home page came on top, before the moment has passed.
-    void (*after)(FirstFrameKeeper &keeper, QWidget &window);
+    void (*after)(HomePictureKeeper &keeper, QWidget &window);
 };
 
-class FirstFrameKeeperVisitTest
-    : public FirstFrameKeeperTest
+class HomePictureKeeperVisitTest
+    : public HomePictureKeeperTest
     , public ::testing::WithParamInterface<KeeperVisitCase>
 {
 };
 
 // Leaving the home page before it settled takes nothing, whatever happens to the window away from it.
-TEST_P(FirstFrameKeeperVisitTest, nothingIsKeptOfAHomePageLeftBeforeItSettled)
+TEST_P(HomePictureKeeperVisitTest, nothingIsKeptOfAHomePageLeftBeforeItSettled)
 {
-    FirstFrameKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
-    QSignalSpy kept(&keeper, &FirstFrameKeeper::pictureKept);
+    HomePictureKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
+    QSignalSpy kept(&keeper, &HomePictureKeeper::pictureKept);
     keeper.pageShown(QStringLiteral("/home"));
-    scheduler.advance(FirstFrameKeeper::settleMs / 2);
+    scheduler.advance(HomePictureKeeper::settleMs / 2);
     keeper.pageShown(QStringLiteral("/write"));
     GetParam().after(keeper, window);
-    scheduler.advance(FirstFrameKeeper::settleMs * 4);
+    scheduler.advance(HomePictureKeeper::settleMs * 4);
     EXPECT_EQ(scheduler.pending(), 0u);
     // A wrong write asked meanwhile would still be on the writer.
     waitFor(keeper.writesDone());
@@ -264,55 +264,55 @@ TEST_P(FirstFrameKeeperVisitTest, nothingIsKeptOfAHomePageLeftBeforeItSettled)
     EXPECT_FALSE(QFile::exists(file));
 }
 
-INSTANTIATE_TEST_SUITE_P(Visits, FirstFrameKeeperVisitTest,
-    ::testing::Values(KeeperVisitCase {"nothing more", [](FirstFrameKeeper &, QWidget &) {}},
+INSTANTIATE_TEST_SUITE_P(Visits, HomePictureKeeperVisitTest,
+    ::testing::Values(KeeperVisitCase {"nothing more", [](HomePictureKeeper &, QWidget &) {}},
         KeeperVisitCase {"window resized away from home",
-            [](FirstFrameKeeper &, QWidget &window) { window.resize(window.size() - QSize(10, 10)); }},
+            [](HomePictureKeeper &, QWidget &window) { window.resize(window.size() - QSize(10, 10)); }},
         KeeperVisitCase {"window maximised away from home",
-            [](FirstFrameKeeper &, QWidget &window) { window.showMaximized(); }}),
+            [](HomePictureKeeper &, QWidget &window) { window.showMaximized(); }}),
     testkit::CaseName());
 
 // A moment that passed while the window was hidden (to the tray) took nothing: once the window is shown
 // again on the home page, the moment is waited anew and the picture kept.
-TEST_F(FirstFrameKeeperTest, aHomePageHiddenWhenItsMomentCameIsKeptOnceShownAgain)
+TEST_F(HomePictureKeeperTest, aHomePageHiddenWhenItsMomentCameIsKeptOnceShownAgain)
 {
-    FirstFrameKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
-    QSignalSpy kept(&keeper, &FirstFrameKeeper::pictureKept);
+    HomePictureKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
+    QSignalSpy kept(&keeper, &HomePictureKeeper::pictureKept);
     keeper.pageShown(QStringLiteral("/home"), new PageSight(&window));
     window.hide();
-    scheduler.advance(FirstFrameKeeper::settleMs);
+    scheduler.advance(HomePictureKeeper::settleMs);
     waitFor(keeper.writesDone());
     EXPECT_TRUE(kept.isEmpty()) << "the hidden window was taken";
 
     window.show();
     ASSERT_TRUE(waitUntil([&] { return scheduler.pending() == 1u; }))
         << "the window shown again is not waited for";
-    scheduler.advance(FirstFrameKeeper::settleMs);
+    scheduler.advance(HomePictureKeeper::settleMs);
     ASSERT_TRUE(kept.wait(60000));
     EXPECT_TRUE(kept.first().first().toBool());
     EXPECT_TRUE(QFile::exists(file));
 }
 
 // The next start opens at the new size, which the kept picture no longer fits.
-TEST_F(FirstFrameKeeperTest, aResizeAwayFromTheHomePageRemovesThePicture)
+TEST_F(HomePictureKeeperTest, aResizeAwayFromTheHomePageRemovesThePicture)
 {
-    FirstFrameKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
+    HomePictureKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
     keeper.pageShown(QStringLiteral("/home"));
     ASSERT_TRUE(takeAndWait(keeper));
     keeper.pageShown(QStringLiteral("/write"));
-    QSignalSpy kept(&keeper, &FirstFrameKeeper::pictureKept);
+    QSignalSpy kept(&keeper, &HomePictureKeeper::pictureKept);
     window.resize(window.size() - QSize(20, 20));
     ASSERT_TRUE(kept.wait(60000));
     EXPECT_FALSE(kept.first().first().toBool());
     EXPECT_FALSE(QFile::exists(file)) << "a picture of the old size stayed";
 }
 
-TEST_F(FirstFrameKeeperTest, oneVisitWritesOnceAndAnUnchangedPictureIsNotWrittenAgain)
+TEST_F(HomePictureKeeperTest, oneVisitWritesOnceAndAnUnchangedPictureIsNotWrittenAgain)
 {
-    FirstFrameKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
-    QSignalSpy kept(&keeper, &FirstFrameKeeper::pictureKept);
+    HomePictureKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
+    QSignalSpy kept(&keeper, &HomePictureKeeper::pictureKept);
     keeper.pageShown(QStringLiteral("/home"));
-    scheduler.advance(FirstFrameKeeper::settleMs);
+    scheduler.advance(HomePictureKeeper::settleMs);
     ASSERT_TRUE(kept.wait(60000));
     EXPECT_EQ(scheduler.pending(), 0u) << "the keeper takes the page again without a change";
     const ino_t first = inode();
@@ -321,7 +321,7 @@ TEST_F(FirstFrameKeeperTest, oneVisitWritesOnceAndAnUnchangedPictureIsNotWritten
     // A way back to the page that shows the same: nothing is written.
     keeper.pageShown(QStringLiteral("/write"));
     keeper.pageShown(QStringLiteral("/home"));
-    scheduler.advance(FirstFrameKeeper::settleMs);
+    scheduler.advance(HomePictureKeeper::settleMs);
     ASSERT_TRUE(kept.wait(60000));
     EXPECT_EQ(inode(), first) << "the same picture was written again";
 
@@ -333,9 +333,9 @@ TEST_F(FirstFrameKeeperTest, oneVisitWritesOnceAndAnUnchangedPictureIsNotWritten
 
 // Clearing the cache deletes the picture: the same page is written again, though its pixels are those
 // the keeper last wrote.
-TEST_F(FirstFrameKeeperTest, aPictureClearedWithTheCacheIsWrittenAgain)
+TEST_F(HomePictureKeeperTest, aPictureClearedWithTheCacheIsWrittenAgain)
 {
-    FirstFrameKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
+    HomePictureKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
     ASSERT_TRUE(takeAndWait(keeper));
     ASSERT_TRUE(QFile::remove(file));
     EXPECT_TRUE(takeAndWait(keeper));
@@ -343,9 +343,9 @@ TEST_F(FirstFrameKeeperTest, aPictureClearedWithTheCacheIsWrittenAgain)
 }
 
 // The home page stays behind the pattern lock: nothing of it is kept for the next start.
-TEST_F(FirstFrameKeeperTest, aPatternLockRemovesThePictureAndKeepsNone)
+TEST_F(HomePictureKeeperTest, aPatternLockRemovesThePictureAndKeepsNone)
 {
-    FirstFrameKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
+    HomePictureKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
     ASSERT_TRUE(takeAndWait(keeper));
     ASSERT_TRUE(waitFor(kv().setString(setting_keys::gestureLock(), QStringLiteral("pbkdf2-sha256$1$a$b"))));
     EXPECT_FALSE(takeAndWait(keeper));
@@ -356,19 +356,19 @@ TEST_F(FirstFrameKeeperTest, aPatternLockRemovesThePictureAndKeepsNone)
     ASSERT_TRUE(left.open(QIODevice::WriteOnly));
     left.write("left");
     left.close();
-    FirstFrameKeeper later(&window, nullptr, file, nullptr, &scheduler);
-    QSignalSpy removed(&later, &FirstFrameKeeper::pictureKept);
+    HomePictureKeeper later(&window, nullptr, file, nullptr, &scheduler);
+    QSignalSpy removed(&later, &HomePictureKeeper::pictureKept);
     ASSERT_TRUE(removed.wait(60000));
     EXPECT_FALSE(QFile::exists(file));
 }
 
 // What the home page shows is followed through its sight while it is on top: a change is taken once it
 // has settled; a change of the page while another is on top is not waited for.
-TEST_F(FirstFrameKeeperTest, theHomePagesSightIsFollowedWhileItIsOnTop)
+TEST_F(HomePictureKeeperTest, theHomePagesSightIsFollowedWhileItIsOnTop)
 {
     auto *sight = new PageSight(&window);
-    FirstFrameKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
-    QSignalSpy kept(&keeper, &FirstFrameKeeper::pictureKept);
+    HomePictureKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
+    QSignalSpy kept(&keeper, &HomePictureKeeper::pictureKept);
     ASSERT_NO_FATAL_FAILURE(firstVisit(keeper, kept, sight));
     const ino_t first = inode();
 
@@ -390,11 +390,11 @@ TEST_F(FirstFrameKeeperTest, theHomePagesSightIsFollowedWhileItIsOnTop)
 
 // The new size is heard through the home page's sight: the next start opens at the size the window was
 // saved with, which the picture of the new size no longer fits.
-TEST_F(FirstFrameKeeperTest, aResizeOfTheHomePageIsHeardThroughItsSight)
+TEST_F(HomePictureKeeperTest, aResizeOfTheHomePageIsHeardThroughItsSight)
 {
     auto *sight = new PageSight(&window);
-    FirstFrameKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
-    QSignalSpy kept(&keeper, &FirstFrameKeeper::pictureKept);
+    HomePictureKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
+    QSignalSpy kept(&keeper, &HomePictureKeeper::pictureKept);
     ASSERT_NO_FATAL_FAILURE(firstVisit(keeper, kept, sight));
 
     window.resize(next.size() - QSize(40, 30));
@@ -406,12 +406,12 @@ TEST_F(FirstFrameKeeperTest, aResizeOfTheHomePageIsHeardThroughItsSight)
 
 // The next start opens the home page on what it opens with (the shelf's tab, at its top): while it shows
 // something else, nothing of it is kept and the last picture stays, until it shows that again.
-TEST_F(FirstFrameKeeperTest, aHomePageShowingSomethingElseThanItOpensWithKeepsTheLastPicture)
+TEST_F(HomePictureKeeperTest, aHomePageShowingSomethingElseThanItOpensWithKeepsTheLastPicture)
 {
     auto opening = std::make_shared<bool>(true);
     auto *sight = new PageSight(&window, [opening] { return *opening; });
-    FirstFrameKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
-    QSignalSpy kept(&keeper, &FirstFrameKeeper::pictureKept);
+    HomePictureKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
+    QSignalSpy kept(&keeper, &HomePictureKeeper::pictureKept);
     ASSERT_NO_FATAL_FAILURE(firstVisit(keeper, kept, sight));
     const ino_t first = inode();
 
@@ -440,14 +440,14 @@ struct KeeperCoverCase
     std::function<std::function<void()>(QWidget &window, RouteNavigator &navigator)> cover;
 };
 
-class FirstFrameKeeperCoverTest
-    : public FirstFrameKeeperTest
+class HomePictureKeeperCoverTest
+    : public HomePictureKeeperTest
     , public ::testing::WithParamInterface<KeeperCoverCase>
 {
 };
 
 // A dialog or a menu over the home page is not taken with it: the page is taken once it has gone.
-TEST_P(FirstFrameKeeperCoverTest, aHomePageUnderADialogOrAMenuIsTakenOnceItHasGone)
+TEST_P(HomePictureKeeperCoverTest, aHomePageUnderADialogOrAMenuIsTakenOnceItHasGone)
 {
     RouteNavigator navigator;
     NavigatorView pages(&navigator, PageTable(), std::nullopt, &window);
@@ -459,26 +459,26 @@ TEST_P(FirstFrameKeeperCoverTest, aHomePageUnderADialogOrAMenuIsTakenOnceItHasGo
         ~RestoreRoot() { Routes::setRoot(root); }
     } restore;
     Routes::setRoot(&navigator);
-    FirstFrameKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
+    HomePictureKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
     keeper.follow(&pages);
-    QSignalSpy kept(&keeper, &FirstFrameKeeper::pictureKept);
+    QSignalSpy kept(&keeper, &HomePictureKeeper::pictureKept);
     navigator.push(QStringLiteral("/home"));
 
     const std::function<void()> uncover = GetParam().cover(window, navigator);
-    scheduler.advance(FirstFrameKeeper::settleMs);
+    scheduler.advance(HomePictureKeeper::settleMs);
     EXPECT_EQ(scheduler.pending(), 1u) << "the covered page was taken, or the keeper gave up on it";
     waitFor(keeper.writesDone());
     EXPECT_TRUE(kept.isEmpty());
     EXPECT_FALSE(QFile::exists(file)) << "the covered page was written";
 
     uncover();
-    scheduler.advance(FirstFrameKeeper::settleMs);
+    scheduler.advance(HomePictureKeeper::settleMs);
     ASSERT_TRUE(kept.wait(60000));
     EXPECT_TRUE(kept.first().first().toBool());
     EXPECT_TRUE(keptPixels() == shownPixels()) << "the kept pixels are not the uncovered page's";
 }
 
-INSTANTIATE_TEST_SUITE_P(Covers, FirstFrameKeeperCoverTest,
+INSTANTIATE_TEST_SUITE_P(Covers, HomePictureKeeperCoverTest,
     ::testing::Values(KeeperCoverCase {"a dialog",
                           [](QWidget &, RouteNavigator &navigator) -> std::function<void()> {
                               auto *dialog = new ConfirmDialog(

@@ -11,7 +11,7 @@ struct xcb_connection_t;
 // program then starts as it would without it. What the author clicks or types on the picture waits in
 // its connection and goes to the main window, at the same place on screen, when the picture goes
 // (closeAfter()).
-class FirstFrameStage
+class HomePictureStage
 {
 public:
     // Why nothing was shown, or that it was.
@@ -43,10 +43,10 @@ public:
     static Setting fromEnvironment(
         const char *argv0, std::string windowClass, std::string title, const std::string &channelName);
 
-    FirstFrameStage() = default;
-    ~FirstFrameStage();
-    FirstFrameStage(const FirstFrameStage &) = delete;
-    FirstFrameStage &operator=(const FirstFrameStage &) = delete;
+    HomePictureStage() = default;
+    ~HomePictureStage();
+    HomePictureStage(const HomePictureStage &) = delete;
+    HomePictureStage &operator=(const HomePictureStage &) = delete;
 
     // Shows the picture unless one of the outcomes above refuses it; returns without waiting for the
     // X server.

@@ -9,7 +9,7 @@
 // The picture of the home page kept for the next start: a 64-byte header (little-endian) followed by
 // the pixels, rows top to bottom without padding, each pixel 32 bits as the X server takes them for a
 // 24-bit TrueColor screen (bytes B, G, R, unused). Read before Qt exists, so plain C++.
-class FirstFrameFile
+class HomePictureFile
 {
 public:
     static constexpr uint32_t version = 1;
@@ -36,7 +36,8 @@ public:
     // short, of another kind or version, or when the sizes they declare do not match the file's.
     static std::optional<Header> parseHeader(const uint8_t *header, size_t fileSize);
 
-    // $XDG_CACHE_HOME/Zerapond/first_frame.bin, or ~/.cache/… when that is unset or relative: the
-    // program's cache folder (LocalFileStorage). Empty when neither is known.
+    // $XDG_CACHE_HOME/Zerapond/first_frame.bin (the name the file has always had), or ~/.cache/… when
+    // that is unset or relative: the program's cache folder (LocalFileStorage). Empty when neither is
+    // known.
     static std::string path();
 };

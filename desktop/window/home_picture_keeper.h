@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop/platform/first_frame/first_frame_file.h"
+#include "desktop/platform/home_picture/home_picture_file.h"
 #include "tool/event/scheduler.h"
 
 #include <QCoroTask>
@@ -16,7 +16,7 @@ class OverlayHost;
 class PageSight;
 class QWidget;
 class RouteNavigator;
-struct FirstFrameKeeperWritten;
+struct HomePictureKeeperWritten;
 
 // Keeps the picture of the home page that the next start shows before Qt is up: once the home page
 // has stayed on top for a moment after it came there (the start's first page, or a way back to it),
@@ -30,7 +30,7 @@ struct FirstFrameKeeperWritten;
 // size the picture is removed instead, as it is when the window is resized away from the home page. A
 // login or logout removes it at once: one account's home page is not shown at a start that may be
 // another's. Nothing is kept while a pattern lock is set: the home page stays behind the lock.
-class FirstFrameKeeper : public QObject
+class HomePictureKeeper : public QObject
 {
     Q_OBJECT
 
@@ -38,9 +38,9 @@ public:
     static constexpr int settleMs = 1500;
 
     // `scheduler`: where the moment is waited (the event loop's timers when none).
-    FirstFrameKeeper(QWidget *window, OverlayHost *overlay, QString path, QObject *parent = nullptr,
+    HomePictureKeeper(QWidget *window, OverlayHost *overlay, QString path, QObject *parent = nullptr,
         Scheduler *scheduler = nullptr);
-    ~FirstFrameKeeper() override;
+    ~HomePictureKeeper() override;
 
     // Follows the pages coming on top of the navigator `pages` shows, and the home page's sight.
     void follow(NavigatorView *pages);
@@ -81,7 +81,7 @@ private:
     // Removes the file unless it is known to be gone.
     void remove();
     // A null `picture` removes the file.
-    QCoro::Task<> write(QImage picture, FirstFrameFile::Header header);
+    QCoro::Task<> write(QImage picture, HomePictureFile::Header header);
 
     QPointer<QWidget> _window;
     QPointer<OverlayHost> _overlay;
@@ -95,7 +95,7 @@ private:
     // One writer, so that pictures reach the file in the order they were taken.
     QThreadPool _writer;
     // What the writer last put in the file; touched only by the writer's jobs.
-    std::shared_ptr<FirstFrameKeeperWritten> _written;
+    std::shared_ptr<HomePictureKeeperWritten> _written;
     int _generation = 0;
     bool _onHome = false;
     bool _pageKnown = false;

@@ -1,5 +1,5 @@
-#include "desktop/platform/first_frame/first_frame_file.h"
-#include "desktop/platform/first_frame/first_frame_stage.h"
+#include "desktop/platform/home_picture/home_picture_file.h"
+#include "desktop/platform/home_picture/home_picture_stage.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -66,9 +66,9 @@ void put32(std::vector<uint8_t> &bytes, size_t at, uint32_t value)
 }
 
 // The file's bytes: the header, then the pixels.
-std::vector<uint8_t> pictureBytes(const FirstFrameFile::Header &header, const std::vector<uint8_t> &pixels)
+std::vector<uint8_t> pictureBytes(const HomePictureFile::Header &header, const std::vector<uint8_t> &pixels)
 {
-    const auto head = FirstFrameFile::encodeHeader(header);
+    const auto head = HomePictureFile::encodeHeader(header);
     std::vector<uint8_t> bytes(head.size() + pixels.size());
     std::memcpy(bytes.data(), head.data(), head.size());
     if (!pixels.empty())
@@ -201,7 +201,7 @@ std::vector<uint32_t> asPixels(const std::vector<uint8_t> &bytes)
     return pixels;
 }
 
-class FirstFrameStageTest : public ::testing::Test
+class HomePictureStageTest : public ::testing::Test
 {
 protected:
     static constexpr int kWidth = 200;
@@ -213,7 +213,7 @@ protected:
     {
         ASSERT_TRUE(screen.ready()) << "no X server (the test runs under its own Xvfb)";
         // The build folder's TMPDIR may be too deep for a socket's address: the channel's folder is short.
-        std::string folder = "/tmp/first-frame-XXXXXX";
+        std::string folder = "/tmp/home-picture-XXXXXX";
         ASSERT_TRUE(mkdtemp(folder.data()));
         _folder = folder;
         setting.file = (_folder / "first_frame.bin").string();
@@ -246,19 +246,19 @@ protected:
     std::vector<uint32_t> shown() { return screen.read(kX, kY, kWidth, kHeight); }
 
     Screen screen;
-    FirstFrameStage::Setting setting;
-    FirstFrameFile::Header header;
+    HomePictureStage::Setting setting;
+    HomePictureFile::Header header;
     std::vector<uint8_t> pixels;
-    FirstFrameStage stage;
+    HomePictureStage stage;
 
 private:
     fs::path _folder;
 };
 
-TEST_F(FirstFrameStageTest, showsThePictureWhereTheWindowWillOpenAsTheProgramsWindow)
+TEST_F(HomePictureStageTest, showsThePictureWhereTheWindowWillOpenAsTheProgramsWindow)
 {
     write(file());
-    ASSERT_EQ(stage.show(setting), FirstFrameStage::Outcome::Shown);
+    ASSERT_EQ(stage.show(setting), HomePictureStage::Outcome::Shown);
     ASSERT_TRUE(stage.shown());
     screen.waitFor(XCB_MAP_NOTIFY, stage.window());
 
@@ -280,11 +280,11 @@ TEST_F(FirstFrameStageTest, showsThePictureWhereTheWindowWillOpenAsTheProgramsWi
     EXPECT_EQ(screen.property(stage.window(), "_NET_WM_STATE"), "");
 }
 
-TEST_F(FirstFrameStageTest, aMaximisedPictureAsksToBeMaximised)
+TEST_F(HomePictureStageTest, aMaximisedPictureAsksToBeMaximised)
 {
     header.maximized = true;
     write(file());
-    ASSERT_EQ(stage.show(setting), FirstFrameStage::Outcome::Shown);
+    ASSERT_EQ(stage.show(setting), HomePictureStage::Outcome::Shown);
     screen.waitFor(XCB_MAP_NOTIFY, stage.window());
     const std::string state = screen.property(stage.window(), "_NET_WM_STATE");
     ASSERT_EQ(state.size(), 8u);
@@ -297,10 +297,10 @@ TEST_F(FirstFrameStageTest, aMaximisedPictureAsksToBeMaximised)
 
 // The main window is made with no background of its own: mapped over the picture it shows the picture
 // until it paints, and the picture's window goes from under it without a blank frame.
-TEST_F(FirstFrameStageTest, aWindowMappedOverThePictureShowsItUntilItPaintsAndThePictureGoesFromUnderIt)
+TEST_F(HomePictureStageTest, aWindowMappedOverThePictureShowsItUntilItPaintsAndThePictureGoesFromUnderIt)
 {
     write(file());
-    ASSERT_EQ(stage.show(setting), FirstFrameStage::Outcome::Shown);
+    ASSERT_EQ(stage.show(setting), HomePictureStage::Outcome::Shown);
     screen.waitFor(XCB_MAP_NOTIFY, stage.window());
     const xcb_window_t stageWindow = stage.window();
 
@@ -357,13 +357,13 @@ private:
     QRect _where;
 };
 
-TEST_F(FirstFrameStageTest, aQtWindowShowsThePictureUntilItHasPainted)
+TEST_F(HomePictureStageTest, aQtWindowShowsThePictureUntilItHasPainted)
 {
     write(file());
-    ASSERT_EQ(stage.show(setting), FirstFrameStage::Outcome::Shown);
+    ASSERT_EQ(stage.show(setting), HomePictureStage::Outcome::Shown);
     screen.waitFor(XCB_MAP_NOTIFY, stage.window());
     int argc = 1;
-    char name[] = "test_first_frame_stage";
+    char name[] = "test_home_picture_stage";
     char *argv[] = {name, nullptr};
     QApplication app(argc, argv);
     FirstPaintWatch window(screen, QRect(kX, kY, kWidth, kHeight));
@@ -418,10 +418,10 @@ void fakeInput(xcb_connection_t *c, xcb_window_t root, std::initializer_list<std
 
 // What the author clicks and types on the picture before the program's window is there reaches that
 // window, at the same place, once the picture goes.
-TEST_F(FirstFrameStageTest, inputOnThePictureReachesTheWindowThatTakesItsPlace)
+TEST_F(HomePictureStageTest, inputOnThePictureReachesTheWindowThatTakesItsPlace)
 {
     write(file());
-    ASSERT_EQ(stage.show(setting), FirstFrameStage::Outcome::Shown);
+    ASSERT_EQ(stage.show(setting), HomePictureStage::Outcome::Shown);
     screen.waitFor(XCB_MAP_NOTIFY, stage.window());
     // Keycode 38 is "a" in the server's default keyboard map; the keys go to the window under the
     // pointer, as no window has been given the keyboard.
@@ -431,7 +431,7 @@ TEST_F(FirstFrameStageTest, inputOnThePictureReachesTheWindowThatTakesItsPlace)
             {XCB_BUTTON_PRESS, 3, 0, 0}, {XCB_BUTTON_RELEASE, 3, 0, 0}});
 
     int argc = 1;
-    char name[] = "test_first_frame_stage";
+    char name[] = "test_home_picture_stage";
     char *argv[] = {name, nullptr};
     QApplication app(argc, argv);
     // One pixel to the right and below the picture: a place on screen is the same place.
@@ -452,7 +452,7 @@ TEST_F(FirstFrameStageTest, inputOnThePictureReachesTheWindowThatTakesItsPlace)
     EXPECT_EQ(window.took, expected);
 }
 
-TEST_F(FirstFrameStageTest, aChannelLeftByAProgramThatCrashedDoesNotStopThePicture)
+TEST_F(HomePictureStageTest, aChannelLeftByAProgramThatCrashedDoesNotStopThePicture)
 {
     // A socket file nobody listens on.
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -463,16 +463,16 @@ TEST_F(FirstFrameStageTest, aChannelLeftByAProgramThatCrashedDoesNotStopThePictu
     close(fd);
     ASSERT_TRUE(fs::exists(setting.channel));
     write(file());
-    EXPECT_EQ(stage.show(setting), FirstFrameStage::Outcome::Shown);
+    EXPECT_EQ(stage.show(setting), HomePictureStage::Outcome::Shown);
 }
 
 // Qt serves the channel under a temporary name it renames into place: the running program is found
 // all the same, and the question asked does not count as a second start.
-TEST_F(FirstFrameStageTest, aProgramServingTheChannelAsQtDoesShowsNothing)
+TEST_F(HomePictureStageTest, aProgramServingTheChannelAsQtDoesShowsNothing)
 {
     write(file());
     int argc = 1;
-    char name[] = "test_first_frame_stage";
+    char name[] = "test_home_picture_stage";
     char *argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
     QLocalServer server;
@@ -480,20 +480,20 @@ TEST_F(FirstFrameStageTest, aProgramServingTheChannelAsQtDoesShowsNothing)
     ASSERT_TRUE(server.listen(QString::fromStdString(setting.channel)));
     const std::set<xcb_window_t> before = screen.children();
 
-    EXPECT_EQ(stage.show(setting), FirstFrameStage::Outcome::Running);
+    EXPECT_EQ(stage.show(setting), HomePictureStage::Outcome::Running);
     EXPECT_FALSE(stage.shown());
     EXPECT_EQ(screen.children(), before);
     server.close();
-    EXPECT_EQ(stage.show(setting), FirstFrameStage::Outcome::Shown) << "a closed channel still counts";
+    EXPECT_EQ(stage.show(setting), HomePictureStage::Outcome::Shown) << "a closed channel still counts";
 }
 
-TEST_F(FirstFrameStageTest, aFileLargerThanAnyPictureIsNotRead)
+TEST_F(HomePictureStageTest, aFileLargerThanAnyPictureIsNotRead)
 {
     write(file());
     // Sparse: the file claims half a gigabyte without taking it.
     ASSERT_EQ(truncate(setting.file.c_str(), off_t(512) << 20), 0);
     const std::set<xcb_window_t> before = screen.children();
-    EXPECT_EQ(stage.show(setting), FirstFrameStage::Outcome::Unreadable);
+    EXPECT_EQ(stage.show(setting), HomePictureStage::Outcome::Unreadable);
     EXPECT_EQ(screen.children(), before);
 }
 
@@ -501,7 +501,7 @@ TEST_F(FirstFrameStageTest, aFileLargerThanAnyPictureIsNotRead)
 struct RefusalCase
 {
     const char *name;
-    FirstFrameStage::Outcome expected;
+    HomePictureStage::Outcome expected;
     // Changes the valid file's bytes; nullptr writes no file.
     void (*spoil)(std::vector<uint8_t> &bytes);
     bool listening = false; // a first instance serves the channel
@@ -542,7 +542,7 @@ int screenDepth(const std::string &display)
 }
 
 class StageRefusalTest
-    : public FirstFrameStageTest
+    : public HomePictureStageTest
     , public ::testing::WithParamInterface<RefusalCase>
 {
 };
@@ -592,67 +592,67 @@ TEST_P(StageRefusalTest, NoWindowIsMade)
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, StageRefusalTest,
-    ::testing::Values(RefusalCase {"missing file", FirstFrameStage::Outcome::NoFile, nullptr},
-        RefusalCase {"empty file", FirstFrameStage::Outcome::Unreadable, [](auto &bytes) { bytes.clear(); }},
-        RefusalCase {"header cut short", FirstFrameStage::Outcome::Unreadable,
-            [](auto &bytes) { bytes.resize(FirstFrameFile::headerSize - 1); }},
-        RefusalCase {"pixels cut short by one byte", FirstFrameStage::Outcome::Unreadable,
+    ::testing::Values(RefusalCase {"missing file", HomePictureStage::Outcome::NoFile, nullptr},
+        RefusalCase {"empty file", HomePictureStage::Outcome::Unreadable, [](auto &bytes) { bytes.clear(); }},
+        RefusalCase {"header cut short", HomePictureStage::Outcome::Unreadable,
+            [](auto &bytes) { bytes.resize(HomePictureFile::headerSize - 1); }},
+        RefusalCase {"pixels cut short by one byte", HomePictureStage::Outcome::Unreadable,
             [](auto &bytes) { bytes.pop_back(); }},
-        RefusalCase {"bytes past the pixels", FirstFrameStage::Outcome::Unreadable,
+        RefusalCase {"bytes past the pixels", HomePictureStage::Outcome::Unreadable,
             [](auto &bytes) { bytes.push_back(0); }},
-        RefusalCase {"sizes larger than the file", FirstFrameStage::Outcome::Unreadable,
+        RefusalCase {"sizes larger than the file", HomePictureStage::Outcome::Unreadable,
             [](auto &bytes) {
                 put32(bytes, kWidthAt, 4000);
                 put32(bytes, kHeightAt, 4000);
             }},
-        RefusalCase {"sizes whose product wraps to the file's", FirstFrameStage::Outcome::Unreadable,
+        RefusalCase {"sizes whose product wraps to the file's", HomePictureStage::Outcome::Unreadable,
             [](auto &bytes) {
                 // 0x40000000 * 200 * 4 wraps to a multiple of 2^32 on a 32-bit count.
                 put32(bytes, kWidthAt, 0x40000000);
             }},
-        RefusalCase {"zero width", FirstFrameStage::Outcome::Unreadable,
+        RefusalCase {"zero width", HomePictureStage::Outcome::Unreadable,
             [](auto &bytes) {
                 put32(bytes, kWidthAt, 0);
-                bytes.resize(FirstFrameFile::headerSize);
+                bytes.resize(HomePictureFile::headerSize);
             }},
-        RefusalCase {"other version", FirstFrameStage::Outcome::Unreadable,
-            [](auto &bytes) { put32(bytes, kVersionAt, FirstFrameFile::version + 1); }},
-        RefusalCase {"other kind of file", FirstFrameStage::Outcome::Unreadable,
+        RefusalCase {"other version", HomePictureStage::Outcome::Unreadable,
+            [](auto &bytes) { put32(bytes, kVersionAt, HomePictureFile::version + 1); }},
+        RefusalCase {"other kind of file", HomePictureStage::Outcome::Unreadable,
             [](auto &bytes) { bytes[0] ^= 0xff; }},
-        RefusalCase {"other screen size", FirstFrameStage::Outcome::OtherScreen,
+        RefusalCase {"other screen size", HomePictureStage::Outcome::OtherScreen,
             [](auto &bytes) { put32(bytes, kRootWidthAt, 1280); }},
-        RefusalCase {"picture larger than the screen", FirstFrameStage::Outcome::OtherScreen,
+        RefusalCase {"picture larger than the screen", HomePictureStage::Outcome::OtherScreen,
             [](auto &bytes) {
                 // 1025 x 1 pixels on the 1024-pixel-wide screen, the file as long as they need.
                 put32(bytes, kWidthAt, 1025);
                 put32(bytes, kHeightAt, 1);
-                bytes.resize(FirstFrameFile::headerSize + 1025 * 4);
+                bytes.resize(HomePictureFile::headerSize + 1025 * 4);
             }},
-        RefusalCase {"a screen of 16 bits a pixel", FirstFrameStage::Outcome::ScreenCannotTake, nullptr,
+        RefusalCase {"a screen of 16 bits a pixel", HomePictureStage::Outcome::ScreenCannotTake, nullptr,
             false, false, nullptr, false, true},
-        RefusalCase {"first instance running", FirstFrameStage::Outcome::Running, nullptr, true},
-        RefusalCase {"a FIFO nobody writes to", FirstFrameStage::Outcome::NoFile, nullptr, false, false,
+        RefusalCase {"first instance running", HomePictureStage::Outcome::Running, nullptr, true},
+        RefusalCase {"a FIFO nobody writes to", HomePictureStage::Outcome::NoFile, nullptr, false, false,
             [](const std::string &path, const std::vector<uint8_t> &) {
                 ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
             }},
-        RefusalCase {"a link to a valid picture", FirstFrameStage::Outcome::NoFile, nullptr, false, false,
+        RefusalCase {"a link to a valid picture", HomePictureStage::Outcome::NoFile, nullptr, false, false,
             [](const std::string &path, const std::vector<uint8_t> &bytes) {
                 std::ofstream(path + ".elsewhere", std::ios::binary)
                     .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
                 fs::create_symlink(path + ".elsewhere", path);
             }},
         RefusalCase {
-            "no X server at the display", FirstFrameStage::Outcome::NoConnection, nullptr, false, true},
+            "no X server at the display", HomePictureStage::Outcome::NoConnection, nullptr, false, true},
         // A running program could not be found: a second start would flash the picture.
-        RefusalCase {"no runtime folder for the channel", FirstFrameStage::Outcome::NoChannel, nullptr, false,
-            false, nullptr, true}),
+        RefusalCase {"no runtime folder for the channel", HomePictureStage::Outcome::NoChannel, nullptr,
+            false, false, nullptr, true}),
     [](const auto &info) { return caseName(info.param.name); });
 
 // The header is read back as written, and a picture kept by an earlier version, whose unused field held
 // the device pixel ratio, still reads.
-TEST(FirstFrameFileTest, aHeaderReadsBackAsWrittenWhateverTheUnusedFieldHolds)
+TEST(HomePictureFileTest, aHeaderReadsBackAsWrittenWhateverTheUnusedFieldHolds)
 {
-    FirstFrameFile::Header header;
+    HomePictureFile::Header header;
     header.width = 3;
     header.height = 2;
     header.x = -20;
@@ -666,7 +666,7 @@ TEST(FirstFrameFileTest, aHeaderReadsBackAsWrittenWhateverTheUnusedFieldHolds)
         std::vector<uint8_t>(4, 0));
     for (const uint32_t ratio : {1000u, 1500u, 2000u}) {
         put32(bytes, kRatioAt, ratio);
-        const auto parsed = FirstFrameFile::parseHeader(bytes.data(), bytes.size());
+        const auto parsed = HomePictureFile::parseHeader(bytes.data(), bytes.size());
         ASSERT_TRUE(parsed) << "ratio " << ratio;
         EXPECT_EQ(*parsed, header) << "ratio " << ratio;
     }

@@ -1,6 +1,6 @@
-#include "desktop/platform/first_frame/first_frame_stage.h"
+#include "desktop/platform/home_picture/home_picture_stage.h"
 
-#include "desktop/platform/first_frame/first_frame_file.h"
+#include "desktop/platform/home_picture/home_picture_file.h"
 
 #include <algorithm>
 #include <array>
@@ -158,11 +158,11 @@ void setProperty(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t p
 
 } // namespace
 
-FirstFrameStage::Setting FirstFrameStage::fromEnvironment(
+HomePictureStage::Setting HomePictureStage::fromEnvironment(
     const char *argv0, std::string windowClass, std::string title, const std::string &channelName)
 {
     Setting setting;
-    setting.file = FirstFrameFile::path();
+    setting.file = HomePictureFile::path();
     // Qt's runtime folder: $XDG_RUNTIME_DIR, else <temporary folder>/runtime-<user>.
     std::string runtime = environment("XDG_RUNTIME_DIR");
     if (runtime.empty()) {
@@ -187,12 +187,12 @@ FirstFrameStage::Setting FirstFrameStage::fromEnvironment(
     return setting;
 }
 
-FirstFrameStage::~FirstFrameStage()
+HomePictureStage::~HomePictureStage()
 {
     close();
 }
 
-FirstFrameStage::Outcome FirstFrameStage::show(const Setting &setting)
+HomePictureStage::Outcome HomePictureStage::show(const Setting &setting)
 {
     close();
     if (setting.display.empty() && !drawsThroughX())
@@ -204,14 +204,14 @@ FirstFrameStage::Outcome FirstFrameStage::show(const Setting &setting)
     const PictureFile file(setting.file);
     if (!file.opened())
         return refuse(Outcome::NoFile);
-    uint8_t head[FirstFrameFile::headerSize];
-    const std::optional<FirstFrameFile::Header> parsed
+    uint8_t head[HomePictureFile::headerSize];
+    const std::optional<HomePictureFile::Header> parsed
         = file.size() >= sizeof head && file.read(0, head, sizeof head)
-        ? FirstFrameFile::parseHeader(head, file.size())
+        ? HomePictureFile::parseHeader(head, file.size())
         : std::nullopt;
     if (!parsed)
         return refuse(Outcome::Unreadable);
-    const FirstFrameFile::Header &header = *parsed;
+    const HomePictureFile::Header &header = *parsed;
 
     int screenNumber = 0;
     xcb_connection_t *connection
@@ -266,7 +266,7 @@ FirstFrameStage::Outcome FirstFrameStage::show(const Setting &setting)
     for (size_t row = 0; row < height; row += rowsPerPiece) {
         const size_t rows = std::min<size_t>(rowsPerPiece, height - row);
         // The file changed under the reading (another start wrote it): nothing is shown.
-        if (!file.read(FirstFrameFile::headerSize + row * rowBytes, piece.data(), rows * rowBytes)) {
+        if (!file.read(HomePictureFile::headerSize + row * rowBytes, piece.data(), rows * rowBytes)) {
             xcb_disconnect(connection);
             return refuse(Outcome::Unreadable);
         }
@@ -325,13 +325,13 @@ FirstFrameStage::Outcome FirstFrameStage::show(const Setting &setting)
     return _outcome;
 }
 
-FirstFrameStage::Outcome FirstFrameStage::refuse(Outcome why)
+HomePictureStage::Outcome HomePictureStage::refuse(Outcome why)
 {
     _outcome = why;
     return why;
 }
 
-void FirstFrameStage::closeAfter(xcb_connection_t *drawn, unsigned live)
+void HomePictureStage::closeAfter(xcb_connection_t *drawn, unsigned live)
 {
     if (_connection && drawn && !xcb_connection_has_error(drawn))
         free(xcb_get_input_focus_reply(drawn, xcb_get_input_focus(drawn), nullptr));
@@ -346,7 +346,7 @@ void FirstFrameStage::closeAfter(xcb_connection_t *drawn, unsigned live)
     close();
 }
 
-void FirstFrameStage::passInput(unsigned live)
+void HomePictureStage::passInput(unsigned live)
 {
     // Where the main window stands and how large it is: a pointer event goes to the same place on
     // screen, and one outside the main window goes nowhere.
@@ -379,7 +379,7 @@ void FirstFrameStage::passInput(unsigned live)
     free(origin);
 }
 
-void FirstFrameStage::close()
+void HomePictureStage::close()
 {
     if (!_connection)
         return;

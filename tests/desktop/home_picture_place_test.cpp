@@ -1,4 +1,4 @@
-#include "desktop/platform/first_frame/first_frame_file.h"
+#include "desktop/platform/home_picture/home_picture_file.h"
 #include "testkit/case_name.h"
 #include "testkit/scoped_environment.h"
 #include "testkit/temp_home.h"
@@ -28,7 +28,7 @@ struct PicturePlaceCase
     bool kept;
 };
 
-class FirstFramePlaceTest
+class HomePicturePlaceTest
     : public TempHomeTest
     , public ::testing::WithParamInterface<PicturePlaceCase>
 {
@@ -44,7 +44,7 @@ protected:
 // The starter reads the picture before Qt exists and works its place out alone; the program keeps it
 // there (the keeper writes where the starter reads). That place is the program's own cache folder, as
 // the folders Qt finds give it, so that clearing the cache takes the picture too.
-TEST_P(FirstFramePlaceTest, theStarterLooksForThePictureInTheProgramsCacheFolder)
+TEST_P(HomePicturePlaceTest, theStarterLooksForThePictureInTheProgramsCacheFolder)
 {
     const PicturePlaceCase &place = GetParam();
     ScopedEnvironment environment;
@@ -52,7 +52,7 @@ TEST_P(FirstFramePlaceTest, theStarterLooksForThePictureInTheProgramsCacheFolder
     environment.set("XDG_CACHE_HOME", value(place.cache));
     // The data folder too: no test's old snapshots are moved from there.
     environment.set("XDG_DATA_HOME", value("@/data"));
-    const std::string starter = FirstFrameFile::path();
+    const std::string starter = HomePictureFile::path();
     std::optional<LocalFileStorage> files(std::in_place);
     waitFor(files->preInit());
     if (!place.kept) {
@@ -71,7 +71,7 @@ TEST_P(FirstFramePlaceTest, theStarterLooksForThePictureInTheProgramsCacheFolder
         QDir::cleanPath(files->getCacheFile(QStringLiteral("first_frame.bin"))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Environments, FirstFramePlaceTest,
+INSTANTIATE_TEST_SUITE_P(Environments, HomePicturePlaceTest,
     ::testing::Values(PicturePlaceCase {"XDG_CACHE_HOME", "@/home", "@/xdg-cache", true},
         PicturePlaceCase {"XDG_CACHE_HOME with trailing slashes", "@/home", "@/xdg-cache//", true},
         PicturePlaceCase {"XDG_CACHE_HOME without a home", nullptr, "@/xdg-cache", true},

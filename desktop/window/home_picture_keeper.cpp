@@ -1,4 +1,4 @@
-#include "window/first_frame_keeper.h"
+#include "window/home_picture_keeper.h"
 
 #include "desktop/tool/window/window_size.h"
 #include "menu_panel/menu_panel.h"
@@ -31,10 +31,10 @@
 // skip writing the same again without keeping the pixels (4 MB a picture at 1280×800, 33 MB at 4K).
 // Two pictures of the same size that hash alike (one chance in 2^64) would leave the older in the file,
 // for the next start's few hundred milliseconds before its own frame.
-struct FirstFrameKeeperWritten
+struct HomePictureKeeperWritten
 {
     std::optional<size_t> digest;
-    FirstFrameFile::Header header;
+    HomePictureFile::Header header;
 };
 
 namespace {
@@ -48,7 +48,8 @@ int devicePixels(int logical, qreal ratio)
 
 // The header for `window` shown now in a picture of `pictureSize`, the next start opening the window
 // at `next`; nothing when the next start would not show it so.
-std::optional<FirstFrameFile::Header> headerFor(QWidget *window, QSize pictureSize, std::optional<QRect> next)
+std::optional<HomePictureFile::Header> headerFor(
+    QWidget *window, QSize pictureSize, std::optional<QRect> next)
 {
     if (!window || !window->isVisible() || window->isMinimized() || !window->screen())
         return std::nullopt;
@@ -61,7 +62,7 @@ std::optional<FirstFrameFile::Header> headerFor(QWidget *window, QSize pictureSi
     const QSize device(devicePixels(window->width(), ratio), devicePixels(window->height(), ratio));
     if (pictureSize != device || device.isEmpty())
         return std::nullopt;
-    FirstFrameFile::Header header;
+    HomePictureFile::Header header;
     header.width = uint32_t(device.width());
     header.height = uint32_t(device.height());
     const QPoint at = maximized ? window->geometry().topLeft() : next->topLeft();
@@ -76,14 +77,14 @@ std::optional<FirstFrameFile::Header> headerFor(QWidget *window, QSize pictureSi
 
 } // namespace
 
-FirstFrameKeeper::FirstFrameKeeper(
+HomePictureKeeper::HomePictureKeeper(
     QWidget *window, OverlayHost *overlay, QString path, QObject *parent, Scheduler *scheduler)
     : QObject(parent)
     , _window(window)
     , _overlay(overlay)
     , _path(std::move(path))
     , _scheduler(scheduler ? scheduler : &Scheduler::system())
-    , _written(std::make_shared<FirstFrameKeeperWritten>())
+    , _written(std::make_shared<HomePictureKeeperWritten>())
 {
     _writer.setMaxThreadCount(1);
     if (window)
@@ -94,12 +95,12 @@ FirstFrameKeeper::FirstFrameKeeper(
         remove();
 }
 
-FirstFrameKeeper::~FirstFrameKeeper()
+HomePictureKeeper::~HomePictureKeeper()
 {
     cancelSettle();
 }
 
-void FirstFrameKeeper::settle()
+void HomePictureKeeper::settle()
 {
     cancelSettle();
     if (_path.isEmpty())
@@ -110,14 +111,14 @@ void FirstFrameKeeper::settle()
     });
 }
 
-void FirstFrameKeeper::cancelSettle()
+void HomePictureKeeper::cancelSettle()
 {
     if (_settle)
         _scheduler->cancel(_settle);
     _settle = 0;
 }
 
-void FirstFrameKeeper::settled()
+void HomePictureKeeper::settled()
 {
     // The page shows it alone once what covers it has gone: the moment is waited again.
     const Sight now = sight();
@@ -128,27 +129,27 @@ void FirstFrameKeeper::settled()
     takeSeen(now);
 }
 
-void FirstFrameKeeper::changed()
+void HomePictureKeeper::changed()
 {
     if (_onHome)
         settle();
 }
 
-void FirstFrameKeeper::forget()
+void HomePictureKeeper::forget()
 {
     _mayExist = true;
     remove();
 }
 
-void FirstFrameKeeper::remove()
+void HomePictureKeeper::remove()
 {
     if (_path.isEmpty() || !_mayExist)
         return;
     _mayExist = false;
-    detachLogged(write(QImage(), {}), QStringLiteral("FirstFrameKeeper.remove"));
+    detachLogged(write(QImage(), {}), QStringLiteral("HomePictureKeeper.remove"));
 }
 
-bool FirstFrameKeeper::eventFilter(QObject *watched, QEvent *event)
+bool HomePictureKeeper::eventFilter(QObject *watched, QEvent *event)
 {
     // The next start opens at the new size. On the home page its sight tells of the new size; away from
     // it, the picture of the old size goes.
@@ -158,7 +159,7 @@ bool FirstFrameKeeper::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void FirstFrameKeeper::follow(NavigatorView *pages)
+void HomePictureKeeper::follow(NavigatorView *pages)
 {
     QPointer<NavigatorView> view(pages);
     _navigator = pages->navigator();
@@ -168,7 +169,7 @@ void FirstFrameKeeper::follow(NavigatorView *pages)
     });
 }
 
-void FirstFrameKeeper::pageShown(const QString &name, PageSight *sight)
+void HomePictureKeeper::pageShown(const QString &name, PageSight *sight)
 {
     _pageKnown = true;
     _onHome = name == kHomeRoute;
@@ -179,7 +180,7 @@ void FirstFrameKeeper::pageShown(const QString &name, PageSight *sight)
             disconnect(_sight, nullptr, this, nullptr);
         _sight = followed;
         if (followed)
-            connect(followed, &PageSight::shownChanged, this, &FirstFrameKeeper::changed);
+            connect(followed, &PageSight::shownChanged, this, &HomePictureKeeper::changed);
     }
     if (GestureLock::isSet())
         remove();
@@ -189,7 +190,7 @@ void FirstFrameKeeper::pageShown(const QString &name, PageSight *sight)
         cancelSettle();
 }
 
-bool FirstFrameKeeper::covered() const
+bool HomePictureKeeper::covered() const
 {
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
         return true;
@@ -210,7 +211,7 @@ bool FirstFrameKeeper::covered() const
 
 // What covers the page last: a page with nowhere to keep it, not shown, behind a lock or showing something
 // else than it opens with is not waited for even when something covers it.
-FirstFrameKeeper::Sight FirstFrameKeeper::sight() const
+HomePictureKeeper::Sight HomePictureKeeper::sight() const
 {
     if (_path.isEmpty() || !_window || !_window->isVisible() || _window->isMinimized())
         return Sight::Hidden;
@@ -221,12 +222,12 @@ FirstFrameKeeper::Sight FirstFrameKeeper::sight() const
     return covered() ? Sight::Covered : Sight::Alone;
 }
 
-void FirstFrameKeeper::take()
+void HomePictureKeeper::take()
 {
     takeSeen(sight());
 }
 
-void FirstFrameKeeper::takeSeen(Sight now)
+void HomePictureKeeper::takeSeen(Sight now)
 {
     switch (now) {
     case Sight::Covered:
@@ -241,7 +242,7 @@ void FirstFrameKeeper::takeSeen(Sight now)
     }
     // Taken here, converted and written by the writer: the image is shared, not copied.
     QImage picture = _window->grab().toImage();
-    const std::optional<FirstFrameFile::Header> header
+    const std::optional<HomePictureFile::Header> header
         = headerFor(_window, picture.size(), WindowSizes::startGeometry());
     if (!header) {
         _mayExist = true;
@@ -249,20 +250,20 @@ void FirstFrameKeeper::takeSeen(Sight now)
         return;
     }
     _mayExist = true;
-    detachLogged(write(std::move(picture), *header), QStringLiteral("FirstFrameKeeper.write"));
+    detachLogged(write(std::move(picture), *header), QStringLiteral("HomePictureKeeper.write"));
 }
 
-QCoro::Task<> FirstFrameKeeper::writesDone()
+QCoro::Task<> HomePictureKeeper::writesDone()
 {
     // One writer: this job runs, and its answer arrives, after those of every write before it.
     auto nothing = [] {};
     co_await runInBackground(std::move(nothing), &_writer);
 }
 
-QCoro::Task<> FirstFrameKeeper::write(QImage picture, FirstFrameFile::Header header)
+QCoro::Task<> HomePictureKeeper::write(QImage picture, HomePictureFile::Header header)
 {
     const int generation = ++_generation;
-    QPointer<FirstFrameKeeper> self(this);
+    QPointer<HomePictureKeeper> self(this);
     auto job = [path = _path, picture = std::move(picture), header, written = _written]() mutable {
         if (picture.isNull()) {
             written->digest.reset();
@@ -287,7 +288,7 @@ QCoro::Task<> FirstFrameKeeper::write(QImage picture, FirstFrameFile::Header hea
         // What the window showed is the author's own: no other user reads it.
         if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             throw AppException(QStringLiteral("无法设置权限：") + path);
-        const auto head = FirstFrameFile::encodeHeader(header);
+        const auto head = HomePictureFile::encodeHeader(header);
         if (file.write(reinterpret_cast<const char *>(head.data()), qsizetype(head.size()))
                 != qsizetype(head.size())
             || file.write(reinterpret_cast<const char *>(pixels.constBits()), rows) != rows || !file.commit())
