@@ -341,6 +341,9 @@ void HomePictureStage::closeAfter(xcb_connection_t *drawn, unsigned live)
         // of a press held over the picture included.
         free(xcb_get_input_focus_reply(_connection, xcb_get_input_focus(_connection), nullptr));
         passInput(live);
+        // Taken by the server before the connection closes: a request still unread when it goes would be
+        // dropped with it.
+        free(xcb_get_input_focus_reply(_connection, xcb_get_input_focus(_connection), nullptr));
         _window = 0;
     }
     close();
