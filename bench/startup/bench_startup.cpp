@@ -1,6 +1,8 @@
-// Start-up: exec → the first painted frame of the home page, in a real window, beside a minimal Qt
-// program (a QTreeView beside a QPlainTextEdit, startup_baseline) and, when it is installed, the issue's
-// peer FocusWriter, all started and measured the same way in the same run.
+// Start-up: exec → the complete home page on screen, in a real window, beside a minimal Qt program (a
+// QTreeView beside a QPlainTextEdit, startup_baseline) and, when it is installed, the peer
+// FocusWriter, all started and measured the same way in the same run. The complete page is the first frame
+// that shows what the window shows once it rests (no paint for a moment): a first frame still filling
+// (a list not read yet) does not count, the frame that completes it does.
 //
 // The benchmark starts its own Xvfb (1280x1024x24) and measures from the X server's side, the same for a
 // program we do not build: the root window's map events give the time a window of the started process
@@ -48,6 +50,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <poll.h>
 #include <set>
@@ -143,6 +146,12 @@ public:
         xcb_window_t window = XCB_WINDOW_NONE;
         int readBacks = 0; // windows read back to find the frame, and the time their round trips took
         long long readBackNs = 0;
+        // The window's read-backs from its first frame on, each with the time of its paints, until it rests;
+        // its last paint, when it rested, and the first frame that showed what it shows at rest.
+        std::vector<std::pair<long long, std::vector<uint32_t>>> frames;
+        std::optional<long long> lastPaintAt;
+        std::optional<long long> restedAt;
+        std::optional<long long> completeAt;
     };
 
     // A new start, called before the process is spawned: the windows made from now on are its
@@ -173,8 +182,22 @@ public:
             const std::vector<xcb_window_t> painted = readEvents(now);
             for (const xcb_window_t window : painted) {
                 const bool picture = _pictures.count(window) > 0;
-                if (!_pid || (picture ? _seen.pictureShownAt.has_value() : _seen.shownAt.has_value())
-                    || !_windows.count(window))
+                if (!_pid || !_windows.count(window))
+                    continue;
+                // After its first frame, the window is read back after each batch of its paints until it
+                // rests: the first read-back that equals the resting one is the complete page.
+                if (!picture && _seen.shownAt) {
+                    if (window != _seen.window || _seen.restedAt)
+                        continue;
+                    const long long readFrom = monotonicNanos();
+                    _seen.frames.push_back({now, sample(_windows.at(window))});
+                    ++_seen.readBacks;
+                    _seen.readBackNs += monotonicNanos() - readFrom;
+                    _seen.lastPaintAt = now;
+                    roundTrip = true;
+                    continue;
+                }
+                if (picture && _seen.pictureShownAt.has_value())
                     continue;
                 // A first paint may be a fill of one colour (a window's background before its content):
                 // what the window shows is read back once per batch of paints until it shows more.
@@ -182,7 +205,8 @@ public:
                 const double cpuMs = cpuMsOf(_pid);
                 const size_t libraries = librariesOf(_pid);
                 const long long readFrom = monotonicNanos();
-                const bool plain = ofOneColour(where);
+                std::vector<uint32_t> pixels = sample(where);
+                const bool plain = ofOneColour(pixels);
                 ++_seen.readBacks;
                 _seen.readBackNs += monotonicNanos() - readFrom;
                 roundTrip = true;
@@ -190,11 +214,13 @@ public:
                     _seen.pictureShownAt = now;
                 } else if (!plain) {
                     _seen.shownAt = now;
+                    _seen.lastPaintAt = now;
                     _seen.cpuMs = cpuMs;
                     _seen.libraries = libraries;
                     _seen.width = where.width;
                     _seen.height = where.height;
                     _seen.window = window;
+                    _seen.frames.push_back({now, std::move(pixels)});
                 }
             }
             // The events the round trip queued were read by the benchmark when it ended.
@@ -202,6 +228,26 @@ public:
         }
         if (xcb_connection_has_error(_connection))
             fail("the X connection broke");
+    }
+
+    // The window has painted nothing for `quietNs` since its last paint (or `limitNs` have passed since
+    // its first frame): what it shows then is its resting page, and the first of its frames that
+    // showed the same is the complete page. Answers when the window rests, nothing before.
+    std::optional<long long> rest(long long now, long long quietNs, long long limitNs)
+    {
+        if (!_seen.shownAt || _seen.restedAt)
+            return _seen.restedAt;
+        if (now - *_seen.lastPaintAt < quietNs && now - *_seen.shownAt < limitNs)
+            return std::nullopt;
+        _seen.restedAt = now;
+        const std::vector<uint32_t> &resting = _seen.frames.back().second;
+        for (const auto &[at, pixels] : _seen.frames) {
+            if (pixels == resting) {
+                _seen.completeAt = at;
+                break;
+            }
+        }
+        return _seen.restedAt;
     }
 
     // Asks the window to close as a window manager does when the user closes it; false when the
@@ -281,7 +327,7 @@ private:
                     else if (!_seen.mappedAt)
                         _seen.mappedAt = now;
                 }
-            } else if (type == _damageEvent && !_seen.shownAt) {
+            } else if (type == _damageEvent && !_seen.restedAt) {
                 const auto *damage = reinterpret_cast<xcb_damage_notify_event_t *>(event);
                 // The topmost mapped window the paint meets (no window manager restacks them: the
                 // last mapped is on top).
@@ -301,17 +347,18 @@ private:
         return painted;
     }
 
-    // Whether the window shows one colour, from a sparse read-back: rows and columns of single pixels
-    // spread evenly across it, all asked for before the first reply is awaited. The whole window (a
-    // 1280x720 one is 3.7 MB) would keep the X server, which does one thing at a time, from the program
-    // for as long as it takes to send.
-    bool ofOneColour(const Rect &where)
+    // What the window shows, read back sparsely: rows and columns of single pixels spread evenly across
+    // it, all asked for before the first reply is awaited. The whole window (a 1280x720 one is 3.7 MB)
+    // would keep the X server, which does one thing at a time, from the program for as long as it takes
+    // to send.
+    std::vector<uint32_t> sample(const Rect &where)
     {
+        std::vector<uint32_t> pixels;
         const int x = std::max(where.x, 0), y = std::max(where.y, 0);
         const int width = std::min(where.x + where.width, int(_screen->width_in_pixels)) - x;
         const int height = std::min(where.y + where.height, int(_screen->height_in_pixels)) - y;
         if (width <= 0 || height <= 0)
-            return true;
+            return pixels;
         constexpr int lines = 24;
         std::vector<xcb_get_image_cookie_t> cookies;
         for (int line = 0; line < std::min(lines, height); ++line) {
@@ -325,22 +372,24 @@ private:
                 int16_t(y), 1, uint16_t(height), ~0u));
         }
         // Every reply is taken, so that none is left queued in the connection.
-        std::optional<uint32_t> first;
-        bool one = true;
         for (const xcb_get_image_cookie_t cookie : cookies) {
             xcb_get_image_reply_t *image = xcb_get_image_reply(_connection, cookie, nullptr);
             if (!image)
                 continue;
             // The screen is 24 bits deep in 32-bit pixels.
-            const auto *pixels = reinterpret_cast<const uint32_t *>(xcb_get_image_data(image));
+            const auto *data = reinterpret_cast<const uint32_t *>(xcb_get_image_data(image));
             const size_t count = size_t(xcb_get_image_data_length(image)) / 4;
-            if (count > 0 && !first)
-                first = pixels[0];
-            for (size_t i = 0; i < count && one; ++i)
-                one = ((pixels[i] ^ *first) & 0xffffff) == 0;
+            for (size_t i = 0; i < count; ++i)
+                pixels.push_back(data[i] & 0xffffff);
             free(image);
         }
-        return one;
+        return pixels;
+    }
+
+    static bool ofOneColour(const std::vector<uint32_t> &pixels)
+    {
+        return std::all_of(
+            pixels.begin(), pixels.end(), [&](uint32_t pixel) { return pixel == pixels.front(); });
     }
 
     xcb_atom_t atom(const char *name) { return internAtom(_connection, name); }
@@ -401,6 +450,8 @@ struct Start
     double pictureMs = std::nan(""); // exec → the picture window's first frame, when one was shown
     double paintMs = 0; // exec → the first rectangle drawn into a window it mapped (the X server's view)
     double frameMs = 0; // exec → the first frame that is not of one colour
+    double completeMs = 0; // exec → the first frame that shows what the window shows once it rests
+    double laterFrames = 0; // frames after the first that changed what the window shows, until it rests
     double blankMs = 0; // mapped → that frame: the window on screen without content
     double cpuMs = 0; // the process's CPU time by then (/proc, in clock ticks)
     double reportMs = std::nan(""); // exec → the program's own first-frame report, where it makes one
@@ -565,19 +616,35 @@ public:
 
     int uncleanEnds() const { return _uncleanEnds; }
 
+    // The window rests once it has painted nothing for this long after its first frame; one that keeps
+    // painting is taken as it shows this long after its first frame.
+    static constexpr long long quietNs = 300'000'000;
+    static constexpr long long restLimitNs = 5'000'000'000;
+
 private:
     Start firstFrame(Child &child, bool reports)
     {
         Start start;
         bool reported = false;
         bool painted = false;
-        while (!painted || (reports && !reported)) {
+        bool rested = false;
+        while (!painted || (reports && !reported) || !rested) {
             pollfd fds[2] {{_watch.fd(), POLLIN, 0}, {child.output(), POLLIN, 0}};
-            const int left = child.remainingMs(painted ? "report of its first frame" : "first frame");
+            int left = child.remainingMs(!painted ? "first frame"
+                    : !rested                     ? "rest"
+                                                  : "report of its first frame");
+            if (painted && !rested)
+                left = std::min(left, 20);
             if (poll(fds, 2, left) < 0 && errno != EINTR)
                 fail("poll");
             _watch.read(monotonicNanos());
             const ScreenWatch::Seen &seen = _watch.seen();
+            if (painted && !rested && _watch.rest(monotonicNanos(), quietNs, restLimitNs)) {
+                rested = true;
+                start.completeMs = double(*seen.completeAt - child.startedAt()) / 1e6;
+                for (size_t frame = 1; frame < seen.frames.size(); ++frame)
+                    start.laterFrames += seen.frames[frame].second != seen.frames[frame - 1].second ? 1 : 0;
+            }
             if (!painted && seen.shownAt) {
                 painted = true;
                 if (seen.pictureShownAt)
@@ -646,8 +713,8 @@ void print(const char *name, const std::vector<Start> &starts)
     if (starts.empty())
         return;
     std::printf("%-34s", name);
-    for (double Start::*field : {&Start::pictureMs, &Start::paintMs, &Start::frameMs, &Start::blankMs,
-             &Start::cpuMs, &Start::reportMs}) {
+    for (double Start::*field : {&Start::pictureMs, &Start::paintMs, &Start::frameMs, &Start::completeMs,
+             &Start::blankMs, &Start::cpuMs, &Start::reportMs}) {
         const std::vector<double> values = column(starts, field);
         if (values.empty()) {
             std::printf(" %23s", "-");
@@ -745,8 +812,12 @@ try {
         "picture: ours' window showing the home page as its last start kept it, before Qt starts (none on a "
         "first start: nothing kept); first paint and first frame: the program's own window\n");
     std::printf(
+        "complete page: the first frame that shows what the window shows once it rests (%lld ms without a "
+        "paint, or %lld ms after the first frame); each batch of paints until then is read back\n",
+        Runner::quietNs / 1'000'000, Runner::restLimitNs / 1'000'000);
+    std::printf(
         "medians in ms (min-max)              exec -> picture     exec -> first paint     exec -> first "
-        "frame   mapped -> first frame  "
+        "frame   exec -> complete page   mapped -> first frame  "
         "   CPU by first frame  own report (in process)  libraries  window\n");
     print("corvane, later start", later);
     print("corvane, first start (new home)", first);
@@ -759,18 +830,44 @@ try {
     printReadBacks("minimal Qt (tree + plain text)", minimal);
     printReadBacks("FocusWriter, later start", peerLater);
     printReadBacks("FocusWriter, first start (new home)", peerFirst);
+    std::printf(
+        "frames after the first that changed the window before it rested (a first frame that was not the "
+        "complete page), in all\n");
+    for (const auto &[name, starts] :
+        std::initializer_list<std::pair<const char *, const std::vector<Start> *>> {
+            {"corvane, later start", &later}, {"corvane, first start (new home)", &first},
+            {"minimal Qt (tree + plain text)", &minimal}, {"FocusWriter, later start", &peerLater},
+            {"FocusWriter, first start (new home)", &peerFirst}}) {
+        if (starts->empty())
+            continue;
+        const std::vector<double> changes = column(*starts, &Start::laterFrames);
+        size_t incomplete = 0;
+        for (const Start &start : *starts)
+            incomplete += start.completeMs > start.frameMs ? 1 : 0;
+        std::printf("%-34s %4.0f changes; first frame not the complete page in %zu of %zu starts\n", name,
+            std::accumulate(changes.begin(), changes.end(), 0.0), incomplete, starts->size());
+    }
     std::printf("starts that did not end cleanly on SIGTERM: %d\n", runner.uncleanEnds());
     std::printf("picture kept by ours' set-up start for its later starts: %s\n",
         runner.pictureSize() ? (std::to_string(runner.pictureSize()) + " bytes").c_str() : "none");
     const bool pictured = !column(later, &Start::pictureMs).empty();
-    std::printf("later start / minimal Qt: exec -> first frame %.2f, CPU %.2f\n",
-        ratio(later, minimal, &Start::frameMs), ratio(later, minimal, &Start::cpuMs));
+    std::printf(
+        "later start / minimal Qt: exec -> complete page %.1f / %.1f ms = %.2f; first frame %.2f, CPU %.2f\n",
+        median(column(later, &Start::completeMs)), median(column(minimal, &Start::completeMs)),
+        ratio(later, minimal, &Start::completeMs), ratio(later, minimal, &Start::frameMs),
+        ratio(later, minimal, &Start::cpuMs));
+    std::printf("first start / minimal Qt: exec -> complete page %.1f / %.1f ms = %.2f\n",
+        median(column(first, &Start::completeMs)), median(column(minimal, &Start::completeMs)),
+        ratio(first, minimal, &Start::completeMs));
     if (pictured)
         std::printf("later start's picture / minimal Qt's first frame: %.2f\n",
             median(column(later, &Start::pictureMs)) / median(column(minimal, &Start::frameMs)));
     else
         std::printf("later start: no picture was shown (none kept, or a build without it)\n");
     if (withPeer) {
+        std::printf("later start / FocusWriter's later start: exec -> complete page %.1f / %.1f ms = %.2f\n",
+            median(column(later, &Start::completeMs)), median(column(peerLater, &Start::completeMs)),
+            ratio(later, peerLater, &Start::completeMs));
         std::printf("later start / FocusWriter's later start: exec -> first frame %.2f, CPU %.2f (goal 0.50: "
                     "%.1f ms)\n",
             ratio(later, peerLater, &Start::frameMs), ratio(later, peerLater, &Start::cpuMs),

@@ -28,16 +28,16 @@
 
 namespace {
 
-// The picture shown before Qt goes from under what Qt has just drawn: once the X server has taken
-// the frame still queued on Qt's connection.
-void handOverPicture(HomePictureStage *picture)
+// The picture shown before Qt goes from under what Qt has just drawn in `live`: once the X server has
+// taken the frame still queued on Qt's connection. What was clicked or typed on it goes to `live`.
+void handOverPicture(HomePictureStage *picture, QWidget *live)
 {
     if (!picture || !picture->shown())
         return;
     xcb_connection_t *drawn = nullptr;
     if (auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
         drawn = x11->connection();
-    picture->closeAfter(drawn);
+    picture->closeAfter(drawn, drawn ? unsigned(live->winId()) : 0);
 }
 
 // Why the start showed no picture of the home page before Qt, for the log.
@@ -77,7 +77,7 @@ void showFailure(const QString &error, const QString &where, HomePictureStage *p
     // The home page's picture would stand beside the failure: it goes once the failure has painted,
     // or with the screen if that never paints.
     if (picture && picture->shown()) {
-        AfterFirstPaint::watch(screen, [picture] { handOverPicture(picture); });
+        AfterFirstPaint::watch(screen, [picture, screen] { handOverPicture(picture, screen); });
         QObject::connect(screen, &QObject::destroyed, qApp, [picture] { picture->close(); });
     }
     screen->show();
@@ -119,7 +119,7 @@ QCoro::Task<> ProgramStart::run(QStringList arguments, SingleInstance *single, H
         // Its first frame covers the picture shown before Qt, which then goes.
         window->showWithFirstPage([window, picture] {
             if (picture && picture->shown()) {
-                handOverPicture(picture);
+                handOverPicture(picture, window);
                 CommonLog::logInfo("启动时已显示上次的首页画面，已交给主窗口");
             }
             QTimer::singleShot(0, window, [window, picture] {

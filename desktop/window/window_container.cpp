@@ -12,6 +12,7 @@
 #include "tool/route/route_navigator.h"
 #include "tool/storage/local_value_storage.h"
 #include "widget/dialog/confirm_dialog.h"
+#include "widget/page/page_sight.h"
 #include "widget/route/navigator_view.h"
 #include "widget/scaffold/window_chrome.h"
 #include "window/exit_confirm_dialog.h"
@@ -118,10 +119,24 @@ void WindowContainer::showWithFirstPage(std::function<void()> afterFirstFrame)
         _waitingForPage = false;
         showPlaced();
     };
-    waits->push_back(
-        connect(_launcher->navigator(), &RouteNavigator::routingChanged, this, [showOnce](Route *top, bool) {
-            if (top && top->isPage() && top->name() != QLatin1String("/"))
+    // The first page shows once it is complete (the home page's shelf has read its rows), so that the
+    // first frame is the whole page; a page that takes too long shows as it is.
+    const auto whenComplete = [this, waits, showOnce](Route *top) {
+        PageSight *sight = PageSight::of(_launcher->view()->widgetOf(top));
+        if (!sight || sight->complete()) {
+            showOnce();
+            return;
+        }
+        waits->push_back(connect(sight, &PageSight::shownChanged, this, [sight, showOnce] {
+            if (sight->complete())
                 showOnce();
+        }));
+        QTimer::singleShot(firstPageWaitMs, this, showOnce);
+    };
+    waits->push_back(connect(
+        _launcher->navigator(), &RouteNavigator::routingChanged, this, [whenComplete](Route *top, bool) {
+            if (top && top->isPage() && top->name() != QLatin1String("/"))
+                whenComplete(top);
         }));
     if (auto *splash = qobject_cast<SplashPage *>(_launcher->view()->topWidget()))
         waits->push_back(connect(splash, &SplashPage::failureShown, this, showOnce));

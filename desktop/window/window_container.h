@@ -24,9 +24,12 @@ public:
 
     // Applies the saved size, the minimum and the maximised state, then shows the window.
     void showRestored();
-    // Shows the window restored once a page other than the splash is on top, or once start-up has
-    // failed, so that it never comes up blank; `afterFirstFrame` runs once that first frame is on
-    // screen.
+    // How long the first page may take to complete before the window shows it as it is.
+    static constexpr int firstPageWaitMs = 3000;
+
+    // Shows the window restored once a page other than the splash is on top and complete as its sight
+    // tells (at most firstPageWaitMs after it came), or once start-up has failed, so that it never
+    // comes up blank or half filled; `afterFirstFrame` runs once that first frame is on screen.
     void showWithFirstPage(std::function<void()> afterFirstFrame);
     // The close sequence; answers whether the window was closed.
     QCoro::Task<bool> onWindowClose();

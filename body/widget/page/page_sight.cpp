@@ -5,9 +5,10 @@
 #include <QEvent>
 #include <QWidget>
 
-PageSight::PageSight(QWidget *page, std::function<bool()> opening)
+PageSight::PageSight(QWidget *page, std::function<bool()> opening, std::function<bool()> complete)
     : QObject(page)
     , _opening(std::move(opening))
+    , _complete(std::move(complete))
 {
     page->installEventFilter(this);
     connect(ThemeProvider::instance(), &ThemeProvider::themeChanged, this, &PageSight::changed);

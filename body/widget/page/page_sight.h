@@ -16,8 +16,10 @@ class PageSight : public QObject
 
 public:
     // Watches `page`, whose child it becomes. `opening` answers whether the page shows now what it shows
-    // when it is opened anew (none: it always does).
-    explicit PageSight(QWidget *page, std::function<bool()> opening = {});
+    // when it is opened anew (none: it always does); `complete` whether its views show all they have to
+    // (none: always), not a list still to be read. A view that completes the page raises its sight.
+    explicit PageSight(
+        QWidget *page, std::function<bool()> opening = {}, std::function<bool()> complete = {});
 
     // The sight of the page `widget` stands in: the widget's own or that of the nearest widget above it.
     static PageSight *of(QWidget *widget);
@@ -25,6 +27,7 @@ public:
     static void raise(QWidget *view);
 
     bool showsOpening() const { return !_opening || _opening(); }
+    bool complete() const { return !_complete || _complete(); }
     // What the page shows changed; shownChanged follows on a later turn of the event loop.
     void changed();
 
@@ -36,5 +39,6 @@ protected:
 
 private:
     std::function<bool()> _opening;
+    std::function<bool()> _complete;
     bool _queued = false;
 };

@@ -18,7 +18,8 @@
 
 HomePage::HomePage(QWidget *parent)
     : StateOf<HomePageVm>(parent)
-    , _sight(new PageSight(this, [this] { return showsOpening(); }))
+    , _sight(new PageSight(
+          this, [this] { return showsOpening(); }, [this] { return complete(); }))
 {
     markAsPage();
 }
@@ -27,6 +28,14 @@ bool HomePage::showsOpening() const
 {
     BookshelfRouteView *shelf = _body ? _body->bookshelf() : nullptr;
     return shelf && _body->currentTab() == 0 && shelf->showsOpening();
+}
+
+bool HomePage::complete() const
+{
+    if (!_body)
+        return false;
+    BookshelfRouteView *shelf = _body->bookshelf();
+    return _body->currentTab() != 0 || (shelf && shelf->loaded());
 }
 
 HomePage::~HomePage()

@@ -25,6 +25,8 @@ public:
     PageSight *sight() const { return _sight; }
     // It shows what it shows when it opens: the shelf at its top, no page of the bookshelf over it.
     bool showsOpening() const;
+    // Its shelf, when it shows, has read its rows and the covers it draws.
+    bool complete() const;
 
 protected:
     BaseViewModel *createVM() override { return new HomePageVm; }

@@ -276,10 +276,14 @@ HomePictureStage::Outcome HomePictureStage::show(const Setting &setting)
     xcb_free_gc(connection, gc);
 
     const xcb_window_t window = xcb_generate_id(connection);
-    const uint32_t values[] = {pixmap, 0};
+    // Clicks and keys on the picture are taken, to be passed to the main window when it is there: not
+    // taken, a click would go to the root window and be lost.
+    const uint32_t input = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE
+        | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+    const uint32_t values[] = {pixmap, 0, input};
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, int16_t(header.x),
         int16_t(header.y), width, height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-        XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL, values);
+        XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK, values);
     xcb_free_pixmap(connection, pixmap);
 
     std::array<xcb_atom_t, kAtomCount> atoms {};
@@ -316,6 +320,7 @@ HomePictureStage::Outcome HomePictureStage::show(const Setting &setting)
     xcb_flush(connection);
     _connection = connection;
     _window = window;
+    _root = screen->root;
     _outcome = Outcome::Shown;
     return _outcome;
 }
@@ -326,20 +331,66 @@ HomePictureStage::Outcome HomePictureStage::refuse(Outcome why)
     return why;
 }
 
-void HomePictureStage::closeAfter(xcb_connection_t *drawn)
+void HomePictureStage::closeAfter(xcb_connection_t *drawn, unsigned live)
 {
     if (_connection && drawn && !xcb_connection_has_error(drawn))
         free(xcb_get_input_focus_reply(drawn, xcb_get_input_focus(drawn), nullptr));
+    if (_connection && live) {
+        xcb_destroy_window(_connection, _window);
+        // The answer comes after every event the server made for the window before it went: a release
+        // of a press held over the picture included.
+        free(xcb_get_input_focus_reply(_connection, xcb_get_input_focus(_connection), nullptr));
+        passInput(live);
+        // Taken by the server before the connection closes: a request still unread when it goes would be
+        // dropped with it.
+        free(xcb_get_input_focus_reply(_connection, xcb_get_input_focus(_connection), nullptr));
+        _window = 0;
+    }
     close();
+}
+
+void HomePictureStage::passInput(unsigned live)
+{
+    // Where the main window stands and how large it is: a pointer event goes to the same place on
+    // screen, and one outside the main window goes nowhere.
+    xcb_get_geometry_reply_t *size
+        = xcb_get_geometry_reply(_connection, xcb_get_geometry(_connection, live), nullptr);
+    xcb_translate_coordinates_reply_t *origin = xcb_translate_coordinates_reply(
+        _connection, xcb_translate_coordinates(_connection, live, _root, 0, 0), nullptr);
+    while (xcb_generic_event_t *event = xcb_poll_for_event(_connection)) {
+        const uint8_t type = event->response_type & 0x7f;
+        // Presses, releases and keys share one layout.
+        auto *input = reinterpret_cast<xcb_button_press_event_t *>(event);
+        const bool pointer = type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE;
+        const bool key = type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE;
+        if ((pointer || key) && input->event == _window && size && origin) {
+            const int x = input->root_x - origin->dst_x;
+            const int y = input->root_y - origin->dst_y;
+            if (key || (x >= 0 && y >= 0 && x < size->width && y < size->height)) {
+                input->event = live;
+                input->child = XCB_WINDOW_NONE;
+                input->event_x = int16_t(x);
+                input->event_y = int16_t(y);
+                input->same_screen = 1;
+                xcb_send_event(
+                    _connection, 0, live, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(input));
+            }
+        }
+        free(event);
+    }
+    free(size);
+    free(origin);
 }
 
 void HomePictureStage::close()
 {
     if (!_connection)
         return;
-    xcb_destroy_window(_connection, _window);
+    if (_window)
+        xcb_destroy_window(_connection, _window);
     xcb_flush(_connection);
     xcb_disconnect(_connection);
     _connection = nullptr;
     _window = 0;
+    _root = 0;
 }

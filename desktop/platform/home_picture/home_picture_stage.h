@@ -8,7 +8,9 @@ struct xcb_connection_t;
 // first frame does not wait for the toolkit. The window stands where the main window will open, with
 // the program's class and title; it goes when the main window has painted its first frame (close()),
 // or with the process. Nothing is shown when the picture does not fit the screen or the start: the
-// program then starts as it would without it.
+// program then starts as it would without it. What the author clicks or types on the picture waits in
+// its connection and goes to the main window, at the same place on screen, when the picture goes
+// (closeAfter()).
 class HomePictureStage
 {
 public:
@@ -57,13 +59,17 @@ public:
     void close();
     // Closes once the X server has taken every request sent so far on `drawn`, the connection the
     // main window's first frame went through: the picture goes only from under that frame. Closes at
-    // once without one.
-    void closeAfter(xcb_connection_t *drawn);
+    // once without one. The presses, releases and keys the picture took go to `live` (the main
+    // window; none: they are dropped), in their order, where they were on screen.
+    void closeAfter(xcb_connection_t *drawn, unsigned live = 0);
 
 private:
     Outcome refuse(Outcome why);
+    // Sends the input events queued for the picture's window, gone by now, to `live`.
+    void passInput(unsigned live);
 
     Outcome _outcome = Outcome::NotAsked;
     xcb_connection_t *_connection = nullptr;
     unsigned _window = 0;
+    unsigned _root = 0;
 };

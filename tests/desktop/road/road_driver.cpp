@@ -57,8 +57,8 @@ RoadDriver::RoadDriver(QString shotFolder)
     : _shotFolder(std::move(shotFolder))
 { }
 
-int RoadDriver::runProgram(
-    const char *name, QString shotFolder, std::function<QCoro::Task<>(RoadDriver &)> walk)
+int RoadDriver::runProgram(const char *name, QString shotFolder,
+    std::function<QCoro::Task<>(RoadDriver &)> walk, HomePictureStage *picture)
 {
     QApplication::setApplicationName(QStringLiteral("corvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("墨岚创作"));
@@ -69,7 +69,7 @@ int RoadDriver::runProgram(
         return 3;
     int status = 1;
     QTimer::singleShot(0, qApp, [&] {
-        ProgramStart::run({}, &single);
+        ProgramStart::run({}, &single, picture);
         drive(name, shotFolder, walk, &status);
     });
     QApplication::exec();

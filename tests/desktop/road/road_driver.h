@@ -9,6 +9,7 @@
 #include <functional>
 #include <stdexcept>
 
+class HomePictureStage;
 // Drives the real program in its real window the way an author does: mouse clicks and key presses
 // go through the platform's event path (the same path an X server's events take), and Chinese text
 // arrives as an input method commits it. Each step waits for what the author would wait for and
@@ -20,9 +21,10 @@ public:
 
     // Starts the program in this process's QApplication and walks `walk` through its window; ends
     // with closing the window. A failure is printed with the road's name and ends the process at
-    // once (a failed road may leave a dialog waiting). The exit status of the run.
-    static int runProgram(
-        const char *name, QString shotFolder, std::function<QCoro::Task<>(RoadDriver &)> walk);
+    // once (a failed road may leave a dialog waiting). The exit status of the run. `picture`: the home
+    // page's picture the road put on screen before, as the starter does, handed to the program.
+    static int runProgram(const char *name, QString shotFolder,
+        std::function<QCoro::Task<>(RoadDriver &)> walk, HomePictureStage *picture = nullptr);
 
     const QString &shotFolder() const { return _shotFolder; }
 

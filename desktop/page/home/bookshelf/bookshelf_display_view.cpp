@@ -188,6 +188,7 @@ void BookshelfDisplayView::initState()
     // What the shelf shows: its items loaded anew, a cover come, the shelf scrolled off its top or back.
     connect(_covers, &CoverCache::coverReady, this, [this] { PageSight::raise(this); });
     connect(vm(), &BookshelfDisplayViewVm::itemsLoaded, this, &BookshelfDisplayView::itemsLoaded);
+    connect(vm(), &BookshelfDisplayViewVm::loadFailed, this, [this] { PageSight::raise(this); });
     connect(
         _view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, top = true](int value) mutable {
             if (top == (value == 0))
@@ -309,6 +310,11 @@ MenuData BookshelfDisplayView::getGroupBookOptions(const BookshelfGroupVo &group
     return data;
 }
 
+bool BookshelfDisplayView::loaded() const
+{
+    return isStarted() && vm()->loaded() && _covers->pending() == 0;
+}
+
 bool BookshelfDisplayView::atTop() const
 {
     return _view && _view->verticalScrollBar()->value() == 0;
@@ -316,6 +322,10 @@ bool BookshelfDisplayView::atTop() const
 
 void BookshelfDisplayView::itemsLoaded()
 {
+    // Before the window first shows, the tiles are drawn once off screen (laid out at the window's
+    // size): the covers they show are asked for then, and the first frame shows them.
+    if (!window()->isVisible())
+        _view->viewport()->grab();
     PageSight::raise(this);
     if (_route.takeScrollToEnd())
         QTimer::singleShot(scrollDelayMs, this, &BookshelfDisplayView::scrollToEnd);

@@ -72,6 +72,9 @@ public:
     void tapTile(int row, QPointF inTile);
     // The shelf is scrolled to its top.
     bool atTop() const;
+    // The shelf's rows have been read (or their reading has failed) and the covers of the tiles drawn
+    // have come: it shows what it is going to.
+    bool loaded() const;
 
 protected:
     BaseViewModel *createVM() override;

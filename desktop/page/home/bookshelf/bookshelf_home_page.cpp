@@ -203,6 +203,11 @@ bool BookshelfHomePage::showsOpening() const
     return _tab == 0 && _display && _display->atTop();
 }
 
+bool BookshelfHomePage::loaded() const
+{
+    return _tab != 0 || (_display && _display->loaded());
+}
+
 void BookshelfHomePage::showDisplay(BookDisplay display)
 {
     // A switch of the form builds the other form anew, with a view model of its own.

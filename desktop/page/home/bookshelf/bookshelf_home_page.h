@@ -29,6 +29,8 @@ public:
     // Shows the shelf (0) or the trash (1).
     void selectTab(int tab);
     BookshelfDisplayView *displayView() const { return _display; }
+    // The shelf, when it shows, has read its rows and the covers it draws.
+    bool loaded() const;
     // The trash view while the trash tab shows.
     ViewBookTrash *trashView() const { return _trash; }
     QLabel *uploadWarning() const { return _upload; }

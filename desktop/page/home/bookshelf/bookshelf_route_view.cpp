@@ -50,6 +50,15 @@ bool BookshelfRouteView::showsOpening() const
     return shelf && shelf->showsOpening();
 }
 
+bool BookshelfRouteView::loaded() const
+{
+    QWidget *top = _route ? _route->view()->topWidget() : nullptr;
+    if (!top)
+        return false;
+    auto *shelf = qobject_cast<BookshelfHomePage *>(top);
+    return !shelf || shelf->loaded();
+}
+
 void BookshelfRouteView::setTabVisible(bool visible)
 {
     _tabVisible = visible;

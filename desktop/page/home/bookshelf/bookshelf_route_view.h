@@ -24,6 +24,8 @@ public:
     LocalRoute *localRoute() const { return _route; }
     // The shelf shows at its top, with no page of this navigator over it.
     bool showsOpening() const;
+    // The shelf on top of this navigator has read what it shows (another page counts as read).
+    bool loaded() const;
     // The home pager tells the tab whether it is the one on screen.
     void setTabVisible(bool visible);
 

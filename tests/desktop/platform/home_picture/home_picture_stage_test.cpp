@@ -3,17 +3,22 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLocalServer>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <sys/socket.h>
@@ -22,6 +27,7 @@
 #include <unistd.h>
 #include <vector>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
 
@@ -367,6 +373,83 @@ TEST_F(HomePictureStageTest, aQtWindowShowsThePictureUntilItHasPainted)
     ASSERT_TRUE(window.mappedBeforeFirstPaint) << "the window painted before it was on screen";
     EXPECT_EQ(window.beforeFirstPaint, asPixels(pixels))
         << "the Qt window was on screen without the picture before its first frame";
+}
+
+// A Qt window over the picture: the presses, releases and keys it takes, once it has painted.
+class InputWatch : public QWidget
+{
+public:
+    explicit InputWatch(QRect where)
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    {
+        setGeometry(where);
+    }
+    std::vector<std::string> took;
+    bool painted = false;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        painted = true;
+        QPainter(this).fillRect(rect(), QColor(30, 120, 200));
+    }
+    void mousePressEvent(QMouseEvent *event) override { note("press", event); }
+    void mouseReleaseEvent(QMouseEvent *event) override { note("release", event); }
+    void keyPressEvent(QKeyEvent *event) override { took.push_back("key " + event->text().toStdString()); }
+
+private:
+    void note(const char *what, QMouseEvent *event)
+    {
+        const QPoint at = event->position().toPoint();
+        took.push_back(std::string(what) + " " + std::to_string(int(event->button())) + " at "
+            + std::to_string(at.x()) + "," + std::to_string(at.y()));
+    }
+};
+
+// The author's input through the X server's test extension, as a mouse and keyboard make it; returns
+// once the server has taken it.
+void fakeInput(xcb_connection_t *c, xcb_window_t root, std::initializer_list<std::array<int, 4>> steps)
+{
+    for (const auto &[type, detail, x, y] : steps)
+        xcb_test_fake_input(c, uint8_t(type), uint8_t(detail), XCB_CURRENT_TIME,
+            type == XCB_MOTION_NOTIFY ? root : xcb_window_t(XCB_WINDOW_NONE), int16_t(x), int16_t(y), 0);
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+// What the author clicks and types on the picture before the program's window is there reaches that
+// window, at the same place, once the picture goes.
+TEST_F(HomePictureStageTest, inputOnThePictureReachesTheWindowThatTakesItsPlace)
+{
+    write(file());
+    ASSERT_EQ(stage.show(setting), HomePictureStage::Outcome::Shown);
+    screen.waitFor(XCB_MAP_NOTIFY, stage.window());
+    // Keycode 38 is "a" in the server's default keyboard map; the keys go to the window under the
+    // pointer, as no window has been given the keyboard.
+    fakeInput(screen.connection(), screen.root(),
+        {{XCB_MOTION_NOTIFY, 0, kX + 50, kY + 20}, {XCB_BUTTON_PRESS, 1, 0, 0}, {XCB_BUTTON_RELEASE, 1, 0, 0},
+            {XCB_KEY_PRESS, 38, 0, 0}, {XCB_KEY_RELEASE, 38, 0, 0}, {XCB_MOTION_NOTIFY, 0, kX + 120, kY + 90},
+            {XCB_BUTTON_PRESS, 3, 0, 0}, {XCB_BUTTON_RELEASE, 3, 0, 0}});
+
+    int argc = 1;
+    char name[] = "test_home_picture_stage";
+    char *argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    // One pixel to the right and below the picture: a place on screen is the same place.
+    InputWatch window(QRect(kX + 1, kY + 1, kWidth, kHeight));
+    window.show();
+    while (!window.painted)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_TRUE(x11);
+    stage.closeAfter(x11->connection(), unsigned(window.winId()));
+    const std::vector<std::string> expected {
+        "press 1 at 49,19", "release 1 at 49,19", "key a", "press 2 at 119,89", "release 2 at 119,89"};
+    // Bounded only so that a lost event fails the test instead of hanging it.
+    QElapsedTimer waited;
+    waited.start();
+    while (window.took.size() < expected.size() && waited.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    EXPECT_EQ(window.took, expected);
 }
 
 TEST_F(HomePictureStageTest, aChannelLeftByAProgramThatCrashedDoesNotStopThePicture)

@@ -55,9 +55,12 @@ void BookshelfDisplayViewVm::refresh()
         // The shelf keeps what it shows.
         CommonLog::logError(
             QStringLiteral("BookshelfDisplayViewVm.refresh:") + errorText(std::current_exception()));
+        _loaded = true;
+        emit loadFailed();
         return;
     }
     _items->setItems(std::move(items));
+    _loaded = true;
     emit itemsLoaded();
 }
 

@@ -26,6 +26,8 @@ public:
     ~BookshelfDisplayViewVm() override;
 
     BookshelfItemModel *items() const { return _items; }
+    // The items have been read at least once, or their first reading has failed.
+    bool loaded() const { return _loaded; }
 
     void ready() override;
     void refresh() override;
@@ -43,6 +45,8 @@ public:
 signals:
     // The items were loaded anew.
     void itemsLoaded();
+    // Reading them failed; the shelf keeps what it shows.
+    void loadFailed();
 
 protected:
     // The document changes that reload the items, and the items as loaded.
@@ -53,4 +57,5 @@ private:
     PageVisibleNotifier &_pageVisible;
     BookshelfItemModel *_items;
     std::unique_ptr<DocStatusMonitor> _monitor;
+    bool _loaded = false;
 };
