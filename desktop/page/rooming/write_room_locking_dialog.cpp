@@ -17,10 +17,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-WriteRoomLockingDialog::WriteRoomLockingDialog(WriteRoomLocking locking, WriteRoom *room, QWidget *parent)
+WriteRoomLockingDialog::WriteRoomLockingDialog(
+    WriteRoomLocking locking, WriteRoom *room, OfficialUnlockCode codes, QWidget *parent)
     : BaseDialog(DialogOptions::ofWidth(440), parent)
     , _locking(std::move(locking))
     , _room(room)
+    , _codes(std::move(codes))
 { }
 
 WriteRoomLockingDialog::~WriteRoomLockingDialog()
@@ -84,10 +86,11 @@ QWidget *WriteRoomLockingDialog::createChild()
 
     WriteRoomLocking locking = _locking;
     QPointer<WriteRoom> room = _room;
-    auto *card = new RoomCard(body, Glyphs::locked, QStringLiteral("完成设定目标即可解锁"), [locking, room] {
-        auto *official = new WriteRoomOfficialRescueDialog(locking, room);
-        official->open();
-    });
+    auto *card = new RoomCard(
+        body, Glyphs::locked, QStringLiteral("完成设定目标即可解锁"), [locking, room, codes = _codes] {
+            auto *official = new WriteRoomOfficialRescueDialog(locking, room, codes);
+            official->open();
+        });
     _door = card->door();
     return card;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/page/rooming/vm/write_room_locking_dialog_vm.h"
+#include "module/write/rooming/official_unlock_code.h"
 #include "widget/dialog/base_dialog.h"
 
 #include <QPointer>
@@ -17,8 +18,10 @@ class WriteRoomLockingDialog : public BaseDialog
     Q_OBJECT
 
 public:
-    // `room` is the room of the stay; its ways out act on it.
-    WriteRoomLockingDialog(WriteRoomLocking locking, WriteRoom *room, QWidget *parent = nullptr);
+    // `room` is the room of the stay; its ways out act on it. The official unlock behind the door takes
+    // `codes`, those of the build's key unless others are given.
+    WriteRoomLockingDialog(WriteRoomLocking locking, WriteRoom *room,
+        OfficialUnlockCode codes = OfficialUnlockCode::ofBuild(), QWidget *parent = nullptr);
     ~WriteRoomLockingDialog() override;
 
     static void open(WriteRoomLocking locking, WriteRoom *room);
@@ -54,6 +57,7 @@ private:
 
     WriteRoomLocking _locking;
     QPointer<WriteRoom> _room;
+    OfficialUnlockCode _codes;
     QLabel *_targetLabel = nullptr;
     QLabel *_done = nullptr;
     QLabel *_percent = nullptr;

@@ -169,30 +169,28 @@ TEST_F(RoomingDialogsTest, TheOfficialCodeUnlocksOnlyWithTheBuildsKey)
     EXPECT_EQ(server.count("/writer/room/finish"), 0u);
 }
 
-// The entry hands the program's room of the moment to the locking dialog, which hands it to its ways
-// out: the official unlock behind the door acts on the stay's room even when the program holds
-// another room by the time the author presses it.
+// The locking dialog hands the room of the stay to its ways out: the official unlock behind the door acts
+// on the stay's room even when the program holds another room by the time the author presses it.
 TEST_F(RoomingDialogsTest, TheWaysOutActOnTheRoomTheDialogsWereGiven)
 {
     enterStay(1, 3000);
-    qputenv("CORVANE_ROOM_UNLOCK_KEY", "support-key");
-    WriteRoomEnterDialog::show();
-    auto *dialog = window->openDialog<WriteRoomLockingDialog>();
-    ASSERT_NE(dialog, nullptr);
+    const OfficialUnlockCode support {QByteArrayLiteral("support-key")};
+    auto *dialog = new WriteRoomLockingDialog(*room->locking(), room.get(), support);
+    dialog->BaseDialog::open();
+    ASSERT_EQ(window->openDialog<WriteRoomLockingDialog>(), dialog);
     WriteRoom other(desk, &client().writer(), &timers, &timers);
     installRoomingInstance(&other);
 
     sendClick(dialog->door());
     auto *official = window->openDialog<WriteRoomOfficialRescueDialog>();
     ASSERT_NE(official, nullptr);
-    official->codeField()->typeText(OfficialUnlockCode::forRoom(QStringLiteral("A1B2C3D")));
+    official->codeField()->typeText(support.forRoom(QStringLiteral("A1B2C3D")));
     waitFor(official->confirm());
     EXPECT_TRUE(fails.isEmpty()) << fails.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(room->inRooming());
     EXPECT_EQ(dialog->statusLabel()->text(), QStringLiteral("官方解锁成功，已离开小黑屋"));
     dialog->dismiss();
     installRoomingInstance(room.get());
-    qunsetenv("CORVANE_ROOM_UNLOCK_KEY");
 }
 
 TEST_F(RoomingDialogsTest, ShuttingDownPausesTheStayAndNeverRunsWithoutOne)
