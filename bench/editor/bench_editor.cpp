@@ -24,13 +24,13 @@
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/editor_editable_text.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QKeyEvent>
-#include <QAbstractScrollArea>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -324,8 +324,8 @@ void typeThroughThePage(int keys, qsizetype chars)
 
         std::printf("payload: %lld characters in the page's chapter (limit %d), editor %dx%d shown through a "
                     "viewport of %dx%d; QPlainTextEdit %dx%d\n",
-            static_cast<long long>(text.size()), InputAreaCore::kContentLimit, field->width(), field->height(),
-            view.width(), view.height(), edit.width(), edit.height());
+            static_cast<long long>(text.size()), InputAreaCore::kContentLimit, field->width(),
+            field->height(), view.width(), view.height(), edit.width(), edit.height());
         qint64 pageTyped = 0;
         qint64 plainTyped = 0;
         KeyTimes warm;

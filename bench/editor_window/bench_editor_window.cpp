@@ -6,10 +6,10 @@
 // an author starts it (its window with the side panel, footer, plug-in panel, sync indicator, the caret
 // plug-in and its services) in a fresh home, writes a book with a chapter at the content limit less the
 // keys typed into its stores and opens it as the shelf opens a book; the baseline ("--plain"), a
-// QPlainTextEdit beside a QTreeView in a window of the same size with the same text; and FocusWriter (/usr/bin/focuswriter, when it is
-// installed; otherwise ours alone), in a fresh home so that its settings are its defaults, opened on a plain
-// UTF-8 text file with the same text and taken as showing it once it has drawn its desk over its loading
-// screen. Both are asked for the caret at the text's end by Ctrl+End.
+// QPlainTextEdit beside a QTreeView in a window of the same size with the same text; and FocusWriter
+// (/usr/bin/focuswriter, when it is installed; otherwise ours alone), in a fresh home so that its settings
+// are its defaults, opened on a plain UTF-8 text file with the same text and taken as showing it once it has
+// drawn its desk over its loading screen. Both are asked for the caret at the text's end by Ctrl+End.
 //
 // A key is sent by XTest to the focused window of one program and timed from just before the send to the
 // first damage the X server reports on that program's window after it (a damage object on each window,
@@ -156,7 +156,8 @@ QCoro::Task<> pollFor(std::function<bool()> ready, const char *what)
 // program's window.
 QCoro::Task<> openInTheProgram(QString text)
 {
-    co_await pollFor([] { return programWindow() != nullptr && !FirstFrameGate::held(); }, "the program's window");
+    co_await pollFor(
+        [] { return programWindow() != nullptr && !FirstFrameGate::held(); }, "the program's window");
     // The guide and the long chapter's warning, answered once by an author, stay away.
     co_await kv().setBool(WritePageVm::guideKey, true);
     co_await WriteSetting::warnContentTooMany(false);
@@ -234,7 +235,8 @@ int runPage(int argc, char **argv, int keys)
     QApplication::setApplicationDisplayName(QStringLiteral("墨岚创作"));
     SingleInstance single;
     if (!single.listen())
-        benchGiveUp("the program's single-instance channel", "not listened to", std::source_location::current());
+        benchGiveUp(
+            "the program's single-instance channel", "not listened to", std::source_location::current());
     const QString text = chapterFor(keys);
     QTimer::singleShot(0, &app, [&] {
         detachLogged(ProgramStart::run({}, &single), QStringLiteral("bench.programStart"));
@@ -846,7 +848,8 @@ int runBenchmark(const char *self, int keys, const std::string &shot, const std:
     }
 
     Program ours("corvane", {self, "--page", "keys=" + std::to_string(keys)}, oursHome, x.display());
-    Program plainProgram("QPlainTextEdit", {self, "--plain", "keys=" + std::to_string(keys)}, plainHome, x.display());
+    Program plainProgram(
+        "QPlainTextEdit", {self, "--plain", "keys=" + std::to_string(keys)}, plainHome, x.display());
     std::optional<Program> theirs;
     if (withPeer)
         theirs.emplace("FocusWriter", std::vector<std::string> {peer, file.string()}, peerHome, x.display());
@@ -1034,12 +1037,14 @@ int runBenchmark(const char *self, int keys, const std::string &shot, const std:
     const Figures plainFigures = figuresOf(plain.toRepaint);
     const Figures ourLine = figuresOf(page.toCaretLine);
     const Figures plainLine = figuresOf(plain.toCaretLine);
-    std::printf("  corvane / QPlainTextEdit, key -> first damage: p50 %.2f / %.2f ms = %.2f, p99 %.2f / %.2f ms = "
-                "%.2f\n",
+    std::printf(
+        "  corvane / QPlainTextEdit, key -> first damage: p50 %.2f / %.2f ms = %.2f, p99 %.2f / %.2f ms = "
+        "%.2f\n",
         ourFigures.p50, plainFigures.p50, ourFigures.p50 / plainFigures.p50, ourFigures.p99, plainFigures.p99,
         ourFigures.p99 / plainFigures.p99);
-    std::printf("  corvane / QPlainTextEdit, key -> caret's line: p50 %.2f / %.2f ms = %.2f, p99 %.2f / %.2f ms = "
-                "%.2f\n",
+    std::printf(
+        "  corvane / QPlainTextEdit, key -> caret's line: p50 %.2f / %.2f ms = %.2f, p99 %.2f / %.2f ms = "
+        "%.2f\n",
         ourLine.p50, plainLine.p50, ourLine.p50 / plainLine.p50, ourLine.p99, plainLine.p99,
         ourLine.p99 / plainLine.p99);
     if (theirs) {

@@ -1,9 +1,9 @@
-// One keystroke in a chapter at the 100,000-unit limit (less the keys typed, so that it stays inside), through the chapter session to the saved row: the
-// editor's throttled update (one character more at the caret, its word count and caret) goes to
-// the session, which keeps what changed and saves it through the chapter manager, the sync manager
-// and the worker's engine (the document row and the chapter row in one transaction; a history
-// version only when the similarity gate keeps one, written beside the saves and taken by the row
-// once typing pauses), and completes when the row is written. The editor's 600 ms throttle is not
+// One keystroke in a chapter at the 100,000-unit limit (less the keys typed, so that it stays inside),
+// through the chapter session to the saved row: the editor's throttled update (one character more at the
+// caret, its word count and caret) goes to the session, which keeps what changed and saves it through the
+// chapter manager, the sync manager and the worker's engine (the document row and the chapter row in one
+// transaction; a history version only when the similarity gate keeps one, written beside the saves and taken
+// by the row once typing pauses), and completes when the row is written. The editor's 600 ms throttle is not
 // part of it. Baseline: the engine's modifyDocument alone with the same content, word count and
 // time, sent straight over the bridge. The two run in alternating blocks of 50 so that both meet
 // the same load of the machine; prints p50 and p99 of 1,000 keystrokes of each, how long the
@@ -222,7 +222,8 @@ int main(int argc, char **argv)
     benchWait(session->onBinding(), "the session's binding");
 
     std::printf("payload: one character typed into a chapter of %lld units, %lld with every key (limit %d)\n",
-        static_cast<long long>(base.size()), static_cast<long long>(base.size() + warmUp + rounds), chapterLimit);
+        static_cast<long long>(base.size()), static_cast<long long>(base.size() + warmUp + rounds),
+        chapterLimit);
     Typing sessionTyping {base};
     Typing engineTyping {base};
     benchWait(sessionRounds(*session, sessionTyping, warmUp, nullptr), "the session's warm-up keys");
