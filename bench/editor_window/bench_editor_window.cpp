@@ -197,6 +197,15 @@ QCoro::Task<> openInTheProgram(QString text)
     std::fflush(stdout);
 }
 
+// What a child's text holds, for the benchmark to check every key against.
+void sayCounts(const QString &typed)
+{
+    std::printf("text length=%lld zi=%lld lines=%lld\n", static_cast<long long>(typed.size()),
+        static_cast<long long>(typed.count(QChar(char16_t(kZi)))),
+        static_cast<long long>(typed.count(QLatin1Char('\n'))));
+    std::fflush(stdout);
+}
+
 // Saves what was typed and says how much of it there is.
 QCoro::Task<> finishInTheProgram()
 {
@@ -204,11 +213,7 @@ QCoro::Task<> finishInTheProgram()
     if (!page)
         benchGiveUp("the writing page", "gone before the keys were counted", std::source_location::current());
     co_await page->vm()->writerModel()->saveAll();
-    const QString typed = page->editController()->getSourceContent();
-    std::printf("text length=%lld zi=%lld lines=%lld\n", static_cast<long long>(typed.size()),
-        static_cast<long long>(typed.count(QChar(char16_t(kZi)))),
-        static_cast<long long>(typed.count(QLatin1Char('\n'))));
-    std::fflush(stdout);
+    sayCounts(page->editController()->getSourceContent());
     // Not quit(): the window would be asked to close, and it asks the author first.
     QCoreApplication::exit(0);
 }
@@ -283,11 +288,7 @@ int runPlain(int argc, char **argv, int keys)
         std::fflush(stdout);
     });
     onFinishLine(&app, [edit] {
-        const QString typed = edit->toPlainText();
-        std::printf("text length=%lld zi=%lld lines=%lld\n", static_cast<long long>(typed.size()),
-            static_cast<long long>(typed.count(QChar(char16_t(kZi)))),
-            static_cast<long long>(typed.count(QLatin1Char('\n'))));
-        std::fflush(stdout);
+        sayCounts(edit->toPlainText());
         QCoreApplication::quit();
     });
     return QApplication::exec();
