@@ -24,6 +24,7 @@
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/editor_editable_text.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -278,6 +279,17 @@ void report(const char *name, const std::vector<qint64> &nanos)
 
 constexpr int kBlock = 50;
 
+// What shows of the field: the viewport of the scroll area it sits in.
+QSize viewOf(QWidget *field)
+{
+    for (QWidget *up = field->parentWidget(); up; up = up->parentWidget()) {
+        if (auto *scroll = qobject_cast<QAbstractScrollArea *>(up))
+            return scroll->viewport()->size();
+    }
+    std::fprintf(stderr, "the editor's field is in no scroll area\n");
+    std::exit(1);
+}
+
 // The keystroke through the writing page beside QPlainTextEdit; `keys` of each (and a block of each
 // to warm up) into a chapter of `chars` characters.
 void typeThroughThePage(int keys, qsizetype chars)
@@ -296,9 +308,12 @@ void typeThroughThePage(int keys, qsizetype chars)
         opened.typeAt(int(text.size() / 2));
         settle();
 
+        // The editor's field is as tall as its whole text inside a scroll area; the baseline gets the
+        // part of it an author sees, so that it lays out what shows as the field does.
+        const QSize view = viewOf(field);
         QPlainTextEdit edit;
         edit.setFont(chineseFont());
-        edit.resize(field->size());
+        edit.resize(view);
         edit.setPlainText(text);
         QTextCursor cursor(edit.document());
         cursor.setPosition(int(text.size() / 2));
@@ -307,9 +322,10 @@ void typeThroughThePage(int keys, qsizetype chars)
         edit.ensureCursorVisible();
         settle();
 
-        std::printf("payload: %lld characters in the page's chapter (limit %d), editor %dx%d\n",
+        std::printf("payload: %lld characters in the page's chapter (limit %d), editor %dx%d shown through a "
+                    "viewport of %dx%d; QPlainTextEdit %dx%d\n",
             static_cast<long long>(text.size()), InputAreaCore::kContentLimit, field->width(),
-            field->height());
+            field->height(), view.width(), view.height(), edit.width(), edit.height());
         qint64 pageTyped = 0;
         qint64 plainTyped = 0;
         KeyTimes warm;

@@ -1,13 +1,15 @@
-// A key typed into the writing page in a real window, beside FocusWriter typed into the same way in the
-// same run, both measured from the X server's side.
+// A key typed into the writing page of the program's own window, beside a plain Qt editor (and FocusWriter,
+// when it is installed) typed into the same way in the same run, all measured from the X server's side.
 //
-// The benchmark starts its own Xvfb (2600x900x24) and two programs on it, side by side in windows of
-// 1280x800: ours, this benchmark started again as a child process ("--page"), which opens the real
-// writing page of a chapter at the content limit less the keys typed (with the session's save through the
-// worker, as bench_editor opens it) in an xcb window; and FocusWriter (/usr/bin/focuswriter, when it is
-// installed; otherwise ours alone), in a fresh home so that its settings are its defaults, opened on a plain
-// UTF-8 text file with the same text and taken as showing it once it has drawn its desk over its loading
-// screen. Both are asked for the caret at the text's end by Ctrl+End.
+// The benchmark starts its own Xvfb (3960x900x24) and the programs on it, side by side in windows of
+// 1280x800: ours, this benchmark started again as a child process ("--page"), which starts the program as
+// an author starts it (its window with the side panel, footer, plug-in panel, sync indicator, the caret
+// plug-in and its services) in a fresh home, writes a book with a chapter at the content limit less the
+// keys typed into its stores and opens it as the shelf opens a book; the baseline ("--plain"), a
+// QPlainTextEdit beside a QTreeView in a window of the same size with the same text; and FocusWriter
+// (/usr/bin/focuswriter, when it is installed; otherwise ours alone), in a fresh home so that its settings
+// are its defaults, opened on a plain UTF-8 text file with the same text and taken as showing it once it has
+// drawn its desk over its loading screen. Both are asked for the caret at the text's end by Ctrl+End.
 //
 // A key is sent by XTest to the focused window of one program and timed from just before the send to the
 // first damage the X server reports on that program's window after it (a damage object on each window,
@@ -28,14 +30,35 @@
 #include "bench/bench_wait.h"
 #include "bench/bench_writing_page.h"
 #include "bench/bench_xserver.h"
+#include "desktop/assembly/app_assembly.h"
+#include "desktop/launcher/program_start.h"
+#include "desktop/page/home/bookshelf/vm/bookshelf_display_view_vm.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"
+#include "desktop/page/home/write/write_page.h"
+#include "desktop/platform/single_instance.h"
+#include "module/book/book_manager.h"
+#include "module/book/chapter_manager.h"
 #include "module/editor/input_area_core.h"
 #include "module/write/session/writer_model.h"
+#include "module/write/write_setting.h"
+#include "tool/app/first_frame_gate.h"
+#include "tool/route/routes.h"
+#include "tool/storage/local_value_storage.h"
+#include "tool/tasks/detach_logged.h"
 #include "util/allocator_settings.h"
+#include "widget/editor/edit_controller.h"
+#include "widget/editor/editor_editable_text.h"
 
 #include <QApplication>
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
 #include <QSocketNotifier>
+#include <QStandardItemModel>
 #include <QString>
+#include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cerrno>
@@ -45,9 +68,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <poll.h>
+#include <source_location>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -66,7 +91,9 @@ constexpr int kParagraph = 100;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
 constexpr int kGap = 40;
-const char *const kScreen = "2600x900x24";
+const char *const kScreen = "3960x900x24";
+// The width of the baseline's chapter list.
+constexpr int kPlainTree = 240;
 constexpr long long kQuietNs = 50'000'000;
 // A key that has not repainted its window by then stops the run: a lost repaint is a fault, not a slow
 // key.
@@ -92,48 +119,179 @@ QString chapterFor(int keys)
 
 // ---- ours, in the child process ----
 
+// The writing page of the program as it runs, in its window.
+WritePage *shownWritePage()
+{
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *page = qobject_cast<WritePage *>(widget); page && page->isVisible())
+            return page;
+    }
+    return nullptr;
+}
+
+QWidget *programWindow()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->inherits("WindowContainer"))
+            return top;
+    }
+    return nullptr;
+}
+
+// Polls `ready` on the event loop; ends the benchmark naming `what` after two minutes.
+QCoro::Task<> pollFor(std::function<bool()> ready, const char *what)
+{
+    QElapsedTimer spent;
+    spent.start();
+    while (!ready()) {
+        if (spent.elapsed() > 120'000)
+            benchGiveUp(what, "not seen within 120 s", std::source_location::current());
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    }
+}
+
+// The program started as an author starts it, in this process (its window, its side panel, footer,
+// plug-ins and services); a book with the chapter written into its stores, opened from the shelf's
+// route as a click on the book opens it, the caret at the text's end. Says "ready window=" with the
+// program's window.
+QCoro::Task<> openInTheProgram(QString text)
+{
+    co_await pollFor(
+        [] { return programWindow() != nullptr && !FirstFrameGate::held(); }, "the program's window");
+    // The guide and the long chapter's warning, answered once by an author, stay away.
+    co_await kv().setBool(WritePageVm::guideKey, true);
+    co_await WriteSetting::warnContentTooMany(false);
+    auto creating = bookManager().create(QStringLiteral("长夜"), FileValue {}, QStringLiteral("简介"));
+    const DocumentSpecialClient book = co_await std::move(creating);
+    ChapterManager chapters;
+    auto writing = chapters.createNewChapter(book.id, 0, QStringLiteral("第一章"), text, false, text.size());
+    const DocumentSpecialClient chapter = co_await std::move(writing);
+    WriteChapterParam param;
+    param.bookId = book.id;
+    param.chapterId = chapter.id;
+    param.displayMode = DisplayMode::tab;
+    param.volumeId = 0;
+    detachLogged(Routes::routeTo(BookshelfDisplayViewVm::writePageRoute, QVariant::fromValue(param)),
+        QStringLiteral("bench.writePage"));
+    co_await pollFor(
+        [&text, id = chapter.id] {
+            WritePage *page = shownWritePage();
+            return page && page->editController()->getSessionById(int(id)) != nullptr
+                && page->editController()->getSourceContent() == text;
+        },
+        "the writing page showing the chapter");
+    WritePage *page = shownWritePage();
+    EditController *controller = page->editController();
+    EditorEditableText *field = nullptr;
+    for (EditorEditableText *candidate : page->findChildren<EditorEditableText *>()) {
+        if (candidate->state() == controller->magicController())
+            field = candidate;
+    }
+    if (!field)
+        benchGiveUp("the chapter's editor", "not found", std::source_location::current());
+    controller->setSelection(int(text.size()), int(text.size()));
+    field->setFocus();
+    controller->visibleCaretOnScreen();
+    co_await QCoro::sleepFor(std::chrono::milliseconds(200));
+    std::printf("ready window=%llu\n", static_cast<unsigned long long>(programWindow()->winId()));
+    std::fflush(stdout);
+}
+
+// What a child's text holds, for the benchmark to check every key against.
+void sayCounts(const QString &typed)
+{
+    std::printf("text length=%lld zi=%lld lines=%lld\n", static_cast<long long>(typed.size()),
+        static_cast<long long>(typed.count(QChar(char16_t(kZi)))),
+        static_cast<long long>(typed.count(QLatin1Char('\n'))));
+    std::fflush(stdout);
+}
+
+// Saves what was typed and says how much of it there is.
+QCoro::Task<> finishInTheProgram()
+{
+    WritePage *page = shownWritePage();
+    if (!page)
+        benchGiveUp("the writing page", "gone before the keys were counted", std::source_location::current());
+    co_await page->vm()->writerModel()->saveAll();
+    sayCounts(page->editController()->getSourceContent());
+    // Not quit(): the window would be asked to close, and it asks the author first.
+    QCoreApplication::exit(0);
+}
+
+// Quits the application once the benchmark writes a line (or closes the pipe).
+void onFinishLine(QObject *context, std::function<void()> finish)
+{
+    auto *input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, context);
+    QObject::connect(input, &QSocketNotifier::activated, context, [input, finish] {
+        char buffer[64];
+        if (::read(STDIN_FILENO, buffer, sizeof buffer) >= 0) {
+            input->setEnabled(false);
+            finish();
+        }
+    });
+}
+
 int runPage(int argc, char **argv, int keys)
 {
     // As the program sets it at its start.
     AllocatorSettings::apply();
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("corvane"));
+    QApplication::setApplicationDisplayName(QStringLiteral("墨岚创作"));
+    SingleInstance single;
+    if (!single.listen())
+        benchGiveUp(
+            "the program's single-instance channel", "not listened to", std::source_location::current());
     const QString text = chapterFor(keys);
-    qsizetype length = 0;
-    qsizetype zi = 0;
-    qsizetype lines = 0;
-    {
-        BenchWorker worker(5);
-        benchWait(kv().setBool(WritePageVm::guideKey, true), "the guide's setting");
-        {
-            BenchWritingPage opened(text);
-            opened.page().move(0, 0);
-            opened.typeAt(int(text.size()));
-            for (int i = 0; i < 5; ++i)
-                QCoreApplication::processEvents();
-            std::printf("ready window=%llu\n", static_cast<unsigned long long>(opened.page().winId()));
-            std::fflush(stdout);
-            // The benchmark writes a line (or closes the pipe) when the keys are typed.
-            QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-            QObject::connect(&input, &QSocketNotifier::activated, &app, [&input] {
-                char buffer[64];
-                if (::read(STDIN_FILENO, buffer, sizeof buffer) >= 0) {
-                    input.setEnabled(false);
-                    QCoreApplication::quit();
-                }
-            });
-            QApplication::exec();
-            benchWait(opened.page().vm()->writerModel()->saveAll(), "the chapter's save");
-            const QString typed = opened.controller()->getSourceContent();
-            length = typed.size();
-            zi = typed.count(QChar(char16_t(kZi)));
-            lines = typed.count(QLatin1Char('\n'));
-        }
-        worker.finish();
-    }
-    std::printf("text length=%lld zi=%lld lines=%lld\n", static_cast<long long>(length),
-        static_cast<long long>(zi), static_cast<long long>(lines));
-    std::fflush(stdout);
-    return 0;
+    QTimer::singleShot(0, &app, [&] {
+        detachLogged(ProgramStart::run({}, &single), QStringLiteral("bench.programStart"));
+        detachLogged(openInTheProgram(text), QStringLiteral("bench.open"));
+    });
+    onFinishLine(&app, [] { detachLogged(finishInTheProgram(), QStringLiteral("bench.finish")); });
+    const int code = QApplication::exec();
+    AppAssembly::shutdown();
+    return code;
+}
+
+// The baseline: a plain Qt editor, a QPlainTextEdit as large as the program's writing area beside a
+// QTreeView of the book's chapters, in a window the size of ours, holding the same text with the caret
+// at its end. Says "ready window=" and, once told, the text's counts.
+int runPlain(int argc, char **argv, int keys)
+{
+    QApplication app(argc, argv);
+    const QString text = chapterFor(keys);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("QPlainTextEdit"));
+    window.resize(kWidth, kHeight);
+    auto *layout = new QHBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *tree = new QTreeView(&window);
+    auto *chapters = new QStandardItemModel(tree);
+    chapters->appendRow(new QStandardItem(QStringLiteral("第一章")));
+    tree->setModel(chapters);
+    tree->setHeaderHidden(true);
+    tree->setFixedWidth(kPlainTree);
+    auto *edit = new QPlainTextEdit(&window);
+    QFont font = edit->font();
+    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC")});
+    font.setPixelSize(18);
+    edit->setFont(font);
+    layout->addWidget(tree);
+    layout->addWidget(edit, 1);
+    edit->setPlainText(text);
+    edit->moveCursor(QTextCursor::End);
+    window.show();
+    edit->setFocus();
+    QTimer::singleShot(200, &window, [&window] {
+        std::printf("ready window=%llu\n", static_cast<unsigned long long>(window.winId()));
+        std::fflush(stdout);
+    });
+    onFinishLine(&app, [edit] {
+        sayCounts(edit->toPlainText());
+        QCoreApplication::quit();
+    });
+    return QApplication::exec();
 }
 
 // ---- the benchmark's side ----
@@ -682,7 +840,8 @@ int runBenchmark(const char *self, int keys, const std::string &shot, const std:
     const Keys keyCodes {desk.keycodeOf(chinese ? kZiKeysym : kLetterAKeysym), desk.keycodeOf(kReturnKeysym)};
 
     // Declared before the programs, so that each is removed after the program in it has ended.
-    const BenchHome oursHome("corvane-editor-window"), peerHome("corvane-editor-peer");
+    const BenchHome oursHome("corvane-editor-window"), peerHome("corvane-editor-peer"),
+        plainHome("corvane-editor-plain");
     const fs::path file = peerHome.root() / "chapter.txt";
     {
         const QByteArray bytes = text.toUtf8();
@@ -690,6 +849,8 @@ int runBenchmark(const char *self, int keys, const std::string &shot, const std:
     }
 
     Program ours("corvane", {self, "--page", "keys=" + std::to_string(keys)}, oursHome, x.display());
+    Program plainProgram(
+        "QPlainTextEdit", {self, "--plain", "keys=" + std::to_string(keys)}, plainHome, x.display());
     std::optional<Program> theirs;
     if (withPeer)
         theirs.emplace("FocusWriter", std::vector<std::string> {peer, file.string()}, peerHome, x.display());
@@ -697,16 +858,21 @@ int runBenchmark(const char *self, int keys, const std::string &shot, const std:
     // Ours says when its page shows the chapter.
     Typist page;
     page.name = "corvane";
+    Typist plain;
+    plain.name = "QPlainTextEdit";
     Typist focusWriter;
     focusWriter.name = "FocusWriter";
     const long long setUpFrom = monotonicNanos();
-    while (!ours.line("ready window=")) {
-        if (monotonicNanos() - setUpFrom > 120'000'000'000LL)
-            fail("corvane's page did not show the chapter within 120 s:\n" + ours.tail());
-        if (desk.wait(500, ours.output()) && !ours.readOutput())
-            fail("corvane ended before its page showed the chapter:\n" + ours.tail());
+    for (Program *program : {&ours, &plainProgram}) {
+        while (!program->line("ready window=")) {
+            if (monotonicNanos() - setUpFrom > 120'000'000'000LL)
+                fail(program->name() + " did not show the chapter within 120 s:\n" + program->tail());
+            if (desk.wait(500, program->output()) && !program->readOutput())
+                fail(program->name() + " ended before it showed the chapter:\n" + program->tail());
+        }
     }
     page.window = xcb_window_t(std::stoull(ours.line("ready window=")->substr(13)));
+    plain.window = xcb_window_t(std::stoull(plainProgram.line("ready window=")->substr(13)));
     if (theirs) {
         while (!(focusWriter.window = desk.windowOf(theirs->pid()).value_or(XCB_WINDOW_NONE))) {
             if (monotonicNanos() - setUpFrom > 120'000'000'000LL)
@@ -736,10 +902,12 @@ int runBenchmark(const char *self, int keys, const std::string &shot, const std:
     }
     desk.place(page.window, 0, 0);
     desk.watch(page.window);
-    std::vector<Typist *> typists {&page};
-    std::vector<xcb_window_t> windows {page.window};
+    desk.place(plain.window, kWidth + kGap, 0);
+    desk.watch(plain.window);
+    std::vector<Typist *> typists {&page, &plain};
+    std::vector<xcb_window_t> windows {page.window, plain.window};
     if (theirs) {
-        desk.place(focusWriter.window, kWidth + kGap, 0);
+        desk.place(focusWriter.window, 2 * (kWidth + kGap), 0);
         typists.push_back(&focusWriter);
         windows.push_back(focusWriter.window);
     }
@@ -776,18 +944,24 @@ int runBenchmark(const char *self, int keys, const std::string &shot, const std:
             return now.lines - start.lines >= typist.returns;
         return now.zi - start.zi == characters && now.lines - start.lines >= typist.returns;
     };
-    ours.tell("finish\n");
-    if (!ours.waitForEnd(120'000'000'000LL))
-        fail("corvane did not save and end within 120 s:\n" + ours.tail());
-    const std::optional<std::string> result = ours.line("text length=");
-    long long length = 0, zi = 0, lines = 0;
-    if (!result
-        || std::sscanf(result->c_str(), "text length=%lld zi=%lld lines=%lld", &length, &zi, &lines) != 3)
-        fail("corvane reported no text");
-    if (!check(page, {zi, lines}))
-        fail("corvane's text lacks keys: " + std::to_string(zi - start.zi) + " of "
-            + std::to_string(page.typed - page.returns) + " characters, "
-            + std::to_string(lines - start.lines) + " of " + std::to_string(page.returns) + " lines");
+    // Ours and the baseline say what their texts hold once told to finish.
+    const auto finished = [&](Program &program, const Typist &typist) {
+        program.tell("finish\n");
+        if (!program.waitForEnd(120'000'000'000LL))
+            fail(program.name() + " did not save and end within 120 s:\n" + program.tail());
+        const std::optional<std::string> result = program.line("text length=");
+        long long length = 0, zi = 0, lines = 0;
+        if (!result
+            || std::sscanf(result->c_str(), "text length=%lld zi=%lld lines=%lld", &length, &zi, &lines) != 3)
+            fail(program.name() + " reported no text");
+        if (!check(typist, {zi, lines}))
+            fail(program.name() + "'s text lacks keys: " + std::to_string(zi - start.zi) + " of "
+                + std::to_string(typist.typed - typist.returns) + " characters, "
+                + std::to_string(lines - start.lines) + " of " + std::to_string(typist.returns) + " lines");
+        return length;
+    };
+    const long long length = finished(ours, page);
+    const long long plainLength = finished(plainProgram, plain);
     std::u32string saved;
     if (theirs) {
         const fs::file_time_type before = fs::last_write_time(file);
@@ -816,15 +990,19 @@ int runBenchmark(const char *self, int keys, const std::string &shot, const std:
                 "blocks of %d\n",
         chinese ? "字 (a spare keycode remapped to its keysym)" : "'a' (the keycode could not be remapped)",
         kParagraph, keys, kBlock, kBlock);
-    std::printf(
-        "  corvane: the writing page in a child process (%s --page), its text %lld -> %lld characters\n",
+    std::printf("  corvane: the program started in a child process (%s --page) in a fresh home, its "
+                "window as it runs (side panel, footer, plug-ins, services), the chapter opened from the "
+                "shelf's route; its text %lld -> %lld characters\n",
         self, static_cast<long long>(text.size()), length);
+    std::printf("  QPlainTextEdit (baseline): a plain Qt program (%s --plain), a QPlainTextEdit beside a "
+                "QTreeView in a window of the same size; its text %lld -> %lld characters\n",
+        self, static_cast<long long>(text.size()), plainLength);
     if (theirs)
         std::printf("  FocusWriter: %s on a UTF-8 text file in a fresh home, its saved text %lld -> %zu "
                     "characters\n",
             peer.c_str(), static_cast<long long>(text.toStdU32String().size()), saved.size());
     else
-        std::printf("  FocusWriter: not installed (%s); corvane alone\n", peer.c_str());
+        std::printf("  FocusWriter: not installed (%s); corvane beside the baseline\n", peer.c_str());
     std::printf("  caret blink excluded: each key waits for %lld ms without damage on the windows; with the "
                 "focus and no key,",
         kQuietNs / 1'000'000);
@@ -857,6 +1035,19 @@ int runBenchmark(const char *self, int keys, const std::string &shot, const std:
         report("key -> caret's line", *typist, &Typist::toCaretLine);
     }
     const Figures ourFigures = figuresOf(page.toRepaint);
+    const Figures plainFigures = figuresOf(plain.toRepaint);
+    const Figures ourLine = figuresOf(page.toCaretLine);
+    const Figures plainLine = figuresOf(plain.toCaretLine);
+    std::printf(
+        "  corvane / QPlainTextEdit, key -> first damage: p50 %.2f / %.2f ms = %.2f, p99 %.2f / %.2f ms = "
+        "%.2f\n",
+        ourFigures.p50, plainFigures.p50, ourFigures.p50 / plainFigures.p50, ourFigures.p99, plainFigures.p99,
+        ourFigures.p99 / plainFigures.p99);
+    std::printf(
+        "  corvane / QPlainTextEdit, key -> caret's line: p50 %.2f / %.2f ms = %.2f, p99 %.2f / %.2f ms = "
+        "%.2f\n",
+        ourLine.p50, plainLine.p50, ourLine.p50 / plainLine.p50, ourLine.p99, plainLine.p99,
+        ourLine.p99 / plainLine.p99);
     if (theirs) {
         const Figures theirFigures = figuresOf(focusWriter.toRepaint);
         std::printf("  corvane / FocusWriter: p50 %.2f, p90 %.2f, p99 %.2f\n",
@@ -890,6 +1081,8 @@ try {
     const int keys = keysArgument(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--page") == 0)
         return runPage(argc, argv, keys);
+    if (argc > 1 && std::strcmp(argv[1], "--plain") == 0)
+        return runPlain(argc, argv, keys);
     std::string shot;
     std::string peer = "/usr/bin/focuswriter";
     for (int i = 1; i < argc; ++i) {

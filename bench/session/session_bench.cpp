@@ -1,9 +1,9 @@
-// One keystroke in a 100,000-character chapter, through the chapter session to the saved row: the
-// editor's throttled update (one character more at the caret, its word count and caret) goes to
-// the session, which keeps what changed and saves it through the chapter manager, the sync manager
-// and the worker's engine (the document row and the chapter row in one transaction; a history
-// version only when the similarity gate keeps one, written beside the saves and taken by the row
-// once typing pauses), and completes when the row is written. The editor's 600 ms throttle is not
+// One keystroke in a chapter at the 100,000-unit limit (less the keys typed, so that it stays inside),
+// through the chapter session to the saved row: the editor's throttled update (one character more at the
+// caret, its word count and caret) goes to the session, which keeps what changed and saves it through the
+// chapter manager, the sync manager and the worker's engine (the document row and the chapter row in one
+// transaction; a history version only when the similarity gate keeps one, written beside the saves and taken
+// by the row once typing pauses), and completes when the row is written. The editor's 600 ms throttle is not
 // part of it. Baseline: the engine's modifyDocument alone with the same content, word count and
 // time, sent straight over the bridge. The two run in alternating blocks of 50 so that both meet
 // the same load of the machine; prints p50 and p99 of 1,000 keystrokes of each, how long the
@@ -52,15 +52,17 @@ namespace {
 constexpr qint64 uid = 5;
 constexpr int warmUp = 50;
 constexpr int block = 50;
-constexpr int chapterSize = 100000;
+constexpr int chapterLimit = 100000;
 int rounds = 1000;
 
+// The chapter the keys are typed into: at the limit once every key is in.
 QString bigChapter()
 {
+    const int size = chapterLimit - warmUp - rounds;
     QString text;
-    while (text.size() < chapterSize)
+    while (text.size() < size)
         text += benchChapterText();
-    text.truncate(chapterSize);
+    text.truncate(size);
     return text;
 }
 
@@ -68,7 +70,7 @@ QString bigChapter()
 struct Typing
 {
     QString text;
-    int caret = chapterSize / 2;
+    int caret = int(text.size() / 2);
 
     void keystroke()
     {
@@ -219,7 +221,9 @@ int main(int argc, char **argv)
     auto *session = new ChapterSession(&model, param);
     benchWait(session->onBinding(), "the session's binding");
 
-    std::printf("payload: one character typed into a %d-unit chapter\n", chapterSize);
+    std::printf("payload: one character typed into a chapter of %lld units, %lld with every key (limit %d)\n",
+        static_cast<long long>(base.size()), static_cast<long long>(base.size() + warmUp + rounds),
+        chapterLimit);
     Typing sessionTyping {base};
     Typing engineTyping {base};
     benchWait(sessionRounds(*session, sessionTyping, warmUp, nullptr), "the session's warm-up keys");
@@ -237,6 +241,11 @@ int main(int argc, char **argv)
     const std::optional<BookChapterPo> stored = chapters.getChapter(chapterId);
     if (!stored || stored->content != sessionTyping.text) {
         std::fprintf(stderr, "the saved row does not hold the last keystroke\n");
+        return 1;
+    }
+    if (stored->content.size() > chapterLimit) {
+        std::fprintf(stderr, "the chapter grew past the limit: %lld units\n",
+            static_cast<long long>(stored->content.size()));
         return 1;
     }
     std::printf("saved row: %lld units, the text of the last keystroke\n",

@@ -1,5 +1,7 @@
 #include "caretmend.h"
 
+#include "tool/event/after_frame.h"
+
 #include <QDebug>
 #include <QVariantMap>
 
@@ -36,7 +38,20 @@ void Caretmend::send(const QRectF &viewRect, qreal dpr)
 {
     if (!_channel)
         return;
-    const QRect p = toPhysical(viewRect, dpr);
+    const bool queued = _pending.has_value();
+    _pending = toPhysical(viewRect, dpr);
+    if (!queued)
+        AfterFrame::run(this, [this] { deliver(); });
+}
+
+void Caretmend::deliver()
+{
+    if (!_pending || !_channel) {
+        _pending.reset();
+        return;
+    }
+    const QRect p = *_pending;
+    _pending.reset();
     ++_sent;
     [](QPointer<Caretmend> self, int l, int t, int r, int b) -> QCoro::Task<void> {
         try {

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QRect>
 
+#include <optional>
+
 // The program's side of the input-method caret plug-in: sends the composition rectangle, in physical
 // pixels of the program's view, over the "caretmend" channel. Without a channel nothing is sent.
 class Caretmend : public QObject
@@ -23,12 +25,16 @@ public:
 
     // The rectangle in logical view coordinates turned into physical pixels, truncated toward zero.
     static QRect toPhysical(const QRectF &viewRect, qreal devicePixelRatio);
-    // Sends without waiting; a failed call is logged and not repeated.
+    // Sends without waiting, once the frame being drawn is on screen: the rectangles asked for until
+    // then are one call with the last of them. A failed call is logged and not repeated.
     void send(const QRectF &viewRect, qreal devicePixelRatio);
 
     int sent() const { return _sent; }
 
 private:
+    void deliver();
+
     QPointer<MethodChannel> _channel;
     int _sent = 0;
+    std::optional<QRect> _pending;
 };

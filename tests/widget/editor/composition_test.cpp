@@ -294,9 +294,10 @@ TEST(Composition, ThePlugInGetsTheComposedTextsRectangle)
     f.field.setCaretmend(&bridge);
     f.load(QStringLiteral("甲乙丙"), 3);
     f.field.repaint();
+    ASSERT_TRUE(waitUntil([&] { return bridge.sent() == 1; }));
     f.ime(QStringLiteral("nihao"));
     f.field.repaint();
-    ASSERT_FALSE(channel.calls.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return bridge.sent() == 2; }));
     const QRect sent = channel.last();
     const qreal dpr = f.field.devicePixelRatioF();
     const QRectF start = f.field.caretRect(3);

@@ -1,11 +1,13 @@
 #include "field_fixture.h"
 #include "module/editor/input_area_core.h"
 #include "module/editor/printers.h"
+#include "testkit/wait.h"
 #include "widget/editor/caretmend.h"
 #include "widget/editor/editor_editable_text.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -324,6 +326,8 @@ TEST(Caretmend, SendsOnlyWhenTheRectangleChanges)
     f.load(QStringLiteral("abc"), 0);
     f.field.repaint();
     f.field.repaint();
+    ASSERT_TRUE(waitUntil([&] { return bridge.sent() == 1; }));
+    QApplication::processEvents();
     ASSERT_EQ(channel.calls.size(), 1);
     EXPECT_EQ(channel.calls[0].first, QStringLiteral("setCompositionWindow"));
     EXPECT_EQ(channel.calls[0].second.keys(),
@@ -331,7 +335,34 @@ TEST(Caretmend, SendsOnlyWhenTheRectangleChanges)
             QStringLiteral("top")}));
     QTest::keyClick(&f.field, Qt::Key_Right);
     f.field.repaint();
-    EXPECT_EQ(channel.calls.size(), 2);
+    EXPECT_TRUE(waitUntil([&] { return channel.calls.size() == 2; }));
+}
+
+// A key's frame is drawn without waiting for the plug-in: the rectangle goes once the frame is out,
+// and the rectangles of several frames drawn before the event loop turns go as one call, the last.
+TEST(Caretmend, SendsAfterTheFrameTheLastRectangleOnce)
+{
+    Fixture f;
+    RecordingChannel channel;
+    Caretmend bridge(&channel);
+    f.field.setCaretmend(&bridge);
+    f.load(QStringLiteral("abcdef"), 0);
+    f.field.setFocus();
+    f.field.repaint();
+    EXPECT_TRUE(channel.calls.isEmpty()) << "nothing is sent while the frame is drawn";
+    ASSERT_TRUE(waitUntil([&] { return channel.calls.size() == 1; }));
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QApplication::sendEvent(&f.field, &right);
+        f.field.repaint();
+    }
+    EXPECT_EQ(channel.calls.size(), 1) << "nothing is sent while the frames are drawn";
+    const qreal dpr = f.field.devicePixelRatioF();
+    const QRectF caret = f.field.caretRect(3).translated(f.field.mapTo(f.field.window(), QPointF(0, 0)));
+    ASSERT_TRUE(waitUntil([&] { return channel.calls.size() == 2; }));
+    QApplication::processEvents();
+    EXPECT_EQ(channel.calls.size(), 2) << "one call for the three frames";
+    EXPECT_EQ(channel.last(), Caretmend::toPhysical(caret, dpr)) << "the last caret's rectangle";
 }
 
 } // namespace

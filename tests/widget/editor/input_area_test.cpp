@@ -267,13 +267,14 @@ TEST(ContentField, InputMethodFollowsTheCaretWhenTheViewScrolls)
         return p.field->mapTo(p.field->window(), QPointF(0, 0)) + p.field->caretRect(300).topLeft();
     };
     EXPECT_EQ(QGuiApplication::inputMethod()->cursorRectangle().topLeft(), onScreen());
-    ASSERT_FALSE(channel.calls.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !channel.calls.isEmpty(); }));
     const QRect before = channel.last();
     bar->setValue(bar->value() + 300);
     QApplication::processEvents();
     EXPECT_EQ(QGuiApplication::inputMethod()->cursorRectangle().topLeft(), onScreen());
-    EXPECT_EQ(channel.last().top(), before.top() - int(300 * p.field->devicePixelRatioF()))
-        << "the plug-in is told where the caret went";
+    EXPECT_TRUE(waitUntil([&] {
+        return channel.last().top() == before.top() - int(300 * p.field->devicePixelRatioF());
+    })) << "the plug-in is told where the caret went";
 }
 
 } // namespace

@@ -9,8 +9,11 @@
 #include "module/write/session/writer_model.h"
 #include "module/write/write_setting.h"
 #include "quick_input_rule.h"
+#include "tool/event/after_frame.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/tasks/detach_logged.h"
+
+#include <utility>
 
 namespace {
 
@@ -359,10 +362,20 @@ void WritePageVm::onWriteWords(bool typed)
 {
     if (typed) {
         ++_wordsTick;
-        emit wordsTicked();
+        _wordsTickHeld = true;
     }
     ++_statTick;
-    emit statTicked();
+    // The counts, the panel's figures and the footer follow once the key's frame is out, once for all
+    // the keys that came before.
+    if (_ticksHeld)
+        return;
+    _ticksHeld = true;
+    AfterFrame::run(this, [this] {
+        _ticksHeld = false;
+        if (std::exchange(_wordsTickHeld, false))
+            emit wordsTicked();
+        emit statTicked();
+    });
 }
 
 void WritePageVm::onChapterWords(std::int64_t words, std::optional<std::int64_t> chapterId)

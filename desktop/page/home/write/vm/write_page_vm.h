@@ -174,4 +174,7 @@ private:
     std::optional<int> _lazyCount;
     int _wordsTick = -1;
     int _statTick = -1;
+    // Ticks counted whose signals wait for the key's frame to go out.
+    bool _ticksHeld = false;
+    bool _wordsTickHeld = false;
 };

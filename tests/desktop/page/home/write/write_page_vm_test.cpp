@@ -11,8 +11,10 @@
 #include "testkit/case_name.h"
 #include "testkit/clock/manual_scheduler.h"
 #include "testkit/services/services_test.h"
+#include "testkit/wait.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <functional>
@@ -232,6 +234,30 @@ TEST_F(WritePageVmTest, TicksFollowTheWritingClock)
     EXPECT_EQ(vm.sensitiveCount(), std::optional<int>(3));
     vm.setSensitiveCount(0);
     EXPECT_EQ(vm.sensitiveCount(), std::nullopt) << "no badge without marked words";
+}
+
+// The counts a key changes are shown after the key's frame: the ticks of the keys that came before
+// the event loop turned are one signal each, once.
+TEST_F(WritePageVmTest, TicksAreSignalledOnceAfterTheKeysFrame)
+{
+    WritePageVm vm;
+    QSignalSpy words(&vm, &WritePageVm::wordsTicked);
+    QSignalSpy stats(&vm, &WritePageVm::statTicked);
+    vm.onWriteWords(true);
+    vm.onWriteWords(true);
+    vm.onWriteWords(false);
+    EXPECT_EQ(words.count(), 0) << "nothing while the key is handled";
+    EXPECT_EQ(stats.count(), 0) << "nothing while the key is handled";
+    ASSERT_TRUE(waitUntil([&] { return stats.count() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(words.count(), 1);
+    EXPECT_EQ(stats.count(), 1);
+    EXPECT_EQ(vm.wordsTick(), 1);
+    EXPECT_EQ(vm.statTick(), 2);
+    vm.onWriteWords(false);
+    ASSERT_TRUE(waitUntil([&] { return stats.count() == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(words.count(), 1) << "a tick of the clock alone is no typed words";
 }
 
 TEST_F(WritePageVmTest, ThePanelShownAgainStartsAtTheGeneralOrTheRaceTab)

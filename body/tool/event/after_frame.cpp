@@ -1,0 +1,43 @@
+#include "after_frame.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace {
+
+// Lives as the context's child until its event comes, so that the context's end takes it and its
+// event along.
+class AfterFrameCall : public QObject
+{
+public:
+    AfterFrameCall(QObject *context, std::function<void()> work)
+        : QObject(context)
+        , _work(std::move(work))
+    { }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        const std::function<void()> work = std::move(_work);
+        deleteLater();
+        work();
+        return true;
+    }
+
+private:
+    std::function<void()> _work;
+};
+
+} // namespace
+
+namespace AfterFrame {
+
+void run(QObject *context, std::function<void()> work)
+{
+    QCoreApplication::postEvent(
+        new AfterFrameCall(context, std::move(work)), new QEvent(QEvent::User), Qt::LowEventPriority);
+}
+
+} // namespace AfterFrame
