@@ -70,12 +70,15 @@ inline constexpr testkit_detail::WaitFor waitFor {};
 // whose event never comes, and says so on stderr.
 inline bool waitUntil(const std::function<bool()> &condition, int milliseconds = 60000)
 {
+    // The value seen is the answer: asking once more after the loop could see a state that has
+    // moved on since (a sync that ended and another that began).
     QDeadlineTimer deadline(milliseconds);
-    while (!condition() && !deadline.hasExpired()) {
+    bool held = condition();
+    while (!held && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(1);
+        held = condition();
     }
-    const bool held = condition();
     if (!held)
         std::fprintf(stderr, "waitUntil: no event after %d ms\n", milliseconds);
     return held;
