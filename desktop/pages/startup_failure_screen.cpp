@@ -14,6 +14,7 @@ StartupFailureScreen::StartupFailureScreen(const QString &error, const QString &
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     auto *layout = new QVBoxLayout(this);
     auto *label = new QLabel(text(error, trace), this);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("failureText"));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);

@@ -1,6 +1,7 @@
 #include "widget/button/select_menu_panel.h"
 
 #include "tool/theme/themes.h"
+#include "widget/display/themed_text.h"
 #include "widget/icon/icon_font.h"
 
 #include <QHBoxLayout>
@@ -27,6 +28,7 @@ MenuPanelOptions selectOptions(QPointF offset, MenuPosition position, double wid
 QLabel *oneLine(const QString &text, const TextStyle &style)
 {
     auto *label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
     label->setFont(style.font());
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, style.color);
@@ -34,7 +36,7 @@ QLabel *oneLine(const QString &text, const TextStyle &style)
     label->setText(text);
     label->setMinimumWidth(1);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setToolTip(text);
+    label->setToolTip(ThemedText::plainToolTip(text));
     return label;
 }
 

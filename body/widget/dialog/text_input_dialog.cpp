@@ -29,6 +29,7 @@ QWidget *TextInputDialog::createBody()
     column->setContentsMargins(36, 12, 36, 48);
     column->setSpacing(0);
     auto *title = new QLabel(_content.title, body);
+    title->setTextFormat(Qt::PlainText);
     title->setFont(themes::subtitle1().copyWith(12).font());
     QPalette palette = title->palette();
     palette.setColor(QPalette::WindowText, themes::subtitle1().color);
@@ -134,6 +135,7 @@ QWidget *ListDialog::createBody()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *title = new QLabel(_title, body);
+    title->setTextFormat(Qt::PlainText);
     title->setFont(themes::subtitle1().font());
     title->setContentsMargins(16, 12, 0, 16);
     QPalette palette = title->palette();

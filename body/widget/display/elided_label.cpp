@@ -1,5 +1,7 @@
 #include "widget/display/elided_label.h"
 
+#include "widget/display/themed_text.h"
+
 #include <QEvent>
 
 ElidedLabel::ElidedLabel(QWidget *parent)
@@ -47,5 +49,5 @@ void ElidedLabel::elide()
         = fontMetrics().elidedText(_full, Qt::ElideRight, contentsRect().width() - 2 * margin());
     if (shown != text())
         setText(shown);
-    setToolTip(shown == _full ? QString() : _full);
+    setToolTip(shown == _full ? QString() : ThemedText::plainToolTip(_full));
 }

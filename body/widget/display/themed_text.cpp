@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QTextDocument>
 
 namespace {
 
@@ -86,6 +87,11 @@ QLabel *richText(const QString &markup, qreal size, std::optional<QColor> color,
     label->setTextFormat(Qt::RichText);
     label->setText(markup);
     return label;
+}
+
+QString plainToolTip(const QString &content)
+{
+    return Qt::mightBeRichText(content) ? Qt::convertFromPlainText(content, Qt::WhiteSpaceNormal) : content;
 }
 
 void style(QLabel *label, qreal size, std::optional<QColor> color, bool bold)

@@ -30,6 +30,8 @@ QLabel *text(const QString &content, qreal size, Colour colour, bool bold = fals
 // A text whose markup is read: only for the program's own texts that carry it (a link, a bold word).
 QLabel *richText(const QString &markup, qreal size, std::optional<QColor> color = std::nullopt,
     bool bold = false, QWidget *parent = nullptr);
+// A tool tip that shows `content` as it is, never as markup (a tool tip reads markup wherever it finds it).
+QString plainToolTip(const QString &content);
 // Gives a label (of any kind) the look of `text`: plain text, `size` pixels, the colour.
 void style(QLabel *label, qreal size, std::optional<QColor> color = std::nullopt, bool bold = false);
 void style(QLabel *label, qreal size, Colour colour, bool bold = false);

@@ -18,6 +18,7 @@ UnknownRoutePage::UnknownRoutePage(const QString &name, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     auto *label = new QLabel(QStringLiteral("未注册的路由 route:") + name, this);
     label->setObjectName(QStringLiteral("unknownRouteText"));
+    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
     setAutoFillBackground(true);
@@ -33,6 +34,7 @@ ErrorBox::ErrorBox(const QString &text, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     auto *label = new QLabel(text, this);
     label->setObjectName(QStringLiteral("errorText"));
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);

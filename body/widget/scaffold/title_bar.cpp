@@ -45,6 +45,7 @@ TitleBar::TitleBar(Options options, QWidget *parent)
         _titleWidget->setParent(this);
     } else {
         auto *label = new QLabel(_options.title, this);
+        label->setTextFormat(Qt::PlainText);
         ThemedText::follow(label, [] { return themes::headline1(); });
         _titleWidget = label;
     }

@@ -44,6 +44,8 @@ SaveSyncIndicator::SaveSyncIndicator(IndicateStatus status, QWidget *parent)
     , _opacity(new QGraphicsOpacityEffect(this))
     , _fade(new QPropertyAnimation(_opacity, "opacity", this))
 {
+    _first->setTextFormat(Qt::PlainText);
+    _second->setTextFormat(Qt::PlainText);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

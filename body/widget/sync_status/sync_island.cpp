@@ -2,6 +2,7 @@
 
 #include "tool/event/scheduler.h"
 #include "tool/theme/themes.h"
+#include "widget/display/themed_text.h"
 #include "widget/icon/icon_font.h"
 
 #include <QMouseEvent>
@@ -41,7 +42,7 @@ bool SyncIsland::event(QEvent *event)
 {
     // Why the push connection is down may change while the badge shows: read when asked.
     if (event->type() == QEvent::ToolTip)
-        setToolTip(_model->toolTip());
+        setToolTip(ThemedText::plainToolTip(_model->toolTip()));
     return QWidget::event(event);
 }
 
@@ -81,8 +82,8 @@ void SyncIsland::relayout()
         setAccessibleName(QString());
         break;
     }
-    setToolTip(_model->toolTip());
-    setAccessibleDescription(toolTip());
+    setToolTip(ThemedText::plainToolTip(_model->toolTip()));
+    setAccessibleDescription(_model->toolTip());
     // The endless spinner turns only while it is on screen.
     const bool spinning = _model->face() == SyncIslandModel::Face::Progress && !_model->progress()->percent;
     if (spinning && !_spinner->isActive())

@@ -33,6 +33,7 @@ MasterInfo::MasterInfo(Actions actions, QWidget *parent)
     , _avatar(new MasterAvatar(avatarSize, this))
 {
     setCursor(Qt::PointingHandCursor);
+    _name->setTextFormat(Qt::PlainText);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, avatarSize + 16, 16, 12);
     _name->setAlignment(Qt::AlignCenter);

@@ -114,9 +114,7 @@ void PrintTo(const PageCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class AppPageTest
-    : public ServicesTest
-    , public ::testing::WithParamInterface<PageCase>
+class AppHostTest : public ServicesTest
 {
 protected:
     // The program's REST client, whose Device header the feedback page is given (set up as the
@@ -128,6 +126,12 @@ protected:
         if (!Devices::get().isReady())
             waitFor(Devices::get().init(kv()));
     }
+};
+
+class AppPageTest
+    : public AppHostTest
+    , public ::testing::WithParamInterface<PageCase>
+{
 };
 
 // The pages of the app service's web host open in the browser; a deployment without the host says
@@ -169,6 +173,28 @@ INSTANTIATE_TEST_SUITE_P(Pages, AppPageTest,
         PageCase {
             "Feedback", &FeedbackHelper::openFeedback, "意见反馈未配置", "https://app.example.cn/feedback"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A feedback page the system cannot open (here an app host set without its scheme) is named to the
+// author without its query: no device id, no percent-encoding.
+TEST_F(AppHostTest, AFeedbackPageThatCannotOpenIsNamedWithoutItsQuery)
+{
+    UrlSink sink;
+    QStringList toasts;
+    QObject context;
+    QObject::connect(
+        Toasts::instance(), &Toasts::toastRequested, &context, [&](const QString &text) { toasts << text; });
+    ScopedEnvironment environment;
+    environment.set("CORVANE_APP_HOST", QStringLiteral("app.example.cn/"));
+    waitFor(FeedbackHelper::openFeedback());
+    EXPECT_TRUE(sink.opened.isEmpty());
+    ASSERT_FALSE(::api().getDevice().isEmpty());
+    EXPECT_EQ(toasts, QStringList {QStringLiteral("无法打开链接：app.example.cn/feedback")});
+    for (const QString &toast : toasts) {
+        EXPECT_FALSE(toast.contains(::api().getDevice())) << toast.toStdString();
+        EXPECT_FALSE(toast.contains(QLatin1Char('?')) || toast.contains(QLatin1Char('%')))
+            << toast.toStdString();
+    }
+}
 
 } // namespace
 

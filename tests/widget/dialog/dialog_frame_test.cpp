@@ -156,8 +156,8 @@ class OutsideTextTest
 {
 };
 
-// Titles, contents and toasts carry texts from links and from a second start's arguments: they are
-// shown as the text itself, never read as markup.
+// Titles, contents and toasts (and the titles of text inputs, which name books and groups) carry texts from
+// links and from a second start's arguments: they are shown as the text itself, never read as markup.
 TEST_P(OutsideTextTest, ShownAsTheTextItself)
 {
     const QString text = QString::fromUtf8(GetParam().text);
@@ -172,6 +172,18 @@ TEST_P(OutsideTextTest, ShownAsTheTextItself)
     ASSERT_NE(toast, nullptr);
     EXPECT_EQ(toast->text(), text);
     EXPECT_EQ(shownText(toast), text);
+
+    auto *input = new TextInputDialog(
+        {text, QString(), QStringLiteral("名称"), 10, [](QString) -> QCoro::Task<bool> { co_return true; }});
+    auto asking = input->open();
+    QLabel *inputTitle = nullptr;
+    for (QLabel *label : input->findChildren<QLabel *>()) {
+        if (label->text() == text)
+            inputTitle = label;
+    }
+    ASSERT_NE(inputTitle, nullptr);
+    EXPECT_EQ(shownText(inputTitle), text);
+    input->dismiss();
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, OutsideTextTest,

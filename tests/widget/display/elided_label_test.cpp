@@ -1,3 +1,4 @@
+#include "testkit/hostile_text.h"
 #include "widget/display/elided_label.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,21 @@ TEST(ElidedLabelTest, CutsAtItsWidthAndShowsTheWholeTextAsItsTooltip)
     EXPECT_FALSE(label.isElided());
     EXPECT_EQ(label.text(), text);
     EXPECT_TRUE(label.toolTip().isEmpty());
+}
+
+// A cut line's tooltip shows the whole text as written, markup and all.
+TEST(ElidedLabelTest, TheTooltipOfACutLineShowsMarkupAsWritten)
+{
+    for (const testkit::HostileText &c : testkit::hostileTexts()) {
+        SCOPED_TRACE(c.name);
+        ElidedLabel label;
+        label.show();
+        label.setFullText(c.text + QStringLiteral(" 夜色渐深，城门将闭，他加快了脚步"));
+        label.resize(label.sizeHint().width() / 3, label.sizeHint().height());
+        ASSERT_TRUE(label.isElided());
+        EXPECT_EQ(testkit::toolTipShows(label.toolTip()), label.fullText());
+        EXPECT_TRUE(testkit::showsAsWritten(&label));
+    }
 }
 
 } // namespace

@@ -98,6 +98,7 @@ void BookInGroupPage::initState()
     auto *header = new QHBoxLayout;
     header->setContentsMargins(25, 0, 32, 0);
     _title = new QLabel;
+    _title->setTextFormat(Qt::PlainText);
     _back = new GroupBackBtn(_title);
     _back->setFixedHeight(44);
     QPointer<BookInGroupPage> self(this);

@@ -57,6 +57,7 @@ QWidget *BookInfoDialog::createChild()
     auto *text = new QVBoxLayout;
     text->setSpacing(10);
     _name = new QLabel;
+    _name->setTextFormat(Qt::PlainText);
     _name->setObjectName(QStringLiteral("bookName"));
     _name->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->addWidget(_name);
@@ -64,6 +65,7 @@ QWidget *BookInfoDialog::createChild()
     _time = new QLabel;
     _time->setObjectName(QStringLiteral("bookTime"));
     _info = new QLabel;
+    _info->setTextFormat(Qt::PlainText);
     _info->setObjectName(QStringLiteral("bookInfo"));
     auto *divider = new QWidget;
     divider->setFixedSize(1, 12);

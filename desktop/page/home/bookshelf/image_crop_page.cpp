@@ -77,6 +77,7 @@ void ImageCropPage::initState()
     _area->setPalette(black);
     _areaStack = new QStackedLayout(_area);
     _message = new QLabel(QStringLiteral("正在加载图片"));
+    _message->setTextFormat(Qt::PlainText);
     _message->setAlignment(Qt::AlignCenter);
     _message->setWordWrap(true);
     _areaStack->addWidget(_message);

@@ -174,7 +174,9 @@ void MineView::initState()
     auto *headerColumn = new QVBoxLayout(_header);
     headerColumn->setContentsMargins(8, 12, 8, 12);
     _headerTitle = new QLabel(_header);
+    _headerTitle->setTextFormat(Qt::PlainText);
     _headerSubtitle = new QLabel(_header);
+    _headerSubtitle->setTextFormat(Qt::PlainText);
     _signIn = new OutlineBtn(
         QStringLiteral("登录&注册"), true, [this] { vm()->routerUserInfoPage(); }, _header);
     _signInAgain = new OutlineBtn(

@@ -55,6 +55,7 @@ void WriteBarChart::makePlot()
         layout()->addWidget(_plot->widget());
     } catch (const AppException &error) {
         _missing = new QLabel(error.message(), this);
+        _missing->setTextFormat(Qt::PlainText);
         _missing->setAlignment(Qt::AlignCenter);
         _missing->setWordWrap(true);
         _missing->setStyleSheet(

@@ -31,6 +31,7 @@ QPushButton *button(const QString &text, QWidget *parent)
 QLabel *selectable(QWidget *parent)
 {
     auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
@@ -185,6 +186,7 @@ void DataBackupPage::initState()
     column->addWidget(_keepRecent);
     auto *webdavLine = new QHBoxLayout;
     _webdav = new QLabel(body);
+    _webdav->setTextFormat(Qt::PlainText);
     _webdavButton = button(QStringLiteral("配置"), body);
     connect(_webdavButton, &QPushButton::clicked, this, &DataBackupPage::webdavRequested);
     webdavLine->addWidget(_webdav);

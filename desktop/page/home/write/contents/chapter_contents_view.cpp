@@ -233,6 +233,7 @@ void ChapterContentsView::showMenu(QMenu *menu, QPoint globalPos, int row)
 void ChapterContentsView::addMenuHeader(QMenu *menu, const QString &text)
 {
     auto *label = new QLabel(text, menu);
+    label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setContentsMargins(12, 6, 12, 6);
     QFont font = label->font();

@@ -31,12 +31,14 @@ QWidget *rowWidget(const ChapterTrashVo &chapter, QWidget *parent)
     column->setContentsMargins(16, 8, 12, 8);
     column->setSpacing(4);
     auto *title = new QLabel(row);
+    title->setTextFormat(Qt::PlainText);
     QFont titleFont = title->font();
     titleFont.setPixelSize(12);
     title->setFont(titleFont);
     title->setText(QFontMetrics(titleFont).elidedText(chapter.title, Qt::ElideRight, 190));
     column->addWidget(title);
     auto *preview = new QLabel(row);
+    preview->setTextFormat(Qt::PlainText);
     QFont previewFont = preview->font();
     previewFont.setPixelSize(11);
     preview->setFont(previewFont);
@@ -98,6 +100,7 @@ void ChapterTrashPage::initState()
     detailColumn->addWidget(_title);
     auto *infoRow = new QHBoxLayout;
     _info = new QLabel(_detail);
+    _info->setTextFormat(Qt::PlainText);
     QFont infoFont = _info->font();
     infoFont.setPixelSize(12);
     _info->setFont(infoFont);

@@ -63,6 +63,7 @@ OverlayPanel::OverlayPanel(QWidget *page, QSize size, int leftWidth, const QStri
 QLabel *OverlayPanel::title(QWidget *parent)
 {
     auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setPixelSize(16);
     label->setFont(font);

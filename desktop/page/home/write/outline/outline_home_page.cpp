@@ -7,6 +7,7 @@
 #include "tool/event/page_visible_notifier.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
+#include "widget/display/themed_text.h"
 #include "widget/icon/glyphs.h"
 #include "widget/icon/icon_font.h"
 #include "widget/layout/flow_layout.h"
@@ -28,7 +29,10 @@ namespace {
 
 QLabel *label(const QString &text, int pixels, QWidget *parent)
 {
-    auto *shown = new QLabel(text, parent);
+    auto *shown = new QLabel(parent);
+    // Outlines arrive from other devices too: their titles and bodies are shown as written.
+    shown->setTextFormat(Qt::PlainText);
+    shown->setText(text);
     QFont font = shown->font();
     font.setPixelSize(pixels);
     shown->setFont(font);
@@ -187,7 +191,7 @@ QFrame *OutlineHomePage::buildCard(const OldOutlineVo &outline)
     title->setObjectName(QStringLiteral("OutlineCardTitle"));
     title->setMinimumWidth(0);
     title->setText(title->fontMetrics().elidedText(outline.title, Qt::ElideRight, 180));
-    title->setToolTip(outline.title);
+    title->setToolTip(ThemedText::plainToolTip(outline.title));
     top->addWidget(title, 1);
     QLabel *type = label(outline.typeStr(), 11, card);
     type->setObjectName(QStringLiteral("OutlineCardType"));

@@ -103,6 +103,7 @@ QWidget *WriteChapterInfoDialog::createChild()
     for (int i = 0; i < shown.size(); ++i) {
         auto *label = new QLabel(shown.at(i).first, body);
         auto *value = new QLabel(shown.at(i).second, body);
+        value->setTextFormat(Qt::PlainText);
         value->setWordWrap(true);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(label, i, 0, Qt::AlignTop);

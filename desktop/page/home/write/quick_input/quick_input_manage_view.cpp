@@ -23,6 +23,7 @@ namespace {
 QLabel *note(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     QFont font = label->font();
     font.setPixelSize(12);
@@ -40,6 +41,7 @@ QWidget *settingRow(const QString &name, QWidget *control, QWidget *parent)
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     auto *label = new QLabel(name, row);
+    label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setPixelSize(13);
     label->setFont(font);

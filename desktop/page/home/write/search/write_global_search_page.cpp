@@ -254,6 +254,7 @@ QWidget *WriteGlobalSearchPage::buildRight()
     openedColumn->setContentsMargins(0, 0, 0, 0);
     openedColumn->setSpacing(0);
     _heading = new QLabel(opened);
+    _heading->setTextFormat(Qt::PlainText);
     _heading->setContentsMargins(24, 0, 24, 8);
     setPixelSize(_heading, 16);
     openedColumn->addWidget(_heading);

@@ -224,6 +224,7 @@ QWidget *WriteSensitiveWordDialog::checkViewFailed()
     auto *head = new QHBoxLayout;
     head->addWidget(picture(Glyphs::sensitive, view));
     _resultText = new QLabel(view);
+    _resultText->setTextFormat(Qt::PlainText);
     _resultText->setObjectName(QStringLiteral("SensitiveResultText"));
     _texts.append(_resultText);
     head->addWidget(_resultText);
@@ -340,7 +341,9 @@ void WriteSensitiveWordDialog::rebuildChips()
         chip->setProperty("word", word.word);
         auto *chipRow = new QHBoxLayout(chip);
         chipRow->setContentsMargins(8, 2, 2, 2);
-        chipRow->addWidget(new QLabel(word.word, chip));
+        auto *wordLabel = new QLabel(word.word, chip);
+        wordLabel->setTextFormat(Qt::PlainText);
+        chipRow->addWidget(wordLabel);
         auto *remove = new QPushButton(chip);
         remove->setObjectName(QStringLiteral("SensitiveChipDelete"));
         remove->setToolTip(QStringLiteral("删除"));

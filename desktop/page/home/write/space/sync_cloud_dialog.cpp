@@ -12,6 +12,7 @@
 #include "util/global_slate.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/mobile_prompts.h"
+#include "widget/display/themed_text.h"
 #include "widget/icon/glyphs.h"
 #include "widget/icon/icon_font.h"
 #include "widget/sync_status/cloud_sync_float.h"
@@ -42,12 +43,13 @@ QPointer<SyncCloudDialog> &openDialog()
 QLabel *elided(const QString &text, int pixelSize, int width)
 {
     auto *label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     if (pixelSize > 0)
         font.setPixelSize(pixelSize);
     label->setFont(font);
     label->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
-    label->setToolTip(text);
+    label->setToolTip(ThemedText::plainToolTip(text));
     return label;
 }
 

@@ -1,5 +1,6 @@
 #include "history_fixture.h"
 #include "testkit/clock/manual_scheduler.h"
+#include "testkit/hostile_text.h"
 #include "tool/tasks/detach_logged.h"
 
 #include <QDateTime>
@@ -7,6 +8,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTextBrowser>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +223,30 @@ TEST_F(ChapterTrashPageTest, PageShowsTheSelectedChapterAndRestoresFromItsMenu)
     ASSERT_TRUE(waitUntil([&] { return page->list()->count() == 0; }));
     EXPECT_TRUE(page->detail()->isHidden()) << "an empty trash shows no detail";
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+// A trashed chapter's title and volume may come from another device: shown as written.
+TEST_F(ChapterTrashPageTest, TheDetailShowsMarkupInTitlesAsWritten)
+{
+    clock.now = QDateTime::currentMSecsSinceEpoch();
+    for (const testkit::HostileText &c : testkit::hostileTexts()) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t volumeId = waitFor(volumes.createVolume(bookId, c.brief)).id;
+        trashAgo(chapter(volumeId, c.brief, c.text), hour);
+    }
+    detachLogged(ChapterTrashPage::goTo(bookId), QStringLiteral("test"));
+    ChapterTrashPage *page = topPage<ChapterTrashPage>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->list()->count() == int(testkit::hostileTexts().size()); }));
+    for (int row = 0; row < page->list()->count(); ++row) {
+        SCOPED_TRACE(row);
+        page->pressRow(row);
+        EXPECT_TRUE(testkit::hostileTexts().end()
+            != std::find_if(testkit::hostileTexts().begin(), testkit::hostileTexts().end(),
+                [&](const testkit::HostileText &c) { return c.brief == page->titleLabel()->text(); }));
+        EXPECT_TRUE(testkit::showsAsWritten(page->titleLabel()));
+        EXPECT_TRUE(testkit::showsAsWritten(page->infoLabel()));
+    }
 }
 
 } // namespace

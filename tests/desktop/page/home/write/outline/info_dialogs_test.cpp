@@ -3,6 +3,7 @@
 #include "desktop/page/home/write/outline/write_words_info_dialog.h"
 #include "module/book/chapter_manager.h"
 #include "testkit/book/book_window_fixture.h"
+#include "testkit/hostile_text.h"
 #include "widget/button/stable_btn.h"
 #include "widget/button/toggles.h"
 #include "widget/dialog/confirm_dialog.h"
@@ -51,6 +52,25 @@ TEST_F(InfoDialogsTest, ChapterInfoShowsTheStoredChaptersFigures)
     question->onCancel();
     EXPECT_FALSE(waitFor(std::move(asking)));
     dialog->dismiss();
+}
+
+// A chapter's title may come from another device: shown as written.
+TEST_F(InfoDialogsTest, ChapterInfoShowsMarkupInTheTitleAsWritten)
+{
+    const std::int64_t book = newBook(QStringLiteral("长夜"));
+    for (const testkit::HostileText &c : testkit::hostileTexts()) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t id
+            = waitFor(chapters.createNewChapter(book, 0, c.brief, QStringLiteral("正文"), false, 2)).id;
+        auto *dialog = new WriteChapterInfoDialog(*chapters.getChapterDetail(id), uid);
+        auto completion = dialog->open();
+        ASSERT_NE(openDialog<WriteChapterInfoDialog>(), nullptr);
+        ASSERT_FALSE(dialog->values().isEmpty());
+        EXPECT_EQ(dialog->values().first()->text(), c.brief);
+        for (QLabel *value : dialog->values())
+            EXPECT_TRUE(testkit::showsAsWritten(value));
+        dialog->dismiss();
+    }
 }
 
 TEST_F(InfoDialogsTest, ChapterInfoRowsForUnsavedChaptersAndGuests)

@@ -6,6 +6,7 @@
 #include "module/sync/manager/sync_manager.h"
 #include "testkit/book/book_window_fixture.h"
 #include "testkit/clock/manual_scheduler.h"
+#include "testkit/hostile_text.h"
 #include "tool/storage/local_value_storage.h"
 #include "util/novel/writes.h"
 #include "widget/dialog/confirm_dialog.h"
@@ -172,6 +173,26 @@ TEST_F(OutlinePagesTest, ListFiltersByTypeChipAndSortsByTheChosenMode)
     openRoute();
     EXPECT_TRUE(action(home()->sortMenu(), QStringLiteral("创建时间倒序"))->isChecked());
     EXPECT_EQ(titles().first(), QStringLiteral("戊"));
+}
+
+// Outlines come from other devices too: a title or a body holding markup is shown as written.
+TEST_F(OutlinePagesTest, CardsShowMarkupInTitlesAndBodiesAsWritten)
+{
+    for (const testkit::HostileText &c : testkit::hostileTexts())
+        createOutline(2, c.brief, QStringLiteral("\n") + c.text);
+    openRoute();
+    ASSERT_EQ(home()->cards().size(), testkit::hostileTexts().size());
+    QStringList tips;
+    for (QFrame *card : home()->cards()) {
+        tips << testkit::toolTipShows(
+            card->findChild<QLabel *>(QStringLiteral("OutlineCardTitle"))->toolTip());
+        for (const char *part : {"OutlineCardTitle", "OutlineCardType", "OutlineCardPreview"}) {
+            SCOPED_TRACE(part);
+            EXPECT_TRUE(testkit::showsAsWritten(card->findChild<QLabel *>(QString::fromLatin1(part))));
+        }
+    }
+    for (const testkit::HostileText &c : testkit::hostileTexts())
+        EXPECT_TRUE(tips.contains(c.brief)) << c.name << ": " << tips.join(QLatin1Char(',')).toStdString();
 }
 
 TEST_F(OutlinePagesTest, AnEmptyListShowsThePlaceholderAndFollowsOutlinesMadeElsewhere)
