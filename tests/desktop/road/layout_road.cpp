@@ -795,7 +795,9 @@ int main(int argc, char **argv)
     // The account's service; the sync service is nowhere (its calls fail, as offline).
     FakeAppService service;
     service.fail("/version/check", 1310, "已是最新版本");
-    service.ok("/primary/user/info", {{"wallet", {{"ling", 100}}}});
+    // The account's short token lets the calls past the sign-in ones through.
+    service.ok("/primary/user/info",
+        {{"wallet", {{"ling", 100}}}, {"basic", {{"token", "road-short-token"}, {"channel", "road"}}}});
     service.ok("/spelling/lobby/welcome",
         {{"version", 6}, {"room", nullptr}, {"marquee", nullptr}, {"dialog", nullptr}});
     service.ok("/spelling/lobby/rooms", {{"data", Json::array()}, {"next", false}});
