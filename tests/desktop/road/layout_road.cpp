@@ -656,8 +656,9 @@ QCoro::Task<> shelfPages(RoadDriver &road, Walk &walk, Library library)
     co_await std::move(lock);
 
     auto creating = bookGroupManager().create(QStringLiteral("夜行者：长夜与城门的余篇"));
+    const DocumentSpecialClient made = co_await std::move(creating);
     GroupVo group;
-    group.id = (co_await std::move(creating)).id;
+    group.id = made.id;
     group.name = QStringLiteral("夜行者：长夜与城门的余篇");
     auto moving = bookManager().moveToGroup({bookId}, group.id);
     co_await std::move(moving);
