@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -130,6 +131,8 @@ private:
             _matter.append({widget, drawn});
         if (auto *view = qobject_cast<QGraphicsView *>(widget))
             checkScene(view);
+        if (auto *area = qobject_cast<QScrollArea *>(widget))
+            checkSideways(area);
         for (QObject *object : widget->children()) {
             auto *child = qobject_cast<QWidget *>(object);
             // A widget without a size shows nothing.
@@ -147,6 +150,18 @@ private:
                         .arg(widget->height()));
             visit(child, shown);
         }
+    }
+
+    // A column that follows its area's width and still scrolls sideways: something in it will not
+    // shrink to the width, and the rest of it is out of sight.
+    void checkSideways(QScrollArea *area)
+    {
+        QScrollBar *bar = area->horizontalScrollBar();
+        if (area->widgetResizable() && area->widget() && bar->isVisible() && bar->maximum() > 0)
+            add(area, QStringLiteral("sideways"), QString(),
+                QStringLiteral("content %1 px wide in %2")
+                    .arg(area->widget()->width())
+                    .arg(area->viewport()->width()));
     }
 
     void checkText(QWidget *widget)

@@ -8,8 +8,8 @@ class QWidget;
 
 // What an author would see as broken on one screen of the window, as it lies now: a text cut off or
 // shortened with an ellipsis, a widget that sticks out of the one it lies in, and texts, buttons or
-// scroll bars drawn over each other. Only what shows is looked at; the inside of a scrolled area is
-// the scroll area's to show.
+// scroll bars drawn over each other, and a column that scrolls sideways. Only what shows is looked at; the
+// inside of a scrolled area is the scroll area's to show.
 namespace layout_check {
 
 struct Problem
@@ -19,7 +19,8 @@ struct Problem
     QString screen;
     QString where;
     // "cut" (the text is wider or taller than its box), "elided" (it ends in an ellipsis), "outside"
-    // (the widget sticks out of its parent) or "covered" (drawn over by another).
+    // (the widget sticks out of its parent), "covered" (drawn over by another) or "sideways" (a scroll
+    // area made to follow its width scrolls sideways).
     QString kind;
     // The text concerned, and the numbers that show the fault.
     QString text;

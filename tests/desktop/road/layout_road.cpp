@@ -4,20 +4,34 @@
 // bookshelf's dialogs, the writing page with its panels, pages and dialogs, and the sign-in window,
 // and fails with every fault it found, by screen and widget. `layout_road <shot folder>`.
 #include "desktop/page/home/bookshelf/book_group_edit_dialog.h"
+#include "desktop/page/home/bookshelf/book_in_group_page.h"
 #include "desktop/page/home/bookshelf/book_info_dialog.h"
+#include "desktop/page/home/bookshelf/book_preview_page.h"
 #include "desktop/page/home/bookshelf/book_profile_dialog.h"
 #include "desktop/page/home/bookshelf/bookshelf_display_view.h"
+#include "desktop/page/home/bookshelf/bookshelf_grid_view.h"
+#include "desktop/page/home/bookshelf/bookshelf_home_page.h"
+#include "desktop/page/home/bookshelf/bookshelf_route_view.h"
+#include "desktop/page/home/bookshelf/image_crop_page.h"
 #include "desktop/page/home/bookshelf/vm/bookshelf_display_view_vm.h"
+#include "desktop/page/home/bookshelf/vm/bookshelf_home_page_vm.h"
 #include "desktop/page/home/login/login_route.h"
+#include "desktop/page/home/login/vm/login_routes.h"
 #include "desktop/page/home/menu_list.h"
 #include "desktop/page/home/mine/mine_view.h"
 #include "desktop/page/home/mine/write_data_view.h"
 #include "desktop/page/home/user/about_us_view.h"
 #include "desktop/page/home/user/account_bind_page.h"
+#include "desktop/page/home/user/device_manage_page.h"
+#include "desktop/page/home/user/gesture_recognize_page.h"
 #include "desktop/page/home/user/help_center_dialog.h"
 #include "desktop/page/home/user/profile_dialogs.h"
 #include "desktop/page/home/user/stone_shop_dialog.h"
 #include "desktop/page/home/user/user_info_view.h"
+#include "desktop/page/home/user/vm/device_routes.h"
+#include "desktop/page/home/user/vm/gesture_routes.h"
+#include "desktop/page/home/write/backup/edit_webdav_dialog.h"
+#include "desktop/page/home/write/backup/vm/data_backup_page_vm.h"
 #include "desktop/page/home/write/backup/write_data_backup_dialog.h"
 #include "desktop/page/home/write/history/chapter_history_page.h"
 #include "desktop/page/home/write/history/chapter_trash_page.h"
@@ -45,13 +59,18 @@
 #include "desktop/page/race/hall/spelling_rule_dialog.h"
 #include "desktop/page/race/hall/spelling_search_dialog.h"
 #include "desktop/page/race/hall/spelling_setting_dialog.h"
+#include "desktop/page/rooming/write_room_enter_dialog.h"
+#include "desktop/page/rooming/write_room_locking_dialog.h"
 #include "desktop/page/setting/theme_style_view.h"
 #include "desktop/page/setting/vm/theme_style_view_vm.h"
 #include "desktop/window/exit_confirm_dialog.h"
 #include "layout_check.h"
+#include "module/book/book_group_manager.h"
 #include "module/book/book_manager.h"
 #include "module/book/chapter_manager.h"
 #include "module/sync/manager/sync_manager.h"
+#include "module/write/rooming/write_room.h"
+#include "module/write/rooming/write_word_moder.h"
 #include "module/write/write_feature_registry.h"
 #include "road_driver.h"
 #include "road_steps.h"
@@ -72,6 +91,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -461,7 +481,8 @@ QCoro::Task<> writingPage(RoadDriver &road, Walk &walk, Library library)
 
 // A page of the root navigator over the writing page: read alone, then left.
 template<typename P>
-QCoro::Task<> lookAtRoutePage(RoadDriver &road, Walk &walk, QString screen, std::function<void()> open)
+QCoro::Task<> lookAtRoutePage(RoadDriver &road, Walk &walk, QString screen, std::function<void()> open,
+    std::optional<int> routeId = std::nullopt)
 {
     open();
     auto ready = [] {
@@ -473,7 +494,7 @@ QCoro::Task<> lookAtRoutePage(RoadDriver &road, Walk &walk, QString screen, std:
     co_await std::move(showing);
     auto looking = walk.look(screen, RoadDriver::find<P>());
     co_await std::move(looking);
-    Routes::routeBack();
+    Routes::routeBack({}, routeId);
     auto gone = [] { return RoadDriver::find<P>() == nullptr; };
     const QString goneWhat = QStringLiteral("the page closes: ") + screen;
     auto closing = road.waitFor(gone, goneWhat);
@@ -535,29 +556,137 @@ QCoro::Task<> moreWriting(RoadDriver &road, Walk &walk, Library library)
     }
 }
 
+// The sign-in window over the home frame at `page`: read, then closed.
+QCoro::Task<> openSignInPage(RoadDriver &road, Walk &walk, QString page)
+{
+    detachLogged(LoginRoute::go(page), QStringLiteral("road.signIn"));
+    auto ready = [] {
+        auto *window = RoadDriver::find<LoginRoute>();
+        auto *shown = window ? qobject_cast<BaseState *>(window->localRoute()->view()->topWidget()) : nullptr;
+        return shown && shown->isReady();
+    };
+    const QString what = QStringLiteral("the sign-in window shows ") + page;
+    auto showing = road.waitFor(ready, what);
+    co_await std::move(showing);
+    auto looking = walk.look(QStringLiteral("登录") + page, RoadDriver::find<LoginRoute>()->card());
+    co_await std::move(looking);
+    Routes::routeBack();
+    co_await road.waitFor([] { return RoadDriver::find<LoginRoute>() == nullptr; },
+        QStringLiteral("the sign-in window closes"));
+    co_await road.settle(300);
+}
+
 // The sign-in window over the home frame, at its pages.
 QCoro::Task<> signInWindow(RoadDriver &road, Walk &walk)
 {
     auto leaving = road_steps::leaveTheBook(road);
     co_await std::move(leaving);
     for (const QString &page : {QStringLiteral("/"), QStringLiteral("/forget_password")}) {
-        detachLogged(LoginRoute::go(page), QStringLiteral("road.signIn"));
-        auto ready = [] {
-            auto *window = RoadDriver::find<LoginRoute>();
-            auto *shown
-                = window ? qobject_cast<BaseState *>(window->localRoute()->view()->topWidget()) : nullptr;
-            return shown && shown->isReady();
-        };
-        const QString what = QStringLiteral("the sign-in window shows ") + page;
-        auto showing = road.waitFor(ready, what);
-        co_await std::move(showing);
-        auto looking = walk.look(QStringLiteral("登录") + page, RoadDriver::find<LoginRoute>()->card());
-        co_await std::move(looking);
-        Routes::routeBack();
-        co_await road.waitFor([] { return RoadDriver::find<LoginRoute>() == nullptr; },
-            QStringLiteral("the sign-in window closes"));
-        co_await road.settle(300);
+        auto opening = openSignInPage(road, walk, page);
+        co_await std::move(opening);
     }
+}
+
+// Beside the writing page: the WebDAV account and the import of chapter files.
+QCoro::Task<> writingSideDialogs(Walk &walk, Library library)
+{
+    auto *backups = new DataBackupPageVm(nullptr, nullptr, nullptr, qApp);
+    auto webdav = walk.lookAtDialog(
+        QStringLiteral("WebDAV设置"), [backups] { (new EditWebdavDialog(backups))->open(); });
+    co_await std::move(webdav);
+    const std::int64_t bookId = library.bookId;
+    auto import = walk.lookAtDialog(QStringLiteral("导入至卷"),
+        [bookId] { (new ChapterVolumeDialog(bookId, QList<QList<DocumentAttrPtr>> {{}}))->open(); });
+    co_await std::move(import);
+}
+
+// Every page of the sign-in window past its first two, opened as its first page.
+QCoro::Task<> signInPages(RoadDriver &road, Walk &walk)
+{
+    for (const QString &page : {LoginRoutes::registerPassword, LoginRoutes::forgetSetPassword,
+             LoginRoutes::bindAccount, LoginRoutes::modifyPassword, LoginRoutes::modifyPasswordSure,
+             LoginRoutes::verifyPassword, LoginRoutes::verifyPhone, LoginRoutes::modifyPhone}) {
+        auto opening = openSignInPage(road, walk, page);
+        co_await std::move(opening);
+    }
+}
+
+// The shelf as a grid, the book's preview, the cover's crop page, the pattern lock, and a group's
+// page with the book moved into the group (last: the book leaves the shelf's first level).
+QCoro::Task<> shelfPages(RoadDriver &road, Walk &walk, Library library)
+{
+    co_await road.click(RoadDriver::find<MenuList>()->entry(0));
+    co_await road.waitFor([] { return RoadDriver::find<MenuList>()->currentIndex() == 0; },
+        QStringLiteral("the bookshelf shows again"));
+    BookshelfHomePageVm *home = RoadDriver::find<BookshelfHomePage>()->vm();
+    detachLogged(home->onToggle(true), QStringLiteral("road.grid"));
+    auto gridShown = [] {
+        auto *grid
+            = RoadDriver::find<BookshelfGridView>([](BookshelfGridView *view) { return view->isVisible(); });
+        return grid && grid->isReady();
+    };
+    co_await road.waitFor(gridShown, QStringLiteral("the shelf shows as a grid"));
+    auto grid = walk.lookAtWindow(QStringLiteral("书架·网格"));
+    co_await std::move(grid);
+    detachLogged(home->onToggle(false), QStringLiteral("road.list"));
+    co_await road.waitFor([gridShown] { return !gridShown(); }, QStringLiteral("the shelf shows as a list"));
+
+    const std::int64_t bookId = library.bookId;
+    const std::int64_t chapterId = library.chapterId;
+    auto preview
+        = lookAtRoutePage<BookPreviewPage>(road, walk, QStringLiteral("书籍预览"), [bookId, chapterId] {
+              detachLogged(BookPreviewPage::goTo({bookId, chapterId}), QStringLiteral("road.preview"));
+          });
+    co_await std::move(preview);
+
+    QImage picture(1200, 800, QImage::Format_RGB32);
+    picture.fill(QColor(0x5a, 0x6e, 0x8c));
+    const QString source = road.shotFolder() + QStringLiteral("/layout_cover_source.png");
+    if (!picture.save(source))
+        throw RoadFailure("the crop page's picture is not written");
+    auto crop = lookAtRoutePage<ImageCropPage>(road, walk, QStringLiteral("裁剪封面"), [source] {
+        detachLogged(
+            ImageCropPage::goTo(ImageCropPageData::make(source, QSize(3, 4))), QStringLiteral("road.crop"));
+    });
+    co_await std::move(crop);
+
+    auto lock = lookAtRoutePage<GestureRecognizePage>(road, walk, QStringLiteral("手势密码"), [] {
+        detachLogged(GestureRoutes::gotoRecognize(GesturePageType::open), QStringLiteral("road.gesture"));
+    });
+    co_await std::move(lock);
+
+    auto creating = bookGroupManager().create(QStringLiteral("夜行者：长夜与城门的余篇"));
+    const DocumentSpecialClient made = co_await std::move(creating);
+    GroupVo group;
+    group.id = made.id;
+    group.name = QStringLiteral("夜行者：长夜与城门的余篇");
+    auto moving = bookManager().moveToGroup({bookId}, group.id);
+    co_await std::move(moving);
+    auto inGroup = lookAtRoutePage<BookInGroupPage>(
+        road, walk, QStringLiteral("分组"),
+        [group] { detachLogged(BookInGroupPage::goTo(group), QStringLiteral("road.group")); },
+        BookshelfRouteView::navigatorId);
+    co_await std::move(inGroup);
+}
+
+// Signed in: the login-device list of three devices.
+QCoro::Task<> memberPages(RoadDriver &road, Walk &walk)
+{
+    auto devices = lookAtRoutePage<DeviceManagePage>(road, walk, QStringLiteral("登录设备管理"),
+        [] { detachLogged(DeviceRoutes::gotoDeviceManage(), QStringLiteral("road.devices")); });
+    co_await std::move(devices);
+    WriteRoom *room = roomingInstance();
+    auto enter
+        = walk.lookAtDialog(QStringLiteral("小黑屋"), [room] { (new WriteRoomEnterDialog(room))->open(); });
+    co_await std::move(enter);
+    WriteRoomInfo info;
+    info.roomNo = QStringLiteral("88886666");
+    info.lockTarget = 3000;
+    info.rescueMax = 3;
+    WriteRoomLocking locking {std::make_shared<WriteWordModer>(info, 1234)};
+    auto locked = walk.lookAtDialog(
+        QStringLiteral("小黑屋·锁定中"), [locking, room] { WriteRoomLockingDialog::open(locking, room); });
+    co_await std::move(locked);
 }
 
 // Signed in: the settings tab of an account with its panes and dialogs, the race tab and the user
@@ -585,6 +714,8 @@ QCoro::Task<> memberScreens(RoadDriver &road)
     co_await std::move(accountPane);
     auto account = walk.lookAtWindow(QStringLiteral("账号与安全"));
     co_await std::move(account);
+    auto memberRest = memberPages(road, walk);
+    co_await std::move(memberRest);
     struct Opened
     {
         QString screen;
@@ -636,8 +767,14 @@ QCoro::Task<> guestScreens(RoadDriver &road)
     co_await std::move(writing);
     auto more = moreWriting(road, walk, library);
     co_await std::move(more);
+    auto side = writingSideDialogs(walk, library);
+    co_await std::move(side);
     auto signIn = signInWindow(road, walk);
     co_await std::move(signIn);
+    auto signInRest = signInPages(road, walk);
+    co_await std::move(signInRest);
+    auto shelfRest = shelfPages(road, walk, library);
+    co_await std::move(shelfRest);
     walk.report();
 }
 
@@ -659,10 +796,17 @@ int main(int argc, char **argv)
     // The account's service; the sync service is nowhere (its calls fail, as offline).
     FakeAppService service;
     service.fail("/version/check", 1310, "已是最新版本");
-    service.ok("/primary/user/info", {{"wallet", {{"ling", 100}}}});
+    // The account's short token lets the calls past the sign-in ones through.
+    service.ok("/primary/user/info",
+        {{"wallet", {{"ling", 100}}}, {"basic", {{"token", "road-short-token"}, {"channel", "road"}}}});
     service.ok("/spelling/lobby/welcome",
         {{"version", 6}, {"room", nullptr}, {"marquee", nullptr}, {"dialog", nullptr}});
     service.ok("/spelling/lobby/rooms", {{"data", Json::array()}, {"next", false}});
+    service.ok("/primary/device/list",
+        Json::array({{{"id", "road-desktop"}, {"name", "书房里的台式电脑（Debian 12 桌面版）"}, {"status", 1},
+                         {"platform", 3}},
+            {{"id", "road-laptop"}, {"name", "出差用的轻薄笔记本"}, {"status", 0}, {"platform", 3}},
+            {{"id", "road-phone"}, {"name", "手机"}, {"status", 0}, {"platform", 1}}}));
     qputenv("CORVANE_APP_HOST", service.base().toUtf8());
     qputenv("CORVANE_SYNC_HOST", "http://127.0.0.1:9");
     return RoadDriver::runProgram(

@@ -57,7 +57,6 @@ QWidget *SyncCloudHelpDialog::buildCard(const HelpVo &help)
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("HelpCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setFixedWidth(335);
     card->setStyleSheet(QStringLiteral("#HelpCard { background: %1; border-radius: 12px; }")
                             .arg(themes::colorBackground().name(QColor::HexArgb)));
     auto *column = new QVBoxLayout(card);
@@ -112,8 +111,9 @@ QWidget *SyncCloudHelpDialog::createChild()
         (i < 3 ? left : right)->addWidget(buildCard(list[i]));
     left->addStretch();
     right->addStretch();
-    row->addLayout(left);
-    row->addLayout(right);
+    // Two columns of equal width that share what the dialog has.
+    row->addLayout(left, 1);
+    row->addLayout(right, 1);
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
     return container;

@@ -216,7 +216,8 @@ QWidget *WorkspaceSettingPage::buildPicker()
             placed->move(2, 2);
             placed->hide();
             connect(cell, &QToolButton::clicked, this, [this, feature] { vm()->select(feature); });
-            cells->addWidget(cell, int(i / 4), int(i % 4));
+            // Three to a row: a fourth column of the longer descriptions is wider than the panel.
+            cells->addWidget(cell, int(i / 3), int(i % 3));
             _features.insert(feature->id, cell);
         }
         scroll->setWidget(grid);
