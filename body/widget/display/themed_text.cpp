@@ -79,4 +79,9 @@ void followColour(QWidget *widget, QPalette::ColorRole role, std::function<QColo
     });
 }
 
+void followSheet(QWidget *widget, std::function<QString()> sheet)
+{
+    ThemeProvider::follow(widget, [widget, sheet = std::move(sheet)] { widget->setStyleSheet(sheet()); });
+}
+
 } // namespace ThemedText

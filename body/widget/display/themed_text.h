@@ -26,5 +26,7 @@ QWidget *divider(QWidget *parent = nullptr, std::function<QColor()> colour = {},
 void follow(QLabel *label, std::function<TextStyle()> style);
 // Gives the widget's palette role the colour `colour` answers, now and after every switch.
 void followColour(QWidget *widget, QPalette::ColorRole role, std::function<QColor()> colour);
+// Gives the widget the style sheet `sheet` writes with the theme's colours, now and after every switch.
+void followSheet(QWidget *widget, std::function<QString()> sheet);
 
 } // namespace ThemedText

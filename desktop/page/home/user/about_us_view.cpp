@@ -76,7 +76,7 @@ void AboutUsView::initState()
     column->addWidget(settingRow(QStringLiteral("当前版本"), versionBox, _export));
     column->addWidget(divider());
     column->addWidget(settingRow(QStringLiteral("App下载"),
-        text(QStringLiteral("各大应用市场搜索“墨岚创作”，或扫描下方二维码"), 13, themes::colorTextDisable()),
+        text(QStringLiteral("各大应用市场搜索“墨岚创作”，或扫描下方二维码"), 13, [] { return themes::colorTextDisable(); }),
         nullptr));
     column->addWidget(
         AppImage::asset(QStringLiteral("assets/images/qr.png"), {120.0, 120.0}), 0, Qt::AlignLeft);

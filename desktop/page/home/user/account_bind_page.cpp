@@ -71,7 +71,7 @@ void AccountBindPage::fill()
     column->setSpacing(0);
     QPointer<AccountBindPageVm> model(vm());
 
-    _phone = text(Master::phone(), 13, themes::colorTextDisable());
+    _phone = text(Master::phone(), 13, [] { return themes::colorTextDisable(); });
     _phoneButton = rowButton(QStringLiteral("更换"), [model] {
         if (model)
             detachLogged(model->changePhone(), QStringLiteral("AccountBindPageVm.changePhone"));
@@ -82,7 +82,7 @@ void AccountBindPage::fill()
             detachLogged(model->changePassword(), QStringLiteral("AccountBindPageVm.changePassword"));
     });
     column->addWidget(settingRow(QStringLiteral("密码"),
-        text(QStringLiteral("******"), 13, themes::colorTextDisable()), _passwordButton));
+        text(QStringLiteral("******"), 13, [] { return themes::colorTextDisable(); }), _passwordButton));
     column->addWidget(divider());
 
     const std::pair<int, QString> thirds[] = {{AccountBindPageVm::qqType, QStringLiteral("QQ")},
@@ -92,7 +92,7 @@ void AccountBindPage::fill()
         const QString name = AccountBindPageVm::boundName(type);
         const bool bind = name.isEmpty();
         const int slot = slotOf(type);
-        _bound[slot] = text(name, 13, themes::colorTextDisable());
+        _bound[slot] = text(name, 13, [] { return themes::colorTextDisable(); });
         _bind[slot] = rowButton(bind ? QStringLiteral("绑定") : QStringLiteral("解绑"), [model, bind, type] {
             if (model)
                 detachLogged(model->bindOrUnbindThirdAccount(bind, type),

@@ -121,7 +121,7 @@ void DeviceManagePage::initState()
     inner->setContentsMargins(0, 0, 12, 0);
     inner->setSpacing(10);
     auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(text(QStringLiteral("登录设备管理"), 18, std::nullopt, true));
+    titleRow->addWidget(text(QStringLiteral("登录设备管理"), 18, {}, true));
     auto *info = new LoginLink(QStringLiteral("ⓘ"), [] {
         auto *prompt = new PromptDialog(
             {QStringLiteral("登录设备"),

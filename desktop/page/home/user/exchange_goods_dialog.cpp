@@ -45,7 +45,7 @@ QWidget *ExchangeGoodsDialog::createChild()
     outer->setContentsMargins(24, 12, 12, 24);
     outer->setSpacing(8);
     auto *top = new QHBoxLayout;
-    _title = UserPageParts::text(QStringLiteral("兑换·") + GoodsTypes::name(_type), 16, std::nullopt, true);
+    _title = UserPageParts::text(QStringLiteral("兑换·") + GoodsTypes::name(_type), 16, {}, true);
     top->addWidget(_title);
     top->addStretch();
     top->addWidget(new CloseBtn([this] { dismiss(); }));
@@ -85,9 +85,9 @@ void ExchangeGoodsDialog::build()
             info.exchanged.value_or(std::vector<GoodsInfoDto::Exchanged>())) {
             list->addWidget(text(entry.name.value_or(QString()), 13));
             auto *dates = new QHBoxLayout;
-            dates->addWidget(text(entry.create.value_or(QString()), 11, themes::colorTextDisable()));
+            dates->addWidget(text(entry.create.value_or(QString()), 11, [] { return themes::colorTextDisable(); }));
             dates->addStretch();
-            dates->addWidget(text(entry.expire.value_or(QString()), 11, themes::colorTextDisable()));
+            dates->addWidget(text(entry.expire.value_or(QString()), 11, [] { return themes::colorTextDisable(); }));
             list->addLayout(dates);
         }
         list->addStretch();
@@ -108,7 +108,7 @@ void ExchangeGoodsDialog::build()
     for (const QString &note : {vm()->getCountTypeDesc(), vm()->secondCountTypeDesc()}) {
         if (note.isEmpty())
             continue;
-        QLabel *label = text(note, 11, themes::colorTextDisable());
+        QLabel *label = text(note, 11, [] { return themes::colorTextDisable(); });
         label->setWordWrap(true);
         _notes << label;
         column->addWidget(label);
@@ -125,17 +125,17 @@ void ExchangeGoodsDialog::build()
     _plus = new LoginLink(QStringLiteral("+"), [this] { vm()->addCount(); });
     stepper->addWidget(_plus);
     column->addLayout(stepper);
-    auto line = [&](const QString &label, QLabel *&value, std::optional<QColor> color) {
+    auto line = [&](const QString &label, QLabel *&value, std::function<QColor()> color) {
         auto *entry = new QHBoxLayout;
         entry->addWidget(text(label, 13));
         entry->addStretch();
-        value = text(QString(), 13, color);
+        value = text(QString(), 13, std::move(color));
         entry->addWidget(value);
         column->addLayout(entry);
     };
-    line(QStringLiteral("兑换内容"), _content, std::nullopt);
-    line(QStringLiteral("金额"), _total, themes::colorPrimary());
-    line(QStringLiteral("余额"), _balance, std::nullopt);
+    line(QStringLiteral("兑换内容"), _content, {});
+    line(QStringLiteral("金额"), _total, [] { return themes::colorPrimary(); });
+    line(QStringLiteral("余额"), _balance, {});
     auto *buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
     _exchangeButton = new ModalBtn(QStringLiteral("立即兑换"), true,

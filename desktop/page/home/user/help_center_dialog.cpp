@@ -55,7 +55,7 @@ public:
         row->setContentsMargins(12, 8, 8, 8);
         auto *texts = new QVBoxLayout;
         texts->addWidget(UserPageParts::text(type.title, 13));
-        texts->addWidget(UserPageParts::text(type.desc, 11, themes::colorTextDisable()));
+        texts->addWidget(UserPageParts::text(type.desc, 11, [] { return themes::colorTextDisable(); }));
         row->addLayout(texts, 1);
         row->addWidget(new IconFont(iconOf(type.issue), 36));
     }
@@ -79,7 +79,7 @@ QHBoxLayout *heading(const QString &title)
     bar->setStyleSheet(
         QStringLiteral("background: %1; border-radius: 1px;").arg(themes::colorPrimary().name()));
     row->addWidget(bar);
-    row->addWidget(UserPageParts::text(title, 14, std::nullopt, true));
+    row->addWidget(UserPageParts::text(title, 14, {}, true));
     row->addStretch();
     return row;
 }
@@ -109,7 +109,7 @@ void HelpQuestionList::show(const std::vector<AnswerQuestion> &questions)
                                 .arg(themes::colorBackground2().name()));
         auto *column = new QVBoxLayout(card);
         column->setContentsMargins(12, 12, 12, 12);
-        QLabel *question = UserPageParts::text(entry.question, 13, std::nullopt, true);
+        QLabel *question = UserPageParts::text(entry.question, 13, {}, true);
         question->setWordWrap(true);
         column->addWidget(question);
         column->addSpacing(12);

@@ -87,7 +87,7 @@ QWidget *NoticeInfoDialog::createChild()
     top->addWidget(new CloseBtn([this] { dismiss(); }));
     column->addLayout(top);
     auto *header = new QHBoxLayout;
-    header->addWidget(text(QStringLiteral("消息通知"), 18, std::nullopt, true));
+    header->addWidget(text(QStringLiteral("消息通知"), 18, {}, true));
     header->addStretch();
     _filter = new LoginLink(QStringLiteral("筛选"),
         [this] { detachLogged(vm()->toggleFilter(), QStringLiteral("NoticeInfoViewVm.toggleFilter")); });
@@ -100,7 +100,7 @@ QWidget *NoticeInfoDialog::createChild()
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(0);
     // The empty text lies inside the list, which can still be pulled down to start over.
-    _empty = text(QStringLiteral("暂无消息通知哦～"), 13, themes::colorTextDisable());
+    _empty = text(QStringLiteral("暂无消息通知哦～"), 13, [] { return themes::colorTextDisable(); });
     _empty->setAlignment(Qt::AlignCenter);
     listColumn->addWidget(_empty, 1);
     _list = new QVBoxLayout;
@@ -115,7 +115,7 @@ QWidget *NoticeInfoDialog::createChild()
     listBox->setAutoFillBackground(false);
     _scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(_scroll, 1);
-    _footer = text(QString(), 12, themes::colorTextDisable());
+    _footer = text(QString(), 12, [] { return themes::colorTextDisable(); });
     _footer->setAlignment(Qt::AlignCenter);
     column->addWidget(_footer);
     connect(_scroll, &PullRefreshArea::refreshRequested, this, &NoticeInfoDialog::refreshList);
@@ -179,7 +179,7 @@ QWidget *NoticeInfoDialog::card(const NoticeListDto::Data &notice)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    QLabel *title = text(notice.title, 15, std::nullopt, true);
+    QLabel *title = text(notice.title, 15, {}, true);
     title->setWordWrap(true);
     column->addWidget(title);
     if (notice.cover && !notice.cover->isEmpty()) {
@@ -191,7 +191,7 @@ QWidget *NoticeInfoDialog::card(const NoticeListDto::Data &notice)
     column->addWidget(content);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(text(
-        Times::formatDateDay(QDateTime::fromMSecsSinceEpoch(notice.time)), 11, themes::colorTextDisable()));
+        Times::formatDateDay(QDateTime::fromMSecsSinceEpoch(notice.time)), 11, [] { return themes::colorTextDisable(); }));
     bottom->addStretch();
     if (notice.link && !notice.link->isEmpty()) {
         const QString link = *notice.link;
@@ -300,7 +300,7 @@ QWidget *ActiveAnliDialog::createChild()
     column->setSpacing(0);
     auto *titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(16, 8, 8, 8);
-    titleRow->addWidget(UserPageParts::text(QStringLiteral("安利种草赢会员福利"), 16, std::nullopt, true));
+    titleRow->addWidget(UserPageParts::text(QStringLiteral("安利种草赢会员福利"), 16, {}, true));
     titleRow->addStretch();
     titleRow->addWidget(new CloseBtn([this] { dismiss(); }));
     column->addLayout(titleRow);

@@ -24,7 +24,7 @@ QVBoxLayout *bodyColumn(QWidget *body, const QString &heading)
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(36, 20, 36, 24);
     column->setSpacing(16);
-    column->addWidget(UserPageParts::text(heading, 16, std::nullopt, true));
+    column->addWidget(UserPageParts::text(heading, 16, {}, true));
     return column;
 }
 

@@ -124,10 +124,10 @@ void GoodsView::refresh()
         }
         row->addWidget(pictureBox);
         auto *texts = new QVBoxLayout;
-        texts->addWidget(text(goods.name.value_or(QString()), 14, std::nullopt, true));
+        texts->addWidget(text(goods.name.value_or(QString()), 14, {}, true));
         auto *labels = new QHBoxLayout;
         for (const QString &label : goods.labels.value_or(QStringList()))
-            labels->addWidget(text(label, 10, themes::colorPrimary()));
+            labels->addWidget(text(label, 10, [] { return themes::colorPrimary(); }));
         labels->addStretch();
         texts->addLayout(labels);
         auto *price = new QHBoxLayout;
@@ -175,9 +175,9 @@ void DayTaskView::initState()
     auto makeColumn = [&](const QString &title, const QString &note, QVBoxLayout *&list) {
         auto *column = new QVBoxLayout;
         auto *heading = new QHBoxLayout;
-        heading->addWidget(text(title, 15, std::nullopt, true));
+        heading->addWidget(text(title, 15, {}, true));
         heading->addStretch();
-        heading->addWidget(text(note, 11, themes::colorTextDisable()));
+        heading->addWidget(text(note, 11, [] { return themes::colorTextDisable(); }));
         column->addLayout(heading);
         list = new QVBoxLayout;
         list->setContentsMargins(12, 8, 12, 8);
@@ -219,7 +219,7 @@ QWidget *DayTaskView::taskRow(const TaskDto::Task &task, bool main)
     const QString limit = DayTaskViewVm::limitText(task);
     if (!limit.isEmpty())
         reward += QLatin1Char(' ') + limit;
-    texts->addWidget(text(reward, 11, themes::colorTextDisable()));
+    texts->addWidget(text(reward, 11, [] { return themes::colorTextDisable(); }));
     layout->addLayout(texts, 1);
     const QString status = DayTaskViewVm::statusText(task);
     OutlineBtn *button = nullptr;

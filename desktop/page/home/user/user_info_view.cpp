@@ -44,7 +44,7 @@ void UserInfoView::initState()
     column->addWidget(settingRow(QStringLiteral("头像"), avatarRow, _avatarButton));
 
     QPointer<UserInfoViewVm> model(vm());
-    _name = text(QString(), 13, themes::colorTextDisable());
+    _name = text(QString(), 13, [] { return themes::colorTextDisable(); });
     _nameButton = rowButton(QStringLiteral("修改"), [model] {
         auto asking = [](QPointer<UserInfoViewVm> model) -> QCoro::Task<> {
             auto *dialog = new ModifyNameDialog(Master::name());
@@ -58,7 +58,7 @@ void UserInfoView::initState()
         detachLogged(asking(model), QStringLiteral("ModifyNameDialog.show"));
     });
     column->addWidget(settingRow(QStringLiteral("昵称"), _name, _nameButton));
-    _sex = text(QString(), 13, themes::colorTextDisable());
+    _sex = text(QString(), 13, [] { return themes::colorTextDisable(); });
     _sexButton = rowButton(QStringLiteral("修改"), [model] {
         auto asking = [](QPointer<UserInfoViewVm> model) -> QCoro::Task<> {
             if (!model)
@@ -74,7 +74,7 @@ void UserInfoView::initState()
         detachLogged(asking(model), QStringLiteral("PickSexDialog.showSafe"));
     });
     column->addWidget(settingRow(QStringLiteral("性别"), _sex, _sexButton));
-    _birth = text(QString(), 13, themes::colorTextDisable());
+    _birth = text(QString(), 13, [] { return themes::colorTextDisable(); });
     _birthButton = rowButton(QStringLiteral("修改"), [model] {
         auto asking = [](QPointer<UserInfoViewVm> model) -> QCoro::Task<> {
             if (!model)

@@ -2,6 +2,7 @@
 
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
+#include "widget/display/themed_text.h"
 #include "widget/scaffold/title_bar.h"
 
 #include <QHBoxLayout>
@@ -10,7 +11,7 @@
 
 namespace UserPageParts {
 
-QLabel *text(const QString &content, qreal size, std::optional<QColor> color, bool bold)
+QLabel *text(const QString &content, qreal size, std::function<QColor()> color, bool bold)
 {
     auto *label = new QLabel(content);
     // Texts from the service are shown as they are, never as markup.
@@ -19,8 +20,8 @@ QLabel *text(const QString &content, qreal size, std::optional<QColor> color, bo
     font.setPointSizeF(size);
     font.setBold(bold);
     label->setFont(font);
-    label->setStyleSheet(
-        QStringLiteral("color: %1;").arg(color.value_or(themes::colorText()).name(QColor::HexArgb)));
+    ThemedText::followColour(
+        label, QPalette::WindowText, color ? std::move(color) : [] { return themes::colorText(); });
     return label;
 }
 
@@ -34,10 +35,7 @@ OutlineBtn *rowButton(const QString &caption, std::function<void()> action, int 
 
 QWidget *divider()
 {
-    auto *line = new QWidget;
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(themes::colorDivider().name(QColor::HexArgb)));
-    return line;
+    return ThemedText::divider();
 }
 
 QWidget *settingRow(const QString &label, QWidget *value, QWidget *trailing)

@@ -185,7 +185,7 @@ QWidget *SpellingRoomChat::buildBubbleLine(qint64 sender, const QString &name, c
     nameRow->setSpacing(2);
     auto *nameLabel = race_room_parts::label(name, 12, themes::colorTextDisable());
     nameRow->addWidget(nameLabel);
-    auto *member = new GlyphIcon(memberGlyph, 12, themes::colorWarn());
+    auto *member = GlyphIcon::following(memberGlyph, 12, [] { return themes::colorWarn(); });
     member->setObjectName(QStringLiteral("member"));
     member->setVisible(vip);
     nameRow->addWidget(member);
