@@ -362,15 +362,39 @@ function(corvane_bench name)
   endif()
 endfunction()
 
+# The id of this build tree's program and parts, made once per build tree (a packager may set it):
+# the program opens only the parts that carry it (body/tool/part/part_library.h).
+if(NOT CORVANE_BUILD_ID)
+  string(RANDOM LENGTH 12 ALPHABET 0123456789abcdef _corvane_build_token)
+  set(CORVANE_BUILD_ID "${PROJECT_VERSION}-${_corvane_build_token}" CACHE STRING
+      "Id of this build, which the parts built beside the program carry")
+endif()
+
 # corvane_part(<name> API <header> DEPS target...): a library of the program's own, loaded on first
 # use (body/tool/part/part_library.h), made of every source below the current folder. It links Qt
 # and nothing of ours: the program reaches it only through the entry object the header declares
 # (target <name>_api, header only), so the Qt modules it links stay out of the program's start. It
 # is built beside the program, where the program looks for it, whenever the program is built.
+#
+# A part carries the id of its build (CORVANE_BUILD_ID, or BUILD_ID for a test's part of another
+# build), which the program checks before it uses the part: a part left from another build is
+# refused as missing.
 function(corvane_part name)
-  cmake_parse_arguments(ARG "" "API" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "API;BUILD_ID" "DEPS" ${ARGN})
+  if(NOT ARG_BUILD_ID)
+    set(ARG_BUILD_ID ${CORVANE_BUILD_ID})
+  endif()
   corvane_glob(sources ${CMAKE_CURRENT_SOURCE_DIR})
-  add_library(${name} SHARED ${sources})
+  set(build ${CMAKE_CURRENT_BINARY_DIR}/${name}_build.cpp)
+  file(CONFIGURE OUTPUT ${build} @ONLY CONTENT [=[#include <QtGlobal>
+
+// The build this part belongs to: the program opens only a part of its own build.
+extern "C" Q_DECL_EXPORT const char *corvane_part_build()
+{
+    return "@ARG_BUILD_ID@";
+}
+]=])
+  add_library(${name} SHARED ${sources} ${build})
   target_compile_options(${name} PRIVATE ${CORVANE_WARNINGS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/body ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})

@@ -1,6 +1,8 @@
 # Deployment settings: configured once per build, never part of the user's settings. Hosts are empty
-# by default; each value can also be overridden at run time by the environment variable of the same
-# name (CORVANE_APP_HOST and so on), which is how tests point the program at loopback servers.
+# by default; a host, id or link can also be overridden at run time by the environment variable of the
+# same name (CORVANE_APP_HOST and so on), which is how tests point the program at loopback servers. The
+# keys and secrets (signing constants, digest secrets, the unlock key, the sound-pack password, the
+# sign-in secrets) come from the build alone (AppConfig::isBuildOnly).
 set(CORVANE_APP_HOST "" CACHE STRING "Base address of the app service (https://host)")
 set(CORVANE_SYNC_HOST "" CACHE STRING "Base address of the sync service (https://host)")
 set(CORVANE_SIGN_RC "" CACHE STRING "Signing constant of the write-room finish and rescue calls")

@@ -12,7 +12,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+// The object name of an open list, which stands in the window over everything else.
+const QString listName = QStringLiteral("menuPanel");
 
 QRectF &menuRect()
 {
@@ -167,13 +172,19 @@ void MenuPanel::hideMenu()
         _options.onHide();
 }
 
+bool MenuPanel::openIn(const QWidget *window)
+{
+    const auto lists = window->findChildren<QWidget *>(listName, Qt::FindDirectChildrenOnly);
+    return std::any_of(lists.begin(), lists.end(), [](const QWidget *list) { return list->isVisible(); });
+}
+
 QWidget *MenuPanel::buildMenu(const MenuData &data)
 {
     auto *frame = new QWidget;
-    frame->setObjectName(QStringLiteral("menuPanel"));
+    frame->setObjectName(listName);
     const QColor background = _options.background.value_or(themes::colorBackground());
-    frame->setStyleSheet(QStringLiteral("QWidget#menuPanel { background: %1; border-radius: 6px; }")
-                             .arg(background.name(QColor::HexArgb)));
+    frame->setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; border-radius: 6px; }")
+                             .arg(listName, background.name(QColor::HexArgb)));
     auto *shadow = new QGraphicsDropShadowEffect(frame);
     shadow->setColor(QColor::fromRgba(0x33000000));
     shadow->setOffset(0, 4);

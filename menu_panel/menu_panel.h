@@ -58,6 +58,8 @@ public:
     bool isEnabledForPress() const { return _enabled; }
     // Where the last menu was laid out, in window coordinates.
     static QRectF lastMenuRect();
+    // Whether the list of a menu panel is open in the window.
+    static bool openIn(const QWidget *window);
 
     // What a primary click on the anchor does.
     void onTap();

@@ -38,7 +38,7 @@ DesktopLauncher::DesktopLauncher(DesktopAppLifecycle *lifecycle, QWidget *parent
     setAppLifecycle(lifecycle);
 
     ThemeProvider::instance()->changeTheme(AppThemes::themeId());
-    _pageConfig = new PageConfig(this);
+    _pageConfig = new PageConfig(nullptr, this);
     _navigator = new RouteNavigator(this);
     Routes::setRoot(_navigator);
     connect(_navigator, &RouteNavigator::routingChanged, this, [this](Route *top, bool back) {

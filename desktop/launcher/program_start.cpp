@@ -112,7 +112,7 @@ QCoro::Task<> ProgramStart::run(QStringList arguments, SingleInstance *single, F
         window->setAttribute(Qt::WA_DeleteOnClose);
         auto *keeper = new FirstFrameKeeper(
             window, window->launcher()->overlay(), QString::fromStdString(FirstFrameFile::path()), window);
-        keeper->follow(window->launcher()->navigator());
+        keeper->follow(window->launcher()->view());
         // The window comes up with the home page (or the failure of start-up), never blank; what
         // waited for that first frame and the caret plug-in follow it, a turn later than the frame's
         // own queued work.

@@ -1,6 +1,7 @@
 #include "lifecycle/desktop_app_lifecycle.h"
 
 #include "lifecycle/link_handlers.h"
+#include "lifecycle/startup_recovery.h"
 #include "page/base_view_model.h"
 #include "platform/protocol_handler.h"
 #include "platform/single_instance.h"
@@ -15,6 +16,8 @@
 #include "tool/route/routes.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/storage/local_value_storage.h"
+#include "tool/tasks/detach_logged.h"
+#include "tool/toast/toasts.h"
 #include "widget/dialog/confirm_dialog.h"
 
 #include <QClipboard>
@@ -135,6 +138,21 @@ QCoro::Task<> DesktopAppLifecycle::onFirstStartup()
 void DesktopAppLifecycle::onLaunch()
 {
     Routes::routeReplace(QStringLiteral("/home"));
+}
+
+void DesktopAppLifecycle::onStartupFinish()
+{
+    AppLifecycle::onStartupFinish();
+    // What start-up put right is told over the home page, after its first frame.
+    FirstFrameGate::after(
+        this, [] { detachLogged(StartupRecovery::run(), QStringLiteral("StartupRecovery.run")); });
+}
+
+void DesktopAppLifecycle::onMasterStatus(bool logged)
+{
+    AppLifecycle::onMasterStatus(logged);
+    // A store of the account switched to that had to be put right.
+    detachLogged(StartupRecovery::tellRecoveries(), QStringLiteral("StartupRecovery.tellRecoveries"));
 }
 
 void DesktopAppLifecycle::onMasterStartup(bool logged)

@@ -27,7 +27,10 @@ public:
     QCoro::Task<> onStartup() override;
     QCoro::Task<> onFirstStartup() override;
     void onLaunch() override;
+    // Tells what start-up put right (StartupRecovery) once the home page has drawn.
+    void onStartupFinish() override;
     void onMasterStartup(bool logged) override;
+    void onMasterStatus(bool logged) override;
     void onForeground() override;
     void onShutdown() override;
 

@@ -10,6 +10,7 @@
 #include "platform/single_instance.h"
 #include "tool/log/common_log.h"
 #include "util/allocator_settings.h"
+#include "util/own_files.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -17,6 +18,8 @@
 
 int corvaneProgramMain(int argc, char **argv, FirstFrameStage *picture)
 {
+    // Every file and folder the program makes is the author's alone, from the first one on.
+    OwnFiles::restrictProcess();
     AllocatorSettings::apply();
     const bool titleBar = ProgramNames::titleBar(argc, argv);
     QStringList arguments;

@@ -2,6 +2,7 @@
 
 #include "desktop/tool/desktop_entry.h"
 #include "util/app_exception.h"
+#include "util/own_files.h"
 #include "util/safe_save.h"
 
 #include <QCoreApplication>
@@ -63,6 +64,7 @@ QCoro::Task<> UrlScheme::registerScheme(QString scheme)
     const QStringList arguments {
         QStringLiteral("default"), QFileInfo(path).fileName(), QStringLiteral("x-scheme-handler/") + scheme};
     QProcess process;
+    process.setChildProcessModifier(&OwnFiles::restoreUserUmask);
     co_await qCoro(process).start(xdgMime, arguments);
     co_await qCoro(process).waitForFinished();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)

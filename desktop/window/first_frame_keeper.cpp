@@ -1,6 +1,7 @@
 #include "window/first_frame_keeper.h"
 
 #include "desktop/tool/window/window_size.h"
+#include "menu_panel/menu_panel.h"
 #include "module/helper/gesture_lock.h"
 #include "tool/event/events.h"
 #include "tool/log/common_log.h"
@@ -8,8 +9,9 @@
 #include "tool/route/route_navigator.h"
 #include "tool/tasks/background.h"
 #include "tool/tasks/detach_logged.h"
-#include "tool/theme/theme_provider.h"
 #include "widget/overlay/overlay_host.h"
+#include "widget/page/page_sight.h"
+#include "widget/route/navigator_view.h"
 
 #include <QApplication>
 #include <QDir>
@@ -87,8 +89,6 @@ FirstFrameKeeper::FirstFrameKeeper(
     if (window)
         window->installEventFilter(this);
     EventMasterStatus::registerEvent(this, [this](const EventMasterStatus &) { forget(); });
-    EventMasterInfo::registerEvent(this, [this](const EventMasterInfo &) { changed(); });
-    connect(ThemeProvider::instance(), &ThemeProvider::themeChanged, this, &FirstFrameKeeper::changed);
     // A lock set when the program last ran: its home page is not shown before the lock.
     if (GestureLock::isSet())
         remove();
@@ -136,10 +136,8 @@ void FirstFrameKeeper::changed()
 
 void FirstFrameKeeper::forget()
 {
-    cancelSettle();
     _mayExist = true;
     remove();
-    changed();
 }
 
 void FirstFrameKeeper::remove()
@@ -152,33 +150,37 @@ void FirstFrameKeeper::remove()
 
 bool FirstFrameKeeper::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == _window
-        && (event->type() == QEvent::Resize || event->type() == QEvent::WindowStateChange)) {
-        // The next start opens at the new size: the picture follows once the window has settled on the
-        // home page; away from it, the picture of the old size goes.
-        if (_onHome)
-            settle();
-        else if (_pageKnown)
-            remove();
-    }
-    // A moment that passed while the window was hidden took nothing: shown again, it is waited anew.
-    if (watched == _window && event->type() == QEvent::Show && _onHome)
-        settle();
+    // The next start opens at the new size. On the home page its sight tells of the new size; away from
+    // it, the picture of the old size goes.
+    if (watched == _window && !_onHome && _pageKnown
+        && (event->type() == QEvent::Resize || event->type() == QEvent::WindowStateChange))
+        remove();
     return false;
 }
 
-void FirstFrameKeeper::follow(RouteNavigator *navigator)
+void FirstFrameKeeper::follow(NavigatorView *pages)
 {
-    connect(navigator, &RouteNavigator::routingChanged, this, [this](Route *top, bool) {
+    QPointer<NavigatorView> view(pages);
+    _navigator = pages->navigator();
+    connect(pages->navigator(), &RouteNavigator::routingChanged, this, [this, view](Route *top, bool) {
         if (top && top->isPage())
-            pageShown(top->name());
+            pageShown(top->name(), view ? PageSight::of(view->widgetOf(top)) : nullptr);
     });
 }
 
-void FirstFrameKeeper::pageShown(const QString &name)
+void FirstFrameKeeper::pageShown(const QString &name, PageSight *sight)
 {
     _pageKnown = true;
     _onHome = name == kHomeRoute;
+    // Only the home page's sight is followed, and only while it is on top.
+    PageSight *followed = _onHome ? sight : nullptr;
+    if (_sight != followed) {
+        if (_sight)
+            disconnect(_sight, nullptr, this, nullptr);
+        _sight = followed;
+        if (followed)
+            connect(followed, &PageSight::shownChanged, this, &FirstFrameKeeper::changed);
+    }
     if (GestureLock::isSet())
         remove();
     if (_onHome)
@@ -191,6 +193,11 @@ bool FirstFrameKeeper::covered() const
 {
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
         return true;
+    // A dialog opens as a pop-up route over the pages; a menu's list stands in the window over them.
+    if (_navigator && _navigator->top() && !_navigator->top()->isPage())
+        return true;
+    if (_window && MenuPanel::openIn(_window))
+        return true;
     if (!_overlay)
         return false;
     if (_overlay->toastVisible() || _overlay->loadingVisible())
@@ -201,15 +208,17 @@ bool FirstFrameKeeper::covered() const
     return false;
 }
 
-// The cheap checks first: a page with nowhere to keep it, or not shown, is not waited for even when
-// something covers it.
+// What covers the page last: a page with nowhere to keep it, not shown, behind a lock or showing something
+// else than it opens with is not waited for even when something covers it.
 FirstFrameKeeper::Sight FirstFrameKeeper::sight() const
 {
     if (_path.isEmpty() || !_window || !_window->isVisible() || _window->isMinimized())
         return Sight::Hidden;
-    if (covered())
-        return Sight::Covered;
-    return GestureLock::isSet() ? Sight::Locked : Sight::Alone;
+    if (GestureLock::isSet())
+        return Sight::Locked;
+    if (_sight && !_sight->showsOpening())
+        return Sight::Elsewhere;
+    return covered() ? Sight::Covered : Sight::Alone;
 }
 
 void FirstFrameKeeper::take()
@@ -222,6 +231,7 @@ void FirstFrameKeeper::takeSeen(Sight now)
     switch (now) {
     case Sight::Covered:
     case Sight::Hidden:
+    case Sight::Elsewhere:
         return;
     case Sight::Locked:
         remove();

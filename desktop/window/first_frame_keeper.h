@@ -11,20 +11,23 @@
 
 #include <memory>
 
+class NavigatorView;
 class OverlayHost;
+class PageSight;
 class QWidget;
-class Route;
 class RouteNavigator;
 struct FirstFrameKeeperWritten;
 
 // Keeps the picture of the home page that the next start shows before Qt is up: once the home page
 // has stayed on top for a moment after it came there (the start's first page, or a way back to it),
 // the window's client area is taken and written off this thread, with where it stood, to `path`.
-// Not on every repaint: one picture per visit, and again after the window was resized or maximised
-// on it or shown again after a hide, the theme changed or the account's details did; a picture like
-// the last one written is not written again. While a toast, the waiting ring or an overlay covers
-// the page the moment waits for it to go; when the next start would open the window at another size
-// the picture is removed instead, as it is when the window is resized away from the home page. A
+// Not on every repaint: one picture per visit, and again once what the home page shows has settled
+// after its sight said it changed (the shelf, the account box, the menu, its size, the theme); a
+// picture like the last one written is not written again. While a toast, the waiting ring, an
+// overlay, a dialog or a menu covers the page the moment waits for it to go; while the page shows
+// something else than it opens with (another tab, a page of the bookshelf, the shelf scrolled down)
+// nothing is taken and the last picture stays. When the next start would open the window at another
+// size the picture is removed instead, as it is when the window is resized away from the home page. A
 // login or logout removes it at once: one account's home page is not shown at a start that may be
 // another's. Nothing is kept while a pattern lock is set: the home page stays behind the lock.
 class FirstFrameKeeper : public QObject
@@ -39,10 +42,10 @@ public:
         Scheduler *scheduler = nullptr);
     ~FirstFrameKeeper() override;
 
-    // Follows the pages coming on top of `navigator`.
-    void follow(RouteNavigator *navigator);
-    // The page `name` came on top.
-    void pageShown(const QString &name);
+    // Follows the pages coming on top of the navigator `pages` shows, and the home page's sight.
+    void follow(NavigatorView *pages);
+    // The page `name` came on top; `sight` tells what it shows, when it tells.
+    void pageShown(const QString &name, PageSight *sight = nullptr);
     // Takes the picture now, if the window shows the page alone, and writes it.
     void take();
     // For tests: completes once every write or removal asked before it is done, and pictureKept()
@@ -59,9 +62,10 @@ signals:
 private:
     // What the window shows of the page, as far as the picture goes.
     enum class Sight {
-        Covered, // a toast, the waiting ring, an overlay, a modal dialog or a popup is over it
+        Covered, // a toast, the waiting ring, an overlay, a dialog, a menu or a popup is over it
         Hidden, // not shown, minimised, or no file to keep it in
         Locked, // a pattern lock is set: nothing is kept
+        Elsewhere, // the page shows something else than it opens with: the last picture stays
         Alone,
     };
 
@@ -81,6 +85,10 @@ private:
 
     QPointer<QWidget> _window;
     QPointer<OverlayHost> _overlay;
+    // The pages followed, over which dialogs open.
+    QPointer<RouteNavigator> _navigator;
+    // The home page's, while it is on top.
+    QPointer<PageSight> _sight;
     QString _path;
     Scheduler *_scheduler;
     Scheduler::Id _settle = 0;

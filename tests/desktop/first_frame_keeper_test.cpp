@@ -1,13 +1,20 @@
 #include "desktop/platform/first_frame/first_frame_file.h"
 #include "desktop/tool/window/window_size.h"
+#include "menu_panel/menu_panel.h"
 #include "testkit/case_name.h"
 #include "testkit/clock/manual_scheduler.h"
+#include "testkit/kept_picture.h"
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
 #include "tool/event/events.h"
+#include "tool/route/route_navigator.h"
+#include "tool/route/routes.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/storage/setting_keys.h"
+#include "widget/dialog/confirm_dialog.h"
 #include "widget/overlay/overlay_host.h"
+#include "widget/page/page_sight.h"
+#include "widget/route/navigator_view.h"
 #include "window/first_frame_keeper.h"
 
 #include <QDialog>
@@ -21,6 +28,8 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -54,6 +63,26 @@ protected:
         EXPECT_TRUE(kept.wait(60000));
         return !kept.isEmpty() && kept.first().first().toBool();
     }
+
+    // The home page comes on top with its sight and its moment passes: a first picture is kept.
+    void firstVisit(FirstFrameKeeper &keeper, QSignalSpy &kept, PageSight *sight)
+    {
+        keeper.pageShown(QStringLiteral("/home"), sight);
+        scheduler.advance(FirstFrameKeeper::settleMs);
+        ASSERT_TRUE(kept.wait(60000));
+        ASSERT_TRUE(QFile::exists(file));
+    }
+
+    // A change the sight told is waited to settle, and the moment passes.
+    bool changeSettles()
+    {
+        const bool waited = waitUntil([&] { return scheduler.pending() == 1u; });
+        scheduler.advance(FirstFrameKeeper::settleMs);
+        return waited;
+    }
+
+    QImage keptPixels() const { return testkit::keptPicture(file); }
+    QImage shownPixels() { return testkit::shownPicture(&window); }
 
     // The file's identity: a write replaces it with a new one.
     ino_t inode() const
@@ -249,14 +278,15 @@ TEST_F(FirstFrameKeeperTest, aHomePageHiddenWhenItsMomentCameIsKeptOnceShownAgai
 {
     FirstFrameKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
     QSignalSpy kept(&keeper, &FirstFrameKeeper::pictureKept);
-    keeper.pageShown(QStringLiteral("/home"));
+    keeper.pageShown(QStringLiteral("/home"), new PageSight(&window));
     window.hide();
     scheduler.advance(FirstFrameKeeper::settleMs);
     waitFor(keeper.writesDone());
     EXPECT_TRUE(kept.isEmpty()) << "the hidden window was taken";
 
     window.show();
-    ASSERT_EQ(scheduler.pending(), 1u) << "the window shown again is not waited for";
+    ASSERT_TRUE(waitUntil([&] { return scheduler.pending() == 1u; }))
+        << "the window shown again is not waited for";
     scheduler.advance(FirstFrameKeeper::settleMs);
     ASSERT_TRUE(kept.wait(60000));
     EXPECT_TRUE(kept.first().first().toBool());
@@ -331,5 +361,146 @@ TEST_F(FirstFrameKeeperTest, aPatternLockRemovesThePictureAndKeepsNone)
     ASSERT_TRUE(removed.wait(60000));
     EXPECT_FALSE(QFile::exists(file));
 }
+
+// What the home page shows is followed through its sight while it is on top: a change is taken once it
+// has settled; a change of the page while another is on top is not waited for.
+TEST_F(FirstFrameKeeperTest, theHomePagesSightIsFollowedWhileItIsOnTop)
+{
+    auto *sight = new PageSight(&window);
+    FirstFrameKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
+    QSignalSpy kept(&keeper, &FirstFrameKeeper::pictureKept);
+    ASSERT_NO_FATAL_FAILURE(firstVisit(keeper, kept, sight));
+    const ino_t first = inode();
+
+    label->setText(QStringLiteral("墨岚创作 — 新书"));
+    PageSight::raise(label);
+    ASSERT_TRUE(changeSettles()) << "the change is not waited to settle";
+    ASSERT_TRUE(kept.wait(60000));
+    EXPECT_TRUE(kept.last().first().toBool());
+    EXPECT_NE(inode(), first) << "the changed page was not written";
+    EXPECT_TRUE(keptPixels() == shownPixels()) << "the kept pixels are not the changed page's";
+
+    keeper.pageShown(QStringLiteral("/write"));
+    QSignalSpy heard(sight, &PageSight::shownChanged);
+    label->setText(QStringLiteral("墨岚创作 — 又一本"));
+    PageSight::raise(label);
+    ASSERT_TRUE(heard.wait(60000));
+    EXPECT_EQ(scheduler.pending(), 0u) << "a change of the page below another was waited for";
+}
+
+// The new size is heard through the home page's sight: the next start opens at the size the window was
+// saved with, which the picture of the new size no longer fits.
+TEST_F(FirstFrameKeeperTest, aResizeOfTheHomePageIsHeardThroughItsSight)
+{
+    auto *sight = new PageSight(&window);
+    FirstFrameKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
+    QSignalSpy kept(&keeper, &FirstFrameKeeper::pictureKept);
+    ASSERT_NO_FATAL_FAILURE(firstVisit(keeper, kept, sight));
+
+    window.resize(next.size() - QSize(40, 30));
+    ASSERT_TRUE(changeSettles()) << "the new size is not waited to settle";
+    ASSERT_TRUE(kept.wait(60000));
+    EXPECT_FALSE(kept.last().first().toBool());
+    EXPECT_FALSE(QFile::exists(file)) << "a picture of another size than the next window stayed";
+}
+
+// The next start opens the home page on what it opens with (the shelf's tab, at its top): while it shows
+// something else, nothing of it is kept and the last picture stays, until it shows that again.
+TEST_F(FirstFrameKeeperTest, aHomePageShowingSomethingElseThanItOpensWithKeepsTheLastPicture)
+{
+    auto opening = std::make_shared<bool>(true);
+    auto *sight = new PageSight(&window, [opening] { return *opening; });
+    FirstFrameKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
+    QSignalSpy kept(&keeper, &FirstFrameKeeper::pictureKept);
+    ASSERT_NO_FATAL_FAILURE(firstVisit(keeper, kept, sight));
+    const ino_t first = inode();
+
+    *opening = false;
+    label->setText(QStringLiteral("墨岚创作 — 设置"));
+    sight->changed();
+    ASSERT_TRUE(changeSettles());
+    EXPECT_EQ(scheduler.pending(), 0u) << "the moment is waited again for a view that is not kept";
+    waitFor(keeper.writesDone());
+    EXPECT_EQ(kept.count(), 1) << "a view the next start does not open with was kept";
+    EXPECT_EQ(inode(), first) << "the last picture did not stay";
+
+    *opening = true;
+    label->setText(QStringLiteral("墨岚创作 — 书架上的新书"));
+    sight->changed();
+    ASSERT_TRUE(changeSettles());
+    ASSERT_TRUE(kept.wait(60000));
+    EXPECT_NE(inode(), first) << "the view shown again was not kept";
+    EXPECT_TRUE(keptPixels() == shownPixels());
+}
+
+struct KeeperCoverCase
+{
+    const char *name;
+    // Opens what covers the pages of `navigator` in `window`; gives back what closes it.
+    std::function<std::function<void()>(QWidget &window, RouteNavigator &navigator)> cover;
+};
+
+class FirstFrameKeeperCoverTest
+    : public FirstFrameKeeperTest
+    , public ::testing::WithParamInterface<KeeperCoverCase>
+{
+};
+
+// A dialog or a menu over the home page is not taken with it: the page is taken once it has gone.
+TEST_P(FirstFrameKeeperCoverTest, aHomePageUnderADialogOrAMenuIsTakenOnceItHasGone)
+{
+    RouteNavigator navigator;
+    NavigatorView pages(&navigator, PageTable(), std::nullopt, &window);
+    pages.setGeometry(window.rect());
+    pages.show();
+    struct RestoreRoot
+    {
+        RouteNavigator *root = Routes::root();
+        ~RestoreRoot() { Routes::setRoot(root); }
+    } restore;
+    Routes::setRoot(&navigator);
+    FirstFrameKeeper keeper(&window, nullptr, file, nullptr, &scheduler);
+    keeper.follow(&pages);
+    QSignalSpy kept(&keeper, &FirstFrameKeeper::pictureKept);
+    navigator.push(QStringLiteral("/home"));
+
+    const std::function<void()> uncover = GetParam().cover(window, navigator);
+    scheduler.advance(FirstFrameKeeper::settleMs);
+    EXPECT_EQ(scheduler.pending(), 1u) << "the covered page was taken, or the keeper gave up on it";
+    waitFor(keeper.writesDone());
+    EXPECT_TRUE(kept.isEmpty());
+    EXPECT_FALSE(QFile::exists(file)) << "the covered page was written";
+
+    uncover();
+    scheduler.advance(FirstFrameKeeper::settleMs);
+    ASSERT_TRUE(kept.wait(60000));
+    EXPECT_TRUE(kept.first().first().toBool());
+    EXPECT_TRUE(keptPixels() == shownPixels()) << "the kept pixels are not the uncovered page's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Covers, FirstFrameKeeperCoverTest,
+    ::testing::Values(KeeperCoverCase {"a dialog",
+                          [](QWidget &, RouteNavigator &navigator) -> std::function<void()> {
+                              auto *dialog = new ConfirmDialog(
+                                  {QStringLiteral("删除书籍"), QStringLiteral("是否确认删除？")});
+                              dialog->open();
+                              EXPECT_FALSE(navigator.top()->isPage()) << "the dialog is not over the pages";
+                              return [&navigator] { navigator.pop(); };
+                          }},
+        KeeperCoverCase {"a menu",
+            [](QWidget &window, RouteNavigator &) -> std::function<void()> {
+                auto *menu = new MenuPanel(
+                    new QWidget,
+                    []() -> QCoro::Task<MenuData> {
+                        MenuData data;
+                        data.items << TextMenuItem {QStringLiteral("书籍设置")};
+                        co_return data;
+                    },
+                    {}, nullptr, &window);
+                menu->controller()->showMenu();
+                EXPECT_TRUE(waitUntil([menu] { return menu->menuView() && menu->menuView()->isVisible(); }));
+                return [menu] { menu->controller()->hideMenu(); };
+            }}),
+    testkit::CaseName());
 
 } // namespace

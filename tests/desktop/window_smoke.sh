@@ -52,6 +52,8 @@ second_start() { # second_start <name> [arguments...]
   [ ${#foreign[@]} = 0 ] || fail "the $name start mapped a window (the running one is pid $pid): ${foreign[*]}"
 }
 
+# A documents folder, where the first start makes the manuscript store.
+mkdir -p "$HOME/Documents"
 "$app" >"$out/window_smoke_app.log" 2>&1 &
 pid=$!
 settings="$XDG_DATA_HOME/corvane/settings.json"
@@ -64,6 +66,15 @@ for file in user_database.db writer_database_0.db random_time_database.db; do
   wait_for 20 test -s "$db/$file" || fail "$db/$file was not created"
 done
 wait_for 20 grep -q '"init_random_name"' "$settings" || fail "the random names were not loaded"
+# The program's files are the author's alone: the data folder and everything in it, and the
+# manuscript store the first start makes in the documents folder.
+data="$XDG_DATA_HOME/corvane"
+[ "$(stat -c %a "$data")" = 700 ] || fail "the data folder is open to others: $(stat -c %a "$data")"
+open_to_others="$(find "$data" \( \( -type d ! -perm 700 \) -o \( -type f ! -perm 600 \) \) -printf '%m %p\n')"
+[ -z "$open_to_others" ] || fail "open to others in the data folder: $open_to_others"
+wait_for 20 eval 'store="$(find "$HOME" -type d -name 存稿 -print -quit)"; [ -n "$store" ]' \
+  || fail "the manuscript store was not made"
+[ "$(stat -c %a "$store")" = 700 ] || fail "the manuscript store is open to others: $(stat -c %a "$store")"
 grep -q '"MasterUid"' "$settings" || fail "the guest account was not made current: $(cat "$settings")"
 logs() { cat "$XDG_DATA_HOME"/corvane/log/*.txt 2>/dev/null; }
 wait_for 10 eval 'logs | grep -q "输入法插件已加载"' || fail "the caret plug-in was not loaded: $(logs)"

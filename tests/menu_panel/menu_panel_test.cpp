@@ -113,6 +113,7 @@ TEST_F(MenuPanelTest, ClickOpensAgainstTheAnchorAndOutsideClickCloses)
     clickAt(menu, QPoint(10, 10));
     spin();
     ASSERT_NE(menu->menuView(), nullptr);
+    EXPECT_TRUE(MenuPanel::openIn(&_window)) << "the open list is not told in its window";
     // bottomAlignLeft, shifted left to fit: 800 - 100.
     EXPECT_EQ(menu->menuView()->geometry().topLeft(), QPoint(700, 130));
     EXPECT_EQ(menu->entryViews().size(), 2);
@@ -128,6 +129,7 @@ TEST_F(MenuPanelTest, ClickOpensAgainstTheAnchorAndOutsideClickCloses)
     clickAt(&_window, QPoint(10, 500));
     spin();
     EXPECT_EQ(menu->menuView(), nullptr);
+    EXPECT_FALSE(MenuPanel::openIn(&_window)) << "a closed list is told as open";
     EXPECT_FALSE(menu->isEnabledForPress());
     clickAt(menu, QPoint(10, 10));
     spin();

@@ -1,6 +1,8 @@
 #include "testkit/scoped_environment.h"
 #include "tool/config/app_config.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 TEST(AppConfigTest, EnvironmentOverridesTheBuildValue)
@@ -34,4 +36,41 @@ TEST(AppConfigTest, ThePushBrokerSettings)
     }
     env.set("CORVANE_PUSH_CA_FILE", QStringLiteral("/etc/corvane/push-ca.pem"));
     EXPECT_EQ(AppConfig::pushCaFile(), QStringLiteral("/etc/corvane/push-ca.pem"));
+}
+
+// Keys and secrets shared with the services or support come from the build alone: a value put into
+// the program's environment at run time changes none of them, while the hosts still follow it.
+TEST(AppConfigTest, KeysAndSecretsIgnoreTheEnvironment)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<QString()> read;
+        bool buildOnly;
+    } cases[] = {
+        {"CORVANE_ROOM_UNLOCK_KEY", &AppConfig::roomUnlockKey, true},
+        {"CORVANE_SIGN_RC", &AppConfig::signRc, true},
+        {"CORVANE_SIGN_SR", &AppConfig::signSr, true},
+        {"CORVANE_SIGN_CC", &AppConfig::signCc, true},
+        {"CORVANE_SIGN_SC", &AppConfig::signSc, true},
+        {"CORVANE_MEMBER_SECRET", &AppConfig::memberSecret, true},
+        {"CORVANE_TASK_SECRET", &AppConfig::taskSecret, true},
+        {"CORVANE_SOUND_PACK_PASSWORD", &AppConfig::soundPackPassword, true},
+        {"CORVANE_QQ_CLIENT_SECRET", &AppConfig::qqClientSecret, true},
+        {"CORVANE_WX_APP_SECRET", &AppConfig::wxAppSecret, true},
+        {"CORVANE_WB_CLIENT_SECRET", &AppConfig::wbClientSecret, true},
+        {"CORVANE_APP_HOST", &AppConfig::appHost, false},
+        {"CORVANE_SYNC_HOST", &AppConfig::syncHost, false},
+        {"CORVANE_QQ_HOST", &AppConfig::qqHost, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString built = c.read();
+        const QString planted = QStringLiteral("planted-") + QString::fromLatin1(c.name);
+        ScopedEnvironment environment;
+        environment.set(c.name, planted);
+        EXPECT_EQ(AppConfig::isBuildOnly(c.name), c.buildOnly);
+        EXPECT_EQ(c.read(), c.buildOnly ? built : planted);
+        EXPECT_EQ(AppConfig::value(c.name), c.read());
+    }
 }

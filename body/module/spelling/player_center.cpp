@@ -2,12 +2,17 @@
 
 #include "data/api/api_wrapper.h"
 #include "data/api/spelling_api.h"
+#include "module/spelling/spelling_bounds.h"
+#include "tool/log/common_log.h"
 #include "tool/tasks/detach_logged.h"
+#include "util/app_exception.h"
 #include "util/global_slate.h"
 
 #include <QCache>
 #include <QCoroFuture>
+#include <QHash>
 #include <QPromise>
+#include <QSet>
 
 namespace {
 QCache<qint64, PlayerInfo> &profileCache()
@@ -26,9 +31,42 @@ PlayerCenter::Services PlayerCenter::Services::standard()
     return services;
 }
 
+// The room's queue of profiles to fetch.
+struct PlayerCenter::Queue
+{
+    // Uids waiting for the next request, in the order asked.
+    std::vector<qint64> pending;
+    // Every queued or asked uid with the end of the request that carries it.
+    QHash<qint64, std::shared_ptr<QPromise<void>>> ends;
+    // Uids a caller waits for (not only a prefetch): one of them alone goes as a single request.
+    QSet<qint64> wanted;
+    // The failure of the last request that carried a uid, while it has no profile.
+    QHash<qint64, QString> failures;
+    bool running = false;
+
+    // The end of the request that will carry `uid`, queued when none does.
+    QFuture<void> enqueue(qint64 uid)
+    {
+        if (const auto found = ends.value(uid))
+            return found->future();
+        auto end = std::make_shared<QPromise<void>>();
+        end->start();
+        ends.insert(uid, end);
+        pending.push_back(uid);
+        return end->future();
+    }
+
+    void finish(qint64 uid)
+    {
+        wanted.remove(uid);
+        if (const auto end = ends.take(uid))
+            end->finish();
+    }
+};
+
 PlayerCenter::PlayerCenter(Services services)
     : _services(std::move(services))
-    , _inFlight(std::make_shared<InFlight>())
+    , _queue(std::make_shared<Queue>())
 { }
 
 PlayerCenter::~PlayerCenter() = default;
@@ -42,7 +80,7 @@ std::optional<PlayerInfo> PlayerCenter::cached(qint64 uid)
 
 void PlayerCenter::putCache(const PlayerInfo &info)
 {
-    profileCache().insert(info.uid, new PlayerInfo(info));
+    profileCache().insert(info.uid, new PlayerInfo(SpellingBounds::cutProfile(info)));
 }
 
 void PlayerCenter::clearCache()
@@ -61,74 +99,91 @@ void PlayerCenter::updatePlayInfo(qint64 uid, const std::function<void(PlayerInf
         change(*info);
 }
 
-void PlayerCenter::prefetch(const std::vector<qint64> &uids)
-{
-    std::vector<qint64> missing;
-    QSet<qint64> seen;
-    for (const qint64 uid : uids) {
-        if (seen.contains(uid) || _inFlight->contains(uid) || profileCache().contains(uid))
-            continue;
-        seen.insert(uid);
-        missing.push_back(uid);
-    }
-    if (missing.empty() || !_services.fetchInfos)
-        return;
-    detachLogged(fetchMissing(std::move(missing)), QStringLiteral("PlayerCenter.prefetch"));
-}
-
 namespace {
-// Marks uids as being fetched until the fetch ends, answered or not; those waiting on them wake.
-class FetchMark
+// Sends the queue's requests one after another until it is empty; a second call while one runs does
+// nothing.
+QCoro::Task<> pumpProfiles(std::shared_ptr<PlayerCenter::Queue> queue, PlayerCenter::Services services)
 {
-public:
-    FetchMark(std::shared_ptr<QHash<qint64, QFuture<void>>> inFlight, std::vector<qint64> uids)
-        : _inFlight(std::move(inFlight))
-        , _uids(std::move(uids))
-    {
-        _done.start();
-        for (const qint64 uid : _uids)
-            _inFlight->insert(uid, _done.future());
+    if (queue->running)
+        co_return;
+    queue->running = true;
+    while (!queue->pending.empty()) {
+        std::vector<qint64> uids;
+        while (!queue->pending.empty() && uids.size() < size_t(PlayerCenter::batchSize)) {
+            const qint64 uid = queue->pending.front();
+            queue->pending.erase(queue->pending.begin());
+            if (profileCache().contains(uid))
+                queue->finish(uid);
+            else
+                uids.push_back(uid);
+        }
+        if (uids.empty())
+            continue;
+        QString failure;
+        try {
+            if (uids.size() == 1 && queue->wanted.contains(uids.front())) {
+                auto fetching = services.fetchInfo(uids.front());
+                const PlayerInfo info = co_await std::move(fetching);
+                PlayerCenter::putCache(info);
+            } else {
+                auto fetching = services.fetchInfos(uids);
+                const std::vector<PlayerInfo> infos = co_await std::move(fetching);
+                for (const PlayerInfo &info : infos)
+                    PlayerCenter::putCache(info);
+            }
+        } catch (const std::exception &error) {
+            failure = errorText(error);
+            CommonLog::logWarn(
+                QStringLiteral("PlayerCenter: %1个玩家信息获取失败：").arg(uids.size()) + failure);
+        }
+        for (const qint64 uid : uids) {
+            if (failure.isEmpty())
+                queue->failures.remove(uid);
+            else
+                queue->failures.insert(uid, failure);
+            queue->finish(uid);
+        }
     }
-
-    ~FetchMark()
-    {
-        for (const qint64 uid : _uids)
-            _inFlight->remove(uid);
-        _done.finish();
-    }
-
-private:
-    std::shared_ptr<QHash<qint64, QFuture<void>>> _inFlight;
-    std::vector<qint64> _uids;
-    QPromise<void> _done;
-};
+    queue->running = false;
+}
 } // namespace
 
-QCoro::Task<> PlayerCenter::fetchMissing(std::vector<qint64> uids)
+void PlayerCenter::prefetch(const std::vector<qint64> &uids)
 {
-    // Holds the marks by value: the room may be gone when the answer comes.
-    const FetchMark mark(_inFlight, uids);
-    auto fetching = _services.fetchInfos(uids);
-    const std::vector<PlayerInfo> infos = co_await std::move(fetching);
-    for (const PlayerInfo &info : infos)
-        putCache(info);
+    if (!_services.fetchInfos)
+        return;
+    int leftOut = 0;
+    for (const qint64 uid : uids) {
+        if (profileCache().contains(uid) || _queue->ends.contains(uid))
+            continue;
+        if (_queue->ends.size() >= queueLimit) {
+            ++leftOut;
+            continue;
+        }
+        _queue->enqueue(uid);
+    }
+    if (leftOut > 0)
+        CommonLog::logWarn(QStringLiteral("PlayerCenter: 待获取的玩家信息过多，%1个未排队").arg(leftOut));
+    if (!_queue->pending.empty())
+        detachLogged(pumpProfiles(_queue, _services), QStringLiteral("PlayerCenter.prefetch"));
 }
 
 QCoro::Task<PlayerInfo> PlayerCenter::getPlayerInfo(qint64 uid)
 {
     // Held by value: the room may be gone when an answer comes.
-    const std::shared_ptr<InFlight> inFlight = _inFlight;
-    const auto fetchInfo = _services.fetchInfo;
-    // A fetch already asking for the uid is waited for; its answer may lack the profile.
-    while (!cached(uid) && inFlight->contains(uid)) {
-        QFuture<void> done = inFlight->value(uid);
-        co_await done;
+    const std::shared_ptr<Queue> queue = _queue;
+    const Services services = _services;
+    // The request that carries the uid is waited for; when it left the uid out or failed, the uid
+    // is asked for once more.
+    for (int round = 0; round < 2; ++round) {
+        if (auto info = cached(uid))
+            co_return *info;
+        queue->wanted.insert(uid);
+        QFuture<void> end = queue->enqueue(uid);
+        detachLogged(pumpProfiles(queue, services), QStringLiteral("PlayerCenter.getPlayerInfo"));
+        co_await end;
     }
     if (auto info = cached(uid))
         co_return *info;
-    const FetchMark mark(inFlight, {uid});
-    auto fetching = fetchInfo(uid);
-    const PlayerInfo info = co_await std::move(fetching);
-    putCache(info);
-    co_return PlayerInfo(info);
+    throw AppException(queue->failures.value(uid, QStringLiteral("玩家信息获取失败")));
 }

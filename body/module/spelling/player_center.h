@@ -3,17 +3,16 @@
 #include "entity/dto/player_info.h"
 
 #include <QCoroTask>
-#include <QFuture>
-#include <QHash>
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-// A room's front to the process-wide cache of player profiles, fetched from the race service.
-// Fetches of one room never ask for a uid that one of its fetches is already asking for: a profile
-// asked for meanwhile waits for that answer.
+// A room's front to the process-wide cache of player profiles, fetched from the race service. The
+// room's fetches go through one queue, one request at a time: the uids asked for meanwhile wait in
+// it and go together in the next request, at most `batchSize` of them. A profile asked for while a
+// request carries its uid waits for that answer.
 class PlayerCenter
 {
 public:
@@ -28,13 +27,18 @@ public:
 
     // Profiles kept in the shared cache at most; the least recently used go first.
     static constexpr int cacheLimit = 2000;
+    // Uids one request asks for at most: the largest room.
+    static constexpr int batchSize = 50;
+    // Uids the queue holds at most; a prefetch past them is left out (asked for again when shown).
+    static constexpr int queueLimit = 500;
 
     explicit PlayerCenter(Services services = Services::standard());
     ~PlayerCenter();
 
-    // Fetches, in one call and without waiting for it, the profiles the cache does not hold.
+    // Queues, without waiting for them, the profiles the cache does not hold.
     void prefetch(const std::vector<qint64> &uids);
-    // The cached profile, else fetched and cached.
+    // The cached profile, else fetched and cached: alone when no other uid waits, else with them.
+    // A uid its request left out or failed is asked for once more; after that the failure is raised.
     QCoro::Task<PlayerInfo> getPlayerInfo(qint64 uid);
     // The cached profile, else the stand-by "玩家<uid>" (not cached).
     static PlayerInfo fastGetPlayInfo(qint64 uid);
@@ -45,13 +49,10 @@ public:
     // Empties the shared cache (a test's fresh start).
     static void clearCache();
 
+    struct Queue;
+
 private:
-    using InFlight = QHash<qint64, QFuture<void>>;
-
-    QCoro::Task<> fetchMissing(std::vector<qint64> uids);
-
     Services _services;
-    // The uids this room's fetches are asking for, each with the end of its fetch; shared with the
-    // running fetches.
-    std::shared_ptr<InFlight> _inFlight;
+    // Shared with the running requests: the room may be gone when an answer comes.
+    std::shared_ptr<Queue> _queue;
 };

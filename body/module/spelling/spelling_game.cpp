@@ -5,9 +5,11 @@
 #include "module/spelling/op.h"
 #include "module/spelling/player_center.h"
 #include "module/spelling/recorder.h"
+#include "module/spelling/spelling_bounds.h"
 #include "module/spelling/spelling_callback.h"
 #include "module/spelling/spelling_subscriber.h"
 #include "tool/event/scheduler.h"
+#include "tool/log/common_log.h"
 #include "tool/time/app_clock.h"
 #include "tool/toast/toasts.h"
 
@@ -188,6 +190,11 @@ bool SpellingGame::knows(qint64 uid) const
     return attrOf(uid) || std::find(_audiences.begin(), _audiences.end(), uid) != _audiences.end();
 }
 
+qint64 SpellingGame::seatLimit() const
+{
+    return _record.max >= 1 ? std::min(_record.max, largestRoom) : largestRoom;
+}
+
 int SpellingGame::playerPrepareCount() const
 {
     return int(std::count_if(_attrs.begin(), _attrs.end(), [](const PlayerAttr &a) { return a.prepared; }));
@@ -351,56 +358,75 @@ void SpellingGame::clock(int tick)
         recorder().reportWord();
 }
 
+namespace {
+// A received message, its texts cut to their lengths before anything shows them.
+template<typename Message> Message receivedRaceMessage(quint32 id, const QByteArray &body)
+{
+    Message message = SpellingCodec::decode<Message>(id, body);
+    SpellingBounds::cutTexts(message);
+    return message;
+}
+} // namespace
+
 void SpellingGame::handleMessage(quint32 id, const QByteArray &body)
 {
     if (_left)
         return;
+    // Anyone in the room can publish to it: a body no race message needs is not read.
+    if (body.size() > SpellingBounds::maxMessageBytes) {
+        CommonLog::logWarn(QStringLiteral("拼字消息过大，已丢弃 self:%1 roomNo:%2 messageId:%3 length:%4")
+                               .arg(_uid)
+                               .arg(_record.roomNo)
+                               .arg(id)
+                               .arg(body.size()));
+        return;
+    }
     if (id == SpellingCodec::error) {
-        onError(SpellingCodec::decode<racepb::Error>(id, body));
+        onError(receivedRaceMessage<racepb::Error>(id, body));
         return;
     }
     if (id == SpellingCodec::syncGame) {
-        onSyncGame(SpellingCodec::decode<racepb::SyncGame>(id, body));
+        onSyncGame(receivedRaceMessage<racepb::SyncGame>(id, body));
         return;
     }
     if (_lifecycle == Lifecycle::initial)
         return;
     switch (id) {
     case SpellingCodec::eventJoin:
-        return onJoin(SpellingCodec::decode<racepb::EventJoin>(id, body));
+        return onJoin(receivedRaceMessage<racepb::EventJoin>(id, body));
     case SpellingCodec::eventReconnect:
-        return onReconnect(SpellingCodec::decode<racepb::EventReconnect>(id, body));
+        return onReconnect(receivedRaceMessage<racepb::EventReconnect>(id, body));
     case SpellingCodec::eventProfile:
-        return onProfile(SpellingCodec::decode<racepb::EventProfile>(id, body));
+        return onProfile(receivedRaceMessage<racepb::EventProfile>(id, body));
     case SpellingCodec::eventRoom:
-        return onRoom(SpellingCodec::decode<racepb::EventRoom>(id, body));
+        return onRoom(receivedRaceMessage<racepb::EventRoom>(id, body));
     case SpellingCodec::eventAutoStart:
-        return onAutoStart(SpellingCodec::decode<racepb::EventAutoStart>(id, body));
+        return onAutoStart(receivedRaceMessage<racepb::EventAutoStart>(id, body));
     case SpellingCodec::eventAutoStartFail:
-        return onAutoStartFail(SpellingCodec::decode<racepb::EventAutoStartFail>(id, body));
+        return onAutoStartFail(receivedRaceMessage<racepb::EventAutoStartFail>(id, body));
     case SpellingCodec::eventCondition:
-        return onCondition(SpellingCodec::decode<racepb::EventCondition>(id, body));
+        return onCondition(receivedRaceMessage<racepb::EventCondition>(id, body));
     case SpellingCodec::eventPrepare:
-        return onPrepare(SpellingCodec::decode<racepb::EventPrepare>(id, body));
+        return onPrepare(receivedRaceMessage<racepb::EventPrepare>(id, body));
     case SpellingCodec::eventRemind:
-        SpellingCodec::decode<racepb::EventRemind>(id, body);
+        receivedRaceMessage<racepb::EventRemind>(id, body);
         return onRemind();
     case SpellingCodec::eventOwner:
-        return onOwner(SpellingCodec::decode<racepb::EventOwner>(id, body));
+        return onOwner(receivedRaceMessage<racepb::EventOwner>(id, body));
     case SpellingCodec::eventLeave:
-        return onLeave(SpellingCodec::decode<racepb::EventLeave>(id, body));
+        return onLeave(receivedRaceMessage<racepb::EventLeave>(id, body));
     case SpellingCodec::eventAsPlayer:
-        return onAsPlayer(SpellingCodec::decode<racepb::EventAsPlayer>(id, body));
+        return onAsPlayer(receivedRaceMessage<racepb::EventAsPlayer>(id, body));
     case SpellingCodec::eventClearing:
-        return onClearing(SpellingCodec::decode<racepb::EventClearing>(id, body));
+        return onClearing(receivedRaceMessage<racepb::EventClearing>(id, body));
     case SpellingCodec::recordWord:
-        return onRecordWord(SpellingCodec::decode<racepb::RecordWord>(id, body));
+        return onRecordWord(receivedRaceMessage<racepb::RecordWord>(id, body));
     case SpellingCodec::chatWithdraw:
-        return chatter().onReceiveChatWithdraw(SpellingCodec::decode<racepb::ChatWithdraw>(id, body));
+        return chatter().onReceiveChatWithdraw(receivedRaceMessage<racepb::ChatWithdraw>(id, body));
     case SpellingCodec::chatSystem:
-        return chatter().onReceiveChatSystem(SpellingCodec::decode<racepb::ChatSystem>(id, body));
+        return chatter().onReceiveChatSystem(receivedRaceMessage<racepb::ChatSystem>(id, body));
     case SpellingCodec::chatPlayer:
-        return chatter().onReceiveChatPlayer(SpellingCodec::decode<racepb::ChatPlayer>(id, body));
+        return chatter().onReceiveChatPlayer(receivedRaceMessage<racepb::ChatPlayer>(id, body));
     default:
         return;
     }
@@ -424,6 +450,22 @@ void SpellingGame::onError(const racepb::Error &message)
 
 void SpellingGame::onSyncGame(const racepb::SyncGame &message)
 {
+    // A room state that seats more players than the room has is no state of this room: refused
+    // whole, the game keeps the one it has.
+    QSet<qint64> seats;
+    for (const racepb::PlayerAttr &entry : message.playerattrs()) {
+        seats.insert(qint64(entry.uid()));
+        if (seats.size() > seatLimit()) {
+            CommonLog::logWarn(
+                QStringLiteral("拼字同步的玩家超过房间人数，已拒绝 self:%1 roomNo:%2 max:%3 players:%4")
+                    .arg(_uid)
+                    .arg(_record.roomNo)
+                    .arg(seatLimit())
+                    .arg(message.playerattrs_size()));
+            log(QStringLiteral("onSyncGame refused players:%1").arg(message.playerattrs_size()));
+            return;
+        }
+    }
     const Lifecycle previous = _lifecycle;
     _lifecycle = message.lifecycle() == racepb::running ? Lifecycle::running
         : message.lifecycle() == racepb::finish         ? Lifecycle::finish
@@ -599,6 +641,10 @@ void SpellingGame::onJoin(const racepb::EventJoin &message)
     } else if (attrOf(uid)) {
         // Already seated: the room stays as it is; a full sync settles any difference.
         requestSync();
+        return;
+    } else if (qint64(_attrs.size()) >= seatLimit()) {
+        // No seat is free: a join past the room's size is refused, as a sync would be.
+        log(QStringLiteral("onJoin refused uid:%1 players:%2").arg(uid).arg(_attrs.size()));
         return;
     } else if (message.jointype() == racepb::halfJoin) {
         const racepb::PlayerAttr &seat = message.playerattr();
@@ -850,8 +896,13 @@ void SpellingGame::onAsPlayer(const racepb::EventAsPlayer &message)
 {
     const qint64 uid = qint64(message.uid());
     log(QStringLiteral("onAsPlayer uid:%1 owner:%2").arg(uid).arg(message.owner()));
-    if (!attrOf(uid))
+    if (!attrOf(uid)) {
+        if (qint64(_attrs.size()) >= seatLimit()) {
+            log(QStringLiteral("onAsPlayer refused uid:%1 players:%2").arg(uid).arg(_attrs.size()));
+            return;
+        }
         _attrs.push_back({uid, message.platform(), false, message.owner(), std::nullopt});
+    }
     if (message.owner())
         _owner = uid;
     emit playerAttrChanged();

@@ -53,6 +53,8 @@ public:
     static constexpr qint64 activeMs = 5000;
     static constexpr int reportEveryTicks = 5;
     static constexpr int remindCooldownSeconds = 60;
+    // The most players a room seats, whatever its creator's membership.
+    static constexpr qint64 largestRoom = 50;
 
     // Throws "不支持的拼字模式" for a play other than 1 or 2.
     SpellingGame(std::function<void()> roomUpdate, std::function<void(int reason)> roomLeave,
@@ -145,6 +147,8 @@ private:
     void removeRecord(qint64 uid);
     void sortRecords();
     bool knows(qint64 uid) const;
+    // The seats the room has: its record's maximum, never above the largest room.
+    qint64 seatLimit() const;
     QString localHm(qint64 seconds) const;
     QString autoRepeatNotice() const;
 

@@ -6,6 +6,7 @@
 #include "module/messager/messager.h"
 #include "module/spelling/recorder.h"
 #include "module/spelling/spelling_actor.h"
+#include "module/spelling/spelling_bounds.h"
 #include "module/spelling/spelling_subscriber.h"
 #include "tool/device/devices.h"
 #include "tool/log/common_log.h"
@@ -111,7 +112,9 @@ SpellingRoom::SpellingRoom(MessageSession session, SpellingInRoomDto record)
     , _log(services().logPath.isEmpty() ? SpellingLog::defaultPath() : services().logPath,
           services().game.clock)
     , _accountUid(services().uid())
-{ }
+{
+    SpellingBounds::cutRecord(_record);
+}
 
 SpellingRoom::~SpellingRoom() = default;
 

@@ -3,8 +3,9 @@
 #include <QString>
 
 // Deployment settings of this build (hosts, signing constants, links). Each value comes from the
-// build configuration and may be overridden by the environment variable of the same name, so a test
-// deployment can point the program at loopback servers. No host name lives in the code.
+// build configuration. The hosts, ids and links may be overridden by the environment variable of the
+// same name, so a test deployment can point the program at loopback servers; the keys and secrets
+// (isBuildOnly) come from the build alone. No host name lives in the code.
 class AppConfig
 {
 public:
@@ -43,9 +44,15 @@ public:
     static QString webdavTutorialUrl(); // CORVANE_WEBDAV_TUTORIAL_URL
     static QString versionName(); // CORVANE_VERSION_NAME (the project version)
     static QString buildNumber(); // CORVANE_BUILD_NUMBER
+    // The id of this build, which the parts built beside the program carry (not overridden by the
+    // environment).
+    static QString buildId(); // CORVANE_BUILD_ID
 
-    // The value of a setting by its variable name: the environment first, then the build value.
+    // The value of a setting by its variable name: the environment first, then the build value; a key
+    // or secret is always the build's.
     static QString value(const char *name);
     // A switch's value: "1", "ON", "true" or "yes" (any case) is on, anything else off.
     static bool isOn(const QString &value);
+    // Whether the setting is a key or secret that the environment never overrides.
+    static bool isBuildOnly(const char *name);
 };

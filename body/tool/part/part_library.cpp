@@ -1,5 +1,6 @@
 #include "part_library.h"
 
+#include "tool/config/app_config.h"
 #include "tool/log/common_log.h"
 #include "util/app_exception.h"
 
@@ -13,6 +14,7 @@
 namespace {
 
 using PartEntryFunction = void *(*)();
+using PartBuildFunction = const char *(*)();
 
 QStringList partFolders()
 {
@@ -47,6 +49,16 @@ void *PartLibrary::resolve(const QString &name, const QString &part)
         QLibrary library(QDir(folder).filePath(name));
         if (!library.load()) {
             failures << library.errorString();
+            continue;
+        }
+        // The entry object is of this build's interface only when the part is of this build: one
+        // left from another build (or from before parts carried their build) is not used.
+        const auto build = reinterpret_cast<PartBuildFunction>(library.resolve("corvane_part_build"));
+        const QString theirs = build ? QString::fromUtf8(build()) : QString();
+        if (theirs != AppConfig::buildId()) {
+            failures << QStringLiteral("%1 is of another build (%2, this one %3)")
+                            .arg(library.fileName(), theirs.isEmpty() ? QStringLiteral("none") : theirs,
+                                AppConfig::buildId());
             continue;
         }
         auto function = reinterpret_cast<PartEntryFunction>(library.resolve("corvane_part_entry"));

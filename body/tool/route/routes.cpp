@@ -5,6 +5,7 @@
 #include "tool/route/route_navigator.h"
 #include "tool/toast/toasts.h"
 #include "util/global_slate.h"
+#include "util/own_files.h"
 
 #include <QDesktopServices>
 #include <QHash>
@@ -136,7 +137,8 @@ QCoro::Task<bool> Routes::launch(QString url)
     const QUrl parsed(url.trimmed(), QUrl::TolerantMode);
     if (!parsed.isValid() || parsed.scheme().isEmpty())
         co_return false;
-    co_return QDesktopServices::openUrl(parsed);
+    // A browser this starts keeps the author's own umask.
+    co_return OwnFiles::launchAsUser([&parsed] { return QDesktopServices::openUrl(parsed); });
 }
 
 QCoro::Task<bool> Routes::launchOrTell(QString url)

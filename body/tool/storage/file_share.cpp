@@ -3,6 +3,7 @@
 #include "tool/storage/file_dialogs.h"
 #include "tool/storage/file_utils.h"
 #include "tool/tasks/background.h"
+#include "util/own_files.h"
 #include "util/safe_save.h"
 
 #include <QDir>
@@ -17,9 +18,14 @@ void FileShare::copyInto(const QString &source, const QString &target)
         throw AppException(QStringLiteral("无法读取文件：") + source);
     if (!QDir().mkpath(QFileInfo(target).absolutePath()))
         throw AppException(QStringLiteral("无法创建文件夹：") + QFileInfo(target).absolutePath());
+    const bool made = !QFileInfo::exists(target);
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         throw AppException(QStringLiteral("无法写入文件：") + target);
+    // The author takes the file away: a new one gets the author's usual rights, not the program's own
+    // (a file written over keeps its rights).
+    if (made)
+        out.setPermissions(OwnFiles::userFilePermissions());
     QByteArray chunk;
     while (!(chunk = in.read(1 << 16)).isEmpty()) {
         if (out.write(chunk) != chunk.size()) {

@@ -7,6 +7,7 @@
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
 #include "util/global_slate.h"
+#include "util/own_files.h"
 #include "util/user_folder/user_documents_folder.h"
 #include "util/user_folder/user_folder_root.h"
 
@@ -150,10 +151,61 @@ QCoro::Task<void> LocalFileStorage::preInit()
     std::optional<QString> documentDir;
     if (!documents.isEmpty())
         documentDir = documents;
+    // Before anything more is written into it: nobody else may list or read the author's data. (A
+    // folder still to be made is made for the author alone, OwnFiles::restrictProcess.)
+    if (QFileInfo(data).isDir()
+        && !QFile::setPermissions(
+            data, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        logWarn(QStringLiteral("LocalFileStorage: the data folder ") + data
+            + QStringLiteral(" could not be closed to others"));
     setFolders(data, cache, documentDir);
     _runCache = std::move(run);
-    detachLogged(transformOldBackup(), QStringLiteral("LocalFileStorage.transformOldBackup"));
+    // The snapshots moved over from the old folder are mended with the rest. Both jobs take their
+    // folders now: this storage may be gone before they end.
+    auto moveThenMend = [](QCoro::Task<void> moving, QStringList own) -> QCoro::Task<void> {
+        co_await std::move(moving);
+        auto mending = mendFolders(std::move(own));
+        co_await std::move(mending);
+    };
+    detachLogged(moveThenMend(transformOldBackup(), ownFolders()),
+        QStringLiteral("LocalFileStorage.transformOldBackup"));
     co_return;
+}
+
+QStringList LocalFileStorage::ownFolders() const
+{
+    QStringList folders {dataDir()};
+    if (_documentDir) {
+        for (const QString &own : {snapshotFolderName(), QStringLiteral("存稿")})
+            folders << QDir(*_documentDir).filePath(own);
+    }
+    return folders;
+}
+
+QCoro::Task<void> LocalFileStorage::mendOwnFiles() const
+{
+    return mendFolders(ownFolders());
+}
+
+QCoro::Task<void> LocalFileStorage::mendFolders(QStringList folders)
+{
+    auto job = [folders] {
+        OwnFiles::Mended mended;
+        for (const QString &folder : folders) {
+            const OwnFiles::Mended one = OwnFiles::mendTree(folder);
+            mended.changed += one.changed;
+            mended.failed += one.failed;
+        }
+        return mended;
+    };
+    const OwnFiles::Mended mended = co_await runInBackground(std::move(job));
+    if (mended.changed > 0 || mended.failed > 0)
+        logInfo(
+            QStringLiteral("LocalFileStorage: closed %1 files and folders to other users (%2 could not be "
+                           "changed): ")
+                .arg(mended.changed)
+                .arg(mended.failed)
+            + folders.join(QStringLiteral(", ")));
 }
 
 void LocalFileStorage::setFolders(

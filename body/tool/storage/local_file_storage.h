@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -27,7 +28,9 @@ public:
     // XDG_CACHE_HOME nor HOME is an absolute path, a folder of this run's own in the temporary
     // folder, removed with this object) and the documents folder (none when neither the documents
     // entry of user-dirs.dirs nor HOME is an absolute path).
-    // Starts the move of old snapshots without waiting for it.
+    // The data folder, when it exists, is the author's alone (0700) from here on.
+    // Starts the move of old snapshots and the mending of the program's own files without waiting
+    // for them.
     QCoro::Task<void> preInit();
 
     // Assigns the folders directly: the worker does so with the folders the UI thread answered, and
@@ -69,8 +72,16 @@ public:
     // ends the move and leaves the rest in place; without a documents folder nothing moves.
     QCoro::Task<void> transformOldBackup() const;
 
+    // Makes what an older version left open to others the author's alone: the data folder's tree, and
+    // the folders the program makes in the documents folder ("快照", "存稿"), folders 0700 and files
+    // 0600 (OwnFiles::mendTree). A folder the author chose elsewhere is left as it is.
+    QCoro::Task<void> mendOwnFiles() const;
+
 private:
     void requireReady() const;
+    // The data folder and the program's own folders in the documents folder.
+    QStringList ownFolders() const;
+    static QCoro::Task<void> mendFolders(QStringList folders);
 
     bool _ready = false;
     QString _dataDir;

@@ -1,9 +1,11 @@
 #include "tool/storage/local_value_storage.h"
 
+#include "tool/app/recovery_notices.h"
 #include "tool/log/common_log.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/tasks/background.h"
 #include "tool/tasks/detach_logged.h"
+#include "util/damaged_file.h"
 #include "util/global_slate.h"
 #include "util/safe_save.h"
 #include "util/ui_thread.h"
@@ -195,31 +197,29 @@ QCoro::Task<void> LocalValueStorage::preInit(std::optional<QString> folder)
             _nextOrder = 0;
         }
         if (!failure.isNull()) {
-            auto job = [path] { return keepAside(path); };
+            auto job = [path] { return DamagedFile::keepAside(path); };
             const QString aside = co_await runInBackground(std::move(job));
+            // A file that could not be moved aside is not replaced either: this run saves nothing.
+            _unreadable = aside.isEmpty();
             CommonLog::logWarn(QStringLiteral("LocalValueStorage: settings file could not be parsed (")
-                + failure + QStringLiteral("), kept as ") + aside
+                + failure + QStringLiteral("), kept as ")
+                + (aside.isEmpty()
+                        ? QStringLiteral("(nowhere: ") + path + QStringLiteral(" could not be renamed)")
+                        : aside)
                 + QStringLiteral("; starting from defaults"));
+            // Everything kept there is gone from this run: the signed-in account, the WebDAV account
+            // and the pattern lock among it.
+            RecoveryNotices::post({QStringLiteral("设置文件已损坏，已恢复为默认设置")
+                    + (aside.isEmpty()
+                            ? QStringLiteral("（原文件无法另存：") + QDir::toNativeSeparators(path)
+                            : QStringLiteral("（原文件已另存为 ") + QDir::toNativeSeparators(aside))
+                    + QStringLiteral("）。"),
+                QStringLiteral("登录状态、WebDAV 配置、图案密码等设置已清空：如曾登录账号，请重新登录；"
+                               "如曾设置 WebDAV 或图案密码，请重新设置。")});
         }
     }
     _open = true;
     migrate();
-}
-
-QString LocalValueStorage::keepAside(const QString &path)
-{
-    // Each damaged file gets a name of its own: an earlier copy may hold what the author needs.
-    const QString base = path + QStringLiteral(".corrupt");
-    for (int n = 0; n < 10000; ++n) {
-        const QString aside = n == 0 ? base : base + QLatin1Char('.') + QString::number(n);
-        if (QFileInfo::exists(aside))
-            continue;
-        if (QFile::rename(path, aside)) // never replaces an existing file
-            return aside;
-        if (!QFileInfo::exists(path))
-            break;
-    }
-    return QStringLiteral("(nowhere: ") + path + QStringLiteral(" could not be renamed)");
 }
 
 void LocalValueStorage::load(const QByteArray &bytes)

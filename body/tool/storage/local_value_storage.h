@@ -25,7 +25,8 @@ public:
 // written value is visible at once and the set operation completes when the file is replaced
 // (atomically, only once every byte is on the disk: a full disk keeps the previous file) on disk. A
 // file that cannot be parsed at start is kept aside as "settings.json.corrupt" (".corrupt.1" and so on
-// when earlier copies exist) and the store starts empty; a file that cannot be read is left alone
+// when earlier copies exist) and the store starts empty, which the author is told once
+// (RecoveryNotices); a file that cannot be read is left alone
 // and the store runs on defaults without saving. UI thread only; the worker goes through "kv".
 class LocalValueStorage
 {
@@ -114,8 +115,6 @@ private:
     static QStringList orderedKeys(const Entries &values);
     void load(const QByteArray &bytes);
     void migrate();
-    // Renames a damaged file to a name no earlier copy has; returns that name.
-    static QString keepAside(const QString &path);
 
     // What the writer thread writes next: the newest values, numbered by the changes made so far.
     // A write serves every change made before it starts, so changes made while one write runs

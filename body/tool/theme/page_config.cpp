@@ -2,10 +2,11 @@
 
 #include "tool/theme/app_themes.h"
 
-#include <QTimer>
+#include <utility>
 
-PageConfig::PageConfig(QObject *parent)
+PageConfig::PageConfig(Scheduler *scheduler, QObject *parent)
     : QObject(parent)
+    , _scheduler(scheduler ? *scheduler : Scheduler::system())
 { }
 
 void PageConfig::handleRoutingChange(const QString &routeName)
@@ -25,7 +26,9 @@ void PageConfig::handleRoutingChange(const QString &routeName)
     if (AppThemes::isNight() && routeName.contains(QLatin1String(".night")) && marked) {
         if (!_nightOverlay) {
             _nightOverlay = true;
-            ++_removeGeneration;
+            // Back within the delay: the overlay stays.
+            if (_removal)
+                _scheduler.cancel(*std::exchange(_removal, std::nullopt));
             if (!_overlayShown) {
                 _overlayShown = true;
                 emit nightOverlayChanged(true);
@@ -35,9 +38,9 @@ void PageConfig::handleRoutingChange(const QString &routeName)
     }
     if (_nightOverlay) {
         _nightOverlay = false;
-        const int generation = ++_removeGeneration;
-        QTimer::singleShot(overlayRemoveDelayMs, this, [this, generation] {
-            if (generation != _removeGeneration || !_overlayShown)
+        _removal = _scheduler.schedule(std::chrono::milliseconds(overlayRemoveDelayMs), this, [this] {
+            _removal.reset();
+            if (!_overlayShown)
                 return;
             _overlayShown = false;
             emit nightOverlayChanged(false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tool/event/scheduler.h"
+
 #include <QObject>
 #include <QString>
 
@@ -13,7 +15,8 @@ class PageConfig : public QObject
     Q_OBJECT
 
 public:
-    explicit PageConfig(QObject *parent = nullptr);
+    // The overlay's removal waits on `scheduler` (the event loop's timers when none is given).
+    explicit PageConfig(Scheduler *scheduler = nullptr, QObject *parent = nullptr);
 
     void handleRoutingChange(const QString &routeName);
     void handleThemeChange();
@@ -31,9 +34,11 @@ signals:
     void nightOverlayChanged(bool shown);
 
 private:
+    Scheduler &_scheduler;
     std::optional<QString> _lastRoute;
     bool _keepPortrait = false;
     bool _nightOverlay = false;
     bool _overlayShown = false;
-    int _removeGeneration = 0;
+    // The overlay's removal waiting for its delay.
+    std::optional<Scheduler::Id> _removal;
 };

@@ -2,6 +2,7 @@
 
 #include "page/frame_clock.h"
 #include "tool/route/routes.h"
+#include "tool/theme/theme_provider.h"
 #include "tool/theme/themes.h"
 #include "widget/button/keyboard_focus_mark.h"
 #include "widget/icon/icon_font.h"
@@ -21,6 +22,12 @@ StableBtn::StableBtn(QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     KeyboardFocusMark::watch();
+    // A button's text is measured in the theme's fonts: another font (a font picked in the settings)
+    // asks the layout for its room again.
+    connect(ThemeProvider::instance(), &ThemeProvider::themeChanged, this, [this] {
+        updateGeometry();
+        update();
+    });
 }
 
 void StableBtn::setOnPressed(std::function<void()> onPressed)
@@ -91,6 +98,13 @@ void StableBtn::press()
     // Run a copy: the action may replace or delete this button.
     auto action = _onPressed;
     action();
+}
+
+QSize StableBtn::minimumSizeHint() const
+{
+    if (layout())
+        return QWidget::minimumSizeHint();
+    return sizeHint();
 }
 
 void StableBtn::mousePressEvent(QMouseEvent *event)
@@ -171,6 +185,13 @@ void OutlineBtn::setButtonEnabled(bool enabled)
     setOnPressed(enabled ? _action : std::function<void()>());
 }
 
+QSize OutlineBtn::minimumSizeHint() const
+{
+    // The text whole, with a little room at both ends.
+    const QFontMetrics metrics(themes::overline().copyWith(_fontSize).font());
+    return QSize(metrics.horizontalAdvance(_text) + 8, 24);
+}
+
 void OutlineBtn::paintContent(QPainter &painter)
 {
     QColor border = themes::colorDialogDivider();
@@ -211,6 +232,13 @@ QSize ModalBtn::sizeHint() const
 {
     const QFontMetrics metrics(themes::button().copyWith(13).font());
     return QSize(metrics.horizontalAdvance(_text) + 30, 36);
+}
+
+QSize ModalBtn::minimumSizeHint() const
+{
+    // The text whole, with a little room at both ends.
+    const QFontMetrics metrics(themes::button().copyWith(13).font());
+    return QSize(metrics.horizontalAdvance(_text) + 8, 24);
 }
 
 void ModalBtn::paintContent(QPainter &painter)

@@ -35,6 +35,8 @@ public:
 
     // The press as a click delivers it.
     void press();
+    // A button that says how much room it needs (its text) needs all of it.
+    QSize minimumSizeHint() const override;
 
     // Whether the focus frame shows: the button has the focus and the keyboard moved it there.
     bool showsFocus() const;
@@ -86,6 +88,7 @@ public:
         update();
     }
     QString text() const { return _text; }
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintContent(QPainter &painter) override;
@@ -116,6 +119,7 @@ public:
     QColor currentFill() const;
     QString text() const { return _text; }
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintContent(QPainter &painter) override;

@@ -34,7 +34,9 @@ namespace ThemedText {
 
 QLabel *text(const QString &content, qreal size, std::optional<QColor> color, bool bold, QWidget *parent)
 {
-    auto *label = new QLabel(content, parent);
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(content);
     QFont font = label->font();
     font.setPointSizeF(size * 0.75);
     font.setBold(bold);
@@ -47,6 +49,18 @@ QLabel *text(const QString &content, qreal size, std::optional<QColor> color, bo
         followColour(label, QPalette::WindowText, [] { return themes::colorText(); });
     }
     return label;
+}
+
+void setOneLine(QLabel *label, const QString &content, int width)
+{
+    QString line = content;
+    for (QChar &c : line) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    }
+    label->setWordWrap(false);
+    label->setText(label->fontMetrics().elidedText(line, Qt::ElideRight, width));
 }
 
 QWidget *divider(QWidget *parent, std::function<QColor()> colour, bool vertical)

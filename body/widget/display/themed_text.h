@@ -16,7 +16,8 @@ class QWidget;
 // theme while the program runs: the colours are asked again, not kept from when the widget was made.
 namespace ThemedText {
 
-// A text of `size` design pixels, in the theme's text colour unless another is given.
+// A text of `size` design pixels, in the theme's text colour unless another is given. The text is
+// shown as it is, never as markup.
 QLabel *text(const QString &content, qreal size, std::optional<QColor> color = std::nullopt,
     bool bold = false, QWidget *parent = nullptr);
 // A line, 1 px thick (a horizontal one unless `vertical`), in the colour `colour` answers at each paint
@@ -28,5 +29,8 @@ void follow(QLabel *label, std::function<TextStyle()> style);
 void followColour(QWidget *widget, QPalette::ColorRole role, std::function<QColor()> colour);
 // Gives the widget the style sheet `sheet` writes with the theme's colours, now and after every switch.
 void followSheet(QWidget *widget, std::function<QString()> sheet);
+// Shows `content` in `label` on one line (line breaks as blanks), cut with "…" at `width` pixels of the
+// label's font.
+void setOneLine(QLabel *label, const QString &content, int width);
 
 } // namespace ThemedText

@@ -30,6 +30,17 @@ ChatList::ChatList(QList<QVariant> initial, RowBuilder rowBuilder, QWidget *pare
     QScrollBar *bar = verticalScrollBar();
     connect(
         bar, &QScrollBar::valueChanged, this, [this, bar](int value) { _distance = bar->maximum() - value; });
+    // The rows grew or the list changed its size (laid out late, moved to another parent, new lines
+    // wrapped): a reader at the end stays there.
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (_animation) {
+            _animation->setEndValue(maximum);
+            return;
+        }
+        if (_distance <= followDistance)
+            bar->setValue(maximum);
+        _distance = maximum - bar->value();
+    });
     // The chat opens at its newest message: once the first rows are built.
     _pending = [this] { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); };
     rebuildRows();

@@ -60,7 +60,13 @@ void OpacityTansWidget::showEvent(QShowEvent *event)
 PlaceholderEmpty::PlaceholderEmpty(QWidget *parent)
     : QWidget(parent)
 {
-    setMinimumSize(240, 160);
+    // In a column narrower than the picture (the writing page's side panel) the picture is narrower.
+    setMinimumHeight(160);
+}
+
+QSize PlaceholderEmpty::sizeHint() const
+{
+    return {240, 160};
 }
 
 QString PlaceholderEmpty::imagePath() const
@@ -73,7 +79,7 @@ void PlaceholderEmpty::paintEvent(QPaintEvent *)
     QImage picture(QStringLiteral(":/") + imagePath());
     if (picture.isNull())
         return;
-    const QImage scaled = picture.scaledToWidth(240, Qt::SmoothTransformation);
+    const QImage scaled = picture.scaledToWidth(qMin(240, width()), Qt::SmoothTransformation);
     QPainter painter(this);
     painter.drawImage(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
 }

@@ -39,7 +39,8 @@ private:
     bool _played = false;
 };
 
-// The empty-content picture (theme-dependent "pic_404"), 240 wide and centred.
+// The empty-content picture (theme-dependent "pic_404"), 240 wide (narrower in a narrower place) and
+// centred.
 class PlaceholderEmpty : public QWidget
 {
     Q_OBJECT
@@ -47,6 +48,7 @@ class PlaceholderEmpty : public QWidget
 public:
     explicit PlaceholderEmpty(QWidget *parent = nullptr);
     QString imagePath() const;
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

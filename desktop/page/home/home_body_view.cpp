@@ -5,6 +5,7 @@
 #include "desktop/page/home/mine/write_data_view.h"
 #include "desktop/page/race/hall/spelling_home_view.h"
 #include "tool/theme/themes.h"
+#include "widget/page/page_sight.h"
 
 #include <QPainter>
 #include <QStackedWidget>
@@ -76,6 +77,7 @@ void HomeBodyView::showTab(int index)
         race->setTabVisible(index == 2);
     if (auto *settings = qobject_cast<MineView *>(_tabs[3]))
         settings->setTabVisible(index == 3);
+    PageSight::raise(this);
 }
 
 void HomeBodyView::paintEvent(QPaintEvent *)

@@ -1,5 +1,6 @@
 #include "home_page.h"
 
+#include "desktop/page/home/bookshelf/bookshelf_route_view.h"
 #include "desktop/page/home/home_body_view.h"
 #include "desktop/page/home/home_menu_view.h"
 #include "desktop/page/home/user/notice_info_dialog.h"
@@ -8,6 +9,7 @@
 #include "module/helper/gesture_lock.h"
 #include "tool/route/routes.h"
 #include "tool/tasks/detach_logged.h"
+#include "widget/page/page_sight.h"
 #include "widget/scaffold/page_scaffold.h"
 
 #include <QHBoxLayout>
@@ -16,8 +18,15 @@
 
 HomePage::HomePage(QWidget *parent)
     : StateOf<HomePageVm>(parent)
+    , _sight(new PageSight(this, [this] { return showsOpening(); }))
 {
     markAsPage();
+}
+
+bool HomePage::showsOpening() const
+{
+    BookshelfRouteView *shelf = _body ? _body->bookshelf() : nullptr;
+    return shelf && _body->currentTab() == 0 && shelf->showsOpening();
 }
 
 HomePage::~HomePage()

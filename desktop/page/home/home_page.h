@@ -5,9 +5,11 @@
 
 class HomeBodyView;
 class HomeMenuView;
+class PageSight;
 
 // The route "/home": the menu column at the left and the pager of the home tabs at the right,
-// under the window caption. Its first ready ends start-up.
+// under the window caption. Its first ready ends start-up. What it shows is told through its sight: the
+// shelf, the account box and the menu raise it, as do its size and the theme.
 class HomePage : public StateOf<HomePageVm>
 {
     Q_OBJECT
@@ -20,6 +22,9 @@ public:
 
     HomeMenuView *menuView() const { return _menu; }
     HomeBodyView *bodyView() const { return _body; }
+    PageSight *sight() const { return _sight; }
+    // It shows what it shows when it opens: the shelf at its top, no page of the bookshelf over it.
+    bool showsOpening() const;
 
 protected:
     BaseViewModel *createVM() override { return new HomePageVm; }
@@ -31,5 +36,6 @@ private:
 
     HomeMenuView *_menu = nullptr;
     HomeBodyView *_body = nullptr;
+    PageSight *_sight;
     bool _patternLockDone = false;
 };

@@ -2,6 +2,7 @@
 
 #include "widget/display/avatar.h"
 #include "widget/icon/icon_font.h"
+#include "widget/page/page_sight.h"
 
 #include <QPointer>
 
@@ -35,6 +36,8 @@ void MasterAvatar::showImage(const QString &address)
     _image->move(0, 0);
     _image->show();
     _badge->raise();
+    // The picture shows once it is loaded.
+    connect(_image, &AppImage::stateChanged, this, [this] { PageSight::raise(this); });
     if (address.isEmpty())
         return;
     // A picture that cannot be loaded gives way to the default one (the address stays the one asked).

@@ -12,6 +12,7 @@
 #include "widget/button/select_menu_panel.h"
 #include "widget/dialog/mobile_prompts.h"
 #include "widget/display/themed_text.h"
+#include "widget/page/page_sight.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -73,6 +74,7 @@ void MasterInfo::refresh()
     _badge = Master::vipTypeValue() >= 2;
     _avatar->setAccount(Master::account().avatar, _badge);
     placeAvatar();
+    PageSight::raise(this);
 }
 
 void MasterInfo::placeAvatar()

@@ -9,6 +9,7 @@
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
 #include "widget/icon/icon_font.h"
+#include "widget/page/page_sight.h"
 
 #include <QHash>
 #include <QPainter>
@@ -132,6 +133,8 @@ MenuList::MenuList(HomePageVm &home, QWidget *parent)
 
 void MenuList::setNoticeCount(int count)
 {
+    if (_hasNotice == (count > 0))
+        return;
     _hasNotice = count > 0;
     rebuild();
 }
@@ -156,4 +159,5 @@ void MenuList::rebuild()
 {
     for (StableBtn *entry : std::as_const(_entries))
         entry->update();
+    PageSight::raise(this);
 }

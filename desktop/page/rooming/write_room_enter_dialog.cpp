@@ -36,12 +36,12 @@ void WriteRoomEnterDialog::show()
 {
     WriteRoom *room = roomingInstance();
     if (room && room->inRooming()) {
-        WriteRoomLockingDialog::open(*room->locking());
+        WriteRoomLockingDialog::open(*room->locking(), room);
         return;
     }
     if (!UserHelper::userServiceFunction())
         return;
-    auto *dialog = new WriteRoomEnterDialog;
+    auto *dialog = new WriteRoomEnterDialog(room);
     dialog->open();
 }
 

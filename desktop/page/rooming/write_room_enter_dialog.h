@@ -3,6 +3,8 @@
 #include "desktop/page/rooming/vm/write_room_enter_dialog_vm.h"
 #include "widget/dialog/base_dialog.h"
 
+#include <QPointer>
+
 class ModalBtn;
 class OutlineBtn;
 class QLabel;
@@ -17,12 +19,13 @@ class WriteRoomEnterDialog : public BaseDialog
     Q_OBJECT
 
 public:
-    explicit WriteRoomEnterDialog(
-        WriteRoom *room = nullptr, WriterApi *api = nullptr, QWidget *parent = nullptr);
+    // `room` is the room to enter; the program's writer service when no `api` is given.
+    explicit WriteRoomEnterDialog(WriteRoom *room, WriterApi *api = nullptr, QWidget *parent = nullptr);
     ~WriteRoomEnterDialog() override;
 
     // The write room's entry (toolbar, plug-in tool, remaining-goal button): the locking dialog
-    // during a stay, else the enter dialog for a signed-in, online user.
+    // during a stay, else the enter dialog for a signed-in, online user; both hold the program's
+    // write room of the moment.
     static void show();
 
     WriteRoomEnterDialogVm *vm() const { return typedVm<WriteRoomEnterDialogVm>(); }
@@ -47,7 +50,7 @@ private:
     QWidget *buildConfig();
     void refresh();
 
-    WriteRoom *_room;
+    QPointer<WriteRoom> _room;
     WriterApi *_api;
     QStackedWidget *_pages = nullptr;
     QWidget *_guide = nullptr;

@@ -3,6 +3,8 @@
 #include "desktop/page/rooming/vm/write_room_friend_rescue_dialog_vm.h"
 #include "widget/dialog/standard_dialog.h"
 
+#include <QPointer>
+
 class RoomCodeField;
 
 // The locked-in author's room number to pass to a friend, and "查询解救状态".
@@ -11,7 +13,7 @@ class WriteRoomFriendRescueDialog : public StandardDialog
     Q_OBJECT
 
 public:
-    explicit WriteRoomFriendRescueDialog(WriteRoom *room = nullptr, QWidget *parent = nullptr);
+    explicit WriteRoomFriendRescueDialog(WriteRoom *room, QWidget *parent = nullptr);
     ~WriteRoomFriendRescueDialog() override;
 
     WriteRoomFriendRescueDialogVm *vm() const { return typedVm<WriteRoomFriendRescueDialogVm>(); }
@@ -27,6 +29,6 @@ protected:
     void initState() override;
 
 private:
-    WriteRoom *_room;
+    QPointer<WriteRoom> _room;
     RoomCodeField *_roomNo = nullptr;
 };

@@ -17,10 +17,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-WriteRoomLockingDialog::WriteRoomLockingDialog(WriteRoomLocking locking, WriteRoom *room, QWidget *parent)
+WriteRoomLockingDialog::WriteRoomLockingDialog(
+    WriteRoomLocking locking, WriteRoom *room, OfficialUnlockCode codes, QWidget *parent)
     : BaseDialog(DialogOptions::ofWidth(440), parent)
     , _locking(std::move(locking))
     , _room(room)
+    , _codes(std::move(codes))
 { }
 
 WriteRoomLockingDialog::~WriteRoomLockingDialog()
@@ -28,9 +30,9 @@ WriteRoomLockingDialog::~WriteRoomLockingDialog()
     disposeState();
 }
 
-void WriteRoomLockingDialog::open(WriteRoomLocking locking)
+void WriteRoomLockingDialog::open(WriteRoomLocking locking, WriteRoom *room)
 {
-    auto *dialog = new WriteRoomLockingDialog(std::move(locking));
+    auto *dialog = new WriteRoomLockingDialog(std::move(locking), room);
     dialog->BaseDialog::open();
 }
 
@@ -83,10 +85,12 @@ QWidget *WriteRoomLockingDialog::createChild()
     column->addLayout(footer);
 
     WriteRoomLocking locking = _locking;
-    auto *card = new RoomCard(body, Glyphs::locked, QStringLiteral("完成设定目标即可解锁"), [locking] {
-        auto *official = new WriteRoomOfficialRescueDialog(locking);
-        official->open();
-    });
+    QPointer<WriteRoom> room = _room;
+    auto *card = new RoomCard(
+        body, Glyphs::locked, QStringLiteral("完成设定目标即可解锁"), [locking, room, codes = _codes] {
+            auto *official = new WriteRoomOfficialRescueDialog(locking, room, codes);
+            official->open();
+        });
     _door = card->door();
     return card;
 }

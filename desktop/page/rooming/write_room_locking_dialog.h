@@ -1,7 +1,10 @@
 #pragma once
 
 #include "desktop/page/rooming/vm/write_room_locking_dialog_vm.h"
+#include "module/write/rooming/official_unlock_code.h"
 #include "widget/dialog/base_dialog.h"
+
+#include <QPointer>
 
 class ModalBtn;
 class OutlineBtn;
@@ -15,11 +18,13 @@ class WriteRoomLockingDialog : public BaseDialog
     Q_OBJECT
 
 public:
-    explicit WriteRoomLockingDialog(
-        WriteRoomLocking locking, WriteRoom *room = nullptr, QWidget *parent = nullptr);
+    // `room` is the room of the stay; its ways out act on it. The official unlock behind the door takes
+    // `codes`, those of the build's key unless others are given.
+    WriteRoomLockingDialog(WriteRoomLocking locking, WriteRoom *room,
+        OfficialUnlockCode codes = OfficialUnlockCode::ofBuild(), QWidget *parent = nullptr);
     ~WriteRoomLockingDialog() override;
 
-    static void open(WriteRoomLocking locking);
+    static void open(WriteRoomLocking locking, WriteRoom *room);
 
     WriteRoomLockingDialogVm *vm() const { return typedVm<WriteRoomLockingDialogVm>(); }
     QLabel *targetLabel() const { return _targetLabel; }
@@ -51,7 +56,8 @@ private:
     void refresh();
 
     WriteRoomLocking _locking;
-    WriteRoom *_room;
+    QPointer<WriteRoom> _room;
+    OfficialUnlockCode _codes;
     QLabel *_targetLabel = nullptr;
     QLabel *_done = nullptr;
     QLabel *_percent = nullptr;

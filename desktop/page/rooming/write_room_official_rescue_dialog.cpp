@@ -2,7 +2,6 @@
 
 #include "desktop/page/rooming/room_code_field.h"
 #include "desktop/page/rooming/room_parts.h"
-#include "module/write/rooming/official_unlock_code.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
@@ -16,10 +15,11 @@ const QString WriteRoomOfficialRescueDialog::unavailableText
     = QStringLiteral("此版本未开通官方解锁，请联系我们");
 
 WriteRoomOfficialRescueDialog::WriteRoomOfficialRescueDialog(
-    WriteRoomLocking locking, WriteRoom *room, QWidget *parent)
+    WriteRoomLocking locking, WriteRoom *room, OfficialUnlockCode codes, QWidget *parent)
     : StandardDialog({QString(), QStringLiteral("确定")}, DialogOptions::ofWidth(384), parent)
     , _locking(std::move(locking))
     , _room(room)
+    , _codes(std::move(codes))
 { }
 
 WriteRoomOfficialRescueDialog::~WriteRoomOfficialRescueDialog()
@@ -41,7 +41,7 @@ QWidget *WriteRoomOfficialRescueDialog::createBody()
     connect(_code, &QLineEdit::textChanged, this,
         [this](const QString &text) { toggleConfirm(text.size() == OfficialUnlockCode::length); });
     column->addWidget(_code);
-    if (!OfficialUnlockCode::available())
+    if (!_codes.available())
         column->addWidget(RoomParts::text(unavailableText, 11, themes::colorTextDisable()));
     return body;
 }
@@ -53,15 +53,15 @@ void WriteRoomOfficialRescueDialog::onConfirm()
 
 QCoro::Task<void> WriteRoomOfficialRescueDialog::confirm()
 {
-    if (!OfficialUnlockCode::available()) {
+    if (!_codes.available()) {
         Toasts::showInfo(unavailableText);
         co_return;
     }
-    if (!OfficialUnlockCode::matches(_locking.moder->info().roomNo, _code->text())) {
+    if (!_codes.matches(_locking.moder->info().roomNo, _code->text())) {
         Toasts::showInfo(QStringLiteral("解锁码错误"));
         co_return;
     }
-    WriteRoom *room = _room ? _room : roomingInstance();
+    WriteRoom *room = _room;
     QPointer<WriteRoomOfficialRescueDialog> self(this);
     try {
         if (!room)

@@ -1,20 +1,25 @@
 #pragma once
 
+#include "module/write/rooming/official_unlock_code.h"
 #include "module/write/rooming/write_room.h"
 #include "widget/dialog/standard_dialog.h"
+
+#include <QPointer>
 
 class QLabel;
 class RoomCodeField;
 
 // The official unlock: the author gives support the room number and types the code support
-// answers. A build without the unlock key says the unlock is not available.
+// answers. The codes are those of the build's unlock key unless others are given; without a key the
+// dialog says the unlock is not available.
 class WriteRoomOfficialRescueDialog : public StandardDialog
 {
     Q_OBJECT
 
 public:
-    explicit WriteRoomOfficialRescueDialog(
-        WriteRoomLocking locking, WriteRoom *room = nullptr, QWidget *parent = nullptr);
+    // Unlocks `room`, the room of the stay.
+    WriteRoomOfficialRescueDialog(WriteRoomLocking locking, WriteRoom *room,
+        OfficialUnlockCode codes = OfficialUnlockCode::ofBuild(), QWidget *parent = nullptr);
     ~WriteRoomOfficialRescueDialog() override;
 
     static const QString unavailableText;
@@ -31,7 +36,8 @@ protected:
 
 private:
     WriteRoomLocking _locking;
-    WriteRoom *_room;
+    QPointer<WriteRoom> _room;
+    OfficialUnlockCode _codes;
     RoomCodeField *_code = nullptr;
     QLabel *_roomNo = nullptr;
 };

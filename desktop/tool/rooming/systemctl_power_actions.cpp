@@ -2,6 +2,7 @@
 
 #include "tool/log/common_log.h"
 #include "util/app_exception.h"
+#include "util/own_files.h"
 
 #include <QCoroProcess>
 #include <QProcess>
@@ -29,6 +30,7 @@ QCoro::Task<void> SystemctlPowerActions::run(int action)
         throw AppException(QStringLiteral("找不到 systemctl"));
     CommonLog::logInfo(QStringLiteral("PowerActions: systemctl ") + args.join(QLatin1Char(' ')));
     QProcess process;
+    process.setChildProcessModifier(&OwnFiles::restoreUserUmask);
     co_await qCoro(process).start(program, args);
     co_await qCoro(process).waitForFinished(-1);
     if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)

@@ -1,4 +1,5 @@
 #include "assembly/app_assembly.h"
+#include "assembly_fixture.h"
 #include "data/api/api_setup.h"
 #include "data/database/user/account_dao.h"
 #include "data/database/user/user_database.h"
@@ -51,25 +52,9 @@ namespace {
 
 const QString kLongToken = QString(60, QLatin1Char('t'));
 
-class AppAssemblyTest : public ServicesTest
+class AppAssemblyTest : public AssemblyFixture
 {
 protected:
-    void SetUp() override
-    {
-        ServicesTest::SetUp();
-        // As the program starts: the life cycle fills the frame's own steps, the assembly the rest.
-        _lifecycle = std::make_unique<DesktopAppLifecycle>();
-        _lifecycle->construct();
-        AppAssembly::install(_lifecycle.get());
-    }
-    void TearDown() override
-    {
-        QCoreApplication::processEvents();
-        AppAssembly::shutdown();
-        _lifecycle.reset();
-        ServicesTest::TearDown();
-    }
-
     // An account row in the account file and the setting that makes it current.
     void storeAccount(qint64 uid, const QString &token)
     {
@@ -86,8 +71,6 @@ protected:
     {
         return QFileInfo(path(QStringLiteral("db/") + name)).size() > 0;
     }
-
-    std::unique_ptr<DesktopAppLifecycle> _lifecycle;
 };
 
 struct StoredAccount

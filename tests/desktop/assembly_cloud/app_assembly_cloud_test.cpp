@@ -39,7 +39,6 @@ struct Cloud
     {
         env.set("CORVANE_APP_HOST", QString::fromStdString(service.base()));
         env.set("CORVANE_SYNC_HOST", QString::fromStdString(service.base()));
-        env.set("CORVANE_SIGN_SC", QStringLiteral("SC"));
         env.set("CORVANE_PUSH_PLAIN_TCP", std::nullopt);
     }
 

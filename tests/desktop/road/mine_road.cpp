@@ -18,6 +18,7 @@
 #include "module/book/book_manager.h"
 #include "module/book/chapter_manager.h"
 #include "road_driver.h"
+#include "road_steps.h"
 #include "tool/theme/theme_provider.h"
 #include "widget/button/stable_btn.h"
 #include "widget/button/toggles.h"
@@ -152,14 +153,8 @@ QCoro::Task<> takeASnapshot(RoadDriver &road)
 
 QCoro::Task<> seeTheStatistics(RoadDriver &road)
 {
-    QWidget *back = nullptr;
-    for (QWidget *widget : writePage()->findChildren<QWidget *>()) {
-        if (widget->isVisible() && widget->accessibleName() == QStringLiteral("返回"))
-            back = widget;
-    }
-    co_await road.click(back);
-    co_await road.waitFor([] { return writePage() == nullptr && RoadDriver::find<MenuList>() != nullptr; },
-        QStringLiteral("the home frame shows again"));
+    auto leaving = road_steps::leaveTheBook(road);
+    co_await std::move(leaving);
     co_await road.click(RoadDriver::find<MenuList>()->entry(1));
     auto counted = [] {
         auto *statistics = RoadDriver::find<WriteDataView>();

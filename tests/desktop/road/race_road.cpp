@@ -12,11 +12,13 @@
 #include "desktop/page/race/hall/spelling_home_view.h"
 #include "desktop/page/race/room/spelling_ending_dialog.h"
 #include "desktop/page/race/room/spelling_finish_dialog.h"
+#include "desktop/page/race/room/spelling_room_chat.h"
 #include "desktop/page/race/room/spelling_room_dialog.h"
 #include "desktop/page/race/room/spelling_room_global.h"
 #include "desktop/page/race/room/spelling_room_record.h"
 #include "desktop/page/race/room/spelling_room_seat.h"
 #include "module/messager/message_client.h"
+#include "module/messager/message_framing.h"
 #include "module/messager/message_session.h"
 #include "module/messager/messager.h"
 #include "module/spelling/player_center.h"
@@ -25,22 +27,26 @@
 #include "module/spelling/spelling_game.h"
 #include "module/spelling/spelling_room.h"
 #include "module/spelling/spelling_subscriber.h"
+#include "proto/spelling_codec.h"
 #include "road_driver.h"
 #include "road_steps.h"
 #include "testkit/app_service/fake_app_service.h"
 #include "tool/device/devices.h"
+#include "tool/theme/theme_provider.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/editor/editor.h"
 #include "widget/input/input_box.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -162,6 +168,15 @@ public:
 
     SpellingGame &game() { return *_game; }
 
+    // Publishes to the room's topic what any member can: every other member of the room gets it.
+    template<typename Message> void publish(quint32 id, const Message &message)
+    {
+        QByteArray payload;
+        writeAppendInt(id, payload);
+        payload.append(SpellingCodec::encode(message));
+        _client->publish(QStringLiteral("s/%1").arg(kRoomNo), payload, 0, id);
+    }
+
     ~OtherPlayer()
     {
         _game.reset();
@@ -184,7 +199,8 @@ std::shared_ptr<SpellingRoom> room()
 SpellingRoomDialog *roomDialog()
 {
     auto *dialog = SpellingRoomDialog::current();
-    return dialog && dialog->isVisible() && !dialog->showsSpinner() ? dialog : nullptr;
+    // Shown with the room's parts: neither a spinner nor a body still to be built.
+    return dialog && dialog->isVisible() && dialog->roomNameLabel() ? dialog : nullptr;
 }
 
 SpellingRoomSeat *seat()
@@ -284,11 +300,76 @@ QCoro::Task<> createRoom(RoadDriver &road, FakeAppService &service)
     road.shot(QStringLiteral("race_3_room"));
 }
 
+// The second player turns hostile for a while: a name of markup and chat lines of a thousand and of a
+// million characters, published to the room as any member can. The room shows the name as it is in
+// its one-line row, the long line cut, and goes on; the same in the night theme.
+QCoro::Task<> hostileNeighbour(RoadDriver &road, OtherPlayer &other)
+{
+    const QString name = QStringLiteral("<span style=\"font-size:72px\">对手</span>");
+    racepb::EventProfile profile;
+    profile.set_uid(quint64(kOther));
+    profile.set_name(name.toStdString());
+    other.publish(SpellingCodec::eventProfile, profile);
+    racepb::ChatPlayer huge;
+    huge.set_id(quint64(QDateTime::currentMSecsSinceEpoch()));
+    huge.set_uid(quint64(kOther));
+    huge.set_text(QString(1'000'000, QChar(0x5B57)).toStdString());
+    other.publish(SpellingCodec::chatPlayer, huge);
+    racepb::ChatPlayer line = huge;
+    line.set_id(huge.id() + 1);
+    line.set_text(QStringLiteral("一句很长很长的话，").repeated(120).toStdString());
+    other.publish(SpellingCodec::chatPlayer, line);
+    const auto shown = [name] {
+        SpellingRoomSeat *seated = seat();
+        SpellingRoomDialog *dialog = roomDialog();
+        if (!seated || !dialog)
+            return false;
+        const auto names = seated->findChildren<QLabel *>();
+        const bool named = std::any_of(names.begin(), names.end(),
+            [&](const QLabel *label) { return label->text().startsWith(name.left(5)); });
+        const auto bubbles = dialog->chat()->findChildren<QLabel *>(QStringLiteral("bubble"));
+        const bool said = std::any_of(bubbles.begin(), bubbles.end(), [](const QLabel *bubble) {
+            return bubble->text().startsWith(QStringLiteral("一句很长"))
+                && bubble->text().endsWith(QChar(0x2026));
+        });
+        return named && said;
+    };
+    co_await road.waitFor(shown, QStringLiteral("the room shows the hostile name and the long line cut"));
+    for (QLabel *label : seat()->findChildren<QLabel *>()) {
+        if (label->text().startsWith(name.left(5)) && label->sizeHint().height() > 24)
+            throw RoadFailure(
+                "the seat's name stands " + std::to_string(label->sizeHint().height()) + " px tall");
+    }
+    if (!Messager::instance().isConnected())
+        throw RoadFailure("the push connection dropped");
+    co_await road.settle(300);
+    road.shot(QStringLiteral("race_3b_hostile_day"));
+    const char *const themes[] = {"night", "day"};
+    for (const char *theme : themes) {
+        // The room takes the theme when it opens again.
+        ThemeProvider::instance()->changeTheme(QString::fromLatin1(theme));
+        co_await road.click(roomDialog()->findChild<QWidget *>(QStringLiteral("closeRoom")));
+        co_await road.waitFor(
+            [] { return !SpellingRoomDialog::current(); }, QStringLiteral("the room closes"));
+        SpellingRoomDialog::openRoom(room());
+        co_await road.waitFor([] { return roomDialog() != nullptr; }, QStringLiteral("the room opens again"));
+        co_await road.settle(600);
+        if (QLatin1String(theme) == QLatin1String("night"))
+            road.shot(QStringLiteral("race_3c_hostile_night"));
+    }
+    // The player's own name again, for the report at the end.
+    profile.set_name("对手");
+    other.publish(SpellingCodec::eventProfile, profile);
+    co_await road.waitFor([] { return PlayerCenter::fastGetPlayInfo(kOther).name == QStringLiteral("对手"); },
+        QStringLiteral("the second player has its name again"));
+}
+
 QCoro::Task<> prepareAndStart(RoadDriver &road, OtherPlayer &other)
 {
     co_await road.waitFor(
         [] { return seat() && seat()->headerLabel()->text().startsWith(QStringLiteral("房内人数：2/")); },
         QStringLiteral("the second player takes a seat"));
+    co_await hostileNeighbour(road, other);
     if (seat()->tipsLabel()->text() != QStringLiteral("当前有1人未准备，无法开赛"))
         throw RoadFailure(("the seats say " + seat()->tipsLabel()->text()).toStdString());
     // Closed, the room stands as the floating panel, which counts who is ready.

@@ -130,31 +130,36 @@ QCoro::Task<> RoadDriver::doubleClick(QWidget *widget, QPoint at)
     co_await settle(60);
 }
 
+QCoro::Task<> RoadDriver::keyboardReady()
+{
+    // A busy window manager gives the window the keyboard a while after it shows.
+    auto focused = [] { return QGuiApplication::focusWindow() != nullptr; };
+    co_await waitFor(focused, QStringLiteral("a window has the keyboard"));
+}
+
 QCoro::Task<> RoadDriver::typeKeys(const QString &text)
 {
     for (const QChar c : text) {
-        QWindow *window = QGuiApplication::focusWindow();
-        if (!window)
-            throw RoadFailure("no window has the focus to type into");
-        QTest::keyClick(window, c.toLatin1());
+        auto ready = keyboardReady();
+        co_await std::move(ready);
+        QTest::keyClick(QGuiApplication::focusWindow(), c.toLatin1());
         co_await QCoro::sleepFor(std::chrono::milliseconds(15));
     }
 }
 
 QCoro::Task<> RoadDriver::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    QWindow *window = QGuiApplication::focusWindow();
-    if (!window)
-        throw RoadFailure("no window has the focus for a key");
-    QTest::keyClick(window, key, modifiers);
+    auto ready = keyboardReady();
+    co_await std::move(ready);
+    QTest::keyClick(QGuiApplication::focusWindow(), key, modifiers);
     co_await settle(30);
 }
 
 QCoro::Task<> RoadDriver::commitInputMethod(const QString &preedit, const QString &commit)
 {
+    auto focused = [] { return QGuiApplication::focusObject() != nullptr; };
+    co_await waitFor(focused, QStringLiteral("something has the keyboard for the input method"));
     QObject *target = QGuiApplication::focusObject();
-    if (!target)
-        throw RoadFailure("no focus object for the input method");
     QInputMethodEvent composing(
         preedit, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(preedit.size()), 1, {})});
     QCoreApplication::sendEvent(target, &composing);

@@ -61,6 +61,9 @@ public:
     QCoro::Task<> settle(int ms = 150);
 
 private:
+    // Waits until a window has the keyboard.
+    QCoro::Task<> keyboardReady();
+
     QString _shotFolder;
 };
 

@@ -4,11 +4,16 @@
 #include "desktop/page/home/bookshelf/bookshelf_display_view.h"
 #include "desktop/page/home/bookshelf/bookshelf_list_view.h"
 #include "desktop/page/home/bookshelf/vm/bookshelf_display_view_vm.h"
+#include "desktop/page/home/menu_list.h"
+#include "desktop/page/home/mine/mine_view.h"
 #include "desktop/page/home/write/contents/chapter_contents_view.h"
 #include "desktop/page/home/write/write_page.h"
+#include "desktop/page/setting/theme_style_view.h"
 #include "model/account/login_model.h"
 #include "module/book/book_manager.h"
 #include "road_driver.h"
+#include "tool/theme/theme_provider.h"
+#include "widget/button/toggles.h"
 #include "widget/editor/editor.h"
 #include "widget/editor/input_area.h"
 
@@ -67,6 +72,18 @@ QCoro::Task<> openTheBook(RoadDriver &road)
     co_await road.settle(600);
 }
 
+QCoro::Task<> leaveTheBook(RoadDriver &road)
+{
+    QWidget *back = nullptr;
+    for (QWidget *widget : writePage()->findChildren<QWidget *>()) {
+        if (widget->isVisible() && widget->accessibleName() == QStringLiteral("返回"))
+            back = widget;
+    }
+    co_await road.click(back);
+    co_await road.waitFor([] { return writePage() == nullptr && RoadDriver::find<MenuList>() != nullptr; },
+        QStringLiteral("the home frame shows again"));
+}
+
 QCoro::Task<> startAChapter(RoadDriver &road)
 {
     co_await road.click(writePage()->contentsView()->newChapterButton());
@@ -90,6 +107,28 @@ QCoro::Task<> writeChinese(RoadDriver &road, int characters)
         co_await road.commitInputMethod(QStringLiteral("pinyin"), phrase);
         co_await road.settle(460);
     }
+}
+
+QCoro::Task<> chooseTheme(RoadDriver &road, bool night, QString shot)
+{
+    co_await road.click(RoadDriver::find<MenuList>()->entry(3));
+    co_await road.waitFor(
+        [] { return RoadDriver::find<MineView>() != nullptr; }, QStringLiteral("the settings tab shows"));
+    co_await road.click(RoadDriver::find<MineView>()->row(QStringLiteral("个性化设置")));
+    co_await road.waitFor(
+        [] {
+            auto *page = RoadDriver::find<ThemeStyleView>();
+            return page && page->isReady();
+        },
+        QStringLiteral("the personal settings show"));
+    co_await road.click(RoadDriver::find<ThemeStyleView>()->themeRadio(night));
+    const QString id = night ? QStringLiteral("night") : QStringLiteral("day");
+    co_await road.waitFor([id] { return ThemeProvider::instance()->currentId() == id; },
+        QStringLiteral("the theme is in use: ") + id);
+    road.shot(shot + id);
+    co_await road.click(RoadDriver::find<MenuList>()->entry(0));
+    co_await road.waitFor([] { return shelf() && shelf()->isVisible(); }, QStringLiteral("the shelf shows"));
+    co_await road.settle(300);
 }
 
 } // namespace road_steps

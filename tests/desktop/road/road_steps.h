@@ -26,9 +26,14 @@ QRect tileRect(int row);
 WritePage *writePage();
 // Clicks the first book on the shelf and waits for its writing page.
 QCoro::Task<> openTheBook(RoadDriver &road);
+// The writing page's back button, and the home frame again.
+QCoro::Task<> leaveTheBook(RoadDriver &road);
 // A new chapter from the contents tree, with the keyboard in its text.
 QCoro::Task<> startAChapter(RoadDriver &road);
 // At least this many Chinese characters, as the input method commits them at an author's pace.
 QCoro::Task<> writeChinese(RoadDriver &road, int characters);
+// Switches the theme as the author does, in "设置" → "个性化设置" (the page shot as `shot` and the theme's
+// id), and comes back to the shelf.
+QCoro::Task<> chooseTheme(RoadDriver &road, bool night, QString shot);
 
 } // namespace road_steps

@@ -95,8 +95,8 @@ QCoro::Task<> signIn(RoadDriver &road)
     co_await road.click(page->loginButton());
     co_await road.waitFor(
         [] { return !RoadDriver::find<LoginRoute>(); }, QStringLiteral("the sign-in window closes"));
-    co_await road.waitFor(
-        [] { return accountBox()->text() == kAuthor; }, QStringLiteral("the account box shows the author"));
+    co_await road.waitFor([] { return accountBox() && accountBox()->text() == kAuthor; },
+        QStringLiteral("the account box shows the author"));
     if (!Master::isUserLogged() || Master::uid() != 8801)
         throw RoadFailure("the account is not signed in");
     // The guest's books are offered to the account; the author keeps them apart.
@@ -122,7 +122,8 @@ QCoro::Task<> signOut(RoadDriver &road)
         co_await road.click(RoadDriver::findText(QStringLiteral("退出登录")));
         co_await road.settle(500);
     }
-    co_await road.waitFor([] { return accountBox()->text() == QStringLiteral("单机模式·未登录"); },
+    co_await road.waitFor(
+        [] { return accountBox() && accountBox()->text() == QStringLiteral("单机模式·未登录"); },
         QStringLiteral("the account box shows the guest again"));
     co_await road.waitFor([] { return shelfBooks() == QStringList {kGuestBook}; },
         QStringLiteral("the guest's book is back on the shelf"));

@@ -5,11 +5,8 @@
 // `theme_road <first|again> <shot folder>`; the script runs both phases in one home.
 #include "desktop/page/home/bookshelf/bookshelf_display_view.h"
 #include "desktop/page/home/master_info.h"
-#include "desktop/page/home/menu_list.h"
-#include "desktop/page/home/mine/mine_view.h"
 #include "desktop/page/home/write/write_center_area.h"
 #include "desktop/page/home/write/write_page.h"
-#include "desktop/page/setting/theme_style_view.h"
 #include "module/book/book_manager.h"
 #include "module/book/chapter_manager.h"
 #include "road_driver.h"
@@ -17,8 +14,6 @@
 #include "testkit/contrast.h"
 #include "tool/theme/theme_provider.h"
 #include "tool/theme/themes.h"
-#include "widget/button/stable_btn.h"
-#include "widget/button/toggles.h"
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/editor_editable_text.h"
 #include "widget/editor/input_area.h"
@@ -69,29 +64,6 @@ void expectReadable(const QImage &image, const QRect &box, const QPoint &behind,
     if (contrast < 4.5)
         throw RoadFailure(std::string(what) + " has a contrast of " + std::to_string(contrast) + " over "
             + background.name().toStdString());
-}
-
-// Switches the theme as the author does, in "设置" → "个性化设置", and comes back to the shelf.
-QCoro::Task<> chooseTheme(RoadDriver &road, bool night)
-{
-    co_await road.click(RoadDriver::find<MenuList>()->entry(3));
-    co_await road.waitFor(
-        [] { return RoadDriver::find<MineView>() != nullptr; }, QStringLiteral("the settings tab shows"));
-    co_await road.click(RoadDriver::find<MineView>()->row(QStringLiteral("个性化设置")));
-    co_await road.waitFor(
-        [] {
-            auto *page = RoadDriver::find<ThemeStyleView>();
-            return page && page->isReady();
-        },
-        QStringLiteral("the personal settings show"));
-    co_await road.click(RoadDriver::find<ThemeStyleView>()->themeRadio(night));
-    const QString id = night ? QStringLiteral("night") : QStringLiteral("day");
-    co_await road.waitFor([id] { return ThemeProvider::instance()->currentId() == id; },
-        QStringLiteral("the theme is in use: ") + id);
-    road.shot(QStringLiteral("theme_settings_") + id);
-    co_await road.click(RoadDriver::find<MenuList>()->entry(0));
-    co_await road.waitFor([] { return shelf() && shelf()->isVisible(); }, QStringLiteral("the shelf shows"));
-    co_await road.settle(300);
 }
 
 // The account's name, the divider under it and the shelf's scroll bar in the theme shown.
@@ -218,7 +190,7 @@ QCoro::Task<> firstStart(RoadDriver &road)
     road.shot(QStringLiteral("theme_1_home_day"));
     checkHome(QStringLiteral("day"));
 
-    co_await chooseTheme(road, true);
+    co_await road_steps::chooseTheme(road, true, QStringLiteral("theme_settings_"));
     road.shot(QStringLiteral("theme_2_home_night"));
     checkHome(QStringLiteral("night, switched to"));
     co_await scrollTheShelf(road);

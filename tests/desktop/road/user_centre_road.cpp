@@ -90,8 +90,8 @@ QCoro::Task<> signIn(RoadDriver &road)
     co_await road.click(page->loginButton());
     co_await road.waitFor(
         [] { return !RoadDriver::find<LoginRoute>(); }, QStringLiteral("the sign-in window closes"));
-    co_await road.waitFor(
-        [] { return accountBox()->text() == kAuthor; }, QStringLiteral("the account box shows the author"));
+    co_await road.waitFor([] { return accountBox() && accountBox()->text() == kAuthor; },
+        QStringLiteral("the account box shows the author"));
 }
 
 QCoro::Task<> changeNickname(RoadDriver &road, FakeAppService *service)
@@ -124,12 +124,16 @@ QCoro::Task<> changeNickname(RoadDriver &road, FakeAppService *service)
     co_await road.click(dialog->confirmButton());
     co_await road.waitFor([service] { return service->count("/primary/user/profile/modify") == 1; },
         QStringLiteral("the profile change is sent"));
-    co_await road.waitFor([] { return RoadDriver::find<UserInfoView>()->nameLabel()->text() == kNewName; },
+    co_await road.waitFor(
+        [] {
+            auto *view = RoadDriver::find<UserInfoView>();
+            return view && view->nameLabel()->text() == kNewName;
+        },
         QStringLiteral("the profile shows the new name"));
     const Json body = service->body("/primary/user/profile/modify");
     if (body != Json {{"targets", {"name"}}, {"values", {kNewName.toStdString()}}})
         throw RoadFailure("the profile change does not carry the new name: " + body.dump());
-    co_await road.waitFor([] { return accountBox()->text() == kNewName; },
+    co_await road.waitFor([] { return accountBox() && accountBox()->text() == kNewName; },
         QStringLiteral("the account box shows the new name"));
     road.shot(QStringLiteral("user_centre_2_renamed"));
 }
@@ -154,15 +158,19 @@ QCoro::Task<> setPatternLock(RoadDriver &road)
     co_await drawPattern(road, kPattern);
     co_await road.waitFor(
         [] {
-            return RoadDriver::find<GestureRecognizePage>()->titleLabel()->text()
-                == QStringLiteral("确认图案密码");
+            auto *page = RoadDriver::find<GestureRecognizePage>();
+            return page && page->titleLabel()->text() == QStringLiteral("确认图案密码");
         },
         QStringLiteral("the pattern is asked again"));
     road.shot(QStringLiteral("user_centre_3_confirm"));
     co_await drawPattern(road, kPattern);
     co_await road.waitFor(
         [] { return !RoadDriver::find<GestureRecognizePage>(); }, QStringLiteral("the pattern page closes"));
-    co_await road.waitFor([] { return RoadDriver::find<AccountBindPage>()->gestureBox()->value(); },
+    co_await road.waitFor(
+        [] {
+            auto *page = RoadDriver::find<AccountBindPage>();
+            return page && page->gestureBox()->value();
+        },
         QStringLiteral("the switch shows the lock on"));
     if (!GestureLock::isSet())
         throw RoadFailure("no pattern stored");

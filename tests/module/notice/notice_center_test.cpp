@@ -7,7 +7,8 @@
 
 #include <QLabel>
 #include <QSignalSpy>
-#include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -25,12 +26,15 @@ protected:
         // A window with a root navigator and the overlay, where the dialogs open.
         _window = std::make_unique<TestWindow>();
         NoticeCenter::Services services;
-        services.api = [this]() -> AppApi & { return client().app(); };
+        services.api = [this]() -> AppApi & {
+            ++apiCalls;
+            return client().app();
+        };
         services.isConnected = [this]() -> QCoro::Task<bool> { co_return connected; };
         services.showPrompt = [this](QString title, QString content, QString btn, bool dismissible) {
             auto *dialog = new PromptDialog({title, content}, btn, dismissible);
             dialogs << dialog;
-            return showOf(dialog);
+            return showOf(dialog, &answered);
         };
         services.showConfirm
             = [this](QString title, QString content, QString cancel, QString confirm, bool dismissible) {
@@ -40,7 +44,7 @@ protected:
                   options.barrierDismissible = dismissible;
                   auto *dialog = new ConfirmDialog({title, content}, options);
                   dialogs << dialog;
-                  return showOf(dialog);
+                  return showOf(dialog, &answered);
               };
         services.openLink = [this](const QString &link) { opened << link; };
         center = std::make_unique<NoticeCenter>(services);
@@ -54,9 +58,12 @@ protected:
         ApiFixture::TearDown();
     }
 
-    static QCoro::Task<std::optional<bool>> showOf(ConfirmDialog *dialog)
+    // The dialog's answer, noted just before the notice centre takes it (and opens its link, or not)
+    // in the same turn.
+    static QCoro::Task<std::optional<bool>> showOf(ConfirmDialog *dialog, QList<ConfirmDialog *> *answered)
     {
         const QVariant result = co_await dialog->show();
+        answered->append(dialog);
         co_return result.isValid() ? std::optional<bool>(result.toBool()) : std::nullopt;
     }
 
@@ -71,12 +78,27 @@ protected:
             item["extra"] = extra;
         return item.dump();
     }
-    void spin() { QTest::qWait(20); }
+    // The dialogs shown so far are open and ready for the author.
+    bool shown(qsizetype count)
+    {
+        return waitUntil([&] {
+            return dialogs.size() == count
+                && std::all_of(dialogs.begin(), dialogs.end(),
+                    [](const ConfirmDialog *dialog) { return dialog->isOpen() && dialog->isReady(); });
+        });
+    }
+    // The notice centre has taken the answers of this many dialogs.
+    bool answeredBy(qsizetype count)
+    {
+        return waitUntil([&] { return answered.size() == count; });
+    }
 
     std::unique_ptr<NoticeCenter> center;
     bool connected = true;
     QList<ConfirmDialog *> dialogs;
+    QList<ConfirmDialog *> answered;
     QStringList opened;
+    int apiCalls = 0;
 
 private:
     std::unique_ptr<TestWindow> _window;
@@ -169,15 +191,14 @@ TEST_F(NoticeCenterTest, APromptOpensItsLinkOnlyThroughItsButton)
         = R"({"title":"活动","content":"新活动上线","btnLink":"zerapond://web?url=x"})";
     answerBoard("[" + entry(1, "prompt", withLink) + "," + entry(2, "prompt", withLink) + "]");
     waitFor(center->refreshNoticeBoard());
-    spin();
-    ASSERT_EQ(dialogs.size(), 2);
+    ASSERT_TRUE(shown(2));
     EXPECT_EQ(dialogs.at(0)->confirmButton()->text(), QStringLiteral("确定"));
     EXPECT_EQ(dialogs.at(0)->cancelButton(), nullptr);
     dialogs.at(0)->requestDismissFromBarrier();
-    spin();
+    ASSERT_TRUE(answeredBy(1));
     EXPECT_TRUE(opened.isEmpty());
     dialogs.at(1)->confirmButton()->press();
-    spin();
+    ASSERT_TRUE(answeredBy(2));
     EXPECT_EQ(opened, QStringList {QStringLiteral("zerapond://web?url=x")});
 }
 
@@ -188,13 +209,12 @@ TEST_F(NoticeCenterTest, AConfirmOpensTheCrossedLinks)
     answerBoard(
         "[" + entry(1, "confirm", onlyConfirmLink) + "," + entry(2, "confirm", onlyConfirmLink) + "]");
     waitFor(center->refreshNoticeBoard());
-    spin();
-    ASSERT_EQ(dialogs.size(), 2);
+    ASSERT_TRUE(shown(2));
     dialogs.at(0)->confirmButton()->press();
-    spin();
+    ASSERT_TRUE(answeredBy(1));
     EXPECT_TRUE(opened.isEmpty());
     dialogs.at(1)->cancelButton()->press();
-    spin();
+    ASSERT_TRUE(answeredBy(2));
     EXPECT_EQ(opened, QStringList {QStringLiteral("zerapond://b")});
 }
 
@@ -207,15 +227,15 @@ TEST_F(NoticeCenterTest, BrokenAndForeignEntriesShowNothingAndTheRestGoOn)
         + entry(5, "somethingNew", "") + "," + entry(6, "homepage", "") + ","
         + entry(7, "prompt", R"({"title":"好","content":"最后一条","barrierDismissible":false})") + "]");
     waitFor(center->refreshNoticeBoard());
-    spin();
-    ASSERT_EQ(dialogs.size(), 1);
+    ASSERT_TRUE(shown(1));
     EXPECT_EQ(dialogs.at(0)->titleLabel()->text(), QStringLiteral("好"));
     EXPECT_EQ(dialogs.at(0)->closeButton(), nullptr);
     EXPECT_EQ(home, QList<qint64> {6});
     dialogs.at(0)->confirmButton()->press();
+    ASSERT_TRUE(answeredBy(1));
 
+    // Entries are shown as they are read, in the same turn: a dialog would be made by now.
     center->showNoticeBoard({NoticeBoardDto {9, QStringLiteral("mineTop"), {}, {}, std::nullopt}});
-    spin();
     EXPECT_EQ(dialogs.size(), 1);
 }
 
@@ -225,8 +245,10 @@ TEST_F(NoticeCenterTest, AFailedBoardFetchFailsAndShowsNothing)
     EXPECT_ANY_THROW(waitFor(center->refreshNoticeBoard()));
     EXPECT_TRUE(dialogs.isEmpty());
     connected = false;
+    const int asked = apiCalls;
     waitFor(center->onMasterStartup());
-    spin();
+    // A fetch would have asked for the service as it started.
+    EXPECT_EQ(apiCalls, asked);
     EXPECT_EQ(server.count("/primary/notice/board"), 1u);
 }
 

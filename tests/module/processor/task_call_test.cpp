@@ -250,7 +250,8 @@ TEST_F(TaskCallTest, EveryDeclaredFunctionHasItsHandler)
     QStringList master {"onAccountLogin", "onAccountLogout", "onTokenInvalid"};
     EXPECT_EQ(sortedFunctions(MasterExecutor([](qint64) {}, [] {})), master);
     QStringList imExport {"exportBookToTxt", "importBook", "importChapter", "importText"};
-    EXPECT_EQ(sortedFunctions(BookImExportExecutor([] { return QString(); })), imExport);
+    EXPECT_EQ(
+        sortedFunctions(BookImExportExecutor([] { return QString(); }, [] { return QString(); })), imExport);
 }
 
 TEST_F(TaskCallTest, UnknownFunctionIsNamedByItsExecutor)

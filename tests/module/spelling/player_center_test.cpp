@@ -1,5 +1,10 @@
 #include "module/spelling/player_center.h"
 #include "testkit/account/account_fixture.h"
+#include "tool/log/common_log.h"
+
+#include <QCoroFuture>
+#include <QFile>
+#include <QPromise>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +14,47 @@ Json profile(qint64 uid)
 {
     return Json {
         {"uid", uid}, {"name", "作者" + std::to_string(uid)}, {"avatar", ""}, {"gender", 1}, {"vipType", 1}};
+}
+
+// Requests of a room's profiles that answer only when the test opens them.
+struct ProfileGate
+{
+    std::vector<std::vector<qint64>> batches;
+    std::vector<qint64> singles;
+    std::vector<std::shared_ptr<QPromise<void>>> waiting;
+    int running = 0;
+    int most = 0;
+
+    // Answers the oldest request still waiting.
+    void openOne()
+    {
+        auto first = waiting.front();
+        waiting.erase(waiting.begin());
+        first->finish();
+    }
+};
+
+QCoro::Task<std::vector<PlayerInfo>> gatedProfiles(
+    std::shared_ptr<ProfileGate> gate, std::vector<qint64> uids)
+{
+    gate->batches.push_back(uids);
+    gate->most = std::max(gate->most, ++gate->running);
+    auto open = std::make_shared<QPromise<void>>();
+    open->start();
+    gate->waiting.push_back(open);
+    QFuture<void> opened = open->future();
+    co_await opened;
+    --gate->running;
+    std::vector<PlayerInfo> infos;
+    for (const qint64 uid : uids)
+        infos.push_back(PlayerInfo::fromJson(profile(uid)));
+    co_return infos;
+}
+
+QCoro::Task<PlayerInfo> gatedProfile(std::shared_ptr<ProfileGate> gate, qint64 uid)
+{
+    gate->singles.push_back(uid);
+    co_return PlayerInfo::fromJson(profile(uid));
 }
 
 // A room's profiles against the race service, signed in: the requests the service sees are counted.
@@ -79,6 +125,65 @@ TEST_F(PlayerCenterTest, AProfileTheFetchFailedOrLeftOutIsAskedAlone)
     EXPECT_EQ(service().count(batchPath), 2u);
     EXPECT_EQ(service().count(singlePath), 2u);
     EXPECT_EQ(service().body(singlePath)["uid"], 11);
+}
+
+// Profiles go one request at a time, at most a batch of uids each; those asked for meanwhile wait in
+// the queue and go together; a prefetch past the queue's bound is left out with one log line.
+TEST_F(PlayerCenterTest, ProfilesGoInBoundedBatchesOneRequestAtATime)
+{
+    auto gate = std::make_shared<ProfileGate>();
+    PlayerCenter::Services services;
+    services.fetchInfos = [gate](std::vector<qint64> uids) { return gatedProfiles(gate, std::move(uids)); };
+    services.fetchInfo = [gate](qint64 uid) { return gatedProfile(gate, uid); };
+    PlayerCenter room(services);
+
+    std::vector<qint64> seated;
+    for (qint64 uid = 1; uid <= 120; ++uid)
+        seated.push_back(uid);
+    room.prefetch(seated);
+    // The rows of players the prefetch does not carry, asked for while it runs.
+    std::vector<QCoro::Task<PlayerInfo>> rows;
+    for (qint64 uid = 201; uid <= 240; ++uid)
+        rows.push_back(room.getPlayerInfo(uid));
+    ASSERT_EQ(gate->batches.size(), 1u);
+    EXPECT_EQ(gate->batches[0].size(), size_t(PlayerCenter::batchSize));
+    while (!gate->waiting.empty()) {
+        gate->openOne();
+        const size_t asked = gate->batches.size();
+        ASSERT_TRUE(waitUntil([&] { return !gate->waiting.empty() || gate->running == 0; }));
+        ASSERT_LE(gate->batches.size(), asked + 1);
+    }
+    for (auto &row : rows)
+        EXPECT_FALSE(waitFor(std::move(row)).name.isEmpty());
+    EXPECT_EQ(gate->most, 1) << "one request at a time";
+    ASSERT_EQ(gate->batches.size(), 4u) << "160 uids in batches of 50";
+    for (const auto &batch : gate->batches)
+        EXPECT_LE(batch.size(), size_t(PlayerCenter::batchSize));
+    EXPECT_TRUE(gate->singles.empty()) << "rows asked for together go in a batch";
+    EXPECT_EQ(PlayerCenter::cached(240)->name, QStringLiteral("作者240"));
+
+    // One profile asked for alone goes as the single call.
+    EXPECT_EQ(waitFor(room.getPlayerInfo(999)).name, QStringLiteral("作者999"));
+    EXPECT_EQ(gate->singles, std::vector<qint64> {999});
+
+    // The queue holds so many uids; more are left out.
+    std::vector<qint64> crowd;
+    for (qint64 uid = 1000; uid < 1000 + PlayerCenter::queueLimit + 100; ++uid)
+        crowd.push_back(uid);
+    gate->batches.clear();
+    room.prefetch(crowd);
+    while (!gate->waiting.empty()) {
+        gate->openOne();
+        ASSERT_TRUE(waitUntil([&] { return !gate->waiting.empty() || gate->running == 0; }));
+    }
+    size_t asked = 0;
+    for (const auto &batch : gate->batches)
+        asked += batch.size();
+    EXPECT_EQ(asked, size_t(PlayerCenter::queueLimit));
+    CommonLog::flush();
+    QFile log(CommonLog::currentLogFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()).count(QStringLiteral("待获取的玩家信息过多")), 1);
 }
 
 } // namespace

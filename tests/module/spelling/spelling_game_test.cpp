@@ -449,9 +449,10 @@ TEST_F(SpellingGameTest, BadInputLeavesTheRoomConsistent)
     EXPECT_THROW(game->handleMessage(SpellingCodec::eventJoin, QByteArray("\x0a\x05", 2)), AppException);
     EXPECT_EQ(game->playerAttrs().size(), 2u);
 
-    // A room of thousands, twice listed, with records of strangers.
+    // A full room, twice listed, with records of strangers.
+    record.max = 50;
     std::vector<Seat> crowd;
-    for (qint64 uid = 1000; uid < 6000; ++uid)
+    for (qint64 uid = 1000; uid < 1049; ++uid)
         crowd.push_back({uid});
     crowd.push_back({self});
     SyncGame big = syncOf(running, crowd);
@@ -462,6 +463,21 @@ TEST_F(SpellingGameTest, BadInputLeavesTheRoomConsistent)
     deliver(SpellingCodec::syncGame, big);
     EXPECT_EQ(game->playerAttrs().size(), crowd.size());
     EXPECT_EQ(game->playerRecords().size(), crowd.size());
+    EXPECT_EQ(record.count, qint64(crowd.size()));
+
+    // A room of thousands is no state of a room of 50: refused whole, the room stays as it was; a join
+    // past the last seat too.
+    std::vector<Seat> thousands = crowd;
+    for (qint64 uid = 2000; uid < 7000; ++uid)
+        thousands.push_back({uid});
+    deliver(SpellingCodec::syncGame, syncOf(prepare, thousands));
+    EXPECT_EQ(game->lifecycle(), Lifecycle::running);
+    EXPECT_EQ(game->playerAttrs().size(), crowd.size());
+    EXPECT_EQ(record.count, qint64(crowd.size()));
+    EventJoin late;
+    late.set_uid(9999);
+    deliver(SpellingCodec::eventJoin, late);
+    EXPECT_EQ(game->attrOf(9999), nullptr);
     EXPECT_EQ(record.count, qint64(crowd.size()));
 }
 

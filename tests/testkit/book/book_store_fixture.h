@@ -36,9 +36,16 @@ protected:
     void SetUp() override
     {
         BridgeFixture::SetUp();
+        openStores(home());
+    }
+
+    // The stores, the worker and the sync manager over `root` (where openIn put the folders).
+    void openStores(const QString &root)
+    {
         // The program's settings (the chapter-name format is read there).
-        QDir().mkpath(path("settings"));
-        waitFor(kv().preInit(path("settings")));
+        const QString settings = QDir(root).filePath("settings");
+        QDir().mkpath(settings);
+        waitFor(kv().preInit(settings));
         waitFor(store.setInt(QStringLiteral("MasterUid"), uid));
         WriterDatabaseUi::init(dataDir, uid);
         Dataset::init(dataDir);

@@ -178,6 +178,23 @@ public:
         broadcast(SpellingCodec::eventLeave, leave);
     }
 
+    // The next game of the room after a finished race: a new build, counts back to 0, only the owner
+    // ready, and everyone told.
+    void nextGame()
+    {
+        _lifecycle = racepb::prepare;
+        _buildTime += 1;
+        _end.Clear();
+        for (Player &p : _players) {
+            p.words = 0;
+            p.prepared = p.uid == _owner;
+        }
+        _players.erase(
+            std::remove_if(_players.begin(), _players.end(), [](const Player &p) { return p.left; }),
+            _players.end());
+        broadcast(SpellingCodec::syncGame, sync());
+    }
+
     void withdraw(qint64 id, qint64 uid, const QString &info)
     {
         racepb::ChatWithdraw message;

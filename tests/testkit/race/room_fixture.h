@@ -123,6 +123,19 @@ protected:
         return waitFor(SpellingRoom::entrySpellingRoom(EntryType::lobby, roomNo(), std::nullopt));
     }
 
+    // The account online, owning a new room of the race server with the second account seated.
+    std::shared_ptr<SpellingRoom> ownRoomWithOther()
+    {
+        goOnline();
+        startServer(uid());
+        auto room = waitFor(SpellingRoom::createSpellingRoom(
+            1, 500, 10, std::nullopt, std::nullopt, false, QStringLiteral("夜行"), QStringLiteral("拼")));
+        EXPECT_TRUE(waitUntil([&] { return room->game().lifecycle() == Lifecycle::prepare; }));
+        enterOther();
+        EXPECT_TRUE(waitUntil([&] { return room->game().playerAttrs().size() == 2; }));
+        return room;
+    }
+
     // The second account enters from its own connection and gets its first SyncGame.
     void enterOther()
     {

@@ -1,13 +1,8 @@
 #pragma once
 
-#include "testkit/wait.h"
-
-#include <QCoroTimer>
 #include <QList>
 #include <QObject>
 #include <QVariant>
-
-#include <chrono>
 
 // Records every emission of one signal with its arguments.
 template<typename... Args> class SignalLog
@@ -26,9 +21,3 @@ private:
     QObject _context;
     QList<QVariantList> _calls;
 };
-
-// Lets the event loop run for the given time.
-inline void sleep(int ms)
-{
-    waitFor(QCoro::sleepFor(std::chrono::milliseconds(ms)));
-}

@@ -486,3 +486,70 @@ TEST(LocalFileStorageCacheTest, UnusableCacheFolderIsLoggedAndLeftAlone)
         EXPECT_TRUE(readText(CommonLog::currentLogFile()).contains(c.logged));
     }
 }
+
+// A start closes what an older version left open to others: the data folder at once, then the whole
+// tree below it and the folders the program makes in the documents folder; a folder of the author's
+// own choosing there is left as it is.
+TEST_F(LocalFileStorageTest, AStartClosesTheProgramsOwnFilesToOthers)
+{
+    ScopedEnvironment environment;
+    environment.set("HOME", path("home"));
+    environment.set("XDG_CONFIG_HOME", path("home/.config"));
+    environment.set("XDG_DATA_HOME", path("xdg-data"));
+    environment.set("XDG_CACHE_HOME", path("cache"));
+    const QString organisation = QCoreApplication::organizationName();
+    QCoreApplication::setOrganizationName(QString());
+    const QString data = path("xdg-data/") + QCoreApplication::applicationName();
+    const QString documents = path("home/Documents");
+    struct Entry
+    {
+        QString path;
+        bool folder;
+        QFileDevice::Permissions after;
+    };
+    const QFileDevice::Permissions folder = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+        | QFileDevice::ExeOwner | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    const QFileDevice::Permissions file
+        = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    const QFileDevice::Permissions open = file | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions openFolder = folder | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    const Entry entries[] {
+        {data, true, folder},
+        {data + "/settings.json", false, file},
+        {data + "/db", true, folder},
+        {data + "/db/writer_database_0.db", false, file},
+        {data + "/log", true, folder},
+        {data + "/log/zerapond_2024-01-01.txt", false, file},
+        {documents + "/快照", true, folder},
+        {documents + "/快照/墨岚快照.bak", false, file},
+        {documents + "/存稿", true, folder},
+        {documents + "/存稿/山海记", true, folder},
+        {documents + "/存稿/山海记/第一章.txt", false, file},
+        {documents + "/我的书稿", true, openFolder},
+        {documents + "/我的书稿/大纲.txt", false, open},
+    };
+    for (const Entry &e : entries) {
+        if (e.folder) {
+            ASSERT_TRUE(QDir().mkpath(e.path));
+            ASSERT_TRUE(QFile::setPermissions(e.path, openFolder));
+        } else {
+            writeText(e.path, "old");
+            ASSERT_TRUE(QFile::setPermissions(e.path, open));
+        }
+    }
+    LocalFileStorage found;
+    waitFor(found.preInit());
+    QCoreApplication::setOrganizationName(organisation);
+    ASSERT_EQ(found.dataDir(), data);
+    EXPECT_EQ(QFile::permissions(data), folder) << "closed before anything else runs";
+    EXPECT_TRUE(waitUntil([&] {
+        for (const Entry &e : entries) {
+            if (QFile::permissions(e.path) != e.after)
+                return false;
+        }
+        return true;
+    }));
+    for (const Entry &e : entries)
+        EXPECT_EQ(QFile::permissions(e.path), e.after) << e.path.toStdString();
+}

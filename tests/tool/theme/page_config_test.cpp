@@ -1,11 +1,10 @@
 #include "app/signal_log.h"
+#include "testkit/clock/manual_scheduler.h"
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/theme/page_config.h"
 #include "tool/theme/theme_provider.h"
-
-#include <QCoroTimer>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +21,8 @@ protected:
     }
     void TearDown() override { ThemeProvider::instance()->changeTheme(QStringLiteral("day")); }
 
-    PageConfig _config;
+    ManualScheduler _timers;
+    PageConfig _config {&_timers};
 };
 
 TEST_F(PageConfigTest, NightOverlayShownOnceAndRemovedLater)
@@ -35,8 +35,10 @@ TEST_F(PageConfigTest, NightOverlayShownOnceAndRemovedLater)
 
     ThemeProvider::instance()->changeTheme(QStringLiteral("day"));
     _config.handleThemeChange();
-    EXPECT_EQ(overlay.count(), 1); // removal waits 300 ms
-    sleep(PageConfig::overlayRemoveDelayMs + 100);
+    _timers.advance(PageConfig::overlayRemoveDelayMs - 1);
+    EXPECT_EQ(overlay.count(), 1) << "the removal waits its delay";
+    EXPECT_TRUE(_config.overlayShown());
+    _timers.advance(1);
     ASSERT_EQ(overlay.count(), 2);
     EXPECT_FALSE(overlay.at(1).at(0).toBool());
     EXPECT_FALSE(_config.overlayShown());
@@ -58,9 +60,11 @@ TEST_F(PageConfigTest, ReturningWithinTheDelayKeepsTheOverlay)
     SignalLog<bool> overlay(&_config, &PageConfig::nightOverlayChanged);
     _config.handleRoutingChange(QStringLiteral("/reader.night."));
     _config.handleRoutingChange(QStringLiteral("/home"));
+    _timers.advance(PageConfig::overlayRemoveDelayMs - 1);
     _config.handleRoutingChange(QStringLiteral("/reader.night."));
-    sleep(PageConfig::overlayRemoveDelayMs + 100);
+    _timers.advance(PageConfig::overlayRemoveDelayMs);
     EXPECT_EQ(overlay.count(), 1);
+    EXPECT_EQ(_timers.pending(), 0u) << "the removal was called off";
     EXPECT_TRUE(_config.overlayShown());
 }
 

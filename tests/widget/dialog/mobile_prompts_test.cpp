@@ -4,7 +4,6 @@
 #include "window_fixture.h"
 
 #include <QLabel>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -42,9 +41,8 @@ protected:
 TEST_P(MobilePromptsTest, ShowsTheMobileAppsCode)
 {
     auto shown = GetParam().show();
-    QTest::qWait(10);
-    ConfirmDialog *prompt = openPrompt();
-    ASSERT_NE(prompt, nullptr);
+    ConfirmDialog *prompt = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (prompt = openPrompt()) != nullptr; }));
     EXPECT_EQ(prompt->titleLabel()->text(), QString::fromUtf8(GetParam().title));
     EXPECT_EQ(prompt->contentLabel()->text(), QString::fromUtf8(GetParam().text));
     EXPECT_EQ(prompt->cancelButton(), nullptr);

@@ -8,8 +8,10 @@
 #include "widget/display/number_animation.h"
 #include "widget/display/relative_measure.h"
 #include "widget/display/text_scale.h"
+#include "widget/display/themed_text.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QPainter>
 #include <QSignalSpy>
@@ -220,6 +222,37 @@ TEST(MarqueeLabelTest, RunsWhileOnScreenAndStartsOverWithNewText)
     QSignalSpy clicked(&marquee, &MarqueeLabel::clicked);
     QTest::mouseClick(&marquee, Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 1);
+}
+
+// Texts from outside (names, room names, chat lines) shown as they are: markup stays characters, and a
+// long text keeps its one line.
+TEST(ThemedTextTest, OutsideTextIsShownAsItIs)
+{
+    const struct
+    {
+        const char *name;
+        QString text;
+    } cases[] = {
+        {"a styled span", QStringLiteral("<span style=\"font-size:72px\">晚风</span>")},
+        {"a picture", QStringLiteral("<img src=\"x.png\" width=\"300\" height=\"300\">")},
+        {"a table", QStringLiteral("<table><tr><td>a</td></tr><tr><td>b</td></tr></table>")},
+        {"ten thousand characters", QString(10'000, QChar(0x5B57))},
+    };
+    // One line of the tallest script the texts hold.
+    std::unique_ptr<QLabel> plain(ThemedText::text(QStringLiteral("晚风"), 13));
+    const int line = plain->sizeHint().height();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QLabel> label(ThemedText::text(c.text, 13));
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(label->text(), c.text);
+        EXPECT_LE(label->sizeHint().height(), line);
+
+        ThemedText::setOneLine(label.get(), c.text + QStringLiteral("\n第二行"), 120);
+        EXPECT_LE(label->sizeHint().height(), line);
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), 120);
+        EXPECT_TRUE(label->text().startsWith(c.text.left(2)));
+    }
 }
 
 } // namespace

@@ -75,6 +75,26 @@ TEST_F(ChatListTest, FollowsNewMessagesOnlyNearTheEnd)
     EXPECT_GT(_chat->distanceToEnd(), ChatList::followDistance);
 }
 
+// Rows that grow after they were built (laid out late, their text wrapped anew) and a list that
+// changes its size keep a reader at the end there; one reading older lines stays where it reads.
+TEST_F(ChatListTest, AReaderAtTheEndStaysThereWhenTheRowsGrowLater)
+{
+    make(messages(0, 30));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return atEnd(); }, 5000));
+    const int built = bar()->maximum();
+    _chat->rowAt(29)->setFixedHeight(240);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar()->maximum() == built + 200; }, 5000));
+    EXPECT_TRUE(atEnd());
+    _chat->resize(300, 260);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar()->maximum() == built + 340; }, 5000));
+    EXPECT_TRUE(atEnd());
+
+    bar()->setValue(0);
+    _chat->rowAt(28)->setFixedHeight(240);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar()->maximum() == built + 540; }, 5000));
+    EXPECT_EQ(bar()->value(), 0);
+}
+
 TEST_F(ChatListTest, RemoveTakesTheLaterOfTwoEqualMessages)
 {
     make({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c")});

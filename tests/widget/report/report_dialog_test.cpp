@@ -151,9 +151,9 @@ TEST_F(ReportDialogTest, ConfirmNeedsADescriptionOrAScreenshot)
     EXPECT_TRUE(dialog->confirmEnabled());
     dialog->removeScreenshot(0);
     EXPECT_FALSE(dialog->confirmEnabled());
-    // A disabled confirm button sends nothing.
+    // A disabled confirm button sends nothing: the report would be on its way from the press on.
     dialog->onConfirm();
-    QTest::qWait(20);
+    EXPECT_FALSE(dialog->isCommitting());
     EXPECT_EQ(server.count("/primary/report/submit"), 0u);
     dialog->onCancel();
     EXPECT_TRUE(closedWithoutResult());
@@ -168,7 +168,7 @@ TEST_F(ReportDialogTest, ScreenshotsArePickedAndRemoved)
     const QString second = picture(QStringLiteral("second.jpg"));
     picker.answer = QStringList {first, second};
     dialog->addButton()->press();
-    QTest::qWait(20);
+    ASSERT_TRUE(waitUntil([&] { return !dialog->screenshots().isEmpty(); }));
     EXPECT_EQ(picker.asked, ReportDialog::imageExtensions());
     EXPECT_EQ(dialog->screenshots(), (QStringList {first}));
 
@@ -192,7 +192,7 @@ TEST_F(ReportDialogTest, ScreenshotsArePickedAndRemoved)
     ASSERT_TRUE(waitUntil([&] { return !menu->entryViews().isEmpty(); }));
     ASSERT_EQ(menu->entryViews().size(), 1);
     QTest::mouseClick(menu->entryViews().front(), Qt::LeftButton);
-    QTest::qWait(20);
+    ASSERT_TRUE(waitUntil([&] { return dialog->screenshots().size() == 1; }));
     EXPECT_EQ(dialog->screenshots(), (QStringList {second}));
     EXPECT_TRUE(dialog->addButton()->hasAction());
     dialog->onCancel();
@@ -205,7 +205,7 @@ TEST_F(ReportDialogTest, AFileTooLargeToUploadIsNotTaken)
     ReportDialog *dialog = open();
     picker.answer = QStringList {picture(QStringLiteral("huge.png"), qint64(2) << 30)};
     dialog->addButton()->press();
-    QTest::qWait(20);
+    ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
     EXPECT_TRUE(dialog->screenshots().isEmpty());
     EXPECT_EQ(toasts, (QStringList {QStringLiteral("图片不能超过20MB")}));
     dialog->onCancel();
@@ -265,7 +265,8 @@ TEST_F(ReportDialogTest, StaysOpenWhileTheReportIsSent)
     dialog->onClose();
     dialog->onCancel();
     dialog->onConfirm();
-    QTest::qWait(20);
+    // A dismissal would have closed it at once.
+    EXPECT_TRUE(dialog->isOpen());
     EXPECT_FALSE(completion->isCompleted());
 
     server.release();

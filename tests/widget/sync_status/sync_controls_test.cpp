@@ -18,7 +18,7 @@
 #include "widget/sync_status/sync_btn.h"
 
 #include <QSignalSpy>
-#include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -254,20 +254,26 @@ TEST_F(SyncControlsTest, SyncSpaceListsWhatWaitsForUploadAndRefreshesOnItsEvents
             1},
         {"a profile change", [] { EventBus::instance().send(EventMasterInfo(EventMasterInfo::profile)); }, 0},
     };
+    // Every refresh the events so far started has ended once the events are delivered and one more
+    // refresh, made after them, has ended with its read: the worker answers in order, and the
+    // shared pool's reads are waited for and their results delivered. The extra one is not counted.
+    const auto refreshesSince = [&](qsizetype before) {
+        QCoreApplication::sendPostedEvents();
+        waitFor(model.refresh());
+        EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
+        QCoreApplication::sendPostedEvents();
+        return changed.size() - before - 1;
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const qsizetype before = changed.size();
         c.event();
-        if (c.refreshes > 0) {
-            EXPECT_TRUE(waitUntil([&] { return changed.size() > before; }));
-        }
-        QTest::qWait(50);
-        EXPECT_EQ(changed.size() - before, c.refreshes);
+        EXPECT_EQ(refreshesSince(before), c.refreshes);
     }
     model.dispose();
+    const qsizetype disposed = changed.size();
     report(TaskValue::array({"onSequenceChange", 8}));
-    QTest::qWait(50);
-    EXPECT_EQ(changed.size(), 3) << "nothing after dispose";
+    EXPECT_EQ(refreshesSince(disposed), 0) << "nothing after dispose";
 }
 
 } // namespace

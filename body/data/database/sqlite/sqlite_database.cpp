@@ -82,6 +82,8 @@ void SqliteDatabase::open(const QString &path, const SqliteOpenOptions &options)
             exec(QStringLiteral("PRAGMA foreign_keys = ON"));
         if (options.memoryTemp)
             exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+        if (options.quickCheck)
+            quickCheck();
         if (options.wal && !options.readOnly)
             enableWal();
         settleVersion(options);
@@ -122,6 +124,19 @@ void SqliteDatabase::settleVersion(const SqliteOpenOptions &options)
             QStringLiteral("schema change to version %1 was rolled back").arg(options.version), _path);
     setUserVersion(options.version);
     transaction.commit();
+}
+
+void SqliteDatabase::quickCheck()
+{
+    // Up to five findings are enough to tell what is wrong; "ok" alone when nothing is.
+    QStringList findings;
+    SqliteStatement statement = prepare(QStringLiteral("PRAGMA quick_check(5)"));
+    while (statement.step())
+        findings << statement.columnText(0);
+    if (findings == QStringList {QStringLiteral("ok")})
+        return;
+    throw SqliteException(SQLITE_CORRUPT, SQLITE_CORRUPT,
+        QStringLiteral("quick_check: ") + findings.join(QStringLiteral("; ")), _path);
 }
 
 void SqliteDatabase::close()

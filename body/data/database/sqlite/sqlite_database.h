@@ -29,6 +29,9 @@ struct SqliteOpenOptions
     // Checkpoints of the write-ahead log run on a thread of their own instead of in the commit that
     // fills the log.
     std::optional<WalCheckpointing> checkpointing;
+    // Checks the file's pages before anything is written to it (PRAGMA quick_check): a file that
+    // fails fails the open with SQLITE_CORRUPT (SqliteException::isDamage). It reads every page once.
+    bool quickCheck = false;
     // The schema version the owner expects; 0 leaves `user_version` alone.
     int version = 0;
     // Runs inside one transaction on a file whose `user_version` is 0.
@@ -93,6 +96,7 @@ public:
 
 private:
     void settleVersion(const SqliteOpenOptions &options);
+    void quickCheck();
 
     friend class SqliteTransaction;
 

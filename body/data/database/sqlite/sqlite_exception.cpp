@@ -31,3 +31,8 @@ bool SqliteException::isConstraint() const noexcept
 {
     return _code == SQLITE_CONSTRAINT;
 }
+
+bool SqliteException::isDamage() const noexcept
+{
+    return _code == SQLITE_CORRUPT || _code == SQLITE_NOTADB;
+}

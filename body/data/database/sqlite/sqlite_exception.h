@@ -17,6 +17,8 @@ public:
 
     bool isBusy() const noexcept;
     bool isConstraint() const noexcept;
+    // The file is damaged (SQLITE_CORRUPT, SQLITE_NOTADB), not merely out of reach.
+    bool isDamage() const noexcept;
 
 private:
     int _code;

@@ -1,6 +1,7 @@
 #include "data/database/user/token_cipher.h"
 
 #include "util/app_exception.h"
+#include "util/damaged_file.h"
 #include "util/safe_save.h"
 #include "util/utf8_text.h"
 
@@ -37,6 +38,11 @@ TokenCipher::TokenCipher(const QString &keyFile)
         _key = file.readAll();
         if (_key.size() == 32)
             return;
+        file.close();
+        // Not a key: it goes aside, never overwritten, and a new key takes its place.
+        _keptAside = DamagedFile::keepAside(keyFile);
+        if (_keptAside.isEmpty())
+            throw AppException(QStringLiteral("账号密钥文件已损坏且无法另存：") + keyFile);
     }
     _key = randomBytes(32);
     const QString failure = SafeSave::write(keyFile, _key, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

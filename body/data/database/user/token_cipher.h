@@ -10,10 +10,19 @@ class TokenCipher
 {
 public:
     TokenCipher() = default;
-    // Loads the key from keyFile, creating it (mode 0600) when missing.
+    // Loads the key from keyFile, creating it (mode 0600) when missing. A file that holds no key
+    // (damaged) is kept aside (DamagedFile) and a new key made: what the old one protected cannot be
+    // opened any more.
     explicit TokenCipher(const QString &keyFile);
 
     bool isReady() const { return _key.size() == 32; }
+    // Where the damaged key file went when this cipher replaced it; empty when it did not.
+    const QString &keptAside() const { return _keptAside; }
+    // Whether a stored value is protected and cannot be opened with this key (another key, damaged).
+    bool isUnreadable(const QString &stored) const
+    {
+        return isProtected(stored) && unprotect(stored).isEmpty();
+    }
 
     QString protect(const QString &plain) const;
     // The plain text; an unprotected value is returned unchanged. A protected value that cannot be
@@ -24,4 +33,5 @@ public:
 
 private:
     QByteArray _key;
+    QString _keptAside;
 };

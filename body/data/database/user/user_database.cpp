@@ -4,6 +4,8 @@
 #include "data/database/sqlite/sqlite_database.h"
 #include "data/database/user/account_dao.h"
 #include "data/database/writer/writer_migrations.h"
+#include "tool/app/recovery_notices.h"
+#include "tool/log/common_log.h"
 #include "util/app_exception.h"
 #include "util/global_slate.h"
 #include "util/ui_thread.h"
@@ -133,7 +135,59 @@ UserDatabase &UserDatabase::init(const QString &dataDir, UserDatabaseEffects &ef
     QDir().mkpath(folder);
     db.reset();
     db.reset(new UserDatabase(path, QDir(dataDir).filePath(QStringLiteral("account.key")), effects));
+    db->signOutUnreadable();
     return *db;
+}
+
+void UserDatabase::signOutUnreadable()
+{
+    if (!_cipher.keptAside().isEmpty())
+        CommonLog::logWarn(QStringLiteral("UserDatabase: the account key file was damaged, kept as ")
+            + _cipher.keptAside() + QStringLiteral("; a new key was made"));
+    QList<qint64> unreadable;
+    {
+        SqliteStatement rows = _db.prepare(QStringLiteral("SELECT `uid`, `token`, `sToken` FROM `account`"));
+        while (rows.step()) {
+            const QString token = rows.isNull(1) ? QString() : rows.columnText(1);
+            const QString sToken = rows.isNull(2) ? QString() : rows.columnText(2);
+            if (_cipher.isUnreadable(token) || _cipher.isUnreadable(sToken))
+                unreadable.append(rows.columnInt64(0));
+        }
+    }
+    for (const qint64 uid : std::as_const(unreadable)) {
+        // Read back, what cannot be opened is empty already; stored again, it is empty for good.
+        std::optional<AccountPo> account = accountDao().getByUid(uid);
+        if (!account)
+            continue;
+        const bool signedOut = account->token.isEmpty();
+        if (signedOut) {
+            // As a login the service no longer accepts: no tokens and no membership until the next
+            // sign-in.
+            account->sToken.clear();
+            account->sRefreshAt = 0;
+            account->vipType = 1;
+        } else {
+            account->sRefreshAt = 0; // the business token is fetched again
+        }
+        accountDao().updateAccount(*account);
+        if (!signedOut) {
+            CommonLog::logWarn(QStringLiteral("UserDatabase: the business token of account %1 could not be "
+                                              "read; it is fetched again")
+                                   .arg(uid));
+            continue;
+        }
+        CommonLog::logWarn(
+            QStringLiteral("UserDatabase: the login of account %1 could not be read; signed out").arg(uid));
+        const QString who = account->name.isEmpty()
+            ? QStringLiteral("ID ") + QString::number(uid)
+            : QStringLiteral("「") + account->name + QStringLiteral("」");
+        QString what = QStringLiteral("账号") + who + QStringLiteral("的登录信息无法读取，已退出登录");
+        if (!_cipher.keptAside().isEmpty())
+            what += QStringLiteral("（账号密钥文件已损坏，已另存为 ")
+                + QDir::toNativeSeparators(_cipher.keptAside()) + QStringLiteral("）");
+        RecoveryNotices::post(
+            {what + QStringLiteral("。"), QStringLiteral("本机的书籍仍在，请重新登录该账号后再云同步。")});
+    }
 }
 
 UserDatabase &UserDatabase::instance()

@@ -30,7 +30,9 @@ public:
     static constexpr const char *fileName = "user_database.db";
 
     // Opens "<dataDir>/db/user_database.db" (the key of the token protection lives beside it in the
-    // data folder) and makes it the instance. Opening the same path again keeps the open one.
+    // data folder) and makes it the instance. Opening the same path again keeps the open one. An
+    // account whose stored login can no longer be opened (its key file damaged and replaced, or the
+    // value itself) is signed out cleanly, and the author is told (RecoveryNotices).
     static UserDatabase &init(const QString &dataDir, UserDatabaseEffects &effects);
     // The open database; fails when init has not run.
     static UserDatabase &instance();
@@ -46,6 +48,8 @@ public:
 
 private:
     UserDatabase(const QString &path, const QString &keyFile, UserDatabaseEffects &effects);
+    // Empties the tokens that cannot be opened: an account without its login needs to sign in again.
+    void signOutUnreadable();
 
     SqliteDatabase _db;
     TokenCipher _cipher;

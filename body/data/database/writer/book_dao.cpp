@@ -194,6 +194,19 @@ std::optional<BookPo> BookDao::getBookIdNameByBookId(std::int64_t bookId)
     return book;
 }
 
+std::optional<std::pair<std::int64_t, std::int64_t>> BookDao::findMadeBook(
+    const QString &name, std::int64_t createdAt)
+{
+    auto statement = _db.prepare(QStringLiteral(
+        "SELECT `id`, (SELECT COUNT(*) FROM `book_chapter` WHERE `bookId` = `book`.`id`) FROM `book` "
+        "WHERE `name` = ?1 AND `createdAt` = ?2 ORDER BY `id` DESC LIMIT 1"));
+    statement.bind(1, name);
+    statement.bind(2, createdAt);
+    if (!statement.step())
+        return std::nullopt;
+    return std::pair {statement.columnInt64(0), statement.columnInt64(1)};
+}
+
 std::int64_t BookDao::getWriteChapterIdByBookId(std::int64_t bookId)
 {
     auto statement = _db.prepare(QStringLiteral("SELECT `writeChapterId` FROM `book` WHERE `id` = ?1"));

@@ -43,6 +43,10 @@ public:
     // The book's id and name (live or trashed), or none.
     std::optional<BookPo> getBookIdNameByBookId(std::int64_t bookId);
     std::int64_t getWriteChapterIdByBookId(std::int64_t bookId);
+    // The book (live or trashed) of that name made at that time, with the count of its chapters; the
+    // newest when there are several.
+    std::optional<std::pair<std::int64_t, std::int64_t>> findMadeBook(
+        const QString &name, std::int64_t createdAt);
     std::int64_t getBookFee(std::int64_t bookId);
 
 private:

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 static_assert(WriterDatabaseUi::version == WriterSchema::version);
 
 namespace {
@@ -38,6 +40,11 @@ WriterDatabaseUi::WriterDatabaseUi(const QString &path, std::int64_t uid,
     : _uid(uid)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
+    // SQLite would take an empty file for a new database and fill it: where a database was, that is
+    // a damaged one (cut to nothing), never an empty shelf.
+    const QFileInfo file(path);
+    if (file.exists() && file.isFile() && file.size() == 0)
+        throw SqliteException(SQLITE_NOTADB, SQLITE_NOTADB, QStringLiteral("数据库文件为空"), path);
     _db.open(path, openOptions(steps, effects));
 }
 
@@ -52,6 +59,8 @@ SqliteOpenOptions WriterDatabaseUi::openOptions(
     // A chapter row is rewritten whole on every save while the author types: its old pages stay out
     // of temporary files, and the sync of the log and its copy into the file run beside the saves.
     options.memoryTemp = true;
+    // A damaged page is found at the start, before anything is written over it.
+    options.quickCheck = true;
     WalCheckpointing checkpointing;
     checkpointing.syncLogBeside = true;
     options.checkpointing = checkpointing;

@@ -10,6 +10,8 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <variant>
+#include <vector>
 
 // The ids of rows of several entity kinds, one group per kind by its name ("Chapter"): crosses as
 // [[kind, ids], ...]. A kind must be one of WriterDocumentTypeDaoCalls' kinds.
@@ -68,24 +70,75 @@ struct WriterDocumentTypeDaoCalls
     using Element = Entity<"Element">;
     using WriteRecord = Entity<"WriteRecord", true>;
 
+    // The steps of a document write, each of one kind K (an Entity above), so that only a declared
+    // kind can make one: the rows of new entities, the changed columns of existing ones, the ids of
+    // deleted ones. The rows cross as they are and are read where they lie in the message (with
+    // `firstDownload` for the kinds that take it); a step crosses as {"function": the kind's call
+    // ("addChapterList", "setChapterList", "delByChapterIdList"), "maps" or "ids", "firstDownload"}.
+    template<typename K> struct AddRows
+    {
+        using Kind = K;
+        BorrowedValue maps;
+        bool firstDownload = false;
+    };
+    template<typename K> struct SetRows
+    {
+        using Kind = K;
+        BorrowedValue maps;
+        bool firstDownload = false;
+    };
+    template<typename K> struct DeleteRows
+    {
+        using Kind = K;
+        Ids ids;
+    };
+
     template<typename... K> struct KindList
     {
         static QStringList names() { return {QString::fromLatin1(K::kind)...}; }
+        using WriteStep = std::variant<AddRows<K>..., SetRows<K>..., DeleteRows<K>...>;
+        using AddStep = std::variant<AddRows<K>...>;
     };
     using Kinds = KindList<BookGroup, Book, Volume, Chapter, Outline, Element, WriteRecord>;
+    using WriteStep = Kinds::WriteStep;
+    using AddStep = Kinds::AddStep;
+
+    // The document rows and entity steps of one engine operation, applied in one transaction in this
+    // order: new document rows (with the ids the engine reserved), changed ones, deleted ones, then
+    // the entity steps in order.
+    struct WriteBatch
+    {
+        BorrowedValue createDocuments = TaskValue::array();
+        BorrowedValue modifyDocuments = TaskValue::array();
+        Ids deleteDocuments;
+        std::vector<WriteStep> entities;
+    };
+    // New documents alone and the rows of their entities; the rows are made one at a time.
+    struct AddBatch
+    {
+        BorrowedValue createDocuments = TaskValue::array();
+        std::vector<AddStep> entities;
+    };
 
     // The ids that go with rows of several kinds, without repeats.
     using DependentIdList = Call<"dependentIdList", Ids(std::int64_t uid, EntityIdGroups groups)>;
-    // The document rows and entity steps of one engine operation in one transaction:
-    // {createDocuments, modifyDocuments, deleteDocuments, entities}, each step
-    // {"function": "add<X>List" or "set<X>List" with "maps", "delBy<X>IdList" with "ids",
-    // "firstDownload"}. Read in place in the message.
-    using WriteDocuments = Call<"writeDocuments", void(std::int64_t uid, BorrowedValue batch)>;
-    // New documents alone, {createDocuments, entities} with "add<X>List" steps only; their rows are
-    // made one at a time.
-    using AddDocumentsWithEntities
-        = Call<"addDocumentsWithEntities", void(std::int64_t uid, BorrowedValue batch)>;
+    using WriteDocuments = Call<"writeDocuments", void(std::int64_t uid, WriteBatch batch)>;
+    using AddDocumentsWithEntities = Call<"addDocumentsWithEntities", void(std::int64_t uid, AddBatch batch)>;
 
     using All = JoinedCalls<BookGroup::All, Book::All, Volume::All, Chapter::All, Outline::All, Element::All,
         WriteRecord::All, CallList<DependentIdList, WriteDocuments, AddDocumentsWithEntities>>;
+};
+
+// A batch crosses as {createDocuments, modifyDocuments, deleteDocuments, entities}; the handler reads
+// its rows in place in the message. Anything else fails as "无法读取传来的文档写入" (a step: "…写入步骤").
+template<> struct TaskCodec<WriterDocumentTypeDaoCalls::WriteBatch>
+{
+    static TaskValue encode(WriterDocumentTypeDaoCalls::WriteBatch &&batch);
+    static WriterDocumentTypeDaoCalls::WriteBatch read(const TaskParams &params, qsizetype index);
+};
+
+template<> struct TaskCodec<WriterDocumentTypeDaoCalls::AddBatch>
+{
+    static TaskValue encode(WriterDocumentTypeDaoCalls::AddBatch &&batch);
+    static WriterDocumentTypeDaoCalls::AddBatch read(const TaskParams &params, qsizetype index);
 };

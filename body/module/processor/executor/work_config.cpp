@@ -61,8 +61,9 @@ void WorkConfig::registerExecutors(ProcessWork &work, const SyncHooks &hooks)
     }
     ProcessWork *owner = &work;
     work.registerExecutor(std::make_shared<SyncExecutor>());
-    work.registerExecutor(std::make_shared<BookImExportExecutor>(
-        [owner] { return owner->environment().storage().cacheDir(); }));
+    work.registerExecutor(
+        std::make_shared<BookImExportExecutor>([owner] { return owner->environment().storage().cacheDir(); },
+            [owner] { return owner->environment().storage().dataDir(); }));
     // The account switches move the worker's sync root unless the caller says otherwise. Before the
     // worker is ready there is nothing to switch: its preparation reads the uid the UI thread holds
     // then, which an account switch has already stored.

@@ -97,13 +97,9 @@ WriterDocumentTypeDao &typeDao(std::int64_t uid)
 
 struct Kind
 {
-    // The kind's name and its steps' functions in a document write, as declared.
+    // The kind's name in the calls, and its table.
     QString name;
-    QString add;
-    QString set;
-    QString del;
     QString table;
-    bool writeRecord = false;
     std::function<TaskValue(WriterDocumentTypeDao &dao, const QList<std::int64_t> &ids)> list;
     // Reads only: the ids of the rows that go with the given ones.
     std::function<QList<std::int64_t>(WriterDatabaseUi &db, const QList<std::int64_t> &ids)> dependents;
@@ -156,9 +152,7 @@ template<typename K>
 Kind kind(const char *table, decltype(Kind::list) list, decltype(Kind::dependents) dependents = noDependents,
     decltype(Kind::afterDelete) afterDelete = {})
 {
-    return {QString::fromLatin1(K::kind), task_call::functionOf<typename K::AddList>(),
-        task_call::functionOf<typename K::SetList>(), task_call::functionOf<typename K::DelByIdList>(),
-        QString::fromLatin1(table), K::withFirstDownload, std::move(list), std::move(dependents),
+    return {QString::fromLatin1(K::kind), QString::fromLatin1(table), std::move(list), std::move(dependents),
         std::move(afterDelete), &offerKind<K>};
 }
 
@@ -227,45 +221,47 @@ QList<ColumnMap> columnMaps(const TaskValue &value)
     return maps;
 }
 
-const TaskValue &member(const TaskValue &object, const char *key)
+// The table entry of the kind K.
+template<typename K> const Kind &kindOf(const QList<Kind> &all)
 {
-    static const TaskValue none;
-    const auto found = object.find(key);
-    return found == object.end() ? none : *found;
+    for (const Kind &kind : all) {
+        if (kind.name == QLatin1String(K::kind))
+            return kind;
+    }
+    throw AppException(QStringLiteral("缺少文档处理器 kind:") + QLatin1String(K::kind));
 }
 
-// One entity step of a document write: "add<X>List" or "set<X>List" with maps, "delBy<X>IdList"
-// with ids. Answers the kind whose rows were deleted, or null.
-const Kind *applyEntityStep(WriterDatabaseUi &db, const QList<Kind> &all, const TaskValue &step)
+// The entity steps of a document write, each on the table of its kind.
+struct StepWriter
 {
-    if (!step.is_object() || !member(step, "function").is_string())
-        message::refuse("写入步骤");
-    const QString function = QString::fromStdString(member(step, "function").get<std::string>());
-    const bool firstDownload
-        = member(step, "firstDownload").is_boolean() && member(step, "firstDownload").get<bool>();
-    WriterDocumentTypeDao &dao = db.writerTypeDao();
-    for (const Kind &kind : all) {
-        if (function == kind.add) {
-            if (kind.writeRecord)
-                dao.addWriteRecordList(columnMaps(member(step, "maps")), firstDownload);
-            else
-                dao.addRows(kind.table, messageRows(member(step, "maps")));
-            return nullptr;
-        }
-        if (function == kind.set) {
-            if (kind.writeRecord)
-                dao.setWriteRecordList(columnMaps(member(step, "maps")), firstDownload);
-            else
-                dao.setRows(kind.table, messageRows(member(step, "maps")));
-            return nullptr;
-        }
-        if (function == kind.del) {
-            dao.deleteByIds(kind.table, message::toIds(member(step, "ids")));
-            return &kind;
-        }
+    WriterDatabaseUi &db;
+    const QList<Kind> &all;
+    // The kinds whose rows were deleted, in order.
+    QList<const Kind *> deleted = {};
+
+    template<typename K> void operator()(const TypeDaoCalls::AddRows<K> &step)
+    {
+        WriterDocumentTypeDao &dao = db.writerTypeDao();
+        if constexpr (K::withFirstDownload)
+            dao.addWriteRecordList(columnMaps(step.maps.value()), step.firstDownload);
+        else
+            dao.addRows(kindOf<K>(all).table, messageRows(step.maps.value()));
     }
-    message::refuse("写入步骤");
-}
+    template<typename K> void operator()(const TypeDaoCalls::SetRows<K> &step)
+    {
+        WriterDocumentTypeDao &dao = db.writerTypeDao();
+        if constexpr (K::withFirstDownload)
+            dao.setWriteRecordList(columnMaps(step.maps.value()), step.firstDownload);
+        else
+            dao.setRows(kindOf<K>(all).table, messageRows(step.maps.value()));
+    }
+    template<typename K> void operator()(const TypeDaoCalls::DeleteRows<K> &step)
+    {
+        const Kind &kind = kindOf<K>(all);
+        db.writerTypeDao().deleteByIds(kind.table, step.ids);
+        deleted.append(&kind);
+    }
+};
 
 // New document rows, each with the id the engine reserved for it.
 void createDocumentRows(WriterDocumentBasicDao &documents, const TaskValue &rows)
@@ -279,70 +275,51 @@ void createDocumentRows(WriterDocumentBasicDao &documents, const TaskValue &rows
     }
 }
 
-// "addDocumentsWithEntities" {createDocuments, entities}: new documents and their entity rows (only
-// "add<X>List" steps) in one transaction. The rows are made from the message one at a time, so a
-// batch of long texts is not held a second time as rows.
-void addDocumentsWithEntities(WriterDatabaseUi &db, const QList<Kind> &all, const TaskValue &batch)
+// New documents and their entity rows in one transaction. The rows are made from the message one at
+// a time, so a batch of long texts is not held a second time as rows.
+void addDocumentsWithEntities(
+    WriterDatabaseUi &db, const QList<Kind> &all, const TypeDaoCalls::AddBatch &batch)
 {
-    if (!batch.is_object())
-        message::refuse("文档写入");
-    const TaskValue &steps = member(batch, "entities");
-    if (!steps.is_array())
-        message::refuse("写入步骤");
     // The batch fails whole: its steps join the transaction instead of opening savepoints.
     SqliteTransaction transaction(
         db.database(), SqliteTransaction::Mode::Immediate, SqliteTransaction::Nested::Join);
-    createDocumentRows(db.writerBasicDao(), member(batch, "createDocuments"));
+    createDocumentRows(db.writerBasicDao(), batch.createDocuments.value());
     WriterDocumentTypeDao &dao = db.writerTypeDao();
-    for (const TaskValue &step : steps) {
-        if (!step.is_object() || !member(step, "function").is_string() || !member(step, "maps").is_array())
-            message::refuse("写入步骤");
-        const QString function = QString::fromStdString(member(step, "function").get<std::string>());
-        const auto kind
-            = std::find_if(all.begin(), all.end(), [&function](const Kind &k) { return function == k.add; });
-        if (kind == all.end())
-            message::refuse("写入步骤");
-        const bool firstDownload
-            = member(step, "firstDownload").is_boolean() && member(step, "firstDownload").get<bool>();
-        if (!kind->writeRecord) {
-            dao.addRows(kind->table, messageRows(member(step, "maps")));
-            continue;
-        }
-        for (const TaskValue &map : member(step, "maps"))
-            dao.addWriteRecordList({message::toColumnMap(map)}, firstDownload);
+    for (const TypeDaoCalls::AddStep &step : batch.entities) {
+        std::visit(
+            [&]<typename K>(const TypeDaoCalls::AddRows<K> &rows) {
+                if constexpr (K::withFirstDownload) {
+                    for (const TaskValue &map : rows.maps.value())
+                        dao.addWriteRecordList({message::toColumnMap(map)}, rows.firstDownload);
+                } else {
+                    dao.addRows(kindOf<K>(all).table, messageRows(rows.maps.value()));
+                }
+            },
+            step);
     }
     transaction.commit();
 }
 
-// "writeDocuments" {createDocuments, modifyDocuments, deleteDocuments, entities}: the document
-// rows (new ones with the ids the engine reserved) and the entity steps in one transaction.
-void writeDocuments(WriterDatabaseUi &db, qint64 uid, const QList<Kind> &all, const TaskValue &batch)
+// The document rows (new ones with the ids the engine reserved) and the entity steps of one engine
+// operation in one transaction.
+void writeDocuments(
+    WriterDatabaseUi &db, qint64 uid, const QList<Kind> &all, const TypeDaoCalls::WriteBatch &batch)
 {
-    if (!batch.is_object())
-        message::refuse("文档写入");
-    QList<const Kind *> deletedKinds;
+    StepWriter steps {db, all};
     {
         // The write fails whole: its steps join the transaction instead of opening savepoints.
         SqliteTransaction transaction(
             db.database(), SqliteTransaction::Mode::Immediate, SqliteTransaction::Nested::Join);
         WriterDocumentBasicDao &documents = db.writerBasicDao();
-        createDocumentRows(documents, member(batch, "createDocuments"));
-        documents.modifyDocuments(columnMaps(member(batch, "modifyDocuments")));
-        const TaskValue &deleted = member(batch, "deleteDocuments");
-        if (!deleted.is_null())
-            documents.deleteDocuments(message::toIds(deleted));
-        const TaskValue &steps = member(batch, "entities");
-        if (!steps.is_null() && !steps.is_array())
-            message::refuse("写入步骤");
-        if (steps.is_array()) {
-            for (const TaskValue &step : steps) {
-                if (const Kind *kind = applyEntityStep(db, all, step))
-                    deletedKinds.append(kind);
-            }
-        }
+        createDocumentRows(documents, batch.createDocuments.value());
+        documents.modifyDocuments(columnMaps(batch.modifyDocuments.value()));
+        if (!batch.deleteDocuments.isEmpty())
+            documents.deleteDocuments(batch.deleteDocuments);
+        for (const TypeDaoCalls::WriteStep &step : batch.entities)
+            std::visit(steps, step);
         transaction.commit();
     }
-    for (const Kind *kind : std::as_const(deletedKinds)) {
+    for (const Kind *kind : std::as_const(steps.deleted)) {
         if (kind->afterDelete)
             kind->afterDelete(db, uid);
     }
@@ -399,11 +376,11 @@ WriterDocumentTypeDaoHandler::WriterDocumentTypeDaoHandler()
     on<TypeDaoCalls::DependentIdList>([all](std::int64_t uid, const EntityIdGroups &ids) {
         return dependentIds(WriterDatabaseUi::getWriteDatabase(uid), all, ids);
     });
-    on<TypeDaoCalls::WriteDocuments>([all](std::int64_t uid, const BorrowedValue &batch) {
-        writeDocuments(WriterDatabaseUi::getWriteDatabase(uid), uid, all, batch.value());
+    on<TypeDaoCalls::WriteDocuments>([all](std::int64_t uid, const TypeDaoCalls::WriteBatch &batch) {
+        writeDocuments(WriterDatabaseUi::getWriteDatabase(uid), uid, all, batch);
     });
-    on<TypeDaoCalls::AddDocumentsWithEntities>([all](std::int64_t uid, const BorrowedValue &batch) {
-        addDocumentsWithEntities(WriterDatabaseUi::getWriteDatabase(uid), all, batch.value());
+    on<TypeDaoCalls::AddDocumentsWithEntities>([all](std::int64_t uid, const TypeDaoCalls::AddBatch &batch) {
+        addDocumentsWithEntities(WriterDatabaseUi::getWriteDatabase(uid), all, batch);
     });
 }
 

@@ -178,7 +178,7 @@ Unwatch SyncManager::watchSingleDocStatus(
 }
 
 Unwatch SyncManager::watchTargetDocStatus(
-    TargetGetter target, RecordCallback onChange, ResetCallback onReset, RecordCallback onSyncChange)
+    TargetGetter target, ChangeCallback onChange, ResetCallback onReset, RecordCallback onSyncChange)
 {
     return watch([target, onChange, onReset, onSyncChange](const TaskValue &params) {
         const message::StatusNotice notice = message::toStatusNotice(params);
@@ -198,7 +198,7 @@ Unwatch SyncManager::watchTargetDocStatus(
             return;
         if (record->changed != current->changed) {
             if (onChange)
-                onChange(*record);
+                onChange(*record, notice.local);
         } else if (onSyncChange && record->syncChange) {
             onSyncChange(*record);
         }
@@ -208,7 +208,8 @@ Unwatch SyncManager::watchTargetDocStatus(
 Unwatch SyncManager::watchTargetDocChange(TargetGetter target, std::function<void()> callback)
 {
     return watchTargetDocStatus(
-        std::move(target), [callback](const DocumentClient &) { callback(); }, [callback] { callback(); });
+        std::move(target), [callback](const DocumentClient &, bool) { callback(); },
+        [callback] { callback(); });
 }
 
 ProcessUi &SyncManager::bridge() const

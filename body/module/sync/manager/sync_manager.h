@@ -41,6 +41,8 @@ public:
     using StatusCallback = std::function<void(const QList<DocumentClient> &records, bool local)>;
     using ResetCallback = std::function<void()>;
     using RecordCallback = std::function<void(const DocumentClient &record)>;
+    // (the record, changed on this device through the engine's operations)
+    using ChangeCallback = std::function<void(const DocumentClient &record, bool local)>;
     // The page's current record, or none.
     using TargetGetter = std::function<std::optional<DocumentClient>()>;
 
@@ -136,9 +138,10 @@ public:
     Unwatch watchSingleDocStatus(
         std::int64_t id, RecordCallback callback, std::optional<QList<DocType>> types);
     // Modify and delete notices of the target's id: a record whose changed counter differs from the
-    // target's reaches `onChange`; one with the same counter whose sync state changed reaches
-    // `onSyncChange` when given. A reset notice calls `onReset`; create notices are ignored.
-    Unwatch watchTargetDocStatus(TargetGetter target, RecordCallback onChange, ResetCallback onReset,
+    // target's reaches `onChange` (with whether the change was made on this device); one with the
+    // same counter whose sync state changed reaches `onSyncChange` when given. A reset notice calls
+    // `onReset`; create notices are ignored.
+    Unwatch watchTargetDocStatus(TargetGetter target, ChangeCallback onChange, ResetCallback onReset,
         RecordCallback onSyncChange = {});
     // watchTargetDocStatus whose change and reset both call `callback`.
     Unwatch watchTargetDocChange(TargetGetter target, std::function<void()> callback);

@@ -4,16 +4,22 @@
 
 #include <QMessageAuthenticationCode>
 
+#include <utility>
+
 const QString OfficialUnlockCode::alphabet = QStringLiteral("0123456789ABCDEFGHIJKLMNPQRSTUVWXYZ");
 
-bool OfficialUnlockCode::available()
+OfficialUnlockCode::OfficialUnlockCode(QByteArray key)
+    : _key(std::move(key))
+{ }
+
+OfficialUnlockCode OfficialUnlockCode::ofBuild()
 {
-    return !AppConfig::roomUnlockKey().isEmpty();
+    return OfficialUnlockCode(AppConfig::roomUnlockKey().toUtf8());
 }
 
-QString OfficialUnlockCode::forRoom(const QString &roomNo)
+QString OfficialUnlockCode::forRoom(const QString &roomNo) const
 {
-    return derive(roomNo, AppConfig::roomUnlockKey().toUtf8());
+    return derive(roomNo, _key);
 }
 
 QString OfficialUnlockCode::derive(const QString &roomNo, const QByteArray &key)
@@ -27,7 +33,7 @@ QString OfficialUnlockCode::derive(const QString &roomNo, const QByteArray &key)
     return code;
 }
 
-bool OfficialUnlockCode::matches(const QString &roomNo, const QString &typed)
+bool OfficialUnlockCode::matches(const QString &roomNo, const QString &typed) const
 {
     const QString expected = forRoom(roomNo);
     return !expected.isEmpty() && typed.size() == length && typed == expected;

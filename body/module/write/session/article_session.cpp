@@ -342,9 +342,9 @@ void ArticleSession::startWatch()
                 return std::nullopt;
             return self->documentClient();
         },
-        [self](const DocumentClient &record) {
+        [self](const DocumentClient &record, bool local) {
             if (self)
-                self->onDocumentChange(record);
+                self->onDocumentChange(record, local);
         },
         [self] {
             if (self)
@@ -356,7 +356,7 @@ void ArticleSession::startWatch()
         });
 }
 
-void ArticleSession::onDocumentChange(const DocumentClient &record)
+void ArticleSession::onDocumentChange(const DocumentClient &record, bool local)
 {
     // Notices of this session's own saves: the save answers the record it made, and a notice of an
     // earlier counter is older than what the session holds.
@@ -365,7 +365,7 @@ void ArticleSession::onDocumentChange(const DocumentClient &record)
     const std::optional<DocumentClient> held = documentClient();
     if (held && record.changed <= held->changed)
         return;
-    detachLogged(reload(record), QStringLiteral("ArticleSession.reload"));
+    detachLogged(reloadAfter(record, !local), QStringLiteral("ArticleSession.reload"));
 }
 
 void ArticleSession::stopWatch()
@@ -376,7 +376,7 @@ void ArticleSession::stopWatch()
     }
 }
 
-void ArticleSession::articleVanished(const QString &title)
+void ArticleSession::articleVanished(const QString &title, bool elsewhere)
 {
     QString unsaved;
     if (InputAreaCore *input = inputOpt()) {
@@ -385,13 +385,12 @@ void ArticleSession::articleVanished(const QString &title)
     }
     WriterModel *model = _model;
     model->onArticleNotFound(this);
+    const QString gone = elsewhere ? QStringLiteral("“%1”已在其它设备删除或移入回收站").arg(title)
+                                   : QStringLiteral("“%1”已删除或移入回收站").arg(title);
     if (!unsaved.isEmpty()) {
-        detachLogged(
-            model->showSaveError(QStringLiteral("“%1”已在其它设备删除或移入回收站").arg(title), unsaved),
-            QStringLiteral("ArticleSession.articleVanished"));
-    } else if (model->prompt) {
-        model->prompt(
-            QStringLiteral("内容已删除"), QStringLiteral("“%1”已在其它设备删除或移入回收站").arg(title));
+        detachLogged(model->showSaveError(gone, unsaved), QStringLiteral("ArticleSession.articleVanished"));
+    } else if (elsewhere && model->prompt) {
+        model->prompt(QStringLiteral("内容已删除"), gone);
     }
 }
 
@@ -405,6 +404,11 @@ void ArticleSession::checkRecord(const DocumentClient &record)
 
 QCoro::Task<void> ArticleSession::reload(std::optional<DocumentClient> injectDoc)
 {
+    return reloadAfter(std::move(injectDoc), false);
+}
+
+QCoro::Task<void> ArticleSession::reloadAfter(std::optional<DocumentClient> injectDoc, bool elsewhere)
+{
     const std::int64_t id = articleId();
     if (id <= 0)
         co_return;
@@ -416,7 +420,7 @@ QCoro::Task<void> ArticleSession::reload(std::optional<DocumentClient> injectDoc
     const QString unsaved = unsavedText();
     if (!record || !readStored(*record)) {
         if (_bound)
-            articleVanished(_title.isEmpty() ? texts().untitled : _title);
+            articleVanished(_title.isEmpty() ? texts().untitled : _title, elsewhere);
         co_return;
     }
     initData = makeInitData();

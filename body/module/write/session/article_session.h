@@ -105,7 +105,7 @@ public:
     virtual bool skipsUploadProgress() const { return false; }
     // Reads the article again (with `injectDoc` as its record when given) and loads it into the
     // input area; text typed since the last save is replaced and offered to the author. An article
-    // gone on another device unbinds the session.
+    // that is gone unbinds the session.
     QCoro::Task<void> reload(std::optional<DocumentClient> injectDoc = std::nullopt);
 
     bool isBound() const { return _bound; }
@@ -251,11 +251,14 @@ private:
         std::int64_t id, std::optional<DocumentClient> injectDoc);
     QCoro::Task<void> runSaves(ArticleSave save);
     void onSaveFailed(const std::exception_ptr &failure, const ArticleSave &save);
-    void onDocumentChange(const DocumentClient &record);
+    void onDocumentChange(const DocumentClient &record, bool local);
+    // reload, after a change that another device made when `elsewhere`.
+    QCoro::Task<void> reloadAfter(std::optional<DocumentClient> injectDoc, bool elsewhere);
     QCoro::Task<void> reloadLogged(std::optional<DocumentClient> injectDoc, QString unsaved);
-    // The article vanished on another device: the author keeps what the editor holds that was not
-    // saved, then the session is unbound.
-    void articleVanished(const QString &title);
+    // The article is gone (on another device when `elsewhere`): the session is unbound, and the
+    // author keeps what the editor holds that was not saved. Only another device's deletion is told
+    // as news; the author's own closes the article as asked.
+    void articleVanished(const QString &title, bool elsewhere);
     // What the input area holds beyond the stored text; empty when nothing.
     QString unsavedText() const;
     // A reload replaced text that was not saved: the author is offered to copy it.

@@ -138,7 +138,7 @@ ChapterNotices::ChapterNotices(std::int64_t id)
     std::weak_ptr<Noted> noted = _noted;
     _unwatch
         = syncManager().watchTargetDocStatus([target]() -> std::optional<DocumentClient> { return target; },
-            [noted](const DocumentClient &record) {
+            [noted](const DocumentClient &record, bool) {
                 if (const std::shared_ptr<Noted> held = noted.lock())
                     held->newest = std::max(held->newest.value_or(record.changed), record.changed);
             },

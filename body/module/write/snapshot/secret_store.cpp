@@ -2,9 +2,11 @@
 
 #include "data/database/user/token_cipher.h"
 #include "module/write/snapshot/system_secret.h"
+#include "tool/log/common_log.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/tasks/background.h"
 #include "util/app_exception.h"
+#include "util/damaged_file.h"
 #include "util/global_slate.h"
 #include "util/safe_save.h"
 #include "util/utf8_text.h"
@@ -12,23 +14,41 @@
 #include <QCoroSignal>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
+
+#include <optional>
 
 namespace {
 
 const QString secretsFile = QStringLiteral("secrets.json");
 const QString keyFile = QStringLiteral("secret.key");
 
-QJsonObject readSecrets(const QString &path)
+// The secrets of the file. A file that is not a JSON object (damaged) is kept aside, never written
+// over, and reads as none.
+QJsonObject readSecrets(const QString &path, QString *keptAside = nullptr)
 {
     QFile file(path);
     if (!file.exists())
         return {};
     if (!file.open(QIODevice::ReadOnly))
         throw AppException(QStringLiteral("无法读取密码文件"));
-    return QJsonDocument::fromJson(file.readAll()).object();
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error == QJsonParseError::NoError && document.isObject())
+        return document.object();
+    const QString aside = DamagedFile::keepAside(path);
+    if (aside.isEmpty())
+        throw AppException(QStringLiteral("密码文件已损坏且无法另存：") + path);
+    CommonLog::logWarn(QStringLiteral("SecretStore: the secret file was damaged, kept as ") + aside);
+    if (keptAside)
+        *keptAside = aside;
+    return {};
 }
 
 void writeSecrets(const QString &path, const QJsonObject &secrets)
@@ -172,4 +192,52 @@ QCoro::Task<void> SecretStore::remove(QString name)
     };
     auto removing = runInBackground(std::move(job), _filePool.get());
     co_await std::move(removing);
+}
+
+QCoro::Task<SecretStore::Recovery> SecretStore::recoverFiles()
+{
+    const QString folder = _folder;
+    auto job = [folder]() -> Recovery {
+        Recovery recovery;
+        const QString keyPath = QDir(folder).filePath(keyFile);
+        const QString path = QDir(folder).filePath(secretsFile);
+        QString aside;
+        QJsonObject secrets = readSecrets(path, &aside);
+        if (!aside.isEmpty()) {
+            recovery.keptAside << aside;
+            recovery.lostUnknown = true;
+        }
+        std::optional<TokenCipher> cipher;
+        if (QFileInfo::exists(keyPath)) {
+            cipher.emplace(keyPath); // a damaged key goes aside here, a new one takes its place
+            if (!cipher->keptAside().isEmpty())
+                recovery.keptAside << cipher->keptAside();
+        }
+        // What can no longer be opened (the key gone, replaced or other, the entry damaged) is no
+        // password: the entries go, the file as it was stays aside.
+        for (auto it = secrets.begin(); it != secrets.end();) {
+            const QString stored = it.value().toString();
+            if (cipher && TokenCipher::isProtected(stored) && !cipher->isUnreadable(stored)) {
+                ++it;
+                continue;
+            }
+            recovery.lost << it.key();
+            it = secrets.erase(it);
+        }
+        if (!recovery.lost.isEmpty()) {
+            const QString kept = DamagedFile::keepAside(path);
+            if (kept.isEmpty())
+                throw AppException(QStringLiteral("密码文件无法另存：") + path);
+            recovery.keptAside << kept;
+            if (!secrets.isEmpty())
+                writeSecrets(path, secrets);
+        }
+        return recovery;
+    };
+    auto checking = runInBackground(std::move(job), _filePool.get());
+    Recovery recovery = co_await std::move(checking);
+    for (const QString &name : std::as_const(recovery.lost))
+        CommonLog::logWarn(QStringLiteral("SecretStore: the stored secret ") + name
+            + QStringLiteral(" could not be opened; it must be entered again"));
+    co_return recovery;
 }

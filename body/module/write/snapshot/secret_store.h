@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 
 #include <chrono>
@@ -22,6 +23,21 @@ public:
     ~SecretStore();
     SecretStore(const SecretStore &) = delete;
     SecretStore &operator=(const SecretStore &) = delete;
+
+    // What a look at the encrypted file found damaged and put right: the damaged files kept aside
+    // (never written over), and the secrets that can no longer be opened, which are dropped so that
+    // they read as none and are entered again. lostUnknown: the file itself could not be read, so
+    // whatever it held is gone.
+    struct Recovery
+    {
+        QStringList keptAside;
+        QStringList lost;
+        bool lostUnknown = false;
+
+        bool lostAny() const { return lostUnknown || !lost.isEmpty(); }
+    };
+    // Looks the encrypted file and its key over (start-up does, once).
+    QCoro::Task<Recovery> recoverFiles();
 
     QCoro::Task<std::optional<QString>> read(QString name);
     QCoro::Task<void> write(QString name, QString secret);

@@ -3,6 +3,7 @@
 #include "desktop/page/home/bookshelf/label_style.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
+#include "widget/display/elided_label.h"
 #include "widget/helper/book_helper.h"
 
 #include <QHBoxLayout>
@@ -14,8 +15,8 @@ namespace {
 
 DialogOptions infoOptions()
 {
-    DialogOptions options;
-    options.maxWidth = 582;
+    // As wide as its widest: the body is laid out before the book's values are in.
+    DialogOptions options = DialogOptions::ofWidth(582);
     options.alignment = Qt::AlignCenter;
     options.borderRadius = 6;
     return options;
@@ -56,11 +57,14 @@ QWidget *BookInfoDialog::createChild()
     auto *text = new QVBoxLayout;
     text->setSpacing(10);
     _name = new QLabel;
+    _name->setObjectName(QStringLiteral("bookName"));
     _name->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->addWidget(_name);
     auto *line = new QHBoxLayout;
     _time = new QLabel;
+    _time->setObjectName(QStringLiteral("bookTime"));
     _info = new QLabel;
+    _info->setObjectName(QStringLiteral("bookInfo"));
     auto *divider = new QWidget;
     divider->setFixedSize(1, 12);
     divider->setObjectName(QStringLiteral("infoDivider"));
@@ -69,7 +73,8 @@ QWidget *BookInfoDialog::createChild()
     line->addWidget(_info);
     line->addStretch();
     text->addLayout(line);
-    _chapter = new QLabel;
+    _chapter = new ElidedLabel;
+    _chapter->setObjectName(QStringLiteral("bookChapter"));
     text->addWidget(_chapter);
     _intro = new QTextBrowser;
     _intro->setFrameShape(QFrame::NoFrame);
@@ -99,9 +104,7 @@ void BookInfoDialog::showValues()
     _name->setText(model->name());
     _time->setText(model->time());
     _info->setText(model->info());
-    _chapter->setText(
-        _chapter->fontMetrics().elidedText(model->chapter(), Qt::ElideRight, qMax(200, _chapter->width())));
-    _chapter->setToolTip(model->chapter());
+    _chapter->setFullText(model->chapter());
     _intro->setPlainText(model->intro());
     _body->setVisible(model->loaded());
 }

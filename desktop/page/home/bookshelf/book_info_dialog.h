@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class ElidedLabel;
 class QLabel;
 class QTextBrowser;
 
@@ -43,6 +44,6 @@ private:
     QLabel *_name = nullptr;
     QLabel *_time = nullptr;
     QLabel *_info = nullptr;
-    QLabel *_chapter = nullptr;
+    ElidedLabel *_chapter = nullptr;
     QTextBrowser *_intro = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "tool/theme/themes.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/helper/book_helper.h"
+#include "widget/page/page_sight.h"
 #include "widget/scroll/thin_scroll_bar_style.h"
 
 #include <QEasingCurve>
@@ -184,7 +185,16 @@ void BookshelfDisplayView::initState()
     _view->setModel(vm()->items());
     layout->addWidget(_view);
     connect(_covers, &CoverCache::coverReady, _view->viewport(), qOverload<>(&QWidget::update));
+    // What the shelf shows: its items loaded anew, a cover come, the shelf scrolled off its top or back.
+    connect(_covers, &CoverCache::coverReady, this, [this] { PageSight::raise(this); });
     connect(vm(), &BookshelfDisplayViewVm::itemsLoaded, this, &BookshelfDisplayView::itemsLoaded);
+    connect(
+        _view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, top = true](int value) mutable {
+            if (top == (value == 0))
+                return;
+            top = value == 0;
+            PageSight::raise(this);
+        });
     connect(&_route, &BookshelfRouteViewVm::scrollToEndRequested, this, [this] {
         // A hidden tab builds when it shows again, with the request still set.
         if (isMounted() && _route.pageVisible().value())
@@ -299,8 +309,14 @@ MenuData BookshelfDisplayView::getGroupBookOptions(const BookshelfGroupVo &group
     return data;
 }
 
+bool BookshelfDisplayView::atTop() const
+{
+    return _view && _view->verticalScrollBar()->value() == 0;
+}
+
 void BookshelfDisplayView::itemsLoaded()
 {
+    PageSight::raise(this);
     if (_route.takeScrollToEnd())
         QTimer::singleShot(scrollDelayMs, this, &BookshelfDisplayView::scrollToEnd);
 }

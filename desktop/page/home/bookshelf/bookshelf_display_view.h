@@ -70,6 +70,8 @@ public:
     MenuData getGroupBookOptions(const BookshelfGroupVo &group);
     // What a primary click on the row's tile at the point does.
     void tapTile(int row, QPointF inTile);
+    // The shelf is scrolled to its top.
+    bool atTop() const;
 
 protected:
     BaseViewModel *createVM() override;

@@ -21,6 +21,7 @@
 #include "widget/button/toggles.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/helper/book_helper.h"
+#include "widget/page/page_sight.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -145,7 +146,10 @@ void BookshelfHomePage::initState()
     _body = new QStackedWidget;
     column->addWidget(_body, 1);
 
-    connect(vm(), &BookshelfHomePageVm::uploadPendingChanged, _upload, &QWidget::setVisible);
+    connect(vm(), &BookshelfHomePageVm::uploadPendingChanged, _upload, [this](bool pending) {
+        _upload->setVisible(pending);
+        PageSight::raise(this);
+    });
     connect(vm(), &BookshelfHomePageVm::displayChanged, this, &BookshelfHomePage::showDisplay);
     connect(vm(), &BookshelfHomePageVm::accountChanged, this, &BookshelfHomePage::showAccount);
     connect(vm(), &BookshelfHomePageVm::guestDataFound, this,
@@ -190,6 +194,12 @@ void BookshelfHomePage::selectTab(int tab)
     }
     _body->setCurrentWidget(tab == 0 ? static_cast<QWidget *>(_display) : _trash);
     applyTheme();
+    PageSight::raise(this);
+}
+
+bool BookshelfHomePage::showsOpening() const
+{
+    return _tab == 0 && _display && _display->atTop();
 }
 
 void BookshelfHomePage::showDisplay(BookDisplay display)
@@ -208,6 +218,7 @@ void BookshelfHomePage::showDisplay(BookDisplay display)
     _display->start();
     if (_tab == 0)
         _body->setCurrentWidget(_display);
+    PageSight::raise(this);
 }
 
 void BookshelfHomePage::showAccount()

@@ -35,6 +35,8 @@ public:
     StableBtn *moreButton() const { return _more; }
     StableBtn *clearButton() const { return _clear; }
     QLabel *titleTab(int tab) const { return tab == 0 ? _shelfTitle : _trashTitle; }
+    // The shelf tab shows, at its top.
+    bool showsOpening() const;
 
     // The entries of the more-actions menu.
     MenuData getMoreOptions();

@@ -5,8 +5,11 @@
 #include "desktop/page/home/bookshelf/book_sort_page.h"
 #include "desktop/page/home/bookshelf/bookshelf_home_page.h"
 #include "tool/event/page_visible_notifier.h"
+#include "tool/route/route_navigator.h"
 #include "tool/route/routes.h"
+#include "widget/page/page_sight.h"
 #include "widget/route/local_route.h"
+#include "widget/route/navigator_view.h"
 
 #include <QHideEvent>
 #include <QVBoxLayout>
@@ -32,9 +35,19 @@ void BookshelfRouteView::initState()
         {BookBatchPage::route, [] { return new BookBatchPage; }, PageTransition::Fade, 300, false},
     });
     _route = new LocalRoute(navigatorId, std::move(pages), QStringLiteral("/"), {}, this);
+    // A page of the bookshelf opening over the shelf, or closing.
+    connect(_route->navigator(), &RouteNavigator::routingChanged, this, [this] { PageSight::raise(this); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_route);
+}
+
+bool BookshelfRouteView::showsOpening() const
+{
+    if (!_route || _route->navigator()->routes().size() != 1)
+        return false;
+    auto *shelf = qobject_cast<BookshelfHomePage *>(_route->view()->topWidget());
+    return shelf && shelf->showsOpening();
 }
 
 void BookshelfRouteView::setTabVisible(bool visible)

@@ -22,6 +22,8 @@ public:
     static QCoro::Task<> openForGroup(QString page, std::int64_t groupId);
 
     LocalRoute *localRoute() const { return _route; }
+    // The shelf shows at its top, with no page of this navigator over it.
+    bool showsOpening() const;
     // The home pager tells the tab whether it is the one on screen.
     void setTabVisible(bool visible);
 

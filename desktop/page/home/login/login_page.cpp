@@ -8,8 +8,6 @@
 #include "login_page_parts.h"
 #include "module/helper/feedback_helper.h"
 #include "third_login_button.h"
-#include "tool/config/app_config.h"
-#include "tool/route/routes.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
@@ -22,15 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// One of the pages of the app service's host in the browser.
-void openHostPage(const QString &path)
-{
-    QString host = AppConfig::appHost().trimmed();
-    while (host.endsWith(QLatin1Char('/')))
-        host.chop(1);
-    detachLogged(Routes::launch(host + path), QStringLiteral("Routes.launch"));
-}
 
 QWidget *divider(int width)
 {
@@ -105,12 +94,13 @@ void LoginPage::initState()
     _agreement = new AppCheckboxText(
         QStringLiteral("我已阅读并同意 "), false, [this](bool value) { vm()->setAgreed(value); });
     agreementRow->addWidget(_agreement);
-    auto *terms = new LoginLink(
-        QStringLiteral("《用户协议》"), [] { openHostPage(QStringLiteral("/static/user-service.html")); });
+    auto *terms = new LoginLink(QStringLiteral("《用户协议》"), [] {
+        detachLogged(FeedbackHelper::openUserService(), QStringLiteral("FeedbackHelper.openUserService"));
+    });
     terms->setFontSize(12);
     agreementRow->addWidget(terms);
-    auto *privacy = new LoginLink(
-        QStringLiteral("《隐私政策》"), [] { openHostPage(QStringLiteral("/static/privacy.html")); });
+    auto *privacy = new LoginLink(QStringLiteral("《隐私政策》"),
+        [] { detachLogged(FeedbackHelper::openPrivacy(), QStringLiteral("FeedbackHelper.openPrivacy")); });
     privacy->setFontSize(12);
     agreementRow->addWidget(privacy);
     agreementRow->addStretch();

@@ -67,7 +67,9 @@ void setSecret(QLineEdit *field, bool visible)
 
 QLabel *textLabel(const QString &text, qreal size, bool muted)
 {
-    auto *label = new QLabel(text);
+    auto *label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     QColor color = themes::colorText();
     if (muted)
         color.setAlphaF(0.5);

@@ -32,6 +32,7 @@ QLabel *addHeading(QVBoxLayout *column, const QString &title, const QString &sub
 QWidget *formRow(QBoxLayout *&row);
 // A password field: hidden unless shown, at most 20 characters.
 void setSecret(QLineEdit *field, bool visible);
+// A text of `size` pixels, shown as it is (never as markup), faded when muted.
 QLabel *textLabel(const QString &text, qreal size, bool muted);
 
 // The phone row: the calling-code picker and the phone field (digits only, at most 11), with the

@@ -14,7 +14,7 @@
 
 namespace {
 
-// A label the axis skips: each must differ from the others, and none may show.
+// A value-axis label that is not drawn: each must differ from the others, and none may show.
 QString hiddenLabel(int index)
 {
     return QString(index + 1, QChar(0x200B));
@@ -111,9 +111,7 @@ void WriteBarChart::draw()
     if (!_plot)
         return;
     BarChartPlot::Bars plot;
-    const QStringList shown = shownLabels();
-    for (int i = 0; i < shown.size(); ++i)
-        plot.categories << (shown[i].isEmpty() ? hiddenLabel(i) : shown[i]);
+    plot.categories = shownLabels();
     plot.values = _bars.values;
     plot.axisMax = _bars.axisMax;
     // The value axis draws its labels from our pattern at 0, one step and two steps.

@@ -10,6 +10,7 @@
 #include "tool/time/times.h"
 #include "widget/button/stable_btn.h"
 #include "widget/icon/icon_font.h"
+#include "widget/scaffold/page_scaffold.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -208,8 +209,11 @@ qint64 WriteDataView::barSeconds(const ChartData &bar)
 
 void WriteDataView::initState()
 {
+    // The page scrolls under the window caption, never through it: its scroll bar and what scrolls
+    // up stop below the caption's buttons, and the content starts 52 from the top.
+    const int caption = PageScaffold::Options().captionHeight;
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(0, caption, 0, 0);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -220,8 +224,7 @@ void WriteDataView::initState()
     scroll->setWidget(_content);
     scroll->viewport()->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(_content);
-    // Under the window caption.
-    column->setContentsMargins(24, 52, 24, 24);
+    column->setContentsMargins(24, 52 - caption, 24, 24);
     column->setSpacing(16);
     column->addWidget(buildToday());
     auto *row = new QHBoxLayout;

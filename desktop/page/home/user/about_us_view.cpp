@@ -3,8 +3,6 @@
 #include "desktop/page/home/login/login_link.h"
 #include "module/helper/feedback_helper.h"
 #include "tool/app/app_lifecycle.h"
-#include "tool/config/app_config.h"
-#include "tool/route/routes.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "user_page_parts.h"
@@ -18,14 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-void openHostPage(const QString &path)
-{
-    QString host = AppConfig::appHost().trimmed();
-    while (host.endsWith(QLatin1Char('/')))
-        host.chop(1);
-    detachLogged(Routes::launch(host + path), QStringLiteral("Routes.launch"));
-}
 
 QWidget *buttons(const QList<std::pair<QString, std::function<void()>>> &entries)
 {
@@ -75,16 +65,25 @@ void AboutUsView::initState()
         108);
     column->addWidget(settingRow(QStringLiteral("当前版本"), versionBox, _export));
     column->addWidget(divider());
-    column->addWidget(settingRow(QStringLiteral("App下载"),
-        text(QStringLiteral("各大应用市场搜索“墨岚创作”，或扫描下方二维码"), 13, [] { return themes::colorTextDisable(); }),
-        nullptr));
+    // The hint goes on in a second line where the pane is too narrow for it.
+    QLabel *download = text(QStringLiteral("各大应用市场搜索“墨岚创作”，或扫描下方二维码"), 13,
+        [] { return themes::colorTextDisable(); });
+    download->setObjectName(QStringLiteral("aboutDownload"));
+    download->setWordWrap(true);
+    column->addWidget(settingRow(QStringLiteral("App下载"), download, nullptr));
     column->addWidget(
         AppImage::asset(QStringLiteral("assets/images/qr.png"), {120.0, 120.0}), 0, Qt::AlignLeft);
     column->addWidget(divider());
     column->addWidget(settingRow(QStringLiteral("隐私协议"),
-        buttons(
-            {{QStringLiteral("用户协议"), [] { openHostPage(QStringLiteral("/static/user-service.html")); }},
-                {QStringLiteral("隐私政策"), [] { openHostPage(QStringLiteral("/static/privacy.html")); }}}),
+        buttons({{QStringLiteral("用户协议"),
+                     [] {
+                         detachLogged(FeedbackHelper::openUserService(),
+                             QStringLiteral("FeedbackHelper.openUserService"));
+                     }},
+            {QStringLiteral("隐私政策"),
+                [] {
+                    detachLogged(FeedbackHelper::openPrivacy(), QStringLiteral("FeedbackHelper.openPrivacy"));
+                }}}),
         nullptr));
     column->addWidget(divider());
     column->addWidget(settingRow(QStringLiteral("联系我们"),

@@ -16,8 +16,10 @@ QLabel *text(const QString &content, qreal size, std::function<QColor()> color, 
     auto *label = new QLabel(content);
     // Texts from the service are shown as they are, never as markup.
     label->setTextFormat(Qt::PlainText);
+    // Sizes in the pixels the theme's text styles use (13 is the 13 px of the settings tab's rows; as
+    // points the user centre's texts were a third larger than the rest and no longer fit their rows).
     QFont font = label->font();
-    font.setPointSizeF(size);
+    font.setPixelSize(qMax(1, qRound(size)));
     font.setBold(bold);
     label->setFont(font);
     ThemedText::followColour(

@@ -14,8 +14,8 @@ class QWidget;
 // The pieces the user centre's pages are made of.
 namespace UserPageParts {
 
-// A text in the given size; the theme's text colour unless another is given. The colour is asked again at
-// every switch of the theme.
+// A text of `size` pixels, shown as it is (never as markup); the theme's text colour unless another
+// is given. The colour is asked again at every switch of the theme.
 QLabel *text(const QString &content, qreal size, std::function<QColor()> color = {}, bool bold = false);
 // The framed button of a row (80 x 28 unless a width is given).
 OutlineBtn *rowButton(const QString &caption, std::function<void()> action, int width = 80);

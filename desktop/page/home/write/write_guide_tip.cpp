@@ -24,7 +24,9 @@ WriteGuideTip::WriteGuideTip(std::function<void()> onDismiss, QWidget *parent)
     setFixedSize(tipWidth, tipHeight);
     _text->setTextFormat(Qt::RichText);
     _text->setWordWrap(true);
-    _text->setText(QStringLiteral("<div style=\"line-height:160%;\">") + guideText.toHtmlEscaped()
+    // Lines 1.6 times the text's size apart (a line height in per cent would multiply the font's own
+    // line spacing, and two such lines no longer fit the box).
+    _text->setText(QStringLiteral("<div style=\"line-height:19px;\">") + guideText.toHtmlEscaped()
         + QStringLiteral("</div>"));
     _text->setAccessibleName(guideText);
     QFont font = _text->font();

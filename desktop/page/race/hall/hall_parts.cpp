@@ -21,6 +21,13 @@ QLabel *text(const QString &content, qreal size, std::optional<QColor> color, bo
     return label;
 }
 
+QLabel *oneLine(const QString &content, qreal size, int width, std::optional<QColor> color, bool bold)
+{
+    QLabel *label = ThemedText::text(QString(), size, color, bold);
+    ThemedText::setOneLine(label, content, width);
+    return label;
+}
+
 InputBox *digitsBox(const QString &hint, int maxLength, std::function<void(const QString &)> onChanged)
 {
     InputBox::BoxOptions options;

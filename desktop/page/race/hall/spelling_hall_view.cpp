@@ -144,14 +144,8 @@ QWidget *SpellingHallView::buildRoomItem(const SpellingRoomDto &room)
     icon->setStyleSheet(QStringLiteral("background:%1;border-radius:18px;").arg(modeColor.name()));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
-    const auto elided = [](const QString &text, qreal size, std::optional<QColor> color, bool bold) {
-        auto *label = HallParts::text(text, size, color, bold);
-        label->setWordWrap(false);
-        label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, 150));
-        return label;
-    };
-    column->addWidget(elided(room.name, 14, std::nullopt, true));
-    column->addWidget(elided(room.intro, 12, themes::colorTextDisable(), false));
+    column->addWidget(HallParts::oneLine(room.name, 14, 150, std::nullopt, true));
+    column->addWidget(HallParts::oneLine(room.intro, 12, 150, themes::colorTextDisable()));
     const QString number = QStringLiteral("No.") + QString::number(room.roomNo);
     const QString condition = SpellingHallTexts::conditionText(room);
     column->addWidget(HallParts::text(number + QLatin1Char(' ') + condition, 12));

@@ -13,6 +13,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+// Pixels of the room's name or intro before it is cut.
+constexpr int inRoomTextWidth = 360;
+} // namespace
+
 SpellingInRoomView::SpellingInRoomView(SpellingHomeViewVm *homeVm, QWidget *parent)
     : QWidget(parent)
     , _homeVm(homeVm)
@@ -49,8 +54,9 @@ void SpellingInRoomView::rebuild()
     const SpellingHasRoomDto room = *_homeVm->hasRoom();
     auto *row = new QHBoxLayout;
     auto *left = new QVBoxLayout;
-    add(left, HallParts::text(room.name, 22, std::nullopt, true));
-    add(left, HallParts::text(room.intro, 13, themes::colorTextDisable()));
+    // The room's name and intro keep one line each, cut when they are longer.
+    add(left, HallParts::oneLine(room.name, 22, inRoomTextWidth, std::nullopt, true));
+    add(left, HallParts::oneLine(room.intro, 13, inRoomTextWidth, themes::colorTextDisable()));
     QString online
         = QStringLiteral("在线：") + (room.deviceId == _deviceId ? QStringLiteral("本机") : room.deviceName);
     if (room.autoStart)

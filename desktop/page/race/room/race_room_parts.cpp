@@ -50,7 +50,15 @@ namespace race_room_parts {
 
 QLabel *label(const QString &text, qreal size, std::optional<QColor> color, bool bold, QWidget *parent)
 {
-    auto *view = new QLabel(text, parent);
+    auto *view = new QLabel(parent);
+    style(view, size, color, bold);
+    view->setText(text);
+    return view;
+}
+
+void style(QLabel *view, qreal size, std::optional<QColor> color, bool bold)
+{
+    view->setTextFormat(Qt::PlainText);
     QFont font = view->font();
     font.setPixelSize(qRound(size));
     font.setBold(bold);
@@ -58,7 +66,6 @@ QLabel *label(const QString &text, qreal size, std::optional<QColor> color, bool
     QPalette palette = view->palette();
     palette.setColor(QPalette::WindowText, color.value_or(themes::colorText()));
     view->setPalette(palette);
-    return view;
 }
 
 QWidget *line(QWidget *parent)

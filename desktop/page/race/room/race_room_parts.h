@@ -16,9 +16,12 @@ struct PlayerInfo;
 // Small pieces the room's views share.
 namespace race_room_parts {
 
-// A label at a font size in logical pixels, in the text colour unless given.
+// A label at a font size in logical pixels, in the text colour unless given. Its text is shown as
+// it is, never as markup: names and lines come from other players.
 QLabel *label(const QString &text, qreal size, std::optional<QColor> color = std::nullopt, bool bold = false,
     QWidget *parent = nullptr);
+// Gives a label of another kind the look of `label`, plain text included.
+void style(QLabel *view, qreal size, std::optional<QColor> color = std::nullopt, bool bold = false);
 QWidget *line(QWidget *parent = nullptr);
 // Replaces every child of the holder's layout with `child`.
 void replaceContent(QWidget *holder, QWidget *child);

@@ -9,6 +9,7 @@
 #include "module/spelling/spelling_views.h"
 #include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
+#include "widget/display/themed_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +18,9 @@
 #include <QVBoxLayout>
 
 namespace {
+// Pixels of a player's name in a row before it is cut.
+constexpr int reportNameWidth = 150;
+
 StandardDialogOptions endingButtons()
 {
     StandardDialogOptions options;
@@ -101,7 +105,7 @@ QWidget *SpellingEndingDialog::createBody()
         _names << name;
         // The row follows the profile once it is fetched: name and avatar.
         const auto draw = [room = _room, avatar, name, waived = rank.waived](const PlayerInfo &player) {
-            name->setText(player.name);
+            ThemedText::setOneLine(name, player.name, reportNameWidth);
             QWidget *image = race_room_parts::drawAvatar(avatar, room, player, 32);
             if (waived)
                 race_room_parts::veilAvatar(image);

@@ -12,6 +12,7 @@
 #include "tool/toast/toasts.h"
 #include "widget/button/stable_btn.h"
 #include "widget/display/avatar.h"
+#include "widget/display/themed_text.h"
 #include "widget/icon/icon_font.h"
 #include "widget/list/chat_list.h"
 
@@ -23,6 +24,28 @@
 namespace {
 
 constexpr uint memberGlyph = 59167;
+
+// A chat bubble: as wide as its text on one line, at most its maximum width. Aligned in its column it
+// gets that width while the column asks its height at the column's own width: the height is the one
+// its text needs at the width it will get.
+class ChatBubble : public QLabel
+{
+public:
+    QSize sizeHint() const override
+    {
+        const QMargins margins = contentsMargins();
+        // A pixel or two over the text's own advance, so that the text control does not wrap its end.
+        const int natural
+            = fontMetrics().size(0, text()).width() + margins.left() + margins.right() + 2 * margin() + 2;
+        const int width = qMin(natural, maximumWidth());
+        return {width, QLabel::heightForWidth(width)};
+    }
+
+    int heightForWidth(int width) const override
+    {
+        return QLabel::heightForWidth(qMin(width, sizeHint().width()));
+    }
+};
 
 QList<QVariant> asVariants(const std::vector<MessagePtr> &lines, size_t from = 0)
 {
@@ -183,7 +206,10 @@ QWidget *SpellingRoomChat::buildBubbleLine(qint64 sender, const QString &name, c
     texts->setSpacing(4);
     auto *nameRow = new QHBoxLayout;
     nameRow->setSpacing(2);
-    auto *nameLabel = race_room_parts::label(name, 12, themes::colorTextDisable());
+    auto *nameLabel = race_room_parts::label(QString(), 12, themes::colorTextDisable());
+    nameLabel->setObjectName(QStringLiteral("sender"));
+    const int nameWidth = self ? selfBubbleWidth : otherBubbleWidth;
+    ThemedText::setOneLine(nameLabel, name, nameWidth);
     nameRow->addWidget(nameLabel);
     auto *member = GlyphIcon::following(memberGlyph, 12, [] { return themes::colorWarn(); });
     member->setObjectName(QStringLiteral("member"));
@@ -194,7 +220,10 @@ QWidget *SpellingRoomChat::buildBubbleLine(qint64 sender, const QString &name, c
     else
         nameRow->addStretch();
     texts->addLayout(nameRow);
-    auto *bubble = race_room_parts::label(text, 14, self ? QColor(Qt::white) : themes::colorText());
+    auto *bubble = new ChatBubble;
+    bubble->setObjectName(QStringLiteral("bubble"));
+    race_room_parts::style(bubble, 14, self ? QColor(Qt::white) : themes::colorText());
+    bubble->setText(text);
     bubble->setWordWrap(true);
     bubble->setTextInteractionFlags(Qt::TextSelectableByMouse);
     bubble->setMaximumWidth(self ? selfBubbleWidth : otherBubbleWidth);
@@ -221,8 +250,8 @@ QWidget *SpellingRoomChat::buildBubbleLine(qint64 sender, const QString &name, c
         // Another player's line follows the profile once it arrives: name, member mark and avatar.
         std::weak_ptr<SpellingRoom> weak = _room;
         new SpellingPlayer(
-            [weak, avatarBox, nameLabel, member, markOwner](const PlayerInfo &fetched) {
-                nameLabel->setText(fetched.name);
+            [weak, avatarBox, nameLabel, nameWidth, member, markOwner](const PlayerInfo &fetched) {
+                ThemedText::setOneLine(nameLabel, fetched.name, nameWidth);
                 member->setVisible(fetched.vipType.value() != VipType::free);
                 if (const auto room = weak.lock())
                     markOwner(race_room_parts::drawAvatar(avatarBox, room, fetched, 48));

@@ -24,6 +24,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 QPointer<SpellingRoomDialog> openRoomDialog;
@@ -131,10 +133,15 @@ void SpellingRoomDialog::initState()
         dismiss();
     });
     QWidget *body = _content->parentWidget();
-    // The game announces a new lifecycle before it applies the rest of the message: the body is
-    // rebuilt once the message is through.
+    // The body is there as soon as the dialog is open: its first build runs now. The game announces
+    // a new lifecycle before it applies the rest of the message: later builds wait until the message
+    // is through.
     new SpellingLifecycle(
-        [this](Lifecycle) {
+        [this, built = false](Lifecycle) mutable {
+            if (!std::exchange(built, true)) {
+                rebuildBody();
+                return;
+            }
             if (_rebuildQueued)
                 return;
             _rebuildQueued = true;

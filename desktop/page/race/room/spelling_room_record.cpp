@@ -8,6 +8,7 @@
 #include "module/spelling/spelling_views.h"
 #include "tool/theme/themes.h"
 #include "widget/display/number_animation.h"
+#include "widget/display/themed_text.h"
 #include "widget/icon/icon_font.h"
 
 #include <QHBoxLayout>
@@ -133,9 +134,7 @@ void SpellingRoomRecord::rebuild()
         name->setMinimumWidth(10);
         _names << name;
         new SpellingPlayer(
-            [name](const PlayerInfo &fetched) {
-                name->setText(name->fontMetrics().elidedText(fetched.name, Qt::ElideRight, 90));
-            },
+            [name](const PlayerInfo &fetched) { ThemedText::setOneLine(name, fetched.name, 90); },
             _room->playerCenter(), record.uid, row);
         top->addWidget(name, 1);
         NumberAnimation *words = _counts.value(record.uid);

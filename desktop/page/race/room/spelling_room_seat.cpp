@@ -18,6 +18,7 @@
 #include "tool/toast/toasts.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
+#include "widget/display/themed_text.h"
 #include "widget/icon/icon_font.h"
 
 #include <QClipboard>
@@ -31,6 +32,8 @@
 namespace {
 
 constexpr uint readyGlyph = 0xE6A8;
+// Pixels of a seat's name before it is cut.
+constexpr int seatNameWidth = 100;
 
 SpellingRoomTexts::Role roleIn(const SpellingGame &game)
 {
@@ -150,15 +153,13 @@ QWidget *SpellingRoomSeat::buildRow(qint64 uid, quint32 platform, bool prepared)
     line->addWidget(avatarHolder);
     if (const auto glyph = SpellingSeatRules::platformGlyph(platform))
         line->addWidget(GlyphIcon::following(uint(*glyph), 16, [] { return themes::colorIconInactivate(); }));
-    auto *name = race_room_parts::label(info.name, 13);
+    auto *name = race_room_parts::label(QString(), 13);
     name->setMinimumWidth(10);
-    name->setText(name->fontMetrics().elidedText(info.name, Qt::ElideRight, 100));
+    ThemedText::setOneLine(name, info.name, seatNameWidth);
     line->addWidget(name, 1);
     // The profile arrives later: the name follows it.
     auto *player = new SpellingPlayer(
-        [name](const PlayerInfo &fetched) {
-            name->setText(name->fontMetrics().elidedText(fetched.name, Qt::ElideRight, 100));
-        },
+        [name](const PlayerInfo &fetched) { ThemedText::setOneLine(name, fetched.name, seatNameWidth); },
         _room->playerCenter(), uid, row);
     Q_UNUSED(player)
 

@@ -31,7 +31,7 @@ WriteRoomEnterDialogVm::WriteRoomEnterDialogVm(WriteRoom *room, WriterApi *api)
 
 WriteRoom &WriteRoomEnterDialogVm::room() const
 {
-    WriteRoom *room = _room ? _room : roomingInstance();
+    WriteRoom *room = _room;
     if (!room)
         throw AppException(QStringLiteral("小黑屋不可用"));
     return *room;

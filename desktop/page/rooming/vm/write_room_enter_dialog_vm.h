@@ -2,11 +2,13 @@
 
 #include "entity/dto/lock_mode.h"
 #include "entity/dto/write_room_config_dto.h"
+#include "module/write/rooming/write_room.h"
 #include "page/base_view_model.h"
+
+#include <QPointer>
 
 #include <optional>
 
-class WriteRoom;
 class WriterApi;
 
 // The enter dialog: the one-time guide, the lock mode and target, the deposit from the service's
@@ -20,8 +22,8 @@ public:
     static const QString guideText;
     static const QString noConfigText; // "未获取到配置，确保网络可用"
 
-    // The program's write room and service when none are given.
-    explicit WriteRoomEnterDialogVm(WriteRoom *room = nullptr, WriterApi *api = nullptr);
+    // `room` is the room to enter; the program's writer service when no `api` is given.
+    explicit WriteRoomEnterDialogVm(WriteRoom *room, WriterApi *api = nullptr);
 
     void initState() override;
     void refresh() override;
@@ -56,7 +58,7 @@ signals:
 private:
     WriteRoom &room() const;
 
-    WriteRoom *_room;
+    QPointer<WriteRoom> _room;
     WriterApi *_api;
     std::optional<WriteRoomConfigDto> _config;
     bool _showGuide;

@@ -11,14 +11,14 @@ WriteRoomFriendRescueDialogVm::WriteRoomFriendRescueDialogVm(WriteRoom *room)
 
 QString WriteRoomFriendRescueDialogVm::roomNo() const
 {
-    const WriteRoom *room = _room ? _room : roomingInstance();
+    const WriteRoom *room = _room;
     const auto locking = room ? room->locking() : std::nullopt;
     return locking ? locking->moder->info().roomNo : QString();
 }
 
 QCoro::Task<bool> WriteRoomFriendRescueDialogVm::refreshRescue()
 {
-    WriteRoom *room = _room ? _room : roomingInstance();
+    WriteRoom *room = _room;
     auto checking = [room]() -> QCoro::Task<> {
         if (!room)
             throw AppException(QStringLiteral("您还未进入小黑屋"));

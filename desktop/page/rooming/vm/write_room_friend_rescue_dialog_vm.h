@@ -1,8 +1,9 @@
 #pragma once
 
+#include "module/write/rooming/write_room.h"
 #include "page/base_view_model.h"
 
-class WriteRoom;
+#include <QPointer>
 
 // The locked-in author's side of a friend rescue: the own room number to pass on, and asking the
 // service whether the rescue happened.
@@ -11,8 +12,8 @@ class WriteRoomFriendRescueDialogVm : public BaseViewModel
     Q_OBJECT
 
 public:
-    // The program's write room when none is given.
-    explicit WriteRoomFriendRescueDialogVm(WriteRoom *room = nullptr);
+    // `room` is the room of the stay.
+    explicit WriteRoomFriendRescueDialogVm(WriteRoom *room);
 
     // The running stay's room number, empty without one.
     QString roomNo() const;
@@ -20,5 +21,5 @@ public:
     QCoro::Task<bool> refreshRescue();
 
 private:
-    WriteRoom *_room;
+    QPointer<WriteRoom> _room;
 };

@@ -59,7 +59,7 @@ bool WriteRoomLockingDialogVm::mayAskFriend()
 
 QCoro::Task<bool> WriteRoomLockingDialogVm::giveUp()
 {
-    WriteRoom *room = _room ? _room : roomingInstance();
+    WriteRoom *room = _room;
     auto leaving = [room]() -> QCoro::Task<> {
         if (!room)
             throw AppException(QStringLiteral("已离开小黑屋"));

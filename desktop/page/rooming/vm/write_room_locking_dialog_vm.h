@@ -3,6 +3,8 @@
 #include "module/write/rooming/write_room.h"
 #include "page/base_view_model.h"
 
+#include <QPointer>
+
 // The locking dialog: the stay's progress and its ways out. It stays open across the end of the
 // stay and then shows how the stay ended.
 class WriteRoomLockingDialogVm : public BaseViewModel
@@ -10,8 +12,8 @@ class WriteRoomLockingDialogVm : public BaseViewModel
     Q_OBJECT
 
 public:
-    // The program's write room when none is given.
-    explicit WriteRoomLockingDialogVm(WriteRoomLocking locking, WriteRoom *room = nullptr);
+    // `room` is the room of the stay.
+    WriteRoomLockingDialogVm(WriteRoomLocking locking, WriteRoom *room);
 
     static const QString note;
 
@@ -42,5 +44,5 @@ signals:
 
 private:
     WriteRoomLocking _locking;
-    WriteRoom *_room;
+    QPointer<WriteRoom> _room;
 };

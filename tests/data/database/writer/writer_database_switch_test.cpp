@@ -2,10 +2,15 @@
 #include "data/database/writer/writer_document_basic_dao.h"
 #include "testkit/temp_home.h"
 #include "testkit/wait.h"
+#include "tool/app/recovery_notices.h"
+#include "tool/storage/local_value_storage.h"
 #include "util/app_exception.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -157,4 +162,115 @@ TEST_F(WriterDatabaseSwitchTest, SignOutOpensTheGuestAgain)
     EXPECT_FALSE(WriterDatabaseUi::masterSwitch(0, 5));
     EXPECT_EQ(WriterDatabaseUi::db().uid(), 0);
     EXPECT_EQ(WriterDatabaseUi::db().writerBasicDao().count(), 1);
+}
+
+namespace {
+
+// A writer database of the uid with a document, its log folded back into the file when it closes.
+void makeDatabase(const QString &dataDir, std::int64_t uid)
+{
+    WriterDatabaseUi db(dataDir, uid);
+    addDocument(db);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class WriterDatabaseDamageTest : public WriterDatabaseSwitchTest
+{
+protected:
+    void SetUp() override
+    {
+        WriterDatabaseSwitchTest::SetUp();
+        waitFor(kv().preInit(home()));
+    }
+};
+
+// A database that is damaged at the start (cut to nothing, a page garbled, cut short, a garbled
+// header) is never taken for an empty shelf or written over: it is kept aside with the account's
+// sync files, an empty one takes its place, the account's place in the sync history starts again
+// (so the cloud sends its books back), and the author is told once where the file went.
+TEST_F(WriterDatabaseDamageTest, ADamagedDatabaseIsKeptAsideAndTold)
+{
+    struct Case
+    {
+        const char *name;
+        std::int64_t uid;
+        std::function<QByteArray(QByteArray)> damage; // the file's bytes, damaged
+    } cases[] = {
+        {"cut to nothing", 5, [](const QByteArray &) { return QByteArray(); }},
+        {"a garbled page", 5,
+            [](QByteArray bytes) {
+                bytes.replace(2 * 4096, 512, QByteArray(512, '\xA5'));
+                return bytes;
+            }},
+        {"cut short", 5, [](const QByteArray &bytes) { return bytes.left(3 * 4096); }},
+        {"a garbled header", 5,
+            [](QByteArray bytes) {
+                bytes.replace(0, 16, QByteArray(16, 'x'));
+                return bytes;
+            }},
+        {"the guest's, cut to nothing", 0, [](const QByteArray &) { return QByteArray(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = path(QString::fromUtf8(c.name));
+        const QString file = WriterDatabaseUi::pathFor(folder, c.uid);
+        makeDatabase(folder, c.uid);
+        ASSERT_GT(QFileInfo(file).size(), 4 * 4096) << "pages enough to garble one";
+        const QByteArray damaged = c.damage(readAll(file));
+        writeAll(file, damaged);
+        const QString documents = QDir(folder).filePath(QStringLiteral("document/%1").arg(c.uid));
+        ASSERT_TRUE(QDir().mkpath(documents + QStringLiteral("/attr")));
+        writeAll(documents + QStringLiteral("/attr/1.attr"), "history");
+        waitFor(kv().setInts({{QStringLiteral("sequence:%1").arg(c.uid), 42},
+            {QStringLiteral("cloudSize:%1").arg(c.uid), 4096},
+            {QStringLiteral("compress:%1").arg(c.uid), 1}}));
+
+        WriterDatabaseUi::init(folder, c.uid);
+        EXPECT_EQ(WriterDatabaseUi::db().uid(), c.uid);
+        EXPECT_EQ(WriterDatabaseUi::db().writerBasicDao().count(), 0) << "a new, empty database";
+        EXPECT_EQ(readAll(file + QStringLiteral(".corrupt")), damaged) << "kept aside as it was";
+        EXPECT_EQ(readAll(documents + QStringLiteral(".corrupt/attr/1.attr")), "history");
+        EXPECT_FALSE(QFileInfo::exists(documents));
+        const bool account = c.uid > 0;
+        EXPECT_EQ(kv().containsKey(QStringLiteral("sequence:%1").arg(c.uid)), !account);
+        EXPECT_EQ(kv().containsKey(QStringLiteral("cloudSize:%1").arg(c.uid)), !account);
+        EXPECT_TRUE(kv().containsKey(QStringLiteral("compress:%1").arg(c.uid))) << "a preference stays";
+        const QList<RecoveryNotice> notices = RecoveryNotices::take();
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_TRUE(
+            notices.first().what.contains(QDir::toNativeSeparators(file + QStringLiteral(".corrupt"))))
+            << notices.first().what.toStdString();
+        EXPECT_EQ(notices.first().todo.contains(QStringLiteral("云端")), account);
+        WriterDatabaseUi::closeAll();
+
+        // The next start opens the new database as it is, and says nothing.
+        WriterDatabaseUi::init(folder, c.uid);
+        EXPECT_TRUE(RecoveryNotices::isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".corrupt.1")));
+        WriterDatabaseUi::closeAll();
+    }
+}
+
+// A sound database opens as it was, without a word, and the check it passed leaves its rows alone.
+TEST_F(WriterDatabaseDamageTest, ASoundDatabaseOpensAsItWas)
+{
+    makeDatabase(home(), 5);
+    WriterDatabaseUi::init(home(), 5);
+    EXPECT_EQ(WriterDatabaseUi::db().writerBasicDao().count(), 1);
+    EXPECT_TRUE(RecoveryNotices::isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(WriterDatabaseUi::pathFor(home(), 5) + QStringLiteral(".corrupt")));
 }

@@ -8,6 +8,7 @@
 #include "desktop/tool/rooming/power_actions.h"
 #include "module/write/rooming/official_unlock_code.h"
 #include "rooming_fixture.h"
+#include "testkit/scoped_environment.h"
 #include "widget/button/stable_btn.h"
 #include "widget/icon/glyphs.h"
 #include "widget/icon/icon_font.h"
@@ -133,25 +134,27 @@ TEST_F(RoomingDialogsTest, TheRescueFieldTakesSevenCharactersInUpperCase)
 TEST_F(RoomingDialogsTest, TheOfficialCodeUnlocksOnlyWithTheBuildsKey)
 {
     enterStay(1, 3000);
-    qputenv("CORVANE_ROOM_UNLOCK_KEY", "");
+    const OfficialUnlockCode support {QByteArrayLiteral("support-key")};
+    const QString code = support.forRoom(QStringLiteral("A1B2C3D"));
     {
+        // This test build carries no key, and a key in the environment is not taken for one.
+        ScopedEnvironment environment;
+        environment.set("CORVANE_ROOM_UNLOCK_KEY", QStringLiteral("support-key"));
         auto *dialog = new WriteRoomOfficialRescueDialog(*room->locking(), room.get());
         dialog->open();
         ASSERT_EQ(window->openDialog<WriteRoomOfficialRescueDialog>(), dialog);
         EXPECT_EQ(dialog->roomNoLabel()->text(), QStringLiteral("请将您的小黑屋编号提供给官方：A1B2C3D"));
-        dialog->codeField()->typeText(QStringLiteral("ABCDEF"));
+        dialog->codeField()->typeText(code);
         waitFor(dialog->confirm());
         EXPECT_TRUE(infos.contains(WriteRoomOfficialRescueDialog::unavailableText));
         EXPECT_TRUE(room->inRooming());
         dialog->dismiss();
     }
-    qputenv("CORVANE_ROOM_UNLOCK_KEY", "support-key");
-    auto *dialog = new WriteRoomOfficialRescueDialog(*room->locking(), room.get());
+    auto *dialog = new WriteRoomOfficialRescueDialog(*room->locking(), room.get(), support);
     dialog->open();
     ASSERT_EQ(window->openDialog<WriteRoomOfficialRescueDialog>(), dialog);
     dialog->codeField()->typeText(QStringLiteral("ABCDE"));
     EXPECT_FALSE(dialog->confirmEnabled());
-    const QString code = OfficialUnlockCode::forRoom(QStringLiteral("A1B2C3D"));
     QString wrong = code;
     wrong[0] = code[0] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
     dialog->codeField()->typeText(wrong);
@@ -164,7 +167,30 @@ TEST_F(RoomingDialogsTest, TheOfficialCodeUnlocksOnlyWithTheBuildsKey)
     EXPECT_FALSE(room->inRooming());
     EXPECT_TRUE(infos.contains(QStringLiteral("官方解锁成功，已离开小黑屋")));
     EXPECT_EQ(server.count("/writer/room/finish"), 0u);
-    qunsetenv("CORVANE_ROOM_UNLOCK_KEY");
+}
+
+// The locking dialog hands the room of the stay to its ways out: the official unlock behind the door acts
+// on the stay's room even when the program holds another room by the time the author presses it.
+TEST_F(RoomingDialogsTest, TheWaysOutActOnTheRoomTheDialogsWereGiven)
+{
+    enterStay(1, 3000);
+    const OfficialUnlockCode support {QByteArrayLiteral("support-key")};
+    auto *dialog = new WriteRoomLockingDialog(*room->locking(), room.get(), support);
+    dialog->open();
+    ASSERT_EQ(window->openDialog<WriteRoomLockingDialog>(), dialog);
+    WriteRoom other(desk, &client().writer(), &timers, &timers);
+    installRoomingInstance(&other);
+
+    sendClick(dialog->door());
+    auto *official = window->openDialog<WriteRoomOfficialRescueDialog>();
+    ASSERT_NE(official, nullptr);
+    official->codeField()->typeText(support.forRoom(QStringLiteral("A1B2C3D")));
+    waitFor(official->confirm());
+    EXPECT_TRUE(fails.isEmpty()) << fails.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(room->inRooming());
+    EXPECT_EQ(dialog->statusLabel()->text(), QStringLiteral("官方解锁成功，已离开小黑屋"));
+    dialog->dismiss();
+    installRoomingInstance(room.get());
 }
 
 TEST_F(RoomingDialogsTest, ShuttingDownPausesTheStayAndNeverRunsWithoutOne)

@@ -2,6 +2,7 @@
 #include "module/book/import/decoder.h"
 #include "module/book/import/executor/book_im_export_executor.h"
 #include "module/book/import/facade/book_im_export.h"
+#include "module/book/import/import_marks.h"
 #include "module/book/import/novel_creator.h"
 #include "module/processor/forwarding_service.h"
 #include "module/processor/ui_calls/biz_calls.h"
@@ -219,6 +220,7 @@ TEST_F(BookImExportTest, AStoreFailingPartWayLeavesNothingOfTheBook)
         EXPECT_EQ(bookId(QStringLiteral("断书")), -1);
         EXPECT_EQ(count("book_volume"), 0);
         EXPECT_EQ(count("book_chapter"), 0);
+        EXPECT_TRUE(QDir(ImportMarks::folder(dataDir)).isEmpty()) << "the import left no mark: it is over";
         for (const QFileInfo &open : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System))
             EXPECT_FALSE(open.symLinkTarget().endsWith(QStringLiteral("断书.txt")))
                 << open.fileName().toStdString();
@@ -227,6 +229,7 @@ TEST_F(BookImExportTest, AStoreFailingPartWayLeavesNothingOfTheBook)
     waitFor(io().importBook({book}));
     EXPECT_EQ(count("book_volume"), 1);
     EXPECT_EQ(count("book_chapter"), loose + inVolume);
+    EXPECT_TRUE(QDir(ImportMarks::folder(dataDir)).isEmpty()) << "a whole book leaves no mark";
 }
 
 TEST_F(BookImExportTest, GbkAndDocxFilesGiveTheSameBook)

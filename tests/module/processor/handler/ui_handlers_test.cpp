@@ -13,6 +13,10 @@
 #include "util/message_text.h"
 
 #include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -232,6 +236,14 @@ TEST_F(UiHandlersTest, DocumentTableHandlersPickTheDatabaseOfTheUid)
             failure("可能WriterDocumentTypeDao处理器Handler的writeDocuments方法，缺少必要参数")},
         {"a batch that is not a map", "WriterDocumentTypeDao", "writeDocuments", {5, {1}},
             failure("无法读取传来的文档写入")},
+        {"a step of a kind there is none of", "WriterDocumentTypeDao", "writeDocuments",
+            {5, {{"entities", {{{"function", "addChaptreList"}, {"maps", TaskValue::array()}}}}}},
+            failure("无法读取传来的写入步骤")},
+        {"new documents with a step that changes rows", "WriterDocumentTypeDao", "addDocumentsWithEntities",
+            {5,
+                {{"createDocuments", TaskValue::array()},
+                    {"entities", {{{"function", "setChapterList"}, {"maps", TaskValue::array()}}}}}},
+            failure("无法读取传来的写入步骤")},
     });
 }
 
@@ -301,4 +313,81 @@ TEST_F(UiHandlersTest, TheEntityCallsKeepTheirNamesPerKind)
     QStringList names = task_call::functionsOf(WriterDocumentTypeDaoCalls::All {});
     names.sort();
     EXPECT_EQ(names, expected);
+}
+
+namespace {
+
+using TypeDaoCalls = WriterDocumentTypeDaoCalls;
+
+// A step is made only of a declared kind: one of another name is no step at all, and new documents
+// take only steps that add rows.
+static_assert(
+    !std::is_constructible_v<TypeDaoCalls::WriteStep, TypeDaoCalls::AddRows<TypeDaoCalls::Entity<"Chaptr">>>);
+static_assert(!std::is_constructible_v<TypeDaoCalls::AddStep, TypeDaoCalls::SetRows<TypeDaoCalls::Chapter>>);
+static_assert(std::variant_size_v<TypeDaoCalls::WriteStep> == 3 * 7);
+static_assert(std::variant_size_v<TypeDaoCalls::AddStep> == 7);
+
+template<std::size_t I> TypeDaoCalls::WriteStep stepAt()
+{
+    using Step = std::variant_alternative_t<I, TypeDaoCalls::WriteStep>;
+    if constexpr (requires { Step::maps; })
+        return Step {TaskValue::array({{{"id", I}}}), I % 2 == 0};
+    else
+        return Step {{std::int64_t(I)}};
+}
+
+template<std::size_t... I> std::vector<TypeDaoCalls::WriteStep> everyStep(std::index_sequence<I...>)
+{
+    return {stepAt<I>()...};
+}
+
+// The rows or ids a step carries, as they cross.
+TaskValue stepValues(const TypeDaoCalls::WriteStep &step)
+{
+    return std::visit(
+        [](const auto &one) -> TaskValue {
+            if constexpr (requires { one.maps; })
+                return TaskValue {{"maps", one.maps.value()}, {"firstDownload", one.firstDownload}};
+            else
+                return TaskValue {{"ids", TaskValue(one.ids.size() == 1 ? one.ids[0] : -1)}};
+        },
+        step);
+}
+
+} // namespace
+
+// Every step crosses as its kind's declared call ("add<X>List", "set<X>List", "delBy<X>IdList", in
+// the kinds' order) and is read back as the same step with the same rows or ids, in order.
+TEST_F(UiHandlersTest, EveryWriteStepCrossesAsItsKindsCall)
+{
+    std::vector<TypeDaoCalls::WriteStep> steps
+        = everyStep(std::make_index_sequence<std::variant_size_v<TypeDaoCalls::WriteStep>> {});
+    QStringList expected;
+    for (const char *pattern : {"add%1List", "set%1List", "delBy%1IdList"}) {
+        for (const QString &kind : TypeDaoCalls::Kinds::names())
+            expected << QString::fromLatin1(pattern).arg(kind);
+    }
+    std::vector<TaskValue> values;
+    for (const TypeDaoCalls::WriteStep &step : steps)
+        values.push_back(stepValues(step));
+    TypeDaoCalls::WriteBatch batch;
+    batch.deleteDocuments = {9};
+    batch.entities = std::move(steps);
+    const TaskValue crossed
+        = TaskValue::array({TaskCodec<TypeDaoCalls::WriteBatch>::encode(std::move(batch))});
+    QStringList functions;
+    for (const TaskValue &step : crossed[0]["entities"])
+        functions << QString::fromStdString(step["function"].get<std::string>());
+    EXPECT_EQ(functions, expected);
+
+    const TypeDaoCalls::WriteBatch read = TaskCodec<TypeDaoCalls::WriteBatch>::read(
+        TaskParams(QStringLiteral("WriterDocumentTypeDao"), QStringLiteral("writeDocuments"), crossed), 0);
+    ASSERT_EQ(read.entities.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(expected.value(qsizetype(i)).toStdString());
+        EXPECT_EQ(read.entities[i].index(), i);
+        EXPECT_EQ(stepValues(read.entities[i]), values[i]);
+    }
+    EXPECT_EQ(read.deleteDocuments, QList<std::int64_t>({9}));
+    EXPECT_EQ(read.createDocuments.value(), TaskValue::array());
 }

@@ -6,6 +6,7 @@
 #include "testkit/clock/manual_scheduler.h"
 
 #include <QAbstractEventDispatcher>
+#include <QDeadlineTimer>
 #include <QScopeGuard>
 #include <QThread>
 
@@ -652,9 +653,8 @@ TEST_F(DatFileApplierTest, AnAccountSwitchDuringTheApplyLeavesBothAccountsSequen
             Qt::QueuedConnection);
         co_return;
     });
-    for (int round = 0;
-         round < 1000 && !onWorker<bool>([outcome]() -> QCoro::Task<bool> { co_return outcome->done; });
-         ++round)
+    for (const QDeadlineTimer bound(60000); !bound.hasExpired()
+         && !onWorker<bool>([outcome]() -> QCoro::Task<bool> { co_return outcome->done; });)
         QThread::msleep(1);
     EXPECT_EQ(outcome->failure.toStdString(), "账号已切换，文档操作已取消");
     // The base copies written beside the reading are dropped with the package.

@@ -1,6 +1,7 @@
 #include "module/sync/fixture/engine_fixture.h"
 #include "tool/event/scheduler.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <atomic>
@@ -407,8 +408,11 @@ TEST_F(DocumentManagerTest, TheWorkersTimersKeepFiringWhileAChangeAwaitsTheUiThr
     });
     auto modifying = process->executeTask(QStringLiteral("sync"), QStringLiteral("modifyDocument"),
         TaskValue::array({message::fromClient(chapter), some(14, {{"title", "等待中"}}), nullptr}));
-    // The UI thread answers nothing for a while.
-    QThread::msleep(300);
+    // The UI thread answers nothing until the worker's timers have fired ten times with the lock
+    // held (its loop is not run here, so the change cannot get its answer before).
+    QDeadlineTimer bound(60000);
+    while (ticks->locked < 10 && !bound.hasExpired())
+        QThread::msleep(1);
     const int lockedWhileWaiting = ticks->locked;
     const DocumentSpecialClient changed
         = message::toSpecialClient(waitFor(std::move(modifying)), WriterDocumentTypes::markOf);

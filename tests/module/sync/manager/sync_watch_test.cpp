@@ -158,7 +158,9 @@ TEST_F(SyncWatchTest, ATargetWatchFollowsThePagesRecord)
     std::optional<DocumentClient> target;
     QStringList calls;
     unwatches << manager.watchTargetDocStatus([&target] { return target; },
-        [&calls](const DocumentClient &record) { calls << QStringLiteral("change %1").arg(record.changed); },
+        [&calls](const DocumentClient &record, bool local) {
+            calls << QStringLiteral("change %1%2").arg(record.changed).arg(local ? " here" : "");
+        },
         [&calls] { calls << QStringLiteral("reset"); },
         [&calls](const DocumentClient &record) { calls << QStringLiteral("sync %1").arg(record.changed); });
 
@@ -174,21 +176,25 @@ TEST_F(SyncWatchTest, ATargetWatchFollowsThePagesRecord)
         const char *name;
         DocumentStatus status;
         QList<DocumentClient> records;
+        bool local;
         QStringList calls;
     };
     const Case cases[] = {
-        {"changed elsewhere", DocumentStatus::modify, {record(2, 14, 4, 5), record(1, 13, 4, 2)},
+        {"changed elsewhere", DocumentStatus::modify, {record(2, 14, 4, 5), record(1, 13, 4, 2)}, false,
             {"change 2"}},
-        {"deleted", DocumentStatus::delete_, {record(1, 14, -2, 3)}, {"change 3"}},
-        {"same counter, sync state changed", DocumentStatus::modify, {record(1, 14, 0, 1, true)}, {"sync 1"}},
-        {"same counter, nothing else", DocumentStatus::modify, {record(1, 14, 0, 1)}, {}},
-        {"created is ignored", DocumentStatus::create, {record(1, 14, -1, 9)}, {}},
-        {"other documents", DocumentStatus::modify, {record(2, 14, 4, 9)}, {}},
+        {"changed here", DocumentStatus::modify, {record(1, 14, 4, 4)}, true, {"change 4 here"}},
+        {"deleted elsewhere", DocumentStatus::delete_, {record(1, 14, -2, 3)}, false, {"change 3"}},
+        {"deleted here", DocumentStatus::delete_, {record(1, 14, -2, 6)}, true, {"change 6 here"}},
+        {"same counter, sync state changed", DocumentStatus::modify, {record(1, 14, 0, 1, true)}, false,
+            {"sync 1"}},
+        {"same counter, nothing else", DocumentStatus::modify, {record(1, 14, 0, 1)}, false, {}},
+        {"created is ignored", DocumentStatus::create, {record(1, 14, -1, 9)}, false, {}},
+        {"other documents", DocumentStatus::modify, {record(2, 14, 4, 9)}, false, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         calls.clear();
-        post(c.status, c.records, false);
+        post(c.status, c.records, c.local);
         EXPECT_EQ(calls, c.calls);
     }
 }

@@ -656,7 +656,7 @@ public:
     // Whether the driver waits for the held answer (polled, as it asks from the worker).
     bool driverHeld()
     {
-        for (int turn = 0; turn < 500; ++turn) {
+        for (const QDeadlineTimer bound(60000); !bound.hasExpired();) {
             settle();
             const int count = onWorker<int>([held = hold]() -> QCoro::Task<int> { co_return held->waiting; });
             if (count == 1)

@@ -4,6 +4,7 @@
 #include "module/write/rooming/write_room.h"
 #include "testkit/case_name.h"
 #include "testkit/clock/manual_scheduler.h"
+#include "testkit/scoped_environment.h"
 #include "tool/screen/wakelock_kit.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/storage/setting_keys.h"
@@ -170,13 +171,27 @@ TEST(OfficialUnlock, CodesComeFromTheKeyAndTheRoom)
     EXPECT_NE(code, OfficialUnlockCode::derive(QStringLiteral("A1B2C3E"), "support-key"));
     EXPECT_NE(code, OfficialUnlockCode::derive(QStringLiteral("A1B2C3D"), "other-key"));
     EXPECT_TRUE(OfficialUnlockCode::derive(QStringLiteral("A1B2C3D"), {}).isEmpty());
-    qputenv("CORVANE_ROOM_UNLOCK_KEY", "");
-    EXPECT_FALSE(OfficialUnlockCode::available());
-    EXPECT_FALSE(OfficialUnlockCode::matches(QStringLiteral("A1B2C3D"), QString()));
-    qputenv("CORVANE_ROOM_UNLOCK_KEY", "support-key");
-    EXPECT_TRUE(OfficialUnlockCode::matches(QStringLiteral("A1B2C3D"), code));
-    EXPECT_FALSE(OfficialUnlockCode::matches(QStringLiteral("A1B2C3D"), code.left(5)));
-    qunsetenv("CORVANE_ROOM_UNLOCK_KEY");
+    const OfficialUnlockCode none {QByteArray()};
+    EXPECT_FALSE(none.available());
+    EXPECT_FALSE(none.matches(QStringLiteral("A1B2C3D"), QString()));
+    const OfficialUnlockCode support {QByteArrayLiteral("support-key")};
+    EXPECT_TRUE(support.available());
+    EXPECT_EQ(support.forRoom(QStringLiteral("A1B2C3D")), code);
+    EXPECT_TRUE(support.matches(QStringLiteral("A1B2C3D"), code));
+    EXPECT_FALSE(support.matches(QStringLiteral("A1B2C3D"), code.left(5)));
+}
+
+// The key is the build's: a key put into the program's environment derives no code that opens a room
+// (this test build carries none).
+TEST(OfficialUnlock, AKeyInTheEnvironmentChangesNothing)
+{
+    ScopedEnvironment environment;
+    environment.set("CORVANE_ROOM_UNLOCK_KEY", QStringLiteral("support-key"));
+    const OfficialUnlockCode build = OfficialUnlockCode::ofBuild();
+    EXPECT_FALSE(build.available());
+    const QString fromEnvironment = OfficialUnlockCode::derive(QStringLiteral("A1B2C3D"), "support-key");
+    EXPECT_FALSE(build.matches(QStringLiteral("A1B2C3D"), fromEnvironment));
+    EXPECT_TRUE(build.forRoom(QStringLiteral("A1B2C3D")).isEmpty());
 }
 
 // Creating and the progress keepers

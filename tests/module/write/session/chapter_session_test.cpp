@@ -1,3 +1,4 @@
+#include "module/sync/fixture/package_author.h"
 #include "module/write/chapter_history.h"
 #include "module/write/dir_location.h"
 #include "module/write/element/book_assistant.h"
@@ -647,7 +648,7 @@ TEST_F(ChapterSessionTest, AChangeFromAnotherDeviceWhileTypingOffersTheTypedText
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("起承转合"));
 }
 
-TEST_F(ChapterSessionTest, AChapterTrashedElsewhereClosesAndOffersTheUnsavedText)
+TEST_F(ChapterSessionTest, AChapterTrashedWhileTypingClosesAndOffersTheUnsavedText)
 {
     const std::int64_t id = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
     ChapterSession *session = openChapter(id);
@@ -660,7 +661,49 @@ TEST_F(ChapterSessionTest, AChapterTrashedElsewhereClosesAndOffersTheUnsavedText
     ASSERT_EQ(dialogs.size(), 1);
     EXPECT_EQ(dialogs[0].title, QStringLiteral("内容保存失败"));
     EXPECT_TRUE(dialogs[0].text.contains(QStringLiteral("第一章")));
+    EXPECT_FALSE(dialogs[0].text.contains(QStringLiteral("其它设备"))) << "it went on this device";
     copyOnConfirm = true;
+}
+
+// The author's own deletion of the open chapter closes it as asked; another device's deletion closes it
+// and tells why.
+TEST_F(ChapterSessionTest, AnOpenChapterDeletedIsClosedAndOnlyAnotherDevicesDeletionIsNews)
+{
+    PackageAuthor other(path("deviceA"), QString(32, QLatin1Char('a')));
+    const QString bookCid = other.create(12, {{"name", QStringLiteral("长夜")}});
+    const QString chapterCid = other.create(
+        14, {{"bookId", bookCid}, {"title", QStringLiteral("第二章")}, {"content", QStringLiteral("承")}});
+    qint64 sequence = 0;
+    const auto apply = [&] {
+        ++sequence;
+        return onWorker<qint64>(
+            applyPackageJob(other.commit(sequence), dataDir + QStringLiteral("/document/%1/dat").arg(uid)));
+    };
+    const qint64 first = apply();
+    ASSERT_EQ(first, sequence);
+    const auto idOf = [this](const QString &cid) {
+        return scalar(QStringLiteral("SELECT id FROM document WHERE cid = '%1'").arg(cid));
+    };
+    bookId = idOf(bookCid);
+    const std::int64_t theirs = idOf(chapterCid);
+    const std::int64_t mine = createChapter(QStringLiteral("第一章"), QStringLiteral("起"));
+    ASSERT_GT(theirs, 0);
+
+    ASSERT_NE(openChapter(mine), nullptr);
+    waitFor(chapters.trashChapter(mine));
+    ASSERT_TRUE(waitUntil([&] { return controller.sessions().isEmpty(); })) << "the chapter closes";
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.value(0).text.toStdString();
+    EXPECT_TRUE(dialogs.isEmpty());
+
+    ASSERT_NE(openChapter(theirs), nullptr);
+    other.modify(chapterCid, {{"trashedAt", QVariant::fromValue<qint64>(clock.now)}});
+    const qint64 second = apply();
+    ASSERT_EQ(second, sequence);
+    ASSERT_TRUE(waitUntil([&] { return controller.sessions().isEmpty(); })) << "the chapter closes";
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].title, QStringLiteral("内容已删除"));
+    EXPECT_EQ(prompts[0].text, QStringLiteral("“第二章”已在其它设备删除或移入回收站"));
+    EXPECT_TRUE(dialogs.isEmpty());
 }
 
 TEST_F(ChapterSessionTest, TheDraftStoreKeepsTheTextAndFollowsARetitledChapter)

@@ -2,6 +2,7 @@
 
 #include "entity/po/file_value.h"
 #include "module/book/import/docx_text.h"
+#include "module/book/import/import_marks.h"
 #include "module/book/import/novel_creator.h"
 #include "module/book/import/novel_parser.h"
 #include "module/editor/editor_markup.h"
@@ -240,10 +241,11 @@ const QString BookImExportExecutor::failureContent = QStringLiteral(
     "也可以将内容复制到WPS保存为docx文件再导入书籍；\n还可以使用墨岚创作移动端导入书籍，移动端支持自动转换编"
     "码。");
 
-BookImExportExecutor::BookImExportExecutor(
-    std::function<QString()> cacheFolder, WriterSync *root, const AppClock *clock)
+BookImExportExecutor::BookImExportExecutor(std::function<QString()> cacheFolder,
+    std::function<QString()> dataFolder, WriterSync *root, const AppClock *clock)
     : Executor(QString::fromLatin1(executorName))
     , _cacheFolder(std::move(cacheFolder))
+    , _dataFolder(std::move(dataFolder))
     , _root(root)
     , _clock(clock ? clock : AppClock::system())
 {
@@ -306,14 +308,14 @@ QCoro::Task<QStringList> BookImExportExecutor::importBook(QStringList files)
     QStringList names;
     for (const QString &file : files) {
         const ConvertedFile text(file, textFileOf(file));
-        auto importing = importOne(text.path());
+        auto importing = importOne(file, text.path());
         const QString name = co_await std::move(importing);
         names.append(name);
     }
     co_return names;
 }
 
-QCoro::Task<QString> BookImExportExecutor::importOne(QString textFile)
+QCoro::Task<QString> BookImExportExecutor::importOne(QString source, QString textFile)
 {
     const qint64 now = _clock->nowMs();
     auto parser = std::make_shared<NovelParser>(textFile);
@@ -334,9 +336,29 @@ QCoro::Task<QString> BookImExportExecutor::importOne(QString textFile)
         attr(DocBook::markTrashedAt(), qint64(0)),
         attr(DocBook::markCreatedAt(), now),
     };
-    auto creating = documents.createDocument(std::move(bookAttrs), EmergencyLevel::trivial);
-    const DocumentSpecialClient created = co_await std::move(creating);
+    // On the disk before the book is: a run that ends from here until the book is whole leaves it.
+    ImportMark mark;
+    mark.uid = root().engine().context().userId;
+    mark.source = QFileInfo(source).absoluteFilePath();
+    mark.name = name;
+    mark.createdAt = now;
+    const QString dataFolder = _dataFolder();
+    auto marking = [dataFolder, mark] { return ImportMarks::begin(dataFolder, mark); };
+    const QString markFile = co_await runInBackground(std::move(marking));
+    std::optional<DocumentSpecialClient> made;
     std::exception_ptr failure;
+    try {
+        auto creating = documents.createDocument(std::move(bookAttrs), EmergencyLevel::trivial);
+        DocumentSpecialClient book = co_await std::move(creating);
+        made = std::move(book);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        ImportMarks::finish(markFile);
+        std::rethrow_exception(failure);
+    }
+    const DocumentSpecialClient &created = *made;
     try {
         auto storing = storeContents(created.id, std::move(parser), parsed, now);
         co_await std::move(storing);
@@ -344,16 +366,19 @@ QCoro::Task<QString> BookImExportExecutor::importOne(QString textFile)
         failure = std::current_exception();
     }
     if (failure) {
-        // No half-made book stays behind: the book goes again, with what was stored of it.
+        // No half-made book stays behind: the book goes again, with what was stored of it. One that
+        // cannot go keeps its mark, and the next start offers to finish or remove it.
         try {
             auto deleting = documents.deleteDocument(created.id);
             co_await std::move(deleting);
+            ImportMarks::finish(markFile);
         } catch (const std::exception &error) {
             CommonLog::logError(QStringLiteral("BookImExportExecutor.importBook: 删除未导入完成的书籍失败：")
                 + QString::fromUtf8(error.what()));
         }
         std::rethrow_exception(failure);
     }
+    ImportMarks::finish(markFile);
     co_return QString(name);
 }
 

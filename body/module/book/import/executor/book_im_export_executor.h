@@ -16,7 +16,9 @@ class WriterSync;
 // Files end in ".txt" or ".docx" (a .docx file is read through its paragraphs). A book is made
 // whole or not at all: the file is split into chapters before anything is stored, the chapters are
 // then read and stored a batch at a time (the book's text is never held whole), and a failure
-// half-way deletes the book again. A file without a recognisable structure gives a book whose only
+// half-way deletes the book again. A mark in the data folder (ImportMarks) stands for the import
+// from before the book is made until it is whole, so that a run killed half-way leaves a book the
+// next start knows to be unfinished. A file without a recognisable structure gives a book whose only
 // chapter explains why. While a batch is stored, the next one is read on the pool; an export asks
 // for the next page of texts while it writes one.
 class BookImExportExecutor : public Executor
@@ -33,9 +35,9 @@ public:
     static const QString failureTitle;
     static const QString failureContent;
 
-    // The cache folder is asked at each call (it is known once the worker is ready).
-    explicit BookImExportExecutor(
-        std::function<QString()> cacheFolder, WriterSync *root = nullptr, const AppClock *clock = nullptr);
+    // The cache and data folders are asked at each call (they are known once the worker is ready).
+    BookImExportExecutor(std::function<QString()> cacheFolder, std::function<QString()> dataFolder,
+        WriterSync *root = nullptr, const AppClock *clock = nullptr);
 
     // Each failure of a function is logged once before it travels back.
     QCoro::Task<TaskValue> execute(QString function, TaskValue params) override;
@@ -45,7 +47,8 @@ public:
 
 private:
     QCoro::Task<QStringList> importBook(QStringList files);
-    QCoro::Task<QString> importOne(QString textFile);
+    // `source`: the file the author picked; `textFile`: the text read from it.
+    QCoro::Task<QString> importOne(QString source, QString textFile);
     QCoro::Task<> storeContents(
         qint64 bookId, std::shared_ptr<NovelParser> parser, const ParseBook &parsed, qint64 now);
     QList<QList<DocumentAttrPtr>> importChapter(const QStringList &files);
@@ -58,6 +61,7 @@ private:
     WriterSync &root() const;
 
     std::function<QString()> _cacheFolder;
+    std::function<QString()> _dataFolder;
     WriterSync *_root;
     const AppClock *_clock;
 };

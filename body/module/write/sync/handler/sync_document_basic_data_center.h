@@ -1,6 +1,7 @@
 #pragma once
 
 #include "module/sync/repository/document_basic_data_center.h"
+#include "tool/storage/setting_keys.h"
 
 #include <nlohmann/json.hpp>
 
@@ -52,10 +53,10 @@ public:
     static nlohmann::ordered_json updateMapKeepingCid(const DocumentClient &document);
 
     // The settings keys of the per-user values.
-    static QString sequenceKey(std::int64_t uid) { return QStringLiteral("sequence:%1").arg(uid); }
-    static QString cloudSizeKey(std::int64_t uid) { return QStringLiteral("cloudSize:%1").arg(uid); }
-    static QString deletedSizeKey(std::int64_t uid) { return QStringLiteral("deletedSize:%1").arg(uid); }
+    static QString sequenceKey(std::int64_t uid) { return setting_keys::syncSequence(uid); }
+    static QString cloudSizeKey(std::int64_t uid) { return setting_keys::syncCloudSize(uid); }
+    static QString deletedSizeKey(std::int64_t uid) { return setting_keys::syncDeletedSize(uid); }
     static QString compressKey(std::int64_t uid) { return QStringLiteral("compress:%1").arg(uid); }
     static QString manualSyncKey(std::int64_t uid) { return QStringLiteral("manualSync:%1").arg(uid); }
-    static QString pendingCommitKey(std::int64_t uid) { return QStringLiteral("pendingCommit:%1").arg(uid); }
+    static QString pendingCommitKey(std::int64_t uid) { return setting_keys::syncPendingCommit(uid); }
 };

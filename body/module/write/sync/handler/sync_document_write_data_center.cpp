@@ -86,27 +86,22 @@ QCoro::Task<> SyncDocumentWriteDataCenter::write(std::int64_t uid, DocumentWrite
     WriterElementHooks::Held holding;
     // The entities' texts are lent until the UI thread has written them.
     TextLoans loans;
-    Json batch = Json::object();
-    // Room for every member first: an object that grows copies the members it holds, rows included.
-    batch.get_ref<Json::object_t &>().reserve(4);
-    batch["createDocuments"]
-        = message::fromList(write.createDocuments, SyncDocumentBasicDataCenter::updateMap);
-    batch["modifyDocuments"] = message::fromList(write.modifyDocuments,
+    WriterDocumentTypeDaoCalls::WriteBatch batch;
+    batch.createDocuments = message::fromList(write.createDocuments, SyncDocumentBasicDataCenter::updateMap);
+    batch.modifyDocuments = message::fromList(write.modifyDocuments,
         write.modifiedByCid ? &SyncDocumentBasicDataCenter::updateMapKeepingCid
                             : &SyncDocumentBasicDataCenter::updateMap);
-    batch["deleteDocuments"] = message::fromIds(write.deleteDocuments);
-    Json steps = Json::array();
+    batch.deleteDocuments = std::move(write.deleteDocuments);
     for (const auto &[type, group] : byType(write.createEntities))
-        steps.push_back(kindOf(*_entity, type).createStep(group, write.firstDownload, &loans));
+        batch.entities.push_back(kindOf(*_entity, type).createStep(group, write.firstDownload, &loans));
     for (const auto &[type, group] : byType(write.modifyEntities))
-        steps.push_back(kindOf(*_entity, type).modifyStep(group, write.firstDownload, &loans));
+        batch.entities.push_back(kindOf(*_entity, type).modifyStep(group, write.firstDownload, &loans));
     for (const auto &[type, group] : byType(write.deleteEntities)) {
         QList<std::int64_t> ids;
         for (const DocumentClient &document : group)
             ids.append(document.id);
-        steps.push_back(kindOf(*_entity, type).deleteStep(ids));
+        batch.entities.push_back(kindOf(*_entity, type).deleteStep(ids));
     }
-    batch["entities"] = std::move(steps);
     const QList<WriterElementHooks::NameNotice> names = holding.release();
     auto sending = callUi<WriterDocumentTypeDaoCalls::WriteDocuments>(uid, std::move(batch));
     // The message holds the values now: they are let go while the UI thread writes.
@@ -120,27 +115,29 @@ QCoro::Task<> SyncDocumentWriteDataCenter::create(std::int64_t uid, QList<Docume
     // Element names reach the index once the rows are written.
     WriterElementHooks::Held holding;
     TextLoans loans;
-    Json batch = Json::object();
-    batch.get_ref<Json::object_t &>().reserve(2);
-    batch["createDocuments"] = message::fromList(
+    WriterDocumentTypeDaoCalls::AddBatch batch;
+    batch.createDocuments = message::fromList(
         DocumentSpecialClient::plainList(documents), SyncDocumentBasicDataCenter::updateMap);
     // One step per type in order of first appearance, rows in input order, as write() makes them.
-    Json steps = Json::array();
-    QHash<int, std::size_t> stepOfType;
+    QList<std::pair<const SyncTypeHandler *, Json>> rowsOfType;
+    QHash<int, qsizetype> atType;
     for (DocumentSpecialClient &document : documents) {
-        Json step = kindOf(*_entity, document.type).createStep({document}, false, &loans);
-        const auto found = stepOfType.constFind(document.type);
-        if (found == stepOfType.constEnd()) {
-            stepOfType.insert(document.type, steps.size());
-            steps.push_back(std::move(step));
+        const SyncTypeHandler &kind = kindOf(*_entity, document.type);
+        Json rows = kind.newRows({document}, &loans);
+        const auto found = atType.constFind(document.type);
+        if (found == atType.constEnd()) {
+            atType.insert(document.type, rowsOfType.size());
+            rowsOfType.append({&kind, std::move(rows)});
         } else {
-            steps[*found]["maps"].push_back(std::move(step["maps"][0]));
+            rowsOfType[*found].second.push_back(std::move(rows[0]));
         }
         // The message holds the values now.
         document.attrs.clear();
     }
     documents.clear();
-    batch["entities"] = std::move(steps);
+    batch.entities.reserve(size_t(rowsOfType.size()));
+    for (auto &[kind, rows] : rowsOfType)
+        batch.entities.push_back(kind->kind().calls.newRowsStep(std::move(rows)));
     const QList<WriterElementHooks::NameNotice> names = holding.release();
     auto sending = callUi<WriterDocumentTypeDaoCalls::AddDocumentsWithEntities>(uid, std::move(batch));
     co_await std::move(sending);

@@ -30,34 +30,26 @@ Json SyncTypeHandler::rowMaps(
     return maps;
 }
 
-Json SyncTypeHandler::step(const QString &function, const QList<DocumentSpecialClient> &documents,
-    bool archive, bool firstDownload, TextLoans *loans) const
-{
-    // Built member by member into an object with room for all: a braced list, or an object that
-    // grows, would copy the maps with every text in them.
-    Json made = Json::object();
-    made.get_ref<Json::object_t &>().reserve(3);
-    made["function"] = function.toStdString();
-    made["maps"] = rowMaps(documents, archive, loans);
-    made["firstDownload"] = firstDownload;
-    return made;
-}
-
-Json SyncTypeHandler::createStep(
+SyncTypeHandler::KindCalls::WriteStep SyncTypeHandler::createStep(
     const QList<DocumentSpecialClient> &documents, bool firstDownload, TextLoans *loans) const
 {
-    return step(_kind.calls.add, documents, _kind.writeRecord, firstDownload, loans);
+    return _kind.calls.addStep(newRows(documents, loans), firstDownload);
 }
 
-Json SyncTypeHandler::modifyStep(
+SyncTypeHandler::KindCalls::WriteStep SyncTypeHandler::modifyStep(
     const QList<DocumentSpecialClient> &documents, bool firstDownload, TextLoans *loans) const
 {
-    return step(_kind.calls.set, documents, false, firstDownload, loans);
+    return _kind.calls.setStep(rowMaps(documents, false, loans), firstDownload);
 }
 
-Json SyncTypeHandler::deleteStep(const QList<std::int64_t> &ids) const
+SyncTypeHandler::KindCalls::WriteStep SyncTypeHandler::deleteStep(const QList<std::int64_t> &ids) const
 {
-    return Json {{"function", _kind.calls.del.toStdString()}, {"ids", message::fromIds(ids)}};
+    return _kind.calls.deleteStep(ids);
+}
+
+Json SyncTypeHandler::newRows(const QList<DocumentSpecialClient> &documents, TextLoans *loans) const
+{
+    return rowMaps(documents, _kind.writeRecord, loans);
 }
 
 QCoro::Task<> SyncTypeHandler::write(KindCalls::WriteRows send, std::int64_t uid,

@@ -21,12 +21,16 @@ public:
     // The calls of one kind, for a handler that knows its kind at run time.
     struct KindCalls
     {
-        // The kind in the calls' names ("Chapter"), and the functions of its steps in a document
-        // write.
+        using WriteStep = WriterDocumentTypeDaoCalls::WriteStep;
+        using AddStep = WriterDocumentTypeDaoCalls::AddStep;
+
+        // The kind in the calls' names ("Chapter").
         QString name;
-        QString add;
-        QString set;
-        QString del;
+        // The kind's steps in a document write, from rows (column maps) or ids.
+        WriteStep (*addStep)(TaskValue maps, bool firstDownload);
+        WriteStep (*setStep)(TaskValue maps, bool firstDownload);
+        WriteStep (*deleteStep)(Ids ids);
+        AddStep (*newRowsStep)(TaskValue maps);
         QCoro::Task<TaskValue> (*list)(std::int64_t uid, Ids ids);
         // The first-download flag travels along for the kinds that take it.
         using WriteRows = QCoro::Task<> (*)(std::int64_t uid, ColumnMapRows rows, bool firstDownload);
@@ -69,18 +73,18 @@ public:
     QCoro::Task<QList<std::int64_t>> onDeleteDocumentEntity(
         std::int64_t uid, QList<std::int64_t> ids) override;
 
-    // The same writes as one step of a document write ({"function", "maps" or "ids", "firstDownload"}),
-    // for the UI thread to apply with the document rows in one transaction. With `loans` the long
-    // texts are lent for the span of the write instead of copied (TextLoans).
-    nlohmann::ordered_json createStep(
+    // The same writes as one step of a document write, for the UI thread to apply with the document
+    // rows in one transaction. With `loans` the long texts are lent for the span of the write instead
+    // of copied (TextLoans).
+    KindCalls::WriteStep createStep(
         const QList<DocumentSpecialClient> &documents, bool firstDownload, TextLoans *loans = nullptr) const;
-    nlohmann::ordered_json modifyStep(
+    KindCalls::WriteStep modifyStep(
         const QList<DocumentSpecialClient> &documents, bool firstDownload, TextLoans *loans = nullptr) const;
-    nlohmann::ordered_json deleteStep(const QList<std::int64_t> &ids) const;
+    KindCalls::WriteStep deleteStep(const QList<std::int64_t> &ids) const;
+    // The rows of new documents, as createStep makes them (a new write record starts unarchived).
+    nlohmann::ordered_json newRows(const QList<DocumentSpecialClient> &documents, TextLoans *loans) const;
 
 private:
-    nlohmann::ordered_json step(const QString &function, const QList<DocumentSpecialClient> &documents,
-        bool archive, bool firstDownload, TextLoans *loans) const;
     nlohmann::ordered_json rowMaps(
         const QList<DocumentSpecialClient> &documents, bool archive, TextLoans *loans) const;
     QCoro::Task<> write(KindCalls::WriteRows send, std::int64_t uid, QList<DocumentSpecialClient> documents,
@@ -91,8 +95,16 @@ private:
 
 template<typename K> SyncTypeHandler::KindCalls SyncTypeHandler::KindCalls::of()
 {
-    return {QString::fromLatin1(K::kind), task_call::functionOf<typename K::AddList>(),
-        task_call::functionOf<typename K::SetList>(), task_call::functionOf<typename K::DelByIdList>(),
+    using Calls = WriterDocumentTypeDaoCalls;
+    return {QString::fromLatin1(K::kind),
+        [](TaskValue maps, bool firstDownload) -> WriteStep {
+            return Calls::AddRows<K> {std::move(maps), firstDownload};
+        },
+        [](TaskValue maps, bool firstDownload) -> WriteStep {
+            return Calls::SetRows<K> {std::move(maps), firstDownload};
+        },
+        [](Ids ids) -> WriteStep { return Calls::DeleteRows<K> {std::move(ids)}; },
+        [](TaskValue maps) -> AddStep { return Calls::AddRows<K> {std::move(maps)}; },
         [](std::int64_t uid, Ids ids) { return callUi<typename K::ListByIdList>(uid, std::move(ids)); },
         &writeRows<typename K::AddList, K::withFirstDownload>,
         &writeRows<typename K::SetList, K::withFirstDownload>,

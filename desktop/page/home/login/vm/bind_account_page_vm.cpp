@@ -1,6 +1,5 @@
 #include "bind_account_page_vm.h"
 
-#include "code_countdown.h"
 #include "login_rules.h"
 #include "model/account/account_model.h"
 #include "model/account/login_model.h"
@@ -41,67 +40,46 @@ BindAccountPageVm::BindAccountPageVm(QObject *parent)
     : BindAccountPageVm(Scheduler::system(), parent)
 { }
 
+// The refusals of this page are information toasts; the usage follows the platform.
 BindAccountPageVm::BindAccountPageVm(Scheduler &scheduler, QObject *parent)
-    : BaseViewModel(false, parent)
-    , _scheduler(scheduler)
-    , _countdown(new CodeCountdown(scheduler, this))
-    , _countryCode(LoginRules::defaultCountryCode)
-{
-    connect(_countdown, &CodeCountdown::changed, this, &BindAccountPageVm::changed);
-}
+    : CodeFlowVm(scheduler,
+        {.check = CodeFlowKind::Check::typedNumber,
+            .usage = codeUsage(ThirdRegisterData().platform),
+            .emptyPhone = QStringLiteral("手机号不能为空！"),
+            .infoToasts = true,
+            .checksLength = true},
+        parent)
+{ }
 
 BindAccountPageVm::~BindAccountPageVm() = default;
 
 QList<BaseModel *> BindAccountPageVm::createModels()
 {
-    return {new AccountModel(_scheduler), new LoginModel(_scheduler)};
+    return {new AccountModel(scheduler()), new LoginModel(scheduler())};
 }
 
 void BindAccountPageVm::initState()
 {
-    BaseViewModel::initState();
+    CodeFlowVm::initState();
     const QVariant data = pageData();
     if (data.canConvert<ThirdRegisterData>())
-        _registerData = data.value<ThirdRegisterData>();
+        setRegisterData(data.value<ThirdRegisterData>());
 }
 
-void BindAccountPageVm::dispose()
+void BindAccountPageVm::setRegisterData(ThirdRegisterData data)
 {
-    BaseViewModel::dispose();
-    cancelTimer();
-}
-
-bool BindAccountPageVm::counting() const
-{
-    return _countdown->counting();
-}
-
-int BindAccountPageVm::countdown() const
-{
-    return _countdown->countdown();
-}
-
-QString BindAccountPageVm::sendButtonText() const
-{
-    return _countdown->buttonText();
+    _registerData = std::move(data);
+    setCodeUsage(codeUsage(_registerData.platform));
 }
 
 void BindAccountPageVm::fieldsChanged(const QString &phone, const QString &code)
 {
-    const bool enabled = !phone.isEmpty() && !code.isEmpty();
-    if (_bindEnabled == enabled)
-        return;
-    _bindEnabled = enabled;
-    emit changed();
+    setButtonEnabled(!phone.isEmpty() && !code.isEmpty());
 }
 
 void BindAccountPageVm::passwordChanged(const QString &password)
 {
-    const bool enabled = !password.isEmpty();
-    if (_bindEnabled == enabled)
-        return;
-    _bindEnabled = enabled;
-    emit changed();
+    setButtonEnabled(!password.isEmpty());
 }
 
 void BindAccountPageVm::togglePasswordVisible()
@@ -123,49 +101,26 @@ QCoro::Task<> BindAccountPageVm::bind(QString phone, QString code, QString passw
 
 QCoro::Task<> BindAccountPageVm::sendValidCode(QString phone)
 {
-    if (counting() || _busy)
-        co_return;
-    if (phone.isEmpty()) {
-        showInfo(QStringLiteral("手机号不能为空！"));
-        co_return;
-    }
-    QPointer<BindAccountPageVm> self(this);
-    _busy = true;
-    auto asking = model<AccountModel>()->sendValidCode(
-        codeUsage(_registerData.platform), LoginRules::identity(_countryCode, phone));
-    const std::optional<SendValidCodeDto> sent = co_await std::move(asking);
-    if (!self)
-        co_return;
-    _busy = false;
-    if (!sent)
-        co_return;
-    if (sent->flag == 1)
+    return sendCode(std::move(phone));
+}
+
+void BindAccountPageVm::onCodeSent(const std::optional<qint64> &flag)
+{
+    if (flag == 1)
         _needPassword = true;
-    startCountDown(int(sent->countdown));
 }
 
 QCoro::Task<> BindAccountPageVm::checkCode(QString phone, QString code)
 {
-    if (!_bindEnabled || _busy)
-        co_return;
-    if (code.size() < LoginRules::codeLength) {
-        showInfo(QStringLiteral("输入的位数小于6！"));
-        co_return;
-    }
-    QPointer<BindAccountPageVm> self(this);
-    _busy = true;
-    auto checking = model<AccountModel>()->checkValidCode(
-        codeUsage(_registerData.platform), LoginRules::identity(_countryCode, phone), code);
-    const std::optional<CheckValidCodeDto> checked = co_await std::move(checking);
-    if (!self)
-        co_return;
-    _busy = false;
+    auto checking = checkSentCode(std::move(code), std::move(phone));
+    const std::optional<CheckedCode> checked = co_await std::move(checking);
     if (!checked)
         co_return;
     _registerData.ticket = checked->ticket;
     if (_needPassword) {
+        // The password row shows, and the button waits for a password.
         _passwordStep = true;
-        _bindEnabled = false;
+        setButtonEnabled(false);
         emit changed();
         co_return;
     }
@@ -175,7 +130,7 @@ QCoro::Task<> BindAccountPageVm::checkCode(QString phone, QString code)
 
 QCoro::Task<> BindAccountPageVm::setPwdAndRegister(std::optional<QString> password)
 {
-    if (_busy)
+    if (codeBusy())
         co_return;
     if (password && !LoginRules::isAccountPassword(*password)) {
         showInfo(QStringLiteral("请输入6-20位，字母、数字密码"));
@@ -183,24 +138,11 @@ QCoro::Task<> BindAccountPageVm::setPwdAndRegister(std::optional<QString> passwo
     }
     _registerData.password = password;
     QPointer<BindAccountPageVm> self(this);
-    _busy = true;
+    const BusyMark registering = markBusy();
     const ThirdRegisterData &data = _registerData;
-    auto registering = models<LoginModel>()->registerThird(registerType(data.platform), data.openId, password,
+    auto asking = models<LoginModel>()->registerThird(registerType(data.platform), data.openId, password,
         data.ticket.value_or(QString()), data.name, data.avatar, data.gender);
-    const bool registered = co_await std::move(registering);
-    if (!self)
-        co_return;
-    _busy = false;
-    if (registered)
+    const bool registered = co_await std::move(asking);
+    if (registered && self)
         back(true);
-}
-
-void BindAccountPageVm::startCountDown(int seconds)
-{
-    _countdown->start(seconds);
-}
-
-void BindAccountPageVm::cancelTimer()
-{
-    _countdown->cancel();
 }

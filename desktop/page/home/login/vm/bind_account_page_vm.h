@@ -1,17 +1,14 @@
 #pragma once
 
-#include "page/base_view_model.h"
+#include "code_flow_vm.h"
 #include "third_register_data.h"
 
-class AccountModel;
-class CodeCountdown;
-class LoginModel;
 class Scheduler;
 
 // The bind-account page after an external sign-in that no account is bound to: a phone number proved
 // with an SMS code; a number with an account gets the external identity, a new number also gets a
 // password and becomes a new account. One registration request ends it, signed in.
-class BindAccountPageVm : public BaseViewModel
+class BindAccountPageVm : public CodeFlowVm
 {
     Q_OBJECT
 
@@ -27,18 +24,12 @@ public:
     QList<BaseModel *> createModels() override;
     // Takes the external sign-in from the page data.
     void initState() override;
-    void dispose() override;
 
     const ThirdRegisterData &registerData() const { return _registerData; }
-    void setRegisterData(ThirdRegisterData data) { _registerData = std::move(data); }
-    int countryCode() const { return _countryCode; }
-    void setCountryCode(int code) { _countryCode = code; }
-    bool counting() const;
-    int countdown() const;
-    QString sendButtonText() const;
+    void setRegisterData(ThirdRegisterData data);
     bool needPassword() const { return _needPassword; }
     bool passwordStep() const { return _passwordStep; }
-    bool bindEnabled() const { return _bindEnabled; }
+    bool bindEnabled() const { return buttonEnabled(); }
     bool passwordVisible() const { return _passwordVisible; }
 
     // bindEnabled follows the phone and code fields: both hold text.
@@ -51,20 +42,13 @@ public:
     QCoro::Task<> sendValidCode(QString phone);
     QCoro::Task<> checkCode(QString phone, QString code);
     QCoro::Task<> setPwdAndRegister(std::optional<QString> password);
-    void startCountDown(int seconds);
-    void cancelTimer();
 
-signals:
-    void changed();
+protected:
+    void onCodeSent(const std::optional<qint64> &flag) override;
 
 private:
-    Scheduler &_scheduler;
-    CodeCountdown *_countdown;
     ThirdRegisterData _registerData;
-    int _countryCode;
     bool _needPassword = false;
     bool _passwordStep = false;
-    bool _bindEnabled = false;
     bool _passwordVisible = false;
-    bool _busy = false;
 };

@@ -1,6 +1,5 @@
 #include "login_page_vm.h"
 
-#include "code_countdown.h"
 #include "login_routes.h"
 #include "login_rules.h"
 #include "model/account/account_model.h"
@@ -10,33 +9,6 @@
 #include "tool/tasks/detach_logged.h"
 
 #include <QPointer>
-
-namespace {
-
-// Clears the busy mark when the sign-in ends, whichever way, while the view model lives.
-class BusyMark
-{
-public:
-    BusyMark(QPointer<LoginPageVm> owner, bool &flag)
-        : _owner(std::move(owner))
-        , _flag(flag)
-    {
-        _flag = true;
-    }
-    ~BusyMark()
-    {
-        if (_owner)
-            _flag = false;
-    }
-    BusyMark(const BusyMark &) = delete;
-    BusyMark &operator=(const BusyMark &) = delete;
-
-private:
-    QPointer<LoginPageVm> _owner;
-    bool &_flag;
-};
-
-} // namespace
 
 int LoginPageVm::thirdLoginType(OpenPlatform platform)
 {
@@ -57,26 +29,29 @@ LoginPageVm::LoginPageVm(QObject *parent)
     : LoginPageVm(Scheduler::system(), parent)
 { }
 
+// An empty number is refused even while counting; a code may be sent while a sign-in runs, and the
+// sign-in's own mark keeps one at a time.
 LoginPageVm::LoginPageVm(Scheduler &scheduler, QObject *parent)
-    : BaseViewModel(false, parent)
-    , _scheduler(scheduler)
-    , _countdown(new CodeCountdown(scheduler, this))
-    , _countryCode(LoginRules::defaultCountryCode)
-{
-    connect(_countdown, &CodeCountdown::changed, this, &LoginPageVm::changed);
-}
+    : CodeFlowVm(scheduler,
+        {.check = CodeFlowKind::Check::typedNumber,
+            .usage = LoginRules::loginUsage,
+            .emptyPhone = QStringLiteral("内容不能为空！"),
+            .emptyPhoneFirst = true,
+            .oneAtATime = false,
+            .needsButton = false},
+        parent)
+{ }
 
 LoginPageVm::~LoginPageVm() = default;
 
 QList<BaseModel *> LoginPageVm::createModels()
 {
-    return {new LoginModel(_scheduler), new AccountModel(_scheduler)};
+    return {new LoginModel(scheduler()), new AccountModel(scheduler())};
 }
 
 void LoginPageVm::dispose()
 {
-    BaseViewModel::dispose();
-    cancelTimer();
+    CodeFlowVm::dispose();
     // A login still waiting in its window ends with the page (silently).
     if (_adapter)
         detachLogged(destroyAdapter(), QStringLiteral("LoginPageVm.destroyAdapter"));
@@ -87,30 +62,10 @@ LoginModel *LoginPageVm::loginModel() const
     return models<LoginModel>();
 }
 
-AccountModel *LoginPageVm::accountModel() const
-{
-    return models<AccountModel>();
-}
-
-int LoginPageVm::countdown() const
-{
-    return _countdown->countdown();
-}
-
-bool LoginPageVm::counting() const
-{
-    return _countdown->counting();
-}
-
 QString LoginPageVm::hintText() const
 {
     return _passwordMode ? QStringLiteral("请输入您的账号密码，完成登录")
                          : QStringLiteral("未注册的手机号将自动注册");
-}
-
-QString LoginPageVm::sendButtonText() const
-{
-    return _countdown->buttonText();
 }
 
 void LoginPageVm::setAgreed(bool agreed)
@@ -135,16 +90,7 @@ void LoginPageVm::togglePasswordMode()
 
 void LoginPageVm::fieldsChanged(const QString &phone, const QString &secret)
 {
-    const bool enabled = !phone.isEmpty() && !secret.isEmpty();
-    if (_loginEnabled == enabled)
-        return;
-    _loginEnabled = enabled;
-    emit changed();
-}
-
-QString LoginPageVm::identity(const QString &phone) const
-{
-    return LoginRules::identity(_countryCode, phone);
+    setButtonEnabled(!phone.isEmpty() && !secret.isEmpty());
 }
 
 QCoro::Task<> LoginPageVm::checkAndLogin(QString phone, QString secret)
@@ -201,8 +147,8 @@ QCoro::Task<> LoginPageVm::signInWithCode(QString phone, QString code)
 {
     QPointer<LoginPageVm> self(this);
     const QString receiver = identity(phone);
-    auto checking = accountModel()->checkValidCode(LoginRules::loginUsage, receiver, code);
-    const std::optional<CheckValidCodeDto> checked = co_await std::move(checking);
+    auto checking = checkSentCode(code, phone);
+    const std::optional<CheckedCode> checked = co_await std::move(checking);
     if (!checked || !self)
         co_return;
     LoginRo ro(LoginRules::codeLoginType, receiver, checked->ticket);
@@ -223,30 +169,13 @@ QCoro::Task<> LoginPageVm::signInWithCode(QString phone, QString code)
 
 QCoro::Task<> LoginPageVm::sendVerifyCode(QString phone)
 {
-    if (phone.isEmpty()) {
-        showFail(QStringLiteral("内容不能为空！"));
-        co_return;
-    }
-    if (counting() || _sending)
-        co_return;
-    QPointer<LoginPageVm> self(this);
-    BusyMark sending(self, _sending);
-    auto asking = accountModel()->sendValidCode(LoginRules::loginUsage, identity(phone));
-    const std::optional<SendValidCodeDto> sent = co_await std::move(asking);
-    if (!sent || !self)
-        co_return;
+    return sendCode(std::move(phone));
+}
+
+void LoginPageVm::onCodeSent(const std::optional<qint64> &flag)
+{
+    Q_UNUSED(flag)
     _codeSent = true;
-    startCountDown(int(sent->countdown));
-}
-
-void LoginPageVm::startCountDown(int seconds)
-{
-    _countdown->start(seconds);
-}
-
-void LoginPageVm::cancelTimer()
-{
-    _countdown->cancel();
 }
 
 QCoro::Task<> LoginPageVm::destroyAdapter()

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "code_flow_vm.h"
 #include "module/open/open_platform.h"
-#include "page/base_view_model.h"
 
 #include <memory>
 
-class AccountModel;
-class CodeCountdown;
 class LoginModel;
 class OpenApi;
 class Scheduler;
@@ -15,7 +13,7 @@ class Scheduler;
 // number without an account), or an external account (QQ, WeChat, Weibo). A sign-in closes the
 // sign-in window with true; a failure leaves the page as it was, signed out. One sign-in at a time:
 // a tap while one runs does nothing.
-class LoginPageVm : public BaseViewModel
+class LoginPageVm : public CodeFlowVm
 {
     Q_OBJECT
 
@@ -31,56 +29,40 @@ public:
     QList<BaseModel *> createModels() override;
     void dispose() override;
 
-    int countryCode() const { return _countryCode; }
-    void setCountryCode(int code) { _countryCode = code; }
-    int countdown() const;
-    bool counting() const;
     bool codeSent() const { return _codeSent; }
     bool passwordMode() const { return _passwordMode; }
     bool agreed() const { return _agreed; }
     bool passwordVisible() const { return _passwordVisible; }
-    bool loginEnabled() const { return _loginEnabled; }
+    bool loginEnabled() const { return buttonEnabled(); }
     bool busy() const { return _busy; }
     // "请输入您的账号密码，完成登录" or "未注册的手机号将自动注册".
     QString hintText() const;
-    // "验证码", or the seconds left and "s".
-    QString sendButtonText() const;
 
     void setAgreed(bool agreed);
     void togglePasswordVisible();
     void togglePasswordMode();
     // Recomputes loginEnabled: both fields hold text.
     void fieldsChanged(const QString &phone, const QString &secret);
-    QString identity(const QString &phone) const;
 
     QCoro::Task<> checkAndLogin(QString phone, QString secret);
     QCoro::Task<> loginByPassword(QString phone, QString password);
     QCoro::Task<> loginByValidCode(QString phone, QString code);
     QCoro::Task<> sendVerifyCode(QString phone);
-    void startCountDown(int seconds);
-    void cancelTimer();
     QCoro::Task<> thirdLogin(OpenPlatform platform);
 
-signals:
-    // Any of the values above changed.
-    void changed();
+protected:
+    void onCodeSent(const std::optional<qint64> &flag) override;
 
 private:
     LoginModel *loginModel() const;
-    AccountModel *accountModel() const;
     QCoro::Task<> signInWithCode(QString phone, QString code);
     QCoro::Task<> signInThird(OpenPlatform platform);
     QCoro::Task<> destroyAdapter();
 
-    Scheduler &_scheduler;
-    CodeCountdown *_countdown;
-    int _countryCode;
     bool _codeSent = false;
     bool _passwordMode = true;
     bool _agreed = false;
     bool _passwordVisible = false;
-    bool _loginEnabled = false;
     bool _busy = false;
-    bool _sending = false;
     std::shared_ptr<OpenApi> _adapter;
 };

@@ -1,6 +1,5 @@
 #include "modify_phone_page_vm.h"
 
-#include "code_countdown.h"
 #include "login_rules.h"
 #include "model/account/account_model.h"
 #include "module/account/master.h"
@@ -13,94 +12,37 @@ ModifyPhonePageVm::ModifyPhonePageVm(QObject *parent)
     : ModifyPhonePageVm(Scheduler::system(), parent)
 { }
 
+// The code is checked against the receiver the send answer named, not the number in the field now.
 ModifyPhonePageVm::ModifyPhonePageVm(Scheduler &scheduler, QObject *parent)
-    : BaseViewModel(false, parent)
-    , _scheduler(scheduler)
-    , _countdown(new CodeCountdown(scheduler, this))
-    , _countryCode(LoginRules::defaultCountryCode)
-{
-    connect(_countdown, &CodeCountdown::changed, this, &ModifyPhonePageVm::changed);
-}
+    : CodeFlowVm(scheduler,
+        {.check = CodeFlowKind::Check::sentReceiver,
+            .usage = LoginRules::modifyPhoneUsage,
+            .emptyPhone = QStringLiteral("内容不能为空！"),
+            .notSent = QStringLiteral("请先获取验证码！")},
+        parent)
+{ }
 
 ModifyPhonePageVm::~ModifyPhonePageVm() = default;
 
 QList<BaseModel *> ModifyPhonePageVm::createModels()
 {
-    return {new AccountModel(_scheduler)};
-}
-
-void ModifyPhonePageVm::dispose()
-{
-    BaseViewModel::dispose();
-    cancelTimer();
-}
-
-bool ModifyPhonePageVm::counting() const
-{
-    return _countdown->counting();
-}
-
-QString ModifyPhonePageVm::sendButtonText() const
-{
-    return _countdown->buttonText();
+    return {new AccountModel(scheduler())};
 }
 
 void ModifyPhonePageVm::fieldsChanged(const QString &phone, const QString &code)
 {
-    const bool enabled = !phone.isEmpty() && !code.isEmpty();
-    if (_confirmEnabled == enabled)
-        return;
-    _confirmEnabled = enabled;
-    emit changed();
+    setButtonEnabled(!phone.isEmpty() && !code.isEmpty());
 }
 
 QCoro::Task<> ModifyPhonePageVm::sendValidCode(QString phone)
 {
-    if (counting() || _busy)
-        co_return;
-    if (phone.isEmpty()) {
-        showFail(QStringLiteral("内容不能为空！"));
-        co_return;
-    }
-    QPointer<ModifyPhonePageVm> self(this);
-    _busy = true;
-    auto sending = model<AccountModel>()->sendValidCode(
-        LoginRules::modifyPhoneUsage, LoginRules::identity(_countryCode, phone));
-    const std::optional<SendValidCodeDto> sent = co_await std::move(sending);
-    if (!self)
-        co_return;
-    _busy = false;
-    if (!sent)
-        co_return;
-    _receiver = sent->receiver;
-    startCountDown(int(sent->countdown));
-}
-
-void ModifyPhonePageVm::startCountDown(int seconds)
-{
-    _countdown->start(seconds);
-}
-
-void ModifyPhonePageVm::cancelTimer()
-{
-    _countdown->cancel();
+    return sendCode(std::move(phone));
 }
 
 QCoro::Task<> ModifyPhonePageVm::checkAndChange(QString code, QString verifyTicket)
 {
-    if (!_confirmEnabled || _busy)
-        co_return;
-    if (!_receiver) {
-        showFail(QStringLiteral("请先获取验证码！"));
-        co_return;
-    }
-    QPointer<ModifyPhonePageVm> self(this);
-    _busy = true;
-    auto checking = model<AccountModel>()->checkValidCode(LoginRules::modifyPhoneUsage, *_receiver, code);
-    const std::optional<CheckValidCodeDto> checked = co_await std::move(checking);
-    if (!self)
-        co_return;
-    _busy = false;
+    auto checking = checkSentCode(std::move(code), QString());
+    const std::optional<CheckedCode> checked = co_await std::move(checking);
     if (!checked)
         co_return;
     auto changing = changeAccount(verifyTicket, checked->ticket);
@@ -113,16 +55,16 @@ QCoro::Task<> ModifyPhonePageVm::changeAccount(QString verifyTicket, QString val
         showFail(QStringLiteral("票据异常!"));
         co_return;
     }
-    if (_busy)
+    if (codeBusy())
         co_return;
     QPointer<ModifyPhonePageVm> self(this);
-    _busy = true;
-    auto changing = model<AccountModel>()->changeAccount(verifyTicket, validTicket);
-    const bool done = co_await std::move(changing);
-    if (!self)
-        co_return;
-    _busy = false;
-    if (!done)
+    bool done = false;
+    {
+        const BusyMark changing = markBusy();
+        auto asking = model<AccountModel>()->changeAccount(verifyTicket, validTicket);
+        done = co_await std::move(asking);
+    }
+    if (!self || !done)
         co_return;
     showInfo(QStringLiteral("修改成功！"));
     // The change stands even when the account's new number cannot be fetched now: the next refresh

@@ -1,13 +1,16 @@
 #include "bar_chart_plot.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsLayout>
+#include <QGraphicsSimpleTextItem>
 #include <QLinearGradient>
+#include <QValueAxis>
+
+#include <cmath>
 
 namespace {
 
@@ -27,6 +30,7 @@ public:
         made->legend()->hide();
         made->setMargins(QMargins(0, 4, 4, 0));
         made->layout()->setContentsMargins(0, 0, 0, 0);
+        QObject::connect(made, &QChart::plotAreaChanged, _view, [this] { placeLabels(); });
     }
 
     QWidget *widget() const override { return _view; }
@@ -58,8 +62,24 @@ public:
         series->append(set);
         target->addSeries(series);
 
-        auto *categories = new QBarCategoryAxis;
-        categories->append(bars.categories);
+        // The bars stand at 0, 1, 2, ... on a value axis; their labels are drawn here, each centred
+        // under its bar and as wide as it is (an axis of the charts gives a label no more room than
+        // one bar, and "00:00" under one of 24 bars became "...", or nothing at the first bar).
+        auto *categories = new QValueAxis;
+        categories->setRange(-0.5, qMax<qsizetype>(1, bars.categories.size()) - 0.5);
+        categories->setLabelsVisible(false);
+        categories->setTickCount(2);
+        qDeleteAll(_labels);
+        _labels.clear();
+        for (qsizetype bar = 0; bar < bars.categories.size(); ++bar) {
+            if (bars.categories[bar].isEmpty())
+                continue;
+            auto *label = new QGraphicsSimpleTextItem(bars.categories[bar], target);
+            label->setFont(bars.font);
+            label->setBrush(bars.labelColor);
+            label->setData(0, double(bar));
+            _labels << label;
+        }
         target->addAxis(categories, Qt::AlignBottom);
         series->attachAxis(categories);
 
@@ -74,9 +94,38 @@ public:
         target->addAxis(values, Qt::AlignLeft);
         series->attachAxis(values);
         style(bars);
+        placeLabels();
     }
 
 private:
+    static constexpr qreal labelGap = 4;
+
+    // Under the plot, centred under their bars; the chart keeps room below it for them, and at its
+    // left for half of the first one.
+    void placeLabels()
+    {
+        QChart *chart = _view->chart();
+        if (_labels.isEmpty() || chart->series().isEmpty())
+            return;
+        const QRectF plot = chart->plotArea();
+        qreal height = 0;
+        qreal overhang = 0;
+        for (QGraphicsSimpleTextItem *label : std::as_const(_labels)) {
+            const QRectF box = label->boundingRect();
+            const QPointF at
+                = chart->mapToPosition(QPointF(label->data(0).toDouble(), 0), chart->series().first());
+            label->setPos(at.x() - box.width() / 2, plot.bottom() + labelGap);
+            height = qMax(height, box.height());
+            overhang = qMax(overhang, box.width() / 2 - at.x());
+        }
+        // The value axis' top label is centred on the top line: half of it stands above the plot.
+        const QMargins margins = chart->margins();
+        const QMargins wanted(qMax(0, int(std::ceil(margins.left() + overhang))), int(std::ceil(height / 2)),
+            margins.right(), int(std::ceil(height + labelGap)));
+        if (wanted != margins)
+            chart->setMargins(wanted);
+    }
+
     void style(const Bars &bars)
     {
         for (QAbstractAxis *axis : _view->chart()->axes()) {
@@ -98,6 +147,7 @@ private:
 
     QChartView *_view;
     std::function<void(int)> _tapped;
+    QList<QGraphicsSimpleTextItem *> _labels;
 };
 
 class ChartsBarPart final : public BarChartPart

@@ -20,7 +20,8 @@ class BarChartPlot
 public:
     struct Bars
     {
-        // The category names as the axis draws them (each distinct).
+        // One label per bar, drawn under its bar; an empty one is not drawn (each other one distinct).
+        // A label may be wider than its bar: it has the room up to the next label drawn.
         QStringList categories;
         QList<double> values;
         double axisMax = 2;

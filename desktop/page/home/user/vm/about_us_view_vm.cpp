@@ -11,6 +11,7 @@
 #include "tool/storage/file_share.h"
 #include "tool/storage/local_file_storage.h"
 #include "tool/storage/local_value_storage.h"
+#include "util/app_exception.h"
 #include "util/values.h"
 
 #include <QCoreApplication>
@@ -71,10 +72,16 @@ QString AboutUsViewVm::appInfoText()
     text += QStringLiteral("数据目录：") + data + QLatin1Char('\n');
     text += QStringLiteral("缓存目录：") + storage().cacheDir() + QLatin1Char('\n');
     text += QStringLiteral("安装目录：") + LocalFileStorage::installPath() + QLatin1Char('\n');
-    text += QStringLiteral("用户数据库：") + QDir(data).filePath(QString::fromLatin1(UserDatabase::fileName))
-        + QLatin1Char('\n');
-    text += QStringLiteral("创作数据库：") + WriterDatabaseUi::pathFor(data, Master::uid())
-        + QLatin1Char('\n');
+    // The files the stores opened, as the stores know them.
+    const QString userDb = UserDatabase::isOpen() ? UserDatabase::instance().dbPath() : QString();
+    text += QStringLiteral("用户数据库：") + userDb + QLatin1Char('\n');
+    QString writerDb;
+    try {
+        writerDb = WriterDatabaseUi::db().dbPath();
+    } catch (const AppException &) {
+        // No account's database is open: the line stays empty.
+    }
+    text += QStringLiteral("创作数据库：") + writerDb + QLatin1Char('\n');
     text += QStringLiteral("数据库版本：") + QString::fromLatin1(sqlite3_libversion()) + QLatin1Char('\n');
     return text;
 }

@@ -4,6 +4,7 @@
 #include "tool/route/routes.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
+#include "util/own_files.h"
 #include "widget/dialog/confirm_dialog.h"
 
 #include <QCheckBox>
@@ -38,7 +39,7 @@ QLabel *selectable(QWidget *parent)
 void openFolder(const QString &folder)
 {
     if (!folder.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        OwnFiles::launchAsUser([&folder] { return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
 }
 
 // A cancelled folder picker: the notice is not waited for.
@@ -53,6 +54,8 @@ void promptNotChosen(bool forSnapshots)
 }
 
 } // namespace
+
+const QString DataBackupPage::webdavPasswordMissingText = QStringLiteral("已配置，密码需重新输入");
 
 DataBackupPage::DataBackupPage(
     std::function<void()> openFiles, std::function<DataBackupPageVm *()> makeVm, QWidget *parent)
@@ -274,7 +277,11 @@ void DataBackupPage::rebuild()
     if (index >= 0)
         _interval->setCurrentIndex(index);
     _keepRecent->setChecked(model->keepRecent());
-    _webdav->setText(model->webdavConfigured() ? QStringLiteral("已配置") : QStringLiteral("未配置WebDAV"));
+    if (!model->webdavConfigured())
+        _webdav->setText(QStringLiteral("未配置WebDAV"));
+    else
+        _webdav->setText(
+            model->webdavPasswordMissing() ? webdavPasswordMissingText : QStringLiteral("已配置"));
 }
 
 void DataBackupPage::applyTheme()

@@ -24,6 +24,9 @@ public:
         QWidget *parent = nullptr);
     ~DataBackupPage() override;
 
+    // The WebDAV line of a stored account whose password has to be entered again.
+    static const QString webdavPasswordMissingText;
+
     void rebuild() override;
     // Counts the snapshot folder again.
     void refreshSnapshotDir();

@@ -7,6 +7,7 @@
 #include "tool/event/page_visible_notifier.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
+#include "widget/layout/flow_layout.h"
 #include "widget/scaffold/clock_label.h"
 
 #include <QActionGroup>
@@ -102,13 +103,15 @@ void OutlineHomePage::initState()
     });
     headerRow->addWidget(_add);
 
-    auto *chipRow = new QHBoxLayout;
+    // The chips go on in a second line where the panel is too narrow for all five.
+    auto *chipBox = new QWidget(this);
+    chipBox->setObjectName(QStringLiteral("OutlineChips"));
+    auto *chipRow = new FlowLayout(chipBox, 6, 6);
     chipRow->setContentsMargins(12, 0, 12, 8);
-    chipRow->setSpacing(6);
     auto *group = new QButtonGroup(this);
     const QList<OutlineTypeFilter> &filters = OutlineTypeFilter::all();
     for (int i = 0; i < filters.size(); ++i) {
-        auto *chip = new QToolButton(this);
+        auto *chip = new QToolButton(chipBox);
         chip->setText(filters.at(i).name);
         chip->setCheckable(true);
         chip->setChecked(i == 0);
@@ -117,8 +120,7 @@ void OutlineHomePage::initState()
         _chips.append(chip);
         connect(chip, &QToolButton::clicked, this, [this, i] { chooseChip(i); });
     }
-    chipRow->addStretch();
-    column->addLayout(chipRow);
+    column->addWidget(chipBox);
 
     _scroll = new QScrollArea(this);
     _scroll->setFrameShape(QFrame::NoFrame);

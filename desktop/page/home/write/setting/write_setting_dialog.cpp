@@ -101,7 +101,8 @@ QWidget *WriteSettingDialog::createChild()
     top->addStretch();
     top->addWidget(new CloseBtn([this] { dismiss(); }, right));
     auto *topHolder = new QWidget(right);
-    topHolder->setFixedHeight(40);
+    // The close button (36 high, 8 down) whole.
+    topHolder->setFixedHeight(44);
     topHolder->setLayout(top);
     rightColumn->addWidget(topHolder);
     _tabArea = new QVBoxLayout;

@@ -1,5 +1,6 @@
 #include "workspace_setting_page.h"
 
+#include "desktop/page/home/write/feature/feature_icon.h"
 #include "desktop/page/home/write/feature/write_features.h"
 #include "module/write/write_feature_registry.h"
 #include "tool/route/routes.h"
@@ -21,10 +22,56 @@ namespace {
 constexpr int panelWidth = 778;
 constexpr int panelHeight = 525;
 
-QString slotText(const WriteFeaturePtr &feature, bool replacing)
+// A place of a bar: the feature's icon, 26 high, with its mark kept at the top right corner.
+class SlotButton : public QToolButton
 {
-    return feature->name + (replacing ? QStringLiteral(" ⇄") : QStringLiteral(" ×"));
-}
+public:
+    SlotButton()
+    {
+        setMinimumSize(38, 36);
+        setAutoRaise(true);
+        QFont icon = font();
+        icon.setPixelSize(20);
+        setFont(icon);
+        _mark = new QLabel(this);
+        _mark->setAlignment(Qt::AlignCenter);
+        QFont small = _mark->font();
+        small.setPixelSize(10);
+        _mark->setFont(small);
+        const int side = QFontMetrics(small).height();
+        _mark->setFixedSize(side, side);
+        _mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+        _mark->hide();
+    }
+    QLabel *mark() const { return _mark; }
+    // The feature's glyph drawn in place of a text (0: a free place, which shows its text "+"). Kept as
+    // the property "glyph", which is what the button draws.
+    void setGlyph(uint glyph)
+    {
+        setProperty("glyph", glyph);
+        setText(glyph ? QString() : QStringLiteral("+"));
+        update();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QToolButton::resizeEvent(event);
+        _mark->move(width() - _mark->width() - 1, 1);
+    }
+    void paintEvent(QPaintEvent *event) override
+    {
+        QToolButton::paintEvent(event);
+        const uint glyph = property("glyph").toUInt();
+        if (!glyph)
+            return;
+        QPainter painter(this);
+        FeatureIcon::paint(painter, rect(), glyph, themes::colorIconActivate());
+    }
+
+private:
+    QLabel *_mark;
+};
 
 } // namespace
 
@@ -111,12 +158,11 @@ QWidget *WorkspaceSettingPage::buildBar(DisplayArea area, const QString &caption
                                                   : WorkspaceSettingPageVm::footerSlots;
     QList<QToolButton *> &places = area == DisplayArea::header ? _headerSlots : _footerSlots;
     for (int i = 0; i < count; ++i) {
-        auto *place = new QToolButton;
-        place->setMinimumSize(38, 36);
-        place->setAutoRaise(true);
+        auto *place = new SlotButton;
         connect(place, &QToolButton::clicked, this, [this, area, i] { vm()->tapSlot(area, i); });
         row->addWidget(place);
         places.append(place);
+        _marks.insert(place, place->mark());
     }
     if (area == DisplayArea::header) {
         // The fixed settings button that ends the writing page's top bar.
@@ -177,8 +223,16 @@ void WorkspaceSettingPage::showValues()
         const QList<QToolButton *> &buttons = area == DisplayArea::header ? _headerSlots : _footerSlots;
         for (int i = 0; i < buttons.size(); ++i) {
             const auto it = places.constFind(i);
-            buttons[i]->setText(it == places.constEnd() ? QStringLiteral("+") : slotText(*it, replacing));
-            buttons[i]->setToolTip(it == places.constEnd() ? QString() : (*it)->name);
+            const bool filled = it != places.constEnd();
+            static_cast<SlotButton *>(buttons[i])->setGlyph(filled ? (*it)->glyph : 0);
+            buttons[i]->setToolTip(filled ? (*it)->name : QString());
+            buttons[i]->setAccessibleName(filled ? (*it)->name : QString());
+            QLabel *mark = _marks.value(buttons[i]);
+            mark->setText(replacing ? QStringLiteral("⇄") : QStringLiteral("×"));
+            mark->setStyleSheet(QStringLiteral("color: %1;")
+                                    .arg((replacing ? themes::colorWarn() : themes::colorTextDisable())
+                                             .name(QColor::HexArgb)));
+            mark->setVisible(filled);
         }
     }
     for (auto it = _features.constBegin(); it != _features.constEnd(); ++it) {
@@ -197,6 +251,11 @@ QToolButton *WorkspaceSettingPage::slotButton(DisplayArea area, int index) const
 {
     const QList<QToolButton *> &buttons = area == DisplayArea::header ? _headerSlots : _footerSlots;
     return buttons.value(index);
+}
+
+QLabel *WorkspaceSettingPage::slotMark(DisplayArea area, int index) const
+{
+    return _marks.value(slotButton(area, index));
 }
 
 QToolButton *WorkspaceSettingPage::featureButton(const QString &id) const

@@ -27,8 +27,11 @@ public:
     // Opens the page (also over itself) and completes when it is left.
     static QCoro::Task<> goTo();
 
-    // The place's button: its feature's name, or empty for a free place.
+    // The place's button: its feature's icon (its name as the tooltip), or "+" for a free place.
     QToolButton *slotButton(DisplayArea area, int index) const;
+    // The mark at the top right of a filled place: "×" (a tap removes the feature) or, while a
+    // feature is picked, "⇄" (a tap puts the picked one there); hidden on a free place.
+    QLabel *slotMark(DisplayArea area, int index) const;
     // The picker's button of the feature.
     QToolButton *featureButton(const QString &id) const;
     OutlineBtn *cancelButton() const { return _cancel; }
@@ -48,6 +51,7 @@ private:
     QWidget *_panel = nullptr;
     QList<QToolButton *> _headerSlots;
     QList<QToolButton *> _footerSlots;
+    QMap<QToolButton *, QLabel *> _marks;
     QMap<QString, QToolButton *> _features;
     QTabWidget *_tabs = nullptr;
     OutlineBtn *_cancel = nullptr;

@@ -10,6 +10,7 @@
 #include "desktop/page/home/login/third_login_button.h"
 #include "login_fixture.h"
 #include "testkit/open/fake_open_provider.h"
+#include "testkit/scoped_environment.h"
 #include "tool/tasks/detach_logged.h"
 #include "widget/button/stable_btn.h"
 #include "widget/input/app_input.h"
@@ -153,6 +154,30 @@ TEST_F(SignInWindowTest, TheWindowLiesOverThePageWithTheSignInPageInItsCard)
     press(login->findChild<CloseBtn *>());
     ASSERT_TRUE(waitUntil([&] { return windowClosed(); }));
     EXPECT_EQ(closedWith, false);
+}
+
+// The agreements' links open their pages on the app service's host; a deployment without the host says
+// so instead of doing nothing.
+TEST_F(SignInWindowTest, TheAgreementLinksSayWhenTheDeploymentHasNoHost)
+{
+    ScopedEnvironment environment;
+    environment.set("CORVANE_APP_HOST", std::nullopt);
+    open();
+    LoginPage *login = waitPage<LoginPage>();
+    ASSERT_NE(login, nullptr);
+    for (const QString &link : {QStringLiteral("用户协议"), QStringLiteral("隐私政策")}) {
+        SCOPED_TRACE(link.toStdString());
+        LoginLink *button = nullptr;
+        for (auto *candidate : login->findChildren<LoginLink *>()) {
+            if (candidate->text() == QStringLiteral("《") + link + QStringLiteral("》"))
+                button = candidate;
+        }
+        ASSERT_NE(button, nullptr);
+        fails.clear();
+        press(button);
+        ASSERT_TRUE(waitUntil([&] { return !fails.isEmpty(); }));
+        EXPECT_EQ(fails, QStringList {link + QStringLiteral("未配置")});
+    }
 }
 
 TEST_F(SignInWindowTest, APasswordSignInClosesTheWindowSignedIn)

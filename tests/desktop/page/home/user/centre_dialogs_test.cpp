@@ -8,6 +8,7 @@
 #include "testkit/hostile_server.h"
 #include "testkit/peak_memory.h"
 #include "testkit/picture_bytes.h"
+#include "testkit/scoped_environment.h"
 #include "tool/device/devices.h"
 #include "tool/key/app_constants.h"
 #include "tool/log/common_log.h"
@@ -487,6 +488,41 @@ TEST_F(CentreDialogsTest, TheSequenceIsAskedForWithASubmitButton)
     input->confirmButton()->press();
     ASSERT_TRUE(waitUntil([&] { return !ran.isEmpty(); }));
     EXPECT_EQ(ran, QStringList {QStringLiteral("overwrite 12")});
+}
+
+// In a deployment without the app service's host or the user group, each link of the about page says
+// that it is not configured instead of doing nothing.
+TEST_F(CentreDialogsTest, TheAboutPagesLinksSayWhenTheDeploymentHasNone)
+{
+    ScopedEnvironment environment;
+    for (const char *name : {"CORVANE_APP_HOST", "CORVANE_USER_GROUP_URL", "CORVANE_USER_GROUP_NUMBER"})
+        environment.set(name, std::nullopt);
+    auto *view = new AboutUsView({}, window->window);
+    view->start();
+    view->show();
+    const struct
+    {
+        const char *button;
+        const char *told;
+    } links[] = {
+        {"用户协议", "用户协议未配置"},
+        {"隐私政策", "隐私政策未配置"},
+        {"官方QQ群", "官方QQ群未配置"},
+        {"意见反馈", "意见反馈未配置"},
+    };
+    for (const auto &link : links) {
+        SCOPED_TRACE(link.button);
+        OutlineBtn *button = nullptr;
+        for (auto *candidate : view->findChildren<OutlineBtn *>()) {
+            if (candidate->text() == QString::fromUtf8(link.button))
+                button = candidate;
+        }
+        ASSERT_NE(button, nullptr);
+        fails.clear();
+        sendClick(button);
+        ASSERT_TRUE(waitUntil([&] { return !fails.isEmpty(); }));
+        EXPECT_EQ(fails, QStringList {QString::fromUtf8(link.told)});
+    }
 }
 
 TEST_F(CentreDialogsTest, AFreeAccountIsToldAboutRenamingAndThisDeviceIsNotRemoved)

@@ -1,3 +1,5 @@
+#include "data/database/user/user_database.h"
+#include "data/database/writer/writer_database_ui.h"
 #include "desktop/page/home/user/vm/about_us_view_vm.h"
 #include "desktop/page/home/user/vm/device_manage_page_vm.h"
 #include "desktop/page/home/user/vm/exchange_goods_view_vm.h"
@@ -12,6 +14,7 @@
 #include "user_fixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -367,6 +370,20 @@ TEST_F(AboutToolsTest, TheInformationNamesTheFoldersAndTheLogIsExported)
              QStringLiteral("用户数据库："), QStringLiteral("创作数据库："), QStringLiteral("数据库版本：")})
         EXPECT_TRUE(info.contains(line)) << line.toStdString();
     EXPECT_TRUE(info.endsWith(QLatin1Char('\n')));
+    // The databases' lines name the files the stores opened.
+    const auto lineAfter = [&info](const QString &label) {
+        for (const QString &line : info.split(QLatin1Char('\n'))) {
+            if (line.startsWith(label))
+                return line.mid(label.size());
+        }
+        return QString();
+    };
+    const QString userDb = lineAfter(QStringLiteral("用户数据库："));
+    EXPECT_EQ(userDb, UserDatabase::instance().dbPath());
+    EXPECT_TRUE(QFileInfo::exists(userDb)) << userDb.toStdString();
+    const QString writerDb = lineAfter(QStringLiteral("创作数据库："));
+    EXPECT_EQ(writerDb, WriterDatabaseUi::db().dbPath());
+    EXPECT_TRUE(QFileInfo::exists(writerDb)) << writerDb.toStdString();
     AboutUsViewVm vm(watched());
     start(vm, screen);
     CommonLog::logInfo(QStringLiteral("a line for today's file"));

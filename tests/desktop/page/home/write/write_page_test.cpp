@@ -1011,6 +1011,14 @@ class ChoiceTable
     : public HeldLoadsTest
     , public ::testing::WithParamInterface<ChoiceCase>
 {
+protected:
+    // The choice read on the shared pool is done and its result, which the read posted to this
+    // thread, is delivered: the page has taken it (opened, kept or dropped it).
+    static void choiceCameBack()
+    {
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
+        QCoreApplication::sendPostedEvents();
+    }
 };
 
 TEST_P(ChoiceTable, TheEditorAndTheTreeShowOneChapter)
@@ -1067,8 +1075,8 @@ TEST_P(ChoiceTable, TheEditorAndTheTreeShowOneChapter)
     }
     ASSERT_TRUE(waitUntil([&] { return page->isReady(); }));
     if (held) {
-        QThreadPool::globalInstance()->waitForDone(5000);
-        QTest::qWait(200);
+        // The choice comes back while the author's chapter is still being made.
+        choiceCameBack();
         release();
     }
     if (clicking) {
@@ -1076,9 +1084,7 @@ TEST_P(ChoiceTable, TheEditorAndTheTreeShowOneChapter)
     }
     if (creating)
         waitFor(std::move(*creating));
-    // Let the choice come back and settle.
-    QThreadPool::globalInstance()->waitForDone(5000);
-    QTest::qWait(200);
+    choiceCameBack();
     std::int64_t expected = last;
     if (choice.action == AuthorAction::opensChapter)
         expected = clicked;

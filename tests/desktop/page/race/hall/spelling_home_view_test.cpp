@@ -420,4 +420,36 @@ TEST_F(SpellingHomeViewTest, ARoomOnAnotherDeviceShowsItsCardAndBlocksCreation)
     EXPECT_EQ(infos.size(), 2);
 }
 
+// The room's name and intro from the service are shown as they are, each on its one line.
+TEST_F(SpellingHomeViewTest, HostileRoomTextsKeepTheirLinesAndShowAsTheyAre)
+{
+    signIn(54);
+    const QString name = QStringLiteral("<span style=\"font-size:72px\">晚风</span>");
+    const QString intro
+        = QStringLiteral("<img src=\"x.png\" height=\"300\">") + QString(10'000, QChar(0x5B57));
+    Json room = raceHasRoomJson(22223);
+    room["name"] = name.toStdString();
+    room["intro"] = intro.toStdString();
+    service().ok("/spelling/lobby/welcome", raceWelcomeJson(6, room));
+    openTab();
+    ASSERT_EQ(view->shownPage(), SpellingHomeViewVm::inRoomPage);
+    std::unique_ptr<QLabel> reference(HallParts::text(QStringLiteral("晚风"), 22, std::nullopt, true));
+    const auto labels = view->inRoomView()->findChildren<QLabel *>();
+    const auto shown = [&](const QString &text) -> QLabel * {
+        for (QLabel *label : labels) {
+            if (label->text().startsWith(text.left(8)))
+                return label;
+        }
+        return nullptr;
+    };
+    for (const QString &text : {name, intro}) {
+        SCOPED_TRACE(text.left(20).toStdString());
+        QLabel *label = shown(text);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_LE(label->sizeHint().height(), reference->sizeHint().height());
+        EXPECT_LT(label->text().size(), 100);
+    }
+}
+
 } // namespace

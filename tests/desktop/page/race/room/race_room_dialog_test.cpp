@@ -64,19 +64,6 @@ protected:
         RoomFixture::TearDown();
     }
 
-    // The author owns a new room with a second player seated.
-    std::shared_ptr<SpellingRoom> ownRoomWithOther()
-    {
-        goOnline();
-        startServer(uid());
-        auto room = waitFor(SpellingRoom::createSpellingRoom(
-            1, 500, 10, std::nullopt, std::nullopt, false, QStringLiteral("夜行"), QStringLiteral("拼")));
-        EXPECT_TRUE(waitUntil([&] { return room->game().lifecycle() == Lifecycle::prepare; }));
-        enterOther();
-        EXPECT_TRUE(waitUntil([&] { return room->game().playerAttrs().size() == 2; }));
-        return room;
-    }
-
     // The author seated, not ready, in the other player's room.
     std::shared_ptr<SpellingRoom> joinOthersRoom()
     {
@@ -141,6 +128,55 @@ protected:
         raceClock.advance(8'000);
         raceClock.advance(3'000);
         ASSERT_TRUE(waitUntil([&] { return room->game().countdown() < 0; }));
+    }
+
+    // The author's race in the other player's room run to its end: ready, started, written past the
+    // target; `lines` chat lines of the other player before it, so that the chat scrolls.
+    void raceToTheEnd(const std::shared_ptr<SpellingRoom> &room, int lines)
+    {
+        const int shown = textLines(*room);
+        for (int i = 0; i < lines; ++i)
+            other->chatter().sendText(QStringLiteral("第%1句，来拼字").arg(i + 1));
+        ASSERT_TRUE(waitUntil([&] { return textLines(*room) == shown + lines; }));
+        room->perform([room] { dynamic_cast<SpellingActorPlayer &>(*room->actor()).prepare(true); });
+        ASSERT_TRUE(waitUntil([&] { return other->attrOf(uid()) && other->attrOf(uid())->prepared; }));
+        SpellingActorOwner(*other).start();
+        passCountdown(room);
+        spellingWordsInput(520);
+        ASSERT_TRUE(waitUntil([&] { return room->game().lifecycle() == Lifecycle::finish; }));
+    }
+
+    static int textLines(const SpellingRoom &room)
+    {
+        const auto &history = room.chatter().history();
+        return int(std::count_if(history.begin(), history.end(),
+            [](const MessagePtr &line) { return line->kind() == Message::Kind::text; }));
+    }
+
+    // The battle report of a race the other player won, open.
+    SpellingEndingDialog *openReport(const std::shared_ptr<SpellingRoom> &room)
+    {
+        SpellingEnding ending;
+        ending.totalTime = 600;
+        ending.ranks.push_back({{otherUid(), 500, 1.0, false}, 1, 10, true});
+        ending.ranks.push_back({{uid(), 300, 0.6, false}, 2, -10, false});
+        auto *dialog = new SpellingEndingDialog(room, ending);
+        dialog->open();
+        return dialog;
+    }
+
+    // The chat shows its newest line whole at the bottom of its list, and that line says `text`.
+    static bool showsNewest(SpellingRoomChat *chat, const QString &text)
+    {
+        ChatList *list = chat->list();
+        if (!list->isVisible() || list->rowCount() == 0)
+            return false;
+        QWidget *last = list->rowAt(list->rowCount() - 1);
+        const auto labels = last->findChildren<QLabel *>();
+        const bool says
+            = std::any_of(labels.begin(), labels.end(), [&](const QLabel *l) { return l->text() == text; });
+        const QRect shown(last->mapTo(list->viewport(), QPoint(0, 0)), last->size());
+        return says && list->viewport()->rect().contains(shown);
     }
 
     std::unique_ptr<TestWindow> window;
@@ -233,6 +269,140 @@ TEST_F(RaceRoomDialogTest, AWholeRaceFromSeatsToTheReport)
     EXPECT_EQ(report->rankTexts(), (QStringList {QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_EQ(report->changeTexts(), (QStringList {QStringLiteral("+10灵石"), QStringLiteral("-10灵石")}));
     EXPECT_EQ(report->separator(), nullptr);
+}
+
+// The dialog shows its body, or the spinner before the room's first state, as soon as it is open:
+// nothing reaching its parts before the event loop turns finds them missing.
+TEST_F(RaceRoomDialogTest, TheBodyIsThereAsSoonAsTheDialogOpens)
+{
+    goOnline();
+    startServer(uid());
+    // The server holds back the room's first state.
+    server->ignore = [](quint32 id) { return id == SpellingCodec::online || id == SpellingCodec::opSync; };
+    const auto room = waitFor(SpellingRoom::createSpellingRoom(
+        1, 500, 10, std::nullopt, std::nullopt, false, QStringLiteral("夜行"), QStringLiteral("拼")));
+    ASSERT_EQ(room->game().lifecycle(), Lifecycle::initial);
+    auto *waiting = SpellingRoomDialog::openRoom(room);
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_TRUE(waiting->showsSpinner());
+    EXPECT_EQ(waiting->roomNameLabel(), nullptr);
+    waiting->dismiss();
+    ASSERT_TRUE(waitUntil([] { return SpellingRoomDialog::current() == nullptr; }));
+
+    server->ignore = nullptr;
+    room->perform([room] { room->game().requestSync(); });
+    ASSERT_TRUE(waitUntil([&] { return room->game().lifecycle() == Lifecycle::prepare; }));
+    auto *dialog = SpellingRoomDialog::openRoom(room);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->showsSpinner());
+    ASSERT_NE(dialog->roomNameLabel(), nullptr);
+    EXPECT_EQ(dialog->roomNameLabel()->text(), QStringLiteral("夜行"));
+    EXPECT_NE(dialog->targetLabel(), nullptr);
+    EXPECT_NE(dialog->playersCard(), nullptr);
+    EXPECT_NE(dialog->chat(), nullptr);
+}
+
+// After "继续下一轮" the chat shows the new game's line at its end, whether that line came before the
+// room opened again or after.
+TEST_F(RaceRoomDialogTest, ContinuingAfterTheReportShowsTheNewGamesLine)
+{
+    const QString newGame = QStringLiteral("新的一局开始了，赶紧准备吧");
+    for (const bool before : {true, false}) {
+        SCOPED_TRACE(before ? "the new game before the room opens" : "the new game with the room open");
+        const auto room = SpellingRoom::current() ? SpellingRoom::current() : joinOthersRoom();
+        raceToTheEnd(room, before ? 24 : 4);
+        if (before) {
+            server->nextGame();
+            ASSERT_TRUE(waitUntil([&] { return room->game().lifecycle() == Lifecycle::prepare; }));
+        }
+        openReport(room)->onConfirm();
+        auto *dialog = window->openDialog<SpellingRoomDialog>();
+        ASSERT_NE(dialog, nullptr);
+        if (!before)
+            server->nextGame();
+        ASSERT_TRUE(waitUntil([&] { return showsNewest(dialog->chat(), newGame); }));
+        QPointer<SpellingRoomDialog> open(dialog);
+        dialog->dismiss();
+        ASSERT_TRUE(waitUntil([&] { return !open || !open->isOpen(); }));
+    }
+}
+
+// Every chat bubble is as tall as its text needs at its width: the room's own first line, a long line
+// of the other player and one of the author.
+TEST_F(RaceRoomDialogTest, EveryChatBubbleHoldsItsWholeText)
+{
+    const auto room = ownRoomWithOther();
+    const QString created = QStringLiteral("您已成功创建拼字房间，快邀请好友来拼字吧~");
+    other->chatter().sendText(QString(60, QChar(0x62FC)));
+    room->chatter().sendText(QStringLiteral("我也来了，") + QString(50, QChar(0x5B57)));
+    ASSERT_TRUE(waitUntil([&] { return textLines(*room) == 2; }));
+    auto *dialog = SpellingRoomDialog::openRoom(room);
+    ASSERT_EQ(window->openDialog<SpellingRoomDialog>(), dialog);
+    const auto bubbles
+        = [&] { return dialog->chat()->list()->findChildren<QLabel *>(QStringLiteral("bubble")); };
+    const auto whole = [&] {
+        const auto all = bubbles();
+        return all.size() >= 3 && std::all_of(all.begin(), all.end(), [](const QLabel *bubble) {
+            return bubble->isVisible() && bubble->width() > 0
+                && bubble->height() >= bubble->heightForWidth(bubble->width());
+        });
+    };
+    ASSERT_TRUE(waitUntil(whole));
+    const auto all = bubbles();
+    EXPECT_TRUE(
+        std::any_of(all.begin(), all.end(), [&](const QLabel *bubble) { return bubble->text() == created; }));
+}
+
+// Another player's name and lines are shown as they are: markup stays characters and the seat and
+// chat rows keep their one-line names.
+TEST_F(RaceRoomDialogTest, HostileNamesKeepTheirRowsAndShowAsTheyAre)
+{
+    const auto room = ownRoomWithOther();
+    auto *dialog = SpellingRoomDialog::openRoom(room);
+    ASSERT_EQ(window->openDialog<SpellingRoomDialog>(), dialog);
+    std::unique_ptr<QLabel> reference(race_room_parts::label(QStringLiteral("晚风"), 13));
+    const QString hostile[] = {
+        QStringLiteral("<span style=\"font-size:72px\">晚风</span>"),
+        QStringLiteral("<img src=\"x.png\" height=\"300\">"),
+        QStringLiteral("<b>晚</b>\n<i>风</i>"),
+    };
+    for (const QString &name : hostile) {
+        SCOPED_TRACE(name.toStdString());
+        racepb::EventProfile profile;
+        profile.set_uid(quint64(otherUid()));
+        profile.set_name(name.toStdString());
+        server->broadcast(SpellingCodec::eventProfile, profile);
+        ASSERT_TRUE(waitUntil([&] { return PlayerCenter::fastGetPlayInfo(otherUid()).name == name; }));
+        const auto seatNames = [&] {
+            QList<QLabel *> names;
+            for (QLabel *label : seatOf(dialog)->findChildren<QLabel *>()) {
+                if (label->text().startsWith(name.left(4)))
+                    names << label;
+            }
+            return names;
+        };
+        ASSERT_TRUE(waitUntil([&] { return seatNames().size() == 1; }));
+        QLabel *seatName = seatNames().front();
+        EXPECT_EQ(seatName->textFormat(), Qt::PlainText);
+        EXPECT_LE(seatName->sizeHint().height(), reference->sizeHint().height());
+        EXPECT_LE(seatName->parentWidget()->height(), 48);
+
+        other->chatter().sendText(name);
+        ASSERT_TRUE(waitUntil([&] {
+            const auto bubbles = dialog->chat()->list()->findChildren<QLabel *>(QStringLiteral("bubble"));
+            return std::any_of(
+                bubbles.begin(), bubbles.end(), [&](const QLabel *b) { return b->text() == name; });
+        }));
+        QWidget *line = dialog->chat()->list()->rowAt(dialog->chat()->list()->rowCount() - 1);
+        auto *sender = line->findChild<QLabel *>(QStringLiteral("sender"));
+        ASSERT_NE(sender, nullptr);
+        EXPECT_EQ(sender->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(sender->text().startsWith(name.left(4)));
+        EXPECT_LE(sender->sizeHint().height(), reference->sizeHint().height());
+        auto *bubble = line->findChild<QLabel *>(QStringLiteral("bubble"));
+        ASSERT_NE(bubble, nullptr);
+        EXPECT_EQ(bubble->textFormat(), Qt::PlainText);
+    }
 }
 
 TEST_F(RaceRoomDialogTest, APlayerLeavesWithoutAQuestionAndNoNoticeFollows)
@@ -342,15 +512,7 @@ TEST_F(RaceRoomDialogTest, BecomingOwnerOfARoomAlreadyLeftOpensNothing)
 TEST_F(RaceRoomDialogTest, TheReportContinuesOrLeavesTheRoom)
 {
     const auto room = joinOthersRoom();
-    const auto report = [&] {
-        SpellingEnding ending;
-        ending.totalTime = 600;
-        ending.ranks.push_back({{otherUid(), 500, 1.0, false}, 1, 10, true});
-        ending.ranks.push_back({{uid(), 300, 0.6, false}, 2, -10, false});
-        auto *dialog = new SpellingEndingDialog(room, ending);
-        dialog->open();
-        return dialog;
-    };
+    const auto report = [&] { return openReport(room); };
 
     report()->onConfirm();
     ASSERT_TRUE(waitUntil([&] { return room->game().attrOf(uid())->prepared; }));

@@ -117,17 +117,14 @@ TEST_F(SyncDocumentWriteDataCenterTest, AnUnreadableRowPartWayUndoesTheWholeWrit
         retitled.id = 3;
         retitled.type = 14;
         retitled.attrs = someAttrs(14, {{"title", "改过的标题"}});
-        nlohmann::ordered_json batch = nlohmann::ordered_json::object();
-        batch["createDocuments"] = document_message::fromList(
+        WriterDocumentTypeDaoCalls::WriteBatch batch;
+        batch.createDocuments = document_message::fromList(
             DocumentSpecialClient::plainList(added), SyncDocumentBasicDataCenter::updateMap);
-        batch["modifyDocuments"] = nlohmann::ordered_json::array();
-        batch["deleteDocuments"] = nlohmann::ordered_json::array();
-        nlohmann::ordered_json steps = nlohmann::ordered_json::array();
-        steps.push_back(chapters.modifyStep({retitled}, false));
-        nlohmann::ordered_json creating = chapters.createStep(added, false);
-        creating["maps"][2] = 7; // not a map
-        steps.push_back(std::move(creating));
-        batch["entities"] = std::move(steps);
+        batch.entities.push_back(chapters.modifyStep({retitled}, false));
+        nlohmann::ordered_json rows = chapters.newRows(added, nullptr);
+        rows[2] = 7; // not a map
+        batch.entities.push_back(WriterDocumentTypeDaoCalls::AddRows<WriterDocumentTypeDaoCalls::Chapter> {
+            std::move(rows), false});
         co_await callUi<WriterDocumentTypeDaoCalls::WriteDocuments>(uid, std::move(batch));
     });
     EXPECT_NE(failure, QStringLiteral("<no failure>"));
@@ -293,13 +290,11 @@ TEST_F(SyncDocumentWriteDataCenterTest, ATextWhoseLoanEndedFailsTheWriteAndLeave
         rewritten.type = 14;
         rewritten.attrs = someAttrs(
             14, {{"content", QString(kept).replace(QStringLiteral("原来"), QStringLiteral("新的"))}});
-        nlohmann::ordered_json batch = nlohmann::ordered_json::object();
-        nlohmann::ordered_json steps = nlohmann::ordered_json::array();
+        WriterDocumentTypeDaoCalls::WriteBatch batch;
         {
             TextLoans loans;
-            steps.push_back(chapters.modifyStep({retitled, rewritten}, false, &loans));
+            batch.entities.push_back(chapters.modifyStep({retitled, rewritten}, false, &loans));
         }
-        batch["entities"] = std::move(steps);
         auto sending = callUi<WriterDocumentTypeDaoCalls::WriteDocuments>(uid, std::move(batch));
         co_await std::move(sending);
     });

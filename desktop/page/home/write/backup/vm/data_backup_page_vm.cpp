@@ -9,6 +9,7 @@
 #include "tool/log/common_log.h"
 #include "tool/storage/file_utils.h"
 #include "tool/storage/local_file_storage.h"
+#include "tool/tasks/detach_logged.h"
 
 #include <QDir>
 #include <QPointer>
@@ -57,7 +58,26 @@ void DataBackupPageVm::update()
     _autoSnapshot = _snapshot->getAutoSnapshot();
     _keepRecent = _snapshot->isKeepRecent();
     _webdavConfigured = _snapshot->hasWebdavConfig();
+    if (!_webdavConfigured)
+        _webdavPasswordMissing = false;
+    else
+        detachLogged(checkWebdavPassword(this, _snapshot, ++_webdavCheck),
+            QStringLiteral("DataBackupPageVm.checkWebdavPassword"));
     setState();
+}
+
+QCoro::Task<void> DataBackupPageVm::checkWebdavPassword(
+    QPointer<DataBackupPageVm> self, std::shared_ptr<WriterSnapshot> snapshot, quint64 check)
+{
+    auto reading = snapshot->getWebdavConfig();
+    const std::optional<WebdavConfig> config = co_await std::move(reading);
+    if (!self || self->_webdavCheck != check)
+        co_return;
+    const bool missing = config && config->password.isEmpty();
+    if (missing == self->_webdavPasswordMissing)
+        co_return;
+    self->_webdavPasswordMissing = missing;
+    self->setState();
 }
 
 QCoro::Task<void> DataBackupPageVm::toggleStore()

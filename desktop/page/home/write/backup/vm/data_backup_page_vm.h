@@ -5,6 +5,8 @@
 #include "module/write/snapshot/writer_snapshot.h"
 #include "page/base_view_model.h"
 
+#include <QPointer>
+
 #include <memory>
 #include <optional>
 
@@ -31,6 +33,9 @@ public:
     AutoSnapshot autoSnapshot() const { return _autoSnapshot; }
     bool keepRecent() const { return _keepRecent; }
     bool webdavConfigured() const { return _webdavConfigured; }
+    // A stored account whose password could not be read (its store was damaged): it must be entered
+    // again. Known a moment after the page reads its settings.
+    bool webdavPasswordMissing() const { return _webdavPasswordMissing; }
     WriterSnapshot &snapshot() { return *_snapshot; }
 
     // Off when on; on in "<documents>/存稿" when off (nothing when there is no documents folder).
@@ -54,6 +59,9 @@ public:
 
 private:
     void update();
+    // Reads the stored account's password for the page; the answer of an older read is dropped.
+    static QCoro::Task<void> checkWebdavPassword(
+        QPointer<DataBackupPageVm> self, std::shared_ptr<WriterSnapshot> snapshot, quint64 check);
 
     // Shared with the jobs it runs, so that a closed page never leaves one without its service.
     std::shared_ptr<WriterSnapshot> _snapshot;
@@ -64,4 +72,6 @@ private:
     AutoSnapshot _autoSnapshot = AutoSnapshot::never;
     bool _keepRecent = false;
     bool _webdavConfigured = false;
+    bool _webdavPasswordMissing = false;
+    quint64 _webdavCheck = 0;
 };

@@ -360,8 +360,8 @@ TEST_F(ChapterContentsViewTest, LongPressDragsARowWithTheMouse)
     const QPoint first = panel->list()->visualRect(list()->index(0)).center();
     const QPoint second = panel->list()->visualRect(list()->index(1)).center();
     QTest::mousePress(viewport, Qt::LeftButton, {}, first);
-    QTest::qWait(ContentsListView::pressToLiftMs + 100);
-    ASSERT_EQ(panel->list()->liftedRow(), 0);
+    // Held long enough, the row lifts.
+    ASSERT_TRUE(waitUntil([&] { return panel->list()->liftedRow() == 0; }));
     QMouseEvent move(
         QEvent::MouseMove, second, viewport->mapToGlobal(second), Qt::NoButton, Qt::LeftButton, {});
     QCoreApplication::sendEvent(viewport, &move);
@@ -476,8 +476,11 @@ TEST_F(ChapterContentsViewTest, OpeningAChapterOffScreenScrollsTheListToIt)
     }));
     scrolled.clear();
     vm()->wantDisplayWriting();
+    // Asked after the page's own wish, so answered after it.
+    bool wished = false;
+    vm()->contents()->addContentsUpdateCallback([&wished] { wished = true; });
     waitFor(vm()->contents()->refresh());
-    QTest::qWait(50);
+    ASSERT_TRUE(waitUntil([&] { return wished; }));
     EXPECT_TRUE(scrolled.isEmpty());
 }
 

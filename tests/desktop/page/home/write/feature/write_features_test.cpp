@@ -452,7 +452,7 @@ TEST_F(WriteFeaturesTest, AKeyHeldByTwoHotkeysRunsTheFirstOnly)
     QTest::keyClick(page->editor(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(
         waitUntil([&] { return chapters.getChapterContent(chapterId) == QStringLiteral("第一段风"); }));
-    QTest::qWait(50);
+    // The layout key is not among the editor's keys (below), so nothing more comes of the press.
     EXPECT_TRUE(toasts.isEmpty()) << "the layout key is left out: " << toasts.join('|').toStdString();
     EXPECT_EQ(page->editController()->getContent(), QStringLiteral("第一段风"));
     QStringList names;
@@ -630,14 +630,15 @@ TEST_F(WriteFeaturesTest, TheQuickInputStripBringsTheCaretIntoView)
     area->showKeyboard();
     ASSERT_TRUE(waitUntil([&] { return area->hasFocus(); }));
     const int end = int(text.size());
-    editor->setSelection(end, end);
-    QTest::qWait(50);
-    area->scrollToPercent(0);
     const auto caretShown = [&] {
         const QRect caret = area->contentField()->caretRect(end).toAlignedRect();
         const QPoint at = area->contentField()->mapTo(area->scrollArea()->viewport(), caret.topLeft());
         return area->scrollArea()->viewport()->rect().contains(QRect(at, caret.size()));
     };
+    editor->setSelection(end, end);
+    // The selection brings its caret into view first; then the list is scrolled back to the top.
+    ASSERT_TRUE(waitUntil(caretShown));
+    area->scrollToPercent(0);
     ASSERT_FALSE(caretShown()) << "the caret starts out of view";
     QTest::mouseClick(button(*page, QStringLiteral("快捷输入")), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return page->quickInputStrip() != nullptr && caretShown(); }));

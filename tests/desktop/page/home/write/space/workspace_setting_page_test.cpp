@@ -1,3 +1,4 @@
+#include "desktop/page/home/write/feature/feature_icon.h"
 #include "desktop/page/home/write/space/workspace_setting_page.h"
 #include "module/write/write_feature_registry.h"
 #include "module/write/write_setting.h"
@@ -6,6 +7,7 @@
 #include "tool/toast/toasts.h"
 #include "widget/button/stable_btn.h"
 
+#include <QLabel>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -94,12 +96,20 @@ TEST_F(WorkspaceSettingPageTest, TheStoredBarsFillTheirPlacesFromTheRight)
         open();
         EXPECT_EQ(places(DisplayArea::header), c.headerPlaces);
         EXPECT_EQ(places(DisplayArea::footer), c.footerPlaces);
-        // A free place shows the add sign, a filled one the feature's name with its remove mark.
+        // A free place shows the add sign, a filled one the feature's icon (its name as the tooltip)
+        // with its remove mark.
         for (const int i : {0, 6}) {
             const QString id = c.headerPlaces[i];
-            EXPECT_EQ(page->slotButton(DisplayArea::header, i)->text(),
-                id == f ? QStringLiteral("+")
-                        : WriteFeatureRegistry::feature(id)->name + QStringLiteral(" ×"));
+            const WriteFeaturePtr placed = id == f ? nullptr : WriteFeatureRegistry::feature(id);
+            EXPECT_EQ(
+                page->slotButton(DisplayArea::header, i)->text(), placed ? QString() : QStringLiteral("+"));
+            EXPECT_EQ(page->slotButton(DisplayArea::header, i)->property("glyph").toUInt(),
+                placed ? placed->glyph : 0u);
+            EXPECT_EQ(page->slotButton(DisplayArea::header, i)->toolTip(), placed ? placed->name : QString());
+            EXPECT_EQ(page->slotMark(DisplayArea::header, i)->isVisibleTo(page.get()), placed != nullptr);
+            if (placed) {
+                EXPECT_EQ(page->slotMark(DisplayArea::header, i)->text(), QStringLiteral("×"));
+            }
         }
     }
 }
@@ -115,6 +125,7 @@ TEST_F(WorkspaceSettingPageTest, PickingAndTappingPlacesAndSavingStoresTheBarsWi
     page->featureButton(QStringLiteral("paste"))->click();
     ASSERT_NE(vm->selected(), nullptr);
     EXPECT_EQ(vm->selected()->id, QStringLiteral("paste"));
+    EXPECT_EQ(page->slotMark(DisplayArea::header, 6)->text(), QStringLiteral("⇄")) << "a tap replaces now";
     // The pick stays after placing: one feature into both bars.
     EXPECT_EQ(vm->tapSlot(DisplayArea::header, 0), std::nullopt);
     page->slotButton(DisplayArea::footer, 1)->click();
@@ -125,7 +136,7 @@ TEST_F(WorkspaceSettingPageTest, PickingAndTappingPlacesAndSavingStoresTheBarsWi
     EXPECT_EQ(vm->tapSlot(DisplayArea::footer, 7), std::nullopt);
     vm->select(feature("format"));
     EXPECT_EQ(vm->selected(), nullptr);
-    EXPECT_TRUE(page->slotButton(DisplayArea::header, 6)->text().endsWith(QStringLiteral("×")));
+    EXPECT_EQ(page->slotMark(DisplayArea::header, 6)->text(), QStringLiteral("×"));
     EXPECT_EQ(vm->tapSlot(DisplayArea::header, 6), std::nullopt);
     EXPECT_EQ(
         toasts, (QStringList {QStringLiteral("请选中功能进行填入"), QStringLiteral("功能相同，无需替换")}));
