@@ -176,7 +176,7 @@ TEST_F(RoomingDialogsTest, TheWaysOutActOnTheRoomTheDialogsWereGiven)
     enterStay(1, 3000);
     const OfficialUnlockCode support {QByteArrayLiteral("support-key")};
     auto *dialog = new WriteRoomLockingDialog(*room->locking(), room.get(), support);
-    dialog->open();
+    dialog->BaseDialog::open();
     ASSERT_EQ(window->openDialog<WriteRoomLockingDialog>(), dialog);
     WriteRoom other(desk, &client().writer(), &timers, &timers);
     installRoomingInstance(&other);
