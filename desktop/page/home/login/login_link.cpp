@@ -26,9 +26,9 @@ void LoginLink::setText(const QString &text)
     update();
 }
 
-void LoginLink::setColor(std::optional<QColor> color)
+void LoginLink::setColor(std::function<QColor()> color)
 {
-    _color = color;
+    _color = std::move(color);
     update();
 }
 
@@ -37,6 +37,11 @@ void LoginLink::setFontSize(qreal size)
     _fontSize = size;
     updateGeometry();
     update();
+}
+
+QColor LoginLink::shownColor() const
+{
+    return _color ? _color() : themes::colorPrimary();
 }
 
 QSize LoginLink::sizeHint() const
@@ -48,6 +53,6 @@ QSize LoginLink::sizeHint() const
 void LoginLink::paintContent(QPainter &painter)
 {
     painter.setFont(themes::bodyText1().copyWith(_fontSize).font());
-    painter.setPen(_color.value_or(themes::colorPrimary()));
+    painter.setPen(shownColor());
     painter.drawText(rect(), Qt::AlignCenter, _text);
 }

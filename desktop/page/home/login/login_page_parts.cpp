@@ -6,6 +6,7 @@
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "widget/input/app_input.h"
+#include "widget/display/themed_text.h"
 #include "widget/input/country_code_select_view.h"
 
 #include <QHBoxLayout>
@@ -17,12 +18,11 @@ namespace LoginPageParts {
 
 namespace {
 
-void styleLabel(QLabel *label, const TextStyle &text, const QColor &color)
+// The label's font, and its colour asked again at every switch of the theme.
+void styleLabel(QLabel *label, const TextStyle &text, std::function<QColor()> color)
 {
     label->setFont(text.font());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ThemedText::followColour(label, QPalette::WindowText, std::move(color));
 }
 
 } // namespace
@@ -38,7 +38,7 @@ QVBoxLayout *pageColumn(QWidget *page)
 QLabel *addHeading(QVBoxLayout *column, const QString &title, const QString &subtitle, const QString &hint)
 {
     auto *titleLabel = new QLabel(title);
-    styleLabel(titleLabel, themes::headline4().copyWith(26), themes::colorPrimary());
+    styleLabel(titleLabel, themes::headline4().copyWith(26), themes::colorPrimary);
     column->addWidget(titleLabel);
     column->addSpacing(4);
     if (!subtitle.isEmpty())
@@ -70,10 +70,12 @@ QLabel *textLabel(const QString &text, qreal size, bool muted)
     auto *label = new QLabel;
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
-    QColor color = themes::colorText();
-    if (muted)
-        color.setAlphaF(0.5);
-    styleLabel(label, themes::bodyText1().copyWith(size), color);
+    styleLabel(label, themes::bodyText1().copyWith(size), [muted] {
+        QColor color = themes::colorText();
+        if (muted)
+            color.setAlphaF(0.5);
+        return color;
+    });
     return label;
 }
 
@@ -132,7 +134,7 @@ QWidget *contactRow(const QString &text)
 void showCodeButton(LoginLink *button, const QString &text, bool counting)
 {
     button->setText(text);
-    button->setColor(counting ? std::optional<QColor>(themes::colorTextDisable()) : std::nullopt);
+    button->setColor(counting ? std::function<QColor()>(themes::colorTextDisable) : nullptr);
 }
 
 } // namespace LoginPageParts

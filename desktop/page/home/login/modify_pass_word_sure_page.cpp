@@ -31,7 +31,7 @@ void ModifyPassWordSurePage::initState()
     QVBoxLayout *column = pageColumn(this);
     auto *top = new QHBoxLayout;
     auto *backArrow = new LoginLink(QStringLiteral("<"), [this] { back({}); });
-    backArrow->setColor(themes::colorText());
+    backArrow->setColor(themes::colorText);
     backArrow->setFontSize(18);
     top->addWidget(backArrow);
     top->addStretch();

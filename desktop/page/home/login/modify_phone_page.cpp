@@ -30,7 +30,7 @@ void ModifyPhonePage::initState()
     QVBoxLayout *column = pageColumn(this);
     auto *top = new QHBoxLayout;
     auto *backArrow = new LoginLink(QStringLiteral("<"), [this] { back({}); });
-    backArrow->setColor(themes::colorText());
+    backArrow->setColor(themes::colorText);
     backArrow->setFontSize(18);
     top->addWidget(backArrow);
     top->addStretch();

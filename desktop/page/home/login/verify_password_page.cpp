@@ -33,7 +33,7 @@ void VerifyPasswordPage::initState()
     auto *top = new QHBoxLayout;
     // Back closes the whole window without a result.
     auto *backArrow = new LoginLink(QStringLiteral("<"), [] { LoginRoutes::closeWindow(); });
-    backArrow->setColor(themes::colorText());
+    backArrow->setColor(themes::colorText);
     backArrow->setFontSize(18);
     top->addWidget(backArrow);
     top->addStretch();

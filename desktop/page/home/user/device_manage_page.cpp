@@ -135,7 +135,7 @@ void DeviceManagePage::initState()
     inner->addLayout(titleRow);
     QLabel *hint
         = text(QStringLiteral("登录过账号的设备都将在此显示，黑色为已登录设备，绿点表示设备当前在线"), 12,
-            themes::colorTextDisable());
+            themes::colorTextDisable);
     hint->setWordWrap(true);
     inner->addWidget(hint);
 
@@ -216,10 +216,10 @@ QWidget *DeviceManagePage::deviceRow(const DeviceInfoDto &device)
     layout->setSpacing(12);
     layout->addWidget(new DeviceBadge(device.platform, device.status));
     QLabel *name = UserPageParts::text(
-        device.name, 14, device.status == 2 ? themes::colorTextDisable() : themes::colorText());
+        device.name, 14, device.status == 2 ? themes::colorTextDisable : themes::colorText);
     layout->addWidget(name, 1);
     auto *more = new LoginLink(QStringLiteral("···"), {});
-    more->setColor(themes::colorText());
+    more->setColor(themes::colorText);
     more->setFixedSize(56, 64);
     QPointer<DeviceManagePage> self(this);
     more->setOnPressed([self, device, more] {

@@ -157,7 +157,7 @@ void ExchangeGoodsDialog::refresh()
     const GoodsInfoDto &info = *vm()->goodsInfo();
     _count->setText(QString::number(vm()->count()));
     static_cast<LoginLink *>(_minus)->setColor(
-        vm()->count() <= 1 ? std::optional<QColor>(themes::colorTextDisable()) : std::nullopt);
+        vm()->count() <= 1 ? std::function<QColor()>(themes::colorTextDisable) : nullptr);
     _content->setText(info.name.value_or(QString()) + QStringLiteral("·") + vm()->countText());
     _total->setText(QString::number(vm()->total()) + QStringLiteral("灵石"));
     _balance->setText(QString::number(Master::ling()) + QStringLiteral("灵石"));

@@ -200,7 +200,7 @@ void HelpDetailPage::initState()
     outer->setContentsMargins(8, 8, 8, 0);
     auto *top = new QHBoxLayout;
     auto *backArrow = new LoginLink(QStringLiteral("<"), [this] { goBack(); });
-    backArrow->setColor(themes::colorText());
+    backArrow->setColor(themes::colorText);
     backArrow->setFontSize(18);
     top->addWidget(backArrow);
     top->addStretch();
