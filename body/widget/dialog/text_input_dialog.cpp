@@ -1,6 +1,5 @@
 #include "widget/dialog/text_input_dialog.h"
 
-#include "tool/theme/theme_provider.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
 #include "widget/display/themed_text.h"
@@ -39,11 +38,10 @@ QWidget *TextInputDialog::createBody()
     _field->setPlaceholderText(_content.hint);
     _field->setMaxLength(_content.maxLength);
     _field->setFont(themes::headline6().copyWith(13).font());
-    ThemeProvider::follow(_field, [field = _field] {
-        field->setStyleSheet(
-            QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 4px; padding: 13px 16px;"
-                           " background: transparent; color: %2; }")
-                .arg(themes::colorDialogDivider().name(), themes::colorText().name()));
+    ThemedText::followSheet(_field, [] {
+        return QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 4px; padding: 13px 16px;"
+                              " background: transparent; color: %2; }")
+            .arg(themes::colorDialogDivider().name(), themes::colorText().name());
     });
     // A title or a name is one line: control characters pasted or typed are dropped.
     connect(_field, &QLineEdit::textEdited, this,

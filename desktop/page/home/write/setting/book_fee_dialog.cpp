@@ -7,6 +7,7 @@
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
 #include "util/novel/writes.h"
+#include "widget/display/themed_text.h"
 #include "widget/scaffold/app_setup_container.h"
 
 #include <QHBoxLayout>
@@ -78,10 +79,11 @@ QWidget *BookFeeDialog::createBody()
     _field->setMaxLength(maxChars);
     _field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     _field->setFont(themes::headline6().copyWith(13).font());
-    _field->setStyleSheet(
-        QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 4px; padding: 10px 12px;"
-                       " background: transparent; color: %2; }")
-            .arg(themes::colorDialogDivider().name(), themes::colorText().name()));
+    ThemedText::followSheet(_field, [] {
+        return QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 4px; padding: 10px 12px;"
+                              " background: transparent; color: %2; }")
+            .arg(themes::colorDialogDivider().name(), themes::colorText().name());
+    });
     row->addWidget(_field, 1);
     auto *unit = styledLabel(
         QStringLiteral("元/千字"), [] { return themes::headline6().copyWith(13); }, body);
