@@ -32,7 +32,7 @@ private:
 
 namespace ThemedText {
 
-QLabel *text(const QString &content, qreal size, std::optional<QColor> color, bool bold, QWidget *parent)
+QLabel *text(const QString &content, qreal size, ThemeColour color, bool bold, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -41,13 +41,7 @@ QLabel *text(const QString &content, qreal size, std::optional<QColor> color, bo
     font.setPointSizeF(size * 0.75);
     font.setBold(bold);
     label->setFont(font);
-    if (color) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, *color);
-        label->setPalette(palette);
-    } else {
-        followColour(label, QPalette::WindowText, [] { return themes::colorText(); });
-    }
+    followColour(label, QPalette::WindowText, color.orElse(themes::colorText));
     return label;
 }
 

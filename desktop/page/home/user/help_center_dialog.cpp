@@ -6,6 +6,7 @@
 #include "tool/theme/themes.h"
 #include "user_page_parts.h"
 #include "widget/button/stable_btn.h"
+#include "widget/display/themed_text.h"
 #include "widget/icon/icon_font.h"
 #include "widget/route/local_route.h"
 
@@ -49,8 +50,10 @@ public:
         setFixedSize(162, 76);
         setObjectName(QStringLiteral("helpCard"));
         setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral("#helpCard { background: %1; border-radius: 8px; }")
-                          .arg(themes::colorBackground2().name()));
+        ThemedText::followSheet(this, [] {
+            return QStringLiteral("#helpCard { background: %1; border-radius: 8px; }")
+                .arg(themes::colorBackground2().name());
+        });
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 8, 8, 8);
         auto *texts = new QVBoxLayout;
@@ -76,8 +79,9 @@ QHBoxLayout *heading(const QString &title)
     auto *row = new QHBoxLayout;
     auto *bar = new QWidget;
     bar->setFixedSize(3, 14);
-    bar->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 1px;").arg(themes::colorPrimary().name()));
+    ThemedText::followSheet(bar, [] {
+        return QStringLiteral("background: %1; border-radius: 1px;").arg(themes::colorPrimary().name());
+    });
     row->addWidget(bar);
     row->addWidget(UserPageParts::text(title, 14, {}, true));
     row->addStretch();
@@ -105,8 +109,10 @@ void HelpQuestionList::show(const std::vector<AnswerQuestion> &questions)
         auto *card = new QWidget;
         card->setObjectName(QStringLiteral("questionCard"));
         card->setAttribute(Qt::WA_StyledBackground);
-        card->setStyleSheet(QStringLiteral("#questionCard { background: %1; border-radius: 8px; }")
-                                .arg(themes::colorBackground2().name()));
+        ThemedText::followSheet(card, [] {
+            return QStringLiteral("#questionCard { background: %1; border-radius: 8px; }")
+                .arg(themes::colorBackground2().name());
+        });
         auto *column = new QVBoxLayout(card);
         column->setContentsMargins(12, 12, 12, 12);
         QLabel *question = UserPageParts::text(entry.question, 13, {}, true);

@@ -14,14 +14,14 @@
 
 namespace HallParts {
 
-QLabel *text(const QString &content, qreal size, std::optional<QColor> color, bool bold, QWidget *parent)
+QLabel *text(const QString &content, qreal size, ThemeColour color, bool bold, QWidget *parent)
 {
     QLabel *label = ThemedText::text(content, size, color, bold, parent);
     label->setWordWrap(true);
     return label;
 }
 
-QLabel *oneLine(const QString &content, qreal size, int width, std::optional<QColor> color, bool bold)
+QLabel *oneLine(const QString &content, qreal size, int width, ThemeColour color, bool bold)
 {
     QLabel *label = ThemedText::text(QString(), size, color, bold);
     ThemedText::setOneLine(label, content, width);
@@ -78,7 +78,7 @@ QWidget *halfJoinNotice(const SpellingRoomDto &room)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 8);
     column->addWidget(text(SpellingHallTexts::halfJoinTitle(room), 15, std::nullopt, true));
-    column->addWidget(text(SpellingHallTexts::halfJoinWarning(), 13, themes::colorError()));
+    column->addWidget(text(SpellingHallTexts::halfJoinWarning(), 13, themes::colorError));
     return box;
 }
 
@@ -97,7 +97,7 @@ QWidget *picture(const QString &name, int width, int height, QWidget *parent)
 HallEmptyView::HallEmptyView(QWidget *parent)
     : QWidget(parent)
     , _picture(HallParts::picture(QStringLiteral("pic_pc_spelling_roomlist_none"), 160, 120, this))
-    , _label(HallParts::text(QString(), 13, themes::colorTextDisable(), false, this))
+    , _label(HallParts::text(QString(), 13, themes::colorTextDisable, false, this))
 {
     _label->setAlignment(Qt::AlignCenter);
     auto *column = new QVBoxLayout(this);

@@ -91,7 +91,7 @@ QWidget *SpellingCreateDialog::createBody()
     sides->addLayout(right);
     column->addLayout(sides);
     column->addWidget(HallParts::text(
-        QStringLiteral("*房间密码与自动开赛，未设置数值则不会开启"), 12, themes::colorTextDisable()));
+        QStringLiteral("*房间密码与自动开赛，未设置数值则不会开启"), 12, themes::colorTextDisable));
     return body;
 }
 

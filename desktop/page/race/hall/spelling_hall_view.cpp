@@ -145,14 +145,14 @@ QWidget *SpellingHallView::buildRoomItem(const SpellingRoomDto &room)
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->addWidget(HallParts::oneLine(room.name, 14, 150, std::nullopt, true));
-    column->addWidget(HallParts::oneLine(room.intro, 12, 150, themes::colorTextDisable()));
+    column->addWidget(HallParts::oneLine(room.intro, 12, 150, themes::colorTextDisable));
     const QString number = QStringLiteral("No.") + QString::number(room.roomNo);
     const QString condition = SpellingHallTexts::conditionText(room);
     column->addWidget(HallParts::text(number + QLatin1Char(' ') + condition, 12));
     const QString mark
         = room.started ? QStringLiteral("可以中途加入") : SpellingHallTexts::autoStartText(room);
     if (!mark.isEmpty())
-        column->addWidget(HallParts::text(mark, 11, themes::colorPrimary()));
+        column->addWidget(HallParts::text(mark, 11, themes::colorPrimary));
     row->addLayout(column, 1);
     auto *right = new QVBoxLayout;
     if (room.lock) {
@@ -162,7 +162,7 @@ QWidget *SpellingHallView::buildRoomItem(const SpellingRoomDto &room)
     }
     const QString occupancy = QString::number(room.count) + QLatin1Char('/') + QString::number(room.max);
     right->addStretch();
-    right->addWidget(HallParts::text(occupancy, 22, themes::colorTextDisable()), 0, Qt::AlignRight);
+    right->addWidget(HallParts::text(occupancy, 22, themes::colorTextDisable), 0, Qt::AlignRight);
     row->addLayout(right);
     QStringList texts {room.name, room.intro, number, condition, occupancy};
     if (!mark.isEmpty())

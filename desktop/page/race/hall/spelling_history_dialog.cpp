@@ -36,7 +36,7 @@ QWidget *SpellingHistoryDialog::createBody()
     _rowsLayout->setSpacing(0);
     _empty = new HallEmptyView;
     _rowsLayout->addWidget(_empty);
-    _footer = HallParts::text(QString(), 12, themes::colorTextDisable());
+    _footer = HallParts::text(QString(), 12, themes::colorTextDisable);
     _footer->setAlignment(Qt::AlignCenter);
     _footer->setFixedHeight(40);
     _footer->installEventFilter(this);
@@ -137,11 +137,11 @@ QWidget *SpellingHistoryDialog::buildRoomItem(const SpellingRecordData &record)
     const QString play = SpellingHistoryDialogVm::playText(record);
     const QString words = SpellingHistoryDialogVm::wordsText(record);
     middle->addWidget(HallParts::text(play, 14, std::nullopt, true));
-    middle->addWidget(HallParts::text(words, 12, themes::colorTextDisable()));
+    middle->addWidget(HallParts::text(words, 12, themes::colorTextDisable));
     line->addLayout(middle, 1);
     auto *right = new QVBoxLayout;
     const QString time = vm()->timeText(record.startAt);
-    auto *timeLabel = HallParts::text(time, 12, themes::colorTextDisable());
+    auto *timeLabel = HallParts::text(time, 12, themes::colorTextDisable);
     timeLabel->setAlignment(Qt::AlignRight);
     auto *rankLabel = HallParts::text(record.rank, 13);
     rankLabel->setAlignment(Qt::AlignRight);

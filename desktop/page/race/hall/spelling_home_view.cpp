@@ -233,7 +233,7 @@ QWidget *SpellingHomeView::buildMain()
     auto *stone = HallParts::picture(QStringLiteral("pic_pc_spelling_lingshi"), 48, 48);
     stone->setObjectName(QStringLiteral("BalanceStone"));
     column->addWidget(stone, 0, Qt::AlignHCenter);
-    auto *title = HallParts::text(QStringLiteral("灵石余额"), 12, themes::colorTextDisable());
+    auto *title = HallParts::text(QStringLiteral("灵石余额"), 12, themes::colorTextDisable);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     _balance = new PressLabel(openShop);

@@ -46,7 +46,7 @@ void SpellingInRoomView::rebuild()
             box->addWidget(label);
     };
     if (!_homeVm || !_homeVm->hasRoom()) {
-        auto *none = HallParts::text(QStringLiteral("无房间信息"), 14, themes::colorTextDisable());
+        auto *none = HallParts::text(QStringLiteral("无房间信息"), 14, themes::colorTextDisable);
         none->setAlignment(Qt::AlignCenter);
         add(column, none);
         return;
@@ -56,7 +56,7 @@ void SpellingInRoomView::rebuild()
     auto *left = new QVBoxLayout;
     // The room's name and intro keep one line each, cut when they are longer.
     add(left, HallParts::oneLine(room.name, 22, inRoomTextWidth, std::nullopt, true));
-    add(left, HallParts::oneLine(room.intro, 13, inRoomTextWidth, themes::colorTextDisable()));
+    add(left, HallParts::oneLine(room.intro, 13, inRoomTextWidth, themes::colorTextDisable));
     QString online
         = QStringLiteral("在线：") + (room.deviceId == _deviceId ? QStringLiteral("本机") : room.deviceName);
     if (room.autoStart)
@@ -97,7 +97,7 @@ void SpellingInRoomView::rebuild()
     row->addWidget(art, 0, Qt::AlignTop);
     column->addLayout(row, 1);
     auto *note = HallParts::text(
-        QStringLiteral("您已在拼字房间内，无法查看拼字大厅"), 13, themes::colorTextDisable());
+        QStringLiteral("您已在拼字房间内，无法查看拼字大厅"), 13, themes::colorTextDisable);
     note->setAlignment(Qt::AlignCenter);
     add(column, note);
 }

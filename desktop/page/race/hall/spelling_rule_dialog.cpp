@@ -90,7 +90,7 @@ void SpellingRuleDialog::refresh()
         rowColumn->setSpacing(2);
         rowColumn->addWidget(HallParts::text(row.title, 14));
         rowColumn->addWidget(HallParts::text(
-            row.text, 13, row.reward ? QColor(0x1A, 0x9E, 0x96) : themes::colorTextDisable()));
+            row.text, 13, row.reward ? ThemeColour(QColor(0x1A, 0x9E, 0x96)) : ThemeColour(themes::colorTextDisable)));
         rowLine->addLayout(rowColumn, 1);
         _lingRows->addWidget(box);
         _lingRowTexts << row.title + QStringLiteral("：") + row.text;

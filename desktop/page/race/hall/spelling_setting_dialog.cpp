@@ -33,7 +33,7 @@ QWidget *SpellingSettingDialog::createBody()
     column->addWidget(_autoLeave);
     column->addWidget(HallParts::divider());
     column->addWidget(
-        HallParts::text(QStringLiteral("*仅当自己不是房主时生效"), 12, themes::colorTextDisable()));
+        HallParts::text(QStringLiteral("*仅当自己不是房主时生效"), 12, themes::colorTextDisable));
     _body->setVisible(false);
     return _body;
 }
