@@ -51,8 +51,8 @@ namespace ThemedText {
 
 // A text of `size` design pixels, in the theme's text colour unless another is given. The text is
 // shown as it is, never as markup.
-QLabel *text(const QString &content, qreal size, ThemeColour color = {}, bool bold = false,
-    QWidget *parent = nullptr);
+QLabel *text(
+    const QString &content, qreal size, ThemeColour color = {}, bool bold = false, QWidget *parent = nullptr);
 // A line, 1 px thick (a horizontal one unless `vertical`), in the colour `colour` answers at each paint
 // (the theme's divider colour when none).
 QWidget *divider(QWidget *parent = nullptr, std::function<QColor()> colour = {}, bool vertical = false);

@@ -5,8 +5,8 @@
 #include "module/helper/feedback_helper.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
-#include "widget/input/app_input.h"
 #include "widget/display/themed_text.h"
+#include "widget/input/app_input.h"
 #include "widget/input/country_code_select_view.h"
 
 #include <QHBoxLayout>

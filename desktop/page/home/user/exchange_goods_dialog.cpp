@@ -85,9 +85,11 @@ void ExchangeGoodsDialog::build()
             info.exchanged.value_or(std::vector<GoodsInfoDto::Exchanged>())) {
             list->addWidget(text(entry.name.value_or(QString()), 13));
             auto *dates = new QHBoxLayout;
-            dates->addWidget(text(entry.create.value_or(QString()), 11, [] { return themes::colorTextDisable(); }));
+            dates->addWidget(
+                text(entry.create.value_or(QString()), 11, [] { return themes::colorTextDisable(); }));
             dates->addStretch();
-            dates->addWidget(text(entry.expire.value_or(QString()), 11, [] { return themes::colorTextDisable(); }));
+            dates->addWidget(
+                text(entry.expire.value_or(QString()), 11, [] { return themes::colorTextDisable(); }));
             list->addLayout(dates);
         }
         list->addStretch();

@@ -189,8 +189,8 @@ QWidget *NoticeInfoDialog::card(const NoticeListDto::Data &notice)
     content->setWordWrap(true);
     column->addWidget(content);
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(text(
-        Times::formatDateDay(QDateTime::fromMSecsSinceEpoch(notice.time)), 11, [] { return themes::colorTextDisable(); }));
+    bottom->addWidget(text(Times::formatDateDay(QDateTime::fromMSecsSinceEpoch(notice.time)), 11,
+        [] { return themes::colorTextDisable(); }));
     bottom->addStretch();
     if (notice.link && !notice.link->isEmpty()) {
         const QString link = *notice.link;

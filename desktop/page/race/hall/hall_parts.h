@@ -18,11 +18,10 @@ struct SpellingRoomDto;
 namespace HallParts {
 
 // A themed text (ThemedText::text) that wraps.
-QLabel *text(const QString &content, qreal size, ThemeColour color = {},
-    bool bold = false, QWidget *parent = nullptr);
+QLabel *text(
+    const QString &content, qreal size, ThemeColour color = {}, bool bold = false, QWidget *parent = nullptr);
 // A themed text on one line, cut with "…" at `width` pixels.
-QLabel *oneLine(const QString &content, qreal size, int width, ThemeColour color = {},
-    bool bold = false);
+QLabel *oneLine(const QString &content, qreal size, int width, ThemeColour color = {}, bool bold = false);
 using ThemedText::divider;
 // A digits-only input of at most `maxLength` characters.
 InputBox *digitsBox(const QString &hint, int maxLength, std::function<void(const QString &)> onChanged);

@@ -96,8 +96,8 @@ void SpellingInRoomView::rebuild()
         HallParts::text(QStringLiteral("目标：") + SpellingHallTexts::conditionText(room), 14, onCard));
     row->addWidget(art, 0, Qt::AlignTop);
     column->addLayout(row, 1);
-    auto *note = HallParts::text(
-        QStringLiteral("您已在拼字房间内，无法查看拼字大厅"), 13, themes::colorTextDisable);
+    auto *note
+        = HallParts::text(QStringLiteral("您已在拼字房间内，无法查看拼字大厅"), 13, themes::colorTextDisable);
     note->setAlignment(Qt::AlignCenter);
     add(column, note);
 }

@@ -139,8 +139,12 @@ void WorkspaceSettingPage::initState()
     column->addLayout(buttons);
 
     connect(vm(), &WorkspaceSettingPageVm::refreshed, this, [this] { showValues(); });
-    // The marks take the theme's colours anew at a switch.
-    ThemeProvider::follow(this, [this] { showValues(); });
+    showValues();
+    // The marks take the theme's colours anew at a switch, while the page is in use.
+    connect(ThemeProvider::instance(), &ThemeProvider::themeChanged, this, [this] {
+        if (isMounted())
+            showValues();
+    });
 }
 
 QWidget *WorkspaceSettingPage::buildBar(DisplayArea area, const QString &caption)
@@ -176,7 +180,8 @@ QWidget *WorkspaceSettingPage::buildBar(DisplayArea area, const QString &caption
         settings->setFixedWidth(40);
         settings->setAlignment(Qt::AlignCenter);
         // Faint, as a button that is not placed here.
-        ThemedText::followColour(settings, QPalette::WindowText, [] { return themes::colorIconInactivate(); });
+        ThemedText::followColour(
+            settings, QPalette::WindowText, [] { return themes::colorIconInactivate(); });
         row->addWidget(settings);
     }
     column->addWidget(card);
