@@ -23,7 +23,6 @@
 #include "desktop/page/home/write/setting/write_font_color_custom_dialog.h"
 #include "desktop/page/home/write/setting/write_font_shadow_dialog.h"
 #include "desktop/page/home/write/setting/write_setting_dialog.h"
-#include "desktop/page/home/write/space/chapter_conflict_dialog.h"
 #include "desktop/page/home/write/space/sync_cloud_help_dialog.h"
 #include "desktop/page/home/write/space/workspace_setting_page.h"
 #include "desktop/page/home/write/vm/write_page_vm.h"
@@ -371,8 +370,6 @@ QList<Screen> guestScreens()
             [](const Stage &) { return new WriteFontColorCustomDialog; }),
         dialog(QStringLiteral("文字阴影"), Place::writing,
             [](const Stage &) { return new WriteFontShadowDialog; }),
-        dialog(QStringLiteral("章节冲突"), Place::writing,
-            [](const Stage &stage) { return new ChapterConflictDialog(stage.chapterId); }),
         feature(QStringLiteral("章节信息"), QStringLiteral("chapterInfo")),
         feature(QStringLiteral("字数信息"), QStringLiteral("wordsInfo")),
         feature(QStringLiteral("随机取名"), QStringLiteral("openRandomName")),
