@@ -7,9 +7,9 @@
 #include "tool/theme/app_themes.h"
 #include "tool/theme/page_config.h"
 #include "tool/theme/theme_provider.h"
-#include "tool/theme/themes.h"
 #include "util/app_exception.h"
 #include "util/global_slate.h"
+#include "widget/display/application_theme.h"
 #include "widget/overlay/overlay_host.h"
 #include "widget/route/navigator_view.h"
 
@@ -89,23 +89,7 @@ void DesktopLauncher::refresh()
 void DesktopLauncher::applyTheme()
 {
     AppThemes::rememberPlatformPalette();
-    const auto &theme = themes::current();
-    QPalette palette = QApplication::palette();
-    palette.setColor(QPalette::Window, theme.data.background);
-    palette.setColor(QPalette::WindowText, theme.text.headline1.color);
-    palette.setColor(QPalette::Base, theme.data.background);
-    palette.setColor(QPalette::Text, theme.text.headline1.color);
-    palette.setColor(QPalette::Button, theme.data.background);
-    palette.setColor(QPalette::ButtonText, theme.text.headline1.color);
-    palette.setColor(QPalette::Highlight, theme.data.selection);
-    palette.setColor(QPalette::HighlightedText, theme.text.headline1.color);
-    palette.setColor(QPalette::PlaceholderText, theme.data.hintColor);
-    QApplication::setPalette(palette);
-    QFont font = theme.text.generalBodyText1.font();
-    font.setWeight(QFont::Normal);
-    if (const auto factor = AppThemes::getTextScaleFactor())
-        font.setPixelSize(qMax(1, qRound(font.pixelSize() * *factor)));
-    QApplication::setFont(font);
+    ApplicationTheme::apply();
     _pageConfig->handleThemeChange();
     // Following the platform is checked on a later turn, never inside the rebuild.
     if (AppThemes::isFollowSystem())

@@ -36,10 +36,11 @@ QWidget *ExitConfirmDialog::createBody()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(36, 20, 36, 24);
     column->setSpacing(0);
-    column->addWidget(styledLabel(QStringLiteral("退出墨岚创作"), themes::headline2(), body));
+    column->addWidget(styledLabel(
+        QStringLiteral("退出墨岚创作"), [] { return themes::headline2(); }, body));
     column->addSpacing(12);
-    column->addWidget(
-        styledLabel(QStringLiteral("确定要退出墨岚创作？"), themes::subtitle2().copyWith(13), body));
+    column->addWidget(styledLabel(
+        QStringLiteral("确定要退出墨岚创作？"), [] { return themes::subtitle2().copyWith(13); }, body));
     column->addSpacing(12);
     _checkbox = new AppCheckboxText(
         QStringLiteral("不再提示"), !exitConfirm(), [this](bool noMore) { toggle(noMore); }, body);

@@ -25,14 +25,12 @@ MenuPanelOptions selectOptions(QPointF offset, MenuPosition position, double wid
     return options;
 }
 
-QLabel *oneLine(const QString &text, const TextStyle &style)
+QLabel *oneLine(const QString &text, std::function<TextStyle()> style)
 {
     auto *label = new QLabel;
     label->setTextFormat(Qt::PlainText);
-    label->setFont(style.font());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
+    ThemedText::follow(
+        label, style ? std::move(style) : [] { return themes::overline(); });
     label->setText(text);
     label->setMinimumWidth(1);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -66,16 +64,16 @@ MenuData SelectMenuPanel::buildEntries(const SelectMenuData &data, const SelectM
             QWidget *first = options.itemWidgetBuilder ? options.itemWidgetBuilder(item) : nullptr;
             if (!first) {
                 const QString text = options.itemFormatter ? options.itemFormatter(item) : item.toString();
-                first = oneLine(text, options.firstStyle.value_or(themes::overline()));
+                first = oneLine(text, options.firstStyle);
             }
             layout->addWidget(first, 1);
             if (options.supportTwoText) {
                 const QString text
                     = options.secondItemFormatter ? options.secondItemFormatter(item) : item.toString();
-                layout->addWidget(oneLine(text, options.secondStyle.value_or(themes::overline())), 1);
+                layout->addWidget(oneLine(text, options.secondStyle), 1);
             }
             if (selected)
-                layout->addWidget(new GlyphIcon(0xE693, 16, themes::colorIconSelect()));
+                layout->addWidget(GlyphIcon::following(0xE693, 16, [] { return themes::colorIconSelect(); }));
             else
                 layout->addSpacing(16);
             return row;

@@ -5,6 +5,8 @@
 
 #include <QVariant>
 
+#include <functional>
+
 // The program's menu: a menu panel with the standard values.
 class AppMenuPanel : public MenuPanel
 {
@@ -29,8 +31,9 @@ struct SelectMenuOptions
     std::function<QString(const QVariant &)> itemFormatter = {};
     std::function<QString(const QVariant &)> secondItemFormatter = {};
     std::function<QWidget *(const QVariant &)> itemWidgetBuilder = {};
-    std::optional<TextStyle> firstStyle = std::nullopt;
-    std::optional<TextStyle> secondStyle = std::nullopt;
+    // The texts' styles, asked whenever an entry is made or the theme switches (none: `overline`).
+    std::function<TextStyle()> firstStyle = {};
+    std::function<TextStyle()> secondStyle = {};
 };
 
 // A drop-down that shows one or two texts per entry and marks the current choice.

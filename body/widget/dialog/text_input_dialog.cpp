@@ -2,6 +2,7 @@
 
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
+#include "widget/display/themed_text.h"
 #include "widget/icon/icon_font.h"
 #include "widget/input/input_frame.h"
 
@@ -30,10 +31,7 @@ QWidget *TextInputDialog::createBody()
     column->setSpacing(0);
     auto *title = new QLabel(_content.title, body);
     title->setTextFormat(Qt::PlainText);
-    title->setFont(themes::subtitle1().copyWith(12).font());
-    QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, themes::subtitle1().color);
-    title->setPalette(palette);
+    ThemedText::follow(title, [] { return themes::subtitle1().copyWith(12); });
     column->addWidget(title);
     column->addSpacing(8);
 
@@ -41,10 +39,11 @@ QWidget *TextInputDialog::createBody()
     _field->setPlaceholderText(_content.hint);
     _field->setMaxLength(_content.maxLength);
     _field->setFont(themes::headline6().copyWith(13).font());
-    _field->setStyleSheet(
-        QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 4px; padding: 13px 16px;"
-                       " background: transparent; color: %2; }")
-            .arg(themes::colorDialogDivider().name(), themes::colorText().name()));
+    ThemedText::followSheet(_field, [] {
+        return QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 4px; padding: 13px 16px;"
+                              " background: transparent; color: %2; }")
+            .arg(themes::colorDialogDivider().name(), themes::colorText().name());
+    });
     // A title or a name is one line: control characters pasted or typed are dropped.
     connect(_field, &QLineEdit::textEdited, this,
         [this](const QString &text) { InputFormatters::applyToEdit(_field, text); });
@@ -136,11 +135,8 @@ QWidget *ListDialog::createBody()
     column->setSpacing(0);
     auto *title = new QLabel(_title, body);
     title->setTextFormat(Qt::PlainText);
-    title->setFont(themes::subtitle1().font());
+    ThemedText::follow(title, [] { return themes::subtitle1(); });
     title->setContentsMargins(16, 12, 0, 16);
-    QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, themes::subtitle1().color);
-    title->setPalette(palette);
     column->addWidget(title);
     for (int i = 0; i < _items.size(); ++i) {
         const QString item = _items.at(i);

@@ -40,7 +40,7 @@ public:
         setObjectName(QStringLiteral("themedTextColour"));
     }
 
-    static void set(QLabel *label, ThemedText::Colour colour)
+    static void set(QLabel *label, std::function<QColor()> colour)
     {
         delete label->findChild<QObject *>(QStringLiteral("themedTextColour"), Qt::FindDirectChildrenOnly);
         if (!colour)
@@ -65,15 +65,7 @@ void setFont(QLabel *label, qreal size, bool bold)
 
 namespace ThemedText {
 
-QLabel *text(const QString &content, qreal size, std::optional<QColor> color, bool bold, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    style(label, size, color, bold);
-    label->setText(content);
-    return label;
-}
-
-QLabel *text(const QString &content, qreal size, Colour colour, bool bold, QWidget *parent)
+QLabel *text(const QString &content, qreal size, ThemeColour colour, bool bold, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     style(label, size, std::move(colour), bold);
@@ -81,9 +73,9 @@ QLabel *text(const QString &content, qreal size, Colour colour, bool bold, QWidg
     return label;
 }
 
-QLabel *richText(const QString &markup, qreal size, std::optional<QColor> color, bool bold, QWidget *parent)
+QLabel *richText(const QString &markup, qreal size, ThemeColour colour, bool bold, QWidget *parent)
 {
-    QLabel *label = text(QString(), size, color, bold, parent);
+    QLabel *label = text(QString(), size, std::move(colour), bold, parent);
     label->setTextFormat(Qt::RichText);
     label->setText(markup);
     return label;
@@ -94,35 +86,14 @@ QString plainToolTip(const QString &content)
     return Qt::mightBeRichText(content) ? Qt::convertFromPlainText(content, Qt::WhiteSpaceNormal) : content;
 }
 
-void style(QLabel *label, qreal size, std::optional<QColor> color, bool bold)
-{
-    if (!color) {
-        style(label, size, Colour([] { return themes::colorText(); }), bold);
-        return;
-    }
-    label->setTextFormat(Qt::PlainText);
-    setFont(label, size, bold);
-    TextColourFollower::set(label, {});
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, *color);
-    label->setPalette(palette);
-}
-
-void style(QLabel *label, qreal size, Colour colour, bool bold)
+void style(QLabel *label, qreal size, ThemeColour colour, bool bold)
 {
     label->setTextFormat(Qt::PlainText);
     setFont(label, size, bold);
-    TextColourFollower::set(label, std::move(colour));
+    TextColourFollower::set(label, colour.orElse(themes::colorText));
 }
 
-QLabel *oneLine(const QString &content, qreal size, int width, std::optional<QColor> color, bool bold)
-{
-    QLabel *label = text(QString(), size, color, bold);
-    setOneLine(label, content, width);
-    return label;
-}
-
-QLabel *oneLine(const QString &content, qreal size, int width, Colour colour, bool bold)
+QLabel *oneLine(const QString &content, qreal size, int width, ThemeColour colour, bool bold)
 {
     QLabel *label = text(QString(), size, std::move(colour), bold);
     setOneLine(label, content, width);
@@ -175,6 +146,11 @@ void followColour(QWidget *widget, QPalette::ColorRole role, std::function<QColo
         palette.setColor(role, colour());
         widget->setPalette(palette);
     });
+}
+
+void followSheet(QWidget *widget, std::function<QString()> sheet)
+{
+    ThemeProvider::follow(widget, [widget, sheet = std::move(sheet)] { widget->setStyleSheet(sheet()); });
 }
 
 } // namespace ThemedText

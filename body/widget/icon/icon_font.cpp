@@ -143,6 +143,14 @@ GlyphIcon *GlyphIcon::onButton(
     return icon;
 }
 
+GlyphIcon *GlyphIcon::following(
+    uint codePoint, qreal size, std::function<QColor()> colorSource, QWidget *parent)
+{
+    auto *icon = new GlyphIcon(codePoint, size, colorSource(), parent);
+    icon->_colorSource = std::move(colorSource);
+    return icon;
+}
+
 void GlyphIcon::setGlyph(uint codePoint)
 {
     _codePoint = codePoint;

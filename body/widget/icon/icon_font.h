@@ -53,6 +53,9 @@ class GlyphIcon : public QWidget
 
 public:
     GlyphIcon(uint codePoint, qreal size, QColor color, QWidget *parent = nullptr);
+    // A glyph drawn in the colour `colorSource` answers at each paint: it follows a switch of the theme.
+    static GlyphIcon *following(
+        uint codePoint, qreal size, std::function<QColor()> colorSource, QWidget *parent = nullptr);
     // Puts the glyph in the middle of the button in place of its text, in the colour the source
     // gives at each paint (a theme's colour follows a change of theme).
     static GlyphIcon *onButton(
@@ -64,6 +67,8 @@ public:
     void setColorSource(std::function<QColor()> colorSource);
     uint codePoint() const { return _codePoint; }
     QColor color() const { return _color; }
+    // The colour it is drawn in now.
+    QColor shownColor() const { return _colorSource ? _colorSource() : _color; }
     QSize sizeHint() const override;
 
     // Paints the glyph into `rect`; false when the program has no shape for the code point.

@@ -30,8 +30,8 @@ CountryCodeSelectView::CountryCodeSelectView(
         return index >= 0 && index < _countries.size() ? QString::number(_countries.at(index).code)
                                                        : QString();
     };
-    options.firstStyle = themes::headline6().copyWith(13);
-    options.secondStyle = themes::headline6().copyWith(13);
+    options.firstStyle = [] { return themes::headline6().copyWith(13); };
+    options.secondStyle = [] { return themes::headline6().copyWith(13); };
     QPointer<CountryCodeSelectView> self(this);
     _menu = new SelectMenuPanel(
         _anchor,

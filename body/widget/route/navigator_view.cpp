@@ -3,7 +3,6 @@
 #include "tool/log/common_log.h"
 #include "tool/route/route.h"
 #include "tool/route/route_navigator.h"
-#include "tool/theme/themes.h"
 #include "widget/page/base_state.h"
 
 #include <QGraphicsOpacityEffect>
@@ -21,11 +20,8 @@ UnknownRoutePage::UnknownRoutePage(const QString &name, QWidget *parent)
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
+    // The application's palette: the theme's background and text, following a switch.
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, themes::colorBackground());
-    palette.setColor(QPalette::WindowText, themes::colorText());
-    setPalette(palette);
 }
 
 ErrorBox::ErrorBox(const QString &text, QWidget *parent)

@@ -1,18 +1,16 @@
 #include "widget/scaffold/app_setup_container.h"
 
 #include "tool/theme/themes.h"
+#include "widget/display/themed_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
-QLabel *styledLabel(const QString &text, const TextStyle &style, QWidget *parent)
+QLabel *styledLabel(const QString &text, std::function<TextStyle()> style, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setFont(style.font());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
+    ThemedText::follow(label, std::move(style));
     return label;
 }
 
@@ -24,7 +22,8 @@ AppSetupContainer::AppSetupContainer(QString name, QWidget *child, Options optio
     auto *column = new QVBoxLayout(_label);
     column->setContentsMargins(24, 0, 0, 0);
     column->setSpacing(0);
-    auto *title = styledLabel(name, themes::overline(), _label);
+    auto *title = styledLabel(
+        name, [] { return themes::overline(); }, _label);
     if (!options.hint) {
         column->addWidget(
             title, 0, options.centerName ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignTop);
@@ -35,8 +34,8 @@ AppSetupContainer::AppSetupContainer(QString name, QWidget *child, Options optio
             column->addSpacing(5);
         column->addWidget(title);
         column->addSpacing(4);
-        TextStyle hintStyle = themes::subtitle1().copyWith(11, std::nullopt, 400);
-        column->addWidget(styledLabel(*options.hint, hintStyle, _label));
+        column->addWidget(styledLabel(
+            *options.hint, [] { return themes::subtitle1().copyWith(11, std::nullopt, 400); }, _label));
         column->addStretch();
     }
     auto *row = new QHBoxLayout(this);
@@ -53,7 +52,8 @@ AppSetupLayout::AppSetupLayout(QString name, QWidget *child, QWidget *parent)
     label->setFixedWidth(161);
     auto *labelColumn = new QVBoxLayout(label);
     labelColumn->setContentsMargins(24, 21, 0, 0);
-    labelColumn->addWidget(styledLabel(name, themes::overline(), label));
+    labelColumn->addWidget(styledLabel(
+        name, [] { return themes::overline(); }, label));
     labelColumn->addStretch();
     auto *childColumn = new QVBoxLayout;
     childColumn->setContentsMargins(0, 16, 0, 0);

@@ -3,13 +3,14 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
 struct TextStyle;
 
 // A label drawn in the text style (its font and colour).
-QLabel *styledLabel(const QString &text, const TextStyle &style, QWidget *parent = nullptr);
+QLabel *styledLabel(const QString &text, std::function<TextStyle()> style, QWidget *parent = nullptr);
 
 // One settings row: a label column (60 high, or 80 with a hint) and the control beside it.
 class AppSetupContainer : public QWidget

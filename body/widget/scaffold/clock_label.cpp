@@ -1,6 +1,7 @@
 #include "widget/scaffold/clock_label.h"
 
 #include "tool/theme/themes.h"
+#include "widget/display/themed_text.h"
 
 #include <QDateTime>
 #include <QGraphicsOpacityEffect>
@@ -8,13 +9,10 @@
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 
-Clock::Clock(const TextStyle &style, QWidget *parent)
+Clock::Clock(std::function<TextStyle()> style, QWidget *parent)
     : QLabel(parent)
 {
-    setFont(style.font());
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    setPalette(palette);
+    ThemedText::follow(this, std::move(style));
     refresh();
     _timer = startTimer(1000);
 }

@@ -4,13 +4,16 @@
 
 #include <QLabel>
 
+#include <functional>
+
 // The current local time, "yyyy.MM.dd HH:mm:ss", refreshed every second while shown.
 class Clock : public QLabel
 {
     Q_OBJECT
 
 public:
-    explicit Clock(const TextStyle &style, QWidget *parent = nullptr);
+    // `style` is asked again at every switch of the theme.
+    explicit Clock(std::function<TextStyle()> style, QWidget *parent = nullptr);
     static QString format(const QDateTime &time);
 
 protected:

@@ -1,6 +1,7 @@
 #include "widget/scroll/pull_refresh_area.h"
 
 #include "tool/theme/themes.h"
+#include "widget/display/themed_text.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -17,9 +18,7 @@ PullRefreshArea::PullRefreshArea(QWidget *parent)
     , _outcome(new QTimer(this))
 {
     _header->setAlignment(Qt::AlignCenter);
-    QPalette palette = _header->palette();
-    palette.setColor(QPalette::WindowText, themes::colorTextDisable());
-    _header->setPalette(palette);
+    ThemedText::followColour(_header, QPalette::WindowText, [] { return themes::colorTextDisable(); });
     _header->hide();
     _wheelRest->setSingleShot(true);
     _wheelRest->setInterval(wheelRestMs);

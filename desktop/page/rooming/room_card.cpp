@@ -64,7 +64,8 @@ RoomCard::RoomCard(
     auto *top = new QHBoxLayout;
     // Right of the door, which stands over the same corner.
     top->setContentsMargins(doorSize.width() + 8, 0, 0, 0);
-    _icon = new GlyphIcon(icon, iconSize, themes::colorPrimary(), this);
+    _icon = GlyphIcon::following(
+        icon, iconSize, [] { return themes::colorPrimary(); }, this);
     _icon->setObjectName(QStringLiteral("RoomCardIcon"));
     top->addWidget(_icon);
     _caption = ThemedText::text(caption, 14, themes::colorPrimary, true, this);

@@ -53,7 +53,7 @@ void ForgetPasswordPage::initState()
     column->addWidget(contactRow(QStringLiteral("未收到验证码？ 请 ")));
     column->addStretch();
     _backToLogin = new LoginLink(QStringLiteral("< 返回登录页"), [this] { vm()->back(); });
-    _backToLogin->setColor(themes::colorText());
+    _backToLogin->setColor(themes::colorText);
     column->addWidget(_backToLogin, 0, Qt::AlignHCenter);
 
     connect(vm(), &ForgetPasswordViewVm::changed, this, &ForgetPasswordPage::refresh);

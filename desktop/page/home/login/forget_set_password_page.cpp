@@ -55,7 +55,7 @@ void ForgetSetPasswordPage::initState()
     column->addStretch();
     // Back past the first page, to the sign-in page.
     _backToLogin = new LoginLink(QStringLiteral("< 返回登录页"), [] { LoginRoutes::backToLogin(); });
-    _backToLogin->setColor(themes::colorText());
+    _backToLogin->setColor(themes::colorText);
     column->addWidget(_backToLogin, 0, Qt::AlignHCenter);
 
     connect(vm(), &ForgetSetPasswordPageVm::changed, this, &ForgetSetPasswordPage::refresh);

@@ -28,9 +28,9 @@ void LoginLink::setText(const QString &text)
     update();
 }
 
-void LoginLink::setColor(std::optional<QColor> color)
+void LoginLink::setColor(std::function<QColor()> color)
 {
-    _color = color;
+    _color = std::move(color);
     update();
 }
 
@@ -48,6 +48,11 @@ void LoginLink::setGlyph(uint codePoint)
     update();
 }
 
+QColor LoginLink::shownColor() const
+{
+    return _color ? _color() : themes::colorPrimary();
+}
+
 QSize LoginLink::sizeHint() const
 {
     const QFontMetrics metrics(themes::bodyText1().copyWith(_fontSize).font());
@@ -58,7 +63,7 @@ QSize LoginLink::sizeHint() const
 
 void LoginLink::paintContent(QPainter &painter)
 {
-    const QColor color = _color.value_or(themes::colorPrimary());
+    const QColor color = shownColor();
     if (_glyph) {
         const qreal side = QFontMetrics(themes::bodyText1().copyWith(_fontSize).font()).height();
         GlyphIcon::paintGlyph(

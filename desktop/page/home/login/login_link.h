@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 // A tappable text of the sign-in pages ("忘记密码？", "验证码登录", "联系我们", "< 返回登录页", the
 // agreement titles, the code button): its text in the primary colour unless given another.
@@ -19,12 +18,15 @@ public:
 
     QString text() const { return _text; }
     void setText(const QString &text);
-    // The colour of the text; the theme's primary colour when none.
-    void setColor(std::optional<QColor> color);
+    // The colour of the text, asked at each paint so that it follows a switch of the theme; the theme's
+    // primary colour when none.
+    void setColor(std::function<QColor()> color);
     void setFontSize(qreal size);
     // Shows the glyph, as high as the text's line, in place of the text (which stays its name).
     void setGlyph(uint codePoint);
     uint glyph() const { return _glyph; }
+    // The colour the text is drawn in now.
+    QColor shownColor() const;
     QSize sizeHint() const override;
 
 protected:
@@ -32,7 +34,7 @@ protected:
 
 private:
     QString _text;
-    std::optional<QColor> _color;
+    std::function<QColor()> _color;
     qreal _fontSize = 13;
     uint _glyph = 0;
 };

@@ -117,7 +117,7 @@ void LoginPage::initState()
     linksRow->setSpacing(0);
     _forget = new LoginLink(QStringLiteral("忘记密码？"),
         [] { detachLogged(LoginRoutes::gotoForgetPassword(), QStringLiteral("ForgetPasswordPage.goto")); });
-    _forget->setColor(themes::colorText());
+    _forget->setColor(themes::colorText);
     linksRow->addWidget(_forget);
     _contactRow = LoginPageParts::contactRow(QStringLiteral("未收到验证码？ 请 "));
     linksRow->addWidget(_contactRow);

@@ -43,7 +43,7 @@ void addBackRow(QVBoxLayout *column, std::function<void()> back)
     auto *top = new QHBoxLayout;
     auto *arrow = new LoginLink(QStringLiteral("返回"), std::move(back));
     arrow->setGlyph(Glyphs::chevronLeft);
-    arrow->setColor(themes::colorText());
+    arrow->setColor(themes::colorText);
     arrow->setFontSize(18);
     top->addWidget(arrow);
     top->addStretch();
@@ -176,7 +176,7 @@ QWidget *contactRow(const QString &text)
 void showCodeButton(LoginLink *button, const QString &text, bool counting)
 {
     button->setText(text);
-    button->setColor(counting ? std::optional<QColor>(themes::colorTextDisable()) : std::nullopt);
+    button->setColor(counting ? std::function<QColor()>(themes::colorTextDisable) : nullptr);
 }
 
 } // namespace LoginPageParts

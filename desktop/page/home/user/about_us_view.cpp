@@ -55,7 +55,7 @@ void AboutUsView::initState()
         if (self)
             detachLogged(self->appInfo(), QStringLiteral("AboutUsViewVm.appInfo"));
     });
-    _version->setColor(themes::colorText());
+    _version->setColor(themes::colorText);
     versionRow->addWidget(_version);
     versionRow->addStretch();
     _export = rowButton(

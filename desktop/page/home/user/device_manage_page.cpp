@@ -212,13 +212,13 @@ QWidget *DeviceManagePage::deviceRow(const DeviceInfoDto &device)
     layout->setSpacing(12);
     layout->addWidget(new DeviceBadge(device.platform, device.status));
     QLabel *name = ThemedText::text(
-        device.name, 14, device.status == 2 ? themes::colorTextDisable() : themes::colorText());
+        device.name, 14, device.status == 2 ? themes::colorTextDisable : themes::colorText);
     // A long name takes a second line rather than widening the list.
     name->setWordWrap(true);
     layout->addWidget(name, 1);
     auto *more = new LoginLink(QStringLiteral("更多"), {});
     more->setGlyph(Glyphs::more);
-    more->setColor(themes::colorText());
+    more->setColor(themes::colorText);
     more->setFixedSize(56, 64);
     QPointer<DeviceManagePage> self(this);
     more->setOnPressed([self, device, more] {

@@ -132,7 +132,7 @@ void ExchangeGoodsDialog::build()
     _plus = plus;
     stepper->addWidget(plus);
     column->addLayout(stepper);
-    auto line = [&](const QString &label, QLabel *&value, std::optional<QColor> color) {
+    auto line = [&](const QString &label, QLabel *&value, std::function<QColor()> color) {
         auto *entry = new QHBoxLayout;
         entry->addWidget(ThemedText::text(label, 13));
         entry->addStretch();
@@ -140,9 +140,9 @@ void ExchangeGoodsDialog::build()
         entry->addWidget(value);
         column->addLayout(entry);
     };
-    line(QStringLiteral("兑换内容"), _content, std::nullopt);
-    line(QStringLiteral("金额"), _total, themes::colorPrimary());
-    line(QStringLiteral("余额"), _balance, std::nullopt);
+    line(QStringLiteral("兑换内容"), _content, {});
+    line(QStringLiteral("金额"), _total, [] { return themes::colorPrimary(); });
+    line(QStringLiteral("余额"), _balance, {});
     auto *buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
     _exchangeButton = new ModalBtn(QStringLiteral("立即兑换"), true,
@@ -164,7 +164,7 @@ void ExchangeGoodsDialog::refresh()
     const GoodsInfoDto &info = *vm()->goodsInfo();
     _count->setText(QString::number(vm()->count()));
     static_cast<LoginLink *>(_minus)->setColor(
-        vm()->count() <= 1 ? std::optional<QColor>(themes::colorTextDisable()) : std::nullopt);
+        vm()->count() <= 1 ? std::function<QColor()>(themes::colorTextDisable) : nullptr);
     _content->setText(info.name.value_or(QString()) + QStringLiteral("·") + vm()->countText());
     _total->setText(QString::number(vm()->total()) + QStringLiteral("灵石"));
     _balance->setText(QString::number(Master::ling()) + QStringLiteral("灵石"));

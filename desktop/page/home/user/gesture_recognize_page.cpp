@@ -19,8 +19,7 @@
 namespace {
 
 // A centred text of the page, `size` pixels (the page's sizes were 18, 13 and 12 points).
-QLabel *label(
-    qreal size, ThemedText::Colour colour = [] { return themes::colorText(); })
+QLabel *label(qreal size, ThemeColour colour = themes::colorText)
 {
     QLabel *text = ThemedText::text(QString(), size, std::move(colour));
     text->setAlignment(Qt::AlignCenter);

@@ -51,8 +51,10 @@ public:
         setFixedSize(162, 76);
         setObjectName(QStringLiteral("helpCard"));
         setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral("#helpCard { background: %1; border-radius: 8px; }")
-                          .arg(themes::colorBackground2().name()));
+        ThemedText::followSheet(this, [] {
+            return QStringLiteral("#helpCard { background: %1; border-radius: 8px; }")
+                .arg(themes::colorBackground2().name());
+        });
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 8, 8, 8);
         auto *texts = new QVBoxLayout;
@@ -78,8 +80,9 @@ QHBoxLayout *heading(const QString &title)
     auto *row = new QHBoxLayout;
     auto *bar = new QWidget;
     bar->setFixedSize(3, 14);
-    bar->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 1px;").arg(themes::colorPrimary().name()));
+    ThemedText::followSheet(bar, [] {
+        return QStringLiteral("background: %1; border-radius: 1px;").arg(themes::colorPrimary().name());
+    });
     row->addWidget(bar);
     row->addWidget(ThemedText::text(title, 14, std::nullopt, true));
     row->addStretch();
@@ -107,8 +110,10 @@ void HelpQuestionList::show(const std::vector<AnswerQuestion> &questions)
         auto *card = new QWidget;
         card->setObjectName(QStringLiteral("questionCard"));
         card->setAttribute(Qt::WA_StyledBackground);
-        card->setStyleSheet(QStringLiteral("#questionCard { background: %1; border-radius: 8px; }")
-                                .arg(themes::colorBackground2().name()));
+        ThemedText::followSheet(card, [] {
+            return QStringLiteral("#questionCard { background: %1; border-radius: 8px; }")
+                .arg(themes::colorBackground2().name());
+        });
         auto *column = new QVBoxLayout(card);
         column->setContentsMargins(12, 12, 12, 12);
         QLabel *question = ThemedText::text(entry.question, 13, std::nullopt, true);
@@ -203,7 +208,7 @@ void HelpDetailPage::initState()
     auto *top = new QHBoxLayout;
     auto *backArrow = new LoginLink(QStringLiteral("返回"), [this] { goBack(); });
     backArrow->setGlyph(Glyphs::chevronLeft);
-    backArrow->setColor(themes::colorText());
+    backArrow->setColor(themes::colorText);
     backArrow->setFontSize(18);
     top->addWidget(backArrow);
     top->addStretch();

@@ -151,8 +151,7 @@ void NoticeInfoDialog::refreshList()
 
 void NoticeInfoDialog::refresh()
 {
-    const QColor filterColour = vm()->filtered() ? themes::colorPrimary() : themes::colorText();
-    _filter->setColor(filterColour);
+    _filter->setColor(vm()->filtered() ? themes::colorPrimary : themes::colorText);
     for (QWidget *card : std::as_const(_cards)) {
         _list->removeWidget(card);
         card->deleteLater();

@@ -364,7 +364,7 @@ void StoneShopDialog::selectTab(int index)
     _content->addWidget(view);
     view->start();
     for (int i = 0; i < _tabs.size(); ++i)
-        _tabs[i]->setColor(i == index ? std::nullopt : std::optional<QColor>(themes::colorText()));
+        _tabs[i]->setColor(i == index ? nullptr : std::function<QColor()>(themes::colorText));
 }
 
 void StoneShopDialog::refresh()

@@ -1,6 +1,7 @@
 #include "user_page_parts.h"
 
 #include "widget/button/stable_btn.h"
+#include "widget/display/themed_text.h"
 #include "widget/scaffold/title_bar.h"
 
 #include <QVBoxLayout>

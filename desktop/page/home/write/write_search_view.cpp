@@ -18,13 +18,17 @@
 
 namespace {
 
+// An arrow that can move is drawn in the active colour with a hand, one that cannot in the inactive colour;
+// the colour is asked at each paint.
+QColor arrowColour(bool active)
+{
+    return active ? themes::colorIconActivate() : themes::colorIconInactivate();
+}
+
 void paintArrow(QToolButton *button, bool active)
 {
-    QPalette palette = button->palette();
-    palette.setColor(
-        QPalette::ButtonText, active ? themes::colorIconActivate() : themes::colorIconInactivate());
-    button->setPalette(palette);
     button->setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    button->update();
 }
 
 } // namespace
@@ -67,13 +71,15 @@ WriteSearchView::WriteSearchView(const QColor &colour, EditController *controlle
     _replace->setFixedWidth(148);
     _replace->setFont(fieldFont);
     _previous = new QToolButton(content);
-    GlyphIcon::onButton(_previous, Glyphs::chevronUp, 14, [] { return themes::colorIconActivate(); });
+    GlyphIcon::onButton(
+        _previous, Glyphs::chevronUp, 14, [this] { return arrowColour(_vm && _vm->hasPrevious()); });
     _previous->setAutoRaise(true);
     _previous->setFixedSize(27, 32);
     _previous->setToolTip(QStringLiteral("上一个"));
     _previous->setAccessibleName(QStringLiteral("上一个"));
     _next = new QToolButton(content);
-    GlyphIcon::onButton(_next, Glyphs::chevronDown, 14, [] { return themes::colorIconActivate(); });
+    GlyphIcon::onButton(
+        _next, Glyphs::chevronDown, 14, [this] { return arrowColour(_vm && _vm->hasNext()); });
     _next->setAutoRaise(true);
     _next->setFixedSize(27, 32);
     _next->setToolTip(QStringLiteral("下一个"));

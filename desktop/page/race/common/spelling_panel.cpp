@@ -98,7 +98,8 @@ QWidget *SpellingPanel::buildContent(const Parts &parts)
     auto *targetBox = new QWidget;
     auto *targetColumn = new QVBoxLayout(targetBox);
     targetColumn->setContentsMargins(12, 10, 12, 10);
-    _target = styledLabel(QString(), themes::subtitle1(), targetBox);
+    _target = styledLabel(
+        QString(), [] { return themes::subtitle1(); }, targetBox);
     _target->setObjectName(QStringLiteral("SpellingPanelTarget"));
     targetColumn->addWidget(_target);
     _duration = new SpellingDurationView(
@@ -125,7 +126,8 @@ QWidget *SpellingPanel::buildContent(const Parts &parts)
     divider->setPalette(dividerPalette);
     column->addWidget(divider);
 
-    _rank = styledLabel(QString(), themes::bodyText1(), content);
+    _rank = styledLabel(
+        QString(), [] { return themes::bodyText1(); }, content);
     _rank->setObjectName(QStringLiteral("SpellingPanelRank"));
     column->addWidget(_rank, 0, Qt::AlignHCenter);
     new PlayerRecordListener(

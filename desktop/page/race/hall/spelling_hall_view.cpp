@@ -157,7 +157,7 @@ QWidget *SpellingHallView::buildRoomItem(const SpellingRoomDto &room)
     row->addLayout(column, 1);
     auto *right = new QVBoxLayout;
     if (room.lock) {
-        auto *lock = new GlyphIcon(Glyphs::padlock, 14, themes::colorIconActivate());
+        auto *lock = GlyphIcon::following(Glyphs::padlock, 14, [] { return themes::colorIconActivate(); });
         lock->setObjectName(QStringLiteral("HallRoomLock"));
         right->addWidget(lock, 0, Qt::AlignRight);
     }

@@ -78,7 +78,7 @@ SpellingHomeView::SpellingHomeView(QWidget *parent)
     auto *strip = new QHBoxLayout(stripContent);
     strip->setContentsMargins(12, 0, 12, 0);
     _marquee = new SpellingCard(stripContent, std::nullopt, 44);
-    auto *notice = new GlyphIcon(Glyphs::notice, 16, themes::colorPrimary());
+    auto *notice = GlyphIcon::following(Glyphs::notice, 16, [] { return themes::colorPrimary(); });
     notice->setObjectName(QStringLiteral("MarqueeNotice"));
     strip->addWidget(notice);
     _marqueeText = new MarqueeLabel;
@@ -251,7 +251,8 @@ QWidget *SpellingHomeView::buildMain()
     rechargeRow->setSpacing(2);
     rechargeRow->addStretch();
     rechargeRow->addWidget(recharge);
-    auto *rechargeIcon = new GlyphIcon(Glyphs::chevronRight, 12, themes::colorPrimary());
+    auto *rechargeIcon
+        = GlyphIcon::following(Glyphs::chevronRight, 12, [] { return themes::colorPrimary(); });
     rechargeIcon->setObjectName(QStringLiteral("RechargeIcon"));
     rechargeRow->addWidget(rechargeIcon);
     rechargeRow->addStretch();

@@ -91,8 +91,8 @@ void SpellingRuleDialog::refresh()
         auto *rowColumn = new QVBoxLayout;
         rowColumn->setSpacing(2);
         rowColumn->addWidget(ThemedText::wrapping(ThemedText::text(row.title, 14)));
-        rowColumn->addWidget(ThemedText::wrapping(ThemedText::text(
-            row.text, 13, row.reward ? QColor(0x1A, 0x9E, 0x96) : themes::colorTextDisable())));
+        rowColumn->addWidget(ThemedText::wrapping(ThemedText::text(row.text, 13,
+            row.reward ? ThemeColour(QColor(0x1A, 0x9E, 0x96)) : ThemeColour(themes::colorTextDisable))));
         rowLine->addLayout(rowColumn, 1);
         _lingRows->addWidget(box);
         _lingRowTexts << row.title + QStringLiteral("：") + row.text;

@@ -211,7 +211,7 @@ QWidget *SpellingRoomChat::buildBubbleLine(qint64 sender, const QString &name, c
     const int nameWidth = self ? selfBubbleWidth : otherBubbleWidth;
     ThemedText::setOneLine(nameLabel, name, nameWidth);
     nameRow->addWidget(nameLabel);
-    auto *member = new GlyphIcon(memberGlyph, 12, themes::colorWarn());
+    auto *member = GlyphIcon::following(memberGlyph, 12, [] { return themes::colorWarn(); });
     member->setObjectName(QStringLiteral("member"));
     member->setVisible(vip);
     nameRow->addWidget(member);

@@ -68,7 +68,7 @@ StableBtn *glyphButton(uint glyph, const QString &text, std::function<void()> ac
     line->setContentsMargins(8, 0, 8, 0);
     line->setSpacing(6);
     line->addStretch();
-    line->addWidget(new GlyphIcon(glyph, 16, themes::colorText()));
+    line->addWidget(GlyphIcon::following(glyph, 16, [] { return themes::colorText(); }));
     if (!text.isEmpty())
         line->addWidget(ThemedText::text(text, 14));
     line->addStretch();

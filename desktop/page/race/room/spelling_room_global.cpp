@@ -248,8 +248,8 @@ void SpellingRoomGlobal::refreshPanel()
     const QString text = SpellingRoomTexts::floatLine(_room->session().isConnected(), game.lifecycle(),
         game.countdown(), game.playerPrepareCount(), int(game.playerAttrs().size()));
     _panelText->setText(text);
-    ThemedText::style(_panelText, 13,
-        ThemedText::Colour(_room->session().isConnected() ? themes::colorText : themes::colorError));
+    ThemedText::style(
+        _panelText, 13, ThemeColour(_room->session().isConnected() ? themes::colorText : themes::colorError));
     auto *layer = static_cast<FloatBar *>(_panel.data());
     layer->bar->setVisible(!text.isEmpty());
     layer->resize(layer->size());

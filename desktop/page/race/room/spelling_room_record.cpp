@@ -102,7 +102,8 @@ void SpellingRoomRecord::rebuild()
         auto *pointer = new QWidget;
         pointer->setFixedWidth(12);
         if (record.uid == _room->uid()) {
-            auto *glyph = new GlyphIcon(pointerGlyph, 12, themes::colorPrimary(), pointer);
+            auto *glyph = GlyphIcon::following(
+                pointerGlyph, 12, [] { return themes::colorPrimary(); }, pointer);
             glyph->setGeometry(0, 20, 12, 12);
         }
         line->addWidget(pointer);

@@ -152,7 +152,7 @@ QWidget *SpellingRoomSeat::buildRow(qint64 uid, quint32 platform, bool prepared)
     race_room_parts::replaceContent(avatarHolder, race_room_parts::playerAvatar(_room, info, 32, true));
     line->addWidget(avatarHolder);
     if (const auto glyph = SpellingSeatRules::platformGlyph(platform))
-        line->addWidget(new GlyphIcon(uint(*glyph), 16, themes::colorIconInactivate()));
+        line->addWidget(GlyphIcon::following(uint(*glyph), 16, [] { return themes::colorIconInactivate(); }));
     auto *name = ThemedText::text(QString(), 13);
     name->setMinimumWidth(10);
     ThemedText::setOneLine(name, info.name, seatNameWidth);
@@ -188,7 +188,7 @@ QWidget *SpellingRoomSeat::buildRow(qint64 uid, quint32 platform, bool prepared)
         markView->setObjectName(QStringLiteral("owner"));
         break;
     case SpellingSeatRules::PrepareMark::prepared:
-        markView = new GlyphIcon(readyGlyph, 16, themes::colorPrimary());
+        markView = GlyphIcon::following(readyGlyph, 16, [] { return themes::colorPrimary(); });
         markView->setObjectName(QStringLiteral("prepared"));
         break;
     }

@@ -7,6 +7,7 @@
 #include "tool/toast/toasts.h"
 #include "util/app_exception.h"
 #include "util/novel/writes.h"
+#include "widget/display/themed_text.h"
 #include "widget/scaffold/app_setup_container.h"
 
 #include <QHBoxLayout>
@@ -63,7 +64,8 @@ QWidget *BookFeeDialog::createBody()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 24);
     column->setSpacing(0);
-    auto *title = styledLabel(QStringLiteral("请输入预估稿费"), themes::subtitle1().copyWith(12), body);
+    auto *title = styledLabel(
+        QStringLiteral("请输入预估稿费"), [] { return themes::subtitle1().copyWith(12); }, body);
     title->setContentsMargins(36, 0, 36, 0);
     column->addWidget(title);
     column->addSpacing(12);
@@ -77,12 +79,14 @@ QWidget *BookFeeDialog::createBody()
     _field->setMaxLength(maxChars);
     _field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     _field->setFont(themes::headline6().copyWith(13).font());
-    _field->setStyleSheet(
-        QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 4px; padding: 10px 12px;"
-                       " background: transparent; color: %2; }")
-            .arg(themes::colorDialogDivider().name(), themes::colorText().name()));
+    ThemedText::followSheet(_field, [] {
+        return QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 4px; padding: 10px 12px;"
+                              " background: transparent; color: %2; }")
+            .arg(themes::colorDialogDivider().name(), themes::colorText().name());
+    });
     row->addWidget(_field, 1);
-    auto *unit = styledLabel(QStringLiteral("元/千字"), themes::headline6().copyWith(13), body);
+    auto *unit = styledLabel(
+        QStringLiteral("元/千字"), [] { return themes::headline6().copyWith(13); }, body);
     unit->setFixedWidth(121);
     unit->setAlignment(Qt::AlignCenter);
     row->addWidget(unit);
@@ -92,9 +96,10 @@ QWidget *BookFeeDialog::createBody()
     column->addWidget(setting_rows::indentedDivider(36, body));
     column->addSpacing(12);
 
-    auto *note = styledLabel(QStringLiteral("*预估稿费仅为数据计算，并不提供真实稿费\n"
-                                            "*未设置(留空)稿费则码字界面(本章字数右边)不显示"),
-        themes::subtitle1().copyWith(11, std::nullopt, 400), body);
+    auto *note = styledLabel(
+        QStringLiteral("*预估稿费仅为数据计算，并不提供真实稿费\n"
+                       "*未设置(留空)稿费则码字界面(本章字数右边)不显示"),
+        [] { return themes::subtitle1().copyWith(11, std::nullopt, 400); }, body);
     note->setContentsMargins(36, 0, 36, 0);
     note->setWordWrap(true);
     column->addWidget(note);

@@ -5,8 +5,10 @@
 #include "module/write/write_feature_registry.h"
 #include "tool/route/routes.h"
 #include "tool/tasks/detach_logged.h"
+#include "tool/theme/theme_provider.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
+#include "widget/display/themed_text.h"
 #include "widget/icon/glyphs.h"
 #include "widget/icon/icon_font.h"
 
@@ -100,8 +102,10 @@ void WorkspaceSettingPage::initState()
     _panel->setObjectName(QStringLiteral("WorkspacePanel"));
     _panel->setAttribute(Qt::WA_StyledBackground);
     _panel->setFixedSize(panelWidth, panelHeight);
-    _panel->setStyleSheet(QStringLiteral("#WorkspacePanel { background: %1; border-radius: 6px; }")
-                              .arg(themes::colorDialogBackground().name(QColor::HexArgb)));
+    ThemedText::followSheet(_panel, [] {
+        return QStringLiteral("#WorkspacePanel { background: %1; border-radius: 6px; }")
+            .arg(themes::colorDialogBackground().name(QColor::HexArgb));
+    });
     outer->addWidget(_panel, 0, Qt::AlignCenter);
 
     auto *column = new QVBoxLayout(_panel);
@@ -130,6 +134,11 @@ void WorkspaceSettingPage::initState()
 
     connect(vm(), &WorkspaceSettingPageVm::refreshed, this, [this] { showValues(); });
     showValues();
+    // The marks take the theme's colours anew at a switch, while the page is in use.
+    connect(ThemeProvider::instance(), &ThemeProvider::themeChanged, this, [this] {
+        if (isMounted())
+            showValues();
+    });
 }
 
 QWidget *WorkspaceSettingPage::buildBar(DisplayArea area, const QString &caption)
@@ -141,9 +150,10 @@ QWidget *WorkspaceSettingPage::buildBar(DisplayArea area, const QString &caption
     card->setObjectName(QStringLiteral("BarCard"));
     card->setAttribute(Qt::WA_StyledBackground);
     card->setFixedHeight(48);
-    card->setStyleSheet(
-        QStringLiteral("#BarCard { background: %1; border: 1px solid %2; border-radius: 4px; }")
-            .arg(themes::colorBackground().name(QColor::HexArgb), themes::colorDivider().name()));
+    ThemedText::followSheet(card, [] {
+        return QStringLiteral("#BarCard { background: %1; border: 1px solid %2; border-radius: 4px; }")
+            .arg(themes::colorBackground().name(QColor::HexArgb), themes::colorDivider().name());
+    });
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(4, 0, area == DisplayArea::header ? 8 : 12, 0);
     row->setSpacing(0);

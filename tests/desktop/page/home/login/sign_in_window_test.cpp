@@ -9,9 +9,13 @@
 #include "desktop/page/home/login/register_page.h"
 #include "desktop/page/home/login/third_login_button.h"
 #include "login_fixture.h"
+#include "testkit/contrast.h"
 #include "testkit/open/fake_open_provider.h"
 #include "testkit/scoped_environment.h"
+#include "testkit/theme_ways.h"
 #include "tool/tasks/detach_logged.h"
+#include "tool/theme/theme_provider.h"
+#include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
 #include "widget/input/app_input.h"
 #include "widget/input/country_code_select_view.h"
@@ -154,6 +158,72 @@ TEST_F(SignInWindowTest, TheWindowLiesOverThePageWithTheSignInPageInItsCard)
     press(login->findChild<CloseBtn *>());
     ASSERT_TRUE(waitUntil([&] { return windowClosed(); }));
     EXPECT_EQ(closedWith, false);
+}
+
+// The sign-in page's texts show the theme they are in, whether the window opened in it or the theme
+// switched while it showed, and read against the card: the heading, the grey hint and the links.
+TEST_F(SignInWindowTest, TheTextsFollowTheThemeStartedInOrSwitchedTo)
+{
+    auto labelShowing = [](QWidget *page, const QString &text) -> QLabel * {
+        for (QLabel *label : page->findChildren<QLabel *>()) {
+            if (label->text() == text)
+                return label;
+        }
+        return nullptr;
+    };
+    auto muted = [] {
+        QColor colour = themes::colorText();
+        colour.setAlphaF(0.5);
+        return colour;
+    };
+    for (const testkit::ThemeWay &way : testkit::themeWays()) {
+        SCOPED_TRACE(way.name);
+        ThemeProvider::instance()->changeTheme(way.startIn);
+        open();
+        LoginPage *login = waitPage<LoginPage>();
+        ASSERT_NE(login, nullptr);
+        ThemeProvider::instance()->changeTheme(way.showIn);
+        // Read once the pages' entries have run (their fading effects are gone).
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget *widget = login; widget && widget != window; widget = widget->parentWidget()) {
+                if (widget->graphicsEffect())
+                    return false;
+            }
+            return true;
+        }));
+        const QImage picture = window->grab().toImage();
+        struct Text
+        {
+            const char *name;
+            QLabel *label;
+            QColor expected;
+            // What it must reach against the card at night: body text 4.5, a grey hint 3.
+            double readable;
+        };
+        const Text texts[] = {
+            {"greeting", labelShowing(login, QStringLiteral("您好，")), themes::colorPrimary(), 3},
+            {"welcome", labelShowing(login, QStringLiteral("欢迎使用墨岚创作")), themes::colorText(), 4.5},
+            {"hint", login->hintLabel(), muted(), 3},
+            {"other ways", labelShowing(login, QStringLiteral("其他登录方式")), muted(), 3},
+        };
+        for (const Text &text : texts) {
+            SCOPED_TRACE(text.name);
+            ASSERT_NE(text.label, nullptr);
+            EXPECT_EQ(text.label->palette().color(QPalette::WindowText).name(QColor::HexArgb),
+                text.expected.name(QColor::HexArgb));
+            // By day the primary colour and the grey hints are lighter, as the day's design has them.
+            if (way.showIn != QStringLiteral("night"))
+                continue;
+            const QRect box(text.label->mapTo(window, QPoint(0, 0)), text.label->size());
+            const QColor card = picture.pixelColor(box.topLeft());
+            EXPECT_GE(testkit::strongestContrast(picture, box, card), text.readable)
+                << "over " << card.name().toStdString();
+        }
+        EXPECT_EQ(login->forgetLink()->shownColor().name(), themes::colorText().name());
+        press(login->findChild<CloseBtn *>());
+        ASSERT_TRUE(waitUntil([&] { return windowClosed(); }));
+    }
+    ThemeProvider::instance()->changeTheme(QStringLiteral("day"));
 }
 
 // The agreements' links open their pages on the app service's host; a deployment without the host says

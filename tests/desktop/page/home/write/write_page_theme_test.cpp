@@ -2,6 +2,7 @@
 #include "desktop/page/home/write/write_center_area.h"
 #include "desktop/page/home/write/write_page_fixture.h"
 #include "desktop/page/home/write/write_plugin_view.h"
+#include "desktop/page/home/write/write_search_view.h"
 #include "module/write/write_setting.h"
 #include "testkit/contrast.h"
 #include "testkit/theme_ways.h"
@@ -11,6 +12,7 @@
 #include "widget/editor/editor.h"
 #include "widget/editor/editor_editable_text.h"
 #include "widget/editor/input_area.h"
+#include "widget/icon/icon_font.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -39,6 +41,19 @@ protected:
     }
 
     static InputArea *area(WritePage &page) { return page.editController()->inputOpt(); }
+
+    // The colour the find bar's arrow is drawn in (the bar opened when it is not).
+    static QColor findArrow(WritePage &page, bool previous)
+    {
+        if (!page.searchView())
+            page.vm()->showPanel(PanelName::search);
+        WriteSearchView *bar = page.searchView();
+        if (!bar)
+            return {};
+        QToolButton *arrow = previous ? bar->previousButton() : bar->nextButton();
+        auto *glyph = arrow->findChild<GlyphIcon *>();
+        return glyph ? glyph->shownColor() : QColor();
+    }
 };
 
 // Title and text read well in both themes, whether the program started in the theme or switched to it
@@ -151,6 +166,11 @@ TEST_F(WritePageThemeTest, ThePiecesFollowTheThemeStartedInOrSwitchedTo)
         {"chapter title",
             [](WritePage &page) { return area(page)->titleField()->palette().color(QPalette::Text); },
             [] { return themes::colorText(); }},
+        // Nothing searched yet: neither arrow can move.
+        {"find bar's previous arrow", [](WritePage &page) { return findArrow(page, true); },
+            [] { return themes::colorIconInactivate(); }},
+        {"find bar's next arrow", [](WritePage &page) { return findArrow(page, false); },
+            [] { return themes::colorIconInactivate(); }},
     };
     const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QStringLiteral("开头。"));
     for (const testkit::ThemeWay &way : testkit::themeWays()) {

@@ -1,0 +1,443 @@
+// Every page and dialog of the program read in the night theme, as it is when the program starts in it
+// and when the author switches to it while the screen shows: each text the platform draws stands out
+// against what lies behind it, and a screen switched to night looks as it does when made at night (and
+// switched back, as it did by day). What does not hold is named by screen and widget.
+#include "data/api/api_wrapper.h"
+#include "desktop/page/home/home_page.h"
+#include "launcher/page_table.h"
+#include "module/account/master_api_account.h"
+#include "module/book/book_manager.h"
+#include "module/book/chapter_manager.h"
+#include "testkit/app_service/loopback_server.h"
+#include "testkit/book/book_store_fixture.h"
+#include "testkit/screens/screen_catalogue.h"
+#include "testkit/screens/screen_colours.h"
+#include "tool/route/route_navigator.h"
+#include "tool/route/routes.h"
+#include "tool/theme/app_themes.h"
+#include "tool/theme/theme_provider.h"
+#include "widget/display/application_theme.h"
+#include "widget/overlay/overlay_host.h"
+#include "widget/route/navigator_view.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
+
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using screen_catalogue::Screen;
+using screen_catalogue::Stage;
+using screen_colours::ShownText;
+
+// What reads as a text: 3:1, the least the readability guidelines give large and bold text. A text
+// faint by design (hints, disabled buttons, the faint styles) reads below that in both themes; at night
+// it must still stand out as well as it does by day (within what anti-aliasing moves).
+constexpr double kReadable = 3.0;
+constexpr double kAsByDay = 0.8;
+
+// What the check leaves alone, each with its reason: the screen (any when empty), a part of the
+// widget's place, the kind of fault ("contrast", "switch" or "back"), and why.
+struct Allowed
+{
+    const char *screen;
+    const char *where;
+    const char *kind;
+    const char *reason;
+};
+
+// Known to differ still: each is to be mended and then taken out of this table.
+constexpr const char *leftOver = "known, not yet mended";
+
+const Allowed allowed[] = {
+    {"", "Clock", "switch", "the clock shows the time of the moment it was read"},
+    {"", "Clock", "back", "the clock shows the time of the moment it was read"},
+    {"数据统计", "QChartView/QWidget", "back", leftOver},
+    {"拼字规则", "QFrame/QLabel", "back", leftOver},
+    {"码字页", "WriteFooterBar#WriteFooter/QLabel", "back", leftOver},
+    {"章节回收站", "ChapterTrashPage#ChapterTrashPage", "back", leftOver},
+    {"全文搜索", "WriteGlobalSearchPage#WriteGlobalSearchPage", "back", leftOver},
+    {"数据统计", "QChartView/QWidget", "switch", leftOver},
+    {"设置", "QWidget/TextMore", "switch", leftOver},
+    {"设置", "QWidget/AppImage#logoEmpty", "switch", leftOver},
+    {"个性化设置", "QWidget/TextMore", "switch", leftOver},
+    {"关于墨岚", "QWidget/TextMore", "switch", leftOver},
+    {"帮助中心", "QWidget#qt_scrollarea_viewport/QWidget", "switch", leftOver},
+    {"拼字规则", "QFrame/QLabel", "switch", leftOver},
+    {"拼字设置", "SpellingSettingDialog/QWidget", "switch", leftOver},
+    {"创建房间", "QWidget/QWidget", "switch", leftOver},
+    {"创建房间", "QWidget/InputBox", "switch", leftOver},
+    {"创建房间", "InputBox/QLineEdit", "switch", leftOver},
+    {"搜索房间", "InputBox/QLineEdit", "switch", leftOver},
+    {"拼字记录", "QWidget/QWidget", "switch", leftOver},
+    {"书籍预览", "NovelReaderPageTurn/PageTurnEffectWithTextPage", "switch", leftOver},
+    {"码字页", "WriteFooterBar#WriteFooter/QLabel", "switch", leftOver},
+    {"码字页", "WriteGuideTip#WriteGuideTip/ModalBtn", "switch", leftOver},
+    {"码字页·大纲", "WriteFooterBar#WriteFooter/QLabel", "switch", leftOver},
+    {"码字页·大纲", "WriteGuideTip#WriteGuideTip/ModalBtn", "switch", leftOver},
+    {"码字页·查找替换", "WriteFooterBar#WriteFooter/QLabel", "switch", leftOver},
+    {"码字页·查找替换", "WriteGuideTip#WriteGuideTip/ModalBtn", "switch", leftOver},
+    {"码字页·快捷输入", "WriteFooterBar#WriteFooter/QLabel", "switch", leftOver},
+    {"码字页·快捷输入", "WriteGuideTip#WriteGuideTip/ModalBtn", "switch", leftOver},
+    {"工作区", "WorkspaceSettingPage", "switch", leftOver},
+    {"章节历史", "QWidget/QLabel", "switch", leftOver},
+    {"章节历史", "SupplementUpgrade#SupplementUpgrade/QLabel", "switch", leftOver},
+    {"章节历史", "SupplementUpgrade#SupplementUpgrade/QPushButton", "switch", leftOver},
+    {"章节历史", "QWidget/QToolButton", "switch", leftOver},
+    {"章节历史", "QStackedWidget/QLabel", "switch", leftOver},
+    {"章节历史", "ChapterHistoryPage#ChapterHistoryPage", "switch", leftOver},
+    {"章节历史", "QFrame#OverlayPanel/QWidget", "switch", leftOver},
+    {"章节历史", "QListWidget#HistoryVersions/QWidget#qt_scrollarea_viewport", "switch", leftOver},
+    {"章节历史", "QWidget/SupplementUpgrade#SupplementUpgrade", "switch", leftOver},
+    {"章节历史", "QFrame#OverlayPanel/QFrame#OverlayPanelRight", "switch", leftOver},
+    {"章节历史", "QFrame#OverlayPanelRight/CloseBtn", "switch", leftOver},
+    {"章节回收站", "QWidget/QLabel", "switch", leftOver},
+    {"章节回收站", "ChapterTrashPage#ChapterTrashPage", "switch", leftOver},
+    {"章节回收站", "QFrame#OverlayPanel/QWidget", "switch", leftOver},
+    {"章节回收站", "QListWidget#TrashChapters/QWidget#qt_scrollarea_viewport", "switch", leftOver},
+    {"章节回收站", "QFrame#OverlayPanel/QFrame#OverlayPanelRight", "switch", leftOver},
+    {"章节回收站", "QFrame#OverlayPanelRight/CloseBtn", "switch", leftOver},
+    {"全文搜索", "QWidget/QPushButton", "contrast", leftOver},
+    {"全文搜索", "QWidget/QPushButton", "switch", leftOver},
+    {"全文搜索", "WriteGlobalSearchPage#WriteGlobalSearchPage", "switch", leftOver},
+    {"快捷输入管理", "QuickInputManageView/QLabel", "switch", leftOver},
+    {"章节名格式", "QWidget/QWidget", "switch", leftOver},
+    {"同步说明", "QWidget#HelpCard/QLabel", "switch", leftOver},
+    {"同步说明", "QWidget/QWidget#HelpCard", "switch", leftOver},
+    {"同步说明", "QWidget#HelpCard/QFrame", "switch", leftOver},
+    {"移动章节", "AppInputBar/QLabel#createButton", "contrast", leftOver},
+    {"移动章节", "QWidget/QListWidget[row 0]", "switch", leftOver},
+    {"移动章节", "QWidget/QListWidget", "switch", leftOver},
+    {"移动章节", "QListWidget/QWidget#qt_scrollarea_viewport", "switch", leftOver},
+    {"预估稿费", "QWidget/QFrame", "switch", leftOver},
+    {"自定义颜色", "FontSampleView/QLabel", "contrast", leftOver},
+    {"自定义颜色", "FontSampleView/QLabel", "switch", leftOver},
+    {"自定义颜色", "QWidget/FontSampleView", "switch", leftOver},
+    {"文字阴影", "FontSampleView/QLabel", "switch", leftOver},
+    {"文字阴影", "QWidget/FontSampleView", "switch", leftOver},
+    {"码字设置·基础设置", "WriteSettingDialog/QWidget#writeSettingGuide", "switch", leftOver},
+    {"码字设置·字体设置", "QWidget/TextMore", "switch", leftOver},
+    {"码字设置·字体设置", "QWidget/QFrame", "switch", leftOver},
+    {"码字设置·字体设置", "FontColorPanel/QWidget#FontColorDivider", "switch", leftOver},
+    {"码字设置·排版设置", "QWidget/TextMore", "switch", leftOver},
+    {"码字设置·排版设置", "QWidget/QFrame", "switch", leftOver},
+    {"码字设置·背景设置", "QWidget/QLabel", "contrast", leftOver},
+    {"码字设置·背景设置", "QWidget/QLabel", "switch", leftOver},
+    {"码字设置·背景设置", "QWidget/TextMore", "switch", leftOver},
+    {"码字设置·背景设置", "QWidget/QFrame", "switch", leftOver},
+    {"码字设置·背景设置", "QWidget#qt_scrollarea_viewport/QWidget", "switch", leftOver},
+    {"码字设置·背景设置", "QWidget/AppSetupContainer", "switch", leftOver},
+    {"码字设置·背景设置", "AppSetupContainer/QWidget", "switch", leftOver},
+    {"码字设置·背景设置", "QWidget/AppCheckboxText", "switch", leftOver},
+    {"码字设置·背景设置", "QWidget/QWidget", "switch", leftOver},
+    {"码字设置·背景设置", "QWidget/StableBtn", "switch", leftOver},
+    {"码字设置·背景设置", "AppSetupContainer/QWidget#ColourBox", "switch", leftOver},
+    {"码字设置·背景设置", "QWidget#ColourBox/StableBtn", "switch", leftOver},
+    {"码字设置·背景设置", "QWidget#qt_scrollarea_vcontainer/QScrollBar", "switch", leftOver},
+    {"码字设置·快捷键设置", "QWidget/TextMore", "switch", leftOver},
+    {"码字设置·快捷键设置", "QWidget/QFrame", "switch", leftOver},
+};
+
+bool isAllowed(const QString &screen, const QString &where, const QString &kind, QString *reason)
+{
+    for (const Allowed &entry : allowed) {
+        if ((*entry.screen && screen != QString::fromUtf8(entry.screen))
+            || !where.contains(QString::fromUtf8(entry.where)) || kind != QLatin1String(entry.kind))
+            continue;
+        *reason = QString::fromUtf8(entry.reason);
+        return true;
+    }
+    return false;
+}
+
+// The texts by place and text (a second one of the same place and text counted on).
+QHash<QString, ShownText> byPlace(const QList<ShownText> &texts)
+{
+    QHash<QString, ShownText> found;
+    for (const ShownText &text : texts) {
+        QString key = text.where + QLatin1Char('|') + text.text;
+        for (int n = 2; found.contains(key); ++n)
+            key = text.where + QLatin1Char('|') + text.text + QLatin1Char('#') + QString::number(n);
+        found.insert(key, text);
+    }
+    return found;
+}
+
+bool sameColour(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) <= 24 && std::abs(a.green() - b.green()) <= 24
+        && std::abs(a.blue() - b.blue()) <= 24;
+}
+
+QByteArray png(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// What was read of a screen by day and after the switch to night.
+struct DayReading
+{
+    QList<ShownText> day;
+    QList<ShownText> switched;
+    QByteArray dayPicture;
+    QByteArray switchedPicture;
+    QByteArray backPicture;
+};
+
+class ScreensThemeTest : public BookStoreFixture
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static auto *service = new LoopbackServer;
+        if (!ApiWrapper::isInstalled()) {
+            qputenv("CORVANE_APP_HOST", service->base().toUtf8());
+            MasterApiAccount::installApi();
+        }
+    }
+
+    void SetUp() override
+    {
+        BookStoreFixture::SetUp();
+        QApplication::setCursorFlashTime(0);
+        stage.bookId = waitFor(books.create(QStringLiteral("长夜将明"), FileValue {},
+                                   QStringLiteral("一座城，一个夜晚，一场没有尽头的追寻。")))
+                           .id;
+        stage.chapterId = waitFor(chapters.createNewChapter(stage.bookId, 0, QStringLiteral("第一章 城门"),
+                                      QStringLiteral("夜色渐深，城门将闭，他加快了脚步。"), false, 16))
+                              .id;
+        shots = qEnvironmentVariable("CORVANE_SCREEN_SHOTS");
+        if (!shots.isEmpty())
+            QDir().mkpath(shots);
+    }
+
+    void TearDown() override
+    {
+        closeWindow();
+        AppThemes::setThemeMode(QStringLiteral("day"));
+        BookStoreFixture::TearDown();
+    }
+
+    // The program's window with its page table, the home frame on top, in the theme now current.
+    void openWindow()
+    {
+        window = new QWidget;
+        window->resize(1036, 729);
+        navigator = new RouteNavigator(window);
+        Routes::setRoot(navigator);
+        navigator->push(QStringLiteral("/home"));
+        auto *view = new NavigatorView(navigator, desktopPages(), std::nullopt, window);
+        view->setGeometry(window->rect());
+        new OverlayHost(window);
+        ApplicationTheme::follow(window);
+        window->show();
+        stage.window = window;
+        ASSERT_TRUE(waitUntil([this] {
+            auto *home = window->findChild<HomePage *>();
+            return home && home->isReady();
+        }));
+    }
+
+    void closeWindow()
+    {
+        if (!window)
+            return;
+        Routes::setRoot(nullptr);
+        delete window;
+        window = nullptr;
+        QCoreApplication::processEvents();
+    }
+
+    static void useTheme(const QString &id)
+    {
+        AppThemes::setThemeMode(id);
+        QCoreApplication::processEvents();
+    }
+
+    // The window's picture once it has stopped changing: what an author sees when the screen has
+    // settled (its entry animation run, its rows read).
+    QImage settled()
+    {
+        QImage last;
+        QElapsedTimer since;
+        QImage shown;
+        waitUntil([&] {
+            if (!shown.isNull())
+                return true;
+            if (since.isValid() && since.elapsed() < 150)
+                return false;
+            const QImage now = window->grab().toImage();
+            const bool still = !last.isNull() && screen_colours::differingShare(last, now) < 0.0005;
+            last = now;
+            since.start();
+            if (still)
+                shown = now;
+            return still;
+        });
+        return shown.isNull() ? last : shown;
+    }
+
+    void keep(const QString &name, const QString &way, const QImage &image)
+    {
+        if (!shots.isEmpty())
+            image.save(shots + QLatin1Char('/') + QString(name).replace(QLatin1Char('/'), QLatin1Char('_'))
+                + QLatin1Char('_') + way + QStringLiteral(".png"));
+    }
+
+    QStringList skipFor(QWidget *root) const
+    {
+        QStringList skip {QStringLiteral("toast"), QStringLiteral("loadingMask")};
+        if (root == window)
+            skip << QStringLiteral("DialogLayer");
+        return skip;
+    }
+
+    void fault(const QString &screen, const QString &where, const QString &kind, const QString &line)
+    {
+        QString reason;
+        if (isAllowed(screen, where, kind, &reason)) {
+            std::printf("allowed (%s): %s: %s -- %s\n", qPrintable(kind), qPrintable(screen),
+                qPrintable(line), qPrintable(reason));
+            return;
+        }
+        faults << QStringLiteral("%1 (%2): %3").arg(screen, kind, line);
+    }
+
+    // Night texts against their day selves.
+    void checkContrast(const QString &screen, const QString &way, const QList<ShownText> &night,
+        const QHash<QString, ShownText> &day)
+    {
+        for (auto [key, text] : byPlace(night).asKeyValueRange()) {
+            if (text.contrast >= kReadable)
+                continue;
+            const auto byDay = day.constFind(key);
+            if (byDay != day.cend() && text.contrast >= kAsByDay * byDay->contrast)
+                continue;
+            fault(screen, text.where, QStringLiteral("contrast"),
+                way + QStringLiteral(": ") + text.line()
+                    + (byDay != day.cend() ? QStringLiteral(" (by day %1)").arg(byDay->contrast, 0, 'f', 2)
+                                           : QString()));
+        }
+    }
+
+    Stage stage;
+    QWidget *window = nullptr;
+    RouteNavigator *navigator = nullptr;
+    QString shots;
+    QStringList faults;
+    BookManager books {&clock};
+    ChapterManager chapters {&clock};
+};
+
+TEST_F(ScreensThemeTest, EveryScreenReadsWellAtNightAndFollowsASwitch)
+{
+    const QList<Screen> screens = screen_catalogue::guestScreens();
+    QHash<QString, DayReading> readings;
+
+    // By day, switched to night while it shows, and back to the day.
+    useTheme(QStringLiteral("day"));
+    openWindow();
+    for (const Screen::Place place : {Screen::Place::home, Screen::Place::writing}) {
+        if (place == Screen::Place::writing)
+            screen_catalogue::openWritingPage(stage);
+        for (const Screen &screen : screens) {
+            if (screen.place != place)
+                continue;
+            SCOPED_TRACE(screen.name.toStdString());
+            std::printf("by day: %s\n", qPrintable(screen.name));
+            std::fflush(stdout);
+            QWidget *root = screen.open(stage);
+            if (!root) {
+                faults << screen.name + QStringLiteral(": does not open");
+                continue;
+            }
+            DayReading reading;
+            const QImage day = settled();
+            reading.day = screen_colours::shownTexts(root, day, skipFor(root));
+            useTheme(QStringLiteral("night"));
+            const QImage switched = settled();
+            reading.switched = screen_colours::shownTexts(root, switched, skipFor(root));
+            useTheme(QStringLiteral("day"));
+            const QImage back = settled();
+            for (const auto &changed : screen_colours::changedWidgets(root, day, back, skipFor(root)))
+                fault(screen.name, changed.where, QStringLiteral("back"),
+                    QStringLiteral("switched back to day, %1 differs from the day in %2 pixels")
+                        .arg(changed.where)
+                        .arg(changed.pixels));
+            keep(screen.name, QStringLiteral("day"), day);
+            keep(screen.name, QStringLiteral("switched"), switched);
+            reading.switchedPicture = png(switched);
+            readings.insert(screen.name, reading);
+            if (screen.close)
+                screen.close(stage, root);
+        }
+    }
+    screen_catalogue::leaveWritingPage(stage);
+    closeWindow();
+
+    // At night from the start.
+    useTheme(QStringLiteral("night"));
+    openWindow();
+    for (const Screen::Place place : {Screen::Place::home, Screen::Place::writing}) {
+        if (place == Screen::Place::writing)
+            screen_catalogue::openWritingPage(stage);
+        for (const Screen &screen : screens) {
+            if (screen.place != place || !readings.contains(screen.name))
+                continue;
+            SCOPED_TRACE(screen.name.toStdString());
+            std::printf("at night: %s\n", qPrintable(screen.name));
+            std::fflush(stdout);
+            QWidget *root = screen.open(stage);
+            if (!root) {
+                faults << screen.name + QStringLiteral(": does not open at night");
+                continue;
+            }
+            const DayReading &reading = readings[screen.name];
+            const QImage night = settled();
+            keep(screen.name, QStringLiteral("night"), night);
+            const QList<ShownText> started = screen_colours::shownTexts(root, night, skipFor(root));
+            const QHash<QString, ShownText> day = byPlace(reading.day);
+            checkContrast(screen.name, QStringLiteral("at night"), started, day);
+            checkContrast(screen.name, QStringLiteral("switched to night"), reading.switched, day);
+            // Switched to night, each text lies on what it lies on at night from the start.
+            const QHash<QString, ShownText> switched = byPlace(reading.switched);
+            for (auto [key, text] : byPlace(started).asKeyValueRange()) {
+                const auto other = switched.constFind(key);
+                if (other == switched.cend())
+                    continue;
+                if (!sameColour(text.background, other->background)
+                    || std::abs(text.contrast - other->contrast) > 0.2 * text.contrast)
+                    fault(screen.name, text.where, QStringLiteral("switch"),
+                        QStringLiteral("switched: %1; at night from the start: %2")
+                            .arg(other->line(), text.line()));
+            }
+            const QImage switchedPicture = QImage::fromData(reading.switchedPicture, "PNG");
+            for (const auto &changed :
+                screen_colours::changedWidgets(root, switchedPicture, night, skipFor(root)))
+                fault(screen.name, changed.where, QStringLiteral("switch"),
+                    QStringLiteral("switched to night, %1 differs from night at start in %2 pixels")
+                        .arg(changed.where)
+                        .arg(changed.pixels));
+            if (screen.close)
+                screen.close(stage, root);
+        }
+    }
+    screen_catalogue::leaveWritingPage(stage);
+    EXPECT_EQ(readings.size(), screens.size()) << "every screen was read";
+    for (const QString &line : faults)
+        std::printf("FAULT: %s\n", qPrintable(line));
+    std::printf("%d screens read, %d faults\n", int(readings.size()), int(faults.size()));
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults, listed above";
+}
+
+} // namespace
