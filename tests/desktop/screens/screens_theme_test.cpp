@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <gtest/gtest.h>
@@ -339,9 +340,24 @@ protected:
     ChapterManager chapters {&clock};
 };
 
+// The screens to walk: all of them, or those whose names hold one of the comma-separated parts of
+// CORVANE_SCREENS (to walk a few while mending them).
+QList<Screen> screensToWalk()
+{
+    QList<Screen> screens = screen_catalogue::guestScreens();
+    const QStringList parts = qEnvironmentVariable("CORVANE_SCREENS").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return screens;
+    QList<Screen> chosen;
+    for (const Screen &screen : screens)
+        if (std::any_of(parts.cbegin(), parts.cend(), [&](const QString &part) { return screen.name.contains(part); }))
+            chosen << screen;
+    return chosen;
+}
+
 TEST_F(ScreensThemeTest, EveryScreenReadsWellAtNightAndFollowsASwitch)
 {
-    const QList<Screen> screens = screen_catalogue::guestScreens();
+    const QList<Screen> screens = screensToWalk();
     QHash<QString, DayReading> readings;
 
     // By day, switched to night while it shows, and back to the day.
