@@ -345,12 +345,14 @@ protected:
 QList<Screen> screensToWalk()
 {
     QList<Screen> screens = screen_catalogue::guestScreens();
-    const QStringList parts = qEnvironmentVariable("CORVANE_SCREENS").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList parts
+        = qEnvironmentVariable("CORVANE_SCREENS").split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (parts.isEmpty())
         return screens;
     QList<Screen> chosen;
     for (const Screen &screen : screens)
-        if (std::any_of(parts.cbegin(), parts.cend(), [&](const QString &part) { return screen.name.contains(part); }))
+        if (std::any_of(parts.cbegin(), parts.cend(),
+                [&](const QString &part) { return screen.name.contains(part); }))
             chosen << screen;
     return chosen;
 }
