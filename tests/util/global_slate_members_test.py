@@ -33,6 +33,7 @@ MEMBERS = [
     'AppThemes.brightnessSource', 'StoneShopDialog.bookShelfRouter',
     # State the program keeps across its pages and accounts, and caches of what is read once.
     'SyncActionViewVm.lastClick', 'PushDeviceStatusHandler', 'PushNoticeBoardHandler', 'PlayerCenter.cache',
+    'PlayerCenter.lateChanges',
     'SpellingRoom.current', 'SpellingRoom.listeners', 'SpellingRoomEntry', 'Corrector.config',
     'WriteSensitive.counter', 'WriterSnapshot.pathsInWriting', 'WriterSnapshot.uploadPromptOpen',
     'WriteFeatureRegistry', 'ViewModelRegistry', 'WaitingDialogHumanize', 'appDebug()', 'FirstFrameGate',

@@ -21,6 +21,25 @@ QCache<qint64, PlayerInfo> &profileCache()
     static const GlobalSlate::Member joined("PlayerCenter.cache", [] { cache.clear(); });
     return cache;
 }
+
+// Changes pushed for players whose profile is not read yet (its fetch still running or failed): they
+// show on the stand-by profile and are laid over the profile when it arrives, so none is lost.
+QHash<qint64, QList<std::function<void(PlayerInfo &)>>> &lateChanges()
+{
+    static QHash<qint64, QList<std::function<void(PlayerInfo &)>>> changes;
+    static const GlobalSlate::Member joined("PlayerCenter.lateChanges", [] { changes.clear(); });
+    return changes;
+}
+
+// Changes kept a player at most: the latest, which name, picture and rank as they are now.
+constexpr int lateChangeLimit = 8;
+
+PlayerInfo withLateChanges(PlayerInfo info)
+{
+    for (const auto &change : lateChanges().value(info.uid))
+        change(info);
+    return SpellingBounds::cutProfile(info);
+}
 } // namespace
 
 PlayerCenter::Services PlayerCenter::Services::standard()
@@ -80,23 +99,36 @@ std::optional<PlayerInfo> PlayerCenter::cached(qint64 uid)
 
 void PlayerCenter::putCache(const PlayerInfo &info)
 {
-    profileCache().insert(info.uid, new PlayerInfo(SpellingBounds::cutProfile(info)));
+    profileCache().insert(info.uid, new PlayerInfo(withLateChanges(info)));
+    lateChanges().remove(info.uid);
 }
 
 void PlayerCenter::clearCache()
 {
     profileCache().clear();
+    lateChanges().clear();
 }
 
 PlayerInfo PlayerCenter::fastGetPlayInfo(qint64 uid)
 {
-    return cached(uid).value_or(PlayerInfo::named(uid));
+    if (auto info = cached(uid))
+        return *info;
+    return withLateChanges(PlayerInfo::named(uid));
 }
 
 void PlayerCenter::updatePlayInfo(qint64 uid, const std::function<void(PlayerInfo &)> &change)
 {
-    if (PlayerInfo *info = profileCache().object(uid))
+    if (PlayerInfo *info = profileCache().object(uid)) {
         change(*info);
+        return;
+    }
+    auto &changes = lateChanges();
+    if (!changes.contains(uid) && changes.size() >= cacheLimit)
+        return;
+    auto &kept = changes[uid];
+    kept.append(change);
+    if (kept.size() > lateChangeLimit)
+        kept.removeFirst();
 }
 
 namespace {

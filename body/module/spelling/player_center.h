@@ -40,10 +40,10 @@ public:
     // The cached profile, else fetched and cached: alone when no other uid waits, else with them.
     // A uid its request left out or failed is asked for once more; after that the failure is raised.
     QCoro::Task<PlayerInfo> getPlayerInfo(qint64 uid);
-    // The cached profile, else the stand-by "玩家<uid>" (not cached).
+    // The cached profile, else the stand-by "玩家<uid>" (not cached) with the changes pushed for it.
     static PlayerInfo fastGetPlayInfo(qint64 uid);
     static std::optional<PlayerInfo> cached(qint64 uid);
-    // Changes the cached profile when there is one.
+    // Changes the cached profile; one not read yet takes the change when it arrives.
     static void updatePlayInfo(qint64 uid, const std::function<void(PlayerInfo &)> &change);
     static void putCache(const PlayerInfo &info);
     // Empties the shared cache (a test's fresh start).

@@ -700,7 +700,8 @@ void SpellingGame::onProfile(const spellingpb::EventProfile &message)
         requestSync();
         return;
     }
-    _players.updatePlayInfo(uid, [&message](PlayerInfo &info) {
+    // Kept until the profile arrives when it is not read yet: held by value.
+    _players.updatePlayInfo(uid, [message](PlayerInfo &info) {
         if (message.has_name())
             info.name = QString::fromStdString(message.name());
         if (message.has_avatar())

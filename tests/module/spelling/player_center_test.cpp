@@ -127,6 +127,28 @@ TEST_F(PlayerCenterTest, AProfileTheFetchFailedOrLeftOutIsAskedAlone)
     EXPECT_EQ(service().body(singlePath)["uid"], 11);
 }
 
+// A player's change pushed to the room before its profile is read (the fetch failed or is still on
+// its way) shows at once and is laid over the profile when it arrives.
+TEST_F(PlayerCenterTest, AChangePushedBeforeTheProfileIsReadIsKept)
+{
+    service().fail(batchPath, 500, "繁忙");
+    center.prefetch({21});
+    ASSERT_TRUE(waitUntil([&] { return service().count(batchPath) == 1; }));
+    PlayerCenter::updatePlayInfo(21, [](PlayerInfo &info) { info.name = QStringLiteral("改了名"); });
+    EXPECT_FALSE(PlayerCenter::cached(21));
+    EXPECT_EQ(PlayerCenter::fastGetPlayInfo(21).name, QStringLiteral("改了名"));
+
+    service().ok(singlePath, profile(21));
+    const PlayerInfo read = waitFor(center.getPlayerInfo(21));
+    EXPECT_EQ(read.name, QStringLiteral("改了名"));
+    EXPECT_EQ(read.gender, 1) << "the rest is the service's";
+    EXPECT_EQ(PlayerCenter::cached(21)->name, QStringLiteral("改了名"));
+
+    // Once read, a later profile is the service's own again.
+    PlayerCenter::putCache(PlayerInfo::fromJson(profile(21)));
+    EXPECT_EQ(PlayerCenter::fastGetPlayInfo(21).name, QStringLiteral("作者21"));
+}
+
 // Profiles go one request at a time, at most a batch of uids each; those asked for meanwhile wait in
 // the queue and go together; a prefetch past the queue's bound is left out with one log line.
 TEST_F(PlayerCenterTest, ProfilesGoInBoundedBatchesOneRequestAtATime)
