@@ -9,11 +9,14 @@
 #include "testkit/theme_ways.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/app_themes.h"
+#include "tool/theme/themes.h"
 #include "widget/display/application_theme.h"
 
 #include <QDateTime>
 #include <QListWidget>
 #include <QPointer>
+#include <QTextBlock>
+#include <QTextBrowser>
 
 #include <functional>
 #include <vector>
@@ -150,6 +153,35 @@ TEST_F(SidePanelsThemeTest, SwitchedToAThemeTheyLookAsMadeInIt)
             EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
             close(switched);
         }
+    }
+}
+
+// The diff of a version against the chapter's text, shown when the theme switches, strikes out what
+// was removed in the colour of the theme switched to.
+TEST_F(SidePanelsThemeTest, TheVersionsDiffTakesTheThemeSwitchedTo)
+{
+    const std::int64_t drafted = chapter(0, QStringLiteral("雨夜"), QStringLiteral("城门将闭"));
+    save(drafted, QStringLiteral("城门大开"), QStringLiteral("城门将闭"));
+    for (const testkit::ThemeWay &way : testkit::themeWays()) {
+        SCOPED_TRACE(way.name);
+        switchTheme(way.startIn);
+        auto *page = openPage<ChapterHistoryPage>(opening(ChapterHistoryPage::goTo(drafted)),
+            [](ChapterHistoryPage *shown) { return shown->versionList()->count() == 1; });
+        ASSERT_NE(page, nullptr);
+        page->setCompare(true);
+        ASSERT_TRUE(waitUntil([&] { return page->diffsShown() == 1; }));
+        switchTheme(way.showIn);
+        ASSERT_TRUE(waitUntil([&] { return page->diffsShown() == 2 || way.startIn == way.showIn; }));
+        QColor struck;
+        for (QTextBlock block = page->textView()->document()->begin(); block.isValid();
+             block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                if (it.fragment().charFormat().fontStrikeOut())
+                    struck = it.fragment().charFormat().foreground().color();
+            }
+        }
+        EXPECT_EQ(struck.name(QColor::HexArgb), themes::colorError().name(QColor::HexArgb));
+        close(page);
     }
 }
 
