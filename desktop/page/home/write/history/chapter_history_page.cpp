@@ -201,15 +201,9 @@ void ChapterHistoryPage::showVersions()
 void ChapterHistoryPage::showSelection()
 {
     ChapterHistoryPageVm *model = vm();
-    const int selected = model->selectedIndex();
-    for (int i = 0; i < _list->count(); ++i) {
-        QListWidgetItem *item = _list->item(i);
-        const bool on = i == selected;
-        item->setForeground(on ? themes::colorPrimary() : themes::colorText());
-        const QString time = model->versions()->at(i).getTime();
-        item->setText(time);
-        item->setIcon(GlyphIcon::checkMark(on));
-    }
+    for (int i = 0; i < _list->count(); ++i)
+        _list->item(i)->setText(model->versions()->at(i).getTime());
+    colourRows();
     _menuBtn->setVisible(model->selected() != nullptr);
     if (!model->versions()) {
         _placeholder->setText(QStringLiteral("(●´∀｀●)ﾉ"));
@@ -225,6 +219,27 @@ void ChapterHistoryPage::showSelection()
     _stack->setCurrentIndex(1);
     showText();
     _text->verticalScrollBar()->setValue(0);
+}
+
+void ChapterHistoryPage::colourRows()
+{
+    const int selected = vm()->selectedIndex();
+    for (int i = 0; i < _list->count(); ++i) {
+        QListWidgetItem *item = _list->item(i);
+        const bool on = i == selected;
+        item->setForeground(on ? themes::colorPrimary() : themes::colorText());
+        item->setIcon(GlyphIcon::checkMark(on));
+    }
+}
+
+void ChapterHistoryPage::applyTheme()
+{
+    if (!_list || !isMounted())
+        return;
+    colourRows();
+    // The diff's colours are the theme's.
+    if (_comparing)
+        showText();
 }
 
 void ChapterHistoryPage::showText()

@@ -55,10 +55,13 @@ protected:
     BaseViewModel *createVM() override;
     void initState() override;
     void paintEvent(QPaintEvent *event) override;
+    void applyTheme() override;
 
 private:
     void showVersions();
     void showSelection();
+    // The selected row in the theme's primary colour, the others in its text colour.
+    void colourRows();
     void showText();
     QCoro::Task<> showDiff(int job);
 

@@ -4,6 +4,7 @@
 #include "tool/route/routes.h"
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
+#include "widget/display/themed_text.h"
 #include "widget/icon/glyphs.h"
 #include "widget/icon/icon_font.h"
 
@@ -42,9 +43,7 @@ QWidget *rowWidget(const ChapterTrashVo &chapter, QWidget *parent)
     QFont previewFont = preview->font();
     previewFont.setPixelSize(11);
     preview->setFont(previewFont);
-    QPalette palette = preview->palette();
-    palette.setColor(QPalette::WindowText, themes::colorTextDisable());
-    preview->setPalette(palette);
+    ThemedText::followColour(preview, QPalette::WindowText, themes::colorTextDisable);
     QString text = ChapterTrashPageVm::preview(chapter.content);
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     preview->setText(QFontMetrics(previewFont).elidedText(text, Qt::ElideRight, 190));
@@ -176,11 +175,7 @@ void ChapterTrashPage::showList()
 void ChapterTrashPage::showSelection()
 {
     ChapterTrashPageVm *model = vm();
-    const int selected = model->selectedIndex();
-    QColor highlight = themes::colorDialogBackground();
-    highlight.setAlphaF(0.6);
-    for (int i = 0; i < _list->count(); ++i)
-        _list->item(i)->setBackground(i == selected ? QBrush(highlight) : QBrush());
+    colourRows();
     const std::optional<ChapterTrashVo> chapter = model->selected();
     _detail->setVisible(chapter.has_value());
     if (!chapter) {
@@ -195,4 +190,19 @@ void ChapterTrashPage::showSelection()
     if (_shownId != chapter->id)
         _text->verticalScrollBar()->setValue(0);
     _shownId = chapter->id;
+}
+
+void ChapterTrashPage::colourRows()
+{
+    const int selected = vm()->selectedIndex();
+    QColor highlight = themes::colorDialogBackground();
+    highlight.setAlphaF(0.6);
+    for (int i = 0; i < _list->count(); ++i)
+        _list->item(i)->setBackground(i == selected ? QBrush(highlight) : QBrush());
+}
+
+void ChapterTrashPage::applyTheme()
+{
+    if (_list && isMounted())
+        colourRows();
 }

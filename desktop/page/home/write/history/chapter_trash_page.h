@@ -39,10 +39,13 @@ protected:
     BaseViewModel *createVM() override;
     void initState() override;
     void paintEvent(QPaintEvent *event) override;
+    void applyTheme() override;
 
 private:
     void showList();
     void showSelection();
+    // The selected row on the dialog background, the others on none.
+    void colourRows();
 
     QListWidget *_list = nullptr;
     QWidget *_detail = nullptr;

@@ -2,6 +2,7 @@
 
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
+#include "widget/display/themed_text.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -21,8 +22,10 @@ OverlayPanel::OverlayPanel(QWidget *page, QSize size, int leftWidth, const QStri
     auto *panel = new QFrame(page);
     panel->setObjectName(QStringLiteral("OverlayPanel"));
     panel->setFixedSize(size);
-    panel->setStyleSheet(QStringLiteral("#OverlayPanel { background: %1; border-radius: 8px; }")
-                             .arg(themes::colorDialogBackground().name()));
+    ThemedText::followSheet(panel, [] {
+        return QStringLiteral("#OverlayPanel { background: %1; border-radius: 8px; }")
+            .arg(themes::colorDialogBackground().name());
+    });
     outer->addWidget(panel);
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
@@ -47,10 +50,11 @@ OverlayPanel::OverlayPanel(QWidget *page, QSize size, int leftWidth, const QStri
     auto *right = new QFrame(panel);
     _right = right;
     right->setObjectName(QStringLiteral("OverlayPanelRight"));
-    QColor background = themes::colorDialogBackground();
-    background.setAlphaF(rightOpacity);
-    right->setStyleSheet(
-        QStringLiteral("#OverlayPanelRight { background: %1; }").arg(background.name(QColor::HexArgb)));
+    ThemedText::followSheet(right, [rightOpacity] {
+        QColor background = themes::colorDialogBackground();
+        background.setAlphaF(rightOpacity);
+        return QStringLiteral("#OverlayPanelRight { background: %1; }").arg(background.name(QColor::HexArgb));
+    });
     _rightColumn = new QVBoxLayout(right);
     _rightColumn->setContentsMargins(20, 8, 8, 16);
     auto *closeRow = new QHBoxLayout;
@@ -74,7 +78,8 @@ QFrame *OverlayPanel::divider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(themes::colorDivider().name()));
+    ThemedText::followSheet(
+        line, [] { return QStringLiteral("background: %1;").arg(themes::colorDivider().name()); });
     return line;
 }
 

@@ -7,6 +7,7 @@
 #include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
 #include "widget/dialog/mobile_prompts.h"
+#include "widget/display/themed_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,8 +21,10 @@ QPushButton *linkButton(const QString &text, QWidget *parent)
     auto *button = new QPushButton(text, parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: %1; }")
-                              .arg(themes::colorPrimary().name()));
+    ThemedText::followSheet(button, [] {
+        return QStringLiteral("QPushButton { border: none; padding: 0; color: %1; }")
+            .arg(themes::colorPrimary().name());
+    });
     return button;
 }
 
@@ -50,7 +53,8 @@ SupplementUpgrade::SupplementUpgrade(QWidget *parent)
     links->addWidget(_exchange);
     _separator = new QWidget(this);
     _separator->setFixedSize(1, 10);
-    _separator->setStyleSheet(QStringLiteral("background: %1;").arg(themes::colorDivider().name()));
+    ThemedText::followSheet(
+        _separator, [] { return QStringLiteral("background: %1;").arg(themes::colorDivider().name()); });
     links->addWidget(_separator);
     _upgrade = linkButton(QStringLiteral("升级会员"), this);
     connect(_upgrade, &QPushButton::clicked, this,

@@ -1,6 +1,7 @@
 #include "desktop/page/home/write/quick_input/quick_input_chip_area.h"
 
 #include "tool/theme/themes.h"
+#include "widget/display/themed_text.h"
 #include "widget/icon/glyphs.h"
 #include "widget/icon/icon_font.h"
 
@@ -33,15 +34,16 @@ void QuickInputChipArea::setPhrases(const QStringList &phrases)
     _marks.clear();
     _pressed = -1;
     _dragging = false;
-    const QString chipStyle
-        = QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 16px; padding: 0 16px;"
-                         " background: %2; color: %3; }")
-              .arg(themes::colorDialogDivider().name(), themes::colorBackground().name(),
-                  themes::colorText().name());
+    const auto chipStyle = [] {
+        return QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 16px; padding: 0 16px;"
+                              " background: %2; color: %3; }")
+            .arg(themes::colorDialogDivider().name(), themes::colorBackground().name(),
+                themes::colorText().name());
+    };
     for (const QString &phrase : phrases) {
         auto *chip = new QPushButton(phrase, this);
         chip->setFixedHeight(chipHeight);
-        chip->setStyleSheet(chipStyle);
+        ThemedText::followSheet(chip, chipStyle);
         chip->setCursor(Qt::PointingHandCursor);
         chip->installEventFilter(this);
         connect(

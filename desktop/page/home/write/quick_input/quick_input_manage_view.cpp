@@ -9,6 +9,7 @@
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/text_input_dialog.h"
+#include "widget/display/themed_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,9 +29,7 @@ QLabel *note(const QString &text, QWidget *parent)
     QFont font = label->font();
     font.setPixelSize(12);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, themes::colorError());
-    label->setPalette(palette);
+    ThemedText::followColour(label, QPalette::WindowText, themes::colorError);
     return label;
 }
 

@@ -2,6 +2,7 @@
 
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
+#include "widget/display/themed_text.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -57,8 +58,10 @@ QWidget *SyncCloudHelpDialog::buildCard(const HelpVo &help)
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("HelpCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#HelpCard { background: %1; border-radius: 12px; }")
-                            .arg(themes::colorBackground().name(QColor::HexArgb)));
+    ThemedText::followSheet(card, [] {
+        return QStringLiteral("#HelpCard { background: %1; border-radius: 12px; }")
+            .arg(themes::colorBackground().name(QColor::HexArgb));
+    });
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(12, 14, 12, 20);
     column->setSpacing(12);

@@ -4,6 +4,7 @@
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "volume_dialog_options.h"
+#include "widget/display/themed_text.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -45,9 +46,7 @@ QWidget *ChapterNameFormatDialog::createBody()
     auto *divider = new QWidget;
     divider->setFixedHeight(1);
     divider->setAutoFillBackground(true);
-    QPalette palette = divider->palette();
-    palette.setColor(QPalette::Window, themes::colorDivider());
-    divider->setPalette(palette);
+    ThemedText::followColour(divider, QPalette::Window, themes::colorDivider);
     column->addWidget(divider);
     auto *note = new QLabel(QStringLiteral(
         "*在符合格式的章节后新建章节，章节序号会自动累加\n*阿拉伯数字前可加0占位，例如：第0001章"));

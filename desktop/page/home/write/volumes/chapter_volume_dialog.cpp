@@ -5,6 +5,7 @@
 #include "tool/tasks/detach_logged.h"
 #include "tool/theme/themes.h"
 #include "volume_dialog_options.h"
+#include "widget/display/themed_text.h"
 #include "widget/icon/glyphs.h"
 #include "widget/icon/icon_font.h"
 #include "widget/input/app_input_bar.h"
@@ -69,8 +70,10 @@ QWidget *ChapterVolumeDialog::createBody()
     _list = new QListWidget;
     _list->setSelectionMode(QAbstractItemView::NoSelection);
     _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    _list->setStyleSheet(QStringLiteral("QListWidget{border:1px solid %1;border-radius:8px;}")
-                             .arg(themes::colorDialogDivider().name()));
+    ThemedText::followSheet(_list, [] {
+        return QStringLiteral("QListWidget{border:1px solid %1;border-radius:8px;}")
+            .arg(themes::colorDialogDivider().name());
+    });
     connect(_list, &QListWidget::itemClicked, this,
         [this](QListWidgetItem *item) { choose(item->data(Qt::UserRole).toLongLong()); });
     column->addWidget(_list, 1);

@@ -53,23 +53,6 @@ QCoro::Task<> keepResult(QCoro::Task<QVariant> task, std::optional<QVariant> *re
 class ChapterHistoryPageTest : public HistoryFixture
 {
 protected:
-    // Saves the text as the chapter's content, keeping `kept` as a version the way the editor keeps
-    // the text it replaces; a second later each time, so that the versions' times differ.
-    void save(std::int64_t id, const QString &text, std::optional<QString> kept)
-    {
-        clock.now += 1000;
-        const DocumentClient record = waitFor(syncManager().getDocumentClient(id)).value();
-        ChapterEdit edit;
-        edit.content = text;
-        edit.wordCount = Writes::wordCount(text);
-        edit.updatedAt = clock.now;
-        if (kept) {
-            edit.historyFile = row(id).history;
-            edit.historyContent = *kept;
-        }
-        waitFor(chapters.modifyChapter(record, edit));
-    }
-
     // A chapter of three drafts: two kept versions (the second the newest) and the third as its text.
     std::int64_t drafted()
     {

@@ -5,8 +5,10 @@
 #include "module/book/book_manager.h"
 #include "module/book/chapter_manager.h"
 #include "module/book/volume_manager.h"
+#include "module/sync/manager/sync_manager.h"
 #include "testkit/book/book_store_fixture.h"
 #include "tool/toast/toasts.h"
+#include "util/novel/writes.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/route/navigator_view.h"
 #include "widget/route/page_table.h"
@@ -55,6 +57,23 @@ protected:
     }
 
     BookChapterPo row(std::int64_t id) { return chapters.getChapterIgnoreTrashed(id).value(); }
+
+    // Saves the text as the chapter's content, keeping `kept` as a version the way the editor keeps
+    // the text it replaces; a second later each time, so that the versions' times differ.
+    void save(std::int64_t id, const QString &text, std::optional<QString> kept)
+    {
+        clock.now += 1000;
+        const DocumentClient record = waitFor(syncManager().getDocumentClient(id)).value();
+        ChapterEdit edit;
+        edit.content = text;
+        edit.wordCount = Writes::wordCount(text);
+        edit.updatedAt = clock.now;
+        if (kept) {
+            edit.historyFile = row(id).history;
+            edit.historyContent = *kept;
+        }
+        waitFor(chapters.modifyChapter(record, edit));
+    }
 
     // The page of the type on top of the window's navigator, waited for.
     template<typename P> P *topPage()
