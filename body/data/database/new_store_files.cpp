@@ -6,6 +6,7 @@
 #include "data/database/random_name/random_name_database.h"
 #include "data/database/random_name/random_name_loader.h"
 #include "data/database/sqlite/sqlite_database.h"
+#include "data/database/user/token_cipher.h"
 #include "data/database/user/user_database.h"
 #include "data/database/writer/writer_database_ui.h"
 #include "data/database/writer/writer_migrations.h"
@@ -118,6 +119,8 @@ bool NewStoreFiles::make(const QString &dataDir, qint64 uid, const QString &name
             makeFile(IndexStore::storeFiles(folder.path(), uid).first(), IndexStore::openOptions());
         });
     }
+    // The key of the account file's logins (made when missing, kept otherwise).
+    const TokenCipher key(data.filePath(QStringLiteral("account.key")));
     makeFolder(data, QStringLiteral("db"), [uid, namesList](const QDir &folder) {
         NoEffects effects;
         makeFile(folder.filePath(QLatin1String(UserDatabase::fileName)), UserDatabase::openOptions(effects));

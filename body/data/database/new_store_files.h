@@ -5,10 +5,11 @@
 #include <QCoroTask>
 #include <QString>
 
-// The store files of a first start (no "db" folder in the data folder yet). The account and writer
+// The store files of a first start (no "db" folder in the data folder yet). The account file's key,
+// the account and writer
 // databases, the random-name table filled from the program's list (RandomNameLoader's work, then
-// marked done by the caller) and the element-name index store are made off the UI thread in folders beside their
-// own, without a sync per write, synced once and then moved into place whole ("indexes" first, "db"
+// marked done by the caller) and the element-name index store are made off the UI thread in folders beside
+// their own, without a sync per write, synced once and then moved into place whole ("indexes" first, "db"
 // last); the stores then open finished files. A start ended midway leaves a folder either whole or
 // not there: the next start makes again what is missing and removes what an earlier one left aside.
 class NewStoreFiles

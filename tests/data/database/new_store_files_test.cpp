@@ -129,8 +129,8 @@ const LeftState leftStates[] = {
     {"the indexes moved in, the db folder still aside",
         [](const QString &home) {
             NewStoreFiles::make(home, 0, nameList(home + QStringLiteral("/.."), 3));
-            ASSERT_TRUE(QDir(home + QStringLiteral("/db")).rename(
-                home + QStringLiteral("/db"), home + QStringLiteral("/.db.new-d4e5f6")));
+            ASSERT_TRUE(QDir(home + QStringLiteral("/db"))
+                            .rename(home + QStringLiteral("/db"), home + QStringLiteral("/.db.new-d4e5f6")));
         },
         true},
     {"an indexes folder cut short while made aside",
@@ -156,7 +156,8 @@ protected:
 
 // A step of the kill test, in the folder that test gives.
 class NewStoreFilesStepTest : public TempHomeTest
-{ };
+{
+};
 
 } // namespace
 
@@ -188,6 +189,7 @@ TEST_P(NewStoreFilesTest, MakesWholeStoresFromWhatAStartLeft)
     EXPECT_EQ(schemaOf(indexes), madeByTheStores().indexes);
     EXPECT_EQ(schemaOf(names), madeByTheStores().names);
     EXPECT_EQ(nameCount(names), 4500) << "the whole list, in batches";
+    EXPECT_EQ(QFile(data + QStringLiteral("/account.key")).size(), 32);
     // The stores open them as their own.
     NoUserEffects effects;
     UserDatabase::init(data, effects);
@@ -235,7 +237,8 @@ TEST(KilledNewStoreFilesTest, LeaveWholeStoresOrNone)
             EXPECT_EQ(nameCount(db + QStringLiteral("/random_time_database.db")), 4500);
         }
         NewStoreFiles::make(data, 0, QDir(home.path()).filePath(QStringLiteral("names.csv")));
-        EXPECT_EQ(schemaOf(db + QStringLiteral("/user_database.db")), madeByTheStores().user) << run.toStdString();
+        EXPECT_EQ(schemaOf(db + QStringLiteral("/user_database.db")), madeByTheStores().user)
+            << run.toStdString();
         EXPECT_EQ(schemaOf(db + QStringLiteral("/writer_database_0.db")), madeByTheStores().writer);
         EXPECT_EQ(schemaOf(data + QStringLiteral("/indexes/writer_indexes_0.db")), madeByTheStores().indexes);
         EXPECT_EQ(nameCount(db + QStringLiteral("/random_time_database.db")), 4500);
