@@ -12,7 +12,6 @@
 #include "data/database/writer/writer_migrations.h"
 #include "tool/tasks/background.h"
 #include "util/app_exception.h"
-#include "util/safe_save.h"
 
 #include <QDir>
 #include <QFile>
