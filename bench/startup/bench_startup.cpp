@@ -757,6 +757,16 @@ double ratio(const std::vector<Start> &ours, const std::vector<Start> &theirs, d
     return median(column(ours, field)) / median(column(theirs, field));
 }
 
+// The median of the ratios within each pair of starts, ours and theirs of the same run side by side:
+// less swayed by a load that changes during the run than the ratio of the medians.
+double pairedRatio(const std::vector<Start> &ours, const std::vector<Start> &theirs, double Start::*field)
+{
+    std::vector<double> ratios;
+    for (size_t run = 0; run < std::min(ours.size(), theirs.size()); ++run)
+        ratios.push_back(ours[run].*field / theirs[run].*field);
+    return median(ratios);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -878,6 +888,10 @@ try {
         std::printf(
             "first start / FocusWriter's first start: exec -> first frame %.2f (goal 0.50: %.1f ms)\n",
             ratio(first, peerFirst, &Start::frameMs), median(column(peerFirst, &Start::frameMs)) / 2);
+        std::printf(
+            "paired (median of the ratios within each run's pair): later start %.2f, first start %.2f "
+            "(exec -> first frame)\n",
+            pairedRatio(later, peerLater, &Start::frameMs), pairedRatio(first, peerFirst, &Start::frameMs));
         std::printf("minimal Qt / FocusWriter's later start: exec -> first frame %.2f\n",
             ratio(minimal, peerLater, &Start::frameMs));
     }

@@ -2,6 +2,7 @@
 
 #include "data/api/api_wrapper.h"
 #include "data/database/box/dataset.h"
+#include "data/database/new_store_files.h"
 #include "data/database/random_name/random_name_loader.h"
 #include "data/database/user/user_database.h"
 #include "data/database/write_record/write_record_manager.h"
@@ -340,6 +341,18 @@ void fillServices(AppServices &services)
     fillHotkeySteps(services);
     // Stage 2, in this order: an upgrade of the account file may send the program back to the
     // guest, and the writer database opens for the uid stored after that.
+    // A first start's store files are made off the UI thread; when that fails, the stores make
+    // them as they open.
+    services.storesPrepare = []() -> QCoro::Task<> {
+        try {
+            const bool made = co_await NewStoreFiles::prepare(storage().dataDir(), storedMasterUid());
+            // The random names came with them: the loader has nothing left to do.
+            if (made)
+                detachLogged(kv().setBool(RandomNameLoader::doneKey, true), QStringLiteral("NewStoreFiles"));
+        } catch (const std::exception &error) {
+            CommonLog::logWarn(QStringLiteral("NewStoreFiles: ") + QString::fromUtf8(error.what()));
+        }
+    };
     services.datasetInit = []() -> QCoro::Task<> {
         Dataset::init(storage().dataDir());
         co_return;

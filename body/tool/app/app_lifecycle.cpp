@@ -106,6 +106,8 @@ QCoro::Task<> AppLifecycle::preInit()
     co_await storage().preInit();
     co_await kv().preInit();
     debugFlag() = kv().readBool(QStringLiteral("Debug"), false);
+    // The stores' files are made ready beside the window's making.
+    _storesPrepared = AppServices::instance().storesPrepare();
 }
 
 void AppLifecycle::startWorker()
@@ -122,6 +124,10 @@ QCoro::Task<> AppLifecycle::init()
         auto devices = services.devicesInit();
         co_await time;
         co_await devices;
+    }
+    if (_storesPrepared) {
+        QCoro::Task<> prepared = *std::exchange(_storesPrepared, std::nullopt);
+        co_await prepared;
     }
     {
         auto dataset = services.datasetInit();

@@ -91,6 +91,8 @@ private:
 
     RouteLink *_routeLink;
     std::optional<QCoro::Task<>> _workerStart;
+    // The stores' files being prepared since preInit, awaited by init.
+    std::optional<QCoro::Task<>> _storesPrepared;
     bool _foreground = true;
     bool _startupFailed = false;
 };

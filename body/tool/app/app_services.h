@@ -25,6 +25,9 @@ struct AppServices : HookBag
     // The time texts use fixed formats; empty: nothing to prepare.
     Optional<AsyncStep> timeInit {this, "timeInit", []() -> QCoro::Task<> { co_return; }};
     Required<AsyncStep> devicesInit {this, "devicesInit"};
+    // Started once the settings are read, off the UI thread, and awaited before the stores open;
+    // empty: nothing to prepare.
+    Optional<AsyncStep> storesPrepare {this, "storesPrepare", []() -> QCoro::Task<> { co_return; }};
     // init, stage 2
     Required<AsyncStep> datasetInit {this, "datasetInit"};
     Required<AsyncStep> userDatabaseInit {this, "userDatabaseInit"};

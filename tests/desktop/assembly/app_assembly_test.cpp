@@ -400,14 +400,15 @@ TEST_F(AppAssemblyTest, TheRealAssemblyLeavesNoRequiredSlotEmpty)
         optional << bag->optionalSlots();
     }
     EXPECT_EQ(optional,
-        QStringList({"AppServices.timeInit", "AppServices.inRooming", "AppServices.writeRoomOnForeground",
-            "AppServices.writeRoomOnBackground", "AppServices.writeRoomStartupCheck",
-            "AppServices.inSpellingRoom", "AppServices.spellingStartupCheck",
-            "AppServices.spellingAutoEntryInvite", "AppServices.caretChannel",
-            "AppMasterEnv::Hooks.isWriteRoomActive", "AppMasterEnv::Hooks.endSpellingGame",
-            "AppMasterEnv::Hooks.giveUpWriteRoom", "AppWriteWordsEnv::Hooks.onWordsInput",
-            "SyncIslandModel::Hooks.pushFailure", "ProcessWork::Setup.finish",
-            "SpellingRoomEntry.gotoSpellingRoom", "SpellingRoomEntry.initSpellingFloat"}));
+        QStringList({"AppServices.timeInit", "AppServices.storesPrepare", "AppServices.inRooming",
+            "AppServices.writeRoomOnForeground", "AppServices.writeRoomOnBackground",
+            "AppServices.writeRoomStartupCheck", "AppServices.inSpellingRoom",
+            "AppServices.spellingStartupCheck", "AppServices.spellingAutoEntryInvite",
+            "AppServices.caretChannel", "AppMasterEnv::Hooks.isWriteRoomActive",
+            "AppMasterEnv::Hooks.endSpellingGame", "AppMasterEnv::Hooks.giveUpWriteRoom",
+            "AppWriteWordsEnv::Hooks.onWordsInput", "SyncIslandModel::Hooks.pushFailure",
+            "ProcessWork::Setup.finish", "SpellingRoomEntry.gotoSpellingRoom",
+            "SpellingRoomEntry.initSpellingFloat"}));
     EXPECT_EQ(required.size(), 77) << required.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(required.contains(QStringLiteral("AppServices.gotoLogin")));
     EXPECT_TRUE(required.contains(QStringLiteral("AppWriteWordsEnv::Hooks.countBooks")));

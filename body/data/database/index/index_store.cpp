@@ -46,6 +46,13 @@ IndexStore::IndexStore(const QString &path, qint64 uid)
     : _path(path)
     , _uid(uid)
 {
+    _db.open(path, openOptions());
+    connect(&IndexChangeHub::instance(), &IndexChangeHub::patternsCommitted, this, &IndexStore::onCommitted,
+        Qt::QueuedConnection);
+}
+
+SqliteOpenOptions IndexStore::openOptions()
+{
     SqliteOpenOptions options;
     options.wal = true;
     options.version = 1;
@@ -58,9 +65,7 @@ IndexStore::IndexStore(const QString &path, qint64 uid)
         db.exec(QStringLiteral("CREATE UNIQUE INDEX `bid_name` ON `EBook` (`bid`, `name`)"));
         db.exec(QStringLiteral("CREATE INDEX `eid` ON `EBook` (`eid`)"));
     };
-    _db.open(path, options);
-    connect(&IndexChangeHub::instance(), &IndexChangeHub::patternsCommitted, this, &IndexStore::onCommitted,
-        Qt::QueuedConnection);
+    return options;
 }
 
 IndexStore::~IndexStore() = default;

@@ -27,6 +27,8 @@ public:
     static QString storeName(qint64 uid);
     // The files the store of uid keeps in the folder (data file and its companions).
     static QStringList storeFiles(const QString &folder, qint64 uid);
+    // How the file is opened and made.
+    static SqliteOpenOptions openOptions();
 
     ~IndexStore() override;
 

@@ -23,6 +23,11 @@ std::unique_ptr<RandomNameDatabase> &currentNames()
 
 RandomNameDatabase::RandomNameDatabase(const QString &path)
 {
+    _db.open(path, openOptions());
+}
+
+SqliteOpenOptions RandomNameDatabase::openOptions()
+{
     SqliteOpenOptions options;
     options.foreignKeys = true;
     options.version = version;
@@ -33,7 +38,7 @@ RandomNameDatabase::RandomNameDatabase(const QString &path)
             "`condition` INTEGER NOT NULL, `content` TEXT NOT NULL, `length` INTEGER NOT NULL)"));
     };
     options.onDowngrade = NewerDatabaseFile::keep();
-    _db.open(path, options);
+    return options;
 }
 
 RandomNameDatabase::~RandomNameDatabase() = default;

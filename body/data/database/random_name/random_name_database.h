@@ -23,6 +23,9 @@ public:
     static bool isOpen();
     static void closeDb();
 
+    // How the file is opened and made.
+    static SqliteOpenOptions openOptions();
+
     RandomNameDao &randomNameDao();
     SqliteDatabase &database() { return _db; }
     QString dbPath() const { return _db.path(); }

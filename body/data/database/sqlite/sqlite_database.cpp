@@ -78,6 +78,8 @@ void SqliteDatabase::open(const QString &path, const SqliteOpenOptions &options)
         sqlite3_extended_result_codes(_db, 1);
         registerTextSearch(_db);
         setBusyTimeout(options.busyTimeoutMs);
+        if (options.unsynced)
+            exec(QStringLiteral("PRAGMA synchronous = OFF"));
         if (options.foreignKeys)
             exec(QStringLiteral("PRAGMA foreign_keys = ON"));
         if (options.memoryTemp)

@@ -32,6 +32,9 @@ struct SqliteOpenOptions
     // Checks the file's pages before anything is written to it (PRAGMA quick_check): a file that
     // fails fails the open with SQLITE_CORRUPT (SqliteException::isDamage). It reads every page once.
     bool quickCheck = false;
+    // Writes are not synced to the disk (PRAGMA synchronous = OFF): for a file being made that its
+    // maker syncs once as a whole before anyone else opens it.
+    bool unsynced = false;
     // The schema version the owner expects; 0 leaves `user_version` alone.
     int version = 0;
     // Runs inside one transaction on a file whose `user_version` is 0.

@@ -107,6 +107,11 @@ void upgradeStep(SqliteDatabase &db, int from, UserDatabaseEffects &effects)
 UserDatabase::UserDatabase(const QString &path, const QString &keyFile, UserDatabaseEffects &effects)
     : _cipher(keyFile)
 {
+    _db.open(path, openOptions(effects));
+}
+
+SqliteOpenOptions UserDatabase::openOptions(UserDatabaseEffects &effects)
+{
     SqliteOpenOptions options;
     options.foreignKeys = true;
     options.version = version;
@@ -120,7 +125,7 @@ UserDatabase::UserDatabase(const QString &path, const QString &keyFile, UserData
     };
     // A newer file: no step runs, the version is set back.
     options.onDowngrade = NewerDatabaseFile::keep();
-    _db.open(path, options);
+    return options;
 }
 
 UserDatabase::~UserDatabase() = default;

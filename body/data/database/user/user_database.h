@@ -39,6 +39,9 @@ public:
     static bool isOpen();
     static void closeDb();
 
+    // How the file is opened, made and upgraded; `effects` hears what an upgrade asks of the program.
+    static SqliteOpenOptions openOptions(UserDatabaseEffects &effects);
+
     AccountDao &accountDao();
     SqliteDatabase &database() { return _db; }
     const TokenCipher &cipher() const { return _cipher; }
